@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace orvel::bench {
+
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+/// A measurement and the baseline that it is judged against, both taken in the same run.
+struct Comparison {
+    QString name;
+    double measured = 0;
+    double baseline = 0;
+    double limit = 1;
+    QString unit = QStringLiteral("ms");
+};
+
+/// Prints `NAME  measured  baseline  ratio  limit  ok|MISS`. True if the limit is met.
+[[nodiscard]] bool report(const Comparison& comparison);
+
+/// How long one call takes.
+[[nodiscard]] Milliseconds timeOf(const std::function<void()>& work);
+
+/// The median of what `measure` gives in so many rounds.
+[[nodiscard]] Milliseconds median(int rounds, const std::function<Milliseconds()>& measure);
+
+} // namespace orvel::bench

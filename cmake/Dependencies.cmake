@@ -1,0 +1,20 @@
+find_package(Qt6 6.4 REQUIRED COMPONENTS Concurrent Core DBus Gui Multimedia Network Svg Test Widgets)
+find_package(QCoro6 REQUIRED COMPONENTS Coro Core)
+find_package(Qt6Keychain REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+find_package(SQLite3 REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(Espeak REQUIRED IMPORTED_TARGET espeak-ng)
+pkg_check_modules(Mpv REQUIRED IMPORTED_TARGET mpv)
+pkg_check_modules(Zip REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(PocketSphinx IMPORTED_TARGET pocketsphinx sphinxbase)
+
+if(ORVEL_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+
+set(ORVEL_NODE_MODULES "${PROJECT_SOURCE_DIR}/node_modules" CACHE PATH
+    "Where npm has installed the icon packages")

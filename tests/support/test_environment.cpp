@@ -1,0 +1,60 @@
+#include "support/test_environment.h"
+
+#include "utils/literals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QThreadPool>
+#include <gmock/gmock.h>
+
+#include <clocale>
+
+// The sanitizers' run time looks these up by name.
+extern "C" const char* __asan_default_options() {
+    return "detect_stack_use_after_return=1:print_suppressions=0";
+}
+
+extern "C" const char* __ubsan_default_options() {
+    return "print_stacktrace=1";
+}
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n"
+           "leak:libdbus-1\n"
+           "leak:libespeak-ng\n"
+           "leak:libpulse\n";
+}
+
+namespace orvel::test {
+
+TestEnvironment::TestEnvironment(int& argc, char** argv) {
+    testing::InitGoogleMock(&argc, argv);
+    if (qEnvironmentVariableIsSet("ORVEL_DESKTOP")) {
+        return;
+    }
+    for (const char* name : {"HOME", "TMPDIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                             "XDG_RUNTIME_DIR", "XDG_STATE_HOME"}) {
+        const auto folder = _home.filePath(QString::fromLatin1(name).toLower());
+        QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(name, QFile::encodeName(folder));
+    }
+    const auto nowhere = QFile::encodeName(_home.filePath(u"absent"_s));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + nowhere);
+    qputenv("PULSE_SERVER", "unix:" + nowhere);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int TestEnvironment::run() const {
+    // The application object has adopted the user's locale; the player needs this one.
+    std::setlocale(LC_NUMERIC, "C");
+    const int result = RUN_ALL_TESTS();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+}
+
+QString dataPath(const QString& relativePath) {
+    return QDir(QStringLiteral(ORVEL_TESTS_FOLDER)).filePath(relativePath);
+}
+
+} // namespace orvel::test

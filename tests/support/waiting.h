@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace orvel::test {
+
+/// Long enough for a sanitized build on a busy machine. Only a failing test waits it out.
+inline constexpr std::chrono::milliseconds patience = std::chrono::seconds(60);
+
+/// Runs the event loop until the condition holds. False if it never did.
+[[nodiscard]] bool waitUntil(const std::function<bool()>& condition,
+                             std::chrono::milliseconds timeout = patience);
+
+/// Delivers the events that are already queued, deferred deletions included.
+void drainEvents();
+
+namespace detail {
+
+template <typename T>
+struct Outcome {
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome) {
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            outcome->value = true;
+        } else {
+            outcome->value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+}
+
+} // namespace detail
+
+/// Runs the event loop until the task ends, and gives its result or throws its exception.
+template <typename T>
+T await(QCoro::Task<T> task) {
+    const auto outcome = std::make_shared<detail::Outcome<T>>();
+    const auto settling = detail::settle(std::move(task), outcome);
+    if (!waitUntil([&] { return outcome->value.has_value() || outcome->error; })) {
+        throw std::runtime_error("The awaited task never finished");
+    }
+    if (outcome->error) {
+        std::rethrow_exception(outcome->error);
+    }
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*outcome->value);
+    }
+}
+
+} // namespace orvel::test

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Checks that no folder of src/ includes one above it, that no libraries include each other in a
+cycle, and that nothing below views/ uses Qt Widgets."""
+
+import graphlib
+import re
+import sys
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parent.parent / "src"
+LAYERS = ["utils", "platform", "scripture", "l10n", "models", "providers", "services",
+          "views/kit", "views", "screens", "app"]
+INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.MULTILINE)
+WIDGETS = re.compile(r"QtWidgets.*|Q(Application|\w*Widget|\w*Dialog|\w*BoxLayout|Label|Menu)")
+
+
+def layer(path):
+    return next(i for i, name in enumerate(LAYERS) if path.is_relative_to(name))
+
+
+def library(path):
+    """The nearest folder that is a CMake target."""
+    return next((p for p in path.parents if (SOURCE / p / "CMakeLists.txt").exists()), path.parent)
+
+
+def include_problem(path, target):
+    if layer(target) > layer(path):
+        return f"includes {target}, which stands above it"
+    if path.parts[0] == target.parts[0] == "screens" and path.parts[1] != target.parts[1]:
+        return f"includes {target}; screens reach each other through the Navigator"
+    return None
+
+
+def problems():
+    uses = {}
+    for file in sorted([*SOURCE.rglob("*.h"), *SOURCE.rglob("*.cpp")]):
+        path = file.relative_to(SOURCE)
+        if path.parts[0] not in LAYERS:
+            yield f"{path}: belongs to no layer"
+            continue
+        for quote, name in INCLUDE.findall(file.read_text(encoding="utf-8")):
+            if quote == "<":
+                if layer(path) < LAYERS.index("views/kit") and WIDGETS.fullmatch(name):
+                    yield f"{path}: includes <{name}> below the views"
+            elif (target := Path(name)).parts[0] in LAYERS:
+                if problem := include_problem(path, target):
+                    yield f"{path}: {problem}"
+                if library(target) != library(path):
+                    uses.setdefault(library(path), set()).add(library(target))
+
+    for file in SOURCE.rglob("CMakeLists.txt"):
+        path = file.relative_to(SOURCE)
+        if layer(path) < LAYERS.index("views/kit") and "Qt6::Widgets" in file.read_text():
+            yield f"{path}: links Qt Widgets below the views"
+
+    try:
+        graphlib.TopologicalSorter(uses).prepare()
+    except graphlib.CycleError as error:
+        yield "include cycle: " + " <- ".join(map(str, error.args[1]))
+
+
+if __name__ == "__main__":
+    found = list(problems())
+    for line in found:
+        print(line, file=sys.stderr)
+    sys.exit(1 if found else 0)
