@@ -1,4 +1,6 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Concurrent Core DBus Gui Multimedia Network Svg Test Widgets)
+# Qt Test defines absolute paths that we do not use and that would defeat the compiler cache.
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 find_package(QCoro6 REQUIRED COMPONENTS Coro Core)
 find_package(Qt6Keychain REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)

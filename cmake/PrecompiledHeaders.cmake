@@ -1,6 +1,11 @@
 # Three precompiled headers serve the whole project. They hold none of the product's headers, so
 # everyday edits never rebuild them.
 
+# CMake would also name the header's source by an absolute path, which no other work tree shares.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT MSVC)
+    set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+endif()
+
 function(orvel_add_precompiled_header name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS;DEPENDS")
     file(CONFIGURE OUTPUT "${name}.cpp" CONTENT "")
