@@ -1,5 +1,9 @@
-# Three precompiled headers serve the whole project. They hold none of the product's headers, so
-# everyday edits never rebuild them.
+# Three precompiled headers serve the whole project. Of the product's headers they hold only
+# utils/task.h, so everyday edits never rebuild them.
+
+set(task_header "${PROJECT_SOURCE_DIR}/src/utils/task.h")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${task_header}")
+file(SHA256 "${task_header}" task_header_digest)
 
 # CMake would also name the header's source by an absolute path, which no other work tree shares.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT MSVC)
@@ -11,13 +15,14 @@ function(orvel_add_precompiled_header name)
     file(CONFIGURE OUTPUT "${name}.cpp" CONTENT "")
     add_library(${name} OBJECT EXCLUDE_FROM_ALL "${PROJECT_BINARY_DIR}/${name}.cpp")
     target_link_libraries(${name} PRIVATE ${arg_DEPENDS})
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
     target_precompile_headers(${name} PRIVATE ${arg_HEADERS})
 
     # The compiled header holds absolute paths and so differs between work trees. It stays out of
     # the cache, which knows it by what it was made from.
     set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "")
     file(CONFIGURE OUTPUT "CMakeFiles/${name}.dir/cmake_pch.hxx.pch.sum" CONTENT
-         "${arg_HEADERS} ${Qt6_VERSION} ${QCoro6_VERSION} ${nlohmann_json_VERSION} ${GTest_VERSION}\n")
+         "${arg_HEADERS} ${task_header_digest} ${Qt6_VERSION} ${QCoro6_VERSION} ${nlohmann_json_VERSION} ${GTest_VERSION}\n")
 endfunction()
 
 set(core_headers
@@ -26,7 +31,7 @@ set(core_headers
     <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QFuture> <QHash> <QList> <QLocale>
     <QLoggingCategory> <QMap> <QObject> <QPointer> <QRegularExpression> <QSet> <QString>
     <QStringList> <QTimer> <QUrl> <QVariant>
-    <QCoroTask> <nlohmann/json.hpp>)
+    <utils/task.h> <nlohmann/json.hpp>)
 set(widget_headers
     <QAbstractButton> <QAbstractListModel> <QApplication> <QBoxLayout> <QKeyEvent> <QListView>
     <QPainter> <QPainterPath> <QScrollArea> <QStyledItemDelegate> <QVariantAnimation> <QWidget>)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCoroTask>
+#include "utils/task.h"
 
 #include <chrono>
 #include <exception>

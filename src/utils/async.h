@@ -1,0 +1,111 @@
+#pragma once
+
+#include "utils/promise.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <source_location>
+#include <stdexcept>
+
+namespace orvel {
+
+/// A wait that `withTimeout` gave up.
+class TimeoutError : public std::runtime_error {
+public:
+    TimeoutError() : std::runtime_error("The operation timed out") {}
+};
+
+namespace detail {
+
+void logEscaped(const std::exception_ptr& error, const std::source_location& origin);
+[[nodiscard]] QCoro::Task<> runOnPool(std::function<void()> work);
+[[nodiscard]] QCoro::Task<> endWithin(QCoro::Task<> task, std::chrono::milliseconds limit);
+
+template <typename T>
+QCoro::Task<> logFailureOf(QCoro::Task<T> task, std::source_location origin) {
+    try {
+        co_await task;
+    } catch (...) {
+        logEscaped(std::current_exception(), origin);
+    }
+}
+
+template <typename T>
+QCoro::Task<> storeResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> result) {
+    result->emplace(co_await std::move(task));
+}
+
+} // namespace detail
+
+/// Lets a flow run on by itself, and logs the exception that escapes it.
+template <typename T>
+void launch(QCoro::Task<T> task, std::source_location origin = std::source_location::current()) {
+    detail::logFailureOf(std::move(task), origin);
+}
+
+/// The outcome of `task`, or `Cancelled` when `owner` died meanwhile.
+template <typename T>
+[[nodiscard]] QCoro::Task<T> guarded(const QObject* owner, QCoro::Task<T> task) {
+    const QPointer<const QObject> alive(owner);
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            if (alive) {
+                co_return;
+            }
+        } else {
+            T result = co_await std::move(task);
+            if (alive) {
+                co_return std::move(result);
+            }
+        }
+    } catch (...) {
+        if (alive) {
+            throw;
+        }
+    }
+    throw Cancelled();
+}
+
+/// Runs `work` on the thread pool, and gives its result or rethrows its exception. The caller may
+/// be gone before it ends, so it captures by value.
+template <typename Work, typename T = std::invoke_result_t<Work&>>
+[[nodiscard]] QCoro::Task<T> offThread(Work work) {
+    // This frame lives until the pool is done with it, and frees the captures on the caller's
+    // thread.
+    if constexpr (std::is_void_v<T>) {
+        co_await detail::runOnPool([&work] { work(); });
+    } else {
+        std::optional<T> result;
+        co_await detail::runOnPool([&work, &result] { result.emplace(work()); });
+        co_return std::move(*result);
+    }
+}
+
+/// Ends after `duration`; for zero, on the next turn of the event loop.
+[[nodiscard]] QCoro::Task<> delay(std::chrono::milliseconds duration);
+
+/// The outcome of `task`, or `TimeoutError` after `limit`. The task itself goes on.
+template <typename T>
+[[nodiscard]] QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit) {
+    if constexpr (std::is_void_v<T>) {
+        co_await detail::endWithin(std::move(task), limit);
+    } else {
+        const auto result = std::make_shared<std::optional<T>>();
+        co_await detail::endWithin(detail::storeResult(std::move(task), result), limit);
+        co_return std::move(**result);
+    }
+}
+
+/// A task that has already ended.
+[[nodiscard]] QCoro::Task<> readyTask();
+
+template <typename T>
+[[nodiscard]] QCoro::Task<T> readyTask(T value) {
+    co_return std::move(value);
+}
+
+} // namespace orvel

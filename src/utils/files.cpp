@@ -1,0 +1,160 @@
+#include "utils/files.h"
+
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <filesystem>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace orvel {
+namespace {
+
+constexpr qsizetype chunkBytes = 256 * 1024;
+
+// Qt has no call for either kind of sync, and QSaveFile ignores the failure of its own.
+#ifdef Q_OS_WIN
+bool syncHandle(int handle) {
+    return ::_commit(handle) == 0;
+}
+
+void syncFolder(const QString&) {}
+#else
+bool syncHandle(int handle) {
+    return ::fsync(handle) == 0;
+}
+
+/// Best effort: some file systems cannot sync a folder.
+void syncFolder(const QString& path) {
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle >= 0) {
+        ::fsync(handle);
+        ::close(handle);
+    }
+}
+#endif
+
+QString folderOf(const QString& path) {
+    return QFileInfo(path).absolutePath();
+}
+
+void check(bool succeeded, const QFileDevice& file) {
+    if (!succeeded) {
+        throw FileError(file.fileName(), file.errorString());
+    }
+}
+
+void syncContent(QFileDevice& file) {
+    check(file.error() == QFileDevice::NoError && file.flush(), file);
+    if (!syncHandle(file.handle())) {
+        throw FileError(file.fileName(), qt_error_string());
+    }
+}
+
+} // namespace
+
+FileError::FileError(const QString& path, const QString& reason)
+    : std::runtime_error(u"%1: %2"_s.arg(path, reason).toStdString()) {}
+
+QByteArray readFile(const QString& path, qint64 maxBytes) {
+    QByteArray bytes;
+    readFileInChunks(path, [&](QByteArrayView chunk) {
+        if (chunk.size() > maxBytes - bytes.size()) {
+            throw FileError(path, u"The file is larger than %1 bytes"_s.arg(maxBytes));
+        }
+        bytes.append(chunk);
+    });
+    return bytes;
+}
+
+std::optional<QByteArray> tryReadFile(const QString& path, qint64 maxBytes) {
+    try {
+        return readFile(path, maxBytes);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
+void readFileInChunks(const QString& path, const std::function<void(QByteArrayView)>& consume) {
+    QFile file(path);
+    check(file.open(QIODevice::ReadOnly), file);
+    QByteArray buffer(chunkBytes, Qt::Uninitialized);
+    while (const qint64 count = file.read(buffer.data(), buffer.size())) {
+        check(count > 0, file);
+        consume(QByteArrayView(buffer).first(count));
+    }
+}
+
+void writeFileDurably(const QString& path, QByteArrayView bytes, WriteOptions options) {
+    writeFileDurably(
+        path, [bytes](QIODevice& file) { file.write(bytes.data(), bytes.size()); }, options);
+}
+
+void writeFileDurably(const QString& path, const std::function<void(QIODevice&)>& write,
+                      WriteOptions options) {
+    ensureFolder(folderOf(path));
+    QSaveFile file(path);
+    check(file.open(QIODevice::WriteOnly), file);
+    if (options.ownerOnly) {
+        check(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner), file);
+    }
+    write(file);
+    syncContent(file);
+    check(file.commit(), file);
+    syncFolder(folderOf(path));
+}
+
+void copyFileDurably(const QString& from, const QString& to) {
+    writeFileDurably(to, [&](QIODevice& file) {
+        readFileInChunks(from, [&](QByteArrayView chunk) {
+            if (file.write(chunk.data(), chunk.size()) != chunk.size()) {
+                throw FileError(to, file.errorString());
+            }
+        });
+    });
+}
+
+void moveFileDurably(const QString& from, const QString& to) {
+    ensureFolder(folderOf(to));
+    syncFile(from);
+    // QFile::rename refuses to replace a file, and deleting that first would leave a gap.
+    std::error_code error;
+    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
+    if (error == std::errc::cross_device_link) {
+        copyFileDurably(from, to);
+        QFile::remove(from);
+    } else if (error) {
+        throw FileError(to, QString::fromStdString(error.message()));
+    }
+    syncFolder(folderOf(to));
+}
+
+void syncFile(const QString& path) {
+    QFile file(path);
+    // Windows syncs only what is open for writing.
+    check(file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) ||
+              file.open(QIODevice::ReadOnly),
+          file);
+    syncContent(file);
+    syncFolder(folderOf(path));
+}
+
+void ensureFolder(const QString& path) {
+    if (QFileInfo(path).isDir()) {
+        return;
+    }
+    if (path.isEmpty() || !QDir().mkpath(path)) {
+        throw FileError(path, u"The folder could not be made"_s);
+    }
+    syncFolder(folderOf(path));
+}
+
+} // namespace orvel

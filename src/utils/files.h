@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+class QIODevice;
+
+// These calls block: anything but a small file belongs in `offThread`. All that change a file
+// return only once the change would survive a power cut, and leave the old file when they fail.
+
+namespace orvel {
+
+/// A file could not be read or written.
+class FileError : public std::runtime_error {
+public:
+    FileError(const QString& path, const QString& reason);
+};
+
+constexpr qint64 anyFileSize = std::numeric_limits<qint64>::max();
+
+/// Throws `FileError`, also when the file holds more than `maxBytes`.
+[[nodiscard]] QByteArray readFile(const QString& path, qint64 maxBytes = anyFileSize);
+[[nodiscard]] std::optional<QByteArray> tryReadFile(const QString& path,
+                                                    qint64 maxBytes = anyFileSize);
+/// Hands the file to `consume` piece by piece. Throws `FileError`.
+void readFileInChunks(const QString& path, const std::function<void(QByteArrayView)>& consume);
+
+struct WriteOptions {
+    bool ownerOnly = false;
+};
+
+/// Creates or replaces a file in one step, making its folder if need be. Throws `FileError`.
+void writeFileDurably(const QString& path, QByteArrayView bytes, WriteOptions options = {});
+/// As above, for content that `write` streams. An exception from `write` abandons the new file.
+void writeFileDurably(const QString& path, const std::function<void(QIODevice&)>& write,
+                      WriteOptions options = {});
+void copyFileDurably(const QString& from, const QString& to);
+/// Renames over whatever is at `to`, or copies and deletes when that is on another volume.
+void moveFileDurably(const QString& from, const QString& to);
+/// Makes a file that someone else wrote, and its name, durable. Throws `FileError`.
+void syncFile(const QString& path);
+
+/// Makes the folder and its parents. Throws `FileError`.
+void ensureFolder(const QString& path);
+
+} // namespace orvel

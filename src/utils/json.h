@@ -1,0 +1,43 @@
+#pragma once
+
+#include "utils/json_fwd.h"
+
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+/// Lets `json["name"] = name` and `json.get<QString>()` work.
+template <>
+struct nlohmann::adl_serializer<QString> {
+    static void to_json(orvel::Json& json, const QString& text);
+    static void from_json(const orvel::Json& json, QString& text);
+};
+
+namespace orvel {
+
+/// Deeper documents are refused: copying, comparing and writing a value all recurse.
+constexpr std::size_t maxJsonDepth = 128;
+
+/// Throws `JsonError`. Of a repeated key the last value holds, in the place of the first.
+[[nodiscard]] Json parseJson(QByteArrayView utf8);
+[[nodiscard]] Json parseJson(QStringView text);
+[[nodiscard]] std::optional<Json> tryParseJson(QByteArrayView utf8);
+[[nodiscard]] std::optional<Json> tryParseJson(QStringView text);
+
+enum class JsonStyle { compact, twoSpaces };
+
+[[nodiscard]] QByteArray toJsonBytes(const Json& json, JsonStyle style = JsonStyle::compact);
+[[nodiscard]] QString toJsonText(const Json& json, JsonStyle style = JsonStyle::compact);
+
+/// The value under `key`; null when it is missing or `object` is no object.
+[[nodiscard]] const Json& jsonMember(const Json& object, std::string_view key);
+
+/// A text as it stands, any other value in its compact form.
+[[nodiscard]] QString jsonAsText(const Json& json);
+
+/// Deep equality in which, unlike in `==`, the order of keys takes no part.
+[[nodiscard]] bool jsonEquivalent(const Json& a, const Json& b);
+
+} // namespace orvel

@@ -1,0 +1,91 @@
+#include "utils/json_codec.h"
+
+namespace orvel {
+
+const Json::array_t& jsonItems(const Json& json) {
+    if (!json.is_array()) {
+        detail::throwWrongType("array", json);
+    }
+    return json.get_ref<const Json::array_t&>();
+}
+
+const Json::object_t& jsonMembers(const Json& json) {
+    if (!json.is_object()) {
+        detail::throwWrongType("object", json);
+    }
+    return json.get_ref<const Json::object_t&>();
+}
+
+namespace detail {
+
+void throwWrongType(const char* expected, const Json& found) {
+    throw JsonError(std::string("expected ") + expected + ", found " + found.type_name());
+}
+
+bool decodeBool(const Json& json) {
+    if (!json.is_boolean()) {
+        throwWrongType("boolean", json);
+    }
+    return json.get<bool>();
+}
+
+qint64 decodeInteger(const Json& json) {
+    if (!json.is_number_integer() ||
+        (json.is_number_unsigned() && !std::in_range<qint64>(json.get<quint64>()))) {
+        throwWrongType("integer", json);
+    }
+    return json.get<qint64>();
+}
+
+double decodeReal(const Json& json) {
+    if (!json.is_number()) {
+        throwWrongType("number", json);
+    }
+    return json.get<double>();
+}
+
+QString decodeText(const Json& json) {
+    return json.get<QString>();
+}
+
+Timestamp decodeTime(const Json& json) {
+    const auto time = Timestamp::tryParse(decodeText(json));
+    if (!time) {
+        throwWrongType("an ISO-8601 time", json);
+    }
+    return *time;
+}
+
+Json encodeBool(bool value) {
+    return value;
+}
+
+Json encodeInteger(qint64 value) {
+    return value;
+}
+
+Json encodeReal(double value) {
+    return value;
+}
+
+Json encodeText(QAnyStringView value) {
+    return value.toString().toStdString();
+}
+
+Json encodeItems(std::vector<Json> items) {
+    return Json(std::move(items));
+}
+
+Json encodeMembers(std::vector<std::string> keys, std::vector<Json> values) {
+    Json object = Json::object();
+    auto& members = object.get_ref<Json::object_t&>();
+    // Growing would copy every value: the constant keys keep the pairs from being moved.
+    members.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        members.emplace_back(std::move(keys[i]), std::move(values[i]));
+    }
+    return object;
+}
+
+} // namespace detail
+} // namespace orvel

@@ -1,0 +1,128 @@
+#include "utils/text.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace orvel {
+namespace {
+
+QStringView withoutLeadingSpace(QStringView text) {
+    return {std::find_if_not(text.begin(), text.end(), isWhitespace), text.end()};
+}
+
+QStringView withoutTrailingSpace(QStringView text) {
+    return {text.begin(), std::find_if_not(text.rbegin(), text.rend(), isWhitespace).base()};
+}
+
+QStringView withoutOuterSpace(QStringView text) {
+    return withoutTrailingSpace(withoutLeadingSpace(text));
+}
+
+bool consistsOf(QStringView text, QStringView alphabet) {
+    return std::ranges::all_of(text, [alphabet](QChar c) { return alphabet.contains(c); });
+}
+
+} // namespace
+
+bool isWhitespace(QChar character) {
+    return character.isSpace() || character == QChar::ByteOrderMark;
+}
+
+bool isBlank(QStringView text) {
+    return std::ranges::all_of(text, isWhitespace);
+}
+
+QString trim(QStringView text) {
+    return withoutOuterSpace(text).toString();
+}
+
+QString trimStart(QStringView text) {
+    return withoutLeadingSpace(text).toString();
+}
+
+QString trimEnd(QStringView text) {
+    return withoutTrailingSpace(text).toString();
+}
+
+QStringList splitWords(QStringView text) {
+    QStringList words;
+    for (text = withoutLeadingSpace(text); !text.isEmpty(); text = withoutLeadingSpace(text)) {
+        const qsizetype length = std::ranges::find_if(text, isWhitespace) - text.begin();
+        words.append(text.first(length).toString());
+        text = text.sliced(length);
+    }
+    return words;
+}
+
+QString collapseWhitespace(QStringView text) {
+    return splitWords(text).join(u' ');
+}
+
+QStringList splitLines(QStringView text) {
+    const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r'; };
+    QStringList lines;
+    while (!text.isEmpty()) {
+        const qsizetype length = std::ranges::find_if(text, isBreak) - text.begin();
+        lines.append(text.first(length).toString());
+        text = text.sliced(length);
+        text = text.mid(text.startsWith(u"\r\n") ? 2 : 1);
+    }
+    return lines;
+}
+
+QString truncateText(QStringView text, qsizetype maxUnits) {
+    if (text.size() <= maxUnits) {
+        return text.toString();
+    }
+    if (maxUnits <= 0) {
+        return {};
+    }
+    const bool splitsPair = text[maxUnits - 1].isHighSurrogate() && text[maxUnits].isLowSurrogate();
+    return text.first(splitsPair ? maxUnits - 1 : maxUnits).toString();
+}
+
+QString replaceLoneSurrogates(QString text) {
+    if (text.isValidUtf16()) {
+        return text;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (text[i].isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return text;
+}
+
+std::optional<QString> decodeUtf8(QByteArrayView bytes) {
+    if (!bytes.isValidUtf8()) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(bytes);
+}
+
+std::optional<qint64> parseInt64(QStringView text) {
+    text = withoutOuterSpace(text);
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok && consistsOf(text, u"0123456789+-") ? std::make_optional(value) : std::nullopt;
+}
+
+std::optional<int> parseInt(QStringView text) {
+    const auto value = parseInt64(text);
+    return value && std::in_range<int>(*value) ? std::make_optional(int(*value)) : std::nullopt;
+}
+
+std::optional<double> parseDouble(QStringView text) {
+    text = withoutOuterSpace(text);
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && consistsOf(text, u"0123456789+-.eE") ? std::make_optional(value) : std::nullopt;
+}
+
+QString zeroPadded(qint64 value, int width) {
+    return QString::asprintf("%0*lld", width, value);
+}
+
+} // namespace orvel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvel {
+
+/// Unicode white space, and the byte order mark.
+[[nodiscard]] bool isWhitespace(QChar character);
+/// Empty, or only white space.
+[[nodiscard]] bool isBlank(QStringView text);
+
+[[nodiscard]] QString trim(QStringView text);
+[[nodiscard]] QString trimStart(QStringView text);
+[[nodiscard]] QString trimEnd(QStringView text);
+
+/// The runs of characters between white space.
+[[nodiscard]] QStringList splitWords(QStringView text);
+/// Trims, and turns each run of white space into one space.
+[[nodiscard]] QString collapseWhitespace(QStringView text);
+/// Splits at LF, CR LF and CR. A final line break starts no further line.
+[[nodiscard]] QStringList splitLines(QStringView text);
+
+/// At most `maxUnits` UTF-16 units, one fewer where the cut would split a surrogate pair.
+[[nodiscard]] QString truncateText(QStringView text, qsizetype maxUnits);
+/// Puts U+FFFD in the place of each half of a surrogate pair that stands alone.
+[[nodiscard]] QString replaceLoneSurrogates(QString text);
+
+/// Nothing when the bytes are not well-formed UTF-8. A leading byte order mark is dropped.
+[[nodiscard]] std::optional<QString> decodeUtf8(QByteArrayView bytes);
+
+/// ASCII digits with an optional sign and white space around them; nothing when out of range.
+[[nodiscard]] std::optional<qint64> parseInt64(QStringView text);
+[[nodiscard]] std::optional<int> parseInt(QStringView text);
+/// A finite decimal number with a point, whatever the locale.
+[[nodiscard]] std::optional<double> parseDouble(QStringView text);
+
+/// `value` in ASCII digits, padded with zeros to `width`.
+[[nodiscard]] QString zeroPadded(qint64 value, int width);
+
+} // namespace orvel

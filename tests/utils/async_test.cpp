@@ -1,0 +1,96 @@
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+
+#include <QScopeGuard>
+#include <QThread>
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+
+QCoro::Task<QString> give(QString* kept) {
+    co_return *kept;
+}
+
+QCoro::Task<> record(QCoro::Task<int> task, QStringList* log) {
+    const auto unwound = qScopeGuard([log] { log->append(u"end"_s); });
+    try {
+        log->append(QString::number(co_await std::move(task)));
+    } catch (const std::exception& error) {
+        log->append(QString::fromUtf8(error.what()));
+    }
+}
+
+TEST(Task, CopiesWhatItReturnsByReference) {
+    QString kept = u"take"_s;
+    EXPECT_EQ(await(give(&kept)), u"take"_s);
+    EXPECT_EQ(kept, u"take"_s);
+}
+
+TEST(Promise, GivesEveryWaiterTheFirstResultFromTheEventLoop) {
+    QStringList log;
+    const Promise<int> promise;
+    launch(record(promise.task(), &log));
+    launch(record(promise.task(), &log));
+    EXPECT_TRUE(promise.resolve(7));
+    EXPECT_FALSE(promise.reject(std::runtime_error("late")));
+    EXPECT_TRUE(log.isEmpty());
+    test::drainEvents();
+    EXPECT_EQ(log.join(u' '), u"7 end 7 end"_s);
+    EXPECT_TRUE(promise.task().isReady());
+}
+
+TEST(Promise, UnwindsItsWaitersWhenDropped) {
+    QStringList log;
+    launch(record(Promise<int>().task(), &log));
+    EXPECT_EQ(log.join(u' '), u"end"_s);
+}
+
+TEST(Guarded, HidesBothResultAndFailureOnceTheOwnerIsGone) {
+    QStringList log;
+    const Promise<int> succeeds;
+    const Promise<int> fails;
+    {
+        const QObject owner;
+        launch(record(guarded(&owner, succeeds.task()), &log));
+        launch(record(guarded(&owner, fails.task()), &log));
+    }
+    succeeds.resolve(1);
+    fails.reject(std::runtime_error("failed"));
+    test::drainEvents();
+    EXPECT_EQ(log.join(u' '), u"end end"_s);
+
+    const QObject living;
+    EXPECT_EQ(await(guarded(&living, succeeds.task())), 1);
+    EXPECT_THROW(await(guarded(&living, fails.task())), std::runtime_error);
+}
+
+TEST(OffThread, RunsElsewhereAndKeepsResultAndException) {
+    EXPECT_NE(await(offThread([] { return QThread::currentThread(); })), QThread::currentThread());
+    EXPECT_EQ(*await(offThread([p = std::make_unique<int>(3)]() mutable { return std::move(p); })),
+              3);
+    EXPECT_THAT([] { await(offThread([] { throw std::out_of_range("disk full"); })); },
+                testing::ThrowsMessage<std::out_of_range>("disk full"));
+}
+
+TEST(WithTimeout, GivesUpButLetsTheTaskGoOn) {
+    const Promise<int> slow;
+    EXPECT_THROW(await(withTimeout(slow.task(), 1ms)), TimeoutError);
+    slow.resolve(5);
+    EXPECT_EQ(await(withTimeout(slow.task(), 0ms)), 5);
+    await(withTimeout(delay(1ms), 1h));
+    auto abandoned = Promise<>().task();
+    EXPECT_THROW(await(withTimeout(std::move(abandoned), 1h)), Cancelled);
+}
+
+// The leak checker fails the program if this flow is not unwound at exit.
+TEST(Delay, IsUnwoundWhenTheEventLoopEnds) {
+    auto waiting = withTimeout(delay(1h), 2h);
+    EXPECT_FALSE(waiting.isReady());
+}
+
+} // namespace
+} // namespace orvel
