@@ -1,0 +1,134 @@
+#include "scripture/index_reference.h"
+
+#include <QStringTokenizer>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+constexpr int boundDigits = 8;
+constexpr int largestBound = 99'999'999;
+
+std::optional<int> parseBound(QStringView text) {
+    bool ok = false;
+    const int key = text.trimmed().toInt(&ok);
+    return ok && key <= largestBound ? std::optional(key) : std::nullopt;
+}
+
+std::optional<int> parsePaddedBound(QStringView text) {
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (text.size() != boundDigits || !std::ranges::all_of(text, isDigit)) {
+        return std::nullopt;
+    }
+    return text.toInt();
+}
+
+std::optional<IndexRange> parseBounds(QStringView range, std::optional<int> (*parse)(QStringView)) {
+    if (range.count(u'-') != 1) {
+        return std::nullopt;
+    }
+    const auto dash = range.indexOf(u'-');
+    const auto start = parse(range.first(dash));
+    const auto end = parse(range.sliced(dash + 1));
+    if (!start || !end) {
+        return std::nullopt;
+    }
+    return IndexRange{*start, *end};
+}
+
+BookChapter chapterOf(int key) {
+    return VerseAddress::fromKey(key).bookChapter();
+}
+
+} // namespace
+
+QString IndexRange::indexReference() const {
+    return verseKeyText(start) + u'-' + verseKeyText(end);
+}
+
+QString verseKeyText(int key) {
+    return QString::number(key).rightJustified(boundDigits, u'0');
+}
+
+QStringList splitIndexReferences(const QString& indexReference) {
+    QStringList ranges;
+    for (const auto piece : qTokenize(indexReference, u';')) {
+        if (const auto range = piece.trimmed(); !range.isEmpty()) {
+            ranges.append(range.toString());
+        }
+    }
+    return ranges;
+}
+
+std::optional<IndexRange> parseIndexRange(QStringView range) {
+    const auto bounds = parseBounds(range, parseBound);
+    if (!bounds || bounds->end < bounds->start ||
+        bounds->book() != bounds->end / verseKeyBookUnit) {
+        return std::nullopt;
+    }
+    return bounds;
+}
+
+QList<IndexRange> parseIndexRanges(QStringView indexReference) {
+    QList<IndexRange> ranges;
+    for (const auto piece : qTokenize(indexReference, u';')) {
+        if (const auto range = parseIndexRange(piece)) {
+            ranges.append(*range);
+        }
+    }
+    return ranges;
+}
+
+std::optional<IndexRange> parsePaddedIndexRange(QStringView range) {
+    const auto bounds = parseBounds(range, parsePaddedBound);
+    return bounds && isBookNumber(bounds->book()) ? bounds : std::nullopt;
+}
+
+std::optional<int> bookNumberFromIndexReference(QStringView range) {
+    const auto bounds = parsePaddedIndexRange(range);
+    return bounds ? std::optional(bounds->book()) : std::nullopt;
+}
+
+std::optional<int> startChapterOf(QStringView range) {
+    const auto dash = range.indexOf(u'-');
+    const auto start = parsePaddedBound(dash < 0 ? range : range.first(dash));
+    return start ? std::optional(chapterOf(*start).chapter) : std::nullopt;
+}
+
+QList<int> booksInIndexReference(const QString& indexReference) {
+    QList<int> books;
+    for (const auto& range : splitIndexReferences(indexReference)) {
+        if (const auto book = bookNumberFromIndexReference(range); book && !books.contains(*book)) {
+            books.append(*book);
+        }
+    }
+    return books;
+}
+
+std::set<BookChapter> chaptersTouchedByIndexReference(QStringView indexReference) {
+    std::set<BookChapter> chapters;
+    for (const auto range : parseIndexRanges(indexReference)) {
+        for (auto at = chapterOf(range.start); at <= chapterOf(range.end); ++at.chapter) {
+            chapters.insert(at);
+        }
+    }
+    return chapters;
+}
+
+bool referenceSpansMultipleChapters(QStringView indexReference) {
+    const auto ranges = parseIndexRanges(indexReference);
+    return std::ranges::any_of(ranges, [&](IndexRange range) {
+        const auto first = chapterOf(ranges.front().start);
+        return chapterOf(range.start) != first || chapterOf(range.end) != first;
+    });
+}
+
+bool indexRangesOverlap(QStringView first, QStringView second) {
+    const auto others = parseIndexRanges(second);
+    return std::ranges::any_of(parseIndexRanges(first), [&](IndexRange range) {
+        return std::ranges::any_of(others, [&](IndexRange other) { return range.overlaps(other); });
+    });
+}
+
+} // namespace orvel

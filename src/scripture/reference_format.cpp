@@ -1,0 +1,65 @@
+#include "scripture/reference_format.h"
+
+#include "scripture/book_codes.h"
+#include "scripture/book_names.h"
+#include "scripture/index_reference.h"
+#include "utils/literals.h"
+
+namespace orvel {
+namespace {
+
+QString chapterAndVerseText(IndexRange range) {
+    const auto start = VerseAddress::fromKey(range.start);
+    const auto end = VerseAddress::fromKey(range.end);
+    const bool oneChapter = start.chapter == end.chapter;
+    if (start.verse == 1 && end.verse == lastVerseOfChapter) {
+        return oneChapter ? QString::number(start.chapter)
+                          : u"%1–%2"_s.arg(start.chapter).arg(end.chapter);
+    }
+    const auto first = u"%1:%2"_s.arg(start.chapter).arg(start.verse);
+    if (!oneChapter) {
+        return first + u"–%1:%2"_s.arg(end.chapter).arg(end.verse);
+    }
+    return start.verse == end.verse ? first : first + u"–%1"_s.arg(end.verse);
+}
+
+} // namespace
+
+std::optional<QString> formatIndexReference(QStringView range, QStringView uiLanguage) {
+    const auto bounds = parsePaddedIndexRange(range);
+    if (!bounds) {
+        return std::nullopt;
+    }
+    return u"%1 %2"_s.arg(localizedBookName(bounds->book(), uiLanguage),
+                          chapterAndVerseText(*bounds));
+}
+
+std::optional<QString> formatIndexReferences(const QString& indexReference,
+                                             QStringView uiLanguage) {
+    QStringList texts;
+    for (const auto& range : splitIndexReferences(indexReference)) {
+        const auto text = formatIndexReference(range, uiLanguage);
+        if (!text) {
+            return std::nullopt;
+        }
+        texts.append(*text);
+    }
+    return texts.isEmpty() ? std::nullopt : std::optional(texts.join(u"; "));
+}
+
+std::optional<QString> referenceOnlyFromIndexReference(QStringView range) {
+    const auto bounds = parsePaddedIndexRange(range);
+    return bounds ? std::optional(chapterAndVerseText(*bounds)) : std::nullopt;
+}
+
+QString usfmPassageReferenceForFilename(const QString& indexReference) {
+    auto ranges = splitIndexReferences(indexReference);
+    for (auto& range : ranges) {
+        if (const auto bounds = parsePaddedIndexRange(range)) {
+            range = u"%1 %2"_s.arg(usfmBookCode(bounds->book()), chapterAndVerseText(*bounds));
+        }
+    }
+    return ranges.join(u"; ");
+}
+
+} // namespace orvel

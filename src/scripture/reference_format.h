@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace orvel {
+
+/// One range for people to read: "John 3", "John 3–4", "John 3:16–18", "John 3:16–4:2". None for a
+/// list or any other text.
+[[nodiscard]] std::optional<QString> formatIndexReference(QStringView range,
+                                                          QStringView uiLanguage = u"en");
+
+/// Every range, joined by "; ". None when there is no range or one cannot be read.
+[[nodiscard]] std::optional<QString> formatIndexReferences(const QString& indexReference,
+                                                           QStringView uiLanguage = u"en");
+
+/// `formatIndexReference` without the book name, which reads the same in every language.
+[[nodiscard]] std::optional<QString> referenceOnlyFromIndexReference(QStringView range);
+
+/// "JHN 3:16–18; JHN 4". A range that cannot be read stays as it is.
+[[nodiscard]] QString usfmPassageReferenceForFilename(const QString& indexReference);
+
+} // namespace orvel
