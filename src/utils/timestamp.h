@@ -73,6 +73,9 @@ private:
     Zone _zone = Zone::utc;
 };
 
+/// What records hold for a time that was never known. It is not written back.
+inline constexpr Timestamp unknownTimestamp{};
+
 std::ostream& operator<<(std::ostream& stream, const Timestamp& time);
 
 } // namespace orvel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "models/key_terms/project_key_term.h"
+
+namespace orvel {
+
+/// The live terms in list order: those still to be translated first, each group by label.
+[[nodiscard]] QList<ProjectKeyTerm> sortedProjectKeyTerms(const QList<ProjectKeyTerm>& terms);
+
+/// The texts of a term that a search looks at.
+struct KeyTermSearchFields {
+    QString translation{};
+    QString displayLabel{};
+    QString remark{};
+    QString sourceLabel{};
+};
+
+/// Whether a field contains the query, whatever the case. A blank query matches every term.
+[[nodiscard]] bool keyTermFieldsMatchQuery(const QString& query, const KeyTermSearchFields& fields);
+
+} // namespace orvel

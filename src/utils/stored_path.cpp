@@ -1,0 +1,57 @@
+#include "utils/stored_path.h"
+
+#include <QDir>
+
+namespace orvel {
+namespace {
+
+// The only system with a backslash as its separator is also the one that ignores case.
+Qt::CaseSensitivity pathCase() {
+    return QDir::separator() == u'\\' ? Qt::CaseInsensitive : Qt::CaseSensitive;
+}
+
+QString normalized(const QString& path) {
+    return QDir::cleanPath(isAbsolutePath(path) ? path : QDir::current().filePath(path));
+}
+
+QString withTrailingSeparator(const QString& folder) {
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+} // namespace
+
+bool isAbsolutePath(QStringView path) {
+    const auto isSeparator = [](QChar character) {
+        return character == u'/' || character == u'\\';
+    };
+    if (!path.isEmpty() && isSeparator(path.front())) {
+        return true;
+    }
+    return path.size() >= 3 && path[0].isLetter() && path[1] == u':' && isSeparator(path[2]);
+}
+
+QString canonicalPath(const QString& path) {
+    return pathCase() == Qt::CaseInsensitive ? normalized(path).toLower() : normalized(path);
+}
+
+bool isInsideFolder(const QString& path, const QString& folder) {
+    const QString prefix = withTrailingSeparator(normalized(folder));
+    const QString whole = normalized(path);
+    return whole.size() > prefix.size() && whole.startsWith(prefix, pathCase());
+}
+
+QString toStoredPath(const QString& path, const QString& folder) {
+    if (folder.isEmpty() || !isAbsolutePath(path) || !isInsideFolder(path, folder)) {
+        return path;
+    }
+    return normalized(path).mid(withTrailingSeparator(normalized(folder)).size());
+}
+
+QString resolveStoredPath(const QString& path, const QString& folder) {
+    if (folder.isEmpty() || path.isEmpty() || isAbsolutePath(path)) {
+        return path;
+    }
+    return QDir::cleanPath(withTrailingSeparator(folder) + QString(path).replace(u'\\', u'/'));
+}
+
+} // namespace orvel
