@@ -1,0 +1,85 @@
+#include "utils/folder_tree.h"
+
+#include "utils/files.h"
+
+#include <QDir>
+
+#include <filesystem>
+
+namespace orvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> deletablePath(const QString& path) {
+    // Cleaning also drops a final separator, with which the system would follow a link.
+    const QFileInfo info(QDir::cleanPath(path));
+    if (path.isEmpty() || info.isRelative() || info.isRoot()) {
+        return std::nullopt;
+    }
+    return info.filesystemFilePath();
+}
+
+bool isRealFolder(const fs::path& path) {
+    std::error_code ignored;
+    return fs::is_directory(fs::symlink_status(path, ignored));
+}
+
+std::vector<fs::path> childrenOf(const fs::path& folder, std::error_code& error) {
+    std::vector<fs::path> children;
+    for (fs::directory_iterator child(folder, error), end; !error && child != end;
+         child.increment(error)) {
+        children.push_back(child->path());
+    }
+    return children;
+}
+
+// Not `remove_all`, which gives up at the first entry that resists.
+void deleteChildren(const fs::path& folder) {
+    if (!isRealFolder(folder)) {
+        return;
+    }
+    std::error_code ignored;
+    for (const auto& child : childrenOf(folder, ignored)) {
+        deleteChildren(child);
+        fs::remove(child, ignored);
+    }
+}
+
+} // namespace
+
+QFileInfoList listFolder(const QString& folder) {
+    std::error_code error;
+    const auto children = childrenOf(QFileInfo(folder).filesystemFilePath(), error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        throw FileError(folder, QString::fromStdString(error.message()));
+    }
+    QFileInfoList entries;
+    for (const auto& child : children) {
+        entries.append(QFileInfo(child));
+    }
+    return entries;
+}
+
+void deleteFileQuietly(const QString& path) {
+    if (const auto file = deletablePath(path); file && !isRealFolder(*file)) {
+        std::error_code ignored;
+        fs::remove(*file, ignored);
+    }
+}
+
+void deleteTreeQuietly(const QString& path) {
+    if (const auto root = deletablePath(path)) {
+        deleteChildren(*root);
+        std::error_code ignored;
+        fs::remove(*root, ignored);
+    }
+}
+
+void emptyFolderQuietly(const QString& folder) {
+    if (const auto root = deletablePath(folder)) {
+        deleteChildren(*root);
+    }
+}
+
+} // namespace orvel

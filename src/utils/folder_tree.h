@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QString>
+
+// These calls block. None follows a link, and the deleting ones do nothing for a path that is
+// empty, relative or the root of a volume: a missing setting must never empty the working folder.
+
+namespace orvel {
+
+/// The direct children, hidden ones too. Empty when the folder does not exist; throws `FileError`
+/// when it cannot be listed.
+[[nodiscard]] QFileInfoList listFolder(const QString& folder);
+
+/// Deletes a file or a link, but never a folder. Best effort.
+void deleteFileQuietly(const QString& path);
+/// Deletes a file, a link, or a folder with all that can be deleted of it. Best effort.
+void deleteTreeQuietly(const QString& path);
+/// Deletes what is in a folder and keeps the folder. Best effort.
+void emptyFolderQuietly(const QString& folder);
+
+} // namespace orvel
