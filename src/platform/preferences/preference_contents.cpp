@@ -1,0 +1,302 @@
+#include "platform/preferences/preference_contents.h"
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+/// Rows lie this far apart, so that one can be put between two others without moving them.
+constexpr qint64 positionGap = 1 << 20;
+
+template <typename Placed>
+QStringList keysByPosition(const QHash<QString, Placed>& items) {
+    std::vector<std::pair<qint64, QString>> placed;
+    placed.reserve(static_cast<size_t>(items.size()));
+    for (auto item = items.begin(); item != items.end(); ++item) {
+        placed.emplace_back(item->position, item.key());
+    }
+    std::ranges::sort(placed);
+    QStringList keys;
+    for (auto& [position, key] : placed) {
+        keys.append(std::move(key));
+    }
+    return keys;
+}
+
+} // namespace
+
+PreferenceContents::PreferenceContents(PreferenceSnapshot snapshot,
+                                       std::weak_ptr<PreferenceDatabase> database)
+    : _database(std::move(database)), _lastSideId(snapshot.lastSideId) {
+    for (auto& [key, value] : snapshot.values) {
+        _values.insert(key, std::move(value));
+    }
+    for (auto& row : snapshot.rows) {
+        auto& group = _lists[row.address.key][row.address.group];
+        group.position = row.groupPosition;
+        group.lastEntryPosition = std::max(group.lastEntryPosition, row.position);
+        group.entries.insert(
+            row.address.id,
+            {row.position, std::move(row.json),
+             row.sideId == 0 ? SideValue() : SideValue::stored(row.sideId, _database)});
+        _lastGroupPosition = std::max(_lastGroupPosition, row.groupPosition);
+    }
+}
+
+const PreferenceValue* PreferenceContents::findValue(const QString& key) const {
+    const auto found = _values.find(key);
+    return found == _values.end() ? nullptr : &*found;
+}
+
+std::vector<PreferenceRow> PreferenceContents::rows(const QString& key) const {
+    std::vector<PreferenceRow> all;
+    for (const auto& group : keysByPosition(_lists.value(key))) {
+        std::ranges::move(rows(key, group), std::back_inserter(all));
+    }
+    return all;
+}
+
+std::vector<PreferenceRow> PreferenceContents::rows(const QString& key,
+                                                    const QString& group) const {
+    std::vector<PreferenceRow> ordered;
+    if (const auto* found = findGroup(key, group)) {
+        for (const auto& id : keysByPosition(found->entries)) {
+            const auto& entry = *found->entries.find(id);
+            ordered.push_back({group, id, entry.json, entry.side});
+        }
+    }
+    return ordered;
+}
+
+std::optional<PreferenceRow> PreferenceContents::findRow(const RowAddress& address) const {
+    if (const auto* entry = findEntry(address)) {
+        return PreferenceRow{address.group, address.id, entry->json, entry->side};
+    }
+    return std::nullopt;
+}
+
+void PreferenceContents::setValue(const QString& key, PreferenceValue value) {
+    if (const auto* current = findValue(key); current && *current == value) {
+        return;
+    }
+    removeList(key);
+    _values.insert(key, std::move(value));
+    _unsaved.values.insert(key);
+}
+
+void PreferenceContents::remove(const QString& key) {
+    removeList(key);
+    if (_values.remove(key)) {
+        _unsaved.values.insert(key);
+    }
+}
+
+void PreferenceContents::putRow(const QString& key, PreferenceRow row) {
+    const auto* group = findGroup(key, row.group);
+    const auto* entry = findEntry({key, row.group, row.id});
+    const qint64 appended = (group ? group->lastEntryPosition : 0) + positionGap;
+    place(key, std::move(row), entry ? entry->position : appended);
+}
+
+void PreferenceContents::removeRow(const RowAddress& address) {
+    if (!findEntry(address)) {
+        return;
+    }
+    _unsaved.rows.insert(address);
+    auto& list = _lists[address.key];
+    auto& entries = list[address.group].entries;
+    entries.remove(address.id);
+    if (entries.isEmpty()) {
+        list.remove(address.group);
+    }
+    if (list.isEmpty()) {
+        _lists.remove(address.key);
+    }
+}
+
+void PreferenceContents::replaceGroup(const QString& key, const QString& group,
+                                      std::vector<PreferenceRow> rows) {
+    QSet<QString> leftOver;
+    if (const auto* current = findGroup(key, group)) {
+        leftOver = {current->entries.keyBegin(), current->entries.keyEnd()};
+    }
+    const auto positions = positionsFor(key, group, rows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        leftOver.remove(rows[i].id);
+        rows[i].group = group;
+        place(key, std::move(rows[i]), positions[i]);
+    }
+    // Removing last keeps the group, and so its place in the list, alive throughout.
+    for (const auto& id : std::as_const(leftOver)) {
+        removeRow({key, group, id});
+    }
+}
+
+void PreferenceContents::replaceRows(const QString& key, std::vector<PreferenceRow> rows) {
+    if (rows.empty()) {
+        remove(key);
+        return;
+    }
+    QStringList groups = _lists.value(key).keys();
+    QHash<QString, std::vector<PreferenceRow>> rowsByGroup;
+    for (auto& row : rows) {
+        if (!rowsByGroup.contains(row.group) && !findGroup(key, row.group)) {
+            groups.append(row.group);
+        }
+        auto& groupRows = rowsByGroup[row.group];
+        groupRows.push_back(std::move(row));
+    }
+    for (const auto& group : std::as_const(groups)) {
+        replaceGroup(key, group, rowsByGroup.take(group));
+    }
+}
+
+void PreferenceContents::clear() {
+    _values.clear();
+    _lists.clear();
+    _lastErasedSideId = _lastSideId;
+    _unsaved = {};
+    _unsaved.cleared = true;
+}
+
+bool PreferenceContents::hasUnsavedChanges() const {
+    return _unsaved.cleared || !_unsaved.values.isEmpty() || !_unsaved.rows.isEmpty();
+}
+
+PreferenceChanges PreferenceContents::takeChanges() {
+    auto unsaved = std::exchange(_unsaved, {});
+    PreferenceChanges changes;
+    changes.clearFirst = unsaved.cleared;
+    changes.sideValues = std::move(unsaved.sideValues);
+    for (const auto& key : std::as_const(unsaved.values)) {
+        if (const auto* value = findValue(key)) {
+            changes.values.push_back({key, *value});
+        } else {
+            changes.removedValues.append(key);
+        }
+    }
+    for (const auto& address : std::as_const(unsaved.rows)) {
+        if (const auto* entry = findEntry(address)) {
+            changes.rows.push_back({address, findGroup(address.key, address.group)->position,
+                                    entry->position, entry->json, entry->side.id()});
+        } else {
+            changes.removedRows.push_back(address);
+        }
+    }
+    return changes;
+}
+
+void PreferenceContents::changesWereSaved(const PreferenceChanges& changes) {
+    for (const auto& side : changes.sideValues) {
+        side.value.dropBytesOnceStored();
+    }
+}
+
+void PreferenceContents::changesWereRefused(const PreferenceChanges& changes) {
+    if (_unsaved.cleared) {
+        return;
+    }
+    _unsaved.cleared = changes.clearFirst;
+    for (const auto& value : changes.values) {
+        _unsaved.values.insert(value.key);
+    }
+    for (const auto& key : changes.removedValues) {
+        _unsaved.values.insert(key);
+    }
+    for (const auto& row : changes.rows) {
+        _unsaved.rows.insert(row.address);
+    }
+    for (const auto& address : changes.removedRows) {
+        _unsaved.rows.insert(address);
+    }
+    std::ranges::copy(changes.sideValues, std::back_inserter(_unsaved.sideValues));
+}
+
+const PreferenceContents::Group* PreferenceContents::findGroup(const QString& key,
+                                                               const QString& group) const {
+    const auto list = _lists.find(key);
+    if (list == _lists.end()) {
+        return nullptr;
+    }
+    const auto found = list->find(group);
+    return found == list->end() ? nullptr : &*found;
+}
+
+const PreferenceContents::Entry* PreferenceContents::findEntry(const RowAddress& address) const {
+    const auto* group = findGroup(address.key, address.group);
+    if (!group) {
+        return nullptr;
+    }
+    const auto found = group->entries.find(address.id);
+    return found == group->entries.end() ? nullptr : &*found;
+}
+
+// A row that is still in order keeps its position; the others go into the gaps between those.
+std::vector<qint64> PreferenceContents::positionsFor(const QString& key, const QString& group,
+                                                     const std::vector<PreferenceRow>& rows) const {
+    std::vector<qint64> positions;
+    qint64 previous = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto* entry = findEntry({key, group, rows[i].id});
+        const auto waiting = static_cast<qint64>(i - positions.size());
+        if (!entry || entry->position - previous <= waiting) {
+            continue;
+        }
+        const qint64 step = (entry->position - previous) / (waiting + 1);
+        while (positions.size() < i) {
+            positions.push_back(previous += step);
+        }
+        positions.push_back(previous = entry->position);
+    }
+    while (positions.size() < rows.size()) {
+        positions.push_back(previous += positionGap);
+    }
+    return positions;
+}
+
+SideValue PreferenceContents::adopt(SideValue side) {
+    if (side.isNull()) {
+        return side;
+    }
+    if (side.id() != 0) {
+        if (side.id() > _lastErasedSideId && side.livesIn(_database.lock().get())) {
+            return side;
+        }
+        auto bytes = side.read();
+        if (!bytes) {
+            return {};
+        }
+        side = SideValue(std::move(*bytes));
+    }
+    side.assignTo(++_lastSideId, _database);
+    _unsaved.sideValues.push_back({_lastSideId, side});
+    return side;
+}
+
+void PreferenceContents::place(const QString& key, PreferenceRow row, qint64 position) {
+    if (_values.remove(key)) {
+        _unsaved.values.insert(key);
+    }
+    auto& group = _lists[key][row.group];
+    if (group.entries.isEmpty()) {
+        group.position = ++_lastGroupPosition;
+    }
+    group.lastEntryPosition = std::max(group.lastEntryPosition, position);
+
+    Entry entry{position, std::move(row.json), adopt(std::move(row.side))};
+    if (auto& current = group.entries[row.id]; current != entry) {
+        current = std::move(entry);
+        _unsaved.rows.insert({key, row.group, row.id});
+    }
+}
+
+void PreferenceContents::removeList(const QString& key) {
+    const List list = _lists.take(key);
+    for (auto group = list.begin(); group != list.end(); ++group) {
+        for (auto id = group->entries.keyBegin(); id != group->entries.keyEnd(); ++id) {
+            _unsaved.rows.insert({key, group.key(), *id});
+        }
+    }
+}
+
+} // namespace orvel

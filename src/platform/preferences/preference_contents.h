@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/preferences/preference_database.h"
+#include "platform/preferences/preference_row.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace orvel {
+
+/// What the preference store holds in memory, and which of it the disk does not have yet.
+class PreferenceContents {
+public:
+    PreferenceContents(PreferenceSnapshot snapshot, std::weak_ptr<PreferenceDatabase> database);
+
+    [[nodiscard]] const PreferenceValue* findValue(const QString& key) const;
+    [[nodiscard]] bool holdsList(const QString& key) const { return _lists.contains(key); }
+    [[nodiscard]] QStringList keys() const { return _values.keys() + _lists.keys(); }
+    [[nodiscard]] std::vector<PreferenceRow> rows(const QString& key) const;
+    [[nodiscard]] std::vector<PreferenceRow> rows(const QString& key, const QString& group) const;
+    [[nodiscard]] std::optional<PreferenceRow> findRow(const RowAddress& address) const;
+
+    void setValue(const QString& key, PreferenceValue value);
+    void remove(const QString& key);
+    void putRow(const QString& key, PreferenceRow row);
+    void removeRow(const RowAddress& address);
+    void replaceGroup(const QString& key, const QString& group, std::vector<PreferenceRow> rows);
+    void replaceRows(const QString& key, std::vector<PreferenceRow> rows);
+    void clear();
+
+    [[nodiscard]] bool hasUnsavedChanges() const;
+    /// The current form of all that is unsaved, which from now on counts as being saved.
+    [[nodiscard]] PreferenceChanges takeChanges();
+    void changesWereSaved(const PreferenceChanges& changes);
+    void changesWereRefused(const PreferenceChanges& changes);
+
+private:
+    struct Entry {
+        qint64 position = 0;
+        QByteArray json;
+        SideValue side;
+
+        bool operator==(const Entry&) const = default;
+    };
+    struct Group {
+        qint64 position = 0;
+        qint64 lastEntryPosition = 0;
+        QHash<QString, Entry> entries;
+    };
+    using List = QHash<QString, Group>;
+
+    struct Unsaved {
+        bool cleared = false;
+        QSet<QString> values;
+        QSet<RowAddress> rows;
+        std::vector<StoredSideValue> sideValues;
+    };
+
+    [[nodiscard]] const Group* findGroup(const QString& key, const QString& group) const;
+    [[nodiscard]] const Entry* findEntry(const RowAddress& address) const;
+    [[nodiscard]] std::vector<qint64> positionsFor(const QString& key, const QString& group,
+                                                   const std::vector<PreferenceRow>& rows) const;
+    [[nodiscard]] SideValue adopt(SideValue side);
+    void place(const QString& key, PreferenceRow row, qint64 position);
+    void removeList(const QString& key);
+
+    std::weak_ptr<PreferenceDatabase> _database;
+    QHash<QString, PreferenceValue> _values;
+    QHash<QString, List> _lists;
+    qint64 _lastGroupPosition = 0;
+    qint64 _lastSideId = 0;
+    /// Side values up to this id were erased by `clear`.
+    qint64 _lastErasedSideId = 0;
+    Unsaved _unsaved;
+};
+
+} // namespace orvel

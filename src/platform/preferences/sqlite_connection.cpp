@@ -1,0 +1,104 @@
+#include "platform/preferences/sqlite_connection.h"
+
+#include "platform/preferences/preference_exception.h"
+
+#include <sqlite3.h>
+
+namespace orvel {
+namespace {
+
+constexpr int busyTimeoutMs = 5000;
+
+} // namespace
+
+SqliteStatement::SqliteStatement(sqlite3* connection, const char* sql)
+    : _connection(connection), _statement(nullptr, sqlite3_finalize) {
+    sqlite3_stmt* statement = nullptr;
+    check(sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr));
+    _statement.reset(statement);
+}
+
+bool SqliteStatement::step() {
+    const int result = sqlite3_step(_statement.get());
+    if (result != SQLITE_ROW && result != SQLITE_DONE) {
+        check(result);
+    }
+    return result == SQLITE_ROW;
+}
+
+qint64 SqliteStatement::integer(int column) const {
+    return sqlite3_column_int64(_statement.get(), column);
+}
+
+QString SqliteStatement::text(int column) const {
+    return QString::fromUtf8(bytes(column));
+}
+
+QByteArray SqliteStatement::bytes(int column) const {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(_statement.get(), column));
+    return {data, sqlite3_column_bytes(_statement.get(), column)};
+}
+
+void SqliteStatement::reset() {
+    sqlite3_reset(_statement.get());
+}
+
+void SqliteStatement::bindAt(int index, qint64 value) {
+    check(sqlite3_bind_int64(_statement.get(), index, value));
+}
+
+void SqliteStatement::bindAt(int index, const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    check(sqlite3_bind_text64(_statement.get(), index, utf8.constData(),
+                              static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
+                              SQLITE_UTF8));
+}
+
+void SqliteStatement::bindAt(int index, const QByteArray& value) {
+    check(sqlite3_bind_blob64(_statement.get(), index, value.constData(),
+                              static_cast<sqlite3_uint64>(value.size()), SQLITE_TRANSIENT));
+}
+
+void SqliteStatement::check(int result) const {
+    if (result != SQLITE_OK) {
+        throw PreferenceException(sqlite3_errmsg(_connection));
+    }
+}
+
+SqliteConnection::SqliteConnection(const QString& path, Access access)
+    : _connection(nullptr, sqlite3_close_v2) {
+    const int flags = access == Access::readOnly ? SQLITE_OPEN_READONLY
+                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    sqlite3* connection = nullptr;
+    const int result = sqlite3_open_v2(path.toUtf8().constData(), &connection, flags, nullptr);
+    _connection.reset(connection);
+    if (result != SQLITE_OK) {
+        throw PreferenceException(sqlite3_errstr(result));
+    }
+    sqlite3_busy_timeout(connection, busyTimeoutMs);
+
+    // Keeping the log files between runs keeps their space, so the store opens on a full disk.
+    int persist = 1;
+    sqlite3_file_control(connection, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+}
+
+SqliteStatement SqliteConnection::prepare(const char* sql) {
+    return {_connection.get(), sql};
+}
+
+void SqliteConnection::execute(const char* sql) {
+    if (!tryExecute(sql)) {
+        throw PreferenceException(sqlite3_errmsg(_connection.get()));
+    }
+}
+
+bool SqliteConnection::tryExecute(const char* sql) noexcept {
+    return sqlite3_exec(_connection.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+qint64 SqliteConnection::queryInteger(const char* sql) {
+    auto query = prepare(sql);
+    return query.step() ? query.integer(0) : 0;
+}
+
+} // namespace orvel

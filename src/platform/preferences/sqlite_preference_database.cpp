@@ -1,0 +1,202 @@
+#include "platform/preferences/sqlite_preference_database.h"
+
+#include "platform/preferences/preference_exception.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcDatabase, "orvel.preferences.database")
+
+constexpr qint64 schemaVersion = 1;
+
+// The index on side_values lets the search for unused values skip the values themselves.
+constexpr auto createSchema = R"(
+    BEGIN IMMEDIATE;
+    CREATE TABLE preferences (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value BLOB NOT NULL);
+    CREATE TABLE list_rows (
+        key TEXT NOT NULL, group_id TEXT NOT NULL, id TEXT NOT NULL,
+        group_position INTEGER NOT NULL, position INTEGER NOT NULL,
+        side_id INTEGER NOT NULL, json BLOB NOT NULL,
+        PRIMARY KEY (key, group_id, id));
+    CREATE TABLE side_values (id INTEGER NOT NULL UNIQUE, bytes BLOB NOT NULL);
+    PRAGMA user_version = 1;
+    COMMIT;)";
+
+/// As stored in the file.
+enum class ValueType : qint64 { text = 1, textList = 2, boolean = 3, integer = 4, real = 5 };
+
+struct EncodedValue {
+    ValueType type;
+    QByteArray bytes;
+};
+
+struct ValueEncoder {
+    EncodedValue operator()(std::monostate) const {
+        throw PreferenceException("An undecodable value cannot be written");
+    }
+    EncodedValue operator()(const QString& text) const { return {ValueType::text, text.toUtf8()}; }
+    EncodedValue operator()(const QStringList& list) const {
+        const QJsonDocument array(QJsonArray::fromStringList(list));
+        return {ValueType::textList, array.toJson(QJsonDocument::Compact)};
+    }
+    EncodedValue operator()(bool flag) const { return {ValueType::boolean, flag ? "1" : "0"}; }
+    EncodedValue operator()(qint64 number) const {
+        return {ValueType::integer, QByteArray::number(number)};
+    }
+    EncodedValue operator()(double number) const {
+        return {ValueType::real,
+                QByteArray::number(number, 'g', std::numeric_limits<double>::max_digits10)};
+    }
+};
+
+PreferenceValue decodeValue(ValueType type, const QByteArray& bytes) {
+    bool ok = false;
+    PreferenceValue value;
+    switch (type) {
+    case ValueType::text:
+        return QString::fromUtf8(bytes);
+    case ValueType::textList: {
+        const auto document = QJsonDocument::fromJson(bytes);
+        ok = document.isArray();
+        value = document.toVariant().toStringList();
+        break;
+    }
+    case ValueType::boolean:
+        value = bytes.toInt(&ok) != 0;
+        break;
+    case ValueType::integer:
+        value = bytes.toLongLong(&ok);
+        break;
+    case ValueType::real:
+        value = bytes.toDouble(&ok);
+        break;
+    }
+    return ok ? value : PreferenceValue();
+}
+
+void prepareFile(SqliteConnection& connection) {
+    connection.execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
+                       "PRAGMA secure_delete = FAST;");
+    const qint64 version = connection.queryInteger("PRAGMA user_version");
+    if (version == 0) {
+        connection.execute(createSchema);
+    } else if (version != schemaVersion) {
+        throw PreferenceException("The preferences were written by a newer version");
+    }
+}
+
+PreferenceSnapshot readSnapshot(SqliteConnection& connection) {
+    PreferenceSnapshot snapshot;
+    auto values = connection.prepare("SELECT key, type, value FROM preferences");
+    while (values.step()) {
+        const auto type = static_cast<ValueType>(values.integer(1));
+        snapshot.values.push_back({values.text(0), decodeValue(type, values.bytes(2))});
+    }
+    snapshot.lastSideId = connection.queryInteger("SELECT max(id) FROM side_values");
+    auto rows = connection.prepare(
+        "SELECT key, group_id, id, group_position, position, json, side_id FROM list_rows");
+    while (rows.step()) {
+        snapshot.rows.push_back({.address = {rows.text(0), rows.text(1), rows.text(2)},
+                                 .groupPosition = rows.integer(3),
+                                 .position = rows.integer(4),
+                                 .json = rows.bytes(5),
+                                 .sideId = rows.integer(6)});
+        snapshot.lastSideId = std::max(snapshot.lastSideId, snapshot.rows.back().sideId);
+    }
+    return snapshot;
+}
+
+void writeValues(SqliteConnection& connection, const PreferenceChanges& changes) {
+    auto remove = connection.prepare("DELETE FROM preferences WHERE key = ?");
+    for (const auto& key : changes.removedValues) {
+        remove.bind(key).step();
+    }
+    auto put = connection.prepare("REPLACE INTO preferences VALUES (?, ?, ?)");
+    for (const auto& [key, value] : changes.values) {
+        const auto [type, bytes] = std::visit(ValueEncoder(), value);
+        put.bind(key, static_cast<qint64>(type), bytes).step();
+    }
+}
+
+void writeRows(SqliteConnection& connection, const PreferenceChanges& changes) {
+    auto remove =
+        connection.prepare("DELETE FROM list_rows WHERE key = ? AND group_id = ? AND id = ?");
+    for (const auto& [key, group, id] : changes.removedRows) {
+        remove.bind(key, group, id).step();
+    }
+    auto put = connection.prepare("REPLACE INTO list_rows VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (const auto& row : changes.rows) {
+        const auto& [key, group, id] = row.address;
+        put.bind(key, group, id, row.groupPosition, row.position, row.sideId, row.json).step();
+    }
+    auto putSide = connection.prepare("REPLACE INTO side_values VALUES (?, ?)");
+    for (const auto& [id, value] : changes.sideValues) {
+        putSide.bind(id, value.read().value_or(QByteArray())).step();
+    }
+}
+
+} // namespace
+
+SqlitePreferenceDatabase::SqlitePreferenceDatabase(QString path) : _path(std::move(path)) {}
+
+PreferenceSnapshot SqlitePreferenceDatabase::load() {
+    SqliteConnection connection(_path, SqliteConnection::Access::readWrite);
+    prepareFile(connection);
+    auto snapshot = readSnapshot(connection);
+
+    // Only now is it certain that no handle still refers to a value that lost its row.
+    connection.tryExecute("DELETE FROM side_values WHERE rowid IN (SELECT rowid FROM side_values"
+                          " WHERE id NOT IN (SELECT side_id FROM list_rows))");
+    _writer = std::move(connection);
+    return snapshot;
+}
+
+void SqlitePreferenceDatabase::commit(const PreferenceChanges& changes) {
+    if (!_writer) {
+        throw PreferenceException("The preferences are not open");
+    }
+    try {
+        _writer->execute("BEGIN IMMEDIATE");
+        if (changes.clearFirst) {
+            _writer->execute(
+                "DELETE FROM preferences; DELETE FROM list_rows; DELETE FROM side_values;");
+        }
+        writeValues(*_writer, changes);
+        writeRows(*_writer, changes);
+        _writer->execute("COMMIT");
+    } catch (...) {
+        _writer->tryExecute("ROLLBACK");
+        // On a full disk, emptying the log may free just the room that the next attempt needs.
+        _writer->tryExecute("PRAGMA wal_checkpoint(PASSIVE)");
+        throw;
+    }
+    if (changes.clearFirst) {
+        // Deleted records linger in free pages and in the log until both are cut off.
+        _writer->execute("VACUUM");
+        if (_writer->queryInteger("PRAGMA wal_checkpoint(TRUNCATE)") != 0) {
+            throw PreferenceException("The erased preferences are still being read");
+        }
+    }
+}
+
+std::optional<QByteArray> SqlitePreferenceDatabase::readSideValue(qint64 id) {
+    const std::scoped_lock lock(_readerMutex);
+    try {
+        if (!_reader) {
+            _reader.emplace(_path, SqliteConnection::Access::readOnly);
+        }
+        auto query = _reader->prepare("SELECT bytes FROM side_values WHERE id = ?");
+        if (query.bind(id).step()) {
+            return query.bytes(0);
+        }
+    } catch (const PreferenceException& error) {
+        qCWarning(lcDatabase) << "Could not read a side value:" << error.what();
+    }
+    return std::nullopt;
+}
+
+} // namespace orvel
