@@ -1,0 +1,100 @@
+#include "platform/folders/app_folders.h"
+
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvel {
+namespace {
+
+[[noreturn]] void fail(const QString& path, const char* reason) {
+    throw FolderException("The folder " + path.toStdString() + ' ' + reason);
+}
+
+/// Makes `path` for its owner alone, and its missing parents in the usual way.
+void makePrivateFolder(const QString& path) {
+    const QFileInfo folder(path);
+    if (path.isEmpty() || folder.isRelative()) {
+        fail(path, "has no absolute path");
+    }
+    if (!folder.exists()) {
+        QDir().mkpath(folder.path());
+        ::mkdir(QFile::encodeName(path).constData(), S_IRWXU);
+    }
+    if (!QFileInfo(path).isDir()) {
+        fail(path, "cannot be made");
+    }
+}
+
+/// In a folder that all users share, someone else may have taken the name first.
+void claimSharedName(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status{};
+    if (::lstat(name.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        fail(path, "is a link");
+    }
+    if (status.st_uid != ::geteuid()) {
+        fail(path, "belongs to another user");
+    }
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(name.constData(), S_IRWXU) != 0) {
+        fail(path, "cannot be made private");
+    }
+}
+
+} // namespace
+
+AppFolders::AppFolders(Locations locations) : _locations(std::move(locations)) {}
+
+AppFolders AppFolders::ofCurrentUser() {
+    using Paths = QStandardPaths;
+    return AppFolders({
+        .profile = QDir(Paths::writableLocation(Paths::GenericDataLocation)).filePath(u"orvel"_s),
+        .systemTemporary = QDir::tempPath(),
+        .documents = Paths::writableLocation(Paths::DocumentsLocation),
+        .downloads = Paths::writableLocation(Paths::DownloadLocation),
+    });
+}
+
+QString AppFolders::orvelApplicationSupportDirectory() const {
+    const QString path = QDir(profileDirectory()).filePath(u"files"_s);
+    makePrivateFolder(path);
+    return path;
+}
+
+std::optional<QString> AppFolders::applicationSupportPathOrNull() const {
+    try {
+        return orvelApplicationSupportDirectory();
+    } catch (const FolderException&) {
+        return std::nullopt;
+    }
+}
+
+QString AppFolders::orvelTempDirectory() const {
+    const QString path = QDir(_locations.systemTemporary).filePath(u"orvel_studio"_s);
+    makePrivateFolder(path);
+    claimSharedName(path);
+    return path;
+}
+
+std::optional<QString> AppFolders::downloadsDirectory() const {
+    return _locations.downloads.isEmpty() ? std::nullopt : std::optional(_locations.downloads);
+}
+
+QString AppFolders::profileDirectory() const {
+    makePrivateFolder(_locations.profile);
+    return _locations.profile;
+}
+
+QString AppFolders::preferencesPath() const {
+    return QDir(profileDirectory()).filePath(u"preferences.sqlite"_s);
+}
+
+QString AppFolders::secretsPath() const {
+    return QDir(profileDirectory()).filePath(u"secrets.bin"_s);
+}
+
+} // namespace orvel

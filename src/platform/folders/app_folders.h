@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace orvel {
+
+/// A folder that the application needs cannot be made, or is not safe to use.
+class FolderException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Where one profile keeps its things. A small value: copy it freely.
+class AppFolders {
+public:
+    struct Locations {
+        /// Holds the stores and, below it, the application support folder.
+        QString profile{};
+        QString systemTemporary{};
+        QString documents{};
+        /// Empty where the user has no such folder.
+        QString downloads{};
+    };
+
+    explicit AppFolders(Locations locations);
+    /// The folders of the user who runs the application.
+    [[nodiscard]] static AppFolders ofCurrentUser();
+
+    /// Recordings, comments, images and content. Made when missing; throws `FolderException`.
+    [[nodiscard]] QString orvelApplicationSupportDirectory() const;
+    /// The same, but none instead of a failure.
+    [[nodiscard]] std::optional<QString> applicationSupportPathOrNull() const;
+
+    /// "orvel_studio" in the system's temporary folder, made owner-only when missing. Throws
+    /// `FolderException` when it is a link or another user owns it.
+    [[nodiscard]] QString orvelTempDirectory() const;
+    [[nodiscard]] QString systemTemporaryDirectory() const { return _locations.systemTemporary; }
+
+    [[nodiscard]] QString documentsDirectory() const { return _locations.documents; }
+    [[nodiscard]] std::optional<QString> downloadsDirectory() const;
+
+    /// Owner-only and made when missing; throws `FolderException`.
+    [[nodiscard]] QString profileDirectory() const;
+    [[nodiscard]] QString preferencesPath() const;
+    [[nodiscard]] QString secretsPath() const;
+
+private:
+    Locations _locations;
+};
+
+} // namespace orvel

@@ -1,0 +1,74 @@
+#include "support/platform/scripted_disk.h"
+
+#include "platform/preferences/preference_exception.h"
+
+namespace orvel::test {
+
+void ScriptedDisk::setFailing(bool failing) {
+    const std::scoped_lock lock(_mutex);
+    _failing = failing;
+}
+
+void ScriptedDisk::setStalled(bool stalled) {
+    const std::scoped_lock lock(_mutex);
+    _stalled = stalled;
+    _stallChanged.notify_all();
+}
+
+void ScriptedDisk::setUnreadable(bool unreadable) {
+    const std::scoped_lock lock(_mutex);
+    _unreadable = unreadable;
+}
+
+bool ScriptedDisk::isHoldingCommit() const {
+    const std::scoped_lock lock(_mutex);
+    return _holdingCommit;
+}
+
+ScriptedDisk::Counts ScriptedDisk::counts() const {
+    const std::scoped_lock lock(_mutex);
+    return _counts;
+}
+
+void ScriptedDisk::resetCounts() {
+    const std::scoped_lock lock(_mutex);
+    _counts = {};
+}
+
+PreferenceSnapshot ScriptedDisk::load() {
+    if (const std::scoped_lock lock(_mutex); _unreadable) {
+        throw PreferenceException("The disk cannot be read");
+    }
+    return _file.load();
+}
+
+void ScriptedDisk::commit(const PreferenceChanges& changes) {
+    std::unique_lock lock(_mutex);
+    _holdingCommit = true;
+    _stallChanged.wait(lock, [this] { return !_stalled; });
+    _holdingCommit = false;
+    if (_failing) {
+        ++_counts.refusedCommits;
+        throw PreferenceException("The disk is full");
+    }
+    lock.unlock();
+    _file.commit(changes);
+    lock.lock();
+    ++_counts.commits;
+    _counts.valuesWritten += int(std::ssize(changes.values) + changes.removedValues.size());
+    _counts.rowsWritten += int(changes.rows.size() + changes.removedRows.size());
+    _counts.sideValuesWritten += int(changes.sideValues.size());
+}
+
+std::optional<QByteArray> ScriptedDisk::readSideValue(qint64 id) {
+    {
+        const std::scoped_lock lock(_mutex);
+        ++_counts.sideValuesRead;
+        if (_unreadable) {
+            return std::nullopt;
+        }
+    }
+    return _file.readSideValue(id);
+}
+
+} // namespace orvel::test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/preferences/sqlite_preference_database.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace orvel::test {
+
+/// The real preference file, behind a disk that can be told to refuse or to stall.
+class ScriptedDisk final : public PreferenceDatabase {
+public:
+    struct Counts {
+        int commits = 0;
+        int refusedCommits = 0;
+        /// Each counts puts and removals.
+        int valuesWritten = 0;
+        int rowsWritten = 0;
+        int sideValuesWritten = 0;
+        int sideValuesRead = 0;
+    };
+
+    explicit ScriptedDisk(const QString& path) : _file(path) {}
+
+    void setFailing(bool failing);
+    /// A commit waits until the stall ends.
+    void setStalled(bool stalled);
+    void setUnreadable(bool unreadable);
+
+    [[nodiscard]] bool isHoldingCommit() const;
+    [[nodiscard]] Counts counts() const;
+    void resetCounts();
+
+    [[nodiscard]] PreferenceSnapshot load() override;
+    void commit(const PreferenceChanges& changes) override;
+    [[nodiscard]] std::optional<QByteArray> readSideValue(qint64 id) override;
+
+private:
+    SqlitePreferenceDatabase _file;
+    mutable std::mutex _mutex;
+    std::condition_variable _stallChanged;
+    bool _failing = false;
+    bool _stalled = false;
+    bool _unreadable = false;
+    bool _holdingCommit = false;
+    Counts _counts;
+};
+
+} // namespace orvel::test

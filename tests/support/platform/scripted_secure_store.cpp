@@ -1,0 +1,45 @@
+#include "support/platform/scripted_secure_store.h"
+
+#include "utils/literals.h"
+
+namespace orvel::test {
+
+QCoro::Task<std::optional<QString>> ScriptedSecureStore::read(QString key) {
+    co_await enter(u"read "_s + key);
+    co_return entries.contains(key) ? std::optional(entries.value(key)) : std::nullopt;
+}
+
+QCoro::Task<SecureStore::Entries> ScriptedSecureStore::readAll() {
+    co_await enter(u"readAll"_s);
+    co_return Entries(entries);
+}
+
+QCoro::Task<> ScriptedSecureStore::write(QString key, QString value) {
+    co_await enter(u"write "_s + key);
+    entries.insert(key, value);
+}
+
+QCoro::Task<> ScriptedSecureStore::remove(QString key) {
+    co_await enter(u"remove "_s + key);
+    if (!stickyKeys.contains(key)) {
+        entries.remove(key);
+    }
+}
+
+QCoro::Task<> ScriptedSecureStore::removeAll() {
+    co_await enter(u"removeAll"_s);
+    entries.removeIf([this](Entries::iterator entry) { return !stickyKeys.contains(entry.key()); });
+}
+
+QCoro::Task<> ScriptedSecureStore::enter(QString call) {
+    calls.append(call);
+    if (hanging) {
+        co_await _never.task();
+    }
+    const auto matches = [&call](const QString& start) { return call.startsWith(start); };
+    if (unreadable || std::ranges::any_of(failingCalls, matches)) {
+        throw SecureStoreException("Scripted failure of " + call.toStdString());
+    }
+}
+
+} // namespace orvel::test

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/secrets/secure_store.h"
+#include "utils/promise.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace orvel::test {
+
+/// A secure store in memory that can fail, hang, or keep what it was told to delete. Each call is
+/// named "read KEY", "write KEY", "remove KEY", "readAll" or "removeAll".
+class ScriptedSecureStore final : public SecureStore {
+public:
+    Entries entries;
+    /// The names of the calls so far.
+    QStringList calls;
+    /// Every call fails, as with a locked keychain.
+    bool unreadable = false;
+    /// No call ever answers.
+    bool hanging = false;
+    /// Calls whose names begin with one of these fail.
+    QStringList failingCalls;
+    /// Keys that survive their removal.
+    QSet<QString> stickyKeys;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<Entries> readAll() override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+    QCoro::Task<> removeAll() override;
+
+private:
+    QCoro::Task<> enter(QString call);
+
+    Promise<> _never;
+};
+
+} // namespace orvel::test

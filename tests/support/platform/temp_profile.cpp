@@ -1,0 +1,54 @@
+#include "support/platform/temp_profile.h"
+
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QDir>
+
+namespace orvel::test {
+
+TempProfile::TempProfile()
+    : _folders({.profile = _root.filePath(u"profile"_s),
+                .systemTemporary = _root.filePath(u"tmp"_s),
+                .documents = _root.filePath(u"Documents"_s),
+                .downloads = _root.filePath(u"Downloads"_s)}) {
+    reopenPreferences();
+}
+
+TempProfile::~TempProfile() {
+    _disk->setStalled(false);
+}
+
+PreferenceStore& TempProfile::reopenPreferences() {
+    closePreferences().openBlocking();
+    return *_preferences;
+}
+
+PreferenceStore& TempProfile::closePreferences() {
+    if (_disk) {
+        _disk->setStalled(false);
+    }
+    _preferences.reset();
+    _disk = std::make_shared<ScriptedDisk>(_folders.preferencesPath());
+    _preferences = std::make_unique<PreferenceStore>(_disk, 20ms);
+    return *_preferences;
+}
+
+QString TempProfile::supportPath(const QString& relativePath) const {
+    return QDir(_folders.orvelApplicationSupportDirectory()).filePath(relativePath);
+}
+
+QString TempProfile::outsidePath(const QString& relativePath) const {
+    return QDir(_root.filePath(u"outside"_s)).filePath(relativePath);
+}
+
+QString makeFile(const QString& path, const QByteArray& bytes) {
+    ensureFolder(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        throw FileError(path, file.errorString());
+    }
+    return path;
+}
+
+} // namespace orvel::test

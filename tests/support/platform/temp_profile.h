@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/folders/app_folders.h"
+#include "platform/preferences/preference_store.h"
+#include "support/platform/scripted_disk.h"
+
+#include <QTemporaryDir>
+
+namespace orvel::test {
+
+/// One install's real folders and open preference store, in a folder that goes with the object.
+class TempProfile {
+public:
+    TempProfile();
+    ~TempProfile();
+
+    [[nodiscard]] const AppFolders& folders() const { return _folders; }
+    [[nodiscard]] PreferenceStore& preferences() { return *_preferences; }
+    /// What lies under the preference store. Refused writes are retried every 20 ms.
+    [[nodiscard]] ScriptedDisk& disk() { return *_disk; }
+
+    /// Closes the store as an exit would, and opens a new one on the same file and a sound disk.
+    /// Whatever refers to the old store must be gone.
+    PreferenceStore& reopenPreferences();
+    /// The same, but leaves the opening to the test.
+    PreferenceStore& closePreferences();
+
+    /// A path in the application support folder.
+    [[nodiscard]] QString supportPath(const QString& relativePath = {}) const;
+    /// A path outside all of the application's folders.
+    [[nodiscard]] QString outsidePath(const QString& relativePath) const;
+
+private:
+    QTemporaryDir _root;
+    AppFolders _folders;
+    std::shared_ptr<ScriptedDisk> _disk;
+    std::unique_ptr<PreferenceStore> _preferences;
+};
+
+/// Writes a small file, making its folder, and gives its path back.
+QString makeFile(const QString& path, const QByteArray& bytes = "x");
+
+} // namespace orvel::test
