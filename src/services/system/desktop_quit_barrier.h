@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+namespace orvel {
+
+/// Puts off the application's end while unsaved work is being written. An editor that refuses a
+/// close request arms the barrier, saves, and releases it whether or not saving worked.
+class DesktopQuitBarrier : public QObject {
+    Q_OBJECT
+
+public:
+    DesktopQuitBarrier();
+
+    void arm();
+    /// Does nothing when no hold is open.
+    void release();
+
+signals:
+    /// The last hold is gone: end the application with code 0 and ask nobody. Once per request.
+    void exitRequired();
+
+private:
+    void checkQuit();
+
+    int _holds = 0;
+    bool _exitRequested = false;
+    /// Runs once all arms and releases of this turn of the event loop are counted.
+    QTimer _quitCheck;
+};
+
+} // namespace orvel

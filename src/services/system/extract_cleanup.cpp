@@ -1,0 +1,39 @@
+#include "services/system/extract_cleanup.h"
+
+#include "utils/async.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+bool holdsFiles(const QString& folder) {
+    return std::ranges::any_of(listFolder(folder), [](const QFileInfo& child) {
+        return child.isSymLink() || !child.isDir() || holdsFiles(child.filePath());
+    });
+}
+
+} // namespace
+
+QCoro::Task<bool> extractDirAlreadyHoldsFiles(QString folder) {
+    return offThread([folder = std::move(folder)] {
+        try {
+            return holdsFiles(folder);
+        } catch (const FileError&) {
+            return true;
+        }
+    });
+}
+
+QCoro::Task<> reapUnadoptedExtractDir(QString folder) {
+    return offThread([folder = std::move(folder)] { deleteTreeQuietly(folder); });
+}
+
+QCoro::Task<> deleteExtractAttemptFiles(QStringList paths) {
+    return offThread(
+        [paths = std::move(paths)] { std::ranges::for_each(paths, deleteFileQuietly); });
+}
+
+} // namespace orvel

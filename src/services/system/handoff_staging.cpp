@@ -1,0 +1,92 @@
+#include "services/system/handoff_staging.h"
+
+#include "platform/folders/app_folders.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcStaging, "orvel.staging")
+
+constexpr auto handoffRetention = 4h;
+constexpr int maxAllocationAttempts = 1000;
+
+/// The time of staging that the entry's name gives, in microseconds since the epoch.
+std::optional<qint64> timeInName(const QFileInfo& entry) {
+    const QString name = entry.fileName();
+    if (entry.isDir() && !entry.isSymLink()) {
+        return parseInt64(name);
+    }
+    // A copy may have kept the modification time of its original.
+    return name.startsWith(incomingCopyPrefix) ? parseInt64(name.section(u'_', 1, 1))
+                                               : std::nullopt;
+}
+
+bool isStale(const QFileInfo& entry, Timestamp cutoff) {
+    if (const auto microseconds = timeInName(entry)) {
+        return Timestamp::fromMicroseconds(*microseconds) < cutoff;
+    }
+    const QDateTime modified = entry.lastModified();
+    return modified.isValid() && Timestamp::fromDateTime(modified) < cutoff;
+}
+
+void sweep(const QString& parent, Timestamp cutoff, QLatin1StringView namePrefix = {}) {
+    for (const auto& child : listFolder(parent)) {
+        if (child.fileName().startsWith(namePrefix) && isStale(child, cutoff)) {
+            deleteTreeQuietly(child.absoluteFilePath());
+        }
+    }
+}
+
+} // namespace
+
+Timestamp handoffRetentionCutoff(const Clock& clock) {
+    return clock.now() - handoffRetention;
+}
+
+bool handoffInstantIsStale(Timestamp instant, const Clock& clock) {
+    return instant < handoffRetentionCutoff(clock);
+}
+
+QCoro::Task<> sweepStaleHandoffStaging(const QString& parent, const Clock& clock) {
+    return offThread([parent, cutoff = handoffRetentionCutoff(clock)] { sweep(parent, cutoff); });
+}
+
+QCoro::Task<> sweepStaleHandoffStagingAtStartup(const AppFolders& folders, const Clock& clock) {
+    return offThread([folders, cutoff = handoffRetentionCutoff(clock)] {
+        try {
+            const QDir temporary(folders.orvelTempDirectory());
+            sweep(temporary.filePath(shareStagingName), cutoff);
+            sweep(temporary.filePath(resourcePackStagingName), cutoff);
+            sweep(temporary.path(), cutoff, incomingCopyPrefix);
+        } catch (const std::exception& error) {
+            qCDebug(lcStaging) << "The sweep ended early:" << error.what();
+        }
+    });
+}
+
+QCoro::Task<QString> allocateRetainedStagingDirectory(const QString& parent, const Clock& clock) {
+    return offThread([parent, now = clock.now()] {
+        sweep(parent, now - handoffRetention);
+        ensureFolder(parent);
+        const QDir folder(parent);
+        for (int offset = 0; offset < maxAllocationAttempts; ++offset) {
+            const auto name = QString::number(now.microsecondsSinceEpoch() + offset);
+            if (folder.mkdir(name)) {
+                return folder.filePath(name);
+            }
+        }
+        throw FolderException("Could not allocate a staging directory");
+    });
+}
+
+} // namespace orvel
