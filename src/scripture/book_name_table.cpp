@@ -1,5 +1,7 @@
 #include "scripture/book_name_table.h"
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -171,6 +173,16 @@ constexpr std::array<QStringView, bookCount> abbreviations = {
 
 std::span<const BookNameList> bookNameTable() {
     return lists;
+}
+
+const BookNameList* findBookNames(QStringView language) {
+    const auto* found = std::ranges::find(lists, language, &BookNameList::language);
+    return found == std::end(lists) ? nullptr : found;
+}
+
+const BookNameList& bookNamesOrEnglish(QStringView language) {
+    const auto* list = findBookNames(language);
+    return list ? *list : lists[0];
 }
 
 const std::array<QStringView, bookCount>& englishBookAbbreviations() {

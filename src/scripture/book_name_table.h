@@ -18,6 +18,10 @@ struct BookNameList {
 /// One list per interface language, English first.
 [[nodiscard]] std::span<const BookNameList> bookNameTable();
 
+/// The list under a language tag, or null.
+[[nodiscard]] const BookNameList* findBookNames(QStringView language);
+[[nodiscard]] const BookNameList& bookNamesOrEnglish(QStringView language);
+
 /// Per book, its common English abbreviations and other names: lower case, joined by "|".
 [[nodiscard]] const std::array<QStringView, bookCount>& englishBookAbbreviations();
 

@@ -1,6 +1,7 @@
 #include "scripture/book_names.h"
 
 #include "scripture/book_name_table.h"
+#include "utils/text.h"
 
 #include <QStringTokenizer>
 
@@ -17,14 +18,8 @@ const BookNameList& englishList() {
     return bookNameTable().front();
 }
 
-const BookNameList* listFor(QStringView language) {
-    const auto table = bookNameTable();
-    const auto found = std::ranges::find(table, language, &BookNameList::language);
-    return found == table.end() ? nullptr : &*found;
-}
-
 QString aliasKey(const QString& name) {
-    return name.simplified().toLower();
+    return collapseWhitespace(name).toLower();
 }
 
 /// Adds "1 sam" also as "1sam". A name that is already taken keeps its book.
@@ -108,15 +103,14 @@ const QStringList& englishBookNames() {
 }
 
 bool hasBookNames(QStringView language) {
-    return listFor(language) != nullptr;
+    return findBookNames(language) != nullptr;
 }
 
 QString localizedBookName(int book, QStringView uiLanguage) {
     if (!isBookNumber(book)) {
         return {};
     }
-    const auto* list = listFor(uiLanguage);
-    return (list ? *list : englishList()).names[book - 1].toString();
+    return bookNamesOrEnglish(uiLanguage).names[book - 1].toString();
 }
 
 std::optional<int> canonicalBookNumber(const QString& name, QStringView uiLanguage) {
@@ -124,7 +118,7 @@ std::optional<int> canonicalBookNumber(const QString& name, QStringView uiLangua
     if (key.isEmpty()) {
         return std::nullopt;
     }
-    if (const auto* list = listFor(uiLanguage)) {
+    if (const auto* list = findBookNames(uiLanguage)) {
         if (const auto book = bookInList(*list, key)) {
             return book;
         }

@@ -1,5 +1,7 @@
 #include "scripture/index_reference.h"
 
+#include "utils/text.h"
+
 #include <QStringTokenizer>
 
 #include <algorithm>
@@ -11,9 +13,8 @@ constexpr int boundDigits = 8;
 constexpr int largestBound = 99'999'999;
 
 std::optional<int> parseBound(QStringView text) {
-    bool ok = false;
-    const int key = text.trimmed().toInt(&ok);
-    return ok && key <= largestBound ? std::optional(key) : std::nullopt;
+    const auto key = parseInt(text);
+    return key <= largestBound ? key : std::nullopt;
 }
 
 std::optional<int> parsePaddedBound(QStringView text) {
@@ -48,7 +49,7 @@ QString IndexRange::indexReference() const {
 }
 
 QString verseKeyText(int key) {
-    return QString::number(key).rightJustified(boundDigits, u'0');
+    return zeroPadded(key, boundDigits);
 }
 
 QStringList splitIndexReferences(const QString& indexReference) {

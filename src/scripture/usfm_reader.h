@@ -1,0 +1,26 @@
+#pragma once
+
+#include "scripture/passage_fitter.h"
+
+namespace orvel {
+
+struct UsfmVerse {
+    /// A book outside the 66 is book 0.
+    CitedVerses cited;
+    QString text;
+};
+
+struct UsfmVerses {
+    QList<UsfmVerse> verses;
+    /// The verse markers without a usable number, or in a chapter without one.
+    int unreadable = 0;
+};
+
+/// Every verse of a USFM text with its words on one line. Headings, notes, cross references and
+/// word attributes are left out.
+[[nodiscard]] UsfmVerses readUsfmVerses(QStringView usfm);
+
+/// The verses of a USFM text that lie in the chapters of a passage, as its chip values.
+[[nodiscard]] VerseTextImportResult parseUsfm(QStringView usfm, QStringView indexReference);
+
+} // namespace orvel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "scripture/verse_numbering.h"
+
+namespace orvel {
+
+enum class VerseTextFormat { plainText, usfm };
+
+/// The text of one verse or bridge. The verses are chip values (see `VerseNumbering`).
+struct VerseText {
+    int verseStart = 0;
+    std::optional<int> verseEnd;
+    QString text;
+
+    bool operator==(const VerseText&) const = default;
+};
+
+struct VerseTextImportResult {
+    QList<VerseText> verses;
+    /// The verses that could not be read, or that belong to another book or chapter.
+    int skipped = 0;
+
+    bool operator==(const VerseTextImportResult&) const = default;
+};
+
+/// A text on one line, with the verses that it stands for.
+struct PlacedVerseText {
+    VerseText verse;
+    VerseSpan span;
+};
+
+[[nodiscard]] bool looksLikeUsfm(QStringView text, QStringView fileName = {});
+
+/// Trims, and turns each run of line breaks, tabs and spaces into one space.
+[[nodiscard]] QString flattenVerseText(QStringView text);
+
+/// What the writers write: the verses that have text, flattened, in verse order.
+[[nodiscard]] QList<PlacedVerseText> placeVerseTexts(const VerseNumbering& numbering,
+                                                     const QList<VerseText>& verses);
+
+/// "16" or "16-18".
+[[nodiscard]] QString verseNumbersText(int verse, std::optional<int> endVerse);
+
+} // namespace orvel
