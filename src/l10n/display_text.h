@@ -1,0 +1,44 @@
+#pragma once
+
+#include "l10n/ui_locale.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace orvel {
+
+/// The one form in which the many codes of a content language ("spa", "es") are compared.
+[[nodiscard]] QString canonicalLanguageCode(const QString& code);
+
+[[nodiscard]] bool uiLanguageMatchesContentLanguage(const QString& uiLanguage,
+                                                    const QString& contentLanguage);
+
+/// A language's name for itself. An unknown code gives the fallback, or else the code as passed.
+[[nodiscard]] QString contentLanguageEndonym(const QString& code,
+                                             const std::optional<QString>& fallback = {});
+
+/// The direction of content in a language. The sample decides only when the code is blank.
+[[nodiscard]] Qt::LayoutDirection contentTextDirection(const QString& code,
+                                                       QStringView sampleText = {});
+
+/// The tag under which the book-name table serves a content language, if it does.
+[[nodiscard]] std::optional<QString> bookNameLanguageForContent(const QString& code);
+
+/// A Bible translation's local name for readers of its own language, else its general name.
+[[nodiscard]] QString
+translationDisplayNameForUiLanguage(const QString& languageCode, const QString& name,
+                                    const QString& localName,
+                                    const std::optional<QString>& uiLanguage = {});
+
+/// The distinct, non-empty names under which a Bible translation can be searched.
+[[nodiscard]] QStringList translationSearchNames(const QString& name, const QString& localName);
+
+/// "3 files" in the interface language of the tag.
+[[nodiscard]] QString localizedFileCountForUiLanguage(const QString& tag, qint64 count);
+
+/// "3 files · ~12 MB" in the interface language of the tag.
+[[nodiscard]] QString localizedFileCountSummaryForUiLanguage(const QString& tag, qint64 count,
+                                                             const QString& sizeText);
+
+} // namespace orvel

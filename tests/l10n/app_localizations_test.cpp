@@ -1,0 +1,85 @@
+#include "l10n/app_localizations.h"
+
+#include "l10n/message_format.h"
+#include "l10n/ui_locale.h"
+#include "support/printers.h"
+#include "utils/literals.h"
+
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+TEST(CatalogueLookup, GoesByLanguageAndExactScriptAndIgnoresTheRegion) {
+    const std::pair<Locale, QString> cases[] = {
+        {Locale("in"), "id"},           {Locale("en", {}, "GB"), "en"},
+        {Locale("fr", "Latn"), "fr"},   {Locale("zh", "Hant"), "zh_Hant"},
+        {Locale("zh", "hant"), "zh"},   {Locale("zh", "Hans"), "zh"},
+        {Locale("zh", {}, "TW"), "zh"},
+    };
+    for (const auto& [locale, tag] : cases) {
+        EXPECT_EQ(lookupAppLocalizations(locale).localeName(), tag);
+    }
+}
+
+TEST(CatalogueLookup, RefusesOtherLanguagesUnlessEnglishMayStandIn) {
+    EXPECT_THAT([] { return lookupAppLocalizations(Locale("sr", "Latn")); },
+                testing::ThrowsMessage<UnsupportedLocaleError>(
+                    testing::HasSubstr("unsupported locale \"sr_Latn\".")));
+    EXPECT_THROW((void)l10nForUiLanguage("de"), UnsupportedLocaleError);
+    EXPECT_EQ(l10nOrEnglish("de").localeName(), u"en"_s);
+    EXPECT_EQ(l10nOrEnglish("").localeName(), u"en"_s);
+    EXPECT_EQ(l10nOrEnglish("ZH-hant").localeName(), u"zh_Hant"_s);
+}
+
+TEST(MessageFormat, ChoosesTheFormByCountAndRule) {
+    const struct {
+        QStringView pattern;
+        PluralRule rule;
+        qint64 count;
+        QString text;
+    } cases[] = {
+        {u"{0s{one}p{{0} many}}", PluralRule::oneOnly, 0, "0 many"},
+        {u"{0s{one}p{{0} many}}", PluralRule::zeroAndOne, 0, "one"},
+        {u"{0s{one}p{{0} many}}", PluralRule::oneOnly, 1, "one"},
+        {u"{0s{one}p{{0} many}}", PluralRule::zeroAndOne, 1000000, "1000000 many"},
+        {u"{0z{none}s{one}p{many}}", PluralRule::zeroAndOne, 0, "none"},
+        {u"<{0p{{0} many}}>", PluralRule::zeroAndOne, 1, "<1 many>"},
+    };
+    for (const auto& [pattern, rule, count, text] : cases) {
+        const MessageArgument arguments[] = {count};
+        EXPECT_EQ(formatMessage(pattern, rule, arguments), text);
+    }
+}
+
+TEST(EnglishTexts, ComeOutAsWritten) {
+    const AppLocalizations en;
+    const std::pair<QString, QString> rows[] = {
+        {en.navShare(), "Share"},
+        {en.adoptWorkConfirm(), "Yes, it's mine"},
+        {en.recordingCount(0), "0 recordings"},
+        {en.recordingCount(1), "1 recording"},
+        {en.collectionMemberCount(1000), "1000 projects"},
+        {en.trustCirclesPeerCount(0), "No one yet"},
+        {en.projectKeyTermSeedAdd(2), "Add 2"},
+        {en.welcomeImportProgress(0, 1), "Importing 0 of 1 recording…"},
+        {en.welcomeImportProgress(1, 2), "Importing 1 of 2 recordings…"},
+        {en.welcomeDownloadNBooks(1), "Download 1 book"},
+        {en.exportTextSummary(3, 2, 1), "3 passages → 2 chapters in 1 book"},
+        {en.avttImportSummary(1, 2), "Imported 1 recording into 2 passages."},
+        {en.coverageHeaderSummary(57, 3, 12), "57% verses · 3/12 passages"},
+        {en.verseMarkerRemoved(""), "Marker  removed"},
+        {en.noContentAvailable(""), "No content available yet for\n\"\""},
+    };
+    for (const auto& [actual, expected] : rows) {
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST(EnglishTexts, NeverReadAnArgumentAsSyntax) {
+    EXPECT_EQ(AppLocalizations().trustCirclesKeysReplaced("{1} %2 {", "}"),
+              u"Replaced keys for {1} %2 { in: }"_s);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,55 @@
+#include "l10n/display_text.h"
+
+#include "support/printers.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TEST(ContentLanguage, HasOneCanonicalCodeAndANativeName) {
+    const struct {
+        QString code, canonical, endonym;
+    } cases[] = {
+        {" ENG ", "en", "English"},
+        {"zh-Hant", "zh", "繁體中文"},
+        {"cmn", "zh", "简体中文"},
+        {"ee", "ewe", "Ewe"},
+        {"fre", "fre", "Français"},
+        {" NLD ", "nld", " NLD "},
+        {"", "", ""},
+    };
+    for (const auto& [code, canonical, endonym] : cases) {
+        EXPECT_EQ(canonicalLanguageCode(code), canonical);
+        EXPECT_EQ(contentLanguageEndonym(code), endonym);
+    }
+    EXPECT_EQ(contentLanguageEndonym("nld", "Dutch"), u"Dutch"_s);
+}
+
+TEST(ContentLanguage, TheSampleDecidesTheDirectionOnlyWithoutACode) {
+    EXPECT_EQ(contentTextDirection("arb"), Qt::RightToLeft);
+    EXPECT_EQ(contentTextDirection("he", u"שלום"), Qt::LeftToRight);
+    EXPECT_EQ(contentTextDirection("   ", u"1 שלום"), Qt::RightToLeft);
+    EXPECT_EQ(contentTextDirection("", u"नमस्ते"), Qt::LeftToRight);
+    EXPECT_EQ(contentTextDirection(""), Qt::LeftToRight);
+}
+
+TEST(TranslationNames, TheLocalNameServesItsOwnReaders) {
+    EXPECT_EQ(translationDisplayNameForUiLanguage("spa", "Free", " Libre ", "es"), u"Libre"_s);
+    EXPECT_EQ(translationDisplayNameForUiLanguage("spa", "Free", "Libre", "en"), u"Free"_s);
+    EXPECT_EQ(translationDisplayNameForUiLanguage("spa", "Free", " ", "es"), u"Free"_s);
+    EXPECT_EQ(translationDisplayNameForUiLanguage("spa", " ", "Libre"), u"Libre"_s);
+    EXPECT_EQ(translationSearchNames("Libre", " Libre"), QStringList({"Libre"}));
+    EXPECT_EQ(translationSearchNames("", " "), QStringList());
+}
+
+TEST(FileCount, FollowsTheWordsAndOrderOfTheLanguage) {
+    EXPECT_EQ(localizedFileCountForUiLanguage("es", 1), u"1 archivo"_s);
+    EXPECT_EQ(localizedFileCountForUiLanguage(" fr ", 0), u"0 fichiers"_s);
+    EXPECT_EQ(localizedFileCountForUiLanguage("ha", 3), u"fayloli 3"_s);
+    EXPECT_EQ(localizedFileCountSummaryForUiLanguage("ES", 2, "~4 MB"), u"2 files · ~4 MB"_s);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,62 @@
+"""Runs the catalogue generator on tiny catalogues, as the build does."""
+
+import json
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+GENERATOR = Path(__file__).resolve().parents[2] / "tools" / "l10n" / "generate_catalogue.py"
+ARGUMENTS = {"takes": {"count": "integer", "name": "text"}}
+ENGLISH = {
+    "credit": "{notesPublisher, select, none{} other{© {notesPublisher} · }}CC",
+    "takes": "{name}: {count, plural, one{1 take} other{{count} takes}}",
+}
+
+
+def generate(languages, *options):
+    """Returns the generator's complaints, and the tables it wrote."""
+    with tempfile.TemporaryDirectory() as name:
+        folder = Path(name)
+        (folder / "arguments.json").write_text(json.dumps(ARGUMENTS))
+        for tag, texts in {"en": ENGLISH, **languages}.items():
+            (folder / f"app_localizations_{tag}.json").write_text(json.dumps(texts))
+        command = [sys.executable, GENERATOR, "--messages", folder, "--output", folder, *options]
+        result = subprocess.run(command, capture_output=True, encoding="utf-8", check=False)
+        if result.returncode:
+            return result.stderr, None
+        return "", (folder / "message_tables.cpp").read_text(encoding="utf-8")
+
+
+class GenerateCatalogueTest(unittest.TestCase):
+    def test_a_faulty_language_fails_the_build(self):
+        cases = [
+            ({"credit": "CC"}, "takes: missing"),
+            ({**ENGLISH, "extra": "x"}, "extra: not a key"),
+            ({**ENGLISH, "takes": "{count} prises"}, "never shows name"),
+            ({**ENGLISH, "takes": "{nom} {name} {count}"}, "unknown argument nom"),
+            ({**ENGLISH, "takes": "{name} {count, plural, one{{count}}}"}, "'other' is missing"),
+            ({**ENGLISH, "takes": "{name} {count, plural, few{a} other{{count}}}"}, "expected"),
+            ({**ENGLISH, "takes": "{count} {name, plural, other{{name}}}"}, "needs an integer"),
+            ({**ENGLISH, "takes": "{name} {count"}, "malformed"),
+            ({**ENGLISH, "takes": "{count} d'{name}"}, "apostrophe"),
+            (ENGLISH, "also serves 0"),
+        ]
+        for texts, complaint in cases:
+            with self.subTest(complaint):
+                self.assertIn(complaint, generate({"fr": texts})[0])
+
+    def test_traditional_chinese_inherits_from_simplified(self):
+        simplified = {"credit": "全屏", "takes": "{name}{count}个"}
+        _, tables = generate({"zh": simplified, "zh_Hant": {"takes": "{name}{count}個"}})
+        self.assertIn('u"全屏",\nu"{1}{0}個"', tables)
+
+    def test_a_credit_line_names_its_publisher_only_when_there_is_one(self):
+        self.assertIn('u"CC"', generate({}, "--setting", "notesPublisher=")[1])
+        named = generate({}, "--setting", 'notesPublisher=A "B"')[1]
+        self.assertIn(r'u"© A \"B\" · CC"', named)
+
+
+if __name__ == "__main__":
+    unittest.main()

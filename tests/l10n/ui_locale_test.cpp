@@ -1,0 +1,51 @@
+#include "l10n/ui_locale.h"
+
+#include "support/printers.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TEST(UiLocale, ATagKeepsItsScriptAndLosesItsRegion) {
+    const std::pair<QString, QString> cases[] = {
+        {"zh_Hant", "zh_Hant"},
+        {"ZH-hant", "zh_Hant"},
+        {"zh_Hant_TW", "zh_Hant"},
+        {"pt_BR", "pt"},
+        {" en ", "en"},
+        {"sr_Latn", "sr_Latn"},
+        {"in", "id"},
+        {"", ""},
+    };
+    for (const auto& [tag, name] : cases) {
+        EXPECT_EQ(localeForUiLanguage(tag).toString(), name);
+    }
+    EXPECT_EQ(uiLanguageTagFor(Locale("zh", "Hant", "TW")), u"zh_Hant"_s);
+    EXPECT_EQ(Locale::fromName("de-DD").toString(), u"de_DE"_s);
+}
+
+TEST(UiLocale, ChineseRegionsImplyTheTraditionalScriptBeforeMatching) {
+    const struct {
+        QString name, scriptAware, resolved;
+    } cases[] = {
+        {"zh_TW", "zh_Hant", "zh_Hant"},
+        {"zh_HK", "zh_Hant", "zh_Hant"},
+        {"zh_MO", "zh_Hant", "zh_Hant"},
+        {"zh_CN", "zh_CN", "zh"},
+        {"zh_Hans_TW", "zh_Hans_TW", "zh"},
+        {"fr_TW", "fr_TW", "fr"},
+        {"de", "de", "en"},
+    };
+    for (const auto& [name, scriptAware, resolved] : cases) {
+        EXPECT_EQ(scriptAwareLocale(Locale::fromName(name)).toString(), scriptAware);
+        EXPECT_EQ(resolveLocale(Locale::fromName(name)).toString(), resolved);
+    }
+    EXPECT_EQ(resolveLocale(std::nullopt).toString(), u"en"_s);
+    EXPECT_TRUE(isSupportedLocale(Locale("zh", {}, "TW")));
+    EXPECT_FALSE(isSupportedLocale(Locale("de")));
+}
+
+} // namespace
+} // namespace orvel
