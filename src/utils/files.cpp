@@ -42,6 +42,27 @@ void syncFolder(const QString& path) {
 }
 #endif
 
+/// A full disk can end a large write early without any error, and QSaveFile would commit the stump.
+class ReplacementFile final : public QSaveFile {
+public:
+    using QSaveFile::QSaveFile;
+
+    [[nodiscard]] bool isComplete() const { return _isComplete; }
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override {
+        const qint64 written = QSaveFile::writeData(data, size);
+        if (written != size) {
+            _isComplete = false;
+            setErrorString(u"The disk did not take all the data"_s);
+        }
+        return written;
+    }
+
+private:
+    bool _isComplete = true;
+};
+
 QString folderOf(const QString& path) {
     return QFileInfo(path).absolutePath();
 }
@@ -101,12 +122,13 @@ void writeFileDurably(const QString& path, QByteArrayView bytes, WriteOptions op
 void writeFileDurably(const QString& path, const std::function<void(QIODevice&)>& write,
                       WriteOptions options) {
     ensureFolder(folderOf(path));
-    QSaveFile file(path);
+    ReplacementFile file(path);
     check(file.open(QIODevice::WriteOnly), file);
     if (options.ownerOnly) {
         check(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner), file);
     }
     write(file);
+    check(file.isComplete(), file);
     syncContent(file);
     check(file.commit(), file);
     syncFolder(folderOf(path));

@@ -1,0 +1,118 @@
+#include "utils/child_process.h"
+
+#include <QAbstractEventDispatcher>
+#include <QProcess>
+#include <QTimer>
+
+namespace orvel {
+
+ChildProcess::ChildProcess(const QString& program, const QStringList& arguments,
+                           ProcessOptions options, QObject* parent)
+    : QObject(parent), _options(options), _process(new QProcess(this)) {
+    connect(_process, &QProcess::started, this, [this] { _started.resolve(true); });
+    connect(_process, &QProcess::readyReadStandardOutput, this, &ChildProcess::readOutput);
+    connect(_process, &QProcess::readyReadStandardError, this, &ChildProcess::readErrors);
+    connect(_process, &QProcess::finished, this, &ChildProcess::reportEnd);
+    connect(_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            reportFailedStart();
+        } else if (error == QProcess::WriteError) {
+            _inputClosed = true;
+        }
+    });
+    if (options.timeout) {
+        QTimer::singleShot(*options.timeout, this,
+                           [this] { stop(ProcessResult::Ending::timedOut); });
+    }
+    _process->start(program, arguments);
+}
+
+ChildProcess::~ChildProcess() {
+    // QProcess's destructor would wait for the program to die, and we may be inside one of its
+    // signals. The event loop disposes of it instead.
+    _process->disconnect(this);
+    _process->setParent(QAbstractEventDispatcher::instance());
+    if (_process->state() == QProcess::NotRunning) {
+        _process->deleteLater();
+        return;
+    }
+    connect(_process, &QProcess::stateChanged, _process,
+            [process = _process](QProcess::ProcessState state) {
+                if (state == QProcess::NotRunning) {
+                    process->deleteLater();
+                }
+            });
+    _process->kill();
+}
+
+void ChildProcess::write(QByteArrayView bytes) {
+    if (isRunning() && !_inputClosed) {
+        _process->write(bytes.data(), bytes.size());
+    }
+}
+
+qint64 ChildProcess::pendingInputBytes() const {
+    return isRunning() ? _process->bytesToWrite() : 0;
+}
+
+void ChildProcess::closeInput() {
+    _inputClosed = true;
+    _process->closeWriteChannel();
+}
+
+void ChildProcess::kill() {
+    stop(ProcessResult::Ending::killed);
+}
+
+void ChildProcess::stop(ProcessResult::Ending reason) {
+    if (isRunning() && !_stopReason) {
+        _stopReason = reason;
+        _process->kill();
+    }
+}
+
+void ChildProcess::readOutput() {
+    const QByteArray bytes = _process->readAllStandardOutput();
+    if (_options.streamOutput) {
+        emit outputReceived(bytes);
+    } else {
+        _output += bytes;
+    }
+}
+
+void ChildProcess::readErrors() {
+    _errors += _process->readAllStandardError();
+    if (const qsizetype excess = _errors.size() - _options.maxErrorBytes; excess > 0) {
+        _errors.remove(0, excess);
+    }
+}
+
+void ChildProcess::reportEnd() {
+    using enum ProcessResult::Ending;
+    const bool didExit = _process->exitStatus() == QProcess::NormalExit;
+    _finished.resolve({.ending = didExit ? exited : _stopReason.value_or(crashed),
+                       .exitCode = didExit ? _process->exitCode() : -1,
+                       .output = std::move(_output),
+                       .errorOutput = QString::fromUtf8(_errors)});
+}
+
+void ChildProcess::reportFailedStart() {
+    _started.resolve(false);
+    _finished.resolve({.ending = ProcessResult::Ending::failedToStart,
+                       .output = {},
+                       .errorOutput = _process->errorString()});
+}
+
+QCoro::Task<ProcessResult> runProcess(QString program, QStringList arguments,
+                                      ProcessOptions options, QByteArray input) {
+    // Owned by the event loop, so that a program still running at exit is killed.
+    auto* process =
+        new ChildProcess(program, arguments, options, QAbstractEventDispatcher::instance());
+    process->write(input);
+    process->closeInput();
+    ProcessResult result = co_await process->finished();
+    delete process;
+    co_return result;
+}
+
+} // namespace orvel

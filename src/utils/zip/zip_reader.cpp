@@ -1,0 +1,154 @@
+#include "utils/zip/zip_reader.h"
+
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QIODevice>
+#include <QScopeGuard>
+#include <zip.h>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+constexpr qint64 chunkBytes = 256 * 1024;
+
+/// Opens the source that `makeSource` creates.
+zip_t* openArchive(const std::function<zip_source_t*(zip_error_t*)>& makeSource) {
+    zip_error_t error;
+    zip_error_init(&error);
+    const auto freeError = qScopeGuard([&error] { zip_error_fini(&error); });
+    zip_source_t* source = makeSource(&error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!archive) {
+        zip_source_free(source);
+        throw ZipError(zip_error_strerror(&error));
+    }
+    return archive;
+}
+
+ZipEntry entryAt(zip_t* archive, zip_uint64_t index) {
+    zip_stat_t stat;
+    if (zip_stat_index(archive, index, 0, &stat) != 0) {
+        throw ZipError(zip_strerror(archive));
+    }
+    const QString name = QString::fromUtf8(stat.name);
+    return {.name = name,
+            .size = static_cast<qint64>(std::min<zip_uint64_t>(stat.size, anyFileSize)),
+            .isFile = !name.endsWith(u'/') && !name.endsWith(u'\\'),
+            .crc32 = stat.crc,
+            .modifiedAt = Timestamp::fromMilliseconds(stat.mtime * 1000, Timestamp::Zone::local),
+            .index = index};
+}
+
+} // namespace
+
+ZipReader::ZipReader(const QString& path)
+    : ZipReader(openArchive([&path](zip_error_t* error) {
+                    return zip_source_file_create(path.toUtf8().constData(), 0, -1, error);
+                }),
+                {}) {}
+
+ZipReader ZipReader::fromBytes(QByteArray bytes) {
+    // The library would take no bytes for an archive without entries.
+    if (bytes.isEmpty()) {
+        throw ZipError("Not a zip archive");
+    }
+    zip_t* archive = openArchive([&bytes](zip_error_t* error) {
+        return zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, error);
+    });
+    return {archive, std::move(bytes)};
+}
+
+ZipReader::ZipReader(zip* archive, QByteArray bytes)
+    : _bytes(std::move(bytes)), _archive(archive, zip_discard) {
+    const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(archive, 0));
+    for (zip_uint64_t index = 0; index < count; ++index) {
+        _entries.append(entryAt(archive, index));
+    }
+}
+
+const ZipEntry* ZipReader::find(QStringView name) const {
+    const zip_int64_t index = zip_name_locate(_archive.get(), name.toUtf8().constData(), 0);
+    return index < 0 || _entries[index].name != name ? nullptr : &_entries[index];
+}
+
+void ZipReader::stream(const ZipEntry& entry, const std::function<void(QByteArrayView)>& consume) {
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
+        zip_fopen_index(_archive.get(), entry.index, 0), zip_fclose);
+    if (!file) {
+        throw ZipError(zip_strerror(_archive.get()));
+    }
+    QByteArray buffer(std::min(entry.size, chunkBytes) + 1, Qt::Uninitialized);
+    qint64 remaining = entry.size;
+    while (const qint64 count = zip_fread(file.get(), buffer.data(), zip_uint64_t(buffer.size()))) {
+        if (count < 0) {
+            throw ZipError(zip_file_strerror(file.get()));
+        }
+        if (count > remaining) {
+            throw ZipError("An entry is larger than it declares.");
+        }
+        remaining -= count;
+        consume(QByteArrayView(buffer).first(count));
+    }
+    if (remaining != 0) {
+        throw ZipError("An entry is smaller than it declares.");
+    }
+}
+
+QByteArray ZipReader::read(const ZipEntry& entry, qint64 maxBytes) {
+    if (entry.size > maxBytes) {
+        throw ZipError("An entry is too large.");
+    }
+    QByteArray content;
+    stream(entry, [&content](QByteArrayView chunk) { content.append(chunk); });
+    return content;
+}
+
+void validateToolExportBounds(const ZipReader& archive, ArchiveBounds bounds) {
+    if (archive.entries().size() > bounds.maxEntries) {
+        throw ZipError("Export has too many entries.");
+    }
+    qint64 room = bounds.maxTotalBytes;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (!entry.isFile) {
+            continue;
+        }
+        if (entry.size > room) {
+            throw ZipError("Export is too large.");
+        }
+        room -= entry.size;
+    }
+}
+
+void writeArchiveEntryToFile(ZipReader& archive, const ZipEntry& entry, const QString& path) {
+    writeFileDurably(path, [&](QIODevice& file) {
+        archive.stream(entry, [&](QByteArrayView chunk) {
+            if (file.write(chunk.data(), chunk.size()) != chunk.size()) {
+                throw FileError(path, file.errorString());
+            }
+        });
+    });
+}
+
+QString posixEntryName(QString name) {
+    // Not QDir::cleanPath, whose answer depends on the system.
+    name.replace(u'\\', u'/');
+    const bool isAbsolute = name.startsWith(u'/');
+    QStringList parts;
+    for (const QString& part : name.split(u'/', Qt::SkipEmptyParts)) {
+        const bool goesUp = part == u".."_s;
+        if (goesUp && !parts.isEmpty() && parts.last() != u".."_s) {
+            parts.removeLast();
+        } else if (part != u"."_s && !(goesUp && isAbsolute)) {
+            parts.append(part);
+        }
+    }
+    if (isAbsolute) {
+        return u'/' + parts.join(u'/');
+    }
+    return parts.isEmpty() ? u"."_s : parts.join(u'/');
+}
+
+} // namespace orvel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "utils/timestamp.h"
+#include "utils/zip/zip_error.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+struct zip;
+
+namespace orvel {
+
+/// What an archive's directory says of one entry.
+struct ZipEntry {
+    /// As stored: it may hold backslashes or "..", and is never a path until checked.
+    QString name;
+    /// Uncompressed. Reading fails when the content is of another size.
+    qint64 size = 0;
+    bool isFile = true;
+    quint32 crc32 = 0;
+    Timestamp modifiedAt;
+    quint64 index = 0;
+};
+
+/// Reads a ZIP or ZIP64 archive entry by entry. Calls block and throw `ZipError`; one thread at a
+/// time may use a reader.
+class ZipReader {
+public:
+    /// Reads only the directory.
+    explicit ZipReader(const QString& path);
+    [[nodiscard]] static ZipReader fromBytes(QByteArray bytes);
+
+    /// Files and folders, in the archive's order.
+    [[nodiscard]] const QList<ZipEntry>& entries() const { return _entries; }
+    /// The first entry with exactly this name, or null.
+    [[nodiscard]] const ZipEntry* find(QStringView name) const;
+
+    /// Hands the content to `consume` piece by piece, never more than the entry declares. Damage
+    /// may show only after the last piece.
+    void stream(const ZipEntry& entry, const std::function<void(QByteArrayView)>& consume);
+    /// The whole content. Fails when that is more than `maxBytes`.
+    [[nodiscard]] QByteArray read(const ZipEntry& entry, qint64 maxBytes);
+
+private:
+    ZipReader(zip* archive, QByteArray bytes);
+
+    QByteArray _bytes;
+    std::unique_ptr<zip, void (*)(zip*)> _archive;
+    QList<ZipEntry> _entries;
+};
+
+struct ArchiveBounds {
+    qsizetype maxEntries = 0;
+    qint64 maxTotalBytes = 0;
+};
+
+/// Throws `ZipError` when the archive's directory exceeds the bounds. Decompresses nothing.
+void validateToolExportBounds(const ZipReader& archive, ArchiveBounds bounds);
+
+/// Creates or replaces the file, and its folders, durably. A failure leaves what was there.
+void writeArchiveEntryToFile(ZipReader& archive, const ZipEntry& entry, const QString& path);
+
+/// An entry name with forward slashes and without needless "." and ".." parts.
+[[nodiscard]] QString posixEntryName(QString name);
+
+} // namespace orvel

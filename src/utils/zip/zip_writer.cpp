@@ -1,0 +1,79 @@
+#include "utils/zip/zip_writer.h"
+
+#include "utils/files.h"
+#include "utils/literals.h"
+#include "utils/uuid.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <zip.h>
+
+namespace orvel {
+namespace {
+
+/// The library's default is its slowest level, which gains little.
+constexpr zip_uint32_t deflateLevel = 6;
+
+/// The end record alone. The library writes no archive that has no entries.
+QByteArray emptyArchive() {
+    return "PK\x05\x06"_ba.leftJustified(22, '\0');
+}
+
+} // namespace
+
+ZipWriter::ZipWriter(const QString& path, ZipCompression compression)
+    : _path(path),
+      _unfinishedPath(QFileInfo(path).dir().filePath(newUuid() + u".part"_s)),
+      _compression(compression),
+      _archive(nullptr, zip_discard) {
+    ensureFolder(QFileInfo(path).absolutePath());
+    _archive.reset(zip_open(_unfinishedPath.toUtf8().constData(), ZIP_CREATE | ZIP_EXCL, nullptr));
+    if (!_archive) {
+        throw FileError(path, u"The archive could not be created"_s);
+    }
+}
+
+void ZipWriter::addBytes(const QString& name, const QByteArray& bytes) {
+    const QByteArray& kept = _contents.emplaceBack(bytes);
+    add(name, zip_source_buffer(_archive.get(), kept.constData(), zip_uint64_t(kept.size()), 0));
+}
+
+void ZipWriter::addFile(const QString& name, const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        throw FileError(path, u"There is no such file"_s);
+    }
+    add(name, zip_source_file(_archive.get(), path.toUtf8().constData(), 0, -1));
+}
+
+void ZipWriter::add(const QString& name, zip_source* source) {
+    const zip_int64_t index =
+        source ? zip_file_add(_archive.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8)
+               : -1;
+    if (index < 0) {
+        zip_source_free(source);
+        throw ZipError(zip_strerror(_archive.get()));
+    }
+    const bool deflates = _compression == ZipCompression::deflate;
+    if (zip_set_file_compression(_archive.get(), zip_uint64_t(index),
+                                 deflates ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 deflates ? deflateLevel : 0) != 0) {
+        throw ZipError(zip_strerror(_archive.get()));
+    }
+}
+
+void ZipWriter::finish() {
+    if (zip_get_num_entries(_archive.get(), 0) == 0) {
+        writeFileDurably(_path, emptyArchive());
+        return;
+    }
+    const auto removeUnfinished = qScopeGuard([this] { QFile::remove(_unfinishedPath); });
+    if (zip_close(_archive.get()) != 0) {
+        throw ZipError(zip_strerror(_archive.get()));
+    }
+    // A successful close has freed it.
+    std::ignore = _archive.release();
+    moveFileDurably(_unfinishedPath, _path);
+}
+
+} // namespace orvel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "utils/zip/zip_error.h"
+
+#include <QByteArrayList>
+#include <QString>
+
+#include <memory>
+
+struct zip;
+struct zip_source;
+
+namespace orvel {
+
+enum class ZipCompression { deflate, store };
+
+/// Writes a ZIP archive with UTF-8 names, and ZIP64 records where sizes or counts need them.
+/// Nothing is at the path until `finish`, which does the work and blocks. Throws `ZipError` or
+/// `FileError`.
+class ZipWriter {
+public:
+    explicit ZipWriter(const QString& path, ZipCompression compression = ZipCompression::deflate);
+
+    /// A name may be used once.
+    void addBytes(const QString& name, const QByteArray& bytes);
+    /// The file is streamed during `finish`, and must stay until then.
+    void addFile(const QString& name, const QString& path);
+
+    /// Creates or replaces the archive durably. The last call on a writer.
+    void finish();
+
+private:
+    void add(const QString& name, zip_source* source);
+
+    QString _path;
+    QString _unfinishedPath;
+    ZipCompression _compression;
+    QByteArrayList _contents;
+    std::unique_ptr<zip, void (*)(zip*)> _archive;
+};
+
+} // namespace orvel

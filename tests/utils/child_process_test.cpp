@@ -1,0 +1,71 @@
+#include "support/waiting.h"
+#include "utils/child_process.h"
+#include "utils/literals.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+using enum ProcessResult::Ending;
+
+ProcessResult runScript(const QString& script, ProcessOptions options = {}, QByteArray input = {}) {
+    return await(runProcess(u"sh"_s, {u"-c"_s, script}, options, std::move(input)));
+}
+
+TEST(ChildProcess, ReportsOutputTheEndOfErrorsAndTheExitCode) {
+    const auto result =
+        runScript(u"cat; printf 'noise: reason' >&2; exit 3"_s, {.maxErrorBytes = 6}, "heard");
+    EXPECT_EQ(result.ending, exited);
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(result.output, "heard"_ba);
+    EXPECT_EQ(result.errorOutput, u"reason"_s);
+    EXPECT_FALSE(result.succeeded());
+}
+
+TEST(ChildProcess, TellsItsEndingsApart) {
+    EXPECT_TRUE(runScript(u"cat"_s).succeeded());
+    EXPECT_TRUE(runScript(u"true"_s, {}, QByteArray(1 << 20, 'x')).succeeded());
+    EXPECT_EQ(runScript(u"kill -9 $$"_s).ending, crashed);
+    EXPECT_EQ(runScript(u"exec sleep 600"_s, {.timeout = 10ms}).ending, timedOut);
+
+    ChildProcess missing(u"/no/such/program"_s, {});
+    missing.write("ignored");
+    EXPECT_FALSE(await(missing.started()));
+    EXPECT_EQ(await(missing.finished()).ending, failedToStart);
+
+    ChildProcess endless(u"cat"_s, {});
+    endless.kill();
+    EXPECT_EQ(await(endless.finished()).ending, killed);
+}
+
+TEST(ChildProcess, StreamsBothWaysBeyondWhatAPipeHolds) {
+    ChildProcess process(u"cat"_s, {}, {.streamOutput = true});
+    qsizetype received = 0;
+    QObject::connect(&process, &ChildProcess::outputReceived,
+                     [&received](const QByteArray& bytes) { received += bytes.size(); });
+    process.write("x");
+    ASSERT_TRUE(test::waitUntil([&] { return received == 1; }));
+    process.write(QByteArray(3'000'000, 'y'));
+    process.closeInput();
+    EXPECT_TRUE(await(process.finished()).succeeded());
+    EXPECT_EQ(received, 3'000'001);
+}
+
+TEST(ChildProcess, DiesWithItsObjectEvenInsideItsOwnSignal) {
+    auto process =
+        std::make_unique<ChildProcess>(u"sh"_s, QStringList{u"-c"_s, u"echo $$; exec sleep 600"_s},
+                                       ProcessOptions{.streamOutput = true});
+    QString entry;
+    QObject::connect(process.get(), &ChildProcess::outputReceived, [&](const QByteArray& id) {
+        entry = u"/proc/"_s + QString::fromLatin1(id.trimmed());
+        process.reset();
+    });
+    EXPECT_THROW(await(process->finished()), Cancelled);
+    EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(entry); }));
+}
+
+} // namespace
+} // namespace orvel

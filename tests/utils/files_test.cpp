@@ -1,0 +1,63 @@
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace orvel {
+namespace {
+
+class Files : public testing::Test {
+protected:
+    [[nodiscard]] QStringList names() const {
+        return QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden);
+    }
+
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(u"new/folder/take"_s);
+};
+
+TEST_F(Files, WritesOwnerOnlyAndReadsWithinABound) {
+    writeFileDurably(path, "secret", {.ownerOnly = true});
+    EXPECT_FALSE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_EQ(readFile(path, 6), "secret"_ba);
+    EXPECT_THROW(std::ignore = readFile(path, 5), FileError);
+    EXPECT_EQ(tryReadFile(folder.path()), std::nullopt);
+}
+
+TEST_F(Files, KeepsTheOldContentWhenTheDiskRefusesTheNew) {
+    writeFileDurably(path, "old");
+    {
+        rlimit usual{};
+        getrlimit(RLIMIT_FSIZE, &usual);
+        const rlimit tight{.rlim_cur = 100, .rlim_max = usual.rlim_max};
+        std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &tight);
+        const auto restore = qScopeGuard([&usual] { setrlimit(RLIMIT_FSIZE, &usual); });
+        // The small write fails only when its buffer is flushed.
+        for (const qsizetype size : {200, 1'000'000}) {
+            EXPECT_THROW(writeFileDurably(path, QByteArray(size, 'x')), FileError);
+        }
+    }
+    EXPECT_THROW(copyFileDurably(folder.filePath(u"missing"_s), path), FileError);
+    EXPECT_THROW(moveFileDurably(folder.filePath(u"missing"_s), path), FileError);
+    EXPECT_EQ(readFile(path), "old"_ba);
+    EXPECT_EQ(names(), QStringList{u"take"_s});
+}
+
+TEST_F(Files, MovesOverAnExistingFile) {
+    const QString edited = path + u"-é"_s;
+    writeFileDurably(path, "old");
+    writeFileDurably(edited, "new");
+    moveFileDurably(edited, path);
+    EXPECT_EQ(readFile(path), "new"_ba);
+    EXPECT_EQ(names(), QStringList{u"take"_s});
+}
+
+} // namespace
+} // namespace orvel

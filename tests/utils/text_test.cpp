@@ -1,0 +1,90 @@
+#include "utils/base64.h"
+#include "utils/literals.h"
+#include "utils/pattern.h"
+#include "utils/text.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TEST(Text, KnowsUnicodeWhiteSpaceAndLineBreaks) {
+    EXPECT_EQ(trim(u"\ufeff\u00a0 a b\u3000\n"), u"a b"_s);
+    EXPECT_EQ(collapseWhitespace(u" a\t\u2003b\r\nc "), u"a b c"_s);
+    EXPECT_EQ(splitLines(u"a\r\n\nb\rc\n").join(u'|'), u"a||b|c"_s);
+}
+
+TEST(Text, NeverCutsASurrogatePair) {
+    EXPECT_EQ(truncateText(u"a😀b", 2), u"a"_s);
+    EXPECT_EQ(truncateText(u"a😀b", 3), u"a😀"_s);
+    EXPECT_EQ(truncateText(u"a", 0), QString());
+}
+
+TEST(Text, DecodesOnlyWellFormedUtf8) {
+    EXPECT_EQ(decodeUtf8("\xEF\xBB\xBFé😀"), u"é😀"_s);
+    for (const char* bytes :
+         {"\xC0\xAF", "a\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"}) {
+        EXPECT_EQ(decodeUtf8(bytes), std::nullopt);
+    }
+}
+
+TEST(Text, ParsesPlainNumbersOnly) {
+    EXPECT_EQ(parseInt(u" +007 "), 7);
+    EXPECT_EQ(parseInt64(u"-3000000000"), -3'000'000'000);
+    for (const char16_t* text : {u"", u"-", u"1,000", u"1.0", u"٣", u"3000000000", u"1 2"}) {
+        EXPECT_EQ(parseInt(text), std::nullopt);
+    }
+    EXPECT_EQ(parseDouble(u"1.5e1"), 15.0);
+    for (const char16_t* text : {u"nan", u"inf", u"1,5", u"1e999"}) {
+        EXPECT_EQ(parseDouble(text), std::nullopt);
+    }
+}
+
+TEST(Base64, TakesBothAlphabetsAndNothingElse) {
+    EXPECT_EQ(decodeBase64(u"+/8="), "\xFB\xFF"_ba);
+    EXPECT_EQ(decodeBase64(encodeBase64Url("\xFB\xFF")), "\xFB\xFF"_ba);
+    EXPECT_EQ(decodeBase64Unpadded(u"-_8"), "\xFB\xFF"_ba);
+    for (const char16_t* text : {u"QQ", u"QQ=", u"QR==", u"Q Q==", u"QQ==QQ==", u"QQ==\n", u"é"}) {
+        EXPECT_EQ(decodeBase64(text), std::nullopt);
+    }
+}
+
+TEST(Pattern, HasEcmaScriptMeaning) {
+    const struct {
+        QStringView source;
+        QString text;
+        bool matches;
+        PatternOptions options = {};
+    } cases[] = {
+        {uR"(^a$)", u"a\n"_s, false},
+        {uR"(^a$)", u"b\ra\u2028"_s, true, {.multiline = true}},
+        {uR"(\d)", u"٣"_s, false},
+        {uR"(\w)", u"é"_s, false},
+        {uR"(caf\b)", u"café"_s, true},
+        {uR"(^\s+$)", u"\u00a0\ufeff\u3000"_s, true},
+        {uR"(\S)", u"\u00a0"_s, false},
+        {uR"(^[\s\S]+$)", u"a\n😀"_s, true},
+        {uR"(^[\s-x]+$)", u"- x"_s, true},
+        {uR"([^\S\n])", u"a\n"_s, false},
+        {uR"(a.b)", u"a\rb"_s, false},
+        {uR"(a.b)", u"a\nb"_s, true, {.dotAll = true}},
+        {uR"(^[.$[]+\$\\$)", u".$[$\\"_s, true},
+        {u"^\\u00e9\\u{1F600}\\uD83D\\uDE00\\p{L}$", u"é😀😀ب"_s, true},
+        {u"É", u"é"_s, true, {.ignoreCase = true}},
+        {u"b", QChar(0xD83D) + u"b"_s, true},
+    };
+    for (const auto& [source, text, matches, options] : cases) {
+        EXPECT_EQ(Pattern(source, options).hasMatch(text), matches) << source.toString();
+    }
+    EXPECT_TRUE(Pattern(Pattern::escape(u"a.é$ [😀")).hasMatch(u"a.é$ [😀"_s));
+    EXPECT_THROW(Pattern(u"("), std::invalid_argument);
+}
+
+TEST(Pattern, ReplacesLiterallyAndSplits) {
+    EXPECT_EQ(Pattern(u"(a)").replaceAll(u"banana"_s, u"\\1"), u"b\\1n\\1n\\1"_s);
+    EXPECT_EQ(Pattern(u",").split(u",a,,b,"_s).join(u'|'), u"|a||b|"_s);
+    EXPECT_EQ(Pattern(u"(?=[A-Z])").split(u"OneTwo"_s).join(u'|'), u"One|Two"_s);
+}
+
+} // namespace
+} // namespace orvel

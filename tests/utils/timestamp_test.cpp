@@ -1,0 +1,64 @@
+#include "utils/literals.h"
+#include "utils/timestamp.h"
+
+#include <QScopeGuard>
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace orvel {
+namespace {
+
+QString rewritten(const QString& text) {
+    const auto time = Timestamp::tryParse(text);
+    return time ? time->toIso8601() : u"none"_s;
+}
+
+TEST(Timestamp, ReadsIso8601AndWritesItsExtendedForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2025-03-01T08:15:00Z", "2025-03-01T08:15:00.000Z"},
+        {"2025-03-01T08:15:00.1234567Z", "2025-03-01T08:15:00.123456Z"},
+        {"2025-03-01 01:15:00,5+05:30", "2025-02-28T19:45:00.500Z"},
+        {"20250301T0815-01", "2025-03-01T09:15:00.000Z"},
+        {"2025-03-01", "2025-03-01T00:00:00.000"},
+        {"2024-12-31T24:00Z", "2025-01-01T00:00:00.000Z"},
+        {"1969-12-31T23:59:59.999999Z", "1969-12-31T23:59:59.999999Z"},
+        {"0000-01-01T00:00Z", "0000-01-01T00:00:00.000Z"},
+        {"+012000-01-01T00:00Z", "+012000-01-01T00:00:00.000Z"},
+        {"999999-01-01", "none"},
+        {"2025-02-30", "none"},
+        {"2025-03-01T25:00", "none"},
+        {"2025-03-01T08:15:00Z\n", "none"},
+        {"", "none"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(rewritten(QString::fromLatin1(text)), QString::fromLatin1(expected)) << text;
+    }
+}
+
+TEST(Timestamp, ReadsLocalTimesAroundAClockChange) {
+    const QByteArray zone = qgetenv("TZ");
+    const auto restoreZone = qScopeGuard([&zone] {
+        zone.isEmpty() ? qunsetenv("TZ") : qputenv("TZ", zone);
+        tzset();
+    });
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"2025-01-15T12:00", "2025-01-15T11:00Z"}, {"2025-03-30T01:30", "2025-03-30T00:30Z"},
+        {"2025-03-30T02:30", "2025-03-30T01:30Z"}, {"2025-03-30T03:30", "2025-03-30T01:30Z"},
+        {"2025-10-26T02:30", "2025-10-26T00:30Z"}, {"2025-10-26T03:30", "2025-10-26T02:30Z"},
+    };
+    for (const auto& [localText, utcText] : cases) {
+        const Timestamp local = Timestamp::tryParse(QString::fromLatin1(localText)).value();
+        const Timestamp utc = Timestamp::tryParse(QString::fromLatin1(utcText)).value();
+        EXPECT_EQ(local.toUtc(), utc) << localText;
+        EXPECT_NE(local, utc);
+        EXPECT_FALSE(local < utc || utc < local);
+    }
+    EXPECT_EQ(Timestamp().toLocal().toIso8601(), u"1970-01-01T01:00:00.000"_s);
+}
+
+} // namespace
+} // namespace orvel
