@@ -8,3 +8,14 @@ set(ORVEL_NOTES_PUBLISHER "" CACHE STRING "Publisher of the Open Translator's No
 set(ORVEL_NOTES_PUBLISHER_PT "" CACHE STRING "That publisher's name in Portuguese, if it differs")
 set(ORVEL_NOTES_ADDRESS "" CACHE STRING "Web address of the Open Translator's Notes")
 set(ORVEL_DICTIONARY_PUBLISHER "" CACHE STRING "Publisher of the Open Dictionary")
+# Packaged data. The key guards only public data; files packed under one key open under no other.
+set(ORVEL_PACKAGED_DATA_FOLDER "${PROJECT_SOURCE_DIR}/assets/sensitive"
+    CACHE PATH "The folder whose .enc files are compiled into the program")
+set(ORVEL_ASSET_KEY_LABEL "orvel-packaged-assets-v1"
+    CACHE STRING "Packaged data key: a label of 24 ASCII characters")
+set(ORVEL_ASSET_KEY_SALT "8nmunc3xuexI/+kq5OcwyQ=="
+    CACHE STRING "Packaged data key: 16 bytes as base64")
+set(ORVEL_ASSET_KEY_BASE "+78Zb0VYIOuKzB7xKtV4esQXrcyIHxC9eA1HuJ1lTWI="
+    CACHE STRING "Packaged data key: 32 bytes as base64")
+set(ORVEL_ASSET_KEY_FRAGMENT "TLJW8i4KE7FyMfsqHbu5SHWYkR4EmDRi7HHPwJHPM1g="
+    CACHE STRING "Packaged data key: 32 more bytes as base64")
