@@ -1,5 +1,6 @@
 #include "l10n/display_text.h"
 
+#include "scripture/book_names.h"
 #include "utils/literals.h"
 
 #include <algorithm>
@@ -55,6 +56,8 @@ constexpr CodeRow endonyms[] = {
     {u"日本語", {u"jpn", u"ja"}},
     {u"한국어", {u"kor", u"ko"}},
 };
+
+constexpr CodeRow scriptTags[] = {{u"zh_Hant", {u"zht", u"zh_hant", u"zh-hant"}}};
 
 struct FileWords {
     QStringView tag;
@@ -115,6 +118,14 @@ Qt::LayoutDirection contentTextDirection(const QString& code, QStringView sample
     const bool rightToLeft =
         language.isEmpty() ? containsStrongRtlText(sampleText) : language == u"ar";
     return rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+std::optional<QString> bookNameLanguageForContent(const QString& code) {
+    if (auto tag = lookUp(scriptTags, code)) {
+        return tag;
+    }
+    const QString language = canonicalLanguageCode(code);
+    return hasBookNames(language) ? std::optional(language) : std::nullopt;
 }
 
 QString translationDisplayNameForUiLanguage(const QString& languageCode, const QString& name,

@@ -35,6 +35,14 @@ TEST(ContentLanguage, TheSampleDecidesTheDirectionOnlyWithoutACode) {
     EXPECT_EQ(contentTextDirection(""), Qt::LeftToRight);
 }
 
+TEST(ContentLanguage, BookNamesKeepTheChineseScriptsApart) {
+    EXPECT_EQ(bookNameLanguageForContent("ZH-HANT"), u"zh_Hant"_s);
+    EXPECT_EQ(bookNameLanguageForContent("cmn"), u"zh"_s);
+    EXPECT_EQ(bookNameLanguageForContent("spa"), u"es"_s);
+    EXPECT_EQ(bookNameLanguageForContent("nld"), std::nullopt);
+    EXPECT_EQ(bookNameLanguageForContent(""), std::nullopt);
+}
+
 TEST(TranslationNames, TheLocalNameServesItsOwnReaders) {
     EXPECT_EQ(translationDisplayNameForUiLanguage("spa", "Free", " Libre ", "es"), u"Libre"_s);
     EXPECT_EQ(translationDisplayNameForUiLanguage("spa", "Free", "Libre", "en"), u"Free"_s);
