@@ -1,5 +1,8 @@
 #include "utils/json_record.h"
 
+#include "utils/clock.h"
+#include "utils/uuid.h"
+
 #include <algorithm>
 
 namespace orvel {
@@ -15,6 +18,16 @@ JsonReader JsonReader::orEmpty(const Json& json) {
 
 std::optional<Timestamp> JsonReader::timeIfValid(Key key) const {
     return Timestamp::tryParse(get<QString>(key));
+}
+
+Timestamp JsonReader::timeOrNow(Key key) const {
+    const auto time = timeIfValid(key);
+    return time ? *time : SystemClock().now();
+}
+
+QString JsonReader::idOrNew(Key key) const {
+    const auto id = get<QString>(key);
+    return id.isEmpty() ? newUuid() : id;
 }
 
 JsonReader JsonReader::object(Key key) const {

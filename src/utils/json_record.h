@@ -55,6 +55,11 @@ public:
 
     /// Strict about the value being text, but text that is no time gives nothing.
     [[nodiscard]] std::optional<Timestamp> timeIfValid(Key key) const;
+    /// The same, with the computer's present time in the place of nothing.
+    [[nodiscard]] Timestamp timeOrNow(Key key) const;
+
+    /// Strict. A new UUID when the text is missing or empty.
+    [[nodiscard]] QString idOrNew(Key key) const;
 
     /// Lenient.
     template <typename T>

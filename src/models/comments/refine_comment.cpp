@@ -1,0 +1,123 @@
+#include "models/comments/refine_comment.h"
+
+#include "utils/clock_label.h"
+#include "utils/json_record.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+
+#include <cmath>
+
+namespace orvel {
+namespace {
+
+constexpr double fullSample = 255;
+constexpr qsizetype loggedTextLength = 30;
+
+int cutToInt(double value) {
+    return static_cast<int>(std::clamp<double>(value, std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()));
+}
+
+std::optional<QList<int>> storedSamples(const std::optional<QList<double>>& samples) {
+    if (!samples) {
+        return std::nullopt;
+    }
+    QList<int> steps;
+    steps.reserve(samples->size());
+    for (const double sample : *samples) {
+        steps.append(std::isnan(sample) ? 0 : cutToInt(std::round(sample * fullSample)));
+    }
+    return steps;
+}
+
+std::optional<QList<double>> readSamples(const JsonReader& in) {
+    auto samples = in.optional<QList<double>>("waveformSamples");
+    if (samples) {
+        for (double& sample : *samples) {
+            sample /= fullSample;
+        }
+    }
+    return samples;
+}
+
+OrderedMap<QString, int> readReactions(const JsonReader& in) {
+    OrderedMap<QString, int> reactions;
+    for (const auto& [key, count] : in.get<OrderedMap<QString, double>>("reactions")) {
+        reactions.insert(key, cutToInt(count));
+    }
+    return reactions;
+}
+
+} // namespace
+
+QString RefineComment::audioDurationFormatted() const {
+    return formatAudioPositionMs(audioDurationMs);
+}
+
+bool RefineComment::isSameComment(const RefineComment& other) const {
+    return id == other.id && recordingId == other.recordingId;
+}
+
+QString RefineComment::toString() const {
+    const QString start =
+        text.size() > loggedTextLength ? truncateText(text, loggedTextLength) + u"..."_s : text;
+    return u"RefineComment(id: %1, recording: %2, text: %3)"_s.arg(id, recordingId, start);
+}
+
+Json RefineComment::toJson() const {
+    return JsonWriter()
+        .set("id", id)
+        .set("recordingId", recordingId)
+        .set("authorName", authorName)
+        .set("authorFingerprint", authorFingerprint)
+        .set("text", text)
+        .setIfPresent("audioPath", audioPath)
+        .set("audioDurationMs", audioDurationMs)
+        .setIfPresent("audioReferenceMs", audioReferenceMs)
+        .setIfPresent("audioReferenceEndMs", audioReferenceEndMs)
+        .setIfPresent("textReference", textReference)
+        .setIfPresent("audioReferenceVerseLabel", audioReferenceVerseLabel)
+        .setIfPresent("textReferenceVerseLabel", textReferenceVerseLabel)
+        .setUnless("createdAt", createdAt.toUtc(), unknownTimestamp)
+        .setUnless("authorIsImported", authorIsImported, false)
+        .setIfPresent("waveformSamples", storedSamples(waveformSamples))
+        .setIfNotEmpty("reactions", reactions)
+        .setUnless("round", round, 0)
+        .setIfNotEmpty("images", images)
+        .take();
+}
+
+RefineComment RefineComment::fromJson(const Json& json) {
+    const JsonReader in(json);
+    return {
+        .id = in.get<QString>("id"),
+        .recordingId = in.get<QString>("recordingId"),
+        .authorName = in.get<QString>("authorName"),
+        .authorFingerprint = in.get<QString>("authorFingerprint"),
+        .text = in.get<QString>("text"),
+        .audioPath = in.optional<QString>("audioPath"),
+        .audioDurationMs = in.get<qint64>("audioDurationMs"),
+        .audioReferenceMs = in.optional<qint64>("audioReferenceMs"),
+        .audioReferenceEndMs = in.optional<qint64>("audioReferenceEndMs"),
+        .textReference = in.optional<QString>("textReference"),
+        .audioReferenceVerseLabel = in.optional<QString>("audioReferenceVerseLabel"),
+        .textReferenceVerseLabel = in.optional<QString>("textReferenceVerseLabel"),
+        .createdAt = in.timeIfValid("createdAt").value_or(unknownTimestamp),
+        .waveformSamples = readSamples(in),
+        .reactions = readReactions(in),
+        .round = in.get<int>("round"),
+        .images = in.get<QList<ImageAsset>>("images"),
+        .authorIsImported = in.lenient<bool>("authorIsImported"),
+    };
+}
+
+CommentAuthorship authorshipOf(const RefineComment& comment, const QString& localFingerprint) {
+    if (comment.authorIsImported) {
+        return CommentAuthorship::imported;
+    }
+    const QString& author = comment.authorFingerprint;
+    return author.isEmpty() || author == localFingerprint ? CommentAuthorship::mine
+                                                          : CommentAuthorship::other;
+}
+
+} // namespace orvel

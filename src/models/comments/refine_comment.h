@@ -1,0 +1,62 @@
+#pragma once
+
+#include "models/comments/image_asset.h"
+#include "utils/clock.h"
+#include "utils/ordered_map.h"
+
+namespace orvel {
+
+/// One comment in the thread of a take: text, a voice note or images, perhaps about a stretch of
+/// the take or a quotation from its text.
+struct RefineComment {
+    QString id;
+    QString recordingId;
+    QString authorName;
+    QString authorFingerprint;
+    QString text;
+    /// The voice note.
+    std::optional<QString> audioPath;
+    qint64 audioDurationMs = 0;
+    /// The point or stretch of the take that the comment is about.
+    std::optional<qint64> audioReferenceMs;
+    std::optional<qint64> audioReferenceEndMs;
+    std::optional<QString> textReference;
+    std::optional<QString> audioReferenceVerseLabel;
+    std::optional<QString> textReferenceVerseLabel;
+    /// `unknownTimestamp` when it was never known.
+    Timestamp createdAt = SystemClock().now();
+    /// The voice note's envelope, from 0 to 1; stored in 256 steps.
+    std::optional<QList<double>> waveformSamples;
+    OrderedMap<QString, int> reactions;
+    /// The review round in which it was made.
+    int round = 0;
+    QList<ImageAsset> images;
+    /// The author has no identity here, as in a project of another recording tool.
+    bool authorIsImported = false;
+
+    [[nodiscard]] bool isText() const { return !text.isEmpty(); }
+    [[nodiscard]] bool isAudio() const { return audioPath && !audioPath->isEmpty(); }
+    [[nodiscard]] bool hasImages() const { return !images.isEmpty(); }
+    [[nodiscard]] bool hasReactions() const { return !reactions.isEmpty(); }
+    [[nodiscard]] bool hasTextReference() const {
+        return textReference && !textReference->isEmpty();
+    }
+    [[nodiscard]] QString audioDurationFormatted() const;
+
+    /// The same id on the same take, whatever else they hold.
+    [[nodiscard]] bool isSameComment(const RefineComment& other) const;
+    [[nodiscard]] QString toString() const;
+
+    [[nodiscard]] Json toJson() const;
+    [[nodiscard]] static RefineComment fromJson(const Json& json);
+
+    bool operator==(const RefineComment&) const = default;
+};
+
+enum class CommentAuthorship { mine, other, imported };
+
+/// A comment that names no author counts as one's own.
+[[nodiscard]] CommentAuthorship authorshipOf(const RefineComment& comment,
+                                             const QString& localFingerprint);
+
+} // namespace orvel

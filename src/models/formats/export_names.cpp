@@ -1,0 +1,81 @@
+#include "models/formats/export_names.h"
+
+#include "utils/literals.h"
+#include "utils/pattern.h"
+#include "utils/text.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace orvel {
+namespace {
+
+constexpr qsizetype maxStemLength = 180;
+constexpr qsizetype maxNameBytes = 255;
+/// Left free for what callers add: an extension to a stem, a number to tell twins apart, ".tmp".
+constexpr qsizetype suffixBytes = 16;
+
+QString withoutTrailing(QString text, QStringView characters) {
+    while (!text.isEmpty() && characters.contains(text.back())) {
+        text.chop(1);
+    }
+    return text;
+}
+
+QString slug(const QString& text) {
+    static const Pattern separators(uR"([\s_'’\-]+)");
+    return separators.split(sanitizeFilenameSegment(text).toLower(), Qt::SkipEmptyParts).join(u'-');
+}
+
+QString cutToFit(const QString& base, qsizetype maxLength, qsizetype maxBytes) {
+    QString cut = truncateText(base, maxLength);
+    while (!cut.isEmpty() && cut.toUtf8().size() > maxBytes) {
+        cut = truncateText(cut, cut.size() - 1);
+    }
+    return cut.size() == base.size() ? base : withoutTrailing(cut, u"-_");
+}
+
+} // namespace
+
+QString buildOrvelExportName(const QStringList& parts, QStringView extension, Timestamp timestamp,
+                             const QString& project) {
+    QStringList pieces = {u"orvel"_s, slug(project)};
+    for (const QString& part : parts) {
+        pieces.append(slug(part));
+    }
+    pieces.removeAll(QString());
+
+    const QString stamp =
+        QLocale::c().toString(timestamp.toUtc().toDateTime(), u"_yyyy-MM-dd_HHmm'Z'");
+    const QStringView bareExtension = extension.startsWith(u'.') ? extension.sliced(1) : extension;
+    const QString ending = bareExtension.isEmpty() ? stamp : u"%1.%2"_s.arg(stamp, bareExtension);
+
+    return cutToFit(pieces.join(u'_'), maxStemLength - stamp.size(),
+                    maxNameBytes - suffixBytes - ending.toUtf8().size()) +
+           ending;
+}
+
+QString buildRecordingExportName(Timestamp createdAt, const std::optional<QString>& label,
+                                 const QString& passageReference, const QString& projectName) {
+    return buildOrvelExportName({passageReference, label.value_or(QString())}, u"m4a", createdAt,
+                                projectName);
+}
+
+QString buildVerseTextExportStem(Timestamp timestamp, const QString& passageReference,
+                                 const QString& projectName, const QString& typeLabel) {
+    return buildOrvelExportName({passageReference, typeLabel}, {}, timestamp, projectName);
+}
+
+QString sanitizeFilenameSegment(const QString& text) {
+    static const Pattern forbidden(uR"([<>:"/\\|?*\x00-\x1F])");
+    return withoutTrailing(
+        collapseWhitespace(forbidden.replaceAll(replaceLoneSurrogates(text), u" ")), u". ");
+}
+
+QString guardReservedFilenameStem(const QString& stem) {
+    static const Pattern reserved(u"^(?:con|prn|aux|nul|com[1-9]|lpt[1-9])$");
+    const QString bare = withoutTrailing(trim(stem), u". ");
+    return reserved.hasMatch(bare.toLower()) ? u'_' + bare : bare;
+}
+
+} // namespace orvel

@@ -1,0 +1,65 @@
+#include "models/passages/pericope_order.h"
+
+#include "scripture/book_names.h"
+#include "scripture/index_reference.h"
+#include "scripture/verse_key.h"
+#include "utils/text.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace orvel {
+namespace {
+
+using CanonicalKey = std::pair<int, qint64>;
+
+CanonicalKey canonicalKey(const Pericope& pericope) {
+    return {canonicalBookIndex(pericope.book), pericopeVerseSortKey(pericope)};
+}
+
+} // namespace
+
+qint64 pericopeVerseSortKey(const Pericope& pericope) {
+    const std::optional<int> book = canonicalBookNumber(pericope.book);
+    std::optional<qint64> firstStart;
+    for (const QString& range : splitIndexReferences(pericope.indexReference)) {
+        const auto start = parseInt64(range.section(u'-', 0, 0));
+        if (start && *start / verseKeyBookUnit == book) {
+            return *start;
+        }
+        if (!firstStart) {
+            firstStart = start;
+        }
+    }
+    return firstStart.value_or(0);
+}
+
+int comparePericopesCanonically(const Pericope& a, const Pericope& b) {
+    const auto order = canonicalKey(a) <=> canonicalKey(b);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+QList<Pericope> sortPericopesCanonically(const QList<Pericope>& pericopes) {
+    std::vector<std::pair<CanonicalKey, qsizetype>> order;
+    order.reserve(pericopes.size());
+    for (qsizetype index = 0; index < pericopes.size(); ++index) {
+        order.emplace_back(canonicalKey(pericopes[index]), index);
+    }
+    std::ranges::sort(order);
+
+    QList<Pericope> sorted;
+    sorted.reserve(pericopes.size());
+    for (const auto& [key, index] : order) {
+        sorted.append(pericopes[index]);
+    }
+    return sorted;
+}
+
+bool pericopeMatchesSearchQuery(const Pericope& pericope, const QString& query) {
+    const QString wanted = query.toLower();
+    return wanted.isEmpty() || pericope.title.toLower().contains(wanted) ||
+           pericope.reference.toLower().contains(wanted) ||
+           pericope.book.toLower().contains(wanted);
+}
+
+} // namespace orvel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "models/passages/pericope.h"
+
+#include <QList>
+
+namespace orvel {
+
+/// The key of the first verse in the passage's own book, else of its first verse, else 0.
+[[nodiscard]] qint64 pericopeVerseSortKey(const Pericope& pericope);
+
+/// Negative, zero or positive: by book, unknown books last, then by first verse.
+[[nodiscard]] int comparePericopesCanonically(const Pericope& a, const Pericope& b);
+
+/// A stable sort in that order, which looks each book up only once.
+[[nodiscard]] QList<Pericope> sortPericopesCanonically(const QList<Pericope>& pericopes);
+
+/// Whether the title, reference or book holds the query, in any case. An empty query matches.
+[[nodiscard]] bool pericopeMatchesSearchQuery(const Pericope& pericope, const QString& query);
+
+} // namespace orvel

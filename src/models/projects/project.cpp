@@ -1,0 +1,124 @@
+#include "models/projects/project.h"
+
+#include "models/key_terms/edit_count.h"
+#include "models/projects/project_palette.h"
+#include "utils/json_record.h"
+#include "utils/literals.h"
+
+namespace orvel {
+namespace {
+
+template <typename Answer>
+using ByKey = OrderedMap<QString, Answer>;
+
+/// An answer whose key names no language can never be looked up, so it is dropped unread.
+template <typename Answer>
+ByKey<Answer> readCachedAnswers(const JsonReader& in, JsonReader::Key field) {
+    ByKey<Answer> answers;
+    const JsonReader stored = in.object(field);
+    for (const auto& [key, value] : jsonMembers(stored.json())) {
+        if (key.find('|') != std::string::npos) {
+            answers.insert(QString::fromStdString(key), Answer::fromJson(value));
+        }
+    }
+    return answers;
+}
+
+void readBrief(const JsonReader& in, Project& project) {
+    project.translationBrief = in.optional<TranslationBrief>("translationBrief");
+    if (auto versions = in.optional<QList<BriefVersion>>("briefVersions")) {
+        project.briefVersions = std::move(*versions);
+    } else if (const auto& brief = project.translationBrief) {
+        // Stored before briefs had versions.
+        project.briefVersions = {BriefVersion{.createdAt = brief->createdAt, .brief = *brief}};
+    }
+    if (!project.briefVersions.isEmpty()) {
+        project.translationBrief = project.briefVersions.constLast().brief;
+    }
+}
+
+} // namespace
+
+QColor Project::color() const {
+    return projectPaletteColor(colorIndex);
+}
+
+void Project::clearBrief() {
+    translationBrief.reset();
+    briefVersions.clear();
+    briefDraft.reset();
+    briefLanguage.clear();
+    briefTranslations.clear();
+}
+
+QString Project::toString() const {
+    return u"Project(id: %1, name: %2, bookCodes: [%3], colorIndex: %4, projectType: %5, "
+           u"creatorFingerprint: %6)"_s.arg(id, name, bookCodes.join(u", "),
+                                            QString::number(colorIndex), codeOf(projectType),
+                                            creatorFingerprint);
+}
+
+Json Project::toJson() const {
+    return JsonWriter(unknownFields)
+        .set("id", id)
+        .set("name", name)
+        .set("bookCodes", bookCodes)
+        .set("colorIndex", colorIndex)
+        .setIf(projectType != ProjectType::tradition, "projectType", codeOf(projectType))
+        .set("createdAt", createdAt)
+        .set("updatedAt", updatedAt)
+        .setIfPresent("deletedAt", deletedAt)
+        .setIfNotEmpty("creatorFingerprint", creatorFingerprint)
+        .setIfNotEmpty("publishedRecordings", publishedRecordings)
+        .setIfNotEmpty("bundleType", bundleType ? codeOf(*bundleType) : QString())
+        .setUnless("currentRound", currentRound, 0)
+        .setIfPresent("translationBrief", translationBrief)
+        .setIfNotEmpty("briefVersions", briefVersions)
+        .setIfPresent("briefDraft", briefDraft)
+        .setIfNotEmpty("briefLanguage", briefLanguage)
+        .setIfNotEmpty("briefTranslations", briefTranslations)
+        .setIfNotEmpty("helperThreads", helperThreads)
+        .setIfNotEmpty("passageExplanations", passageExplanations)
+        .setIfNotEmpty("complianceReports", complianceReports)
+        .setIfPresent("progressSummary", progressSummary)
+        .setIfNotEmpty("keyTerms", keyTerms)
+        .setIf(!stages.isUnset(), "stages", stages)
+        .setUnless("stageListHighWater", stageListHighWater, 0)
+        .setIfNotEmpty("starterOriginId", starterOriginId)
+        .take();
+}
+
+Project Project::fromJson(const Json& json) {
+    const JsonReader in(json);
+    Project project = {
+        .id = in.get<QString>("id"),
+        .name = in.get<QString>("name"),
+        .bookCodes = in.get<QStringList>("bookCodes"),
+        .colorIndex = in.get<int>("colorIndex"),
+        .projectType = projectTypeFromCode(in.get<QString>("projectType")),
+        .createdAt = in.timeOrNow("createdAt"),
+        .updatedAt = in.timeOrNow("updatedAt"),
+        .deletedAt = in.timeIfValid("deletedAt"),
+        .creatorFingerprint = in.get<QString>("creatorFingerprint"),
+        .publishedRecordings = in.get<ByKey<QString>>("publishedRecordings"),
+        .bundleType = bundleTypeFromCode(in.get<QString>("bundleType")),
+        .currentRound = in.get<int>("currentRound"),
+        .briefDraft = in.optional<BriefDraftSession>("briefDraft"),
+        .briefLanguage = in.get<QString>("briefLanguage"),
+        .briefTranslations = in.get<ByKey<CachedBriefTranslation>>("briefTranslations"),
+        .helperThreads = in.get<ByKey<HelperChatThread>>("helperThreads"),
+        .passageExplanations =
+            readCachedAnswers<CachedPassageExplanation>(in, "passageExplanations"),
+        .complianceReports = readCachedAnswers<CachedComplianceReport>(in, "complianceReports"),
+        .progressSummary = in.optional<ProgressSummaryCacheEntry>("progressSummary"),
+        .keyTerms = keyTermsFromJson(in.raw("keyTerms")),
+        .stages = ProjectStageList::fromJson(in.raw("stages")),
+        .stageListHighWater = legalEditCount(in.lenient<int>("stageListHighWater")),
+        .starterOriginId = in.get<QString>("starterOriginId"),
+    };
+    readBrief(in, project);
+    project.unknownFields = in.unknownFields();
+    return project;
+}
+
+} // namespace orvel

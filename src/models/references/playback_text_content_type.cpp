@@ -1,0 +1,21 @@
+#include "models/references/playback_text_content_type.h"
+
+#include "utils/enum_codes.h"
+
+namespace orvel {
+namespace {
+
+constexpr auto codes = enumCodes<PlaybackTextContentType>(u"scripture", u"fia", u"otn", u"keyTerm",
+                                                          u"dictionary", u"recording", u"assist");
+
+} // namespace
+
+QString codeOf(PlaybackTextContentType type) {
+    return codes.codeOf(type);
+}
+
+std::optional<PlaybackTextContentType> playbackTextContentTypeFromCode(QStringView code) {
+    return codes.find(code);
+}
+
+} // namespace orvel

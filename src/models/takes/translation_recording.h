@@ -1,0 +1,120 @@
+#pragma once
+
+#include "models/key_terms/edit_count.h"
+#include "models/key_terms/take_term_mark.h"
+#include "models/takes/recording_status.h"
+#include "models/takes/translation_verse_marker.h"
+#include "models/takes/waveform.h"
+#include "utils/clock.h"
+
+namespace orvel {
+
+/// Stages count from 1 up to this.
+constexpr int maxStageCount = 9;
+
+/// One take: a recorded audio file of a passage and all that the team attaches to it.
+///
+/// Fields that several installs may edit come in groups, each with the editor and time of its last
+/// edit and an edit count, by which merges decide. A count that the stored form lacked is absent,
+/// which differs from 0.
+struct TranslationRecording {
+    QString id;
+    /// Empty when the take belongs to no project.
+    QString projectId;
+    QString pericopeId;
+    QString filePath;
+    qint64 durationMs = 0;
+    /// 0 when unknown.
+    qint64 fileSizeBytes = 0;
+    Timestamp createdAt = SystemClock().now();
+    std::optional<QString> label;
+    /// Its place among the passage's takes when it was made.
+    int orderIndex = 0;
+    QString indexReference;
+    Waveform waveformSamples;
+    /// The samples were measured from the audio file.
+    bool waveformEnvelopeKnown = false;
+    QList<TranslationVerseMarker> verseMarkers;
+    /// Set while the take is in the bin.
+    std::optional<Timestamp> deletedAt;
+    QString checksum;
+    /// Of the file that the take was imported from. Once known it is never emptied.
+    QString sourceFileChecksum;
+    /// The id on the install where it was first recorded; absent for a take recorded here.
+    std::optional<QString> sourceRecordingId;
+    QString authorFingerprint;
+    RecordingPurpose purpose = RecordingPurpose::translation;
+
+    RecordingStatus status = RecordingStatus::draft;
+    /// The status group also covers `stage`.
+    QString statusChangedBy;
+    std::optional<Timestamp> statusChangedAt;
+    int statusEditCount = 0;
+
+    /// The back translations of all markers.
+    QString btUpdatedBy;
+    std::optional<Timestamp> btUpdatedAt;
+    int btEditCount = 0;
+
+    /// The transcriptions of all markers.
+    QString txUpdatedBy;
+    std::optional<Timestamp> txUpdatedAt;
+    int txEditCount = 0;
+
+    std::optional<Timestamp> labelUpdatedAt;
+    QString labelUpdatedBy;
+    int labelEditCount = 0;
+
+    QString referenceUpdatedBy;
+    std::optional<Timestamp> referenceUpdatedAt;
+    int referenceEditCount = 0;
+
+    /// The verses and positions of the markers, without their texts.
+    std::optional<Timestamp> verseMarkersUpdatedAt;
+    QString verseMarkersUpdatedBy;
+    int verseMarkersEditCount = 0;
+
+    /// Replacements of the audio at its source.
+    std::optional<Timestamp> sourceExportedAt;
+    QString sourceExportedBy;
+    int sourceExportedEditCount = 0;
+
+    std::optional<int> stage;
+    bool countsTowardProgress = true;
+
+    QList<TakeTermMark> termMarks;
+    QList<TakeTermDenial> termDenials;
+    std::optional<Timestamp> termMarksUpdatedAt;
+    int termMarksEditCount = 0;
+
+    [[nodiscard]] bool isDeleted() const { return deletedAt.has_value(); }
+    [[nodiscard]] bool isSource() const { return purpose == RecordingPurpose::source; }
+
+    [[nodiscard]] std::chrono::milliseconds duration() const {
+        return std::chrono::milliseconds(durationMs);
+    }
+    [[nodiscard]] QString durationFormatted() const;
+
+    /// White space alone is no text.
+    [[nodiscard]] bool hasBackTranslation() const;
+    [[nodiscard]] bool hasTranscription() const;
+
+    /// Other samples than those held are not known to be the audio's envelope. Null keeps all.
+    void replaceWaveform(Waveform samples);
+
+    /// Loads the waveform.
+    [[nodiscard]] Json toJson() const;
+    /// The same without "waveformSamples", which is left unread.
+    [[nodiscard]] Json toJsonWithoutWaveform() const;
+    /// Unknown keys are dropped.
+    [[nodiscard]] static TranslationRecording fromJson(const Json& json);
+
+    /// Absent for null, and 0 for anything but a valid count.
+    [[nodiscard]] static int editCountFromJson(const Json& json);
+    /// Nothing for an absent count, whose key is left out.
+    [[nodiscard]] static std::optional<int> editCountForJson(int count);
+
+    bool operator==(const TranslationRecording&) const = default;
+};
+
+} // namespace orvel
