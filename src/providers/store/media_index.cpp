@@ -1,0 +1,154 @@
+#include "providers/store/media_index.h"
+
+#include "utils/stored_path.h"
+#include "utils/text.h"
+
+#include <QFile>
+
+namespace orvel {
+namespace {
+
+QString prefixOfFilesIn(const QString& folder) {
+    const QString canonical = canonicalPath(folder);
+    return canonical.endsWith(u'/') ? canonical : canonical + u'/';
+}
+
+bool anyStartsWith(const QSet<QString>& paths, const QString& prefix) {
+    return std::ranges::any_of(paths,
+                               [&prefix](const QString& path) { return path.startsWith(prefix); });
+}
+
+} // namespace
+
+void MediaIndex::retain(MediaKind kind, const QStringList& paths) {
+    for (const QString& path : paths) {
+        if (!isBlank(path)) {
+            ++files(kind).references[canonicalPath(path)];
+        }
+    }
+}
+
+void MediaIndex::release(MediaKind kind, const QStringList& paths) {
+    auto& references = files(kind).references;
+    for (const QString& path : paths) {
+        const auto found = references.find(canonicalPath(path));
+        if (found != references.end() && --found->second == 0) {
+            references.erase(found);
+        }
+    }
+}
+
+void MediaIndex::addAudioSource(PathSource source) {
+    _audioSources.push_back(std::move(source));
+}
+
+void MediaIndex::setFullyRead(const QString& key, bool fullyRead) {
+    if (fullyRead) {
+        _unreadKeys.remove(key);
+    } else {
+        _unreadKeys.insert(key);
+    }
+}
+
+bool MediaIndex::isAudioFileReferenced(const QString& path) const {
+    return isReferenced(MediaKind::audio, path);
+}
+
+bool MediaIndex::isImageFileReferenced(const QString& path) const {
+    return isReferenced(MediaKind::image, path);
+}
+
+bool MediaIndex::isAudioReferencedWithin(const QString& folder) const {
+    if (isBlank(folder)) {
+        return true;
+    }
+    const QString prefix = prefixOfFilesIn(folder);
+    const auto& references = files(MediaKind::audio).references;
+    const auto next = references.lower_bound(prefix);
+    return (next != references.end() && next->first.startsWith(prefix)) ||
+           anyStartsWith(uncountedPaths(MediaKind::audio), prefix);
+}
+
+bool MediaIndex::mustKeepAudioFile(const QString& path) const {
+    return mustKeep(MediaKind::audio, path);
+}
+
+bool MediaIndex::mustKeepImageFile(const QString& path) const {
+    return mustKeep(MediaKind::image, path);
+}
+
+bool MediaIndex::mustKeepAudioWithin(const QString& folder) const {
+    return hasUnreadRecords() || isAudioReferencedWithin(folder) ||
+           anyStartsWith(files(MediaKind::audio).awaitingDeletion, prefixOfFilesIn(folder));
+}
+
+MediaIndex::PathTest MediaIndex::audioReferencePredicate() const {
+    return referencePredicate(MediaKind::audio);
+}
+
+MediaIndex::PathTest MediaIndex::imageReferencePredicate() const {
+    return referencePredicate(MediaKind::image);
+}
+
+QSet<QString> MediaIndex::referencedPathSet(MediaKind kind) const {
+    QSet<QString> paths = uncountedPaths(kind) + files(kind).awaitingDeletion;
+    for (const auto& [path, count] : files(kind).references) {
+        paths.insert(path);
+    }
+    return paths;
+}
+
+QSet<QString> MediaIndex::uncountedPaths(MediaKind kind) const {
+    QSet<QString> paths;
+    if (kind == MediaKind::audio) {
+        for (const PathSource& source : _audioSources) {
+            for (const QString& path : source()) {
+                paths.insert(canonicalPath(path));
+            }
+        }
+    }
+    return paths;
+}
+
+bool MediaIndex::isReferenced(MediaKind kind, const QString& path) const {
+    const QString canonical = canonicalPath(path);
+    return isBlank(path) || files(kind).references.contains(canonical) ||
+           uncountedPaths(kind).contains(canonical);
+}
+
+bool MediaIndex::mustKeep(MediaKind kind, const QString& path) const {
+    return hasUnreadRecords() || files(kind).awaitingDeletion.contains(canonicalPath(path)) ||
+           isReferenced(kind, path);
+}
+
+MediaIndex::PathTest MediaIndex::referencePredicate(MediaKind kind) const {
+    return [keepAll = hasUnreadRecords(), paths = referencedPathSet(kind)](const QString& path) {
+        return keepAll || isBlank(path) || paths.contains(canonicalPath(path));
+    };
+}
+
+void MediaIndex::queueDeletion(MediaKind kind, const QStringList& paths) {
+    for (const QString& path : paths) {
+        // A relative path was never resolved, and would name a file in the current folder.
+        if (isAbsolutePath(path)) {
+            files(kind).awaitingDeletion.insert(canonicalPath(path));
+        }
+    }
+}
+
+void MediaIndex::deleteQueuedFiles() {
+    for (const MediaKind kind : {MediaKind::audio, MediaKind::image}) {
+        const QSet<QString> queued = std::exchange(files(kind).awaitingDeletion, {});
+        if (queued.isEmpty() || hasUnreadRecords()) {
+            continue;
+        }
+        const QSet<QString> uncounted = uncountedPaths(kind);
+        for (const QString& path : queued) {
+            if (!files(kind).references.contains(path) && !uncounted.contains(path)) {
+                QFile::remove(path);
+            }
+        }
+    }
+}
+
+} // namespace orvel

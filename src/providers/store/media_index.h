@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QSet>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace orvel {
+
+enum class MediaKind { audio, image };
+
+/// Knows which media files the records name, and is the only place that deletes one. Several
+/// records may name the same file, so a file goes only when none does any more.
+class MediaIndex {
+public:
+    using PathSource = std::function<QStringList()>;
+    using PathTest = std::function<bool(const QString& path)>;
+
+    /// Counts one more, or one fewer, reference to each of the files.
+    void retain(MediaKind kind, const QStringList& paths);
+    void release(MediaKind kind, const QStringList& paths);
+    /// Adds audio whose owner does not count references, but names its files when asked.
+    void addAudioSource(PathSource source);
+
+    /// Says whether every record stored under `key` has been read.
+    void setFullyRead(const QString& key, bool fullyRead);
+    /// While this holds, nothing may be deleted or swept.
+    [[nodiscard]] bool hasUnreadRecords() const { return !_unreadKeys.isEmpty(); }
+
+    /// Whether a record in memory names the file. A blank path counts as referenced.
+    [[nodiscard]] bool isAudioFileReferenced(const QString& path) const;
+    [[nodiscard]] bool isImageFileReferenced(const QString& path) const;
+    [[nodiscard]] bool isAudioReferencedWithin(const QString& folder) const;
+
+    /// The questions to ask before deleting. They also keep a file whose record's removal is not
+    /// yet durable, and every file while some record could not be read.
+    [[nodiscard]] bool mustKeepAudioFile(const QString& path) const;
+    [[nodiscard]] bool mustKeepImageFile(const QString& path) const;
+    [[nodiscard]] bool mustKeepAudioWithin(const QString& folder) const;
+
+    /// For sweeps: whether a file must be kept, by the state as it is now. Safe on any thread.
+    [[nodiscard]] PathTest audioReferencePredicate() const;
+    [[nodiscard]] PathTest imageReferencePredicate() const;
+    /// The canonical paths that are known to be needed.
+    [[nodiscard]] QSet<QString> referencedPathSet(MediaKind kind) const;
+
+private:
+    friend class StoreCore;
+
+    struct Files {
+        /// Ordered, so that the files of one folder lie side by side.
+        std::map<QString, int> references;
+        QSet<QString> awaitingDeletion;
+    };
+
+    [[nodiscard]] Files& files(MediaKind kind) { return _files[static_cast<size_t>(kind)]; }
+    [[nodiscard]] const Files& files(MediaKind kind) const {
+        return _files[static_cast<size_t>(kind)];
+    }
+    [[nodiscard]] QSet<QString> uncountedPaths(MediaKind kind) const;
+    [[nodiscard]] bool isReferenced(MediaKind kind, const QString& path) const;
+    [[nodiscard]] bool mustKeep(MediaKind kind, const QString& path) const;
+    [[nodiscard]] PathTest referencePredicate(MediaKind kind) const;
+
+    void queueDeletion(MediaKind kind, const QStringList& paths);
+    void deleteQueuedFiles();
+
+    std::array<Files, 2> _files;
+    std::vector<PathSource> _audioSources;
+    QSet<QString> _unreadKeys;
+};
+
+} // namespace orvel

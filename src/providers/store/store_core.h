@@ -1,0 +1,136 @@
+#pragma once
+
+#include "providers/store/media_index.h"
+#include "providers/store/topics.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace orvel {
+
+class Clock;
+class PreferenceStore;
+
+/// The changes of a batch could not be made durable. They stay in memory, and saving is retried.
+class SaveException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// What all stores share: the way to the disk, the one change signal, and the order in which a
+/// change takes effect. Listeners hear of it, it is saved, and only then are its files deleted.
+class StoreCore : public QObject {
+    Q_OBJECT
+
+public:
+    using Write = std::function<void(PreferenceStore&)>;
+
+    /// Joins the changes made during its life into one notification, one save and then one round
+    /// of deletions. Batches nest and overlap; the last one to end finishes them all.
+    class [[nodiscard]] Batch {
+    public:
+        explicit Batch(StoreCore& core);
+        ~Batch();
+        Q_DISABLE_COPY_MOVE(Batch)
+
+    private:
+        QPointer<StoreCore> _core;
+    };
+
+    /// `supportFolder` is what stored media paths are relative to; empty when it is not known.
+    StoreCore(PreferenceStore& preferences, const Clock& clock, QString supportFolder);
+    ~StoreCore() override;
+
+    [[nodiscard]] PreferenceStore& preferences() const { return _preferences; }
+    [[nodiscard]] const Clock& clock() const { return _clock; }
+    [[nodiscard]] const QString& supportFolder() const { return _supportFolder; }
+    [[nodiscard]] MediaIndex& media() { return _media; }
+    [[nodiscard]] const MediaIndex& media() const { return _media; }
+
+    /// Emits `changed` now; inside a batch, or from a listener, when that has ended.
+    void notify(Topics topics);
+    /// Writes now, or at the end of the batch. `write` owns what it needs.
+    void save(Write write);
+    /// Deletes the files once all changes are durable, unless a record names them by then.
+    void deleteFilesIfUnreferenced(MediaKind kind, const QStringList& paths);
+
+    /// Whether every change so far is durable, even those that a running batch held back.
+    QCoro::Task<bool> flush();
+    /// Forgets the writes that a batch holds back, so that none outlives a wipe.
+    void cancelHeldWrites() { _heldWrites.clear(); }
+
+    [[nodiscard]] bool isBatching() const { return _openBatches > 0; }
+
+    /// Runs `action`, which returns a value or a task, as a batch and waits until its changes are
+    /// durable. Throws `SaveException` when they are not, and otherwise what the action threw.
+    template <typename Action>
+    auto runWithBatchedRecordingUpdates(Action action) {
+        return runBatch(std::move(action), "The recordings save did not commit.");
+    }
+
+    template <typename Action>
+    auto runWithBatchedCommentUpdates(Action action) {
+        return runBatch(std::move(action), "The session save did not commit.");
+    }
+
+signals:
+    void changed(orvel::Topics topics);
+
+private:
+    template <typename T>
+    struct Awaited : std::type_identity<T> {};
+    template <typename T>
+    struct Awaited<QCoro::Task<T>> : std::type_identity<T> {};
+
+    template <typename Action, typename Returned = std::invoke_result_t<Action&>,
+              typename T = typename Awaited<Returned>::type>
+    QCoro::Task<T> runBatch(Action action, const char* refusal);
+
+    template <typename T, typename Action>
+    static QCoro::Task<> perform(Action& action, auto& result);
+    QCoro::Task<> runAndCommit(std::function<QCoro::Task<>()> action, const char* refusal);
+
+    void endBatch();
+    void deliver();
+    void releaseHeldWrites();
+    void deleteFilesIfSafe();
+
+    PreferenceStore& _preferences;
+    const Clock& _clock;
+    QString _supportFolder;
+    MediaIndex _media;
+
+    int _openBatches = 0;
+    bool _delivering = false;
+    Topics _undelivered;
+    std::vector<Write> _heldWrites;
+};
+
+template <typename T, typename Action>
+QCoro::Task<> StoreCore::perform(Action& action, auto& result) {
+    constexpr bool isFlow = std::is_same_v<std::invoke_result_t<Action&>, QCoro::Task<T>>;
+    if constexpr (std::is_void_v<T> && isFlow) {
+        co_await action();
+    } else if constexpr (std::is_void_v<T>) {
+        action();
+    } else if constexpr (isFlow) {
+        result.emplace(co_await action());
+    } else {
+        result.emplace(action());
+    }
+    co_return;
+}
+
+template <typename Action, typename Returned, typename T>
+QCoro::Task<T> StoreCore::runBatch(Action action, const char* refusal) {
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    co_await runAndCommit([&action, &result] { return perform<T>(action, result); }, refusal);
+    if constexpr (!std::is_void_v<T>) {
+        co_return std::move(*result);
+    }
+}
+
+} // namespace orvel
