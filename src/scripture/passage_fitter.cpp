@@ -22,7 +22,7 @@ std::optional<VerseText> PassageFitter::fit(const CitedVerses& cited, QString te
         return std::nullopt;
     }
     const auto start = locate(cited);
-    if (!_chapters.contains(start.bookChapter())) {
+    if (!fitsKey(start.chapter) || !_chapters.contains(start.bookChapter())) {
         return std::nullopt;
     }
     _previous = start;
