@@ -1,0 +1,55 @@
+#include "models/verse_text/marker_text.h"
+
+#include "models/verse_text/section_markers.h"
+#include "scripture/plain_text.h"
+#include "scripture/usfm_reader.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using Markers = QList<TranslationVerseMarker>;
+
+TEST(MarkerText, FillsTheClosestMarkerOrAddsOne) {
+    const Markers markers = {{1, 2, 100, u"bt"_s, u"old"_s},
+                             {1, {}, 200, {}, {}},
+                             {3, 4, 300, {}, {}},
+                             {5, {}, 400, {}, u"kept"_s}};
+    const auto merged = mergeImportedVerseText(
+        markers, {{1, {}, u"a"_s}, {3, {}, u"b"_s}, {5, {}, u" "_s}, {6, 7, u"c"_s}},
+        u"transcription");
+    EXPECT_EQ(merged.markers, (Markers{{6, 7, 0, {}, u"c"_s},
+                                       markers[0],
+                                       {1, {}, 200, {}, u"a"_s},
+                                       {3, 4, 300, {}, u"b"_s},
+                                       markers[3]}));
+    EXPECT_EQ(merged.filled, 2);
+    EXPECT_EQ(merged.added, 1);
+}
+
+TEST(MarkerText, ExportedTextReturnsToItsOwnMarkers) {
+    const auto passage = u"43003035-43004006";
+    const Markers markers = {{4003, {}, 0, u"first"_s, u"tx"_s},
+                             {3036, 4002, 100, u"bridge"_s, {}},
+                             {4003, {}, 200, u"again"_s, {}}};
+    auto emptied = markers;
+    for (auto& marker : emptied) {
+        marker.backTranslation.clear();
+    }
+    const auto type = u"back_translation";
+    for (const auto& parsed : {parsePlainText(serializePlainText(passage, markers, type), passage),
+                               parseUsfm(serializeUsfm(passage, markers, type), passage)}) {
+        EXPECT_EQ(mergeImportedVerseText(emptied, parsed.verses, type).markers, markers);
+    }
+    EXPECT_EQ(inVerseOrder(markers, passage), (Markers{markers[1], markers[0], markers[2]}));
+}
+
+TEST(SectionMarkers, ComeInTheOrderOfTheAudio) {
+    EXPECT_EQ(parseSectionMarkers(u"2.5\t3\t3:17-18\n0\t1\t16", u"43003016-43003018").markers,
+              (Markers{{16, {}, 0, {}, {}}, {17, 18, 2500, {}, {}}}));
+}
+
+} // namespace
+} // namespace orvel
