@@ -1,0 +1,39 @@
+#include "models/coverage/local_reference.h"
+
+namespace orvel {
+
+LocalReferenceResolver::LocalReferenceResolver(EditionTest hasEdition,
+                                               QList<TranslationRecording> takes)
+    : _hasEdition(std::move(hasEdition)), _takes(std::move(takes)) {
+    for (const auto& take : std::as_const(_takes)) {
+        _verses.append(VerseSet(parseIndexRanges(take.indexReference)));
+    }
+}
+
+LocalReferenceHit LocalReferenceResolver::resolve(const QString& indexReference) const {
+    const VerseSet wanted(parseIndexRanges(indexReference));
+    const TranslationRecording* best = nullptr;
+    std::tuple<bool, int, bool> bestRank;
+    for (qsizetype index = 0; index < _takes.size(); ++index) {
+        const auto& take = _takes[index];
+        const int shared = wanted.countIn(_verses[index]);
+        if (shared == 0 || take.isDeleted()) {
+            continue;
+        }
+        const std::tuple rank(shared == wanted.size(), -_verses[index].size(),
+                              take.indexReference == indexReference);
+        if (!best || rank > bestRank) {
+            best = &take;
+            bestRank = rank;
+        }
+    }
+    if (best) {
+        return {indexReference, LocalReferenceKind::ownRecording, *best};
+    }
+    const bool inEdition = !indexReference.isEmpty() && _hasEdition && _hasEdition(indexReference);
+    return {indexReference,
+            inEdition ? LocalReferenceKind::referenceEdition : LocalReferenceKind::none,
+            std::nullopt};
+}
+
+} // namespace orvel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "models/takes/translation_recording.h"
+#include "scripture/verse_set.h"
+
+#include <functional>
+
+namespace orvel {
+
+enum class LocalReferenceKind { none, ownRecording, referenceEdition };
+
+/// Where the verses of a reference can be heard or read on this install.
+struct LocalReferenceHit {
+    QString indexReference;
+    LocalReferenceKind kind = LocalReferenceKind::none;
+    /// Set for `ownRecording`.
+    std::optional<TranslationRecording> recording;
+};
+
+/// Finds the team's own take of a reference, or else asks whether an installed Bible holds it.
+class LocalReferenceResolver {
+public:
+    using EditionTest = std::function<bool(const QString& indexReference)>;
+
+    /// Without a test, no reference counts as held by a Bible.
+    LocalReferenceResolver(EditionTest hasEdition, QList<TranslationRecording> takes);
+
+    /// Among the takes that overlap the reference, prefers one that contains it, then the one with
+    /// the fewest verses, then one of exactly that reference.
+    [[nodiscard]] LocalReferenceHit resolve(const QString& indexReference) const;
+
+private:
+    EditionTest _hasEdition;
+    QList<TranslationRecording> _takes;
+    /// The verses of each take, read once: a key term may have hundreds of occurrences.
+    QList<VerseSet> _verses;
+};
+
+} // namespace orvel

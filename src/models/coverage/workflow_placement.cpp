@@ -1,0 +1,83 @@
+#include "models/coverage/workflow_placement.h"
+
+#include "models/projects/stage_rules.h"
+
+namespace orvel {
+namespace {
+
+int& bucketOf(StatusVerseBuckets& buckets, RecordingStatus status) {
+    switch (status) {
+    case RecordingStatus::affirmed:
+        return buckets.affirmed;
+    case RecordingStatus::refined:
+        return buckets.refined;
+    case RecordingStatus::draft:
+        break;
+    }
+    return buckets.draft;
+}
+
+} // namespace
+
+std::optional<PassageWorkflowPlacement>
+placePassageWorkflow(QStringView indexReference, const QList<TranslationRecording>& takes,
+                     const StageListLookup& stagesFor) {
+    std::optional<PassageWorkflowPlacement> furthest;
+    for (const auto& take : takes) {
+        if (countsInCoverage(take) && indexRangesOverlap(indexReference, take.indexReference)) {
+            const PassageWorkflowPlacement placement{
+                displayedStageNumber(stagesFor(take.projectId), take.stage), take.status};
+            if (!furthest || *furthest < placement) {
+                furthest = placement;
+            }
+        }
+    }
+    return furthest;
+}
+
+int StageCountGrid::count(std::optional<int> stage, RecordingStatus status) const {
+    const auto found = counts.find({stage, status});
+    return found == counts.end() ? 0 : found->second;
+}
+
+StageCountGrid stageCountGrid(const QList<std::optional<PassageWorkflowPlacement>>& placements) {
+    StageCountGrid grid;
+    for (const auto& placement : placements) {
+        if (placement) {
+            ++grid.counts[*placement];
+        }
+    }
+    return grid;
+}
+
+SlateVerseBuckets slateVerseBuckets(const QList<StageCoverageRow>& rows) {
+    SlateVerseBuckets buckets;
+    for (const auto& row : rows) {
+        if (row.state == CoverageState::partial) {
+            buckets.partial += row.coveredVerses;
+        } else if (row.state == CoverageState::done) {
+            const auto stage = row.stage();
+            (stage ? buckets.byStage[*stage] : buckets.noStage) += row.coveredVerses;
+        }
+    }
+    return buckets;
+}
+
+StatusVerseBuckets statusVerseBucketsForStage(const QList<StageCoverageRow>& rows,
+                                              std::optional<int> stage) {
+    StatusVerseBuckets buckets;
+    for (const auto& row : rows) {
+        if (row.stage() != stage) {
+            continue;
+        }
+        if (row.state == CoverageState::partial) {
+            buckets.partial += row.coveredVerses;
+        } else if (row.state == CoverageState::done) {
+            bucketOf(buckets, row.placement ? row.placement->status : RecordingStatus::draft) +=
+                row.coveredVerses;
+        }
+    }
+    return buckets;
+}
+
+} // namespace orvel
