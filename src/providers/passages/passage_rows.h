@@ -1,0 +1,138 @@
+#pragma once
+
+#include "platform/preferences/preference_store.h"
+#include "utils/json_record.h"
+#include "utils/literals.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+/// One stored list of passages, read for the length of one operation and never kept, so that it
+/// cannot go stale. A row that cannot be read stays stored as it is.
+template <typename Passage>
+class PassageRows {
+public:
+    PassageRows(PreferenceStore& preferences, QString key)
+        : _preferences(preferences), _key(std::move(key)) {
+        for (auto& row : storedRows()) {
+            const auto json = tryParseJson(QByteArrayView(row.json));
+            _entries.push_back(
+                {std::move(row), json ? tryDecodeJson<Passage>(*json) : std::nullopt});
+        }
+    }
+
+    [[nodiscard]] QList<Passage> passages() const {
+        QList<Passage> passages;
+        for (const auto& entry : _entries) {
+            if (entry.passage) {
+                passages.append(*entry.passage);
+            }
+        }
+        return passages;
+    }
+
+    void append(const Passage& passage) {
+        // Ids made from the time can repeat, and a row must not replace another.
+        auto rowId = passage.id;
+        while (_preferences.findRow(_key, {}, rowId)) {
+            rowId += u'+';
+        }
+        _entries.push_back({{.id = rowId}, std::nullopt});
+        write(_entries.back(), passage);
+    }
+
+    /// False when no passage has its id.
+    bool replace(const Passage& passage) {
+        const auto found = find(passage.id);
+        if (found != _entries.end()) {
+            write(*found, passage);
+        }
+        return found != _entries.end();
+    }
+
+    void upsert(const Passage& passage) {
+        if (!replace(passage)) {
+            append(passage);
+        }
+    }
+
+    template <typename Test>
+    void removeIf(Test test) {
+        std::erase_if(_entries, [&](const Entry& entry) {
+            const bool goes = entry.passage && test(*entry.passage);
+            if (goes) {
+                _preferences.removeRow(_key, {}, entry.row.id);
+            }
+            return goes;
+        });
+    }
+
+    /// Moves to the end when the anchor is absent or not stored.
+    void moveBefore(const std::optional<QString>& anchorId, const QString& movedId) {
+        const auto found = find(movedId);
+        if (found == _entries.end() || anchorId == movedId) {
+            return;
+        }
+        auto moved = std::move(*found);
+        _entries.erase(found);
+        _entries.insert(anchorId ? find(*anchorId) : _entries.end(), std::move(moved));
+        _preferences.replaceRows(_key, rows());
+    }
+
+    /// Makes this the list under another key.
+    void moveTo(const QString& key) {
+        _preferences.replaceRows(key, rows());
+        _preferences.remove(std::exchange(_key, key));
+    }
+
+private:
+    struct Entry {
+        PreferenceRow row;
+        std::optional<Passage> passage;
+    };
+
+    [[nodiscard]] std::vector<PreferenceRow> storedRows() {
+        try {
+            return _preferences.rows(_key);
+        } catch (const PreferenceTypeException&) {
+            // The first write would replace a plain text under this key. As rows it is safe.
+            const auto text = _preferences.getString(_key).value_or(QString());
+            const auto list = tryParseJson(text);
+            std::vector<PreferenceRow> rows;
+            if (list && list->is_array()) {
+                for (const auto& item : *list) {
+                    rows.push_back({.id = QString::number(rows.size()), .json = toJsonBytes(item)});
+                }
+            } else {
+                rows.push_back({.id = u"unreadable"_s, .json = text.toUtf8()});
+            }
+            _preferences.remove(_key);
+            _preferences.replaceRows(_key, rows);
+            return rows;
+        }
+    }
+
+    [[nodiscard]] std::vector<PreferenceRow> rows() const {
+        std::vector<PreferenceRow> rows;
+        std::ranges::transform(_entries, std::back_inserter(rows), &Entry::row);
+        return rows;
+    }
+
+    [[nodiscard]] auto find(const QString& id) {
+        return std::ranges::find_if(
+            _entries, [&](const Entry& entry) { return entry.passage && entry.passage->id == id; });
+    }
+
+    void write(Entry& entry, const Passage& passage) {
+        entry.passage = passage;
+        entry.row.json = toJsonBytes(passage.toJson());
+        _preferences.putRow(_key, entry.row);
+    }
+
+    PreferenceStore& _preferences;
+    QString _key;
+    std::vector<Entry> _entries;
+};
+
+} // namespace orvel
