@@ -1,0 +1,83 @@
+#include "platform/audio/ffmpeg.h"
+
+#include "platform/audio/audio_source.h"
+#include "utils/child_process.h"
+#include "utils/literals.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace orvel {
+namespace {
+
+QStringList commonArguments(bool verbose) {
+    return {u"-hide_banner"_s, u"-nostdin"_s,  u"-nostats"_s,
+            u"-y"_s,           u"-loglevel"_s, verbose ? u"info"_s : u"error"_s};
+}
+
+} // namespace
+
+FfmpegResult FfmpegResult::of(const ProcessResult& process) {
+    return {.succeeded = process.succeeded(),
+            .crashed = process.ending != ProcessResult::Ending::exited,
+            .log = process.errorOutput.trimmed()};
+}
+
+QString FfmpegResult::reason() const {
+    if (crashed || log.isEmpty()) {
+        return u"FFmpeg stopped unexpectedly"_s;
+    }
+    // An error reads "what it was doing: why", and only the why means anything to the user.
+    const QStringList lines = log.split(u'\n');
+    const auto explained = std::find_if(lines.rbegin(), lines.rend(),
+                                        [](const QString& line) { return line.contains(": "_L1); });
+    return (explained == lines.rend() ? lines.last() : explained->section(u": "_s, -1)).trimmed();
+}
+
+Ffmpeg Ffmpeg::locate() {
+    const QString name = u"ffmpeg"_s;
+    const QString bundled =
+        QStandardPaths::findExecutable(name, {QCoreApplication::applicationDirPath()});
+    return Ffmpeg(bundled.isEmpty() ? name : bundled);
+}
+
+QString Ffmpeg::fileUrl(const QString& path) {
+    return "file:"_L1 + QFileInfo(path).absoluteFilePath();
+}
+
+QStringList Ffmpeg::inputArguments(const QString& path) {
+    return {u"-protocol_whitelist"_s,
+            u"file"_s,
+            u"-format_whitelist"_s,
+            audioDemuxers,
+            u"-i"_s,
+            fileUrl(path)};
+}
+
+QCoro::Task<FfmpegResult> Ffmpeg::run(QStringList arguments, FfmpegOptions options) const {
+    // Owned by the event loop, so that a run that is unfinished at exit is killed.
+    auto* process = new ChildProcess(_program, commonArguments(options.verbose) + arguments,
+                                     {.streamOutput = true}, QAbstractEventDispatcher::instance());
+    if (options.onOutput) {
+        QObject::connect(process, &ChildProcess::outputReceived, process, options.onOutput);
+    }
+    process->closeInput();
+    const ProcessResult result = co_await process->finished();
+    delete process;
+    if (result.ending == ProcessResult::Ending::failedToStart) {
+        throw FfmpegUnavailable();
+    }
+    co_return FfmpegResult::of(result);
+}
+
+QCoro::Task<std::unique_ptr<ChildProcess>> Ffmpeg::start(QStringList arguments) const {
+    auto process = std::make_unique<ChildProcess>(_program, commonArguments(false) + arguments);
+    if (!co_await process->started()) {
+        throw FfmpegUnavailable();
+    }
+    co_return process;
+}
+
+} // namespace orvel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "utils/task.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace orvel {
+
+class ChildProcess;
+struct ProcessResult;
+
+/// The FFmpeg program is missing or broken. It says nothing about the file it was asked to read.
+class FfmpegUnavailable : public std::runtime_error {
+public:
+    FfmpegUnavailable() : std::runtime_error("The FFmpeg program could not be run") {}
+};
+
+struct FfmpegResult {
+    bool succeeded = false;
+    bool crashed = false;
+    QString log;
+
+    [[nodiscard]] static FfmpegResult of(const ProcessResult& process);
+    /// What went wrong, in one line.
+    [[nodiscard]] QString reason() const;
+};
+
+struct FfmpegOptions {
+    /// Logs descriptions of the streams and the summaries of filters, and not only errors.
+    bool verbose = false;
+    /// Takes the standard output as it comes.
+    std::function<void(QByteArrayView)> onOutput;
+};
+
+/// The FFmpeg program. A small value: copy it freely.
+class Ffmpeg {
+public:
+    explicit Ffmpeg(QString program) : _program(std::move(program)) {}
+    /// The one beside the application, else the one on the search path.
+    [[nodiscard]] static Ffmpeg locate();
+
+    [[nodiscard]] const QString& program() const { return _program; }
+
+    /// A path that FFmpeg cannot take for an option or a protocol.
+    [[nodiscard]] static QString fileUrl(const QString& path);
+    /// Reads the path as an audio file and nothing else: never as a list of other files.
+    [[nodiscard]] static QStringList inputArguments(const QString& path);
+
+    /// Runs it to its end. Throws `FfmpegUnavailable`.
+    [[nodiscard]] QCoro::Task<FfmpegResult> run(QStringList arguments,
+                                                FfmpegOptions options = {}) const;
+    /// Starts it, to be fed through its standard input. Throws `FfmpegUnavailable`.
+    [[nodiscard]] QCoro::Task<std::unique_ptr<ChildProcess>> start(QStringList arguments) const;
+
+private:
+    QString _program;
+};
+
+} // namespace orvel

@@ -1,0 +1,241 @@
+#include "platform/audio/mpv_session.h"
+
+#include "platform/audio/audio_player.h"
+#include "utils/literals.h"
+
+#include <QFileInfo>
+#include <QThreadPool>
+#include <QUrl>
+#include <mpv/client.h>
+
+#include <clocale>
+#include <cmath>
+#include <vector>
+
+namespace orvel {
+namespace {
+
+using std::chrono::milliseconds;
+using OptionList = std::vector<std::pair<const char*, QByteArray>>;
+
+QByteArray secondsText(std::chrono::duration<double> time) {
+    return QByteArray::number(time.count(), 'f', 6);
+}
+
+milliseconds fromSeconds(double seconds) {
+    return milliseconds{std::llround(seconds * 1000)};
+}
+
+/// mpv's quoting for a value that may hold any character.
+QByteArray lengthPrefixed(const QByteArray& value) {
+    return '%' + QByteArray::number(value.size()) + '%' + value;
+}
+
+/// Absolute, so that no file name can pass for a protocol.
+QByteArray existingFile(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        throw PlaybackException(u"File not found: "_s + path);
+    }
+    return file.absoluteFilePath().toUtf8();
+}
+
+QByteArray webAddress(const QString& text) {
+    const QUrl url(text);
+    if (!url.isValid() || (url.scheme() != "https"_L1 && url.scheme() != "http"_L1)) {
+        throw PlaybackException(u"Not a web address"_s);
+    }
+    return url.toEncoded();
+}
+
+QByteArray editListAddress(const QList<AudioClip>& clips) {
+    QByteArray address = "edl://!no_chapters";
+    for (const auto& clip : clips) {
+        address += ';' + lengthPrefixed(existingFile(clip.path)) + ',' + secondsText(clip.start) +
+                   ',' + secondsText(clip.length);
+    }
+    return address;
+}
+
+QByteArray addressOf(const AudioSource& source) {
+    switch (source.kind) {
+    case AudioSource::Kind::file:
+        return existingFile(source.location);
+    case AudioSource::Kind::url:
+        return webAddress(source.location);
+    case AudioSource::Kind::editList:
+        return editListAddress(source.clips);
+    }
+    Q_UNREACHABLE();
+}
+
+QByteArray yesOrNo(bool value) {
+    return value ? "yes" : "no";
+}
+
+OptionList optionsFor(const AudioSource& source, const MpvSession::Options& options) {
+    const bool isEditList = source.kind == AudioSource::Kind::editList;
+    return {
+        // Nothing of the user's own mpv set-up, and nothing that a file points at.
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"load-auto-profiles", "no"},
+        {"load-osd-console", "no"},
+        {"load-stats-overlay", "no"},
+        {"osc", "no"},
+        {"ytdl", "no"},
+        {"autoload-files", "no"},
+        {"access-references", yesOrNo(isEditList)},
+        {"demuxer", isEditList ? "" : "lavf"},
+        {"demuxer-lavf-o", "format_whitelist=" + lengthPrefixed(audioDemuxers.latin1())},
+        {"tls-verify", "yes"},
+        {"network-timeout", "30"},
+
+        {"vid", "no"},
+        {"sid", "no"},
+        {"audio-client-name", "Orvel"},
+        {"audio-pitch-correction", "yes"},
+        // Otherwise the end is reported while the last of the sound is still in the device.
+        {"gapless-audio", "no"},
+        {"hr-seek", "yes"},
+        {"start", secondsText(options.start)},
+        {"speed", QByteArray::number(options.rate)},
+        {"pause", yesOrNo(options.paused)},
+    };
+}
+
+QString errorText(int error) {
+    return error == MPV_ERROR_AO_INIT_FAILED ? u"No sound device could be opened"_s
+                                             : QString::fromUtf8(mpv_error_string(error));
+}
+
+void check(int status) {
+    if (status < 0) {
+        throw PlaybackException(errorText(status));
+    }
+}
+
+mpv_handle* createCore(const OptionList& options) {
+    // Qt adopts the user's locale at start, and libmpv refuses any decimal separator but the point.
+    [[maybe_unused]] static const char* const numericLocale = std::setlocale(LC_NUMERIC, "C");
+
+    std::unique_ptr<mpv_handle, decltype(&mpv_terminate_destroy)> core(mpv_create(),
+                                                                       mpv_terminate_destroy);
+    if (!core) {
+        throw PlaybackException(u"The player could not be created"_s);
+    }
+    for (const auto& [name, value] : options) {
+        // A libmpv built without scripting does not know the options that switch it off.
+        const int status = mpv_set_option_string(core.get(), name, value.constData());
+        check(status == MPV_ERROR_OPTION_NOT_FOUND ? 0 : status);
+    }
+    check(mpv_initialize(core.get()));
+    return core.release();
+}
+
+} // namespace
+
+MpvSession::MpvSession(const AudioSource& source, const Options& options, QObject* parent)
+    : QObject(parent) {
+    const QByteArray address = addressOf(source);
+    _mpv = createCore(optionsFor(source, options));
+    mpv_set_wakeup_callback(
+        _mpv,
+        [](void* self) {
+            QMetaObject::invokeMethod(static_cast<MpvSession*>(self), &MpvSession::drainEvents,
+                                      Qt::QueuedConnection);
+        },
+        this);
+    command({"loadfile", address});
+}
+
+MpvSession::~MpvSession() {
+    close();
+}
+
+void MpvSession::setPaused(bool paused) {
+    command({"set", "pause", yesOrNo(paused)});
+}
+
+void MpvSession::setRate(double rate) {
+    command({"set", "speed", QByteArray::number(rate)});
+}
+
+void MpvSession::seek(milliseconds position) {
+    ++_seekCount;
+    if (_opened) {
+        command({"seek", secondsText(position), "absolute+exact"});
+    } else {
+        _earlySeek = position;
+    }
+}
+
+void MpvSession::requestPosition() {
+    // Unlike "time-pos", this is worked out from the device's clock at the moment of asking.
+    mpv_get_property_async(_mpv, _seekCount, "audio-pts", MPV_FORMAT_DOUBLE);
+}
+
+Promise<> MpvSession::close() {
+    if (_mpv) {
+        mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
+        command({"stop"});
+        // Closing waits for the sound server, and perhaps for the network.
+        QThreadPool::globalInstance()->start(
+            [core = std::exchange(_mpv, nullptr), closed = _closed] {
+                mpv_terminate_destroy(core);
+                closed.resolve();
+            });
+    }
+    return _closed;
+}
+
+void MpvSession::drainEvents() {
+    while (_mpv) {
+        const mpv_event* event = mpv_wait_event(_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE) {
+            return;
+        }
+        handle(*event);
+    }
+}
+
+void MpvSession::handle(const mpv_event& event) {
+    if (event.event_id == MPV_EVENT_PLAYBACK_RESTART) {
+        handleRestart();
+    } else if (event.event_id == MPV_EVENT_GET_PROPERTY_REPLY) {
+        const auto& property = *static_cast<const mpv_event_property*>(event.data);
+        if (event.reply_userdata == _seekCount && property.format == MPV_FORMAT_DOUBLE) {
+            emit positionRead(fromSeconds(*static_cast<const double*>(property.data)));
+        }
+    } else if (event.event_id == MPV_EVENT_END_FILE) {
+        const auto end = *static_cast<const mpv_event_end_file*>(event.data);
+        if (end.reason == MPV_END_FILE_REASON_EOF) {
+            emit ended();
+        } else {
+            emit failed(errorText(end.error < 0 ? end.error : MPV_ERROR_LOADING_FAILED));
+        }
+    }
+}
+
+void MpvSession::handleRestart() {
+    if (std::exchange(_opened, true)) {
+        return;
+    }
+    if (_earlySeek) {
+        seek(*_earlySeek);
+    }
+    double seconds = 0;
+    const bool known = mpv_get_property(_mpv, "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0;
+    emit opened(known ? std::optional(fromSeconds(seconds)) : std::nullopt);
+}
+
+void MpvSession::command(std::initializer_list<QByteArray> words) {
+    std::vector<const char*> arguments;
+    for (const auto& word : words) {
+        arguments.push_back(word.constData());
+    }
+    arguments.push_back(nullptr);
+    mpv_command_async(_mpv, 0, arguments.data());
+}
+
+} // namespace orvel

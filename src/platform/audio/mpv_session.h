@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/audio/audio_source.h"
+#include "utils/promise.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <optional>
+
+struct mpv_event;
+struct mpv_handle;
+
+namespace orvel {
+
+/// One libmpv core with one source open. A fresh core for each source means that no event can be
+/// mistaken for one of another source, and that closing gives everything back to the system.
+class MpvSession final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        std::chrono::milliseconds start{};
+        double rate = 1;
+        bool paused = false;
+    };
+
+    /// Starts to open the source. Throws `PlaybackException`.
+    MpvSession(const AudioSource& source, const Options& options, QObject* parent);
+    ~MpvSession() override;
+
+    void setPaused(bool paused);
+    void setRate(double rate);
+    void seek(std::chrono::milliseconds position);
+    /// Answered by `positionRead`, unless a seek comes first.
+    void requestPosition();
+
+    /// No signal follows. Settled when the file and the sound device are free.
+    Promise<> close();
+
+signals:
+    void opened(std::optional<std::chrono::milliseconds> duration);
+    void positionRead(std::chrono::milliseconds position);
+    void ended();
+    void failed(const QString& reason);
+
+private:
+    void drainEvents();
+    void handle(const mpv_event& event);
+    void handleRestart();
+    void command(std::initializer_list<QByteArray> words);
+
+    mpv_handle* _mpv = nullptr;
+    Promise<> _closed;
+    bool _opened = false;
+    /// A seek that was asked for before there was anything to seek in.
+    std::optional<std::chrono::milliseconds> _earlySeek;
+    quint64 _seekCount = 0;
+};
+
+} // namespace orvel

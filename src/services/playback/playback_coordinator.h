@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace orvel {
+
+/// Holds the id of the one owner that may play audio or speech. It only arbitrates: an owner that
+/// sees the id move away silences itself.
+class PlaybackCoordinator final : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    [[nodiscard]] const std::optional<QString>& activeOwnerId() const { return _activeOwnerId; }
+    [[nodiscard]] bool isOwner(const QString& ownerId) const { return _activeOwnerId == ownerId; }
+
+    void activate(const QString& ownerId);
+    /// Does nothing unless `ownerId` is the active owner.
+    void release(const QString& ownerId);
+    void interruptActiveOwner();
+
+signals:
+    /// Sent inside the call, so the former owner has paused before the new one starts.
+    void changed();
+
+private:
+    void setOwner(std::optional<QString> ownerId);
+
+    std::optional<QString> _activeOwnerId;
+};
+
+} // namespace orvel

@@ -1,0 +1,63 @@
+#include "services/playback/playback_owner.h"
+
+#include <utility>
+
+namespace orvel {
+
+PlaybackOwner::PlaybackOwner(PlaybackCoordinator& coordinator, QString playbackOwnerId)
+    : _coordinator(&coordinator), _playbackOwnerId(std::move(playbackOwnerId)) {
+    connect(&coordinator, &PlaybackCoordinator::changed, this,
+            &PlaybackOwner::onCoordinatorChanged);
+}
+
+PlaybackOwner::~PlaybackOwner() {
+    disposePlaybackOwner();
+}
+
+void PlaybackOwner::setPlaybackOwnerId(QString playbackOwnerId) {
+    if (playbackOwnerId != _playbackOwnerId) {
+        releaseStalePlayback(std::exchange(_playbackOwnerId, std::move(playbackOwnerId)));
+    }
+}
+
+void PlaybackOwner::claimPlayback() {
+    if (_coordinator) {
+        _coordinator->activate(_playbackOwnerId);
+        _playbackOwned = true;
+    }
+}
+
+bool PlaybackOwner::ownsPlayback() const {
+    return _coordinator && _coordinator->isOwner(_playbackOwnerId);
+}
+
+void PlaybackOwner::releasePlaybackIfOwner() {
+    releaseStalePlayback(_playbackOwnerId);
+}
+
+void PlaybackOwner::releaseStalePlayback(const QString& formerOwnerId) {
+    if (_coordinator && _coordinator->isOwner(formerOwnerId)) {
+        _playbackOwned = false;
+        _coordinator->release(formerOwnerId);
+    }
+}
+
+void PlaybackOwner::disposePlaybackOwner(bool release) {
+    if (!_coordinator) {
+        return;
+    }
+    _coordinator->disconnect(this);
+    if (release) {
+        releasePlaybackIfOwner();
+    }
+    _coordinator.clear();
+}
+
+void PlaybackOwner::onCoordinatorChanged() {
+    const bool owned = ownsPlayback();
+    if (std::exchange(_playbackOwned, owned) && !owned) {
+        emit playbackInterrupted();
+    }
+}
+
+} // namespace orvel

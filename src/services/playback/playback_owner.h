@@ -1,0 +1,43 @@
+#pragma once
+
+#include "services/playback/playback_coordinator.h"
+
+#include <QPointer>
+
+namespace orvel {
+
+/// A member of whatever plays audio or speech: claims playback under an id, tells when that was
+/// taken away, and releases it on destruction.
+class PlaybackOwner final : public QObject {
+    Q_OBJECT
+
+public:
+    PlaybackOwner(PlaybackCoordinator& coordinator, QString playbackOwnerId);
+    ~PlaybackOwner() override;
+
+    [[nodiscard]] const QString& playbackOwnerId() const { return _playbackOwnerId; }
+    /// Takes another id, and releases the former one if it is active.
+    void setPlaybackOwnerId(QString playbackOwnerId);
+
+    /// Call before starting or resuming.
+    void claimPlayback();
+    [[nodiscard]] bool ownsPlayback() const;
+    void releasePlaybackIfOwner();
+    void releaseStalePlayback(const QString& formerOwnerId);
+
+    /// Leaves the coordinator early. Without `release` the id stays active, for a twin to carry on.
+    void disposePlaybackOwner(bool release = true);
+
+signals:
+    /// The id was lost other than by this owner's own release: pause or stop.
+    void playbackInterrupted();
+
+private:
+    void onCoordinatorChanged();
+
+    QPointer<PlaybackCoordinator> _coordinator;
+    QString _playbackOwnerId;
+    bool _playbackOwned = false;
+};
+
+} // namespace orvel
