@@ -1,0 +1,53 @@
+#include "models/recording/audio_segment.h"
+
+#include "utils/json_record.h"
+#include "utils/literals.h"
+
+namespace orvel {
+
+using std::chrono::microseconds;
+
+Json TimeRange::toJson() const {
+    return JsonWriter().set("start", start).set("end", end).take();
+}
+
+TimeRange TimeRange::fromJson(const Json& json) {
+    const JsonReader fields(json);
+    return {fields.require<microseconds>("start"), fields.require<microseconds>("end")};
+}
+
+Json AudioSegment::toJson() const {
+    return JsonWriter()
+        .set("id", id)
+        .set("filePath", filePath)
+        .set("start", start)
+        .set("duration", duration)
+        .set("type", type == SegmentType::insert ? u"insert"_s : u"recording"_s)
+        .set("createdAt", createdAt)
+        .set("isDeleted", isDeleted)
+        .set("sampleRate", sampleRate)
+        .set("trimStart", trimStart)
+        .set("trimEnd", trimEnd)
+        .setIfNotEmpty("savedRanges", savedRanges)
+        .take();
+}
+
+AudioSegment AudioSegment::fromJson(const Json& json) {
+    const JsonReader fields(json);
+    return {
+        .id = fields.require<QString>("id"),
+        .filePath = fields.require<QString>("filePath"),
+        .start = fields.get<microseconds>("start"),
+        .duration = fields.require<microseconds>("duration"),
+        .type = fields.get<QString>("type") == "insert"_L1 ? SegmentType::insert
+                                                           : SegmentType::recording,
+        .createdAt = fields.lenient<Timestamp>("createdAt"),
+        .isDeleted = fields.get<bool>("isDeleted"),
+        .sampleRate = fields.get("sampleRate", takeSampleRate),
+        .trimStart = fields.get<microseconds>("trimStart"),
+        .trimEnd = fields.get<microseconds>("trimEnd"),
+        .savedRanges = fields.validItems<TimeRange>("savedRanges"),
+    };
+}
+
+} // namespace orvel

@@ -1,0 +1,244 @@
+#include "services/recording/audio_capture.h"
+
+#include "models/recording/take_format.h"
+#include "platform/audio/audio_devices.h"
+#include "platform/audio/microphone.h"
+#include "services/recording/audio_probe.h"
+#include "services/recording/take_encoding.h"
+#include "utils/async.h"
+#include "utils/child_process.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <cmath>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcCapture, "orvel.capture")
+
+using namespace std::chrono_literals;
+using std::chrono::microseconds;
+
+constexpr qint64 samplesPerLevel = takeSampleRate / 10;
+constexpr double silenceDbfs = -160;
+/// A crash loses the fragment that is being filled.
+constexpr microseconds fragmentLength = 400ms;
+constexpr auto finishTimeout = 5s;
+constexpr auto microphoneStopTimeout = 500ms;
+
+/// Fragmented MP4, flushed as it grows: an ordinary M4A is unreadable until it has been closed.
+QStringList encoderArguments(const QString& path) {
+    return QStringList{u"-probesize"_s, u"32"_s} + takePcmArguments() +
+           QStringList{u"-i"_s, u"pipe:0"_s} + takeEncoderArguments() +
+           QStringList{u"-movflags"_s,      u"empty_moov+default_base_moof"_s,
+                       u"-frag_duration"_s, QString::number(fragmentLength.count()),
+                       u"-flush_packets"_s, u"1"_s} +
+           m4aOutputArguments(path);
+}
+
+double dbfsOfPeak(int peak) {
+    return peak == 0 ? silenceDbfs : 20 * std::log10(peak / 32'768.0);
+}
+
+QCoro::Task<FfmpegResult> finishEncoder(std::unique_ptr<ChildProcess> encoder) {
+    encoder->closeInput();
+    try {
+        co_return FfmpegResult::of(co_await withTimeout(encoder->finished(), finishTimeout));
+    } catch (const TimeoutError&) {
+        encoder->kill();
+    }
+    co_return FfmpegResult::of(co_await encoder->finished());
+}
+
+/// How much of the captured sound reached the file of an encoder that failed.
+QCoro::Task<microseconds> survivingDuration(Ffmpeg ffmpeg, QString path, microseconds captured) {
+    try {
+        const auto file = co_await probeAudio(ffmpeg, path);
+        co_return file ? std::min(captured, file->duration - AudioCapture::encoderLeadIn) : 0us;
+    } catch (const FfmpegUnavailable&) {
+        co_return captured;
+    }
+}
+
+QCoro::Task<> makeDurable(QString path) {
+    try {
+        co_await offThread([path] { syncFile(path); });
+    } catch (const FileError& error) {
+        qCWarning(lcCapture) << error.what();
+    }
+}
+
+/// Repacks the audio without encoding it again. Failing that, the fragmented file plays too.
+QCoro::Task<CapturedAudio> asOrdinaryM4a(Ffmpeg ffmpeg, CapturedAudio audio) {
+    const QStringList arguments = QStringList{u"-itsoffset"_s, secondsArgument(-audio.leadIn)} +
+                                  Ffmpeg::inputArguments(audio.path) +
+                                  QStringList{u"-c"_s, u"copy"_s};
+    try {
+        co_await writeM4a(ffmpeg, arguments, audio.path, audio.duration);
+        audio.leadIn = 0us;
+    } catch (const std::exception& error) {
+        qCWarning(lcCapture) << "The recording stays fragmented:" << error.what();
+    }
+    co_return audio;
+}
+
+} // namespace
+
+const microseconds AudioCapture::encoderLeadIn = aacFrameDuration;
+
+AudioCapture::AudioCapture(AudioDevices& devices, Ffmpeg ffmpeg)
+    : _ffmpeg(std::move(ffmpeg)), _microphone(devices.createMicrophone()), _lastLevel(silenceDbfs) {
+    connect(_microphone.get(), &Microphone::samplesCaptured, this, &AudioCapture::consume);
+    connect(_microphone.get(), &Microphone::failed, this, &AudioCapture::interrupt);
+}
+
+AudioCapture::~AudioCapture() {
+    if (_encoder) {
+        launch(finishEncoder(std::move(_encoder)));
+    }
+}
+
+microseconds AudioCapture::capturedDuration() const {
+    return durationOfSamples(_sampleCount);
+}
+
+QCoro::Task<> AudioCapture::start(QString path) {
+    const auto turn = co_await guarded(this, _operations.next());
+    if (isActive()) {
+        co_return;
+    }
+    ensureFolder(QFileInfo(path).absolutePath());
+    _encoder = co_await guarded(this, _ffmpeg.start(encoderArguments(path)));
+    _filePath = path;
+    _paused = _interrupted = false;
+    _sampleCount = _windowPeak = 0;
+    _lastLevel = silenceDbfs;
+
+    std::exception_ptr failure;
+    try {
+        co_await guarded(this, _microphone->start(takeSampleRate));
+        launch(watchEncoder(_encoder->finished(), ++_fileCount));
+        co_return;
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    _encoder->kill();
+    co_await guarded(this, finishEncoder(std::move(_encoder)));
+    QFile::remove(std::exchange(_filePath, {}));
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> AudioCapture::pause() {
+    const auto turn = co_await guarded(this, _operations.next());
+    if (isActive() && !_paused) {
+        co_await guarded(this, stopMicrophone());
+        _paused = true;
+    }
+}
+
+QCoro::Task<> AudioCapture::resume() {
+    const auto turn = co_await guarded(this, _operations.next());
+    if (isActive() && _paused && !_interrupted) {
+        co_await guarded(this, _microphone->start(takeSampleRate));
+        _paused = false;
+    }
+}
+
+QCoro::Task<std::optional<CapturedAudio>> AudioCapture::stop() {
+    const auto audio = co_await guarded(this, stopAsSegment());
+    if (!audio) {
+        co_return std::nullopt;
+    }
+    co_return co_await asOrdinaryM4a(_ffmpeg, *audio);
+}
+
+QCoro::Task<std::optional<CapturedAudio>> AudioCapture::stopAsSegment() {
+    const auto turn = co_await guarded(this, _operations.next());
+    if (!isActive()) {
+        co_return std::nullopt;
+    }
+    co_await guarded(this, stopMicrophone());
+    co_return co_await finishFile();
+}
+
+QCoro::Task<> AudioCapture::cancel() {
+    const auto turn = co_await guarded(this, _operations.next());
+    if (!isActive()) {
+        co_return;
+    }
+    const QString path = std::exchange(_filePath, {});
+    _paused = false;
+    _encoder->kill();
+    auto ending = finishEncoder(std::move(_encoder));
+    auto stopping = stopMicrophone();
+    co_await ending;
+    QFile::remove(path);
+    co_await stopping;
+}
+
+void AudioCapture::consume(const QList<qint16>& samples) {
+    if (!_encoder || _interrupted) {
+        return;
+    }
+    _encoder->write(QByteArrayView(reinterpret_cast<const char*>(samples.constData()),
+                                   samples.size() * qsizetype{sizeof(qint16)}));
+    for (const int sample : samples) {
+        _windowPeak = std::max(_windowPeak, std::abs(sample));
+        if (++_sampleCount % samplesPerLevel == 0) {
+            _lastLevel = dbfsOfPeak(std::exchange(_windowPeak, 0));
+            emit levelSampled(_lastLevel);
+        }
+    }
+}
+
+void AudioCapture::interrupt(const QString& reason) {
+    if (!_filePath.isEmpty() && !std::exchange(_interrupted, true)) {
+        qCWarning(lcCapture) << "The recording broke off:" << reason;
+        launch(stopMicrophone());
+        emit interrupted(reason);
+    }
+}
+
+QCoro::Task<> AudioCapture::watchEncoder(QCoro::Task<ProcessResult> ending, quint64 file) {
+    const auto result = co_await guarded(this, std::move(ending));
+    if (_encoder && file == _fileCount) {
+        interrupt(FfmpegResult::of(result).reason());
+    }
+}
+
+QCoro::Task<> AudioCapture::stopMicrophone() {
+    try {
+        co_await withTimeout(_microphone->stop(), microphoneStopTimeout);
+    } catch (const TimeoutError&) {
+        qCWarning(lcCapture) << "The microphone is slow to stop";
+    }
+}
+
+QCoro::Task<std::optional<CapturedAudio>> AudioCapture::finishFile() {
+    const auto result = co_await guarded(this, finishEncoder(std::move(_encoder)));
+    CapturedAudio audio{.path = _filePath, .duration = capturedDuration(), .leadIn = encoderLeadIn};
+    // FFmpeg may log that it could not write the end of the file, and still exit with success.
+    if (_sampleCount > 0 && !(result.succeeded && result.log.isEmpty())) {
+        const auto surviving =
+            co_await guarded(this, survivingDuration(_ffmpeg, audio.path, audio.duration));
+        if (std::exchange(audio.duration, surviving) > surviving) {
+            interrupt(result.reason());
+        }
+    }
+    _filePath.clear();
+    _paused = false;
+
+    if (audio.duration < aacFrameDuration) {
+        QFile::remove(audio.path);
+        co_return std::nullopt;
+    }
+    co_await makeDurable(audio.path);
+    co_return audio;
+}
+
+} // namespace orvel

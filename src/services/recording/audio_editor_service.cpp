@@ -1,0 +1,458 @@
+#include "services/recording/audio_editor_service.h"
+
+#include "services/playback/playback_services.h"
+#include "services/recording/audio_probe.h"
+#include "services/recording/recording_exception.h"
+#include "services/recording/segment_scan.h"
+#include "services/recording/session_folders.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcEditor, "orvel.editor")
+
+using Duration = AudioEditorService::Duration;
+using Kind = EditorError::Kind;
+
+constexpr double slowestRate = 0.25;
+constexpr double fastestRate = 3;
+constexpr auto defaultPackId = "translations"_L1;
+
+QString reasonOf(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
+QString sessionPrefixOf(const QString& packId) {
+    return packId + "_en_"_L1;
+}
+
+/// The highest running number among files such as "segment_3.m4a".
+int lastFileNumberIn(const QString& folder) {
+    int last = 0;
+    for (const auto& file : QDir(folder).entryInfoList(QDir::Files)) {
+        last = std::max(last, file.baseName().section(u'_', -1).toInt());
+    }
+    return last;
+}
+
+QCoro::Task<> copyFile(QString from, QString to) {
+    return offThread([from, to] { copyFileDurably(from, to); });
+}
+
+QCoro::Task<Duration> measure(Ffmpeg ffmpeg, QString path) {
+    const auto info = co_await probeAudio(ffmpeg, path);
+    if (!info) {
+        throw RecordingException(u"The file holds no audio"_s);
+    }
+    co_return info->duration;
+}
+
+AudioSegment savedTakeSegment(QString path, Duration duration, Timestamp now) {
+    return {.id = u"seg_1"_s,
+            .filePath = std::move(path),
+            .duration = duration,
+            .createdAt = now,
+            .savedRanges = {TimeRange{.end = duration}}};
+}
+
+} // namespace
+
+AudioEditorService::AudioEditorService(RecordingServices services, QObject* parent)
+    : QObject(parent),
+      _services(std::move(services)),
+      _capture(_services.devices, _services.ffmpeg),
+      _preview(_services.playback.createEngine()) {
+    connect(&_capture, &AudioCapture::levelSampled, this, &AudioEditorService::amplitudeChanged);
+    connect(&_capture, &AudioCapture::interrupted, this, &AudioEditorService::onCaptureInterrupted);
+    connect(&_preview, &TakePreview::changed, this, &AudioEditorService::announceState);
+    connect(&_preview, &TakePreview::portionEnded, this, &AudioEditorService::portionEnded);
+    connect(&_preview, &TakePreview::completed, this, &AudioEditorService::playbackCompleted);
+    connect(&_preview, &TakePreview::failed, this,
+            [this](const QString& reason) { report(Kind::playback, reason); });
+    connect(&_preview.player(), &AudioPlayer::positionChanged, this, [this](Duration position) {
+        emit playbackPositionChanged(std::min(position, totalDuration()));
+    });
+}
+
+EditorState AudioEditorService::state() const {
+    return {
+        .isRecording = isRecording(),
+        .isPaused = _paused && !isRecording(),
+        .isPlaying = isPlaying(),
+        .totalDuration = totalDuration(),
+        .segmentCount = std::ranges::count_if(segments(), &AudioSegment::isActive),
+        .hasMergedOutput = _merged.has_value(),
+        .isPreparingPreview = _preview.isPreparing(),
+    };
+}
+
+Duration AudioEditorService::totalDuration() const {
+    return _merged ? _merged->duration : _edits.totalDuration();
+}
+
+std::optional<QString> AudioEditorService::recordingFilePath() const {
+    return _running ? std::optional(_running->filePath) : std::nullopt;
+}
+
+bool AudioEditorService::isDurationSettling() const {
+    return _settling && !_settling->isSettled();
+}
+
+QCoro::Task<> AudioEditorService::durationSettled() const {
+    return _settling ? _settling->task() : readyTask();
+}
+
+QCoro::Task<> AudioEditorService::initSession(QString packId) {
+    const auto session = ++_session;
+    while (_pendingSendBarrier && !_pendingSendBarrier->isSettled()) {
+        co_await guarded(this, _pendingSendBarrier->task());
+    }
+    const auto turn = co_await guarded(this, _operations.next());
+    co_await guarded(this, finishCapture());
+    if (session == _session) {
+        openNewSession(sessionPrefixOf(packId));
+        announceEdit();
+    }
+}
+
+QCoro::Task<> AudioEditorService::loadExistingRecording(QString path,
+                                                        std::optional<Duration> duration) {
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        throw RecordingException("File not found: "_L1 + path);
+    }
+    const auto session = ++_session;
+    const auto turn = co_await guarded(this, _operations.next());
+    co_await guarded(this, finishCapture());
+
+    const QString folder = createSessionFolder(_services.folders.orvelApplicationSupportDirectory(),
+                                               u"edit_"_s, _services.clock.now());
+    const QString extension = file.suffix().isEmpty() ? u"m4a"_s : file.suffix();
+    const QString copy = QDir(folder).filePath("segment_1."_L1 + extension);
+    co_await guarded(this, copyFile(path, copy));
+
+    const bool settlesLater = duration > Duration::zero();
+    if (!settlesLater) {
+        duration = co_await guarded(this, measure(_services.ffmpeg, copy));
+    }
+    if (session != _session) {
+        co_return;
+    }
+    openSession(folder, EditList({savedTakeSegment(copy, *duration, _services.clock.now())}));
+    _paused = true;
+    if (settlesLater) {
+        launch(settleDuration(_settling.emplace(), copy));
+    }
+    announceEdit();
+}
+
+QCoro::Task<> AudioEditorService::restoreSession(QList<AudioSegment> segments,
+                                                 QString sessionDirectory) {
+    const auto session = ++_session;
+    const auto turn = co_await guarded(this, _operations.next());
+    co_await guarded(this, finishCapture());
+    segments = co_await guarded(this, withLiveSegmentMeasured(_services.ffmpeg, segments));
+    if (session == _session) {
+        openSession(sessionDirectory, EditList(segments));
+        _paused = true;
+        announceEdit();
+    }
+}
+
+QCoro::Task<> AudioEditorService::startRecording() {
+    try {
+        co_await guarded(this, beginCapture(std::nullopt));
+    } catch (const std::exception& error) {
+        report(Kind::startRecording, reasonOf(error));
+        throw;
+    }
+}
+
+QCoro::Task<> AudioEditorService::resumeRecording() {
+    return _paused ? startRecording() : readyTask();
+}
+
+QCoro::Task<> AudioEditorService::pauseRecording() {
+    const auto turn = co_await guarded(this, _operations.next());
+    co_await finishCapture();
+}
+
+QCoro::Task<bool> AudioEditorService::startInsertRecordingAtPosition(Duration position) {
+    try {
+        co_return co_await guarded(this, beginCapture(position));
+    } catch (const std::exception& error) {
+        report(Kind::startInsertRecording, reasonOf(error));
+        co_return false;
+    }
+}
+
+QCoro::Task<> AudioEditorService::stopInsertRecordingAtPosition() {
+    const auto turn = co_await guarded(this, _operations.next());
+    if (!std::exchange(_insertAwaitsStop, false)) {
+        _lastInsertDuration.reset();
+    } else if (_running && _running->insertPosition) {
+        co_await finishCapture();
+    }
+}
+
+QCoro::Task<> AudioEditorService::cancelRecording() {
+    ++_session;
+    _cancelled = true;
+    const auto turn = co_await guarded(this, _operations.next());
+    co_await guarded(this, _capture.cancel());
+    _running.reset();
+    co_await guarded(this, _preview.stop());
+    co_await guarded(this, removeSessionFolder(_sessionDirectory));
+    openSession({}, {});
+    _cancelled = true;
+    announceEdit();
+}
+
+std::optional<TimeRange> AudioEditorService::cutSelection(Duration start, Duration end) {
+    const auto removed = isDurationSettling() ? std::nullopt : _edits.cut({start, end});
+    if (removed) {
+        announceEdit();
+    }
+    return removed;
+}
+
+QCoro::Task<std::optional<QString>> AudioEditorService::extractAudioRange(Duration start,
+                                                                          Duration end) {
+    const auto parts = _edits.slice(_edits.snapped({start, end}));
+    if (start >= end || parts.isEmpty()) {
+        co_return std::nullopt;
+    }
+    const QString path = numberedFile("extracted_"_L1, ++_lastFileNumber);
+    try {
+        co_await guarded(this, renderSegments(_services.ffmpeg, parts, path));
+    } catch (const std::exception& error) {
+        report(Kind::extractAudioRange, reasonOf(error));
+        co_return std::nullopt;
+    }
+    _savedRangesOfExtracts.insert(path, savedRangesOf(parts));
+    co_return path;
+}
+
+QCoro::Task<> AudioEditorService::insertAudioFileAtPosition(QString path, Duration position) {
+    const auto turn = co_await guarded(this, _operations.next());
+    if (isDurationSettling()) {
+        co_return;
+    }
+    _lastInsertDuration.reset();
+    try {
+        if (_sessionDirectory.isEmpty()) {
+            openNewSession(sessionPrefixOf(defaultPackId));
+        }
+        const int number = ++_lastFileNumber;
+        AudioSegment segment{.id = u"paste_%1"_s.arg(number),
+                             .filePath = numberedFile("paste_"_L1, number),
+                             .savedRanges = _savedRangesOfExtracts.value(path)};
+        co_await guarded(this, copyFile(path, segment.filePath));
+        segment.duration = co_await guarded(this, measure(_services.ffmpeg, segment.filePath));
+        place(segment, position);
+    } catch (const std::exception& error) {
+        report(Kind::insertAudioFile, reasonOf(error));
+    }
+}
+
+QCoro::Task<> AudioEditorService::playFromPosition(Duration position) {
+    const auto active = _edits.activeSegments();
+    if (isRecording() || active.isEmpty()) {
+        return readyTask();
+    }
+    return _preview.play(active, position, TakePreview::Extent::wholeTake);
+}
+
+QCoro::Task<> AudioEditorService::playPortion(Duration start, Duration end) {
+    // The player is given nothing beyond the end, so it stops there to the sample.
+    const auto upToEnd = _edits.slice({.end = end});
+    if (isRecording() || upToEnd.isEmpty()) {
+        return readyTask();
+    }
+    return _preview.play(upToEnd, start, TakePreview::Extent::portion);
+}
+
+QCoro::Task<> AudioEditorService::setPlaybackRate(double rate) {
+    return _preview.player().setPlaybackRate(std::clamp(rate, slowestRate, fastestRate));
+}
+
+QCoro::Task<std::optional<QString>> AudioEditorService::stopRecording() {
+    if (_merging && !_merging->isSettled()) {
+        return _merging->task();
+    }
+    auto result = _merging.emplace().task();
+    launch(merge(*_merging));
+    return result;
+}
+
+QList<TranslationVerseMarker>
+AudioEditorService::remapMarkersToMergedTimeline(QList<TranslationVerseMarker> markers) const {
+    return _merged ? _merged->timeline.mapAll(std::move(markers)) : markers;
+}
+
+QList<TakeTermMark>
+AudioEditorService::remapTermMarksToMergedTimeline(QList<TakeTermMark> marks) const {
+    return _merged ? _merged->timeline.mapAll(std::move(marks)) : marks;
+}
+
+void AudioEditorService::openSession(QString directory, EditList edits) {
+    if (const auto settling = std::exchange(_settling, std::nullopt)) {
+        settling->resolve();
+    }
+    _sessionDirectory = std::move(directory);
+    _lastFileNumber = _sessionDirectory.isEmpty() ? 0 : lastFileNumberIn(_sessionDirectory);
+    _edits = std::move(edits);
+    _paused = _cancelled = _insertAwaitsStop = false;
+    _lastInsertDuration.reset();
+    _savedRangesOfExtracts.clear();
+}
+
+void AudioEditorService::openNewSession(const QString& prefix) {
+    openSession(createSessionFolder(_services.folders.orvelApplicationSupportDirectory(), prefix,
+                                    _services.clock.now()),
+                {});
+}
+
+QString AudioEditorService::numberedFile(QLatin1StringView prefix, int number) const {
+    return QDir(_sessionDirectory).filePath(prefix + QString::number(number) + ".m4a"_L1);
+}
+
+QCoro::Task<> AudioEditorService::settleDuration(Promise<> settled, QString path) {
+    std::optional<Duration> measured;
+    try {
+        measured = co_await guarded(this, measure(_services.ffmpeg, path));
+    } catch (const std::exception& error) {
+        // Markers can still be edited with the stored duration, and a merge checks the audio.
+        qCWarning(lcEditor) << "The take could not be measured:" << error.what();
+    }
+    if (settled.resolve() && measured) {
+        _edits = EditList({savedTakeSegment(path, *measured, segments().first().createdAt)});
+        emit segmentsChanged(segments());
+        announceState();
+    }
+}
+
+QCoro::Task<bool> AudioEditorService::beginCapture(std::optional<Duration> insertPosition) {
+    const auto turn = co_await guarded(this, _operations.next());
+    if (isRecording() || isDurationSettling()) {
+        co_return false;
+    }
+    if (_sessionDirectory.isEmpty()) {
+        openNewSession(sessionPrefixOf(defaultPackId));
+    }
+    if (insertPosition) {
+        _lastInsertDuration.reset();
+    }
+    launch(_preview.stop());
+
+    const int number = ++_lastFileNumber;
+    const RunningCapture capture{
+        .segmentId = (insertPosition ? u"insert_%1"_s : u"seg_%1"_s).arg(number),
+        .filePath = numberedFile(insertPosition ? "insert_"_L1 : "segment_"_L1, number),
+        .insertPosition = insertPosition,
+    };
+    co_await guarded(this, _capture.start(capture.filePath));
+    _running = capture;
+    _insertAwaitsStop = insertPosition.has_value();
+    // Playback may have been asked for while the microphone opened.
+    launch(_preview.stop());
+    announceState();
+    co_return true;
+}
+
+QCoro::Task<> AudioEditorService::finishCapture() {
+    if (!_running) {
+        co_return;
+    }
+    _running->isFinishing = true;
+    const auto audio = co_await guarded(this, _capture.stopAsSegment());
+    const RunningCapture capture = *std::exchange(_running, std::nullopt);
+    _paused = true;
+    if (!audio) {
+        announceState();
+        co_return;
+    }
+    place({.id = capture.segmentId,
+           .filePath = audio->path,
+           .duration = audio->leadIn + audio->duration,
+           .trimStart = audio->leadIn},
+          capture.insertPosition);
+}
+
+void AudioEditorService::onCaptureInterrupted(const QString& reason) {
+    if (_running && _running->isFinishing) {
+        report(Kind::pauseRecording, reason);
+        return;
+    }
+    report(Kind::recordingInterrupted, reason);
+    launch(pauseRecording());
+}
+
+QCoro::Task<> AudioEditorService::merge(Promise<std::optional<QString>> result) {
+    co_await guarded(this, durationSettled());
+    const auto turn = co_await guarded(this, _operations.next());
+    co_await guarded(this, finishCapture());
+
+    const EditList edits = _edits;
+    std::optional<QString> path;
+    if (_cancelled) {
+        // Nobody wants the take any more.
+    } else if (edits.activeSegments().isEmpty()) {
+        report(Kind::noSegments);
+    } else {
+        try {
+            launch(_preview.stop());
+            auto merged = co_await guarded(
+                this, mergeSegments(_services.ffmpeg, edits.activeSegments(), _sessionDirectory));
+            if (edits != _edits) {
+                throw RecordingException(u"The take changed while it was being saved"_s);
+            }
+            path = merged.path;
+            _merged = std::move(merged);
+            announceState();
+        } catch (const std::exception& error) {
+            report(Kind::stopRecording, reasonOf(error));
+        }
+    }
+    result.resolve(_cancelled ? std::nullopt : path);
+}
+
+void AudioEditorService::place(AudioSegment segment, std::optional<Duration> insertPosition) {
+    segment.createdAt = _services.clock.now();
+    if (insertPosition) {
+        segment.type = SegmentType::insert;
+        _lastInsertDuration = segment.effectiveDuration();
+        _edits.insert(std::move(segment), *insertPosition);
+    } else {
+        _edits.append(std::move(segment));
+    }
+    _paused = true;
+    announceEdit();
+}
+
+void AudioEditorService::announceEdit() {
+    _merged.reset();
+    launch(_preview.stop());
+    emit segmentsChanged(segments());
+    announceState();
+}
+
+void AudioEditorService::announceState() {
+    emit stateChanged(state());
+}
+
+void AudioEditorService::report(Kind kind, const QString& cause) {
+    const EditorError error{kind, cause};
+    qCWarning(lcEditor).noquote() << error.message();
+    emit errorOccurred(error);
+}
+
+} // namespace orvel

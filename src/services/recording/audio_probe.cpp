@@ -1,0 +1,154 @@
+#include "services/recording/audio_probe.h"
+
+#include "models/recording/take_format.h"
+#include "models/recording/waveform_samples.h"
+#include "services/recording/take_encoding.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+
+#include <QLoggingCategory>
+#include <QtEndian>
+
+#include <cmath>
+#include <limits>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcProbe, "orvel.probe")
+
+using std::chrono::microseconds;
+
+constexpr qint64 samplesPerPeak = takeSampleRate / 1000;
+
+/// FFmpeg's "framecrc" listing: header lines such as "#tb 0: 1/48000", then a line for each packet,
+/// "stream, dts, pts, duration, size, checksum". Only its two ends are kept.
+class PacketListing {
+public:
+    void add(QByteArrayView text) {
+        if (_head.size() < keptBytes) {
+            _head.append(text.first(std::min(text.size(), keptBytes)));
+        }
+        _tail = _tail.append(text).right(keptBytes);
+    }
+
+    [[nodiscard]] QByteArray header(const QByteArray& name) const {
+        const QByteArray prefix = '#' + name + " 0: ";
+        for (const auto& line : _head.split('\n')) {
+            if (line.startsWith(prefix)) {
+                return line.mid(prefix.size()).trimmed();
+            }
+        }
+        return {};
+    }
+
+    /// Where the last packet ends; zero without one.
+    [[nodiscard]] microseconds end() const {
+        const auto packet = _tail.trimmed().split('\n').last().split(',');
+        const auto timeBase = header("tb").split('/');
+        if (packet.size() < 4 || timeBase.size() != 2 || timeBase[1].toDouble() <= 0) {
+            return {};
+        }
+        const double ticks = packet[2].toDouble() + packet[3].toDouble();
+        return microseconds{
+            std::llround(ticks * 1e6 * timeBase[0].toDouble() / timeBase[1].toDouble())};
+    }
+
+private:
+    static constexpr qsizetype keptBytes = 2048;
+
+    QByteArray _head;
+    QByteArray _tail;
+};
+
+bool isTakeFormat(const PacketListing& listing, const QString& log) {
+    const QByteArray layout = listing.header("channel_layout_name");
+    return listing.header("codec_id") == "aac" &&
+           listing.header("sample_rate").toInt() == takeSampleRate &&
+           (layout == "mono" || layout == "1 channels") && log.contains("Input #0, mov,"_L1) &&
+           !log.contains(": Video: "_L1);
+}
+
+/// A file may be judged only by an FFmpeg that is known to work.
+QCoro::Task<> blameTheFile(Ffmpeg ffmpeg, FfmpegResult result) {
+    if (result.crashed || !(co_await ffmpeg.run({u"-version"_s})).succeeded) {
+        throw FfmpegUnavailable();
+    }
+    qCInfo(lcProbe) << "No audio:" << result.reason();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<AudioFileInfo>> probeAudio(Ffmpeg ffmpeg, QString path) {
+    PacketListing listing;
+    const auto result = co_await ffmpeg.run(
+        Ffmpeg::inputArguments(path) + QStringList{u"-map"_s, u"0:a:0"_s, u"-c"_s, u"copy"_s,
+                                                   u"-f"_s, u"framecrc"_s, u"pipe:1"_s},
+        {.verbose = true, .onOutput = [&listing](QByteArrayView text) { listing.add(text); }});
+    if (result.crashed || listing.end() <= microseconds{}) {
+        co_await blameTheFile(ffmpeg, result);
+        co_return std::nullopt;
+    }
+    co_return AudioFileInfo{.duration = durationOfSamples(samplesIn(listing.end())),
+                            .isTakeFormat = isTakeFormat(listing, result.log)};
+}
+
+void PeakCollector::add(QByteArrayView pcm) {
+    _unread.append(pcm);
+    const qsizetype count = _unread.size() / 2;
+    const char* bytes = _unread.constData();
+    for (qsizetype done = 0; done < count;) {
+        const qint64 used = _sampleCount % samplesPerPeak;
+        if (used == 0) {
+            _peaks.append(0);
+        }
+        const qsizetype run = std::min(count - done, samplesPerPeak - used);
+        int peak = _peaks.last();
+        for (qsizetype i = done; i < done + run; ++i) {
+            peak = std::max(peak, std::abs(int{qFromLittleEndian<qint16>(bytes + 2 * i)}));
+        }
+        _peaks.last() =
+            static_cast<qint16>(std::min<int>(peak, std::numeric_limits<qint16>::max()));
+        done += run;
+        _sampleCount += run;
+    }
+    _unread.remove(0, 2 * count);
+}
+
+microseconds PeakCollector::duration() const {
+    return durationOfSamples(_sampleCount);
+}
+
+QList<double> PeakCollector::levels(qsizetype count) const {
+    return legacyPeaksFromPcm16({_peaks.constData(), static_cast<size_t>(_peaks.size())}, count);
+}
+
+QCoro::Task<std::optional<PeakCollector>> decodePeaks(Ffmpeg ffmpeg, QString path) {
+    PeakCollector peaks;
+    const auto result = co_await ffmpeg.run(
+        Ffmpeg::inputArguments(path) + QStringList{u"-map"_s, u"0:a:0"_s} + takePcmArguments() +
+            QStringList{u"-flush_packets"_s, u"0"_s, u"pipe:1"_s},
+        {.onOutput = [&peaks](QByteArrayView pcm) { peaks.add(pcm); }});
+    if (result.crashed || peaks.duration() == microseconds{}) {
+        co_await blameTheFile(ffmpeg, result);
+        co_return std::nullopt;
+    }
+    co_return peaks;
+}
+
+QCoro::Task<QList<double>> extractLegacyEncodedPeaksFromAudioFile(Ffmpeg ffmpeg, QString audioPath,
+                                                                  qint64 durationMs,
+                                                                  QList<double> fallback) {
+    try {
+        if (durationMs >= 1) {
+            if (const auto peaks = co_await decodePeaks(ffmpeg, audioPath)) {
+                co_return peaks->levels(expectedPeakCount(durationMs));
+            }
+        }
+    } catch (const FfmpegUnavailable& error) {
+        qCWarning(lcProbe) << "No waveform:" << error.what();
+    }
+    co_return fallback;
+}
+
+} // namespace orvel

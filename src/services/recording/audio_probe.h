@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/audio/ffmpeg.h"
+
+#include <QList>
+
+#include <chrono>
+#include <optional>
+
+namespace orvel {
+
+/// What a file's packets say about its audio.
+struct AudioFileInfo {
+    std::chrono::microseconds duration{};
+    /// MP4 with AAC at 48 kHz in one channel, and no picture.
+    bool isTakeFormat = false;
+};
+
+/// Reads the packets without decoding them, so it is quick, and right about a file that was cut
+/// short. None when there is no audio. Throws `FfmpegUnavailable`.
+[[nodiscard]] QCoro::Task<std::optional<AudioFileInfo>> probeAudio(Ffmpeg ffmpeg, QString path);
+
+/// Takes the samples of a take as they stream by, and keeps only each millisecond's peak.
+class PeakCollector {
+public:
+    void add(QByteArrayView pcm);
+
+    [[nodiscard]] std::chrono::microseconds duration() const;
+    /// The waveform, in `count` levels.
+    [[nodiscard]] QList<double> levels(qsizetype count) const;
+
+private:
+    QByteArray _unread;
+    QList<qint16> _peaks;
+    qint64 _sampleCount = 0;
+};
+
+/// Decodes the whole file. None when it gives no sound. Throws `FfmpegUnavailable`.
+[[nodiscard]] QCoro::Task<std::optional<PeakCollector>> decodePeaks(Ffmpeg ffmpeg, QString path);
+
+/// The waveform of a file, or `fallback` itself (see `isFallbackWaveform`) when there is none.
+[[nodiscard]] QCoro::Task<QList<double>>
+extractLegacyEncodedPeaksFromAudioFile(Ffmpeg ffmpeg, QString audioPath, qint64 durationMs,
+                                       QList<double> fallback = {});
+
+} // namespace orvel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+namespace orvel {
+
+/// A snapshot of the take engine.
+struct EditorState {
+    bool isRecording = false;
+    /// Recording can be resumed: true once anything was recorded, loaded or restored.
+    bool isPaused = false;
+    bool isPlaying = false;
+    std::chrono::microseconds totalDuration{};
+    /// Of the active segments.
+    qsizetype segmentCount = 0;
+    bool hasMergedOutput = false;
+    bool isPreparingPreview = false;
+
+    bool operator==(const EditorState&) const = default;
+};
+
+/// A failure of the take engine.
+struct EditorError {
+    enum class Kind {
+        startRecording,
+        startInsertRecording,
+        /// The microphone or FFmpeg failed midway. What was captured is kept.
+        recordingInterrupted,
+        pauseRecording,
+        extractAudioRange,
+        insertAudioFile,
+        noSegments,
+        stopRecording,
+        playback,
+    };
+
+    Kind kind{};
+    /// Why, in words for the user.
+    QString cause;
+
+    /// What failed, and why.
+    [[nodiscard]] QString message() const;
+};
+
+} // namespace orvel

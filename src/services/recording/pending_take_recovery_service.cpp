@@ -1,0 +1,201 @@
+#include "services/recording/pending_take_recovery_service.h"
+
+#include "services/recording/recording_services.h"
+#include "services/recording/segment_scan.h"
+#include "services/recording/take_rendering.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/literals.h"
+#include "utils/stored_path.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QLoggingCategory>
+
+// Each flow here begins by copying the service, which may be gone before the flow ends.
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcRecovery, "orvel.recovery")
+
+using Status = SessionMarker::Content::Status;
+
+/// A younger folder may belong to a session that is still open.
+constexpr std::chrono::hours abandonedAfter{1};
+
+bool isUntouchedSince(const QFileInfo& folder, const QDateTime& time) {
+    QDirIterator entries(folder.filePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        if (entries.nextFileInfo().lastModified() > time) {
+            return false;
+        }
+    }
+    return folder.lastModified() <= time;
+}
+
+QStringList findAbandonedSessions(const QString& recordingsFolder,
+                                  const QDateTime& untouchedSince) {
+    QStringList folders;
+    const auto filter = QDir::Dirs | QDir::NoSymLinks | QDir::CaseSensitive;
+    for (const auto& folder :
+         QDir(recordingsFolder).entryInfoList({u"edit_*"_s, u"translations_*"_s}, filter)) {
+        if (!holdsFinalOutput(folder.filePath()) && isUntouchedSince(folder, untouchedSince)) {
+            folders.append(folder.filePath());
+        }
+    }
+    return folders;
+}
+
+RecoveredTake recoveredFrom(const PendingTake& take, const MergedTake& merged) {
+    return {
+        .path = merged.path,
+        .durationMs = wholeMilliseconds(merged.duration),
+        .waveform = take.waveform,
+        .verseMarkers = merged.timeline.mapAll(take.verseMarkers),
+        .termMarks =
+            take.termMarks ? std::optional(merged.timeline.mapAll(*take.termMarks)) : std::nullopt,
+        .termDenials = take.termDenials,
+        .pericopeId = take.pericopeId,
+        .recordingId = take.recordingId,
+        .projectId = take.projectId,
+        .indexReference = take.indexReference,
+    };
+}
+
+} // namespace
+
+PendingTakeRecoveryService::PendingTakeRecoveryService(const RecordingServices& services)
+    : PendingTakeRecoveryService(services.folders.orvelApplicationSupportDirectory(),
+                                 services.ffmpeg, services.clock) {}
+
+PendingTakeRecoveryService::PendingTakeRecoveryService(const QString& supportDirectory,
+                                                       Ffmpeg ffmpeg, const Clock& clock)
+    : _ffmpeg(std::move(ffmpeg)),
+      _clock(&clock),
+      _recordingsFolder(QDir(supportDirectory).filePath(recordingsFolderName)),
+      _takeMarker(QDir(supportDirectory).filePath(pendingTakeFileName)),
+      _discardMarker(QDir(supportDirectory).filePath(u"pending_discard.json"_s)) {}
+
+QCoro::Task<> PendingTakeRecoveryService::persistOpenSession(const PendingTake& take) const {
+    return _takeMarker.write(take);
+}
+
+QCoro::Task<std::optional<QString>> PendingTakeRecoveryService::markedSessionDirectory() const {
+    co_return (co_await _takeMarker.read()).sessionDirectory;
+}
+
+QCoro::Task<> PendingTakeRecoveryService::clearMarker() const {
+    return _takeMarker.clear();
+}
+
+QCoro::Task<> PendingTakeRecoveryService::clearMarkerIfPersisted(bool persisted) const {
+    return persisted ? clearMarker() : readyTask();
+}
+
+QCoro::Task<> PendingTakeRecoveryService::persistPendingDiscard(const PendingTake& take) const {
+    return _discardMarker.write(take);
+}
+
+QCoro::Task<> PendingTakeRecoveryService::clearPendingDiscard() const {
+    return _discardMarker.clear();
+}
+
+QCoro::Task<std::optional<PendingTake>>
+PendingTakeRecoveryService::loadRecoverable(ReferenceTest isReferencedWithin) const {
+    const auto self = *this;
+    const auto marker = co_await self._takeMarker.read();
+    if (marker.status == Status::damaged) {
+        co_await self.clearMarker();
+    }
+    if (marker.status != Status::valid) {
+        co_return std::nullopt;
+    }
+    const auto scanned = co_await scanPendingTake(self._ffmpeg, marker.take);
+    if (scanned.isInconclusive) {
+        co_return marker.take;
+    }
+    if (scanned.take.segments.isEmpty()) {
+        co_await self.discard(marker.take, isReferencedWithin);
+        co_return std::nullopt;
+    }
+    co_return scanned.take;
+}
+
+QCoro::Task<std::optional<RecoveredTake>>
+PendingTakeRecoveryService::recover(PendingTake take) const {
+    const auto self = *this;
+    const auto scanned = co_await scanPendingTake(self._ffmpeg, take);
+    if (scanned.isInconclusive) {
+        co_return std::nullopt;
+    }
+    if (scanned.take.segments.isEmpty()) {
+        co_await self.clearMarker();
+        co_return std::nullopt;
+    }
+    try {
+        const auto merged =
+            co_await mergeSegments(self._ffmpeg, scanned.take.segments, take.sessionDirectory);
+        if (merged.duration >= aacFrameDuration) {
+            co_return recoveredFrom(scanned.take, merged);
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcRecovery) << "The pending take could not be merged:" << error.what();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> PendingTakeRecoveryService::discard(PendingTake take,
+                                                  ReferenceTest isReferencedWithin) const {
+    const auto self = *this;
+    if (isInsideFolder(take.sessionDirectory, self._recordingsFolder) &&
+        !isReferencedWithin(take.sessionDirectory)) {
+        co_await removeSessionFolder(take.sessionDirectory);
+    }
+    co_await self.clearMarker();
+}
+
+QCoro::Task<int>
+PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest isReferencedWithin,
+                                                                   bool skip) const {
+    if (skip) {
+        co_return 0;
+    }
+    const auto self = *this;
+    const auto marked = co_await self._takeMarker.read();
+    if (marked.status == Status::inaccessible) {
+        // Any folder might be the one that it protects.
+        co_return 0;
+    }
+
+    const QString discarded =
+        (co_await self._discardMarker.read()).sessionDirectory.value_or(QString());
+    if (isInsideFolder(discarded, self._recordingsFolder)) {
+        co_await deleteUnsavedSessionDirectory(isReferencedWithin, marked.sessionDirectory,
+                                               discarded);
+    }
+    co_await self.clearPendingDiscard();
+
+    const auto abandoned =
+        co_await offThread([folder = self._recordingsFolder,
+                            since = (self._clock->now() - abandonedAfter).toDateTime()] {
+            return findAbandonedSessions(folder, since);
+        });
+    int deleted = 0;
+    for (const auto& folder : abandoned) {
+        if (!isSamePath(folder, marked.sessionDirectory.value_or(QString())) &&
+            !isSamePath(folder, discarded) && !isReferencedWithin(folder) &&
+            co_await removeSessionFolder(folder)) {
+            ++deleted;
+        }
+    }
+    co_return deleted;
+}
+
+QCoro::Task<> recordAutosaveMergeOutcome(const PendingTakeRecoveryService& service,
+                                         const PendingTake& take) {
+    return service.persistOpenSession(take);
+}
+
+} // namespace orvel

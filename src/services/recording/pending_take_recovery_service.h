@@ -1,0 +1,61 @@
+#pragma once
+
+#include "models/recording/pending_take.h"
+#include "platform/audio/ffmpeg.h"
+#include "services/recording/session_folders.h"
+#include "services/recording/session_marker.h"
+
+namespace orvel {
+
+class Clock;
+struct RecordingServices;
+
+/// Keeps the two markers that outlive a crash: "pending_take.json", the session with unsaved work,
+/// and "pending_discard.json", the session whose discard can still be undone.
+///
+/// A small value, made wherever it is needed; what it has begun goes on after it is gone.
+/// The marker reads, writes and deletions of one service happen in the order of the
+/// calls, awaited or not.
+class PendingTakeRecoveryService {
+public:
+    /// Throws `FolderException` when there is no application support folder.
+    explicit PendingTakeRecoveryService(const RecordingServices& services);
+    PendingTakeRecoveryService(const QString& supportDirectory, Ffmpeg ffmpeg, const Clock& clock);
+
+    /// Writes nothing for a take that cannot be filed. Throws `FileError`.
+    [[nodiscard]] QCoro::Task<> persistOpenSession(const PendingTake& take) const;
+    /// None without a readable marker.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> markedSessionDirectory() const;
+    [[nodiscard]] QCoro::Task<> clearMarker() const;
+    [[nodiscard]] QCoro::Task<> clearMarkerIfPersisted(bool persisted) const;
+
+    /// Writes nothing for a take that cannot be filed. Throws `FileError`.
+    [[nodiscard]] QCoro::Task<> persistPendingDiscard(const PendingTake& take) const;
+    [[nodiscard]] QCoro::Task<> clearPendingDiscard() const;
+
+    /// The marked take as its files have it. A marker that leads to no audio is cleared away.
+    [[nodiscard]] QCoro::Task<std::optional<PendingTake>>
+    loadRecoverable(ReferenceTest isReferencedWithin) const;
+    /// Merges the take's audio. The marker stays until the caller has stored the result.
+    [[nodiscard]] QCoro::Task<std::optional<RecoveredTake>> recover(PendingTake take) const;
+    /// Deletes the take's folder, unless it is referenced, and then the marker.
+    [[nodiscard]] QCoro::Task<> discard(PendingTake take, ReferenceTest isReferencedWithin) const;
+
+    /// Finishes a discard that an earlier run left open, and deletes abandoned session folders.
+    /// Gives the number of those. `skip` is for when the stores could not be read in full.
+    [[nodiscard]] QCoro::Task<int>
+    runRecordingSessionMaintenanceOnLaunch(ReferenceTest isReferencedWithin, bool skip) const;
+
+private:
+    Ffmpeg _ffmpeg;
+    const Clock* _clock;
+    QString _recordingsFolder;
+    SessionMarker _takeMarker;
+    SessionMarker _discardMarker;
+};
+
+/// Keeps the session of an autosave that failed, so that it is offered at the next start.
+[[nodiscard]] QCoro::Task<> recordAutosaveMergeOutcome(const PendingTakeRecoveryService& service,
+                                                       const PendingTake& take);
+
+} // namespace orvel

@@ -1,0 +1,82 @@
+#include "services/recording/session_marker.h"
+
+#include "utils/async.h"
+#include "utils/files.h"
+#include "utils/json_record.h"
+#include "utils/literals.h"
+#include "utils/turn_queue.h"
+
+#include <QFile>
+
+namespace orvel {
+namespace {
+
+using Status = SessionMarker::Content::Status;
+
+QString siblingOf(const QString& path) {
+    return path + ".tmp"_L1;
+}
+
+template <typename Work>
+QCoro::Task<std::invoke_result_t<Work&>> inTurn(std::shared_ptr<TurnQueue> order, Work work) {
+    const auto turn = co_await order->next();
+    co_return co_await offThread(std::move(work));
+}
+
+SessionMarker::Content parseMarker(const QByteArray& bytes) {
+    const Json json = tryParseJson(bytes).value_or(Json());
+    SessionMarker::Content content{.status = Status::damaged};
+    if (const auto folder = JsonReader::orEmpty(json).lenient<QString>("sessionDirectory");
+        !folder.isEmpty()) {
+        content.sessionDirectory = folder;
+    }
+    if (auto take = tryDecodeJson<PendingTake>(json)) {
+        content.status = Status::valid;
+        content.take = std::move(*take);
+    }
+    return content;
+}
+
+SessionMarker::Content readMarker(const QString& path) {
+    const QString existing = QFile::exists(path) ? path : siblingOf(path);
+    if (!QFile::exists(existing)) {
+        return {};
+    }
+    const auto bytes = tryReadFile(existing);
+    return bytes ? parseMarker(*bytes) : SessionMarker::Content{.status = Status::inaccessible};
+}
+
+void writeMarker(const QString& path, const PendingTake& take) {
+    writeFileDurably(siblingOf(path), toJsonBytes(take.toJson()));
+    try {
+        moveFileDurably(siblingOf(path), path);
+    } catch (const FileError&) {
+        QFile::remove(path);
+        moveFileDurably(siblingOf(path), path);
+    }
+}
+
+} // namespace
+
+SessionMarker::SessionMarker(QString path)
+    : _path(std::move(path)), _order(std::make_shared<TurnQueue>()) {}
+
+QCoro::Task<SessionMarker::Content> SessionMarker::read() const {
+    return inTurn(_order, [path = _path] { return readMarker(path); });
+}
+
+QCoro::Task<> SessionMarker::write(PendingTake take) const {
+    if (!pendingTakeCanBeFiled(take)) {
+        return readyTask();
+    }
+    return inTurn(_order, [path = _path, take = std::move(take)] { writeMarker(path, take); });
+}
+
+QCoro::Task<> SessionMarker::clear() const {
+    return inTurn(_order, [path = _path] {
+        QFile::remove(siblingOf(path));
+        QFile::remove(path);
+    });
+}
+
+} // namespace orvel

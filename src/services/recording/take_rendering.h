@@ -1,0 +1,36 @@
+#pragma once
+
+#include "models/recording/audio_segment.h"
+#include "models/recording/timeline_map.h"
+#include "platform/audio/ffmpeg.h"
+
+namespace orvel {
+
+/// Loudness as EBU R 128 measures it, and the highest sample.
+struct Loudness {
+    double integratedLufs = 0;
+    double peakDbfs = 0;
+};
+
+/// The one gain, in dB, that brings a recording towards the loudness of all takes.
+[[nodiscard]] double normalisingGainDb(Loudness loudness);
+
+/// Decodes the segments, joins them to the sample and encodes them once, at their own level. Gives
+/// the duration. Throws a `std::exception`, and then leaves `outputPath` as it was.
+[[nodiscard]] QCoro::Task<std::chrono::microseconds>
+renderSegments(Ffmpeg ffmpeg, QList<AudioSegment> segments, QString outputPath);
+
+/// A finished take.
+struct MergedTake {
+    QString path;
+    std::chrono::microseconds duration{};
+    /// From the timeline of the segments onto that of the file.
+    TimelineMap timeline;
+};
+
+/// Makes the session's final file of the active `segments`, and evens out the loudness of what was
+/// newly recorded. A saved take that is untouched is copied. Throws as `renderSegments` does.
+[[nodiscard]] QCoro::Task<MergedTake> mergeSegments(Ffmpeg ffmpeg, QList<AudioSegment> segments,
+                                                    QString sessionDirectory);
+
+} // namespace orvel
