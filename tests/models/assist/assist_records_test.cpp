@@ -1,0 +1,82 @@
+#include "models/assist/helper_chat_request.h"
+#include "support/records/builders.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::json;
+
+TEST(TranslationBriefs, TheFingerprintFollowsCleanedContentAndScoreOnly) {
+    TranslationBrief brief = {.stakeholders = {u" "_s}, .targetAudience = u"\n"_s};
+    EXPECT_EQ(brief.contentFingerprint(), u"9303d746b4331d08b9b4e78a7664b4c237051d1f");
+
+    brief = {.stakeholders = {u" Élders/\"a\"\tb "_s},
+             .styleRegister = u"口语"_s,
+             .completenessScore = 33};
+    EXPECT_EQ(brief.contentFingerprint(),
+              CachedComplianceReport::fingerprintOf(
+                  u"[[\"Élders/\\\"a\\\"\\tb\"],\"\",\"\",[],\"口语\",[],33]"_s));
+    EXPECT_EQ(brief.estimateCompleteness(), 33);
+}
+
+TEST(TranslationBriefs, AreCleanedOnReading) {
+    const auto brief = TranslationBrief::fromJson(json(R"({"keyTerms":[" a ","",5," "],
+        "stakeholders":"none","targetAudience":" all ","translationPhilosophy":" "})"));
+    EXPECT_EQ(brief.keyTerms, QStringList{u"a"_s});
+    EXPECT_EQ(brief.targetAudience, u"all");
+    EXPECT_FALSE(brief.hasMinimalContent());
+    EXPECT_THROW(std::ignore = TranslationBrief::fromJson(json(R"({"completenessScore":1.5})")),
+                 JsonError);
+}
+
+TEST(AssistRecords, OddValuesTakeTheirDefaults) {
+    EXPECT_EQ(CachedComplianceReport::fromJson(json(
+                  R"({"report":{"enrichmentDegraded":"true","findings":[{"severity":"Major"}]}})")),
+              (CachedComplianceReport{.report = {.findings = {ComplianceFinding()}}}));
+    EXPECT_EQ(BriefTurn::fromJson(json(R"({"role":"system"})")).role, BriefTurnRole::user);
+    EXPECT_EQ(ProgressSummaryCacheEntry::fromJson(json(R"({"flags":["a",1,"b"]})")).flags.size(),
+              2);
+
+    auto thread =
+        HelperChatThread::fromJson(json(R"({"conversationId":"","turns":[{"role":"User"}]})"));
+    EXPECT_FALSE(thread.conversationId.isEmpty());
+    EXPECT_FALSE(thread.turns[0].id.isEmpty());
+    EXPECT_EQ(thread.turns[0].role, HelperTurnRole::assistant);
+
+    const Json stored = thread.toJson();
+    thread.turns[0].voiceAudioBase64 = u"AAAA"_s;
+    EXPECT_EQ(thread.toJson(), stored);
+}
+
+TEST(HelperChat, SendsTheBriefOnlyOnRequestAndNeverItsStakeholders) {
+    HelperChatRequest request = {
+        .conversationId = u"c"_s,
+        .brief = TranslationBrief{.stakeholders = {u"Amina"_s},
+                                  .targetAudience = u" all "_s,
+                                  .keyTerms = {u"grace"_s}},
+        .passageReference = u" "_s,
+    };
+    EXPECT_EQ(toJsonText(request.toJson()),
+              uR"({"conversationId":"c","message":"","messageType":"text",)"
+              uR"("includeBriefContext":false})");
+
+    request.includeBriefContext = request.opening = true;
+    request.language = u"fr"_s;
+    request.passageReference = u" Mark 1 "_s;
+    EXPECT_EQ(
+        toJsonText(request.toJson()),
+        uR"({"conversationId":"c","message":"","messageType":"text",)"
+        uR"("includeBriefContext":true,"opening":true,"language":"fr",)"
+        uR"("passageReference":"Mark 1","brief":{"targetAudience":"all","keyTerms":["grace"]}})");
+}
+
+TEST(HelperChat, ReadsAnswers) {
+    EXPECT_EQ(HelperChatResult::fromJson(json(R"({"responses":["a","b"]})")).text(), u"a\n\nb");
+    EXPECT_THROW(std::ignore = HelperChatResult::fromJson(json(R"({"hasQueuedIntents":1})")),
+                 JsonError);
+}
+
+} // namespace
+} // namespace orvel

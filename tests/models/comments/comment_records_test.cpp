@@ -1,0 +1,86 @@
+#include "models/comments/refine_session.h"
+#include "models/comments/user_image_reference.h"
+#include "support/records/round_trip.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::json;
+
+TEST(CommentRecords, RoundTripInTheirKeyOrder) {
+    test::expectRoundTrip<RefineSession>(R"({"recordingId":"r","comments":[
+        {"id":"a","recordingId":"r","authorName":"n","authorFingerprint":"f","text":"t",
+         "audioPath":"p","audioDurationMs":1,"audioReferenceMs":2,"audioReferenceEndMs":3,
+         "textReference":"q","audioReferenceVerseLabel":"4","textReferenceVerseLabel":"5",
+         "createdAt":"2025-03-01T08:00:00.000Z","authorIsImported":true,
+         "waveformSamples":[0,1,128,255],"reactions":{"z":2,"a":1},"round":6,
+         "images":[{"id":"i","path":"p","label":"l","width":7,"height":8,"byteSize":9}]},
+        {"id":"b","recordingId":"","authorName":"","authorFingerprint":"","text":"",
+         "audioDurationMs":0}],
+        "lastViewedAt":"2025-03-02T08:00:00.000Z"})");
+    test::expectRoundTrip<UserImageReference>(R"({"projectId":"p","referenceId":"r",
+        "image":{"id":"i","path":""},"labelUpdatedAt":"2025-03-01T08:00:00.000"})");
+}
+
+TEST(CommentRecords, ForgiveBadTimesButNotWrongTypes) {
+    const auto comment = RefineComment::fromJson(
+        json(R"({"createdAt":"soon","authorIsImported":"yes","reactions":{"a":2.7,"b":1e300}})"));
+    EXPECT_EQ(comment.createdAt, unknownTimestamp);
+    EXPECT_FALSE(comment.authorIsImported);
+    EXPECT_EQ(comment.reactions.value(u"a"_s), 2);
+
+    for (const char* row : {R"({"createdAt":5})", R"({"round":1.0})", R"({"images":[1]})",
+                            R"({"reactions":{"a":"1"}})", R"({"waveformSamples":{}})"}) {
+        EXPECT_THROW(std::ignore = RefineComment::fromJson(json(row)), JsonError) << row;
+    }
+    const Json imageless = json(R"({"labelUpdatedAt":5})");
+    EXPECT_NE(UserImageReference::fromJson(imageless).image.id,
+              UserImageReference::fromJson(imageless).image.id);
+}
+
+TEST(CommentRecords, VoiceNoteSamplesAreStoredIn256Steps) {
+    auto comment = test::makeComment();
+    comment.waveformSamples = {0.5, 1.0};
+    EXPECT_EQ(toJsonText(comment.toJson()["waveformSamples"]), u"[128,255]");
+}
+
+TEST(CommentAuthorship, FollowsTheFingerprintUnlessImported) {
+    auto comment = test::makeComment();
+    EXPECT_EQ(authorshipOf(comment, u"Me"_s), CommentAuthorship::mine);
+    comment.authorFingerprint = u"Me"_s;
+    EXPECT_EQ(authorshipOf(comment, u"Me"_s), CommentAuthorship::mine);
+    EXPECT_EQ(authorshipOf(comment, {}), CommentAuthorship::other);
+    comment.authorIsImported = true;
+    EXPECT_EQ(authorshipOf(comment, u"Me"_s), CommentAuthorship::imported);
+}
+
+TEST(RefineSessions, ACommentMadeAtTheLastLookIsRead) {
+    RefineSession session = {.comments = {test::makeComment(), test::makeComment()}};
+    session.comments[1].createdAt = test::recordTime() + 1us;
+    EXPECT_EQ(session.unreadCount(), 2);
+    session.lastViewedAt = test::recordTime().toLocal();
+    EXPECT_EQ(session.unreadCount(), 1);
+}
+
+TEST(ImageLabels, TheLaterChangeWins) {
+    using Stamp = std::optional<Timestamp>;
+    const Stamp early = test::recordTime();
+    const Stamp late = test::recordTime() + 1s;
+    const std::tuple<Stamp, Stamp, QStringView> cases[] = {
+        {{}, {}, u"second"},   {{}, early, u"second"},   {early, late, u"second"},
+        {early, {}, u"first"}, {early, early, u"first"}, {late, early, u"first"},
+    };
+    for (const auto& [first, second, winner] : cases) {
+        EXPECT_EQ(labelWinner({.image = {.label = u"first"_s}, .labelUpdatedAt = first},
+                              {.image = {.label = u"second"_s}, .labelUpdatedAt = second})
+                      .image.label,
+                  winner);
+    }
+    EXPECT_EQ(labelWinner({}, {.labelUpdatedAt = late}).labelUpdatedAt, std::nullopt);
+}
+
+} // namespace
+} // namespace orvel

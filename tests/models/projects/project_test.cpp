@@ -1,0 +1,105 @@
+#include "models/projects/collection.h"
+#include "models/projects/project_palette.h"
+#include "support/records/round_trip.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+Project read(std::string_view row) {
+    return Project::fromJson(test::json(row));
+}
+
+TEST(ProjectRecord, RoundTripsEveryKeyWithUnknownOnesFirst) {
+    const QString brief = uR"({"targetAudience":"all","completenessScore":17,
+        "createdAt":"2025-01-01T08:00:00.000","updatedAt":"2025-01-02T08:00:00.000"})"_s;
+    const QString term = toJsonText(ProjectKeyTerm{.id = u"t"_s}.toJson());
+    test::expectRoundTrip<Project>(uR"({
+        "zeta": {"b": [1, 2.0, null], "a": true}, "alpha": null,
+        "id": "p", "name": "Mark", "bookCodes": ["MRK"], "colorIndex": 3, "projectType": "health",
+        "createdAt": "2025-03-01T08:00:00.000", "updatedAt": "2025-03-02T08:00:00.000Z",
+        "deletedAt": "2025-03-03T08:00:00.000", "creatorFingerprint": "A-B-C",
+        "publishedRecordings": {"z": "1", "a": "2"}, "bundleType": "back_translation",
+        "currentRound": 2, "translationBrief": %1,
+        "briefVersions": [{"versionNumber": 4, "createdAt": "2025-01-03T08:00:00.000",
+            "reason": "why", "brief": %1, "history": [{"role": "assistant", "text": "Who?"}]}],
+        "briefDraft": {"history": [], "partialBrief": %1, "draft": %1,
+                       "updatedAt": "2025-01-04T08:00:00.000"},
+        "briefLanguage": "fr",
+        "briefTranslations": {"es": {"brief": %1, "sourceFingerprint": "f"}},
+        "helperThreads": {"study:p": {"conversationId": "c",
+            "turns": [{"id": "1", "role": "user", "text": "Why?", "pinned": true}],
+            "lastSentBriefRevision": 4}},
+        "passageExplanations": {"p|fr": {
+            "result": {"summary": "s", "keyTermNotes": ["k"], "culturalNotes": ["c"]},
+            "briefFingerprint": "f", "language": "fr"}},
+        "complianceReports": {"r|fr": {
+            "report": {"overallNote": "o",
+                "findings": [{"category": "c", "severity": "major", "note": "n", "excerpt": "e"}],
+                "enrichmentDegraded": true, "sourceTextIsStandIn": true},
+            "briefFingerprint": "f", "backTranslationFingerprint": "b", "language": "fr"}},
+        "progressSummary": {"narrative": "n", "flags": ["f"],
+            "checkedAt": "2025-01-05T08:00:00.000", "stalenessKey": "k", "language": "fr"},
+        "keyTerms": {"t": %2},
+        "stages": {"mode": "custom", "count": 2, "names": [" a", ""],
+                   "updatedAt": "2025-01-06T08:00:00.000Z", "editCount": 5},
+        "stageListHighWater": 6, "starterOriginId": "s"})"_s.arg(brief, term)
+                                       .toStdString());
+}
+
+TEST(ProjectRecord, WritesNothingOfValuesThatReadAsDefaults) {
+    const Json row = read(R"({"id":"p","projectType":"oral","deletedAt":"soon","bundleType":"x",
+        "stageListHighWater":2000000,"stages":7,"keyTerms":{"t":1},"briefDraft":null,
+        "passageExplanations":{"old":5},"complianceReports":{"old":{}}})")
+                         .toJson();
+    std::vector<std::string> keys;
+    for (const auto& member : row.items()) {
+        keys.push_back(member.key());
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "bookCodes", "colorIndex", "createdAt",
+                                              "updatedAt"}));
+}
+
+TEST(ProjectRecord, WrongTypesFailTheRow) {
+    for (const char* row :
+         {"[]", R"({"name":1})", R"({"bookCodes":[1]})", R"({"createdAt":1})",
+          R"({"helperThreads":{"a":1}})", R"({"complianceReports":{"a|en":1}})",
+          R"({"progressSummary":{"flags":"a"}})", R"({"translationBrief":1,"briefVersions":[]})"}) {
+        EXPECT_THROW(read(row), JsonError) << row;
+    }
+}
+
+TEST(ProjectRecord, ReadsTheCodesOfOlderVersions) {
+    EXPECT_EQ(read(R"({"projectType":"scripture"})").projectType, ProjectType::ancient);
+    EXPECT_EQ(read(R"({"projectType":"radio"})").projectType, ProjectType::media);
+    EXPECT_EQ(read(R"({"bundleType":"refine_response"})").bundleType, BundleType::refine);
+}
+
+TEST(ProjectRecord, TheCurrentBriefIsThatOfTheLastVersion) {
+    const Project old = read(R"({"translationBrief":{"createdAt":"2024-01-01T00:00:00"}})");
+    const BriefVersion first = {.createdAt = test::at("2024-01-01T00:00:00"),
+                                .brief = old.translationBrief.value()};
+    EXPECT_EQ(old.briefVersions, QList{first});
+
+    EXPECT_TRUE(read(R"({"translationBrief":{},"briefVersions":[]})").briefVersions.isEmpty());
+    EXPECT_EQ(read(R"({"translationBrief":{"targetAudience":"stale"},
+                       "briefVersions":[{},{"brief":{"targetAudience":"new"}}]})")
+                  .translationBrief->targetAudience,
+              u"new");
+}
+
+TEST(Collections, RoundTripAndKeepTheirColourOnEveryInstall) {
+    test::expectRoundTrip<Collection>(R"({"id":"c","name":"n","projectIds":["b","a"],
+        "projectType":"tradition","createdAt":"2025-03-01T08:00:00.000",
+        "updatedAt":"2025-03-02T08:00:00.000"})");
+    EXPECT_FALSE(Collection::fromJson(test::json(R"({"id":""})")).id.isEmpty());
+
+    // The hash of this id overflows 32 bits several times.
+    EXPECT_EQ(Collection{.id = u"gospels-and-acts"_s}.color(), projectPaletteColor(9));
+    EXPECT_EQ(Project{.colorIndex = 12}.color(), QColor(0x3F51B5));
+    EXPECT_EQ(Project{.colorIndex = -1}.color(), QColor(0x3F51B5));
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,111 @@
+#include "models/references/audio_source_preference.h"
+#include "models/references/playback_speed.h"
+#include "models/references/reference_audio.h"
+#include "models/references/verse_window.h"
+#include "support/records/builders.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using Window = std::optional<VerseWindow>;
+
+TEST(ReferenceKeys, KeepTheColonsOfTheId) {
+    const auto step = ReferenceAudio::fromKey(u"fiaStep:en::mrk-1:3"_s);
+    EXPECT_TRUE(step.isFiaStep());
+    EXPECT_EQ(step.sourceId, u"en::mrk-1:3");
+    EXPECT_EQ(step.fiaStepIndex(), 3);
+    EXPECT_EQ(ReferenceAudio::fromKey(u"assist"_s).key(), u"assist:");
+    EXPECT_EQ(ReferenceAudio::fromKey(u"otn:en:group"_s).fiaStepIndex(), 0);
+}
+
+TEST(ReferenceChips, ShowTheShortestTellingLabel) {
+    ReferenceAudio reference = {.type = u"source"_s, .sourceId = u"web"_s, .label = u"Long"_s};
+    EXPECT_EQ(reference.chipLabel(), u"Long");
+    reference.badgeLabel = u"Elders"_s;
+    EXPECT_EQ(reference.chipLabel(), u"Elders");
+    reference.recording = TranslationRecording{.label = u"Slow"_s};
+    EXPECT_EQ(reference.chipLabel(), u"Elders · Slow");
+    reference.type = u"scripture"_s;
+    EXPECT_EQ(reference.chipLabel(), u"WEB");
+    reference.translationInfo = BibleTranslationInfo{.abbreviation = u"lsg"_s};
+    EXPECT_EQ(reference.chipLabel(), u"LSG");
+}
+
+TEST(PlaybackSpeeds, CycleAndAreStoredEvenWhenNotApplied) {
+    QStringList labels;
+    double rate = 1.1;
+    for (int press = 0; press < 6; ++press) {
+        persistThenApplyRate(rate, {.persist = [&](double next) { rate = next; },
+                                    .apply = [&](double next) { labels << formatSpeed(next); },
+                                    .applyIf = [&] { return rate != 1.5; }});
+    }
+    EXPECT_EQ(labels.join(u' '), u"1x 1.25x 2x 0.75x 1x");
+}
+
+TEST(Replay, StartsOverAtTheEnd) {
+    EXPECT_EQ(replaySafeStartPosition(9800ms, 10s), 0ms);
+    EXPECT_EQ(replaySafeStartPosition(9799ms, 10s), 9799ms);
+    EXPECT_EQ(replaySafeStartPosition(150ms, 150ms), 0ms);
+    EXPECT_EQ(replaySafeStartPosition(100ms, 150ms), 100ms);
+    EXPECT_EQ(replaySafeStartPosition(100ms, 0ms), 100ms);
+}
+
+TEST(VerseWindows, PreviousHereAndNext) {
+    const QList<qint64> offsets = {1000, 4000, 6000};
+    const Window leadIn = VerseWindow{-1, 0, 1000};
+    const Window first = VerseWindow{0, 1000, 4000};
+    const Window second = VerseWindow{1, 4000, 6000};
+    const Window third = VerseWindow{2, 6000, 8000};
+    const std::tuple<int, Window, Window, Window> cases[] = {
+        {500, leadIn, first, first},    {999, leadIn, first, second}, {3999, first, first, second},
+        {4000, first, second, third},   {4500, first, second, third}, {4501, second, second, third},
+        {9000, third, third, Window()},
+    };
+    for (const auto& [position, previous, here, next] : cases) {
+        SCOPED_TRACE(position);
+        EXPECT_EQ(adjacentVerseWindowAtOffsets(offsets, position, 8000, -1), previous);
+        EXPECT_EQ(verseWindowAtOffsets(offsets, position, 8000), here);
+        EXPECT_EQ(adjacentVerseWindowAtOffsets(offsets, position, 8000, 1), next);
+    }
+    EXPECT_EQ(adjacentVerseWindowAtOffsets({0}, 0, 50, -1), (VerseWindow{0, 0, 50}));
+    EXPECT_FALSE(adjacentVerseWindowAtOffsets({}, 0, 8000, 1));
+    EXPECT_FALSE(verseWindowForIndex(offsets, 2, 5000));
+    EXPECT_EQ(clampHighlightMsToVerse(offsets, 4000, 8000, 0), 3999);
+    EXPECT_EQ(clampHighlightMsToVerse(offsets, 9000, 8000, 7), 8000);
+}
+
+TEST(VerseWindows, AFreeRangeLastsAtLeastATenthOfASecond) {
+    EXPECT_EQ(audioRangeWindow(5100, 5000, 10000), (VerseWindow{-1, 5000, 5100}));
+    EXPECT_FALSE(audioRangeWindow(5000, 5099, 10000));
+    EXPECT_FALSE(audioRangeWindow(9950, 12000, 10000));
+}
+
+TEST(AudioSource, TextIsReadAloudWhenTheRecordingIsOutOfReach) {
+    using enum AudioSourcePreference;
+    const QString url = u"https://example.org/a.mp3"_s;
+    const std::pair<AudioSourceConditions, bool> cases[] = {
+        {{}, true},
+        {{.audioUrl = u"/a.mp3"_s, .preference = alwaysTts}, true},
+        {{.audioUrl = u"/a.mp3"_s, .online = false}, false},
+        {{.audioUrl = url, .cached = true, .online = false}, false},
+        {{.audioUrl = url, .online = false}, true},
+        {{.audioUrl = url, .voiceAvailable = true}, false},
+        {{.audioUrl = url, .unmetered = false, .voiceAvailable = true}, true},
+        {{.audioUrl = url, .unmetered = false}, false},
+        {{.audioUrl = url,
+          .preference = prefersRecorded,
+          .unmetered = false,
+          .voiceAvailable = true},
+         false},
+    };
+    for (int row = 0; const auto& [conditions, readAloud] : cases) {
+        EXPECT_EQ(audioShouldUseTts(conditions), readAloud) << "row " << row;
+        ++row;
+    }
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,175 @@
+#include "models/takes/recent_recording.h"
+#include "models/takes/term_mark_take_view.h"
+#include "support/records/builders.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::at;
+using test::json;
+
+constexpr auto bareRow =
+    R"({"id":"a","pericopeId":"p","filePath":"f","durationMs":1,"createdAt":"2025-03-01T08:00:00Z"})";
+
+TranslationRecording readWith(std::string_view members) {
+    Json row = json(bareRow);
+    row.update(json(members));
+    return TranslationRecording::fromJson(row);
+}
+
+TEST(TakeRecord, RoundTripsEveryKeyInItsOrder) {
+    const Json row = json(R"({
+        "id": "rec_1", "projectId": "pr", "pericopeId": "pe", "filePath": "recordings/a.m4a",
+        "durationMs": 65000, "fileSizeBytes": 5000000000, "createdAt": "2025-03-01T08:00:00.000123Z",
+        "label": "First", "orderIndex": 2, "indexReference": "43003016-43003018",
+        "waveformSamples": [0.0, 0.25, 1.0], "waveformEnvelopeKnown": true,
+        "verseMarkers": [{"verseStart": 16, "verseEnd": 16, "positionMs": 0,
+                          "backTranslation": "bt", "transcription": "tx"},
+                         {"verseStart": 17, "positionMs": 900}],
+        "deletedAt": "2025-03-02T08:00:00.000", "checksum": "c", "sourceFileChecksum": "sc",
+        "sourceRecordingId": "s", "authorFingerprint": "A", "purpose": "source",
+        "status": "affirmed",
+        "statusChangedBy": "B", "statusChangedAt": "2025-03-03T08:00:00.000", "statusEditCount": 1,
+        "btUpdatedBy": "C", "btUpdatedAt": "2025-03-04T08:00:00.000", "btEditCount": 2,
+        "txUpdatedBy": "D", "txUpdatedAt": "2025-03-05T08:00:00.000", "txEditCount": 3,
+        "labelUpdatedAt": "2025-03-06T08:00:00.000", "labelUpdatedBy": "E", "labelEditCount": 4,
+        "referenceUpdatedBy": "F", "referenceUpdatedAt": "2025-03-07T08:00:00.000Z",
+        "referenceEditCount": 5,
+        "verseMarkersUpdatedAt": "2025-03-08T08:00:00.000Z", "verseMarkersUpdatedBy": "G",
+        "verseMarkersEditCount": 6,
+        "sourceExportedAt": "2025-03-09T08:00:00.000Z", "sourceExportedBy": "H",
+        "sourceExportedEditCount": 7,
+        "stage": 9, "countsTowardProgress": false,
+        "termMarks": [{"termId": "t", "positionMs": 5}], "termDenials": [{"termId": "u"}],
+        "termMarksUpdatedAt": "2025-03-10T08:00:00.000Z", "termMarksEditCount": 8})");
+    const auto take = TranslationRecording::fromJson(row);
+    EXPECT_EQ(toJsonText(take.toJson()), toJsonText(row));
+    EXPECT_EQ(take, TranslationRecording::fromJson(row));
+    EXPECT_EQ(take.durationFormatted(), u"1:05");
+
+    const TermMarkTakeView view = termMarkTakeViewOf(take);
+    EXPECT_TRUE(view.isDeleted && view.isSource);
+    EXPECT_EQ(view.versePoints, (QList<TermMarkVersePoint>{{0, 16, 16}, {900, 17, {}}}));
+}
+
+TEST(TakeRecord, AbsentEditCountsStayAbsentButNewTakesWriteZero) {
+    EXPECT_EQ(toJsonText(readWith(R"({"future":1})").toJson()),
+              uR"({"id":"a","pericopeId":"p","filePath":"f","durationMs":1,"fileSizeBytes":0,)"
+              uR"("createdAt":"2025-03-01T08:00:00.000Z","label":null,"orderIndex":0})");
+    EXPECT_EQ(toJsonText(test::makeTake().toJson()).count(u"EditCount\":0"_s), 8);
+}
+
+TEST(TakeRecord, BadValuesOfLenientKeysGiveDefaults) {
+    for (const char* count : {"1000001", "5.0", "-1", "\"3\"", "true", "99999999999"}) {
+        EXPECT_EQ(TranslationRecording::editCountFromJson(json(count)), 0) << count;
+    }
+    for (const char* members :
+         {R"({"stage":0})", R"({"stage":10})", R"({"stage":"3"})", R"({"stage":3.0})",
+          R"({"countsTowardProgress":"false"})", R"({"sourceFileChecksum":4})",
+          R"({"waveformEnvelopeKnown":1})", R"({"termMarks":3,"termDenials":[7]})",
+          R"({"termMarksUpdatedAt":"soon"})", R"({"status":"Affirmed","purpose":"other"})"}) {
+        EXPECT_EQ(readWith(members), readWith("{}")) << members;
+    }
+}
+
+TEST(TakeRecord, BadValuesOfStrictKeysFailTheRow) {
+    for (const char* members :
+         {R"({"id":null})", R"({"durationMs":1.0})", R"({"createdAt":"soon"})", R"({"label":1})",
+          R"({"status":1})", R"({"deletedAt":"soon"})", R"({"waveformSamples":[1,"2"]})",
+          R"({"verseMarkers":[{"verseStart":1}]})"}) {
+        EXPECT_THROW(readWith(members), JsonError) << members;
+    }
+}
+
+TEST(TakeRecord, DeniedTermsLoseTheirMarksOnReading) {
+    const auto take = readWith(R"({"termDenials":[{"termId":"a"}],
+        "termMarks":[{"termId":"a","positionMs":1},{"termId":"b","positionMs":2}]})");
+    EXPECT_EQ(take.termMarks, (QList<TakeTermMark>{{u"b"_s, 2}}));
+}
+
+TEST(TakeRecord, OnlySomeStampsAreWrittenInUtc) {
+    auto take = test::makeTake();
+    const Timestamp local = at("2025-03-01T08:00:00");
+    take.createdAt = local;
+    take.btUpdatedAt = take.referenceUpdatedAt = take.verseMarkersUpdatedAt = local;
+    take.sourceExportedAt = take.termMarksUpdatedAt = local;
+    const QString text = toJsonText(take.toJson());
+    EXPECT_EQ(text.count(u"Z\""_s), 5);
+    EXPECT_TRUE(text.contains(uR"("btUpdatedAt":"2025-03-01T08:00:00.000")"));
+}
+
+struct CountingSource : Waveform::Source {
+    QList<double> load() const override {
+        ++loads;
+        return {0.5};
+    }
+    mutable int loads = 0;
+};
+
+TEST(TakeWaveform, IsReadOnceAndOnlyWhenItsSamplesAreNeeded) {
+    const auto source = std::make_shared<CountingSource>();
+    auto take = test::makeTake();
+    take.waveformSamples = Waveform(source);
+    const auto copy = take;
+
+    EXPECT_EQ(copy, take);
+    EXPECT_FALSE(take.waveformSamples == Waveform(QList{0.25}));
+    EXPECT_FALSE(take.toJsonWithoutWaveform().contains("waveformSamples"));
+    EXPECT_EQ(source->loads, 0);
+
+    EXPECT_EQ(take.toJson()["waveformSamples"], json("[0.5]"));
+    EXPECT_EQ(copy.waveformSamples.samples(), QList{0.5});
+    EXPECT_EQ(source->loads, 1);
+}
+
+TEST(TakeWaveform, OtherSamplesAreNoLongerAKnownEnvelope) {
+    auto take = readWith(R"({"waveformSamples":[1],"waveformEnvelopeKnown":true})");
+    take.replaceWaveform(take.waveformSamples);
+    take.replaceWaveform({});
+    EXPECT_TRUE(take.waveformEnvelopeKnown);
+    take.replaceWaveform(Waveform(QList{1.0}));
+    EXPECT_FALSE(take.waveformEnvelopeKnown);
+}
+
+TEST(VerseMarkers, SortByPositionThenVersesAndKeepTies) {
+    const QList<TranslationVerseMarker> sorted = {
+        {9, {}, 0}, {1, 1, 5, u"first"_s}, {1, {}, 5}, {1, 2, 5}, {2, {}, 5}};
+    EXPECT_EQ(sortTranslationVerseMarkersByPosition(
+                  {sorted[4], sorted[3], sorted[1], sorted[2], sorted[0]}),
+              sorted);
+}
+
+TEST(VerseMarkers, StructureIsVersesAndPositions) {
+    const QList<TranslationVerseMarker> markers = {{1, {}, 0}, {2, {}, 5}};
+    EXPECT_TRUE(translationVerseMarkerStructureEqual(markers, {{2, 2, 5, u"text"_s}, {1, {}, 0}}));
+    EXPECT_FALSE(translationVerseMarkerStructureEqual(markers, {{1, {}, 0}, {2, {}, 6}}));
+    EXPECT_FALSE(translationVerseMarkerStructureEqual(markers, {{1, {}, 0}, {2, 3, 5}}));
+    EXPECT_FALSE(translationVerseMarkerStructureEqual(markers, {{1, {}, 0}}));
+}
+
+TEST(VerseMarkers, LabelsTextsAndTheWholeTakeLayout) {
+    EXPECT_EQ((TranslationVerseMarker{16, 16}).label(), u"16");
+    EXPECT_EQ((TranslationVerseMarker{3016, 4002}).label(), u"3:16–4:2");
+    EXPECT_TRUE(isWholeTakeVerseTextLayout({{1, {}, 0}}));
+    EXPECT_FALSE(isWholeTakeVerseTextLayout({{1, 1, 0}}));
+
+    auto take = test::makeTake();
+    take.verseMarkers = {{.backTranslation = u"a"_s, .transcription = u" "_s}};
+    EXPECT_TRUE(take.hasBackTranslation());
+    EXPECT_FALSE(take.hasTranscription());
+}
+
+TEST(LastActivity, IsTheLatestInstantAndKeepsItsZone) {
+    auto take = test::makeTake();
+    take.verseMarkersUpdatedAt = at("2030-01-01T00:00:00Z");
+    EXPECT_EQ(lastActivityOf(take), take.createdAt);
+
+    take.labelUpdatedAt = at("2025-04-01T00:00:00Z");
+    take.statusChangedAt = take.labelUpdatedAt->toLocal();
+    EXPECT_EQ(lastActivityOf(take), *take.statusChangedAt);
+}
+
+} // namespace
+} // namespace orvel
