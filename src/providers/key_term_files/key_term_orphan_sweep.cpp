@@ -1,0 +1,51 @@
+#include "providers/key_term_files/key_term_orphan_sweep.h"
+
+#include "models/key_terms/key_term_audio_path.h"
+#include "utils/async.h"
+#include "utils/stored_path.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace orvel {
+namespace {
+
+/// A pin keeps its file even when it was resolved against another support folder.
+QSet<QString> keyTermFileNames(const QSet<QString>& pinned) {
+    QSet<QString> names;
+    for (const QString& path : pinned) {
+        if (const auto suffix = keyTermAudioStoredSuffix(path)) {
+            names.insert(QFileInfo(*suffix).fileName());
+        }
+    }
+    return names;
+}
+
+QStringList deleteUnpinnedProjectKeyTermFiles(const QDir& folder, Timestamp freshBefore,
+                                              const QSet<QString>& pinned) {
+    const QSet<QString> pinnedNames = keyTermFileNames(pinned);
+    QStringList deleted;
+    for (const QFileInfo& file :
+         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QDateTime modified = file.lastModified();
+        const bool isOld = modified.isValid() &&
+                           modified.toMSecsSinceEpoch() < freshBefore.millisecondsSinceEpoch();
+        const bool isPinned = pinned.contains(canonicalPath(file.filePath())) ||
+                              pinnedNames.contains(file.fileName());
+        if (isOld && !isPinned && QFile::remove(file.filePath())) {
+            deleted.append(file.filePath());
+        }
+    }
+    return deleted;
+}
+
+} // namespace
+
+QCoro::Task<QStringList> runProjectKeyTermOrphanSweep(QString directoryPath, Timestamp freshBefore,
+                                                      QSet<QString> pinnedCanonical) {
+    return offThread([directoryPath, freshBefore, pinnedCanonical] {
+        return deleteUnpinnedProjectKeyTermFiles(directoryPath, freshBefore, pinnedCanonical);
+    });
+}
+
+} // namespace orvel
