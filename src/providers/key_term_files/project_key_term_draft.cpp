@@ -51,7 +51,9 @@ std::optional<ProjectKeyTermDraft> ProjectKeyTermDraft::tryParse(const Json& jso
 }
 
 QString projectKeyTermDraftMarkerName(const QString& projectId, const QString& termId) {
-    const auto encoded = [](const QString& id) { return encodeBase64Url(id.toUtf8()).remove(u'='); };
+    const auto encoded = [](const QString& id) {
+        return encodeBase64Url(id.toUtf8()).remove(u'=');
+    };
     return u"%1.%2.json"_s.arg(encoded(projectId), encoded(termId));
 }
 

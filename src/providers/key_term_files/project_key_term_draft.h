@@ -42,6 +42,7 @@ struct ProjectKeyTermDraftIndex {
 };
 
 /// The name of a draft's file. Ids are encoded, since they may hold any character.
-[[nodiscard]] QString projectKeyTermDraftMarkerName(const QString& projectId, const QString& termId);
+[[nodiscard]] QString projectKeyTermDraftMarkerName(const QString& projectId,
+                                                    const QString& termId);
 
 } // namespace orvel

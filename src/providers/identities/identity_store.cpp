@@ -1,0 +1,82 @@
+#include "providers/identities/identity_store.h"
+
+#include "providers/store/store_core.h"
+#include "providers/store/stored_value.h"
+#include "utils/json_codec.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+
+namespace orvel {
+namespace {
+
+const auto knownIdentitiesKey = u"known_identities"_s;
+constexpr qsizetype shownFingerprintLength = 12;
+
+} // namespace
+
+AuthorColor authorColor(const QString& fingerprint) {
+    if (fingerprint.isEmpty()) {
+        return AuthorColor::grey;
+    }
+    return static_cast<AuthorColor>(qChecksum(fingerprint.toUtf8()) %
+                                    static_cast<int>(AuthorColor::grey));
+}
+
+IdentityStore::IdentityStore(StoreCore& core) : _core(core) {}
+
+void IdentityStore::load() {
+    const auto stored = tryDecodeJson<Names>(storedJson(_core, knownIdentitiesKey));
+    for (const auto& [fingerprint, name] : stored.value_or(Names())) {
+        _names.insert(fingerprint, name);
+    }
+}
+
+void IdentityStore::clear() {
+    _localFingerprint.clear();
+    _names.clear();
+}
+
+void IdentityStore::setLocalFingerprint(const QString& fingerprint) {
+    if (std::exchange(_localFingerprint, fingerprint) != fingerprint) {
+        _core.notify(Topic::identities);
+        emit localFingerprintChanged();
+    }
+}
+
+bool IdentityStore::isLocal(const QString& fingerprint) const {
+    return !fingerprint.isEmpty() && fingerprint == _localFingerprint;
+}
+
+void IdentityStore::addKnownIdentity(const QString& fingerprint, const QString& name) {
+    if (!fingerprint.isEmpty() && !name.isEmpty() && _names.value(fingerprint) != name) {
+        _names.insert(fingerprint, name);
+        saveKnownIdentities();
+    }
+}
+
+void IdentityStore::mergeKnownIdentities(const Names& identities) {
+    bool added = false;
+    for (const auto& [fingerprint, name] : identities) {
+        if (!fingerprint.isEmpty() && !name.isEmpty() && _names.value(fingerprint).isEmpty()) {
+            _names.insert(fingerprint, name);
+            added = true;
+        }
+    }
+    if (added) {
+        saveKnownIdentities();
+    }
+}
+
+QString IdentityStore::resolveDisplayName(const QString& fingerprint) const {
+    if (fingerprint.isEmpty()) {
+        return {};
+    }
+    return _names.value(fingerprint, truncateText(fingerprint, shownFingerprintLength));
+}
+
+void IdentityStore::saveKnownIdentities() {
+    saveJson(_core, knownIdentitiesKey, encodeJson(_names));
+    _core.notify(Topic::identities);
+}
+
+} // namespace orvel

@@ -1,0 +1,120 @@
+#include "providers/key_terms/key_term_store.h"
+
+#include "models/key_terms/key_term_audio_path.h"
+#include "providers/key_term_files/key_term_orphan_sweep.h"
+#include "providers/projects/project_store.h"
+#include "providers/store/store_core.h"
+#include "utils/literals.h"
+#include "utils/stored_path.h"
+#include "utils/text.h"
+
+namespace orvel {
+namespace {
+
+// A younger file may belong to a recording that started after the pins were gathered.
+constexpr auto orphanMinimumAge = 300s;
+
+} // namespace
+
+KeyTermStore::KeyTermStore(StoreCore& core, ProjectStore& projects, const AppFolders& folders)
+    : _core(core), _projects(projects), _drafts(folders) {}
+
+KeyTermMap KeyTermStore::activeProjectKeyTerms() const {
+    const Project* project = _projects.activeProject();
+    KeyTermMap terms = project ? project->keyTerms : KeyTermMap();
+    terms.removeIf([](const QString&, const ProjectKeyTerm& term) { return term.isDeleted(); });
+    return terms;
+}
+
+void KeyTermStore::saveProjectKeyTerms(const QList<ProjectKeyTerm>& terms, const QString& projectId,
+                                       KeyTermSaveOptions options) {
+    Project project = keyTermProject(projectId);
+    const Timestamp now = _core.clock().nowUtc();
+    QStringList displaced;
+    for (const ProjectKeyTerm& given : terms) {
+        const ProjectKeyTerm* stored = project.keyTerms.find(given.id);
+        if (stored) {
+            displaced += stored->ownedAudioPaths();
+        }
+        project.keyTerms.insert(given.id, savedKeyTerm(given, stored, options, now));
+    }
+    if (!terms.isEmpty()) {
+        _projects.updateProject(project);
+        _core.deleteFilesIfUnreferenced(MediaKind::audio, displaced);
+    }
+}
+
+void KeyTermStore::saveProjectKeyTerm(const ProjectKeyTerm& term, const QString& projectId,
+                                      KeyTermSaveOptions options) {
+    saveProjectKeyTerms({term}, projectId, options);
+}
+
+void KeyTermStore::deleteProjectKeyTerm(const QString& termId, const QString& projectId) {
+    Project project = keyTermProject(projectId);
+    ProjectKeyTerm* term = project.keyTerms.find(termId);
+    if (!term || term->isDeleted()) {
+        return;
+    }
+    const QStringList audio = term->ownedAudioPaths();
+    // The last change may come from a computer whose clock is ahead of ours.
+    const Timestamp now = _core.clock().nowUtc();
+    term->deletedAt = now > term->updatedAt ? now : term->updatedAt + 1ms;
+    _projects.updateProject(project);
+    _core.deleteFilesIfUnreferenced(MediaKind::audio, audio);
+}
+
+QCoro::Task<> KeyTermStore::sweepProjectKeyTermAudioOrphans() {
+    if (!maySweep()) {
+        co_return;
+    }
+    const ProjectKeyTermDraftIndex index = co_await guarded(this, _drafts.readAll());
+    if (index.someUnreadable || !maySweep()) {
+        co_return;
+    }
+    co_await runProjectKeyTermOrphanSweep(projectKeyTermAudioDirectory(_core.supportFolder()),
+                                          _core.clock().now() - orphanMinimumAge,
+                                          orphanPins(index.drafts));
+}
+
+Project KeyTermStore::keyTermProject(const QString& projectId) const {
+    using Reason = KeyTermException::Reason;
+    const Project* project = _projects.projectById(projectId);
+    if (!project) {
+        throw KeyTermException(Reason::noProject, u"No project to hold a key term."_s);
+    }
+    if (!_projects.mayEditAuthoredProject(project)) {
+        const QString type = project->bundleType ? codeOf(*project->bundleType) : u"none"_s;
+        throw KeyTermException(
+            Reason::readOnly,
+            u"This project's key terms are read-only (bundleType: %1)."_s.arg(type));
+    }
+    return *project;
+}
+
+bool KeyTermStore::maySweep() const {
+    return !_editors.isActive() && !_core.media().hasUnreadRecords() &&
+           !_core.supportFolder().isEmpty();
+}
+
+QSet<QString> KeyTermStore::orphanPins(const QList<ProjectKeyTermDraft>& drafts) const {
+    QStringList paths = _editors.scratchPaths();
+    for (const Project& project : _projects.allProjectsIncludingDeleted()) {
+        for (const auto& [id, term] : project.keyTerms) {
+            if (term.isDeleted()) {
+                paths += term.namedAudioPaths();
+            }
+        }
+    }
+    for (const ProjectKeyTermDraft& draft : drafts) {
+        paths += draft.audioPaths();
+    }
+    paths.removeIf(isBlank);
+
+    QSet<QString> pins = _core.media().referencedPathSet(MediaKind::audio);
+    for (const QString& path : std::as_const(paths)) {
+        pins.insert(canonicalPath(resolveKeyTermAudioPath(trim(path), _core.supportFolder())));
+    }
+    return pins;
+}
+
+} // namespace orvel

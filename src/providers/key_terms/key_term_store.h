@@ -1,0 +1,47 @@
+#pragma once
+
+#include "providers/key_term_files/project_key_term_draft_store.h"
+#include "providers/key_term_files/project_key_term_editor_session.h"
+#include "providers/key_terms/key_term_saving.h"
+
+namespace orvel {
+
+struct Project;
+class ProjectStore;
+class StoreCore;
+
+/// The projects' glossaries, and the life of their recordings. Changes throw `KeyTermException`.
+class KeyTermStore : public QObject {
+public:
+    KeyTermStore(StoreCore& core, ProjectStore& projects, const AppFolders& folders);
+
+    /// Without the deleted ones, in stored order.
+    [[nodiscard]] KeyTermMap activeProjectKeyTerms() const;
+
+    /// Saves all of the terms or none.
+    void saveProjectKeyTerms(const QList<ProjectKeyTerm>& terms, const QString& projectId,
+                             KeyTermSaveOptions options = {});
+    void saveProjectKeyTerm(const ProjectKeyTerm& term, const QString& projectId,
+                            KeyTermSaveOptions options = {});
+    /// Leaves a tombstone, so that the deletion travels to other installs.
+    void deleteProjectKeyTerm(const QString& termId, const QString& projectId);
+
+    [[nodiscard]] ProjectKeyTermDraftStore& drafts() { return _drafts; }
+    [[nodiscard]] ProjectKeyTermEditorSession& editorSession() { return _editors; }
+
+    /// Deletes the old recordings that no term, draft or editor names. Deletes nothing while any of
+    /// those cannot be seen.
+    QCoro::Task<> sweepProjectKeyTermAudioOrphans();
+
+private:
+    [[nodiscard]] Project keyTermProject(const QString& projectId) const;
+    [[nodiscard]] bool maySweep() const;
+    [[nodiscard]] QSet<QString> orphanPins(const QList<ProjectKeyTermDraft>& drafts) const;
+
+    StoreCore& _core;
+    ProjectStore& _projects;
+    ProjectKeyTermDraftStore _drafts;
+    ProjectKeyTermEditorSession _editors;
+};
+
+} // namespace orvel

@@ -1,0 +1,145 @@
+#include "providers/projects/project_importer.h"
+
+#include "models/key_terms/key_term_audio_path.h"
+#include "models/key_terms/key_term_merge.h"
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/projects/stage_list_counts.h"
+#include "providers/store/store_core.h"
+#include "utils/literals.h"
+
+namespace orvel {
+
+ProjectImporter::ProjectImporter(StoreCore& core, ProjectStore& projects,
+                                 const IdentityStore& identities)
+    : _core(core), _projects(projects), _identities(identities) {}
+
+Project ProjectImporter::importOrMergeProject(const IncomingProject& incoming) {
+    const StoreCore::Batch batch(_core);
+    if (const Project* existing = _projects.findProject(incoming.id)) {
+        return mergeIntoExisting(*existing, incoming);
+    }
+    const Project project = newProject(incoming);
+    if (!incoming.restoresOwnProject) {
+        _projects.forgetLocallyCreatedProject(project.id);
+    }
+    _projects.putProject(project);
+    _projects.activateIfNoneIs(project.id);
+    return project;
+}
+
+Project ProjectImporter::getOrCreateResourceProject(const QString& bundleProjectId,
+                                                    const QString& creatorFingerprint,
+                                                    const QString& name,
+                                                    const std::optional<ProjectStageList>& stages) {
+    const QString id = "resource-"_L1 + bundleProjectId;
+    const Project* existing = _projects.findProject(id);
+    if (existing && (name.isEmpty() || name == existing->name)) {
+        return *existing;
+    }
+    Project project = existing ? *existing
+                               : newProject({.id = id,
+                                             .projectType = ProjectType::resource,
+                                             .creatorFingerprint = creatorFingerprint,
+                                             .bundleType = BundleType::resources,
+                                             .stages = stages,
+                                             .reserveStageListEdits = false});
+    project.name = name;
+    _projects.putProject(project);
+    return project;
+}
+
+void ProjectImporter::adoptIncomingStageList(const QString& projectId,
+                                             const ProjectStageList& stages) {
+    const Project* stored = _projects.findProject(projectId);
+    if (!stored || !stages.isSpecified()) {
+        return;
+    }
+    Project project = *stored;
+    if (isValidEditCount(stages.editCount) && stages.editCount > project.stageListHighWater) {
+        project.stageListHighWater = stages.editCount;
+    }
+    if (!_projects.isCoordinatorOf(stored) && stages.isNewerThan(stored->stages)) {
+        project.stages = stages.normalized();
+    }
+    if (project != *stored) {
+        _projects.putProject(project);
+    }
+}
+
+void ProjectImporter::restoreFullProjectState(Project project,
+                                              const QSet<QString>& termsWithMissingAudio) {
+    const StoreCore::Batch batch(_core);
+    const Project* local = _projects.findProject(project.id);
+    project.keyTerms =
+        mergeTerms(local ? local->keyTerms : KeyTermMap(), project.keyTerms, termsWithMissingAudio);
+    project.stageListHighWater = withReservedEdits(mergedStageListHighWater(project, local));
+    _projects.putProject(project);
+    _projects.activateIfNoneIs(project.id);
+    if (wasCreatedElsewhere(project)) {
+        _projects.forgetLocallyCreatedProject(project.id);
+    }
+}
+
+void ProjectImporter::mergeIncomingKeyTerms(const QString& projectId,
+                                            const KeyTermMap& incomingTerms,
+                                            const QSet<QString>& termsWithMissingAudio) {
+    if (const Project* stored = _projects.findProject(projectId)) {
+        Project project = *stored;
+        project.keyTerms = mergeTerms(project.keyTerms, incomingTerms, termsWithMissingAudio);
+        _projects.putProject(project);
+    }
+}
+
+Project ProjectImporter::newProject(const IncomingProject& incoming) const {
+    Project project{.id = incoming.id,
+                    .name = incoming.name,
+                    .bookCodes = incoming.bookCodes,
+                    .colorIndex = _projects.nextProjectColorIndex(incoming.colorIndex),
+                    .projectType = incoming.projectType,
+                    .createdAt = _core.clock().now(),
+                    .creatorFingerprint = incoming.creatorFingerprint,
+                    .publishedRecordings = incoming.publishedRecordings,
+                    .bundleType = incoming.bundleType,
+                    .stages = incoming.stages.value_or(ProjectStageList())};
+    const int highWater = mergedStageListHighWater(project);
+    project.stageListHighWater =
+        incoming.reserveStageListEdits ? withReservedEdits(highWater) : highWater;
+    return project;
+}
+
+Project ProjectImporter::mergeIntoExisting(Project project, const IncomingProject& incoming) {
+    if (_identities.isLocal(project.creatorFingerprint)) {
+        return project;
+    }
+    const bool takesOver =
+        incoming.bundleType == BundleType::sync || incoming.bundleType == BundleType::resources;
+    if (!incoming.restoresOwnProject && (takesOver || wasCreatedElsewhere(project))) {
+        _projects.forgetLocallyCreatedProject(project.id);
+    }
+    if (takesOver && project.bundleType != incoming.bundleType) {
+        project.bundleType = incoming.bundleType;
+        _projects.putProject(project);
+    }
+    return project;
+}
+
+KeyTermMap ProjectImporter::mergeTerms(const KeyTermMap& local, const KeyTermMap& incoming,
+                                       const QSet<QString>& termsWithMissingAudio) {
+    KeyTermMap accepted = withResolvedKeyTermAudio(incoming, _core.supportFolder());
+    accepted.removeIf([&](const QString& id, const ProjectKeyTerm& term) {
+        const ProjectKeyTerm* own = local.find(id);
+        return !term.isDeleted() && termsWithMissingAudio.contains(id) && own &&
+               !own->ownedAudioPaths().isEmpty();
+    });
+    const ProjectKeyTermMerge merge = mergeProjectKeyTerms(local, accepted);
+    _core.deleteFilesIfUnreferenced(MediaKind::audio, merge.replacedAudio);
+    return merge.terms;
+}
+
+bool ProjectImporter::wasCreatedElsewhere(const Project& project) const {
+    return !project.creatorFingerprint.isEmpty() &&
+           !_identities.isLocal(project.creatorFingerprint);
+}
+
+} // namespace orvel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "models/projects/project.h"
+
+#include <QSet>
+
+namespace orvel {
+
+class IdentityStore;
+class ProjectStore;
+class StoreCore;
+
+/// What a sharing bundle says of its project.
+struct IncomingProject {
+    QString id;
+    QString name;
+    QStringList bookCodes;
+    /// The sender's colour, taken when it is free here.
+    int colorIndex = -1;
+    ProjectType projectType = ProjectType::tradition;
+    QString creatorFingerprint;
+    OrderedMap<QString, QString> publishedRecordings;
+    BundleType bundleType = BundleType::refine;
+    std::optional<ProjectStageList> stages;
+    /// False when the project's full state follows, which brings its own high water.
+    bool reserveStageListEdits = true;
+    /// The bundle carries the full state of a project of the local identity.
+    bool restoresOwnProject = false;
+};
+
+/// Takes what other installs say about a project into the project list.
+class ProjectImporter {
+public:
+    ProjectImporter(StoreCore& core, ProjectStore& projects, const IdentityStore& identities);
+
+    /// Of a project that is already here, only the bundle type can change.
+    Project importOrMergeProject(const IncomingProject& incoming);
+    /// The project that holds the content of a resource bundle.
+    Project getOrCreateResourceProject(const QString& bundleProjectId,
+                                       const QString& creatorFingerprint, const QString& name,
+                                       const std::optional<ProjectStageList>& stages = {});
+    /// A coordinator keeps their own list, and only learns how far the other has counted.
+    void adoptIncomingStageList(const QString& projectId, const ProjectStageList& stages);
+
+    // `termsWithMissingAudio` are the ids of the terms whose audio the bundle did not deliver.
+    // Such a term never replaces one that has audio here.
+
+    void restoreFullProjectState(Project project, const QSet<QString>& termsWithMissingAudio);
+    void mergeIncomingKeyTerms(const QString& projectId, const KeyTermMap& incomingTerms,
+                               const QSet<QString>& termsWithMissingAudio);
+
+private:
+    [[nodiscard]] Project newProject(const IncomingProject& incoming) const;
+    [[nodiscard]] Project mergeIntoExisting(Project project, const IncomingProject& incoming);
+    [[nodiscard]] KeyTermMap mergeTerms(const KeyTermMap& local, const KeyTermMap& incoming,
+                                        const QSet<QString>& termsWithMissingAudio);
+    [[nodiscard]] bool wasCreatedElsewhere(const Project& project) const;
+
+    StoreCore& _core;
+    ProjectStore& _projects;
+    const IdentityStore& _identities;
+};
+
+} // namespace orvel

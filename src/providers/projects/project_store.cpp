@@ -1,0 +1,315 @@
+#include "providers/projects/project_store.h"
+
+#include "models/key_terms/key_term_audio_path.h"
+#include "models/projects/project_palette.h"
+#include "models/projects/stage_rules.h"
+#include "models/takes/translation_recording.h"
+#include "providers/identities/identity_store.h"
+#include "providers/projects/stage_list_counts.h"
+#include "providers/store/store_core.h"
+#include "providers/store/stored_value.h"
+#include "utils/async.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+
+#include <QRandomGenerator>
+
+#include <numeric>
+
+namespace orvel {
+namespace {
+
+const auto activeProjectKey = u"active_project_id"_s;
+
+struct LoadedProject {
+    Project project;
+    /// Its key term audio is stored in an older form.
+    bool needsRewrite = false;
+};
+
+} // namespace
+
+ProjectStore::ProjectStore(StoreCore& core, const IdentityStore& identities)
+    : _core(core), _identities(identities), _rows(core, u"projects"_s), _localIds(core) {
+    _core.media().addAudioSource([this] {
+        QStringList paths;
+        for (const Project& project : std::as_const(_projects)) {
+            for (const auto& [id, term] : project.keyTerms) {
+                paths += term.ownedAudioPaths();
+            }
+        }
+        return paths;
+    });
+}
+
+QCoro::Task<> ProjectStore::load() {
+    _localIds.load();
+
+    const auto decode = [support = _core.supportFolder()](const Json& json, const PreferenceRow&) {
+        const Project stored = Project::fromJson(json);
+        return std::make_optional(
+            LoadedProject{.project = projectWithResolvedKeyTermAudio(stored, support),
+                          .needsRewrite = keyTermAudioNeedsMigration(stored.keyTerms, support)});
+    };
+    QList<Project> outdated;
+    const auto accept = [this, &outdated](LoadedProject loaded, const QString&) {
+        if (findProject(loaded.project.id)) {
+            return std::optional<QString>();
+        }
+        if (loaded.needsRewrite) {
+            outdated.append(loaded.project);
+        }
+        return std::make_optional(_projects.emplaceBack(std::move(loaded.project)).id);
+    };
+    co_await guarded(this, _rows.load(decode, accept));
+
+    _activeId = storedValue<QString>(_core, activeProjectKey).value_or(_activeId);
+    if (hasActiveProject() && !activeProject()) {
+        _activeId = _projects.isEmpty() ? QString() : _projects.constFirst().id;
+    }
+    if (isFullyRead()) {
+        for (const Project& project : std::as_const(outdated)) {
+            write(project);
+        }
+        _localIds.forgetIf([this](const QString& id) { return !findProject(id); });
+    }
+    _core.notify(Topic::projects | Topic::activeProject | Topic::keyTerms | Topic::assist);
+}
+
+void ProjectStore::clear() {
+    _rows.clear();
+    _localIds.clear();
+    _projects.clear();
+    _activeId.clear();
+}
+
+QList<Project> ProjectStore::projects() const {
+    QList<Project> live = _projects;
+    live.removeIf([](const Project& project) { return project.isDeleted(); });
+    return live;
+}
+
+const Project* ProjectStore::projectById(const QString& id) const {
+    const Project* project = findProject(id);
+    return project && !project->isDeleted() ? project : nullptr;
+}
+
+const Project* ProjectStore::findProject(const QString& id) const {
+    const auto found = std::ranges::find(_projects, id, &Project::id);
+    return found != _projects.end() ? &*found : nullptr;
+}
+
+QString ProjectStore::resolveProjectName(const QString& id) const {
+    const Project* project = id.isEmpty() ? nullptr : findProject(id);
+    return project ? project->name : QString();
+}
+
+ProjectStageList ProjectStore::stagesFor(const TranslationRecording& take) const {
+    const Project* own = take.projectId.isEmpty() ? nullptr : projectById(take.projectId);
+    const Project* project = own ? own : activeProject();
+    return project ? project->stages : ProjectStageList();
+}
+
+bool ProjectStore::hasAnyAncientProject() const {
+    return std::ranges::any_of(_projects, [](const Project& project) {
+        return !project.isDeleted() && project.projectType == ProjectType::ancient;
+    });
+}
+
+const Project* ProjectStore::activeProject() const {
+    return hasActiveProject() ? findProject(_activeId) : nullptr;
+}
+
+ProjectType ProjectStore::activeProjectType() const {
+    const Project* project = activeProject();
+    return project ? project->projectType : ProjectType::tradition;
+}
+
+bool ProjectStore::isActiveProjectOwner() const {
+    const Project* project = activeProject();
+    return project && _identities.isLocal(project->creatorFingerprint);
+}
+
+bool ProjectStore::isCoordinatorOf(const Project* project) const {
+    return project &&
+           (project->creatorFingerprint.isEmpty() || _identities.localFingerprint().isEmpty() ||
+            _identities.isLocal(project->creatorFingerprint));
+}
+
+bool ProjectStore::mayEditAuthoredProject(const Project* project) const {
+    return project && (!project->bundleType || project->bundleType == BundleType::sync ||
+                       _identities.isLocal(project->creatorFingerprint));
+}
+
+int ProjectStore::nextProjectColorIndex(int preferred) const {
+    QList<int> palette(projectPaletteSize);
+    std::iota(palette.begin(), palette.end(), 0);
+
+    QList<int> unused = palette;
+    for (const Project& project : projects()) {
+        unused.removeOne(palette.value(project.colorIndex, 0));
+    }
+    if (unused.contains(preferred)) {
+        return preferred;
+    }
+    const QList<int>& choices = unused.isEmpty() ? palette : unused;
+    return choices.at(QRandomGenerator::global()->bounded(choices.size()));
+}
+
+void ProjectStore::setActiveProject(const QString& id) {
+    const StoreCore::Batch batch(_core);
+    emit projectChosen();
+    if (id != _activeId) {
+        emit playbackInterrupted();
+        activate(id);
+    }
+}
+
+void ProjectStore::createProject(Project project) {
+    const StoreCore::Batch batch(_core);
+    emit projectChosen();
+    if (hasActiveProject() && project.id != _activeId) {
+        emit playbackInterrupted();
+    }
+    project.stageListHighWater = mergedStageListHighWater(project);
+    put(project, Topic::projects);
+    _localIds.remember(project.id);
+    activate(project.id);
+}
+
+void ProjectStore::updateProject(Project project, Topics topics) {
+    const Project* stored = findProject(project.id);
+    if (!stored) {
+        return;
+    }
+    project.stageListHighWater = mergedStageListHighWater(project, stored);
+    if (topics && project.keyTerms != stored->keyTerms) {
+        topics |= Topic::keyTerms;
+    }
+    put(project, topics);
+}
+
+void ProjectStore::softDeleteProject(const QString& id) {
+    if (const Project* stored = findProject(id)) {
+        const StoreCore::Batch batch(_core);
+        Project project = *stored;
+        project.deletedAt = _core.clock().now();
+        put(project, Topic::projects);
+        leaveIfActive(project.id);
+    }
+}
+
+void ProjectStore::restoreProject(const QString& id) {
+    if (const Project* stored = findProject(id)) {
+        Project project = *stored;
+        project.deletedAt.reset();
+        put(project, Topic::projects);
+    }
+}
+
+StageListUpdate ProjectStore::tryUpdateStageList(const QString& projectId,
+                                                 const ProjectStageList& stages,
+                                                 const QList<TranslationRecording>& takes) {
+    const Project* stored = findProject(projectId);
+    if (!isCoordinatorOf(stored)) {
+        return {.denied = true};
+    }
+    Project project = *stored;
+    project.stages = stages.normalized();
+    if (project.stages.sameContent(stored->stages)) {
+        return {};
+    }
+    const auto proposedCount = project.stages.mode == StageListMode::none
+                                   ? std::nullopt
+                                   : std::make_optional(project.stages.effectiveCount());
+    if (const auto stage = stageBlockingShrink(proposedCount, takes)) {
+        return {.blockingStage = stage};
+    }
+    project.updatedAt = _core.clock().nowUtc();
+    project.stageListHighWater = nextStageListEditCount(*stored);
+    project.stages.updatedAt = project.updatedAt;
+    project.stages.editCount = project.stageListHighWater;
+    put(project, Topic::projects);
+    return {};
+}
+
+void ProjectStore::putProject(const Project& project) {
+    put(project, Topic::projects | Topic::keyTerms | Topic::assist);
+}
+
+void ProjectStore::removeProject(const QString& id) {
+    const StoreCore::Batch batch(_core);
+    // `id` may live in the record that is about to go.
+    const QString removedId = id;
+    _projects.removeIf([&removedId](const Project& project) { return project.id == removedId; });
+    _rows.remove({removedId});
+    _localIds.forget(removedId);
+    leaveIfActive(removedId);
+    _core.notify(Topic::projects);
+}
+
+void ProjectStore::activateIfNoneIs(const QString& id) {
+    if (!hasActiveProject()) {
+        activate(id);
+    }
+}
+
+void ProjectStore::rememberProjectsCreatedByCurrentIdentity() {
+    const StoreCore::Batch batch(_core);
+    for (const Project& project : std::as_const(_projects)) {
+        if (_identities.isLocal(project.creatorFingerprint)) {
+            _localIds.remember(project.id);
+        }
+    }
+}
+
+int ProjectStore::adoptProjects(const QSet<QString>& fingerprints) {
+    const StoreCore::Batch batch(_core);
+    int adopted = 0;
+    for (Project project : QList(_projects)) {
+        if (!project.creatorFingerprint.isEmpty() &&
+            fingerprints.contains(project.creatorFingerprint) &&
+            locallyCreatedProjectIds().contains(project.id)) {
+            project.creatorFingerprint = _identities.localFingerprint();
+            put(project, Topic::projects);
+            ++adopted;
+        }
+    }
+    return adopted;
+}
+
+void ProjectStore::activate(const QString& id) {
+    const StoreCore::Batch batch(_core);
+    _activeId = id;
+    saveValue(_core, activeProjectKey, _activeId);
+    emit activeProjectChanged();
+    _core.notify(Topic::activeProject | Topic::keyTerms | Topic::assist | Topic::referenceAudio);
+}
+
+void ProjectStore::leaveIfActive(const QString& id) {
+    if (id != _activeId) {
+        return;
+    }
+    const auto next = std::ranges::find_if(std::as_const(_projects), [](const Project& project) {
+        return !project.isDeleted() && project.projectType != ProjectType::resource;
+    });
+    emit playbackInterrupted();
+    activate(next != _projects.cend() ? next->id : QString());
+}
+
+void ProjectStore::put(const Project& project, Topics topics) {
+    write(project);
+    if (const auto stored = std::ranges::find(_projects, project.id, &Project::id);
+        stored != _projects.end()) {
+        *stored = project;
+    } else {
+        _projects.append(project);
+    }
+    _core.notify(topics);
+}
+
+void ProjectStore::write(const Project& project) {
+    _rows.put({project.id}, projectWithStoredKeyTermAudio(project, _core.supportFolder()).toJson());
+}
+
+} // namespace orvel
