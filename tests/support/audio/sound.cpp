@@ -1,0 +1,125 @@
+#include "support/audio/sound.h"
+
+#include "models/recording/take_format.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace orvel::test {
+namespace {
+
+using std::chrono::microseconds;
+
+constexpr double fullScale = 32'768;
+constexpr int audibleSample = 200;
+
+QStringList pcmFormat() {
+    return u"-f s16le -ar 48000 -ac 1"_s.split(u' ');
+}
+
+bool isAudible(int sample) {
+    return std::abs(sample) > audibleSample;
+}
+
+} // namespace
+
+Sound tone(double hertz, microseconds length, double peakDbfs) {
+    const double amplitude = (fullScale - 1) * std::pow(10, peakDbfs / 20);
+    const double step = 2 * std::numbers::pi * hertz / takeSampleRate;
+    Sound sound(samplesIn(length));
+    double index = 0;
+    for (auto& sample : sound) {
+        sample = static_cast<qint16>(std::lround(amplitude * std::sin(step * index++)));
+    }
+    return sound;
+}
+
+Sound silence(microseconds length) {
+    return Sound(samplesIn(length));
+}
+
+Sound soundFromPcm(const QByteArray& pcm) {
+    Sound sound(pcm.size() / 2);
+    std::copy_n(pcm.constData(), sound.size() * 2, reinterpret_cast<char*>(sound.data()));
+    return sound;
+}
+
+QByteArray runFfmpeg(const QStringList& arguments, const QByteArray& input) {
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_s, u"-v error -y"_s.split(u' ') + arguments);
+    ffmpeg.write(input);
+    ffmpeg.closeWriteChannel();
+    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
+        throw std::runtime_error("FFmpeg failed: " + ffmpeg.readAllStandardError().toStdString());
+    }
+    return ffmpeg.readAllStandardOutput();
+}
+
+QString writeAudioFile(const QString& path, const Sound& sound,
+                       const QStringList& ffmpegOutputOptions) {
+    ensureFolder(QFileInfo(path).absolutePath());
+    const QStringList bitRate =
+        path.endsWith(".m4a"_L1) ? QStringList{u"-b:a"_s, u"128k"_s} : QStringList();
+    runFfmpeg(pcmFormat() << u"-i"_s << u"pipe:0"_s << bitRate << ffmpegOutputOptions
+                          << u"file:"_s + path,
+              QByteArray(reinterpret_cast<const char*>(sound.constData()), sound.size() * 2));
+    return path;
+}
+
+Sound decodeAudioFile(const QString& path) {
+    try {
+        return soundFromPcm(
+            runFfmpeg(QStringList{u"-i"_s, u"file:"_s + path} << pcmFormat() << u"pipe:1"_s));
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+}
+
+std::chrono::milliseconds lengthOf(const Sound& sound) {
+    return std::chrono::round<std::chrono::milliseconds>(durationOfSamples(sound.size()));
+}
+
+Sound part(const Sound& sound, microseconds from, microseconds to) {
+    return sound.mid(samplesIn(from), samplesIn(to - from));
+}
+
+Sound audiblePart(const Sound& sound) {
+    const auto first = std::find_if(sound.begin(), sound.end(), isAudible);
+    const auto last = std::find_if(sound.rbegin(), sound.rend(), isAudible).base();
+    return first < last ? Sound(first, last) : Sound();
+}
+
+double pitchOf(const Sound& sound) {
+    QList<double> periods;
+    double lastRise = -1;
+    bool wasLow = false;
+    for (qsizetype i = 1; i < sound.size(); ++i) {
+        wasLow = wasLow || sound[i - 1] < -audibleSample;
+        if (wasLow && sound[i - 1] < 0 && sound[i] >= 0) {
+            const double rise = static_cast<double>(i) - sound[i] / double(sound[i] - sound[i - 1]);
+            if (lastRise >= 0) {
+                periods.append(rise - lastRise);
+            }
+            lastRise = rise;
+            wasLow = false;
+        }
+    }
+    std::ranges::sort(periods);
+    return periods.isEmpty() ? 0 : takeSampleRate / periods[periods.size() / 2];
+}
+
+double peakDbfsOf(const Sound& sound) {
+    int peak = 1;
+    for (const int sample : sound) {
+        peak = std::max(peak, std::abs(sample));
+    }
+    return 20 * std::log10(peak / fullScale);
+}
+
+} // namespace orvel::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+#include <chrono>
+
+namespace orvel::test {
+
+/// 16-bit samples at 48 kHz in one channel. Join sounds with `+`.
+using Sound = QList<qint16>;
+
+[[nodiscard]] Sound tone(double hertz, std::chrono::microseconds length, double peakDbfs = -15);
+[[nodiscard]] Sound silence(std::chrono::microseconds length);
+[[nodiscard]] Sound soundFromPcm(const QByteArray& pcm);
+
+/// Encodes by the path's extension (".m4a" gives the take format), making the folder. Gives the
+/// path back.
+QString writeAudioFile(const QString& path, const Sound& sound,
+                       const QStringList& ffmpegOutputOptions = {});
+/// Empty when the file holds no audio.
+[[nodiscard]] Sound decodeAudioFile(const QString& path);
+/// Runs FFmpeg and gives its standard output. Throws when it fails.
+QByteArray runFfmpeg(const QStringList& arguments, const QByteArray& input = {});
+
+[[nodiscard]] std::chrono::milliseconds lengthOf(const Sound& sound);
+[[nodiscard]] Sound part(const Sound& sound, std::chrono::microseconds from,
+                         std::chrono::microseconds to);
+/// Without the silence at both ends.
+[[nodiscard]] Sound audiblePart(const Sound& sound);
+
+/// The frequency of a pure tone, undisturbed by a few gaps; 0 for silence.
+[[nodiscard]] double pitchOf(const Sound& sound);
+[[nodiscard]] double peakDbfsOf(const Sound& sound);
+
+} // namespace orvel::test
