@@ -8,7 +8,7 @@
 
 namespace orvel {
 
-enum class PickFileType { any, image, audio, custom };
+enum class PickFileType { any, image, custom };
 
 struct PickOptions {
     PickFileType type = PickFileType::any;

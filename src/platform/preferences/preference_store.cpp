@@ -164,7 +164,10 @@ void PreferenceStore::replaceRows(const QString& key, std::vector<PreferenceRow>
 }
 
 void PreferenceStore::clear() {
-    change([](auto& contents) { contents.clear(); });
+    if (isOpen()) {
+        _contents->clear();
+        _writer->schedule();
+    }
 }
 
 QCoro::Task<bool> PreferenceStore::flush() {
@@ -202,6 +205,9 @@ const PreferenceContents& PreferenceStore::readableList(const QString& key) cons
 }
 
 void PreferenceStore::change(const std::function<void(PreferenceContents&)>& edit) {
+    if (_writesStopped) {
+        return;
+    }
     if (!isOpen()) {
         qCWarning(lcStore) << "A write was refused because the preferences are not open";
         return;

@@ -82,6 +82,8 @@ public:
 
     /// Cancels the queued writes and erases everything, leaving no trace of it in the file.
     void clear();
+    /// While set, every write but `clear` is ignored, so that nothing comes back after a wipe.
+    void setWritesStopped(bool stopped) { _writesStopped = stopped; }
 
     /// True once everything written so far is durable; false as soon as the disk has refused it
     /// (it then stays pending).
@@ -104,6 +106,7 @@ private:
     std::shared_ptr<PreferenceDatabase> _database;
     std::chrono::milliseconds _retryInterval;
     TurnQueue _openings;
+    bool _writesStopped = false;
     std::unique_ptr<PreferenceContents> _contents;
     std::unique_ptr<PreferenceWriter> _writer;
 };

@@ -77,7 +77,7 @@ SqliteConnection::SqliteConnection(const QString& path, Access access)
     }
     sqlite3_busy_timeout(connection, busyTimeoutMs);
 
-    // Keeping the log files between runs keeps their space, so the store opens on a full disk.
+    // Keeping the log's index between runs keeps its space, so the store opens on a full disk.
     int persist = 1;
     sqlite3_file_control(connection, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
 }

@@ -79,8 +79,10 @@ PreferenceValue decodeValue(ValueType type, const QByteArray& bytes) {
 }
 
 void prepareFile(SqliteConnection& connection) {
+    // Without a size limit the log would stay as long as the largest import, and be read at every
+    // start.
     connection.execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
-                       "PRAGMA secure_delete = FAST;");
+                       "PRAGMA journal_size_limit = 4194304; PRAGMA secure_delete = FAST;");
     const qint64 version = connection.queryInteger("PRAGMA user_version");
     if (version == 0) {
         connection.execute(createSchema);

@@ -1,0 +1,96 @@
+#include "platform/desktop/desktop_shell.h"
+#include "platform/desktop/wake_lock.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QDesktopServices>
+#include <QUrl>
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+/// A desktop service on the bus that notes its calls and answers each with 42.
+class BusService : public QDBusVirtualObject {
+public:
+    BusService(const QString& name, const QString& path)
+        : _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)) {
+        EXPECT_TRUE(_bus.registerVirtualObject(path, this) && _bus.registerService(name))
+            << "Run this under scripts/desktop";
+    }
+    ~BusService() override {
+        _bus.unregisterService(_bus.name());
+        QDBusConnection::disconnectFromBus(_bus.name());
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& call, const QDBusConnection& bus) override {
+        QMetaObject::invokeMethod(this, [this, call] { calls.append(call); });
+        return bus.send(call.createReply(42U));
+    }
+
+    QList<QDBusMessage> calls;
+
+private:
+    QDBusConnection _bus;
+};
+
+/// Takes the place of the applications that open addresses.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    UrlCatcher() {
+        for (const auto& scheme : _schemes) {
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+        }
+    }
+    ~UrlCatcher() override { std::ranges::for_each(_schemes, QDesktopServices::unsetUrlHandler); }
+
+    Q_INVOKABLE void open(const QUrl& url) { opened.append(url.toString()); }
+
+    QStringList opened;
+
+private:
+    const QStringList _schemes{u"file"_s, u"https"_s};
+};
+
+TEST(WakeLock, GivesItsHoldBackEvenWhenSwitchedOffBeforeTheAnswer) {
+    BusService saver(u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s);
+    SystemWakeLock lock;
+    lock.setEnabled(true);
+    lock.setEnabled(false);
+    ASSERT_TRUE(test::waitUntil([&] { return saver.calls.size() == 2; }));
+    EXPECT_EQ(saver.calls[0].member(), u"Inhibit"_s);
+    EXPECT_EQ(saver.calls[1].member(), u"UnInhibit"_s);
+    EXPECT_EQ(saver.calls[1].arguments(), QVariantList{42U});
+}
+
+TEST(DesktopShell, RevealsThroughTheFileManagerOrElseOpensTheFolder) {
+    UrlCatcher urls;
+    SystemDesktopShell shell;
+    shell.reveal(u"/some/where/a b.txt"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !urls.opened.isEmpty(); }));
+    EXPECT_EQ(urls.opened, QStringList{u"file:///some/where"_s});
+
+    BusService manager(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s);
+    shell.reveal(u"/some/where/a b.txt"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !manager.calls.isEmpty(); }));
+    EXPECT_EQ(manager.calls[0].arguments().at(0).toStringList(),
+              QStringList{u"file:///some/where/a%20b.txt"_s});
+}
+
+TEST(DesktopShell, OpensOnlyWebAddresses) {
+    UrlCatcher urls;
+    SystemDesktopShell shell;
+    EXPECT_FALSE(shell.openWebAddress(u"file:///bin/sh"_s));
+    EXPECT_TRUE(shell.openWebAddress(u" HTTPS://example.org/A "_s));
+    EXPECT_EQ(urls.opened, QStringList{u"https://example.org/A"_s});
+}
+
+} // namespace
+} // namespace orvel
+
+#include "desktop_services_test.moc"

@@ -1,0 +1,39 @@
+#include "platform/desktop/single_instance.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+using Claim = SingleInstance::Claim;
+
+TEST(SingleInstance, ALaterLaunchHandsOverItsPathUntilTheFirstIsGone) {
+    const QTemporaryDir profile;
+    auto first = std::make_unique<SingleInstance>(profile.path());
+    ASSERT_EQ(await(first->claim(u"own"_s)), Claim::first);
+    const QSignalSpy requests(first.get(), &SingleInstance::launchRequested);
+
+    const QString awkward = u"/nowhere/ລາວ 100%\n.orvel "_s;
+    for (const auto& path : {awkward, QString(), u"."_s}) {
+        SingleInstance later(profile.path());
+        EXPECT_EQ(await(later.claim(path)), Claim::handedOver);
+    }
+    EXPECT_EQ(requests, QList<QVariantList>({{awkward}, {QString()}, {QDir::currentPath()}}));
+
+    const QTemporaryDir otherProfile;
+    SingleInstance other(otherProfile.path());
+    EXPECT_EQ(await(other.claim({})), Claim::first);
+
+    SingleInstance next(profile.path());
+    auto claim = next.claim(awkward);
+    first.reset();
+    EXPECT_EQ(await(std::move(claim)), Claim::first);
+}
+
+} // namespace
+} // namespace orvel

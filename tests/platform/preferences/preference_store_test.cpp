@@ -1,0 +1,221 @@
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include <QDir>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+
+class Preferences : public testing::Test {
+protected:
+    PreferenceStore& store() { return profile.preferences(); }
+
+    static PreferenceRow row(const QString& id, const QString& group = {}) {
+        return {group, id, '"' + id.toUtf8() + '"'};
+    }
+
+    QStringList ids() {
+        QStringList found;
+        for (const auto& each : store().rows(list)) {
+            found.append(each.id);
+        }
+        return found;
+    }
+
+    /// How many rows saving `edit` takes.
+    int rowsWrittenBy(const std::function<void()>& edit) {
+        EXPECT_TRUE(await(store().flush()));
+        profile.disk().resetCounts();
+        edit();
+        EXPECT_TRUE(await(store().flush()));
+        return profile.disk().counts().rowsWritten;
+    }
+
+    [[nodiscard]] bool filesContain(const QByteArray& text) const {
+        return std::ranges::any_of(
+            QDir(profile.folders().profileDirectory()).entryInfoList(QDir::Files),
+            [&](const QFileInfo& file) { return readFile(file.filePath()).contains(text); });
+    }
+
+    test::TempProfile profile;
+    const QString list = u"takes"_s;
+    const QString key = u"key"_s;
+};
+
+TEST_F(Preferences, KeepsEachTypeAcrossARestartAndRefusesToReadItAsAnother) {
+    const QString text = u"it's \"ລາວ\"\0 😀"_s;
+    store().setString(u"text"_s, text);
+    store().setString(u"empty"_s, {});
+    store().setStringList(u"list"_s, {text, {}});
+    store().setBool(u"flag"_s, false);
+    store().setInt(u"integer"_s, -(qint64(1) << 62));
+    store().setDouble(u"real"_s, 0.1 + 0.2);
+    store().setInt(u"removed"_s, 1);
+    ASSERT_TRUE(await(store().flush()));
+    store().remove(u"removed"_s);
+
+    profile.reopenPreferences();
+    EXPECT_EQ(store().getString(u"text"_s), text);
+    EXPECT_EQ(store().getString(u"empty"_s), QString());
+    EXPECT_EQ(store().getStringList(u"list"_s), QStringList({text, {}}));
+    EXPECT_EQ(store().getBool(u"flag"_s), false);
+    EXPECT_EQ(store().getInt(u"integer"_s), -(qint64(1) << 62));
+    EXPECT_EQ(store().getDouble(u"real"_s), 0.1 + 0.2);
+    EXPECT_EQ(store().getInt(u"removed"_s), std::nullopt);
+    EXPECT_EQ(store().keys().size(), 6);
+    EXPECT_THROW((void)store().getDouble(u"integer"_s), PreferenceTypeException);
+    EXPECT_THROW((void)store().rows(u"text"_s), PreferenceTypeException);
+}
+
+TEST_F(Preferences, SavesOneTurnAsOneTransactionAndAnswersOnlyWhenItIsDurable) {
+    profile.disk().setStalled(true);
+    store().setInt(key, 1);
+    auto first = store().flush();
+    store().putRow(list, row(u"a"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return profile.disk().isHoldingCommit(); }));
+    auto whileRunning = store().flush();
+    store().setInt(key, 2);
+    auto second = store().flush();
+    test::drainEvents();
+    EXPECT_FALSE(first.isReady() || whileRunning.isReady() || second.isReady());
+
+    profile.disk().setStalled(false);
+    EXPECT_TRUE(await(std::move(first)) && await(std::move(whileRunning)) &&
+                await(std::move(second)));
+    EXPECT_EQ(profile.disk().counts().commits, 2);
+    EXPECT_FALSE(store().hasPendingWrites());
+    EXPECT_EQ(profile.reopenPreferences().getInt(key), 2);
+}
+
+TEST_F(Preferences, RetriesARefusedWriteUntilItIsSaved) {
+    QSignalSpy failing(&store(), &PreferenceStore::savingFailingChanged);
+    QSignalSpy saved(&store(), &PreferenceStore::saved);
+    profile.disk().setFailing(true);
+    store().putRow(list, {.id = u"a"_s, .json = "1", .side = SideValue("wave")});
+    EXPECT_FALSE(await(store().flush()));
+    store().setInt(key, 1);
+    EXPECT_FALSE(await(store().flush()));
+    EXPECT_TRUE(store().isSavingFailing() && store().hasPendingWrites() && saved.isEmpty());
+
+    profile.disk().setFailing(false);
+    ASSERT_TRUE(test::waitUntil([&] { return !saved.isEmpty(); }));
+    EXPECT_EQ(failing, QList<QVariantList>({{true}, {false}}));
+    EXPECT_EQ(profile.reopenPreferences().getInt(key), 1);
+    EXPECT_EQ(store().rows(list).at(0).side.read(), "wave");
+}
+
+TEST_F(Preferences, WritesOneRowForAnEditAnInsertionOrARemoval) {
+    const auto a = row(u"a"_s), b = row(u"b"_s), c = row(u"c"_s), d = row(u"d"_s);
+    store().replaceRows(list, {a, b, c});
+    EXPECT_EQ(rowsWrittenBy([&] { store().replaceRows(list, {a, b, c}); }), 0);
+    EXPECT_EQ(rowsWrittenBy([&] { store().replaceRows(list, {a, d, b, c}); }), 1);
+    EXPECT_EQ(rowsWrittenBy([&] { store().putRow(list, {.id = a.id, .json = "5"}); }), 1);
+    EXPECT_EQ(rowsWrittenBy([&] { store().removeRow(list, {}, b.id); }), 1);
+    EXPECT_EQ(rowsWrittenBy([&] { store().putRow(list, b); }), 1);
+    EXPECT_EQ(profile.reopenPreferences().getString(list), uR"([5,"d","c","b"])"_s);
+}
+
+TEST_F(Preferences, KeepsGroupsInTheOrderOfTheirFirstPut) {
+    for (const auto& each : {row(u"1"_s, u"z"_s), row(u"2"_s, u"m"_s), row(u"3"_s, u"a"_s)}) {
+        store().putRow(list, each);
+    }
+    store().replaceGroup(list, u"z"_s, {row(u"4"_s), row(u"5"_s)});
+    store().replaceGroup(list, u"m"_s, {});
+    profile.reopenPreferences().putRow(list, row(u"6"_s, u"m"_s));
+    EXPECT_EQ(profile.reopenPreferences().getString(list),
+              uR"({"z":["4","5"],"a":["3"],"m":["6"]})"_s);
+
+    store().remove(list);
+    EXPECT_FALSE(profile.reopenPreferences().containsKey(list));
+}
+
+TEST_F(Preferences, HoldsAnyOrderEvenAfterTheGapsRunOut) {
+    QRandomGenerator random(7);
+    QStringList expected{u"first"_s, u"last"_s};
+    for (int step = 0; step < 120; ++step) {
+        expected.insert(1, QString::number(step));
+        if (step > 60) {
+            expected.move(random.bounded(int(expected.size())),
+                          random.bounded(int(expected.size())));
+            expected.removeAt(random.bounded(int(expected.size())));
+        }
+        std::vector<PreferenceRow> rows;
+        for (const auto& id : std::as_const(expected)) {
+            rows.push_back(row(id));
+        }
+        store().replaceRows(list, rows);
+        ASSERT_EQ(ids(), expected) << step;
+    }
+    profile.reopenPreferences();
+    EXPECT_EQ(ids(), expected);
+}
+
+TEST_F(Preferences, ReadsASideValueOnlyWhenAskedAndKeepsItWhileAnyoneCouldAsk) {
+    store().putRow(list, {.id = u"kept"_s, .json = "1", .side = SideValue("first")});
+    store().putRow(list, {.id = u"gone"_s, .json = "2", .side = SideValue("second")});
+    const auto rows = profile.reopenPreferences().rows(list);
+    store().replaceRows(list, {{u"moved"_s, u"kept"_s, "3", rows[0].side}});
+    ASSERT_TRUE(await(store().flush()));
+    EXPECT_EQ(profile.disk().counts().sideValuesRead, 0);
+    EXPECT_EQ(profile.disk().counts().sideValuesWritten, 0);
+    EXPECT_EQ(rows[1].side.read(), "second");
+
+    test::TempProfile other;
+    other.preferences().putRow(list, rows[1]);
+    EXPECT_EQ(other.reopenPreferences().rows(list).at(0).side.read(), "second");
+
+    EXPECT_EQ(profile.reopenPreferences().rows(list).at(0).side.read(), "first");
+    EXPECT_EQ(profile.disk().readSideValue(2), std::nullopt);
+}
+
+TEST_F(Preferences, ClearCancelsWhatIsQueuedAndLeavesNoTrace) {
+    store().putRow(
+        list, {.id = key, .json = "a-secret", .side = SideValue("a-secret"_ba.repeated(9000))});
+    ASSERT_TRUE(await(store().flush()));
+    ASSERT_TRUE(store().rows(list).at(0).side.read());
+    profile.disk().setFailing(true);
+    profile.disk().setStalled(true);
+    store().putRow(list, {.id = u"refused"_s, .json = "1", .side = SideValue("a-secret")});
+    ASSERT_TRUE(test::waitUntil([&] { return profile.disk().isHoldingCommit(); }));
+    store().setString(key, u"a-secret"_s);
+
+    store().setWritesStopped(true);
+    store().clear();
+    store().setString(key, u"a-secret"_s);
+    profile.disk().setStalled(false);
+    EXPECT_FALSE(await(store().flush()));
+    profile.disk().setFailing(false);
+    ASSERT_TRUE(test::waitUntil([&] { return !store().hasPendingWrites(); }));
+
+    EXPECT_FALSE(filesContain("a-secret"));
+    EXPECT_TRUE(profile.reopenPreferences().keys().isEmpty());
+}
+
+TEST_F(Preferences, ADamagedFileIsUnreadableNotEmptyAndIsLeftAlone) {
+    store().setInt(key, 1);
+    profile.closePreferences();
+    const QString path = profile.folders().preferencesPath();
+    QFile::remove(path + u"-wal"_s);
+    const QByteArray sound = readFile(path);
+    const QByteArray damaged(sound.size(), '?');
+    test::makeFile(path, damaged);
+
+    EXPECT_THROW(await(store().open()), PreferenceException);
+    EXPECT_THROW((void)store().keys(), PreferenceException);
+    store().setInt(key, 2);
+    EXPECT_FALSE(await(store().flush()));
+    EXPECT_EQ(readFile(path), damaged);
+
+    test::makeFile(path, sound);
+    await(store().open());
+    EXPECT_EQ(store().getInt(key), 1);
+}
+
+} // namespace
+} // namespace orvel

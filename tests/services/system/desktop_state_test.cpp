@@ -1,0 +1,67 @@
+#include "services/system/connectivity_provider.h"
+#include "services/system/desktop_quit_barrier.h"
+#include "services/system/screen_wake_service.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include <QSignalSpy>
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+TEST(QuitBarrier, AsksForOneExitOnceTheLastHoldIsGone) {
+    DesktopQuitBarrier barrier;
+    const QSignalSpy exits(&barrier, &DesktopQuitBarrier::exitRequired);
+    barrier.release();
+    barrier.arm();
+    barrier.release();
+    barrier.arm(); // A second editor, in the same turn.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(exits.isEmpty());
+
+    barrier.release();
+    EXPECT_TRUE(exits.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return !exits.isEmpty(); }));
+    barrier.release();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exits.size(), 1);
+}
+
+TEST(ScreenWake, IsOnFromTheFirstHolderUntilTheLastLetsGoOrDies) {
+    test::ScriptedWakeLock lock;
+    ScreenWakeService wake(lock);
+    const QObject recorder;
+    wake.release(&recorder);
+    wake.hold(&recorder, true);
+    wake.hold(&recorder, true);
+    {
+        const QObject player;
+        wake.hold(&player, true);
+        wake.hold(&recorder, false);
+        EXPECT_EQ(lock.switches, QList{true});
+    }
+    EXPECT_EQ(lock.switches, QList({true, false}));
+}
+
+TEST(Connectivity, NotifiesOnlyWhenOnlineOrUnmeteredChanges) {
+    using enum ConnectionKind;
+    test::ScriptedNetworkMonitor network;
+    ConnectivityProvider connectivity(network);
+    EXPECT_TRUE(connectivity.isOnline() && !connectivity.isUnmetered());
+    connectivity.initialize();
+    const QSignalSpy changes(&connectivity, &ConnectivityProvider::changed);
+
+    const std::tuple<QList<ConnectionKind>, bool, bool, int> steps[] = {
+        {{wifi, none}, true, true, 0}, {{mobile}, true, false, 1}, {{vpn}, true, false, 1},
+        {{none}, false, false, 2},     {{}, false, false, 2},      {{ethernet}, true, true, 3}};
+    for (const auto& [kinds, online, unmetered, notifications] : steps) {
+        network.setKinds(kinds);
+        EXPECT_EQ(connectivity.isOnline(), online);
+        EXPECT_EQ(connectivity.isUnmetered(), unmetered);
+        EXPECT_EQ(changes.size(), notifications);
+    }
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,75 @@
+#include "services/system/extract_cleanup.h"
+#include "services/system/handoff_staging.h"
+#include "support/manual_clock.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include <QDir>
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+using test::makeFile;
+
+TEST(HandoffStaging, SweepsByTheTimeInANameOrElseByModificationTime) {
+    const test::TempProfile profile;
+    test::ManualClock clock(SystemClock().now());
+    const QDir temporary(profile.folders().orvelTempDirectory());
+    const auto stage = [&](const QString& pattern, std::chrono::seconds age) {
+        return makeFile(
+            temporary.filePath(pattern.arg((clock.now() - age).microsecondsSinceEpoch())));
+    };
+    const QStringList stale{stage(u"orvel_share/%1/a"_s, 4h + 1s),
+                            stage(u"orvel_resource_pack_export/%1/a"_s, 5h),
+                            stage(u"incoming_%1_a.orvel"_s, 5h)};
+    const QStringList fresh{stage(u"orvel_share/%1/a"_s, 4h - 1min), stage(u"orvel_share/%1"_s, 9h),
+                            stage(u"orvel_share/named%1/a"_s, 9h),
+                            stage(u"incoming_%1_a.orvel"_s, 1h)};
+    const QString unrelated = stage(u"%1/a"_s, 9h);
+    const auto exists = [](const QString& path) { return QFile::exists(path); };
+
+    await(sweepStaleHandoffStagingAtStartup(profile.folders(), clock));
+    EXPECT_TRUE(std::ranges::none_of(stale, exists));
+    EXPECT_TRUE(std::ranges::all_of(fresh, exists));
+
+    clock.advance(5h);
+    await(sweepStaleHandoffStagingAtStartup(profile.folders(), clock));
+    EXPECT_TRUE(std::ranges::none_of(fresh, exists));
+    EXPECT_TRUE(exists(unrelated));
+}
+
+TEST(HandoffStaging, AllocatesTheNextFreeNameOfAThousand) {
+    const test::TempProfile profile;
+    const test::ManualClock clock;
+    const QDir parent(profile.outsidePath(u"staging"_s));
+    const auto nameAt = [&](int offset) {
+        return QString::number(clock.now().microsecondsSinceEpoch() + offset);
+    };
+    for (int offset = 0; offset < 999; ++offset) {
+        parent.mkpath(nameAt(offset));
+    }
+    EXPECT_EQ(await(allocateRetainedStagingDirectory(parent.path(), clock)),
+              parent.filePath(nameAt(999)));
+    EXPECT_THROW(await(allocateRetainedStagingDirectory(parent.path(), clock)), FolderException);
+}
+
+TEST(ExtractCleanup, RemovesOnlyWhatTheImportWrote) {
+    const test::TempProfile profile;
+    const QString folder = profile.supportPath(u"import"_s);
+    EXPECT_FALSE(await(extractDirAlreadyHoldsFiles(folder)));
+    QDir().mkpath(folder + u"/a/b"_s);
+    EXPECT_FALSE(await(extractDirAlreadyHoldsFiles(folder)));
+    const QString before = makeFile(folder + u"/a/b/.before"_s);
+    EXPECT_TRUE(await(extractDirAlreadyHoldsFiles(folder)));
+
+    const QString written = makeFile(folder + u"/a/written"_s);
+    await(deleteExtractAttemptFiles({u" "_s, folder, written}));
+    EXPECT_TRUE(QFile::exists(before) && !QFile::exists(written));
+    await(reapUnadoptedExtractDir(folder));
+    EXPECT_FALSE(QFile::exists(folder));
+}
+
+} // namespace
+} // namespace orvel
