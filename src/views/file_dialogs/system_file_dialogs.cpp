@@ -1,0 +1,96 @@
+#include "views/file_dialogs/system_file_dialogs.h"
+
+#include "platform/folders/app_folders.h"
+#include "utils/literals.h"
+#include "utils/promise.h"
+
+#include <QFileDialog>
+
+namespace orvel {
+namespace {
+
+QStringList extensionsFor(const PickOptions& options) {
+    switch (options.type) {
+    case PickFileType::image:
+        return {u"jpg"_s, u"jpeg"_s, u"png"_s, u"webp"_s, u"gif"_s, u"bmp"_s, u"tif"_s, u"tiff"_s};
+    case PickFileType::custom:
+        return options.allowedExtensions;
+    case PickFileType::any:
+        break;
+    }
+    return {};
+}
+
+QCoro::Task<std::optional<QString>> onlyPathOf(QCoro::Task<std::optional<QStringList>> choice) {
+    const QString path = (co_await std::move(choice)).value_or(QStringList()).value(0);
+    co_return path.isEmpty() ? std::nullopt : std::optional(path);
+}
+
+} // namespace
+
+SystemFileDialogs::SystemFileDialogs(const AppFolders& folders)
+    : _lastFolder(folders.documentsDirectory()) {}
+
+SystemFileDialogs::~SystemFileDialogs() {
+    delete _dialog;
+}
+
+void SystemFileDialogs::setWindow(QWidget* window) {
+    _window = window;
+}
+
+QCoro::Task<std::optional<QString>> SystemFileDialogs::pickSaveTarget(QString suggestedName) {
+    auto& dialog = newDialog();
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(suggestedName);
+    return onlyPathOf(show(dialog));
+}
+
+QCoro::Task<std::optional<QString>> SystemFileDialogs::pickFolder(QString title) {
+    auto& dialog = newDialog();
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setWindowTitle(title);
+    return onlyPathOf(show(dialog));
+}
+
+QCoro::Task<std::optional<QStringList>> SystemFileDialogs::pickFiles(PickOptions options) {
+    auto& dialog = newDialog();
+    dialog.setFileMode(options.allowMultiple ? QFileDialog::ExistingFiles
+                                             : QFileDialog::ExistingFile);
+    if (const auto extensions = extensionsFor(options); !extensions.isEmpty()) {
+        dialog.setNameFilter(u"*."_s + extensions.join(u" *."_s));
+    }
+    return show(dialog);
+}
+
+QFileDialog& SystemFileDialogs::newDialog() {
+    if (_dialog) {
+        _dialog->reject();
+    }
+    _dialog = new QFileDialog(_window);
+    _dialog->setAttribute(Qt::WA_QuitOnClose, false);
+    _dialog->setDirectory(QFileInfo(_lastFolder).isDir() ? _lastFolder : QDir::homePath());
+    return *_dialog;
+}
+
+QCoro::Task<std::optional<QStringList>> SystemFileDialogs::show(QFileDialog& dialog) {
+    const Promise<std::optional<QStringList>> choice;
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [this, &dialog, choice](int result) {
+        _dialog = nullptr;
+        dialog.deleteLater();
+        if (result != QDialog::Accepted) {
+            choice.resolve(std::nullopt);
+            return;
+        }
+        QStringList paths;
+        std::ranges::transform(dialog.selectedUrls(), std::back_inserter(paths),
+                               &QUrl::toLocalFile);
+        _lastFolder = QFileInfo(paths.value(0)).path();
+        choice.resolve(paths);
+    });
+    dialog.show();
+    return choice.task();
+}
+
+} // namespace orvel
