@@ -19,3 +19,6 @@ set(ORVEL_ASSET_KEY_BASE "+78Zb0VYIOuKzB7xKtV4esQXrcyIHxC9eA1HuJ1lTWI="
     CACHE STRING "Packaged data key: 32 bytes as base64")
 set(ORVEL_ASSET_KEY_FRAGMENT "TLJW8i4KE7FyMfsqHbu5SHWYkR4EmDRi7HHPwJHPM1g="
     CACHE STRING "Packaged data key: 32 more bytes as base64")
+
+set(ORVEL_UNLOCK_DIGESTS "" CACHE STRING
+    "Comma-separated SHA-256 digests of the lower-case project names that unlock the scripture mode")

@@ -1,0 +1,213 @@
+#include "services/security/emergency_delete_service.h"
+
+#include "platform/preferences/preference_store.h"
+#include "platform/secrets/secure_store.h"
+#include "services/security/exported_file_registry.h"
+#include "services/security/secure_store_keys.h"
+#include "utils/async.h"
+#include "utils/folder_tree.h"
+
+#include <QDeadlineTimer>
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcWipe, "orvel.wipe")
+
+std::string messageOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+std::exception_ptr failureSaying(const char* message) {
+    return std::make_exception_ptr(std::runtime_error(message));
+}
+
+QStringList knownKeys() {
+    return {secure_keys::all.begin(), secure_keys::all.end()};
+}
+
+void deleteTrackedExports(const QStringList& paths, QDeadlineTimer deadline) {
+    for (const auto& path : paths) {
+        if (deadline.hasExpired()) {
+            return;
+        }
+        deleteFileQuietly(path);
+    }
+}
+
+void wipeFolders(const QStringList& roots, const AppFolders& folders, bool tempIsAppOwned) {
+    // The second pass takes what a writer that was still at work has put back.
+    std::ranges::for_each(roots, emptyFolderQuietly);
+    std::ranges::for_each(roots, emptyFolderQuietly);
+    try {
+        emptyFolderQuietly(folders.orvelTempDirectory());
+    } catch (const FolderException& error) {
+        qCWarning(lcWipe) << "The temporary folder was left alone:" << error.what();
+    }
+    if (tempIsAppOwned) {
+        emptyFolderQuietly(folders.systemTemporaryDirectory());
+    }
+}
+
+} // namespace
+
+EmergencyDeleteIncomplete::EmergencyDeleteIncomplete(std::exception_ptr firstError,
+                                                     bool identityGone)
+    : std::runtime_error("EmergencyDeleteIncomplete: " + messageOf(firstError)),
+      firstError(std::move(firstError)),
+      identityGone(identityGone) {}
+
+EmergencyDeleteService::EmergencyDeleteService(SecureStore& storage, PreferenceStore& preferences,
+                                               ExportedFileRegistry& registry, AppFolders folders,
+                                               EmergencyDeleteOptions options)
+    : _storage(storage),
+      _preferences(preferences),
+      _registry(registry),
+      _folders(std::move(folders)),
+      _options(std::move(options)) {}
+
+QCoro::Task<> EmergencyDeleteService::run(std::function<void()> clearAppState) {
+    _firstError = nullptr;
+    _preferences.setWritesStopped(true);
+
+    // The stores say where the files are, so they are asked before they go.
+    const QStringList roots = rootsToWipe();
+    const QStringList exports = co_await loadExports();
+
+    const bool identityGone = co_await wipeSecrets();
+    co_await wipeRecords(std::move(clearAppState));
+
+    auto exportsDeleted = offThread([exports, budget = _options.exportDeleteBudget] {
+        deleteTrackedExports(exports, QDeadlineTimer(budget));
+    });
+    co_await guarded(this, offThread([roots, folders = _folders, owned = _options.tempIsAppOwned] {
+                         wipeFolders(roots, folders, owned);
+                     }));
+    co_await guarded(this, std::move(exportsDeleted));
+    co_await attempt(_registry.clear());
+
+    // A disk that was too full for the first attempt has room now.
+    _preferences.clear();
+    _preferences.setWritesStopped(identityGone);
+    co_await guarded(this, _preferences.flush());
+
+    if (_firstError) {
+        throw EmergencyDeleteIncomplete(_firstError, identityGone);
+    }
+}
+
+QCoro::Task<EmergencyDeleteService::StepOutcome>
+EmergencyDeleteService::attempt(QCoro::Task<> step) {
+    try {
+        co_await guarded(this, withTimeout(std::move(step), _options.storeTimeout));
+        co_return StepOutcome::done;
+    } catch (const TimeoutError&) {
+        note(std::current_exception());
+        co_return StepOutcome::timedOut;
+    } catch (const std::exception&) {
+        note(std::current_exception());
+        co_return StepOutcome::failed;
+    }
+}
+
+QCoro::Task<QStringList> EmergencyDeleteService::loadExports() {
+    try {
+        co_return co_await guarded(this, withTimeout(_registry.load(), _options.storeTimeout));
+    } catch (const TimeoutError&) {
+        note(std::current_exception());
+        co_return QStringList();
+    }
+}
+
+/// Whether the identity is gone.
+QCoro::Task<bool> EmergencyDeleteService::wipeSecrets() {
+    const auto wholeStore = co_await attempt(_storage.removeAll());
+    co_await attempt(deleteKeys(knownKeys()));
+    if (wholeStore != StepOutcome::timedOut) {
+        co_await attempt(mopUpSecureStorageResidue());
+    }
+    const bool identityGone = co_await identityKeyConfirmedGone();
+    if (!identityGone) {
+        note(failureSaying("identity presence unconfirmed"));
+    }
+    co_return identityGone;
+}
+
+QCoro::Task<> EmergencyDeleteService::deleteKeys(QStringList keys) {
+    for (const auto& key : std::as_const(keys)) {
+        try {
+            co_await guarded(this, _storage.remove(key));
+        } catch (const std::exception&) {
+            note(std::current_exception());
+        }
+    }
+}
+
+QCoro::Task<> EmergencyDeleteService::mopUpSecureStorageResidue() {
+    QStringList keys;
+    try {
+        keys = (co_await guarded(this, _storage.readAll())).keys();
+    } catch (const std::exception&) {
+        note(std::current_exception());
+    }
+    keys += knownKeys();
+    keys.removeDuplicates();
+    co_await deleteKeys(keys);
+
+    bool residue = false;
+    for (const auto key : secure_keys::all) {
+        if (!residue && key != secure_keys::deviceIdentity) {
+            residue = (co_await guarded(this, _storage.read(key))).has_value();
+        }
+    }
+    if (residue || !(co_await guarded(this, _storage.readAll())).isEmpty()) {
+        note(failureSaying("secure storage residue after per-key delete"));
+    }
+}
+
+QCoro::Task<bool> EmergencyDeleteService::identityKeyConfirmedGone() {
+    try {
+        const auto identity = co_await guarded(
+            this, withTimeout(_storage.read(secure_keys::deviceIdentity), _options.storeTimeout));
+        co_return !identity;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<> EmergencyDeleteService::wipeRecords(std::function<void()> clearAppState) {
+    _preferences.clear();
+    if (!co_await guarded(this, _preferences.flush())) {
+        note(failureSaying("preferences clear reported failure"));
+    }
+    try {
+        clearAppState();
+    } catch (const std::exception&) {
+        note(std::current_exception());
+    }
+}
+
+QStringList EmergencyDeleteService::rootsToWipe() const {
+    QStringList roots{_folders.applicationSupportPathOrNull().value_or(QString())};
+    try {
+        if (_options.resourceRootDirectory) {
+            roots.append(_options.resourceRootDirectory().value_or(QString()));
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcWipe) << "The content's folder is unknown:" << error.what();
+    }
+    return roots;
+}
+
+void EmergencyDeleteService::note(std::exception_ptr failure) {
+    if (!_firstError) {
+        _firstError = std::move(failure);
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/folders/app_folders.h"
+#include "utils/literals.h"
+#include "utils/task.h"
+
+#include <QObject>
+
+#include <exception>
+#include <functional>
+
+namespace orvel {
+
+class ExportedFileRegistry;
+class PreferenceStore;
+class SecureStore;
+
+/// A wipe ran to its end, but at least one step failed.
+class EmergencyDeleteIncomplete : public std::runtime_error {
+public:
+    EmergencyDeleteIncomplete(std::exception_ptr firstError, bool identityGone);
+
+    std::exception_ptr firstError;
+    /// The identity is confirmed deleted, so the application should end all the same.
+    bool identityGone;
+};
+
+struct EmergencyDeleteOptions {
+    /// The content's folder, where the user has moved it out of the application's own.
+    std::function<std::optional<QString>()> resourceRootDirectory{};
+    /// Whether the whole of the system's temporary folder may be emptied.
+    bool tempIsAppOwned = false;
+    /// For each step in the secure store.
+    std::chrono::milliseconds storeTimeout = 45s;
+    /// For deleting all exported files.
+    std::chrono::milliseconds exportDeleteBudget = 45s;
+};
+
+/// Removes everything that the application keeps on the computer: secrets, preferences, records,
+/// folders and exported files. A failed step stops no other.
+class EmergencyDeleteService : public QObject {
+public:
+    EmergencyDeleteService(SecureStore& storage, PreferenceStore& preferences,
+                           ExportedFileRegistry& registry, AppFolders folders,
+                           EmergencyDeleteOptions options = {});
+
+    /// Throws `EmergencyDeleteIncomplete`. Once the identity is gone the preferences take no more
+    /// writes, and the caller ends the process.
+    [[nodiscard]] QCoro::Task<> run(std::function<void()> clearAppState);
+
+private:
+    enum class StepOutcome { done, failed, timedOut };
+
+    /// Runs a step in the secure store within its time limit, and notes its failure.
+    QCoro::Task<StepOutcome> attempt(QCoro::Task<> step);
+    QCoro::Task<QStringList> loadExports();
+    QCoro::Task<bool> wipeSecrets();
+    QCoro::Task<> deleteKeys(QStringList keys);
+    QCoro::Task<> mopUpSecureStorageResidue();
+    QCoro::Task<bool> identityKeyConfirmedGone();
+    QCoro::Task<> wipeRecords(std::function<void()> clearAppState);
+    [[nodiscard]] QStringList rootsToWipe() const;
+    void note(std::exception_ptr failure);
+
+    SecureStore& _storage;
+    PreferenceStore& _preferences;
+    ExportedFileRegistry& _registry;
+    AppFolders _folders;
+    EmergencyDeleteOptions _options;
+    std::exception_ptr _firstError;
+};
+
+} // namespace orvel

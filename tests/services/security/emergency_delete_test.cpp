@@ -1,0 +1,142 @@
+#include "services/security/emergency_delete_service.h"
+#include "services/security/exported_file_registry.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/json_codec.h"
+#include "utils/literals.h"
+#include <QDir>
+#include <QScopeGuard>
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+using test::makeFile;
+
+class EmergencyDelete : public testing::Test {
+protected:
+    EmergencyDelete() {
+        store.entries = {{u"device_identity"_s, u"{}"_s}, {u"unknown"_s, u"1"_s}};
+        profile.preferences().setBool(u"setting"_s, true);
+        await(registry.recordWritten(profile.outsidePath(u"moved away"_s)));
+        await(registry.recordWritten(exported));
+    }
+
+    /// The failure's text, which is empty for a complete wipe.
+    std::string wipe() {
+        EmergencyDeleteService service(store, profile.preferences(), registry, profile.folders(),
+                                       options);
+        try {
+            await(service.run([this] {
+                stateCleared = true;
+                profile.preferences().setBool(u"written by a listener"_s, true);
+            }));
+            return {};
+        } catch (const EmergencyDeleteIncomplete& incomplete) {
+            identityGone = incomplete.identityGone;
+            return incomplete.what();
+        }
+    }
+
+    void expectLocalDataGone() {
+        EXPECT_TRUE(stateCleared && profile.preferences().keys().isEmpty());
+        EXPECT_FALSE(QFile::exists(take) || QFile::exists(staged));
+    }
+
+    test::TempProfile profile;
+    test::ScriptedSecureStore store;
+    ExportedFileRegistry registry{store};
+    EmergencyDeleteOptions options;
+    const QString take = makeFile(profile.supportPath(u"recordings/1/.take.m4a"_s));
+    const QString staged = makeFile(profile.folders().orvelTempDirectory() + u"/staged"_s);
+    const QString exported = makeFile(profile.outsidePath(u"pack.orvel"_s));
+    const QString precious = makeFile(profile.outsidePath(u"photos/precious"_s));
+    bool stateCleared = false;
+    bool identityGone = false;
+};
+
+TEST_F(EmergencyDelete, RemovesEverythingOfOursAndFollowsNoLink) {
+    const QString content = makeFile(profile.outsidePath(u"orvel_resources/book"_s));
+    options.resourceRootDirectory = [&] { return QFileInfo(content).path(); };
+    const QString othersTemporary =
+        makeFile(profile.folders().systemTemporaryDirectory() + u"/theirs"_s);
+    QFile::link(QFileInfo(precious).path(), profile.supportPath(u"link"_s));
+    QFile::link(precious, profile.outsidePath(u"link.orvel"_s));
+    await(registry.recordWritten(profile.outsidePath(u"link.orvel"_s)));
+    await(registry.recordWritten(QFileInfo(precious).path()));
+
+    EXPECT_EQ(wipe(), "");
+    expectLocalDataGone();
+    EXPECT_TRUE(store.entries.isEmpty() && QDir(profile.supportPath()).isEmpty());
+    EXPECT_FALSE(QFile::exists(exported) || QFile::exists(content));
+    EXPECT_TRUE(QFile::exists(precious) && QFile::exists(othersTemporary));
+
+    profile.preferences().setBool(u"written while exiting"_s, true);
+    EXPECT_TRUE(profile.reopenPreferences().keys().isEmpty());
+}
+
+TEST_F(EmergencyDelete, NeverEmptiesAnEmptyRelativeOrLinkedRoot) {
+    const auto goBack = qScopeGuard([before = QDir::currentPath()] { QDir::setCurrent(before); });
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(precious).path()));
+    const QString link = profile.outsidePath(u"link"_s);
+    QFile::link(QFileInfo(precious).path(), link);
+    for (const auto& root : QStringList{{}, u"."_s, u"../photos"_s, link, link + u'/'}) {
+        options.resourceRootDirectory = [root] { return root; };
+        await(registry.recordWritten(u"precious"_s));
+        EXPECT_EQ(wipe(), "");
+        ASSERT_TRUE(QFile::exists(precious)) << root.toStdString();
+    }
+}
+
+TEST_F(EmergencyDelete, AHangingSecureStoreStopsNothingElse) {
+    store.hanging = true;
+    options.storeTimeout = 10ms;
+    EXPECT_THAT(wipe(), testing::HasSubstr("timed out"));
+    EXPECT_FALSE(identityGone || store.calls.contains(u"readAll"_s));
+    expectLocalDataGone();
+
+    // The application goes on, so it must be able to save again.
+    profile.preferences().setBool(u"later"_s, true);
+    EXPECT_TRUE(profile.reopenPreferences().containsKey(u"later"_s));
+}
+
+TEST_F(EmergencyDelete, ReportsAnEntryThatStays) {
+    store.stickyKeys = {u"unknown"_s};
+    EXPECT_EQ(wipe(), "EmergencyDeleteIncomplete: secure storage residue after per-key delete");
+    EXPECT_TRUE(identityGone);
+    expectLocalDataGone();
+}
+
+TEST_F(EmergencyDelete, ReportsARefusingDiskButNotASpentExportBudget) {
+    profile.disk().setFailing(true);
+    options.exportDeleteBudget = 0ms;
+    EXPECT_EQ(wipe(), "EmergencyDeleteIncomplete: preferences clear reported failure");
+    EXPECT_TRUE(identityGone && QFile::exists(exported));
+}
+
+TEST(ExportedFileRegistry, KeepsTheNewest500OnceEachAndNeverWritesBlind) {
+    test::ScriptedSecureStore store;
+    ExportedFileRegistry registry(store);
+    const QString entry = u"emergency_delete_exported_files"_s;
+    Json stored = {7, ""};
+    for (int i = 0; i < 499; ++i) {
+        stored.push_back(QString::number(i));
+    }
+    store.entries[entry] = toJsonText(stored);
+    for (const auto& path : {u"/a"_s, u"content://x"_s, QString(), u"/b"_s, u"/a"_s}) {
+        await(registry.recordWritten(path));
+    }
+    store.failingCalls = {u"read"_s};
+    await(registry.recordWritten(u"/c"_s));
+    store.failingCalls.clear();
+
+    const QStringList paths = await(registry.load());
+    ASSERT_EQ(paths.size(), 500);
+    EXPECT_EQ(paths.first(), u"1"_s);
+    EXPECT_EQ(paths.last(2), QStringList({u"/a"_s, u"/b"_s}));
+}
+
+} // namespace
+} // namespace orvel
