@@ -1,0 +1,23 @@
+#pragma once
+
+#include "utils/task.h"
+
+#include <QString>
+
+namespace orvel {
+
+class AppFolders;
+class Clock;
+
+/// Deletes a produced file after its delivery. Never fails.
+[[nodiscard]] QCoro::Task<> deleteExportStagingFile(QString path);
+
+/// Deletes the recovery packages that have lain in the temporary folder for more than four hours.
+/// Throws when that folder cannot be listed.
+[[nodiscard]] QCoro::Task<> deleteStaleOrvelBackupExports(const AppFolders& folders,
+                                                          const Clock& clock);
+/// The same, but it never fails.
+[[nodiscard]] QCoro::Task<> sweepStaleBackupExportsAtStartup(const AppFolders& folders,
+                                                             const Clock& clock);
+
+} // namespace orvel

@@ -1,0 +1,128 @@
+#include "services/file_delivery/file_delivery.h"
+
+#include "platform/desktop/desktop_shell.h"
+#include "platform/desktop/file_dialogs.h"
+#include "services/file_delivery/export_names.h"
+#include "services/security/exported_file_registry.h"
+#include "utils/async.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcDelivery, "orvel.delivery")
+
+void announce(DeliveryView& view, const FileShareResult& result, bool confirmSave) {
+    if (!view.isShown()) {
+        return;
+    }
+    if (result.failed()) {
+        view.showNotice(DeliveryNotice::failed);
+    } else if (result.status == ShareSheetStatus::dismissed) {
+        view.showNotice(DeliveryNotice::cancelled);
+    } else if (confirmSave) {
+        view.showNotice(DeliveryNotice::saved);
+    }
+}
+
+} // namespace
+
+FileDelivery::FileDelivery(FileDialogs& dialogs, DesktopShell& desktop,
+                           ExportedFileRegistry& registry, AppFolders folders)
+    : _dialogs(dialogs), _desktop(desktop), _registry(registry), _folders(std::move(folders)) {}
+
+QCoro::Task<FileShareResult> FileDelivery::shareOrSaveFile(std::shared_ptr<DeliveryView> view,
+                                                           QString path, DeliveryOptions options) {
+    if (!QFileInfo(path).isFile() || !view->isShown()) {
+        co_return FileShareResult();
+    }
+    const QString fileName = effectiveExportFileName(path, options.fileName);
+    const auto destination = co_await guarded(this, view->pickDestination());
+    if (!view->isShown()) {
+        co_return FileShareResult();
+    }
+
+    FileShareResult result{.status = ShareSheetStatus::dismissed};
+    bool confirmSave = options.confirmPlainSave;
+    if (destination == ExportDestination::saveToDevice) {
+        result = co_await saveChosenExport(path, fileName);
+        confirmSave = confirmSave && !path.endsWith(".html"_L1, Qt::CaseInsensitive);
+    } else if (destination == ExportDestination::sendToApp) {
+        const auto folder = _folders.downloadsDirectory().value_or(_folders.documentsDirectory());
+        result = co_await copyToDesktopDownloads(path, folder, fileName, options.overwriteSameName);
+    }
+    announce(*view, result, confirmSave);
+    co_return result;
+}
+
+TextShareResult FileDelivery::shareTextOrCopy(DeliveryView& view, const QString& text,
+                                              const QString& copiedMessage) {
+    if (text.isEmpty()) {
+        return TextShareResult::skipped;
+    }
+    _desktop.copyToClipboard(text);
+    if (view.isShown()) {
+        view.showMessage(copiedMessage);
+    }
+    return TextShareResult::copied;
+}
+
+QCoro::Task<std::optional<DeviceSaveOutcome>>
+FileDelivery::saveFileToDeviceLocationOutcome(QString source, QString requestedName) {
+    if (!QFileInfo(source).isFile()) {
+        co_return std::nullopt;
+    }
+    const auto target = co_await guarded(
+        this, _dialogs.pickSaveTarget(effectiveExportFileName(source, requestedName)));
+    if (!target) {
+        co_return std::nullopt;
+    }
+    co_await copyAndRecordExportedFile(source, *target);
+    _desktop.reveal(*target);
+    co_return DeviceSaveOutcome{*target};
+}
+
+QCoro::Task<FileShareResult> FileDelivery::copyToDesktopDownloads(QString source, QString folder,
+                                                                  QString fileName,
+                                                                  bool overwrite) {
+    const auto chooseTarget = [folder, overwrite,
+                               name = effectiveExportFileName(source, fileName)] {
+        ensureFolder(folder);
+        return overwrite ? QDir::cleanPath(folder + u'/' + name) : uniqueExportPath(folder, name);
+    };
+    // Two copies at once would choose the same free name.
+    const auto turn = co_await guarded(this, _downloadCopies.next());
+    try {
+        const QString target = co_await guarded(this, offThread(chooseTarget));
+        co_await copyAndRecordExportedFile(source, target);
+        _desktop.reveal(target);
+        co_return FileShareResult{.savedPath = target};
+    } catch (const NoFreeNameException& error) {
+        qCWarning(lcDelivery) << error.what();
+        co_return FileShareResult{.hadError = true};
+    }
+}
+
+QCoro::Task<QString> FileDelivery::copyAndRecordExportedFile(QString source, QString target) {
+    co_await guarded(this, offThread([source, target] { copyFileDurably(source, target); }));
+    co_await guarded(this, _registry.recordWritten(target));
+    co_return target;
+}
+
+QCoro::Task<FileShareResult> FileDelivery::saveChosenExport(QString path, QString fileName) {
+    try {
+        if (const auto saved = co_await saveFileToDeviceLocationOutcome(path, fileName)) {
+            co_return FileShareResult{.savedPath = saved->savedPath};
+        }
+        co_return FileShareResult{.status = ShareSheetStatus::dismissed};
+    } catch (const std::exception& error) {
+        qCWarning(lcDelivery) << "Could not save an export:" << error.what();
+        co_return FileShareResult{.hadError = true};
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,139 @@
+#include "services/file_delivery/export_cleanup.h"
+#include "services/file_delivery/export_names.h"
+#include "services/file_delivery/file_delivery.h"
+#include "services/security/exported_file_registry.h"
+#include "support/manual_clock.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/platform/scripted_file_dialogs.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+using test::makeFile;
+
+struct ScriptedView final : DeliveryView {
+    [[nodiscard]] bool isShown() const override { return shown; }
+    QCoro::Task<std::optional<ExportDestination>> pickDestination() override {
+        shown = !closesWhileAsking;
+        return readyTask(destination);
+    }
+    void showNotice(DeliveryNotice notice) override { notices.append(notice); }
+    void showMessage(const QString& text) override { message = text; }
+
+    std::optional<ExportDestination> destination;
+    bool closesWhileAsking = false;
+    bool shown = true;
+    QList<DeliveryNotice> notices;
+    QString message;
+};
+
+class Delivery : public testing::Test {
+protected:
+    FileShareResult deliver(std::optional<ExportDestination> destination,
+                            DeliveryOptions options = {}) {
+        view->destination = destination;
+        return await(delivery.shareOrSaveFile(view, source, std::move(options)));
+    }
+
+    [[nodiscard]] QString download(const QString& name) const {
+        return *profile.folders().downloadsDirectory() + u'/' + name;
+    }
+
+    test::TempProfile profile;
+    test::ScriptedFileDialogs dialogs;
+    test::ScriptedDesktopShell desktop;
+    test::ScriptedSecureStore secrets;
+    ExportedFileRegistry registry{secrets};
+    FileDelivery delivery{dialogs, desktop, registry, profile.folders()};
+    std::shared_ptr<ScriptedView> view = std::make_shared<ScriptedView>();
+    QString source = makeFile(profile.supportPath(u"pack.orvel"_s), "payload");
+};
+
+using enum ExportDestination;
+
+TEST_F(Delivery, SavesRecordsAndRevealsTheChosenTarget) {
+    const QString target = makeFile(profile.outsidePath(u"chosen"_s), "old");
+    dialogs.saveTargets = {target, target, target};
+    EXPECT_EQ(deliver(saveToDevice, {.fileName = u"sub/Mark.orvel"_s}),
+              FileShareResult{.savedPath = target});
+    EXPECT_EQ(dialogs.suggestedNames, QStringList{u"Mark.orvel"_s});
+    EXPECT_EQ(readFile(target), "payload");
+    EXPECT_EQ(await(registry.load()), QStringList{target});
+    EXPECT_EQ(desktop.revealed, QStringList{target});
+
+    EXPECT_FALSE(deliver(saveToDevice, {.confirmPlainSave = false}).failed());
+    source = makeFile(profile.supportPath(u"report.HTML"_s));
+    EXPECT_FALSE(deliver(saveToDevice).failed());
+    EXPECT_EQ(view->notices, QList{DeliveryNotice::saved});
+}
+
+TEST_F(Delivery, SendingCopiesIntoDownloadsUnderAFreeName) {
+    EXPECT_EQ(deliver(sendToApp).savedPath, download(u"pack.orvel"_s));
+    EXPECT_EQ(deliver(sendToApp).savedPath, download(u"pack-2.orvel"_s));
+    EXPECT_EQ(deliver(sendToApp, {.overwriteSameName = true}).savedPath, download(u"pack.orvel"_s));
+    EXPECT_EQ(await(registry.load()).size(), 2);
+    EXPECT_EQ(view->notices.count(DeliveryNotice::saved), 3);
+}
+
+TEST_F(Delivery, TellsCancellingFromFailingAndIsSilentOnceTheViewIsGone) {
+    using enum DeliveryNotice;
+    const FileShareResult dismissed{.status = ShareSheetStatus::dismissed};
+    EXPECT_EQ(deliver(std::nullopt), dismissed);
+    EXPECT_EQ(deliver(saveToDevice), dismissed);
+    dialogs.saveTargets = {source + u"/below a file"_s};
+    EXPECT_EQ(deliver(saveToDevice), FileShareResult{.hadError = true});
+
+    view->closesWhileAsking = true;
+    EXPECT_TRUE(deliver(sendToApp).failed());
+    view->shown = true;
+    view->closesWhileAsking = false;
+    QFile::remove(source);
+    EXPECT_EQ(deliver(sendToApp), FileShareResult());
+    EXPECT_EQ(view->notices, QList({cancelled, cancelled, failed}));
+    EXPECT_TRUE(desktop.revealed.isEmpty());
+}
+
+TEST_F(Delivery, CopiesATextUnlessItIsEmpty) {
+    EXPECT_EQ(delivery.shareTextOrCopy(*view, u"text"_s, u"Copied"_s), TextShareResult::copied);
+    EXPECT_EQ(delivery.shareTextOrCopy(*view, {}, u"Again"_s), TextShareResult::skipped);
+    EXPECT_EQ(desktop.clipboard, u"text"_s);
+    EXPECT_EQ(view->message, u"Copied"_s);
+}
+
+TEST_F(Delivery, NamesNeverLeaveTheFolderAndKeepTheirEnding) {
+    for (const auto& unusable : {u".."_s, u"/"_s, u"  "_s, u"a\\.."_s, u"C:"_s}) {
+        EXPECT_EQ(effectiveExportFileName(source, unusable), u"pack.orvel"_s);
+    }
+    const std::pair<QString, QString> cases[] = {
+        {u"Notes.Orvel-Backup"_s, u"Notes-2.Orvel-Backup"_s},
+        {u"a.orvel.zip"_s, u"a-2.orvel.zip"_s},
+        {u"data.tar.gz"_s, u"data.tar-2.gz"_s},
+        {u".hidden"_s, u".hidden-2"_s}};
+    for (const auto& [taken, next] : cases) {
+        EXPECT_EQ(uniqueExportPath(QFileInfo(makeFile(download(taken))).path(), taken),
+                  download(next));
+    }
+}
+
+TEST_F(Delivery, SweepsOnlyOldRecoveryPackages) {
+    const QString temporary = profile.folders().orvelTempDirectory();
+    const QString package = makeFile(temporary + u"/ORVEL_BACKUP_1.ORVEL-BACKUP"_s);
+    const QString inFolder = makeFile(temporary + u"/orvel_backup_2.orvel-backup/a"_s);
+    const QString other = makeFile(temporary + u"/mine.orvel-backup"_s);
+    test::ManualClock clock(SystemClock().now() + 3h);
+    await(sweepStaleBackupExportsAtStartup(profile.folders(), clock));
+    EXPECT_TRUE(QFile::exists(package));
+    clock.advance(2h);
+    await(sweepStaleBackupExportsAtStartup(profile.folders(), clock));
+    EXPECT_TRUE(!QFile::exists(package) && QFile::exists(inFolder) && QFile::exists(other));
+}
+
+} // namespace
+} // namespace orvel
