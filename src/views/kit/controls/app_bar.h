@@ -1,0 +1,54 @@
+#pragma once
+
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/surface.h"
+
+namespace orvel {
+
+/// The title of a screen: an icon and a text.
+class ScreenTitle : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ScreenTitle(Icon icon = Icon::None, const QString& text = {});
+
+    void set(Icon icon, const QString& text);
+    void setSubtitle(const QString& text);
+
+private:
+    IconView* _icon;
+    Label* _text;
+    Label* _subtitle;
+};
+
+/// The bar at the top of a screen. Plain icon buttons in it are white.
+class AppBar : public Surface {
+    Q_OBJECT
+
+public:
+    AppBar();
+
+    void setTitle(const QString& text, Icon icon = Icon::None) { _title->set(icon, text); }
+    [[nodiscard]] ScreenTitle& title() const { return *_title; }
+    void setColor(const QColor& color) { setDecoration({.color = color}); }
+
+    /// Replaces the button at the start; null leaves none.
+    void setLeading(QWidget* button);
+    /// Adds something beside the title. To show it instead of the title, hide `title()`.
+    void addToTitle(const FlexItem& child) { _middle->add(child); }
+    /// Adds at the end, after the actions already there.
+    void addAction(QWidget* action) { _actions->add(action); }
+    IconButton* addAction(IconButtonOptions options) {
+        return _actions->add<IconButton>(std::move(options));
+    }
+
+private:
+    FlexLayout* _leading;
+    ScreenTitle* _title;
+    FlexLayout* _middle;
+    FlexLayout* _actions;
+};
+
+} // namespace orvel

@@ -1,0 +1,194 @@
+#include "views/kit/controls/pressable.h"
+
+#include "views/kit/input/long_press.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace orvel {
+
+namespace {
+
+// The copy stays valid when the callback replaces itself or deletes its button.
+void run(Callback callback) { // NOLINT(performance-unnecessary-value-param)
+    if (callback) {
+        callback();
+    }
+}
+
+} // namespace
+
+Pressable::Pressable() {
+    // A click leaves the focus where it is, so typing goes on and no ring appears.
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::pressed, this, [this] { _press.jumpTo(1); });
+    connect(this, &QAbstractButton::released, this, [this] { _press.animateTo(0); });
+    connect(this, &QAbstractButton::clicked, this, [this] { run(_onTap); });
+}
+
+void Pressable::setText(const QString& text) {
+    QAbstractButton::setText(text);
+    setShortcut({});
+}
+
+void Pressable::setTooltip(const QString& tooltip) {
+    setToolTip(tooltip);
+    if (text().isEmpty()) {
+        setAccessibleName(tooltip);
+    }
+}
+
+void Pressable::setOnLongPress(Callback callback) {
+    _onLongPress = std::move(callback);
+    if (_onLongPress) {
+        std::ignore = longPress();
+    }
+}
+
+void Pressable::setOnMenu(Callback callback) {
+    _onMenu = std::move(callback);
+    if (_onMenu) {
+        std::ignore = longPress();
+    }
+}
+
+LongPressRecognizer& Pressable::longPress() {
+    if (!_longPress) {
+        _longPress = new LongPressRecognizer(this);
+        connect(_longPress, &LongPressRecognizer::longPressed, this, [this] {
+            if (isEnabled() && (_onLongPress || _onMenu)) {
+                abandonPress();
+                run(_onLongPress ? _onLongPress : _onMenu);
+            }
+        });
+    }
+    return *_longPress;
+}
+
+void Pressable::drawInk(QPainter& painter, const QRectF& shape, double radius,
+                        const QColor& content) const {
+    if (!isEnabled()) {
+        return;
+    }
+    const double resting = showsFocus() ? opacity::press : (underMouse() ? opacity::hover : 0);
+    if (const double ink = resting + opacity::press * _press.value(); ink > 0) {
+        drawBox(painter, shape, {.color = faded(content, ink), .radius = radius});
+    }
+    if (showsFocus()) {
+        drawFocusRing(painter, shape, radius, colors::onSurface);
+        drawBox(painter, shape.adjusted(2, 2, -2, -2),
+                {.radius = radius - 2, .border = colors::white});
+    }
+}
+
+bool Pressable::event(QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        _focusedByKeyboard = window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    }
+    return QAbstractButton::event(event);
+}
+
+void Pressable::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!event->isAutoRepeat()) {
+            click();
+        }
+    } else if (key == Qt::Key_Space) {
+        QAbstractButton::keyPressEvent(event);
+    } else {
+        // The base would move the focus on arrow keys, which belong to the screen.
+        event->ignore();
+    }
+}
+
+void Pressable::mousePressEvent(QMouseEvent* event) {
+    _pressOrigin = event->globalPosition().toPoint();
+    _abandoned = false;
+    QAbstractButton::mousePressEvent(event);
+}
+
+void Pressable::mouseMoveEvent(QMouseEvent* event) {
+    // A finger that scrolls carries the button along under it, and is no tap.
+    if (isFromTouch(*event) &&
+        (event->globalPosition().toPoint() - _pressOrigin).manhattanLength() > pressSlop) {
+        abandonPress();
+    }
+    if (!_abandoned) {
+        QAbstractButton::mouseMoveEvent(event);
+    }
+}
+
+void Pressable::mouseReleaseEvent(QMouseEvent* event) {
+    const bool abandoned = std::exchange(_abandoned, false);
+    QAbstractButton::mouseReleaseEvent(event);
+    if (abandoned) {
+        event->accept();
+    }
+}
+
+void Pressable::abandonPress() {
+    _abandoned = true;
+    setDown(false);
+    _press.animateTo(0);
+}
+
+void Pressable::contextMenuEvent(QContextMenuEvent* event) {
+    event->setAccepted(static_cast<bool>(_onMenu));
+    run(_onMenu);
+}
+
+Tappable::Tappable(TappableOptions options, QLayout* content) : _decoration(options.decoration) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setMinimumHeight(options.minHeight);
+    setTooltip(options.tooltip);
+    setOnTap(std::move(options.onTap));
+    setOnLongPress(std::move(options.onLongPress));
+    setOnMenu(std::move(options.onMenu));
+    if (content) {
+        setLayout(content);
+    }
+}
+
+void Tappable::setDecoration(const Decoration& decoration) {
+    if (decoration.color != _decoration.color) {
+        _previousFill = _decoration.color;
+        _fillChange.jumpTo(0);
+        _fillChange.animateTo(1);
+    }
+    _decoration = decoration;
+    update();
+}
+
+void Tappable::setInteractive(bool interactive) {
+    _interactive = interactive;
+    setFocusPolicy(interactive ? Qt::TabFocus : Qt::NoFocus);
+    if (interactive) {
+        setCursor(Qt::PointingHandCursor);
+    } else {
+        unsetCursor();
+    }
+    update();
+}
+
+bool Tappable::hitButton(const QPoint& position) const {
+    return _interactive && Pressable::hitButton(position);
+}
+
+void Tappable::paintEvent(QPaintEvent*) {
+    Decoration shown = _decoration;
+    if (_fillChange.value() < 1) {
+        shown.color = mixed(colorOr(_previousFill, faded(shown.color, 0)),
+                            colorOr(shown.color, faded(_previousFill, 0)), _fillChange.value());
+    }
+    QPainter painter(this);
+    drawBox(painter, rect(), shown);
+    if (_interactive) {
+        drawInk(painter, rect(), shown.radius, colors::onSurface);
+    }
+}
+
+} // namespace orvel

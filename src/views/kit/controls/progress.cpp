@@ -1,0 +1,115 @@
+#include "views/kit/controls/progress.h"
+
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/theme/painting.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+namespace orvel {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How far through its current cycle an endless animation is, from 0 to 1.
+double phaseOf(std::chrono::milliseconds cycle) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch() %
+                                         cycle) /
+           cycle;
+}
+
+// Angles are in turns, clockwise from the top.
+void drawArc(QPainter& painter, const QRectF& rect, const QColor& color, double thickness,
+             double start, double length) {
+    constexpr double sixteenthsPerTurn = 360 * 16;
+    const double inset = thickness / 2;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, thickness, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(rect.adjusted(inset, inset, -inset, -inset),
+                    qRound((0.25 - start) * sixteenthsPerTurn),
+                    qRound(-length * sixteenthsPerTurn));
+}
+
+} // namespace
+
+void drawSpinner(QPainter& painter, const QRectF& rect, const QColor& color, double thickness) {
+    const double length = 0.42 + 0.3 * std::sin(2 * std::numbers::pi * phaseOf(1700ms));
+    drawArc(painter, rect, color, thickness, phaseOf(1000ms) - length / 2, length);
+}
+
+void ProgressIndicator::setValue(std::optional<double> value) {
+    _value = value;
+    runWhileNeeded(isVisible());
+    update();
+}
+
+void ProgressIndicator::setColor(const QColor& color) {
+    _color = color;
+    update();
+}
+
+bool ProgressIndicator::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        runWhileNeeded(event->type() == QEvent::Show);
+    } else if (event->type() == QEvent::Timer) {
+        update();
+    }
+    return QWidget::event(event);
+}
+
+void ProgressIndicator::runWhileNeeded(bool visible) {
+    if (!visible || _value) {
+        _frames.stop();
+    } else if (!_frames.isActive()) {
+        _frames.start(frameIntervalMs, this);
+    }
+}
+
+ProgressRing::ProgressRing(const Options& options)
+    : ProgressIndicator(options.value, options.color),
+      _thickness(std::min(options.thickness, std::max(2.0, options.size / 8.0))),
+      _track(options.track) {
+    setFixedSize(options.size, options.size);
+}
+
+void ProgressRing::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (_track.isValid()) {
+        drawArc(painter, rect(), _track, _thickness, 0, 1);
+    }
+    if (!value()) {
+        drawSpinner(painter, rect(), color(), _thickness);
+    } else if (*value() > 0) {
+        drawArc(painter, rect(), color(), _thickness, 0, std::min(*value(), 1.0));
+    }
+}
+
+ProgressBar::ProgressBar(const Options& options)
+    : ProgressIndicator(options.value, options.color), _track(options.track) {
+    setFixedHeight(options.height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ProgressBar::paintEvent(QPaintEvent*) {
+    constexpr double runnerLength = 0.4;
+    const double head = value().value_or(phaseOf(1400ms) * (1 + runnerLength));
+    const int start = value() ? 0 : qRound(width() * std::max(0.0, head - runnerLength));
+    const int end = head > 0 ? qRound(width() * std::min(head, 1.0)) : 0;
+    QPainter painter(this);
+    drawBox(painter, rect(), {.color = _track, .radius = fullyRound});
+    drawBox(painter,
+            QStyle::visualRect(layoutDirection(), rect(), {start, 0, end - start, height()}),
+            {.color = color(), .radius = fullyRound});
+}
+
+OrvelLoadingIndicator::OrvelLoadingIndicator() {
+    setLayout(centered(padded(24, new ProgressRing)));
+}
+
+} // namespace orvel

@@ -1,0 +1,363 @@
+#include "views/kit/controls/text_field.h"
+
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/thin_scroll_bar.h"
+#include "views/kit/overlays/action_sheet.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QTextEdit>
+#include <QtMath>
+
+namespace orvel {
+
+namespace {
+
+constexpr int labelOverhang = 8;
+constexpr int sidePadding = 14;
+constexpr double outlineRadius = 8;
+constexpr int naturalWidth = 240;
+
+template <typename Editor>
+void showEditMenu(Editor* editor, QPoint position, bool mayCopy) {
+    const auto ui = uiAround(*editor);
+    if (!ui) {
+        return;
+    }
+    const bool editable = !editor->isReadOnly();
+    const AppLocalizations& l10n = ui->l10n();
+    showMenu(*ui, editor,
+             {{.icon = Icon::ContentCut,
+               .label = l10n.cutButton(),
+               .action = [editor] { editor->cut(); },
+               .enabled = mayCopy && editable},
+              {.icon = Icon::ContentCopy,
+               .label = l10n.copyButton(),
+               .action = [editor] { editor->copy(); },
+               .enabled = mayCopy},
+              {.icon = Icon::ContentPaste,
+               .label = l10n.pasteButton(),
+               .action = [editor] { editor->paste(); },
+               .enabled = editable && !QGuiApplication::clipboard()->text().isEmpty()},
+              {.icon = Icon::SelectAll,
+               .label = l10n.selectAll(),
+               .action = [editor] { editor->selectAll(); }}},
+             position);
+}
+
+} // namespace
+
+TextField::TextField(Options options) : _options(std::move(options)) {
+    createEditor();
+    _icon = new IconView({.icon = _options.icon, .size = 22});
+    _frameRow = row({.spacing = 0}, {padded({0, 0, 8, 0}, _icon), expanded(_editor)});
+    if (_options.clearable) {
+        _clear = new SearchClearButton([this] {
+            setText({});
+            emit edited({});
+        });
+        _frameRow->add(_clear);
+    }
+    _frame = boxed(_frameRow);
+    _frame->setMinimumHeight(_options.dense || _options.rounded ? 48 : 56);
+    _frame->setCursor(Qt::IBeamCursor);
+    _note = label({}, type::bodySmall, 3);
+    setLayout(column({_frame, padded({16, 4, 16, 0}, _note)}));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(_editor);
+
+    setText(_options.text);
+    setReadOnly(_options.readOnly);
+    setObscured(_options.obscured);
+    updateLook();
+    if (_options.onChanged) {
+        connect(this, &TextField::edited, this, _options.onChanged);
+    }
+}
+
+TextField::~TextField() {
+    // The editor loses the focus as it goes, when this is no longer a whole field.
+    _editor->removeEventFilter(this);
+    _editor->disconnect(this);
+}
+
+void TextField::createEditor() {
+    if (_options.maxLines == 1 && _options.minLines == 1) {
+        _editor = _line = new QLineEdit;
+        _line->setFrame(false);
+        _line->setMaxLength(_options.maxLength > 0 ? _options.maxLength
+                                                   : std::numeric_limits<int>::max() / 2);
+        connect(_line, &QLineEdit::textChanged, this, &TextField::handleTextChange);
+    } else {
+        _editor = _area = new QTextEdit;
+        _area->setAcceptRichText(false);
+        _area->setTabChangesFocus(true);
+        _area->document()->setDocumentMargin(2);
+        new ThinScrollBar(*_area);
+        connect(_area, &QTextEdit::textChanged, this, &TextField::handleTextChange);
+        connect(_area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TextField::fitLines,
+                Qt::QueuedConnection);
+    }
+    QPalette palette;
+    palette.setColor(QPalette::Base, colors::transparent);
+    palette.setColor(QPalette::Text, _options.style.color);
+    palette.setColor(QPalette::Disabled, QPalette::Text, colors::disabledContent);
+    palette.setColor(QPalette::PlaceholderText, colors::outline);
+    _editor->setPalette(palette);
+    _editor->setFont(_options.style.font());
+    _editor->setMinimumWidth(24);
+    _editor->installEventFilter(this);
+    _editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_editor, &QWidget::customContextMenuRequested, this, [this](QPoint position) {
+        const bool mayCopy = selection().start != selection().end && !_options.obscured;
+        _line ? showEditMenu(_line, position, mayCopy) : showEditMenu(_area, position, mayCopy);
+    });
+}
+
+QString TextField::text() const {
+    return _line ? _line->text() : _area->toPlainText();
+}
+
+void TextField::setText(const QString& text) {
+    if (text == this->text()) {
+        return;
+    }
+    const QScopedValueRollback setting(_settingText, true);
+    if (_line) {
+        _line->setText(text);
+    } else {
+        _area->setPlainText(text);
+        _area->moveCursor(QTextCursor::End);
+    }
+}
+
+void TextField::selectAll() {
+    _line ? _line->selectAll() : _area->selectAll();
+}
+
+TextField::Selection TextField::selection() const {
+    if (_area) {
+        return {_area->textCursor().selectionStart(), _area->textCursor().selectionEnd()};
+    }
+    return _line->hasSelectedText() ? Selection{_line->selectionStart(), _line->selectionEnd()}
+                                    : Selection{_line->cursorPosition(), _line->cursorPosition()};
+}
+
+void TextField::setSelection(Selection selection) {
+    const int length = static_cast<int>(text().size());
+    const int start = std::clamp(selection.start, 0, length);
+    const int end = std::clamp(selection.end, start, length);
+    if (_line) {
+        _line->setSelection(start, end - start);
+        return;
+    }
+    QTextCursor cursor = _area->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    _area->setTextCursor(cursor);
+}
+
+void TextField::setLabel(const QString& label) {
+    _options.label = label;
+    updateLook();
+}
+
+void TextField::setHint(const QString& hint) {
+    _options.hint = hint;
+    updateLook();
+}
+
+void TextField::setHelper(const QString& helper) {
+    _options.helper = helper;
+    updateLook();
+}
+
+void TextField::setError(const QString& error) {
+    _error = error;
+    updateLook();
+}
+
+void TextField::setIcon(Icon icon) {
+    _icon->setIcon(icon);
+    updateLook();
+}
+
+void TextField::setReadOnly(bool readOnly) {
+    _line ? _line->setReadOnly(readOnly) : _area->setReadOnly(readOnly);
+}
+
+void TextField::setObscured(bool obscured) {
+    _options.obscured = obscured;
+    if (_line) {
+        _line->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    }
+}
+
+void TextField::setTextDirection(Qt::LayoutDirection direction) {
+    _editor->setLayoutDirection(direction);
+}
+
+void TextField::addTrailing(QWidget* button) {
+    _frameRow->add(button);
+    updateLook();
+}
+
+QSize TextField::sizeHint() const {
+    return {naturalWidth, heightForWidth(naturalWidth)};
+}
+
+void TextField::handleTextChange() {
+    const int excess =
+        _area && _options.maxLength > 0 ? static_cast<int>(text().size()) - _options.maxLength : 0;
+    if (excess > 0 && !_settingText) {
+        const QSignalBlocker onlyOnce(_area);
+        QTextCursor cursor = _area->textCursor();
+        while (text().size() > _options.maxLength && !cursor.atStart()) {
+            cursor.deletePreviousChar();
+        }
+    }
+    updateLook();
+    const bool byUser = !_settingText;
+    emit textChanged(text());
+    if (byUser) {
+        emit edited(text());
+    }
+}
+
+void TextField::updateLook() {
+    const bool hasText = !text().isEmpty();
+    const bool labelIsUp = hasText || _editor->hasFocus() || _options.label.isEmpty();
+    _labelRise.animateTo(labelIsUp ? 1 : 0, motion::quick);
+    const QString hint = labelIsUp ? _options.hint : QString();
+    _line ? _line->setPlaceholderText(hint) : _area->setPlaceholderText(hint);
+    _editor->setAccessibleName(_options.label.isEmpty() ? _options.hint : _options.label);
+
+    _icon->setVisible(_icon->icon() != Icon::None);
+    if (_clear) {
+        _clear->setVisible(hasText);
+    }
+    _note->setColor(_error.isEmpty() ? colors::onSurfaceVariant : colors::error);
+    _note->setTextOrHide(_error.isEmpty() ? _options.helper : _error);
+    static_cast<FlexLayout*>(layout())->setOptions(
+        {.padding = {0, _options.label.isEmpty() ? 0 : labelOverhang, 0, 0}});
+    _frameRow->setOptions(
+        {.padding = {sidePadding, 0, _frameRow->count() > 2 ? 4 : sidePadding, 0}});
+    fitLines();
+    update();
+}
+
+void TextField::fitLines() {
+    if (!_area) {
+        return;
+    }
+    const int line = qCeil(QFontMetricsF(_area->font()).height());
+    const int margins = qRound(2 * _area->document()->documentMargin());
+    const int least = _options.minLines * line + margins;
+    const int most = _options.maxLines > 0 ? std::max(least, _options.maxLines * line + margins)
+                                           : QWIDGETSIZE_MAX;
+    const int height = std::clamp(qCeil(_area->document()->size().height()), least, most);
+    _area->setFixedHeight(height);
+    _frame->setMinimumHeight(height - line - margins +
+                             (_options.dense || _options.rounded ? 48 : 56));
+}
+
+bool TextField::handleKey(QKeyEvent& event) {
+    const bool isEnter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    if (!isEnter || (_area && !(event.modifiers() & Qt::ControlModifier))) {
+        return false;
+    }
+    // An ignored key goes on to the sheet.
+    event.setAccepted(static_cast<bool>(_options.onSubmit));
+    if (_options.onSubmit && !event.isAutoRepeat()) {
+        _options.onSubmit();
+    }
+    return true;
+}
+
+bool TextField::event(QEvent* event) {
+    if (event->type() == QEvent::Show && std::exchange(_options.autofocus, false)) {
+        setFocus();
+    }
+    return QWidget::event(event);
+}
+
+bool TextField::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        updateLook();
+        emit focusChanged(event->type() == QEvent::FocusIn);
+    } else if (event->type() == QEvent::Resize && _area) {
+        QMetaObject::invokeMethod(this, &TextField::fitLines, Qt::QueuedConnection);
+    }
+    return event->type() == QEvent::KeyPress && handleKey(*static_cast<QKeyEvent*>(event));
+}
+
+void TextField::drawOutline(QPainter& painter, const QRectF& labelRect) const {
+    const bool focused = _editor->hasFocus();
+    QColor border =
+        focused ? colors::primary : (underMouse() ? colors::onSurface : colors::outline);
+    border = !isEnabled() ? colors::disabledFill : (_error.isEmpty() ? border : colors::error);
+    if (_options.rounded) {
+        drawBox(painter, _frame->geometry(),
+                {.color = colors::surfaceContainerHigh,
+                 .radius = 24,
+                 .border = focused || !_error.isEmpty() ? border : QColor(),
+                 .borderWidth = 1.5});
+        return;
+    }
+    painter.save();
+    painter.setClipRegion(QRegion(rect()).subtracted(labelRect.toRect()));
+    drawBox(painter, _frame->geometry(),
+            {.radius = outlineRadius, .border = border, .borderWidth = focused ? 2.0 : 1.0});
+    painter.restore();
+}
+
+void TextField::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (_options.label.isEmpty()) {
+        drawOutline(painter, {});
+        return;
+    }
+    const double rise = _labelRise.value();
+    const auto between = [rise](double resting, double raised) {
+        return resting + (raised - resting) * rise;
+    };
+    QColor color = _editor->hasFocus() ? colors::primary : colors::onSurfaceVariant;
+    color = !isEnabled() ? colors::disabledContent : (_error.isEmpty() ? color : colors::error);
+    const TextStyle style =
+        type::bodyLarge.sized(between(type::bodyLarge.size, type::bodySmall.size)).colored(color);
+
+    const QRect editor = QStyle::visualRect(layoutDirection(), rect(),
+                                            _editor->geometry().translated(_frame->pos()));
+    const double start = between(editor.left() + 2, 16);
+    const double centre = between(_area ? editor.top() + 13 : editor.center().y(), _frame->y());
+    const int labelWidth =
+        std::min(textWidth(_options.label, style), qRound(between(editor.width(), width() - 32)));
+    const QRect place = QStyle::visualRect(layoutDirection(), rect(),
+                                           {qRound(start), qRound(centre) - 12, labelWidth, 24});
+    drawOutline(painter, rise > 0.5 ? place.adjusted(-4, 0, 4, 0) : QRect());
+    drawText(painter, place, _options.label, style);
+}
+
+SearchClearButton::SearchClearButton(Callback onClear)
+    : IconButton({.icon = Icon::Close, .iconSize = 20, .onTap = std::move(onClear)}) {
+    onLanguageOnceShown(this,
+                        [this](const AppLocalizations& l10n) { setTooltip(l10n.clearSearch()); });
+}
+
+TextField* searchField(const QString& hint, std::function<void(const QString&)> onChanged) {
+    return new TextField({.hint = hint,
+                          .icon = Icon::Search,
+                          .rounded = true,
+                          .clearable = true,
+                          .onChanged = std::move(onChanged)});
+}
+
+} // namespace orvel

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "views/kit/controls/button.h"
+#include "views/kit/layout/flex_layout.h"
+
+class QLineEdit;
+class QTextEdit;
+
+namespace orvel {
+
+class IconView;
+class Label;
+
+struct TextFieldOptions {
+    QString text;
+    /// Rests inside the empty field, and moves up into the outline.
+    QString label;
+    QString hint;
+    /// A line under the field.
+    QString helper;
+    /// At the start.
+    Icon icon = Icon::None;
+    /// With more than one line at most, Enter starts a line and Ctrl+Enter submits. The field
+    /// grows with its text between the two; a `maxLines` of 0 is no limit.
+    int minLines = 1;
+    int maxLines = 1;
+    /// In UTF-16 units. 0 is no limit.
+    int maxLength = 0;
+    TextStyle style = type::bodyLarge;
+    /// 48 high instead of 56.
+    bool dense = false;
+    /// A filled, fully round field without an outline, as for searching and chatting.
+    bool rounded = false;
+    /// Shows a `SearchClearButton` while it holds text.
+    bool clearable = false;
+    bool obscured = false;
+    bool readOnly = false;
+    bool autofocus = false;
+    /// On changes by the user, not by `setText`.
+    std::function<void(const QString&)> onChanged;
+    /// Without it, Enter presses the primary action of the sheet.
+    Callback onSubmit;
+};
+
+/// An outlined field for plain text on one line or several.
+class TextField : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text)
+
+public:
+    using Options = TextFieldOptions;
+
+    explicit TextField(Options options = {});
+    ~TextField() override;
+
+    [[nodiscard]] QString text() const;
+    /// Puts the cursor at the end. The same text again changes nothing.
+    void setText(const QString& text);
+    void selectAll();
+
+    /// In UTF-16 units; equal when nothing is selected.
+    struct Selection {
+        int start = 0;
+        int end = 0;
+    };
+    [[nodiscard]] Selection selection() const;
+    void setSelection(Selection selection);
+
+    void setLabel(const QString& label);
+    void setHint(const QString& hint);
+    void setHelper(const QString& helper);
+    /// Replaces the helper and turns the field red; an empty text ends that.
+    void setError(const QString& error);
+    void setIcon(Icon icon);
+    void setReadOnly(bool readOnly);
+    void setObscured(bool obscured);
+    /// For content that has a direction of its own.
+    void setTextDirection(Qt::LayoutDirection direction);
+    /// Adds a button inside the field, at the end.
+    void addTrailing(QWidget* button);
+
+    /// The editor inside, for validators and event filters. One of the two is null.
+    [[nodiscard]] QLineEdit* lineEdit() const { return _line; }
+    [[nodiscard]] QTextEdit* textEdit() const { return _area; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+signals:
+    /// Any change.
+    void textChanged(const QString& text);
+    /// A change by the user.
+    void edited(const QString& text);
+    void focusChanged(bool focused);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void createEditor();
+    void handleTextChange();
+    void updateLook();
+    void fitLines();
+    [[nodiscard]] bool handleKey(QKeyEvent& event);
+    void drawOutline(QPainter& painter, const QRectF& labelRect) const;
+
+    Options _options;
+    QString _error;
+    QLineEdit* _line = nullptr;
+    QTextEdit* _area = nullptr;
+    QWidget* _editor = nullptr;
+    QWidget* _frame = nullptr;
+    FlexLayout* _frameRow = nullptr;
+    IconView* _icon = nullptr;
+    QWidget* _clear = nullptr;
+    Label* _note = nullptr;
+    Tween _labelRise{this};
+    bool _settingText = false;
+};
+
+/// The button inside a search field that empties it. The field keeps the focus.
+class SearchClearButton : public IconButton {
+    Q_OBJECT
+
+public:
+    explicit SearchClearButton(Callback onClear);
+};
+
+/// A rounded, clearable field with a search icon.
+[[nodiscard]] TextField* searchField(const QString& hint,
+                                     std::function<void(const QString&)> onChanged);
+
+} // namespace orvel

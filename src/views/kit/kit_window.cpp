@@ -1,0 +1,118 @@
+#include "views/kit/kit_window.h"
+
+#include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/page.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+#include "views/kit/overlays/tooltip.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace orvel {
+
+namespace {
+
+constexpr QSize openingSize{1100, 760};
+constexpr QSize leastSize{360, 560};
+
+QPalette kitPalette() {
+    QPalette palette(colors::surfaceContainerHigh, colors::surface);
+    palette.setColor(QPalette::WindowText, colors::onSurface);
+    palette.setColor(QPalette::Text, colors::onSurface);
+    palette.setColor(QPalette::Disabled, QPalette::Text, colors::disabledContent);
+    palette.setColor(QPalette::PlaceholderText, colors::outline);
+    palette.setColor(QPalette::Base, colors::surface);
+    palette.setColor(QPalette::Highlight, colors::primaryContainer);
+    palette.setColor(QPalette::HighlightedText, colors::onSurface);
+    palette.setColor(QPalette::Link, colors::primary);
+    return palette;
+}
+
+bool isBackKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Escape || event.key() == Qt::Key_Back ||
+           (event.key() == Qt::Key_Left && event.modifiers() == Qt::AltModifier);
+}
+
+} // namespace
+
+KitWindow::KitWindow(Localization& localization)
+    : _localization(localization),
+      _layers(new LayerStack(this)),
+      _snackBars(new SnackBarHost(this)),
+      _tooltip(new Tooltip(this)),
+      _sheets(std::make_unique<SheetHost>(*this)),
+      _pages(std::make_unique<PageStack>(*this)) {
+    setPalette(kitPalette());
+    setFont(type::bodyMedium.font());
+    setAutoFillBackground(true);
+    setMinimumSize(leastSize);
+    resize(openingSize);
+    ui().onLanguage(
+        this, [this](const AppLocalizations& l10n) { setLayoutDirection(l10n.layoutDirection()); });
+    qApp->installEventFilter(this);
+}
+
+KitWindow::~KitWindow() {
+    qApp->removeEventFilter(this);
+    // Views may use their `Ui` until the end, so they go before the hosts do.
+    _layers->destroyAll();
+}
+
+Ui KitWindow::ui() const {
+    return {_localization, *_sheets, *_snackBars, *_pages};
+}
+
+KitWindow* KitWindow::around(const QWidget& widget) {
+    for (QWidget* parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* window = qobject_cast<KitWindow*>(parent)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+bool KitWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool isPress = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    const bool matters = isPress || type == QEvent::KeyPress || type == QEvent::ToolTip ||
+                         type == QEvent::Wheel || type == QEvent::Leave;
+    auto* widget = matters ? qobject_cast<QWidget*>(watched) : nullptr;
+    if (!widget || !isAncestorOf(widget)) {
+        return false;
+    }
+    if (type == QEvent::ToolTip) {
+        _tooltip->showFor(*widget, widget->rect(), widget->toolTip());
+        return !widget->toolTip().isEmpty();
+    }
+    _tooltip->hide();
+    // Focus rings are for those who steer by keyboard.
+    if (isPress) {
+        window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
+            _layers->goBack();
+            return true;
+        }
+    } else if (type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        }
+    }
+    return false;
+}
+
+void KitWindow::keyPressEvent(QKeyEvent* event) {
+    if (!isBackKey(*event)) {
+        QWidget::keyPressEvent(event);
+    } else if (!event->isAutoRepeat()) {
+        _layers->goBack();
+    }
+}
+
+void KitWindow::resizeEvent(QResizeEvent*) {
+    _layers->setGeometry(rect());
+    _snackBars->place();
+}
+
+} // namespace orvel

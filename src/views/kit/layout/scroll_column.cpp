@@ -1,0 +1,72 @@
+#include "views/kit/layout/scroll_column.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <algorithm>
+
+namespace orvel {
+
+ScrollColumn::ScrollColumn(const FlexOptions& options, FlexItems children)
+    : _content(column(options, children)),
+      _scrollBar(new ThinScrollBar(*this)),
+      _offset(this, 0, [this] { verticalScrollBar()->setValue(qRound(_offset.value())); }) {
+    setFocusPolicy(Qt::NoFocus);
+    setWidget(boxed(_content));
+    widget()->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+}
+
+void ScrollColumn::reveal(const QWidget& child, std::optional<double> alignment) {
+    settleLayouts();
+    const int top = child.mapTo(widget(), QPoint()).y();
+    const int spare = viewport()->height() - child.height();
+    const int current = verticalScrollBar()->value();
+    scrollTo(alignment ? top - qRound(spare * *alignment)
+                       : std::min(top, std::max(current, top - spare)));
+}
+
+void ScrollColumn::scrollTo(int offset) {
+    _offset.jumpTo(verticalScrollBar()->value());
+    _offset.animateTo(std::clamp(offset, 0, verticalScrollBar()->maximum()), motion::entrance);
+}
+
+void ScrollColumn::scrollToEnd() {
+    settleLayouts();
+    scrollTo(verticalScrollBar()->maximum());
+}
+
+QSize ScrollColumn::sizeHint() const {
+    return _content->sizeHint();
+}
+
+int ScrollColumn::heightForWidth(int width) const {
+    return _content->heightForWidth(width);
+}
+
+bool ScrollColumn::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        fitContent();
+        updateGeometry();
+    }
+    return QScrollArea::event(event);
+}
+
+void ScrollColumn::resizeEvent(QResizeEvent* event) {
+    fitContent();
+    QScrollArea::resizeEvent(event);
+}
+
+void ScrollColumn::fitContent() {
+    const QSize room = viewport()->size();
+    widget()->resize(room.width(), std::max(room.height(), heightForWidth(room.width())));
+}
+
+void settleLayouts() {
+    // Each round carries a change one widget further up.
+    constexpr int deepestNesting = 12;
+    for (int round = 0; round < deepestNesting; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
+} // namespace orvel

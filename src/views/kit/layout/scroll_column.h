@@ -1,0 +1,48 @@
+#pragma once
+
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/thin_scroll_bar.h"
+#include "views/kit/theme/motion.h"
+
+#include <QScrollArea>
+
+namespace orvel {
+
+/// A column that scrolls when it is too tall. It asks for the height of its content, so a sheet
+/// hugs it, and takes the room left in its own column.
+class ScrollColumn : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit ScrollColumn(const FlexOptions& options = {}, FlexItems children = {});
+
+    [[nodiscard]] FlexLayout& content() const { return *_content; }
+    [[nodiscard]] ThinScrollBar& scrollBar() const { return *_scrollBar; }
+
+    /// Scrolls `child` into view by the shortest way or, with `alignment`, to that place: 0 is the
+    /// top and 1 the bottom.
+    void reveal(const QWidget& child, std::optional<double> alignment = {});
+    void scrollTo(int offset);
+    void scrollToEnd();
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitContent();
+
+    FlexLayout* _content;
+    ThinScrollBar* _scrollBar;
+    Tween _offset;
+};
+
+/// Carries out the layout changes that are waiting, for code that must read geometry at once.
+void settleLayouts();
+
+} // namespace orvel

@@ -1,0 +1,108 @@
+#include "views/kit/overlays/layer_stack.h"
+
+#include "views/kit/overlays/layer.h"
+
+#include <ranges>
+
+namespace orvel {
+
+void LayerStack::adopt(Layer& layer) {
+    layer.setParent(this);
+    layer.hide();
+    layer.setGeometry(rect());
+}
+
+void LayerStack::push(Layer* layer) {
+    adopt(*layer);
+    _layers.append(layer);
+    QMetaObject::invokeMethod(layer, [this, layer] { present(*layer); }, Qt::QueuedConnection);
+}
+
+void LayerStack::pushBottom(Layer* layer) {
+    adopt(*layer);
+    _layers.prepend(layer);
+    layer->lower();
+    layer->_presented = true;
+    showUncovered();
+}
+
+void LayerStack::present(Layer& layer) {
+    const qsizetype index = _layers.indexOf(&layer);
+    if (index < 0) {
+        return;
+    }
+    QWidget* focused = window()->focusWidget();
+    if (Layer* below = _layers.value(index - 1); below && below->isAncestorOf(focused)) {
+        below->_focusWhenCovered = focused;
+    }
+    layer._presented = true;
+    layer.raise();
+    layer.animateIn();
+    layer.show();
+    if (!layer.isAncestorOf(window()->focusWidget())) {
+        // For this reason a text field keeps its selection under its own menu.
+        layer.setFocus(Qt::PopupFocusReason);
+    }
+    showUncovered();
+}
+
+void LayerStack::remove(Layer& layer) {
+    const bool wasTop = top() == &layer;
+    if (layer.isVisible()) {
+        layer.animateOut();
+    }
+    _layers.removeOne(&layer);
+    showUncovered();
+    if (Layer* uncovered = top(); wasTop && uncovered && layer._presented) {
+        QWidget* focus = uncovered->_focusWhenCovered;
+        (focus && focus->isVisible() && focus->isEnabled() ? focus : uncovered)
+            ->setFocus(Qt::PopupFocusReason);
+    }
+    layer.hide();
+}
+
+void LayerStack::destroyAll() {
+    while (!_layers.isEmpty()) {
+        delete _layers.takeLast();
+    }
+    while (Layer* closed = findChild<Layer*>({}, Qt::FindDirectChildrenOnly)) {
+        delete closed;
+    }
+}
+
+void LayerStack::showUncovered() {
+    bool covered = false;
+    // A copy, since a view may open or close a layer as it shows.
+    const QList<Layer*> layers = _layers;
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        if (Layer* layer = *it; layer->_presented && layer->isOpen()) {
+            layer->setVisible(!covered);
+            covered = covered || layer->isOpaque();
+        }
+    }
+    emit changed();
+}
+
+void LayerStack::goBack() {
+    Layer* layer = top();
+    if (!layer) {
+        return;
+    }
+    const auto handlers = layer->findChildren<BackHandler*>();
+    if (std::none_of(handlers.rbegin(), handlers.rend(),
+                     [](const BackHandler* handler) { return handler->offer(); })) {
+        layer->requestClose();
+    }
+}
+
+void LayerStack::resizeEvent(QResizeEvent*) {
+    for (Layer* layer : std::as_const(_layers)) {
+        layer->setGeometry(rect());
+    }
+}
+
+bool LayerStack::focusNextPrevChild(bool next) {
+    return top() && top()->focusNextPrevChild(next);
+}
+
+} // namespace orvel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+namespace orvel {
+
+class Layer;
+
+/// One registration made by `Ui::onBack`.
+class BackHandler : public QObject {
+    Q_OBJECT
+
+public:
+    BackHandler(QWidget* owner, std::function<bool()> handler)
+        : QObject(owner), _owner(owner), _handler(std::move(handler)) {}
+
+    [[nodiscard]] bool offer() const { return _owner->isVisible() && _handler(); }
+
+private:
+    QWidget* _owner;
+    std::function<bool()> _handler;
+};
+
+/// The one stack of pages, sheets, dialogs and menus, so that any of them can open over any other.
+class LayerStack : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LayerStack(QWidget* window) : QWidget(window) {}
+
+    /// Takes `layer` and shows it on the next turn of the event loop, when its caller has filled
+    /// it.
+    void push(Layer* layer);
+    /// Takes `layer` as the bottom one and shows it at once.
+    void pushBottom(Layer* layer);
+    void remove(Layer& layer);
+    void destroyAll();
+
+    /// From the bottom up.
+    [[nodiscard]] const QList<Layer*>& all() const { return _layers; }
+    [[nodiscard]] Layer* top() const { return _layers.isEmpty() ? nullptr : _layers.back(); }
+
+    void goBack();
+
+signals:
+    void changed();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void adopt(Layer& layer);
+    void present(Layer& layer);
+    void showUncovered();
+
+    QList<Layer*> _layers;
+};
+
+} // namespace orvel

@@ -1,0 +1,170 @@
+#include "views/kit/overlays/sheet.h"
+
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/kit_window.h"
+#include "views/kit/layout/flow_layout.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/sheet_dismiss_header.h"
+
+#include <QKeyEvent>
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+constexpr int sidePadding = 24;
+constexpr int widestSheet = 640;
+constexpr int narrowestDialog = 280;
+constexpr int widestDialog = 560;
+constexpr int usualDialogWidth = 360;
+constexpr int dialogMargin = 24;
+} // namespace
+
+Sheet::Sheet(const Ui& ui, const SheetOptions& options) : Sheet(ui, options, colors::scrim, {}) {}
+
+Sheet::Sheet(const Ui& ui, const SheetOptions& options, const QColor& scrim, DragLimits limits)
+    : Popup(ui, {.color = options.color, .radius = cornerRadius}, scrim),
+      _maxHeight(options.maxHeight),
+      _fillsHeight(options.fillsHeight),
+      _title(label({}, type::titleLarge.sized(20).semiBold(), 2)) {
+    setDismissible(options.dismissible);
+    if (options.hasHandle) {
+        _dismissHeader = new SheetDismissHeader;
+        _dismissHeader->setClosable(options.hasCloseButton);
+        connect(_dismissHeader, &SheetDismissHeader::closeRequested, this, &Sheet::requestClose);
+        connect(_dismissHeader, &SheetDismissHeader::dragged, this, &Sheet::pullDown);
+        connect(_dismissHeader, &SheetDismissHeader::dragEnded, this,
+                [this, limits](int distance, double velocity) {
+                    if (distance > limits.distance || velocity > limits.velocity) {
+                        requestClose();
+                    }
+                    pullDown(0);
+                });
+    }
+    // The title lines up with the rows, whether they have padding or bring their own.
+    const int start = std::max(options.padding.start, 16);
+    _titleRow =
+        row({.padding = {start, 0, 12, 8}, .spacing = 12},
+            {options.icon == Icon::None ? nullptr : iconView(options.icon, 24, colors::primary),
+             expanded(_title)});
+    _header->add(options.hasHandle ? FlexItem(_dismissHeader) : gap(20));
+    _header->add(_titleRow);
+    assemble({.padding = options.padding, .spacing = options.spacing}, options.scrolls,
+             cornerRadius);
+    setTitle(options.title);
+}
+
+Sheet::Sheet(const Ui& ui, const DialogOptions& options)
+    : Popup(ui, {.color = colors::surfaceContainerHigh, .radius = cornerRadius}, colors::scrim),
+      _isDialog(true) {
+    setDismissible(options.dismissible);
+    const bool hasIcon = options.icon != Icon::None;
+    _title = new Label({.style = type::titleLarge,
+                        .maxLines = 4,
+                        .align = hasIcon ? TextAlign::Center : TextAlign::Start});
+    _titleRow = row({.padding = {sidePadding, 0, sidePadding, 12}}, {expanded(_title)});
+    _header->add(gap(sidePadding));
+    if (hasIcon) {
+        _header->add(padded({0, 0, 0, 12},
+                            centered(iconView(options.icon, options.iconSize, options.iconColor))));
+    }
+    _header->add(_titleRow);
+    assemble({.padding = {sidePadding, 0, sidePadding, 20}, .spacing = 16}, options.scrolls, 0);
+    setTitle(options.title);
+    if (!options.message.isEmpty()) {
+        add<Label>({.text = options.message,
+                    .style = type::bodyMedium.muted(),
+                    .align = hasIcon ? TextAlign::Center : TextAlign::Start});
+    }
+}
+
+void Sheet::assemble(const FlexOptions& body, bool scrolls, int bottomPadding) {
+    _scroller = scrolls ? new ScrollColumn(body) : nullptr;
+    _body = scrolls ? &_scroller->content() : column(body, {});
+    _actions = flow({.justify = Align::End}, {});
+    panel().setLayout(
+        column({.padding = {0, 0, 0, bottomPadding}},
+               {_header, expanded(scrolls ? FlexItem(_scroller) : FlexItem(_body)), _footer,
+                column({.padding = {sidePadding, 4, sidePadding, sidePadding}}, {_actions})}));
+}
+
+Button* Sheet::addAction(ButtonOptions options) {
+    auto* button = new Button(std::move(options));
+    _actions->addWidget(button);
+    return button;
+}
+
+Button* Sheet::addAction(const QString& text, Callback onTap) {
+    return addAction(
+        {.text = text, .kind = ButtonKind::Text, .minWidth = 64, .onTap = std::move(onTap)});
+}
+
+Button* Sheet::addPrimaryAction(const QString& text, Callback onTap) {
+    _primaryAction = addAction({.text = text, .onTap = std::move(onTap)});
+    return _primaryAction;
+}
+
+Button* Sheet::addCancelAction() {
+    Button* button = addAction({}, [this] { requestClose(); });
+    ui().onLanguage(
+        button, [button](const AppLocalizations& l10n) { button->setText(l10n.cancelButton()); });
+    return button;
+}
+
+void Sheet::setTitle(const QString& title) {
+    _title->setTextOrHide(title);
+    setAccessibleName(title);
+}
+
+void Sheet::addTitleAction(QWidget* button) {
+    _titleRow->add(button);
+}
+
+QRect Sheet::restingPlace() const {
+    if (_isDialog) {
+        const int room =
+            std::max(narrowestDialog, std::min(widestDialog, width() - 2 * dialogMargin));
+        const int panelWidth =
+            std::min(room, std::max(usualDialogWidth, panel().sizeHint().width()));
+        const int panelHeight =
+            std::min(naturalHeight(panel(), panelWidth), height() - 2 * dialogMargin);
+        return centeredIn(rect(), QSizeF(panelWidth, panelHeight)).toRect();
+    }
+    const int panelWidth = std::min(width(), widestSheet);
+    const int cap = qRound(height() * _maxHeight) + cornerRadius;
+    const int panelHeight = _fillsHeight ? cap : std::min(cap, naturalHeight(panel(), panelWidth));
+    return {(width() - panelWidth) / 2, height() + cornerRadius - panelHeight, panelWidth,
+            panelHeight};
+}
+
+QPoint Sheet::travel() const {
+    return {0, _isDialog ? 16 : panel().height()};
+}
+
+void Sheet::keyPressEvent(QKeyEvent* event) {
+    const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!isEnter || !_primaryAction) {
+        Popup::keyPressEvent(event);
+    } else if (_primaryAction->isVisible() && !_primaryAction->isBusy() && !event->isAutoRepeat()) {
+        _primaryAction->click();
+    }
+}
+
+Sheet& SheetHost::open(const SheetOptions& options) {
+    return show(new Sheet(_window.ui(), options));
+}
+
+Sheet& SheetHost::openDialog(const DialogOptions& options) {
+    return show(new Sheet(_window.ui(), options));
+}
+
+bool SheetHost::isShowing() const {
+    return qobject_cast<Popup*>(_window.layers().top()) != nullptr;
+}
+
+void SheetHost::push(Popup* popup) {
+    _window.layers().push(popup);
+}
+
+} // namespace orvel

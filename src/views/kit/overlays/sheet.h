@@ -1,0 +1,141 @@
+#pragma once
+
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/overlays/popup.h"
+
+namespace orvel {
+
+class FlowLayout;
+class KitWindow;
+class ScrollColumn;
+class SheetDismissHeader;
+
+struct SheetOptions {
+    QString title;
+    Icon icon = Icon::None;
+    /// Around and between the rows that are added.
+    Padding padding{24, 8, 24, 16};
+    int spacing = 12;
+    /// The cap on its height, as a part of the window's. Below it a sheet hugs its content.
+    double maxHeight = 0.92;
+    /// Always as tall as the cap, for content that changes or is a list.
+    bool fillsHeight = false;
+    /// Turn off when the content brings its own list or scrolling column.
+    bool scrolls = true;
+    bool dismissible = true;
+    bool hasHandle = true;
+    bool hasCloseButton = false;
+    QColor color = colors::surfaceContainerLow;
+};
+
+struct DialogOptions {
+    QString title;
+    QString message;
+    /// Above the title, which is then centred.
+    Icon icon = Icon::None;
+    QColor iconColor = colors::secondary;
+    int iconSize = 32;
+    bool scrolls = true;
+    bool dismissible = true;
+};
+
+/// A bottom sheet or a dialog: a heading, rows that scroll, and a line of actions. Either fill one
+/// that `SheetHost` opened, or derive from it when there is state to keep.
+class Sheet : public Popup {
+    Q_OBJECT
+
+public:
+    Sheet(const Ui& ui, const SheetOptions& options);
+    Sheet(const Ui& ui, const DialogOptions& options);
+
+    template <typename Widget>
+    Widget* add(typename Widget::Options options) {
+        return _body->add<Widget>(std::move(options));
+    }
+    void add(const FlexItem& child) { _body->add(child); }
+
+    /// A text button.
+    Button* addAction(const QString& text, Callback onTap);
+    /// A filled button, which Enter also presses.
+    Button* addPrimaryAction(const QString& text, Callback onTap);
+    Button* addAction(ButtonOptions options);
+    /// A text button that asks the sheet to close.
+    Button* addCancelAction();
+
+    void setTitle(const QString& title);
+    /// Adds a button at the end of the title line.
+    void addTitleAction(QWidget* button);
+
+    /// The rows that were added.
+    [[nodiscard]] FlexLayout& body() const { return *_body; }
+    /// Columns that stay in place above and below the scrolling rows.
+    [[nodiscard]] FlexLayout& header() const { return *_header; }
+    [[nodiscard]] FlexLayout& footer() const { return *_footer; }
+    /// Null when the sheet does not scroll.
+    [[nodiscard]] ScrollColumn* scroller() const { return _scroller; }
+    /// Null for a dialog and a sheet without a handle.
+    [[nodiscard]] SheetDismissHeader* dismissHeader() const { return _dismissHeader; }
+
+protected:
+    /// How far, or how fast, a drag must go to close the sheet.
+    struct DragLimits {
+        int distance = 48;
+        double velocity = 300;
+    };
+
+    Sheet(const Ui& ui, const SheetOptions& options, const QColor& scrim, DragLimits limits);
+
+    [[nodiscard]] QRect restingPlace() const override;
+    [[nodiscard]] QPoint travel() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    /// A sheet's panel reaches this far below the window, which hides its lower corners.
+    static constexpr int cornerRadius = 28;
+
+private:
+    void assemble(const FlexOptions& body, bool scrolls, int bottomPadding);
+
+    bool _isDialog = false;
+    double _maxHeight = 1;
+    bool _fillsHeight = false;
+    SheetDismissHeader* _dismissHeader = nullptr;
+    Label* _title = nullptr;
+    FlexLayout* _titleRow = nullptr;
+    FlexLayout* _header = column();
+    FlexLayout* _body = nullptr;
+    FlexLayout* _footer = column();
+    ScrollColumn* _scroller = nullptr;
+    FlowLayout* _actions = nullptr;
+    QPointer<Button> _primaryAction;
+};
+
+/// Opens sheets and dialogs over whatever the window shows.
+///
+///     Sheet& sheet = ui.sheets.open({.title = l10n.rename()});
+///     fillRenameSheet(sheet, l10n, name);
+///     const auto newName = co_await guarded(this, sheet.result<QString>());
+class SheetHost {
+public:
+    explicit SheetHost(KitWindow& window) : _window(window) {}
+
+    Sheet& open(const SheetOptions& options = {});
+    Sheet& openDialog(const DialogOptions& options = {});
+
+    /// Takes a sheet of a class of its own: `ui.sheets.show(new EditorSheet(ui, term))`.
+    template <std::derived_from<Popup> T>
+    T& show(T* popup) {
+        push(popup);
+        return *popup;
+    }
+
+    /// Whether a sheet, dialog or menu is on top.
+    [[nodiscard]] bool isShowing() const;
+
+private:
+    void push(Popup* popup);
+
+    KitWindow& _window;
+};
+
+} // namespace orvel

@@ -1,0 +1,75 @@
+#include "views/kit/overlays/sheet_dismiss_header.h"
+
+#include "views/kit/input/long_press.h"
+#include "views/kit/ui.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace orvel {
+
+namespace {
+constexpr QSizeF handleSize{40, 5};
+constexpr int leastHeight = 32;
+constexpr qint64 flingExpiryMs = 100;
+constexpr qint64 shortestSampleMs = 16;
+} // namespace
+
+SheetDismissHeader::SheetDismissHeader()
+    : _close(new IconButton({.icon = Icon::Close, .onTap = [this] { emit closeRequested(); }})),
+      _row(row({.padding = {8, 0}}, {_close, spacer()})) {
+    setLayout(_row);
+    setMinimumHeight(leastHeight);
+    setCursor(Qt::OpenHandCursor);
+    _close->hide();
+    onLanguageOnceShown(
+        this, [this](const AppLocalizations& l10n) { _close->setTooltip(l10n.closeButton()); });
+}
+
+void SheetDismissHeader::setClosable(bool closable) {
+    _close->setVisible(closable);
+}
+
+void SheetDismissHeader::setHandleColor(const QColor& color) {
+    _handleColor = color;
+    update();
+}
+
+void SheetDismissHeader::addTrailing(QWidget* widget) {
+    _row->add(widget);
+}
+
+QRectF SheetDismissHeader::handle() const {
+    return centeredIn(QRectF(0, 0, width(), leastHeight), handleSize);
+}
+
+void SheetDismissHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawBox(painter, handle(), {.color = _handleColor, .radius = 3});
+}
+
+void SheetDismissHeader::mousePressEvent(QMouseEvent* event) {
+    _originY = event->globalPosition().toPoint().y();
+    _distance = 0;
+    _velocity = 0;
+    _sinceMove.start();
+}
+
+void SheetDismissHeader::mouseMoveEvent(QMouseEvent* event) {
+    const int distance = event->globalPosition().toPoint().y() - _originY;
+    _velocity = (distance - _distance) * 1000.0 /
+                static_cast<double>(std::max(_sinceMove.restart(), shortestSampleMs));
+    _distance = distance;
+    emit dragged(distance);
+}
+
+void SheetDismissHeader::mouseReleaseEvent(QMouseEvent* event) {
+    const bool isTap = std::abs(_distance) <= pressSlop;
+    emit dragEnded(_distance, isTap || _sinceMove.hasExpired(flingExpiryMs) ? 0 : _velocity);
+    if (isTap && _close->isVisible() &&
+        handle().adjusted(-16, -16, 16, 16).contains(event->position())) {
+        emit closeRequested();
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,141 @@
+#include "views/kit/overlays/snack_bar.h"
+
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/surface.h"
+#include "views/kit/overlays/afterimage.h"
+#include "views/kit/ui.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace orvel {
+
+namespace {
+constexpr int margin = 12;
+constexpr int leastWidth = 344;
+constexpr int mostWidth = 600;
+constexpr int rise = 16;
+} // namespace
+
+SnackBarHost::SnackBarHost(QWidget* window)
+    : QObject(window), _window(window), _entrance(window, 1, [this] { place(); }) {
+    _timeout.setSingleShot(true);
+    connect(&_timeout, &QTimer::timeout, this, [this] { end(SnackBarEnd::TimedOut); });
+}
+
+void SnackBarHost::show(SnackBar bar) {
+    if (!bar.text.isEmpty()) {
+        const bool hasOwner = !bar.owner.isNull();
+        _queue.push_back({std::move(bar), hasOwner});
+        showNext();
+    }
+}
+
+void SnackBarHost::clear() {
+    if (_queue.empty()) {
+        return;
+    }
+    const std::deque<Entry> waiting(std::next(_queue.begin()), _queue.end());
+    _queue.resize(1);
+    end(SnackBarEnd::Dismissed);
+    for (const auto& entry : waiting) {
+        if (entry.bar.onEnd && !entry.isOrphan()) {
+            entry.bar.onEnd(SnackBarEnd::Dismissed);
+        }
+    }
+}
+
+QString SnackBarHost::currentText() const {
+    return _view ? _queue.front().bar.text : QString();
+}
+
+void SnackBarHost::showNext() {
+    if (_view || _queue.empty()) {
+        return;
+    }
+    _view = buildView(_queue.front());
+    _view->setParent(_window);
+    _view->show();
+    _entrance.jumpTo(0);
+    _entrance.animateTo(1);
+    if (const auto duration = _queue.front().bar.duration; duration != SnackBar::untilDismissed) {
+        _timeout.start(duration);
+    }
+}
+
+void SnackBarHost::end(SnackBarEnd reason) {
+    if (!_view) {
+        return;
+    }
+    _timeout.stop();
+    leaveAfterimage(*_window, *_view);
+    _view->hide();
+    std::exchange(_view, nullptr)->deleteLater();
+    const Entry ended = std::move(_queue.front());
+    _queue.pop_front();
+    showNext();
+    if (reason == SnackBarEnd::Action && ended.bar.onAction && !ended.isOrphan()) {
+        ended.bar.onAction();
+    }
+    if (ended.bar.onEnd && !ended.isOrphan()) {
+        ended.bar.onEnd(reason);
+    }
+}
+
+QWidget* SnackBarHost::buildView(const Entry& entry) {
+    const SnackBar& bar = entry.bar;
+    const QColor fill = bar.isError ? colors::error : colorOr(bar.color, colors::inverseSurface);
+    const bool isPlain = fill == colors::inverseSurface;
+    const QColor content = isPlain ? colors::onInverseSurface : colors::white;
+
+    auto* line = row(
+        {.padding = {16, 0, 8, 0}},
+        {bar.icon == Icon::None ? nullptr : padded({0, 0, 12, 0}, iconView(bar.icon, 20, content)),
+         expanded(padded({0, 14, 8, 14}, label(bar.text, type::bodyMedium.colored(content), 8)))});
+    if (!bar.actionLabel.isEmpty() && !entry.isOrphan()) {
+        auto* action = line->add<Button>({.text = bar.actionLabel,
+                                          .kind = ButtonKind::Text,
+                                          .color = isPlain ? colors::inversePrimary : content,
+                                          .onTap = [this] { end(SnackBarEnd::Action); }});
+        if (bar.owner) {
+            connect(bar.owner, &QObject::destroyed, action, &QWidget::hide);
+        }
+    }
+    if (bar.hasCloseIcon) {
+        auto* close = line->add<IconButton>(
+            {.icon = Icon::Close, .color = content, .iconSize = 20, .size = 40, .onTap = [this] {
+                 hideCurrent();
+             }});
+        onLanguageOnceShown(close, [close](const AppLocalizations& l10n) {
+            close->setTooltip(l10n.closeButton());
+        });
+    }
+    auto* view = new Surface({.color = fill, .radius = 8}, line);
+    // A bar that offers nothing to tap must not get in the way of what lies under it.
+    view->setAttribute(Qt::WA_TransparentForMouseEvents, view->findChild<Pressable*>() == nullptr);
+    return view;
+}
+
+void SnackBarHost::place() {
+    if (!_view) {
+        return;
+    }
+    const int width = std::min({std::max(_view->sizeHint().width(), leastWidth), mostWidth,
+                                _window->width() - 2 * margin});
+    const int height = naturalHeight(*_view, width);
+    const int floor =
+        _floor && _floor->isVisible() ? _floor->mapTo(_window, QPoint()).y() : _window->height();
+    _view->setGeometry((_window->width() - width) / 2,
+                       floor - margin - height + qRound(rise * (1 - _entrance.value())), width,
+                       height);
+    setOpacity(*_view, _entrance.value());
+}
+
+void copyToClipboard(const Ui& ui, const QString& text, const QString& message) {
+    QGuiApplication::clipboard()->setText(text);
+    ui.snackBars.show(message.isEmpty() ? ui.l10n().copiedToClipboard() : message);
+}
+
+} // namespace orvel

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "views/kit/theme/icon.h"
+#include "views/kit/theme/motion.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+
+namespace orvel {
+
+struct Ui;
+
+enum class SnackBarEnd { TimedOut, Action, Dismissed };
+
+struct SnackBar {
+    static constexpr std::chrono::milliseconds untilDismissed{0};
+
+    QString text;
+    Icon icon = Icon::None;
+    QString actionLabel;
+    std::function<void()> onAction;
+    std::chrono::milliseconds duration = std::chrono::seconds(4);
+    bool hasCloseIcon = false;
+    /// In the error colours.
+    bool isError = false;
+    /// Another fill, under white text.
+    QColor color;
+    /// The action is withdrawn when this dies, so `onAction` may capture it.
+    QPointer<QObject> owner;
+    /// Runs once, also for a bar that was cleared before it showed; not after the owner died.
+    std::function<void(SnackBarEnd)> onEnd;
+};
+
+/// Shows short messages above everything else, one at a time and in order.
+class SnackBarHost : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SnackBarHost(QWidget* window);
+
+    /// An empty text shows nothing.
+    void show(const QString& text) { show(SnackBar{.text = text}); }
+    void show(SnackBar bar);
+    void showError(const QString& text) { show(SnackBar{.text = text, .isError = true}); }
+
+    /// Ends the bar that is showing; the next one follows.
+    void hideCurrent() { end(SnackBarEnd::Dismissed); }
+    /// Ends that one and all that wait.
+    void clear();
+
+    /// The text that is showing; empty when there is none.
+    [[nodiscard]] QString currentText() const;
+    /// The bar that is showing, or null.
+    [[nodiscard]] QWidget* view() const { return _view; }
+
+    /// Bars stay above `bar`, such as the navigation bar, whenever it is visible.
+    void keepAbove(QWidget* bar) { _floor = bar; }
+    void place();
+
+private:
+    struct Entry {
+        SnackBar bar;
+        bool hasOwner = false;
+
+        [[nodiscard]] bool isOrphan() const { return hasOwner && !bar.owner; }
+    };
+
+    void showNext();
+    void end(SnackBarEnd reason);
+    [[nodiscard]] QWidget* buildView(const Entry& entry);
+
+    QWidget* _window;
+    std::deque<Entry> _queue;
+    QWidget* _view = nullptr;
+    QPointer<QWidget> _floor;
+    QTimer _timeout;
+    Tween _entrance;
+};
+
+/// Copies `text` and says so, with `message` or the usual words.
+void copyToClipboard(const Ui& ui, const QString& text, const QString& message = {});
+
+} // namespace orvel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "views/kit/theme/colors.h"
+
+#include <QRectF>
+
+class QPainter;
+
+namespace orvel {
+
+/// A radius that rounds the ends of any box fully.
+inline constexpr double fullyRound = 1000;
+
+/// The look of a box. Colours that are left out are not drawn.
+struct Decoration {
+    QColor color;
+    double radius = 0;
+    QColor border;
+    double borderWidth = 1;
+    /// A bar of 4 pixels along the start edge.
+    QColor accent;
+
+    bool operator==(const Decoration&) const = default;
+};
+
+void drawBox(QPainter& painter, const QRectF& rect, const Decoration& decoration);
+
+/// A soft shadow around `rect`, reaching `spread` pixels beyond it.
+void drawShadow(QPainter& painter, const QRectF& rect, double radius, int spread);
+
+/// The outline that shows where the keyboard's focus is, just inside `rect`.
+void drawFocusRing(QPainter& painter, const QRectF& rect, double radius,
+                   const QColor& color = colors::secondary);
+
+/// The reading direction of the widget being painted.
+[[nodiscard]] Qt::LayoutDirection directionOf(const QPainter& painter);
+
+[[nodiscard]] QRectF centeredIn(const QRectF& rect, const QSizeF& size);
+
+/// Hands out the slices of a painted row from either end, mirrored for right-to-left.
+class RowCursor {
+public:
+    RowCursor(const QRect& rect, Qt::LayoutDirection direction)
+        : _rest(rect), _direction(direction) {}
+
+    /// Takes `width` pixels off the start, then drops `gap` more.
+    QRect takeStart(int width, int gap = 0) {
+        return take(width, gap, _direction != Qt::RightToLeft);
+    }
+    QRect takeEnd(int width, int gap = 0) {
+        return take(width, gap, _direction == Qt::RightToLeft);
+    }
+
+    [[nodiscard]] QRect rest() const { return _rest; }
+
+private:
+    QRect take(int width, int gap, bool fromLeft);
+
+    QRect _rest;
+    Qt::LayoutDirection _direction;
+};
+
+} // namespace orvel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "views/kit/theme/text_style.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QTextLayout;
+
+namespace orvel {
+
+/// A run of text in a style of its own.
+struct TextSpan {
+    QString text;
+    TextStyle style;
+
+    bool operator==(const TextSpan&) const = default;
+};
+
+enum class TextAlign { Start, Center, End };
+
+struct TextFlow {
+    /// What does not fit on this many lines is cut with an ellipsis. 0 is no limit.
+    int maxLines = 1;
+    TextAlign align = TextAlign::Start;
+    /// For content that has a direction of its own. Otherwise the text aligns with the interface.
+    std::optional<Qt::LayoutDirection> direction;
+};
+
+inline constexpr int unboundedWidth = 1 << 20;
+
+/// Plain text, wrapped and elided for one width.
+class TextBlock {
+public:
+    TextBlock(const QList<TextSpan>& spans, double width, const TextFlow& flow,
+              Qt::LayoutDirection interfaceDirection);
+    ~TextBlock();
+
+    [[nodiscard]] QSize size() const;
+    [[nodiscard]] bool isElided() const { return _elided; }
+
+    /// Draws the lines, centred vertically in `rect`.
+    void draw(QPainter& painter, const QRectF& rect) const;
+
+private:
+    void layOut(const QString& text, double width);
+    void elide(const QString& text, double width);
+
+    std::unique_ptr<QTextLayout> _layout;
+    TextFlow _flow;
+    Qt::LayoutDirection _alignDirection;
+    QColor _color;
+    int _lineHeight = 0;
+    double _baseline = 0;
+    bool _elided = false;
+};
+
+/// Draws `text`, centred vertically in `rect`.
+void drawText(QPainter& painter, const QRectF& rect, const QString& text, const TextStyle& style,
+              const TextFlow& flow = {});
+
+/// The width of `text` on one line.
+[[nodiscard]] int textWidth(const QString& text, const TextStyle& style);
+[[nodiscard]] int textHeight(const QString& text, const TextStyle& style, int width,
+                             int maxLines = 0);
+
+} // namespace orvel

@@ -1,0 +1,30 @@
+#include "views/kit/theme/text_style.h"
+
+#include "utils/literals.h"
+
+#include <QFont>
+
+namespace orvel {
+
+QFont TextStyle::font() const {
+    // The "UI" faces keep tall scripts within the line height of Latin text.
+    static const QStringList proportional{
+        u"Noto Sans"_s,         u"Noto Sans Arabic UI"_s,  u"Noto Sans Devanagari UI"_s,
+        u"Noto Sans Thai UI"_s, u"Noto Sans Bengali UI"_s, u"Noto Sans CJK SC"_s};
+    static const QStringList fixedPitch{u"Noto Sans Mono"_s, u"Consolas"_s, u"monospace"_s};
+
+    QFont result(isMonospace ? fixedPitch : proportional);
+    result.setPixelSize(qRound(size));
+    result.setWeight(static_cast<QFont::Weight>(weight));
+    result.setItalic(isItalic);
+    result.setStrikeOut(isStruckOut);
+    // Unhinted advances make a text equally wide at every display scale.
+    result.setHintingPreference(QFont::PreferVerticalHinting);
+    result.setStyleStrategy(QFont::NoSubpixelAntialias);
+    if (letterSpacing != 0) {
+        result.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    }
+    return result;
+}
+
+} // namespace orvel
