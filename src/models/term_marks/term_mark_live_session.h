@@ -1,20 +1,12 @@
 #pragma once
 
 #include "models/key_terms/take_term_mark.h"
+#include "models/takes/term_mark_take_view.h"
 
 #include <QObject>
 #include <QSet>
 
 namespace orvel {
-
-/// Where a verse, or a range of verses, begins in a take.
-struct TermMarkVersePoint {
-    qint64 positionMs = 0;
-    int verseStart = 0;
-    std::optional<int> verseEnd{};
-
-    bool operator==(const TermMarkVersePoint&) const = default;
-};
 
 /// The term marks of the take that is open in the recorder, before it is stored.
 struct TermMarkLiveSession {
