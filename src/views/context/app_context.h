@@ -1,0 +1,60 @@
+#pragma once
+
+#include "views/kit/ui.h"
+
+namespace orvel {
+
+class AppFolders;
+class AppLifecycle;
+class AudioDevices;
+class BibleModeService;
+class Clock;
+class ConnectivityProvider;
+class DesktopQuitBarrier;
+class DesktopShell;
+class DeviceCapabilityService;
+class EmergencyDeleteService;
+class FileDelivery;
+class FileDialogs;
+class IdentityService;
+class Navigator;
+class OrvelAppState;
+class PlaybackServices;
+class PreferenceStore;
+class ScreenWakeService;
+class SensitiveAssetService;
+struct RecordingServices;
+
+/// Everything that a screen reaches of the application. There is one for the window, and it
+/// outlives every view: keep a `const AppContext&`. A flow may take a copy.
+struct AppContext {
+    Ui ui;
+    Navigator& navigator;
+    AppLifecycle& lifecycle;
+
+    OrvelAppState& state;
+    PreferenceStore& preferences;
+    SensitiveAssetService& packagedData;
+    const AppFolders& folders;
+    const Clock& clock;
+
+    AudioDevices& audioDevices;
+    PlaybackServices& playback;
+    const RecordingServices& recording;
+
+    IdentityService& identity;
+    BibleModeService& bibleMode;
+    EmergencyDeleteService& emergencyDelete;
+
+    FileDialogs& fileDialogs;
+    FileDelivery& fileDelivery;
+    DesktopShell& desktop;
+    DesktopQuitBarrier& quitBarrier;
+    ScreenWakeService& screenWake;
+    ConnectivityProvider& connectivity;
+    DeviceCapabilityService& deviceCapability;
+
+    [[nodiscard]] const AppLocalizations& l10n() const { return ui.l10n(); }
+};
+
+} // namespace orvel
