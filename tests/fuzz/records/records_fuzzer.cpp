@@ -1,5 +1,6 @@
 // Every record reader gets the same JSON. It may refuse it, but only with a `JsonError`, and what
 // it accepts must survive being stored: written, read and written again, it gives the same text.
+// The records in seeds/ are a good corpus to start from.
 
 #include "models/assist/helper_chat_request.h"
 #include "models/authorship/restamped_takes.h"
