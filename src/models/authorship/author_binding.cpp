@@ -91,6 +91,14 @@ importSheetAuthor(const BundleOrigin& origin,
     return ImportSheetAuthor{.author = *author, .trusted = origin.verified && isTrusted(*author)};
 }
 
+bool ownFullStateSignerIsLocal(const BundleEnvelopeSender& signer,
+                               bool fullStateFromEncryptedBundle, bool verified,
+                               const std::optional<DeviceIdentity>& identity) {
+    return fullStateFromEncryptedBundle && verified &&
+           authorIsLocalIdentity(signer.fingerprint, identity, signer.publicExchangeKey,
+                                 signer.publicKey);
+}
+
 bool keepPerTakeFieldsForTake(const TakeProvenance& provenance) {
     if (!provenance.signerTrusted) {
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/bundles/bundle_author.h"
+#include "models/identity/device_identity.h"
 
 #include <functional>
 #include <optional>
@@ -51,6 +52,11 @@ struct ImportSheetAuthor {
 [[nodiscard]] std::optional<ImportSheetAuthor>
 importSheetAuthor(const BundleOrigin& origin,
                   const std::function<bool(const BundleAuthor&)>& isTrusted);
+
+/// Whether a full project state is this install's own: encrypted, verified and signed by its keys.
+[[nodiscard]] bool ownFullStateSignerIsLocal(const BundleEnvelopeSender& signer,
+                                             bool fullStateFromEncryptedBundle, bool verified,
+                                             const std::optional<DeviceIdentity>& identity);
 
 /// What decides whether an imported take is believed about its own author and times.
 struct TakeProvenance {

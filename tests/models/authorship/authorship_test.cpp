@@ -67,6 +67,16 @@ TEST(AuthorBinding, ANameIsShownOnlyForTheSignerOrAnOpenBundle) {
     EXPECT_FALSE(importSheetAuthor({BundleAuthor{u" "_s}, {}, false}, trustAll));
 }
 
+TEST(AuthorBinding, AFullStateIsOurOwnOnlyWhenEncryptedAndVerified) {
+    const DeviceIdentity me = {
+        .publicSigningKey = "sign", .publicExchangeKey = "exchange", .fingerprint = u"Me"_s};
+    const BundleEnvelopeSender signer = {encodeBase64("sign"), u"Me"_s, encodeBase64("exchange")};
+    EXPECT_TRUE(ownFullStateSignerIsLocal(signer, true, true, me));
+    EXPECT_FALSE(ownFullStateSignerIsLocal(signer, false, true, me));
+    EXPECT_FALSE(ownFullStateSignerIsLocal(signer, true, false, me));
+    EXPECT_FALSE(ownFullStateSignerIsLocal(senderOf(authorWithKey('a')), true, true, me));
+}
+
 TEST(AuthorBinding, NobodyElseBringsTakesThatClaimToBeOurs) {
     const auto keeps = [](bool trusted, QStringView author, bool ownFullState) {
         return keepPerTakeFieldsForTake(
