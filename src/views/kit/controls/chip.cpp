@@ -1,0 +1,123 @@
+#include "views/kit/controls/chip.h"
+
+#include "views/kit/theme/text_block.h"
+
+#include <QPainter>
+
+namespace orvel {
+
+namespace {
+constexpr int chipHeight = 32;
+constexpr int iconSide = 18;
+constexpr int iconGap = 6;
+constexpr int paddingBesideIcon = 8;
+constexpr int paddingBesideText = 14;
+constexpr double cornerRadius = 8;
+} // namespace
+
+Chip::Chip(Options options) : _options(std::move(options)) {
+    setText(_options.text);
+    setTooltip(_options.tooltip);
+    setEnabled(_options.enabled);
+    setOnTap(_options.onTap);
+    setSelected(_options.selected);
+}
+
+void Chip::setSelected(bool selected) {
+    if (selected != isChecked()) {
+        setCheckable(true);
+        setChecked(selected);
+        updateGeometry();
+    }
+}
+
+void Chip::setIcon(Icon icon) {
+    _options.icon = icon;
+    updateGeometry();
+    update();
+}
+
+Icon Chip::leadingIcon() const {
+    return isChecked() && _options.showsCheck ? Icon::Check : _options.icon;
+}
+
+int Chip::widthAroundText() const {
+    const auto side = [](Icon icon) {
+        return icon == Icon::None ? paddingBesideText : paddingBesideIcon + iconSide + iconGap;
+    };
+    return side(leadingIcon()) + side(_options.trailingIcon);
+}
+
+QSize Chip::sizeHint() const {
+    return {widthAroundText() + textWidth(text(), _options.style), chipHeight};
+}
+
+QSize Chip::minimumSizeHint() const {
+    return sizeHint().boundedTo({widthAroundText() + 24, chipHeight});
+}
+
+Chip::Look Chip::look() const {
+    const QColor& tint = _options.color;
+    const double strength = isEnabled() ? 1 : opacity::disabled;
+    if (!isChecked()) {
+        return {{.radius = cornerRadius,
+                 .border = tint.isValid() ? faded(tint, 0.5) : colors::outlineVariant},
+                colorOr(tint, colors::onSurfaceVariant),
+                colorOr(tint, colors::primary),
+                strength};
+    }
+    const QColor content = colorOr(tint, colors::onSecondaryContainer);
+    return {{.color = tint.isValid() ? faded(tint, 0.16) : colors::secondaryContainer,
+             .radius = cornerRadius,
+             .border = tint},
+            content,
+            content,
+            strength};
+}
+
+void Chip::paintEvent(QPaintEvent*) {
+    const Look shown = look();
+    const QRect shape =
+        centeredIn(rect(), QSizeF(width(), std::min(height(), chipHeight))).toRect();
+    QPainter painter(this);
+    painter.setOpacity(shown.opacity);
+    drawBox(painter, shape, shown.box);
+
+    RowCursor content(shape, layoutDirection());
+    content.takeStart(leadingIcon() == Icon::None ? paddingBesideText : paddingBesideIcon);
+    content.takeEnd(_options.trailingIcon == Icon::None ? paddingBesideText : paddingBesideIcon);
+    if (leadingIcon() != Icon::None) {
+        drawIcon(painter, content.takeStart(iconSide, iconGap), leadingIcon(), shown.icon,
+                 iconSide);
+    }
+    if (_options.trailingIcon != Icon::None) {
+        drawIcon(painter, content.takeEnd(iconSide, iconGap), _options.trailingIcon, shown.content,
+                 iconSide);
+    }
+    drawText(painter, content.rest(), text(), _options.style.colored(shown.content),
+             {.align = TextAlign::Center});
+    painter.setOpacity(1);
+    drawInk(painter, shape, cornerRadius, shown.content);
+}
+
+StatusFilterChip::StatusFilterChip(const Options& options)
+    : Chip({.text = options.label,
+            .selected = options.selected,
+            .style = type::labelMedium.semiBold(),
+            .enabled = static_cast<bool>(options.onTap),
+            .onTap = options.onTap}),
+      _color(options.color),
+      _textColor(colorOr(options.textColor, options.color)) {}
+
+Chip::Look StatusFilterChip::look() const {
+    const QColor content = isEnabled() ? _textColor : faded(_textColor, 0.6);
+    return {{.color = isEnabled() ? faded(_color, 0.12) : colors::disabledFill,
+             .radius = cornerRadius,
+             .border = _color,
+             .borderWidth = 1.5},
+            content,
+            content,
+            isChecked() ? 1 : 0.5};
+}
+
+} // namespace orvel

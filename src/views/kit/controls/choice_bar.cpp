@@ -1,0 +1,247 @@
+#include "views/kit/controls/choice_bar.h"
+
+#include "views/kit/controls/button.h"
+#include "views/kit/theme/text_block.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+constexpr int iconSize = 18;
+constexpr int iconGap = 6;
+constexpr int leastPadding = 6;
+constexpr int leastChoiceWidth = 40;
+constexpr int shortestUsefulText = 36;
+
+// An icon and a text in the middle of `rect`. Returns the width they took.
+int drawIconAndText(QPainter& painter, const QRect& rect, Icon icon, const QColor& iconColor,
+                    const QString& text, const TextStyle& style) {
+    const int natural = textWidth(text, style);
+    const int room =
+        rect.width() - 2 * leastPadding - (icon == Icon::None ? 0 : iconSize + iconGap);
+    const bool showsText =
+        natural > 0 && (icon == Icon::None || room >= std::min(natural, shortestUsefulText));
+    const int iconSpace = icon == Icon::None ? 0 : iconSize + (showsText ? iconGap : 0);
+    const int width = iconSpace + (showsText ? std::min(natural, room) : 0);
+    RowCursor line(centeredIn(rect, QSizeF(width, rect.height())).toRect(), directionOf(painter));
+    if (icon != Icon::None) {
+        drawIcon(painter, line.takeStart(iconSize, iconGap), icon, iconColor, iconSize);
+    }
+    drawText(painter, line.rest(), text, style);
+    return width;
+}
+
+} // namespace
+
+class ChoiceBar::ChoiceButton : public Pressable {
+public:
+    ChoiceButton(ChoiceBar& bar, int index) : _bar(bar), _index(index) {
+        setCheckable(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setOnTap([this] { _bar.tap(_index); });
+        connect(this, &Pressable::toggled, this,
+                [this](bool checked) { _selected.animateTo(checked ? 1 : 0); });
+    }
+
+    [[nodiscard]] QSize sizeHint() const override { return _bar.choiceSize(choice()); }
+
+    [[nodiscard]] QSize minimumSizeHint() const override {
+        return {leastChoiceWidth, sizeHint().height()};
+    }
+
+protected:
+    void nextCheckState() override {}
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(isEnabled() ? 1 : opacity::disabled);
+        _bar.paintChoice(painter, {choice(), _index, rect(), _selected.value(),
+                                   [&](const QRectF& shape, double radius) {
+                                       drawInk(painter, shape, radius, colors::onSurface);
+                                   }});
+    }
+
+private:
+    [[nodiscard]] const Choice& choice() const { return _bar._choices.at(_index); }
+
+    ChoiceBar& _bar;
+    int _index;
+    Tween _selected{this};
+};
+
+ChoiceBar::ChoiceBar(const FlexOptions& line, Rules rules) : _rules(rules), _line(row(line, {})) {
+    setLayout(_line);
+}
+
+void ChoiceBar::setChoices(const QList<Choice>& choices) {
+    if (choices == _choices) {
+        return;
+    }
+    while (_buttons.size() > choices.size()) {
+        Pressable* spare = _buttons.takeLast();
+        _line->removeWidget(spare);
+        spare->hide();
+        spare->deleteLater();
+    }
+    _choices = choices;
+    for (int index = 0; index < count(); ++index) {
+        if (index == _buttons.size()) {
+            _buttons.append(new ChoiceButton(*this, index));
+            _line->add(expanded(_buttons.back()));
+        }
+        Pressable* button = _buttons[index];
+        button->setText(choices[index].text);
+        button->setTooltip(choices[index].tooltip);
+        button->setEnabled(choices[index].enabled);
+        button->setChecked(_selection.contains(index));
+        button->updateGeometry();
+    }
+    update();
+}
+
+int ChoiceBar::selected() const {
+    return _selection.isEmpty() ? -1 : *std::min_element(_selection.begin(), _selection.end());
+}
+
+void ChoiceBar::setSelection(const QSet<int>& selection) {
+    _selection = selection;
+    for (int index = 0; index < count(); ++index) {
+        _buttons[index]->setChecked(selection.contains(index));
+    }
+}
+
+void ChoiceBar::tap(int index) {
+    QSet<int> next = _rules.multiple ? _selection : QSet<int>();
+    if (_selection.contains(index)) {
+        next.remove(index);
+    } else {
+        next.insert(index);
+    }
+    if (next.isEmpty() && !_rules.allowsNone) {
+        emit reselected(index);
+        return;
+    }
+    setSelection(next);
+    emit changed(index);
+}
+
+SegmentedButton::SegmentedButton(const Options& options)
+    : ChoiceBar({}, {options.multiple, options.allowsNone}), _showsCheck(options.showsCheck) {
+    setSizePolicy(options.fullWidth ? QSizePolicy::Preferred : QSizePolicy::Maximum,
+                  QSizePolicy::Fixed);
+    setChoices(options.segments);
+    setSelected(options.selected);
+    if (options.onChanged) {
+        connect(this, &ChoiceBar::changed, this, options.onChanged);
+    }
+}
+
+QSize SegmentedButton::choiceSize(const Choice&) const {
+    int width = 48;
+    for (const Choice& segment : choices()) {
+        if (!segment.text.isEmpty()) {
+            const int icon = segment.icon != Icon::None || _showsCheck ? iconSize + iconGap : 0;
+            width = std::max(width, 28 + icon + textWidth(segment.text, type::labelLarge));
+        }
+    }
+    return {width, 40};
+}
+
+void SegmentedButton::paintChoice(QPainter& painter, const ChoicePaint& paint) const {
+    // Each segment draws its share of one long pill: an inner end runs on beyond the segment.
+    const bool isLeftmost = paint.index == (isRightToLeft() ? count() - 1 : 0);
+    const bool isRightmost = paint.index == (isRightToLeft() ? 0 : count() - 1);
+    const int beyond = paint.rect.height();
+    const QRect pill =
+        paint.rect.adjusted(isLeftmost ? 0 : -beyond, 0, isRightmost ? 0 : beyond, 0);
+    drawBox(painter, pill,
+            {.color = faded(colors::secondaryContainer, paint.selected),
+             .radius = fullyRound,
+             .border = colors::outline});
+    paint.drawInk(pill, fullyRound);
+    if (!isLeftmost) {
+        painter.fillRect(QRect(0, 0, 1, paint.rect.height()), colors::outline);
+    }
+    const QColor content = mixed(colors::onSurface, colors::onSecondaryContainer, paint.selected);
+    const int withCheck =
+        textWidth(paint.choice.text, type::labelLarge) + iconSize + iconGap + 2 * leastPadding;
+    const bool checked = _showsCheck && paint.selected > 0.5 && !paint.choice.text.isEmpty() &&
+                         withCheck <= paint.rect.width();
+    drawIconAndText(painter, paint.rect, checked ? Icon::Check : paint.icon(),
+                    colorOr(paint.choice.color, content), paint.choice.text,
+                    type::labelLarge.colored(content));
+}
+
+TabBar::TabBar(const Options& options) : ChoiceBar({}, {}) {
+    setChoices(options.tabs);
+    setSelected(options.selected);
+    if (options.onChanged) {
+        connect(this, &ChoiceBar::changed, this, options.onChanged);
+    }
+}
+
+QSize TabBar::choiceSize(const Choice& choice) const {
+    return {32 + iconSize + iconGap + textWidth(choice.text, type::titleSmall.semiBold()), 48};
+}
+
+void TabBar::paintChoice(QPainter& painter, const ChoicePaint& paint) const {
+    const QRect& rect = paint.rect;
+    const QColor content = mixed(colors::onSurfaceVariant, colors::primary, paint.selected);
+    paint.drawInk(rect, 0);
+    painter.fillRect(QRect(0, rect.bottom(), rect.width(), 1), colors::outlineVariant);
+    const double width =
+        drawIconAndText(painter, rect, paint.icon(), colorOr(paint.choice.color, content),
+                        paint.choice.text, type::titleSmall.semiBold().colored(content));
+    const double line = width * paint.selected;
+    drawBox(painter, {(rect.width() - line) / 2, rect.height() - 3.0, line, 6},
+            {.color = colors::primary, .radius = 3});
+    if (!paint.choice.badge.isEmpty()) {
+        const double reach = width / 2 + 8;
+        drawBadge(painter, {rect.width() / 2.0 + (isRightToLeft() ? -reach : reach), 14},
+                  paint.choice.badge);
+    }
+}
+
+NavigationBar::NavigationBar(const QList<Choice>& destinations)
+    : ChoiceBar({.maxWidth = readingWidth}, {}) {
+    setFixedHeight(80);
+    setChoices(destinations);
+    setSelected(0);
+}
+
+QSize NavigationBar::choiceSize(const Choice&) const {
+    return {96, 80};
+}
+
+void NavigationBar::paintChoice(QPainter& painter, const ChoicePaint& paint) const {
+    const QRectF pill = centeredIn(QRectF(0, 12, paint.rect.width(), 32),
+                                   QSizeF(std::min(64, paint.rect.width()), 32));
+    const double shrink = 16 * (1 - paint.selected);
+    drawBox(painter, pill.adjusted(shrink, 0, -shrink, 0),
+            {.color = faded(colors::secondaryContainer, paint.selected), .radius = fullyRound});
+    paint.drawInk(pill, fullyRound);
+    const bool selected = paint.selected > 0.5;
+    drawIcon(painter, pill, paint.icon(),
+             colorOr(paint.choice.color,
+                     selected ? colors::onSecondaryContainer : colors::onSurfaceVariant));
+    if (!paint.choice.badge.isEmpty()) {
+        drawBadge(painter, pill.center() + QPointF(isRightToLeft() ? -12 : 12, -9),
+                  paint.choice.badge);
+    }
+    const TextStyle style = selected ? type::labelMedium.semiBold() : type::labelMedium.muted();
+    const int room = paint.rect.width() - 4;
+    const bool wraps = textWidth(paint.choice.text, style) > room;
+    drawText(painter, wraps ? QRectF(2, 46, room, 32) : QRectF(2, 48, room, 18), paint.choice.text,
+             wraps ? style.sized(11).withLeading(1.3) : style,
+             {.maxLines = wraps && paint.choice.text.contains(u' ') ? 2 : 1,
+              .align = TextAlign::Center});
+}
+
+void NavigationBar::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), colors::surfaceContainer);
+}
+
+} // namespace orvel

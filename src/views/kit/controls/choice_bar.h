@@ -1,0 +1,150 @@
+#pragma once
+
+#include "views/kit/controls/pressable.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/theme/icon.h"
+
+#include <QSet>
+
+namespace orvel {
+
+/// One segment, tab or destination.
+struct Choice {
+    QString text;
+    Icon icon = Icon::None;
+    /// In place of `icon` while chosen.
+    Icon selectedIcon = Icon::None;
+    QString tooltip;
+    /// Of the icon, in place of the theme's.
+    QColor color;
+    /// A count on the icon.
+    QString badge;
+    bool enabled = true;
+
+    bool operator==(const Choice&) const = default;
+};
+
+/// A line of choices, of which one or several are chosen. Subclasses give it a look.
+class ChoiceBar : public QWidget {
+    Q_OBJECT
+
+public:
+    /// Replaces the choices, and keeps the selection and the focus where it can.
+    void setChoices(const QList<Choice>& choices);
+    [[nodiscard]] int count() const { return static_cast<int>(_choices.size()); }
+    [[nodiscard]] Pressable& buttonAt(int index) const { return *_buttons.at(index); }
+
+    /// -1 is none.
+    [[nodiscard]] int selected() const;
+    void setSelected(int index) { setSelection(index < 0 ? QSet<int>() : QSet<int>{index}); }
+    [[nodiscard]] const QSet<int>& selection() const { return _selection; }
+    void setSelection(const QSet<int>& selection);
+
+signals:
+    /// The user changed the selection by this choice. A handler may set it back.
+    void changed(int index);
+    /// The user tapped a choice whose state could not change.
+    void reselected(int index);
+
+protected:
+    struct Rules {
+        bool multiple = false;
+        bool allowsNone = false;
+    };
+
+    ChoiceBar(const FlexOptions& line, Rules rules);
+
+    struct ChoicePaint {
+        const Choice& choice;
+        int index;
+        QRect rect;
+        /// From 0 to 1 as the choice becomes selected.
+        double selected;
+        /// Lays the hover, press and focus looks over a shape.
+        std::function<void(const QRectF& shape, double radius)> drawInk;
+
+        [[nodiscard]] Icon icon() const {
+            return selected > 0.5 && choice.selectedIcon != Icon::None ? choice.selectedIcon
+                                                                       : choice.icon;
+        }
+    };
+
+    [[nodiscard]] const QList<Choice>& choices() const { return _choices; }
+    [[nodiscard]] virtual QSize choiceSize(const Choice& choice) const = 0;
+    virtual void paintChoice(QPainter& painter, const ChoicePaint& paint) const = 0;
+
+private:
+    class ChoiceButton;
+
+    void tap(int index);
+
+    Rules _rules;
+    FlexLayout* _line;
+    QList<Choice> _choices;
+    QList<Pressable*> _buttons;
+    QSet<int> _selection;
+};
+
+struct SegmentedButtonOptions {
+    QList<Choice> segments;
+    int selected = 0;
+    /// Several segments may be on; see `selection()`.
+    bool multiple = false;
+    bool allowsNone = false;
+    /// Whether a check mark replaces the icon of a selected segment that has a text.
+    bool showsCheck = true;
+    bool fullWidth = false;
+    std::function<void(int)> onChanged;
+};
+
+/// A few joined choices with round ends. Where space is short, a segment keeps only its icon.
+class SegmentedButton : public ChoiceBar {
+    Q_OBJECT
+
+public:
+    using Options = SegmentedButtonOptions;
+
+    explicit SegmentedButton(const Options& options);
+
+protected:
+    [[nodiscard]] QSize choiceSize(const Choice& choice) const override;
+    void paintChoice(QPainter& painter, const ChoicePaint& paint) const override;
+
+private:
+    bool _showsCheck;
+};
+
+struct TabBarOptions {
+    QList<Choice> tabs;
+    int selected = 0;
+    std::function<void(int)> onChanged;
+};
+
+/// Tabs within a screen, with a line under the chosen one.
+class TabBar : public ChoiceBar {
+    Q_OBJECT
+
+public:
+    using Options = TabBarOptions;
+
+    explicit TabBar(const Options& options);
+
+protected:
+    [[nodiscard]] QSize choiceSize(const Choice& choice) const override;
+    void paintChoice(QPainter& painter, const ChoicePaint& paint) const override;
+};
+
+/// The main destinations, along the bottom of the window.
+class NavigationBar : public ChoiceBar {
+    Q_OBJECT
+
+public:
+    explicit NavigationBar(const QList<Choice>& destinations = {});
+
+protected:
+    [[nodiscard]] QSize choiceSize(const Choice& choice) const override;
+    void paintChoice(QPainter& painter, const ChoicePaint& paint) const override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace orvel

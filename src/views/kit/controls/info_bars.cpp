@@ -1,0 +1,73 @@
+#include "views/kit/controls/info_bars.h"
+
+#include <QPainter>
+
+namespace orvel {
+
+namespace {
+
+struct ToneLook {
+    Icon icon;
+    QColor fill;
+    QColor content;
+};
+
+ToneLook lookOf(BannerTone tone) {
+    switch (tone) {
+    case BannerTone::Success:
+        return {Icon::CheckCircleOutline, colors::green50, colors::green900};
+    case BannerTone::Warning:
+        return {Icon::WarningAmber, colors::orange100, argb(0xFF7A3500)};
+    case BannerTone::Error:
+        return {Icon::ErrorOutline, colors::errorContainer, colors::onErrorContainer};
+    case BannerTone::Info:
+        break;
+    }
+    return {Icon::InfoOutlined, colors::secondaryContainer, colors::onSecondaryContainer};
+}
+
+} // namespace
+
+PassageInfoBar::PassageInfoBar(const Options& options)
+    : Surface({.color = colors::surfaceContainerHighest}),
+      _icon(iconView(Icon::None, 20, colors::primary)),
+      _title(label({}, type::titleSmall.semiBold(), 1)),
+      _subtitle(label({}, type::bodySmall.muted(), 1)),
+      _line(row({.padding = {16, 8}, .spacing = 10},
+                {_icon, expanded(column({_title, _subtitle}))})) {
+    setLayout(_line);
+    set(options);
+}
+
+void PassageInfoBar::set(const Options& options) {
+    _icon->setIcon(options.icon);
+    _title->setText(options.title);
+    _subtitle->setTextOrHide(options.subtitle);
+}
+
+void PassageInfoBar::paintEvent(QPaintEvent* event) {
+    Surface::paintEvent(event);
+    QPainter painter(this);
+    drawBox(painter, QRectF(0, height() - 0.5, width(), 0.5), {.color = colors::outlineVariant});
+}
+
+Banner::Banner(const Options& options)
+    : Surface({}),
+      _icon(iconView(Icon::None, 20)),
+      _text(new Label),
+      _line(row({.padding = {16, 0, 12, 0}, .spacing = 12},
+                {_icon, expanded(padded({0, 12}, _text))})) {
+    setLayout(_line);
+    set(options);
+}
+
+void Banner::set(const Options& options) {
+    const ToneLook look = lookOf(options.tone);
+    setDecoration({.color = look.fill, .radius = options.radius});
+    _icon->setIcon(options.icon == Icon::None ? look.icon : options.icon);
+    _icon->setColor(look.content);
+    _text->setColor(look.content);
+    _text->setText(options.text);
+}
+
+} // namespace orvel

@@ -1,0 +1,86 @@
+#include "views/kit/controls/selectable_region.h"
+
+#include "views/kit/overlays/action_sheet.h"
+
+#include <QContextMenuEvent>
+#include <QMimeData>
+#include <QTextBoundaryFinder>
+#include <QtMath>
+
+namespace orvel {
+
+OrvelSelectableRegion::OrvelSelectableRegion(const Options& options)
+    : _capsCopies(options.capsCopies) {
+    setReadOnly(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setCursor(Qt::IBeamCursor);
+    QPalette palette;
+    palette.setColor(QPalette::Text, options.style.color);
+    setPalette(palette);
+    setFont(options.style.font());
+    document()->setDocumentMargin(0);
+    if (options.direction) {
+        QTextOption option = document()->defaultTextOption();
+        option.setTextDirection(*options.direction);
+        document()->setDefaultTextOption(option);
+    }
+    setText(options.text);
+}
+
+void OrvelSelectableRegion::setText(const QString& text) {
+    if (!_gauge || text != toPlainText()) {
+        setPlainText(text);
+        delete std::exchange(_gauge, document()->clone(this));
+        _gauge->setDocumentMargin(0);
+        updateGeometry();
+    }
+}
+
+QSize OrvelSelectableRegion::sizeHint() const {
+    _gauge->setTextWidth(-1);
+    return {qCeil(_gauge->idealWidth()) + 2, qCeil(_gauge->size().height())};
+}
+
+int OrvelSelectableRegion::heightForWidth(int width) const {
+    if (_gauge->textWidth() != width) {
+        _gauge->setTextWidth(width);
+    }
+    return qCeil(_gauge->size().height());
+}
+
+QMimeData* OrvelSelectableRegion::createMimeDataFromSelection() const {
+    QString text = textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    if (_capsCopies && text.size() > copyCap) {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        graphemes.setPosition(copyCap);
+        text.truncate(graphemes.isAtBoundary() ? copyCap : graphemes.toPreviousBoundary());
+    }
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
+void OrvelSelectableRegion::contextMenuEvent(QContextMenuEvent* event) {
+    if (const auto ui = uiAround(*this)) {
+        showMenu(*ui, this,
+                 {{.icon = Icon::ContentCopy,
+                   .label = ui->l10n().copyButton(),
+                   .action = [this] { copy(); },
+                   .enabled = textCursor().hasSelection()},
+                  {.icon = Icon::SelectAll,
+                   .label = ui->l10n().selectAll(),
+                   .action = [this] { selectAll(); }}},
+                 event->pos());
+    }
+}
+
+void OrvelSelectableRegion::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
+
+} // namespace orvel

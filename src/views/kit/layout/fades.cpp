@@ -1,0 +1,138 @@
+#include "views/kit/layout/fades.h"
+
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/layout/surface.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QScroller>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace orvel {
+
+EdgeFade::EdgeFade(QWidget& widget, double fraction)
+    : _widget(widget), _fraction(std::clamp(fraction, 0.0, 0.49)) {
+    widget.setGraphicsEffect(this);
+    setEnabled(false);
+}
+
+void EdgeFade::setFlags(EdgeFadeFlags flags) {
+    if (std::exchange(_flags, flags) != flags) {
+        setEnabled(flags.start || flags.end);
+        update();
+    }
+}
+
+void EdgeFade::draw(QPainter* painter) {
+    QPoint offset;
+    QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
+    if (picture.isNull()) {
+        return;
+    }
+    const double width = _widget.width();
+    QLinearGradient mask =
+        _widget.isRightToLeft() ? QLinearGradient(width, 0, 0, 0) : QLinearGradient(0, 0, width, 0);
+    mask.setStops({{0, _flags.start ? colors::transparent : colors::black},
+                   {_fraction, colors::black},
+                   {1 - _fraction, colors::black},
+                   {1, _flags.end ? colors::transparent : colors::black}});
+    QPainter masking(&picture);
+    masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    masking.fillRect(_widget.rect(), mask);
+    masking.end();
+    painter->drawPixmap(offset, picture);
+}
+
+FadingChipRow::FadingChipRow(FlexItems chips, const FlexOptions& options)
+    : _content(row(options, chips)), _fade(new EdgeFade(*this)) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setWidget(boxed(_content));
+    widget()->setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+
+    const QScrollBar* bar = horizontalScrollBar();
+    const auto follow = [this, bar] {
+        _fade->setFlags(EdgeFadeFlags::fromMetrics(bar->value(), bar->maximum() - bar->value()));
+    };
+    connect(bar, &QScrollBar::valueChanged, _fade, follow);
+    connect(bar, &QScrollBar::rangeChanged, _fade, follow);
+}
+
+void FadingChipRow::reveal(QWidget& chip) {
+    settleLayouts();
+    const QRect place(chip.mapTo(widget(), QPoint()), chip.size());
+    const int centre =
+        isRightToLeft() ? widget()->width() - place.center().x() : place.center().x();
+    horizontalScrollBar()->setValue(centre - viewport()->width() / 2);
+}
+
+bool FadingChipRow::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        fitContent();
+        updateGeometry();
+    }
+    return QScrollArea::event(event);
+}
+
+void FadingChipRow::resizeEvent(QResizeEvent* event) {
+    fitContent();
+    QScrollArea::resizeEvent(event);
+}
+
+void FadingChipRow::fitContent() {
+    widget()->resize(std::max(viewport()->width(), sizeHint().width()), viewport()->height());
+}
+
+void FadingChipRow::wheelEvent(QWheelEvent* event) {
+    // Most mice have only the vertical wheel.
+    const QPoint turn = event->angleDelta();
+    const int sideways = isRightToLeft() ? -turn.x() : turn.x();
+    const int before = horizontalScrollBar()->value();
+    horizontalScrollBar()->setValue(
+        before - (std::abs(turn.x()) > std::abs(turn.y()) ? sideways : turn.y()) / 2);
+    event->setAccepted(horizontalScrollBar()->value() != before);
+}
+
+PulsingFade::PulsingFade(const FlexItem& child) {
+    constexpr int halfCycleMs = 850;
+    constexpr double faintest = 0.35;
+    setLayout(padded(0, child));
+    _pulse.setStartValue(-1.0);
+    _pulse.setEndValue(1.0);
+    _pulse.setDuration(2 * halfCycleMs);
+    _pulse.setLoopCount(-1);
+    connect(&_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& phase) {
+        const double eased =
+            QEasingCurve(QEasingCurve::InOutSine).valueForProgress(std::abs(phase.toDouble()));
+        setOpacity(*this, faintest + (1 - faintest) * eased);
+    });
+}
+
+void PulsingFade::setPulsing(bool pulsing) {
+    _pulsing = pulsing;
+    runIf(pulsing && isVisible());
+}
+
+bool PulsingFade::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        runIf(_pulsing && event->type() == QEvent::Show);
+    }
+    return QWidget::event(event);
+}
+
+void PulsingFade::runIf(bool running) {
+    if (running) {
+        _pulse.start();
+    } else {
+        _pulse.stop();
+        setOpacity(*this, 1);
+    }
+}
+
+} // namespace orvel

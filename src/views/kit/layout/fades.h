@@ -1,0 +1,87 @@
+#pragma once
+
+#include "views/kit/layout/flex_layout.h"
+
+#include <QGraphicsEffect>
+#include <QScrollArea>
+#include <QVariantAnimation>
+
+namespace orvel {
+
+/// Which edges of a scrolling strip have more content beyond them.
+struct EdgeFadeFlags {
+    bool start = false;
+    bool end = false;
+
+    [[nodiscard]] static EdgeFadeFlags fromMetrics(double extentBefore, double extentAfter) {
+        return {extentBefore > 0, extentAfter > 0};
+    }
+
+    bool operator==(const EdgeFadeFlags&) const = default;
+};
+
+/// Fades a widget out towards its flagged edges. The widget owns it.
+class EdgeFade : public QGraphicsEffect {
+    Q_OBJECT
+
+public:
+    /// `fraction` is the part of the width that each fade covers.
+    explicit EdgeFade(QWidget& widget, double fraction = 0.08);
+
+    void setFlags(EdgeFadeFlags flags);
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    QWidget& _widget;
+    double _fraction;
+    EdgeFadeFlags _flags;
+};
+
+/// One line of chips that scrolls sideways by wheel or drag, and fades where there is more.
+class FadingChipRow : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit FadingChipRow(FlexItems chips = {}, const FlexOptions& options = {.spacing = 8});
+
+    [[nodiscard]] FlexLayout& content() const { return *_content; }
+    void reveal(QWidget& chip);
+
+    [[nodiscard]] QSize sizeHint() const override { return _content->sizeHint(); }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {48, sizeHint().height()}; }
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void fitContent();
+
+    FlexLayout* _content;
+    EdgeFade* _fade;
+};
+
+/// Shows its child with a slowly pulsing opacity, as for something live or awaited.
+class PulsingFade : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PulsingFade(const FlexItem& child);
+
+    /// While off, the child is simply opaque.
+    void setPulsing(bool pulsing);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void runIf(bool running);
+
+    QVariantAnimation _pulse;
+    bool _pulsing = true;
+};
+
+} // namespace orvel

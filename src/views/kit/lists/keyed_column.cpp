@@ -1,0 +1,149 @@
+#include "views/kit/lists/keyed_column.h"
+
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScroller>
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+template <typename T>
+T* ancestorOf(const QWidget& widget) {
+    for (QWidget* parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* found = qobject_cast<T*>(parent)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+KeyedColumn::KeyedColumn(const FlexOptions& options) : _column(column(options, {})) {
+    setLayout(_column);
+}
+
+QStringList KeyedColumn::keys() const {
+    QStringList result;
+    for (const auto& entry : _rows) {
+        result.append(entry.key);
+    }
+    return result;
+}
+
+void KeyedColumn::arrange(const QList<KeyedRow>& rows) {
+    if (rows == _rows) {
+        return;
+    }
+    while (const QLayoutItem* item = _column->takeAt(_column->count() - 1)) {
+        delete item;
+    }
+    _rowsByKey.clear();
+    QSet<QWidget*> kept;
+    for (const auto& entry : rows) {
+        _rowsByKey.insert(entry.key, entry.row);
+        kept.insert(entry.row);
+        _column->add(entry.row);
+    }
+    for (const auto& entry : std::exchange(_rows, rows)) {
+        if (!kept.contains(entry.row)) {
+            entry.row->hide();
+            entry.row->deleteLater();
+        }
+    }
+}
+
+int KeyedColumn::indexOfRowAround(const QWidget& inner) const {
+    const auto found = std::ranges::find_if(
+        _rows, [&inner](const KeyedRow& entry) { return entry.row->isAncestorOf(&inner); });
+    return found == _rows.end() ? -1 : static_cast<int>(found - _rows.begin());
+}
+
+void KeyedColumn::moveRow(int from, int to) {
+    QList<KeyedRow> rows = _rows;
+    rows.move(from, to);
+    arrange(rows);
+    _column->activate();
+}
+
+int KeyedColumn::dragRow(int index, int top) {
+    QWidget* dragged = _rows[index].row;
+    const auto middleOf = [this](int other) { return _rows[other].row->geometry().center().y(); };
+    int target = index;
+    while (target > 0 && top < middleOf(target - 1)) {
+        --target;
+    }
+    while (target >= index && target + 1 < _rows.size() &&
+           top + dragged->height() > middleOf(target + 1)) {
+        ++target;
+    }
+    moveRow(index, target);
+    dragged->move(dragged->x(), std::clamp(top, 0, std::max(0, height() - dragged->height())));
+    dragged->raise();
+    return target;
+}
+
+DragHandle::DragHandle(const QString& tooltip, Icon icon)
+    : IconButton({.icon = icon, .tooltip = tooltip}) {
+    setCursor(Qt::SizeVerCursor);
+}
+
+bool DragHandle::event(QEvent* event) {
+    // A finger on the handle moves the row, not the list.
+    if (auto* area = _dragging && event->type() == QEvent::MouseMove
+                         ? ancestorOf<QScrollArea>(*this)
+                         : nullptr) {
+        QScroller::scroller(area->viewport())->stop();
+    }
+    return IconButton::event(event);
+}
+
+void DragHandle::keyPressEvent(QKeyEvent* event) {
+    auto* rows = ancestorOf<KeyedColumn>(*this);
+    if (!rows || (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)) {
+        IconButton::keyPressEvent(event);
+        return;
+    }
+    const int from = rows->indexOfRowAround(*this);
+    const int to = from + (event->key() == Qt::Key_Up ? -1 : 1);
+    if (from >= 0 && to >= 0 && to < rows->_rows.size()) {
+        rows->moveRow(from, to);
+        emit rows->reordered(from, to);
+    }
+}
+
+void DragHandle::mousePressEvent(QMouseEvent* event) {
+    auto* rows = ancestorOf<KeyedColumn>(*this);
+    _from = rows ? rows->indexOfRowAround(*this) : -1;
+    if (event->button() == Qt::LeftButton && _from >= 0) {
+        _dragging = rows;
+        _grabOffset = mapTo(rows->_rows[_from].row, event->pos()).y();
+    }
+}
+
+void DragHandle::mouseMoveEvent(QMouseEvent* event) {
+    const int index = _dragging ? _dragging->indexOfRowAround(*this) : -1;
+    if (index < 0) {
+        return;
+    }
+    _dragging->dragRow(index, _dragging->mapFromGlobal(event->globalPosition().toPoint()).y() -
+                                  _grabOffset);
+    if (auto* area = ancestorOf<QScrollArea>(*_dragging)) {
+        area->ensureWidgetVisible(this, 0, 24);
+    }
+}
+
+void DragHandle::mouseReleaseEvent(QMouseEvent*) {
+    KeyedColumn* rows = std::exchange(_dragging, nullptr);
+    if (!rows) {
+        return;
+    }
+    rows->_column->invalidate();
+    if (const int to = rows->indexOfRowAround(*this); to >= 0 && to != _from) {
+        emit rows->reordered(_from, to);
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "views/kit/controls/button.h"
+#include "views/kit/layout/flex_layout.h"
+
+#include <QHash>
+#include <QPointer>
+
+namespace orvel {
+
+/// A column of rows that keeps each row alive for as long as its key is in the list, so that a
+/// refresh does not stop its playback, move its focus or lose its place.
+class KeyedColumn : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit KeyedColumn(const FlexOptions& options = {});
+
+    /// Makes the rows match `items`, whose keys are unique. `create(item)` makes the row of a new
+    /// key; `update(row, item)` then runs for every row, new or old.
+    template <typename Items, typename KeyOf, typename Create, typename Update>
+    void sync(const Items& items, KeyOf keyOf, Create create, Update update) {
+        QList<KeyedRow> rows;
+        for (const auto& item : items) {
+            const QString key = std::invoke(keyOf, item);
+            auto* row = static_cast<decltype(create(item))>(rowFor(key));
+            row = row ? row : create(item);
+            std::invoke(update, *row, item);
+            rows.append({key, row});
+        }
+        arrange(rows);
+    }
+
+    [[nodiscard]] QWidget* rowFor(const QString& key) const { return _rowsByKey.value(key); }
+    [[nodiscard]] QStringList keys() const;
+
+signals:
+    /// The user moved a row by its `DragHandle`; `to` is where it now is. The rows already stand
+    /// in the new order, until the next `sync`.
+    void reordered(int from, int to);
+
+private:
+    friend class DragHandle;
+
+    struct KeyedRow {
+        QString key;
+        QWidget* row = nullptr;
+
+        bool operator==(const KeyedRow&) const = default;
+    };
+
+    void arrange(const QList<KeyedRow>& rows);
+    [[nodiscard]] int indexOfRowAround(const QWidget& inner) const;
+    void moveRow(int from, int to);
+    /// Holds the row at `index` with its top at `top`, and returns the index that gives it.
+    int dragRow(int index, int top);
+
+    FlexLayout* _column;
+    QList<KeyedRow> _rows;
+    QHash<QString, QWidget*> _rowsByKey;
+};
+
+/// Put anywhere inside a row of a `KeyedColumn`, it moves that row by drag or by the arrow keys.
+class DragHandle : public IconButton {
+    Q_OBJECT
+
+public:
+    explicit DragHandle(const QString& tooltip, Icon icon = Icon::DragIndicator);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPointer<KeyedColumn> _dragging;
+    int _from = 0;
+    int _grabOffset = 0;
+};
+
+} // namespace orvel

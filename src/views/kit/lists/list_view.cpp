@@ -1,0 +1,262 @@
+#include "views/kit/lists/list_view.h"
+
+#include "views/kit/input/long_press.h"
+#include "views/kit/overlays/tooltip.h"
+
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QPainter>
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+constexpr int wheelStep = 24;
+}
+
+QList<RowZone> ListDelegate::zones(const QRect&, const QModelIndex&, Qt::LayoutDirection) const {
+    return {};
+}
+
+class ListView::Adapter : public QAbstractItemDelegate {
+public:
+    explicit Adapter(ListView* view) : QAbstractItemDelegate(view), _view(*view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem&,
+               const QModelIndex& index) const override {
+        painter->save();
+        _view.paintRow(*painter, index);
+        painter->restore();
+    }
+
+    // A list's rows are as wide as its viewport whatever they ask for.
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem&,
+                                 const QModelIndex& index) const override {
+        const bool isLast = index.row() == index.model()->rowCount() - 1;
+        return {1, _view._delegate->rowHeight(index, _view.rowWidth()) +
+                       (isLast ? _view._bottomPadding : 0)};
+    }
+
+private:
+    ListView& _view;
+};
+
+ListView::ListView(QAbstractItemModel* model, ListDelegate* delegate)
+    : _delegate(delegate),
+      _scrollBar(new ThinScrollBar(*this)),
+      _longPress(new LongPressRecognizer(viewport())) {
+    delegate->setParent(this);
+    setItemDelegate(new Adapter(this));
+    setModel(model);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setVerticalScrollMode(ScrollPerPixel);
+    setFocusPolicy(Qt::TabFocus);
+    setMouseTracking(true);
+    connect(_longPress, &LongPressRecognizer::longPressed, this, [this] {
+        if (isSignalConnected(QMetaMethod::fromSignal(&ListView::rowMenuRequested)) &&
+            _pressed.index.isValid()) {
+            viewport()->update();
+            emit rowMenuRequested(std::exchange(_pressed, {}).index);
+        }
+    });
+    for (const auto signal :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(model, signal, this, &QWidget::updateGeometry);
+    }
+    connect(model, &QAbstractItemModel::modelReset, this, &QWidget::updateGeometry);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this] { scheduleDelayedItemsLayout(); });
+}
+
+void ListView::setMaxRowWidth(int width) {
+    _maxRowWidth = width;
+    scheduleDelayedItemsLayout();
+}
+
+void ListView::setBottomPadding(int padding) {
+    _bottomPadding = padding;
+    scheduleDelayedItemsLayout();
+}
+
+int ListView::rowWidth() const {
+    return _maxRowWidth > 0 ? std::min(_maxRowWidth, viewport()->width()) : viewport()->width();
+}
+
+QRect ListView::rowRect(const QModelIndex& index) const {
+    const QRect item = visualRect(index);
+    const bool isLast = index.row() == model()->rowCount() - 1;
+    return {(viewport()->width() - rowWidth()) / 2, item.y(), rowWidth(),
+            item.height() - (isLast ? _bottomPadding : 0)};
+}
+
+QList<RowZone> ListView::zonesOf(const QModelIndex& index) const {
+    return index.isValid() ? _delegate->zones(rowRect(index), index, layoutDirection())
+                           : QList<RowZone>();
+}
+
+QSize ListView::sizeHint() const {
+    // Enough for a sheet to hug a short list, without measuring all of a long one.
+    int height = _bottomPadding;
+    for (int row = 0; row < model()->rowCount() && height < window()->height(); ++row) {
+        height += _delegate->rowHeight(model()->index(row, 0), rowWidth());
+    }
+    return {320, height};
+}
+
+ListView::Target ListView::targetAt(QPoint position) const {
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid() || !rowRect(index).contains(position)) {
+        return {};
+    }
+    for (const auto& zone : zonesOf(index)) {
+        if (zone.isButton && zone.rect.contains(position)) {
+            return {index, zone.id};
+        }
+    }
+    return index.flags().testFlag(Qt::ItemIsEnabled) ? Target{index, {}} : Target{};
+}
+
+void ListView::activate(const Target& target) {
+    if (target.zoneId) {
+        emit zoneTapped(target.index, *target.zoneId);
+    } else if (target.index.isValid()) {
+        emit rowTapped(target.index);
+    }
+}
+
+void ListView::setHovered(const Target& target) {
+    if (const Target before = std::exchange(_hovered, target); before != target) {
+        update(before.index);
+        update(target.index);
+        viewport()->setCursor(target.index.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+}
+
+void ListView::paintRow(QPainter& painter, const QModelIndex& index) const {
+    const QRect rect = rowRect(index);
+    painter.save();
+    _delegate->paintRow(painter, rect, index);
+    painter.restore();
+
+    const auto shapeOf = [&](std::optional<int> zoneId) -> std::pair<QRectF, double> {
+        for (const auto& zone : zoneId ? zonesOf(index) : QList<RowZone>()) {
+            if (zone.id == zoneId) {
+                const int side = std::min({40, zone.rect.width(), zone.rect.height()});
+                return {centeredIn(zone.rect,
+                                   QSizeF(zone.rect.width() > 48 ? zone.rect.width() : side, side)),
+                        fullyRound};
+            }
+        }
+        return {rect, rect.width() < viewport()->width() ? 8 : 0};
+    };
+    for (const auto& [target, ink] :
+         {std::pair(_hovered, opacity::hover), std::pair(_pressed, opacity::press)}) {
+        if (target.index == index) {
+            const auto [shape, radius] = shapeOf(target.zoneId);
+            drawBox(painter, shape, {.color = faded(colors::onSurface, ink), .radius = radius});
+        }
+    }
+    if (hasFocus() && currentIndex() == index) {
+        const auto [shape, radius] = shapeOf(_focusedZone);
+        drawFocusRing(painter, shape, radius, colors::onSurface);
+    }
+}
+
+bool ListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) {
+        setHovered({});
+    } else if (event->type() == QEvent::ToolTip) {
+        const QPoint position = static_cast<QHelpEvent*>(event)->pos();
+        for (const auto& zone : zonesOf(indexAt(position))) {
+            if (zone.rect.contains(position)) {
+                showTooltip(*viewport(), zone.rect, zone.tooltip);
+            }
+        }
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void ListView::updateGeometries() {
+    QListView::updateGeometries();
+    verticalScrollBar()->setSingleStep(wheelStep);
+}
+
+void ListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    if (std::exchange(_measuredRowWidth, rowWidth()) != rowWidth()) {
+        scheduleDelayedItemsLayout();
+    }
+}
+
+void ListView::scrollContentsBy(int dx, int dy) {
+    setHovered({});
+    QListView::scrollContentsBy(dx, dy);
+}
+
+void ListView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        _pressed = targetAt(event->pos());
+        _pressOrigin = event->pos();
+        update(_pressed.index);
+    }
+}
+
+void ListView::mouseMoveEvent(QMouseEvent* event) {
+    if (!isFromTouch(*event)) {
+        setHovered(targetAt(event->pos()));
+    } else if ((event->pos() - _pressOrigin).manhattanLength() > pressSlop) {
+        update(std::exchange(_pressed, {}).index);
+    }
+}
+
+void ListView::mouseReleaseEvent(QMouseEvent* event) {
+    const Target pressed = std::exchange(_pressed, {});
+    update(pressed.index);
+    if (event->button() == Qt::LeftButton && pressed == targetAt(event->pos())) {
+        activate(pressed);
+    }
+}
+
+void ListView::stepThroughZones(int step) {
+    QList<std::optional<int>> stops{std::nullopt};
+    QList<RowZone> zones = zonesOf(currentIndex());
+    std::ranges::sort(zones, {}, [this](const RowZone& zone) {
+        return isRightToLeft() ? -zone.rect.x() : zone.rect.x();
+    });
+    for (const auto& zone : zones) {
+        if (zone.isButton) {
+            stops.append(zone.id);
+        }
+    }
+    _focusedZone =
+        stops[std::clamp<qsizetype>(stops.indexOf(_focusedZone) + step, 0, stops.size() - 1)];
+    update(currentIndex());
+}
+
+void ListView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        activate({currentIndex(), _focusedZone});
+    } else if ((key == Qt::Key_Left || key == Qt::Key_Right) &&
+               !(event->modifiers() & Qt::AltModifier)) {
+        stepThroughZones((key == Qt::Key_Right) != isRightToLeft() ? 1 : -1);
+    } else if (key == Qt::Key_Left || key == Qt::Key_Escape) {
+        event->ignore();
+    } else {
+        _focusedZone.reset();
+        QListView::keyPressEvent(event);
+    }
+}
+
+void ListView::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index = event->reason() == QContextMenuEvent::Keyboard
+                                  ? currentIndex()
+                                  : QModelIndex(targetAt(event->pos()).index);
+    if (index.isValid()) {
+        emit rowMenuRequested(index);
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/thin_scroll_bar.h"
+#include "views/kit/theme/icon.h"
+#include "views/kit/theme/painting.h"
+#include "views/kit/theme/text_block.h"
+
+#include <QAbstractItemDelegate>
+#include <QListView>
+
+namespace orvel {
+
+class LongPressRecognizer;
+
+/// A part of a painted row with a tooltip or a tap of its own.
+struct RowZone {
+    int id = 0;
+    QRect rect;
+    QString tooltip;
+    bool isButton = true;
+};
+
+/// Paints the rows of a `ListView`, which adds the hover, press and focus looks itself. Lay a row
+/// out with `RowCursor`, and paint it with `drawText`, `drawIcon` and `drawBox`.
+class ListDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    [[nodiscard]] virtual int rowHeight(const QModelIndex& index, int width) const = 0;
+    virtual void paintRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const = 0;
+
+    [[nodiscard]] virtual QList<RowZone> zones(const QRect& rect, const QModelIndex& index,
+                                               Qt::LayoutDirection direction) const;
+};
+
+/// A long list: a model and a delegate, not a widget for each row. Rows keep to the reading width.
+/// A row whose flags lack `Qt::ItemIsEnabled` is inert, as a heading is. `Qt::DisplayRole` names a
+/// row for screen readers.
+class ListView : public QListView {
+    Q_OBJECT
+
+public:
+    /// Takes the delegate, not the model.
+    ListView(QAbstractItemModel* model, ListDelegate* delegate);
+
+    [[nodiscard]] ThinScrollBar& scrollBar() const { return *_scrollBar; }
+    /// 0 lets rows span the whole list.
+    void setMaxRowWidth(int width);
+    /// Empty space after the last row, as under a floating button.
+    void setBottomPadding(int padding);
+
+    /// In the viewport, as the delegate gets it.
+    [[nodiscard]] QRect rowRect(const QModelIndex& index) const;
+    [[nodiscard]] QList<RowZone> zonesOf(const QModelIndex& index) const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
+
+signals:
+    void rowTapped(const QModelIndex& index);
+    void zoneTapped(const QModelIndex& index, int zoneId);
+    /// A long press, a right click or the menu key.
+    void rowMenuRequested(const QModelIndex& index);
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    class Adapter;
+
+    /// What the pointer is over: a row and, perhaps, one of its buttons.
+    struct Target {
+        QPersistentModelIndex index;
+        std::optional<int> zoneId;
+
+        bool operator==(const Target&) const = default;
+    };
+
+    [[nodiscard]] int rowWidth() const;
+    [[nodiscard]] Target targetAt(QPoint position) const;
+    void activate(const Target& target);
+    void setHovered(const Target& target);
+    void stepThroughZones(int step);
+    void paintRow(QPainter& painter, const QModelIndex& index) const;
+
+    ListDelegate* _delegate;
+    ThinScrollBar* _scrollBar;
+    LongPressRecognizer* _longPress;
+    int _maxRowWidth = readingWidth;
+    int _bottomPadding = 0;
+    int _measuredRowWidth = 0;
+    Target _hovered;
+    Target _pressed;
+    std::optional<int> _focusedZone;
+    QPoint _pressOrigin;
+};
+
+} // namespace orvel
