@@ -1,0 +1,58 @@
+#pragma once
+
+#include "views/audio_cards/transport_buttons.h"
+#include "views/kit/ui.h"
+
+#include <memory>
+
+namespace orvel {
+
+struct AudioControlsState {
+    bool isPlaying = false;
+    bool isPaused = false;
+    QColor color = colors::scriptureAccent;
+    double speed = 1;
+    Icon playIcon = Icon::PlayArrow;
+    bool textVisible = false;
+    /// It would be read aloud, and no voice is installed for its language.
+    bool voiceMissing = false;
+
+    bool operator==(const AudioControlsState&) const = default;
+};
+
+struct AudioControlsActions {
+    // Without one of these, its button is disabled.
+    Callback onPlayPause;
+    Callback onSeekBack;
+    Callback onSeekForward;
+    Callback onSpeedTap;
+    // Without one of these, its button is left out.
+    Callback onPreviousVerse;
+    Callback onNextVerse;
+    Callback onChangeVoice;
+    Callback onToggleText;
+};
+
+/// The transport row of a playable card.
+class AudioControls : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AudioControls(const Ui& ui, AudioControlsActions actions = {});
+    ~AudioControls() override;
+
+    void setState(const AudioControlsState& state);
+    void setActions(AudioControlsActions actions);
+
+private:
+    struct Parts;
+
+    void refresh();
+
+    Ui _ui;
+    AudioControlsState _state;
+    AudioControlsActions _actions;
+    std::unique_ptr<Parts> _parts;
+};
+
+} // namespace orvel

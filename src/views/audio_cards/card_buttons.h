@@ -1,0 +1,69 @@
+#pragma once
+
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/layout/surface.h"
+
+namespace orvel {
+
+/// The round icon of a card, filled while the card is active.
+class StepBadge : public IconView {
+    Q_OBJECT
+
+public:
+    StepBadge(Icon icon, const QColor& color);
+
+    void setActive(bool active);
+
+private:
+    QColor _color;
+};
+
+/// The round icon of a card that the assistant wrote.
+class OrvelAssistBadge : public Surface {
+    Q_OBJECT
+
+public:
+    explicit OrvelAssistBadge(const QColor& color);
+
+    void setActive(bool active);
+
+private:
+    QColor _color;
+};
+
+/// Pins a card as a reference for recording.
+class ReferencePin : public IconButton {
+    Q_OBJECT
+
+public:
+    explicit ReferencePin(Callback onToggle);
+
+    void setPinned(bool pinned);
+
+private:
+    bool _pinned = false;
+};
+
+/// Shows or hides the text of a card.
+class ExpandCollapseButton : public IconButton {
+    Q_OBJECT
+
+public:
+    explicit ExpandCollapseButton(Callback onPressed);
+
+    void setExpanded(bool expanded);
+
+private:
+    bool _expanded = false;
+};
+
+/// Opens a card on the full screen.
+class OpenImmersiveButton : public IconButton {
+    Q_OBJECT
+
+public:
+    explicit OpenImmersiveButton(Callback onPressed);
+};
+
+} // namespace orvel

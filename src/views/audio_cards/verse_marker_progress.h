@@ -1,0 +1,107 @@
+#pragma once
+
+#include "views/audio_cards/card_colors.h"
+#include "views/audio_cards/verse_track.h"
+#include "views/kit/ui.h"
+#include "views/term_marks/term_mark_row.h"
+
+#include <QWidget>
+
+namespace orvel {
+
+class LongPressRecognizer;
+class PanScroller;
+
+/// What a progress track reports. A gesture without its action falls through to a seek.
+struct VerseTrackActions {
+    std::function<void(std::chrono::milliseconds)> onSeek;
+    std::function<void(int index)> onMarkerTap;
+    std::function<void(int index)> onVerseLongPress;
+    /// Called on every move of the drag.
+    std::function<void(qint64 startMs, qint64 endMs)> onRangeSelected;
+    std::function<void()> onSelectionTap;
+    TermMarkAction onTermMarkTap;
+    TermGroupAction onTermGroupTap;
+};
+
+struct VerseMarkerProgressOptions {
+    QColor color = colors::scriptureAccent;
+    QColor selectionColor = colors::selectionAccent;
+    /// What lies under the track; the labels are made readable on it.
+    QColor labelSurfaceColor = colors::primaryContainer;
+    /// Raised to 32 when there are markers.
+    int height = 48;
+    VerseTrackActions actions;
+};
+
+/// The progress track of one piece of audio, with verse labels, a selection and key-term flags. It
+/// scrolls when the markers need more room than it has, and never changes playback itself.
+class VerseMarkerProgress : public QWidget {
+    Q_OBJECT
+
+public:
+    using Options = VerseMarkerProgressOptions;
+
+    VerseMarkerProgress(const Ui& ui, Options options);
+
+    [[nodiscard]] const VerseTrack& track() const { return _track; }
+    void setTrack(VerseTrack track);
+    [[nodiscard]] qint64 positionMs() const { return _positionMs; }
+    /// A tick of the player. It only repaints.
+    void setPositionMs(qint64 positionMs);
+
+    void setActions(VerseTrackActions actions);
+    void setColor(const QColor& color);
+    void setLabelSurfaceColor(const QColor& color);
+    void setTrackHeight(int height);
+
+    /// Where `ms` now lies in this widget.
+    [[nodiscard]] double xOf(qint64 ms) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class Gesture { None, Pressed, Held, Selecting, Scrubbing, Scrolling };
+
+    [[nodiscard]] int trackHeight() const;
+    [[nodiscard]] bool showsLane() const;
+    [[nodiscard]] double contentWidth() const;
+    [[nodiscard]] double contentXOf(qint64 ms) const;
+    [[nodiscard]] qint64 msAt(double x) const;
+
+    void layOut();
+    void updateLabels();
+    void followPlayhead();
+    void paintRail(QPainter& painter, double from, double to) const;
+
+    void tap(QPointF position);
+    void seekTo(qint64 ms) const;
+    void beginDrag(const QMouseEvent& event);
+    void beginHold();
+    void dragRangeTo(double x) const;
+    void endHold() const;
+
+    Ui _ui;
+    Options _options;
+    VerseTrack _track;
+    qint64 _positionMs = 0;
+    VerseTrackLabelPalette _palette;
+    VerseTrackLabelPainting _labels;
+    TermMarkRow* _lane;
+    PanScroller* _scroller;
+    LongPressRecognizer* _longPress;
+
+    Gesture _gesture = Gesture::None;
+    QPointF _pressPosition;
+    qint64 _anchorMs = 0;
+    bool _pressIsMouse = false;
+};
+
+} // namespace orvel

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+class QPainter;
+
+namespace orvel {
+
+/// Two indexes into a track's markers, both included.
+struct MarkerRange {
+    int first = 0;
+    int last = 0;
+
+    [[nodiscard]] bool contains(int index) const { return first <= index && index <= last; }
+    [[nodiscard]] bool isWithin(qsizetype count) const {
+        return 0 <= first && first <= last && last < count;
+    }
+
+    bool operator==(const MarkerRange&) const = default;
+};
+
+/// The colours of a track's labels and ticks, chosen to be readable on its background.
+struct VerseTrackLabelPalette {
+    QColor labelColor;
+    QColor activeLabelColor;
+    QColor rangeLabelColor;
+    QColor tickColor;
+    /// The accent, which also fills the pill of the active label.
+    QColor activeTickColor;
+    QColor rangeTickColor;
+
+    [[nodiscard]] static VerseTrackLabelPalette resolve(const QColor& accent,
+                                                        const QColor& background);
+};
+
+/// The verse labels of a track, from left to right.
+struct VerseTrackLabels {
+    QStringList texts;
+    QList<double> xs;
+    double trackWidth = 0;
+    /// The current verse, whose label always shows.
+    int activeIndex = -1;
+    /// Selected verses, whose labels come before the others.
+    std::optional<MarkerRange> range;
+
+    bool operator==(const VerseTrackLabels&) const = default;
+};
+
+struct LabelExtents {
+    double left = 0;
+    double right = 0;
+
+    bool operator==(const LabelExtents&) const = default;
+};
+
+/// As WCAG defines it, with the foreground laid over the background.
+[[nodiscard]] double contrastRatio(const QColor& foreground, const QColor& background);
+
+/// Centred on `x` and kept inside the track; for the active label, with its pill.
+[[nodiscard]] LabelExtents labelHorizontalExtents(bool isActive, double textWidth,
+                                                  double trackWidth, double x);
+
+/// The labels that can show without overlapping, in ascending order.
+[[nodiscard]] QList<int> visibleLabelIndices(const VerseTrackLabels& labels,
+                                             const QList<double>& textWidths);
+
+/// Paints a tick for each verse marker and the labels that fit above them. It measures only when
+/// the labels change, so keep one for the life of the track.
+class VerseTrackLabelPainting {
+public:
+    void setLabels(const VerseTrackLabels& labels);
+    [[nodiscard]] const VerseTrackLabels& labels() const { return _labels; }
+    [[nodiscard]] const QList<int>& shownIndices() const { return _shown; }
+
+    /// Paints what lies between the track's x `from` and `to`, in the track's coordinates.
+    void paintVerseMarkerLabels(QPainter& painter, const VerseTrackLabelPalette& palette,
+                                double tickTop, double tickBottom, double from, double to) const;
+
+private:
+    void paintLabel(QPainter& painter, const VerseTrackLabelPalette& palette, int index,
+                    double tickTop) const;
+    [[nodiscard]] LabelExtents extentsOf(int index) const;
+
+    VerseTrackLabels _labels;
+    QList<double> _plainWidths;
+    QList<double> _widths;
+    QList<int> _shown;
+};
+
+} // namespace orvel

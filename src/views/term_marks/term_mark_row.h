@@ -1,0 +1,122 @@
+#pragma once
+
+#include "views/kit/theme/colors.h"
+#include "views/term_marks/term_mark_caption.h"
+#include "views/term_marks/term_mark_geometry.h"
+
+#include <QWidget>
+#include <functional>
+
+namespace orvel {
+
+class TermMarkFlag;
+
+using TermMarkAction = std::function<void(const TakeTermMark&)>;
+using TermGroupAction = std::function<void(const QList<TakeTermMark>&)>;
+
+struct TermMarkRowStyle {
+    int flagSize = 16;
+    /// From the bottom of the lane to the bottom of the flags.
+    int flagBottomInset = 4;
+    QColor color = colors::tertiary;
+    /// Of every mark but the active one.
+    double inactiveOpacity = 1;
+    double captionFontSize = 11;
+    bool stems = false;
+    /// Draws marks that lie close together as one flag with a count.
+    bool grouped = true;
+
+    bool operator==(const TermMarkRowStyle&) const = default;
+};
+
+/// Marks, and where they lie on a track.
+struct TermMarkLane {
+    QList<TakeTermMark> marks;
+    /// The centre of each mark.
+    QList<double> xs;
+    /// Indexed like the marks, or empty.
+    QList<TermMarkCaption> captions;
+    /// Of the whole track.
+    double width = 0;
+    double pixelsPerSecond = 0;
+    Qt::LayoutDirection textDirection = Qt::LeftToRight;
+    int activeIndex = -1;
+    /// Only announced.
+    bool enabled = true;
+
+    bool operator==(const TermMarkLane&) const = default;
+};
+
+/// The bookmark flags of a take's key terms. The widget is only as wide as the visible part of its
+/// track, and shows the part at its scroll offset. It lets the pointer through: its host finds out
+/// what a press means, with `tapAt` if it likes.
+class TermMarkRow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TermMarkRow(const TermMarkRowStyle& style = {});
+
+    void setRowStyle(const TermMarkRowStyle& style);
+    [[nodiscard]] const TermMarkLane& lane() const { return _lane; }
+    void setLane(const TermMarkLane& lane);
+    /// The x of the track that lies at the widget's left edge.
+    void setScrollOffset(double offset);
+
+    /// With this, each mark is also a button for the keyboard and for screen readers.
+    void setOnMarkTap(TermMarkAction action);
+    /// Without this, a group stands for its first mark.
+    void setOnGroupTap(TermGroupAction action) { _onGroupTap = std::move(action); }
+
+    /// Runs the action for the flag near `x` of the widget. False when there is no such flag, or
+    /// no action at all.
+    bool tapAt(double x);
+
+signals:
+    /// The keyboard reached a flag, which the host should scroll into view.
+    void flagFocused(double trackX);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layOut();
+    void placeButtons();
+    [[nodiscard]] QRectF flagRect(int index) const;
+    [[nodiscard]] QColor colorFor(int index) const;
+    void drawStem(QPainter& painter, int index) const;
+    void drawCount(QPainter& painter, const TermMarkGroup& group) const;
+    void drawCaption(QPainter& painter, int index) const;
+
+    TermMarkRowStyle _style;
+    TermMarkLane _lane;
+    double _scrollOffset = 0;
+    TermMarkAction _onMarkTap;
+    TermGroupAction _onGroupTap;
+
+    QList<TermMarkGroup> _groups;
+    QList<double> _captionWidths;
+    QList<bool> _captionShown;
+    QWidget* _buttonTrack;
+    QList<TermMarkFlag*> _buttons;
+};
+
+/// The lane under a zoomable track: 48 high, with grouped flags that take their own taps. It hides
+/// itself while it has no marks.
+class TermMarkFlagStrip : public TermMarkRow {
+    Q_OBJECT
+
+public:
+    TermMarkFlagStrip();
+
+    void setMarks(const QList<TakeTermMark>& marks, double contentWidth, double pixelsPerSecond);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPointF _pressPosition;
+};
+
+} // namespace orvel

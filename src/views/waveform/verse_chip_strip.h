@@ -1,0 +1,65 @@
+#pragma once
+
+#include "models/takes/translation_verse_marker.h"
+#include "scripture/verse_chip_layout.h"
+#include "views/kit/ui.h"
+
+#include <QDeadlineTimer>
+#include <QWidget>
+
+namespace orvel {
+
+class IconButton;
+class ScrollRow;
+class VerseChip;
+
+struct VerseChipStripState {
+    VerseChipLayout layout;
+    QList<TranslationVerseMarker> markers;
+    /// Where a pending range began; puts the strip in range mode.
+    std::optional<int> rangeStartVerse;
+    BookAbbreviations bookAbbreviations;
+    /// The verse whose marker is armed for removal.
+    std::optional<int> selectedVerse;
+    /// Only announced: the host refuses what it must, and dims the strip.
+    bool enabled = true;
+
+    bool operator==(const VerseChipStripState&) const = default;
+};
+
+/// A chip for each verse of a passage, coloured by whether a marker covers it, and a trash target.
+/// It decides nothing about the take.
+class VerseChipStrip : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VerseChipStrip(const Ui& ui);
+
+    void setState(const VerseChipStripState& state);
+
+signals:
+    /// A double tap counts once.
+    void verseTapped(int verse);
+    /// Also a right click and the menu key.
+    void verseLongPressed(int verse);
+    void rangeCancelled();
+    void removeRequested(int verse);
+
+private:
+    void createChips();
+    void updateChips();
+    void updateTrash();
+    void tap(int verse);
+    [[nodiscard]] std::optional<TranslationVerseMarker> selectedMarker() const;
+
+    Ui _ui;
+    VerseChipStripState _state;
+    ScrollRow* _row;
+    QList<VerseChip*> _chips;
+    IconButton* _cancelRange = nullptr;
+    IconButton* _trash;
+    std::optional<int> _lastTapVerse;
+    QDeadlineTimer _tapGuard;
+};
+
+} // namespace orvel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "views/kit/ui.h"
+#include "views/waveform/waveform_timeline_state.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace orvel {
+
+class WaveformCanvas;
+
+/// The recorder's scrolling, zooming picture of a take. It keeps only the zoom and the scroll
+/// position: what the user does to the take comes out as signals, and goes back in as a new state.
+/// It brings its own margins and takes the height that it is given.
+class WaveformTimeline : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WaveformTimeline(const Ui& ui);
+    ~WaveformTimeline() override;
+
+    [[nodiscard]] const WaveformTimelineState& state() const;
+    void setState(WaveformTimelineState state);
+
+    /// A tick of the player. While playing, the view follows it.
+    void setPlaybackPosition(std::chrono::microseconds position);
+    /// A tick of the microphone. The view follows the growing end, or the growing insert.
+    void appendLiveSample(double level);
+    /// Centres `position`, unless it is comfortably in view.
+    void scrollToPosition(std::chrono::microseconds position);
+
+    [[nodiscard]] double zoom() const;
+    /// Keeps the moment in the middle of the view in place.
+    void zoomBy(double factor);
+    void fitToView();
+    [[nodiscard]] double scrollOffset() const;
+    /// Where `position` of the stored take now lies in this widget.
+    [[nodiscard]] double xOf(std::chrono::microseconds position) const;
+
+signals:
+    /// A press on the waveform itself ended. It comes before the tap or hold that it made.
+    void pressEnded();
+    /// The cursor should go here, in place of the selection.
+    void tapped(std::chrono::microseconds position);
+    /// See `resolveWaveformHold`.
+    void held(std::chrono::microseconds position);
+    /// The selection should be this, in place of the cursor.
+    void selectionDragged(std::chrono::microseconds first, std::chrono::microseconds second);
+
+    /// The list must keep its order until the drop, which also ends a cancelled drag.
+    void verseMarkerDragged(int index, qint64 positionMs);
+    void verseMarkerDropped();
+    void termMarkDragged(int index, qint64 positionMs);
+    void termMarkDropped();
+    void termMarkOpened(const orvel::TakeTermMark& mark);
+    /// A marker or flag was dragged while the take is busy.
+    void editRefused();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    struct Parts;
+
+    std::unique_ptr<Parts> _parts;
+};
+
+} // namespace orvel
