@@ -6,13 +6,16 @@
 #include "models/authorship/restamped_takes.h"
 #include "models/comments/refine_session.h"
 #include "models/comments/user_image_reference.h"
+#include "models/identity/device_identity.h"
 #include "models/passages/custom_passage.h"
 #include "models/passages/imported_passage.h"
 #include "models/passages/pericope_order.h"
 #include "models/passages/project_pericope_id.h"
 #include "models/projects/collection.h"
 #include "models/projects/project.h"
+#include "models/recording/pending_take.h"
 #include "models/takes/recent_recording.h"
+#include "providers/key_term_files/project_key_term_draft.h"
 #include "utils/json.h"
 
 #include <cstdint>
@@ -20,10 +23,10 @@
 namespace orvel {
 namespace {
 
-template <typename Record>
-std::optional<Record> readOrRefuse(const Json& json) {
+template <typename Record, typename... Context>
+std::optional<Record> readOrRefuse(const Json& json, Context... context) {
     try {
-        return Record::fromJson(json);
+        return Record::fromJson(json, context...);
     } catch (const JsonError&) {
         return std::nullopt;
     }
@@ -62,7 +65,10 @@ void checkRecords(const Json& json) {
                      BriefDraftSession, CachedBriefTranslation, HelperChatThread,
                      CachedComplianceReport, CachedPassageExplanation, ProgressSummaryCacheEntry>(
         json);
+    checkAllStorable<PendingTake, AudioSegment>(json);
     std::ignore = readOrRefuse<HelperChatResult>(json);
+    std::ignore = readOrRefuse<DeviceIdentity>(json, unknownTimestamp);
+    std::ignore = ProjectKeyTermDraft::tryParse(json);
     if (const auto take = checkStorable<TranslationRecording>(json)) {
         checkTake(*take);
     }
