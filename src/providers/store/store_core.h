@@ -2,6 +2,7 @@
 
 #include "providers/store/media_index.h"
 #include "providers/store/topics.h"
+#include "utils/clock.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -11,7 +12,6 @@
 
 namespace orvel {
 
-class Clock;
 class PreferenceStore;
 
 /// The changes of a batch could not be made durable. They stay in memory, and saving is retried.

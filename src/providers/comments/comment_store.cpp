@@ -1,0 +1,303 @@
+#include "providers/comments/comment_store.h"
+
+#include "models/comments/comment_merge.h"
+#include "models/projects/project.h"
+#include "providers/store/store_context.h"
+#include "providers/store/store_core.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+#include "utils/stored_path.h"
+
+#include <QFileInfo>
+
+namespace orvel {
+namespace {
+
+QStringList audioPathsOf(const RefineComment& comment) {
+    return comment.isAudio() ? QStringList{*comment.audioPath} : QStringList();
+}
+
+QStringList imagePathsOf(const RefineComment& comment) {
+    QStringList paths;
+    std::ranges::transform(comment.images, std::back_inserter(paths), &ImageAsset::path);
+    return paths;
+}
+
+void retainMedia(MediaIndex& media, const RefineComment& comment) {
+    media.retain(MediaKind::audio, audioPathsOf(comment));
+    media.retain(MediaKind::image, imagePathsOf(comment));
+}
+
+void releaseMedia(MediaIndex& media, const RefineComment& comment) {
+    media.release(MediaKind::audio, audioPathsOf(comment));
+    media.release(MediaKind::image, imagePathsOf(comment));
+}
+
+RefineComment withMappedPaths(RefineComment comment, QString (*map)(const QString&, const QString&),
+                              const QString& supportFolder) {
+    if (comment.audioPath) {
+        comment.audioPath = map(*comment.audioPath, supportFolder);
+    }
+    for (ImageAsset& image : comment.images) {
+        image.path = map(image.path, supportFolder);
+    }
+    return comment;
+}
+
+// A path that stayed relative cannot be looked for, so its file may well be there.
+bool isGone(const QString& path) {
+    return path.isEmpty() || (isAbsolutePath(path) && !QFileInfo::exists(path));
+}
+
+std::optional<RefineComment> readComment(const Json& json, const QString& supportFolder) {
+    auto comment = withMappedPaths(RefineComment::fromJson(json), resolveStoredPath, supportFolder);
+    if (comment.audioPath && isGone(*comment.audioPath)) {
+        return std::nullopt;
+    }
+    comment.images.removeIf([](const ImageAsset& image) { return isGone(image.path); });
+    if (!comment.isText() && !comment.isAudio() && !comment.hasImages()) {
+        return std::nullopt;
+    }
+    return comment;
+}
+
+QList<RefineComment> inThreadOrder(QList<RefineComment> comments) {
+    std::ranges::stable_sort(comments, {}, [](const RefineComment& comment) {
+        return std::pair(comment.round, comment.createdAt.microsecondsSinceEpoch());
+    });
+    return comments;
+}
+
+} // namespace
+
+CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
+    : _core(core),
+      _context(context),
+      _commentRows(core, u"refine_sessions"_s),
+      _viewedRows(core, u"refine_sessions_viewed"_s) {}
+
+QCoro::Task<> CommentStore::load() {
+    co_await _commentRows.load(
+        [folder = _core.supportFolder()](const Json& json, const PreferenceRow&) {
+            return readComment(json, folder);
+        },
+        [this](const RefineComment& comment, const QString& takeId) {
+            return std::make_optional(hold(takeId, comment));
+        });
+    co_await _viewedRows.load(
+        [](const Json& json, const PreferenceRow&) {
+            return std::make_optional(RefineSession::fromJson(json));
+        },
+        [this](const RefineSession& viewed, const QString&) -> std::optional<QString> {
+            const auto thread = _threads.find(viewed.recordingId);
+            if (thread == _threads.end()) {
+                return std::nullopt;
+            }
+            thread->session.lastViewedAt = viewed.lastViewedAt;
+            return viewed.recordingId;
+        });
+    if (!_threads.isEmpty()) {
+        _core.notify(Topic::comments);
+    }
+}
+
+void CommentStore::clear() {
+    for (const Thread& thread : std::exchange(_threads, {})) {
+        for (const RefineComment& comment : thread.session.comments) {
+            releaseMedia(_core.media(), comment);
+        }
+    }
+    _commentRows.clear();
+    _viewedRows.clear();
+}
+
+RefineSession CommentStore::refineSessionFor(const QString& takeId) const {
+    const RefineSession* session = findSession(takeId);
+    return session ? *session : RefineSession{.recordingId = takeId};
+}
+
+QList<RefineComment> CommentStore::refineCommentsFor(const QString& takeId) const {
+    return inThreadOrder(refineSessionFor(takeId).comments);
+}
+
+QList<RefineComment> CommentStore::refineCommentsForTakes(const QStringList& takeIds) const {
+    QList<RefineComment> comments;
+    for (const QString& takeId : takeIds) {
+        comments.append(refineSessionFor(takeId).comments);
+    }
+    return inThreadOrder(std::move(comments));
+}
+
+int CommentStore::unreadRefineCommentCount(const QString& takeId) const {
+    const RefineSession* session = findSession(takeId);
+    return session ? session->unreadCount() : 0;
+}
+
+void CommentStore::addRefineComment(RefineComment comment) {
+    const Project* project = _context.findProject(_context.activeProjectId());
+    comment.round = project ? project->currentRound : 0;
+    append(comment);
+    _core.notify(Topic::comments);
+}
+
+void CommentStore::deleteRefineComment(const QString& takeId, const QString& commentId) {
+    const auto thread = _threads.find(takeId);
+    if (thread == _threads.end()) {
+        return;
+    }
+    for (qsizetype place = thread->rowIds.size() - 1; place >= 0; --place) {
+        if (thread->session.comments.at(place).id == commentId) {
+            removeAt(*thread, place);
+        }
+    }
+    saveLastViewed(*thread);
+    _core.notify(Topic::comments);
+}
+
+bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
+    const QList<RefineComment> comments = refineSessionFor(incoming.recordingId).comments;
+    const auto local = std::ranges::find(comments, incoming.id, &RefineComment::id);
+    const bool isNew = local == comments.end();
+    if (isNew) {
+        append(incoming);
+    } else {
+        const CommentMerge merge = mergeRefineComment(*local, incoming);
+        replace(_threads[incoming.recordingId], local - comments.begin(), merge.comment);
+        _core.deleteFilesIfUnreferenced(MediaKind::audio, {merge.displacedAudio});
+    }
+    _core.notify(Topic::comments);
+    return isNew;
+}
+
+void CommentStore::toggleReaction(const QString& takeId, const QString& commentId,
+                                  const QString& reaction) {
+    const auto thread = _threads.find(takeId);
+    if (thread == _threads.end()) {
+        return;
+    }
+    for (qsizetype place = 0; place < thread->rowIds.size(); ++place) {
+        RefineComment comment = thread->session.comments.at(place);
+        if (comment.id != commentId) {
+            continue;
+        }
+        if (comment.reactions.value(reaction) < 1) {
+            comment.reactions.insert(reaction, 1);
+        } else {
+            comment.reactions.remove(reaction);
+        }
+        replace(*thread, place, comment);
+    }
+    _core.notify(Topic::comments);
+}
+
+void CommentStore::markRefineCommentsViewed(const QString& takeId) {
+    const auto thread = _threads.find(takeId);
+    if (thread == _threads.end() || !thread->session.hasComments()) {
+        return;
+    }
+    thread->session.lastViewedAt = _core.clock().now();
+    saveLastViewed(*thread);
+    _core.notify(Topic::comments);
+}
+
+void CommentStore::removeRefineSessions(const QStringList& takeIds) {
+    bool removedAny = false;
+    for (const QString& takeId : takeIds) {
+        Thread thread = _threads.take(takeId);
+        while (!thread.rowIds.isEmpty()) {
+            removeAt(thread, thread.rowIds.size() - 1);
+            removedAny = true;
+        }
+        _viewedRows.remove({takeId});
+    }
+    if (removedAny) {
+        _core.notify(Topic::comments);
+    }
+}
+
+int CommentStore::adoptOrphanedComments(const QSet<QString>& fingerprints) {
+    const QString localFingerprint = _context.localFingerprint();
+    if (localFingerprint.isEmpty()) {
+        return 0;
+    }
+    int adopted = 0;
+    for (Thread& thread : _threads) {
+        for (qsizetype place = 0; place < thread.rowIds.size(); ++place) {
+            RefineComment comment = thread.session.comments.at(place);
+            if (!comment.authorIsImported && fingerprints.contains(comment.authorFingerprint)) {
+                comment.authorFingerprint = localFingerprint;
+                replace(thread, place, comment);
+                ++adopted;
+            }
+        }
+    }
+    if (adopted > 0) {
+        _core.notify(Topic::comments);
+    }
+    return adopted;
+}
+
+const RefineSession* CommentStore::findSession(const QString& takeId) const {
+    const auto thread = _threads.constFind(takeId);
+    return thread == _threads.cend() ? nullptr : &thread->session;
+}
+
+QString CommentStore::hold(const QString& takeId, const RefineComment& comment) {
+    Thread& thread = _threads[takeId];
+    QString rowId = comment.id;
+    while (thread.rowIds.contains(rowId)) {
+        rowId += u'+';
+    }
+    thread.session.recordingId = takeId;
+    thread.session.comments.append(comment);
+    thread.rowIds.append(rowId);
+    retainMedia(_core.media(), comment);
+    return rowId;
+}
+
+void CommentStore::append(const RefineComment& comment) {
+    hold(comment.recordingId, comment);
+    const Thread& thread = _threads[comment.recordingId];
+    save(thread, thread.rowIds.size() - 1);
+    saveLastViewed(thread);
+}
+
+void CommentStore::replace(Thread& thread, qsizetype place, const RefineComment& comment) {
+    RefineComment& held = thread.session.comments[place];
+    if (held == comment) {
+        return;
+    }
+    releaseMedia(_core.media(), std::exchange(held, comment));
+    retainMedia(_core.media(), comment);
+    save(thread, place);
+}
+
+void CommentStore::removeAt(Thread& thread, qsizetype place) {
+    const RefineComment comment = thread.session.comments.takeAt(place);
+    _commentRows.remove({thread.rowIds.takeAt(place), thread.session.recordingId});
+    releaseMedia(_core.media(), comment);
+    _core.deleteFilesIfUnreferenced(MediaKind::audio, audioPathsOf(comment));
+    _core.deleteFilesIfUnreferenced(MediaKind::image, imagePathsOf(comment));
+    emit commentsEdited(thread.session.recordingId);
+}
+
+void CommentStore::save(const Thread& thread, qsizetype place) {
+    const RefineSession& session = thread.session;
+    _commentRows.put(
+        {thread.rowIds[place], session.recordingId},
+        withMappedPaths(session.comments[place], toStoredPath, _core.supportFolder()).toJson());
+    emit commentsEdited(session.recordingId);
+}
+
+void CommentStore::saveLastViewed(const Thread& thread) {
+    const RefineSession& session = thread.session;
+    if (session.hasComments() && session.lastViewedAt) {
+        const RefineSession viewed{.recordingId = session.recordingId,
+                                   .lastViewedAt = session.lastViewedAt};
+        _viewedRows.put({session.recordingId}, viewed.toJson());
+    } else {
+        _viewedRows.remove({session.recordingId});
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "models/comments/refine_session.h"
+#include "providers/store/row_list.h"
+
+#include <QObject>
+
+namespace orvel {
+
+class StoreContext;
+
+/// The comment threads of all takes. Changes notify `Topic::comments`.
+class CommentStore : public QObject {
+    Q_OBJECT
+
+public:
+    CommentStore(StoreCore& core, const StoreContext& context);
+
+    /// Leaves out the comments whose voice note is gone, and the images whose file is.
+    QCoro::Task<> load();
+    /// Empties the store without touching the preferences or any file.
+    void clear();
+
+    /// An empty session for a take that has none.
+    [[nodiscard]] RefineSession refineSessionFor(const QString& takeId) const;
+    /// By round, then by time.
+    [[nodiscard]] QList<RefineComment> refineCommentsFor(const QString& takeId) const;
+    [[nodiscard]] QList<RefineComment> refineCommentsForTakes(const QStringList& takeIds) const;
+    [[nodiscard]] int unreadRefineCommentCount(const QString& takeId) const;
+
+    /// Appends the comment, in the active project's current round.
+    void addRefineComment(RefineComment comment);
+    void deleteRefineComment(const QString& takeId, const QString& commentId);
+    /// True when the comment was new, false when it was merged into the one with its id.
+    bool importOrMergeRefineComment(const RefineComment& incoming);
+    void toggleReaction(const QString& takeId, const QString& commentId, const QString& reaction);
+    void markRefineCommentsViewed(const QString& takeId);
+
+    /// Removes the threads of takes that are gone for good, and then their files.
+    void removeRefineSessions(const QStringList& takeIds);
+    /// Credits the local identity with what these authors wrote on this install, and counts it.
+    int adoptOrphanedComments(const QSet<QString>& fingerprints);
+
+signals:
+    /// A comment on the take was added, changed or removed. Unlike the state's own signal it is
+    /// emitted in the middle of a change, so it is for bookkeeping, not for views.
+    void commentsEdited(const QString& takeId);
+
+private:
+    struct Thread {
+        RefineSession session;
+        /// The id of each comment's row. Two comments may have the same id, but not two rows.
+        QStringList rowIds;
+    };
+
+    [[nodiscard]] const RefineSession* findSession(const QString& takeId) const;
+    QString hold(const QString& takeId, const RefineComment& comment);
+    void append(const RefineComment& comment);
+    void replace(Thread& thread, qsizetype place, const RefineComment& comment);
+    void removeAt(Thread& thread, qsizetype place);
+    void save(const Thread& thread, qsizetype place);
+    void saveLastViewed(const Thread& thread);
+
+    StoreCore& _core;
+    const StoreContext& _context;
+    RowList _commentRows;
+    RowList _viewedRows;
+    QHash<QString, Thread> _threads;
+};
+
+} // namespace orvel

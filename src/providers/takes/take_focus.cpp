@@ -1,0 +1,72 @@
+#include "providers/takes/take_focus.h"
+
+#include "providers/comments/comment_store.h"
+#include "providers/store/store_context.h"
+#include "providers/store/store_core.h"
+#include "providers/takes/take_table.h"
+#include "utils/literals.h"
+
+namespace orvel {
+namespace {
+
+constexpr int translateTabIndex = 2;
+constexpr int refineTabIndex = 3;
+
+} // namespace
+
+TakeFocus::TakeFocus(StoreCore& core, StoreContext& context, const TakeTable& table,
+                     CommentStore& comments)
+    : _core(core),
+      _context(context),
+      _table(table),
+      _comments(comments),
+      _pendingVerseTextSection(u"back_translation"_s) {}
+
+std::optional<TranslationRecording> TakeFocus::refineRecording() const {
+    const TranslationRecording* take = _refineTakeId ? _table.find(*_refineTakeId) : nullptr;
+    return take ? std::make_optional(*take) : std::nullopt;
+}
+
+void TakeFocus::setRefineRecording(const std::optional<TranslationRecording>& take) {
+    const auto id = take ? std::make_optional(take->id) : std::nullopt;
+    if (std::exchange(_refineTakeId, id) != id) {
+        _core.notify(Topic::takeSelection);
+    }
+}
+
+void TakeFocus::selectForRefine(const TranslationRecording& take) {
+    const StoreCore::Batch batch(_core);
+    setRefineRecording(take);
+    _context.setTabIndex(refineTabIndex);
+    if (!_context.collectionScope()) {
+        _comments.markRefineCommentsViewed(take.id);
+    }
+}
+
+void TakeFocus::forget(const QString& takeId) {
+    if (_refineTakeId == takeId) {
+        setRefineRecording(std::nullopt);
+    }
+}
+
+void TakeFocus::openVerseTextForRecording(const Pericope& pericope,
+                                          const TranslationRecording& take,
+                                          const QString& section) {
+    const StoreCore::Batch batch(_core);
+    _context.selectPericope(pericope);
+    _pendingVerseTextRecording = take;
+    _pendingVerseTextSection = section;
+    _context.setTabIndex(translateTabIndex);
+    _core.notify(Topic::takeSelection);
+}
+
+std::optional<TranslationRecording> TakeFocus::takePendingVerseText() {
+    return std::exchange(_pendingVerseTextRecording, std::nullopt);
+}
+
+void TakeFocus::clear() {
+    _refineTakeId.reset();
+    _pendingVerseTextRecording.reset();
+}
+
+} // namespace orvel

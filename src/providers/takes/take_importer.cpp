@@ -1,0 +1,159 @@
+#include "providers/takes/take_importer.h"
+
+#include "models/take_merge/field_merge.h"
+#include "models/take_merge/helper_text.h"
+#include "models/take_merge/take_matching.h"
+#include "platform/preferences/preference_store.h"
+#include "providers/store/store_context.h"
+#include "providers/store/store_core.h"
+#include "providers/takes/take_table.h"
+#include "utils/checksum.h"
+#include "utils/literals.h"
+#include "utils/uuid.h"
+
+#include <QFileInfo>
+
+namespace orvel {
+namespace {
+
+using Take = TranslationRecording;
+
+const QString helperWorkKey = u"helper_work_arrived_recording_ids"_s;
+
+} // namespace
+
+TakeImporter::TakeImporter(StoreCore& core, const StoreContext& context, TakeTable& table,
+                           const QSet<QString>& progressExcludedPericopeIds)
+    : _core(core),
+      _context(context),
+      _table(table),
+      _progressExcludedPericopeIds(progressExcludedPericopeIds) {}
+
+void TakeImporter::load() {
+    const auto ids = _core.preferences().getStringList(helperWorkKey).value_or(QStringList());
+    _helperWorkArrivedIds += QSet(ids.begin(), ids.end());
+}
+
+QCoro::Task<RecordingImportResult> TakeImporter::importOrMergeRecording(Take incoming,
+                                                                        TakeSender sender) {
+    if (incoming.projectId.isEmpty()) {
+        incoming.projectId = _context.activeProjectId();
+    }
+    const int generation = _table.generation();
+    // The store may change while a file is hashed, so the match is looked for again afterwards.
+    while (const auto local = matchBySourceId(incoming)) {
+        const Take allowed = withoutUnauthorizedTakeEdits(*local, incoming, sender);
+        bool holdsIncomingAudio = false;
+        if (mergeNeedsLocalFileTest(*local, allowed, _context.localFingerprint())) {
+            holdsIncomingAudio = co_await guarded(
+                this, offThread([path = local->filePath, allowed] {
+                    return storedFileMatchesChecksum(path, allowed.checksum, allowed.fileSizeBytes);
+                }));
+            if (generation != _table.generation()) {
+                throw Cancelled();
+            }
+            if (matchBySourceId(incoming) != local) {
+                continue;
+            }
+        }
+        co_return mergeBySourceId(*local, allowed, holdsIncomingAudio);
+    }
+    co_return addOrMergeById(std::move(incoming), sender);
+}
+
+void TakeImporter::dismissHelperWorkArrived(const QString& takeId) {
+    if (_helperWorkArrivedIds.remove(takeId)) {
+        saveHelperWorkArrived();
+        _core.notify(Topic::takes);
+    }
+}
+
+void TakeImporter::notifyContentImported() {
+    ++_contentImportCount;
+    _core.notify(Topic::contentImport);
+}
+
+std::optional<Take> TakeImporter::matchBySourceId(const Take& incoming) const {
+    const QString sourceId = incoming.sourceRecordingId.value_or(QString());
+    if (sourceId.isEmpty()) {
+        return std::nullopt;
+    }
+    const Take* match =
+        bestSourceIdMatch(_table.withSourceId(sourceId), incoming, _context.localFingerprint());
+    return match ? std::make_optional(*match) : std::nullopt;
+}
+
+RecordingImportResult TakeImporter::mergeBySourceId(const Take& local, const Take& incoming,
+                                                    bool localFileHoldsIncomingAudio) {
+    const StoreCore::Batch batch(_core);
+    const bool helperTextApplied = applyHelperText(incoming, local);
+    const SourceIdMerge merge =
+        mergeTakeBySourceId(local, incoming, _context.localFingerprint(),
+                            {.localFileHoldsIncomingAudio = localFileHoldsIncomingAudio,
+                             .incomingFileExists = QFileInfo::exists(incoming.filePath)});
+    store(merge.take);
+    if (merge.displacesLocalAudio) {
+        _core.deleteFilesIfUnreferenced(MediaKind::audio, {local.filePath});
+    }
+    return merge.countsAsUpdate || helperTextApplied ? RecordingImportResult::updated
+                                                     : RecordingImportResult::unchanged;
+}
+
+RecordingImportResult TakeImporter::addOrMergeById(Take incoming, const TakeSender& sender) {
+    const QString localFingerprint = _context.localFingerprint();
+    const Take* local = _table.find(incoming.id);
+    if (local && (!incoming.isSource() || local->isSource())) {
+        const Take allowed = withoutUnauthorizedTakeEdits(*local, incoming, sender);
+        const bool useIncomingFile =
+            !QFileInfo::exists(local->filePath) && QFileInfo::exists(allowed.filePath);
+        store(mergeTakeById(*local, allowed, localFingerprint, useIncomingFile));
+        return RecordingImportResult::merged;
+    }
+
+    if (local) {
+        // Source material must not be merged into the translation take that has its id.
+        if (incoming.sourceRecordingId.value_or(QString()).isEmpty()) {
+            incoming.sourceRecordingId = incoming.id;
+        }
+        incoming.id = newUuid();
+    } else {
+        incoming = withAuthorAdoptedMarkers(incoming, localFingerprint);
+    }
+    if (_progressExcludedPericopeIds.contains(incoming.pericopeId)) {
+        incoming.countsTowardProgress = false;
+    }
+    _table.append(incoming);
+    _core.notify(Topic::takes);
+    return RecordingImportResult::added;
+}
+
+bool TakeImporter::applyHelperText(const Take& incoming, const Take& matched) {
+    const QString localFingerprint = _context.localFingerprint();
+    const Take* own = differentAudioOwnTake(_table.withSourceId(*incoming.sourceRecordingId),
+                                            incoming, matched, localFingerprint);
+    const auto helped = own ? withHelperText(*own, incoming, localFingerprint) : std::nullopt;
+    if (!helped) {
+        return false;
+    }
+    if (helped->verseMarkers != own->verseMarkers) {
+        _helperWorkArrivedIds.insert(helped->id);
+        saveHelperWorkArrived();
+    }
+    store(*helped);
+    return true;
+}
+
+void TakeImporter::store(const Take& take) {
+    if (_table.replace(take)) {
+        _core.notify(Topic::takes);
+    }
+}
+
+void TakeImporter::saveHelperWorkArrived() {
+    QStringList ids = _helperWorkArrivedIds.values();
+    ids.sort();
+    _core.save(
+        [ids](PreferenceStore& preferences) { preferences.setStringList(helperWorkKey, ids); });
+}
+
+} // namespace orvel

@@ -1,0 +1,362 @@
+#include "providers/takes/take_store.h"
+
+#include "models/projects/project.h"
+#include "models/projects/stage_labels.h"
+#include "models/take_merge/take_matching.h"
+#include "platform/preferences/preference_store.h"
+#include "providers/comments/comment_store.h"
+#include "providers/store/store_context.h"
+#include "providers/store/store_core.h"
+#include "utils/files.h"
+#include "utils/json_codec.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+#include "utils/uuid.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(takeLog, "orvel.store.takes")
+
+using Take = TranslationRecording;
+
+const QString currentRecordingsKey = u"current_recording_ids"_s;
+
+QString siblingPath(const QString& path, const QString& stem) {
+    const QFileInfo file(path);
+    return file.dir().filePath(file.suffix().isEmpty() ? stem : stem + u'.' + file.suffix());
+}
+
+QStringList idsOf(const TakeTable::Takes& takes) {
+    QStringList ids;
+    std::ranges::transform(takes, std::back_inserter(ids), &Take::id);
+    return ids;
+}
+
+} // namespace
+
+TakeStore::TakeStore(StoreCore& core, StoreContext& context, CommentStore& comments)
+    : TakeQueries(core, context),
+      _core(core),
+      _context(context),
+      _comments(comments),
+      _focus(core, context, table(), comments),
+      _marks(core),
+      _importer(core, context, table(), _progressExcludedPericopeIds),
+      _repairs(core, context, table()) {
+    connect(&_comments, &CommentStore::commentsEdited, this, [this](const QString& takeId) {
+        if (const Take* take = table().find(takeId); take && !take->isDeleted()) {
+            table().touch(take->projectId);
+        }
+    });
+}
+
+template <typename Edit>
+bool TakeStore::edit(const QString& takeId, Edit edited) {
+    const Take* take = table().find(takeId);
+    if (!take) {
+        return false;
+    }
+    if (table().replace(edited(*take))) {
+        _core.notify(Topic::takes);
+    }
+    return true;
+}
+
+template <typename Edit>
+int TakeStore::editEach(const TakeTable::Takes& takes, Edit edited) {
+    int changed = 0;
+    for (const QString& id : idsOf(takes)) {
+        changed += table().replace(edited(*table().find(id))) ? 1 : 0;
+    }
+    if (changed > 0) {
+        _core.notify(Topic::takes);
+    }
+    return changed;
+}
+
+QCoro::Task<> TakeStore::load() {
+    co_await table().load();
+    try {
+        _importer.load();
+        loadCurrentRecordingIds();
+    } catch (const PreferenceTypeException& error) {
+        qCWarning(takeLog) << "Could not read the notes on takes:" << error.what();
+    }
+    if (!table().isEmpty()) {
+        _core.notify(Topic::takes);
+    }
+}
+
+void TakeStore::clear() {
+    table().clear();
+    _focus.clear();
+    _importer.clear();
+    _currentRecordingIds.clear();
+}
+
+bool TakeStore::recordingsLoadIncomplete() const {
+    return !table().isFullyRead() || _core.media().hasUnreadRecords();
+}
+
+Take TakeStore::recordingForNewTake(const NewTake& made) const {
+    const QString projectId =
+        made.projectId.isEmpty() ? _context.activeProjectId() : made.projectId;
+    return {.id = made.id,
+            .projectId = made.projectId,
+            .pericopeId = made.pericopeId,
+            .filePath = made.filePath,
+            .durationMs = made.durationMs,
+            .createdAt = _core.clock().now(),
+            .label = made.label,
+            .orderIndex = made.orderIndex,
+            .indexReference = made.indexReference,
+            .waveformSamples = made.waveformSamples,
+            .waveformEnvelopeKnown = made.keepWaveform && !made.waveformSamples.isNull(),
+            .verseMarkers = made.verseMarkers,
+            .authorFingerprint = _context.localFingerprint(),
+            .stage = stageForNewTake(made.pericopeId, projectId),
+            .termMarks = made.termMarks,
+            .termDenials = made.termDenials,
+            .termMarksUpdatedAt = made.termMarksUpdatedAt,
+            .termMarksEditCount = made.termMarksEditCount};
+}
+
+void TakeStore::addRecording(Take take) {
+    if (take.projectId.isEmpty()) {
+        take.projectId = _context.activeProjectId();
+    }
+    if (_progressExcludedPericopeIds.contains(take.pericopeId)) {
+        take.countsTowardProgress = false;
+    }
+    table().append(take);
+    _core.notify(Topic::takes);
+}
+
+QCoro::Task<Take> TakeStore::copyRecordingToMine(Take take) {
+    const int generation = table().generation();
+    Take copy = take;
+    copy.id = newUuid();
+    copy.filePath = siblingPath(take.filePath, copy.id);
+    co_await guarded(
+        this, offThread([from = take.filePath, to = copy.filePath] { copyFileDurably(from, to); }));
+    if (generation != table().generation()) {
+        QFile::remove(copy.filePath);
+        throw Cancelled();
+    }
+
+    copy.authorFingerprint = _context.localFingerprint();
+    copy.createdAt = _core.clock().now();
+    copy.sourceRecordingId.reset();
+    copy.stage = stageForNewTake(
+        take.pericopeId, take.projectId.isEmpty() ? _context.activeProjectId() : take.projectId);
+    if (copy.stage) {
+        copy.status = RecordingStatus::draft;
+        statusStamp.set(copy, {});
+    }
+    addRecording(copy);
+    co_return copy;
+}
+
+bool TakeStore::renameRecording(const QString& takeId, const QString& text) {
+    const auto label = isBlank(text) ? std::nullopt : std::make_optional(trim(text));
+    return edit(takeId, [&](const Take& take) { return withLabel(take, label, editor()); });
+}
+
+bool TakeStore::setRecordingMarkers(const QString& takeId,
+                                    const QList<TranslationVerseMarker>& markers) {
+    return edit(takeId, [&](const Take& take) { return withMarkers(take, markers, editor()); });
+}
+
+bool TakeStore::setRecordingWaveform(const QString& takeId, const QList<double>& samples) {
+    return edit(takeId, [&samples](Take take) {
+        take.waveformSamples = Waveform(samples);
+        take.waveformEnvelopeKnown = true;
+        return take;
+    });
+}
+
+bool TakeStore::setRecordingVerseText(const QString& takeId, const VerseTextEdit& textEdit) {
+    return edit(takeId, [&](const Take& take) { return withVerseText(take, textEdit, editor()); });
+}
+
+bool TakeStore::setRecordingStatus(const QString& takeId, RecordingStatus status,
+                                   std::optional<int> stage) {
+    const Take* current = table().find(takeId);
+    if (!current || (current->status == status && (!stage || current->stage == stage))) {
+        return false;
+    }
+    return edit(takeId,
+                [&](const Take& take) { return withStatus(take, status, stage, editor()); });
+}
+
+void TakeStore::setRecordingStatusWithAudit(const QString& takeId, RecordingStatus status,
+                                            const QString& statusText, std::optional<int> stage,
+                                            const std::optional<QString>& stageName) {
+    const StoreCore::Batch batch(_core);
+    if (!setRecordingStatus(takeId, status, stage)) {
+        return;
+    }
+    const auto [fingerprint, now] = editor();
+    _comments.addRefineComment({.id = u"status_"_s + QString::number(now.millisecondsSinceEpoch()),
+                                .recordingId = takeId,
+                                .authorName = _context.resolveDisplayName(fingerprint),
+                                .authorFingerprint = fingerprint,
+                                .text = workflowAuditText(stage, stageName, statusText),
+                                .createdAt = now});
+}
+
+void TakeStore::togglePublishedRecording(const QString& pericopeId, const QString& takeId) {
+    const Project* active = _context.findProject(_context.activeProjectId());
+    if (!active) {
+        return;
+    }
+    Project project = *active;
+    if (project.publishedRecordings.get(pericopeId) == takeId) {
+        project.publishedRecordings.remove(pericopeId);
+    } else {
+        project.publishedRecordings.insert(pericopeId, takeId);
+    }
+    _context.updateProject(project);
+}
+
+bool TakeStore::softDeleteRecording(const QString& takeId) {
+    const StoreCore::Batch batch(_core);
+    const bool found = edit(takeId, [this](Take take) {
+        take.deletedAt = _core.clock().now();
+        return take;
+    });
+    if (found) {
+        forgetCurrentRecording(takeId);
+    }
+    return found;
+}
+
+bool TakeStore::restoreRecording(const QString& takeId) {
+    return edit(takeId, [](Take take) {
+        take.deletedAt.reset();
+        return take;
+    });
+}
+
+bool TakeStore::removeRecording(const QString& takeId) {
+    const StoreCore::Batch batch(_core);
+    const auto removed = table().remove(takeId);
+    if (!removed) {
+        return false;
+    }
+    _core.deleteFilesIfUnreferenced(MediaKind::audio, {removed->filePath});
+    forgetCurrentRecording(removed->id);
+    _core.notify(Topic::takes);
+    return true;
+}
+
+void TakeStore::permanentlyDeleteRecording(const QString& takeId) {
+    const StoreCore::Batch batch(_core);
+    if (removeRecording(takeId)) {
+        _comments.removeRefineSessions({takeId});
+    }
+}
+
+void TakeStore::removeProjectTakes(const QString& projectId) {
+    if (projectId.isEmpty()) {
+        return;
+    }
+    const StoreCore::Batch batch(_core);
+    for (const QString& id : idsOf(table().inProjects({projectId}))) {
+        permanentlyDeleteRecording(id);
+    }
+    for (const QString& id : _currentRecordingIds.values()) {
+        if (!table().find(id)) {
+            forgetCurrentRecording(id);
+        }
+    }
+}
+
+int TakeStore::updatePassageReference(const QString& newReference, const QString& oldReference) {
+    if (newReference.isEmpty() || newReference == oldReference) {
+        return 0;
+    }
+    return editEach(ownTakesOf(oldReference), [&, by = editor()](const Take& take) {
+        return withReference(take, newReference, by);
+    });
+}
+
+int TakeStore::updatePassageLabel(const QString& newLabel, const QString& indexReference) {
+    if (newLabel.isEmpty()) {
+        return 0;
+    }
+    return editEach(ownTakesOf(indexReference), [&, by = editor()](const Take& take) {
+        return take.label == newLabel ? take : withLabel(take, newLabel, by);
+    });
+}
+
+void TakeStore::registerPassageProgressFlag(const QString& pericopeId, bool countsTowardProgress) {
+    if (countsTowardProgress) {
+        _progressExcludedPericopeIds.remove(pericopeId);
+    } else {
+        _progressExcludedPericopeIds.insert(pericopeId);
+    }
+}
+
+int TakeStore::restampCountsTowardProgress(const QString& pericopeId, bool countsTowardProgress) {
+    registerPassageProgressFlag(pericopeId, countsTowardProgress);
+    return editEach(table().withPericopeId(pericopeId), [countsTowardProgress](Take take) {
+        take.countsTowardProgress = countsTowardProgress;
+        return take;
+    });
+}
+
+int TakeStore::adoptOrphanedTakes(const QSet<QString>& fingerprints) {
+    const QString localFingerprint = _context.localFingerprint();
+    if (localFingerprint.isEmpty()) {
+        return 0;
+    }
+    return editEach(table().all(), [&](const Take& take) {
+        return isOrphanCandidate(take) ? adoptAuthorship(take, fingerprints, localFingerprint)
+                                       : take;
+    });
+}
+
+QList<RefineComment> TakeStore::refineCommentsForProjectId(const QString& projectId) const {
+    QStringList ids;
+    std::ranges::transform(recordingsForProjectId(projectId), std::back_inserter(ids), &Take::id);
+    return _comments.refineCommentsForTakes(ids);
+}
+
+TakeTable::Takes TakeStore::ownTakesOf(const QString& indexReference) const {
+    TakeTable::Takes takes = table().withReference(indexReference);
+    std::erase_if(takes, [this](const Take* take) {
+        return take->isDeleted() || take->isSource() || !belongsToActiveProject(*take) ||
+               !isOwnRecording(*take);
+    });
+    return takes;
+}
+
+Editor TakeStore::editor() const {
+    return {_context.localFingerprint(), _core.clock().now()};
+}
+
+void TakeStore::loadCurrentRecordingIds() {
+    const QString text = _core.preferences().getString(currentRecordingsKey).value_or(QString());
+    if (const auto json = tryParseJson(QStringView(text))) {
+        _currentRecordingIds =
+            tryDecodeJson<OrderedMap<QString, QString>>(*json).value_or(_currentRecordingIds);
+    }
+}
+
+void TakeStore::forgetCurrentRecording(const QString& takeId) {
+    _focus.forget(takeId);
+    const auto isThisTake = [&takeId](const QString&, const QString& id) { return id == takeId; };
+    if (_currentRecordingIds.removeIf(isThisTake) > 0) {
+        _core.save([text = toJsonText(encodeJson(_currentRecordingIds))](PreferenceStore& store) {
+            store.setString(currentRecordingsKey, text);
+        });
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,241 @@
+#include "providers/takes/take_table.h"
+
+#include "models/take_merge/take_matching.h"
+#include "providers/store/store_core.h"
+#include "providers/takes/stored_waveform.h"
+#include "scripture/index_reference.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+#include "utils/stored_path.h"
+
+#include <QFileInfo>
+
+namespace orvel {
+namespace {
+
+template <typename Key>
+void setListed(QHash<Key, QSet<QString>>& index, const Key& key, const QString& entry,
+               bool listed) {
+    QSet<QString>& entries = index[key];
+    if (listed) {
+        entries.insert(entry);
+    } else {
+        entries.remove(entry);
+    }
+    if (entries.isEmpty()) {
+        index.remove(key);
+    }
+}
+
+std::optional<TranslationRecording> readTake(const Json& json, const SideValue& waveform,
+                                             const QString& supportFolder) {
+    auto take = TranslationRecording::fromJson(json);
+    take.filePath = resolveStoredPath(take.filePath, supportFolder);
+    // A path that stayed relative cannot be looked for, so its file may well be there.
+    if (take.filePath.isEmpty() ||
+        (isAbsolutePath(take.filePath) && !QFileInfo::exists(take.filePath))) {
+        return std::nullopt;
+    }
+    if (!waveform.isNull()) {
+        take.waveformSamples = waveformFromSideValue(waveform);
+    }
+    return take;
+}
+
+} // namespace
+
+TakeTable::TakeTable(StoreCore& core) : _core(core), _stored(core, u"translation_recordings"_s) {}
+
+QCoro::Task<> TakeTable::load() {
+    return _stored.load(
+        [folder = _core.supportFolder()](const Json& json, const PreferenceRow& row) {
+            return readTake(json, row.side, folder);
+        },
+        [this](const TranslationRecording& take, const QString& passageId) {
+            return acceptLoaded(take, passageId);
+        });
+}
+
+void TakeTable::clear() {
+    for (const QString& id : _rows.keys()) {
+        release(id);
+    }
+    _stored.clear();
+    _hasUnresolvedPath = false;
+    ++_generation;
+}
+
+const TranslationRecording* TakeTable::find(const QString& id) const {
+    const auto row = _rows.constFind(id);
+    return row == _rows.cend() ? nullptr : &row->take;
+}
+
+TakeTable::Takes TakeTable::all() const {
+    return inStoreOrder(Ids(_rows.keyBegin(), _rows.keyEnd()));
+}
+
+TakeTable::Takes TakeTable::filedUnder(const QString& passageId) const {
+    return inStoreOrder(_byPassage.value(passageId));
+}
+
+TakeTable::Takes TakeTable::withPericopeId(const QString& pericopeId) const {
+    return inStoreOrder(_byPericopeId.value(pericopeId));
+}
+
+TakeTable::Takes TakeTable::withSourceId(const QString& sourceRecordingId) const {
+    return inStoreOrder(_bySourceId.value(sourceRecordingId));
+}
+
+TakeTable::Takes TakeTable::withReference(const QString& indexReference) const {
+    return inStoreOrder(_byReference.value(indexReference));
+}
+
+TakeTable::Takes TakeTable::inProjects(const QSet<QString>& projectIds) const {
+    Ids ids;
+    for (const QString& projectId : projectIds) {
+        ids += _byProject.value(projectId);
+    }
+    return inStoreOrder(ids);
+}
+
+qsizetype TakeTable::countInProject(const QString& projectId) const {
+    return _byProject.value(projectId).size();
+}
+
+TakeTable::Takes TakeTable::covering(const QString& passageId, const QString& indexReference,
+                                     Covering covering) const {
+    Takes takes = filedUnder(passageId);
+    if (indexReference.isEmpty()) {
+        return takes;
+    }
+    QSet<QString> references{indexReference};
+    if (covering.asSingleRange) {
+        references += _referencesByRange.value(indexReference);
+    }
+    if (covering.byOverlap) {
+        for (const IndexRange range : parseIndexRanges(indexReference)) {
+            for (const auto inBook = _referencesByBook.value(range.book());
+                 const QString& reference : inBook) {
+                if (indexRangesOverlap(indexReference, reference)) {
+                    references.insert(reference);
+                }
+            }
+        }
+    }
+    Ids elsewhere;
+    for (const QString& reference : std::as_const(references)) {
+        elsewhere += _byReference.value(reference);
+    }
+    std::ranges::copy(inStoreOrder(elsewhere - _byPassage.value(passageId)),
+                      std::back_inserter(takes));
+    return takes;
+}
+
+void TakeTable::append(const TranslationRecording& take) {
+    remove(take.id);
+    save(hold(take, take.pericopeId));
+}
+
+bool TakeTable::replace(const TranslationRecording& take) {
+    const auto row = _rows.find(take.id);
+    if (row == _rows.end() || row->take == take) {
+        return false;
+    }
+    if (row->take.waveformSamples != take.waveformSamples) {
+        row->storedWaveform = {};
+    }
+    setIndexed(row->take, false);
+    row->take = take;
+    setIndexed(take, true);
+    save(*row);
+    return true;
+}
+
+std::optional<TranslationRecording> TakeTable::remove(const QString& id) {
+    if (!_rows.contains(id)) {
+        return std::nullopt;
+    }
+    const Row row = release(id);
+    _stored.remove({row.take.id, row.passageId});
+    return row.take;
+}
+
+TakeTable::Takes TakeTable::inStoreOrder(const Ids& ids) const {
+    std::vector<const Row*> rows;
+    rows.reserve(static_cast<size_t>(ids.size()));
+    for (const QString& id : ids) {
+        rows.push_back(&*_rows.constFind(id));
+    }
+    std::ranges::sort(rows, {}, &Row::order);
+    Takes takes(rows.size());
+    std::ranges::transform(rows, takes.begin(), [](const Row* row) { return &row->take; });
+    return takes;
+}
+
+std::optional<QString> TakeTable::acceptLoaded(const TranslationRecording& take,
+                                               const QString& passageId) {
+    if (const auto twin = _rows.constFind(take.id); twin != _rows.cend()) {
+        if (!isBetterDuplicate({take, passageId}, {twin->take, twin->passageId})) {
+            return std::nullopt;
+        }
+        _stored.markObsolete({take.id, release(take.id).passageId});
+    }
+    _hasUnresolvedPath |= !isAbsolutePath(take.filePath);
+    hold(take, passageId);
+    return take.id;
+}
+
+TakeTable::Row& TakeTable::hold(const TranslationRecording& take, const QString& passageId) {
+    Ids& siblings = _byPassage[passageId];
+    const quint64 order = ++_lastOrder;
+    const quint64 passageOrder =
+        siblings.isEmpty() ? order : _rows.constFind(*siblings.cbegin())->order.first;
+    siblings.insert(take.id);
+    setIndexed(take, true);
+    return *_rows.insert(take.id, {take, passageId, {passageOrder, order}});
+}
+
+TakeTable::Row TakeTable::release(const QString& id) {
+    Row row = _rows.take(id);
+    setListed(_byPassage, row.passageId, row.take.id, false);
+    setIndexed(row.take, false);
+    return row;
+}
+
+void TakeTable::setIndexed(const TranslationRecording& take, bool indexed) {
+    setListed(_byPericopeId, take.pericopeId, take.id, indexed);
+    setListed(_byProject, take.projectId, take.id, indexed);
+    if (take.sourceRecordingId) {
+        setListed(_bySourceId, *take.sourceRecordingId, take.id, indexed);
+    }
+
+    const QString& reference = take.indexReference;
+    const bool wasInUse = _byReference.contains(reference);
+    setListed(_byReference, reference, take.id, indexed);
+    if (wasInUse != _byReference.contains(reference)) {
+        for (const QString& range : splitIndexReferences(reference)) {
+            setListed(_referencesByRange, range, reference, indexed);
+        }
+        for (const IndexRange range : parseIndexRanges(reference)) {
+            setListed(_referencesByBook, range.book(), reference, indexed);
+        }
+    }
+
+    if (indexed) {
+        _core.media().retain(MediaKind::audio, {take.filePath});
+    } else {
+        _core.media().release(MediaKind::audio, {take.filePath});
+    }
+    touch(take.projectId);
+}
+
+void TakeTable::save(Row& row) {
+    if (row.storedWaveform.isNull()) {
+        row.storedWaveform = sideValueFromWaveform(row.take.waveformSamples);
+    }
+    TranslationRecording stored = row.take;
+    stored.filePath = toStoredPath(stored.filePath, _core.supportFolder());
+    _stored.put({stored.id, row.passageId}, stored.toJsonWithoutWaveform(), row.storedWaveform);
+}
+
+} // namespace orvel

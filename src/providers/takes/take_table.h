@@ -1,0 +1,103 @@
+#pragma once
+
+#include "models/takes/translation_recording.h"
+#include "providers/store/row_list.h"
+
+namespace orvel {
+
+/// All takes, each filed under a passage, with the indexes that spare queries a walk over them.
+/// It keeps the stored rows and the media index in step, and knows no rule about takes.
+///
+/// Every answer is in store order: passages in the order in which they got their first take, and
+/// the takes of each in the order in which they came.
+class TakeTable {
+public:
+    /// Valid until the next change.
+    using Takes = std::vector<const TranslationRecording*>;
+
+    explicit TakeTable(StoreCore& core);
+
+    /// Leaves out the takes whose audio is gone, and of two with one id the worse.
+    QCoro::Task<> load();
+    void clear();
+    /// Whether every stored take was read and its audio could be looked for.
+    [[nodiscard]] bool isFullyRead() const { return _stored.isFullyRead() && !_hasUnresolvedPath; }
+    /// Changes with every `clear`, so that work which waited can tell that it was overtaken.
+    [[nodiscard]] int generation() const { return _generation; }
+
+    [[nodiscard]] bool isEmpty() const { return _rows.isEmpty(); }
+    [[nodiscard]] const TranslationRecording* find(const QString& id) const;
+    [[nodiscard]] Takes all() const;
+    [[nodiscard]] Takes filedUnder(const QString& passageId) const;
+    [[nodiscard]] Takes withPericopeId(const QString& pericopeId) const;
+    [[nodiscard]] Takes withSourceId(const QString& sourceRecordingId) const;
+    [[nodiscard]] Takes withReference(const QString& indexReference) const;
+    /// The empty id stands for the takes without a project.
+    [[nodiscard]] Takes inProjects(const QSet<QString>& projectIds) const;
+    [[nodiscard]] qsizetype countInProject(const QString& projectId) const;
+
+    /// What counts as covering a reference, besides having the same one.
+    struct Covering {
+        bool asSingleRange = false;
+        bool byOverlap = false;
+    };
+    /// The takes filed under the passage, then those elsewhere that cover its reference.
+    [[nodiscard]] Takes covering(const QString& passageId, const QString& indexReference,
+                                 Covering covering) const;
+
+    /// Files the take last under its own passage, in place of any take with its id.
+    void append(const TranslationRecording& take);
+    /// Replaces the take with the same id where it is. Returns whether that changed anything.
+    bool replace(const TranslationRecording& take);
+    /// Leaves the audio file alone.
+    std::optional<TranslationRecording> remove(const QString& id);
+
+    /// Grows with every change.
+    [[nodiscard]] quint64 revision() const { return _revision; }
+    /// The revision of the last change to the project's takes, or of `touch`.
+    [[nodiscard]] quint64 projectRevision(const QString& projectId) const {
+        return _projectRevisions.value(projectId);
+    }
+    void touch(const QString& projectId) { _projectRevisions.insert(projectId, ++_revision); }
+
+private:
+    using Ids = QSet<QString>;
+    using Index = QHash<QString, Ids>;
+
+    struct Row {
+        TranslationRecording take;
+        QString passageId;
+        /// The place of the passage, and the take's own.
+        std::pair<quint64, quint64> order;
+        SideValue storedWaveform;
+    };
+
+    [[nodiscard]] Takes inStoreOrder(const Ids& ids) const;
+    [[nodiscard]] std::optional<QString> acceptLoaded(const TranslationRecording& take,
+                                                      const QString& passageId);
+    Row& hold(const TranslationRecording& take, const QString& passageId);
+    Row release(const QString& id);
+    void setIndexed(const TranslationRecording& take, bool indexed);
+    void save(Row& row);
+
+    StoreCore& _core;
+    RowList _stored;
+    bool _hasUnresolvedPath = false;
+    int _generation = 0;
+
+    QHash<QString, Row> _rows;
+    quint64 _lastOrder = 0;
+    Index _byPassage;
+    Index _byPericopeId;
+    Index _bySourceId;
+    Index _byProject;
+    Index _byReference;
+    /// These two hold references, not takes.
+    Index _referencesByRange;
+    QHash<int, QSet<QString>> _referencesByBook;
+
+    quint64 _revision = 0;
+    QHash<QString, quint64> _projectRevisions;
+};
+
+} // namespace orvel
