@@ -13,6 +13,16 @@ pkg_check_modules(Espeak REQUIRED IMPORTED_TARGET espeak-ng)
 pkg_check_modules(Mpv REQUIRED IMPORTED_TARGET mpv)
 pkg_check_modules(Zip REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PocketSphinx IMPORTED_TARGET pocketsphinx sphinxbase)
+if(PocketSphinx_FOUND)
+    # Debian's pkg-config file names an include folder that the package does not have.
+    foreach(folder IN LISTS PocketSphinx_INCLUDE_DIRS)
+        if(EXISTS "${folder}")
+            list(APPEND sphinx_include_folders "${folder}")
+        endif()
+    endforeach()
+    set_target_properties(PkgConfig::PocketSphinx PROPERTIES
+        INTERFACE_INCLUDE_DIRECTORIES "${sphinx_include_folders}")
+endif()
 
 if(ORVEL_BUILD_TESTS)
     find_package(GTest REQUIRED)

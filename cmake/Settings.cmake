@@ -22,3 +22,7 @@ set(ORVEL_ASSET_KEY_FRAGMENT "TLJW8i4KE7FyMfsqHbu5SHWYkR4EmDRi7HHPwJHPM1g="
 
 set(ORVEL_UNLOCK_DIGESTS "" CACHE STRING
     "Comma-separated SHA-256 digests of the lower-case project names that unlock the scripture mode")
+# Speech.
+set(ORVEL_DICTATION_MODEL_FOLDER "/usr/share/pocketsphinx/model/en-us"
+    CACHE STRING "PocketSphinx's English model; a relative path starts at the program's folder")
+set(ORVEL_SHORT_LINK_HOST "" CACHE STRING "Host of the scripture short links in study content")
