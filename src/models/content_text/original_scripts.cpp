@@ -1,0 +1,41 @@
+#include "models/content_text/original_scripts.h"
+
+#include "models/content_text/html_markup.h"
+#include "utils/literals.h"
+#include "utils/pattern.h"
+
+namespace orvel {
+namespace {
+
+constexpr QStringView placeholder = u"\uE001";
+
+} // namespace
+
+QString markOriginalScriptSpans(const QString& html) {
+    static const Pattern directionSpan(uR"((?:<(?:strong|em|b|i)\b[^>]*>\s*)*)"
+                                       uR"(<span[^>]*direction:\s*(?:ltr|rtl)[^>]*>.*?</span>)"
+                                       uR"((?:\s*</(?:strong|em|b|i)>)*)",
+                                       {.dotAll = true});
+    return directionSpan.replaceAll(html, placeholder);
+}
+
+QString stripOriginalScripts(const QString& text) {
+    static const QString letters = uR"(\u0370-\u03FF\u1F00-\u1FFF\u0590-\u05FF\uFB1D-\uFB4F)"_s;
+    static const Pattern originalScriptRun(
+        uR"([%1][%1\u0300-\u036F\u2060\u200E\u200F \t\-]*)"_s.arg(letters));
+    static const QString punctuation = uR"( \t"\u201C\u201D\u00AB\u00BB()\[\]:;,.\u2013\u2014\-)"_s;
+    static const Pattern quotationOnlyLine(uR"(\n[%1]*\uE001[%1\uE001]*(?=\n))"_s.arg(punctuation));
+    static const Pattern delimitedQuotation(
+        uR"(["\u201C\u00AB(\[][ \t]*\uE001+[ \t]*["\u201D\u00BB)\]])");
+    static const Pattern remainingQuotation(uR"([ \t]*\uE001+[ \t]*)");
+
+    QString marked = originalScriptRun.replaceAll(text, placeholder);
+    if (!marked.contains(placeholder)) {
+        return text;
+    }
+    marked = quotationOnlyLine.replaceAll(marked, u"\n");
+    marked = delimitedQuotation.replaceAll(marked, u"");
+    return collapseSpacesAndBlankLines(remainingQuotation.replaceAll(marked, u" "));
+}
+
+} // namespace orvel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "models/spoken_text/speech_rewrite_map.h"
+
+// Sentences as they are shown, and which of them goes with which spoken sentence.
+
+namespace orvel {
+
+/// A text in the form that is shown and the form that is spoken.
+struct ReadAloudText {
+    QString displayText;
+    QString spokenText;
+    /// May be empty.
+    QString contentLanguage;
+    /// Saves searching for the rewrites. Ignored when it is a map of other texts.
+    std::optional<SpeechRewriteMap> rewriteMap;
+
+    /// A text that is spoken as it is shown.
+    [[nodiscard]] static ReadAloudText plain(const QString& text) { return {text, text, {}, {}}; }
+
+    bool operator==(const ReadAloudText&) const = default;
+};
+
+/// None when no known rewrite relates the two forms.
+[[nodiscard]] std::optional<int> displayOffsetForSpokenOffset(const ReadAloudText& text,
+                                                              int spokenOffset);
+
+/// The sentences to show. The speech service's own are reused when it speaks this very text.
+[[nodiscard]] QList<SentenceRange>
+ttsSentenceRangesForDisplay(const QString& serviceText, const QString& displayText,
+                            const QList<SentenceRange>& serviceRanges);
+
+/// The shown sentence that holds a spoken offset, or -1.
+[[nodiscard]] int displaySentenceIndexForSpokenOffset(const ReadAloudText& text,
+                                                      const QList<SentenceRange>& displayRanges,
+                                                      int spokenOffset);
+
+/// The first spoken sentence that starts in a shown one, or -1.
+[[nodiscard]] int ttsSpokenSentenceIndexForDisplay(const ReadAloudText& text,
+                                                   const QList<SentenceRange>& displayRanges,
+                                                   int displayIndex);
+
+/// A handler for taps on shown sentences that calls one for spoken sentences.
+[[nodiscard]] std::function<void(int)> ttsMapDisplayTapToSpoken(ReadAloudText text,
+                                                                QList<SentenceRange> displayRanges,
+                                                                std::function<void(int)> onSpoken);
+
+} // namespace orvel
