@@ -298,9 +298,13 @@ void ProjectStore::leaveIfActive(const QString& id) {
 }
 
 void ProjectStore::put(const Project& project, Topics topics) {
+    const auto stored = std::ranges::find(_projects, project.id, &Project::id);
+    if (stored != _projects.end() && *stored == project) {
+        return;
+    }
     write(project);
-    if (const auto stored = std::ranges::find(_projects, project.id, &Project::id);
-        stored != _projects.end()) {
+    ++_revisions[project.id];
+    if (stored != _projects.end()) {
         *stored = project;
     } else {
         _projects.append(project);

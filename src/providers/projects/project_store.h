@@ -44,6 +44,8 @@ public:
     [[nodiscard]] QString resolveProjectName(const QString& id) const;
     [[nodiscard]] ProjectStageList stagesFor(const TranslationRecording& take) const;
     [[nodiscard]] bool hasAnyAncientProject() const;
+    /// Grows with every change of the project's record.
+    [[nodiscard]] quint64 revision(const QString& id) const { return _revisions.value(id); }
 
     [[nodiscard]] const QString& activeProjectId() const { return _activeId; }
     [[nodiscard]] bool hasActiveProject() const { return !_activeId.isEmpty(); }
@@ -103,6 +105,7 @@ private:
     RowList _rows;
     LocalProjectIds _localIds;
     QList<Project> _projects;
+    QHash<QString, quint64> _revisions;
     QString _activeId;
 };
 

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "providers/store/topics.h"
+#include "utils/promise.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+namespace orvel {
+
+class AppFolders;
+class AssistStore;
+class Clock;
+class CollectionStore;
+class CommentStore;
+class IdentityStore;
+class ImageStore;
+class KeyTermStore;
+class PreferenceStore;
+class ProjectImporter;
+class ProjectStore;
+class ReferenceAudioStore;
+class SelectionStore;
+class SensitiveAssetService;
+class SettingsStore;
+class StoreCore;
+class TakeStore;
+struct LocalReferenceHit;
+struct ProjectStageList;
+struct StageListUpdate;
+
+/// A wait for the stored state that gave up.
+class AppStateNotReadyException : public std::runtime_error {
+public:
+    explicit AppStateNotReadyException(std::chrono::microseconds waited);
+};
+
+/// Everything that the screens read and change: a front over the stores, with the operations that
+/// span several of them. A change shows at once and is saved in the background.
+class OrvelAppState : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds initialLoadTimeout{20};
+
+    /// Starts the initial load, and opens `preferences` if need be.
+    OrvelAppState(PreferenceStore& preferences, const AppFolders& folders,
+                  SensitiveAssetService& assets, const Clock& clock);
+    ~OrvelAppState() override;
+
+    [[nodiscard]] SettingsStore& settings() const;
+    [[nodiscard]] IdentityStore& identities() const;
+    [[nodiscard]] ProjectStore& projects() const;
+    [[nodiscard]] ProjectImporter& projectImports() const;
+    [[nodiscard]] CollectionStore& collections() const;
+    [[nodiscard]] SelectionStore& selection() const;
+    [[nodiscard]] ReferenceAudioStore& referenceAudio() const;
+    [[nodiscard]] KeyTermStore& keyTerms() const;
+    [[nodiscard]] AssistStore& assist() const;
+    [[nodiscard]] TakeStore& takes() const;
+    [[nodiscard]] CommentStore& comments() const;
+    [[nodiscard]] ImageStore& images() const;
+    /// Batches, and the index of the media files that are in use.
+    [[nodiscard]] StoreCore& core() const;
+
+    /// Ends when the load has, whatever could be read. Never throws.
+    [[nodiscard]] QCoro::Task<> initialLoadComplete() const;
+    /// The same, but throws `AppStateNotReadyException` after `limit`. The load itself goes on.
+    [[nodiscard]] QCoro::Task<>
+    awaitInitialLoad(std::chrono::milliseconds limit = initialLoadTimeout) const;
+    [[nodiscard]] bool isInitialLoadDone() const { return _loaded.isSettled(); }
+    /// The load ended without having read anything. The state looks empty but is not.
+    [[nodiscard]] bool isStoreUnreadable() const { return _storeUnreadable; }
+    /// Starts the load afresh when the store was unreadable.
+    void retryInitialLoad();
+
+    /// Whether every change so far is durable. One that is not stays pending and is tried again.
+    QCoro::Task<bool> flush();
+
+    /// Removes the project for good, with its takes, comments, pictures, passages and files.
+    void deleteProject(QString id);
+    /// Removes a project that an abandoned import left behind. Takes and files stay.
+    void discardProjectRow(QString id);
+    /// Moves on from an active project without work to the first one that has some.
+    void preferPopulatedActiveProject();
+    StageListUpdate tryUpdateStageList(const QString& projectId, const ProjectStageList& stages);
+    /// Credits the local identity with what was made on this install under the fingerprints, and
+    /// counts the takes, comments and projects that changed.
+    int adoptOrphanedContent(const QSet<QString>& fingerprints);
+    void openLocalOccurrence(const LocalReferenceHit& hit);
+
+    /// For each project that can be backed up, a text that changes whenever its content does.
+    /// Comparable within one run only.
+    [[nodiscard]] QHash<QString, QString> cloudBackupContentFingerprintsByProjectId() const;
+
+    /// Forgets everything in memory. The stored data is for the caller to wipe.
+    void clearAllState();
+
+signals:
+    void changed(orvel::Topics topics);
+    /// Whatever is playing belongs to a project that is being left.
+    void playbackInterrupted();
+
+private:
+    class Stores;
+
+    QCoro::Task<> load();
+    QCoro::Task<> loadStores();
+    QCoro::Task<> followLocalFingerprint();
+    void followActiveProject();
+
+    std::unique_ptr<Stores> _stores;
+    Promise<> _loaded;
+    bool _storeUnreadable = false;
+};
+
+} // namespace orvel

@@ -1,0 +1,172 @@
+#include "providers/key_terms/key_term_store.h"
+
+#include "providers/projects/project_importer.h"
+#include "providers/projects/project_store.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+
+namespace orvel {
+namespace {
+
+using test::await;
+using testing::ElementsAre;
+using Reason = KeyTermException::Reason;
+
+class KeyTerms : public testing::Test {
+protected:
+    KeyTerms() { install->projects().createProject(test::makeProject(projectId)); }
+
+    KeyTermStore& store() { return install->keyTerms(); }
+    ProjectKeyTermDraftStore& drafts() { return store().drafts(); }
+    ProjectKeyTerm stored() { return install->projects().activeProject()->keyTerms.value(termId); }
+
+    ProjectKeyTerm grace(const QString& audioPath = {}) const {
+        return {.id = termId, .term = {.label = u"Grace"_s}, .translation = {.audioPath = audioPath}};
+    }
+
+    std::optional<Reason> refusalOf(const QList<ProjectKeyTerm>& terms,
+                                    KeyTermSaveOptions options = {}) {
+        try {
+            store().saveProjectKeyTerms(terms, projectId, options);
+            return std::nullopt;
+        } catch (const KeyTermException& refusal) {
+            return refusal.reason();
+        }
+    }
+
+    QString makeAudio(const QString& name, std::chrono::seconds age = 1h) {
+        QFile file(test::makeFile(install.supportPath(u"project_key_terms/"_s + name)));
+        file.open(QFile::ReadWrite);
+        file.setFileTime((install.clock().now() - age).toDateTime(), QFile::FileModificationTime);
+        return file.fileName();
+    }
+
+    const QString projectId = u"p1"_s;
+    const QString termId = u"new"_s;
+    test::TestInstall install;
+};
+
+TEST_F(KeyTerms, OneBadTermSavesNone) {
+    EXPECT_EQ(refusalOf({grace(), {.id = u" "_s}}), Reason::blankId);
+    EXPECT_EQ(refusalOf({grace(), {.id = u"other"_s}}), Reason::blankSource);
+    EXPECT_TRUE(store().activeProjectKeyTerms().isEmpty());
+}
+
+TEST_F(KeyTerms, ASourcedTermKeepsItsSourceSideAndGathersRanges) {
+    ProjectKeyTerm term = grace();
+    term.sources = {FiaTermSource{.language = u"eng"_s, .name = u"grace"_s}};
+    term.passageRefs = {{1, 1}, {2, 2}};
+    store().saveProjectKeyTerm(term, projectId);
+
+    term.passageRefs = {{3, 3}, {1, 1}};
+    store().saveProjectKeyTerm(term, projectId);
+    EXPECT_EQ(stored().passageRefs, (QList<TermPassageRange>{{1, 1}, {2, 2}, {3, 3}}));
+    store().saveProjectKeyTerm(term, projectId, {.replaceSeededPassages = true});
+    EXPECT_EQ(stored().passageRefs, (QList<TermPassageRange>{{1, 1}, {3, 3}}));
+
+    term.term.label = u"Mercy"_s;
+    EXPECT_EQ(refusalOf({term}), Reason::sourceChanged);
+}
+
+TEST_F(KeyTerms, ADeletionHoldsWhenTheClockWentBackAndASaveRevives) {
+    store().saveProjectKeyTerm(grace(), projectId);
+    install.clock().advance(-1h);
+    store().deleteProjectKeyTerm(termId, projectId);
+    EXPECT_TRUE(stored().isDeleted());
+
+    EXPECT_EQ(refusalOf({grace()}, {.requireExisting = true}), Reason::termGone);
+    EXPECT_EQ(refusalOf({grace()}), std::nullopt);
+    EXPECT_FALSE(stored().isDeleted());
+}
+
+TEST_F(KeyTerms, AudioIsStoredRelativeAndGoesWhenItIsReplaced) {
+    const QString first = makeAudio(u"first.m4a"_s, 0s);
+    const QString second = makeAudio(u"second.m4a"_s, 0s);
+    store().saveProjectKeyTerm(grace(first), projectId);
+    store().saveProjectKeyTerm(grace(second), projectId);
+    install.settle();
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_TRUE(install.preferences().getString(u"projects"_s)->contains(u"\"project_key_terms/"));
+
+    install.restart();
+    EXPECT_EQ(stored().translation.audioPath, second);
+    EXPECT_TRUE(QFile::exists(second));
+}
+
+TEST_F(KeyTerms, ALaterTermWhoseAudioDidNotArriveLeavesTheLocalOne) {
+    store().saveProjectKeyTerm(grace(makeAudio(u"own.m4a"_s)), projectId);
+    ProjectKeyTerm incoming = grace();
+    incoming.updatedAt = install.clock().now() + 1h;
+
+    install->projectImports().mergeIncomingKeyTerms(projectId, {{termId, incoming}}, {termId});
+    EXPECT_TRUE(stored().translation.hasAudio());
+    install->projectImports().mergeIncomingKeyTerms(projectId, {{termId, incoming}}, {});
+    EXPECT_FALSE(stored().translation.hasAudio());
+}
+
+TEST_F(KeyTerms, TheSweepTakesOnlyOldFilesThatNothingNames) {
+    store().saveProjectKeyTerm(grace(makeAudio(u"term.m4a"_s, 0s)), projectId);
+    await(drafts().write({.projectId = projectId,
+                          .termId = termId,
+                          .remarkAudioPath = install.supportPath(u"project_key_terms/draft.m4a"_s)}));
+    for (const QString& name : {u"term.m4a"_s, u"draft.m4a"_s, u"orphan.m4a"_s, u"sub/old.m4a"_s}) {
+        makeAudio(name);
+    }
+    makeAudio(u"fresh.m4a"_s, 300s);
+
+    await(store().sweepProjectKeyTermAudioOrphans());
+    EXPECT_THAT(QDir(install.supportPath(u"project_key_terms"_s)).entryList({u"*.m4a"_s}),
+                ElementsAre("draft.m4a", "fresh.m4a", "term.m4a"));
+    EXPECT_TRUE(QFile::exists(install.supportPath(u"project_key_terms/sub/old.m4a"_s)));
+}
+
+TEST_F(KeyTerms, NothingIsSweptWhileAnEditorIsOpenOrADraftOrProjectIsUnreadable) {
+    const QSet<QString> scratch;
+    store().editorSession().open(scratch);
+    const QString orphan = makeAudio(u"orphan.m4a"_s);
+    await(store().sweepProjectKeyTermAudioOrphans());
+
+    const QString draft = test::makeFile(install.supportPath(u"project_key_term_drafts/a.b.json"_s));
+    store().editorSession().close(scratch);
+    await(store().sweepProjectKeyTermAudioOrphans());
+
+    install.preferences().putRow(u"projects"_s, {.id = u"damaged"_s, .json = "{"});
+    install.restart();
+    QFile::remove(draft);
+    await(store().sweepProjectKeyTermAudioOrphans());
+    EXPECT_TRUE(QFile::exists(orphan));
+}
+
+TEST_F(KeyTerms, ADraftIsFoundInItsTemporarySiblingAndInTheOlderSingleFile) {
+    const QByteArray draft = R"({"projectId":"p1","termId":"new","sourceText":" Gr"})";
+    const QString ownFile = install.supportPath(u"project_key_term_drafts/cDE.bmV3.json"_s);
+    await(drafts().readAll());
+    for (const QString& path :
+         {ownFile + u".tmp"_s, install.supportPath(u"project_key_term_draft.json"_s)}) {
+        test::makeFile(path, draft);
+        EXPECT_EQ(await(drafts().loadFor(projectId, termId)).draft.value().sourceText, u" Gr"_s);
+        EXPECT_EQ(await(drafts().readAll()).drafts.size(), 1);
+
+        await(drafts().clear(projectId, termId));
+        EXPECT_FALSE(QFile::exists(path) || QFile::exists(ownFile));
+    }
+}
+
+TEST_F(KeyTerms, ADraftOfAnotherTermIsReportedAndNeverCleared) {
+    const QString file = test::makeFile(install.supportPath(u"project_key_term_drafts/cDE.bmV3.json"_s),
+                                        R"({"projectId":"p2","termId":"new"})");
+    EXPECT_TRUE(await(drafts().loadFor(projectId, termId)).failed);
+    await(drafts().clear(projectId, termId));
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(KeyTerms, AClearNeverOvertakesTheWritesBeforeIt) {
+    for (int i = 0; i < 10; ++i) {
+        launch(drafts().write({.projectId = projectId, .termId = termId}));
+    }
+    await(drafts().clear(projectId, termId));
+    EXPECT_TRUE(await(drafts().readAll()).drafts.isEmpty());
+}
+
+} // namespace
+} // namespace orvel

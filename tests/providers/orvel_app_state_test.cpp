@@ -1,0 +1,180 @@
+#include "providers/assist/assist_store.h"
+#include "providers/comments/comment_store.h"
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+
+namespace orvel {
+namespace {
+
+using test::await;
+using test::makeProject;
+using test::makeTake;
+
+class AppState : public testing::Test {
+protected:
+    void damageRow(const QString& key, const QString& group, const QString& id) {
+        install.settle();
+        install.preferences().putRow(key, {.group = group, .id = id, .json = damage});
+    }
+
+    const QByteArray damage = R"({"id": 7, "na)";
+    test::TestInstall install;
+};
+
+TEST_F(AppState, DamagedRowsHarmNoOthersAndStayStored) {
+    for (const QString& id : {u"damaged"_s, u"project-1"_s}) {
+        install->projects().createProject(makeProject(id));
+    }
+    const auto damaged = install.addTake(makeTake(u"damaged"_s));
+    const auto renamed = install.addTake(makeTake(u"renamed"_s));
+    const auto removed = install.addTake(makeTake(u"removed"_s));
+    damageRow(u"projects"_s, {}, u"damaged"_s);
+    damageRow(u"translation_recordings"_s, damaged.pericopeId, damaged.id);
+
+    install.restart();
+    install->takes().renameRecording(renamed.id, u"Better"_s);
+    install->takes().permanentlyDeleteRecording(removed.id);
+    install->projects().createProject(makeProject(u"new"_s));
+    install.settle();
+    install.restart();
+
+    EXPECT_EQ(install->projects().projects().size(), 2);
+    EXPECT_EQ(install->takes().recordingById(renamed.id).value().label, u"Better"_s);
+    EXPECT_TRUE(install->projects().locallyCreatedProjectIds().contains(u"damaged"_s));
+    for (const QString& key : {u"projects"_s, u"translation_recordings"_s}) {
+        EXPECT_THAT(install.preferences().rows(key),
+                    testing::Contains(testing::Field(&PreferenceRow::json, damage)));
+    }
+    for (const auto& take : {damaged, renamed, removed}) {
+        EXPECT_TRUE(QFile::exists(take.filePath)) << take.id;
+    }
+}
+
+TEST_F(AppState, AnUnreadableStoreIsReportedAndLoadsOnRetry) {
+    install->projects().createProject(makeProject());
+    install.settle();
+
+    test::ScriptedDisk& disk = install.disk();
+    PreferenceStore preferences({std::shared_ptr<void>(), &disk});
+    disk.setUnreadable(true);
+    OrvelAppState state(preferences, install.folders(), install.assets(), install.clock());
+    await(state.initialLoadComplete());
+    EXPECT_TRUE(state.isStoreUnreadable());
+    EXPECT_TRUE(state.takes().recordingsLoadIncomplete());
+
+    disk.setUnreadable(false);
+    state.retryInitialLoad();
+    await(state.awaitInitialLoad());
+    EXPECT_FALSE(state.isStoreUnreadable());
+    EXPECT_TRUE(state.projects().hasActiveProject());
+}
+
+TEST_F(AppState, DeletingAProjectTakesItsMediaOnlyOnceThatIsDurable) {
+    install->projects().createProject(makeProject(u"kept"_s));
+    install->projects().createProject(makeProject(u"gone"_s));
+    install->selection().selectPericope(test::makePericope());
+    const auto own = install.addTake(makeTake(u"own"_s, u"passage-1"_s, u"gone"_s));
+    auto shared = install.addTake(makeTake(u"shared"_s, u"passage-1"_s, u"gone"_s));
+    shared.id = u"copy"_s;
+    shared.projectId = u"kept"_s;
+    install.addTake(shared);
+    install->comments().addRefineComment(test::makeComment(u"note"_s, own.id));
+    install.settle();
+
+    int notifications = 0;
+    QObject::connect(&install.state(), &OrvelAppState::changed, [&] { ++notifications; });
+    install.disk().setFailing(true);
+    install->deleteProject(u"gone"_s);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_FALSE(await(install->flush()));
+    EXPECT_TRUE(QFile::exists(own.filePath));
+
+    install.disk().setFailing(false);
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(own.filePath); }));
+    install.restart();
+    EXPECT_TRUE(QFile::exists(shared.filePath));
+    EXPECT_EQ(install->projects().activeProjectId(), u"kept"_s);
+    EXPECT_TRUE(install->comments().refineCommentsFor(own.id).isEmpty());
+    EXPECT_FALSE(install.preferences().containsKey(u"selected_pericope_by_project"_s));
+}
+
+TEST_F(AppState, PrefersTheFirstProjectThatHasWork) {
+    install->projects().createProject(makeProject());
+    install.addTake(makeTake());
+    install->projects().createProject(makeProject(u"empty"_s));
+
+    install->preferPopulatedActiveProject();
+    EXPECT_EQ(install->projects().activeProjectId(), makeProject().id);
+}
+
+TEST_F(AppState, SettingsSurviveARestartAndBadOnesKeepTheirDefaults) {
+    install->settings().setUiLanguage(u"fr"_s);
+    install->settings().setTtsSpeechRate(1.25);
+    install->settings().setShowPlaybackText(PlaybackTextContentType::fia, true);
+    install.preferences().setInt(u"current_tab_index"_s, 7);
+    install.preferences().setString(u"playback_rate"_s, u"fast"_s);
+    install.preferences().setString(u"audio_source_preference"_s, u"radio"_s);
+
+    const SettingsStore& settings = install.restart().settings();
+    EXPECT_EQ(settings.uiLanguage(), u"fr"_s);
+    EXPECT_EQ(settings.ttsSpeechRate(), 1.25);
+    EXPECT_TRUE(settings.showPlaybackText(PlaybackTextContentType::fia));
+    EXPECT_FALSE(settings.showPlaybackText(PlaybackTextContentType::otn));
+    EXPECT_EQ(settings.currentTabIndex(), tabIndex::choose);
+    EXPECT_EQ(settings.playbackRate(), 1.0);
+    EXPECT_EQ(settings.audioSourcePreference(), AudioSourcePreference::recordedOnWifi);
+}
+
+TEST_F(AppState, MergedNamesNeverReplaceKnownOnes) {
+    install->identities().addKnownIdentity(u"a"_s, u"Ana"_s);
+    install->identities().mergeKnownIdentities({{u"a"_s, u"Other"_s}, {u"b"_s, u"Ben"_s}});
+
+    const IdentityStore& identities = install.restart().identities();
+    EXPECT_EQ(identities.resolveDisplayName(u"a"_s), u"Ana"_s);
+    EXPECT_EQ(identities.resolveDisplayName(u"b"_s), u"Ben"_s);
+    EXPECT_EQ(identities.resolveDisplayName(u"river-stone-cloud"_s), u"river-stone-"_s);
+}
+
+TEST_F(AppState, AssistantAnswersAreCurrentOnlyForTheBriefTheyWereMadeFor) {
+    install->projects().createProject(makeProject());
+    AssistStore& assist = install->assist();
+    const QString id = u"passage-1"_s;
+    assist.savePassageExplanation(id, {.language = u"en"_s});
+    assist.savePassageExplanation(id, {.language = u"fr"_s});
+    EXPECT_EQ(assist.otherLanguagePassageExplanation(id).value().language, u"fr"_s);
+
+    assist.finalizeBriefVersion({.targetAudience = u"Farmers"_s});
+    EXPECT_EQ(assist.activeBriefRevision(), 0);
+    assist.finalizeBriefVersion({.targetAudience = u"Farmers"_s, .translationPhilosophy = u"Clear"_s});
+    EXPECT_EQ(assist.activeBriefRevision(), 1);
+    EXPECT_FALSE(assist.cachedPassageExplanation(id));
+    EXPECT_FALSE(assist.otherLanguagePassageExplanation(id));
+    EXPECT_TRUE(assist.anyCachedPassageExplanation(id));
+
+    assist.deleteBrief();
+    EXPECT_TRUE(assist.cachedPassageExplanation(id));
+}
+
+TEST_F(AppState, ARotatedHelperThreadIgnoresTheOldConversation) {
+    install->projects().createProject(makeProject());
+    const QString key = studyThreadKey(u"passage-1"_s);
+    HelperChatThread old = install->assist().ensureHelperThread(key).value();
+    install->assist().rotateHelperThread(key);
+
+    old.turns.append({.text = u"Late"_s});
+    install->assist().saveHelperThread(key, old);
+    EXPECT_TRUE(install->assist().helperThread(key).value().turns.isEmpty());
+}
+
+TEST(AppStateNotReady, SaysHowLongItWaited) {
+    EXPECT_STREQ(AppStateNotReadyException(20s).what(),
+                 "AppStateNotReadyException: timed out after 0:00:20.000000");
+}
+
+} // namespace
+} // namespace orvel

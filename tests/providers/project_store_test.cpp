@@ -1,0 +1,181 @@
+#include "providers/projects/project_store.h"
+
+#include "providers/identities/identity_store.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_importer.h"
+#include "providers/settings/settings_store.h"
+#include "support/state/test_install.h"
+
+namespace orvel {
+namespace {
+
+using test::makeProject;
+using testing::ElementsAre;
+
+class Projects : public testing::Test {
+protected:
+    Projects() { install->identities().setLocalFingerprint(u"me"_s); }
+
+    ProjectStore& projects() { return install->projects(); }
+
+    void create(const QString& id, ProjectType type = ProjectType::tradition) {
+        Project project = makeProject(id);
+        project.projectType = type;
+        projects().createProject(project);
+    }
+
+    Project import(IncomingProject incoming) {
+        return install->projectImports().importOrMergeProject(incoming);
+    }
+
+    static ProjectStageList numbered(int count, int editCount = 0) {
+        return {.mode = StageListMode::numbered, .count = count, .editCount = editCount};
+    }
+
+    test::TestInstall install;
+};
+
+TEST_F(Projects, TheBinHidesAProjectAndHandsOverToTheFirstLiveOneThatIsNoResource) {
+    create(u"resource"_s, ProjectType::resource);
+    create(u"a"_s);
+    create(u"b"_s);
+
+    projects().softDeleteProject(u"b"_s);
+    EXPECT_EQ(projects().activeProjectId(), u"a"_s);
+    EXPECT_EQ(projects().projectById(u"b"_s), nullptr);
+    EXPECT_EQ(projects().resolveProjectName(u"b"_s), makeProject().name);
+
+    projects().softDeleteProject(u"a"_s);
+    projects().restoreProject(u"b"_s);
+    install.restart();
+    EXPECT_FALSE(projects().hasActiveProject());
+    EXPECT_NE(projects().projectById(u"b"_s), nullptr);
+    EXPECT_THAT(projects().locallyCreatedProjectIds(), ElementsAre("resource", "a", "b"));
+}
+
+TEST_F(Projects, ALoadRepairsTheActiveIdAndDropsLocalIdsWithoutAProject) {
+    create(u"a"_s);
+    install.preferences().setString(u"active_project_id"_s, u"gone"_s);
+    install.preferences().setStringList(u"locally_created_project_ids"_s, {u"gone"_s, u"a"_s});
+
+    install.restart();
+    EXPECT_EQ(projects().activeProjectId(), u"a"_s);
+    EXPECT_THAT(projects().locallyCreatedProjectIds(), ElementsAre("a"));
+}
+
+TEST_F(Projects, ANewProjectGetsAColourThatIsFree) {
+    for (const int index : {40, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11}) {
+        Project project = makeProject(QString::number(index));
+        project.colorIndex = index;
+        projects().createProject(project);
+    }
+    EXPECT_EQ(projects().nextProjectColorIndex(0), 7);
+
+    projects().softDeleteProject(u"3"_s);
+    EXPECT_EQ(projects().nextProjectColorIndex(3), 3);
+}
+
+TEST_F(Projects, WhoMayEditDependsOnCreatorAndBundleType) {
+    struct Case {
+        QString creator;
+        std::optional<BundleType> bundleType;
+        bool coordinates;
+        bool mayEdit;
+    };
+    const Case cases[] = {
+        {u""_s, std::nullopt, true, true},           {u""_s, BundleType::refine, true, false},
+        {u"me"_s, BundleType::refine, true, true},   {u"you"_s, std::nullopt, false, true},
+        {u"you"_s, BundleType::refine, false, false}, {u"you"_s, BundleType::sync, false, true},
+    };
+    for (const auto& [creator, bundleType, coordinates, mayEdit] : cases) {
+        const Project project{.creatorFingerprint = creator, .bundleType = bundleType};
+        EXPECT_EQ(projects().isCoordinatorOf(&project), coordinates) << creator;
+        EXPECT_EQ(projects().mayEditAuthoredProject(&project), mayEdit) << creator;
+    }
+}
+
+TEST_F(Projects, StagesCannotShrinkBelowATakeAndEditsCountAboveTheHighWater) {
+    Project project = makeProject();
+    project.stages = numbered(9, 4);
+    project.stageListHighWater = 12;
+    projects().createProject(project);
+    auto take = test::makeTake();
+    take.stage = 5;
+    install.addTake(take);
+
+    EXPECT_EQ(install->tryUpdateStageList(project.id, numbered(3)).blockingStage, 5);
+    EXPECT_TRUE(install->tryUpdateStageList(u"unknown"_s, numbered(3)).denied);
+    EXPECT_EQ(projects().activeProject()->stages.count, 9);
+
+    EXPECT_EQ(install->tryUpdateStageList(project.id, numbered(5)), StageListUpdate());
+    EXPECT_EQ(install->tryUpdateStageList(project.id, numbered(5)), StageListUpdate());
+    EXPECT_EQ(projects().activeProject()->stages.editCount, 13);
+
+    projects().updateProject(makeProject());
+    EXPECT_EQ(projects().activeProject()->stageListHighWater, 13);
+}
+
+TEST_F(Projects, AnImportedProjectReservesEditsAndOnlyItsBundleTypeCanChangeLater) {
+    const Project first = import(
+        {.id = u"p"_s, .name = u"First"_s, .creatorFingerprint = u"you"_s, .stages = numbered(3, 5)});
+    EXPECT_EQ(first.stageListHighWater, 1005);
+    EXPECT_EQ(projects().activeProjectId(), u"p"_s);
+
+    EXPECT_EQ(import({.id = u"p"_s, .name = u"Second"_s, .bundleType = BundleType::contribute}), first);
+    const Project synced = import({.id = u"p"_s, .name = u"Third"_s, .bundleType = BundleType::sync});
+    EXPECT_EQ(synced.bundleType, BundleType::sync);
+    EXPECT_EQ(synced.name, u"First"_s);
+
+    const Project own = import({.id = u"own"_s, .creatorFingerprint = u"me"_s});
+    EXPECT_EQ(import({.id = u"own"_s, .bundleType = BundleType::sync}), own);
+}
+
+TEST_F(Projects, OnlyANonCoordinatorAdoptsAnIncomingStageList) {
+    for (const QString& creator : {u"me"_s, u"you"_s}) {
+        import({.id = creator,
+                .creatorFingerprint = creator,
+                .stages = numbered(3, 3),
+                .reserveStageListEdits = false});
+        install->projectImports().adoptIncomingStageList(creator, numbered(6, 7));
+        EXPECT_EQ(projects().findProject(creator)->stageListHighWater, 7);
+    }
+    EXPECT_EQ(projects().findProject(u"me"_s)->stages.count, 3);
+    EXPECT_EQ(projects().findProject(u"you"_s)->stages.count, 6);
+}
+
+TEST_F(Projects, AResourceProjectIsMadeOnceAndKeepsItsNameWhenGivenNone) {
+    install->projectImports().getOrCreateResourceProject(u"x"_s, u"you"_s, u"Stories"_s);
+    const Project again = install->projectImports().getOrCreateResourceProject(u"x"_s, {}, {});
+
+    EXPECT_EQ(again.id, u"resource-x"_s);
+    EXPECT_EQ(again.name, u"Stories"_s);
+    EXPECT_EQ(projects().projects().size(), 1);
+    EXPECT_FALSE(projects().hasActiveProject());
+}
+
+TEST_F(Projects, TheCollectionViewReturnsToItsTabAndSkipsProjectsInTheBin) {
+    create(u"a"_s);
+    EXPECT_FALSE(install->collections().canCreateCollection());
+    create(u"b"_s);
+    EXPECT_TRUE(install->collections().canCreateCollection());
+    install->collections().createCollection({.id = u"both"_s, .projectIds = {u"b"_s, u"a"_s}});
+    install->collections().createCollection({.id = u"one"_s, .projectIds = {u"a"_s}});
+
+    CollectionStore& collections = install.restart().collections();
+    EXPECT_TRUE(collections.hasCollectionWithProjects({u"a"_s, u"b"_s}));
+    EXPECT_FALSE(collections.hasCollectionWithProjects({u"a"_s, u"b"_s}, u"both"_s));
+
+    install->settings().setTabIndex(tabIndex::refine);
+    collections.enterCollectionView(u"one"_s);
+    collections.enterCollectionView(u"both"_s);
+    projects().softDeleteProject(u"a"_s);
+    EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::choose);
+    EXPECT_THAT(collections.collectionScopeProjectIds(), ElementsAre("b"));
+
+    projects().setActiveProject(projects().activeProjectId());
+    EXPECT_FALSE(collections.isViewingCollection());
+    EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::refine);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,53 @@
+#include "support/state/test_install.h"
+
+#include "providers/takes/take_store.h"
+#include "support/waiting.h"
+
+#include <QThreadPool>
+
+namespace orvel::test {
+
+TestInstall::TestInstall() {
+    start();
+}
+
+TestInstall::~TestInstall() {
+    // Lets the flows that are under way end, so that none is reported as a leak.
+    _state.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    drainEvents();
+}
+
+OrvelAppState& TestInstall::restart() {
+    _state.reset();
+    reopenPreferences();
+    start();
+    return *_state;
+}
+
+void TestInstall::settle() {
+    EXPECT_TRUE(await(_state->flush()));
+    drainEvents();
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+TranslationRecording TestInstall::addTake(TranslationRecording take) {
+    if (!QFile::exists(take.filePath)) {
+        take.filePath = makeFile(supportPath(u"recordings/%1/final_output.m4a"_s.arg(take.id)));
+    }
+    _state->takes().addRecording(take);
+    return _state->takes().recordingById(take.id).value();
+}
+
+void TestInstall::packageData(const QString& name, const QString& text) {
+    makeFile(outsidePath(u"bundle/"_s + SensitiveAssetService::encryptedAssetPath(name)),
+             encryptSensitiveAsset(text));
+}
+
+void TestInstall::start() {
+    _assets = std::make_unique<SensitiveAssetService>(outsidePath(u"bundle"_s));
+    _state = std::make_unique<OrvelAppState>(preferences(), folders(), *_assets, _clock);
+    await(_state->initialLoadComplete());
+}
+
+} // namespace orvel::test

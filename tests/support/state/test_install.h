@@ -1,0 +1,40 @@
+#pragma once
+
+#include "providers/orvel_app_state.h"
+#include "providers/packaged_data/sensitive_asset_service.h"
+#include "support/manual_clock.h"
+#include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
+
+namespace orvel::test {
+
+/// The real, loaded application state on a temporary profile, with a clock that stands still.
+class TestInstall : public TempProfile {
+public:
+    TestInstall();
+    ~TestInstall();
+
+    [[nodiscard]] OrvelAppState& state() { return *_state; }
+    [[nodiscard]] OrvelAppState* operator->() { return _state.get(); }
+    [[nodiscard]] ManualClock& clock() { return _clock; }
+    [[nodiscard]] SensitiveAssetService& assets() { return *_assets; }
+
+    /// Exits and starts again. Whatever refers to the old state must be gone.
+    OrvelAppState& restart();
+    /// Waits until all changes are durable and the files that they freed are deleted.
+    void settle();
+
+    /// Stores the take, with a stand-in audio file in a folder of its own unless its file exists.
+    TranslationRecording addTake(TranslationRecording take);
+    /// Makes a packaged data file such as "assets/bsb_pericopes.json" available.
+    void packageData(const QString& name, const QString& text);
+
+private:
+    void start();
+
+    ManualClock _clock;
+    std::unique_ptr<SensitiveAssetService> _assets;
+    std::unique_ptr<OrvelAppState> _state;
+};
+
+} // namespace orvel::test
