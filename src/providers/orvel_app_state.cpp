@@ -57,7 +57,8 @@ public:
     Stores(PreferenceStore& preferences, const AppFolders& folders, SensitiveAssetService& assets,
            const Clock& clock)
         : core(preferences, clock, folders.applicationSupportPathOrNull().value_or(QString())),
-          selection(core, projects, settings, assets), keyTerms(core, projects, folders) {}
+          selection(core, projects, settings, assets),
+          keyTerms(core, projects, folders) {}
 
     StoreCore core;
     SettingsStore settings{core};
@@ -123,31 +124,57 @@ OrvelAppState::OrvelAppState(PreferenceStore& preferences, const AppFolders& fol
 
 OrvelAppState::~OrvelAppState() = default;
 
-SettingsStore& OrvelAppState::settings() const { return _stores->settings; }
+SettingsStore& OrvelAppState::settings() const {
+    return _stores->settings;
+}
 
-IdentityStore& OrvelAppState::identities() const { return _stores->identities; }
+IdentityStore& OrvelAppState::identities() const {
+    return _stores->identities;
+}
 
-ProjectStore& OrvelAppState::projects() const { return _stores->projects; }
+ProjectStore& OrvelAppState::projects() const {
+    return _stores->projects;
+}
 
-ProjectImporter& OrvelAppState::projectImports() const { return _stores->projectImports; }
+ProjectImporter& OrvelAppState::projectImports() const {
+    return _stores->projectImports;
+}
 
-CollectionStore& OrvelAppState::collections() const { return _stores->collections; }
+CollectionStore& OrvelAppState::collections() const {
+    return _stores->collections;
+}
 
-SelectionStore& OrvelAppState::selection() const { return _stores->selection; }
+SelectionStore& OrvelAppState::selection() const {
+    return _stores->selection;
+}
 
-ReferenceAudioStore& OrvelAppState::referenceAudio() const { return _stores->referenceAudio; }
+ReferenceAudioStore& OrvelAppState::referenceAudio() const {
+    return _stores->referenceAudio;
+}
 
-KeyTermStore& OrvelAppState::keyTerms() const { return _stores->keyTerms; }
+KeyTermStore& OrvelAppState::keyTerms() const {
+    return _stores->keyTerms;
+}
 
-AssistStore& OrvelAppState::assist() const { return _stores->assist; }
+AssistStore& OrvelAppState::assist() const {
+    return _stores->assist;
+}
 
-TakeStore& OrvelAppState::takes() const { return _stores->takes; }
+TakeStore& OrvelAppState::takes() const {
+    return _stores->takes;
+}
 
-CommentStore& OrvelAppState::comments() const { return _stores->comments; }
+CommentStore& OrvelAppState::comments() const {
+    return _stores->comments;
+}
 
-ImageStore& OrvelAppState::images() const { return _stores->images; }
+ImageStore& OrvelAppState::images() const {
+    return _stores->images;
+}
 
-StoreCore& OrvelAppState::core() const { return _stores->core; }
+StoreCore& OrvelAppState::core() const {
+    return _stores->core;
+}
 
 QCoro::Task<> OrvelAppState::initialLoadComplete() const {
     return _loaded.task();
@@ -189,9 +216,8 @@ void OrvelAppState::discardProjectRow(QString id) {
         return;
     }
     const StoreCore::Batch batch(core());
-    core().save([id](PreferenceStore& preferences) {
-        CustomPassageService::clearScope(preferences, id);
-    });
+    core().save(
+        [id](PreferenceStore& preferences) { CustomPassageService::clearScope(preferences, id); });
     selection().removeProjectScope(id);
     referenceAudio().removeProjectScope(id);
     projects().removeProject(id);
@@ -230,9 +256,9 @@ void OrvelAppState::openLocalOccurrence(const LocalReferenceHit& hit) {
     }
     const StoreCore::Batch batch(core());
     if (const auto& take = hit.recording; take && hit.kind == LocalReferenceKind::ownRecording) {
-        selection().selectOccurrence(
-            take->indexReference.isEmpty() ? hit.indexReference : take->indexReference,
-            take->pericopeId);
+        selection().selectOccurrence(take->indexReference.isEmpty() ? hit.indexReference
+                                                                    : take->indexReference,
+                                     take->pericopeId);
         settings().setTabIndex(tabIndex::translate);
     } else {
         selection().selectOccurrence(hit.indexReference);
@@ -266,7 +292,8 @@ void OrvelAppState::clearAllState() {
 }
 
 QCoro::Task<> OrvelAppState::load() {
-    const bool opened = co_await guarded(this, reportStartupLoadFailure(core().preferences().open()));
+    const bool opened =
+        co_await guarded(this, reportStartupLoadFailure(core().preferences().open()));
     _storeUnreadable = !opened;
     if (opened) {
         co_await guarded(this, loadStores());
@@ -281,10 +308,9 @@ QCoro::Task<> OrvelAppState::loadStores() {
 
     // These decode side by side, on workers.
     auto projectLoad = reportStartupLoadFailure(projects().load());
-    std::array otherLoads{reportStartupLoadFailure(takes().load()),
-                          reportStartupLoadFailure(comments().load()),
-                          reportStartupLoadFailure(collections().load()),
-                          reportStartupLoadFailure(images().load())};
+    std::array otherLoads{
+        reportStartupLoadFailure(takes().load()), reportStartupLoadFailure(comments().load()),
+        reportStartupLoadFailure(collections().load()), reportStartupLoadFailure(images().load())};
 
     co_await guarded(this, std::move(projectLoad));
     referenceAudio().loadReferenceAudioSelection();

@@ -21,7 +21,8 @@ protected:
     ProjectKeyTerm stored() { return install->projects().activeProject()->keyTerms.value(termId); }
 
     ProjectKeyTerm grace(const QString& audioPath = {}) const {
-        return {.id = termId, .term = {.label = u"Grace"_s}, .translation = {.audioPath = audioPath}};
+        return {
+            .id = termId, .term = {.label = u"Grace"_s}, .translation = {.audioPath = audioPath}};
     }
 
     std::optional<Reason> refusalOf(const QList<ProjectKeyTerm>& terms,
@@ -106,9 +107,10 @@ TEST_F(KeyTerms, ALaterTermWhoseAudioDidNotArriveLeavesTheLocalOne) {
 
 TEST_F(KeyTerms, TheSweepTakesOnlyOldFilesThatNothingNames) {
     store().saveProjectKeyTerm(grace(makeAudio(u"term.m4a"_s, 0s)), projectId);
-    await(drafts().write({.projectId = projectId,
-                          .termId = termId,
-                          .remarkAudioPath = install.supportPath(u"project_key_terms/draft.m4a"_s)}));
+    await(
+        drafts().write({.projectId = projectId,
+                        .termId = termId,
+                        .remarkAudioPath = install.supportPath(u"project_key_terms/draft.m4a"_s)}));
     for (const QString& name : {u"term.m4a"_s, u"draft.m4a"_s, u"orphan.m4a"_s, u"sub/old.m4a"_s}) {
         makeAudio(name);
     }
@@ -126,7 +128,8 @@ TEST_F(KeyTerms, NothingIsSweptWhileAnEditorIsOpenOrADraftOrProjectIsUnreadable)
     const QString orphan = makeAudio(u"orphan.m4a"_s);
     await(store().sweepProjectKeyTermAudioOrphans());
 
-    const QString draft = test::makeFile(install.supportPath(u"project_key_term_drafts/a.b.json"_s));
+    const QString draft =
+        test::makeFile(install.supportPath(u"project_key_term_drafts/a.b.json"_s));
     store().editorSession().close(scratch);
     await(store().sweepProjectKeyTermAudioOrphans());
 
@@ -153,8 +156,9 @@ TEST_F(KeyTerms, ADraftIsFoundInItsTemporarySiblingAndInTheOlderSingleFile) {
 }
 
 TEST_F(KeyTerms, ADraftOfAnotherTermIsReportedAndNeverCleared) {
-    const QString file = test::makeFile(install.supportPath(u"project_key_term_drafts/cDE.bmV3.json"_s),
-                                        R"({"projectId":"p2","termId":"new"})");
+    const QString file =
+        test::makeFile(install.supportPath(u"project_key_term_drafts/cDE.bmV3.json"_s),
+                       R"({"projectId":"p2","termId":"new"})");
     EXPECT_TRUE(await(drafts().loadFor(projectId, termId)).failed);
     await(drafts().clear(projectId, termId));
     EXPECT_TRUE(QFile::exists(file));

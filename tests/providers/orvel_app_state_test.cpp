@@ -150,7 +150,8 @@ TEST_F(AppState, AssistantAnswersAreCurrentOnlyForTheBriefTheyWereMadeFor) {
 
     assist.finalizeBriefVersion({.targetAudience = u"Farmers"_s});
     EXPECT_EQ(assist.activeBriefRevision(), 0);
-    assist.finalizeBriefVersion({.targetAudience = u"Farmers"_s, .translationPhilosophy = u"Clear"_s});
+    assist.finalizeBriefVersion(
+        {.targetAudience = u"Farmers"_s, .translationPhilosophy = u"Clear"_s});
     EXPECT_EQ(assist.activeBriefRevision(), 1);
     EXPECT_FALSE(assist.cachedPassageExplanation(id));
     EXPECT_FALSE(assist.otherLanguagePassageExplanation(id));

@@ -83,9 +83,12 @@ TEST_F(Projects, WhoMayEditDependsOnCreatorAndBundleType) {
         bool mayEdit;
     };
     const Case cases[] = {
-        {u""_s, std::nullopt, true, true},           {u""_s, BundleType::refine, true, false},
-        {u"me"_s, BundleType::refine, true, true},   {u"you"_s, std::nullopt, false, true},
-        {u"you"_s, BundleType::refine, false, false}, {u"you"_s, BundleType::sync, false, true},
+        {u""_s, std::nullopt, true, true},
+        {u""_s, BundleType::refine, true, false},
+        {u"me"_s, BundleType::refine, true, true},
+        {u"you"_s, std::nullopt, false, true},
+        {u"you"_s, BundleType::refine, false, false},
+        {u"you"_s, BundleType::sync, false, true},
     };
     for (const auto& [creator, bundleType, coordinates, mayEdit] : cases) {
         const Project project{.creatorFingerprint = creator, .bundleType = bundleType};
@@ -116,13 +119,17 @@ TEST_F(Projects, StagesCannotShrinkBelowATakeAndEditsCountAboveTheHighWater) {
 }
 
 TEST_F(Projects, AnImportedProjectReservesEditsAndOnlyItsBundleTypeCanChangeLater) {
-    const Project first = import(
-        {.id = u"p"_s, .name = u"First"_s, .creatorFingerprint = u"you"_s, .stages = numbered(3, 5)});
+    const Project first = import({.id = u"p"_s,
+                                  .name = u"First"_s,
+                                  .creatorFingerprint = u"you"_s,
+                                  .stages = numbered(3, 5)});
     EXPECT_EQ(first.stageListHighWater, 1005);
     EXPECT_EQ(projects().activeProjectId(), u"p"_s);
 
-    EXPECT_EQ(import({.id = u"p"_s, .name = u"Second"_s, .bundleType = BundleType::contribute}), first);
-    const Project synced = import({.id = u"p"_s, .name = u"Third"_s, .bundleType = BundleType::sync});
+    EXPECT_EQ(import({.id = u"p"_s, .name = u"Second"_s, .bundleType = BundleType::contribute}),
+              first);
+    const Project synced =
+        import({.id = u"p"_s, .name = u"Third"_s, .bundleType = BundleType::sync});
     EXPECT_EQ(synced.bundleType, BundleType::sync);
     EXPECT_EQ(synced.name, u"First"_s);
 
