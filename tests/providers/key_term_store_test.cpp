@@ -14,7 +14,12 @@ using Reason = KeyTermException::Reason;
 
 class KeyTerms : public testing::Test {
 protected:
-    KeyTerms() { install->projects().createProject(test::makeProject(projectId)); }
+    KeyTerms() {
+        install->projects().createProject(test::makeProject(projectId));
+        // A change of project starts a sweep, which must not see what the test sets up.
+        await(store().sweepProjectKeyTermAudioOrphans());
+        install.settle();
+    }
 
     KeyTermStore& store() { return install->keyTerms(); }
     ProjectKeyTermDraftStore& drafts() { return store().drafts(); }
@@ -143,7 +148,6 @@ TEST_F(KeyTerms, NothingIsSweptWhileAnEditorIsOpenOrADraftOrProjectIsUnreadable)
 TEST_F(KeyTerms, ADraftIsFoundInItsTemporarySiblingAndInTheOlderSingleFile) {
     const QByteArray draft = R"({"projectId":"p1","termId":"new","sourceText":" Gr"})";
     const QString ownFile = install.supportPath(u"project_key_term_drafts/cDE.bmV3.json"_s);
-    await(drafts().readAll());
     for (const QString& path :
          {ownFile + u".tmp"_s, install.supportPath(u"project_key_term_draft.json"_s)}) {
         test::makeFile(path, draft);

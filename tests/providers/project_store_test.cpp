@@ -43,7 +43,7 @@ TEST_F(Projects, TheBinHidesAProjectAndHandsOverToTheFirstLiveOneThatIsNoResourc
     projects().softDeleteProject(u"b"_s);
     EXPECT_EQ(projects().activeProjectId(), u"a"_s);
     EXPECT_EQ(projects().projectById(u"b"_s), nullptr);
-    EXPECT_EQ(projects().resolveProjectName(u"b"_s), makeProject().name);
+    EXPECT_EQ(projects().resolveProjectName(u"b"_s), makeProject(u"b"_s).name);
 
     projects().softDeleteProject(u"a"_s);
     projects().restoreProject(u"b"_s);
