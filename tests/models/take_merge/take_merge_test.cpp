@@ -1,0 +1,200 @@
+#include "models/take_merge/take_edits.h"
+#include "models/take_merge/take_matching.h"
+#include "models/take_merge/take_merge.h"
+#include "take_patch.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace orvel {
+namespace {
+
+using Take = TranslationRecording;
+using test::takeWith;
+
+const QString author = u"author"_s;
+const QString other = u"other"_s;
+
+TEST(TakeAuthorisation, OnlyTheAuthorsEditsPass) {
+    const Take local = takeWith("'label':'ours','checksum':'c1'");
+    const TakeSender stranger{other};
+    const TakeSender trusted{.signerFingerprint = other, .acceptPerTakeAuthors = true};
+    const TakeSender backTranslator{other, BundleType::backTranslation};
+    const std::string markers = "'verseMarkers':[{'verseStart':1,'positionMs':0}],";
+    const std::string text = "'btUpdatedBy':'helper','btEditCount':1";
+    const struct {
+        TakeSender sender;
+        std::string edit;
+        bool passes;
+    } cases[] = {
+        {{}, "'label':'x'", true},
+        {{author}, "'label':'x','checksum':'c2'", true},
+        {stranger, "'label':'x','labelUpdatedBy':'author'", false},
+        {stranger, "'labelEditCount':9", false},
+        {stranger, "'indexReference':'B','referenceUpdatedAt':@1", false},
+        {stranger, markers + text, false},
+        {stranger, "'txUpdatedAt':@1", false},
+        {stranger, "'checksum':'c2','filePath':'/new','durationMs':1,'sourceExportedAt':@1", false},
+        {stranger, "'checksum':null,'filePath':'/new'", false},
+        {stranger, "'status':'affirmed','termMarks':[{'termId':'t','positionMs':1}]", true},
+        {trusted, "'label':'x','labelUpdatedBy':'author'", true},
+        {trusted, "'label':'x','labelUpdatedBy':'other'", false},
+        {trusted, markers + text + ",'verseMarkersUpdatedBy':'author'", true},
+        {trusted, markers + text + ",'verseMarkersUpdatedBy':'helper'", false},
+        {trusted, "'checksum':'c2','sourceExportedBy':'author'", true},
+        {trusted, "'checksum':'c2','sourceExportedBy':'other'", false},
+        {backTranslator, markers + text, true},
+        {backTranslator, "'label':null,'checksum':'c2'", false},
+    };
+    for (const auto& [sender, edit, passes] : cases) {
+        const Take incoming = takeWith(edit, local);
+        EXPECT_EQ(withoutUnauthorizedTakeEdits(local, incoming, sender), passes ? incoming : local)
+            << edit;
+    }
+}
+
+TEST(TakeMerge, DecidesWhoseAudioStays) {
+    enum class Audio { kept, replacedAndDeleted, replacedButLeft };
+    const std::string local = "'filePath':'/old','checksum':'c1','createdAt':@2,";
+    const std::string newAudio = "'filePath':'/new','checksum':'c2',";
+    const struct {
+        QString me;
+        std::string incoming;
+        AudioFileFacts files;
+        Audio audio;
+    } cases[] = {
+        {author, "'createdAt':@3", {}, Audio::replacedAndDeleted},
+        {author, "'createdAt':@1", {}, Audio::kept},
+        {author, "'createdAt':@1,'sourceExportedAt':@6", {}, Audio::replacedAndDeleted},
+        {author, "'createdAt':@3,'sourceExportedAt':@4", {}, Audio::kept},
+        {author, "'createdAt':@3,'authorFingerprint':'other'", {}, Audio::kept},
+        {author, "'createdAt':@3", {.localFileHoldsIncomingAudio = true}, Audio::kept},
+        {author, "'createdAt':@3", {.incomingFileExists = false}, Audio::kept},
+        {other, "'createdAt':@3", {}, Audio::replacedAndDeleted},
+        {other, "'createdAt':@1", {}, Audio::replacedButLeft},
+        {other, "'createdAt':@3,'checksum':'c1'", {}, Audio::kept},
+        {other, "'createdAt':@3,'sourceExportedAt':@4", {}, Audio::kept},
+        {other, "'createdAt':@3", {.incomingFileExists = false}, Audio::kept},
+    };
+    for (const auto& [me, fields, files, audio] : cases) {
+        SCOPED_TRACE(me.toStdString() + ' ' + fields);
+        const Take incoming = takeWith(newAudio + fields);
+        const auto merge =
+            mergeTakeBySourceId(takeWith(local + "'sourceExportedAt':@5"), incoming, me, files);
+        const bool replaced = audio != Audio::kept;
+        EXPECT_EQ(merge.take.filePath, replaced ? u"/new"_s : u"/old"_s);
+        EXPECT_EQ(merge.displacesLocalAudio, audio == Audio::replacedAndDeleted);
+        EXPECT_EQ(merge.countsAsUpdate, replaced);
+        EXPECT_EQ(merge.take.createdAt == incoming.createdAt, replaced && me == author);
+    }
+}
+
+TEST(TakeMerge, ReportsOnlyChangesThatMatterToTheUser) {
+    const Take local = takeWith("'checksum':'c'");
+    const Take exported = takeWith("'sourceExportedAt':@1", local);
+    const auto quiet = mergeTakeBySourceId(local, exported, other);
+    EXPECT_EQ(quiet.take, exported);
+    EXPECT_FALSE(quiet.countsAsUpdate);
+    EXPECT_EQ(mergeTakeBySourceId(local, exported, author).take, local);
+
+    const Take deleted = takeWith("'deletedAt':@1", local);
+    for (const QString& me : {author, other}) {
+        const auto merge = mergeTakeBySourceId(deleted, local, me);
+        EXPECT_EQ(merge.take, local);
+        EXPECT_TRUE(merge.countsAsUpdate);
+    }
+    EXPECT_EQ(mergeTakeById(deleted, local, author), deleted);
+}
+
+Take randomTake(std::mt19937& random) {
+    const auto pick = [&random]<typename T>(std::initializer_list<T> choices) {
+        return choices.begin()[random() % choices.size()];
+    };
+    const auto time = [&] { return test::recordTime() + std::chrono::hours(random() % 3); };
+    const auto word = [&] { return pick({QString(), u"a"_s, u"b"_s}); };
+    Take take = test::makeTake();
+    take.authorFingerprint = pick({author, other});
+    take.createdAt = time();
+    take.checksum = word();
+    take.filePath = u"/audio/"_s + take.checksum;
+    take.label = pick({std::optional<QString>(), {u"a"_s}, {u"b"_s}});
+    take.indexReference = word();
+    take.status = pick({RecordingStatus::draft, RecordingStatus::refined});
+    take.stage = pick({std::optional<int>(), {1}, {2}});
+    take.verseMarkers = test::makeMarkers(pick({0, 1, 3}), pick({1, 2}), pick({100, 200}));
+    for (TranslationVerseMarker& marker : take.verseMarkers) {
+        marker.backTranslation = word();
+        marker.transcription = word();
+    }
+    take.termMarks = {{pick({u"a"_s, u"b"_s}), pick({1, 2})}};
+    take.termMarksEditCount = pick({absentEditCount, 0, 1});
+    for (const StampFields group : {statusStamp, backTranslationStamp, transcriptionStamp,
+                                    labelStamp, referenceStamp, markerStamp, exportStamp}) {
+        group.set(take, {pick({std::optional<Timestamp>(), {time()}}),
+                         pick({QString(), author, other}), pick({absentEditCount, 0, 1, 2})});
+    }
+    return take;
+}
+
+TEST(TakeMerge, MergingTheSameTakeAgainChangesNothing) {
+    std::mt19937 random(1);
+    for (int round = 0; round < 4000; ++round) {
+        const Take local = randomTake(random);
+        const Take incoming = randomTake(random);
+
+        const Take byId = mergeTakeById(local, incoming, author);
+        ASSERT_EQ(mergeTakeById(byId, incoming, author), byId) << round;
+
+        const Take bySource = mergeTakeBySourceId(local, incoming, author).take;
+        const auto again = mergeTakeBySourceId(bySource, incoming, author);
+        ASSERT_EQ(again.take, bySource) << round;
+        ASSERT_FALSE(again.countsAsUpdate) << round;
+    }
+}
+
+TEST(TakeMatching, FindsTheCopyAnIncomingTakeBelongsTo) {
+    const Take own = takeWith("'id':'own','createdAt':@1,'checksum':'c'");
+    const Take older = takeWith("'id':'older','createdAt':@2,'authorFingerprint':'x'");
+    const Take newer = takeWith("'id':'newer','createdAt':@3,'authorFingerprint':'y'");
+    const std::array all{&newer, &older, &own};
+    const std::pair<const char*, const Take*> cases[] = {
+        {"'id':'newer','authorFingerprint':'x'", &newer},
+        {"'authorFingerprint':'y'", &newer},
+        {"'authorFingerprint':'z'", &older},
+        {"'authorFingerprint':'z','checksum':'c'", &own},
+        {"'authorFingerprint':'z','checksum':'c','purpose':'source'", &older},
+        {"'authorFingerprint':'author'", &own},
+    };
+    for (const auto& [incoming, match] : cases) {
+        EXPECT_EQ(bestSourceIdMatch(all, takeWith(incoming), author), match) << incoming;
+    }
+    EXPECT_EQ(bestSourceIdMatch(std::array{&own}, takeWith("'authorFingerprint':'z'"), author),
+              nullptr);
+}
+
+TEST(TakeEdits, StampWhatChanged) {
+    const Take take = takeWith("'verseMarkers':[{'verseStart':1,'positionMs':0}]");
+    const Editor editor{u"me"_s, test::at("2025-03-01T03:00:00Z")};
+    const auto expect = [&take](const Take& edited, const char* changes) {
+        Take expected = takeWith(changes, take);
+        expected.verseMarkers = edited.verseMarkers;
+        EXPECT_EQ(edited, expected) << changes;
+    };
+    const TranslationVerseMarker moved{.verseStart = 1, .positionMs = 5};
+    const TranslationVerseMarker written{.verseStart = 1, .backTranslation = u"text"_s};
+
+    expect(withMarkers(take, {written}, editor), "");
+    expect(withMarkers(take, {moved}, editor),
+           "'verseMarkersUpdatedAt':@3,'verseMarkersUpdatedBy':'me','verseMarkersEditCount':1");
+    expect(withVerseText(take, {{written}, true, true}, editor),
+           "'btUpdatedAt':@3,'btUpdatedBy':'me','btEditCount':1,'verseMarkersUpdatedBy':'me',"
+           "'txUpdatedAt':@3,'txUpdatedBy':'me'");
+    expect(withVerseText(take, {.markers = {written}, .backTranslationEdited = true, .by = u" "_s},
+                         editor),
+           "'btEditCount':1");
+    expect(withLabel(take, take.label, editor), "'labelUpdatedAt':@3,'labelUpdatedBy':'me'");
+}
+
+} // namespace
+} // namespace orvel

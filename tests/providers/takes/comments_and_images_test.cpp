@@ -1,0 +1,117 @@
+#include "stores_fixture.h"
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using Comments = test::StoresFixture;
+using Images = test::StoresFixture;
+
+const QString a = u"a"_s;
+const QString b = u"b"_s;
+const QString c = u"c"_s;
+const QString take = u"rec_1"_s;
+
+TEST_F(Comments, SurviveARestartWithoutWhatLostItsFile) {
+    RefineComment pictured = test::makeComment(a);
+    pictured.images = {{a, file(a)}, {b, profile.supportPath(u"gone"_s)}};
+    RefineComment silent = test::makeComment(b);
+    silent.audioPath = profile.supportPath(u"gone"_s);
+    RefineComment later = test::makeComment(a);
+    later.createdAt = clock.nowUtc() + 1h;
+    for (const RefineComment& comment : {later, pictured, silent}) {
+        comments().addRefineComment(comment);
+    }
+    comments().markRefineCommentsViewed(take);
+    restart();
+
+    pictured.images.removeLast();
+    EXPECT_EQ(comments().refineCommentsFor(take), (QList{pictured, later}));
+    EXPECT_EQ(comments().unreadRefineCommentCount(take), 1);
+
+    comments().deleteRefineComment(take, a);
+    flush();
+    EXPECT_FALSE(QFile::exists(pictured.images[0].path));
+    EXPECT_TRUE(profile.preferences().keys().isEmpty());
+}
+
+TEST_F(Comments, ADamagedOneHarmsNoOther) {
+    for (const QString& id : {a, b, c}) {
+        comments().addRefineComment(test::makeComment(id));
+    }
+    const PreferenceRow damaged{take, b, R"({"text":5})"};
+    profile.preferences().putRow(u"refine_sessions"_s, damaged);
+    restart();
+    comments().toggleReaction(take, c, a);
+    restart();
+
+    EXPECT_EQ(idsOf(comments().refineCommentsFor(take)), "a c");
+    EXPECT_EQ(comments().refineCommentsFor(take)[1].reactions.value(a), 1);
+    EXPECT_EQ(profile.preferences().findRow(u"refine_sessions"_s, take, b), damaged);
+    EXPECT_TRUE(takes().recordingsLoadIncomplete());
+}
+
+TEST_F(Comments, AMergeDeletesTheVoiceNoteItReplaces) {
+    RefineComment comment = test::makeComment();
+    const QString first = file(a);
+    comment.audioPath = first;
+    EXPECT_TRUE(comments().importOrMergeRefineComment(comment));
+    comment.audioPath = file(b);
+    EXPECT_FALSE(comments().importOrMergeRefineComment(comment));
+    flush();
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_EQ(comments().refineCommentsFor(take), QList{comment});
+}
+
+TEST_F(Comments, GoWithTheirTakeOnlyWhenItIsDeletedForGood) {
+    RefineComment comment = test::makeComment();
+    comment.audioPath = file(a);
+    comments().addRefineComment(comment);
+    addTake(take);
+    takes().removeRecording(take);
+    const auto edited = addTake(take);
+    addTake(b, [](TranslationRecording& other) { other.projectId = b; });
+    flush();
+    EXPECT_TRUE(QFile::exists(edited.filePath));
+    EXPECT_EQ(takes().refineCommentsForProjectId(context.activeId), QList{comment});
+
+    takes().removeProjectTakes(context.activeId);
+    flush();
+    EXPECT_FALSE(QFile::exists(edited.filePath) || QFile::exists(*comment.audioPath));
+    restart();
+    EXPECT_TRUE(comments().refineCommentsFor(take).isEmpty());
+    EXPECT_EQ(idsOf(takes().recordingsForProjectId({})), "b");
+}
+
+TEST_F(Images, BelongToOneProjectAndShareTheirFiles) {
+    const UserImageReference ours{context.activeId, c, {a, file(a)}};
+    const UserImageReference theirs{b, c, ours.image};
+    for (const UserImageReference& reference : {ours, theirs, ours}) {
+        images().importImageReference(reference);
+    }
+    images().updateImageReferenceLabel(a, u" Well "_s);
+    restart();
+    ASSERT_EQ(images().imageReferencesFor(c).size(), 1);
+    EXPECT_EQ(images().imageReferencesFor(c)[0].image.label, u"Well"_s);
+    EXPECT_EQ(images().imageReferencesForProject(b), QList{theirs});
+
+    images().deleteImageReference(a);
+    flush();
+    EXPECT_TRUE(QFile::exists(ours.image.path));
+    images().removeProjectImages(b);
+    flush();
+    EXPECT_FALSE(QFile::exists(ours.image.path));
+}
+
+TEST_F(Images, TwoRowsOfOnePictureBecomeOneWithTheLaterLabel) {
+    images().addImageReference({context.activeId, c, {a, file(a), u"old"_s}, clock.now()});
+    images().addImageReference({context.activeId, c, {a, u"/gone"_s, u"new"_s}, clock.now() + 1h});
+    images().addImageReference({context.activeId, c, {b, u"/gone"_s}});
+    restart();
+    const UserImageReference joined{context.activeId, c, {a, file(a), u"new"_s}, clock.now() + 1h};
+    EXPECT_EQ(images().imageReferencesFor(c), QList{joined});
+    EXPECT_EQ(profile.preferences().rows(u"user_image_references"_s).size(), 1U);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "providers/comments/comment_store.h"
+#include "providers/images/image_store.h"
+#include "providers/store/store_context.h"
+#include "providers/store/store_core.h"
+#include "providers/takes/take_store.h"
+#include "support/manual_clock.h"
+#include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace orvel::test {
+
+/// The rest of the application's state, as plain fields.
+struct ScriptedContext final : StoreContext {
+    QString fingerprint = u"me"_s;
+    QString activeId = u"project-1"_s;
+    OrderedMap<QString, Project> projects{{activeId, makeProject()}};
+    bool coordinator = true;
+    std::optional<QSet<QString>> scope;
+    std::optional<Pericope> pericope = makePericope();
+    bool inclusive = false;
+    int tab = 0;
+
+    QString localFingerprint() const override { return fingerprint; }
+    QString resolveDisplayName(const QString& of) const override { return of.toUpper(); }
+    QString activeProjectId() const override { return activeId; }
+    const Project* findProject(const QString& id) const override { return projects.find(id); }
+    bool isCoordinator() const override { return coordinator; }
+    std::optional<QSet<QString>> collectionScope() const override { return scope; }
+    std::optional<Pericope> selectedPericope() const override { return pericope; }
+    bool showInclusiveRecordings() const override { return inclusive; }
+    QString uiLanguage() const override { return u"en"_s; }
+    void updateProject(const Project& project) override { projects.insert(project.id, project); }
+    void selectPericope(const Pericope& selected) override { pericope = selected; }
+    void setTabIndex(int index) override { tab = index; }
+};
+
+/// The loaded stores of takes, comments and images, on a real preference file.
+class StoresFixture : public testing::Test {
+protected:
+    StoresFixture() { start(); }
+
+    StoreCore& core() { return _stores->core; }
+    TakeStore& takes() { return _stores->takes; }
+    CommentStore& comments() { return _stores->comments; }
+    ImageStore& images() { return _stores->images; }
+
+    void restart() {
+        _stores.reset();
+        profile.reopenPreferences();
+        start();
+    }
+
+    void flush() { ASSERT_TRUE(await(core().flush())); }
+
+    QString file(const QString& name) { return makeFile(profile.supportPath(u"media/"_s + name)); }
+
+    /// A take by the local identity, with an audio file named after it.
+    TranslationRecording newTake(const QString& id, const QString& pericopeId = u"passage-1"_s) {
+        TranslationRecording take = makeTake(id, pericopeId);
+        take.filePath = file(id + u".m4a"_s);
+        take.authorFingerprint = context.fingerprint;
+        return take;
+    }
+
+    TranslationRecording addTake(const QString& id,
+                                 const std::function<void(TranslationRecording&)>& change = {}) {
+        TranslationRecording take = newTake(id);
+        if (change) {
+            change(take);
+        }
+        takes().addRecording(take);
+        return take;
+    }
+
+    TranslationRecording stored(const QString& id) { return takes().recordingById(id).value(); }
+
+    template <typename Records>
+    static std::string idsOf(const Records& records) {
+        QStringList ids;
+        for (const auto& record : records) {
+            ids.append(record.id);
+        }
+        return ids.join(u' ').toStdString();
+    }
+
+    TempProfile profile;
+    ManualClock clock;
+    ScriptedContext context;
+    QList<Topics> notifications;
+
+private:
+    struct Stores {
+        Stores(TempProfile& profile, const Clock& clock, StoreContext& context)
+            : core(profile.preferences(), clock, profile.supportPath()),
+              comments(core, context),
+              images(core, context),
+              takes(core, context, comments) {}
+
+        StoreCore core;
+        CommentStore comments;
+        ImageStore images;
+        TakeStore takes;
+    };
+
+    void start() {
+        _stores.emplace(profile, clock, context);
+        await(takes().load());
+        await(comments().load());
+        await(images().load());
+        notifications.clear();
+        QObject::connect(&core(), &StoreCore::changed,
+                         [this](Topics topics) { notifications.append(topics); });
+    }
+
+    std::optional<Stores> _stores;
+};
+
+} // namespace orvel::test

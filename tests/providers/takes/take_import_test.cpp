@@ -1,0 +1,141 @@
+#include "stores_fixture.h"
+#include "utils/hash.h"
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using Result = RecordingImportResult;
+using Take = TranslationRecording;
+
+const QString a = u"a"_s;
+const QString b = u"b"_s;
+const QString source = u"source"_s;
+
+class TakeImport : public test::StoresFixture {
+protected:
+    Result import(const Take& take, const TakeSender& sender = {}) {
+        return test::await(takes().imports().importOrMergeRecording(take, sender));
+    }
+
+    Take received(const QString& id, const QString& author, const QString& checksum) {
+        Take take = newTake(id);
+        take.authorFingerprint = author;
+        take.checksum = checksum;
+        take.sourceRecordingId = source;
+        return take;
+    }
+};
+
+TEST_F(TakeImport, ASecondImportChangesNothing) {
+    Take take = received(a, u"other"_s, u"c1"_s);
+    take.projectId.clear();
+    take.verseMarkers = test::makeMarkers(2);
+    EXPECT_EQ(import(take), Result::added);
+    EXPECT_EQ(takes().importCoverageForSourceIds({source}).projectIds,
+              QStringList{context.activeId});
+    restart();
+
+    EXPECT_EQ(import(take), Result::unchanged);
+    EXPECT_TRUE(notifications.isEmpty());
+    EXPECT_FALSE(profile.preferences().hasPendingWrites());
+}
+
+TEST_F(TakeImport, OnlyTheAuthorReplacesAudio) {
+    const Take first = received(a, u"other"_s, u"c1"_s);
+    import(first);
+    EXPECT_EQ(import(received(b, u"other"_s, {}), {u"stranger"_s}), Result::unchanged);
+    flush();
+    EXPECT_TRUE(QFile::exists(first.filePath));
+
+    const Take second = received(b, u"other"_s, u"c2"_s);
+    EXPECT_EQ(import(second, {u"other"_s}), Result::updated);
+    flush();
+    EXPECT_EQ(stored(a).filePath, second.filePath);
+    EXPECT_FALSE(QFile::exists(first.filePath));
+}
+
+TEST_F(TakeImport, AnOwnTakeIsRecognisedByItsFile) {
+    const Take own = received(a, context.fingerprint, {});
+    takes().addRecording(own);
+    EXPECT_EQ(import(received(b, context.fingerprint, sha256Hex(QByteArrayView("x")))),
+              Result::unchanged);
+    EXPECT_EQ(import(received(b, context.fingerprint, sha256Hex(QByteArrayView("y")))),
+              Result::updated);
+    EXPECT_NE(stored(a).filePath, own.filePath);
+}
+
+TEST_F(TakeImport, ATakeWithAKnownIdIsMergedUnlessItIsSourceMaterial) {
+    const Take own = addTake(a);
+    Take incoming = own;
+    incoming.filePath = file(b);
+    incoming.purpose = RecordingPurpose::source;
+    EXPECT_EQ(import(incoming), Result::added);
+    EXPECT_EQ(stored(a), own);
+    EXPECT_NE(takes().findRecordingBySourceId(a).value().id, a);
+
+    incoming.purpose = RecordingPurpose::translation;
+    EXPECT_EQ(import(incoming), Result::merged);
+    EXPECT_EQ(stored(a).filePath, own.filePath);
+    QFile::remove(own.filePath);
+    import(incoming);
+    EXPECT_EQ(stored(a).filePath, incoming.filePath);
+}
+
+TEST_F(TakeImport, AHelpersTextReachesTheReRecordedTake) {
+    Take own = received(a, context.fingerprint, u"new"_s);
+    own.verseMarkers = {{.verseStart = 16, .positionMs = 2000}};
+    takes().addRecording(own);
+    Take helpers = received(b, u"helper"_s, u"old"_s);
+    import(helpers);
+
+    helpers.verseMarkers = test::makeMarkers(2);
+    helpers.verseMarkers[0].backTranslation = u"For God"_s;
+    helpers.btUpdatedBy = u"helper"_s;
+    helpers.btEditCount = 1;
+    EXPECT_EQ(import(helpers), Result::updated);
+    EXPECT_EQ(import(helpers), Result::unchanged);
+    restart();
+
+    const QList<TranslationVerseMarker> expected{
+        {.verseStart = 16, .positionMs = 2000, .backTranslation = u"For God"_s},
+        {.verseStart = 17, .positionMs = 6000}};
+    EXPECT_EQ(stored(a).verseMarkers, expected);
+    EXPECT_EQ(stored(a).verseMarkersUpdatedBy, context.fingerprint);
+    EXPECT_TRUE(takes().imports().helperWorkArrivedOn(a));
+    takes().imports().dismissHelperWorkArrived(a);
+    restart();
+    EXPECT_FALSE(takes().imports().helperWorkArrivedOn(a));
+}
+
+TEST_F(TakeImport, RepairsChecksumsUnlessTheIdentityChanges) {
+    const QString ofSource = sha256Hex(QByteArrayView("source"));
+    addTake(a, [&](Take& take) {
+        take.checksum = ofSource;
+        take.sourceRecordingId = u"me-tool-"_s + ofSource;
+    });
+    auto overtaken = takes().repairs().repairImportedChecksums();
+    context.fingerprint = u"new"_s;
+    test::await(std::move(overtaken));
+    EXPECT_EQ(stored(a).checksum, ofSource);
+
+    test::await(takes().repairs().repairImportedChecksums());
+    restart();
+    EXPECT_EQ(stored(a).checksum, sha256Hex(QByteArrayView("x")));
+    EXPECT_EQ(stored(a).sourceFileChecksum, ofSource);
+}
+
+TEST_F(TakeImport, GivesUntouchedTakesBackToTheirAuthor) {
+    const QString author = u"Eagle-Falcon-Hawk"_s;
+    for (const QString& id : {a, b}) {
+        addTake(id, [&](Take& take) { take.sourceRecordingId = author + u'-' + id; });
+    }
+    takes().renameRecording(b, u"mine now"_s);
+    takes().repairs().repairRestampedAuthorRecordings();
+    restart();
+    EXPECT_EQ(stored(a).authorFingerprint, author);
+    EXPECT_EQ(stored(b).authorFingerprint, context.fingerprint);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,201 @@
+#include "stores_fixture.h"
+#include "utils/files.h"
+
+namespace orvel {
+namespace {
+
+using Take = TranslationRecording;
+using TakeStorage = test::StoresFixture;
+using test::await;
+
+const QString takesKey = u"translation_recordings"_s;
+const QString passage = u"passage-1"_s;
+const QString a = u"a"_s;
+const QString b = u"b"_s;
+const QString c = u"c"_s;
+
+TEST_F(TakeStorage, AnEditWritesOneRowAndLeavesTheWaveformOnDisk) {
+    const Take first =
+        addTake(a, [](Take& take) { take.waveformSamples = test::makeWaveform(500); });
+    addTake(b);
+    const Take last = addTake(c);
+    addTake(b);
+    restart();
+    EXPECT_EQ(idsOf(takes().recordingsFor(passage)), "a c b");
+    EXPECT_EQ(stored(c), last);
+    EXPECT_TRUE(profile.preferences()
+                    .findRow(takesKey, passage, c)
+                    ->json.contains(R"("filePath":"media/c.m4a")"));
+
+    takes().renameRecording(a, u" New "_s);
+    flush();
+    const auto counts = profile.disk().counts();
+    EXPECT_EQ(counts.rowsWritten, 1);
+    EXPECT_EQ(counts.sideValuesWritten + counts.sideValuesRead, 0);
+
+    restart();
+    EXPECT_EQ(stored(a).label, u"New"_s);
+    EXPECT_EQ(stored(a).waveformSamples.samples(), first.waveformSamples.samples());
+    takes().setRecordingWaveform(a, {0.1, 0.2});
+    restart();
+    EXPECT_EQ(stored(a).waveformSamples.samples(), (QList{0.1, 0.2}));
+}
+
+TEST_F(TakeStorage, ADamagedRowIsKeptAndStopsAllDeletion) {
+    const Take first = addTake(a);
+    const Take damaged = addTake(b);
+    addTake(c);
+    const PreferenceRow row{passage, b, R"({"id":"b","durationMs":"long")"};
+    profile.preferences().putRow(takesKey, row);
+    restart();
+
+    EXPECT_EQ(idsOf(takes().recordingsFor(passage)), "a c");
+    EXPECT_TRUE(takes().recordingsLoadIncomplete());
+    EXPECT_FALSE(core().media().isAudioFileReferenced(damaged.filePath));
+    EXPECT_TRUE(core().media().mustKeepAudioFile(damaged.filePath));
+    takes().renameRecording(c, u"renamed"_s);
+    takes().permanentlyDeleteRecording(a);
+    addTake(b);
+    flush();
+    restart();
+
+    EXPECT_EQ(idsOf(takes().recordingsFor(passage)), "c b");
+    EXPECT_EQ(stored(c).label, u"renamed"_s);
+    EXPECT_EQ(profile.preferences().findRow(takesKey, passage, b), row);
+    EXPECT_TRUE(QFile::exists(first.filePath));
+}
+
+TEST_F(TakeStorage, TextInPlaceOfTheRowsIsNotOverwritten) {
+    profile.preferences().setString(takesKey, u"not a list"_s);
+    restart();
+    addTake(a);
+    restart();
+    EXPECT_EQ(idsOf(takes().recordingsFor(passage)), "a");
+    EXPECT_EQ(profile.preferences().rows(takesKey).front().json, "not a list");
+}
+
+TEST_F(TakeStorage, LoadDropsTakesWithoutAudioAndTheWorseOfTwoWithOneId) {
+    const auto put = [this](const QString& group, const Take& take) {
+        profile.preferences().putRow(takesKey, {group, take.id, toJsonBytes(take.toJson())});
+    };
+    Take lost = newTake(a);
+    QFile::remove(lost.filePath);
+    put(passage, lost);
+    Take twin = newTake(b);
+    twin.filePath = uR"(media\b.m4a)"_s;
+    twin.deletedAt = clock.now();
+    put(passage, twin);
+    twin.deletedAt.reset();
+    put(u"elsewhere"_s, twin);
+    restart();
+
+    EXPECT_FALSE(takes().recordingsLoadIncomplete());
+    EXPECT_EQ(idsOf(takes().takesInProject(context.activeId)), "b");
+    EXPECT_EQ(idsOf(takes().recordingsFor(u"elsewhere"_s)), "b");
+    EXPECT_EQ(profile.preferences().rows(takesKey).size(), 3U);
+    takes().removeRecording(b);
+    EXPECT_FALSE(profile.preferences().containsKey(takesKey));
+}
+
+TEST_F(TakeStorage, AudioGoesOnlyOnceItsRemovalIsDurable) {
+    const Take take = addTake(a);
+    const Take shared = addTake(b);
+    addTake(c, [&](Take& twin) { twin.filePath = profile.supportPath(u"media/./b.m4a"_s); });
+    flush();
+
+    profile.disk().setFailing(true);
+    EXPECT_THROW(await(core().runWithBatchedRecordingUpdates([this] {
+                     takes().removeRecording(a);
+                     takes().removeRecording(b);
+                 })),
+                 SaveException);
+    test::drainEvents();
+    EXPECT_TRUE(QFile::exists(take.filePath));
+    EXPECT_TRUE(core().media().mustKeepAudioFile(take.filePath));
+
+    profile.disk().setFailing(false);
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(take.filePath); }));
+    EXPECT_TRUE(QFile::exists(shared.filePath));
+}
+
+QCoro::Task<int> replaceSlowly(StoreCore& core, TakeStore& takes, Take edited, Promise<> resume) {
+    co_await core.runWithBatchedCommentUpdates([&takes] { takes.removeRecording(a); });
+    co_await resume.task();
+    takes.addRecording(edited);
+    co_return 7;
+}
+
+TEST_F(TakeStorage, ABatchEndsWithOneNotificationOneSaveAndThenItsDeletions) {
+    const Take old = addTake(a);
+    flush();
+    notifications.clear();
+    profile.disk().resetCounts();
+
+    const Promise<> resume;
+    auto batch = core().runWithBatchedRecordingUpdates(
+        [&] { return replaceSlowly(core(), takes(), newTake(b), resume); });
+    core().notify(Topic::tab);
+    test::drainEvents();
+    EXPECT_EQ(notifications, QList<Topics>{Topic::tab});
+    EXPECT_FALSE(profile.preferences().hasPendingWrites());
+    EXPECT_TRUE(QFile::exists(old.filePath));
+
+    resume.resolve();
+    EXPECT_EQ(await(std::move(batch)), 7);
+    EXPECT_EQ(notifications, (QList<Topics>{Topic::tab, Topic::takes}));
+    EXPECT_EQ(profile.disk().counts().commits, 1);
+    EXPECT_FALSE(QFile::exists(old.filePath));
+}
+
+TEST_F(TakeStorage, ABatchThatFailsStillSavesWhatItDid) {
+    EXPECT_THROW(await(core().runWithBatchedRecordingUpdates([this] {
+                     addTake(a);
+                     throw std::logic_error("interrupted");
+                 })),
+                 std::logic_error);
+    EXPECT_EQ(profile.disk().counts().rowsWritten, 1);
+    EXPECT_EQ(notifications.size(), 1);
+}
+
+TEST_F(TakeStorage, FlushingBeforeExitIncludesARunningBatch) {
+    const StoreCore::Batch batch(core());
+    addTake(a);
+    flush();
+    EXPECT_EQ(profile.disk().counts().rowsWritten, 1);
+}
+
+TEST_F(TakeStorage, KnowsTheFoldersAndKeyTermsThatHoldAudio) {
+    const Take take = addTake(a);
+    const QString termAudio = profile.supportPath(u"terms/t.m4a"_s);
+    MediaIndex& media = core().media();
+    media.addAudioSource([&] { return QStringList{termAudio, take.filePath}; });
+    EXPECT_TRUE(media.isAudioReferencedWithin(profile.supportPath(u"media/"_s)));
+    EXPECT_TRUE(media.isAudioReferencedWithin(profile.supportPath(u"terms"_s)));
+    EXPECT_FALSE(media.isAudioReferencedWithin(profile.supportPath(u"med"_s)));
+    EXPECT_FALSE(media.isAudioReferencedWithin(take.filePath));
+    EXPECT_FALSE(media.isImageFileReferenced(take.filePath));
+    EXPECT_TRUE(media.audioReferencePredicate()(termAudio));
+
+    takes().removeRecording(a);
+    flush();
+    EXPECT_TRUE(QFile::exists(take.filePath));
+}
+
+TEST_F(TakeStorage, ACopyHasItsOwnAudioOrIsNotMade) {
+    const Take theirs = addTake(a, [](Take& take) {
+        take.authorFingerprint = u"other"_s;
+        take.sourceRecordingId = u"source"_s;
+    });
+    const Take copy = await(takes().copyRecordingToMine(theirs));
+    EXPECT_EQ(copy.filePath, profile.supportPath(u"media/"_s + copy.id + u".m4a"_s));
+    EXPECT_TRUE(takes().isOwnRecording(copy));
+    EXPECT_FALSE(copy.sourceRecordingId);
+
+    QFile::remove(theirs.filePath);
+    EXPECT_THROW(await(takes().copyRecordingToMine(theirs)), FileError);
+    restart();
+    EXPECT_EQ(idsOf(takes().currentRecordings()), copy.id.toStdString());
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,165 @@
+#include "stores_fixture.h"
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using Take = TranslationRecording;
+using Takes = test::StoresFixture;
+
+const QString a = u"a"_s;
+const QString b = u"b"_s;
+const QString john = u"43003016-43003018"_s;
+const QString genesis = u"01001001-01001031"_s;
+
+auto placed(const QString& pericopeId, const QString& reference) {
+    return [=](Take& take) {
+        take.pericopeId = pericopeId;
+        take.indexReference = reference;
+    };
+}
+
+TEST_F(Takes, APassageShowsTheTakesThatCoverIt) {
+    addTake(u"own"_s, [](Take& take) { take.createdAt = take.createdAt + 1h; });
+    addTake(u"same"_s, placed(a, john));
+    addTake(u"listed"_s, placed(a, genesis + u';' + john));
+    addTake(u"overlap"_s, placed(a, u"43003001-43003036"_s));
+    addTake(u"apart"_s, placed(a, u"43004001-43004002"_s));
+    addTake(u"deleted"_s, [this](Take& take) { take.deletedAt = clock.now(); });
+    addTake(u"foreign"_s, [](Take& take) { take.projectId = b; });
+    addTake(u"source"_s, [](Take& take) {
+        take.purpose = RecordingPurpose::source;
+        take.status = RecordingStatus::affirmed;
+        take.projectId = u"shared"_s;
+    });
+
+    EXPECT_EQ(idsOf(takes().currentRecordings()), "same listed own");
+    EXPECT_EQ(idsOf(takes().allRecordings()), "deleted same listed own");
+    context.inclusive = true;
+    EXPECT_EQ(idsOf(takes().currentRecordings()), "same listed overlap own");
+    EXPECT_EQ(takes().updatePassageReference(genesis, u"43003001-43003036"_s), 1);
+    EXPECT_EQ(idsOf(takes().currentRecordings()), "same listed own");
+
+    EXPECT_EQ(idsOf(takes().affirmedSourcesForCurrentPericope()), "");
+    context.projects[context.activeId].projectType = ProjectType::ancient;
+    context.projects[u"shared"_s].projectType = ProjectType::resource;
+    EXPECT_EQ(idsOf(takes().affirmedSourcesForCurrentPericope()), "source");
+
+    context.scope = QSet{b};
+    EXPECT_EQ(idsOf(takes().allRecordings()), "foreign");
+}
+
+TEST_F(Takes, ListsThePassagesThatHaveTakes) {
+    addTake(u"free"_s, placed(u"custom-1"_s, {}));
+    addTake(a, placed(a, john + u';' + genesis));
+    addTake(b, placed(b, john + u';' + genesis));
+    const QString id = u"project-"_s + john + u';' + genesis;
+
+    const QList<Pericope> passages = takes().pericopesWithRecordings();
+    ASSERT_EQ(passages.size(), 3);
+    EXPECT_EQ(passages[0], (Pericope{id + u"#1"_s, u"Genesis"_s, u"1:1–31"_s, u"Genesis 1:1–31"_s,
+                                     john + u';' + genesis}));
+    EXPECT_EQ(passages[1].id, id + u"#0"_s);
+    EXPECT_EQ(passages[2], Pericope{.id = u"custom-1"_s});
+
+    takes().renameRecording(b, u"Latest"_s);
+    const QList<RecentRecording> recent = takes().recentRecordings();
+    ASSERT_EQ(recent.size(), 3);
+    EXPECT_EQ(recent[0].pericope.title, u"Latest"_s);
+    EXPECT_EQ(recent[1].recording.id, a);
+}
+
+TEST_F(Takes, ATakeWithoutAProjectIsListedOnlyForTheCoordinator) {
+    const QString project = std::exchange(context.activeId, {});
+    addTake(a, [](Take& take) { take.projectId.clear(); });
+    context.activeId = project;
+    EXPECT_EQ(idsOf(takes().recordingsForProjects({b})), "a");
+    context.coordinator = false;
+    EXPECT_EQ(idsOf(takes().recordingsForProjects({b})), "");
+    EXPECT_TRUE(takes().recentRecordings().isEmpty());
+    EXPECT_EQ(idsOf(takes().currentRecordings()), "a");
+    EXPECT_EQ(idsOf(takes().takesInProject(project)), "a");
+    EXPECT_EQ(idsOf(takes().takesInProject(b)), "");
+}
+
+TEST_F(Takes, AStatusChangeLeavesOneAuditComment) {
+    addTake(a);
+    context.projects[context.activeId].currentRound = 2;
+    notifications.clear();
+    takes().setRecordingStatusWithAudit(a, RecordingStatus::draft, u"Draft"_s);
+    EXPECT_TRUE(notifications.isEmpty());
+
+    takes().setRecordingStatusWithAudit(a, RecordingStatus::draft, u"Draft"_s, 2, u"Peer"_s);
+    EXPECT_EQ(notifications, QList<Topics>{Topic::takes | Topic::comments});
+    EXPECT_EQ(stored(a).statusEditCount, 1);
+    const auto audit = comments().refineCommentsFor(a);
+    ASSERT_EQ(audit.size(), 1);
+    EXPECT_EQ(audit[0].text, u"→ 2 Peer · Draft"_s);
+    EXPECT_EQ(audit[0].authorName, u"ME"_s);
+    EXPECT_EQ(audit[0].round, 2);
+}
+
+TEST_F(Takes, PassageWideEditsLeaveOtherAuthorsAlone) {
+    addTake(a, [](Take& take) { take.verseMarkers = test::makeMarkers(2); });
+    const Take theirs = addTake(b, [](Take& take) { take.authorFingerprint = u"other"_s; });
+    EXPECT_EQ(takes().updatePassageLabel(u"Name"_s, john), 1);
+    EXPECT_EQ(takes().updatePassageLabel(u"Name"_s, john), 0);
+    EXPECT_EQ(takes().updatePassageReference(genesis, john), 1);
+    EXPECT_TRUE(stored(a).verseMarkers.isEmpty());
+    EXPECT_EQ(stored(a).verseMarkersEditCount, 1);
+    EXPECT_EQ(stored(b), theirs);
+
+    EXPECT_EQ(takes().restampCountsTowardProgress(theirs.pericopeId, false), 2);
+    addTake(u"later"_s);
+    EXPECT_FALSE(stored(u"later"_s).countsTowardProgress);
+}
+
+TEST_F(Takes, TheRefineTakeFollowsEditsAndEndsWithTheTake) {
+    const Take take = addTake(a);
+    comments().addRefineComment(test::makeComment(b, a));
+    takes().focus().selectForRefine(take);
+    EXPECT_EQ(context.tab, 3);
+    EXPECT_EQ(comments().unreadRefineCommentCount(a), 0);
+    takes().renameRecording(a, b);
+    EXPECT_EQ(takes().focus().refineRecording()->label, b);
+
+    takes().softDeleteRecording(a);
+    takes().restoreRecording(a);
+    EXPECT_FALSE(takes().focus().refineRecording());
+    EXPECT_EQ(idsOf(takes().currentRecordings()), "a");
+}
+
+TEST_F(Takes, AdoptsOnlyWhatWasMadeOnThisInstall) {
+    context.fingerprint = u"old"_s;
+    addTake(a, [](Take& take) { take.btUpdatedBy = u"old"_s; });
+    addTake(b, [](Take& take) { take.checksum = u"imported"_s; });
+    comments().addRefineComment({.id = a, .recordingId = a, .authorFingerprint = u"old"_s});
+    comments().addRefineComment(
+        {.id = b, .recordingId = a, .authorFingerprint = u"old"_s, .authorIsImported = true});
+    context.fingerprint = u"new"_s;
+
+    EXPECT_EQ(takes().orphanedAuthorFingerprints(), QStringList{u"old"_s});
+    EXPECT_EQ(takes().adoptOrphanedTakes({u"old"_s}), 1);
+    EXPECT_EQ(comments().adoptOrphanedComments({u"old"_s}), 1);
+    EXPECT_EQ(stored(a).btUpdatedBy, u"new"_s);
+    EXPECT_TRUE(takes().orphanedAuthorFingerprints().isEmpty());
+}
+
+TEST_F(Takes, TheContentRevisionFollowsContentAlone) {
+    addTake(a);
+    addTake(b, [](Take& take) { take.projectId = b; });
+    const auto changes = [this](const std::function<void()>& action) {
+        const quint64 before = takes().contentRevision(context.activeId);
+        action();
+        return takes().contentRevision(context.activeId) != before;
+    };
+    EXPECT_TRUE(changes([this] { comments().addRefineComment(test::makeComment(b, a)); }));
+    EXPECT_FALSE(changes([this] { comments().markRefineCommentsViewed(a); }));
+    EXPECT_TRUE(changes([this] { comments().toggleReaction(a, b, u"👍"_s); }));
+    EXPECT_FALSE(changes([this] { takes().renameRecording(b, a); }));
+    EXPECT_TRUE(changes([this] { takes().softDeleteRecording(a); }));
+    EXPECT_FALSE(changes([this] { comments().toggleReaction(a, b, u"👍"_s); }));
+}
+
+} // namespace
+} // namespace orvel
