@@ -136,19 +136,27 @@ void MediaIndex::queueDeletion(MediaKind kind, const QStringList& paths) {
     }
 }
 
-void MediaIndex::deleteQueuedFiles() {
+// On this thread, so that no record can come to name a file between the test and its deletion.
+bool MediaIndex::deleteSomeQueuedFiles() {
+    constexpr int filesPerTurn = 64;
+    bool moreWaiting = false;
     for (const MediaKind kind : {MediaKind::audio, MediaKind::image}) {
-        const QSet<QString> queued = std::exchange(files(kind).awaitingDeletion, {});
+        QSet<QString>& queued = files(kind).awaitingDeletion;
         if (queued.isEmpty() || hasUnreadRecords()) {
+            queued.clear();
             continue;
         }
         const QSet<QString> uncounted = uncountedPaths(kind);
-        for (const QString& path : queued) {
+        for (int taken = 0; taken < filesPerTurn && !queued.isEmpty(); ++taken) {
+            const QString path = *queued.cbegin();
+            queued.remove(path);
             if (!files(kind).references.contains(path) && !uncounted.contains(path)) {
                 QFile::remove(path);
             }
         }
+        moreWaiting |= !queued.isEmpty();
     }
+    return moreWaiting;
 }
 
 } // namespace orvel

@@ -66,7 +66,8 @@ private:
     [[nodiscard]] PathTest referencePredicate(MediaKind kind) const;
 
     void queueDeletion(MediaKind kind, const QStringList& paths);
-    void deleteQueuedFiles();
+    /// Deletes as many as fit into a frame, and says whether more are waiting.
+    [[nodiscard]] bool deleteSomeQueuedFiles();
 
     std::array<Files, 2> _files;
     std::vector<PathSource> _audioSources;

@@ -3,6 +3,8 @@
 #include "platform/preferences/preference_store.h"
 #include "utils/async.h"
 
+#include <QTimer>
+
 namespace orvel {
 namespace {
 
@@ -50,7 +52,7 @@ void StoreCore::save(Write write) {
 void StoreCore::deleteFilesIfUnreferenced(MediaKind kind, const QStringList& paths) {
     _media.queueDeletion(kind, paths);
     // Not now, even when nothing is pending: the caller may not have saved its change yet.
-    QMetaObject::invokeMethod(this, &StoreCore::deleteFilesIfSafe, Qt::QueuedConnection);
+    scheduleDeletion();
 }
 
 QCoro::Task<bool> StoreCore::flush() {
@@ -86,7 +88,7 @@ void StoreCore::endBatch() {
     }
     // The writes go first: those of a listener must not be overtaken by older ones.
     releaseHeldWrites();
-    QMetaObject::invokeMethod(this, &StoreCore::deleteFilesIfSafe, Qt::QueuedConnection);
+    scheduleDeletion();
     deliver();
 }
 
@@ -112,9 +114,19 @@ void StoreCore::releaseHeldWrites() {
     }
 }
 
+void StoreCore::scheduleDeletion() {
+    if (std::exchange(_deletionScheduled, true)) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        _deletionScheduled = false;
+        deleteFilesIfSafe();
+    });
+}
+
 void StoreCore::deleteFilesIfSafe() {
-    if (!isBatching() && !_preferences.hasPendingWrites()) {
-        _media.deleteQueuedFiles();
+    if (!isBatching() && !_preferences.hasPendingWrites() && _media.deleteSomeQueuedFiles()) {
+        scheduleDeletion();
     }
 }
 

@@ -96,6 +96,7 @@ private:
     void endBatch();
     void deliver();
     void releaseHeldWrites();
+    void scheduleDeletion();
     void deleteFilesIfSafe();
 
     PreferenceStore& _preferences;
@@ -105,6 +106,7 @@ private:
 
     int _openBatches = 0;
     bool _delivering = false;
+    bool _deletionScheduled = false;
     Topics _undelivered;
     std::vector<Write> _heldWrites;
 };

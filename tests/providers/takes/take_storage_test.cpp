@@ -1,6 +1,8 @@
 #include "stores_fixture.h"
 #include "utils/files.h"
 
+#include <QDir>
+
 namespace orvel {
 namespace {
 
@@ -116,6 +118,15 @@ TEST_F(TakeStorage, AudioGoesOnlyOnceItsRemovalIsDurable) {
     profile.disk().setFailing(false);
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(take.filePath); }));
     EXPECT_TRUE(QFile::exists(shared.filePath));
+}
+
+TEST_F(TakeStorage, ALargeProjectsAudioGoesOverSeveralTurns) {
+    for (int number = 0; number < 300; ++number) {
+        addTake(QString::number(number));
+    }
+    takes().removeProjectTakes(context.activeId);
+    EXPECT_TRUE(
+        test::waitUntil([this] { return QDir(profile.supportPath(u"media"_s)).isEmpty(); }));
 }
 
 QCoro::Task<int> replaceSlowly(StoreCore& core, TakeStore& takes, Take edited, Promise<> resume) {
