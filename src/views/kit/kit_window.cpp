@@ -1,5 +1,6 @@
 #include "views/kit/kit_window.h"
 
+#include "views/kit/input/drag_scrolling.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
 #include "views/kit/overlays/sheet.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 namespace orvel {
 
@@ -42,7 +44,8 @@ KitWindow::KitWindow(Localization& localization)
       _snackBars(new SnackBarHost(this)),
       _tooltip(new Tooltip(this)),
       _sheets(std::make_unique<SheetHost>(*this)),
-      _pages(std::make_unique<PageStack>(*this)) {
+      _pages(std::make_unique<PageStack>(*this)),
+      _dragScrolling(std::make_unique<DragScrolling>(*this)) {
     setPalette(kitPalette());
     setFont(type::bodyMedium.font());
     setAutoFillBackground(true);
@@ -73,31 +76,46 @@ KitWindow* KitWindow::around(const QWidget& widget) {
 }
 
 bool KitWindow::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    const bool isPress = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-    const bool matters = isPress || type == QEvent::KeyPress || type == QEvent::ToolTip ||
-                         type == QEvent::Wheel || type == QEvent::Leave;
-    auto* widget = matters ? qobject_cast<QWidget*>(watched) : nullptr;
-    if (!widget || !isAncestorOf(widget)) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        return watched == window()->windowHandle() &&
+               filterMouse(*static_cast<QMouseEvent*>(event));
+    case QEvent::KeyPress:
+    case QEvent::ToolTip:
+    case QEvent::Wheel:
+    case QEvent::Leave: {
+        auto* child = qobject_cast<QWidget*>(watched);
+        return child && isAncestorOf(child) && filterForChild(*child, *event);
+    }
+    default:
         return false;
     }
-    if (type == QEvent::ToolTip) {
-        _tooltip->showFor(*widget, widget->rect(), widget->toolTip());
-        return !widget->toolTip().isEmpty();
+}
+
+bool KitWindow::filterMouse(const QMouseEvent& event) {
+    if (event.type() == QEvent::MouseButtonPress) {
+        _tooltip->hide();
+        // Focus rings are for those who steer by keyboard.
+        window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        if (event.button() == Qt::BackButton) {
+            _layers->goBack();
+        }
+    }
+    return event.button() == Qt::BackButton || _dragScrolling->handle(event);
+}
+
+bool KitWindow::filterForChild(QWidget& child, const QEvent& event) {
+    if (event.type() == QEvent::ToolTip) {
+        _tooltip->showFor(child, child.rect(), child.toolTip());
+        return !child.toolTip().isEmpty();
     }
     _tooltip->hide();
-    // Focus rings are for those who steer by keyboard.
-    if (isPress) {
-        window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
-            _layers->goBack();
-            return true;
-        }
-    } else if (type == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-            window()->setAttribute(Qt::WA_KeyboardFocusChange);
-        }
+    const int key =
+        event.type() == QEvent::KeyPress ? static_cast<const QKeyEvent&>(event).key() : 0;
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
     }
     return false;
 }

@@ -7,6 +7,7 @@
 
 namespace orvel {
 
+class DragScrolling;
 class LayerStack;
 class Tooltip;
 
@@ -32,12 +33,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool filterMouse(const QMouseEvent& event);
+    bool filterForChild(QWidget& child, const QEvent& event);
+
     Localization& _localization;
     LayerStack* _layers;
     SnackBarHost* _snackBars;
     Tooltip* _tooltip;
     std::unique_ptr<SheetHost> _sheets;
     std::unique_ptr<PageStack> _pages;
+    std::unique_ptr<DragScrolling> _dragScrolling;
 };
 
 } // namespace orvel

@@ -3,8 +3,8 @@
 #include "views/kit/controls/progress.h"
 #include "views/kit/theme/text_block.h"
 
-#include <QKeyEvent>
 #include <QPainter>
+#include <QTimerEvent>
 #include <QVariant>
 #include <algorithm>
 
@@ -100,17 +100,7 @@ bool ButtonBase::event(QEvent* event) {
         update();
         return true;
     }
-    if (event->type() == QEvent::KeyPress && isBusy()) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            return true;
-        }
-    }
     return Pressable::event(event);
-}
-
-bool ButtonBase::hitButton(const QPoint& position) const {
-    return !isBusy() && Pressable::hitButton(position);
 }
 
 Button::Button(Options options)

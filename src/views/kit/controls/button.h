@@ -41,7 +41,7 @@ protected:
                            int size) const;
 
     bool event(QEvent* event) override;
-    [[nodiscard]] bool hitButton(const QPoint& position) const override;
+    [[nodiscard]] bool takesTaps() const override { return isEnabled() && !isBusy(); }
 
 private:
     Icon _icon;

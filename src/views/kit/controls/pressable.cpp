@@ -16,6 +16,12 @@ void run(Callback callback) { // NOLINT(performance-unnecessary-value-param)
     }
 }
 
+bool isButtonEvent(const QEvent& event) {
+    const bool isMouse =
+        event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick;
+    return isMouse && static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton;
+}
+
 } // namespace
 
 Pressable::Pressable() {
@@ -87,6 +93,12 @@ void Pressable::drawInk(QPainter& painter, const QRectF& shape, double radius,
 bool Pressable::event(QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         _focusedByKeyboard = window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    } else if (event->type() == QEvent::UngrabMouse && isDown()) {
+        abandonPress();
+    } else if (!takesTaps() && isButtonEvent(*event)) {
+        // Qt would pass it on, and a tap on a disabled button would open the row around it.
+        event->accept();
+        return true;
     }
     return QAbstractButton::event(event);
 }
@@ -94,10 +106,10 @@ bool Pressable::event(QEvent* event) {
 void Pressable::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (!event->isAutoRepeat()) {
+        if (takesTaps() && !event->isAutoRepeat()) {
             click();
         }
-    } else if (key == Qt::Key_Space) {
+    } else if (key == Qt::Key_Space && takesTaps()) {
         QAbstractButton::keyPressEvent(event);
     } else {
         // The base would move the focus on arrow keys, which belong to the screen.
@@ -106,17 +118,11 @@ void Pressable::keyPressEvent(QKeyEvent* event) {
 }
 
 void Pressable::mousePressEvent(QMouseEvent* event) {
-    _pressOrigin = event->globalPosition().toPoint();
     _abandoned = false;
     QAbstractButton::mousePressEvent(event);
 }
 
 void Pressable::mouseMoveEvent(QMouseEvent* event) {
-    // A finger that scrolls carries the button along under it, and is no tap.
-    if (isFromTouch(*event) &&
-        (event->globalPosition().toPoint() - _pressOrigin).manhattanLength() > pressSlop) {
-        abandonPress();
-    }
     if (!_abandoned) {
         QAbstractButton::mouseMoveEvent(event);
     }

@@ -37,6 +37,7 @@ protected:
     /// Lays the hover, press and focus looks over `shape`, in the colour of the content.
     void drawInk(QPainter& painter, const QRectF& shape, double radius,
                  const QColor& content) const;
+    [[nodiscard]] virtual bool takesTaps() const { return isEnabled(); }
     [[nodiscard]] bool showsFocus() const { return hasFocus() && _focusedByKeyboard; }
 
     bool event(QEvent* event) override;
@@ -54,7 +55,6 @@ private:
     Callback _onMenu;
     LongPressRecognizer* _longPress = nullptr;
     Tween _press{this};
-    QPoint _pressOrigin;
     bool _abandoned = false;
     bool _focusedByKeyboard = false;
 };

@@ -98,6 +98,7 @@ void TextField::createEditor() {
         connect(_line, &QLineEdit::textChanged, this, &TextField::handleTextChange);
     } else {
         _editor = _area = new QTextEdit;
+        _area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         _area->setAcceptRichText(false);
         _area->setTabChangesFocus(true);
         _area->document()->setDocumentMargin(2);
@@ -293,6 +294,11 @@ bool TextField::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         updateLook();
         emit focusChanged(event->type() == QEvent::FocusIn);
+    } else if (event->type() == QEvent::LayoutDirectionChange && _line) {
+        // Latin text, too, starts by the icon and the label of a mirrored field.
+        _line->setAlignment(_line->isRightToLeft()
+                                ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter
+                                : Qt::AlignLeading | Qt::AlignVCenter);
     } else if (event->type() == QEvent::Resize && _area) {
         QMetaObject::invokeMethod(this, &TextField::fitLines, Qt::QueuedConnection);
     }

@@ -44,6 +44,7 @@ bool LongPressRecognizer::eventFilter(QObject*, QEvent* event) {
         break;
     }
     case QEvent::MouseButtonRelease:
+    case QEvent::UngrabMouse:
     case QEvent::Hide:
     case QEvent::EnabledChange:
         cancel();

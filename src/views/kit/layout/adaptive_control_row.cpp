@@ -30,7 +30,7 @@ AdaptiveControlRow::AdaptiveControlRow(const AdaptiveRowOptions& options,
     : _options(options),
       _more(new IconButton(
           {.icon = Icon::MoreHoriz, .size = moreButtonSize, .onTap = [this] { openOverflow(); }})),
-      _titleLine(row()),
+      _titleLine(row({.padding = {0, 8, 0, 0}}, {})),
       _line(row()) {
     setLayout(column({.justify = Align::Center}, {_titleLine, _line}));
     setSizePolicy(options.pack == AdaptiveRowPack::Hug ? QSizePolicy::Maximum

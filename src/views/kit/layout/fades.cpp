@@ -1,11 +1,11 @@
 #include "views/kit/layout/fades.h"
 
+#include "views/kit/input/drag_scrolling.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
 
 #include <QPainter>
 #include <QScrollBar>
-#include <QScroller>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -54,7 +54,7 @@ FadingChipRow::FadingChipRow(FlexItems chips, const FlexOptions& options)
     setWidget(boxed(_content));
     widget()->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    setDragScroll(*this, DragScroll::ByFingerOrMouse);
 
     const QScrollBar* bar = horizontalScrollBar();
     const auto follow = [this, bar] {

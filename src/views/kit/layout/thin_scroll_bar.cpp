@@ -1,11 +1,11 @@
 #include "views/kit/layout/thin_scroll_bar.h"
 
+#include "views/kit/input/drag_scrolling.h"
 #include "views/kit/theme/painting.h"
 
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScroller>
 #include <QStyle>
 #include <algorithm>
 
@@ -27,6 +27,8 @@ ThinScrollBar::ThinScrollBar(QAbstractScrollArea& area)
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area.viewport()->setAutoFillBackground(false);
+    setDragScroll(area, DragScroll::ByFinger);
+    setDragScroll(*this, DragScroll::Never);
     area.installEventFilter(this);
     area.viewport()->installEventFilter(this);
 
@@ -45,20 +47,11 @@ ThinScrollBar::ThinScrollBar(QAbstractScrollArea& area)
     place();
 }
 
-bool ThinScrollBar::eventFilter(QObject* watched, QEvent* event) {
+bool ThinScrollBar::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange) {
         place();
     } else if (event->type() == QEvent::Scroll) {
         noteUserScroll();
-    } else if (event->type() == QEvent::Polish && watched == &_area) {
-        QScroller::grabGesture(_area.viewport(), QScroller::TouchGesture);
-        QScroller* scroller = QScroller::scroller(_area.viewport());
-        QScrollerProperties properties = scroller->scrollerProperties();
-        for (const auto metric : {QScrollerProperties::HorizontalOvershootPolicy,
-                                  QScrollerProperties::VerticalOvershootPolicy}) {
-            properties.setScrollMetric(metric, QScrollerProperties::OvershootAlwaysOff);
-        }
-        scroller->setScrollerProperties(properties);
     }
     return false;
 }

@@ -1,8 +1,9 @@
 #include "views/kit/lists/keyed_column.h"
 
+#include "views/kit/input/drag_scrolling.h"
+
 #include <QKeyEvent>
 #include <QScrollArea>
-#include <QScroller>
 #include <algorithm>
 
 namespace orvel {
@@ -88,16 +89,7 @@ int KeyedColumn::dragRow(int index, int top) {
 DragHandle::DragHandle(const QString& tooltip, Icon icon)
     : IconButton({.icon = icon, .tooltip = tooltip}) {
     setCursor(Qt::SizeVerCursor);
-}
-
-bool DragHandle::event(QEvent* event) {
-    // A finger on the handle moves the row, not the list.
-    if (auto* area = _dragging && event->type() == QEvent::MouseMove
-                         ? ancestorOf<QScrollArea>(*this)
-                         : nullptr) {
-        QScroller::scroller(area->viewport())->stop();
-    }
-    return IconButton::event(event);
+    setDragScroll(*this, DragScroll::Never);
 }
 
 void DragHandle::keyPressEvent(QKeyEvent* event) {

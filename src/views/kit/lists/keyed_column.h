@@ -68,7 +68,6 @@ public:
     explicit DragHandle(const QString& tooltip, Icon icon = Icon::DragIndicator);
 
 protected:
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -166,6 +166,8 @@ void ListView::paintRow(QPainter& painter, const QModelIndex& index) const {
 bool ListView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave) {
         setHovered({});
+    } else if (event->type() == QEvent::UngrabMouse) {
+        update(std::exchange(_pressed, {}).index);
     } else if (event->type() == QEvent::ToolTip) {
         const QPoint position = static_cast<QHelpEvent*>(event)->pos();
         for (const auto& zone : zonesOf(indexAt(position))) {
@@ -198,7 +200,6 @@ void ListView::scrollContentsBy(int dx, int dy) {
 void ListView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         _pressed = targetAt(event->pos());
-        _pressOrigin = event->pos();
         update(_pressed.index);
     }
 }
@@ -206,8 +207,6 @@ void ListView::mousePressEvent(QMouseEvent* event) {
 void ListView::mouseMoveEvent(QMouseEvent* event) {
     if (!isFromTouch(*event)) {
         setHovered(targetAt(event->pos()));
-    } else if ((event->pos() - _pressOrigin).manhattanLength() > pressSlop) {
-        update(std::exchange(_pressed, {}).index);
     }
 }
 

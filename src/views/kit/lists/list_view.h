@@ -102,7 +102,6 @@ private:
     Target _hovered;
     Target _pressed;
     std::optional<int> _focusedZone;
-    QPoint _pressOrigin;
 };
 
 } // namespace orvel

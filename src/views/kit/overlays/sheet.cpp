@@ -70,7 +70,7 @@ Sheet::Sheet(const Ui& ui, const DialogOptions& options)
                             centered(iconView(options.icon, options.iconSize, options.iconColor))));
     }
     _header->add(_titleRow);
-    assemble({.padding = {sidePadding, 0, sidePadding, 20}, .spacing = 16}, options.scrolls, 0);
+    assemble({.padding = {sidePadding, 0, sidePadding, 16}, .spacing = 16}, options.scrolls, 0);
     setTitle(options.title);
     if (!options.message.isEmpty()) {
         add<Label>({.text = options.message,
@@ -83,10 +83,22 @@ void Sheet::assemble(const FlexOptions& body, bool scrolls, int bottomPadding) {
     _scroller = scrolls ? new ScrollColumn(body) : nullptr;
     _body = scrolls ? &_scroller->content() : column(body, {});
     _actions = flow({.justify = Align::End}, {});
+    // Shows where the rows pass out of sight, while there are more of them.
+    auto* edge = new Surface({});
+    edge->setFixedHeight(1);
+    if (scrolls) {
+        const QScrollBar* bar = _scroller->verticalScrollBar();
+        const auto follow = [edge, bar] {
+            edge->setDecoration(
+                {.color = bar->value() < bar->maximum() ? colors::outlineVariant : QColor()});
+        };
+        connect(bar, &QScrollBar::rangeChanged, edge, follow);
+        connect(bar, &QScrollBar::valueChanged, edge, follow);
+    }
     panel().setLayout(
         column({.padding = {0, 0, 0, bottomPadding}},
-               {_header, expanded(scrolls ? FlexItem(_scroller) : FlexItem(_body)), _footer,
-                column({.padding = {sidePadding, 4, sidePadding, sidePadding}}, {_actions})}));
+               {_header, expanded(scrolls ? FlexItem(_scroller) : FlexItem(_body)), edge, _footer,
+                column({.padding = {sidePadding, 8, sidePadding, 20}}, {_actions})}));
 }
 
 Button* Sheet::addAction(ButtonOptions options) {

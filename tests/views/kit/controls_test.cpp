@@ -1,0 +1,122 @@
+#include "support/manual_clock.h"
+#include "support/ui/test_window.h"
+#include "utils/literals.h"
+#include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/selectable_region.h"
+#include "views/kit/controls/slider.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/controls/toggles.h"
+#include "views/kit/input/auto_scroll_gate.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+namespace orvel {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ListRow, TellsTapsFromMenusAndFromItsOwnButtons) {
+    test::TestWindow w;
+    QString events;
+    auto* more = new IconButton({.icon = Icon::MoreVert, .onTap = [&] { events += u'b'; }});
+    auto* tile = new ListRow({.title = u"A & B"_s,
+                              .trailing = more,
+                              .onTap = [&] { events += u't'; },
+                              .onMenu = [&] { events += u'm'; }});
+    w.show(boxed(column({tile})));
+
+    w.click(u"A & B"_s);
+    w.click(*more);
+    w.longPress(*tile);
+    w.rightClick(*tile);
+    w.press(Qt::Key_Tab);
+    w.press(Qt::Key_Return);
+    EXPECT_EQ(events, u"tbmmt"_s);
+
+    more->setBusy(true);
+    w.click(*more);
+    more->setBusy(false);
+    more->setEnabled(false);
+    w.click(*more);
+    EXPECT_EQ(events, u"tbmmt"_s);
+}
+
+TEST(Controls, ReportOnlyWhatTheUserChanges) {
+    test::TestWindow w;
+    QList<int> reports;
+    const auto report = [&reports](int value) { reports.append(value); };
+    auto* toggle = new SwitchRow({.title = u"Switch"_s, .onChanged = report});
+    auto* segments = new SegmentedButton(
+        {.segments = {{u"a"_s}, {u"b"_s}, {u"c"_s}}, .multiple = true, .onChanged = report});
+    auto* slider = new Slider({.maximum = 9, .onChanged = report});
+    w.show(boxed(column({toggle, segments, slider})));
+    toggle->setChecked(true);
+    segments->setSelected(2);
+    slider->setValue(3);
+
+    w.click(u"Switch"_s);
+    w.click(u"c"_s);
+    w.click(u"b"_s);
+    w.click(*slider, QPoint(slider->width() - 2, 20));
+    EXPECT_EQ(reports, (QList{0, 1, 9}));
+    EXPECT_EQ(segments->selection(), (QSet{1, 2}));
+}
+
+TEST(TextField, GrowsToItsLimitsAndCutsFromItsOwnMenu) {
+    test::TestWindow w;
+    int edits = 0;
+    auto* field = new TextField(
+        {.maxLines = 3, .maxLength = 9, .onChanged = [&edits](const QString&) { ++edits; }});
+    w.show(boxed(column({field})));
+    field->setText(u"old"_s);
+    EXPECT_EQ(edits, 0);
+    const int oneLine = field->height();
+
+    w.fill(*field, u"a\nb\nc"_s);
+    const int threeLines = field->height();
+    w.type(u"\nd\nefgh"_s);
+    EXPECT_GT(threeLines, oneLine);
+    EXPECT_EQ(field->height(), threeLines);
+    EXPECT_EQ(field->text(), u"a\nb\nc\nd\ne"_s);
+
+    field->selectAll();
+    w.rightClick(*field);
+    w.click(w.l10n().cutButton());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"a\nb\nc\nd\ne"_s);
+    EXPECT_EQ(field->height(), oneLine);
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST(OrvelSelectableRegion, CapsACopyWithoutSplittingACharacter) {
+    test::TestWindow w;
+    auto& region = w.show(
+        new OrvelSelectableRegion({.text = u"x"_s + u"😀"_s.repeated(200), .capsCopies = true}));
+    region.selectAll();
+    region.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"x"_s + u"😀"_s.repeated(119));
+}
+
+TEST(AutoScrollGate, WaitsForTheUserAndFollowsEachItemOnce) {
+    test::ManualClock clock;
+    AutoScrollGate gate(clock);
+    gate.onUserScrollEnd();
+    EXPECT_FALSE(gate.shouldAutoScrollTo(-1));
+    EXPECT_TRUE(gate.shouldAutoScrollTo(0));
+    EXPECT_FALSE(gate.shouldAutoScrollTo(0));
+
+    gate.onUserScrollStart();
+    clock.advance(1min);
+    EXPECT_FALSE(gate.shouldAutoScrollTo(1));
+    gate.onUserScrollEnd();
+    clock.advance(4999ms);
+    EXPECT_FALSE(gate.shouldAutoScrollTo(1));
+    clock.advance(1ms);
+    EXPECT_TRUE(gate.shouldAutoScrollTo(1));
+}
+
+} // namespace
+
+} // namespace orvel

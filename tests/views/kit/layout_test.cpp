@@ -1,0 +1,128 @@
+#include "support/ui/test_window.h"
+#include "utils/literals.h"
+#include "views/kit/controls/chip.h"
+#include "views/kit/layout/adaptive_control_row.h"
+#include "views/kit/layout/fades.h"
+
+#include "views/kit/layout/scroll_column.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace orvel {
+
+namespace {
+
+TEST(FlexLayout, TheLongTextGivesWayAndTheRowMirrors) {
+    test::TestWindow w;
+    w.resize(360, 560);
+    auto* text = label(u"a rather long sentence "_s.repeated(6));
+    auto* button = new Button({.text = u"Save"_s});
+    auto* below = label(u"Below"_s);
+    w.show(boxed(column({row({.padding = {20, 0, 0, 0}}, {text, button}), below})));
+
+    EXPECT_EQ(button->width(), button->sizeHint().width());
+    EXPECT_EQ(text->x(), 20);
+    EXPECT_GE(text->height(), 3 * type::bodyMedium.lineHeight());
+    EXPECT_EQ(below->y(), text->height());
+
+    w.localization.setLanguage(u"ar"_s);
+    w.settle();
+    EXPECT_EQ(text->geometry().right(), 339);
+    EXPECT_EQ(button->x(), 0);
+}
+
+TEST(TextBlock, NeverOutgrowsItsLinesAndFitsItsOwnWidth) {
+    for (const QString& text :
+         {u"Several short words in a row, and more"_s, u"Unbreakable"_s.repeated(9),
+          u"نص عربي طويل لا يتسع في سطر واحد أبدا"_s, u"很长的中文句子没有空格但是需要换行显示"_s,
+          u"one\ntwo\nthree"_s}) {
+        const TextBlock cut({{text, type::bodyMedium}}, 60, {.maxLines = 2}, Qt::LeftToRight);
+        EXPECT_TRUE(cut.isElided()) << text.toStdString();
+        EXPECT_LE(cut.size().width(), 61);
+        EXPECT_EQ(cut.size().height(), 2 * type::bodyMedium.lineHeight());
+        EXPECT_FALSE(TextBlock({{text, type::bodyMedium}}, textWidth(text, type::bodyMedium), {},
+                               Qt::LeftToRight)
+                         .isElided());
+    }
+}
+
+TEST(AdaptiveControlRow, ShedsByPriorityAndItsControlsWorkFromTheSheet) {
+    test::TestWindow w;
+    int taps = 0;
+    const auto control = [&taps](const QString& name) {
+        return new IconButton(
+            {.icon = Icon::Mic, .tooltip = name, .size = 100, .onTap = [&taps] { ++taps; }});
+    };
+    const QList<AdaptiveControl> controls{
+        {.view = control(u"first"_s), .priority = ControlPriority::Secondary, .leavesFirst = true},
+        {.view = control(u"second"_s), .priority = ControlPriority::Secondary},
+        {.view = control(u"third"_s), .priority = ControlPriority::Overflowable},
+        {.view = control(u"kept"_s), .priority = ControlPriority::Secondary, .keep = true},
+        {.view = control(u"primary"_s)}};
+    auto& controlRow = w.show(new AdaptiveControlRow({.spacing = 0}, controls));
+
+    for (const auto& [width, shed] : {std::pair(480, 0), {460, 1}, {360, 2}, {600, 0}, {360, 2}}) {
+        w.resize(width, 560);
+        for (int index = 0; index < controls.size(); ++index) {
+            EXPECT_EQ(controlRow.isOverflowed(controls[index].view), index < shed)
+                << width << ' ' << index;
+        }
+    }
+    w.click(w.l10n().moreActions());
+    w.click(u"second"_s);
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(w.ui().pages.isAtHome());
+
+    controls[3].view->hide();
+    controls[4].view->hide();
+    EXPECT_TRUE(w.waitFor(u"first"_s));
+}
+
+TEST(FadingChipRow, ScrollsToItsChipsAndTheyTakeTaps) {
+    test::TestWindow w;
+    auto* chips = new FadingChipRow;
+    int tapped = -1;
+    for (int index = 0; index < 40; ++index) {
+        chips->content().add<Chip>(
+            {.text = QString::number(index), .onTap = [&tapped, index] { tapped = index; }});
+    }
+    w.show(boxed(column({chips})));
+    w.click(u"39"_s);
+    EXPECT_EQ(tapped, 39);
+    const int atEnd = chips->horizontalScrollBar()->value();
+
+    w.drag(w.find(u"30"_s), {10, 10}, {210, 10});
+    EXPECT_TRUE(
+        test::waitUntil([&] { return chips->horizontalScrollBar()->value() < atEnd - 100; }));
+    EXPECT_EQ(tapped, 39) << "a drag is no tap";
+}
+
+TEST(ScrollColumn, ScrollsUnderAFingerWithoutTapping) {
+    test::TestWindow w;
+    auto* scroller = new ScrollColumn;
+    int taps = 0;
+    for (int index = 0; index < 60; ++index) {
+        scroller->content().add<Button>({.fullWidth = true, .onTap = [&taps] { ++taps; }});
+    }
+    w.show(scroller);
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    const auto finger = [&] { return QTest::touchEvent(w.window.windowHandle(), screen.get()); };
+
+    finger().press(0, {100, 500});
+    finger().release(0, {100, 500});
+    EXPECT_EQ(taps, 1);
+
+    finger().press(0, {100, 700});
+    for (int y = 680; y >= 400; y -= 20) {
+        finger().move(0, {100, y});
+    }
+    finger().release(0, {100, 400});
+    EXPECT_TRUE(test::waitUntil([&] { return scroller->verticalScrollBar()->value() >= 200; }));
+    EXPECT_EQ(taps, 1);
+}
+
+} // namespace
+
+} // namespace orvel

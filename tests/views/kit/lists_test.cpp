@@ -1,0 +1,88 @@
+#include "support/ui/test_window.h"
+#include "utils/literals.h"
+#include "views/kit/controls/list_row.h"
+#include "views/kit/lists/keyed_column.h"
+#include "views/kit/lists/list_view.h"
+
+#include <QStringListModel>
+#include <gtest/gtest.h>
+
+namespace orvel {
+
+namespace {
+
+void syncRows(KeyedColumn& rows, const QStringList& keys) {
+    rows.sync(
+        keys, std::identity{},
+        [](const QString& key) {
+            return new ListRow({.trailing = new DragHandle(u"move "_s + key)});
+        },
+        &ListRow::setTitle);
+}
+
+TEST(KeyedColumn, KeepsLivingRowsAndReordersThem) {
+    test::TestWindow w;
+    auto& rows = w.show(new KeyedColumn);
+    syncRows(rows, {u"a"_s, u"b"_s, u"c"_s});
+    const QPointer<QWidget> a = rows.rowFor(u"a"_s);
+    const QPointer<QWidget> b = rows.rowFor(u"b"_s);
+    syncRows(rows, {u"c"_s, u"d"_s, u"a"_s});
+    w.settle();
+    EXPECT_FALSE(b);
+    ASSERT_EQ(rows.rowFor(u"a"_s), a);
+    EXPECT_EQ(a->y(), 2 * 56);
+
+    QList<std::pair<int, int>> moves;
+    QObject::connect(&rows, &KeyedColumn::reordered,
+                     [&moves](int from, int to) { moves.append({from, to}); });
+    w.drag(w.find(u"move a"_s), {24, 24}, {24, -80});
+    EXPECT_EQ(a->y(), 0);
+    w.find(u"move c"_s).setFocus();
+    w.press(Qt::Key_Down);
+    EXPECT_EQ(moves, (QList<std::pair<int, int>>{{2, 0}, {1, 2}}));
+    EXPECT_EQ(rows.keys(), (QStringList{u"a"_s, u"d"_s, u"c"_s}));
+}
+
+class RowWithButton : public ListDelegate {
+public:
+    [[nodiscard]] int rowHeight(const QModelIndex&, int) const override { return 48; }
+    void paintRow(QPainter&, const QRect&, const QModelIndex&) const override {}
+    [[nodiscard]] QList<RowZone> zones(const QRect& rect, const QModelIndex&,
+                                       Qt::LayoutDirection direction) const override {
+        return {{.id = 7, .rect = RowCursor(rect, direction).takeEnd(48)}};
+    }
+};
+
+TEST(ListView, RowsAndTheirButtonsAnswerMouseAndKeyboard) {
+    QStringListModel model;
+    QStringList names;
+    for (int row = 0; row < 500; ++row) {
+        names.append(QString::number(row));
+    }
+    model.setStringList(names);
+    test::TestWindow w;
+    auto& list = w.show(new ListView(&model, new RowWithButton));
+    QStringList events;
+    const auto noting = [&events](const char* what) {
+        return [&events, what](const QModelIndex& index) {
+            events.append(QString::fromLatin1(what) + index.data().toString());
+        };
+    };
+    QObject::connect(&list, &ListView::rowTapped, noting("row"));
+    QObject::connect(&list, &ListView::zoneTapped, noting("zone"));
+    QObject::connect(&list, &ListView::rowMenuRequested, noting("menu"));
+
+    w.click(u"400"_s);
+    w.click(*list.viewport(), list.zonesOf(model.index(399)).front().rect.center());
+    w.longPress(*list.viewport(), list.rowRect(model.index(398)).center());
+    w.rightClick(u"397"_s);
+    for (const Qt::Key key :
+         {Qt::Key_Tab, Qt::Key_Home, Qt::Key_Down, Qt::Key_Return, Qt::Key_Right, Qt::Key_Space}) {
+        w.press(key);
+    }
+    EXPECT_EQ(events.join(u' '), u"row400 zone399 menu398 menu397 row1 zone1"_s);
+}
+
+} // namespace
+
+} // namespace orvel

@@ -1,0 +1,174 @@
+#include "support/ui/test_window.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/dialogs.h"
+#include "views/kit/overlays/paged_sheet.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/sheet_dismiss_header.h"
+#include "views/kit/refresher.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace orvel {
+
+namespace {
+
+TEST(Sheet, GivesItsResultAndOnlyTheTopOneCloses) {
+    test::TestWindow w;
+    Sheet& lower = w.ui().sheets.open({.title = u"Lower"_s});
+    auto lowerResult = lower.result<int>();
+    auto name = showTextPrompt(w.ui(), {.title = u"Name"_s});
+
+    w.press(Qt::Key_Return);
+    EXPECT_TRUE(w.shows(u"Name"_s)) << "a blank name cannot be confirmed";
+    w.type(u"Mark é\n"_s);
+    EXPECT_EQ(test::await(std::move(name)), u"Mark é"_s);
+
+    EXPECT_TRUE(w.shows(u"Lower"_s));
+    w.goBack();
+    EXPECT_EQ(test::await(std::move(lowerResult)), std::nullopt);
+    EXPECT_TRUE(w.ui().pages.isAtHome());
+}
+
+TEST(Sheet, EveryWayOfClosingCanBeVetoed) {
+    test::TestWindow w;
+    Sheet& sheet = w.ui().sheets.open({.title = u"Editor"_s});
+    int requests = 0;
+    sheet.onCloseRequest([&requests] { ++requests; });
+    w.settle();
+
+    w.goBack();
+    w.press(Qt::Key_Left, Qt::AltModifier);
+    QTest::mouseClick(w.window.windowHandle(), Qt::BackButton);
+    w.click(sheet, QPoint(5, 5));
+    w.drag(*sheet.dismissHeader(), {100, 10}, {100, 70});
+    EXPECT_EQ(requests, 5);
+    EXPECT_TRUE(sheet.isOpen());
+    EXPECT_TRUE(w.window.close()) << "a sheet must not hold up quitting";
+}
+
+TEST(Sheet, HugsShortContentAndKeepsItsActionsInViewUnderLongContent) {
+    test::TestWindow w;
+    w.resize(360, 560);
+    Sheet& sheet = w.ui().sheets.open();
+    sheet.addPrimaryAction(u"Done"_s, [&sheet] { sheet.finish(true); });
+    auto result = sheet.result<bool>();
+    w.settle();
+    EXPECT_GT(sheet.panel().y(), 400);
+
+    sheet.add<Label>({.text = u"word "_s.repeated(600)});
+    w.settle();
+    EXPECT_EQ(sheet.panel().y(), 560 - qRound(560 * SheetOptions().maxHeight));
+    w.click(u"Done"_s);
+    EXPECT_EQ(test::await(std::move(result)), true);
+}
+
+TEST(Sheet, TrapsTheFocusInReadingOrderAndGivesItBack) {
+    test::TestWindow w;
+    auto& field = w.show(new TextField);
+    w.click(field);
+    auto* second = new Button({.text = u"Second"_s});
+    auto* first = new Button({.text = u"First"_s});
+    w.ui().sheets.open().add(row({first, second}));
+
+    for (const QWidget* expected : {first, second, first}) {
+        w.press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+    w.goBack();
+    EXPECT_TRUE(field.hasFocus());
+}
+
+TEST(Sheet, CancelsItsWaiterWhenTheWindowGoes) {
+    auto w = std::make_unique<test::TestWindow>();
+    auto answer = showDestructiveConfirm(w->ui(), u"Delete?"_s, {}, u"Delete"_s);
+    w->press(Qt::Key_Return);
+    w.reset();
+    EXPECT_THROW(test::await(std::move(answer)), Cancelled);
+}
+
+TEST(ActionSheet, SetsDestructiveRowsLastAndClosesBeforeActing) {
+    test::TestWindow w;
+    std::optional<bool> closedFirst;
+    showActionSheet(w.ui(), &w.window,
+                    {{.label = u"Remove"_s,
+                      .color = colors::error,
+                      .action = [&] { closedFirst = w.ui().pages.isAtHome(); }},
+                     {.label = u"Edit"_s, .action = [] { FAIL(); }, .enabled = false}});
+    EXPECT_LT(w.find(u"Edit"_s).y(), w.find(u"Remove"_s).y());
+    w.click(u"Edit"_s);
+    w.click(u"Remove"_s);
+    EXPECT_EQ(closedFirst, true);
+}
+
+TEST(Page, TakesBackAfterItsViewsAndPutsOffTheRefreshOfWhatItCovers) {
+    test::TestWindow w;
+    auto* home = new QWidget;
+    int refreshes = 0;
+    Refresher refresher(w.ui(), home, [&refreshes] { ++refreshes; });
+    w.show(home);
+    EXPECT_EQ(refreshes, 1);
+
+    Page& page = w.ui().pages.push(new Page(w.ui()));
+    bool selecting = true;
+    w.ui().onBack(&page, [&selecting] { return std::exchange(selecting, false); });
+    w.settle();
+    refresher.request();
+    w.localization.setLanguage(u"ar"_s);
+    EXPECT_TRUE(page.isRightToLeft());
+
+    w.click(w.l10n().backButton());
+    EXPECT_EQ(refreshes, 1);
+    w.goBack();
+    EXPECT_EQ(refreshes, 2);
+    w.goBack();
+    EXPECT_TRUE(home->isVisible());
+}
+
+TEST(SnackBar, QueuesAboveSheetsAndReportsHowEachEnded) {
+    test::TestWindow w;
+    QList<SnackBarEnd> ends;
+    const auto note = [&ends](SnackBarEnd end) { ends.append(end); };
+    bool undone = false;
+    SnackBarHost& bars = w.ui().snackBars;
+    bars.show({.text = u"Removed"_s,
+               .actionLabel = u"Undo"_s,
+               .onAction = [&] { undone = true; },
+               .duration = SnackBar::untilDismissed,
+               .onEnd = note});
+    bars.show({.text = u"Brief"_s, .duration = std::chrono::milliseconds(1), .onEnd = note});
+    bars.show({.text = u"Stays"_s, .duration = SnackBar::untilDismissed, .onEnd = note});
+    bars.show({.text = u"Never seen"_s, .onEnd = note});
+    w.ui().sheets.open();
+
+    w.click(u"Undo"_s);
+    EXPECT_TRUE(undone);
+    ASSERT_TRUE(w.waitFor(u"Stays"_s));
+    bars.clear();
+    EXPECT_EQ(ends, (QList{SnackBarEnd::Action, SnackBarEnd::TimedOut, SnackBarEnd::Dismissed,
+                           SnackBarEnd::Dismissed}));
+    EXPECT_EQ(w.snackBarText(), QString());
+}
+
+TEST(PagedSheetState, StaysOnAPageThatCouldNotBeLeft) {
+    Promise<> leaving;
+    PagedSheetState pages([] { return 3; }, [&leaving] { return leaving.task(); });
+    pages.initPageIndex(9);
+    auto turn = pages.goToPage(1);
+    EXPECT_FALSE(pages.canGoPrevious());
+    test::await(pages.goToPage(0));
+
+    leaving.reject(std::runtime_error("not saved"));
+    EXPECT_THROW(test::await(std::move(turn)), std::runtime_error);
+    EXPECT_EQ(pages.pageIndex(), 2);
+    EXPECT_TRUE(pages.canGoPrevious());
+}
+
+} // namespace
+
+} // namespace orvel
