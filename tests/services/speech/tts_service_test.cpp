@@ -1,0 +1,204 @@
+#include "services/speech/tts_service.h"
+
+#include "services/speech/spoken_prompt.h"
+#include "services/speech/tts_start_watchdog.h"
+#include "services/system/screen_wake_service.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/speech/scripted_speech_devices.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::await;
+using test::waitUntil;
+
+const QString story = u"One fish. Two red fish at 3:16. The end."_s;
+
+class TtsServiceTest : public testing::Test {
+protected:
+    void startStory() {
+        ASSERT_TRUE(await(tts.initialize({})));
+        ASSERT_TRUE(await(tts.speak(story)));
+        ASSERT_TRUE(waitUntil([&] { return tts.nativeStarted(); }));
+    }
+
+    test::ScriptedSpeechDevices devices;
+    test::SpeechScript& script = devices.speech;
+    test::ScriptedWakeLock wakeLock;
+    ScreenWakeService screenWake{wakeLock};
+    TtsEnvironment environment{devices};
+    TtsService tts{environment, screenWake};
+};
+
+TEST_F(TtsServiceTest, BindsOneEngineAtFirstUseAndSaysNothingBefore) {
+    EXPECT_FALSE(await(tts.speak(story)));
+    EXPECT_EQ(devices.enginesCreated, 0);
+    EXPECT_TRUE(tts.hasVoiceForLocale(u"lo-LA"_s));
+
+    auto first = tts.initialize({});
+    auto second = tts.initialize(u"fr_ca"_s);
+    EXPECT_TRUE(await(std::move(first)));
+    EXPECT_TRUE(await(std::move(second)));
+    EXPECT_EQ(devices.enginesCreated, 1);
+    EXPECT_EQ(tts.locale(), u"fr-CA"_s);
+    EXPECT_EQ(tts.voices(), (QList<TtsVoice>{{u"test.Chloe"_s, u"fr-FR"_s}}));
+    EXPECT_FALSE(tts.hasVoiceForLocale(u"lo-LA"_s));
+}
+
+TEST_F(TtsServiceTest, ReadinessFollowsTheEnginesAnswers) {
+    script.voices = QList<EngineVoice>();
+    EXPECT_FALSE(await(tts.initialize({})));
+
+    script.voices.reset();
+    script.throwing = {u"setVolume"_s};
+    EXPECT_FALSE(await(tts.initialize({})));
+    EXPECT_TRUE(devices.engine.isNull());
+
+    script.throwing = {};
+    TtsService withoutList(environment, screenWake);
+    EXPECT_TRUE(await(withoutList.initialize({})));
+    EXPECT_TRUE(withoutList.canSpeak(u"lo-LA"_s));
+
+    script.stalling = {u"getVoices"_s};
+    environment.channelBound = 30ms;
+    EXPECT_FALSE(await(tts.initialize({})));
+}
+
+TEST_F(TtsServiceTest, FallsBackWithinALanguageAndIsSilentWithoutOne) {
+    script.refusedLocales = {u"fr-CA"_s};
+    ASSERT_TRUE(await(tts.initialize(u"fr-CA"_s)));
+    EXPECT_EQ(tts.locale(), u"fr-FR"_s);
+
+    await(tts.setVoiceNamed(u"test.Chloe"_s));
+    ASSERT_TRUE(tts.selectedVoice());
+    await(tts.setLocale(u"ha-NG"_s));
+    EXPECT_FALSE(tts.selectedVoice());
+    EXPECT_TRUE(tts.voices().isEmpty());
+    EXPECT_FALSE(await(tts.speak(story)));
+}
+
+TEST_F(TtsServiceTest, TracksSentencesFromTheMiddleOfAText) {
+    startStory();
+    await(tts.speakFrom(story, 1, true));
+    EXPECT_EQ(script.spoken.last(), u"Two red fish at 3 16. The end."_s);
+    EXPECT_TRUE(tts.isPlaying());
+    EXPECT_TRUE(wakeLock.isEnabled());
+
+    devices.engine->reach(u"end"_s);
+    EXPECT_EQ(tts.currentSentenceIndex(), 2);
+    EXPECT_EQ(tts.progressOffset(), story.indexOf(u"end"));
+
+    emit devices.engine->completed();
+    EXPECT_FALSE(tts.isActive());
+    EXPECT_EQ(tts.currentSentenceIndex(), -1);
+    EXPECT_FALSE(wakeLock.isEnabled());
+}
+
+TEST_F(TtsServiceTest, GuessesByTheClockOnlyWhileTheEngineReportsNothing) {
+    startStory();
+    ASSERT_TRUE(waitUntil([&] { return tts.currentSentenceIndex() >= 1; }));
+    devices.engine->reach(u"One"_s);
+    EXPECT_FALSE(waitUntil([&] { return tts.progressOffset() != 0; }, 500ms));
+}
+
+TEST_F(TtsServiceTest, ResumesAtTheWordOrAfterNewSettingsAtItsSentence) {
+    startStory();
+    devices.engine->reach(u"red"_s);
+    await(tts.pause());
+    EXPECT_TRUE(tts.canResumePausedUtterance(story));
+    await(tts.resumeTracked(story));
+    EXPECT_TRUE(script.spoken.last().startsWith(u"red fish"));
+
+    await(tts.pause());
+    await(tts.setSpeechRate(2));
+    EXPECT_FALSE(tts.canResumePausedUtterance(story));
+    await(tts.resume(story));
+    EXPECT_TRUE(script.spoken.last().startsWith(u"Two red"));
+    EXPECT_TRUE(tts.isPlaying());
+}
+
+TEST_F(TtsServiceTest, AStopThatIsStillUnderWayDoesNotEndTheNextUtterance) {
+    startStory();
+    auto stopping = tts.stop();
+    EXPECT_TRUE(await(tts.speak(u"Next."_s)));
+    await(std::move(stopping));
+    test::drainEvents();
+    EXPECT_TRUE(tts.isPlaying());
+
+    auto speaking = tts.speak(u"Never."_s);
+    await(tts.stop());
+    EXPECT_FALSE(await(std::move(speaking)));
+    EXPECT_EQ(script.spoken.last(), u"Next."_s);
+    EXPECT_FALSE(tts.isActive());
+}
+
+TEST_F(TtsServiceTest, AnEngineThatStartsTooLateIsFollowedAfterAll) {
+    ASSERT_TRUE(await(tts.initialize({})));
+    environment.speakChannelBound = 30ms;
+    script.stalling = {u"speak"_s};
+    script.startsByItself = false;
+    EXPECT_FALSE(await(tts.speak(story)));
+    EXPECT_FALSE(tts.isReady());
+    EXPECT_EQ(tts.currentText(), QString());
+
+    emit devices.engine->started();
+    EXPECT_TRUE(tts.isReady() && tts.isPlaying());
+    EXPECT_EQ(tts.currentText(), story);
+}
+
+TEST_F(TtsServiceTest, TwoRefusalsBringAFreshKickedEngineWithTheSameVoice) {
+    ASSERT_TRUE(await(tts.initialize({})));
+    await(tts.setVoiceNamed(u"test.Brian"_s));
+    script.speakResult = SpeakResult::refused;
+    EXPECT_FALSE(await(tts.speak(story)));
+    script.calls.clear();
+    EXPECT_FALSE(await(tts.speak(story)));
+
+    ASSERT_TRUE(waitUntil([&] { return script.calls.last() == u"setVoice test.Brian"; }));
+    EXPECT_EQ(devices.enginesCreated, 2);
+    EXPECT_EQ(script.calls.count(u"stop"), 1 + 3);
+    EXPECT_FALSE(environment.kickEngine);
+}
+
+TEST_F(TtsServiceTest, OnlyAServiceFailureEndsReadiness) {
+    startStory();
+    emit devices.engine->failed(u"error -42"_s);
+    EXPECT_TRUE(tts.isReady() && !tts.isActive());
+    emit devices.engine->failed(u"Error from engine - -4"_s);
+    EXPECT_FALSE(tts.isReady());
+}
+
+TEST_F(TtsServiceTest, WatchdogBarksOnlyAtAnEngineThatNeverStarts) {
+    int aborts = 0;
+    TtsStartWatchdog watchdog(tts, 1ms);
+    watchdog.begin([&] { ++aborts; });
+    ASSERT_TRUE(waitUntil([&] { return aborts == 1; }));
+
+    startStory();
+    watchdog.begin([&] { ++aborts; });
+    ASSERT_TRUE(waitUntil([&] { return !watchdog.armed(); }));
+    EXPECT_EQ(aborts, 1);
+}
+
+TEST_F(TtsServiceTest, APromptUsesThePreferencesAndYieldsToOtherPlayers) {
+    PlaybackCoordinator coordinator;
+    SpokenPrompt prompt(tts, coordinator, u"banner"_s);
+    prompt.speak(story, {u"en"_s, u"test.Brian"_s, 2});
+    ASSERT_TRUE(waitUntil([&] { return prompt.isOurSpeech(); }));
+    EXPECT_TRUE(script.calls.contains(u"setVoice test.Brian"));
+    EXPECT_TRUE(script.calls.contains(u"setSpeechRate 0.65"));
+    coordinator.activate(u"take"_s);
+    EXPECT_TRUE(waitUntil([&] { return !tts.isActive(); }));
+
+    prompt.speak(story, {u"ha"_s});
+    EXPECT_TRUE(waitUntil([&] { return !coordinator.activeOwnerId(); }));
+    EXPECT_EQ(script.spoken.size(), 1);
+}
+
+} // namespace
+} // namespace orvel
