@@ -16,18 +16,20 @@ ScrollColumn::ScrollColumn(const FlexOptions& options, FlexItems children)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 }
 
-void ScrollColumn::reveal(const QWidget& child, std::optional<double> alignment) {
+void ScrollColumn::reveal(const QWidget& child, std::optional<double> alignment,
+                          std::chrono::milliseconds duration) {
     settleLayouts();
     const int top = child.mapTo(widget(), QPoint()).y();
     const int spare = viewport()->height() - child.height();
     const int current = verticalScrollBar()->value();
     scrollTo(alignment ? top - qRound(spare * *alignment)
-                       : std::min(top, std::max(current, top - spare)));
+                       : std::min(top, std::max(current, top - spare)),
+             duration);
 }
 
-void ScrollColumn::scrollTo(int offset) {
+void ScrollColumn::scrollTo(int offset, std::chrono::milliseconds duration) {
     _offset.jumpTo(verticalScrollBar()->value());
-    _offset.animateTo(std::clamp(offset, 0, verticalScrollBar()->maximum()), motion::entrance);
+    _offset.animateTo(std::clamp(offset, 0, verticalScrollBar()->maximum()), duration);
 }
 
 void ScrollColumn::scrollToEnd() {

@@ -21,8 +21,9 @@ public:
 
     /// Scrolls `child` into view by the shortest way or, with `alignment`, to that place: 0 is the
     /// top and 1 the bottom.
-    void reveal(const QWidget& child, std::optional<double> alignment = {});
-    void scrollTo(int offset);
+    void reveal(const QWidget& child, std::optional<double> alignment = {},
+                std::chrono::milliseconds duration = motion::entrance);
+    void scrollTo(int offset, std::chrono::milliseconds duration = motion::entrance);
     void scrollToEnd();
 
     [[nodiscard]] QSize sizeHint() const override;

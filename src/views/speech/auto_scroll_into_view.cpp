@@ -1,0 +1,32 @@
+#include "views/speech/auto_scroll_into_view.h"
+
+#include "views/kit/layout/scroll_column.h"
+
+namespace orvel {
+
+ScrollColumn* scrollColumnAround(const QWidget& widget) {
+    for (QWidget* around = widget.parentWidget(); around; around = around->parentWidget()) {
+        if (auto* scroller = qobject_cast<ScrollColumn*>(around)) {
+            return scroller;
+        }
+    }
+    return nullptr;
+}
+
+AutoScrollIntoView::AutoScrollIntoView(QWidget* child, double alignment)
+    : QObject(child), _child(child), _alignment(alignment) {}
+
+void AutoScrollIntoView::setTrigger(int trigger) {
+    if (std::exchange(_trigger, trigger) != trigger) {
+        // A block that was only just made is in no column yet.
+        QMetaObject::invokeMethod(this, &AutoScrollIntoView::scroll, Qt::QueuedConnection);
+    }
+}
+
+void AutoScrollIntoView::scroll() const {
+    if (ScrollColumn* scroller = scrollColumnAround(*_child); scroller && _child->isVisible()) {
+        scroller->reveal(*_child, _alignment, sentenceScrollDuration);
+    }
+}
+
+} // namespace orvel

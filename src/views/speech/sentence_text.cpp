@@ -1,0 +1,174 @@
+#include "views/speech/sentence_text.h"
+
+#include "views/kit/layout/flex_layout.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace orvel {
+
+void SentenceText::setSpans(QList<SentenceSpan> spans) {
+    _spans = std::move(spans);
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    _lineHeight = 0;
+    for (const SentenceSpan& span : std::as_const(_spans)) {
+        QTextCharFormat format;
+        format.setFont(span.style.font());
+        format.setForeground(span.style.color);
+        if (span.background.isValid()) {
+            format.setBackground(span.background);
+        }
+        formats.append({static_cast<int>(text.size()), static_cast<int>(span.text.size()), format});
+        text += span.text;
+        _lineHeight = std::max(_lineHeight, span.style.lineHeight());
+    }
+    setAccessibleName(text);
+    _layout.setCacheEnabled(true);
+    _layout.setFont(_spans.isEmpty() ? font() : _spans.first().style.font());
+    _layout.setText(text.replace(u'\n', QChar::LineSeparator));
+    _layout.setFormats(formats);
+    _laidOutWidth = -1;
+
+    const bool tappable =
+        std::ranges::any_of(_spans, [](const auto& span) { return bool(span.onTap); });
+    setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
+    setMouseTracking(true);
+    _focusedSpan = _focusedSpan < _spans.size() ? _focusedSpan : -1;
+    updateGeometry();
+    update();
+}
+
+void SentenceText::setTextDirection(Qt::LayoutDirection direction) {
+    _direction = direction;
+    _laidOutWidth = -1;
+    update();
+}
+
+int SentenceText::layOut(int width) const {
+    if (std::exchange(_laidOutWidth, width) != width) {
+        QTextOption option(Qt::AlignLeading);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(_direction);
+        _layout.setTextOption(option);
+        _layout.beginLayout();
+        for (QTextLine line = _layout.createLine(); line.isValid(); line = _layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition({0, line.lineNumber() * _lineHeight +
+                                     std::round((_lineHeight - line.height()) / 2)});
+        }
+        _layout.endLayout();
+    }
+    return _layout.lineCount() * _lineHeight;
+}
+
+QSize SentenceText::sizeHint() const {
+    return {readingWidth, layOut(_laidOutWidth > 0 ? _laidOutWidth : readingWidth)};
+}
+
+QRect SentenceText::characterRect(int offset) const {
+    layOut(width());
+    const QTextLine line = _layout.lineForTextPosition(offset);
+    if (!line.isValid()) {
+        return {};
+    }
+    const double top = line.lineNumber() * _lineHeight;
+    return QRectF(QPointF(line.cursorToX(offset), top),
+                  QPointF(line.cursorToX(offset, QTextLine::Trailing), top + _lineHeight))
+        .normalized()
+        .toRect();
+}
+
+int SentenceText::tappableSpanAt(QPoint position) const {
+    if (position.y() < 0 || position.y() >= layOut(width())) {
+        return -1;
+    }
+    const QTextLine line = _layout.lineAt(position.y() / _lineHeight);
+    const QRectF ink = line.naturalTextRect();
+    if (position.x() < ink.left() || position.x() > ink.right()) {
+        return -1;
+    }
+    const int offset = line.xToCursor(position.x(), QTextLine::CursorOnCharacter);
+    qsizetype end = 0;
+    for (int index = 0; index < _spans.size(); ++index) {
+        end += _spans[index].text.size();
+        if (offset < end) {
+            return _spans[index].onTap ? index : -1;
+        }
+    }
+    return -1;
+}
+
+void SentenceText::tap(int span) {
+    // A copy, because the action may well replace the spans.
+    if (const auto onTap = _spans.value(span).onTap) {
+        onTap();
+    }
+}
+
+void SentenceText::moveFocus(int step) {
+    for (int index = _focusedSpan + step; index >= 0 && index < _spans.size(); index += step) {
+        if (_spans[index].onTap) {
+            _focusedSpan = index;
+            update();
+            emit spanFocused(_layout.formats()[index].start);
+            return;
+        }
+    }
+}
+
+void SentenceText::paintEvent(QPaintEvent* event) {
+    layOut(width());
+    QList<QTextLayout::FormatRange> selections;
+    if (hasFocus() && _focusedSpan >= 0) {
+        auto focused = _layout.formats()[_focusedSpan];
+        focused.format.setBackground(colors::secondary);
+        focused.format.setForeground(colors::onSecondary);
+        selections.append(focused);
+    }
+    QPainter painter(this);
+    _layout.draw(&painter, {}, selections, event->rect());
+}
+
+void SentenceText::mousePressEvent(QMouseEvent* event) {
+    _pressedAt = event->globalPosition().toPoint();
+    event->setAccepted(event->button() == Qt::LeftButton && tappableSpanAt(event->pos()) >= 0);
+}
+
+void SentenceText::mouseMoveEvent(QMouseEvent* event) {
+    if (tappableSpanAt(event->pos()) >= 0) {
+        setCursor(Qt::PointingHandCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void SentenceText::mouseReleaseEvent(QMouseEvent* event) {
+    const int travelled = (event->globalPosition().toPoint() - _pressedAt).manhattanLength();
+    if (event->button() == Qt::LeftButton && travelled < QApplication::startDragDistance()) {
+        tap(tappableSpanAt(event->pos()));
+    }
+}
+
+void SentenceText::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) && !(event->modifiers() & Qt::AltModifier)) {
+        moveFocus((key == Qt::Key_Right) == (_direction == Qt::LeftToRight) ? 1 : -1);
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        tap(_focusedSpan);
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void SentenceText::focusInEvent(QFocusEvent* event) {
+    if (_focusedSpan < 0) {
+        moveFocus(1);
+    }
+    QWidget::focusInEvent(event);
+}
+
+} // namespace orvel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "views/speech/sentence_spans.h"
+
+#include <QTextLayout>
+#include <QWidget>
+
+namespace orvel {
+
+/// Wrapped text whose spans can be tinted and tapped. From the keyboard, the arrows left and right
+/// choose a span and Enter taps it.
+class SentenceText : public QWidget {
+    Q_OBJECT
+
+public:
+    [[nodiscard]] const QList<SentenceSpan>& spans() const { return _spans; }
+    void setSpans(QList<SentenceSpan> spans);
+    void setTextDirection(Qt::LayoutDirection direction);
+
+    /// Where the character at `offset` is drawn.
+    [[nodiscard]] QRect characterRect(int offset) const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override { return layOut(width); }
+
+signals:
+    /// The keyboard moved on to the span that starts at `offset`.
+    void spanFocused(int offset);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    /// Gives the height.
+    int layOut(int width) const;
+    /// -1 where there is nothing to tap.
+    [[nodiscard]] int tappableSpanAt(QPoint position) const;
+    void tap(int span);
+    void moveFocus(int step);
+
+    QList<SentenceSpan> _spans;
+    Qt::LayoutDirection _direction = Qt::LeftToRight;
+    int _lineHeight = 0;
+    int _focusedSpan = -1;
+    QPoint _pressedAt;
+    /// Has one format for each span.
+    mutable QTextLayout _layout;
+    mutable int _laidOutWidth = -1;
+};
+
+} // namespace orvel
