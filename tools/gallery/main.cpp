@@ -58,7 +58,7 @@ public:
 private:
     void chooseLanguage() {
         QList<SheetAction> languages;
-        for (const QString& tag : {u"en"_s, u"fr"_s, u"ru"_s, u"ar"_s, u"hi"_s, u"zh"_s}) {
+        for (const QString& tag : {u"en"_s, u"fr"_s, u"ru"_s, u"ar"_s, u"hi"_s, u"zh_Hans"_s}) {
             languages.append(
                 {.label = tag, .action = [this, tag] { _ui.localization.setLanguage(tag); }});
         }
