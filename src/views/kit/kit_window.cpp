@@ -120,6 +120,10 @@ bool KitWindow::filterForChild(QWidget& child, const QEvent& event) {
     return false;
 }
 
+bool KitWindow::focusNextPrevChild(bool next) {
+    return _layers->focusNextPrevChild(next);
+}
+
 void KitWindow::keyPressEvent(QKeyEvent* event) {
     if (!isBackKey(*event)) {
         QWidget::keyPressEvent(event);

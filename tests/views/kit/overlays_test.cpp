@@ -146,7 +146,8 @@ TEST(SnackBar, QueuesAboveSheetsAndReportsHowEachEnded) {
     bars.show({.text = u"Never seen"_s, .onEnd = note});
     w.ui().sheets.open();
 
-    w.click(u"Undo"_s);
+    w.press(Qt::Key_Tab);
+    w.press(Qt::Key_Return);
     EXPECT_TRUE(undone);
     ASSERT_TRUE(w.waitFor(u"Stays"_s));
     bars.clear();

@@ -43,10 +43,13 @@ void appendStops(const QWidget& parent, const QWidget* current, QWidgetList& sto
 
 } // namespace
 
-void moveFocusWithin(QWidget& scope, bool forward) {
+void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward) {
     QWidget* current = scope.window()->focusWidget();
     QWidgetList stops;
     appendStops(scope, current, stops);
+    if (extra) {
+        appendStops(*extra, current, stops);
+    }
     if (stops.isEmpty()) {
         scope.setFocus();
         return;
@@ -55,8 +58,7 @@ void moveFocusWithin(QWidget& scope, bool forward) {
     QWidget* next =
         forward ? stops.value(index + 1, stops.front()) : stops.value(index - 1, stops.back());
     next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    for (QWidget* parent = next->parentWidget(); parent != &scope;
-         parent = parent->parentWidget()) {
+    for (QWidget* parent = next->parentWidget(); parent; parent = parent->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(parent)) {
             area->ensureWidgetVisible(next, 0, 16);
         }

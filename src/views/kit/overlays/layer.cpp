@@ -2,6 +2,7 @@
 
 #include "views/kit/input/focus_order.h"
 #include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QEvent>
 #include <QShortcut>
@@ -63,7 +64,7 @@ bool Layer::focusNextPrevChild(bool next) {
     }
     // Qt also calls this when the focused control goes away, which must not wake a text field.
     if (window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        moveFocusWithin(*this, next);
+        moveFocusWithin(*this, _ui.snackBars.view(), next);
     } else {
         setFocus();
     }

@@ -62,6 +62,10 @@ void LayerStack::remove(Layer& layer) {
 }
 
 void LayerStack::destroyAll() {
+    // Losing the focus later would call into views that are half destroyed.
+    if (QWidget* focused = window()->focusWidget()) {
+        focused->clearFocus();
+    }
     while (!_layers.isEmpty()) {
         delete _layers.takeLast();
     }

@@ -43,13 +43,13 @@ public:
     [[nodiscard]] Layer* top() const { return _layers.isEmpty() ? nullptr : _layers.back(); }
 
     void goBack();
+    bool focusNextPrevChild(bool next) override;
 
 signals:
     void changed();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     void adopt(Layer& layer);

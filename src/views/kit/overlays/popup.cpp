@@ -10,6 +10,8 @@ namespace orvel {
 Popup::Popup(const Ui& ui, const Decoration& panel, const QColor& scrim)
     : Layer(ui), _panel(new Surface(panel)), _scrim(scrim) {
     _panel->setParent(this);
+    // A stray tap beside a field must not end the typing.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void Popup::pullDown(int distance) {
