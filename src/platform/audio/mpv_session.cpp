@@ -18,6 +18,9 @@ namespace {
 using std::chrono::milliseconds;
 using OptionList = std::vector<std::pair<const char*, QByteArray>>;
 
+/// A file may say that it is this much longer than its sound.
+constexpr milliseconds endTolerance{100};
+
 QByteArray secondsText(std::chrono::duration<double> time) {
     return QByteArray::number(time.count(), 'f', 6);
 }
@@ -93,6 +96,10 @@ OptionList optionsFor(const AudioSource& source, const MpvSession::Options& opti
 
         {"vid", "no"},
         {"sid", "no"},
+#ifdef Q_OS_LINUX
+        // Left to choose, mpv ends up at an output that plays into nothing and calls it success.
+        {"ao", "pulse,alsa"},
+#endif
         {"audio-client-name", "Orvel"},
         {"audio-pitch-correction", "yes"},
         // Otherwise the end is reported while the last of the sound is still in the device.
@@ -136,7 +143,7 @@ mpv_handle* createCore(const OptionList& options) {
 } // namespace
 
 MpvSession::MpvSession(const AudioSource& source, const Options& options, QObject* parent)
-    : QObject(parent) {
+    : QObject(parent), _start(options.start) {
     const QByteArray address = addressOf(source);
     _mpv = createCore(optionsFor(source, options));
     mpv_set_wakeup_callback(
@@ -146,6 +153,7 @@ MpvSession::MpvSession(const AudioSource& source, const Options& options, QObjec
                                       Qt::QueuedConnection);
         },
         this);
+    mpv_hook_add(_mpv, 0, "on_unload", 0);
     command({"loadfile", address});
 }
 
@@ -207,9 +215,15 @@ void MpvSession::handle(const mpv_event& event) {
         if (event.reply_userdata == _seekCount && property.format == MPV_FORMAT_DOUBLE) {
             emit positionRead(fromSeconds(*static_cast<const double*>(property.data)));
         }
+    } else if (event.event_id == MPV_EVENT_HOOK) {
+        // The last moment at which a source that never got to play can be asked for its duration.
+        const auto length = duration();
+        _startsAtEnd = length && _start > milliseconds::zero() && _start >= *length - endTolerance;
+        mpv_hook_continue(_mpv, static_cast<const mpv_event_hook*>(event.data)->id);
     } else if (event.event_id == MPV_EVENT_END_FILE) {
         const auto end = *static_cast<const mpv_event_end_file*>(event.data);
-        if (end.reason == MPV_END_FILE_REASON_EOF) {
+        if (end.reason == MPV_END_FILE_REASON_EOF ||
+            (end.error == MPV_ERROR_NOTHING_TO_PLAY && _startsAtEnd)) {
             emit ended();
         } else {
             emit failed(errorText(end.error < 0 ? end.error : MPV_ERROR_LOADING_FAILED));
@@ -224,9 +238,13 @@ void MpvSession::handleRestart() {
     if (_earlySeek) {
         seek(*_earlySeek);
     }
+    emit opened(duration());
+}
+
+std::optional<milliseconds> MpvSession::duration() const {
     double seconds = 0;
     const bool known = mpv_get_property(_mpv, "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0;
-    emit opened(known ? std::optional(fromSeconds(seconds)) : std::nullopt);
+    return known ? std::optional(fromSeconds(seconds)) : std::nullopt;
 }
 
 void MpvSession::command(std::initializer_list<QByteArray> words) {

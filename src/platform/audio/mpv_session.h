@@ -48,10 +48,13 @@ private:
     void drainEvents();
     void handle(const mpv_event& event);
     void handleRestart();
+    [[nodiscard]] std::optional<std::chrono::milliseconds> duration() const;
     void command(std::initializer_list<QByteArray> words);
 
     mpv_handle* _mpv = nullptr;
     Promise<> _closed;
+    std::chrono::milliseconds _start;
+    bool _startsAtEnd = false;
     bool _opened = false;
     /// A seek that was asked for before there was anything to seek in.
     std::optional<std::chrono::milliseconds> _earlySeek;

@@ -25,7 +25,10 @@ QStringList takePcmArguments() {
 }
 
 QStringList takeEncoderArguments() {
-    return {u"-c:a"_s, u"aac"_s, u"-b:a"_s, QString::number(takeBitRate)};
+    // The default coder can overshoot by 10 dB, with a loud crack, when sound starts abruptly. At
+    // this bit rate the fast one sounds as good.
+    return {u"-c:a"_s, u"aac"_s,  u"-aac_coder"_s,
+            u"fast"_s, u"-b:a"_s, QString::number(takeBitRate)};
 }
 
 QStringList m4aOutputArguments(const QString& path) {

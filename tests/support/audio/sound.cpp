@@ -1,6 +1,7 @@
 #include "support/audio/sound.h"
 
 #include "models/recording/take_format.h"
+#include "services/recording/take_encoding.h"
 #include "utils/files.h"
 #include "utils/literals.h"
 
@@ -64,9 +65,8 @@ QByteArray runFfmpeg(const QStringList& arguments, const QByteArray& input) {
 QString writeAudioFile(const QString& path, const Sound& sound,
                        const QStringList& ffmpegOutputOptions) {
     ensureFolder(QFileInfo(path).absolutePath());
-    const QStringList bitRate =
-        path.endsWith(".m4a"_L1) ? QStringList{u"-b:a"_s, u"128k"_s} : QStringList();
-    runFfmpeg(pcmFormat() << u"-i"_s << u"pipe:0"_s << bitRate << ffmpegOutputOptions
+    const QStringList encoder = path.endsWith(".m4a"_L1) ? takeEncoderArguments() : QStringList();
+    runFfmpeg(pcmFormat() << u"-i"_s << u"pipe:0"_s << encoder << ffmpegOutputOptions
                           << u"file:"_s + path,
               QByteArray(reinterpret_cast<const char*>(sound.constData()), sound.size() * 2));
     return path;

@@ -1,0 +1,196 @@
+#include "platform/audio/mpv_player.h"
+
+#include "services/playback/playback_owner.h"
+#include "support/audio/audio_rig.h"
+#include "support/audio/virtual_sound.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+using std::chrono::milliseconds;
+
+bool isOpenInThisProcess(const QString& path) {
+    return std::ranges::any_of(QDir(u"/proc/self/fd"_s).entryInfoList(QDir::Files | QDir::System),
+                               [&](const QFileInfo& link) { return link.symLinkTarget() == path; });
+}
+
+/// How long the sound has this pitch, to 10 ms. Gaps that a busy machine leaves do not count.
+qint64 millisecondsAtPitch(const Sound& sound, double hertz) {
+    qint64 total = 0;
+    for (auto at = 0ms; at < lengthOf(sound); at += 10ms) {
+        total += std::abs(pitchOf(part(sound, at, at + 10ms)) - hertz) < hertz / 50 ? 10 : 0;
+    }
+    return total;
+}
+
+class Player : public testing::Test {
+protected:
+    Player() {
+        QObject::connect(&player, &AudioPlayer::playerStateChanged,
+                         [this](auto state) { states << state; });
+        QObject::connect(&player, &AudioPlayer::positionChanged,
+                         [this](auto at) { positions << at; });
+        QObject::connect(&player, &AudioPlayer::playerCompleted, [this] { ++completions; });
+    }
+
+    AudioSource fileOf(const Sound& sound, const QString& name = u"tone, 100%.m4a"_s) {
+        return AudioSource::file(writeAudioFile(folder.filePath(name), sound));
+    }
+
+    Sound heardToTheEnd() {
+        EXPECT_TRUE(waitUntil([this] { return completions > 0; }));
+        completions = 0;
+        Sound sound = listener.heardUntilQuiet();
+        listener.forget();
+        return sound;
+    }
+
+    QTemporaryDir folder;
+    Listener listener;
+    MpvPlayer player{300ms};
+    QList<PlayerState> states;
+    QList<milliseconds> positions;
+    int completions = 0;
+};
+
+TEST_F(Player, IsHeardToTheEndAndKeepsThePitchAtOtherSpeeds) {
+    const auto source = fileOf(tone(880, 1500ms));
+    auto starting = player.play(source);
+    EXPECT_TRUE(states.isEmpty());
+    await(std::move(starting));
+    EXPECT_NEAR(player.getDuration().value().count(), 1500, 30);
+    EXPECT_NEAR(millisecondsAtPitch(heardToTheEnd(), 880), 1500, 80);
+    EXPECT_EQ(states, (QList{PlayerState::playing, PlayerState::completed}));
+    EXPECT_TRUE(std::ranges::is_sorted(positions));
+    EXPECT_GT(positions.size(), 25);
+    EXPECT_GT(positions.last(), 1300ms);
+
+    await(player.setPlaybackRate(1.5));
+    await(player.play(source));
+    EXPECT_NEAR(millisecondsAtPitch(heardToTheEnd(), 880), 1000, 100);
+}
+
+TEST_F(Player, StartsAndSeeksWithinFiftyMilliseconds) {
+    const auto source = fileOf(tone(600, 3s) + tone(1000, 300ms));
+    await(player.play(source, 2500ms));
+    EXPECT_NEAR(millisecondsAtPitch(heardToTheEnd(), 600), 500, 50);
+
+    await(player.setSource(source));
+    await(player.seek(2700ms));
+    EXPECT_FALSE(listener.hasHeardSound());
+    await(player.resume());
+    EXPECT_NEAR(millisecondsAtPitch(heardToTheEnd(), 600), 300, 50);
+
+    await(player.play(source, 10s));
+    EXPECT_TRUE(heardToTheEnd().isEmpty());
+}
+
+TEST_F(Player, PlaysAnEditListInOrder) {
+    const QString path = fileOf(tone(600, 1s) + tone(900, 1s) + tone(1200, 1s)).location;
+    await(player.play(AudioSource::editList({{path, 2s, 1s}, {path, 0s, 500ms}}), 400ms));
+    const Sound sound = heardToTheEnd();
+    EXPECT_NEAR(pitchOf(part(sound, 0ms, 200ms)), 1200, 10);
+    EXPECT_NEAR(millisecondsAtPitch(sound, 1200), 600, 50);
+    EXPECT_NEAR(millisecondsAtPitch(sound, 600), 500, 50);
+    EXPECT_EQ(millisecondsAtPitch(sound, 900), 0);
+}
+
+TEST_F(Player, LetsGoOfItsFileWhenIdleAndWhenReleased) {
+    const auto source = fileOf(tone(600, 30s));
+    await(player.play(source, 10s));
+    EXPECT_TRUE(isOpenInThisProcess(source.location));
+    await(player.pause());
+    EXPECT_TRUE(waitUntil([&] { return !isOpenInThisProcess(source.location); }));
+    EXPECT_EQ(player.state(), PlayerState::paused);
+
+    positions.clear();
+    await(player.resume());
+    ASSERT_TRUE(waitUntil([&] { return !positions.isEmpty(); }));
+    EXPECT_GE(positions.first(), 10s);
+
+    await(player.release());
+    EXPECT_FALSE(isOpenInThisProcess(source.location));
+    EXPECT_EQ(player.getDuration(), std::nullopt);
+}
+
+TEST_F(Player, StaysSilentWhenPausedOrStoppedWhileOpening) {
+    const auto source = fileOf(tone(600, 5s));
+    for (const auto interrupt : {&MpvPlayer::pause, &MpvPlayer::stop}) {
+        auto starting = player.play(source);
+        await((player.*interrupt)());
+        await(std::move(starting));
+    }
+    EXPECT_EQ(states, (QList{PlayerState::paused, PlayerState::stopped}));
+}
+
+TEST_F(Player, FailsForWhatIsNotAudio) {
+    const QString neighbour = fileOf(tone(600, 1s), u"neighbour.m4a"_s).location;
+    const std::pair<const char*, QByteArray> files[] = {
+        {"empty.m4a", ""},
+        {"damaged.m4a", readFile(neighbour).left(4000)},
+        {"playlist.mp3", "#EXTM3U\n" + neighbour.toUtf8() + '\n'},
+        {"concat.mp3", "ffconcat version 1.0\nfile neighbour.m4a\n"},
+        {"edl.mp3", "# mpv EDL v0\nneighbour.m4a\n"},
+    };
+    QList sources{AudioSource::file(folder.filePath(u"missing.m4a"_s)),
+                  AudioSource::url(u"file://"_s + neighbour),
+                  AudioSource::url(u"http://127.0.0.1:1/refused.mp3"_s)};
+    for (const auto& [name, bytes] : files) {
+        sources << AudioSource::file(folder.filePath(QString::fromLatin1(name)));
+        writeFileDurably(sources.last().location, bytes);
+    }
+    for (const auto& source : sources) {
+        EXPECT_THROW(await(player.play(source)), PlaybackException)
+            << source.location.toStdString();
+    }
+    EXPECT_TRUE(states.isEmpty());
+}
+
+TEST_F(Player, StreamsFromAWebAddress) {
+    const QByteArray mp3 = readFile(fileOf(tone(700, 600ms), u"tone.mp3"_s).location);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* client = server.nextPendingConnection();
+        QObject::connect(client, &QTcpSocket::readyRead, [client, &mp3] {
+            client->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(mp3.size()) +
+                          "\r\n\r\n" + mp3);
+            client->disconnectFromHost();
+        });
+    });
+    await(
+        player.play(AudioSource::url(u"http://127.0.0.1:%1/tone.mp3"_s.arg(server.serverPort()))));
+    EXPECT_NEAR(pitchOf(heardToTheEnd()), 700, 10);
+}
+
+TEST_F(Player, FallsSilentWhenAnotherClaimsPlayback) {
+    RealAudioRig rig;
+    const auto first = rig.playback().createEngine();
+    PlaybackOwner firstOwner(rig.playback().coordinator(), u"first"_s);
+    QObject::connect(&firstOwner, &PlaybackOwner::playbackInterrupted,
+                     [&] { launch(first->pause()); });
+    const auto second = fileOf(silence(1s) + tone(1000, 500ms), u"second.m4a"_s);
+    firstOwner.claimPlayback();
+    await(first->play(fileOf(tone(600, 100s))));
+    ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }));
+
+    rig.playback().coordinator().activate(u"second"_s);
+    await(player.play(second));
+    EXPECT_NEAR(millisecondsAtPitch(heardToTheEnd(), 1000), 500, 50);
+    EXPECT_TRUE(first->isPaused());
+}
+
+} // namespace
+} // namespace orvel

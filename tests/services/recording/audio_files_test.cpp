@@ -1,0 +1,150 @@
+#include "services/recording/editor_fixture.h"
+
+#include "models/recording/waveform_samples.h"
+#include "services/recording/audio_import.h"
+#include "services/recording/audio_probe.h"
+#include "utils/files.h"
+
+#include <QDir>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+
+class AudioFiles : public testing::Test {
+protected:
+    [[nodiscard]] QString path(const QString& name) const {
+        return profile.outsidePath(u"it's 100%/"_s + name);
+    }
+
+    [[nodiscard]] QCoro::Task<std::optional<ImportedAudio>> import(const QString& source,
+                                                                   const QString& stem) const {
+        return importAudioFileToM4a(
+            ffmpeg, {.sourcePath = source, .destDir = path(u"imports"_s), .stem = stem});
+    }
+
+    [[nodiscard]] bool isTakeFormat(const QString& file) const {
+        return await(probeAudio(ffmpeg, file)).value().isTakeFormat;
+    }
+
+    TempProfile profile;
+    Ffmpeg ffmpeg = Ffmpeg::locate();
+};
+
+TEST_F(AudioFiles, ACapturePausesInOneFileAndCountsTimeInLevels) {
+    ScriptedAudioDevices devices;
+    AudioCapture capture(devices, ffmpeg);
+    QList<double> levels;
+    QObject::connect(&capture, &AudioCapture::levelSampled, [&](double dbfs) { levels << dbfs; });
+    await(capture.start(path(u"notes/note.m4a"_s)));
+    devices.microphone()->speak(tone(500, 550ms, -20));
+    await(capture.pause());
+    EXPECT_FALSE(devices.microphone()->isRunning());
+    await(capture.resume());
+    devices.microphone()->speak(tone(900, 500ms, -6));
+    const auto note = await(capture.stop()).value();
+
+    ASSERT_EQ(levels.size(), 10);
+    EXPECT_NEAR(levels[4], -20, 0.1);
+    EXPECT_NEAR(levels[5], -6, 0.1);
+    EXPECT_EQ(note.duration, 1050ms);
+    EXPECT_FALSE(readFile(note.path).contains("moof"));
+    EXPECT_TRUE(isTakeFormat(note.path));
+    const Sound sound = decodeAudioFile(note.path);
+    EXPECT_NEAR(pitchOf(part(sound, 0ms, 15ms)), 500, 10);
+    EXPECT_NEAR(pitchOf(part(sound, 552ms, 567ms)), 900, 10);
+
+    await(capture.start(path(u"notes/dropped.m4a"_s)));
+    devices.microphone()->speak(tone(500, 1s));
+    await(capture.cancel());
+    EXPECT_EQ(QDir(path(u"notes"_s)).entryList(QDir::Files), QStringList{u"note.m4a"_s});
+}
+
+TEST_F(AudioFiles, EveryImportableFormatIsConvertedSideBySide) {
+    std::vector<QCoro::Task<std::optional<ImportedAudio>>> imports;
+    for (const auto& extension : importableAudioExtensions()) {
+        const QString source = path(u"-source."_s + extension);
+        imports.push_back(
+            import(writeAudioFile(source, tone(600, 1s), {u"-ac"_s, u"2"_s}), extension));
+    }
+    for (auto& task : imports) {
+        const auto imported = await(std::move(task)).value();
+        SCOPED_TRACE(imported.path.toStdString());
+        EXPECT_NEAR(imported.durationMs, 1000, 60);
+        EXPECT_TRUE(waveformSamplesAreUsable(imported.envelope, imported.durationMs));
+        EXPECT_TRUE(isTakeFormat(imported.path));
+        EXPECT_NEAR(pitchOf(decodeAudioFile(imported.path)), 600, 5);
+    }
+    EXPECT_TRUE(isImportableAudioPath(u"a.b/C.MP3"_s));
+    EXPECT_FALSE(isImportableAudioPath(u"a.mp3/file."_s));
+}
+
+TEST_F(AudioFiles, ATakeIsCopiedButCoverArtIsDroppedEvenInPlace) {
+    const QString take = writeAudioFile(path(u"take.m4a"_s), tone(600, 1s));
+    const auto copied = await(import(take, u"take"_s)).value();
+    EXPECT_EQ(readFile(copied.path), readFile(take));
+    EXPECT_EQ(copied.durationMs, 1000);
+    EXPECT_TRUE(copied.envelope.isEmpty());
+
+    runFfmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"color=s=16x16"_s, u"-frames"_s, u"1"_s,
+               profile.outsidePath(u"art.png"_s)});
+    runFfmpeg({u"-i"_s, take, u"-i"_s, profile.outsidePath(u"art.png"_s), u"-map"_s, u"0"_s,
+               u"-map"_s, u"1"_s, u"-c"_s, u"copy"_s, u"-disposition:v"_s, u"attached_pic"_s,
+               copied.path});
+    ASSERT_FALSE(isTakeFormat(copied.path));
+    ASSERT_TRUE(await(import(copied.path, u"take"_s)));
+    EXPECT_TRUE(isTakeFormat(copied.path));
+}
+
+TEST_F(AudioFiles, BadInputChangesNothingAndReadsNoNeighbour) {
+    const QByteArray take = readFile(writeAudioFile(path(u"neighbour.m4a"_s), tone(600, 1s)));
+    const QString target = makeFile(path(u"imports/take.m4a"_s), "earlier");
+    const QStringList sources{
+        path(u"missing.mp3"_s),
+        makeFile(path(u"empty.wav"_s), ""),
+        makeFile(path(u"cut.m4a"_s), take.left(take.size() / 2)),
+        makeFile(path(u"list.mp3"_s), "ffconcat version 1.0\nfile neighbour.m4a\n"),
+        makeFile(path(u"hls.mp3"_s),
+                 "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nneighbour.m4a\n#EXT-X-ENDLIST\n"),
+    };
+    for (const auto& source : sources) {
+        EXPECT_FALSE(await(import(source, u"take"_s))) << source.toStdString();
+    }
+    EXPECT_EQ(readFile(target), "earlier");
+    EXPECT_EQ(QDir(path(u"imports"_s)).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(AudioFiles, PartsAreJoinedOrTheJoinFails) {
+    const QString first = writeAudioFile(path(u"first.m4a"_s), tone(500, 1s));
+    const QString output = path(u"joined.m4a"_s);
+    for (const auto& name : {u"second.m4a"_s, u"second.mp3"_s}) {
+        const QString second = writeAudioFile(path(name), tone(900, 1s));
+        ASSERT_EQ(await(concatAudioFiles(ffmpeg, {first, second}, output)), output);
+        const Sound joined = decodeAudioFile(output);
+        EXPECT_NEAR(lengthOf(joined).count(), 2000, 90);
+        EXPECT_NEAR(pitchOf(part(joined, 1100ms, 1900ms)), 900, 5);
+    }
+    EXPECT_EQ(await(concatAudioFiles(ffmpeg, {first, path(u"missing.m4a"_s)}, output)),
+              std::nullopt);
+    EXPECT_EQ(await(concatAudioFiles(ffmpeg, {first}, output)), first);
+}
+
+TEST_F(AudioFiles, PeaksFollowTheSoundOrFallBack) {
+    const QString take = writeAudioFile(path(u"take.m4a"_s), silence(1s) + tone(600, 1s, -30));
+    const QList<double> fallback{0.1};
+    const auto peaks = await(extractLegacyEncodedPeaksFromAudioFile(ffmpeg, take, 2000, fallback));
+    ASSERT_EQ(peaks.size(), 200);
+    EXPECT_EQ(peaks[50], 0);
+    EXPECT_NEAR(peaks[150], 0.5, 0.01);
+
+    EXPECT_TRUE(isFallbackWaveform(
+        await(extractLegacyEncodedPeaksFromAudioFile(ffmpeg, take, 0, fallback)), fallback));
+    EXPECT_TRUE(isFallbackWaveform(await(extractLegacyEncodedPeaksFromAudioFile(
+                                       Ffmpeg(path(u"none"_s)), take, 2000, fallback)),
+                                   fallback));
+}
+
+} // namespace
+} // namespace orvel

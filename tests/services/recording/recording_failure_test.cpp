@@ -1,0 +1,114 @@
+#include "services/recording/editor_fixture.h"
+
+#include "platform/audio/audio_devices.h"
+#include "utils/async.h"
+#include "utils/files.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+
+/// Each test starts with a second of earlier work, which must survive.
+class RecordingFailure : public EditorFixture {
+protected:
+    RecordingFailure() { record(tone(500, 1s)); }
+
+    void expectEarlierWorkCanBeSent() {
+        EXPECT_TRUE(editor->state().isPaused);
+        setFfmpeg({});
+        EXPECT_NEAR(pitchOf(part(send(), 0s, 1s)), 500, 5);
+    }
+
+    [[nodiscard]] QStringList files() const {
+        return QDir(editor->sessionDirectory()).entryList(QDir::Files);
+    }
+};
+
+TEST_F(RecordingFailure, NoMicrophone) {
+    rig.devices().refuseMicrophone(MicrophoneException::Reason::notPermitted);
+    EXPECT_THROW(await(editor->resumeRecording()), MicrophoneException);
+    rig.devices().refuseMicrophone(MicrophoneException::Reason::noDevice);
+    EXPECT_FALSE(await(editor->startInsertRecordingAtPosition(500ms)));
+    EXPECT_EQ(errors,
+              (QStringList{u"Failed to start recording: Microphone permission not granted"_s,
+                           u"Failed to start insert recording: No microphone was found"_s}));
+    EXPECT_EQ(files(), QStringList{u"segment_1.m4a"_s});
+    expectEarlierWorkCanBeSent();
+}
+
+TEST_F(RecordingFailure, NoFfmpeg) {
+    QFile::remove(rig.recording().ffmpeg.program());
+    EXPECT_THROW(await(editor->resumeRecording()), FfmpegUnavailable);
+    EXPECT_EQ(await(editor->extractAudioRange(0s, 500ms)), std::nullopt);
+    EXPECT_EQ(await(editor->stopRecording()), std::nullopt);
+    EXPECT_EQ(errors,
+              (QStringList{u"Failed to start recording: The FFmpeg program could not be run"_s,
+                           u"Failed to extract audio range"_s,
+                           u"Failed to stop recording: The FFmpeg program could not be run"_s}));
+    expectEarlierWorkCanBeSent();
+}
+
+TEST_F(RecordingFailure, TheDiskFillsWhileRecordingAndWhileSending) {
+    setFfmpeg(diskFullAtKibibytes(48));
+    await(editor->resumeRecording());
+    speak(tone(800, 30s));
+    ASSERT_TRUE(waitUntil([&] { return !editor->isRecording(); }));
+    EXPECT_EQ(errors, QStringList{u"Recording was interrupted: File too large"_s});
+    EXPECT_GT(editor->totalDuration(), 3s);
+    EXPECT_LT(editor->totalDuration(), 20s);
+
+    EXPECT_EQ(await(editor->stopRecording()), std::nullopt);
+    EXPECT_EQ(errors.last(), u"Failed to stop recording: File too large"_s);
+    EXPECT_EQ(files(), (QStringList{u"segment_1.m4a"_s, u"segment_2.m4a"_s}));
+    expectEarlierWorkCanBeSent();
+}
+
+TEST_F(RecordingFailure, TheMicrophoneGoesAwayDuringAnInsert) {
+    ASSERT_TRUE(await(editor->startInsertRecordingAtPosition(900ms)));
+    speak(tone(800, 300ms));
+    rig.devices().microphone()->fail();
+    ASSERT_TRUE(waitUntil([&] { return !editor->isRecording(); }));
+    await(editor->stopInsertRecordingAtPosition());
+    EXPECT_EQ(editor->lastInsertDuration(), 300ms);
+    EXPECT_EQ(editor->segments().size(), 3);
+    EXPECT_EQ(errors, QStringList{u"Recording was interrupted: The microphone stopped working"_s});
+    expectEarlierWorkCanBeSent();
+}
+
+TEST_F(RecordingFailure, ACaptureWithoutSoundAddsNothing) {
+    record({});
+    insert({}, 500ms);
+    EXPECT_EQ(editor->lastInsertDuration(), std::nullopt);
+    EXPECT_EQ(files(), QStringList{u"segment_1.m4a"_s});
+    EXPECT_TRUE(errors.isEmpty());
+    expectEarlierWorkCanBeSent();
+}
+
+TEST_F(RecordingFailure, ASegmentThatWasCutShortIsNotSentAsIfWhole) {
+    record(tone(800, 5s));
+    QFile file(editor->segments().last().filePath);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    EXPECT_EQ(await(editor->stopRecording()), std::nullopt);
+    EXPECT_FALSE(files().contains(u"final_output.m4a"_s));
+}
+
+// These tests have no sound server.
+TEST(NoSoundDevice, IsReportedByThePlayerAndTheMicrophone) {
+    const TempProfile profile;
+    qputenv("ALSA_CONFIG_PATH", makeFile(profile.outsidePath(u"alsa.conf"_s), "").toUtf8());
+    SystemAudioDevices devices;
+    const auto source =
+        AudioSource::file(writeAudioFile(profile.outsidePath(u"tone.m4a"_s), tone(500, 1s)));
+    EXPECT_THAT([&] { await(devices.createPlayer()->play(source)); },
+                testing::ThrowsMessage<PlaybackException>(
+                    testing::StrEq("No sound device could be opened")));
+    EXPECT_THROW(await(devices.createMicrophone()->start(48'000)), MicrophoneException);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,191 @@
+#include "services/recording/editor_fixture.h"
+
+#include "services/recording/audio_probe.h"
+#include "services/recording/pending_take_recovery_service.h"
+#include "support/manual_clock.h"
+#include "utils/async.h"
+#include "utils/files.h"
+
+#include <QDir>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+
+bool never(const QString&) {
+    return false;
+}
+
+class Recovery : public EditorFixture {
+protected:
+    [[nodiscard]] PendingTake openSession() const {
+        PendingTake take{.sessionDirectory = editor->sessionDirectory(),
+                         .segments = editor->segments(),
+                         .pericopeId = u"passage"_s};
+        if (const auto live = editor->recordingFilePath()) {
+            take.segments.append({.id = liveSegmentId, .filePath = *live, .duration = 1ms});
+        }
+        return take;
+    }
+
+    [[nodiscard]] bool hasMarker() const { return QFile::exists(markerPath); }
+
+    /// A session folder that holds these files.
+    QString session(const QString& name, const QStringList& files = {u"segment_1.m4a"_s}) {
+        const QDir folder(profile.supportPath(u"recordings/"_s + name));
+        for (const auto& file : files) {
+            makeFile(folder.filePath(file));
+        }
+        return folder.path();
+    }
+
+    static PendingTake takeIn(const QString& folder) {
+        return {
+            .sessionDirectory = folder, .segments = {{.duration = 1s}}, .pericopeId = u"passage"_s};
+    }
+
+    [[nodiscard]] QStringList sessions() const {
+        return QDir(profile.supportPath(u"recordings"_s))
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    ManualClock clock{SystemClock().now()};
+    PendingTakeRecoveryService service{profile.supportPath(), rig.recording().ffmpeg, clock};
+    const QString markerPath = profile.supportPath(u"pending_take.json"_s);
+};
+
+TEST_F(Recovery, TheMarkerKeepsTheTakeAndItsCallsKeepTheirOrder) {
+    record(tone(500, 500ms));
+    PendingTake take = openSession();
+    take.verseMarkers = {{.verseStart = 1, .positionMs = 100}};
+    take.termDenials.emplace();
+    take.editAudioBaseline = {u"seg_1:0:0"_s};
+    await(service.persistOpenSession(take));
+    EXPECT_EQ(await(service.loadRecoverable(never)), take);
+
+    QFile::rename(markerPath, markerPath + u".tmp"_s);
+    EXPECT_EQ(await(service.markedSessionDirectory()), take.sessionDirectory);
+
+    launch(service.persistOpenSession(take));
+    launch(service.clearMarker());
+    take.pericopeId.clear();
+    launch(service.persistOpenSession(take));
+    EXPECT_EQ(await(service.markedSessionDirectory()), std::nullopt);
+}
+
+TEST_F(Recovery, DropsOnlyWhatIsGoneAndMovesTheMarkersAlong) {
+    for (const double hertz : {400, 600, 800, 1000}) {
+        record(tone(hertz, 1s));
+    }
+    PendingTake take = openSession();
+    take.verseMarkers = {{.verseStart = 1, .positionMs = 200},
+                         {.verseStart = 4, .positionMs = 3200}};
+    await(service.persistOpenSession(take));
+    QFile::remove(take.segments[1].filePath);
+    makeFile(take.segments[2].filePath, "garbage");
+
+    const auto recovered =
+        await(service.recover(await(service.loadRecoverable(never)).value())).value();
+    EXPECT_EQ(recovered.durationMs, 2000);
+    EXPECT_EQ(recovered.verseMarkers[0].positionMs, 200);
+    EXPECT_EQ(recovered.verseMarkers[1].positionMs, 1200);
+    EXPECT_EQ(recovered.termMarks, std::nullopt);
+    EXPECT_NEAR(pitchOf(part(decodeAudioFile(recovered.path), 1s, 2s)), 1000, 5);
+    EXPECT_TRUE(hasMarker());
+}
+
+TEST_F(Recovery, NothingIsGivenUpWhileFfmpegIsBroken) {
+    record(tone(500, 1s));
+    const PendingTake take = openSession();
+    await(service.persistOpenSession(take));
+    setFfmpeg(brokenInstallation);
+    EXPECT_EQ(await(service.loadRecoverable(never)), take);
+    EXPECT_FALSE(await(service.recover(take)));
+    EXPECT_TRUE(hasMarker());
+
+    setFfmpeg({});
+    makeFile(take.segments[0].filePath, "garbage");
+    EXPECT_EQ(await(service.loadRecoverable(never)), std::nullopt);
+    EXPECT_FALSE(hasMarker());
+    EXPECT_TRUE(sessions().isEmpty());
+
+    makeFile(markerPath, "{\"sessionDirectory\":");
+    EXPECT_EQ(await(service.loadRecoverable(never)), std::nullopt);
+    EXPECT_FALSE(hasMarker());
+}
+
+TEST_F(Recovery, ASessionDiscardedWhileRecordingComesBackWhole) {
+    await(editor->startRecording());
+    speak(tone(500, 2s));
+    const PendingTake take = openSession();
+    reopenEditor();
+    ASSERT_TRUE(waitUntil(
+        [&] { return tryReadFile(take.segments[0].filePath).value_or("").contains("mfra"); }));
+
+    await(editor->restoreSession(take.segments, take.sessionDirectory));
+    EXPECT_NEAR(wholeMilliseconds(editor->totalDuration()), 2000, 25);
+    record(tone(900, 1s));
+    EXPECT_EQ(editor->segments().last().id, u"seg_2"_s);
+    EXPECT_NEAR(pitchOf(part(send(), 0s, 2s)), 500, 5);
+}
+
+TEST_F(Recovery, TheLaunchSweepTakesOnlyAbandonedSessions) {
+    session(u"edit_abandoned"_s);
+    session(u"translations_abandoned"_s);
+    session(u"translations_finished"_s, {u"final_output.m4a"_s});
+    session(u"imports"_s);
+    const QString referenced = session(u"edit_referenced"_s);
+    const auto isReferenced = [&](const QString& folder) { return folder == referenced; };
+    await(service.persistOpenSession(takeIn(session(u"translations_marked"_s))));
+    await(service.persistPendingDiscard(takeIn(session(u"translations_discarded"_s))));
+
+    EXPECT_EQ(await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, true)), 0);
+    EXPECT_EQ(sessions().size(), 7);
+    EXPECT_EQ(await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false)), 0);
+    EXPECT_EQ(sessions().size(), 6);
+    EXPECT_FALSE(QFile::exists(profile.supportPath(u"pending_discard.json"_s)));
+
+    clock.advance(90min);
+    EXPECT_EQ(await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false)), 2);
+    EXPECT_EQ(sessions(), (QStringList{u"edit_referenced"_s, u"imports"_s,
+                                       u"translations_finished"_s, u"translations_marked"_s}));
+}
+
+TEST_F(Recovery, NoMarkerCanDeleteAFolderOfSomeoneElse) {
+    const QString foreign = makeFile(profile.outsidePath(u"recordings/mine/a.m4a"_s));
+    const PendingTake take = takeIn(QFileInfo(foreign).path());
+    await(service.discard(take, never));
+    await(service.persistPendingDiscard(take));
+    await(service.runRecordingSessionMaintenanceOnLaunch(never, false));
+    await(deleteUnsavedSessionDirectory(never, std::nullopt, session(u"edit_1"_s) + u"/.."_s));
+    EXPECT_TRUE(QFile::exists(foreign));
+    EXPECT_EQ(sessions().size(), 1);
+}
+
+TEST_F(Recovery, SavingReleasesOnlyWhatNothingNeeds) {
+    const QString folder =
+        session(u"edit_2"_s, {u"final_output.m4a"_s, u"segment_1.m4a"_s, u"shared.m4a"_s});
+    const QString saved = folder + u"/final_output.m4a"_s;
+    await(retainSavedSessionFile(never, saved, folder));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+    await(retainSavedSessionFile([](const QString& path) { return !path.contains("segment"_L1); },
+                                 saved, folder));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{u"final_output.m4a"_s, u"shared.m4a"_s}));
+
+    const QString older = session(u"edit_1"_s, {u"final_output.m4a"_s});
+    const QString superseded = older + u"/final_output.m4a"_s;
+    await(deleteSupersededSession(never, saved, older + u"/."_s, superseded));
+    await(deleteSupersededSession([](const QString&) { return true; }, saved, std::nullopt,
+                                  superseded));
+    await(deleteSupersededSession(never, saved, std::nullopt, saved));
+    await(deleteUnsavedSessionDirectory(never, std::nullopt, older));
+    EXPECT_EQ(sessions().size(), 2);
+    await(deleteSupersededSession(never, saved, std::nullopt, superseded));
+    EXPECT_EQ(sessions(), QStringList{u"edit_2"_s});
+}
+
+} // namespace
+} // namespace orvel
