@@ -26,6 +26,8 @@ endif()
 
 if(ORVEL_BUILD_TESTS)
     find_package(GTest REQUIRED)
+else()
+    find_package(GTest QUIET)
 endif()
 
 set(ORVEL_NODE_MODULES "${PROJECT_SOURCE_DIR}/node_modules" CACHE PATH

@@ -40,8 +40,9 @@ set(ORVEL_BASE_LIBRARIES Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
 orvel_add_precompiled_header(pch_core HEADERS ${core_headers} DEPENDS ${ORVEL_BASE_LIBRARIES})
 orvel_add_precompiled_header(pch_widgets HEADERS ${core_headers} ${widget_headers}
                              DEPENDS ${ORVEL_BASE_LIBRARIES} Qt6::Widgets)
-if(ORVEL_BUILD_TESTS)
+if(GTest_FOUND)
     orvel_add_precompiled_header(pch_tests HEADERS ${core_headers} <gtest/gtest.h> <gmock/gmock.h> <support/printers.h>
                                  DEPENDS ${ORVEL_BASE_LIBRARIES} GTest::gmock)
     target_include_directories(pch_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    set_target_properties(pch_tests PROPERTIES EXCLUDE_FROM_ALL ON)
 endif()

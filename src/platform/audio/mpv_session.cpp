@@ -122,6 +122,12 @@ void check(int status) {
     }
 }
 
+bool hasSoundDevice(mpv_handle* core) {
+    const std::unique_ptr<char, decltype(&mpv_free)> name(
+        mpv_get_property_string(core, "current-ao"), mpv_free);
+    return name != nullptr;
+}
+
 mpv_handle* createCore(const OptionList& options) {
     // Qt adopts the user's locale at start, and libmpv refuses any decimal separator but the point.
     [[maybe_unused]] static const char* const numericLocale = std::setlocale(LC_NUMERIC, "C");
@@ -232,9 +238,11 @@ void MpvSession::handle(const mpv_event& event) {
 }
 
 void MpvSession::handleRestart() {
-    if (std::exchange(_opened, true)) {
+    // mpv also says this of a source that has just failed to reach a sound device. Its end follows.
+    if (_opened || !hasSoundDevice(_mpv)) {
         return;
     }
+    _opened = true;
     if (_earlySeek) {
         seek(*_earlySeek);
     }

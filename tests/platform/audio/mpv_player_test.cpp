@@ -95,6 +95,10 @@ TEST_F(Player, StartsAndSeeksWithinFiftyMilliseconds) {
 
     await(player.play(source, 10s));
     EXPECT_TRUE(heardToTheEnd().isEmpty());
+    auto starting = player.play(source, 10s);
+    await(player.pause());
+    await(std::move(starting));
+    EXPECT_EQ(completions, 0);
 }
 
 TEST_F(Player, PlaysAnEditListInOrder) {
