@@ -2,6 +2,8 @@
 
 #include "exhibits.h"
 
+#include "l10n/display_text.h"
+#include "l10n/ui_locale.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/kit/controls/choice_bar.h"
@@ -58,9 +60,10 @@ public:
 private:
     void chooseLanguage() {
         QList<SheetAction> languages;
-        for (const QString& tag : {u"en"_s, u"fr"_s, u"ru"_s, u"ar"_s, u"hi"_s, u"zh_Hans"_s}) {
-            languages.append(
-                {.label = tag, .action = [this, tag] { _ui.localization.setLanguage(tag); }});
+        for (const Locale& locale : supportedLocales()) {
+            const QString tag = uiLanguageTagFor(locale);
+            languages.append({.label = contentLanguageEndonym(tag),
+                              .action = [this, tag] { _ui.localization.setLanguage(tag); }});
         }
         showActionSheet(_ui, this, languages);
     }
