@@ -50,7 +50,7 @@ void SentenceText::setTextDirection(Qt::LayoutDirection direction) {
 
 int SentenceText::layOut(int width) const {
     if (std::exchange(_laidOutWidth, width) != width) {
-        QTextOption option(Qt::AlignLeading);
+        QTextOption option(_direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setTextDirection(_direction);
         _layout.setTextOption(option);

@@ -1,0 +1,117 @@
+#include "services/speech/speech_services.h"
+#include "services/system/screen_wake_service.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/speech/scripted_speech_devices.h"
+#include "support/ui/test_window.h"
+#include "views/speech/playback_notices.h"
+#include "views/speech/sentence_text.h"
+#include "views/speech/tts_controls.h"
+#include "views/speech/tts_sentence_highlight.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+using test::waitUntil;
+
+const QString story = u"One fish. Two red fish. The end."_s;
+
+class TtsViews : public testing::Test {
+protected:
+    TtsViews() { EXPECT_TRUE(await(tts.initialize({}))); }
+
+    static QString highlighted(const SentenceText& view) {
+        QString text;
+        for (const SentenceSpan& span : view.spans()) {
+            text += span.background.isValid() ? span.text : QString();
+        }
+        return text;
+    }
+
+    test::ScriptedSpeechDevices devices;
+    test::ScriptedWakeLock wakeLock;
+    ScreenWakeService screenWake{wakeLock};
+    SpeechServices speech{devices, screenWake};
+    TtsService& tts = speech.sharedRuntimeInstance();
+    test::TestWindow w;
+};
+
+TEST_F(TtsViews, TheBarPlaysPausesAndResumesItsText) {
+    int claims = 0;
+    w.show(new TtsControls(w.ui(), tts, {.text = story, .locale = u"fr-FR"_s, .stopOnDispose = true},
+                           {.onBeforePlay = [&] { ++claims; }}));
+    EXPECT_FALSE(w.shows(u"Restart"_s));
+    w.click(u"Listen"_s);
+    ASSERT_TRUE(waitUntil([&] { return tts.nativeStarted(); }));
+    EXPECT_EQ(tts.locale(), u"fr-FR"_s);
+    EXPECT_TRUE(w.waitFor(u"Restart"_s));
+    EXPECT_FALSE(w.find(u"Speech speed"_s).isEnabled());
+
+    devices.engine->reach(u"red"_s);
+    w.click(u"Pause"_s);
+    w.click(u"Resume"_s);
+    ASSERT_TRUE(w.waitFor(u"Pause"_s));
+    EXPECT_EQ(devices.speech.spoken.last(), u"red fish. The end."_s);
+    EXPECT_EQ(claims, 2);
+
+    w.show(new QWidget);
+    EXPECT_TRUE(waitUntil([&] { return !tts.isActive(); }));
+}
+
+TEST_F(TtsViews, TheBarAdoptsItsOwnTextAndLetsGoForAnother) {
+    w.show(new TtsControls(w.ui(), tts, {.text = story}));
+    await(tts.speakFrom(story, 1));
+    EXPECT_TRUE(w.waitFor(u"Pause"_s));
+    await(tts.speak(u"Something else."_s));
+    EXPECT_TRUE(w.waitFor(u"Listen"_s));
+}
+
+TEST_F(TtsViews, TheUserIsToldWhyNothingIsHeardAndNoticesDoNotPileUp) {
+    reportSpeechFailures(w.ui(), speech);
+    w.show(new TtsControls(w.ui(), tts, {.text = story, .locale = u"ha-NG"_s}));
+    EXPECT_FALSE(w.shows(u"Listen"_s));
+    w.click(u"noVoiceButton"_s);
+    EXPECT_EQ(w.snackBarText(), u"No voice installed for this language"_s);
+
+    emit devices.engine->failed(u"No sound device was found"_s);
+    EXPECT_EQ(w.snackBarText(), w.l10n().mediaPlayFailed());
+}
+
+TEST_F(TtsViews, TheHighlightFollowsTheSpokenSentenceIntoView) {
+    const QString text = u"A long way to go.\n"_s.repeated(80) + story;
+    auto& highlight = w.show(new TtsSentenceHighlight(w.ui(), tts, ReadAloudText::plain(text)));
+    auto& view = w.find<SentenceText>();
+    await(tts.speak(text));
+    devices.engine->reach(u"red"_s);
+    EXPECT_EQ(highlighted(view), u"Two red fish."_s);
+    EXPECT_TRUE(waitUntil([&] {
+        return view.visibleRegion().contains(view.characterRect(int(text.indexOf(u"red"))));
+    }));
+    EXPECT_GT(highlight.verticalScrollBar()->value(), 0);
+
+    await(tts.speak(u"Another text."_s));
+    EXPECT_EQ(highlighted(view), QString());
+}
+
+TEST_F(TtsViews, ASentenceIsChosenByClickOrKeyboardInEitherDirection) {
+    const QString text = u"في البدء خلق الله. وكانت الأرض خربة. وقال الله"_s;
+    auto& highlight = w.show(new TtsSentenceHighlight(w.ui(), tts, ReadAloudText::plain(text)));
+    QList<int> taps;
+    highlight.setTextDirection(Qt::RightToLeft);
+    highlight.setOnSentenceTap([&](int index) { taps += index; });
+    auto& view = w.find<SentenceText>();
+    EXPECT_GT(view.characterRect(0).left(), view.width() / 2);
+
+    w.click(view, view.characterRect(int(text.indexOf(u"خربة"))).center());
+    w.click(view, QPoint(2, 8));
+    view.setFocus();
+    w.press(Qt::Key_Left);
+    w.press(Qt::Key_Left);
+    w.press(Qt::Key_Return);
+    EXPECT_EQ(taps, (QList{1, 2}));
+}
+
+} // namespace
+} // namespace orvel
