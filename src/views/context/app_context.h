@@ -23,6 +23,7 @@ class PlaybackServices;
 class PreferenceStore;
 class ScreenWakeService;
 class SensitiveAssetService;
+class SpeechServices;
 struct RecordingServices;
 
 /// Everything that a screen reaches of the application. There is one for the window, and it
@@ -41,6 +42,7 @@ struct AppContext {
     AudioDevices& audioDevices;
     PlaybackServices& playback;
     const RecordingServices& recording;
+    SpeechServices& speech;
 
     IdentityService& identity;
     BibleModeService& bibleMode;
