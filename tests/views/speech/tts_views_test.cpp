@@ -40,7 +40,8 @@ protected:
 
 TEST_F(TtsViews, TheBarPlaysPausesAndResumesItsText) {
     int claims = 0;
-    w.show(new TtsControls(w.ui(), tts, {.text = story, .locale = u"fr-FR"_s, .stopOnDispose = true},
+    w.show(new TtsControls(w.ui(), tts,
+                           {.text = story, .locale = u"fr-FR"_s, .stopOnDispose = true},
                            {.onBeforePlay = [&] { ++claims; }}));
     EXPECT_FALSE(w.shows(u"Restart"_s));
     w.click(u"Listen"_s);
