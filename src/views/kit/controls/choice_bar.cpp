@@ -217,7 +217,8 @@ QSize NavigationBar::choiceSize(const Choice&) const {
 }
 
 void NavigationBar::paintChoice(QPainter& painter, const ChoicePaint& paint) const {
-    const QRectF pill = centeredIn(QRectF(0, 12, paint.rect.width(), 32),
+    const double top = paint.choice.text.isEmpty() ? 24 : 12;
+    const QRectF pill = centeredIn(QRectF(0, top, paint.rect.width(), 32),
                                    QSizeF(std::min(64, paint.rect.width()), 32));
     const double shrink = 16 * (1 - paint.selected);
     drawBox(painter, pill.adjusted(shrink, 0, -shrink, 0),

@@ -56,7 +56,7 @@ Sheet::Sheet(const Ui& ui, const SheetOptions& options, const QColor& scrim, Dra
 }
 
 Sheet::Sheet(const Ui& ui, const DialogOptions& options)
-    : Popup(ui, {.color = colors::surfaceContainerHigh, .radius = cornerRadius}, colors::scrim),
+    : Popup(ui, {.color = colors::surfaceContainerHigh, .radius = options.radius}, colors::scrim),
       _isDialog(true) {
     setDismissible(options.dismissible);
     const bool hasIcon = options.icon != Icon::None;

@@ -38,6 +38,7 @@ struct DialogOptions {
     int iconSize = 32;
     bool scrolls = true;
     bool dismissible = true;
+    double radius = 28;
 };
 
 /// A bottom sheet or a dialog: a heading, rows that scroll, and a line of actions. Either fill one
