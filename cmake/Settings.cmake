@@ -1,6 +1,8 @@
 # What a distributor may set with -DNAME=value. A library hands a setting to the one source file
 # that reads it with orvel_use_settings().
 
+set(ORVEL_BUILD_NUMBER "1" CACHE STRING "Shown after the version in the information sheet")
+
 # Named in the credit lines of study content. A line leaves out what is empty.
 set(ORVEL_FIA_RIGHTS_HOLDER "" CACHE STRING "Rights holder of the FIA study guides")
 set(ORVEL_EWE_ADDRESS "" CACHE STRING "Web address of the EWE content source")

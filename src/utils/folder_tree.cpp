@@ -3,6 +3,7 @@
 #include "utils/files.h"
 
 #include <QDir>
+#include <QDirIterator>
 
 #include <filesystem>
 
@@ -59,6 +60,16 @@ QFileInfoList listFolder(const QString& folder) {
         entries.append(QFileInfo(child));
     }
     return entries;
+}
+
+qint64 calculateDirectorySize(const QString& folder) {
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    qint64 bytes = 0;
+    while (files.hasNext()) {
+        bytes += files.nextFileInfo().size();
+    }
+    return bytes;
 }
 
 void deleteFileQuietly(const QString& path) {

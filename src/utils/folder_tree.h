@@ -12,6 +12,9 @@ namespace orvel {
 /// when it cannot be listed.
 [[nodiscard]] QFileInfoList listFolder(const QString& folder);
 
+/// The bytes of all files below the folder that can be reached.
+[[nodiscard]] qint64 calculateDirectorySize(const QString& folder);
+
 /// Deletes a file or a link, but never a folder. Best effort.
 void deleteFileQuietly(const QString& path);
 /// Deletes a file, a link, or a folder with all that can be deleted of it. Best effort.

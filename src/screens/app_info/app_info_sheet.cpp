@@ -1,0 +1,148 @@
+#include "screens/app_info/app_info_sheet.h"
+
+#include "platform/folders/app_folders.h"
+#include "providers/identities/identity_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "screens/app_info/emergency_panel.h"
+#include "screens/app_info/spoken_limits.h"
+#include "services/system/device_capability_service.h"
+#include "utils/async.h"
+#include "utils/folder_tree.h"
+#include "views/context/app_context.h"
+#include "views/context/state_refresher.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/controls/toggles.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/sheet_dismiss_header.h"
+
+namespace orvel {
+namespace {
+
+constexpr QStringView notYetKnown = u"…";
+
+/// An icon over a short text. A highlighted one is the fact that limits the device.
+class FactCell : public Surface {
+public:
+    FactCell(Icon icon, const QString& text, bool highlighted = false)
+        : Surface({.color = highlighted ? colors::primaryContainer : QColor(), .radius = 12}) {
+        const QColor color = highlighted ? colors::onPrimaryContainer : colors::onSurfaceVariant;
+        _text = new Label({.text = text,
+                           .style = type::labelMedium.colored(color),
+                           .maxLines = 2,
+                           .align = TextAlign::Center});
+        setLayout(column({.padding = 8, .spacing = 4},
+                         {aligned(Align::Center, iconView(icon, 24, color)), _text}));
+    }
+
+    [[nodiscard]] Label& text() const { return *_text; }
+
+private:
+    Label* _text;
+};
+
+FlexLayout* factRow(FlexItems cells) {
+    FlexLayout* facts = row({.spacing = 8, .align = Align::Fill}, {});
+    for (const FlexItem& cell : cells) {
+        facts->add(expanded(cell));
+    }
+    return facts;
+}
+
+FlexLayout* deviceFactRow(const AppLocalizations& l10n, const DeviceProfile& device) {
+    // Not the service's evaluation, which may forget a dismissal: looking changes nothing.
+    const PhoneLimitsEvaluation limits = evaluatePhoneLimits({}, device);
+    const QString freeSpace =
+        device.freeSpaceBytes
+            ? l10n.phoneLimitsFreeSpace(formatPhoneLimitsBytes(*device.freeSpaceBytes))
+            : notYetKnown.toString();
+    const QString memory = device.totalMemBytes ? formatPhoneLimitsBytes(*device.totalMemBytes)
+                                                : notYetKnown.toString();
+    return factRow({new FactCell(Icon::SdStorage, freeSpace, limits.isLowStorage),
+                    new FactCell(Icon::Memory, memory, limits.isLowRam),
+                    new FactCell(Icon::Devices,
+                                 device.is32Bit ? l10n.phoneLimits32Bit() : l10n.phoneLimits64Bit(),
+                                 limits.is32Bit)});
+}
+
+QCoro::Task<> loadStorageSize(Label* label, AppFolders folders) {
+    const qint64 bytes = co_await guarded(label, offThread([folders] {
+                                              return calculateDirectorySize(
+                                                  folders.orvelApplicationSupportDirectory());
+                                          }));
+    label->setText(formatPhoneLimitsBytes(bytes));
+}
+
+void addFingerprint(Sheet& sheet, const AppContext& app) {
+    auto* words = label({}, type::titleMedium.semiBold(), 2);
+    QWidget* line = boxed(row({.spacing = 12, .justify = Align::Center},
+                              {iconView(Icon::Fingerprint, 28, colors::primary), words}));
+    sheet.add(line);
+    const auto refresh = [&app, words, line] {
+        words->setText(app.state.identities().localFingerprint());
+        line->setVisible(!words->text().isEmpty());
+    };
+    onStateChange(app, line, Topic::identities, refresh);
+    refresh();
+}
+
+void addEmergencyPanel(Sheet& sheet, const AppContext& app) {
+    auto* panel = new EmergencyPanel(app);
+    QObject::connect(panel, &EmergencyPanel::deletingChanged, &sheet, [&sheet](bool deleting) {
+        sheet.setDismissible(!deleting);
+        sheet.dismissHeader()->setClosable(!deleting);
+    });
+    sheet.add(panel);
+}
+
+void addFacts(Sheet& sheet, const AppContext& app) {
+    auto* version = new FactCell(Icon::InfoOutlined,
+                                 QStringLiteral("v" PROJECT_VERSION " (" ORVEL_BUILD_NUMBER ")"));
+    auto* size = new FactCell(Icon::Storage, notYetKnown.toString());
+    version->text().setTextDirection(Qt::LeftToRight);
+    size->text().setTextDirection(Qt::LeftToRight);
+    launch(loadStorageSize(&size->text(), app.folders));
+
+    app.deviceCapability.invalidateCache();
+    const DeviceProfile device = app.deviceCapability.loadProfile();
+    if (!device.isAndroid) {
+        sheet.add(factRow({version, size}));
+        return;
+    }
+    auto* listen = new SpokenLimitsButton(app, Icon::Campaign, u"appInfoPhoneLimits"_s);
+    listen->setObjectName(u"phoneLimitsAppInfoSpeak"_s);
+    listen->setProfile(device);
+    sheet.add(factRow({version, size, boxed(centered(listen))}));
+    sheet.add(deviceFactRow(app.l10n(), device));
+}
+
+void addAudioSettings(Sheet& sheet, const AppContext& app) {
+    const AppLocalizations& l10n = app.l10n();
+    SettingsStore& settings = app.state.settings();
+    sheet.add(divider());
+    sheet.add(column({sectionLabel(l10n.audioSettingsSection().toUpper()),
+                      new SwitchRow({.title = l10n.audioRecordingsOnMobileTitle(),
+                                     .subtitle = l10n.audioRecordingsOnMobileSubtitle(),
+                                     .icon = Icon::SignalCellularAlt,
+                                     .checked = settings.audioSourcePreference() ==
+                                                AudioSourcePreference::prefersRecorded,
+                                     .padding = {0, 8},
+                                     .onChanged = [&settings](bool on) {
+                                         settings.setAudioSourcePreference(
+                                             on ? AudioSourcePreference::prefersRecorded
+                                                : AudioSourcePreference::recordedOnWifi);
+                                     }})}));
+}
+
+} // namespace
+
+void showAppInfoSheet(const AppContext& app) {
+    Sheet& sheet = app.ui.sheets.open({.spacing = 16, .maxHeight = 0.9, .hasCloseButton = true});
+    addFingerprint(sheet, app);
+    addEmergencyPanel(sheet, app);
+    addFacts(sheet, app);
+    addAudioSettings(sheet, app);
+}
+
+} // namespace orvel

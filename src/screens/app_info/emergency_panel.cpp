@@ -1,0 +1,114 @@
+#include "screens/app_info/emergency_panel.h"
+
+#include "providers/identities/identity_store.h"
+#include "providers/orvel_app_state.h"
+#include "screens/app_info/emergency_ring.h"
+#include "services/playback/playback_services.h"
+#include "services/security/emergency_delete_service.h"
+#include "services/security/identity_service.h"
+#include "utils/async.h"
+#include "views/context/app_context.h"
+#include "views/context/app_lifecycle.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/overlays/sheet.h"
+
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logEmergency, "orvel.emergency")
+
+QCoro::Task<> restoreLocalIdentity(AppContext app) {
+    co_await guarded(&app.identity, app.identity.initialize());
+    if (const auto& identity = app.identity.identity()) {
+        app.state.identities().setLocalFingerprint(identity->fingerprint);
+    }
+}
+
+/// Whether the identity is gone. Once begun, it runs to its end whatever becomes of the sheet.
+QCoro::Task<bool> destroyEverything(AppContext app) {
+    const QString fingerprint = app.state.identities().localFingerprint();
+    app.playback.coordinator().interruptActiveOwner();
+    bool identityGone = false;
+    try {
+        co_await guarded(&app.state,
+                         app.emergencyDelete.run([&state = app.state] { state.clearAllState(); }));
+        identityGone = true;
+    } catch (const EmergencyDeleteIncomplete& incomplete) {
+        identityGone = incomplete.identityGone;
+    } catch (const std::exception& error) {
+        qCWarning(logEmergency) << "The wipe failed:" << error.what();
+    }
+
+    if (identityGone) {
+        emit app.lifecycle.terminationRequired();
+    } else if (fingerprint.isEmpty()) {
+        launch(restoreLocalIdentity(app));
+    } else {
+        app.state.identities().setLocalFingerprint(fingerprint);
+    }
+    co_return identityGone;
+}
+
+} // namespace
+
+EmergencyPanel::EmergencyPanel(const AppContext& app)
+    : Surface({.color = faded(colors::errorContainer, 0.3),
+               .radius = 16,
+               .border = faded(colors::error, 0.4)}),
+      _app(app),
+      _ring(new EmergencyRing) {
+    const QString name = app.l10n().appInfoEmergencyLabel();
+    _ring->setAccessibleName(name);
+    setLayout(
+        column({.padding = 16, .spacing = 12, .align = Align::Center},
+               {row({.spacing = 8}, {iconView(Icon::WarningAmberRounded, 20, colors::error),
+                                     label(name, type::titleSmall.bold().colored(colors::error))}),
+                _ring}));
+
+    connect(_ring, &EmergencyRing::heldToTheEnd, this, [this] { launch(confirmAndDestroy()); });
+    // Ending halfway would leave some of the data behind.
+    app.lifecycle.onExitRequest(this, [this] {
+        return _ring->state() == EmergencyRing::State::deleting ? ExitAnswer::cancel
+                                                                : ExitAnswer::exit;
+    });
+}
+
+QCoro::Task<> EmergencyPanel::confirmAndDestroy() {
+    const auto answer = co_await guarded(this, showFinalConfirmation());
+    if (answer != true || _ring->state() == EmergencyRing::State::deleting) {
+        co_return;
+    }
+    _ring->setState(EmergencyRing::State::deleting);
+    emit deletingChanged(true);
+    if (!co_await guarded(this, destroyEverything(_app))) {
+        _ring->setState(EmergencyRing::State::failed);
+        emit deletingChanged(false);
+    }
+}
+
+QCoro::Task<std::optional<bool>> EmergencyPanel::showFinalConfirmation() {
+    Sheet& dialog = _app.ui.sheets.openDialog({.radius = 16});
+    auto* keep = new Button({.icon = Icon::Shield,
+                             .color = colors::green,
+                             .contentColor = colors::white,
+                             .height = 80,
+                             .iconSize = 40,
+                             .radius = 16,
+                             .fullWidth = true,
+                             .tooltip = _app.l10n().cancelButton(),
+                             .onTap = [&dialog] { dialog.finish(false); }});
+    auto* destroy = new IconButton({.icon = Icon::DeleteForever,
+                                    .tooltip = _app.l10n().deleteAction(),
+                                    .kind = ButtonKind::Filled,
+                                    .color = faded(colors::red, 0.12),
+                                    .contentColor = colors::red,
+                                    .iconSize = 20,
+                                    .size = 44,
+                                    .onTap = [&dialog] { dialog.finish(true); }});
+    dialog.add(column({keep, gap(48), aligned(Align::Center, destroy)}));
+    return dialog.result<bool>();
+}
+
+} // namespace orvel
