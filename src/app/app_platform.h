@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/folders/app_folders.h"
+#include "services/system/device_capability_service.h"
+
+#include <QStringList>
+
+namespace orvel {
+
+class AudioDevices;
+class Clock;
+class DesktopShell;
+class FileDialogs;
+class NetworkMonitor;
+class SecureStore;
+class SpeechDevices;
+class WakeLock;
+
+/// The system that one install of the application runs on. All of it outlives the application.
+struct AppPlatform {
+    AppFolders folders;
+    const Clock& clock;
+    /// Need not be open yet.
+    PreferenceStore& preferences;
+    SecureStore& secrets;
+    AudioDevices& audio;
+    SpeechDevices& speech;
+    FileDialogs& fileDialogs;
+    DesktopShell& desktop;
+    WakeLock& wakeLock;
+    NetworkMonitor& network;
+    DeviceProbes deviceProbes;
+    QStringList unlockDigests;
+};
+
+} // namespace orvel

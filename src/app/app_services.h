@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/app_platform.h"
+#include "providers/orvel_app_state.h"
+#include "providers/packaged_data/sensitive_asset_service.h"
+#include "services/file_delivery/file_delivery.h"
+#include "services/playback/playback_services.h"
+#include "services/recording/recording_services.h"
+#include "services/security/bible_mode_service.h"
+#include "services/security/emergency_delete_service.h"
+#include "services/security/exported_file_registry.h"
+#include "services/security/identity_service.h"
+#include "services/speech/speech_services.h"
+#include "services/system/connectivity_provider.h"
+#include "services/system/desktop_quit_barrier.h"
+#include "services/system/screen_wake_service.h"
+#include "views/context/app_context.h"
+#include "views/context/app_lifecycle.h"
+
+namespace orvel {
+
+/// The composition root: every service of one install, made once. Making them is quick, because
+/// each loads in the background or when it is first used.
+class AppServices {
+public:
+    explicit AppServices(AppPlatform platform);
+
+    [[nodiscard]] Localization& localization() { return _localization; }
+    [[nodiscard]] SecureStore& secrets() const { return _platform.secrets; }
+    [[nodiscard]] AppContext contextFor(const Ui& ui, Navigator& navigator);
+
+    /// Starts the work that nothing waits for, which is best left until the window is showing.
+    void startBackgroundWork();
+
+private:
+    void followSettings();
+
+    AppPlatform _platform;
+    Localization _localization;
+    AppLifecycle _lifecycle;
+    DesktopQuitBarrier _quitBarrier;
+    ScreenWakeService _screenWake{_platform.wakeLock};
+    ConnectivityProvider _connectivity{_platform.network};
+    DeviceCapabilityService _deviceCapability{_platform.preferences, _platform.deviceProbes};
+
+    SensitiveAssetService _packagedData;
+    OrvelAppState _state{_platform.preferences, _platform.folders, _packagedData, _platform.clock};
+
+    PlaybackServices _playback{_platform.audio, _screenWake};
+    RecordingServices _recording{_platform.audio, _playback, _platform.clock, _platform.folders,
+                                 Ffmpeg::locate()};
+    SpeechServices _speech{_platform.speech, _screenWake};
+
+    IdentityService _identity{_platform.secrets, _platform.clock};
+    BibleModeService _bibleMode{_platform.secrets, _platform.preferences, _platform.unlockDigests};
+    ExportedFileRegistry _exportedFiles{_platform.secrets};
+    EmergencyDeleteService _emergencyDelete{_platform.secrets, _platform.preferences,
+                                            _exportedFiles, _platform.folders};
+    FileDelivery _fileDelivery{_platform.fileDialogs, _platform.desktop, _exportedFiles,
+                               _platform.folders};
+};
+
+} // namespace orvel

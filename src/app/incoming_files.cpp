@@ -1,0 +1,58 @@
+#include "app/incoming_files.h"
+
+#include "app/incoming_route.h"
+#include "app/startup.h"
+#include "platform/folders/app_folders.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "views/context/app_context.h"
+#include "views/context/state_refresher.h"
+#include "views/kit/overlays/snack_bar.h"
+
+namespace orvel {
+
+IncomingFiles::IncomingFiles(const AppContext& app, const Startup& startup)
+    : _app(app), _startup(startup) {
+    connect(&startup, &Startup::phaseChanged, this, &IncomingFiles::drainPendingIncomingPath);
+    // Queued, so that the recorder has finished leaving before the tab changes.
+    onStateChange(app, this, Topic::activity, [this] {
+        QMetaObject::invokeMethod(this, &IncomingFiles::drainPendingIncomingPath,
+                                  Qt::QueuedConnection);
+    });
+}
+
+QCoro::Task<> IncomingFiles::handleIncomingPath(QString raw) {
+    const IncomingRoute route =
+        co_await guarded(this, offThread([raw, folders = _app.folders, now = _app.clock.now()] {
+                             return planIncomingImportRoute(raw, folders, now);
+                         }));
+    if (route.routePath) {
+        _pendingIncomingPath = route.routePath;
+        drainPendingIncomingPath();
+    } else if (route.problem == IncomingRoute::Problem::unrecognized) {
+        _app.ui.snackBars.show(_app.l10n().importUnrecognizedFile());
+    } else if (route.problem == IncomingRoute::Problem::copyFailed) {
+        _app.ui.snackBars.showError(_app.l10n().importFailed());
+    }
+}
+
+bool IncomingFiles::mustWait() const {
+    return _startup.phase() == StartupPhase::checking ||
+           _startup.phase() == StartupPhase::unreadable || _app.state.settings().isRecording();
+}
+
+void IncomingFiles::drainPendingIncomingPath() {
+    if (!_pendingIncomingPath || mustWait()) {
+        return;
+    }
+    const QString path = *std::exchange(_pendingIncomingPath, std::nullopt);
+    if (isRecoveryPackagePath(path) && _startup.phase() == StartupPhase::welcome) {
+        emit recoveryPackageArrived(path);
+    } else {
+        _app.state.settings().setPendingImport(path);
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "utils/task.h"
+
+#include <QObject>
+
+#include <optional>
+
+namespace orvel {
+
+class Startup;
+struct AppContext;
+
+/// Takes the files that the desktop opens with the application and hands each to its importer.
+/// One at most waits while that would be too early, or would pull the user out of a recording.
+class IncomingFiles : public QObject {
+    Q_OBJECT
+
+public:
+    IncomingFiles(const AppContext& app, const Startup& startup);
+
+    [[nodiscard]] QCoro::Task<> handleIncomingPath(QString raw);
+
+signals:
+    /// A recovery package arrived at an install that has no identity yet.
+    void recoveryPackageArrived(const QString& path);
+
+private:
+    [[nodiscard]] bool mustWait() const;
+    void drainPendingIncomingPath();
+
+    const AppContext& _app;
+    const Startup& _startup;
+    std::optional<QString> _pendingIncomingPath;
+};
+
+} // namespace orvel

@@ -1,0 +1,114 @@
+#include "app/incoming_route.h"
+
+#include "models/bundles/owned_file_kind.h"
+#include "platform/folders/app_folders.h"
+#include "services/system/handoff_staging.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include "utils/pattern.h"
+#include "utils/text.h"
+#include "utils/zip/zip_error.h"
+#include "utils/zip/zip_reader.h"
+
+#include <QDir>
+#include <QUrl>
+
+namespace orvel {
+namespace {
+
+/// Empty for a blank text.
+QString incomingFilePath(const QString& raw) {
+    const QString text = trim(raw);
+    const QString local = QUrl(text).toLocalFile();
+    return local.isEmpty() ? text : local;
+}
+
+bool isZipPath(const QString& path) {
+    return path.endsWith(u".zip", Qt::CaseInsensitive);
+}
+
+/// The file's name split before its last dot. A leading dot starts no extension.
+std::pair<QString, QString> splitExtension(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? std::pair(name.first(dot), name.sliced(dot)) : std::pair(name, QString());
+}
+
+std::optional<QString> extensionByContent(const QString& path) {
+    static constexpr std::pair<QStringView, QStringView> tellingEntries[] = {
+        {u"starter.json", u".orvel-starter"}, {u"manifest.json", u".orvel"},
+        {u"envelope.json", u".orvel"},        {u"pack.json", u".orvel"},
+        {u"index.json", u".orvel-backup"},
+    };
+    const QString extension = splitExtension(path).second;
+    if ((extension.size() > 1 && !isZipPath(extension)) || !QFileInfo(path).isFile()) {
+        return std::nullopt;
+    }
+    try {
+        const ZipReader archive(path);
+        for (const auto& [entry, extensionOfKind] : tellingEntries) {
+            if (archive.find(entry)) {
+                return extensionOfKind.toString();
+            }
+        }
+    } catch (const ZipError&) {
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+IncomingRoute routeACopy(const QString& path, const QString& extension, const AppFolders& folders,
+                         Timestamp now) {
+    static const Pattern unsafe(u"[^A-Za-z0-9._-]");
+    const QString name = incomingCopyPrefix + QString::number(now.microsecondsSinceEpoch()) + u'_' +
+                         unsafe.replaceAll(splitExtension(path).first, u"_"_s) + extension;
+    try {
+        const QString copy = QDir(folders.orvelTempDirectory()).filePath(name);
+        copyFileDurably(path, copy);
+        return {.routePath = copy};
+    } catch (const std::runtime_error&) {
+        return {.problem = IncomingRoute::Problem::copyFailed};
+    }
+}
+
+} // namespace
+
+std::optional<QString> normalizeIncomingImportPath(const QString& raw) {
+    const QString path = incomingFilePath(raw);
+    return isOrvelBundlePath(path) || isToolImportPath(path) ? std::optional(path) : std::nullopt;
+}
+
+std::optional<QString> extractInitialImportPath(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        const QString path = incomingFilePath(argument);
+        if (normalizeIncomingImportPath(argument) || isZipPath(path)) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isRecoveryPackagePath(const QString& path) {
+    return classifyOwnedOrvelPath(path) == OrvelOwnedKind::backup;
+}
+
+IncomingRoute planIncomingImportRoute(const QString& raw, const AppFolders& folders,
+                                      Timestamp now) {
+    const QString path = incomingFilePath(raw);
+    if (path.isEmpty()) {
+        return {};
+    }
+    if (normalizeIncomingImportPath(raw)) {
+        return {.routePath = path};
+    }
+    if (const auto extension = extensionByContent(path)) {
+        return routeACopy(path, *extension, folders, now);
+    }
+    // Any other archive may be a recording tool's export, which only the import can tell.
+    if (isZipPath(path)) {
+        return {.routePath = path};
+    }
+    return {.problem = IncomingRoute::Problem::unrecognized};
+}
+
+} // namespace orvel

@@ -1,0 +1,117 @@
+#include "app/main/launcher.h"
+
+#include "app/app_services.h"
+#include "app/main_window.h"
+#include "app/startup_failure_view.h"
+#include "l10n/ui_locale.h"
+#include "platform/audio/audio_devices.h"
+#include "platform/desktop/desktop_shell.h"
+#include "platform/desktop/network_monitor.h"
+#include "platform/desktop/single_instance.h"
+#include "platform/desktop/wake_lock.h"
+#include "platform/preferences/preference_store.h"
+#include "platform/secrets/encrypted_secure_store.h"
+#include "platform/secrets/keychain.h"
+#include "platform/speech/speech_devices.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "views/branding/logo.h"
+#include "views/file_dialogs/system_file_dialogs.h"
+#include "views/kit/controls/progress.h"
+#include "views/kit/overlays/page.h"
+
+#include <QGuiApplication>
+
+namespace orvel {
+
+struct Launcher::RunningApp {
+    AppFolders folders = AppFolders::ofCurrentUser();
+    SystemClock clock;
+    PreferenceStore preferences{folders.preferencesPath()};
+    SystemKeychain keychain;
+    EncryptedSecureStore secrets{folders.secretsPath(), keychain};
+    SystemAudioDevices audio;
+    SystemSpeechDevices speech{audio};
+    SystemFileDialogs fileDialogs{folders};
+    SystemDesktopShell desktop;
+    SystemWakeLock wakeLock;
+    SystemNetworkMonitor network;
+
+    AppServices services{{.folders = folders,
+                          .clock = clock,
+                          .preferences = preferences,
+                          .secrets = secrets,
+                          .audio = audio,
+                          .speech = speech,
+                          .fileDialogs = fileDialogs,
+                          .desktop = desktop,
+                          .wakeLock = wakeLock,
+                          .network = network,
+                          .deviceProbes = {},
+                          .unlockDigests = configuredUnlockDigests()}};
+    MainWindow window{services};
+};
+
+struct Launcher::FailureWindow {
+    Localization localization;
+    KitWindow window{localization};
+};
+
+Launcher::Launcher(QString initialImportPath) : _initialImportPath(std::move(initialImportPath)) {}
+
+Launcher::~Launcher() = default;
+
+QCoro::Task<> Launcher::start() {
+    try {
+        _instance =
+            std::make_unique<SingleInstance>(AppFolders::ofCurrentUser().profileDirectory());
+    } catch (const FolderException& error) {
+        qWarning() << "The profile cannot be opened:" << error.what();
+        showFailure(StartupFailure::unreadableStore);
+        co_return;
+    }
+    switch (co_await guarded(this, _instance->claim(_initialImportPath))) {
+    case SingleInstance::Claim::first:
+        co_await run();
+        break;
+    case SingleInstance::Claim::handedOver:
+        emit finished();
+        break;
+    case SingleInstance::Claim::unavailable:
+        showFailure(StartupFailure::profileInUse);
+        break;
+    }
+}
+
+QCoro::Task<> Launcher::run() {
+    // From here on only the main window decides when the application ends.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    _failure.reset();
+    _app = std::make_unique<RunningApp>();
+    MainWindow& window = _app->window;
+    _app->fileDialogs.setWindow(&window);
+    connect(&window, &MainWindow::finished, this, &Launcher::finished);
+    connect(_instance.get(), &SingleInstance::launchRequested, &window, &MainWindow::handleLaunch);
+
+    co_await guarded(this, window.open());
+    window.openFile(_initialImportPath);
+    co_await guarded(this, delay({}));
+    _app->services.startBackgroundWork();
+}
+
+void Launcher::showFailure(StartupFailure failure) {
+    if (!_failure) {
+        _failure = std::make_unique<FailureWindow>();
+        _failure->localization.setLanguage(uiLanguageTagFor(Locale::system()));
+        _failure->window.setWindowIcon(orvelIcon());
+    }
+    const Ui ui = _failure->window.ui();
+    ui.pages.setHome(startupFailureView(ui, failure, [this, ui] {
+        ui.pages.setHome(new OrvelLoadingIndicator);
+        // Queued, because success destroys the button that is being pressed.
+        QMetaObject::invokeMethod(this, [this] { launch(start()); }, Qt::QueuedConnection);
+    }));
+    _failure->window.show();
+}
+
+} // namespace orvel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "utils/task.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace orvel {
+
+class SingleInstance;
+enum class StartupFailure;
+
+/// Runs the application on the user's own profile and devices, unless another process already
+/// does: then it hands its file over and ends.
+class Launcher : public QObject {
+    Q_OBJECT
+
+public:
+    /// `initialImportPath` may be empty.
+    explicit Launcher(QString initialImportPath);
+    ~Launcher() override;
+
+    [[nodiscard]] QCoro::Task<> start();
+
+signals:
+    /// End the process with code 0.
+    void finished();
+
+private:
+    struct RunningApp;
+    struct FailureWindow;
+
+    [[nodiscard]] QCoro::Task<> run();
+    void showFailure(StartupFailure failure);
+
+    QString _initialImportPath;
+    std::unique_ptr<SingleInstance> _instance;
+    std::unique_ptr<FailureWindow> _failure;
+    std::unique_ptr<RunningApp> _app;
+};
+
+} // namespace orvel

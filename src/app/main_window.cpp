@@ -1,0 +1,128 @@
+#include "app/main_window.h"
+
+#include "app/app_services.h"
+#include "app/orphan_adoption.h"
+#include "app/startup_failure_view.h"
+#include "app/tab_shell.h"
+#include "l10n/ui_locale.h"
+#include "platform/preferences/preference_store.h"
+#include "providers/settings/settings_store.h"
+#include "utils/async.h"
+#include "views/branding/logo.h"
+#include "views/kit/controls/progress.h"
+#include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/page.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+
+namespace orvel {
+namespace {
+
+/// Long enough for the preferences to open, so that the window does not jump once it shows.
+constexpr std::chrono::milliseconds geometryWait{150};
+
+QString geometryKey() {
+    return reservedPreferencePrefix.toString() + u"window_geometry"_s;
+}
+
+} // namespace
+
+MainWindow::MainWindow(AppServices& services)
+    : KitWindow(services.localization()),
+      _app(services.contextFor(ui(), _navigator)),
+      _startup(_app, services.secrets()) {
+    setWindowTitle(u"Orvel"_s);
+    setWindowIcon(orvelIcon());
+
+    connect(&_startup, &Startup::phaseChanged, this, &MainWindow::showPhase);
+    connect(&_quit, &QuitFlow::aboutToFlush, this, &MainWindow::storeGeometry);
+    connect(&_quit, &QuitFlow::finished, this, &MainWindow::finished);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) {
+                    emit _app.lifecycle.resumed();
+                }
+            });
+    showPhase();
+    launch(_startup.checkIdentity());
+}
+
+MainWindow::~MainWindow() {
+    // Views hold on to the context, which is gone by the time the base class would destroy them.
+    layers().destroyAll();
+}
+
+QCoro::Task<> MainWindow::open() {
+    try {
+        co_await guarded(this, withTimeout(restoreStoredGeometry(), geometryWait));
+    } catch (const std::runtime_error&) {
+        // The usual size will do, and an unreadable store is the start-up check's to report.
+    }
+    show();
+}
+
+void MainWindow::handleLaunch(const QString& path) {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    openFile(path);
+}
+
+void MainWindow::openFile(const QString& path) {
+    launch(_incomingFiles.handleIncomingPath(path));
+}
+
+void MainWindow::showPhase() {
+    if (phase() == StartupPhase::checking) {
+        _app.ui.pages.setHome(new OrvelLoadingIndicator);
+        return;
+    }
+    // Without its preferences, the computer's language is the best guess at the user's.
+    _app.ui.localization.setLanguage(_app.preferences.isOpen()
+                                         ? _app.state.settings().uiLanguage()
+                                         : uiLanguageTagFor(Locale::system()));
+    if (phase() == StartupPhase::unreadable) {
+        _app.ui.pages.setHome(startupFailureView(_app.ui, StartupFailure::unreadableStore,
+                                                 [this] { launch(_startup.checkIdentity()); }));
+    } else if (phase() == StartupPhase::welcome) {
+        showWelcome();
+    } else {
+        showTabs();
+    }
+}
+
+void MainWindow::showWelcome() {
+    launch(_startup.onOnboardingComplete());
+}
+
+void MainWindow::showTabs() {
+    auto* shell = new TabShell(_app, stageTabs());
+    _app.ui.pages.setHome(shell);
+    launch(maybeOfferOrphanAdoption(_app, shell));
+}
+
+QCoro::Task<> MainWindow::restoreStoredGeometry() {
+    co_await guarded(this, _app.preferences.open());
+    if (const auto stored = _app.preferences.getString(geometryKey())) {
+        restoreGeometry(QByteArray::fromBase64(stored->toLatin1()));
+    }
+}
+
+void MainWindow::storeGeometry() {
+    _app.preferences.setString(geometryKey(), QString::fromLatin1(saveGeometry().toBase64()));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    _quit.request();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        emit _app.lifecycle.hidden();
+    }
+    KitWindow::changeEvent(event);
+}
+
+} // namespace orvel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/app_navigator.h"
+#include "app/incoming_files.h"
+#include "app/quit_flow.h"
+#include "app/startup.h"
+#include "views/context/app_context.h"
+#include "views/kit/kit_window.h"
+
+namespace orvel {
+
+class AppServices;
+
+/// The application's one window. It shows what the start-up check calls for, and closes only
+/// once the user's work is safe.
+class MainWindow : public KitWindow {
+    Q_OBJECT
+
+public:
+    /// Starts the check.
+    explicit MainWindow(AppServices& services);
+    ~MainWindow() override;
+
+    [[nodiscard]] const AppContext& context() const { return _app; }
+    [[nodiscard]] StartupPhase phase() const { return _startup.phase(); }
+
+    /// Shows the window where it was last time.
+    [[nodiscard]] QCoro::Task<> open();
+    /// Comes to the front, and takes a file from outside unless `path` is empty.
+    void handleLaunch(const QString& path);
+    void openFile(const QString& path);
+
+signals:
+    /// End the application with code 0.
+    void finished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showPhase();
+    void showWelcome();
+    void showTabs();
+    [[nodiscard]] QCoro::Task<> restoreStoredGeometry();
+    void storeGeometry();
+
+    AppNavigator _navigator{_app};
+    AppContext _app;
+    Startup _startup;
+    IncomingFiles _incomingFiles{_app, _startup};
+    QuitFlow _quit{_app};
+};
+
+} // namespace orvel

@@ -1,0 +1,61 @@
+#include "app/quit_flow.h"
+
+#include "platform/preferences/preference_store.h"
+#include "providers/orvel_app_state.h"
+#include "services/system/desktop_quit_barrier.h"
+#include "utils/async.h"
+#include "views/context/app_context.h"
+#include "views/context/app_lifecycle.h"
+#include "views/kit/overlays/dialogs.h"
+
+namespace orvel {
+namespace {
+
+constexpr std::chrono::seconds quitFlushTimeout{10};
+
+} // namespace
+
+QuitFlow::QuitFlow(const AppContext& app) : _app(app) {
+    connect(&app.quitBarrier, &DesktopQuitBarrier::exitRequired, this,
+            [this] { launch(flushThenFinish()); });
+    connect(&app.lifecycle, &AppLifecycle::terminationRequired, this, &QuitFlow::finished);
+}
+
+void QuitFlow::request() {
+    if (_app.lifecycle.askToExit() == ExitAnswer::exit) {
+        launch(flushThenFinish());
+    }
+}
+
+QCoro::Task<> QuitFlow::flushThenFinish() {
+    if (std::exchange(_flushing, true)) {
+        co_return;
+    }
+    bool mayEnd = co_await guarded(this, flush());
+    if (!mayEnd) {
+        const AppLocalizations& l10n = _app.l10n();
+        mayEnd = co_await guarded(this, showDestructiveConfirm(_app.ui, l10n.quitUnsavedTitle(),
+                                                               l10n.savingFailingNotice(),
+                                                               l10n.closeButton()));
+    }
+    _flushing = false;
+    if (mayEnd) {
+        emit finished();
+    }
+}
+
+QCoro::Task<bool> QuitFlow::flush() {
+    if (!_app.preferences.isOpen()) {
+        co_return true;
+    }
+    // What follows, such as the window's size, is not worth a question when it cannot be saved.
+    const bool hadUnsavedWork = _app.preferences.hasPendingWrites();
+    emit aboutToFlush();
+    try {
+        co_return co_await withTimeout(_app.state.flush(), quitFlushTimeout) || !hadUnsavedWork;
+    } catch (const TimeoutError&) {
+        co_return !hadUnsavedWork;
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "utils/task.h"
+
+#include <QObject>
+
+namespace orvel {
+
+struct AppContext;
+
+/// Ends the application without losing work: open editors save first, then everything is made
+/// durable, and when the disk refuses, the user decides.
+class QuitFlow : public QObject {
+    Q_OBJECT
+
+public:
+    explicit QuitFlow(const AppContext& app);
+
+    void request();
+
+signals:
+    /// The last chance to write a preference.
+    void aboutToFlush();
+    /// End the application with code 0.
+    void finished();
+
+private:
+    [[nodiscard]] QCoro::Task<> flushThenFinish();
+    [[nodiscard]] QCoro::Task<bool> flush();
+
+    const AppContext& _app;
+    bool _flushing = false;
+};
+
+} // namespace orvel

@@ -1,0 +1,50 @@
+#include "app/shell_app_bar.h"
+
+#include "utils/literals.h"
+#include "views/context/app_context.h"
+#include "views/context/navigator.h"
+
+namespace orvel {
+
+ShellAppBar::ShellAppBar(const AppContext& app)
+    : _leadingInfo(createInfoButton(app)), _trailingInfo(createInfoButton(app)) {
+    setLeading(_leadingInfo);
+    _leadingInfo->hide();
+    setTitle(u"Orvel"_s);
+
+    addAction(_keyTermsBox);
+    addAction(boxed(_tabActions));
+    addAction(_trailingInfo);
+}
+
+IconButton* ShellAppBar::createInfoButton(const AppContext& app) {
+    auto* button = new IconButton(
+        {.icon = Icon::InfoOutlined, .onTap = [&app] { app.navigator.showAppInfoSheet(); }});
+    app.ui.onLanguage(
+        button, [button](const AppLocalizations& l10n) { button->setTooltip(l10n.infoTooltip()); });
+    return button;
+}
+
+void ShellAppBar::addTab(const StageTab& tab) {
+    FlexLayout* actions = row();
+    for (QWidget* action : tab.headerActions()) {
+        actions->add(action);
+    }
+    QWidget* box = boxed(actions);
+    box->hide();
+    _tabActions->add(box);
+    _actionBoxes.insert(&tab, box);
+}
+
+void ShellAppBar::showFor(const StageTab& tab, bool offersKeyTerms) {
+    const bool isFull = tab.header() == TabHeader::full;
+    _leadingInfo->setVisible(!isFull);
+    _trailingInfo->setVisible(isFull);
+    _keyTermsBox->setVisible(isFull && offersKeyTerms);
+    for (const auto& [owner, box] : _actionBoxes.asKeyValueRange()) {
+        box->setVisible(isFull && owner == &tab);
+    }
+    setVisible(tab.header() != TabHeader::none);
+}
+
+} // namespace orvel

@@ -1,0 +1,31 @@
+#include "app/stage_tabs.h"
+
+#include "providers/settings/settings_store.h"
+
+namespace orvel {
+namespace {
+
+template <typename Screen>
+StageTab* create(const AppContext& app) {
+    return new Screen(app);
+}
+
+} // namespace
+
+QList<StageTabSpec> stageTabs() {
+    return {};
+}
+
+std::optional<int> resolveTab(int wanted, std::optional<int> shown, const QList<int>& existing,
+                              const QList<int>& visible) {
+    if (!existing.contains(wanted)) {
+        // Without a stage for studying a passage, the next thing to do is to translate it.
+        wanted = wanted == tabIndex::understand ? tabIndex::translate : shown.value_or(wanted);
+    }
+    if (visible.contains(wanted)) {
+        return wanted;
+    }
+    return visible.isEmpty() ? std::nullopt : std::optional(visible.front());
+}
+
+} // namespace orvel

@@ -1,0 +1,134 @@
+#include "app/startup.h"
+
+#include "app/fresh_install.h"
+#include "platform/preferences/preference_store.h"
+#include "platform/secrets/secure_store.h"
+#include "providers/identities/identity_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "services/security/bible_mode_service.h"
+#include "services/security/identity_service.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "views/context/app_context.h"
+
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logStartup, "orvel.startup")
+
+QCoro::Task<> ignoringFailure(QCoro::Task<> step) {
+    try {
+        co_await step;
+    } catch (const std::exception& error) {
+        qCWarning(logStartup) << "Going on after a failed step:" << error.what();
+    }
+}
+
+} // namespace
+
+QCoro::Task<> Startup::checkIdentity() {
+    enter(StartupPhase::checking);
+    bool failed = false;
+    try {
+        co_await guarded(this, loadInstall());
+    } catch (const std::exception& error) {
+        qCWarning(logStartup) << "The install could not be checked:" << error.what();
+        failed = true;
+    }
+    enter(phaseAfterCheck(failed));
+}
+
+QCoro::Task<> Startup::loadInstall() {
+    co_await guarded(this, _app.preferences.open());
+    const QStringList keys = _app.preferences.keys();
+    _app.state.retryInitialLoad();
+    co_await guarded(this, _app.identity.initialize());
+
+    if (isFreshInstall(keys)) {
+        co_await guarded(this, clearSecureStorage());
+    }
+    co_await guarded(this, announceIdentity());
+
+    co_await guarded(this, _app.bibleMode.initialize());
+    co_await guarded(this, _app.bibleMode.migrateIfNeeded());
+    co_await guarded(this, awaitBoundedLoad());
+    _app.state.settings().setBibleModeUnlocked(_app.bibleMode.isUnlocked());
+}
+
+bool Startup::isFreshInstall(const QStringList& preferenceKeys) const {
+    // An install in use has other keys, which spares it from decoding all its projects here.
+    if (hasAppLocalInstallState(preferenceKeys)) {
+        return false;
+    }
+    bool hasProjects = true;
+    try {
+        hasProjects = hasAnyStoredProjects(_app.preferences.getString(storedProjectsKey));
+    } catch (const PreferenceTypeException&) {
+        qCWarning(logStartup) << "The stored projects are of the wrong type";
+    }
+    return shouldDiscardSecureStorageForFreshInstall(_app.identity.identity().has_value(),
+                                                     hasProjects, preferenceKeys);
+}
+
+QCoro::Task<> Startup::clearSecureStorage() {
+    co_await guarded(this, ignoringFailure(_secrets.removeAll()));
+    co_await guarded(this, ignoringFailure(_app.identity.clearIdentity()));
+    co_await guarded(this, awaitBoundedLoad());
+    _app.state.clearAllState();
+}
+
+void Startup::markCurrentInstall() {
+    if (!_app.preferences.containsKey(installMarkerKey)) {
+        _app.preferences.setString(installMarkerKey, _app.clock.now().toIso8601());
+    }
+}
+
+QCoro::Task<> Startup::announceIdentity() {
+    const std::optional<DeviceIdentity> identity = _app.identity.identity();
+    if (!identity) {
+        co_return;
+    }
+    markCurrentInstall();
+    _app.state.identities().setLocalFingerprint(identity->fingerprint);
+    co_await guarded(this, awaitBoundedLoad());
+    _app.state.identities().addKnownIdentity(identity->fingerprint, identity->displayName);
+}
+
+QCoro::Task<> Startup::awaitBoundedLoad() {
+    try {
+        co_await _app.state.awaitInitialLoad();
+    } catch (const AppStateNotReadyException& error) {
+        qCWarning(logStartup) << error.what();
+    }
+}
+
+StartupPhase Startup::phaseAfterCheck(bool failed) const {
+    if (!_app.preferences.isOpen() || _app.state.isStoreUnreadable()) {
+        return StartupPhase::unreadable;
+    }
+    if (_app.identity.identity()) {
+        return StartupPhase::tabs;
+    }
+    // The welcome flow makes new keys, so it is only for an install known to have none.
+    return failed ? StartupPhase::unreadable : StartupPhase::welcome;
+}
+
+QCoro::Task<> Startup::onOnboardingComplete() {
+    co_await guarded(this, ignoringFailure(_app.identity.initialize()));
+    if (_app.identity.identity()) {
+        co_await guarded(this, ignoringFailure(announceIdentity()));
+        _app.state.preferPopulatedActiveProject();
+    }
+    enter(StartupPhase::tabs);
+}
+
+void Startup::enter(StartupPhase phase) {
+    if (std::exchange(_phase, phase) != phase) {
+        emit phaseChanged();
+    }
+}
+
+} // namespace orvel

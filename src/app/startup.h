@@ -1,0 +1,52 @@
+#pragma once
+
+#include "utils/task.h"
+
+#include <QObject>
+
+namespace orvel {
+
+class SecureStore;
+struct AppContext;
+
+enum class StartupPhase {
+    checking,
+    /// The preferences or the secrets cannot be read. That never passes for a first run.
+    unreadable,
+    welcome,
+    tabs,
+};
+
+/// Checks the install, and says what the window is to show.
+class Startup : public QObject {
+    Q_OBJECT
+
+public:
+    Startup(const AppContext& app, SecureStore& secrets) : _app(app), _secrets(secrets) {}
+
+    [[nodiscard]] StartupPhase phase() const { return _phase; }
+
+    /// At launch, and again after `unreadable`.
+    [[nodiscard]] QCoro::Task<> checkIdentity();
+    /// The welcome flow has created or restored an identity.
+    [[nodiscard]] QCoro::Task<> onOnboardingComplete();
+
+signals:
+    void phaseChanged();
+
+private:
+    [[nodiscard]] QCoro::Task<> loadInstall();
+    [[nodiscard]] bool isFreshInstall(const QStringList& preferenceKeys) const;
+    [[nodiscard]] QCoro::Task<> clearSecureStorage();
+    void markCurrentInstall();
+    [[nodiscard]] QCoro::Task<> announceIdentity();
+    [[nodiscard]] QCoro::Task<> awaitBoundedLoad();
+    [[nodiscard]] StartupPhase phaseAfterCheck(bool failed) const;
+    void enter(StartupPhase phase);
+
+    const AppContext& _app;
+    SecureStore& _secrets;
+    StartupPhase _phase = StartupPhase::checking;
+};
+
+} // namespace orvel

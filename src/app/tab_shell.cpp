@@ -1,0 +1,154 @@
+#include "app/tab_shell.h"
+
+#include "app/shell_app_bar.h"
+#include "platform/preferences/preference_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "screens/app_info/phone_limits_banner.h"
+#include "views/context/app_context.h"
+#include "views/context/state_refresher.h"
+#include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/info_bars.h"
+#include "views/kit/overlays/page.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QScopedValueRollback>
+#include <QTimer>
+
+namespace orvel {
+
+TabShell::TabShell(const AppContext& app, const QList<StageTabSpec>& stages)
+    : _app(app),
+      _savingNotice(new Banner({.tone = BannerTone::Error, .radius = 0})),
+      _deviceBanners(boxed(column({new PhoneLimitsBanner(app)}))),
+      _appBar(new ShellAppBar(app)),
+      _tabs(column()),
+      _navigationBar(new NavigationBar) {
+    setLayout(column({_savingNotice, _deviceBanners, _appBar, expanded(_tabs), _navigationBar}));
+    app.ui.snackBars.keepAbove(_navigationBar);
+    for (const StageTabSpec& spec : stages) {
+        _stages.push_back({.spec = spec});
+    }
+    connect(_navigationBar, &ChoiceBar::changed, this,
+            [this](int position) { _app.state.settings().setTabIndex(_visibleTabs[position]); });
+
+    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        _savingNotice->setText(l10n.savingFailingNotice());
+        refreshDestinations();
+    });
+    _savingNotice->setVisible(app.preferences.isSavingFailing());
+    connect(&app.preferences, &PreferenceStore::savingFailingChanged, this,
+            &TabShell::showSavingNotice);
+    onStateChange(app, this,
+                  Topic::tab | Topic::activity | Topic::projects | Topic::activeProject |
+                      Topic::collections,
+                  [this] { refresh(); });
+    refresh();
+    QTimer::singleShot(0, this, &TabShell::createRemainingTabs);
+}
+
+TabShell::~TabShell() {
+    // Tabs go first: they own their buttons in the app bar, and may change the state as they go.
+    disconnect(&_app.state, nullptr, this, nullptr);
+    for (const Stage& stage : _stages) {
+        if (stage.tab) {
+            disconnect(stage.tab, nullptr, this, nullptr);
+        }
+        delete stage.tab;
+    }
+}
+
+void TabShell::createTab(Stage& stage) {
+    if (stage.tab) {
+        return;
+    }
+    stage.tab = stage.spec.create(_app);
+    stage.tab->hide();
+    _tabs->add(expanded(stage.tab));
+    _appBar->addTab(*stage.tab);
+    connect(stage.tab, &StageTab::headerChanged, this, &TabShell::refreshAppBar);
+}
+
+void TabShell::createRemainingTabs() {
+    const QScopedValueRollback refreshing(_refreshing, true);
+    for (Stage& stage : _stages) {
+        createTab(stage);
+    }
+}
+
+void TabShell::refresh() {
+    // A tab may change the state while it is being made, entered or left.
+    if (_refreshing) {
+        QMetaObject::invokeMethod(this, &TabShell::refresh, Qt::QueuedConnection);
+        return;
+    }
+    const QScopedValueRollback refreshing(_refreshing, true);
+    SettingsStore& settings = _app.state.settings();
+    _deviceBanners->setVisible(!settings.isRecording());
+    _navigationBar->setVisible(!settings.isRecording());
+    refreshDestinations();
+
+    QList<int> existing;
+    for (const Stage& stage : _stages) {
+        existing.append(stage.spec.index);
+    }
+    const auto shown = _current ? std::optional(_current->spec.index) : std::nullopt;
+    const int wanted = settings.currentTabIndex();
+    const auto index = resolveTab(wanted, shown, existing, _visibleTabs);
+    if (!index) {
+        return;
+    }
+    if (*index != wanted) {
+        settings.setTabIndex(*index);
+    }
+    _navigationBar->setSelected(static_cast<int>(_visibleTabs.indexOf(*index)));
+    select(_stages[existing.indexOf(*index)]);
+}
+
+void TabShell::refreshDestinations() {
+    const Project* project = _app.state.projects().activeProject();
+    const bool backTranslating = !_app.state.collections().isViewingCollection() && project &&
+                                 project->bundleType == BundleType::backTranslation;
+    QList<Choice> destinations;
+    _visibleTabs.clear();
+    for (const auto& [spec, tab] : _stages) {
+        if (!backTranslating || spec.inBackTranslationProjects) {
+            _visibleTabs.append(spec.index);
+            destinations.append({.icon = spec.icon,
+                                 .selectedIcon = spec.selectedIcon,
+                                 .tooltip = (_app.l10n().*spec.label)()});
+        }
+    }
+    _navigationBar->setChoices(destinations);
+}
+
+void TabShell::select(Stage& stage) {
+    if (_current == &stage) {
+        return;
+    }
+    createTab(stage);
+    if (const Stage* previous = std::exchange(_current, &stage)) {
+        previous->tab->setCurrent(false);
+        previous->tab->hide();
+    }
+    stage.tab->setCurrent(true);
+    stage.tab->show();
+    refreshAppBar();
+}
+
+void TabShell::refreshAppBar() {
+    if (_current) {
+        _appBar->showFor(*_current->tab, _current->spec.offersKeyTerms);
+    }
+}
+
+void TabShell::showSavingNotice(bool failing) {
+    _savingNotice->setVisible(failing);
+    if (failing && !_app.ui.pages.isAtHome()) {
+        _app.ui.snackBars.showError(_app.l10n().savingFailingNotice());
+    }
+}
+
+} // namespace orvel
