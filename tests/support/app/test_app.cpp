@@ -1,0 +1,167 @@
+#include "support/app/test_app.h"
+
+#include "app/app_services.h"
+#include "app/fresh_install.h"
+#include "app/main_window.h"
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "support/audio/sound.h"
+#include "support/records/builders.h"
+#include "utils/files.h"
+#include "views/kit/overlays/page.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QFileInfo>
+#include <QThreadPool>
+
+namespace orvel::test {
+namespace {
+
+const SystemClock systemClock;
+
+} // namespace
+
+struct TestApp::RealSound {
+    SystemAudioDevices audio;
+    SystemSpeechDevices speech{audio};
+};
+
+struct TestApp::Running {
+    explicit Running(AppPlatform platform) : services(std::move(platform)) {
+        QObject::connect(&window, &MainWindow::finished, &window, [this] { ended = true; });
+    }
+
+    bool ended = false;
+    AppServices services;
+    MainWindow window{services};
+    std::optional<UiDriver> driver;
+};
+
+TestApp::TestApp(TestAppOptions options)
+    : _options(std::move(options)),
+      _realSound(_options.realSound ? std::make_unique<RealSound>() : nullptr) {
+    if (!_options.clock) {
+        _options.clock = &systemClock;
+    }
+    prepareInstall();
+    start();
+}
+
+TestApp::~TestApp() {
+    profile.disk().setStalled(false);
+    _running.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    drainEvents();
+}
+
+void TestApp::prepareInstall() {
+    SensitiveAssetService assets;
+    OrvelAppState state(profile.preferences(), profile.folders(), assets, *_options.clock);
+    await(state.initialLoadComplete());
+    if (_options.language != state.settings().uiLanguage()) {
+        state.settings().setUiLanguage(_options.language);
+    }
+    if (_options.install != Install::empty) {
+        IdentityService identities(secrets, *_options.clock);
+        const DeviceIdentity identity = await(identities.createIdentity(u"Amina"_s, u"en"_s));
+        profile.preferences().setString(installMarkerKey, recordTime().toIso8601());
+        state.identities().setLocalFingerprint(identity.fingerprint);
+    }
+    if (_options.install == Install::withProject) {
+        Project project = makeProject();
+        project.creatorFingerprint = state.identities().localFingerprint();
+        state.projects().createProject(project);
+    }
+    await(state.flush());
+}
+
+void TestApp::start() {
+    _running = std::make_unique<Running>(AppPlatform{
+        .folders = profile.folders(),
+        .clock = *_options.clock,
+        .preferences = profile.preferences(),
+        .secrets = secrets,
+        .audio = _realSound ? static_cast<AudioDevices&>(_realSound->audio) : audio,
+        .speech = _realSound ? static_cast<SpeechDevices&>(_realSound->speech) : speech,
+        .fileDialogs = fileDialogs,
+        .desktop = desktop,
+        .wakeLock = wakeLock,
+        .network = network,
+        .deviceProbes = {.fixedProfile = _options.deviceProfile},
+        .unlockDigests = _options.unlockDigests,
+    });
+    await(window().open());
+    _running->driver.emplace(window());
+    _running->services.startBackgroundWork();
+    if (!waitUntil([this] { return window().phase() != StartupPhase::checking; })) {
+        throw std::runtime_error("The start-up check never ended");
+    }
+    driver().settle();
+}
+
+void TestApp::stop() {
+    _running.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    drainEvents();
+    profile.closePreferences();
+}
+
+void TestApp::restart() {
+    stop();
+    start();
+}
+
+const UiDriver* TestApp::operator->() const {
+    return &*_running->driver;
+}
+
+const AppContext& TestApp::context() const {
+    return window().context();
+}
+
+MainWindow& TestApp::window() const {
+    return _running->window;
+}
+
+QString TestApp::snackBarText() const {
+    return context().ui.snackBars.currentText();
+}
+
+void TestApp::showAlone(QWidget* view) const {
+    Page& page = context().ui.pages.push(new Page(context().ui));
+    page.appBar().hide();
+    page.body().add(expanded(view));
+    driver().settle();
+}
+
+TranslationRecording TestApp::addTake(TranslationRecording take) {
+    if (!QFileInfo::exists(take.filePath)) {
+        const QString folder = profile.supportPath(u"recordings/"_s + take.id);
+        ensureFolder(folder);
+        take.filePath = folder + u"/take.m4a"_s;
+        writeAudioFile(take.filePath, tone(440, std::chrono::milliseconds(take.durationMs)));
+    }
+    if (take.authorFingerprint.isEmpty()) {
+        take.authorFingerprint = state().identities().localFingerprint();
+    }
+    state().takes().addRecording(take);
+    return take;
+}
+
+void TestApp::save() const {
+    if (!await(state().flush())) {
+        throw std::runtime_error("The changes could not be saved");
+    }
+}
+
+void TestApp::requestClose() const {
+    window().close();
+}
+
+bool TestApp::hasEnded() const {
+    return _running->ended;
+}
+
+} // namespace orvel::test
