@@ -1,6 +1,7 @@
 #include "models/projects/stage_labels.h"
 
 #include "l10n/app_localizations.h"
+#include "models/takes/recording_status.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 
@@ -85,6 +86,18 @@ QString localizedStageMode(const AppLocalizations& l10n, StageListMode mode) {
         return l10n.stageModeCommunity();
     case StageListMode::custom:
         return l10n.stageModeCustom();
+    }
+    Q_UNREACHABLE();
+}
+
+QString localizedStatusLabel(const AppLocalizations& l10n, RecordingStatus status) {
+    switch (status) {
+    case RecordingStatus::draft:
+        return l10n.statusDraft();
+    case RecordingStatus::refined:
+        return l10n.statusRefined();
+    case RecordingStatus::affirmed:
+        return l10n.statusAffirmed();
     }
     Q_UNREACHABLE();
 }

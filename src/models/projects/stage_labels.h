@@ -9,6 +9,7 @@
 namespace orvel {
 
 class AppLocalizations;
+enum class RecordingStatus;
 
 /// The name of a stage, or its number when it has none.
 [[nodiscard]] QString stageDisplayName(const ProjectStageList& stages, int stage,
@@ -20,6 +21,8 @@ class AppLocalizations;
 [[nodiscard]] QString englishCommunityStageName(int stage);
 
 [[nodiscard]] QString localizedStageMode(const AppLocalizations& l10n, StageListMode mode);
+
+[[nodiscard]] QString localizedStatusLabel(const AppLocalizations& l10n, RecordingStatus status);
 
 /// The comment that records a change of status: "→ 2 Peer · Refined".
 [[nodiscard]] QString workflowAuditText(std::optional<int> stage,

@@ -128,6 +128,22 @@ void ChoiceBar::tap(int index) {
     emit changed(index);
 }
 
+void ChoiceBar::drawSegment(QPainter& painter, const ChoicePaint& paint, const QColor& fill) const {
+    // Each segment draws its share of one long pill: an inner end runs on beyond the segment.
+    const bool isLeftmost = paint.index == (isRightToLeft() ? count() - 1 : 0);
+    const bool isRightmost = paint.index == (isRightToLeft() ? 0 : count() - 1);
+    const int beyond = paint.rect.height();
+    const QRect pill =
+        paint.rect.adjusted(isLeftmost ? 0 : -beyond, 0, isRightmost ? 0 : beyond, 0);
+    drawBox(
+        painter, pill,
+        {.color = faded(fill, paint.selected), .radius = fullyRound, .border = colors::outline});
+    paint.drawInk(pill, fullyRound);
+    if (!isLeftmost) {
+        painter.fillRect(QRect(0, 0, 1, paint.rect.height()), colors::outline);
+    }
+}
+
 SegmentedButton::SegmentedButton(const Options& options)
     : ChoiceBar({}, {options.multiple, options.allowsNone}), _showsCheck(options.showsCheck) {
     setSizePolicy(options.fullWidth ? QSizePolicy::Preferred : QSizePolicy::Maximum,
@@ -151,20 +167,7 @@ QSize SegmentedButton::choiceSize(const Choice&) const {
 }
 
 void SegmentedButton::paintChoice(QPainter& painter, const ChoicePaint& paint) const {
-    // Each segment draws its share of one long pill: an inner end runs on beyond the segment.
-    const bool isLeftmost = paint.index == (isRightToLeft() ? count() - 1 : 0);
-    const bool isRightmost = paint.index == (isRightToLeft() ? 0 : count() - 1);
-    const int beyond = paint.rect.height();
-    const QRect pill =
-        paint.rect.adjusted(isLeftmost ? 0 : -beyond, 0, isRightmost ? 0 : beyond, 0);
-    drawBox(painter, pill,
-            {.color = faded(colors::secondaryContainer, paint.selected),
-             .radius = fullyRound,
-             .border = colors::outline});
-    paint.drawInk(pill, fullyRound);
-    if (!isLeftmost) {
-        painter.fillRect(QRect(0, 0, 1, paint.rect.height()), colors::outline);
-    }
+    drawSegment(painter, paint, colors::secondaryContainer);
     const QColor content = mixed(colors::onSurface, colors::onSecondaryContainer, paint.selected);
     const int withCheck =
         textWidth(paint.choice.text, type::labelLarge) + iconSize + iconGap + 2 * leastPadding;

@@ -72,6 +72,8 @@ protected:
     [[nodiscard]] const QList<Choice>& choices() const { return _choices; }
     [[nodiscard]] virtual QSize choiceSize(const Choice& choice) const = 0;
     virtual void paintChoice(QPainter& painter, const ChoicePaint& paint) const = 0;
+    /// The outline and ink of a segmented button's choice, with `fill` while it is chosen.
+    void drawSegment(QPainter& painter, const ChoicePaint& paint, const QColor& fill) const;
 
 private:
     class ChoiceButton;

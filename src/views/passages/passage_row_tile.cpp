@@ -1,0 +1,149 @@
+#include "views/passages/passage_row_tile.h"
+
+#include "l10n/pericope_labels.h"
+#include "models/passages/pericope.h"
+#include "models/projects/stage_labels.h"
+#include "utils/literals.h"
+#include "views/kit/controls/list_row.h"
+#include "views/kit/controls/pills.h"
+#include "views/status/recording_status_visuals.h"
+
+#include <QPainter>
+
+namespace orvel {
+namespace {
+
+constexpr int startPadding = 16;
+constexpr int endPadding = 8;
+constexpr int statusGap = 11;
+constexpr int titledPadding = 12;
+constexpr int referenceGap = 4;
+/// Left for the badges when a row is measured, which must not have to look them up.
+constexpr int usualBadgesWidth = 80;
+
+constexpr TextStyle chipStyle = type::labelMedium.semiBold().colored(colors::onPrimaryContainer);
+constexpr TextStyle largeTitle = type::bodyLarge.weighted(500);
+constexpr TextStyle referenceStyle = type::bodySmall.colored(colors::outline);
+constexpr TextStyle detailStyle = type::labelSmall.muted();
+
+struct ChipMetrics {
+    QSize padding;
+    int radius = 0;
+    int gapAfter = 0;
+    int titleLines = 1;
+};
+
+RowCursor contentOf(const QRect& rect, Qt::LayoutDirection direction) {
+    RowCursor line(rect, direction);
+    line.takeStart(startPadding);
+    line.takeEnd(endPadding);
+    return line;
+}
+
+void drawChipAndTitle(QPainter& painter, const QRect& rect, const PassageRowTile& tile,
+                      const ChipMetrics& metrics) {
+    RowCursor line(rect, directionOf(painter));
+    if (!tile.reference.isEmpty()) {
+        const int room = tile.title.isEmpty() ? rect.width() : rect.width() * 2 / 3;
+        const QSize size(
+            std::min(room, textWidth(tile.reference, chipStyle) + 2 * metrics.padding.width()),
+            chipStyle.lineHeight() + 2 * metrics.padding.height());
+        const QRectF chip = centeredIn(line.takeStart(size.width(), metrics.gapAfter), size);
+        drawBox(painter, chip,
+                {.color = colors::primaryContainer, .radius = static_cast<double>(metrics.radius)});
+        drawText(painter, chip.adjusted(4, 0, -4, 0), tile.reference, chipStyle,
+                 {.align = TextAlign::Center});
+    }
+    if (!tile.title.isEmpty()) {
+        drawText(painter, line.rest(), tile.title, type::bodyMedium,
+                 {.maxLines = metrics.titleLines});
+    }
+}
+
+void drawWork(QPainter& painter, const QRect& rect, const PassageRowTile& tile) {
+    constexpr int headHeight = 25;
+    const int detailHeight = tile.detail.isEmpty() ? 0 : 3 + detailStyle.lineHeight();
+    const QRect head(rect.x(), rect.y() + (rect.height() - headHeight - detailHeight) / 2,
+                     rect.width(), headHeight);
+    drawChipAndTitle(painter, head, tile, {.padding = {9, 4}, .radius = 9, .gapAfter = 10});
+    drawText(painter, QRect(rect.x(), head.bottom() + 4, rect.width(), detailStyle.lineHeight()),
+             tile.detail, detailStyle);
+}
+
+void drawTitled(QPainter& painter, const QRect& rect, const PassageRowTile& tile) {
+    const int below = tile.reference.isEmpty() ? 0 : referenceGap + referenceStyle.lineHeight();
+    const int lines =
+        std::max(1, (rect.height() - 2 * titledPadding - below) / largeTitle.lineHeight());
+    const int height = textHeight(tile.title, largeTitle, rect.width(), lines);
+    const QRect title(rect.x(), rect.y() + (rect.height() - height - below) / 2, rect.width(),
+                      height);
+    drawText(painter, title, tile.title, largeTitle, {.maxLines = lines});
+    drawText(painter,
+             QRect(rect.x(), title.y() + height + referenceGap, rect.width(),
+                   referenceStyle.lineHeight()),
+             tile.reference, referenceStyle);
+}
+
+} // namespace
+
+int PassageRowTile::titledHeight(const QString& title, bool hasReference, int width) {
+    // Every row of a long list is measured, so the title's length stands in for its width.
+    const double titleWidth =
+        static_cast<double>(title.size()) * largeTitle.size *
+        (!title.isEmpty() && title[0].script() == QChar::Script_Han ? 1 : 0.56);
+    const int lines = titleWidth > width - startPadding - endPadding - usualBadgesWidth ? 2 : 1;
+    const int below = hasReference ? referenceGap + referenceStyle.lineHeight() : 0;
+    return std::max(chipHeight, 2 * titledPadding + lines * largeTitle.lineHeight() + below);
+}
+
+PassageRowTile PassageRowTile::ofWork(const Pericope& pericope, const AppLocalizations& l10n) {
+    const QString reference = formatPericopeBookReference(pericope.book, l10n, pericope.reference);
+    return {.reference = reference,
+            .title = pericope.title == reference ? QString() : pericope.title};
+}
+
+QString PassageRowTile::name() const {
+    if (form == Form::titled || reference.isEmpty()) {
+        return title;
+    }
+    return title.isEmpty() ? reference : reference + u" · "_s + title;
+}
+
+void PassageRowTile::draw(QPainter& painter, const QRect& rect) const {
+    if (selected) {
+        drawBox(painter, rect, {.color = selectedRowColor, .radius = rect.x() > 0 ? 8.0 : 0.0});
+    }
+    RowCursor line = contentOf(rect, directionOf(painter));
+    if (status) {
+        const RecordingStatusVisuals look = recordingStatusVisualsFor(*status);
+        drawStatusBadge(painter, line.takeStart(statusBadgeSize, statusGap), look.icon, look.color);
+    }
+    drawPassageBadges(painter, line, trailing);
+    switch (form) {
+    case Form::work:
+        drawWork(painter, line.rest(), *this);
+        break;
+    case Form::chip:
+        drawChipAndTitle(painter, line.rest(), *this,
+                         {.padding = {10, 6}, .radius = 8, .gapAfter = 12, .titleLines = 2});
+        break;
+    case Form::titled:
+        drawTitled(painter, line.rest(), *this);
+        break;
+    }
+}
+
+QList<RowZone> PassageRowTile::zones(const QRect& rect, Qt::LayoutDirection direction,
+                                     const AppLocalizations& l10n) const {
+    RowCursor line = contentOf(rect, direction);
+    QList<RowZone> found = passageBadgeZones(line, trailing);
+    if (status) {
+        found.append({.id = -1,
+                      .rect = line.takeStart(statusBadgeSize),
+                      .tooltip = localizedStatusLabel(l10n, *status),
+                      .isButton = false});
+    }
+    return found;
+}
+
+} // namespace orvel

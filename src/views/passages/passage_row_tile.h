@@ -1,0 +1,45 @@
+#pragma once
+
+#include "models/takes/recording_status.h"
+#include "views/passages/passage_badges.h"
+
+namespace orvel {
+
+struct Pericope;
+
+/// One painted row of a passage list, with nothing left to look up.
+struct PassageRowTile {
+    enum class Form {
+        /// A status, the reference in a chip beside the title, and a line of detail under them.
+        work,
+        /// The reference in a chip, beside a title of up to two lines.
+        chip,
+        /// A large title of up to two lines, over the reference.
+        titled,
+    };
+
+    static constexpr int workHeight = 68;
+    static constexpr int chipHeight = 56;
+    /// The height of a titled row with `reference` under its title, in a list of this width.
+    [[nodiscard]] static int titledHeight(const QString& title, bool hasReference, int width);
+
+    /// A work row with the passage's reference, and with its title where that says something else.
+    [[nodiscard]] static PassageRowTile ofWork(const Pericope& pericope,
+                                               const AppLocalizations& l10n);
+
+    Form form = Form::work;
+    std::optional<RecordingStatus> status;
+    QString reference;
+    QString title;
+    QString detail;
+    PassageBadges trailing;
+    bool selected = false;
+
+    /// What a screen reader says.
+    [[nodiscard]] QString name() const;
+    void draw(QPainter& painter, const QRect& rect) const;
+    [[nodiscard]] QList<RowZone> zones(const QRect& rect, Qt::LayoutDirection direction,
+                                       const AppLocalizations& l10n) const;
+};
+
+} // namespace orvel

@@ -1,0 +1,135 @@
+#include "views/passages/recent_recordings_view.h"
+
+#include "models/formats/time_format.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "utils/literals.h"
+#include "views/context/app_context.h"
+#include "views/kit/controls/state_view.h"
+#include "views/passages/passage_row_tile.h"
+
+#include <QAbstractListModel>
+
+namespace orvel {
+
+class RecentRecordingsView::Model : public QAbstractListModel {
+public:
+    Model(const AppContext& app, QObject* parent) : QAbstractListModel(parent), _app(app) {}
+
+    void setContent(Content content) {
+        beginResetModel();
+        _content = std::move(content);
+        endResetModel();
+    }
+
+    /// A copy, since acting on a row may replace the rows.
+    [[nodiscard]] RecentRecording at(const QModelIndex& index) const {
+        return _content.rows.at(index.row());
+    }
+
+    void showActions(const QModelIndex& index) const {
+        if (const RowAction action = _content.onActions) {
+            action(at(index));
+        }
+    }
+
+    [[nodiscard]] PassageRowTile tileAt(const QModelIndex& index) const {
+        const auto& [take, pericope] = _content.rows.at(index.row());
+        const AppLocalizations& l10n = _app.l10n();
+        PassageRowTile tile = PassageRowTile::ofWork(pericope, l10n);
+        tile.status = take.status;
+        tile.detail = formatRelativeTime(lastActivityOf(take), _app.clock.now(), l10n);
+        if (const QString project = _app.state.projects().resolveProjectName(take.projectId);
+            _content.showProjectName && !project.isEmpty()) {
+            tile.detail.prepend(project + u" · "_s);
+        }
+        if (take.hasBackTranslation()) {
+            tile.trailing << PassageBadge::backTranslation(l10n);
+        }
+        if (take.hasTranscription()) {
+            tile.trailing << PassageBadge::transcription(l10n);
+        }
+        if (_content.onActions) {
+            tile.trailing << PassageBadge::actions(l10n);
+        }
+        return tile;
+    }
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(_content.rows.size());
+    }
+
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
+        return role == Qt::DisplayRole ? tileAt(index).name() : QVariant();
+    }
+
+private:
+    const AppContext& _app;
+    Content _content;
+};
+
+class RecentRecordingsView::Delegate : public ListDelegate {
+public:
+    Delegate(const Model& model, const AppLocalizations& l10n) : _model(model), _l10n(l10n) {}
+
+    [[nodiscard]] int rowHeight(const QModelIndex&, int) const override {
+        return PassageRowTile::workHeight;
+    }
+
+    void paintRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const override {
+        _model.tileAt(index).draw(painter, rect);
+    }
+
+    [[nodiscard]] QList<RowZone> zones(const QRect& rect, const QModelIndex& index,
+                                       Qt::LayoutDirection direction) const override {
+        return _model.tileAt(index).zones(rect, direction, _l10n);
+    }
+
+private:
+    const Model& _model;
+    const AppLocalizations& _l10n;
+};
+
+RecentRecordingsView::RecentRecordingsView(const AppContext& app, RowAction onOpen)
+    : _app(app),
+      _model(new Model(app, this)),
+      _list(new ListView(_model, new Delegate(*_model, app.l10n()))),
+      _states(new StateView(_list)) {
+    _list->setBottomPadding(16);
+    setLayout(column({expanded(_states)}));
+
+    connect(_list, &ListView::rowTapped, this,
+            [this, onOpen = std::move(onOpen)](const QModelIndex& index) {
+                onOpen(_model->at(index));
+            });
+    connect(_list, &ListView::rowMenuRequested, _model, &Model::showActions);
+    connect(_list, &ListView::zoneTapped, this, [this](const QModelIndex& index, int zoneId) {
+        if (const auto zone = static_cast<PassageZone>(zoneId); zone == PassageZone::actions) {
+            _model->showActions(index);
+        } else {
+            const auto [take, pericope] = _model->at(index);
+            _app.state.takes().focus().openVerseTextForRecording(pericope, take,
+                                                                 verseTextSectionOf(zone));
+        }
+    });
+}
+
+void RecentRecordingsView::setContent(Content content) {
+    if (!content.rows.isEmpty()) {
+        _states->showContent();
+    } else {
+        const AppLocalizations& l10n = _app.l10n();
+        _states->showEmpty(
+            {.icon = content.isSearching ? Icon::SearchOff : Icon::History,
+             .title = content.isSearching ? l10n.noPassagesFound() : l10n.collectionNoRecordings(),
+             .color = colors::onSurfaceVariant});
+    }
+    _model->setContent(std::move(content));
+}
+
+void RecentRecordingsView::scrollToTop() {
+    _list->scrollToTop();
+}
+
+} // namespace orvel

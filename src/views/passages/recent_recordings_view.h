@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/takes/recent_recording.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace orvel {
+
+class ListView;
+class StateView;
+struct AppContext;
+
+/// One row for each take that was worked on, with its passage, status and texts.
+class RecentRecordingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    using RowAction = std::function<void(const RecentRecording&)>;
+
+    struct Content {
+        QList<RecentRecording> rows;
+        /// Without it the rows have no actions.
+        RowAction onActions;
+        bool showProjectName = false;
+        /// Decides what is said when there are no rows.
+        bool isSearching = false;
+    };
+
+    RecentRecordingsView(const AppContext& app, RowAction onOpen);
+
+    /// Call it again when the language changes.
+    void setContent(Content content);
+    void scrollToTop();
+
+private:
+    class Model;
+    class Delegate;
+
+    const AppContext& _app;
+    Model* _model;
+    ListView* _list;
+    StateView* _states;
+};
+
+} // namespace orvel

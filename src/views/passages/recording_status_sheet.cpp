@@ -1,0 +1,154 @@
+#include "views/passages/recording_status_sheet.h"
+
+#include "models/projects/stage_labels.h"
+#include "utils/literals.h"
+#include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/list_row.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/passages/stage_tile.h"
+#include "views/status/community_stage_icon.h"
+#include "views/status/recording_status_visuals.h"
+
+#include <QPainter>
+
+namespace orvel {
+namespace {
+
+constexpr std::array statuses{RecordingStatus::draft, RecordingStatus::refined,
+                              RecordingStatus::affirmed};
+constexpr int tilesPerLine = 3;
+
+/// The three statuses side by side, each in its own colour.
+class StatusSegments : public ChoiceBar {
+public:
+    explicit StatusSegments(const AppLocalizations& l10n) : ChoiceBar({}, {}) {
+        setObjectName(u"workflow-status-segments"_s);
+        QList<Choice> segments;
+        for (const RecordingStatus status : statuses) {
+            segments.append({.text = localizedStatusLabel(l10n, status)});
+        }
+        setChoices(segments);
+    }
+
+protected:
+    [[nodiscard]] QSize choiceSize(const Choice&) const override { return {48, 48}; }
+
+    void paintChoice(QPainter& painter, const ChoicePaint& paint) const override {
+        const RecordingStatusVisuals look = recordingStatusVisualsFor(statuses.at(paint.index));
+        drawSegment(painter, paint, look.fillColor);
+        const TextStyle style =
+            type::labelLarge.sized(13).weighted(paint.selected > 0.5 ? 700 : 500);
+        const int width =
+            std::min(22 + textWidth(paint.choice.text, style), paint.rect.width() - 8);
+        RowCursor line(centeredIn(paint.rect, QSizeF(width, paint.rect.height())).toRect(),
+                       layoutDirection());
+        drawIcon(painter, line.takeStart(18, 4), look.icon, look.color, 18);
+        drawText(painter, line.rest(), paint.choice.text, style.colored(look.color));
+    }
+};
+
+void addStatusOption(Sheet& sheet, RecordingStatus status, bool isCurrent) {
+    const RecordingStatusVisuals look = recordingStatusVisualsFor(status);
+    auto* option = sheet.add<ListRow>({
+        .title = localizedStatusLabel(sheet.ui().l10n(), status),
+        .leading = iconView(look.icon, 28, look.color),
+        .trailing = isCurrent ? iconView(Icon::CheckCircle, 24, look.color) : nullptr,
+        .titleStyle = type::bodyLarge.weighted(isCurrent ? 700 : 400).colored(look.color),
+        .decoration = {.color = isCurrent ? look.fillColor : QColor(), .radius = 12},
+        .onTap = [&sheet, status] { sheet.finish(RecordingWorkflowPick{status, {}}); },
+    });
+    option->setObjectName("status-option-"_L1 + codeOf(status));
+}
+
+/// The sheet of a project with stages, where stage and status are saved together.
+class StagedStatusSheet : public Sheet {
+public:
+    StagedStatusSheet(const Ui& ui, const WorkflowPicker& picker, const ProjectStageList& stages)
+        : Sheet(ui, SheetOptions{.padding = {16, 8, 16, 16}, .spacing = 16}), _picker(picker) {
+        for (int stage = 1; stage <= stages.effectiveCount(); ++stage) {
+            const bool hasMark = stages.mode == StageListMode::community;
+            _stages.append({stage, localizedStageName(ui.l10n(), stages, stage),
+                            hasMark ? communityStageMark(stage) : Icon::None});
+        }
+        add(buildGrid());
+        add(_heading);
+        add(_segments);
+        _save = add<Button>({.text = ui.l10n().saveButton(),
+                             .icon = Icon::Check,
+                             .height = 56,
+                             .fullWidth = true,
+                             .onTap = [this] { finish(_picker.pick()); }});
+        _save->setObjectName(u"workflow-sheet-save"_s);
+
+        // Tapping the status that is already marked counts as choosing it.
+        for (const auto signal : {&ChoiceBar::changed, &ChoiceBar::reselected}) {
+            connect(_segments, signal, this, [this](int index) {
+                _picker.selectStatus(statuses.at(index));
+                refresh();
+            });
+        }
+        refresh();
+    }
+
+private:
+    FlexLayout* buildGrid() {
+        FlexLayout* grid = column({.spacing = 8}, {});
+        for (qsizetype first = 0; first < _stages.size(); first += tilesPerLine) {
+            FlexLayout* line = row({.spacing = 8, .align = Align::Fill}, {});
+            for (qsizetype place = first; place < first + tilesPerLine; ++place) {
+                line->add(
+                    expanded(place < _stages.size() ? buildTile(_stages[place]) : new QWidget));
+            }
+            grid->add(line);
+        }
+        return grid;
+    }
+
+    QWidget* buildTile(const StageLook& stage) {
+        auto* tile = new StageTile(stage);
+        tile->setOnTap([this, number = stage.number] {
+            _picker.selectStage(number);
+            refresh();
+        });
+        _tiles.append(tile);
+        return tile;
+    }
+
+    void refresh() {
+        const auto [status, stage] = _picker.pick();
+        for (int index = 0; index < _tiles.size(); ++index) {
+            _tiles[index]->setChecked(stage == index + 1);
+        }
+        if (stage) {
+            _heading->setStage(_stages[*stage - 1]);
+        }
+        setShown(*_heading, stage.has_value());
+        _segments->setSelected(static_cast<int>(status));
+        _save->setEnabled(_picker.isChanged());
+    }
+
+    WorkflowPicker _picker;
+    QList<StageLook> _stages;
+    QList<StageTile*> _tiles;
+    StageStatusHeading* _heading = new StageStatusHeading;
+    StatusSegments* _segments = new StatusSegments(ui().l10n());
+    Button* _save = nullptr;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<RecordingWorkflowPick>>
+showRecordingStatusSheet(const Ui& ui, RecordingStatus status, std::optional<int> stage,
+                         const ProjectStageList& stages) {
+    if (stages.effectiveCount() > 0) {
+        return ui.sheets.show(new StagedStatusSheet(ui, {status, stage, stages}, stages))
+            .result<RecordingWorkflowPick>();
+    }
+    Sheet& sheet = ui.sheets.open({.padding = {16, 8, 16, 16}, .spacing = 4});
+    for (const RecordingStatus option : statuses) {
+        addStatusOption(sheet, option, option == status);
+    }
+    return sheet.result<RecordingWorkflowPick>();
+}
+
+} // namespace orvel
