@@ -12,6 +12,7 @@
 #include "views/kit/controls/progress.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
+#include "views/speech/playback_notices.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -34,6 +35,7 @@ MainWindow::MainWindow(AppServices& services)
       _startup(_app, services.secrets()) {
     setWindowTitle(u"Orvel"_s);
     setWindowIcon(orvelIcon());
+    reportSpeechFailures(ui(), _app.speech);
 
     connect(&_startup, &Startup::phaseChanged, this, &MainWindow::showPhase);
     connect(&_quit, &QuitFlow::aboutToFlush, this, &MainWindow::storeGeometry);

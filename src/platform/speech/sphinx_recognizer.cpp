@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// The model takes about 100 MB.
+/// The model is too large to keep in memory for good.
 constexpr auto unloadAfter = 2min;
 
 } // namespace
