@@ -80,8 +80,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void measureCaptions();
     void layOut();
     void placeButtons();
+    void addButton();
     [[nodiscard]] QRectF flagRect(int index) const;
     [[nodiscard]] QColor colorFor(int index) const;
     void drawStem(QPainter& painter, int index) const;
