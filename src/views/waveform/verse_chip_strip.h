@@ -9,8 +9,7 @@
 
 namespace orvel {
 
-class IconButton;
-class ScrollRow;
+class FadingChipRow;
 class VerseChip;
 
 struct VerseChipStripState {
@@ -48,16 +47,16 @@ signals:
 private:
     void createChips();
     void updateChips();
-    void updateTrash();
+    void updateActions();
     void tap(int verse);
     [[nodiscard]] std::optional<TranslationVerseMarker> selectedMarker() const;
 
     Ui _ui;
     VerseChipStripState _state;
-    ScrollRow* _row;
+    FadingChipRow* _row;
     QList<VerseChip*> _chips;
-    IconButton* _cancelRange = nullptr;
-    IconButton* _trash;
+    VerseChip* _cancelRange = nullptr;
+    VerseChip* _trash;
     std::optional<int> _lastTapVerse;
     QDeadlineTimer _tapGuard;
 };

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "models/timeline/waveform_overlay.h"
 #include "views/kit/ui.h"
 #include "views/waveform/waveform_timeline_state.h"
 
+#include <QVariantAnimation>
 #include <QWidget>
-#include <memory>
 
 namespace orvel {
 
-class WaveformCanvas;
+class TermMarkRow;
+class WaveformInput;
+class WaveformViewport;
+class WaveformZoomControls;
 
 /// The recorder's scrolling, zooming picture of a take. It keeps only the zoom and the scroll
 /// position: what the user does to the take comes out as signals, and goes back in as a new state.
@@ -18,7 +22,6 @@ class WaveformTimeline : public QWidget {
 
 public:
     explicit WaveformTimeline(const Ui& ui);
-    ~WaveformTimeline() override;
 
     [[nodiscard]] const WaveformTimelineState& state() const;
     void setState(WaveformTimelineState state);
@@ -59,11 +62,27 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Parts;
+    void forwardInput();
+    void layOut();
+    void updateLane();
+    void scrollLane();
+    void updateZoomControls();
+    void syncShimmer();
+    void drawShimmer(QPainter& painter, const QRectF& area, double radius) const;
 
-    std::unique_ptr<Parts> _parts;
+    Ui _ui;
+    /// The area within the margins: it takes the input and clips the lane.
+    QWidget* _view;
+    WaveformViewport* _viewport;
+    WaveformInput* _input;
+    TermMarkRow* _lane;
+    WaveformZoomControls* _zoomControls;
+    QVariantAnimation _shimmer;
+    /// The scale at which the lane's flags were placed.
+    WaveformScale _laneScale;
 };
 
 } // namespace orvel

@@ -1,0 +1,176 @@
+#include "views/waveform/verse_chip_strip.h"
+
+#include "models/timeline/verse_marker_edits.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/fades.h"
+#include "views/kit/layout/surface.h"
+#include "views/waveform/verse_chip.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+constexpr int stripHeight = 56;
+constexpr int chipGap = 6;
+constexpr int sideMargin = 12;
+constexpr int breakLineHeight = 29;
+constexpr std::chrono::milliseconds doubleTapWindow{300};
+
+constexpr QColor placedColor = colors::orange900;
+constexpr QColor rangeColor = colors::amber800;
+constexpr VerseChipLook removalLook{.fill = colors::errorContainer,
+                                    .content = colors::onErrorContainer};
+
+VerseChipLook verseLook(const VerseChipStripState& state, int verse) {
+    if (state.rangeStartVerse == verse) {
+        return {.fill = rangeColor,
+                .content = colors::white,
+                .border = rangeColor,
+                .borderWidth = 2,
+                .bold = true};
+    }
+    if (markerForVerse(state.markers, verse)) {
+        return {.fill = placedColor,
+                .content = colors::white,
+                .border = placedColor,
+                .borderWidth = 1,
+                .bold = true};
+    }
+    if (state.rangeStartVerse) {
+        return {.fill = faded(rangeColor, 0.1),
+                .content = placedColor,
+                .border = faded(rangeColor, 0.5),
+                .borderWidth = 1.5};
+    }
+    return {.fill = colors::surfaceContainerHighest,
+            .content = colors::onSurfaceVariant,
+            .border = colors::outlineVariant,
+            .borderWidth = 1};
+}
+
+QWidget* bookPill(const QString& abbreviation) {
+    auto* pill =
+        new Surface({.color = faded(placedColor, 0.14), .radius = 12},
+                    row({.padding = {12, 0}},
+                        {label(abbreviation,
+                               type::bodyMedium.sized(13).weighted(800).colored(placedColor), 1)}));
+    pill->setFixedHeight(VerseChip::side);
+    return pill;
+}
+
+QWidget* breakLine() {
+    QWidget* line = divider(Qt::Vertical);
+    line->setFixedHeight(breakLineHeight);
+    return line;
+}
+
+} // namespace
+
+VerseChipStrip::VerseChipStrip(const Ui& ui)
+    : _ui(ui),
+      _row(new FadingChipRow(
+          {}, {.padding = {0, (stripHeight - VerseChip::side) / 2}, .spacing = chipGap})),
+      _trash(new VerseChip(Icon::DeleteOutline, 22)) {
+    setLayoutDirection(Qt::LeftToRight);
+    setFixedHeight(stripHeight);
+    setLayout(row({.padding = {sideMargin, 0}, .spacing = chipGap}, {expanded(_row), _trash}));
+    _trash->setObjectName("verse-chip-remove");
+    _trash->setOnTap([this] {
+        if (_state.selectedVerse) {
+            emit removeRequested(*_state.selectedVerse);
+        }
+    });
+    createChips();
+    ui.onLanguage(this, [this](const AppLocalizations&) { updateActions(); });
+}
+
+void VerseChipStrip::setState(const VerseChipStripState& state) {
+    if (state == _state) {
+        return;
+    }
+    const VerseChipStripState before = std::exchange(_state, state);
+    if (before.layout != state.layout || before.bookAbbreviations != state.bookAbbreviations) {
+        createChips();
+    }
+    updateChips();
+    updateActions();
+}
+
+void VerseChipStrip::createChips() {
+    const VerseChipLayout& passage = _state.layout;
+    FlexLayout& line = _row->content();
+    line.clear();
+    _chips.clear();
+    for (int index = 0; index < passage.verses.size(); ++index) {
+        if (passage.segmentStarts.contains(index)) {
+            line.add(aligned(Align::Center, passage.bookBreaks.contains(index)
+                                                ? bookPill(_state.bookAbbreviations.value(
+                                                      passage.bookBreaks[index]))
+                                                : breakLine()));
+        }
+        const int verse = passage.verses[index];
+        auto* chip = new VerseChip(verseChipLabel(verse, _state.bookAbbreviations));
+        chip->setOnTap([this, verse] { tap(verse); });
+        chip->setOnMenu([this, verse] { emit verseLongPressed(verse); });
+        line.add(chip);
+        _chips.append(chip);
+    }
+    _cancelRange = new VerseChip(Icon::Close, 15);
+    _cancelRange->setLook(removalLook);
+    _cancelRange->setOnTap([this] { emit rangeCancelled(); });
+    line.add(_cancelRange);
+}
+
+void VerseChipStrip::updateChips() {
+    const auto selected = selectedMarker();
+    for (int index = 0; index < _chips.size(); ++index) {
+        const int verse = _state.layout.verses.at(index);
+        VerseChipLook look = verseLook(_state, verse);
+        look.selected = selected && markerCoversVerse(*selected, verse);
+        _chips[index]->setLook(look);
+    }
+}
+
+void VerseChipStrip::updateActions() {
+    const AppLocalizations& l10n = _ui.l10n();
+    _cancelRange->setTooltip(l10n.cancelButton());
+    setShown(*_cancelRange, _state.rangeStartVerse.has_value());
+
+    const auto selected = selectedMarker();
+    _trash->setEnabled(selected.has_value());
+    _trash->setLook(
+        selected ? removalLook
+                 : VerseChipLook{.fill = colors::surfaceContainerHighest,
+                                 .content = faded(colors::onSurfaceVariant, opacity::disabled)});
+    _trash->setTooltip(
+        selected ? l10n.removeVerseMarker(verseMarkerLabel(*selected, _state.bookAbbreviations))
+                 : l10n.removeAction());
+
+    // Disabled widgets would swallow the taps that the host answers with this very notice.
+    const QString notice = _state.enabled ? QString() : l10n.takeRewriteSavingNotice();
+    if (_trash->accessibleDescription() != notice) {
+        for (VerseChip* chip : _chips + QList{_trash}) {
+            chip->setAccessibleDescription(notice);
+        }
+    }
+}
+
+void VerseChipStrip::tap(int verse) {
+    if (_lastTapVerse == verse && !_tapGuard.hasExpired()) {
+        return;
+    }
+    _lastTapVerse = verse;
+    _tapGuard.setRemainingTime(doubleTapWindow);
+    emit verseTapped(verse);
+}
+
+std::optional<TranslationVerseMarker> VerseChipStrip::selectedMarker() const {
+    if (_state.rangeStartVerse || !_state.selectedVerse) {
+        return std::nullopt;
+    }
+    return markerForVerse(_state.markers, *_state.selectedVerse);
+}
+
+} // namespace orvel

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "models/key_terms/take_term_mark.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointF>
+#include <QTimer>
+
+class QKeyEvent;
+class QMouseEvent;
+class QTouchEvent;
+class QWheelEvent;
+
+namespace orvel {
+
+class WaveformViewport;
+
+/// Reads the mouse, fingers, wheel and keys on a waveform. It scrolls and zooms the viewport by
+/// itself; everything that touches the take is a signal, as described on `WaveformTimeline`.
+class WaveformInput : public QObject {
+    Q_OBJECT
+
+public:
+    WaveformInput(QWidget* view, WaveformViewport& viewport);
+
+    [[nodiscard]] std::optional<int> draggedVerseMarker() const;
+    [[nodiscard]] std::optional<int> draggedTermMark() const;
+
+signals:
+    void pressEnded();
+    void tapped(std::chrono::microseconds position);
+    void held(std::chrono::microseconds position);
+    void selectionDragged(std::chrono::microseconds first, std::chrono::microseconds second);
+    void verseMarkerDragged(int index, qint64 positionMs);
+    void verseMarkerDropped();
+    void termMarkDragged(int index, qint64 positionMs);
+    void termMarkDropped();
+    void termMarkOpened(const orvel::TakeTermMark& mark);
+    void editRefused();
+    /// A marker or flag was picked up or let go.
+    void grabChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Mode { Idle, Pressed, Held, Selecting, Panning, MarkerDrag, FlagDrag, Pinch };
+
+    /// A marker or flag under the pointer.
+    struct Grab {
+        Mode mode = Mode::Idle;
+        int index = 0;
+        /// From its line to the pointer.
+        double offset = 0;
+        bool moved = false;
+    };
+
+    struct Pinch {
+        double startDistance = 0;
+        double startZoom = 0;
+        double focusX = 0;
+    };
+
+    bool handleMouse(const QMouseEvent& event);
+    void handleTouch(const QTouchEvent& event);
+    bool handleWheel(const QWheelEvent& event);
+    bool handleKey(const QKeyEvent& event);
+
+    void pointerDown(int id, QPointF position, bool isMouse);
+    void pointerMove(int id, QPointF position);
+    void pointerUp(int id, QPointF position);
+    void abandonGesture();
+    void announceDrop(Mode mode);
+
+    void hold();
+    void leavePress(QPointF position);
+    void dragSelectionTo(double viewX);
+    void dragGrabbedTo(QPointF position);
+    [[nodiscard]] std::optional<Grab> grabAt(QPointF position) const;
+    [[nodiscard]] QLineF pinchLine() const;
+    [[nodiscard]] std::chrono::milliseconds positionAtViewX(double viewX) const;
+    [[nodiscard]] bool hasAudio() const;
+
+    QWidget* _view;
+    WaveformViewport& _viewport;
+    Mode _mode = Mode::Idle;
+    QMap<int, QPointF> _pointers;
+    QPointF _downPosition;
+    bool _isMouse = false;
+    QTimer _holdTimer;
+    std::chrono::milliseconds _anchor{};
+    std::chrono::milliseconds _selectionEnd{};
+    Grab _grab;
+    Pinch _pinch;
+};
+
+} // namespace orvel

@@ -1,0 +1,238 @@
+#include "views/waveform/waveform_timeline.h"
+
+#include "views/kit/input/pan_scroller.h"
+#include "views/kit/layout/surface.h"
+#include "views/term_marks/term_mark_row.h"
+#include "views/waveform/waveform_input.h"
+#include "views/waveform/waveform_painter.h"
+#include "views/waveform/waveform_viewport.h"
+#include "views/waveform/waveform_zoom_controls.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orvel {
+
+namespace {
+
+constexpr QMargins viewMargins{12, 6, 12, 6};
+constexpr int shimmerSweepMs = 1200;
+constexpr int zoomControlsRightInset = 8;
+constexpr int zoomControlsFlagLift = 14;
+
+TermMarkRowStyle laneStyle(bool compact) {
+    return {.flagSize = compact ? 16 : 18,
+            .flagBottomInset = compact ? 12 : 14,
+            .inactiveOpacity = 0.85,
+            .captionFontSize = compact ? 10.0 : 11.0,
+            .stems = true,
+            .grouped = false};
+}
+
+} // namespace
+
+WaveformTimeline::WaveformTimeline(const Ui& ui)
+    : _ui(ui),
+      _view(new QWidget(this)),
+      _viewport(new WaveformViewport(_view)),
+      _input(new WaveformInput(_view, *_viewport)),
+      _lane(new TermMarkRow),
+      _zoomControls(new WaveformZoomControls(ui)) {
+    setLayoutDirection(Qt::LeftToRight);
+    _lane->setParent(_view);
+    _zoomControls->setParent(this);
+    forwardInput();
+
+    connect(_viewport, &WaveformViewport::geometryChanged, this, [this] {
+        updateLane();
+        updateZoomControls();
+        update();
+    });
+    connect(&_viewport->scroller(), &PanScroller::scrolled, this, &WaveformTimeline::scrollLane);
+    connect(_input, &WaveformInput::grabChanged, this, &WaveformTimeline::updateLane);
+    connect(_input, &WaveformInput::grabChanged, this, qOverload<>(&QWidget::update));
+    connect(_lane, &TermMarkRow::flagFocused, this, [this](double x) {
+        _viewport->scroller().reveal(x + WaveformViewport::inset, _view->width());
+    });
+    connect(_zoomControls, &WaveformZoomControls::zoomInRequested, this,
+            [this] { zoomBy(zoomInButtonFactor); });
+    connect(_zoomControls, &WaveformZoomControls::zoomOutRequested, this,
+            [this] { zoomBy(zoomOutButtonFactor); });
+    connect(_zoomControls, &WaveformZoomControls::fitRequested, this, &WaveformTimeline::fitToView);
+
+    _shimmer.setStartValue(-1.0);
+    _shimmer.setEndValue(1.0);
+    _shimmer.setDuration(shimmerSweepMs);
+    _shimmer.setLoopCount(-1);
+    connect(&_shimmer, &QVariantAnimation::valueChanged, this, [this] { update(); });
+
+    scrollLane();
+    ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        _zoomControls->setLayoutDirection(l10n.layoutDirection());
+        layOut();
+    });
+}
+
+void WaveformTimeline::forwardInput() {
+    connect(_input, &WaveformInput::pressEnded, this, &WaveformTimeline::pressEnded);
+    connect(_input, &WaveformInput::tapped, this, &WaveformTimeline::tapped);
+    connect(_input, &WaveformInput::held, this, &WaveformTimeline::held);
+    connect(_input, &WaveformInput::selectionDragged, this, &WaveformTimeline::selectionDragged);
+    connect(_input, &WaveformInput::verseMarkerDragged, this,
+            &WaveformTimeline::verseMarkerDragged);
+    connect(_input, &WaveformInput::verseMarkerDropped, this,
+            &WaveformTimeline::verseMarkerDropped);
+    connect(_input, &WaveformInput::termMarkDragged, this, &WaveformTimeline::termMarkDragged);
+    connect(_input, &WaveformInput::termMarkDropped, this, &WaveformTimeline::termMarkDropped);
+    connect(_input, &WaveformInput::termMarkOpened, this, &WaveformTimeline::termMarkOpened);
+    connect(_input, &WaveformInput::editRefused, this, &WaveformTimeline::editRefused);
+}
+
+const WaveformTimelineState& WaveformTimeline::state() const {
+    return _viewport->state();
+}
+
+void WaveformTimeline::setState(WaveformTimelineState state) {
+    _viewport->setState(std::move(state));
+    syncShimmer();
+}
+
+void WaveformTimeline::setPlaybackPosition(std::chrono::microseconds position) {
+    _viewport->setPlaybackPosition(position);
+    if (state().playing) {
+        update(_view->geometry());
+    }
+}
+
+void WaveformTimeline::appendLiveSample(double level) {
+    _viewport->appendLiveSample(level);
+}
+
+void WaveformTimeline::scrollToPosition(std::chrono::microseconds position) {
+    _viewport->scrollToPosition(position);
+}
+
+double WaveformTimeline::zoom() const {
+    return _viewport->zoom();
+}
+
+void WaveformTimeline::zoomBy(double factor) {
+    _viewport->setZoom(zoom() * factor, _view->width() / 2.0);
+}
+
+void WaveformTimeline::fitToView() {
+    _viewport->fitToView();
+}
+
+double WaveformTimeline::scrollOffset() const {
+    return _viewport->scroller().offset();
+}
+
+double WaveformTimeline::xOf(std::chrono::microseconds position) const {
+    return _view->x() + _viewport->contentXOf(position) - _viewport->contentXFromViewX(0);
+}
+
+bool WaveformTimeline::event(QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        layOut();
+    } else if (event->type() == QEvent::LayoutRequest) {
+        updateZoomControls();
+    } else if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        syncShimmer();
+    }
+    return QWidget::event(event);
+}
+
+void WaveformTimeline::layOut() {
+    _view->setGeometry(QRect(QPoint(viewMargins.left(), viewMargins.top()),
+                             size().shrunkBy(viewMargins).expandedTo({0, 0})));
+    _lane->setGeometry(_view->rect());
+    _viewport->setSize(_view->size());
+}
+
+void WaveformTimeline::updateLane() {
+    const WaveformTimelineState& shown = state();
+    // While recording this runs for every sample, and the flags mostly stay where they are.
+    const bool moved = std::exchange(_laneScale, _viewport->scale()) != _viewport->scale() ||
+                       shown.termMarks != _lane->lane().marks;
+    _lane->setRowStyle(laneStyle(_viewport->isCompact()));
+    _lane->setOnMarkTap(shown.isCapturing() ? TermMarkAction() : [this](const TakeTermMark& mark) {
+        emit termMarkOpened(mark);
+    });
+    _lane->setLane({.marks = shown.termMarks,
+                    .xs = moved ? _viewport->contentXsOf(shown.termMarks) : _lane->lane().xs,
+                    .captions = shown.termCaptions,
+                    .width = _viewport->contentWidth(),
+                    .pixelsPerSecond = zoom(),
+                    .textDirection = _ui.l10n().layoutDirection(),
+                    .activeIndex = _input->draggedTermMark().value_or(-1),
+                    .enabled = !shown.busy});
+    setOpacity(*_lane, shown.busy ? opacity::disabled : 1);
+}
+
+void WaveformTimeline::scrollLane() {
+    _lane->setScrollOffset(_viewport->contentXFromViewX(0));
+    update();
+}
+
+void WaveformTimeline::updateZoomControls() {
+    const bool wanted = !state().storedSamples.isEmpty() && !state().isCapturing();
+    _zoomControls->setVisible(wanted);
+    if (!wanted) {
+        return;
+    }
+    const bool compact = _viewport->isCompact();
+    _zoomControls->setCompact(compact);
+    _zoomControls->setZoom(zoom(), _viewport->zoomFloor());
+
+    const int bottomInset = (compact ? 16 : 20) + (state().hasKeyTerms ? zoomControlsFlagLift : 0);
+    constexpr int shadow = WaveformZoomControls::shadowMargin;
+    QRect place({}, _zoomControls->sizeHint());
+    place.moveBottomRight(_view->geometry().bottomRight() +
+                          QPoint(shadow - zoomControlsRightInset, shadow - bottomInset));
+    _zoomControls->setGeometry(place);
+}
+
+void WaveformTimeline::syncShimmer() {
+    if (!state().refining || state().isCapturing() || !isMotionEnabled(*this)) {
+        _shimmer.stop();
+    } else if (_shimmer.state() != QAbstractAnimation::Running) {
+        _shimmer.start();
+    }
+}
+
+void WaveformTimeline::paintEvent(QPaintEvent*) {
+    const QRectF area = _view->rect();
+    const double radius = _viewport->isCompact() ? 8 : 10;
+    QPainter painter(this);
+    painter.translate(_view->pos());
+    drawBox(painter, area, {.color = colors::surfaceContainerHighest, .radius = radius});
+
+    QPainterPath outline;
+    outline.addRoundedRect(area, radius, radius);
+    painter.save();
+    painter.setClipPath(outline);
+    WaveformPainter(painter, *_viewport).paint(_ui.l10n(), _input->draggedVerseMarker());
+    painter.restore();
+
+    if (_shimmer.state() == QAbstractAnimation::Running) {
+        drawShimmer(painter, area, radius);
+    }
+    if (_view->hasFocus()) {
+        drawFocusRing(painter, area, radius);
+    }
+}
+
+void WaveformTimeline::drawShimmer(QPainter& painter, const QRectF& area, double radius) const {
+    const double shift = _shimmer.currentValue().toDouble() * area.width();
+    QLinearGradient band(shift, 0, shift + area.width(), 0);
+    band.setStops({{0.35, faded(colors::teal600, 0)},
+                   {0.5, faded(colors::teal600, 0.22)},
+                   {0.65, faded(colors::teal600, 0)}});
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(band);
+    painter.drawRoundedRect(area, radius, radius);
+}
+
+} // namespace orvel

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "models/timeline/waveform_overlay.h"
+#include "models/timeline/waveform_zoom.h"
+#include "views/waveform/waveform_timeline_state.h"
+
+#include <QObject>
+#include <QSizeF>
+
+namespace orvel {
+
+class PanScroller;
+
+/// A take at some zoom, and the part of it that is in view. Content x is 0 at the start of the
+/// take; view x is 0 at the left edge of the view.
+class WaveformViewport : public QObject {
+    Q_OBJECT
+
+public:
+    /// The room before and after the content.
+    static constexpr double inset = 24;
+
+    explicit WaveformViewport(QWidget* view);
+
+    [[nodiscard]] const WaveformTimelineState& state() const { return _state; }
+    void setState(WaveformTimelineState state);
+    void setPlaybackPosition(std::chrono::microseconds position);
+    void appendLiveSample(double level);
+
+    [[nodiscard]] QSizeF size() const { return _size; }
+    void setSize(QSizeF size);
+    [[nodiscard]] bool isCompact() const;
+    [[nodiscard]] PanScroller& scroller() const { return *_scroller; }
+
+    [[nodiscard]] double zoom() const { return _zoom; }
+    [[nodiscard]] double zoomFloor() const;
+    /// Keeps the moment at `focusViewX` in place.
+    void setZoom(double zoom, double focusViewX);
+    void fitToView();
+    void scrollToPosition(std::chrono::microseconds position);
+
+    [[nodiscard]] WaveformScale scale() const;
+    [[nodiscard]] double pixelsPerSample() const;
+    [[nodiscard]] double livePixelsPerSample() const;
+    [[nodiscard]] double liveWidth() const;
+    /// Of the stored and the live samples together.
+    [[nodiscard]] double barsWidth() const;
+    [[nodiscard]] double contentWidth() const;
+    /// The level at which bars reach their full height; none while recording.
+    [[nodiscard]] std::optional<double> peakReference() const;
+
+    [[nodiscard]] double contentXOf(std::chrono::microseconds position) const;
+    [[nodiscard]] double contentXFromViewX(double viewX) const;
+    /// Inside a running insert, the position of that insert.
+    [[nodiscard]] std::chrono::milliseconds positionAt(double contentX) const;
+
+    /// The content x of each verse marker or term mark.
+    template <typename Mark>
+    [[nodiscard]] QList<double> contentXsOf(const QList<Mark>& marks) const {
+        const WaveformScale current = scale();
+        QList<double> xs;
+        xs.reserve(marks.size());
+        for (const Mark& mark : marks) {
+            xs.append(overlayXFromPositionMs(current, mark.positionMs));
+        }
+        return xs;
+    }
+
+signals:
+    /// The samples, the zoom or the size changed, and with them the width of the content.
+    void geometryChanged();
+
+private:
+    [[nodiscard]] double fitZoom() const;
+    [[nodiscard]] double unshiftedXOf(std::chrono::microseconds position) const;
+    void fitScrollRange();
+    void followRecording();
+
+    WaveformTimelineState _state;
+    std::optional<double> _storedPeak;
+    QSizeF _size{0, 120};
+    double _zoom = defaultWaveformZoom;
+    PanScroller* _scroller;
+};
+
+} // namespace orvel
