@@ -11,7 +11,8 @@ QFont TextStyle::font() const {
     static const QStringList proportional{
         u"Noto Sans"_s,         u"Noto Sans Arabic UI"_s,  u"Noto Sans Devanagari UI"_s,
         u"Noto Sans Thai UI"_s, u"Noto Sans Bengali UI"_s, u"Noto Sans CJK SC"_s};
-    static const QStringList fixedPitch{u"Noto Sans Mono"_s, u"Consolas"_s, u"monospace"_s};
+    static const QStringList fixedPitch{u"Noto Sans Mono"_s, u"DejaVu Sans Mono"_s, u"Consolas"_s,
+                                        u"Noto Sans Mono CJK SC"_s};
 
     QFont result(isMonospace ? fixedPitch : proportional);
     result.setPixelSize(qRound(size));
