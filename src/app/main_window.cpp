@@ -38,7 +38,7 @@ MainWindow::MainWindow(AppServices& services)
     reportSpeechFailures(ui(), _app.speech);
 
     connect(&_startup, &Startup::phaseChanged, this, &MainWindow::showPhase);
-    connect(&_quit, &QuitFlow::aboutToFlush, this, &MainWindow::storeGeometry);
+    connect(&_quit, &QuitFlow::aboutToFinish, this, &MainWindow::storeGeometry);
     connect(&_quit, &QuitFlow::finished, this, &MainWindow::finished);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
@@ -46,6 +46,7 @@ MainWindow::MainWindow(AppServices& services)
                     emit _app.lifecycle.resumed();
                 }
             });
+    reportSpeechFailures(_app.ui, _app.speech);
     showPhase();
     launch(_startup.checkIdentity());
 }
@@ -112,7 +113,9 @@ QCoro::Task<> MainWindow::restoreStoredGeometry() {
 }
 
 void MainWindow::storeGeometry() {
-    _app.preferences.setString(geometryKey(), QString::fromLatin1(saveGeometry().toBase64()));
+    if (_app.preferences.isOpen()) {
+        _app.preferences.setString(geometryKey(), QString::fromLatin1(saveGeometry().toBase64()));
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

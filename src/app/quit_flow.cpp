@@ -40,6 +40,7 @@ QCoro::Task<> QuitFlow::flushThenFinish() {
     }
     _flushing = false;
     if (mayEnd) {
+        emit aboutToFinish();
         emit finished();
     }
 }
@@ -48,13 +49,10 @@ QCoro::Task<bool> QuitFlow::flush() {
     if (!_app.preferences.isOpen()) {
         co_return true;
     }
-    // What follows, such as the window's size, is not worth a question when it cannot be saved.
-    const bool hadUnsavedWork = _app.preferences.hasPendingWrites();
-    emit aboutToFlush();
     try {
-        co_return co_await withTimeout(_app.state.flush(), quitFlushTimeout) || !hadUnsavedWork;
+        co_return co_await withTimeout(_app.state.flush(), quitFlushTimeout);
     } catch (const TimeoutError&) {
-        co_return !hadUnsavedWork;
+        co_return false;
     }
 }
 

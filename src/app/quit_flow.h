@@ -19,8 +19,9 @@ public:
     void request();
 
 signals:
-    /// The last chance to write a preference.
-    void aboutToFlush();
+    /// For preferences that are not worth a question: the store tries once to save them as it
+    /// closes. Not emitted after an emergency wipe.
+    void aboutToFinish();
     /// End the application with code 0.
     void finished();
 

@@ -107,7 +107,7 @@ QCoro::Task<std::optional<bool>> EmergencyPanel::showFinalConfirmation() {
                                     .iconSize = 20,
                                     .size = 44,
                                     .onTap = [&dialog] { dialog.finish(true); }});
-    dialog.add(column({keep, gap(48), aligned(Align::Center, destroy)}));
+    dialog.add(column({gap(24), keep, gap(48), aligned(Align::Center, destroy)}));
     return dialog.result<bool>();
 }
 
