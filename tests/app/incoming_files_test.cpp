@@ -1,0 +1,96 @@
+#include "app/incoming_route.h"
+#include "app/main_window.h"
+#include "providers/settings/settings_store.h"
+#include "support/app/test_app.h"
+#include "utils/files.h"
+#include "utils/zip/zip_writer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThreadPool>
+
+namespace orvel {
+namespace {
+
+using Problem = IncomingRoute::Problem;
+
+QString makeArchive(const QString& path, const QStringList& entries) {
+    ensureFolder(QFileInfo(path).path());
+    ZipWriter archive(path);
+    for (const QString& entry : entries) {
+        archive.addBytes(entry, "{}");
+    }
+    archive.finish();
+    return path;
+}
+
+TEST(IncomingRoute, TakesTheFirstLaunchArgumentThatCanBeImported) {
+    EXPECT_EQ(extractInitialImportPath({u"--verbose"_s, u"a.m4a"_s}), std::nullopt);
+    EXPECT_EQ(extractInitialImportPath({u"a.m4a"_s, u" b.ZIP "_s, u"c.orvel"_s}), u"b.ZIP"_s);
+    EXPECT_EQ(extractInitialImportPath({u"file:///in/My%20work.orvel"_s}), u"/in/My work.orvel"_s);
+    EXPECT_EQ(extractInitialImportPath({u"/in/100%25 #1.tr"_s}), u"/in/100%25 #1.tr"_s);
+}
+
+TEST(IncomingRoute, DecidesByTheEndingAndThenByTheEntries) {
+    const test::TempProfile profile;
+    const auto archive = [&](const char* name, const QStringList& entries) {
+        return makeArchive(profile.outsidePath(QString::fromUtf8(name)), entries);
+    };
+    const auto copy = [&](const char* name) {
+        return IncomingRoute{profile.folders().orvelTempDirectory() + u"/incoming_42_"_s +
+                             QString::fromUtf8(name)};
+    };
+    const QString nested = archive("tool.zip", {u"inner/manifest.json"_s});
+    const std::pair<QString, IncomingRoute> cases[] = {
+        {u" "_s, {}},
+        {u"/absent/a.ORVEL-backup"_s, {u"/absent/a.ORVEL-backup"_s}},
+        {u"/absent/a.ptf"_s, {u"/absent/a.ptf"_s}},
+        {u"/absent/a.zip"_s, {u"/absent/a.zip"_s}},
+        {nested, {nested}},
+        {archive("Mé (1).ZIP", {u"manifest.json"_s}), copy("M___1_.orvel")},
+        {archive("s", {u"index.json"_s, u"starter.json"_s}), copy("s.orvel-starter")},
+        {archive("b.", {u"index.json"_s}), copy("b.orvel-backup")},
+        {archive("c.docx", {u"manifest.json"_s}), {.problem = Problem::unrecognized}},
+        {test::makeFile(profile.outsidePath(u"plain"_s)), {.problem = Problem::unrecognized}},
+    };
+    for (const auto& [raw, expected] : cases) {
+        const IncomingRoute route =
+            planIncomingImportRoute(raw, profile.folders(), Timestamp::fromMicroseconds(42));
+        EXPECT_EQ(route.routePath, expected.routePath) << qPrintable(raw);
+        EXPECT_EQ(route.problem, expected.problem) << qPrintable(raw);
+        if (route.routePath && route.routePath != raw) {
+            EXPECT_EQ(tryReadFile(*route.routePath), tryReadFile(raw));
+        }
+    }
+}
+
+TEST(IncomingFiles, WaitUntilTheRecordingEndsAndOnlyTheLastOne) {
+    test::TestApp app;
+    SettingsStore& settings = app.state().settings();
+    settings.setRecording(true);
+    for (const QString& path : {u"/in/first.orvel"_s, u"/in/second.orvel"_s}) {
+        app.window().handleLaunch(path);
+        QThreadPool::globalInstance()->waitForDone();
+        app->settle();
+    }
+    EXPECT_EQ(settings.pendingImport(), std::nullopt);
+
+    settings.setRecording(false);
+    ASSERT_TRUE(test::waitUntil([&] { return settings.pendingImport().has_value(); }));
+    EXPECT_EQ(settings.pendingImport(), u"/in/second.orvel"_s);
+}
+
+TEST(IncomingFiles, AreNeverDroppedSilently) {
+    test::TestApp app;
+    app.window().openFile(test::makeFile(app.profile.outsidePath(u"notes.txt"_s)));
+    EXPECT_TRUE(app->waitFor(app.l10n().importUnrecognizedFile()));
+
+    const QString temporary = app.profile.folders().orvelTempDirectory();
+    ASSERT_TRUE(QDir(temporary).removeRecursively());
+    test::makeFile(temporary);
+    app.window().openFile(makeArchive(app.profile.outsidePath(u"a.zip"_s), {u"pack.json"_s}));
+    EXPECT_TRUE(app->waitFor(app.l10n().importFailed()));
+}
+
+} // namespace
+} // namespace orvel

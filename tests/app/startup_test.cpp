@@ -1,0 +1,111 @@
+#include "app/fresh_install.h"
+#include "app/main_window.h"
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "support/app/test_app.h"
+#include "support/records/builders.h"
+
+namespace orvel {
+namespace {
+
+using test::TestApp;
+
+bool reaches(TestApp& app, StartupPhase phase) {
+    return test::waitUntil([&] { return app.window().phase() == phase; });
+}
+
+TEST(FreshInstall, DamagedProjectsCountAsProjects) {
+    const std::pair<std::optional<QString>, bool> cases[] = {
+        {std::nullopt, false}, {u" "_s, false},   {u"[]"_s, false},
+        {u"{}"_s, false},      {u"[{}]"_s, true}, {u"[{"_s, true},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(hasAnyStoredProjects(text), expected) << qPrintable(text.value_or(u"none"_s));
+    }
+}
+
+TEST(Startup, DiscardsAnIdentityOnlyWhenNothingElseOfTheInstallIsLeft) {
+    const std::pair<QString, bool> cases[] = {
+        {u"platform.window_geometry"_s, false},
+        {installMarkerKey, true},
+        {u"some_setting"_s, true},
+        {storedProjectsKey, true},
+    };
+    for (const auto& [key, keepsIdentity] : cases) {
+        TestApp app({.install = test::Install::withIdentity});
+        app.stop();
+        PreferenceStore& preferences = app.profile.reopenPreferences();
+        preferences.clear();
+        preferences.setString(key, u"not JSON"_s);
+        app.profile.closePreferences();
+        app.start();
+
+        EXPECT_EQ(app.secrets.entries.contains(u"signing_seed"_s), keepsIdentity)
+            << qPrintable(key);
+        EXPECT_EQ(app.profile.preferences().containsKey(installMarkerKey), keepsIdentity);
+        if (key == installMarkerKey) {
+            EXPECT_EQ(app.profile.preferences().getString(key), u"not JSON"_s);
+        }
+    }
+}
+
+TEST(Startup, ComesBackAsItWasLeft) {
+    TestApp app({.language = u"ar"_s});
+    const QString fingerprint = app.state().identities().localFingerprint();
+    app->resize(500, 600);
+    app.requestClose();
+    ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+    app.restart();
+
+    EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+    EXPECT_EQ(app.window().size(), QSize(500, 600));
+    EXPECT_TRUE(app.window().isRightToLeft());
+    EXPECT_EQ(app.state().projects().activeProjectId(), u"project-1"_s);
+    EXPECT_EQ(app.state().identities().resolveDisplayName(fingerprint), u"Amina"_s);
+    app->click(app.l10n().infoTooltip());
+    EXPECT_TRUE(app->shows(fingerprint));
+}
+
+TEST(Startup, AnUnreadableStoreIsNeverAFirstRun) {
+    for (const bool secretsFail : {true, false}) {
+        TestApp app;
+        const auto secrets = app.secrets.entries;
+        app.stop();
+        app.secrets.unreadable = secretsFail;
+        app.profile.disk().setUnreadable(!secretsFail);
+        app.start();
+
+        app->click(app.l10n().retryButton());
+        ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+        EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
+
+        app.secrets.unreadable = false;
+        app.profile.disk().setUnreadable(false);
+        app->click(app.l10n().retryButton());
+        ASSERT_TRUE(reaches(app, StartupPhase::tabs));
+        EXPECT_TRUE(app.secrets.entries == secrets);
+        EXPECT_TRUE(app.state().projects().activeProject());
+    }
+}
+
+TEST(Startup, OffersOrphanedWorkUntilItIsAdopted) {
+    TestApp app;
+    TranslationRecording take = test::makeTake();
+    take.authorFingerprint = u"Old-Lost-Words"_s;
+    app.addTake(take);
+
+    app.restart();
+    app->click(app.l10n().adoptWorkDismiss());
+    app->settle();
+    EXPECT_EQ(app.state().takes().orphanedAuthorFingerprints().size(), 1);
+
+    app.restart();
+    app->click(app.l10n().adoptWorkConfirm());
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app.state().takes().orphanedAuthorFingerprints().isEmpty(); }));
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,95 @@
+#include "app/tab_shell.h"
+
+#include "app/main_window.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "support/app/test_app.h"
+#include "views/context/stage_tab.h"
+#include "views/kit/controls/choice_bar.h"
+#include "views/kit/overlays/page.h"
+
+namespace orvel {
+namespace {
+
+/// A tab that goes by the name "tab N", with a header button "action N".
+class NumberedTab : public StageTab {
+public:
+    explicit NumberedTab(int index) {
+        setObjectName(u"tab %1"_s.arg(index));
+        addHeaderAction(new IconButton({.icon = Icon::Add, .tooltip = u"action %1"_s.arg(index)}));
+    }
+
+    using StageTab::setHeader;
+};
+
+template <int index>
+StageTabSpec stage(QString (AppLocalizations::*label)() const, bool inBackTranslation = true) {
+    return {.index = index,
+            .icon = Icon::Circle,
+            .label = label,
+            .inBackTranslationProjects = inBackTranslation,
+            .create = [](const AppContext&) -> StageTab* { return new NumberedTab(index); }};
+}
+
+class Shell : public testing::Test {
+protected:
+    Shell() {
+        app.context().ui.pages.setHome(new TabShell(
+            app.context(), {stage<tabIndex::choose>(&AppLocalizations::navChoose),
+                            stage<tabIndex::translate>(&AppLocalizations::navTranslate),
+                            stage<tabIndex::refine>(&AppLocalizations::navRefine, false)}));
+        app->settle();
+    }
+
+    NumberedTab& tab() { return *app->all<NumberedTab>().at(0); }
+
+    test::TestApp app;
+    SettingsStore& settings = app.state().settings();
+};
+
+TEST_F(Shell, SwitchesBetweenLivingTabsAndTheirButtons) {
+    const NumberedTab& choose = tab();
+    app->click(app.l10n().navRefine());
+
+    EXPECT_EQ(settings.currentTabIndex(), tabIndex::refine);
+    EXPECT_TRUE(app->shows(u"tab 3"_s) && app->shows(u"action 3"_s));
+    EXPECT_FALSE(app->shows(u"tab 0"_s) || app->shows(u"action 0"_s));
+    EXPECT_TRUE(tab().isCurrent());
+    EXPECT_FALSE(choose.isCurrent());
+
+    settings.setUiLanguage(u"fr"_s);
+    app->click(u"Choisir"_s);
+    EXPECT_EQ(&tab(), &choose);
+}
+
+TEST_F(Shell, NeverStaysOnATabThatIsNotOffered) {
+    settings.setTabIndex(tabIndex::understand);
+    EXPECT_TRUE(app->shows(u"tab 2"_s));
+    settings.setTabIndex(tabIndex::share);
+    EXPECT_TRUE(app->shows(u"tab 2"_s));
+    EXPECT_EQ(settings.currentTabIndex(), tabIndex::translate);
+
+    settings.setTabIndex(tabIndex::refine);
+    app->settle();
+    Project project = *app.state().projects().activeProject();
+    project.bundleType = BundleType::backTranslation;
+    app.state().projects().updateProject(project);
+    EXPECT_TRUE(app->shows(u"tab 0"_s));
+    EXPECT_EQ(settings.currentTabIndex(), tabIndex::choose);
+    EXPECT_EQ(app->find<NavigationBar>().count(), 2);
+}
+
+TEST_F(Shell, LeavesTheWholeWindowToARecording) {
+    settings.setRecording(true);
+    tab().setHeader(TabHeader::none);
+    app->settle();
+    EXPECT_EQ(tab().size(), app.window().size());
+
+    settings.setRecording(false);
+    tab().setHeader(TabHeader::loading);
+    EXPECT_TRUE(app->shows(app.l10n().navChoose()) && app->shows(app.l10n().infoTooltip()));
+    EXPECT_FALSE(app->shows(u"action 0"_s));
+}
+
+} // namespace
+} // namespace orvel

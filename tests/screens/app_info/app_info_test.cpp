@@ -1,0 +1,63 @@
+#include "providers/settings/settings_store.h"
+#include "screens/app_info/spoken_limits.h"
+#include "services/speech/speech_services.h"
+#include "support/app/test_app.h"
+
+namespace orvel {
+namespace {
+
+constexpr qint64 gibibyte = qint64(1) << 30;
+const DeviceProfile slowAndFull{.isAndroid = true, .is32Bit = true, .freeSpaceBytes = gibibyte - 1};
+
+TEST(AppInfoSheet, MeasuresTheDataAndStoresTheAudioChoice) {
+    test::TestApp app;
+    test::makeFile(app.profile.supportPath(u"a/.b/c"_s), QByteArray(1536, 'x'));
+    app->click(app.l10n().infoTooltip());
+    EXPECT_TRUE(app->waitFor(u"2 KB"_s));
+    EXPECT_FALSE(app->shows(app.l10n().phoneLimits64Bit()));
+
+    for (const auto stored :
+         {AudioSourcePreference::prefersRecorded, AudioSourcePreference::recordedOnWifi}) {
+        app->click(app.l10n().audioRecordingsOnMobileTitle());
+        EXPECT_EQ(app.state().settings().audioSourcePreference(), stored);
+    }
+}
+
+TEST(DeviceLimits, AreSpokenSlownessFirst) {
+    const AppLocalizations l10n;
+    EXPECT_EQ(phoneLimitsSpokenText(l10n, slowAndFull),
+              l10n.phoneLimitsSlowTts() + u' ' + l10n.phoneLimitsStorageTts());
+    EXPECT_EQ(phoneLimitsSpokenText(l10n, {.isAndroid = true, .freeSpaceBytes = gibibyte}), u""_s);
+}
+
+TEST(DeviceLimits, AreDismissedOneByOneAndForGood) {
+    test::TestApp app({.deviceProfile = slowAndFull});
+    app.state().settings().setRecording(true);
+    EXPECT_FALSE(app->shows(u"phoneLimitsBanner"_s));
+    app.state().settings().setRecording(false);
+    EXPECT_TRUE(app->shows(app.l10n().phoneLimitsBannerStorage()));
+
+    app->click(u"phoneLimitsBannerDismiss"_s);
+    EXPECT_TRUE(app->shows(app.l10n().phoneLimitsBannerSlow()));
+    app->click(u"phoneLimitsBannerDismiss"_s);
+    app.restart();
+    EXPECT_FALSE(app->shows(u"phoneLimitsBanner"_s));
+}
+
+TEST(DeviceLimits, AreReadAloudOnceThereIsAVoiceAndUntilTheSheetCloses) {
+    test::TestApp app({.deviceProfile = slowAndFull});
+    TtsService& tts = app.context().speech.sharedRuntimeInstance();
+    EXPECT_FALSE(app->shows(u"phoneLimitsBannerSpeak"_s));
+    ASSERT_TRUE(test::await(tts.initialize(u"en-US"_s)));
+    EXPECT_TRUE(app->waitFor(u"phoneLimitsBannerSpeak"_s));
+
+    app->click(app.l10n().phoneLimitsBannerStorage());
+    app->click(u"phoneLimitsAppInfoSpeak"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(tts.currentText(), phoneLimitsSpokenText(app.l10n(), slowAndFull));
+    app->goBack();
+    EXPECT_TRUE(test::waitUntil([&] { return !tts.isActive(); }));
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,45 @@
+#include "views/identity/identity_label.h"
+
+#include "providers/identities/identity_store.h"
+#include "support/app/test_app.h"
+#include "views/kit/layout/flex_layout.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace orvel {
+namespace {
+
+const QString known = u"River-Lantern-Meadow"_s;
+
+TEST(IdentityLabel, NamesOnlyAuthorsThatAreKnownAndVerified) {
+    test::TestApp app;
+    app.state().identities().addKnownIdentity(known, u"Ruth"_s);
+    const std::pair<IdentityLabel::Options, QString> cases[] = {
+        {{}, {}},
+        {{.authorFingerprint = known}, u"Ruth · "_s + known},
+        {{.authorFingerprint = known, .compact = true}, u"Ruth  "_s + known},
+        {{.authorFingerprint = known, .imported = true}, u"Not verified · "_s + known},
+        {{.authorFingerprint = u"Some-Other-Stranger"_s}, u"Some-Other-Stranger"_s},
+        {{.authorFingerprint = u"unattributed"_s, .imported = true}, u"Not verified"_s},
+    };
+    for (const auto& [options, text] : cases) {
+        EXPECT_EQ(IdentityLabel(app.context(), options).accessibleName(), text);
+    }
+}
+
+TEST(IdentityLabel, FollowsANewNameAndOpensTheFingerprintForCopying) {
+    test::TestApp app;
+    auto* label = new IdentityLabel(app.context(), {.authorFingerprint = known});
+    app.show(boxed(centered(label)));
+    app.state().identities().addKnownIdentity(known, u"Ruth"_s);
+
+    app->click(u"Ruth · "_s + known);
+    EXPECT_TRUE(app->shows(u"Ruth"_s));
+    app->click(known);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), known);
+    EXPECT_EQ(app.snackBarText(), app.l10n().copiedToClipboard());
+}
+
+} // namespace
+} // namespace orvel
