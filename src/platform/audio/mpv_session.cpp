@@ -78,6 +78,12 @@ QByteArray yesOrNo(bool value) {
 
 OptionList optionsFor(const AudioSource& source, const MpvSession::Options& options) {
     const bool isEditList = source.kind == AudioSource::Kind::editList;
+    QByteArray demuxerOptions = "format_whitelist=" + lengthPrefixed(audioDemuxers.latin1());
+    if (isEditList) {
+        // Opens a long recording through its index instead of through each of its fragments. The
+        // file's duration is then unknown, which only an edit list can do without.
+        demuxerOptions += ",use_mfra_for=pts";
+    }
     return {
         // Nothing of the user's own mpv set-up, and nothing that a file points at.
         {"config", "no"},
@@ -90,7 +96,7 @@ OptionList optionsFor(const AudioSource& source, const MpvSession::Options& opti
         {"autoload-files", "no"},
         {"access-references", yesOrNo(isEditList)},
         {"demuxer", isEditList ? "" : "lavf"},
-        {"demuxer-lavf-o", "format_whitelist=" + lengthPrefixed(audioDemuxers.latin1())},
+        {"demuxer-lavf-o", demuxerOptions},
         {"tls-verify", "yes"},
         {"network-timeout", "30"},
 

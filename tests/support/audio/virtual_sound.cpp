@@ -30,6 +30,11 @@ Listener::Listener()
     }
 }
 
+Listener::~Listener() {
+    _recorder.kill();
+    std::ignore = waitUntil([this] { return !_recorder.isRunning(); });
+}
+
 Sound Listener::heardUntilQuiet() {
     const qsizetype start = _pcm.size() / 2 * 2;
     const bool fellQuiet = waitUntil([&] {

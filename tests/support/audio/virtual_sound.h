@@ -11,6 +11,7 @@ namespace orvel::test {
 class Listener {
 public:
     Listener();
+    ~Listener();
 
     [[nodiscard]] Sound heard() const { return soundFromPcm(_pcm); }
     [[nodiscard]] bool hasHeardSound() const { return _hasHeardSound; }
