@@ -25,6 +25,8 @@ using namespace std::chrono_literals;
 using std::chrono::microseconds;
 
 constexpr qint64 samplesPerLevel = takeSampleRate / 10;
+/// What has not reached the disk is lost when the battery runs out.
+constexpr qint64 samplesPerSync = qint64{takeSampleRate} * 3;
 constexpr double silenceDbfs = -160;
 /// A crash loses the fragment that is being filled.
 constexpr microseconds fragmentLength = 400ms;
@@ -193,6 +195,9 @@ void AudioCapture::consume(const QList<qint16>& samples) {
             _lastLevel = dbfsOfPeak(std::exchange(_windowPeak, 0));
             emit levelSampled(_lastLevel);
         }
+        if (_sampleCount % samplesPerSync == 0 && !_syncing) {
+            launch(syncSoFar());
+        }
     }
 }
 
@@ -209,6 +214,12 @@ QCoro::Task<> AudioCapture::watchEncoder(QCoro::Task<ProcessResult> ending, quin
     if (_encoder && file == _fileCount) {
         interrupt(FfmpegResult::of(result).reason());
     }
+}
+
+QCoro::Task<> AudioCapture::syncSoFar() {
+    _syncing = true;
+    co_await guarded(this, makeDurable(_filePath));
+    _syncing = false;
 }
 
 QCoro::Task<> AudioCapture::stopMicrophone() {

@@ -73,6 +73,7 @@ private:
     void interrupt(const QString& reason);
     [[nodiscard]] QCoro::Task<> watchEncoder(QCoro::Task<ProcessResult> ending, quint64 file);
     [[nodiscard]] QCoro::Task<> stopMicrophone();
+    [[nodiscard]] QCoro::Task<> syncSoFar();
     [[nodiscard]] QCoro::Task<std::optional<CapturedAudio>> finishFile();
 
     Ffmpeg _ffmpeg;
@@ -84,6 +85,7 @@ private:
     quint64 _fileCount = 0;
     bool _paused = false;
     bool _interrupted = false;
+    bool _syncing = false;
     qint64 _sampleCount = 0;
     int _windowPeak = 0;
     double _lastLevel;

@@ -4,7 +4,7 @@
 #include "utils/files.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
-#include "utils/turn_queue.h"
+#include "utils/serial_worker.h"
 
 #include <QFile>
 
@@ -15,12 +15,6 @@ using Status = SessionMarker::Content::Status;
 
 QString siblingOf(const QString& path) {
     return path + ".tmp"_L1;
-}
-
-template <typename Work>
-QCoro::Task<std::invoke_result_t<Work&>> inTurn(std::shared_ptr<TurnQueue> order, Work work) {
-    const auto turn = co_await order->next();
-    co_return co_await offThread(std::move(work));
 }
 
 SessionMarker::Content parseMarker(const QByteArray& bytes) {
@@ -59,21 +53,21 @@ void writeMarker(const QString& path, const PendingTake& take) {
 } // namespace
 
 SessionMarker::SessionMarker(QString path)
-    : _path(std::move(path)), _order(std::make_shared<TurnQueue>()) {}
+    : _path(std::move(path)), _worker(std::make_shared<SerialWorker>()) {}
 
 QCoro::Task<SessionMarker::Content> SessionMarker::read() const {
-    return inTurn(_order, [path = _path] { return readMarker(path); });
+    return _worker->run([path = _path] { return readMarker(path); });
 }
 
 QCoro::Task<> SessionMarker::write(PendingTake take) const {
     if (!pendingTakeCanBeFiled(take)) {
         return readyTask();
     }
-    return inTurn(_order, [path = _path, take = std::move(take)] { writeMarker(path, take); });
+    return _worker->run([path = _path, take = std::move(take)] { writeMarker(path, take); });
 }
 
 QCoro::Task<> SessionMarker::clear() const {
-    return inTurn(_order, [path = _path] {
+    return _worker->run([path = _path] {
         QFile::remove(siblingOf(path));
         QFile::remove(path);
     });

@@ -7,7 +7,7 @@
 
 namespace orvel {
 
-class TurnQueue;
+class SerialWorker;
 
 /// A file that holds a pending take. It is written through a ".tmp" sibling, which stands in for it
 /// when a crash came between the two. Work is done off the interface thread, in the order asked
@@ -32,7 +32,7 @@ public:
 
 private:
     QString _path;
-    std::shared_ptr<TurnQueue> _order;
+    std::shared_ptr<SerialWorker> _worker;
 };
 
 } // namespace orvel

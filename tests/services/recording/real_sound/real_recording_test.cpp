@@ -1,7 +1,6 @@
 #include "services/recording/audio_editor_service.h"
 #include "services/recording/pending_take_recovery_service.h"
 #include "support/audio/audio_rig.h"
-#include "support/audio/scripted_ffmpeg.h"
 #include "support/audio/virtual_sound.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -20,8 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace test;
 using std::chrono::milliseconds;
-
-constexpr auto crashFolderVariable = "ORVEL_TEST_CRASH_FOLDER";
 
 AppFolders foldersIn(const QString& root) {
     return AppFolders({.profile = root + u"/profile"_s, .systemTemporary = root});
@@ -77,36 +74,12 @@ TEST(RealRecording, AVerseIsCutPastedPreviewedAndSent) {
     EXPECT_NEAR(onsetOf(take, 660).count(), end.count(), 50);
 }
 
-/// The application that the next test kills.
-TEST(RealRecording, DISABLED_RecordsUntilKilled) {
-    const QString root = qEnvironmentVariable(crashFolderVariable);
-    RealAudioRig rig(foldersIn(root));
-    rig.recording().ffmpeg =
-        ffmpegAfter(root + u"/ffmpeg"_s, "echo $PPID $$ > '" + root.toUtf8() + "/pids'");
-    AudioEditorService editor(rig.recording());
-    await(editor.startRecording());
-    writeFileDurably(root + u"/started"_s, QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
-    await(PendingTakeRecoveryService(rig.recording())
-              .persistOpenSession({
-                  .sessionDirectory = editor.sessionDirectory(),
-                  .segments = {{.id = liveSegmentId,
-                                .filePath = editor.recordingFilePath().value(),
-                                .duration = 1ms}},
-                  .verseMarkers = {{.verseStart = 1, .positionMs = 0},
-                                   {.verseStart = 2, .positionMs = 6000}},
-                  .pericopeId = u"passage"_s,
-              }));
-    await(delay(patience));
-}
-
 TEST(RealRecording, LosesLessThanASecondWhenKilledWithItsFfmpeg) {
     const QTemporaryDir root;
     ChildProcess speaker(u"paplay"_s,
                          {writeAudioFile(root.filePath(u"tone.wav"_s), tone(440, 60s))});
-    qputenv(crashFolderVariable, root.path().toUtf8());
-    const ChildProcess application(
-        QCoreApplication::applicationFilePath(),
-        {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=*RecordsUntilKilled"_s});
+    const ChildProcess application(QCoreApplication::applicationDirPath() + u"/endless_recorder"_s,
+                                   {root.path()});
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(root.filePath(u"started"_s)); }));
     await(delay(10s));
     const qint64 recordedMs =
