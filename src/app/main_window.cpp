@@ -7,6 +7,7 @@
 #include "l10n/ui_locale.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/settings/settings_store.h"
+#include "screens/welcome/welcome_screen.h"
 #include "utils/async.h"
 #include "views/branding/logo.h"
 #include "views/kit/controls/progress.h"
@@ -96,7 +97,8 @@ void MainWindow::showPhase() {
 }
 
 void MainWindow::showWelcome() {
-    launch(_startup.onOnboardingComplete());
+    _app.ui.pages.setHome(
+        new WelcomeScreen(_app, [this] { launch(_startup.onOnboardingComplete()); }));
 }
 
 void MainWindow::showTabs() {

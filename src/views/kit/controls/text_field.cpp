@@ -21,7 +21,6 @@ namespace {
 
 constexpr int labelOverhang = 8;
 constexpr int sidePadding = 14;
-constexpr double outlineRadius = 8;
 constexpr int naturalWidth = 240;
 
 template <typename Editor>
@@ -93,6 +92,9 @@ void TextField::createEditor() {
     if (_options.maxLines == 1 && _options.minLines == 1) {
         _editor = _line = new QLineEdit;
         _line->setFrame(false);
+        if (_options.centered) {
+            _line->setAlignment(Qt::AlignCenter);
+        }
         _line->setMaxLength(_options.maxLength > 0 ? _options.maxLength
                                                    : std::numeric_limits<int>::max() / 2);
         connect(_line, &QLineEdit::textChanged, this, &TextField::handleTextChange);
@@ -294,7 +296,7 @@ bool TextField::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         updateLook();
         emit focusChanged(event->type() == QEvent::FocusIn);
-    } else if (event->type() == QEvent::LayoutDirectionChange && _line) {
+    } else if (event->type() == QEvent::LayoutDirectionChange && _line && !_options.centered) {
         // Latin text, too, starts by the icon and the label of a mirrored field.
         _line->setAlignment(_line->isRightToLeft()
                                 ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter
@@ -321,7 +323,7 @@ void TextField::drawOutline(QPainter& painter, const QRectF& labelRect) const {
     painter.save();
     painter.setClipRegion(QRegion(rect()).subtracted(labelRect.toRect()));
     drawBox(painter, _frame->geometry(),
-            {.radius = outlineRadius, .border = border, .borderWidth = focused ? 2.0 : 1.0});
+            {.radius = _options.radius, .border = border, .borderWidth = focused ? 2.0 : 1.0});
     painter.restore();
 }
 

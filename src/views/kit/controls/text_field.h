@@ -27,6 +27,10 @@ struct TextFieldOptions {
     /// In UTF-16 units. 0 is no limit.
     int maxLength = 0;
     TextStyle style = type::bodyLarge;
+    /// For a field of one line.
+    bool centered = false;
+    /// Of the outline's corners.
+    double radius = 8;
     /// 48 high instead of 56.
     bool dense = false;
     /// A filled, fully round field without an outline, as for searching and chatting.

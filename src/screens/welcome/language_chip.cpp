@@ -1,0 +1,52 @@
+#include "screens/welcome/language_chip.h"
+
+#include "views/kit/theme/icon.h"
+#include "views/kit/theme/text_block.h"
+
+#include <QPainter>
+
+namespace orvel {
+namespace {
+
+constexpr int chipHeight = 56;
+constexpr int sidePadding = 12;
+constexpr int checkSize = 20;
+constexpr int checkRoom = checkSize + 4;
+constexpr double radius = 16;
+constexpr TextStyle selectedStyle = type::titleMedium.bold().colored(colors::primary);
+
+} // namespace
+
+LanguageChip::LanguageChip(const QString& nativeName, Callback onTap) {
+    setText(nativeName);
+    setCheckable(true);
+    setOnTap(std::move(onTap));
+}
+
+void LanguageChip::setSelected(bool selected) {
+    setChecked(selected);
+    _selection.animateTo(selected ? 1 : 0, motion::quick);
+}
+
+QSize LanguageChip::sizeHint() const {
+    return {2 * sidePadding + checkRoom + textWidth(text(), selectedStyle), chipHeight};
+}
+
+void LanguageChip::paintEvent(QPaintEvent*) {
+    const double on = _selection.value();
+    QPainter painter(this);
+    drawBox(painter, rect(),
+            {.color = mixed(colors::surfaceContainer, colors::primaryContainer, on),
+             .radius = radius,
+             .border = faded(colors::primary, on),
+             .borderWidth = 2});
+    drawInk(painter, rect(), radius, colors::onSurface);
+
+    RowCursor line(rect().adjusted(sidePadding, 0, -sidePadding, 0), layoutDirection());
+    drawIcon(painter, line.takeStart(qRound(checkRoom * on)), Icon::Check,
+             faded(colors::primary, on), checkSize);
+    drawText(painter, line.rest(), text(), isChecked() ? selectedStyle : type::titleMedium,
+             {.align = TextAlign::Center});
+}
+
+} // namespace orvel

@@ -1,0 +1,241 @@
+#include "screens/welcome/welcome_flow.h"
+
+#include "l10n/ui_locale.h"
+#include "models/identity/fingerprint_words.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "services/security/bible_mode_service.h"
+#include "services/security/identity_service.h"
+#include "services/speech/speech_locales.h"
+#include "services/speech/speech_services.h"
+#include "services/speech/tts_service.h"
+#include "services/system/screen_wake_service.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/text.h"
+#include "utils/uuid.h"
+#include "views/context/app_context.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logWelcome, "orvel.welcome")
+
+/// Lets the user see a step before it is spoken of, and keeps quiet about one they pass through.
+constexpr std::chrono::milliseconds promptDelay{600};
+
+} // namespace
+
+WelcomeFlow::WelcomeFlow(const AppContext& app, const Locale& systemLocale)
+    : _app(app), _tts(app.speech.createTts()) {
+    _promptDelay.setSingleShot(true);
+    _promptDelay.setInterval(promptDelay);
+    connect(&_promptDelay, &QTimer::timeout, this, &WelcomeFlow::speakPrompt);
+
+    const QString detected = uiLanguageTagFor(resolveLocale(systemLocale));
+    if (uiLanguage() == u"en" && detected != uiLanguage()) {
+        chooseLanguage(detected);
+    }
+}
+
+WelcomeFlow::~WelcomeFlow() = default;
+
+void WelcomeFlow::goBack() {
+    if (canGoBack()) {
+        launch(_tts->stop());
+        enter(static_cast<WelcomeStep>(static_cast<int>(_step) - 1));
+    }
+}
+
+void WelcomeFlow::speakPrompt() {
+    _promptDelay.stop();
+    if (_step == WelcomeStep::name) {
+        launch(_tts->speak(_app.l10n().welcomeNamePromptTts()));
+    } else if (_step == WelcomeStep::project) {
+        launch(_tts->speak(_app.l10n().welcomeProjectPromptTts()));
+    }
+}
+
+const QString& WelcomeFlow::uiLanguage() const {
+    return _app.state.settings().uiLanguage();
+}
+
+void WelcomeFlow::chooseLanguage(const QString& code) {
+    if (!_busy) {
+        _app.state.settings().setUiLanguage(code);
+        emit changed();
+    }
+}
+
+QCoro::Task<> WelcomeFlow::confirmLanguage() {
+    if (_busy) {
+        co_return;
+    }
+    chooseLanguage(QString(uiLanguage()));
+    setBusy(true);
+    if (!co_await guarded(this, _app.state.flush())) {
+        setBusy(false);
+        emit failed(WelcomeFailure::couldNotSave);
+        co_return;
+    }
+    // Without a voice the flow goes on silently.
+    co_await guarded(this, _tts->initialize(ttsLocaleFor(uiLanguage())));
+    setBusy(false);
+    enter(WelcomeStep::setup);
+}
+
+void WelcomeFlow::goToNameStep() {
+    if (_step != WelcomeStep::name) {
+        enter(WelcomeStep::name);
+        _promptDelay.start();
+    }
+}
+
+bool WelcomeFlow::hasName() const {
+    return !isBlank(_name);
+}
+
+void WelcomeFlow::setName(const QString& name) {
+    _name = name;
+    emit changed();
+}
+
+void WelcomeFlow::goToProjectStep() {
+    if (hasName()) {
+        enter(WelcomeStep::project);
+        _promptDelay.start();
+    }
+}
+
+bool WelcomeFlow::hasProjectName() const {
+    return !isBlank(_projectName);
+}
+
+void WelcomeFlow::setProjectName(const QString& name) {
+    if (!_busy) {
+        _projectName = name;
+        emit changed();
+    }
+}
+
+void WelcomeFlow::setProjectType(ProjectType type) {
+    if (!_busy) {
+        _projectType = type;
+        emit changed();
+    }
+}
+
+QCoro::Task<> WelcomeFlow::submitProject() {
+    if (_busy || !hasName() || !hasProjectName() || !_projectType) {
+        co_return;
+    }
+    setBusy(true);
+    _app.screenWake.hold(this, true);
+    std::optional<WelcomeFailure> failure;
+    try {
+        co_await guarded(this, setUpInstall());
+    } catch (const AppStateNotReadyException&) {
+        failure = WelcomeFailure::notReady;
+    } catch (const std::exception& error) {
+        qCWarning(logWelcome) << "The install could not be set up:" << error.what();
+        failure = WelcomeFailure::couldNotSave;
+    }
+    if (failure) {
+        co_await guarded(this, withdrawOwnIdentity());
+    }
+    _app.screenWake.release(this);
+    if (failure) {
+        setBusy(false);
+        emit failed(*failure);
+        co_return;
+    }
+    // It stays busy until the tabs replace it, so that no second project can be made meanwhile.
+    _promptDelay.stop();
+    launch(_tts->stop());
+    emit finished();
+}
+
+QCoro::Task<> WelcomeFlow::setUpInstall() {
+    co_await guarded(this, _app.state.awaitInitialLoad());
+    const QString fingerprint = co_await guarded(this, establishIdentity());
+    co_await guarded(this, createFirstProject(fingerprint));
+    co_await guarded(this, tryHiddenModeUnlock());
+}
+
+QCoro::Task<QString> WelcomeFlow::establishIdentity() {
+    IdentityService& identities = _app.identity;
+    // New keys would disown all the work that was signed with the stored ones.
+    if (!_ownsIdentity && co_await guarded(this, identities.hasPersistedIdentity())) {
+        co_await guarded(this, identities.initialize());
+        if (!identities.identity()) {
+            throw IdentityException("The stored identity is damaged");
+        }
+        co_return identities.identity()->fingerprint;
+    }
+
+    const QPointer<WelcomeFlow> self(this);
+    const DeviceIdentity created = co_await guarded(
+        &identities,
+        identities.createIdentity(trim(_name), fingerprintLanguageForUiLanguage(uiLanguage())));
+    if (self) {
+        _ownsIdentity = true;
+    } else {
+        // No project will follow, and the next start is to be a first run again.
+        co_await identities.clearIdentity();
+    }
+    co_return created.fingerprint;
+}
+
+QCoro::Task<> WelcomeFlow::createFirstProject(QString creatorFingerprint) {
+    ProjectStore& projects = _app.state.projects();
+    const QString id = newUuid();
+    projects.createProject({.id = id,
+                            .name = trim(_projectName),
+                            .colorIndex = projects.nextProjectColorIndex(),
+                            .projectType = _projectType.value_or(ProjectType::tradition),
+                            .createdAt = _app.clock.now(),
+                            .creatorFingerprint = creatorFingerprint});
+    if (!co_await guarded(this, _app.state.flush())) {
+        _app.state.discardProjectRow(id);
+        throw std::runtime_error("The first project could not be saved");
+    }
+}
+
+QCoro::Task<> WelcomeFlow::withdrawOwnIdentity() {
+    if (!_ownsIdentity) {
+        co_return;
+    }
+    try {
+        co_await guarded(this, _app.identity.clearIdentity());
+        _ownsIdentity = false;
+    } catch (const std::exception& error) {
+        qCWarning(logWelcome) << "The unused identity could not be removed:" << error.what();
+    }
+}
+
+QCoro::Task<> WelcomeFlow::tryHiddenModeUnlock() {
+    try {
+        const bool unlocked = co_await guarded(this, _app.bibleMode.tryUnlock(trim(_projectName)));
+        _app.state.settings().setBibleModeUnlocked(unlocked);
+    } catch (const std::exception& error) {
+        // The identity and the project are there, which is all that the tabs need.
+        qCWarning(logWelcome) << "A setting could not be stored:" << error.what();
+    }
+}
+
+void WelcomeFlow::enter(WelcomeStep step) {
+    _promptDelay.stop();
+    _step = step;
+    emit stepChanged();
+}
+
+void WelcomeFlow::setBusy(bool busy) {
+    _busy = busy;
+    emit changed();
+}
+
+} // namespace orvel

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "models/projects/project_type.h"
+#include "utils/task.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+class Locale;
+class TtsService;
+struct AppContext;
+
+enum class WelcomeStep { language, setup, name, project };
+
+enum class WelcomeFailure {
+    /// The stored state did not load in time.
+    notReady,
+    couldNotSave,
+};
+
+/// The first run: what the user has entered, the step they are on, its spoken prompt, and the
+/// creation of the install's identity and first project.
+class WelcomeFlow : public QObject {
+    Q_OBJECT
+
+public:
+    /// Starts in the language of `systemLocale`, unless an earlier, unfinished run chose another.
+    WelcomeFlow(const AppContext& app, const Locale& systemLocale);
+    ~WelcomeFlow() override;
+
+    [[nodiscard]] WelcomeStep step() const { return _step; }
+    [[nodiscard]] bool isBusy() const { return _busy; }
+    [[nodiscard]] bool hasPreviousStep() const { return _step != WelcomeStep::language; }
+    [[nodiscard]] bool canGoBack() const { return !_busy && hasPreviousStep(); }
+    /// Keeps all that was entered.
+    void goBack();
+    void speakPrompt();
+
+    [[nodiscard]] const QString& uiLanguage() const;
+    void chooseLanguage(const QString& code);
+    [[nodiscard]] QCoro::Task<> confirmLanguage();
+
+    void goToNameStep();
+    [[nodiscard]] const QString& name() const { return _name; }
+    [[nodiscard]] bool hasName() const;
+    void setName(const QString& name);
+
+    void goToProjectStep();
+    [[nodiscard]] const QString& projectName() const { return _projectName; }
+    [[nodiscard]] bool hasProjectName() const;
+    void setProjectName(const QString& name);
+    [[nodiscard]] std::optional<ProjectType> projectType() const { return _projectType; }
+    void setProjectType(ProjectType type);
+    /// Ends in `finished`, or in `failed` with nothing left behind.
+    [[nodiscard]] QCoro::Task<> submitProject();
+
+signals:
+    void changed();
+    void stepChanged();
+    void failed(orvel::WelcomeFailure failure);
+    void finished();
+
+private:
+    void enter(WelcomeStep step);
+    void setBusy(bool busy);
+    [[nodiscard]] QCoro::Task<> setUpInstall();
+    /// Gives its fingerprint.
+    [[nodiscard]] QCoro::Task<QString> establishIdentity();
+    [[nodiscard]] QCoro::Task<> createFirstProject(QString creatorFingerprint);
+    [[nodiscard]] QCoro::Task<> withdrawOwnIdentity();
+    [[nodiscard]] QCoro::Task<> tryHiddenModeUnlock();
+
+    const AppContext& _app;
+    std::unique_ptr<TtsService> _tts;
+    QTimer _promptDelay;
+    WelcomeStep _step = WelcomeStep::language;
+    QString _name;
+    QString _projectName;
+    std::optional<ProjectType> _projectType;
+    bool _busy = false;
+    /// The stored identity was made here, so it may be removed or replaced.
+    bool _ownsIdentity = false;
+};
+
+} // namespace orvel

@@ -1,0 +1,75 @@
+#include "screens/welcome/welcome_screen.h"
+
+#include "l10n/ui_locale.h"
+#include "screens/welcome/welcome_art.h"
+#include "screens/welcome/welcome_steps.h"
+#include "views/context/app_context.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+
+namespace orvel {
+namespace {
+
+constexpr int leastWidthWithArt = 880;
+constexpr int leastRoomyWidth = 400;
+constexpr int leastRoomyHeight = 600;
+constexpr int stepWidth = 520;
+
+} // namespace
+
+WelcomeScreen::WelcomeScreen(const AppContext& app, const std::function<void()>& onComplete)
+    : _app(app), _flow(app, Locale::system()), _art(new WelcomeArt), _scroller(new ScrollColumn) {
+    setLayout(row({.align = Align::Fill}, {expanded(_art, 4), expanded(_scroller, 5)}));
+    _scroller->setFocusPolicy(Qt::ClickFocus);
+
+    connect(&_flow, &WelcomeFlow::stepChanged, this, &WelcomeScreen::showStep);
+    connect(&_flow, &WelcomeFlow::failed, this, &WelcomeScreen::report);
+    connect(&_flow, &WelcomeFlow::finished, this, onComplete);
+    app.ui.onBack(this, [this] {
+        const bool takesIt = _flow.isBusy() || _flow.hasPreviousStep();
+        _flow.goBack();
+        return takesIt;
+    });
+    showStep();
+}
+
+void WelcomeScreen::showStep() {
+    _step = WelcomeStepView::create(_app.ui, _flow);
+    _scroller->content().clear();
+    _scroller->content().add(_step);
+    _scroller->scrollBar().setValue(0);
+    fitWindow();
+    _step->show();
+    _step->setFocus();
+}
+
+void WelcomeScreen::fitWindow() {
+    const bool compact = height() < leastRoomyHeight;
+    const int side = width() < leastRoomyWidth ? 24 : 32;
+    _art->setVisible(width() >= leastWidthWithArt);
+    _step->setCompact(compact);
+    _scroller->content().setOptions({.padding = {side, compact ? 12 : 16, side, compact ? 16 : 24},
+                                     .justify = Align::Center,
+                                     .maxWidth = stepWidth});
+}
+
+void WelcomeScreen::report(WelcomeFailure failure) {
+    const AppLocalizations& l10n = _app.l10n();
+    if (failure == WelcomeFailure::notReady) {
+        Sheet& dialog = _app.ui.sheets.openDialog({.message = l10n.welcomeNotReadyFailed()});
+        dialog.addPrimaryAction(l10n.doneButton(), [&dialog] { dialog.dismiss(); });
+    } else {
+        _app.ui.snackBars.showError(l10n.welcomeIdentityError());
+    }
+}
+
+void WelcomeScreen::resizeEvent(QResizeEvent*) {
+    fitWindow();
+}
+
+void WelcomeScreen::showEvent(QShowEvent*) {
+    _step->setFocus();
+}
+
+} // namespace orvel

@@ -1,0 +1,250 @@
+#include "screens/welcome/welcome_steps.h"
+
+#include "models/identity/fingerprint_words.h"
+#include "screens/welcome/language_chip.h"
+#include "screens/welcome/welcome_flow.h"
+#include "utils/async.h"
+#include "views/branding/logo.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/layout/flow_layout.h"
+#include "views/projects/project_type_picker.h"
+
+#include <QPainter>
+
+namespace orvel {
+namespace {
+
+constexpr int pictureSize = 80;
+constexpr int compactPictureSize = 52;
+constexpr int targetHeight = 56;
+constexpr TextStyle buttonStyle = type::titleMedium.semiBold();
+
+/// The icon at the head of a step that needs its room in a low window.
+class StepIcon final : public QWidget {
+public:
+    StepIcon(Icon icon, int size) : _icon(icon), _size(size) {}
+
+    void setCompact(bool compact) {
+        setFixedSize(QSize(1, 1) * (compact ? compactPictureSize : _size));
+    }
+
+private:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawIcon(painter, rect(), _icon, colors::primary, width());
+    }
+
+    Icon _icon;
+    int _size;
+};
+
+class LanguageStep final : public WelcomeStepView {
+public:
+    LanguageStep(const Ui& ui, WelcomeFlow& welcome)
+        : WelcomeStepView(ui, welcome),
+          _continue(continueButton([&welcome] { launch(welcome.confirmLanguage()); })) {
+        FlowLayout* chips = flow({.spacing = 12, .runSpacing = 12, .justify = Align::Center}, {});
+        for (const FingerprintLanguage& language : orderedSupportedLanguages()) {
+            auto* chip = new LanguageChip(language.nativeName, [&welcome, code = language.code] {
+                welcome.chooseLanguage(code);
+            });
+            _chips.insert(language.code, chip);
+            chips->addWidget(chip);
+        }
+        _column = column(
+            {aligned(Align::Center, named(_picture, &AppLocalizations::welcomeChooseLanguage)),
+             chips, _continue});
+        setLayout(_column);
+        setFocusProxy(_continue);
+    }
+
+    /// The smallest window has just room for every language and the button.
+    void setCompact(bool compact) override {
+        _picture->setCompact(compact);
+        _column->setOptions({.spacing = compact ? 12 : 28});
+    }
+
+private:
+    void refresh() override {
+        for (const auto& [code, chip] : _chips.asKeyValueRange()) {
+            chip->setSelected(code == welcome().uiLanguage());
+        }
+        _continue->setBusy(welcome().isBusy());
+    }
+
+    StepIcon* _picture = new StepIcon(Icon::Language, pictureSize);
+    FlexLayout* _column = nullptr;
+    QHash<QString, LanguageChip*> _chips;
+    Button* _continue;
+};
+
+class SetupStep final : public WelcomeStepView {
+public:
+    SetupStep(const Ui& ui, WelcomeFlow& welcome)
+        : WelcomeStepView(ui, welcome),
+          _newSetup(new Button({.icon = Icon::PersonAdd,
+                                .height = 64,
+                                .iconSize = 24,
+                                .style = buttonStyle,
+                                .fullWidth = true,
+                                .onTap = [&welcome] { welcome.goToNameStep(); }})) {
+        QWidget* picture = named(orvelLogo(pictureSize), &AppLocalizations::welcomeSetupTitle);
+        setLayout(
+            column({aligned(Align::Center, picture), gap(40), _newSetup, gap(12), backButton()}));
+        setFocusProxy(_newSetup);
+    }
+
+private:
+    void refresh() override { _newSetup->setText(l10n().welcomeStartNewButton()); }
+
+    Button* _newSetup;
+};
+
+class NameStep final : public WelcomeStepView {
+public:
+    NameStep(const Ui& ui, WelcomeFlow& welcome)
+        : WelcomeStepView(ui, welcome),
+          _continue(continueButton([&welcome] { welcome.goToProjectStep(); })) {
+        QWidget* picture = named(iconView(Icon::AccountCircle, pictureSize, colors::primary),
+                                 &AppLocalizations::welcomeNameHint);
+        TextField* field = entryField(&AppLocalizations::welcomeNameHint, welcome.name(), _continue,
+                                      [&welcome](const QString& name) { welcome.setName(name); });
+        setLayout(column({aligned(Align::Center, picture), gap(24), field, gap(16),
+                          aligned(Align::Center, hearAgainButton()), gap(24), _continue, gap(12),
+                          backButton()}));
+        setFocusProxy(field);
+    }
+
+private:
+    void refresh() override { _continue->setEnabled(welcome().hasName()); }
+
+    Button* _continue;
+};
+
+class ProjectStep final : public WelcomeStepView {
+public:
+    ProjectStep(const Ui& ui, WelcomeFlow& welcome)
+        : WelcomeStepView(ui, welcome),
+          _types(new ProjectTypePicker(
+              ui, Align::Center, [&welcome](ProjectType type) { welcome.setProjectType(type); })),
+          _continue(continueButton([&welcome] { launch(welcome.submitProject()); })),
+          _field(entryField(&AppLocalizations::projectName, welcome.projectName(), _continue,
+                            [&welcome](const QString& name) { welcome.setProjectName(name); })) {
+        // Its line is kept while it is empty, so that nothing jumps under the user's hand.
+        _hint->setMinimumHeight(_hint->textStyle().lineHeight());
+        setLayout(column({aligned(Align::Center, _picture), gap(12), _types, gap(16), _field,
+                          gap(12), aligned(Align::Center, hearAgainButton()), gap(12), _continue,
+                          gap(8), _hint, backButton()}));
+        setFocusProxy(_field);
+    }
+
+    void setCompact(bool compact) override { _picture->setCompact(compact); }
+
+private:
+    void refresh() override {
+        const bool busy = welcome().isBusy();
+        const QString missing = projectEntryHint(l10n(), welcome().hasProjectName(),
+                                                 welcome().projectType().has_value());
+        _types->setSelected(welcome().projectType());
+        _field->setReadOnly(busy);
+        _hint->setText(missing);
+        _continue->setEnabled(missing.isEmpty());
+        _continue->setBusy(busy);
+        _continue->setText(busy ? l10n().welcomeSettingUp() : l10n().continueButton());
+    }
+
+    StepIcon* _picture = new StepIcon(Icon::Folder, 64);
+    ProjectTypePicker* _types;
+    Button* _continue;
+    TextField* _field;
+    Label* _hint = new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center});
+};
+
+} // namespace
+
+WelcomeStepView* WelcomeStepView::create(const Ui& ui, WelcomeFlow& flow) {
+    switch (flow.step()) {
+    case WelcomeStep::language:
+        return new LanguageStep(ui, flow);
+    case WelcomeStep::setup:
+        return new SetupStep(ui, flow);
+    case WelcomeStep::name:
+        return new NameStep(ui, flow);
+    case WelcomeStep::project:
+        return new ProjectStep(ui, flow);
+    }
+    Q_UNREACHABLE();
+}
+
+WelcomeStepView::WelcomeStepView(const Ui& ui, WelcomeFlow& flow) : _ui(ui), _flow(flow) {
+    _refresher.on(&flow, &WelcomeFlow::changed);
+}
+
+QWidget* WelcomeStepView::named(QWidget* picture, Text name) const {
+    _ui.onLanguage(picture, [picture, name](const AppLocalizations& l10n) {
+        picture->setAccessibleName((l10n.*name)());
+    });
+    return picture;
+}
+
+TextField* WelcomeStepView::entryField(Text label, const QString& text, Button* next,
+                                       std::function<void(const QString&)> onChanged) {
+    const auto leave = [this, next] {
+        if (next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+        } else if (QWidget* editor = focusWidget()) {
+            editor->clearFocus();
+        }
+    };
+    auto* field = new TextField({.text = text,
+                                 .style = type::titleLarge,
+                                 .centered = true,
+                                 .radius = 16,
+                                 .onChanged = std::move(onChanged),
+                                 .onSubmit = leave});
+    _ui.onLanguage(
+        field, [field, label](const AppLocalizations& l10n) { field->setLabel((l10n.*label)()); });
+    return field;
+}
+
+Button* WelcomeStepView::continueButton(Callback onTap) const {
+    auto* button = new Button({.icon = Icon::ArrowForward,
+                               .height = targetHeight,
+                               .iconSize = 22,
+                               .style = buttonStyle,
+                               .fullWidth = true,
+                               .onTap = std::move(onTap)});
+    _ui.onLanguage(
+        button, [button](const AppLocalizations& l10n) { button->setText(l10n.continueButton()); });
+    return button;
+}
+
+QWidget* WelcomeStepView::hearAgainButton() const {
+    auto* button = new IconButton({.icon = Icon::Campaign,
+                                   .kind = ButtonKind::Tonal,
+                                   .iconSize = 28,
+                                   .size = targetHeight,
+                                   .onTap = [this] { _flow.speakPrompt(); }});
+    _ui.onLanguage(button, [button](const AppLocalizations& l10n) {
+        button->setTooltip(l10n.welcomeHearAgain());
+    });
+    return button;
+}
+
+QWidget* WelcomeStepView::backButton() const {
+    auto* button = new Button({.icon = Icon::ArrowBack,
+                               .kind = ButtonKind::Text,
+                               .height = targetHeight,
+                               .fullWidth = true,
+                               .onTap = [this] { _flow.goBack(); }});
+    _ui.onLanguage(button,
+                   [button](const AppLocalizations& l10n) { button->setText(l10n.backButton()); });
+    connect(&_flow, &WelcomeFlow::changed, button,
+            [this, button] { button->setEnabled(_flow.canGoBack()); });
+    return button;
+}
+
+} // namespace orvel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "views/kit/controls/pressable.h"
+#include "views/kit/refresher.h"
+#include "views/kit/ui.h"
+
+namespace orvel {
+
+class Button;
+class TextField;
+class WelcomeFlow;
+
+/// One step of the first run. It draws the flow and calls it, and has the parts that the steps
+/// share. Focusing it focuses the control to start with.
+class WelcomeStepView : public QWidget {
+    Q_OBJECT
+
+public:
+    /// The view of the step that `flow` is on.
+    [[nodiscard]] static WelcomeStepView* create(const Ui& ui, WelcomeFlow& flow);
+
+    /// For a window of little height.
+    virtual void setCompact(bool /*compact*/) {}
+
+protected:
+    using Text = QString (AppLocalizations::*)() const;
+
+    WelcomeStepView(const Ui& ui, WelcomeFlow& flow);
+
+    [[nodiscard]] WelcomeFlow& welcome() const { return _flow; }
+    [[nodiscard]] const AppLocalizations& l10n() const { return _ui.l10n(); }
+    virtual void refresh() {}
+
+    /// Names the picture that heads a step, which has no title for the eye.
+    [[nodiscard]] QWidget* named(QWidget* picture, Text name) const;
+    /// Enter in the field only moves the focus on, to `next` once that is enabled.
+    [[nodiscard]] TextField* entryField(Text label, const QString& text, Button* next,
+                                        std::function<void(const QString&)> onChanged);
+    [[nodiscard]] Button* continueButton(Callback onTap) const;
+    [[nodiscard]] QWidget* hearAgainButton() const;
+    [[nodiscard]] QWidget* backButton() const;
+
+private:
+    Ui _ui;
+    WelcomeFlow& _flow;
+    Refresher _refresher{_ui, this, [this] { refresh(); }};
+};
+
+} // namespace orvel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "utils/task.h"
+#include "views/kit/ui.h"
+
+#include <optional>
+
+namespace orvel {
+
+enum class StarterExistingCopyChoice { copy, update };
+
+/// Asks what to do with a starter whose project, named `title`, is already here. None when the
+/// sheet is dismissed.
+[[nodiscard]] QCoro::Task<std::optional<StarterExistingCopyChoice>>
+showStarterExistingCopySheet(Ui ui, QString title);
+
+} // namespace orvel

@@ -1,0 +1,154 @@
+#include "app/main_window.h"
+#include "l10n/ui_locale.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "screens/welcome/welcome_flow.h"
+#include "services/security/identity_service.h"
+#include "support/app/test_app.h"
+#include "utils/hash.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::Install;
+using test::TestApp;
+
+const QString setupError = u"Couldn't set up this device. Please try again."_s;
+
+void goToProjectStep(TestApp& app) {
+    app->click(u"Continue"_s);
+    app->click(u"New setup"_s);
+    app->type(u"Ana"_s);
+    app->click(u"Continue"_s);
+}
+
+void enterProject(TestApp& app) {
+    goToProjectStep(app);
+    app->type(u"Stories"_s);
+    app->click(localizedLabel(ProjectType::media, app.l10n()));
+}
+
+bool reachesTabs(const TestApp& app) {
+    return test::waitUntil([&] { return app.window().phase() == StartupPhase::tabs; });
+}
+
+TEST(Welcome, StartsInTheComputersLanguage) {
+    TestApp app({.install = Install::empty});
+    const std::pair<QString, QString> cases[] = {{u"pt-BR"_s, u"pt"_s},
+                                                 {u"zh_HK"_s, u"zh_Hant"_s},
+                                                 {u"zh_CN"_s, u"zh"_s},
+                                                 {u"in"_s, u"id"_s},
+                                                 {u"de_DE"_s, u"en"_s}};
+    for (const auto& [locale, language] : cases) {
+        app.state().settings().setUiLanguage(u"en"_s);
+        EXPECT_EQ(WelcomeFlow(app.context(), Locale::fromName(locale)).uiLanguage(), language);
+    }
+}
+
+TEST(Welcome, AsksForWhatIsMissingAndKeepsEntriesOnTheWayBack) {
+    TestApp app({.install = Install::empty});
+    app->click(u"Continue"_s);
+    app->click(u"New setup"_s);
+    app->type(u"  "_s);
+    EXPECT_FALSE(app->find(u"Continue"_s).isEnabled());
+    app->type(u"Ana"_s);
+    app->press(Qt::Key_Return);
+    EXPECT_FALSE(app->shows(u"What kind of project?"_s));
+    app->click(u"Continue"_s);
+
+    EXPECT_TRUE(app->shows(u"Choose a type and enter a name"_s));
+    EXPECT_FALSE(app->shows(localizedLabel(ProjectType::resource, app.l10n())));
+    app->type(u"Stories"_s);
+    EXPECT_TRUE(app->shows(u"Choose a project type"_s));
+    EXPECT_FALSE(app->find(u"Continue"_s).isEnabled());
+    app->click(localizedLabel(ProjectType::media, app.l10n()));
+
+    app->goBack();
+    EXPECT_TRUE(app->shows(u"  Ana"_s));
+    app->click(u"Continue"_s);
+    EXPECT_TRUE(app->shows(u"Stories"_s));
+    EXPECT_TRUE(app->find(u"Continue"_s).isEnabled());
+}
+
+TEST(Welcome, SpeaksOnlyOfTheStepThatTheUserStaysOn) {
+    TestApp app({.install = Install::empty, .language = u"fr"_s});
+    WelcomeFlow flow(app.context(), Locale(u"en"_s));
+    test::await(flow.confirmLanguage());
+    flow.goToNameStep();
+    flow.setName(u"Ana"_s);
+    flow.goToProjectStep();
+    const QStringList& spoken = app.speech.speech.spoken;
+    ASSERT_TRUE(test::waitUntil([&] { return !spoken.isEmpty(); }));
+    EXPECT_EQ(spoken, QStringList{app.l10n().welcomeProjectPromptTts()});
+
+    flow.goBack();
+    flow.speakPrompt();
+    EXPECT_TRUE(
+        test::waitUntil([&] { return spoken.back() == app.l10n().welcomeNamePromptTts(); }));
+}
+
+TEST(Welcome, StaysOnTheLanguageWhileItCannotBeSaved) {
+    TestApp app({.install = Install::empty});
+    app.profile.disk().setFailing(true);
+    app->click(u"Continue"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == setupError; }));
+    EXPECT_TRUE(app->shows(u"English"_s));
+}
+
+TEST(Welcome, LeavesNothingBehindWhenTheProjectCannotBeSaved) {
+    TestApp app({.install = Install::empty});
+    enterProject(app);
+    app.profile.disk().setFailing(true);
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == setupError; }));
+    EXPECT_FALSE(test::await(app.context().identity.hasPersistedIdentity()));
+    EXPECT_TRUE(app.state().projects().projects().isEmpty());
+
+    app.profile.disk().setFailing(false);
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(reachesTabs(app));
+    EXPECT_EQ(app.state().projects().allProjectsIncludingDeleted().size(), 1);
+}
+
+TEST(Welcome, NeverReplacesAnIdentityThatItDidNotCreate) {
+    TestApp app({.install = Install::empty});
+    enterProject(app);
+    const DeviceIdentity stored =
+        test::await(IdentityService(app.secrets, app.context().clock).createIdentity(u"Bo"_s, {}));
+    const auto sound = app.secrets.entries;
+
+    app.secrets.entries[u"device_identity"_s] = u"{damaged"_s;
+    const auto damaged = app.secrets.entries;
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == setupError; }));
+    EXPECT_TRUE(app.secrets.entries == damaged);
+
+    app.secrets.entries = sound;
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(reachesTabs(app));
+    EXPECT_TRUE(app.secrets.entries == sound);
+    EXPECT_EQ(app.state().projects().activeProject()->creatorFingerprint, stored.fingerprint);
+}
+
+TEST(Welcome, CannotBeLeftWhileItSetsUp) {
+    TestApp app({.install = Install::empty});
+    enterProject(app);
+    app.secrets.hanging = true;
+    app->click(u"Continue"_s);
+    app->goBack();
+    EXPECT_TRUE(app->shows(u"Setting up…"_s));
+    EXPECT_FALSE(app->find(u"Back"_s).isEnabled());
+}
+
+TEST(Welcome, TriesTheProjectsNameAsTheUnlockPhrase) {
+    TestApp app({.install = Install::empty, .unlockDigests = {sha256Hex("stories")}});
+    enterProject(app);
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(reachesTabs(app));
+    EXPECT_TRUE(app.state().settings().bibleModeUnlocked());
+}
+
+} // namespace
+} // namespace orvel
