@@ -1,0 +1,77 @@
+#include "services/images/image_attachment_service.h"
+
+#include "platform/desktop/file_dialogs.h"
+#include "services/images/image_codec.h"
+#include "utils/async.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+#include "utils/uuid.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace orvel {
+
+namespace {
+
+QCoro::Task<std::optional<QByteArray>> croppedOrWhole(ImageAttachmentService::Cropper crop,
+                                                      QByteArray bytes) {
+    try {
+        co_return co_await crop(bytes);
+    } catch (const std::exception&) {
+        co_return bytes;
+    }
+}
+
+std::optional<ImageAsset> store(const QByteArray& bytes, const QString& label, const QDir& folder) {
+    try {
+        const SanitizedImage image = sanitizeImage(bytes);
+        const QString id = newUuid();
+        const QString path = folder.filePath(id + u".jpg"_s);
+        writeFileDurably(path, image.jpeg);
+        return ImageAsset{id, path, label, image.width, image.height, image.jpeg.size()};
+    } catch (const ImageFormatException&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+ImageAttachmentService::ImageAttachmentService(FileDialogs& dialogs, AppFolders folders)
+    : _dialogs(dialogs), _folders(std::move(folders)) {}
+
+QCoro::Task<QList<ImageAsset>>
+ImageAttachmentService::pickAndImport(Cropper crop, std::function<void()> onNotOnDevice) {
+    const PickedFiles picked = co_await guarded(
+        this, _dialogs.pickFilesSafely({.type = PickFileType::image, .allowMultiple = true}));
+    QList<ImageAsset> assets;
+    if (picked.notOnDevice) {
+        onNotOnDevice();
+        co_return assets;
+    }
+    for (const QString& path : picked.paths) {
+        auto bytes = co_await guarded(
+            this, offThread([path] { return tryReadFile(path, maxImageFileBytes); }));
+        if (bytes && picked.paths.size() == 1) {
+            bytes = co_await guarded(this, croppedOrWhole(crop, *bytes));
+        }
+        if (!bytes) {
+            continue;
+        }
+        const QString label = trim(QFileInfo(path).completeBaseName());
+        if (const auto asset = co_await guarded(this, sanitizeAndStore(*bytes, label))) {
+            assets.append(*asset);
+        }
+    }
+    co_return assets;
+}
+
+QCoro::Task<std::optional<ImageAsset>> ImageAttachmentService::sanitizeAndStore(QByteArray bytes,
+                                                                                QString label) {
+    const QString folder =
+        QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"comment_images"_s);
+    co_return co_await offThread([bytes, label, folder] { return store(bytes, label, folder); });
+}
+
+} // namespace orvel

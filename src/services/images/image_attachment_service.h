@@ -1,0 +1,38 @@
+#pragma once
+
+#include "models/comments/image_asset.h"
+#include "platform/folders/app_folders.h"
+#include "utils/task.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class FileDialogs;
+
+/// Lets the user pick pictures, cleans them, and stores them as files. Recording them under a
+/// passage or a comment is the caller's part.
+class ImageAttachmentService : public QObject {
+public:
+    /// Answers the bytes to use, or none to leave the picture out.
+    using Cropper = std::function<QCoro::Task<std::optional<QByteArray>>(QByteArray)>;
+
+    ImageAttachmentService(FileDialogs& dialogs, AppFolders folders);
+
+    /// `crop` is offered when exactly one file was picked. Files that hold no picture are skipped.
+    /// Throws `FileError` or `FolderException` when a picture cannot be written.
+    [[nodiscard]] QCoro::Task<QList<ImageAsset>> pickAndImport(Cropper crop,
+                                                               std::function<void()> onNotOnDevice);
+    /// None for bytes that are no usable picture.
+    [[nodiscard]] QCoro::Task<std::optional<ImageAsset>> sanitizeAndStore(QByteArray bytes,
+                                                                          QString label);
+
+private:
+    FileDialogs& _dialogs;
+    AppFolders _folders;
+};
+
+} // namespace orvel

@@ -1,0 +1,111 @@
+#include "services/images/image_codec.h"
+
+#include "utils/files.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+#include <QPainter>
+
+namespace orvel {
+
+namespace {
+
+constexpr int jpegQuality = 80;
+constexpr int fastPngQuality = 90;
+constexpr qint64 maxSourcePixels = 120'000'000;
+/// A small part of a photo stays sharp, and the whole still fits into modest memory.
+constexpr int cropSourceMaxSide = 5000;
+
+// Formats such as SVG can name other files, and so are not read.
+bool isPlainRasterFormat(const QByteArray& format) {
+    static const QByteArrayList formats{"jpeg", "png", "gif", "bmp", "webp", "tiff"};
+    return formats.contains(format);
+}
+
+QSize fittedInto(QSize size, int maxSide) {
+    const int longer = std::max(size.width(), size.height());
+    return longer <= maxSide ? size : (size * (double(maxSide) / longer)).expandedTo({1, 1});
+}
+
+/// Only the pixels are copied, onto white, so texts and profiles stay behind.
+QImage flattened(QImage image) {
+    if (image.colorSpace().isValid()) {
+        image.convertToColorSpace(QColorSpace::SRgb);
+    }
+    image.setDevicePixelRatio(1);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, image);
+    return flat;
+}
+
+QByteArray encoded(const QImage& image, const char* format, int quality) {
+    QBuffer buffer;
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format, quality)) {
+        throw ImageFormatException();
+    }
+    return buffer.data();
+}
+
+} // namespace
+
+QImage decodeImage(const QByteArray& bytes, int maxSide) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    if (!isPlainRasterFormat(reader.format())) {
+        throw ImageFormatException();
+    }
+    const QSize size = reader.size();
+    if (size.isEmpty() || qint64(size.width()) * size.height() > maxSourcePixels) {
+        throw ImageFormatException();
+    }
+    reader.setAutoTransform(true);
+    if (const QSize fitted = fittedInto(size, maxSide); fitted != size) {
+        reader.setScaledSize(fitted);
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        throw ImageFormatException();
+    }
+    return flattened(std::move(image));
+}
+
+QImage loadImage(const QString& path, int maxSide) {
+    try {
+        return decodeImage(tryReadFile(path, maxImageFileBytes).value_or(QByteArray()), maxSide);
+    } catch (const ImageFormatException&) {
+        return {};
+    }
+}
+
+QImage loadThumbnail(const QString& path, QSize size) {
+    const QImage image = loadImage(path);
+    if (image.isNull()) {
+        return {};
+    }
+    QRect middle({}, size.scaled(image.size(), Qt::KeepAspectRatio).expandedTo({1, 1}));
+    middle.moveCenter(image.rect().center());
+    return image.copy(middle & image.rect())
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+SanitizedImage sanitizeImage(const QByteArray& bytes) {
+    const QImage image = decodeImage(bytes, storedImageMaxSide);
+    return {encoded(image, "jpeg", jpegQuality), image.height(), image.width()};
+}
+
+QByteArray cropImage(const QByteArray& bytes, const QRectF& part) {
+    const QImage whole = decodeImage(bytes, cropSourceMaxSide);
+    const QRect area =
+        QTransform::fromScale(whole.width(), whole.height()).mapRect(part).toRect() & whole.rect();
+    if (area.isEmpty()) {
+        throw ImageFormatException();
+    }
+    return encoded(whole.copy(area).scaled(fittedInto(area.size(), storedImageMaxSide),
+                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                   "png", fastPngQuality);
+}
+
+} // namespace orvel

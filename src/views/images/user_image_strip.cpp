@@ -1,0 +1,71 @@
+#include "views/images/user_image_strip.h"
+
+#include "providers/images/image_store.h"
+#include "providers/orvel_app_state.h"
+#include "utils/async.h"
+#include "views/context/app_context.h"
+#include "views/images/image_viewer.h"
+#include "views/kit/controls/chip.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/fades.h"
+#include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/rename_sheet.h"
+
+namespace orvel {
+
+UserImageStrip::UserImageStrip(const AppContext& app, Access access, Padding padding)
+    : _app(app),
+      _access(access),
+      _chips(new FadingChipRow({}, {.padding = padding, .spacing = 8})),
+      _refresher(app, this, Topic::images | Topic::activeProject, [this] { refresh(); }) {
+    setLayout(column({.maxWidth = readingWidth}, {_chips}));
+    _chips->hide();
+}
+
+void UserImageStrip::setIndexReference(const QString& indexReference) {
+    if (std::exchange(_indexReference, indexReference) != indexReference) {
+        _refresher.request();
+    }
+}
+
+void UserImageStrip::refresh() {
+    QList<ImageAsset> images;
+    for (const auto& reference : _app.state.images().imageReferencesFor(_indexReference)) {
+        images.append(reference.image);
+    }
+    _chips->content().clear();
+    for (int index = 0; const ImageAsset& image : std::as_const(images)) {
+        auto* chip = _chips->content().add<Chip>(
+            {.text = imageDisplayLabel(_app.l10n(), image),
+             .icon = Icon::Image,
+             .color = colors::teal700,
+             .style = type::labelMedium,
+             .onTap = [this, images, index] { showImagePreview(_app.ui, images, index); }});
+        if (_access == Access::editable) {
+            chip->setOnMenu([this, image] { showMenu(image); });
+        }
+        ++index;
+    }
+    setShown(*_chips, !images.isEmpty());
+}
+
+void UserImageStrip::showMenu(const ImageAsset& image) {
+    launch(showActionSheet(
+        _app.ui, this,
+        {{.icon = Icon::Edit,
+          .label = _app.l10n().editName(),
+          .action = [this, image] { launch(rename(image)); }},
+         {.icon = Icon::Delete,
+          .label = _app.l10n().removeAction(),
+          .color = colors::error,
+          .action = [this, id = image.id] { _app.state.images().deleteImageReference(id); }}}));
+}
+
+QCoro::Task<> UserImageStrip::rename(ImageAsset image) {
+    if (const auto name = co_await guarded(
+            this, showRenameSheet(_app.ui, image.label, _app.l10n().imageLabel()))) {
+        _app.state.images().updateImageReferenceLabel(image.id, *name);
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "models/comments/image_asset.h"
+#include "utils/task.h"
+#include "views/context/state_refresher.h"
+#include "views/kit/layout/flex_layout.h"
+
+#include <QWidget>
+
+namespace orvel {
+
+class FadingChipRow;
+
+/// A chip for each picture that the user attached to a passage. Without any it takes no room.
+class UserImageStrip : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Access { readOnly, editable };
+
+    UserImageStrip(const AppContext& app, Access access, Padding padding = {12, 4});
+
+    void setIndexReference(const QString& indexReference);
+
+private:
+    void refresh();
+    void showMenu(const ImageAsset& image);
+    QCoro::Task<> rename(ImageAsset image);
+
+    const AppContext& _app;
+    Access _access;
+    QString _indexReference;
+    FadingChipRow* _chips;
+    StateRefresher _refresher;
+};
+
+} // namespace orvel

@@ -1,0 +1,105 @@
+#include "services/images/image_attachment_service.h"
+#include "services/images/image_codec.h"
+#include "support/images/photos.h"
+#include "support/platform/scripted_file_dialogs.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+QByteArray png(QSize size) {
+    return test::encodePicture(test::twoColorPicture(size), "png");
+}
+
+TEST(SanitizeImage, TurnsAPhotoUprightShrinksItAndDropsItsMetadata) {
+    const QByteArray photo = test::rotatedPhoto({4000, 3000});
+    ASSERT_TRUE(photo.contains("Exif") && photo.contains("secret"));
+
+    const SanitizedImage clean = sanitizeImage(photo);
+    const QImage stored = QImage::fromData(clean.jpeg, "jpeg");
+    EXPECT_EQ(stored.size(), QSize(1200, 1600));
+    EXPECT_EQ(QSize(clean.width, clean.height), stored.size());
+    EXPECT_TRUE(test::isRed(stored.pixelColor(600, 100)));
+    EXPECT_TRUE(test::isBlue(stored.pixelColor(600, 1500)));
+    EXPECT_FALSE(clean.jpeg.contains("Exif"));
+    EXPECT_FALSE(clean.jpeg.contains("secret"));
+}
+
+TEST(SanitizeImage, ShrinksOnlyWhatIsTooLarge) {
+    const std::pair<QSize, QSize> cases[] = {
+        {{1600, 900}, {1600, 900}}, {{2000, 1000}, {1600, 800}}, {{1, 5000}, {1, 1600}}};
+    for (const auto& [size, expected] : cases) {
+        const SanitizedImage clean = sanitizeImage(png(size));
+        EXPECT_EQ(QSize(clean.width, clean.height), expected) << size.width();
+    }
+}
+
+TEST(SanitizeImage, PutsTransparencyOnWhite) {
+    QImage clear(8, 8, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    const QByteArray jpeg = sanitizeImage(test::encodePicture(clear, "png")).jpeg;
+    EXPECT_EQ(QImage::fromData(jpeg).pixelColor(4, 4), QColor(Qt::white));
+}
+
+TEST(SanitizeImage, RefusesJunkDrawingsAndHugePictures) {
+    QByteArray huge = test::encodePicture(test::twoColorPicture({8, 8}), "jpeg");
+    huge.replace(huge.indexOf("\xff\xc0") + 5, 4, "\xea\x60\xea\x60");
+    const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"/>)";
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("text"), svg, huge}) {
+        EXPECT_THROW(std::ignore = sanitizeImage(bytes), ImageFormatException);
+    }
+}
+
+TEST(CropImage, CutsFromTheUprightPicture) {
+    const QImage part =
+        QImage::fromData(cropImage(test::rotatedPhoto({400, 300}), {0, 0.6, 1, 0.4}));
+    EXPECT_EQ(part.size(), QSize(300, 160));
+    EXPECT_TRUE(test::isBlue(part.pixelColor(10, 10)));
+}
+
+class ImageAttachment : public testing::Test {
+protected:
+    QString file(const QString& name, const QByteArray& bytes) {
+        return test::makeFile(profile.outsidePath(name), bytes);
+    }
+    QList<ImageAsset> pick(const QStringList& paths, const ImageAttachmentService::Cropper& crop) {
+        dialogs.filesToPick = {paths};
+        return test::await(service.pickAndImport(crop, [this] { notOnDevice = true; }));
+    }
+
+    test::TempProfile profile;
+    test::ScriptedFileDialogs dialogs;
+    ImageAttachmentService service{dialogs, profile.folders()};
+    bool notOnDevice = false;
+};
+
+TEST_F(ImageAttachment, StoresTheUsableOnesOfSeveralWithoutCropping) {
+    const auto assets =
+        pick({file(u"junk.png"_s, "junk"), file(u" well .png"_s, png({40, 20}))},
+             [](const QByteArray&) { return readyTask(std::optional<QByteArray>()); });
+    ASSERT_EQ(assets.size(), 1);
+    EXPECT_EQ(assets[0].label, u"well"_s);
+    EXPECT_EQ(assets[0].path, profile.supportPath(u"comment_images/%1.jpg"_s.arg(assets[0].id)));
+    EXPECT_EQ(assets[0].byteSize, readFile(assets[0].path).size());
+}
+
+TEST_F(ImageAttachment, ASinglePictureGoesThroughTheCropper) {
+    using Answer = QCoro::Task<std::optional<QByteArray>>;
+    const QStringList one{file(u"a.png"_s, png({40, 20}))};
+    EXPECT_TRUE(pick(one, [](auto) { return readyTask(std::optional<QByteArray>()); }).isEmpty());
+    EXPECT_EQ(pick(one, [](auto) { return readyTask(std::optional(png({10, 10}))); }).at(0).width,
+              10);
+    EXPECT_EQ(pick(one, [](auto) -> Answer { throw ImageFormatException(); }).at(0).width, 40);
+    EXPECT_FALSE(notOnDevice);
+    EXPECT_TRUE(pick({}, {}).isEmpty());
+    EXPECT_TRUE(notOnDevice);
+}
+
+} // namespace
+} // namespace orvel

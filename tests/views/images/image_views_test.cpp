@@ -1,0 +1,82 @@
+#include "support/images/photos.h"
+#include "support/platform/temp_profile.h"
+#include "support/ui/test_window.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include "views/images/crop_view.h"
+#include "views/images/image_crop_screen.h"
+#include "views/images/image_pager.h"
+#include "views/images/image_thumbnail.h"
+#include "views/images/image_viewer.h"
+#include "views/kit/layout/flex_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+class ImageViews : public testing::Test {
+protected:
+    QColor colorAt(QWidget& widget, double x) {
+        return widget.grab().toImage().pixelColor(int(widget.width() * x), widget.height() / 2);
+    }
+
+    test::TempProfile profile;
+    QByteArray bytes = test::encodePicture(test::twoColorPicture({400, 200}), "png");
+    QString path = test::makeFile(profile.outsidePath(u"a.png"_s), bytes);
+    test::TestWindow w;
+};
+
+TEST_F(ImageViews, TheCropperAnswersWhatIsInsideItsFrame) {
+    auto answer = showImageCropper(w.ui(), bytes);
+    auto& view = w.find<CropView>();
+    ASSERT_TRUE(test::waitUntil([&] { return w.find(u"Done"_s).isEnabled(); }));
+    const QRect frame = view.frame().toRect();
+    w.drag(view, frame.topLeft(), frame.topLeft() + QPoint(frame.width() * 3 / 4, -50));
+    w.click(u"Done"_s);
+
+    const QImage part = QImage::fromData(test::await(std::move(answer)).value());
+    EXPECT_NEAR(part.width(), 100, 2);
+    EXPECT_EQ(part.height(), 200);
+    EXPECT_TRUE(test::isBlue(part.pixelColor(0, 0)));
+}
+
+TEST_F(ImageViews, TheCropperAnswersNothingWhenLeftAndJunkAsItCame) {
+    auto left = showImageCropper(w.ui(), bytes);
+    ASSERT_TRUE(w.waitFor(u"Crop image"_s));
+    w.goBack();
+    EXPECT_EQ(test::await(std::move(left)), std::nullopt);
+    EXPECT_EQ(test::await(showImageCropper(w.ui(), "junk")), "junk");
+}
+
+TEST_F(ImageViews, ThePreviewTurnsPagesAndZoomsWithinItsLimit) {
+    showImagePreview(w.ui(), {{.path = path, .label = u"Well"_s}, {.path = u"/missing"_s}}, 1);
+    auto& pager = w.find<ImagePager>();
+    EXPECT_TRUE(w.shows(u"Image"_s) && w.shows(u"2 / 2"_s));
+
+    w.drag(pager, {100, 50}, {300, 50});
+    EXPECT_TRUE(w.shows(u"Well"_s) && w.shows(u"1 / 2"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return test::isRed(colorAt(pager, 0.25)); }));
+
+    for (int step = 0; step < 10; ++step) {
+        w.press(Qt::Key_Plus);
+    }
+    EXPECT_EQ(pager.zoom(), 4);
+    w.drag(pager, {600, 50}, {100, 50});
+    EXPECT_EQ(pager.index(), 0);
+    EXPECT_TRUE(test::isBlue(colorAt(pager, 0.25)));
+    w.press(Qt::Key_Right);
+    EXPECT_EQ(pager.index(), 1);
+    EXPECT_EQ(pager.zoom(), 1);
+}
+
+TEST_F(ImageViews, AThumbnailShowsItsPictureOrThatItIsBroken) {
+    auto* good = new ImageThumbnail({.path = path});
+    auto* broken = new ImageThumbnail({.path = u"/missing"_s});
+    w.show(boxed(row({good, broken})));
+    EXPECT_TRUE(test::waitUntil([&] { return test::isBlue(colorAt(*good, 0.75)); }));
+    EXPECT_TRUE(test::waitUntil([&] { return broken->isBroken(); }));
+}
+
+} // namespace
+} // namespace orvel
