@@ -55,6 +55,7 @@ int OrvelSelectableRegion::heightForWidth(int width) const {
 
 QMimeData* OrvelSelectableRegion::createMimeDataFromSelection() const {
     QString text = textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
     if (_capsCopies && text.size() > copyCap) {
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
         graphemes.setPosition(copyCap);

@@ -9,15 +9,26 @@
 namespace orvel {
 
 namespace {
-constexpr int endInset = 18;
 constexpr int leastDotSpacing = 16;
+
+struct Look {
+    /// The radius of the halo, for which the ends leave room.
+    int endInset;
+    double thumbRadius;
+    double trackRadius;
+    double restOpacity;
+};
+
+constexpr Look lookOf(bool slim) {
+    return slim ? Look{14, 6, 1.5, 0.15} : Look{18, 10, 3, 0.2};
+}
 
 QRectF discAt(QPointF centre, double radius) {
     return {centre - QPointF(radius, radius), centre + QPointF(radius, radius)};
 }
 } // namespace
 
-Slider::Slider(const Options& options) : _color(options.color) {
+Slider::Slider(const Options& options) : _color(options.color), _slim(options.slim) {
     setOrientation(Qt::Horizontal);
     setRange(options.minimum, options.maximum);
     setValue(options.value);
@@ -37,7 +48,13 @@ Slider::Slider(const Options& options) : _color(options.color) {
     }
 }
 
+void Slider::setColor(const QColor& color) {
+    _color = color;
+    update();
+}
+
 QPointF Slider::pointOf(int value) const {
+    const int endInset = lookOf(_slim).endInset;
     const int along = QStyle::sliderPositionFromValue(minimum(), maximum(), value,
                                                       width() - 2 * endInset, isRightToLeft());
     return {static_cast<double>(endInset + along), height() / 2.0};
@@ -47,12 +64,13 @@ void Slider::paintEvent(QPaintEvent*) {
     const QColor color =
         isEnabled() ? _color : mixed(colors::surface, colors::onSurface, opacity::disabled);
     const QPointF thumb = pointOf(sliderPosition());
-    const auto trackTo = [this](QPointF end) {
-        return QRectF(pointOf(minimum()), end).normalized().adjusted(-3, -3, 3, 3);
+    const Look look = lookOf(_slim);
+    const auto trackTo = [&](QPointF end) {
+        return QRectF(pointOf(minimum()), end).normalized() + (QMarginsF() + look.trackRadius);
     };
     QPainter painter(this);
     drawBox(painter, trackTo(pointOf(maximum())),
-            {.color = faded(color, 0.2), .radius = fullyRound});
+            {.color = faded(color, look.restOpacity), .radius = fullyRound});
     drawBox(painter, trackTo(thumb), {.color = color, .radius = fullyRound});
     if (qint64{maximum() - minimum()} * leastDotSpacing <= width()) {
         for (int step = minimum(); step <= maximum(); ++step) {
@@ -62,13 +80,13 @@ void Slider::paintEvent(QPaintEvent*) {
         }
     }
     if (isEnabled() && (underMouse() || hasFocus() || isSliderDown())) {
-        drawBox(painter, discAt(thumb, endInset),
+        drawBox(painter, discAt(thumb, look.endInset),
                 {.color = faded(color, opacity::press),
                  .radius = fullyRound,
                  .border = hasFocus() ? colors::onSurface : QColor(),
                  .borderWidth = 2});
     }
-    drawBox(painter, discAt(thumb, 10), {.color = color, .radius = fullyRound});
+    drawBox(painter, discAt(thumb, look.thumbRadius), {.color = color, .radius = fullyRound});
 }
 
 void Slider::mousePressEvent(QMouseEvent* event) {
@@ -80,6 +98,7 @@ void Slider::mousePressEvent(QMouseEvent* event) {
 
 void Slider::mouseMoveEvent(QMouseEvent* event) {
     if (isSliderDown()) {
+        const int endInset = lookOf(_slim).endInset;
         setSliderPosition(QStyle::sliderValueFromPosition(minimum(), maximum(),
                                                           event->pos().x() - endInset,
                                                           width() - 2 * endInset, isRightToLeft()));

@@ -12,6 +12,8 @@ struct SliderOptions {
     int maximum = 100;
     int value = 0;
     QColor color = colors::primary;
+    /// Thinner, as under a player.
+    bool slim = false;
     QString tooltip;
     /// On changes by the user, not by `setValue`.
     std::function<void(int)> onChanged;
@@ -26,6 +28,8 @@ public:
 
     explicit Slider(const Options& options = {});
 
+    void setColor(const QColor& color);
+
     [[nodiscard]] QSize sizeHint() const override { return {200, 44}; }
 
 protected:
@@ -39,6 +43,7 @@ private:
     [[nodiscard]] QPointF pointOf(int value) const;
 
     QColor _color;
+    bool _slim;
 };
 
 } // namespace orvel
