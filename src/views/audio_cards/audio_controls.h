@@ -3,9 +3,12 @@
 #include "views/audio_cards/transport_buttons.h"
 #include "views/kit/ui.h"
 
-#include <memory>
-
 namespace orvel {
+
+class AdaptiveControlRow;
+class NoVoiceRow;
+class PlaybackTextToggle;
+class SpeedChip;
 
 struct AudioControlsState {
     bool isPlaying = false;
@@ -39,20 +42,28 @@ class AudioControls : public QWidget {
 
 public:
     explicit AudioControls(const Ui& ui, AudioControlsActions actions = {});
-    ~AudioControls() override;
 
     void setState(const AudioControlsState& state);
     void setActions(AudioControlsActions actions);
 
 private:
-    struct Parts;
-
     void refresh();
+    void refreshTransport();
+    void refreshTail();
 
     Ui _ui;
     AudioControlsState _state;
     AudioControlsActions _actions;
-    std::unique_ptr<Parts> _parts;
+    TransportButton* _previousVerse;
+    AudioSeekButton* _seekBack;
+    TransportButton* _playPause;
+    AudioSeekButton* _seekForward;
+    TransportButton* _nextVerse;
+    SpeedChip* _speed;
+    TransportButton* _voice;
+    PlaybackTextToggle* _textToggle;
+    AdaptiveControlRow* _row;
+    NoVoiceRow* _noVoice;
 };
 
 } // namespace orvel

@@ -4,7 +4,7 @@
 
 namespace orvel {
 
-class SeekSlider;
+class Slider;
 
 struct AudioProgressOptions {
     QColor color = colors::scriptureAccent;
@@ -40,11 +40,11 @@ private:
     void layOut();
 
     QColor _color;
-    bool _selectsRanges = false;
+    VerseTrackActions _actions;
     QString _elapsed;
     QString _total;
     VerseMarkerProgress* _markerTrack;
-    SeekSlider* _slider;
+    Slider* _slider;
 };
 
 } // namespace orvel

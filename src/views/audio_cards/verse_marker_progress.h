@@ -9,6 +9,7 @@
 
 namespace orvel {
 
+class EdgeFade;
 class LongPressRecognizer;
 class PanScroller;
 
@@ -57,6 +58,7 @@ public:
 
     /// Where `ms` now lies in this widget.
     [[nodiscard]] double xOf(qint64 ms) const;
+    [[nodiscard]] int railY() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,6 +68,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     enum class Gesture { None, Pressed, Held, Selecting, Scrubbing, Scrolling };
@@ -77,6 +80,7 @@ private:
     [[nodiscard]] qint64 msAt(double x) const;
 
     void layOut();
+    void showScrollPosition();
     void updateLabels();
     void followPlayhead();
     void paintRail(QPainter& painter, double from, double to) const;
@@ -85,7 +89,7 @@ private:
     void seekTo(qint64 ms) const;
     void beginDrag(const QMouseEvent& event);
     void beginHold();
-    void dragRangeTo(double x) const;
+    void dragRangeTo(double x);
     void endHold() const;
 
     Ui _ui;
@@ -96,6 +100,7 @@ private:
     VerseTrackLabelPainting _labels;
     TermMarkRow* _lane;
     PanScroller* _scroller;
+    EdgeFade* _fade;
     LongPressRecognizer* _longPress;
 
     Gesture _gesture = Gesture::None;

@@ -2,13 +2,14 @@
 
 #include "models/takes/translation_verse_marker.h"
 #include "views/audio_cards/card_colors.h"
+#include "views/kit/theme/motion.h"
 
 #include <QWidget>
 
 namespace orvel {
 
 class ScrollColumn;
-class VerseTextEntry;
+class VerseTextView;
 
 /// The entry that is playing at `positionMs`: the earliest one before them all, and none for a
 /// negative position.
@@ -37,6 +38,7 @@ public:
     /// Negative while nothing plays.
     void setPositionMs(qint64 positionMs);
 
+    /// Among the markers that have a text.
     [[nodiscard]] std::optional<int> activeIndex() const { return _active; }
 
 protected:
@@ -45,13 +47,14 @@ protected:
 private:
     void followActive();
 
-    Options _options;
-    QList<TranslationVerseMarker> _markers;
+    bool _fillsHeight;
+    QList<TranslationVerseMarker> _entries;
     qint64 _positionMs = -1;
     std::optional<int> _active;
     std::optional<int> _followed;
+    VerseTextView* _text;
     ScrollColumn* _scroll;
-    QList<VerseTextEntry*> _entries;
+    Tween _scrollOffset;
 };
 
 } // namespace orvel

@@ -1,0 +1,369 @@
+#include "views/audio_cards/verse_marker_progress.h"
+
+#include "views/kit/input/long_press.h"
+#include "views/kit/input/pan_scroller.h"
+#include "views/kit/layout/fades.h"
+#include "views/kit/theme/painting.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+constexpr double widthPerMarker = 44;
+constexpr int leastHeightWithMarkers = 32;
+constexpr int contentHeight = 36;
+constexpr double playheadRadius = 5;
+constexpr double playheadViewShare = 0.3;
+constexpr double edgeFadeShare = 0.04;
+
+constexpr double markerTapRadius = 24;
+constexpr double touchRangeSlop = 24;
+constexpr double mouseDragSlop = 4;
+constexpr qint64 keySeekMs = 5000;
+
+/// Runs a copy, which stays valid when the action replaces the track's actions.
+template <typename Action, typename... Arguments>
+void run(Action action, Arguments... arguments) {
+    if (action) {
+        action(arguments...);
+    }
+}
+
+} // namespace
+
+VerseMarkerProgress::VerseMarkerProgress(const Ui& ui, Options options)
+    : _ui(ui),
+      _options(std::move(options)),
+      _lane(new TermMarkRow),
+      _scroller(new PanScroller(this)),
+      _fade(new EdgeFade(*this, edgeFadeShare)),
+      _longPress(new LongPressRecognizer(this)) {
+    setLayoutDirection(Qt::LeftToRight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _lane->setParent(this);
+    connect(_scroller, &PanScroller::scrolled, this, &VerseMarkerProgress::showScrollPosition);
+    connect(_longPress, &LongPressRecognizer::longPressed, this, &VerseMarkerProgress::beginHold);
+    connect(_lane, &TermMarkRow::flagFocused, this,
+            [this](double x) { _scroller->reveal(x, width()); });
+    setColor(_options.color);
+    setActions(_options.actions);
+    ui.onLanguage(this, [this](const AppLocalizations&) { layOut(); });
+}
+
+void VerseMarkerProgress::setTrack(VerseTrack track) {
+    if (!std::ranges::is_sorted(std::as_const(track.markers), {}, &TrackLabel::offsetMs)) {
+        track.markers = sortTrackLabelsByOffset(std::move(track.markers));
+    }
+    if (track == _track) {
+        return;
+    }
+    const bool rescaled = track.durationMs != _track.durationMs || track.markers != _track.markers;
+    _track = std::move(track);
+    layOut();
+    if (rescaled) {
+        followPlayhead();
+    }
+}
+
+void VerseMarkerProgress::setPositionMs(qint64 positionMs) {
+    if (std::exchange(_positionMs, positionMs) == positionMs) {
+        return;
+    }
+    VerseTrackLabels labels = _labels.labels();
+    labels.activeIndex = verseIndexAt(_track, positionMs).value_or(-1);
+    _labels.setLabels(labels);
+    followPlayhead();
+    update();
+}
+
+void VerseMarkerProgress::setActions(VerseTrackActions actions) {
+    _options.actions = std::move(actions);
+    _lane->setOnMarkTap(_options.actions.onTermMarkTap);
+    _lane->setOnGroupTap(_options.actions.onTermGroupTap);
+    setFocusPolicy(_options.actions.onSeek ? Qt::TabFocus : Qt::NoFocus);
+    setCursor(_options.actions.onSeek ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void VerseMarkerProgress::setColor(const QColor& color) {
+    _options.color = color;
+    _palette = VerseTrackLabelPalette::resolve(color, _options.labelSurfaceColor);
+    update();
+}
+
+void VerseMarkerProgress::setLabelSurfaceColor(const QColor& color) {
+    _options.labelSurfaceColor = color;
+    setColor(_options.color);
+}
+
+void VerseMarkerProgress::setTrackHeight(int height) {
+    _options.height = height;
+    layOut();
+}
+
+int VerseMarkerProgress::trackHeight() const {
+    return std::max(_options.height, _track.markers.isEmpty() ? 0 : leastHeightWithMarkers);
+}
+
+int VerseMarkerProgress::railY() const {
+    const int used = std::min(trackHeight(), contentHeight);
+    return (trackHeight() - used) / 2 + used - 6;
+}
+
+bool VerseMarkerProgress::showsLane() const {
+    return _track.durationMs >= 1 && !_track.termMarks.isEmpty();
+}
+
+double VerseMarkerProgress::contentWidth() const {
+    return std::max<double>(width(), widthPerMarker * static_cast<double>(_track.markers.size()));
+}
+
+double VerseMarkerProgress::contentXOf(qint64 ms) const {
+    return _track.durationMs < 1
+               ? 0
+               : static_cast<double>(ms) * contentWidth() / static_cast<double>(_track.durationMs);
+}
+
+double VerseMarkerProgress::xOf(qint64 ms) const {
+    return contentXOf(ms) - _scroller->offset();
+}
+
+qint64 VerseMarkerProgress::msAt(double x) const {
+    const double share =
+        std::clamp((x + _scroller->offset()) / std::max(1.0, contentWidth()), 0.0, 1.0);
+    return std::llround(share * static_cast<double>(_track.durationMs));
+}
+
+void VerseMarkerProgress::layOut() {
+    setFixedHeight(trackHeight() + (showsLane() ? termMarkLaneHeight : 0));
+    _scroller->setMaxOffset(contentWidth() - width());
+
+    TermMarkLane lane{.width = contentWidth(),
+                      .pixelsPerSecond = contentXOf(1000),
+                      .textDirection = _ui.l10n().layoutDirection()};
+    if (showsLane()) {
+        lane.marks = _track.termMarks;
+        for (const auto& mark : std::as_const(_track.termMarks)) {
+            lane.xs.append(contentXOf(mark.positionMs));
+        }
+    }
+    _lane->setGeometry(0, trackHeight(), width(), termMarkLaneHeight);
+    _lane->setLane(lane);
+    _lane->setVisible(showsLane());
+
+    updateLabels();
+    showScrollPosition();
+}
+
+void VerseMarkerProgress::showScrollPosition() {
+    const double offset = _scroller->offset();
+    _lane->setScrollOffset(offset);
+    _fade->setFlags(EdgeFadeFlags::fromMetrics(offset, _scroller->maxOffset() - offset));
+    update();
+}
+
+void VerseMarkerProgress::updateLabels() {
+    VerseTrackLabels labels{.trackWidth = contentWidth(),
+                            .activeIndex = verseIndexAt(_track, _positionMs).value_or(-1),
+                            .range = selectedMarkers(_track)};
+    if (_track.durationMs >= 1) {
+        for (const auto& marker : std::as_const(_track.markers)) {
+            labels.texts.append(marker.label);
+            labels.xs.append(contentXOf(marker.offsetMs));
+        }
+    }
+    _labels.setLabels(labels);
+}
+
+void VerseMarkerProgress::followPlayhead() {
+    // The track must not move away from under a pointer.
+    if (_track.durationMs > 0 && _track.markers.size() >= 2 && _gesture == Gesture::None) {
+        _scroller->jumpTo(contentXOf(_positionMs) - playheadViewShare * width());
+    }
+}
+
+void VerseMarkerProgress::resizeEvent(QResizeEvent* event) {
+    if (event->size().width() != event->oldSize().width()) {
+        layOut();
+        followPlayhead();
+    }
+}
+
+void VerseMarkerProgress::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (hasFocus()) {
+        drawFocusRing(painter, QRectF(0, 0, width(), trackHeight()), 8);
+    }
+    const double from = _scroller->offset();
+    const double to = from + width();
+    painter.translate(-from, 0);
+    paintRail(painter, from, to);
+    _labels.paintVerseMarkerLabels(painter, _palette, railY() - 10, railY() - 5, from, to);
+}
+
+void VerseMarkerProgress::paintRail(QPainter& painter, double from, double to) const {
+    const double y = railY();
+    const auto drawBand = [&](double left, double right, double halfHeight, const QColor& color) {
+        // Cut off just outside the view, where the round ends do not show.
+        const QRectF near(QPointF(from - 2 * halfHeight, 0),
+                          QPointF(to + 2 * halfHeight, trackHeight()));
+        const QRectF band(QPointF(left, y - halfHeight), QPointF(right, y + halfHeight));
+        drawBox(painter, band & near, {.color = color, .radius = halfHeight});
+    };
+    const double played = std::clamp(contentXOf(_positionMs), 0.0, contentWidth());
+    drawBand(0, contentWidth(), 1.5, faded(_options.color, 0.15));
+    drawBand(0, played, 1.5, _options.color);
+
+    if (const auto selection = selectedStretch(_track)) {
+        const double left = contentXOf(selection->startMs);
+        const double right = contentXOf(selection->endMs);
+        drawBand(left, right, 8, faded(_options.selectionColor, 0.14));
+        drawBand(left - 2.5, right + 2.5, 2.5, faded(_options.selectionColor, 0.55));
+    }
+    const double playhead =
+        std::max(playheadRadius, std::min(played, contentWidth() - playheadRadius));
+    drawBand(playhead - playheadRadius, playhead + playheadRadius, playheadRadius, _options.color);
+}
+
+void VerseMarkerProgress::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || _track.durationMs < 1) {
+        event->ignore();
+        return;
+    }
+    _scroller->jumpTo(_scroller->offset());
+    _gesture = Gesture::Pressed;
+    _pressPosition = event->position();
+    _pressIsMouse = !isFromTouch(*event);
+    _anchorMs = msAt(_pressPosition.x());
+}
+
+void VerseMarkerProgress::mouseMoveEvent(QMouseEvent* event) {
+    const double x = event->position().x();
+    if (_gesture == Gesture::Pressed) {
+        beginDrag(*event);
+    }
+    if (_gesture == Gesture::Held || _gesture == Gesture::Selecting) {
+        dragRangeTo(x);
+    } else if (_gesture == Gesture::Scrubbing) {
+        seekTo(msAt(x));
+    } else if (_gesture == Gesture::Scrolling) {
+        _scroller->dragTo(x);
+    }
+}
+
+void VerseMarkerProgress::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const Gesture ended = std::exchange(_gesture, Gesture::None);
+    if (ended == Gesture::Pressed) {
+        tap(event->position());
+    } else if (ended == Gesture::Held) {
+        endHold();
+    } else if (ended == Gesture::Scrolling) {
+        _scroller->endDrag();
+    }
+}
+
+void VerseMarkerProgress::hideEvent(QHideEvent*) {
+    _gesture = Gesture::None;
+}
+
+void VerseMarkerProgress::wheelEvent(QWheelEvent* event) {
+    // Tracks stand in lists, to which the vertical wheel belongs.
+    const double before = _scroller->offset();
+    if (std::abs(event->angleDelta().x()) > std::abs(event->angleDelta().y()) ||
+        event->modifiers().testFlag(Qt::ShiftModifier)) {
+        _scroller->jumpTo(before + sidewaysWheelDelta(*event));
+    }
+    event->setAccepted(_scroller->offset() != before);
+}
+
+void VerseMarkerProgress::keyPressEvent(QKeyEvent* event) {
+    const QMap<int, qint64> targets{{Qt::Key_Left, _positionMs - keySeekMs},
+                                    {Qt::Key_Right, _positionMs + keySeekMs},
+                                    {Qt::Key_Home, 0},
+                                    {Qt::Key_End, _track.durationMs}};
+    if (targets.contains(event->key()) && !event->modifiers().testFlag(Qt::AltModifier) &&
+        _track.durationMs >= 1) {
+        seekTo(std::clamp<qint64>(targets[event->key()], 0, _track.durationMs));
+    } else {
+        event->ignore();
+    }
+}
+
+void VerseMarkerProgress::tap(QPointF position) {
+    if (showsLane() && position.y() >= trackHeight() && _lane->tapAt(position.x())) {
+        return;
+    }
+    const VerseTrackActions& actions = _options.actions;
+    const qint64 ms = msAt(position.x());
+    const auto selection = selectedStretch(_track);
+    const auto marker = nearestTermMarkIndex(_labels.labels().xs, markerTapRadius,
+                                             position.x() + _scroller->offset());
+    if (actions.onSelectionTap && selection && selection->startMs <= ms && ms <= selection->endMs) {
+        run(actions.onSelectionTap);
+    } else if (actions.onMarkerTap && marker) {
+        run(actions.onMarkerTap, *marker);
+    } else {
+        seekTo(ms);
+    }
+}
+
+void VerseMarkerProgress::seekTo(qint64 ms) const {
+    run(_options.actions.onSeek, std::chrono::milliseconds(ms));
+}
+
+void VerseMarkerProgress::beginDrag(const QMouseEvent& event) {
+    const QPointF travel = event.position() - _pressPosition;
+    if (std::abs(travel.x()) <= (_pressIsMouse ? mouseDragSlop : pressSlop)) {
+        // A finger that goes up or down scrolls the list around the track.
+        if (!_pressIsMouse && std::abs(travel.y()) > pressSlop) {
+            _gesture = Gesture::None;
+        }
+        return;
+    }
+    _longPress->cancel();
+    if (_scroller->maxOffset() > 0) {
+        _gesture = Gesture::Scrolling;
+        _scroller->beginDrag(_pressPosition.x());
+    } else {
+        const bool selects = _pressIsMouse && _options.actions.onRangeSelected;
+        _gesture = selects ? Gesture::Selecting : Gesture::Scrubbing;
+    }
+}
+
+void VerseMarkerProgress::beginHold() {
+    if (_gesture != Gesture::Pressed) {
+        return;
+    }
+    _gesture = Gesture::Held;
+    if (const auto verse = verseIndexAt(_track, _anchorMs)) {
+        run(_options.actions.onVerseLongPress, *verse);
+    }
+}
+
+void VerseMarkerProgress::dragRangeTo(double x) {
+    const double travel = std::abs(x - _pressPosition.x());
+    if (_gesture == Gesture::Held && (_pressIsMouse ? travel == 0 : travel < touchRangeSlop)) {
+        return;
+    }
+    _gesture = Gesture::Selecting;
+    const qint64 ms = msAt(x);
+    run(_options.actions.onRangeSelected, std::min(_anchorMs, ms), std::max(_anchorMs, ms));
+}
+
+void VerseMarkerProgress::endHold() const {
+    if (_track.markers.isEmpty()) {
+        return;
+    }
+    const qint64 leadInMs = std::min(_track.markers.first().offsetMs, _track.durationMs);
+    if (_anchorMs < leadInMs) {
+        run(_options.actions.onRangeSelected, qint64{0}, leadInMs);
+    }
+}
+
+} // namespace orvel

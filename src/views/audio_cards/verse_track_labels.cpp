@@ -1,0 +1,191 @@
+#include "views/audio_cards/verse_track_labels.h"
+
+#include "views/audio_cards/card_colors.h"
+#include "views/kit/theme/painting.h"
+#include "views/kit/theme/text_block.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace orvel {
+namespace {
+
+constexpr double textContrast = 4.5;
+constexpr double tickContrast = 3;
+constexpr int contrastSteps = 20;
+
+constexpr double labelGap = 2;
+constexpr double pillPadding = 4;
+constexpr double pillRadius = 8;
+constexpr TextStyle plainStyle = type::labelMedium.semiBold().withLeading(1.17);
+
+double luminance(const QColor& color) {
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+           0.0722 * linear(color.blueF());
+}
+
+QColor pickForeground(const QColor& background, const QColor& accent, double leastRatio) {
+    QList<QColor> candidates{accent, colors::onPrimaryContainer, colors::onSurface, colors::white,
+                             colors::black};
+    const QColor base = luminance(background) > 0.5 ? colors::black : colors::white;
+    for (int step = 1; step <= contrastSteps; ++step) {
+        candidates.append(mixed(background, base, static_cast<double>(step) / contrastSteps));
+    }
+    const auto found = std::ranges::find_if(candidates, [&](const QColor& candidate) {
+        return contrastRatio(candidate, background) >= leastRatio;
+    });
+    return found == candidates.end() ? base : *found;
+}
+
+bool overlap(const LabelExtents& a, const LabelExtents& b) {
+    return a.left < b.right + labelGap && b.left < a.right + labelGap;
+}
+
+bool isSelected(const VerseTrackLabels& labels, int index) {
+    return labels.range && labels.range->contains(index);
+}
+
+/// The active label, and the selected ones: all of them if they fit, else the first and the last.
+QList<bool> forcedLabels(const VerseTrackLabels& labels, const QList<LabelExtents>& extents) {
+    QList<bool> forced(extents.size());
+    if (labels.activeIndex >= 0 && labels.activeIndex < forced.size()) {
+        forced[labels.activeIndex] = true;
+    }
+    if (labels.range && labels.range->isWithin(extents.size())) {
+        const auto [first, last] = *labels.range;
+        const auto end = extents.begin() + last + 1;
+        const bool crowded = std::adjacent_find(extents.begin() + first, end, overlap) != end;
+        for (int index = first; index <= last; ++index) {
+            forced[index] = forced[index] || !crowded || index == first || index == last;
+        }
+    }
+    return forced;
+}
+
+} // namespace
+
+double contrastRatio(const QColor& foreground, const QColor& background) {
+    const double over = luminance(mixed(background, foreground, foreground.alphaF()));
+    const double under = luminance(background);
+    return (std::max(over, under) + 0.05) / (std::min(over, under) + 0.05);
+}
+
+VerseTrackLabelPalette VerseTrackLabelPalette::resolve(const QColor& accent,
+                                                       const QColor& background) {
+    const QColor text = pickForeground(background, accent, textContrast);
+    const QColor tick = pickForeground(background, accent, tickContrast);
+    const double selectionContrast = contrastRatio(colors::selectionAccent, background);
+    return {.labelColor = text,
+            .activeLabelColor = colors::white,
+            .rangeLabelColor = selectionContrast >= textContrast ? colors::selectionAccent : text,
+            .tickColor = tick,
+            .activeTickColor = accent,
+            .rangeTickColor = selectionContrast >= tickContrast ? colors::selectionAccent : tick};
+}
+
+LabelExtents labelHorizontalExtents(bool isActive, double textWidth, double trackWidth, double x) {
+    const double width = textWidth + (isActive ? 2 * pillPadding : 0);
+    const double left = std::clamp(x - width / 2, 0.0, std::max(0.0, trackWidth - width));
+    return {.left = left, .right = left + width};
+}
+
+QList<int> visibleLabelIndices(const VerseTrackLabels& labels, const QList<double>& textWidths) {
+    if (labels.xs.size() != textWidths.size()) {
+        return {};
+    }
+    QList<LabelExtents> extents;
+    for (int index = 0; index < textWidths.size(); ++index) {
+        extents.append(labelHorizontalExtents(index == labels.activeIndex, textWidths[index],
+                                              labels.trackWidth, labels.xs[index]));
+    }
+    const QList<bool> forced = forcedLabels(labels, extents);
+
+    QList<int> shown;
+    for (int index = 0; index < extents.size(); ++index) {
+        const auto collides = [&](int other) { return overlap(extents[index], extents[other]); };
+        if (forced[index]) {
+            if (shown.contains(labels.activeIndex) && collides(labels.activeIndex)) {
+                continue;
+            }
+            shown.removeIf(collides);
+            shown.append(index);
+        } else if (shown.isEmpty() ||
+                   (extents[index].left >= extents[shown.last()].right + labelGap &&
+                    std::ranges::none_of(
+                        shown, [&](int other) { return forced[other] && collides(other); }))) {
+            shown.append(index);
+        }
+    }
+    return shown;
+}
+
+void VerseTrackLabelPainting::setLabels(const VerseTrackLabels& labels) {
+    if (labels == _labels) {
+        return;
+    }
+    if (labels.texts != _labels.texts) {
+        _plainWidths.clear();
+        for (const QString& text : labels.texts) {
+            _plainWidths.append(textWidth(text, plainStyle));
+        }
+    }
+    _labels = labels;
+    _widths = _plainWidths;
+    for (int index = 0; index < _widths.size(); ++index) {
+        if (index == labels.activeIndex || isSelected(labels, index)) {
+            _widths[index] = textWidth(labels.texts[index], plainStyle.bold());
+        }
+    }
+    _shown = visibleLabelIndices(labels, _widths);
+}
+
+void VerseTrackLabelPainting::paintVerseMarkerLabels(QPainter& painter,
+                                                     const VerseTrackLabelPalette& palette,
+                                                     double tickTop, double tickBottom, double from,
+                                                     double to) const {
+    if (_labels.xs.size() != _labels.texts.size()) {
+        return;
+    }
+    for (int index = 0; index < _labels.xs.size(); ++index) {
+        if (const double x = _labels.xs[index]; x >= from - 1 && x <= to + 1) {
+            const QColor& resting =
+                isSelected(_labels, index) ? palette.rangeTickColor : palette.tickColor;
+            painter.fillRect(QRectF(std::floor(x), tickTop, 1, tickBottom - tickTop),
+                             index == _labels.activeIndex ? palette.activeTickColor : resting);
+        }
+    }
+    for (const int index : _shown) {
+        if (const LabelExtents extents = extentsOf(index);
+            extents.right >= from && extents.left <= to) {
+            paintLabel(painter, palette, index, tickTop);
+        }
+    }
+}
+
+void VerseTrackLabelPainting::paintLabel(QPainter& painter, const VerseTrackLabelPalette& palette,
+                                         int index, double tickTop) const {
+    const auto [left, right] = extentsOf(index);
+    const double height = plainStyle.lineHeight();
+    const QRectF box(left, tickTop - height - 1, right - left, height);
+    TextStyle style = plainStyle.colored(palette.labelColor);
+    if (index == _labels.activeIndex) {
+        drawBox(painter, box.adjusted(0, -1, 0, 1),
+                {.color = palette.activeTickColor, .radius = pillRadius});
+        style = plainStyle.bold().colored(palette.activeLabelColor);
+    } else if (isSelected(_labels, index)) {
+        style = plainStyle.bold().colored(palette.rangeLabelColor);
+    }
+    drawText(painter, box.adjusted(-1, 0, 1, 0), _labels.texts[index], style,
+             {.align = TextAlign::Center, .direction = Qt::LeftToRight});
+}
+
+LabelExtents VerseTrackLabelPainting::extentsOf(int index) const {
+    return labelHorizontalExtents(index == _labels.activeIndex, _widths[index], _labels.trackWidth,
+                                  _labels.xs[index]);
+}
+
+} // namespace orvel

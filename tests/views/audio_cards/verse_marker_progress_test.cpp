@@ -1,0 +1,128 @@
+#include "support/test_environment.h"
+#include "support/ui/test_window.h"
+#include "utils/literals.h"
+#include "views/audio_cards/verse_marker_progress.h"
+#include "views/kit/layout/flex_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+/// 600 pixels for 60 seconds.
+class VerseMarkerProgressTest : public testing::Test {
+protected:
+    VerseMarkerProgressTest() {
+        view->setFixedWidth(600);
+        view->setTrack(track);
+        window.show(boxed(column({view})));
+    }
+
+    QString tapAt(int x, int y = 30) {
+        window.click(*view, QPoint(x, y));
+        return takeIntents();
+    }
+
+    QString takeIntents() { return std::exchange(intents, {}).join(u", "_s); }
+
+    QStringList intents;
+    VerseTrackActions actions{
+        .onSeek = [this](auto at) { intents.append(u"seek %1"_s.arg(at.count())); },
+        .onMarkerTap = [this](int index) { intents.append(u"marker %1"_s.arg(index)); },
+        .onVerseLongPress = [this](int index) { intents.append(u"verse %1"_s.arg(index)); },
+        .onRangeSelected = [this](qint64 a,
+                                  qint64 b) { intents = {u"range %1 %2"_s.arg(a).arg(b)}; },
+        .onSelectionTap = [this] { intents.append(u"selection"_s); },
+        .onTermMarkTap = [this](const TakeTermMark& mark) { intents.append(mark.termId); }};
+    VerseTrack track{.durationMs = 60'000,
+                     .markers = {{u"3"_s, 40'000}, {u"1"_s, 10'000}, {u"2"_s, 14'000}}};
+    test::TestWindow window;
+    VerseMarkerProgress* view = new VerseMarkerProgress(window.ui(), {.actions = actions});
+};
+
+TEST_F(VerseMarkerProgressTest, ATapGoesToAFlagTheSelectionAMarkerOrElseSeeks) {
+    EXPECT_EQ(tapAt(424), u"marker 2"_s);
+    EXPECT_EQ(tapAt(425), u"seek 42500"_s);
+    EXPECT_EQ(tapAt(120), u"marker 0"_s);
+
+    track.selectedVerses = {.first = 1, .last = 0};
+    track.termMarks = {{.termId = u"grace"_s, .positionMs = 30'000}};
+    view->setTrack(track);
+    EXPECT_EQ(view->height(), 48 + 24);
+    EXPECT_EQ(tapAt(300), u"selection"_s);
+    EXPECT_EQ(tapAt(300, 60), u"grace"_s);
+
+    track.selectedTime = {.startMs = 90'000, .endMs = 50'000};
+    view->setTrack(track);
+    EXPECT_EQ(tapAt(300), u"seek 30000"_s);
+    EXPECT_EQ(tapAt(550), u"selection"_s);
+
+    view->setActions({.onSeek = actions.onSeek});
+    EXPECT_EQ(tapAt(550) + tapAt(400), u"seek 55000seek 40000"_s);
+
+    view->setTrack({});
+    EXPECT_EQ(tapAt(300), QString());
+}
+
+TEST_F(VerseMarkerProgressTest, AHoldSelectsAVerseOrTheLeadIn) {
+    window.longPress(*view, QPoint(300, 30));
+    EXPECT_EQ(takeIntents(), u"verse 1"_s);
+    window.longPress(*view, QPoint(50, 30));
+    EXPECT_EQ(takeIntents(), u"range 0 10000"_s);
+}
+
+TEST_F(VerseMarkerProgressTest, ADragSelectsOrElseScrubs) {
+    window.drag(*view, {300, 30}, {200, 30});
+    EXPECT_EQ(takeIntents(), u"range 20000 30000"_s);
+
+    view->setActions({.onSeek = actions.onSeek});
+    window.drag(*view, {300, 30}, {200, 30});
+    EXPECT_EQ(intents.last(), u"seek 20000"_s);
+}
+
+TEST_F(VerseMarkerProgressTest, ACrowdedTrackScrollsAndFollowsThePlayhead) {
+    track.markers.clear();
+    for (int verse = 0; verse < 30; ++verse) {
+        track.markers.append({QString::number(verse + 1), verse * 2000});
+    }
+    view->setTrack(track);
+    view->setPositionMs(30'000);
+    EXPECT_EQ(view->xOf(30'000), 180);
+    EXPECT_EQ(tapAt(180), u"marker 15"_s);
+
+    window.drag(*view, {300, 30}, {200, 30});
+    EXPECT_LE(view->xOf(30'000), 80);
+    EXPECT_EQ(takeIntents(), QString());
+}
+
+TEST(VerseTrackLabels, TheActiveAndTheSelectedComeFirst) {
+    const auto shown = [](double spacing, int active, std::optional<MarkerRange> range = {}) {
+        VerseTrackLabels labels{.trackWidth = 400, .activeIndex = active, .range = range};
+        for (int index = 0; index < 6; ++index) {
+            labels.xs.append(50 + index * spacing);
+        }
+        return visibleLabelIndices(labels, QList<double>(6, 20));
+    };
+    EXPECT_EQ(shown(10, -1), (QList{0, 3}));
+    EXPECT_EQ(shown(10, 1), (QList{1, 4}));
+    EXPECT_EQ(shown(12, -1, MarkerRange{1, 4}), (QList{1, 4}));
+    EXPECT_EQ(shown(12, 3, MarkerRange{1, 4}), (QList{3}));
+    EXPECT_EQ(shown(30, -1, MarkerRange{1, 4}).size(), 6);
+    EXPECT_EQ(labelHorizontalExtents(true, 20, 100, 99), (LabelExtents{72, 100}));
+    EXPECT_EQ(labelHorizontalExtents(false, 120, 100, 50), (LabelExtents{0, 120}));
+}
+
+TEST(VerseTrackLabels, StayReadableOnAnyBackground) {
+    const auto onWhite = VerseTrackLabelPalette::resolve(colors::scriptureAccent, colors::white);
+    EXPECT_EQ(onWhite.labelColor, colors::scriptureAccent);
+    EXPECT_EQ(onWhite.rangeLabelColor, colors::selectionAccent);
+    for (const QColor background : {colors::primary, colors::grey600, colors::primaryContainer}) {
+        const auto palette = VerseTrackLabelPalette::resolve(colors::scriptureAccent, background);
+        EXPECT_GE(contrastRatio(palette.labelColor, background), 4.5);
+        EXPECT_GE(contrastRatio(palette.rangeLabelColor, background), 4.5);
+        EXPECT_GE(contrastRatio(palette.tickColor, background), 3);
+    }
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,65 @@
+#include "support/test_environment.h"
+#include "support/ui/test_window.h"
+#include "utils/literals.h"
+#include "views/audio_cards/verse_text_list.h"
+#include "views/audio_cards/verse_text_view.h"
+#include "views/kit/layout/scroll_column.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace orvel {
+namespace {
+
+TEST(VerseTextList, TheActiveEntryIsTheLatestReached) {
+    const QList<TranslationVerseMarker> entries{
+        {.positionMs = 5000}, {.positionMs = 2000}, {.positionMs = 5000}, {.positionMs = 2000}};
+    const std::pair<qint64, std::optional<int>> cases[] = {{-1, {}}, {0, 1}, {2000, 3}, {9000, 2}};
+    for (const auto& [positionMs, active] : cases) {
+        EXPECT_EQ(activeVerseTextIndex(entries, positionMs), active) << positionMs;
+    }
+}
+
+TEST(VerseTextList, TakesNoRoomWithoutTextsAndCopiesAcrossVerses) {
+    test::TestWindow window;
+    auto* list = new VerseTextList;
+    list->setMarkers({{.verseStart = 1}});
+    window.show(boxed(column({list})));
+    EXPECT_EQ(list->height(), 0);
+
+    list->setMarkers(
+        {{.verseStart = 1, .backTranslation = u"<b>One</b>\nmore"_s, .transcription = u"Un"_s},
+         {.verseStart = 2},
+         {.verseStart = 3, .verseEnd = 4, .transcription = u"Trois"_s}});
+    auto& text = window.find<VerseTextView>();
+    text.selectAll();
+    text.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"1 <b>One</b>\nmore\n1 Un\n3–4 Trois"_s);
+}
+
+TEST(VerseTextList, CentresEachNewVerseOnce) {
+    QList<TranslationVerseMarker> markers;
+    for (int verse = 0; verse < 40; ++verse) {
+        markers.append(
+            {.verseStart = verse + 1, .positionMs = verse * 1000, .transcription = u"Text"_s});
+    }
+    test::TestWindow window;
+    auto* list = new VerseTextList({.maxHeight = 200});
+    list->setMarkers(markers);
+    window.show(boxed(column({list})));
+    EXPECT_EQ(list->height(), 200);
+
+    list->setPositionMs(20'000);
+    const auto& text = window.find<VerseTextView>();
+    EXPECT_NEAR(text.mapTo(list, text.entryRect(20).center()).y(), 100, 1);
+
+    QScrollBar* bar = window.find<ScrollColumn>().verticalScrollBar();
+    bar->setValue(0);
+    list->setPositionMs(20'500);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+} // namespace
+} // namespace orvel
