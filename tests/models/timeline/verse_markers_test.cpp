@@ -1,0 +1,62 @@
+#include "models/timeline/verse_marker_edits.h"
+#include "models/timeline/verse_selection.h"
+#include "support/test_environment.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using Markers = QList<TranslationVerseMarker>;
+
+const Markers markers{{.verseStart = 5, .positionMs = 9000},
+                      {.verseStart = 1, .positionMs = 1000},
+                      {.verseStart = 2, .verseEnd = 4, .positionMs = 4000}};
+
+TEST(VerseMarkerEdits, ATapMarksAVerseOrRemovesWhatCoversIt) {
+    const auto placed = applyVerseChipTap(markers, 6, 700);
+    EXPECT_TRUE(placed.placed);
+    EXPECT_EQ(placed.markers, (markers + Markers{{.verseStart = 6, .positionMs = 700}}));
+
+    const auto removed = applyVerseChipTap(markers + Markers{{.verseStart = 3}}, 3, 700);
+    EXPECT_FALSE(removed.placed);
+    EXPECT_EQ(removed.removed, markers[2]);
+    EXPECT_EQ(removed.markers, markers.first(2));
+}
+
+TEST(VerseMarkerEdits, ARangeDisplacesOverlapsAndStaysInItsSegment) {
+    const VerseChipLayout layout{.verses = {1, 2, 3, 4, 5, 8, 9}, .segmentStarts = {5}};
+    const auto range = applyVerseRange(markers, 5, 4, layout, 700);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->markers,
+              (Markers{markers[1], {.verseStart = 4, .verseEnd = 5, .positionMs = 700}}));
+    EXPECT_EQ(range->removed, (Markers{markers[0], markers[2]}));
+
+    EXPECT_FALSE(applyVerseRange(markers, 4, 4, layout, 0));
+    EXPECT_FALSE(applyVerseRange(markers, 5, 8, layout, 0));
+    EXPECT_TRUE(applyVerseRange(markers, 8, 9, layout, 0));
+}
+
+TEST(VerseMarkerEdits, LabelsRangesAndBooks) {
+    EXPECT_EQ(verseMarkerLabel({.verseStart = 1001, .verseEnd = 1003}, {}), u"1:1–1:3"_s);
+    EXPECT_EQ(verseMarkerLabel({.verseStart = 7, .verseEnd = 7}, {}), u"7"_s);
+    EXPECT_EQ(verseChipLabel(43003016, {{43, u"Jn"_s}}), u"Jn3:16"_s);
+    EXPECT_EQ(verseChipLabel(43003016, {}), u"3:16"_s);
+}
+
+TEST(WaveformHold, SelectsAVerseThenARange) {
+    using Result = WaveformHoldResult;
+    const auto hold = [](std::optional<int> anchor, std::chrono::microseconds position) {
+        return resolveWaveformHold(markers, 12s, anchor, position);
+    };
+    EXPECT_EQ(hold({}, 5s), (Result{.selection = TimeRange{4s, 9s}, .verseAnchor = 2}));
+    EXPECT_EQ(hold(5, 2s), (Result{.selection = TimeRange{1s, 12s}}));
+    EXPECT_EQ(hold(5, 500ms), (Result{.selection = TimeRange{0s, 1s}}));
+    EXPECT_EQ(hold(77, 5s), (Result{.verseAnchor = 77}));
+    EXPECT_EQ(resolveWaveformHold({}, 12s, 5, 3s), (Result{.cursor = 3s}));
+}
+
+} // namespace
+} // namespace orvel

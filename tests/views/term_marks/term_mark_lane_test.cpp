@@ -1,0 +1,86 @@
+#include "support/test_environment.h"
+#include "support/ui/test_window.h"
+#include "utils/literals.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/term_marks/term_mark_row.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+
+namespace orvel {
+namespace {
+
+using Groups = QList<TermMarkGroup>;
+
+QList<TakeTermMark> marksAt(const QList<qint64>& positions) {
+    QList<TakeTermMark> marks;
+    for (const qint64 position : positions) {
+        marks.append({.termId = u"grace"_s, .positionMs = position, .sourceLabel = u" grace "_s});
+    }
+    return marks;
+}
+
+TEST(TermMarkGeometry, GroupsByDistanceToTheFirstOfAGroup) {
+    EXPECT_EQ(termMarkGroups(marksAt({700, 0, 590, 300}), 100, 16), (Groups{{{1, 3}}, {{2, 0}}}));
+    EXPECT_EQ(termMarkGroups(marksAt({0, 440}), 100, 16).size(), 2);
+    EXPECT_EQ(termMarkGroups(marksAt({0, 439}), 100, 16).size(), 1);
+    EXPECT_EQ(termMarkGroups(marksAt({0, 90'000}), 0, 16).size(), 1);
+    EXPECT_TRUE(termMarkGroups(marksAt({0}), 100, -1).isEmpty());
+}
+
+TEST(TermMarkGeometry, FindsTheNearestGroupWithinReach) {
+    const Groups groups{{{0}}, {{1}}, {{7}}, {}};
+    const QList<double> xs{100, 140};
+    EXPECT_EQ(nearestTermGroup(groups, xs, 78), groups[0]);
+    EXPECT_EQ(nearestTermGroup(groups, xs, 120), groups[0]);
+    EXPECT_EQ(nearestTermGroup(groups, xs, 121), groups[1]);
+    EXPECT_FALSE(nearestTermGroup(groups, xs, 77.9));
+    EXPECT_FALSE(nearestTermMarkIndex(xs, -1, 100));
+}
+
+TEST(TermMarkGeometry, HidesCaptionsThatWouldCollide) {
+    using Shown = QList<bool>;
+    EXPECT_EQ(termMarkWordVisibility({0, 200}, Qt::LeftToRight, {60, 0}, 18), (Shown{true, false}));
+    // The first runs into the second's flag, and though hidden still hides the second's caption.
+    EXPECT_EQ(termMarkWordVisibility({0, 40}, Qt::LeftToRight, {60, 20}, 18),
+              (Shown{false, false}));
+    EXPECT_EQ(termMarkWordVisibility({0, 40}, Qt::RightToLeft, {60, 30}, 18), (Shown{true, false}));
+}
+
+TEST(TermMarkGeometry, KeepsFlagsAndCountsInView) {
+    EXPECT_EQ(termMarkDrawnLeft(295, 300, 18), 282);
+    EXPECT_TRUE(termMarkCountGoesLeft(282, 18, 7, 300, {}));
+    const TermMarkScrollWindow window{.offset = 100, .viewportWidth = 200};
+    EXPECT_TRUE(termMarkCountGoesLeft(281, 18, 7, 1000, window));
+    EXPECT_FALSE(termMarkCountGoesLeft(301, 18, 7, 1000, window));
+}
+
+TEST(TermMarkFlagStrip, OpensMarksAndGroupsOfAScrolledTrack) {
+    test::TestWindow window;
+    auto* strip = new TermMarkFlagStrip;
+    QList<TakeTermMark> opened;
+    strip->setOnMarkTap([&](const TakeTermMark& mark) { opened = {mark}; });
+    window.show(boxed(column({strip})));
+    EXPECT_FALSE(strip->isVisible());
+
+    strip->setMarks(marksAt({61'000, 61'200, 63'000}), 9000, 100);
+    strip->setScrollOffset(6000);
+    window.click(*strip, QPoint(110, 20));
+    EXPECT_EQ(opened, marksAt({61'000}));
+
+    strip->setOnGroupTap([&](const QList<TakeTermMark>& marks) { opened = marks; });
+    window.click(*strip, QPoint(110, 20));
+    EXPECT_EQ(opened, marksAt({61'000, 61'200}));
+    window.click(*strip, QPoint(300, 20));
+    EXPECT_EQ(opened, marksAt({63'000}));
+
+    auto* hiddenMember = strip->findChild<QAbstractButton*>(u"term-flag-grace-61200"_s);
+    ASSERT_TRUE(hiddenMember);
+    EXPECT_EQ(hiddenMember->accessibleName(), u"grace 1:01"_s);
+    hiddenMember->click();
+    EXPECT_EQ(opened, marksAt({61'200}));
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,80 @@
+#include "support/test_environment.h"
+#include "support/ui/test_window.h"
+#include "utils/literals.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/waveform/verse_chip_strip.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+
+namespace orvel {
+namespace {
+
+class VerseChipStripTest : public testing::Test {
+protected:
+    VerseChipStripTest() {
+        strip->setState(state);
+        window.show(boxed(column({strip})));
+        const auto note = [this](auto signal, const QString& name) {
+            QObject::connect(strip, signal,
+                             [this, name](int verse) { intents.append(name.arg(verse)); });
+        };
+        note(&VerseChipStrip::verseTapped, u"tap %1"_s);
+        note(&VerseChipStrip::verseLongPressed, u"range %1"_s);
+        note(&VerseChipStrip::removeRequested, u"remove %1"_s);
+        QObject::connect(strip, &VerseChipStrip::rangeCancelled,
+                         [this] { intents.append(u"cancel"_s); });
+    }
+
+    [[nodiscard]] QAbstractButton& chip(const QString& name) const {
+        return dynamic_cast<QAbstractButton&>(window.find(name));
+    }
+
+    QStringList intents;
+    test::TestWindow window;
+    VerseChipStrip* strip = new VerseChipStrip(window.ui());
+    VerseChipStripState state{.layout = {.verses = {1, 2, 3, 4}},
+                              .markers = {{.verseStart = 2, .verseEnd = 3}}};
+};
+
+TEST_F(VerseChipStripTest, CountsADoubleTapOnceAndTakesTapsWhileDisabled) {
+    state.enabled = false;
+    strip->setState(state);
+    QAbstractButton& first = chip(u"1"_s);
+    first.click();
+    first.click();
+    window.click(u"2"_s);
+    window.rightClick(u"4"_s);
+    EXPECT_EQ(intents, (QStringList{u"tap 1"_s, u"tap 2"_s, u"range 4"_s}));
+    EXPECT_FALSE(first.isChecked());
+}
+
+TEST_F(VerseChipStripTest, ArmsTheTrashForASelectedMarkerUnlessARangeIsPending) {
+    EXPECT_FALSE(chip(u"Remove"_s).isEnabled());
+    EXPECT_FALSE(window.shows(u"Cancel"_s));
+
+    state.selectedVerse = 3;
+    strip->setState(state);
+    EXPECT_TRUE(chip(u"2"_s).isChecked());
+    window.click(u"Remove marker 2–3"_s);
+
+    state.rangeStartVerse = 1;
+    strip->setState(state);
+    EXPECT_FALSE(chip(u"Remove"_s).isEnabled());
+    window.click(u"Cancel"_s);
+    EXPECT_EQ(intents, (QStringList{u"remove 3"_s, u"cancel"_s}));
+}
+
+TEST_F(VerseChipStripTest, NamesTheBookAtABreakAndNeverMirrors) {
+    window.localization.setLanguage(u"ar"_s);
+    strip->setState(
+        {.layout = {.verses = {42024053, 43001001}, .segmentStarts = {1}, .bookBreaks = {{1, 43}}},
+         .bookAbbreviations = {{42, u"L"_s}, {43, u"J"_s}}});
+    window.settle();
+    EXPECT_LT(chip(u"L24:53"_s).x(), window.find(u"J"_s).parentWidget()->x());
+    EXPECT_LT(window.find(u"J"_s).parentWidget()->x(), chip(u"J1:1"_s).x());
+}
+
+} // namespace
+} // namespace orvel
