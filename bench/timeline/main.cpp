@@ -1,0 +1,133 @@
+// What a frame of the recorder's timeline costs at minute 60 of a take, against minute 1.
+
+#include "bench/harness/benchmark.h"
+#include "models/recording/waveform_samples.h"
+#include "models/timeline/waveform_zoom.h"
+#include "utils/literals.h"
+#include "views/kit/kit_window.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/overlays/page.h"
+#include "views/waveform/waveform_timeline.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QTest>
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double limit = 1.5;
+constexpr int rounds = 15;
+constexpr int framesPerRound = 60;
+constexpr auto liveTick = 100ms;
+constexpr auto playbackTick = 20ms;
+constexpr auto verseLength = 8s;
+
+enum class Activity { Recording, Inserting, Playing };
+
+struct Scenario {
+    QString name;
+    Activity activity;
+    double zoom;
+};
+
+QList<double> speechLevels(qsizetype count) {
+    QRandomGenerator random(1);
+    QList<double> levels(count);
+    std::ranges::generate(levels, [&random] { return 0.3 + 0.6 * random.generateDouble(); });
+    return levels;
+}
+
+WaveformTimelineState takeOf(std::chrono::milliseconds length, Activity activity) {
+    WaveformTimelineState state;
+    for (auto position = 0ms; position < length; position += verseLength) {
+        const int verse = static_cast<int>(state.verseMarkers.size());
+        state.verseMarkers.append(
+            {.verseStart = 1001 + verse / 30 * 1000 + verse % 30, .positionMs = position.count()});
+        state.termMarks.append({.termId = u"grace"_s, .positionMs = (position + 3s).count()});
+        state.termCaptions.append({.text = u"grace"_s});
+    }
+    if (activity == Activity::Recording) {
+        state.liveSamples = speechLevels(length / liveTick);
+    } else {
+        state.storedSamples = speechLevels(expectedPeakCount(length.count()));
+        state.totalDuration = length;
+    }
+    state.recording = activity != Activity::Playing;
+    state.playing = activity == Activity::Playing;
+    state.playbackPosition = length - 10s;
+    if (activity == Activity::Inserting) {
+        state.insertRecording = true;
+        state.insertPosition = length - 10s;
+    }
+    return state;
+}
+
+/// The mean time from a tick of the microphone or the player to its pixels in the window.
+bench::Milliseconds frameTime(WaveformTimeline& timeline, const Scenario& scenario,
+                              std::chrono::minutes length) {
+    timeline.setState(takeOf(length, scenario.activity));
+    timeline.zoomBy(scenario.zoom / timeline.zoom());
+    const auto frame = [&] {
+        if (scenario.activity == Activity::Playing) {
+            timeline.setPlaybackPosition(timeline.state().playbackPosition + playbackTick);
+        } else {
+            timeline.appendLiveSample(0.7);
+        }
+        QCoreApplication::processEvents();
+    };
+    frame();
+    return bench::timeOf([&] {
+               for (int count = 0; count < framesPerRound; ++count) {
+                   frame();
+               }
+           }) /
+           framesPerRound;
+}
+
+bool measure(WaveformTimeline& timeline, const Scenario& scenario) {
+    const auto medianAt = [&](std::chrono::minutes length) {
+        return bench::median(rounds, [&] { return frameTime(timeline, scenario, length); }).count();
+    };
+    return bench::report({.name = scenario.name,
+                          .measured = medianAt(60min),
+                          .baseline = medianAt(1min),
+                          .limit = limit});
+}
+
+bool run() {
+    Localization localization;
+    KitWindow window(localization);
+    auto* timeline = new WaveformTimeline(window.ui());
+    timeline->setFixedHeight(240);
+    window.ui().pages.setHome(boxed(column({timeline})));
+    window.show();
+    // A window that is not on the screen paints nothing, and would pass any limit.
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        qCritical("The window did not appear.");
+        return false;
+    }
+
+    const Scenario scenarios[] = {
+        {u"timeline, recording"_s, Activity::Recording, defaultWaveformZoom},
+        {u"timeline, inserting"_s, Activity::Inserting, defaultWaveformZoom},
+        {u"timeline, playing"_s, Activity::Playing, defaultWaveformZoom},
+        {u"timeline, recording at full zoom"_s, Activity::Recording, maxWaveformZoom},
+        {u"timeline, playing at full zoom"_s, Activity::Playing, maxWaveformZoom}};
+    bool met = true;
+    for (const Scenario& scenario : scenarios) {
+        met = measure(*timeline, scenario) && met;
+    }
+    return met;
+}
+
+} // namespace
+} // namespace orvel
+
+int main(int argc, char** argv) {
+    const QApplication application(argc, argv);
+    return orvel::run() ? 0 : 1;
+}
