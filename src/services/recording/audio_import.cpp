@@ -35,7 +35,7 @@ Import convert(Ffmpeg ffmpeg, QString source, QString target) {
         Ffmpeg::inputArguments(source) +
             QStringList{u"-filter_complex"_s, graph, u"-map"_s, u"[file]"_s} +
             takeEncoderArguments() + m4aOutputArguments(output.path()) +
-            QStringList{u"-map"_s, u"[peaks]"_s} + takePcmArguments() + QStringList{u"pipe:1"_s},
+            QStringList{u"-map"_s, u"[peaks]"_s} + takePcmArguments() + pipeOutputArguments(),
         {.onOutput = [&peaks](QByteArrayView pcm) { peaks.add(pcm); }});
     if (!result.succeeded || peaks.duration() < aacFrameDuration ||
         !co_await probeAudio(ffmpeg, output.path())) {

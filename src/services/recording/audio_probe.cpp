@@ -82,8 +82,9 @@ QCoro::Task<> blameTheFile(Ffmpeg ffmpeg, FfmpegResult result) {
 QCoro::Task<std::optional<AudioFileInfo>> probeAudio(Ffmpeg ffmpeg, QString path) {
     PacketListing listing;
     const auto result = co_await ffmpeg.run(
-        Ffmpeg::inputArguments(path) + QStringList{u"-map"_s, u"0:a:0"_s, u"-c"_s, u"copy"_s,
-                                                   u"-f"_s, u"framecrc"_s, u"pipe:1"_s},
+        Ffmpeg::inputArguments(path) +
+            QStringList{u"-map"_s, u"0:a:0"_s, u"-c"_s, u"copy"_s, u"-f"_s, u"framecrc"_s} +
+            pipeOutputArguments(),
         {.verbose = true, .onOutput = [&listing](QByteArrayView text) { listing.add(text); }});
     if (result.crashed || listing.end() <= microseconds{}) {
         co_await blameTheFile(ffmpeg, result);
@@ -125,10 +126,10 @@ QList<double> PeakCollector::levels(qsizetype count) const {
 
 QCoro::Task<std::optional<PeakCollector>> decodePeaks(Ffmpeg ffmpeg, QString path) {
     PeakCollector peaks;
-    const auto result = co_await ffmpeg.run(
-        Ffmpeg::inputArguments(path) + QStringList{u"-map"_s, u"0:a:0"_s} + takePcmArguments() +
-            QStringList{u"-flush_packets"_s, u"0"_s, u"pipe:1"_s},
-        {.onOutput = [&peaks](QByteArrayView pcm) { peaks.add(pcm); }});
+    const auto result =
+        co_await ffmpeg.run(Ffmpeg::inputArguments(path) + QStringList{u"-map"_s, u"0:a:0"_s} +
+                                takePcmArguments() + pipeOutputArguments(),
+                            {.onOutput = [&peaks](QByteArrayView pcm) { peaks.add(pcm); }});
     if (result.crashed || peaks.duration() == microseconds{}) {
         co_await blameTheFile(ffmpeg, result);
         co_return std::nullopt;

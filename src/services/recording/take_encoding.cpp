@@ -36,6 +36,10 @@ QStringList m4aOutputArguments(const QString& path) {
             Ffmpeg::fileUrl(path)};
 }
 
+QStringList pipeOutputArguments() {
+    return {u"-flush_packets"_s, u"0"_s, u"pipe:1"_s};
+}
+
 QString takeFormatFilter() {
     return u"aresample=%1:rematrix_maxval=1,aformat=sample_fmts=fltp:channel_layouts=mono"_s.arg(
         takeSampleRate);

@@ -10,6 +10,8 @@ namespace orvel {
 [[nodiscard]] QStringList takePcmArguments();
 [[nodiscard]] QStringList takeEncoderArguments();
 [[nodiscard]] QStringList m4aOutputArguments(const QString& path);
+/// The standard output, written in large pieces instead of packet by packet.
+[[nodiscard]] QStringList pipeOutputArguments();
 /// The filter that brings any audio to the take's rate and one channel, without clipping.
 [[nodiscard]] QString takeFormatFilter();
 [[nodiscard]] QString secondsArgument(std::chrono::microseconds time);
