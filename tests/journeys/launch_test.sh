@@ -12,7 +12,7 @@ windows() {
     xdotool search --onlyvisible --name '^Orvel$' || true
 }
 
-# The sanitized tests look for leaks; here they would be those of the system's libraries.
+# The other tests look for leaks, with suppressions for the system's libraries that Orvel lacks.
 export ASAN_OPTIONS=detect_leaks=0
 
 "$@" &
