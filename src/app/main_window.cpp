@@ -47,7 +47,6 @@ MainWindow::MainWindow(AppServices& services)
                     emit _app.lifecycle.resumed();
                 }
             });
-    reportSpeechFailures(_app.ui, _app.speech);
     showPhase();
     launch(_startup.checkIdentity());
 }

@@ -45,6 +45,7 @@ TEST(Startup, DiscardsAnIdentityOnlyWhenNothingElseOfTheInstallIsLeft) {
         EXPECT_EQ(app.secrets.entries.contains(u"signing_seed"_s), keepsIdentity)
             << qPrintable(key);
         EXPECT_EQ(app.profile.preferences().containsKey(installMarkerKey), keepsIdentity);
+        EXPECT_EQ(app.window().phase(), keepsIdentity ? StartupPhase::tabs : StartupPhase::welcome);
         if (key == installMarkerKey) {
             EXPECT_EQ(app.profile.preferences().getString(key), u"not JSON"_s);
         }

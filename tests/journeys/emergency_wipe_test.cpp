@@ -57,7 +57,7 @@ TEST_F(EmergencyWipe, LeavesNothingBehindAndEndsTheApplication) {
     EXPECT_TRUE(app.secrets.entries.isEmpty());
     EXPECT_EQ(app.profile.reopenPreferences().keys(), QStringList());
     app.start();
-    EXPECT_EQ(app.state().identities().localFingerprint(), QString());
+    EXPECT_EQ(app.window().phase(), StartupPhase::welcome);
     EXPECT_TRUE(app.state().projects().projects().isEmpty());
 }
 
