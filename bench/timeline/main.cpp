@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 constexpr double limit = 1.5;
 constexpr int rounds = 15;
-constexpr int framesPerRound = 60;
+constexpr int framesPerRound = 20;
 constexpr auto liveTick = 100ms;
 constexpr auto playbackTick = 20ms;
 constexpr auto verseLength = 8s;

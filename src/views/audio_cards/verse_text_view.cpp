@@ -19,6 +19,7 @@ constexpr TextStyle textStyle = type::bodyMedium.sized(13);
 constexpr TextStyle labelStyle = type::labelSmall.sized(10).semiBold();
 constexpr int iconSize = 11;
 constexpr int iconGap = 3;
+constexpr int labelGap = 2;
 constexpr int lineGap = 2;
 constexpr int entryMargin = 2;
 constexpr QMargins entryPadding{8, 4, 8, 4};
@@ -133,7 +134,9 @@ void VerseTextView::restyle(std::optional<int> entry) {
         QTextCursor cursor(document()->findBlockByNumber(index));
         cursor.setPosition(cursor.position() + static_cast<int>(line.labelLength),
                            QTextCursor::KeepAnchor);
-        cursor.setCharFormat(formatOf(labelStyle.colored(look.label)));
+        QTextCharFormat labelFormat = formatOf(labelStyle.colored(look.label));
+        labelFormat.setFontWordSpacing(labelGap);
+        cursor.setCharFormat(labelFormat);
         cursor.clearSelection();
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         cursor.setCharFormat(formatOf(textStyle.weighted(isActive ? 500 : 400).colored(look.text)));

@@ -232,7 +232,9 @@ void TermMarkRow::drawCaption(QPainter& painter, int index) const {
     const double left = _lane.textDirection == Qt::RightToLeft
                             ? flag.left() - termMarkTextGap - boxWidth
                             : flag.right() + termMarkTextGap;
-    drawText(painter, QRectF(left, flag.top() - 1, boxWidth, flag.height()), trim(caption.text),
+    const QRectF box(left, flag.top() - 1, boxWidth, flag.height());
+    drawBox(painter, box.adjusted(-3, 1, 3, 0), {.color = _style.captionBackground, .radius = 4});
+    drawText(painter, box, trim(caption.text),
              captionStyle(caption, _style.captionFontSize).colored(colorFor(index)),
              {.direction = _lane.textDirection});
 }

@@ -22,6 +22,8 @@ struct TermMarkRowStyle {
     /// Of every mark but the active one.
     double inactiveOpacity = 1;
     double captionFontSize = 11;
+    /// Behind captions, to keep them readable over a waveform.
+    QColor captionBackground;
     bool stems = false;
     /// Draws marks that lie close together as one flag with a count.
     bool grouped = true;

@@ -6,6 +6,8 @@
 #include "views/waveform/time_grid.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -32,6 +34,24 @@ constexpr double levelRangeDb = 60;
 constexpr double quietestDbfs = -50;
 constexpr double usualTopDbfs = -5;
 
+/// Bars come in few sizes, and copying one is much faster than rounding its ends again.
+QPixmap barPicture(QSize size, const QColor& color, double pixelRatio) {
+    const QSize pixels = size * pixelRatio;
+    const QString key = QString::asprintf("waveform-bar:%d:%d:%x:%d", pixels.width(),
+                                          pixels.height(), color.rgba(), qRound(pixelRatio * 100));
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap(pixels);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        drawBox(painter, picture.rect(), {.color = color, .radius = fullyRound});
+        painter.end();
+        picture.setDevicePixelRatio(pixelRatio);
+        QPixmapCache::insert(key, picture);
+    }
+    return picture;
+}
+
 } // namespace
 
 double waveformBarHeightFraction(std::span<const double> levels, std::optional<double> peakDbfs) {
@@ -43,20 +63,24 @@ double waveformBarHeightFraction(std::span<const double> levels, std::optional<d
     return barHeightFractionFromDbfs(quietestDbfs + (dbfs - quietestDbfs) * squeeze);
 }
 
-WaveformPainter::WaveformPainter(QPainter& painter, const WaveformViewport& viewport)
+WaveformPainter::WaveformPainter(QPainter& painter, const WaveformViewport& viewport,
+                                 const QRect& dirty)
     : _painter(painter),
       _viewport(viewport),
       _state(viewport.state()),
       _bars(waveformBarLayout(viewport.barsWidth())),
       _height(viewport.size().height()),
       _compact(viewport.isCompact()),
-      _from(viewport.contentXFromViewX(0)),
-      _to(viewport.contentXFromViewX(viewport.size().width())) {}
+      _from(viewport.contentXFromViewX(dirty.x())),
+      _to(viewport.contentXFromViewX(dirty.x() + dirty.width())) {}
 
-void WaveformPainter::paint(const AppLocalizations& l10n, std::optional<int> highlightedMarker) {
+void WaveformPainter::paint(const AppLocalizations& l10n, double cornerRadius,
+                            std::optional<int> highlightedMarker) {
     _painter.save();
     _painter.setRenderHint(QPainter::Antialiasing);
-    _painter.translate(-_from, 0);
+    const QRectF view(QPointF(_viewport.contentXFromViewX(0), 0), _viewport.size());
+    _painter.translate(-view.left(), 0);
+    _painter.setClipRect(view);
 
     drawTimeGridlines(l10n);
     _painter.fillRect(
@@ -64,6 +88,11 @@ void WaveformPainter::paint(const AppLocalizations& l10n, std::optional<int> hig
                QPointF(std::min(_to, _viewport.contentWidth()), (_height + hairline) / 2)),
         faded(colors::black, 0.1));
     drawBars();
+
+    // A round clip is slow, and the many bars do not reach the corners.
+    QPainterPath outline;
+    outline.addRoundedRect(view, cornerRadius, cornerRadius);
+    _painter.setClipPath(outline);
     if (_state.selection) {
         drawSelection(*_state.selection);
     }
@@ -144,8 +173,6 @@ void WaveformPainter::drawSection(const Section& section, const QColor& color, d
     const double mostHalf = maxHalfHeightShare * _height;
     const auto peak = _viewport.peakReference();
 
-    _painter.setPen(Qt::NoPen);
-    _painter.setBrush(color);
     for (int bar = std::max(0, barAt(from)); bar < std::min(barCount, barAt(to) + 1); ++bar) {
         const auto [start, end] =
             waveformBarSampleRange(bar, count, _bars.step, section.pixelsPerSample);
@@ -157,8 +184,11 @@ void WaveformPainter::drawSection(const Section& section, const QColor& color, d
         const double half = leastHalf + fraction * (mostHalf - leastHalf);
         // On whole pixels, so that the bars after a growing insert do not shimmer.
         const double left = std::round(section.left) + (bar + 0.5) * _bars.step - _bars.width / 2;
-        _painter.drawRoundedRect(QRectF(left, _height / 2 - half, _bars.width, 2 * half),
-                                 _bars.width / 2, _bars.width / 2);
+        // Even in an even view and odd in an odd one, so that it is centred on whole pixels.
+        const int height = qRound(_height - 2 * std::floor(_height / 2 - half + 0.5));
+        _painter.drawPixmap(QPointF(left, (_height - height) / 2),
+                            barPicture({qRound(_bars.width), height}, color,
+                                       _painter.device()->devicePixelRatioF()));
     }
 }
 

@@ -19,10 +19,12 @@ class AppLocalizations;
 /// Paints one frame of a timeline. Its work depends on what is in view, not on the take's length.
 class WaveformPainter {
 public:
-    WaveformPainter(QPainter& painter, const WaveformViewport& viewport);
+    /// `dirty` is the part of the view that needs painting.
+    WaveformPainter(QPainter& painter, const WaveformViewport& viewport, const QRect& dirty);
 
     /// `highlightedMarker` is the index of the verse marker being dragged.
-    void paint(const AppLocalizations& l10n, std::optional<int> highlightedMarker);
+    void paint(const AppLocalizations& l10n, double cornerRadius,
+               std::optional<int> highlightedMarker);
 
 private:
     /// Samples that lie side by side from `left` on.
@@ -51,7 +53,7 @@ private:
     WaveformBarLayout _bars;
     double _height;
     bool _compact;
-    /// The content x of the view's edges.
+    /// The content x of the edges of what needs painting.
     double _from;
     double _to;
 };

@@ -8,15 +8,15 @@
 #include "views/waveform/waveform_viewport.h"
 #include "views/waveform/waveform_zoom_controls.h"
 
-#include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace orvel {
 
 namespace {
 
 constexpr QMargins viewMargins{12, 6, 12, 6};
+constexpr double playheadReach = 6;
 constexpr int shimmerSweepMs = 1200;
 constexpr int zoomControlsRightInset = 8;
 constexpr int zoomControlsFlagLift = 14;
@@ -26,6 +26,7 @@ TermMarkRowStyle laneStyle(bool compact) {
             .flagBottomInset = compact ? 12 : 14,
             .inactiveOpacity = 0.85,
             .captionFontSize = compact ? 10.0 : 11.0,
+            .captionBackground = faded(colors::surface, 0.8),
             .stems = true,
             .grouped = false};
 }
@@ -99,9 +100,11 @@ void WaveformTimeline::setState(WaveformTimelineState state) {
 }
 
 void WaveformTimeline::setPlaybackPosition(std::chrono::microseconds position) {
+    const double before = xOf(state().playbackPosition);
     _viewport->setPlaybackPosition(position);
     if (state().playing) {
-        update(_view->geometry());
+        const QRectF passed(QPointF(before, 0), QPointF(xOf(position), height()));
+        update(passed.normalized().adjusted(-playheadReach, 0, playheadReach, 0).toAlignedRect());
     }
 }
 
@@ -202,19 +205,15 @@ void WaveformTimeline::syncShimmer() {
     }
 }
 
-void WaveformTimeline::paintEvent(QPaintEvent*) {
+void WaveformTimeline::paintEvent(QPaintEvent* event) {
     const QRectF area = _view->rect();
     const double radius = _viewport->isCompact() ? 8 : 10;
     QPainter painter(this);
     painter.translate(_view->pos());
     drawBox(painter, area, {.color = colors::surfaceContainerHighest, .radius = radius});
 
-    QPainterPath outline;
-    outline.addRoundedRect(area, radius, radius);
-    painter.save();
-    painter.setClipPath(outline);
-    WaveformPainter(painter, *_viewport).paint(_ui.l10n(), _input->draggedVerseMarker());
-    painter.restore();
+    WaveformPainter(painter, *_viewport, event->rect().translated(-_view->pos()))
+        .paint(_ui.l10n(), radius, _input->draggedVerseMarker());
 
     if (_shimmer.state() == QAbstractAnimation::Running) {
         drawShimmer(painter, area, radius);

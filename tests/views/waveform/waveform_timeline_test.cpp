@@ -56,6 +56,11 @@ protected:
 
     /// What pressing at the first point and moving through the others asks for.
     QStringList trace(const QList<QPoint>& points) {
+        // A click arrives whole, so a busy machine cannot turn it into a hold.
+        if (points.size() == 1) {
+            window.click(*timeline, points.first());
+            return std::exchange(intents, {});
+        }
         window.mouseDown(*timeline, points.first());
         for (const QPoint point : points.sliced(1)) {
             window.mouseMove(*timeline, point);
@@ -190,6 +195,14 @@ TEST_F(WaveformTimelineTest, OpensAroundAGrowingInsertAndKeepsItsEdgeInView) {
         timeline->appendLiveSample(0.9);
         ASSERT_LT(timeline->xOf(5001ms), timeline->width() - 50);
     }
+}
+
+TEST_F(WaveformTimelineTest, AStripRepaintedAloneMatchesTheWhole) {
+    state.playing = true;
+    state.playbackPosition = 10'200ms;
+    timeline->setState(state);
+    const QRect strip(at(state.playbackPosition, 0) - QPoint(6, 0), QSize(13, timeline->height()));
+    EXPECT_TRUE(timeline->grab(strip).toImage() == timeline->grab().toImage().copy(strip));
 }
 
 TEST_F(WaveformTimelineTest, KeepsTheEndOfARecordingInView) {
