@@ -12,18 +12,20 @@ namespace {
 constexpr int shadow = 8;
 constexpr int margin = 16;
 constexpr int side = 56;
+constexpr int secondarySide = 48;
 constexpr double cornerRadius = 16;
 } // namespace
 
 FloatingActionButton::FloatingActionButton(QWidget* host,
                                            const FloatingActionButtonOptions& options)
     : QWidget(host),
+      _isSecondary(options.isSecondary),
       _button(new Button({.text = options.text,
                           .icon = options.icon,
                           .color = options.color,
                           .contentColor = options.contentColor,
-                          .height = side,
-                          .iconSize = 24,
+                          .height = options.isSecondary ? secondarySide : side,
+                          .iconSize = options.iconSize,
                           .radius = cornerRadius,
                           .tooltip = options.tooltip,
                           .onTap = options.onTap})) {
@@ -39,7 +41,10 @@ void FloatingActionButton::place() {
                           : std::min(_button->sizeHint().width(), host->width() - 2 * margin);
     // In a wide window it stays by the column that it acts on.
     const int end = (host->width() + std::min(host->width(), readingWidth)) / 2 - margin;
-    const QRect button(end - width, host->height() - margin - side, width, side);
+    const int top = host->height() - margin - side;
+    const QRect button = _isSecondary ? QRect(host->width() - end, top + (side - secondarySide) / 2,
+                                              secondarySide, secondarySide)
+                                      : QRect(end - width, top, width, side);
     setGeometry(QStyle::visualRect(host->layoutDirection(), host->rect(),
                                    button.adjusted(-shadow, -shadow, shadow, shadow)));
     raise();

@@ -11,6 +11,9 @@ struct FloatingActionButtonOptions {
     QString tooltip;
     QColor color = colors::primaryContainer;
     QColor contentColor = colors::onPrimaryContainer;
+    int iconSize = 24;
+    /// A smaller one, at the start corner, beside the main action.
+    bool isSecondary = false;
     Callback onTap;
 };
 
@@ -34,6 +37,7 @@ protected:
 private:
     void place();
 
+    bool _isSecondary;
     Button* _button;
 };
 

@@ -43,7 +43,7 @@ HeaderPill::HeaderPill(const FlexItem& content, const Decoration& decoration, Pa
 
 Tag::Tag(const Options& options) : HeaderPill(nullptr), _line(static_cast<FlexLayout*>(layout())) {
     _icon = _line->add<IconView>({.size = options.iconSize});
-    _text = _line->add<Label>({.maxLines = 1});
+    _text = _line->add<Label>({.maxLines = options.maxLines});
     set(options);
 }
 

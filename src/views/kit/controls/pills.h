@@ -36,6 +36,7 @@ struct TagOptions {
     int iconSize = 14;
     Padding padding{8, 3};
     double radius = 10;
+    int maxLines = 1;
 };
 
 /// A small tinted label that cannot be tapped: a type, a count, a state.

@@ -125,8 +125,12 @@ void SnackBarHost::place() {
     const int width = std::min({std::max(_view->sizeHint().width(), leastWidth), mostWidth,
                                 _window->width() - 2 * margin});
     const int height = naturalHeight(*_view, width);
-    const int floor =
-        _floor && _floor->isVisible() ? _floor->mapTo(_window, QPoint()).y() : _window->height();
+    int floor = _window->height();
+    for (const QPointer<QWidget>& bar : std::as_const(_floors)) {
+        if (bar && bar->isVisible()) {
+            floor = std::min(floor, bar->mapTo(_window, QPoint()).y());
+        }
+    }
     _view->setGeometry((_window->width() - width) / 2,
                        floor - margin - height + qRound(rise * (1 - _entrance.value())), width,
                        height);

@@ -56,7 +56,7 @@ public:
     [[nodiscard]] QWidget* view() const { return _view; }
 
     /// Bars stay above `bar`, such as the navigation bar, whenever it is visible.
-    void keepAbove(QWidget* bar) { _floor = bar; }
+    void keepAbove(QWidget* bar) { _floors.append(bar); }
     void place();
 
 private:
@@ -74,7 +74,7 @@ private:
     QWidget* _window;
     std::deque<Entry> _queue;
     QWidget* _view = nullptr;
-    QPointer<QWidget> _floor;
+    QList<QPointer<QWidget>> _floors;
     QTimer _timeout;
     Tween _entrance;
 };

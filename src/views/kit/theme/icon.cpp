@@ -40,6 +40,7 @@ bool followsReadingDirection(std::string_view name) {
                                              "redo",
                                              "reply",
                                              "send",
+                                             "south_east",
                                              "subdirectory_arrow_right",
                                              "undo"};
     return std::ranges::find(mirrored, name.substr(0, name.find(':'))) != std::end(mirrored);
