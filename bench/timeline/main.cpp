@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr double limit = 1.5;
-constexpr int rounds = 15;
+constexpr int rounds = 31;
 constexpr int framesPerRound = 20;
 constexpr auto liveTick = 100ms;
 constexpr auto playbackTick = 20ms;
@@ -89,12 +89,16 @@ bench::Milliseconds frameTime(WaveformTimeline& timeline, const Scenario& scenar
 }
 
 bool measure(WaveformTimeline& timeline, const Scenario& scenario) {
-    const auto medianAt = [&](std::chrono::minutes length) {
-        return bench::median(rounds, [&] { return frameTime(timeline, scenario, length); }).count();
-    };
+    // Taken in turns, so that other work on the machine weighs on both alike.
+    QList<bench::Milliseconds> early;
+    const auto late = bench::median(rounds, [&] {
+        early.append(frameTime(timeline, scenario, 1min));
+        return frameTime(timeline, scenario, 60min);
+    });
+    const auto baseline = bench::median(rounds, [&] { return early.takeLast(); });
     return bench::report({.name = scenario.name,
-                          .measured = medianAt(60min),
-                          .baseline = medianAt(1min),
+                          .measured = late.count(),
+                          .baseline = baseline.count(),
                           .limit = limit});
 }
 
