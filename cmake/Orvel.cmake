@@ -105,6 +105,11 @@ function(_orvel_set_up target)
     list(REMOVE_ITEM sources ${arg_EXCLUDE} "")
     target_sources(${target} PRIVATE ${sources})
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    # By itself, moc looks again only when a file that it knows changes, and misses a new header.
+    if(NOT "${sources}" STREQUAL "${ORVEL_SOURCES_OF_${target}}")
+        set(ORVEL_SOURCES_OF_${target} "${sources}" CACHE INTERNAL "")
+        file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    endif()
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${target} PUBLIC ${ORVEL_BASE_LIBRARIES} ${arg_DEPENDS}
                                     PRIVATE ${arg_PRIVATE_DEPENDS})
