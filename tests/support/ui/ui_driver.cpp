@@ -148,6 +148,10 @@ QPoint UiDriver::reach(QWidget& widget, std::optional<QPoint> position) const {
             !area->viewport()->rect().contains(widget.mapTo(area->viewport(), inside))) {
             area->ensureWidgetVisible(&widget);
         }
+        auto* list = qobject_cast<ListView*>(parent);
+        if (list && &widget != list->viewport() && list->viewport()->isAncestorOf(&widget)) {
+            list->reveal(widget);
+        }
     }
     return widget.mapTo(&_window, inside);
 }

@@ -1,8 +1,10 @@
 #include "views/kit/lists/list_view.h"
 
 #include "views/kit/input/long_press.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/tooltip.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QPainter>
@@ -34,6 +36,7 @@ public:
                                  const QModelIndex& index) const override {
         const bool isLast = index.row() == index.model()->rowCount() - 1;
         return {1, _view._delegate->rowHeight(index, _view.rowWidth()) +
+                       (index.row() == 0 ? _view.headingHeight() : 0) +
                        (isLast ? _view._bottomPadding : 0)};
     }
 
@@ -79,12 +82,42 @@ void ListView::setBottomPadding(int padding) {
     scheduleDelayedItemsLayout();
 }
 
+void ListView::setHeading(QWidget* heading) {
+    _heading = heading;
+    heading->setParent(viewport());
+    heading->setCursor(Qt::ArrowCursor);
+    heading->show();
+    connect(qApp, &QApplication::focusChanged, heading, [this](QWidget*, QWidget* focused) {
+        if (focused && _heading->isAncestorOf(focused)) {
+            reveal(*focused);
+        }
+    });
+    scheduleDelayedItemsLayout();
+}
+
+void ListView::reveal(const QWidget& part) {
+    const int top = part.mapTo(_heading, QPoint()).y();
+    const int least = top + part.height() - viewport()->height();
+    verticalScrollBar()->setValue(std::min(top, std::max(verticalScrollBar()->value(), least)));
+}
+
+int ListView::headingHeight() const {
+    return _heading ? naturalHeight(*_heading, rowWidth()) : 0;
+}
+
+void ListView::placeHeading() {
+    if (_heading) {
+        _heading->setGeometry((viewport()->width() - rowWidth()) / 2, -verticalScrollBar()->value(),
+                              rowWidth(), headingHeight());
+    }
+}
+
 int ListView::rowWidth() const {
     return _maxRowWidth > 0 ? std::min(_maxRowWidth, viewport()->width()) : viewport()->width();
 }
 
 QRect ListView::rowRect(const QModelIndex& index) const {
-    const QRect item = visualRect(index);
+    const QRect item = visualRect(index).adjusted(0, index.row() == 0 ? headingHeight() : 0, 0, 0);
     const bool isLast = index.row() == model()->rowCount() - 1;
     return {(viewport()->width() - rowWidth()) / 2, item.y(), rowWidth(),
             item.height() - (isLast ? _bottomPadding : 0)};
@@ -97,7 +130,7 @@ QList<RowZone> ListView::zonesOf(const QModelIndex& index) const {
 
 QSize ListView::sizeHint() const {
     // Enough for a sheet to hug a short list, without measuring all of a long one.
-    int height = _bottomPadding;
+    int height = headingHeight() + _bottomPadding;
     for (int row = 0; row < model()->rowCount() && height < window()->height(); ++row) {
         height += _delegate->rowHeight(model()->index(row, 0), rowWidth());
     }
@@ -166,6 +199,8 @@ void ListView::paintRow(QPainter& painter, const QModelIndex& index) const {
 bool ListView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave) {
         setHovered({});
+    } else if (event->type() == QEvent::LayoutRequest && _heading) {
+        scheduleDelayedItemsLayout();
     } else if (event->type() == QEvent::UngrabMouse) {
         update(std::exchange(_pressed, {}).index);
     } else if (event->type() == QEvent::ToolTip) {
@@ -181,7 +216,14 @@ bool ListView::viewportEvent(QEvent* event) {
 }
 
 void ListView::updateGeometries() {
+    const int offset = verticalScrollBar()->value();
     QListView::updateGeometries();
+    // The first row makes room for the heading, which must scroll without one, too.
+    if (_heading && model()->rowCount() == 0) {
+        verticalScrollBar()->setRange(0, std::max(0, headingHeight() - viewport()->height()));
+        verticalScrollBar()->setValue(offset);
+    }
+    placeHeading();
     verticalScrollBar()->setSingleStep(wheelStep);
 }
 
@@ -195,6 +237,7 @@ void ListView::resizeEvent(QResizeEvent* event) {
 void ListView::scrollContentsBy(int dx, int dy) {
     setHovered({});
     QListView::scrollContentsBy(dx, dy);
+    placeHeading();
 }
 
 void ListView::mousePressEvent(QMouseEvent* event) {

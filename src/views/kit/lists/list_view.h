@@ -49,7 +49,11 @@ public:
     void setMaxRowWidth(int width);
     /// Empty space after the last row, as under a floating button.
     void setBottomPadding(int padding);
+    /// Takes a widget that stands above the first row and scrolls with the rows. Call it once.
+    void setHeading(QWidget* heading);
 
+    /// Scrolls a part of the heading into view.
+    void reveal(const QWidget& part);
     /// In the viewport, as the delegate gets it.
     [[nodiscard]] QRect rowRect(const QModelIndex& index) const;
     [[nodiscard]] QList<RowZone> zonesOf(const QModelIndex& index) const;
@@ -87,6 +91,8 @@ private:
     };
 
     [[nodiscard]] int rowWidth() const;
+    [[nodiscard]] int headingHeight() const;
+    void placeHeading();
     [[nodiscard]] Target targetAt(QPoint position) const;
     void activate(const Target& target);
     void setHovered(const Target& target);
@@ -96,6 +102,7 @@ private:
     ListDelegate* _delegate;
     ThinScrollBar* _scrollBar;
     LongPressRecognizer* _longPress;
+    QWidget* _heading = nullptr;
     int _maxRowWidth = readingWidth;
     int _bottomPadding = 0;
     int _measuredRowWidth = 0;
