@@ -3,21 +3,18 @@
 #include "models/projects/stage_rules.h"
 
 namespace orvel {
-namespace {
 
-int& bucketOf(StatusVerseBuckets& buckets, RecordingStatus status) {
+int& StatusVerseBuckets::of(RecordingStatus status) {
     switch (status) {
     case RecordingStatus::affirmed:
-        return buckets.affirmed;
+        return affirmed;
     case RecordingStatus::refined:
-        return buckets.refined;
+        return refined;
     case RecordingStatus::draft:
         break;
     }
-    return buckets.draft;
+    return draft;
 }
-
-} // namespace
 
 std::optional<PassageWorkflowPlacement>
 placePassageWorkflow(QStringView indexReference, const QList<TranslationRecording>& takes,
@@ -73,7 +70,7 @@ StatusVerseBuckets statusVerseBucketsForStage(const QList<StageCoverageRow>& row
         if (row.state == CoverageState::partial) {
             buckets.partial += row.coveredVerses;
         } else if (row.state == CoverageState::done) {
-            bucketOf(buckets, row.placement ? row.placement->status : RecordingStatus::draft) +=
+            buckets.of(row.placement ? row.placement->status : RecordingStatus::draft) +=
                 row.coveredVerses;
         }
     }

@@ -62,6 +62,8 @@ struct StatusVerseBuckets {
     int draft = 0;
     int partial = 0;
 
+    [[nodiscard]] int& of(RecordingStatus status);
+
     bool operator==(const StatusVerseBuckets&) const = default;
 };
 

@@ -1,0 +1,90 @@
+#include "models/coverage/coverage_books.h"
+
+#include <cmath>
+
+namespace orvel {
+namespace {
+
+void addTo(CoverageBook& book, CoveredPassage entry) {
+    const PassageCoverage& coverage = entry.coverage;
+    book.totalVerses += coverage.totalVerses;
+    if (coverage.state == CoverageState::done) {
+        ++book.donePassages;
+        book.verses.of(coverage.lowestStatus().value_or(RecordingStatus::draft)) +=
+            coverage.coveredVerses;
+    } else {
+        book.verses.partial += coverage.coveredVerses;
+    }
+    book.passages.append(std::move(entry));
+}
+
+} // namespace
+
+int CoverageBook::percent() const {
+    const int covered = verses.affirmed + verses.refined + verses.draft + verses.partial;
+    return totalVerses == 0 ? 0 : static_cast<int>(std::lround(covered * 100.0 / totalVerses));
+}
+
+QList<StageCoverageRow> CoverageBook::stageRows() const {
+    QList<StageCoverageRow> rows;
+    for (const CoveredPassage& entry : passages) {
+        rows.append({entry.coverage.coveredVerses, entry.placement, entry.coverage.state});
+    }
+    return rows;
+}
+
+CoverageMeter::CoverageMeter(const QList<TranslationRecording>& takes,
+                             QHash<QString, ProjectStageList> stageLists)
+    : _stageLists(std::move(stageLists)) {
+    for (const ScopedRange& scoped : scopedRanges(takes)) {
+        _rangesByBook[scoped.range.book()].append(scoped);
+    }
+    for (const TranslationRecording& take : takes) {
+        for (const int book : booksInIndexReference(take.indexReference)) {
+            _takesByBook[book].append(take);
+        }
+    }
+}
+
+QList<CoverageBook> CoverageMeter::books(const QList<Pericope>& passages, Placements placements) {
+    QList<CoverageBook> books;
+    QHash<QString, qsizetype> positions;
+    for (const Pericope& passage : passages) {
+        const auto range = parseIndexRange(passage.indexReference);
+        if (!range || !_rangesByBook.contains(range->book())) {
+            continue;
+        }
+        if (!positions.contains(passage.book)) {
+            positions.insert(passage.book, books.size());
+            books.append({.name = passage.book});
+        }
+        addTo(books[positions.value(passage.book)],
+              {.passage = passage,
+               .coverage = coverageOf(passage.indexReference, range->book()),
+               .placement = placements == Placements::included
+                                ? placementOf(passage.indexReference, range->book())
+                                : std::nullopt});
+    }
+    return books;
+}
+
+PassageCoverage CoverageMeter::coverageOf(const QString& indexReference, int book) {
+    if (!_coverages.contains(indexReference)) {
+        _coverages.insert(indexReference,
+                          passageCoverageFromRanges(indexReference, _rangesByBook.value(book)));
+    }
+    return _coverages.value(indexReference);
+}
+
+std::optional<PassageWorkflowPlacement> CoverageMeter::placementOf(const QString& indexReference,
+                                                                   int book) {
+    if (!_placements.contains(indexReference)) {
+        const auto stagesFor = [this](const QString& id) { return _stageLists.value(id); };
+        _placements.insert(
+            indexReference,
+            placePassageWorkflow(indexReference, _takesByBook.value(book), stagesFor));
+    }
+    return _placements.value(indexReference);
+}
+
+} // namespace orvel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "models/coverage/workflow_placement.h"
+#include "models/passages/pericope.h"
+#include "models/projects/project_stage_list.h"
+#include "models/takes/translation_recording.h"
+
+#include <QHash>
+
+namespace orvel {
+
+struct CoveredPassage {
+    Pericope passage;
+    PassageCoverage coverage;
+    /// Only when it was asked for.
+    std::optional<PassageWorkflowPlacement> placement;
+};
+
+/// The passages of one book, with their sums.
+struct CoverageBook {
+    QString name;
+    QList<CoveredPassage> passages;
+    int totalVerses = 0;
+    int donePassages = 0;
+    /// A finished passage counts under the lowest status that covers it.
+    StatusVerseBuckets verses;
+
+    /// Of the verses that are covered, rounded.
+    [[nodiscard]] int percent() const;
+    [[nodiscard]] QList<StageCoverageRow> stageRows() const;
+};
+
+enum class Placements { skipped, included };
+
+/// Measures passages against a fixed set of takes. A passage meets only the takes of its own book,
+/// and only once, so narrowing a list by a search costs next to nothing.
+class CoverageMeter {
+public:
+    /// `stageLists` is by project id.
+    CoverageMeter(const QList<TranslationRecording>& takes,
+                  QHash<QString, ProjectStageList> stageLists);
+
+    /// Groups `passages` by book name, in order of appearance. Books in which nothing is recorded
+    /// and passages without a readable range are left out.
+    [[nodiscard]] QList<CoverageBook> books(const QList<Pericope>& passages, Placements placements);
+
+private:
+    [[nodiscard]] PassageCoverage coverageOf(const QString& indexReference, int book);
+    [[nodiscard]] std::optional<PassageWorkflowPlacement> placementOf(const QString& indexReference,
+                                                                      int book);
+
+    QHash<QString, ProjectStageList> _stageLists;
+    QHash<int, QList<ScopedRange>> _rangesByBook;
+    QHash<int, QList<TranslationRecording>> _takesByBook;
+    QHash<QString, PassageCoverage> _coverages;
+    QHash<QString, std::optional<PassageWorkflowPlacement>> _placements;
+};
+
+} // namespace orvel

@@ -1,0 +1,161 @@
+#include "views/coverage/coverage_model.h"
+
+#include "platform/preferences/preference_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "utils/literals.h"
+#include "views/context/app_context.h"
+#include "views/context/state_refresher.h"
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+constexpr QLatin1StringView stageLensKey("coverage_stage_lens");
+
+bool storedStageLens(const PreferenceStore& preferences) {
+    try {
+        return preferences.getBool(stageLensKey).value_or(false);
+    } catch (const PreferenceTypeException&) {
+        return false;
+    }
+}
+
+} // namespace
+
+CoverageModel::CoverageModel(const AppContext& app)
+    : _app(app), _wantsStageLens(storedStageLens(app.preferences)) {
+    onStateChange(app, this, Topic::takes | Topic::projects, [this] {
+        _meter.reset();
+        emit outdated();
+    });
+}
+
+void CoverageModel::setScope(const QList<Pericope>& passages, const QSet<QString>& projectIds) {
+    _passages = passages;
+    if (std::exchange(_projectIds, projectIds) != projectIds) {
+        _meter.reset();
+    }
+}
+
+void CoverageModel::update() {
+    beginResetModel();
+    if (!_meter) {
+        measureAfresh();
+    }
+    _media.clear();
+    _books = _meter->books(_passages, isStageLens() ? Placements::included : Placements::skipped);
+    if (isStageLens()) {
+        placeOnStages();
+    }
+    listRows();
+    endResetModel();
+}
+
+void CoverageModel::measureAfresh() {
+    QHash<QString, ProjectStageList> stageLists;
+    for (const QString& id : std::as_const(_projectIds)) {
+        const Project* project = _app.state.projects().projectById(id);
+        stageLists.insert(id, project ? project->stages : ProjectStageList{});
+    }
+    _projectAxis = coverageStageAxis(stageLists.values());
+    _meter.emplace(_app.state.takes().recordingsForProjects(_projectIds), stageLists);
+}
+
+void CoverageModel::placeOnStages() {
+    QList<std::optional<PassageWorkflowPlacement>> placements;
+    for (const CoverageBook& book : std::as_const(_books)) {
+        for (const CoveredPassage& entry : book.passages) {
+            placements.append(entry.placement);
+        }
+    }
+    _stageCounts = stageCountGrid(placements);
+
+    // A take may stand beyond the end of its project's list.
+    StageChipAxis axis = _projectAxis;
+    for (const auto& [placement, count] : _stageCounts.counts) {
+        axis.count = std::max(axis.count, placement.stage.value_or(0));
+        axis.unstaged = axis.unstaged || !placement.stage;
+    }
+    _stageFilter.setAxis(axis);
+}
+
+void CoverageModel::listRows() {
+    _rows.clear();
+    for (const CoverageBook& book : std::as_const(_books)) {
+        QList<Row> shown;
+        for (const CoveredPassage& entry : book.passages) {
+            if (isStageLens() ? _stageFilter.admits(entry.placement)
+                              : _statusFilter.admits(entry.coverage)) {
+                shown.append({.book = &book, .entry = &entry});
+            }
+        }
+        if (!shown.isEmpty()) {
+            _rows.append({.book = &book,
+                          .bar = isStageLens() ? stageBarSegments(book, _stageFilter)
+                                               : statusBarSegments(book)});
+            _rows.append(shown);
+        }
+    }
+}
+
+void CoverageModel::setStageLens(bool on) {
+    _wantsStageLens = on;
+    update();
+    _app.preferences.setBool(stageLensKey, on);
+}
+
+void CoverageModel::toggleStatus(StatusFilter::Chip chip) {
+    _statusFilter.toggle(chip);
+    update();
+}
+
+void CoverageModel::toggleStage(StageFilter::Chip chip) {
+    _stageFilter.toggle(chip);
+    update();
+}
+
+void CoverageModel::openOnlyStage(StageFilter::Chip chip) {
+    _stageFilter.openOnly(chip);
+    update();
+}
+
+PassageMediaBadges CoverageModel::mediaOf(const Pericope& passage) const {
+    if (!_media.contains(passage.id)) {
+        const TakeList takes =
+            _app.state.takes().recordingsForPericopeInProjects(passage, _projectIds);
+        _media.insert(passage.id,
+                      {static_cast<int>(takes.size()),
+                       std::ranges::any_of(takes, &TranslationRecording::hasBackTranslation),
+                       std::ranges::any_of(takes, &TranslationRecording::hasTranscription)});
+    }
+    return _media.value(passage.id);
+}
+
+QString CoverageModel::summaryOf(const CoverageBook& book) const {
+    return _app.l10n().coverageHeaderSummary(book.percent(), book.donePassages,
+                                             book.passages.size());
+}
+
+int CoverageModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(_rows.size());
+}
+
+QVariant CoverageModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || role != Qt::DisplayRole) {
+        return {};
+    }
+    const Row& row = rowAt(index);
+    return row.entry ? row.entry->passage.title
+                     : QString(row.book->name + u", "_s + summaryOf(*row.book));
+}
+
+Qt::ItemFlags CoverageModel::flags(const QModelIndex& index) const {
+    const CoveredPassage* entry = index.isValid() ? rowAt(index).entry : nullptr;
+    return entry && mediaOf(entry->passage).recordingCount > 0 ? Qt::ItemIsEnabled
+                                                               : Qt::NoItemFlags;
+}
+
+} // namespace orvel

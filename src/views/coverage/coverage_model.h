@@ -1,0 +1,84 @@
+#pragma once
+
+#include "models/coverage/coverage_books.h"
+#include "models/coverage/coverage_filters.h"
+#include "views/coverage/coverage_bar.h"
+#include "views/passages/passage_badges.h"
+
+#include <QAbstractListModel>
+#include <QSet>
+
+namespace orvel {
+
+struct AppContext;
+
+/// What the coverage view shows and what the user has chosen in it: the lens, the chips, and the
+/// books and passages that these leave.
+class CoverageModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    /// The heading of a book, or one of its passages.
+    struct Row {
+        const CoverageBook* book = nullptr;
+        /// Null for the heading.
+        const CoveredPassage* entry = nullptr;
+        QList<BarSegment> bar;
+    };
+
+    explicit CoverageModel(const AppContext& app);
+
+    /// Like a change of the state, it leaves the rows as they are until `update`.
+    void setScope(const QList<Pericope>& passages, const QSet<QString>& projectIds);
+    void update();
+
+    /// Some project has stages.
+    [[nodiscard]] bool offersStageLens() const { return _projectAxis.isOn(); }
+    [[nodiscard]] bool isStageLens() const { return offersStageLens() && _wantsStageLens; }
+    void setStageLens(bool on);
+
+    [[nodiscard]] const StatusFilter& statusFilter() const { return _statusFilter; }
+    void toggleStatus(StatusFilter::Chip chip);
+    [[nodiscard]] const StageFilter& stageFilter() const { return _stageFilter; }
+    void toggleStage(StageFilter::Chip chip);
+    void openOnlyStage(StageFilter::Chip chip);
+    /// Of all passages, whatever the chips.
+    [[nodiscard]] const StageCountGrid& stageCounts() const { return _stageCounts; }
+
+    /// Whether anything is recorded in the passages' books.
+    [[nodiscard]] bool hasBooks() const { return !_books.isEmpty(); }
+    [[nodiscard]] const Row& rowAt(const QModelIndex& index) const { return _rows.at(index.row()); }
+    [[nodiscard]] PassageMediaBadges mediaOf(const Pericope& passage) const;
+    [[nodiscard]] QString summaryOf(const CoverageBook& book) const;
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    /// The takes or projects changed.
+    void outdated();
+
+private:
+    void measureAfresh();
+    void placeOnStages();
+    void listRows();
+
+    const AppContext& _app;
+    QList<Pericope> _passages;
+    QSet<QString> _projectIds;
+    bool _wantsStageLens;
+    StatusFilter _statusFilter;
+    StageFilter _stageFilter;
+
+    /// None while out of date.
+    std::optional<CoverageMeter> _meter;
+    CoverageStageAxis _projectAxis;
+    QList<CoverageBook> _books;
+    StageCountGrid _stageCounts;
+    QList<Row> _rows;
+    /// By passage id, and only of the rows that were looked at.
+    mutable QHash<QString, PassageMediaBadges> _media;
+};
+
+} // namespace orvel

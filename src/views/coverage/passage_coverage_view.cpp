@@ -1,0 +1,86 @@
+#include "views/coverage/passage_coverage_view.h"
+
+#include "views/context/app_context.h"
+#include "views/coverage/coverage_delegate.h"
+#include "views/coverage/coverage_filter_rows.h"
+#include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/state_view.h"
+#include "views/kit/layout/surface.h"
+
+namespace orvel {
+namespace {
+
+constexpr int statusSegment = 0;
+constexpr int stageSegment = 1;
+
+} // namespace
+
+PassageCoverageView::PassageCoverageView(const AppContext& app,
+                                         std::function<void(const Pericope&)> onOpenPassage)
+    : _app(app),
+      _model(new CoverageModel(app)),
+      _lensSwitch(new SegmentedButton(
+          {.showsCheck = false,
+           .onChanged = [this](int segment) { _model->setStageLens(segment == stageSegment); }})),
+      _statusFilters(boxed(column({new StatusFilterRow(app.ui, *_model), divider()}))),
+      _stagePanel(new StageLensPanel(app.ui, *_model)),
+      _nothingInList(new EmptyState),
+      _nothing(new EmptyState),
+      _list(new ListView(_model, new CoverageDelegate(app.ui, *_model))),
+      _refresher(app.ui, this, [this] { _model->update(); }) {
+    _list->setHeading(boxed(column({_stagePanel, _nothingInList})));
+    _list->setBottomPadding(16);
+    setLayout(column({column({.padding = {12, 8, 12, 4}, .align = Align::Center}, {_lensSwitch}),
+                      column({.maxWidth = readingWidth}, {_statusFilters}), expanded(_list),
+                      expanded(_nothing)}));
+    // The last child, so that it outlives the widgets that show it.
+    _model->setParent(this);
+
+    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        _lensSwitch->setChoices({{.text = l10n.coverageLensStatus(), .icon = Icon::DonutLarge},
+                                 {.text = l10n.coverageLensStage(), .icon = Icon::LayersOutlined}});
+    });
+    _refresher.on(_model, &CoverageModel::outdated);
+    connect(_model, &CoverageModel::modelReset, this, &PassageCoverageView::showModel);
+    connect(_list, &ListView::rowTapped, this, [this, onOpenPassage](const QModelIndex& index) {
+        if (index.flags().testFlag(Qt::ItemIsEnabled)) {
+            // A copy, since opening it may well change the rows.
+            onOpenPassage(Pericope(_model->rowAt(index).entry->passage));
+        }
+    });
+}
+
+void PassageCoverageView::setPassages(const QList<Pericope>& passages,
+                                      const QSet<QString>& projectIds) {
+    _model->setScope(passages, projectIds);
+    _refresher.request();
+}
+
+void PassageCoverageView::setEmptyMessage(const QString& message) {
+    _emptyMessage = message;
+    _refresher.request();
+}
+
+void PassageCoverageView::showModel() {
+    const bool byStage = _model->isStageLens();
+    const bool hasRows = _model->rowCount() > 0;
+    _lensSwitch->setVisible(_model->offersStageLens());
+    _lensSwitch->setSelected(byStage ? stageSegment : statusSegment);
+    _statusFilters->setVisible(!byStage);
+    _stagePanel->setVisible(byStage);
+    _list->setVisible(byStage || hasRows);
+    _nothingInList->setVisible(byStage && !hasRows);
+    _nothing->setVisible(!byStage && !hasRows);
+
+    EmptyStateOptions why{.message = _app.l10n().noPassagesFound()};
+    if (!_model->hasBooks()) {
+        why = {.icon = Icon::MicOffOutlined,
+               .message =
+                   _emptyMessage.isEmpty() ? _app.l10n().collectionNoRecordings() : _emptyMessage,
+               .color = colors::onSurfaceVariant};
+    }
+    _nothingInList->set(why);
+    _nothing->set(why);
+}
+
+} // namespace orvel
