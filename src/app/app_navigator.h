@@ -12,6 +12,7 @@ public:
     explicit AppNavigator(const AppContext& app) : _app(app) {}
 
     void showAppInfoSheet() override;
+    void showProjectSelectorSheet() override;
 
 private:
     const AppContext& _app;

@@ -1,9 +1,9 @@
 #include "app/shell_app_bar.h"
 
 #include "screens/welcome/language_picker.h"
-#include "utils/literals.h"
 #include "views/context/app_context.h"
 #include "views/context/navigator.h"
+#include "views/projects/project_indicator_button.h"
 
 namespace orvel {
 
@@ -11,7 +11,8 @@ ShellAppBar::ShellAppBar(const AppContext& app)
     : _leadingInfo(createInfoButton(app)), _trailingInfo(createInfoButton(app)) {
     setLeading(_leadingInfo);
     _leadingInfo->hide();
-    setTitle(u"Orvel"_s);
+    title().hide();
+    addToTitle(new ProjectIndicatorButton(app));
 
     addAction(_keyTermsBox);
     addAction(boxed(_tabActions));

@@ -51,6 +51,7 @@ public:
             auto* chip = new LanguageChip(language.nativeName, [&welcome, code = language.code] {
                 welcome.chooseLanguage(code);
             });
+            chip->setSelected(language.code == welcome.uiLanguage());
             _chips.insert(language.code, chip);
             chips->addWidget(chip);
         }

@@ -9,6 +9,7 @@ public:
     virtual ~Navigator() = default;
 
     virtual void showAppInfoSheet() = 0;
+    virtual void showProjectSelectorSheet() = 0;
 };
 
 } // namespace orvel

@@ -1,0 +1,187 @@
+#include "screens/projects/collection_sheet.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "screens/projects/submit_button.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+#include "utils/uuid.h"
+#include "views/context/app_context.h"
+#include "views/context/state_refresher.h"
+#include "views/kit/controls/info_bars.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/controls/toggles.h"
+#include "views/kit/lists/keyed_column.h"
+#include "views/kit/overlays/dialogs.h"
+#include "views/kit/overlays/sheet.h"
+
+#include <QTextBoundaryFinder>
+
+namespace orvel {
+namespace {
+
+constexpr int fewestMembers = 2;
+
+QString initialOf(const QString& name) {
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    return name.isEmpty() ? u"?"_s : name.first(characters.toNextBoundary()).toUpper();
+}
+
+/// A project that can be ticked as a member.
+class MemberRow final : public CheckRow {
+public:
+    explicit MemberRow(std::function<void(bool)> onChanged)
+        : CheckRow({.padding = {8, 8}, .onChanged = std::move(onChanged)}) {
+        _badge->setFixedSize(30, 30);
+        addLeading(_badge);
+    }
+
+    void set(const AppLocalizations& l10n, const Project& project, bool selected, bool lockedOut) {
+        _badge->setDecoration({.color = project.color(), .radius = fullyRound});
+        _initial->setText(initialOf(project.name));
+        setTitle(project.name);
+        setSubtitle(lockedOut ? l10n.collectionDifferentType()
+                              : localizedLabel(project.projectType, l10n));
+        subtitle().setTextStyle(lockedOut ? type::bodySmall.semiBold().colored(colors::error)
+                                          : type::bodySmall.muted());
+        setChecked(selected);
+        setInteractive(!lockedOut);
+        setOpacity(*this, lockedOut ? 0.45 : 1);
+    }
+
+private:
+    Label* _initial = label({}, type::labelLarge.sized(13).bold().colored(colors::white), 1);
+    Surface* _badge = new Surface({}, centered(_initial));
+};
+
+class CollectionSheet final : public Sheet {
+public:
+    CollectionSheet(const AppContext& app, const std::optional<Collection>& existing)
+        : Sheet(app.ui, SheetOptions{.title = existing ? app.l10n().editCollection()
+                                                       : app.l10n().newCollection(),
+                                     .icon = Icon::CollectionsBookmark}),
+          _app(app),
+          _existing(existing),
+          _selected(existing ? existing->projectIds : QStringList()) {
+        const AppLocalizations& l10n = app.l10n();
+        const auto submit = [this] { launch(save()); };
+        _name = add<TextField>({.text = existing ? existing->name : QString(),
+                                .label = l10n.collectionNameLabel(),
+                                .hint = l10n.collectionNameHint(),
+                                .icon = Icon::Edit,
+                                .autofocus = !existing,
+                                .onSubmit = submit});
+        add<Banner>({.text = l10n.collectionReadOnlyNote(), .icon = Icon::Visibility});
+        add(column({.padding = {0, 4, 0, 0}, .spacing = 4}, {_listLabel, _rows}));
+        _submit = new SubmitButton(Icon::Check,
+                                   existing ? l10n.saveButton() : l10n.createCollection(), submit);
+        footer().add(_submit);
+        _refresher.on(_name, &TextField::textChanged);
+    }
+
+private:
+    /// The selected projects that can still be members, and the type that they fix.
+    struct Members {
+        QStringList ids;
+        std::optional<ProjectType> lockedType;
+    };
+
+    [[nodiscard]] static bool isEligible(const Project& project) {
+        return !project.isDeleted() && project.projectType != ProjectType::resource;
+    }
+
+    [[nodiscard]] Members members() const {
+        Members live;
+        for (const QString& id : _selected) {
+            const Project* project = _app.state.projects().findProject(id);
+            if (project && isEligible(*project)) {
+                live.ids.append(id);
+                live.lockedType = live.lockedType.value_or(project->projectType);
+            }
+        }
+        return live;
+    }
+
+    void refresh() {
+        const AppLocalizations& l10n = _app.l10n();
+        const auto [ids, lockedType] = members();
+        QList<Project> eligible = _app.state.projects().projects();
+        eligible.removeIf(std::not_fn(isEligible));
+
+        _listLabel->setText(
+            l10n.collectionChooseProjects() +
+            (lockedType ? u" · "_s + localizedLabel(*lockedType, l10n) : QString()));
+        _rows->sync(
+            eligible, &Project::id,
+            [this](const Project& project) {
+                return new MemberRow([this, id = project.id](bool) { toggle(id); });
+            },
+            [&](MemberRow& member, const Project& project) {
+                const bool selected = ids.contains(project.id);
+                member.set(l10n, project, selected,
+                           !selected && lockedType && project.projectType != lockedType);
+            });
+        const bool hasEnough = ids.size() >= fewestMembers;
+        _submit->setReady(hasEnough && !isBlank(_name->text()),
+                          hasEnough ? QString() : l10n.collectionChooseAtLeastTwo());
+    }
+
+    void toggle(const QString& id) {
+        if (!_selected.removeAll(id)) {
+            _selected.append(id);
+        }
+        _refresher.request();
+    }
+
+    QCoro::Task<> save() {
+        const Members chosen = members();
+        if (isBlank(_name->text()) || chosen.ids.size() < fewestMembers) {
+            co_return;
+        }
+        Collection collection =
+            _existing.value_or(Collection{.id = newUuid(), .createdAt = _app.clock.now()});
+        collection.name = trim(_name->text());
+        collection.projectIds = chosen.ids;
+        collection.projectType = chosen.lockedType.value_or(ProjectType::tradition);
+
+        CollectionStore& collections = _app.state.collections();
+        if (collections.hasCollectionWithProjects(chosen.ids, collection.id) &&
+            !co_await guarded(this, confirmDuplicate())) {
+            co_return;
+        }
+        if (_existing) {
+            collections.updateCollection(collection);
+        } else {
+            collections.createCollection(collection);
+        }
+        finish(true);
+    }
+
+    [[nodiscard]] QCoro::Task<bool> confirmDuplicate() const {
+        return showConfirm(ui(), {.title = _app.l10n().collectionDuplicateTitle(),
+                                  .message = _app.l10n().collectionDuplicateBody(),
+                                  .confirmLabel = _app.l10n().collectionCreateAnyway()});
+    }
+
+    const AppContext& _app;
+    std::optional<Collection> _existing;
+    /// In the order of choosing.
+    QStringList _selected;
+    TextField* _name = nullptr;
+    Label* _listLabel = sectionLabel({});
+    KeyedColumn* _rows = new KeyedColumn;
+    SubmitButton* _submit = nullptr;
+    StateRefresher _refresher{_app, this, Topic::projects, [this] { refresh(); }};
+};
+
+} // namespace
+
+QCoro::Task<std::optional<bool>> showCollectionSheet(const AppContext& app,
+                                                     std::optional<Collection> existing) {
+    return app.ui.sheets.show(new CollectionSheet(app, existing)).result<bool>();
+}
+
+} // namespace orvel

@@ -1,0 +1,150 @@
+#include "screens/projects/project_name_sheets.h"
+
+#include "models/projects/stage_labels.h"
+#include "providers/identities/identity_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "screens/projects/project_stages_sheet.h"
+#include "screens/projects/submit_button.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+#include "utils/uuid.h"
+#include "views/context/app_context.h"
+#include "views/kit/controls/list_row.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/projects/project_type_picker.h"
+
+namespace orvel {
+namespace {
+
+TextField* projectNameField(const AppLocalizations& l10n, const QString& name, Callback onSubmit) {
+    return new TextField({.text = name,
+                          .label = l10n.projectName(),
+                          .hint = l10n.projectNameHint(),
+                          .icon = Icon::Edit,
+                          .autofocus = true,
+                          .onSubmit = std::move(onSubmit)});
+}
+
+class CreateProjectSheet final : public Sheet {
+public:
+    explicit CreateProjectSheet(const AppContext& app)
+        : Sheet(app.ui, SheetOptions{.title = app.l10n().newProject(),
+                                     .icon = Icon::FolderOpen,
+                                     .spacing = 16}),
+          _app(app),
+          _types(new ProjectTypePicker(app.ui, Align::Start,
+                                       [this](ProjectType type) {
+                                           _type = type;
+                                           refresh();
+                                       })),
+          _name(projectNameField(app.l10n(), {}, [this] { focusNextChild(); })),
+          _stagesRow(new ListRow({.title = app.l10n().stagesTitle(),
+                                  .icon = Icon::LayersOutlined,
+                                  .trailing = iconView(Icon::ChevronRight),
+                                  .decoration = {.color = colors::surfaceContainer, .radius = 12},
+                                  .onTap = [this] { editStages(); }})),
+          _submit(new SubmitButton(Icon::Add, app.l10n().createProject(), [this] { create(); })) {
+        _stagesRow->setObjectName(u"create-stages-row"_s);
+        add(_types);
+        add(_name);
+        add(_stagesRow);
+        footer().add(_submit);
+        connect(_name, &TextField::textChanged, this, [this] { refresh(); });
+        refresh();
+    }
+
+private:
+    void refresh() {
+        const QString missing =
+            projectEntryHint(_app.l10n(), !isBlank(_name->text()), _type.has_value());
+        _types->setSelected(_type);
+        _stagesRow->setSubtitle(localizedStageMode(_app.l10n(), _stages.mode));
+        _submit->setReady(missing.isEmpty(), missing);
+    }
+
+    void editStages() {
+        const auto keep = [self = QPointer(this)](const ProjectStageList& stages) {
+            if (self) {
+                self->_stages = stages;
+                self->refresh();
+            }
+            return StageListUpdate{};
+        };
+        showProjectStagesSheet(ui(), {.stages = _stages, .save = keep});
+    }
+
+    void create() {
+        if (!_type || isBlank(_name->text())) {
+            return;
+        }
+        ProjectStore& projects = _app.state.projects();
+        Project project{.id = newUuid(),
+                        .name = trim(_name->text()),
+                        .colorIndex = projects.nextProjectColorIndex(),
+                        .projectType = *_type,
+                        .createdAt = _app.clock.now(),
+                        .creatorFingerprint = _app.state.identities().localFingerprint()};
+        if (!_stages.isUnset()) {
+            project.stages = _stages.normalized();
+            project.stages.updatedAt = project.createdAt.toUtc();
+        }
+        projects.createProject(project);
+        finish(project);
+    }
+
+    const AppContext& _app;
+    std::optional<ProjectType> _type;
+    ProjectStageList _stages;
+    ProjectTypePicker* _types;
+    TextField* _name;
+    ListRow* _stagesRow;
+    SubmitButton* _submit;
+};
+
+class RenameProjectSheet final : public Sheet {
+public:
+    RenameProjectSheet(const AppContext& app, const Project& project)
+        : Sheet(app.ui, SheetOptions{.title = app.l10n().renameProject(), .icon = Icon::Edit}),
+          _app(app),
+          _projectId(project.id),
+          _name(projectNameField(app.l10n(), project.name, [this] { save(); })) {
+        auto* submit = new SubmitButton(Icon::Check, app.l10n().saveButton(), [this] { save(); });
+        add(_name);
+        footer().add(submit);
+        submit->setReady(!isBlank(project.name));
+        connect(_name, &TextField::textChanged, submit,
+                [submit](const QString& name) { submit->setReady(!isBlank(name)); });
+    }
+
+private:
+    void save() {
+        if (isBlank(_name->text())) {
+            return;
+        }
+        if (const Project* stored = _app.state.projects().findProject(_projectId)) {
+            Project project = *stored;
+            project.name = trim(_name->text());
+            project.updatedAt = _app.clock.now();
+            _app.state.projects().updateProject(std::move(project));
+        }
+        dismiss();
+    }
+
+    const AppContext& _app;
+    QString _projectId;
+    TextField* _name;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<Project>> showCreateProjectSheet(const AppContext& app) {
+    return app.ui.sheets.show(new CreateProjectSheet(app)).result<Project>();
+}
+
+void showRenameProjectSheet(const AppContext& app, const Project& project) {
+    app.ui.sheets.show(new RenameProjectSheet(app, project));
+}
+
+} // namespace orvel

@@ -1,0 +1,268 @@
+#include "screens/projects/project_selector_sheet.h"
+
+#include "models/projects/stage_rules.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/projects/collection_sheet.h"
+#include "screens/projects/project_groups.h"
+#include "screens/projects/project_name_sheets.h"
+#include "screens/projects/project_stages_sheet.h"
+#include "screens/projects/project_tiles.h"
+#include "utils/async.h"
+#include "views/context/app_context.h"
+#include "views/context/state_refresher.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/controls/state_view.h"
+#include "views/kit/lists/keyed_column.h"
+#include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/sheet.h"
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+constexpr FlexOptions tileSpacing{.spacing = 8};
+
+QWidget* groupHeading(Icon icon, const QString& title, QWidget* button = nullptr) {
+    QWidget* heading =
+        boxed(row({.padding = {8, 0, 4, 0}, .spacing = 12},
+                  {iconView(icon, 20, colors::primary), expanded(sectionLabel(title)), button}));
+    heading->setMinimumHeight(48);
+    return heading;
+}
+
+/// Its two answers are pictures, for those who read little.
+QCoro::Task<std::optional<bool>> askToDeleteForGood(const Ui& ui, int takeCount) {
+    const AppLocalizations& l10n = ui.l10n();
+    Sheet& dialog = ui.sheets.openDialog({.title = l10n.deleteProject(),
+                                          .message = l10n.deleteProjectBody(takeCount),
+                                          .icon = Icon::DeleteForever,
+                                          .iconColor = colors::error,
+                                          .iconSize = 48});
+    auto* keep = new Button({.icon = Icon::Close,
+                             .kind = ButtonKind::Outlined,
+                             .height = 48,
+                             .minWidth = 100,
+                             .iconSize = 24,
+                             .tooltip = l10n.cancelButton(),
+                             .onTap = [&dialog] { dialog.dismiss(); }});
+    auto* remove = new Button({.icon = Icon::DeleteForever,
+                               .color = colors::error,
+                               .height = 48,
+                               .minWidth = 100,
+                               .iconSize = 24,
+                               .tooltip = l10n.deletePermanentlyTooltip(),
+                               .onTap = [&dialog] { dialog.finish(true); }});
+    dialog.footer().add(
+        row({.padding = {0, 8, 0, 24}}, {spacer(), keep, spacer(), remove, spacer()}));
+    return dialog.result<bool>();
+}
+
+class ProjectSelectorSheet final : public Sheet {
+public:
+    explicit ProjectSelectorSheet(const AppContext& app)
+        : Sheet(app.ui, SheetOptions{.title = app.l10n().projects(),
+                                     .icon = Icon::Folder,
+                                     .padding = {16, 0, 16, 20},
+                                     .spacing = 0}),
+          _app(app),
+          _newCollection(new IconButton({.icon = Icon::Add,
+                                         .tooltip = l10n().newCollection(),
+                                         .onTap = [&app] { showCollectionSheet(app); }})),
+          _collectionsHeading(
+              groupHeading(Icon::CollectionsBookmark, l10n().collections(), _newCollection)),
+          _resourcesHeading(groupHeading(Icon::FolderShared, l10n().sourceBadge())),
+          _groups(boxed(column({.spacing = 4}, {_live, _collectionsHeading, _collections,
+                                                _resourcesHeading, _resources, _deleted}))),
+          _empty(new EmptyState({.icon = Icon::FolderOff, .title = l10n().noProjects()})) {
+        addTitleAction(new IconButton({.icon = Icon::Add,
+                                       .tooltip = l10n().newProject(),
+                                       .kind = ButtonKind::Tonal,
+                                       .onTap = [this] {
+                                           dismiss();
+                                           showCreateProjectSheet(_app);
+                                       }}));
+        add(_groups);
+        add(_empty);
+    }
+
+private:
+    [[nodiscard]] const AppLocalizations& l10n() const { return _app.l10n(); }
+    [[nodiscard]] ProjectStore& projects() const { return _app.state.projects(); }
+    [[nodiscard]] CollectionStore& collections() const { return _app.state.collections(); }
+
+    void refresh() {
+        const ProjectGroups groups =
+            groupProjects(projects().allProjectsIncludingDeleted(), projects().activeProjectId());
+        const bool isEmpty = groups.live.isEmpty() && groups.deleted.isEmpty();
+        _empty->setVisible(isEmpty);
+        _groups->setVisible(!isEmpty);
+        showLive(groups.live);
+        showCollections(collections().collections());
+        showResources(groups.resources);
+        showDeleted(groups.deleted);
+    }
+
+    void showLive(const QList<Project>& live) {
+        _live->sync(
+            live, &Project::id,
+            [this](const Project& project) {
+                const auto choose = [this, id = project.id] {
+                    projects().setActiveProject(id);
+                    finish(id);
+                };
+                return new LiveProjectTile(l10n(), project, choose,
+                                           [this, id = project.id] { showProjectActions(id); });
+            },
+            [this](LiveProjectTile& tile, const Project& project) {
+                tile.set(project, project.id == projects().activeProjectId() &&
+                                      !collections().isViewingCollection());
+            });
+    }
+
+    void showCollections(const QList<Collection>& all) {
+        _newCollection->setVisible(collections().canCreateCollection());
+        _collectionsHeading->setVisible(collections().canCreateCollection() || !all.isEmpty());
+        _collections->sync(
+            all, &Collection::id,
+            [this](const Collection& collection) {
+                const auto view = [this, id = collection.id] {
+                    dismiss();
+                    collections().enterCollectionView(id);
+                };
+                return new CollectionTile(l10n(), collection, view, [this, id = collection.id] {
+                    showCollectionActions(id);
+                });
+            },
+            [this](CollectionTile& tile, const Collection& collection) {
+                // A member in the bin is still a member.
+                const auto members =
+                    std::ranges::count_if(collection.projectIds, [this](const QString& id) {
+                        return projects().findProject(id) != nullptr;
+                    });
+                const Collection* viewed = collections().viewedCollection();
+                tile.set(collection, l10n().collectionMemberCount(members),
+                         viewed && viewed->isSameCollection(collection));
+            });
+    }
+
+    void showResources(const QList<Project>& resources) {
+        _resourcesHeading->setVisible(!resources.isEmpty());
+        _resources->sync(
+            resources, &Project::id,
+            [this](const Project& project) {
+                return new ResourceProjectTile(
+                    l10n(), project, [this, id = project.id] { showResourceActions(id); });
+            },
+            [this](ResourceProjectTile& tile, const Project& project) {
+                tile.set(project, _app.state.takes().recordingCountForProject(project.id));
+            });
+    }
+
+    void showDeleted(const QList<Project>& deleted) {
+        _deleted->sync(
+            deleted, &Project::id,
+            [this](const Project& project) {
+                return new DeletedProjectTile(
+                    l10n(), [this, id = project.id] { projects().restoreProject(id); },
+                    [this, id = project.id] { launch(confirmPermanentDelete(id)); });
+            },
+            [](DeletedProjectTile& tile, const Project& project) { tile.setTitle(project.name); });
+    }
+
+    void showProjectActions(const QString& id) {
+        const Project* project = projects().projectById(id);
+        if (!project) {
+            return;
+        }
+        const bool isOnly = _live->keys().size() <= 1;
+        showActionSheet(
+            ui(), this,
+            {{.icon = Icon::Edit,
+              .label = l10n().editAction(),
+              .action = [this, project = *project] { showRenameProjectSheet(_app, project); }},
+             {.icon = Icon::LayersOutlined,
+              .label = l10n().stagesTitle(),
+              .action = [this, id] { editStages(id); }},
+             {.icon = Icon::DeleteOutline,
+              .label = l10n().removeAction(),
+              .detail = isOnly ? l10n().cannotRemoveOnlyProject() : QString(),
+              .color = colors::error,
+              .action = [this, id] { projects().softDeleteProject(id); },
+              .enabled = !isOnly}},
+            project->name);
+    }
+
+    void editStages(const QString& id) {
+        const Project* project = projects().findProject(id);
+        if (!project) {
+            return;
+        }
+        const auto highestStage = stageBlockingShrink(0, _app.state.takes().takesInProject(id));
+        showProjectStagesSheet(ui(),
+                               {.stages = project->stages,
+                                .editable = projects().isCoordinatorOf(project),
+                                .minimumCount = highestStage.value_or(1),
+                                .save = [&state = _app.state, id](const ProjectStageList& stages) {
+                                    return state.tryUpdateStageList(id, stages);
+                                }});
+    }
+
+    void showCollectionActions(const QString& id) {
+        const Collection* collection = collections().collectionById(id);
+        if (!collection) {
+            return;
+        }
+        showActionSheet(
+            ui(), this,
+            {{.icon = Icon::Edit,
+              .label = l10n().editAction(),
+              .action = [this, existing = *collection] { showCollectionSheet(_app, existing); }},
+             {.icon = Icon::DeleteOutline,
+              .label = l10n().deleteCollectionAction(),
+              .color = colors::error,
+              .action = [this, id] { collections().deleteCollection(id); }}});
+    }
+
+    /// A resource project has no bin to go to.
+    void showResourceActions(const QString& id) {
+        showActionSheet(ui(), this,
+                        {{.icon = Icon::DeleteOutline,
+                          .label = l10n().removeAction(),
+                          .color = colors::error,
+                          .action = [this, id] { launch(confirmPermanentDelete(id)); }}});
+    }
+
+    QCoro::Task<> confirmPermanentDelete(QString id) {
+        const int takeCount = _app.state.takes().recordingCountForProject(id);
+        const auto confirmed = co_await guarded(this, askToDeleteForGood(ui(), takeCount));
+        if (confirmed.value_or(false) && isOpen()) {
+            _app.state.deleteProject(id);
+        }
+    }
+
+    const AppContext& _app;
+    KeyedColumn* _live = new KeyedColumn(tileSpacing);
+    KeyedColumn* _collections = new KeyedColumn(tileSpacing);
+    KeyedColumn* _resources = new KeyedColumn(tileSpacing);
+    KeyedColumn* _deleted = new KeyedColumn;
+    IconButton* _newCollection;
+    QWidget* _collectionsHeading;
+    QWidget* _resourcesHeading;
+    QWidget* _groups;
+    EmptyState* _empty;
+    StateRefresher _refresher{
+        _app, this, Topic::projects | Topic::activeProject | Topic::collections | Topic::takes,
+        [this] { refresh(); }};
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> showProjectSelectorSheet(const AppContext& app) {
+    return app.ui.sheets.show(new ProjectSelectorSheet(app)).result<QString>();
+}
+
+} // namespace orvel

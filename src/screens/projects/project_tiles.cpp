@@ -1,0 +1,134 @@
+#include "screens/projects/project_tiles.h"
+
+#include "l10n/app_localizations.h"
+#include "models/projects/collection.h"
+#include "models/projects/project.h"
+#include "utils/literals.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/pills.h"
+#include "views/kit/layout/flow_layout.h"
+#include "views/projects/project_type_icon.h"
+
+namespace orvel {
+namespace {
+
+constexpr Padding tilePadding{20, 10, 4, 10};
+constexpr TextStyle detailStyle = type::bodySmall.muted();
+
+Tag* typeBadge(const AppLocalizations& l10n, ProjectType type) {
+    return new Tag({.text = localizedLabel(type, l10n),
+                    .icon = projectTypeIcon(type),
+                    .color = colorOf(type)});
+}
+
+/// These captions are the same in every language.
+TagOptions bundleBadge(BundleType type) {
+    const auto badge = [type](Icon icon, const QString& caption) {
+        return TagOptions{.text = caption, .icon = icon, .color = colorOf(type)};
+    };
+    switch (type) {
+    case BundleType::refine:
+        return badge(Icon::AutoFixHigh, u"Refine"_s);
+    case BundleType::backTranslation:
+        return badge(Icon::TextSnippet, u"Recording Text"_s);
+    case BundleType::resources:
+        return badge(Icon::Star, u"Resources"_s);
+    case BundleType::contribute:
+        return badge(Icon::GroupAdd, u"Contribute"_s);
+    case BundleType::sync:
+        return badge(Icon::Sync, u"Sync"_s);
+    case BundleType::delivery:
+        return badge(Icon::CheckCircle, u"Delivery"_s);
+    }
+    return {};
+}
+
+} // namespace
+
+SelectorTile::SelectorTile(const AppLocalizations& l10n, const QColor& accent,
+                           const Callback& onTap, const Callback& onActions)
+    : ListRow(
+          {.padding = tilePadding,
+           .decoration = {.color = colors::surfaceContainerLowest, .radius = 12, .accent = accent},
+           .onTap = onTap,
+           .onMenu = onActions}),
+      _details(flow({.spacing = 8, .runSpacing = 4}, {})),
+      _radio(iconView(Icon::RadioButtonUnchecked)) {
+    addBelow(padded({0, 2, 0, 0}, _details));
+    addTrailing(_radio);
+    addTrailing(new IconButton(
+        {.icon = Icon::MoreVert, .tooltip = l10n.moreActions(), .onTap = onActions}));
+    _radio->setVisible(static_cast<bool>(onTap));
+}
+
+void SelectorTile::setName(const QString& name, bool isCurrent) {
+    setTitle(name);
+    title().setTextStyle(isCurrent ? type::bodyLarge.bold() : type::bodyLarge);
+    _radio->setIcon(isCurrent ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked);
+    _radio->setColor(isCurrent ? colors::primary : colors::outline);
+}
+
+LiveProjectTile::LiveProjectTile(const AppLocalizations& l10n, const Project& project,
+                                 const Callback& onTap, const Callback& onActions)
+    : SelectorTile(l10n, project.color(), onTap, onActions), _bundleType(new Tag({})) {
+    setObjectName(project.id);
+    details().addWidget(typeBadge(l10n, project.projectType));
+    details().addWidget(_bundleType);
+}
+
+void LiveProjectTile::set(const Project& project, bool isActive) {
+    setName(project.name, isActive);
+    _bundleType->setVisible(project.bundleType.has_value());
+    if (project.bundleType) {
+        _bundleType->set(bundleBadge(*project.bundleType));
+    }
+}
+
+ResourceProjectTile::ResourceProjectTile(const AppLocalizations& l10n, const Project& project,
+                                         const Callback& onActions)
+    : SelectorTile(l10n, project.color(), {}, onActions), _takeCount(label({}, detailStyle, 1)) {
+    setObjectName(project.id);
+    details().addWidget(typeBadge(l10n, project.projectType));
+    details().addWidget(boxed(row({.spacing = 2}, {_takeCount, iconView(Icon::Mic, 14)})));
+}
+
+void ResourceProjectTile::set(const Project& project, int takeCount) {
+    setName(project.name, false);
+    _takeCount->setText(QString::number(takeCount));
+}
+
+CollectionTile::CollectionTile(const AppLocalizations& l10n, const Collection& collection,
+                               const Callback& onTap, const Callback& onActions)
+    : SelectorTile(l10n, collection.color(), onTap, onActions),
+      _memberCount(label({}, detailStyle, 1)) {
+    setObjectName(u"collection-"_s + collection.id);
+    details().addWidget(_memberCount);
+    details().addWidget(
+        boxed(row({.spacing = 4}, {iconView(Icon::Visibility, 14),
+                                   label(l10n.collectionViewOnly(), detailStyle, 1)})));
+}
+
+void CollectionTile::set(const Collection& collection, const QString& memberCount, bool isViewed) {
+    setName(collection.name, isViewed);
+    _memberCount->setText(memberCount);
+}
+
+DeletedProjectTile::DeletedProjectTile(const AppLocalizations& l10n, Callback onRestore,
+                                       Callback onDelete)
+    : ListRow({.subtitle = l10n.deletedLabel(),
+               .leading = avatar(Icon::FolderOff, 40, colors::outlineVariant, colors::onSurface),
+               .titleStyle = type::bodyLarge.struckOut(),
+               .subtitleStyle = type::bodySmall.italic(),
+               .padding = {8, 8, 4, 8}}) {
+    addTrailing(new IconButton({.icon = Icon::Restore,
+                                .tooltip = l10n.restoreTooltip(),
+                                .color = colors::onSurface,
+                                .onTap = std::move(onRestore)}));
+    addTrailing(new IconButton({.icon = Icon::DeleteForever,
+                                .tooltip = l10n.deletePermanentlyTooltip(),
+                                .color = colors::error,
+                                .onTap = std::move(onDelete)}));
+    setOpacity(*this, 0.45);
+}
+
+} // namespace orvel

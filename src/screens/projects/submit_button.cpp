@@ -1,0 +1,27 @@
+#include "screens/projects/submit_button.h"
+
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/flex_layout.h"
+
+namespace orvel {
+
+SubmitButton::SubmitButton(Icon icon, const QString& text, Callback onTap)
+    : _button(new Button({.text = text,
+                          .icon = icon,
+                          .height = 56,
+                          .iconSize = 22,
+                          .style = type::titleMedium.semiBold(),
+                          .fullWidth = true,
+                          .onTap = std::move(onTap)})),
+      _hint(new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center})) {
+    // The line keeps its room while it is empty, so that the sheet does not jump as one types.
+    _hint->setMinimumHeight(_hint->textStyle().lineHeight());
+    setLayout(column({.padding = {24, 8}, .spacing = 6}, {_button, _hint}));
+}
+
+void SubmitButton::setReady(bool ready, const QString& hint) {
+    _button->setEnabled(ready);
+    _hint->setText(hint);
+}
+
+} // namespace orvel

@@ -1,0 +1,83 @@
+#include "views/projects/project_indicator_button.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "utils/literals.h"
+#include "views/context/app_context.h"
+#include "views/context/navigator.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/projects/project_type_icon.h"
+
+namespace orvel {
+namespace {
+
+constexpr QColor softForeground = argb(0xB3FFFFFF);
+
+/// The ring keeps a teal project's badge from vanishing in the bar.
+Decoration disc(const QColor& color) {
+    return {.color = color, .radius = fullyRound, .border = faded(colors::onPrimary, 0.35)};
+}
+
+} // namespace
+
+ProjectIndicatorButton::ProjectIndicatorButton(const AppContext& app)
+    : Tappable({.decoration = {.radius = fullyRound},
+                .minHeight = 48,
+                .onTap = [&app] { app.navigator.showProjectSelectorSheet(); }}),
+      _app(app),
+      _badge(new IconView({.size = 18, .boxSize = 32})),
+      _name(label({}, type::titleSmall.colored(colors::onPrimary), 1)),
+      _members(label({}, type::bodySmall.sized(11).colored(softForeground), 1)),
+      _viewOnly(iconView(Icon::Visibility, 15, softForeground)) {
+    setLayout(row({.padding = {8, 0, 12, 0}, .spacing = 8},
+                  {_badge, column({_name, _members}), _viewOnly}));
+}
+
+void ProjectIndicatorButton::refresh() {
+    const CollectionStore& collections = _app.state.collections();
+    _viewOnly->setVisible(collections.isViewingCollection());
+    if (collections.isViewingCollection()) {
+        showCollection(collections.viewedCollection());
+    } else {
+        showProject(_app.state.projects().activeProject());
+    }
+}
+
+void ProjectIndicatorButton::showProject(const Project* project) {
+    _badge->setIcon(project ? projectTypeIcon(project->projectType) : Icon::FolderOpen);
+    _badge->setColor(project ? colors::white : softForeground);
+    _badge->setBox(project ? disc(project->color()) : Decoration{});
+    _name->setTextOrHide(project ? project->name : QString());
+    _members->hide();
+    setTooltip(project ? project->name : _app.l10n().switchProject());
+}
+
+void ProjectIndicatorButton::showCollection(const Collection* collection) {
+    const Collection shown = collection ? *collection : Collection{};
+    _badge->setIcon(Icon::CollectionsBookmark);
+    _badge->setColor(colors::white);
+    _badge->setBox(disc(collection ? shown.color() : colors::primary));
+    _name->setTextOrHide(shown.name);
+    _members->setTextOrHide(
+        collectionMemberSummary(_app.state.collections().projectsInCollection(shown.id)));
+    setTooltip(collection ? shown.name + u" · "_s + _app.l10n().collectionViewOnly()
+                          : _app.l10n().switchProject());
+}
+
+QString collectionMemberSummary(const QList<Project>& members) {
+    QStringList names;
+    for (const Project& member : members) {
+        if (!member.name.isEmpty()) {
+            names.append(member.name);
+        }
+    }
+    if (names.size() <= 3) {
+        return names.join(u", ");
+    }
+    return names.first(2).join(u", ") + u" +"_s + QString::number(names.size() - 2);
+}
+
+} // namespace orvel

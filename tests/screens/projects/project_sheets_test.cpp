@@ -1,0 +1,222 @@
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "screens/projects/collection_sheet.h"
+#include "screens/projects/project_groups.h"
+#include "screens/projects/project_name_sheets.h"
+#include "screens/projects/project_selector_sheet.h"
+#include "screens/projects/project_stages_sheet.h"
+#include "support/app/test_app.h"
+#include "support/records/builders.h"
+#include "support/ui/test_window.h"
+#include "views/projects/project_indicator_button.h"
+#include "views/projects/starter_copy_sheet.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::TestApp;
+
+Project named(const QString& name, ProjectType type = ProjectType::ancient) {
+    return {
+        .id = u"id-"_s + name, .name = name, .projectType = type, .createdAt = test::recordTime()};
+}
+
+QStringList namesOf(const QList<Project>& projects) {
+    QStringList names;
+    std::ranges::transform(projects, std::back_inserter(names), &Project::name);
+    return names;
+}
+
+TEST(ProjectGroups, PutTheActiveAndTheLatestFirst) {
+    QList<Project> all{named(u"old"_s),
+                       named(u"active"_s),
+                       named(u"new"_s),
+                       named(u"gone"_s),
+                       named(u"just gone"_s, ProjectType::resource),
+                       named(u"shared"_s, ProjectType::resource)};
+    all[2].updatedAt = test::at("2026-01-01T00:00:00Z");
+    all[3].deletedAt = test::at("2026-01-01T00:00:00Z");
+    all[4].deletedAt = test::at("2026-02-01T00:00:00Z");
+    const ProjectGroups groups = groupProjects(all, u"id-active"_s);
+    EXPECT_EQ(namesOf(groups.live), (QStringList{u"active"_s, u"new"_s, u"old"_s}));
+    EXPECT_EQ(namesOf(groups.resources), QStringList{u"shared"_s});
+    EXPECT_EQ(namesOf(groups.deleted), (QStringList{u"just gone"_s, u"gone"_s}));
+}
+
+TEST(ProjectSelector, KeepsTheOnlyProjectAndRenamesIt) {
+    TestApp app;
+    app.state().projects().putProject(named(u"Shared"_s, ProjectType::resource));
+    showProjectSelectorSheet(app.context());
+    app->rightClick(u"project-1"_s);
+    EXPECT_TRUE(app->shows(u"Can't remove the only project. Add another first."_s));
+    EXPECT_FALSE(app->find(u"Remove"_s).isEnabled());
+
+    app->click(u"Edit"_s);
+    app->fill(app->find(u"Project name"_s), u" "_s);
+    EXPECT_FALSE(app->find(u"Save"_s).isEnabled());
+    app->type(u"Luke "_s);
+    app->press(Qt::Key_Return);
+    EXPECT_EQ(app.state().projects().activeProject()->name, u"Luke"_s);
+    EXPECT_TRUE(app->shows(u"Luke"_s));
+}
+
+TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
+    TestApp app;
+    for (const QString& name : {u"A"_s, u"B"_s, u"C"_s}) {
+        app.state().projects().putProject(named(name));
+    }
+    app.state().projects().softDeleteProject(u"id-C"_s);
+    app.state().collections().createCollection(
+        {.id = u"c"_s, .name = u"All"_s, .projectIds = {u"id-A"_s, u"id-B"_s, u"id-C"_s, u"x"_s}});
+    showProjectSelectorSheet(app.context());
+    app->click(u"3 projects"_s);
+    EXPECT_TRUE(app->shows(u"All · View only"_s));
+    EXPECT_TRUE(app->shows(u"A, B"_s));
+
+    auto chosen = showProjectSelectorSheet(app.context());
+    app->click(u"id-B"_s);
+    EXPECT_EQ(test::await(std::move(chosen)), u"id-B"_s);
+    EXPECT_FALSE(app.state().collections().isViewingCollection());
+    EXPECT_EQ(app->find<ProjectIndicatorButton>().toolTip(), u"B"_s);
+}
+
+TEST(ProjectIndicator, ShortensALongListOfMembers) {
+    QList<Project> members{named(u"A"_s), named({}), named(u"B"_s), named(u"C"_s)};
+    EXPECT_EQ(collectionMemberSummary(members), u"A, B, C"_s);
+    members.append(named(u"D"_s));
+    EXPECT_EQ(collectionMemberSummary(members), u"A, B +2"_s);
+}
+
+TEST(CreateProject, StampsOnlyAStageListThatWasChosen) {
+    TestApp app;
+    const auto createAfter = [&app](const QStringList& modes) {
+        auto created = showCreateProjectSheet(app.context());
+        app->type(u" Luke "_s);
+        EXPECT_FALSE(app->find(u"Create Project"_s).isEnabled());
+        app->click(localizedLabel(ProjectType::health, app.l10n()));
+        app->click(u"create-stages-row"_s);
+        for (const QString& mode : modes) {
+            app->click(u"stages-mode-"_s + mode);
+        }
+        app->goBack();
+        app->click(u"Create Project"_s);
+        return test::await(std::move(created)).value();
+    };
+    EXPECT_EQ(createAfter({u"numbered"_s, u"none"_s}).stages, ProjectStageList{});
+
+    const Project staged = createAfter({u"numbered"_s});
+    EXPECT_EQ(staged.name, u"Luke"_s);
+    EXPECT_EQ(staged.stages.effectiveCount(), 6);
+    EXPECT_EQ(staged.stages.updatedAt, staged.createdAt.toUtc());
+    EXPECT_EQ(app.state().projects().activeProjectId(), staged.id);
+    EXPECT_TRUE(app.state().projects().isCoordinator());
+}
+
+TEST(ProjectStages, StartAModeWithTheRightCount) {
+    using enum StageListMode;
+    const ProjectStageList offAtTwo{.count = 2, .updatedAt = test::recordTime()};
+    const std::tuple<ProjectStageList, StageListMode, int, int> cases[] = {
+        {{}, numbered, 1, 6},
+        {{}, custom, 8, 8},
+        {{}, custom, 12, 9},
+        {offAtTwo, numbered, 1, 2},
+        {offAtTwo, numbered, 4, 4},
+        {offAtTwo, community, 7, 6},
+        {{.mode = numbered, .count = 3}, none, 5, 3}};
+    for (const auto& [stages, mode, minimum, count] : cases) {
+        EXPECT_EQ(withStageMode(stages, mode, minimum).count, count);
+    }
+}
+
+TEST(ProjectStages, KeepCustomNamesThroughOtherModesAndOnClosing) {
+    test::TestWindow window;
+    ProjectStageList saved{.mode = StageListMode::custom, .count = 2};
+    showProjectStagesSheet(window.ui(),
+                           {.stages = saved, .save = [&](const ProjectStageList& list) {
+                                saved = list;
+                                return StageListUpdate{};
+                            }});
+    window.fill(window.find(u"stage-name-0"_s), u" Draft "_s);
+    window.click(u"Numbered"_s);
+    window.click(u"More"_s);
+    window.click(u"Custom"_s);
+    window.fill(window.find(u"stage-name-2"_s), u"Check"_s);
+    window.goBack();
+    EXPECT_EQ(saved.names, (QStringList{u"Draft"_s, {}, u"Check"_s}));
+}
+
+TEST(ProjectStages, UndoARefusedNameAndChangeNothingForOthers) {
+    test::TestWindow window;
+    int saves = 0;
+    ProjectStagesOptions options{
+        .stages = {.mode = StageListMode::custom, .count = 1, .names = {u"Draft"_s}},
+        .save = [&saves](const ProjectStageList&) {
+            ++saves;
+            return StageListUpdate{.denied = true};
+        }};
+    showProjectStagesSheet(window.ui(), options);
+    window.fill(window.find(u"stage-name-0"_s), u"Other"_s);
+    window.press(Qt::Key_Return);
+    EXPECT_TRUE(window.shows(u"Draft"_s));
+    EXPECT_TRUE(window.snackBarText().isEmpty());
+    window.goBack();
+
+    options.editable = false;
+    showProjectStagesSheet(window.ui(), options);
+    window.click(u"Numbered"_s);
+    EXPECT_FALSE(window.find(u"More"_s).isEnabled());
+    EXPECT_EQ(saves, 1);
+}
+
+TEST(CollectionSheet, NeedsTwoOfOneTypeAndWarnsOfATwin) {
+    TestApp app({.install = test::Install::withIdentity});
+    for (const Project& project :
+         {named(u"Hill"_s), named(u"River"_s), named(u"Water"_s, ProjectType::health),
+          named(u"Shared"_s, ProjectType::resource)}) {
+        app.state().projects().putProject(project);
+    }
+    CollectionStore& collections = app.state().collections();
+    showCollectionSheet(app.context());
+    app->type(u"All"_s);
+    EXPECT_FALSE(app->shows(u"Shared"_s));
+    app->click(u"River"_s);
+    EXPECT_TRUE(app->shows(u"Different type — can't mix"_s));
+    app->click(u"Water"_s);
+    EXPECT_TRUE(app->shows(u"Choose at least 2 projects"_s));
+    app->click(u"Hill"_s);
+    app->click(u"Create collection"_s);
+    const Collection first = collections.collections().value(0);
+    EXPECT_EQ(first.projectIds, (QStringList{u"id-River"_s, u"id-Hill"_s}));
+    EXPECT_EQ(first.projectType, ProjectType::ancient);
+
+    showCollectionSheet(app.context(), first);
+    app->click(u"Save"_s);
+    EXPECT_FALSE(app->shows(u"Same projects"_s));
+
+    showCollectionSheet(app.context());
+    app->type(u"Twin"_s);
+    app->click(u"Hill"_s);
+    app->click(u"River"_s);
+    app->click(u"Create collection"_s);
+    app->click(u"Cancel"_s);
+    EXPECT_EQ(collections.collections().size(), 1);
+    app->click(u"Create collection"_s);
+    app->click(u"Create anyway"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return collections.collections().size() == 2; }));
+}
+
+TEST(StarterCopySheet, GivesTheChoiceOrNone) {
+    test::TestWindow window;
+    auto answer = showStarterExistingCopySheet(window.ui(), u"Luke"_s);
+    window.click(u"Update this copy"_s);
+    EXPECT_EQ(test::await(std::move(answer)), StarterExistingCopyChoice::update);
+
+    auto dismissed = showStarterExistingCopySheet(window.ui(), u"Luke"_s);
+    window.goBack();
+    EXPECT_EQ(test::await(std::move(dismissed)), std::nullopt);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,92 @@
+#include "providers/identities/identity_store.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "screenshots/scene.h"
+#include "support/records/builders.h"
+#include "views/context/navigator.h"
+#include "views/coverage/passage_coverage_view.h"
+
+namespace orvel::test {
+namespace {
+
+void addProject(TestApp& app, const QString& name, ProjectType type, int colorIndex,
+                std::optional<BundleType> bundleType = {}) {
+    app.state().projects().putProject(
+        {.id = name,
+         .name = name,
+         .colorIndex = colorIndex,
+         .projectType = type,
+         .creatorFingerprint = app.state().identities().localFingerprint(),
+         .bundleType = bundleType});
+}
+
+const Scene sheets("projects-sheets", [](TestApp& app, const Shoot& shoot) {
+    const AppLocalizations& l10n = app.l10n();
+    addProject(app, u"Hill team"_s, ProjectType::ancient, 2);
+    addProject(app, u"River team"_s, ProjectType::ancient, 4, BundleType::sync);
+    addProject(app, u"Clean water"_s, ProjectType::health, 6);
+    addProject(app, u"Published Luke"_s, ProjectType::resource, 8);
+    addProject(app, u"Old trial"_s, ProjectType::media, 10);
+    app.state().projects().softDeleteProject(u"Old trial"_s);
+    app.state().collections().createCollection({.id = u"all"_s,
+                                                .name = u"All teams"_s,
+                                                .projectIds = {u"Hill team"_s, u"River team"_s},
+                                                .projectType = ProjectType::ancient});
+    app.state().collections().enterCollectionView(u"all"_s);
+    app.context().navigator.showProjectSelectorSheet();
+    shoot(u"projects-selector"_s);
+
+    app->click(l10n.deletePermanentlyTooltip());
+    shoot(u"projects-delete"_s);
+    app->goBack();
+    app->rightClick(u"collection-all"_s);
+    app->click(l10n.editAction());
+    shoot(u"projects-collection"_s);
+    app->goBack();
+
+    app->click(l10n.newProject());
+    app->click(localizedLabel(ProjectType::literacy, l10n));
+    shoot(u"projects-create"_s);
+    app->click(u"create-stages-row"_s);
+    app->click(l10n.stageModeCommunity());
+    shoot(u"projects-stages-community"_s);
+    app->click(l10n.stageModeCustom());
+    app->fill(app->find(u"stage-name-0"_s), u"First draft"_s);
+    shoot(u"projects-stages-custom"_s);
+});
+
+const Scene coverage("projects-coverage", [](TestApp& app, const Shoot& shoot) {
+    Project project = *app.state().projects().activeProject();
+    project.stages = {.mode = StageListMode::community, .count = communityStageCount};
+    app.state().projects().updateProject(project);
+
+    const std::tuple<QString, int, int> sections[] = {{u"The Word became flesh"_s, 1, 18},
+                                                      {u"The testimony of John"_s, 19, 28},
+                                                      {u"The Lamb of God"_s, 29, 34},
+                                                      {u"The first disciples"_s, 35, 42},
+                                                      {u"Philip and Nathanael"_s, 43, 51}};
+    QList<Pericope> passages;
+    for (const auto& [title, first, last] : sections) {
+        passages.append({.id = title,
+                         .book = u"John"_s,
+                         .reference = u"1:%1–%2"_s.arg(first).arg(last),
+                         .title = title,
+                         .indexReference = u"%1-%2"_s.arg(43001000 + first).arg(43001000 + last)});
+    }
+    for (const int index : {0, 1, 2, 3}) {
+        TranslationRecording take = makeTake(u"rec_%1"_s.arg(index), passages[index].id);
+        take.indexReference = index == 3 ? u"43001035-43001038"_s : passages[index].indexReference;
+        take.status = static_cast<RecordingStatus>(2 - index % 3);
+        take.stage = 5 - index;
+        app.addTake(take);
+    }
+    app.show(new PassageCoverageView(app.context(), [](const Pericope&) {}))
+        .setPassages(passages, {project.id});
+    app->click(app.l10n().coverageNotYet());
+    shoot(u"coverage-status"_s);
+    app->click(app.l10n().coverageLensStage());
+    shoot(u"coverage-stage"_s);
+});
+
+} // namespace
+} // namespace orvel::test
