@@ -117,6 +117,13 @@ bool KitWindow::filterForChild(QWidget& child, const QEvent& event) {
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         window()->setAttribute(Qt::WA_KeyboardFocusChange);
     }
+    // Whatever scrolls would take Alt+Left for a plain arrow key.
+    if (key == Qt::Key_Left && isBackKey(static_cast<const QKeyEvent&>(event))) {
+        if (!static_cast<const QKeyEvent&>(event).isAutoRepeat()) {
+            _layers->goBack();
+        }
+        return true;
+    }
     return false;
 }
 
