@@ -59,6 +59,10 @@ QCoro::Task<FfmpegResult> finishEncoder(std::unique_ptr<ChildProcess> encoder) {
 
 /// How much of the captured sound reached the file of an encoder that failed.
 QCoro::Task<microseconds> survivingDuration(Ffmpeg ffmpeg, QString path, microseconds captured) {
+    // A segment without a file would make every later merge of the take fail.
+    if (QFileInfo(path).size() == 0) {
+        co_return 0us;
+    }
     try {
         const auto file = co_await probeAudio(ffmpeg, path);
         co_return file ? std::min(captured, file->duration - AudioCapture::encoderLeadIn) : 0us;
