@@ -19,6 +19,11 @@ void DesktopQuitBarrier::release() {
     }
 }
 
+void DesktopQuitBarrier::abandon() {
+    _exitRequested = false;
+    release();
+}
+
 void DesktopQuitBarrier::checkQuit() {
     if (_exitRequested && _holds == 0) {
         _exitRequested = false;

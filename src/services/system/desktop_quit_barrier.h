@@ -16,6 +16,8 @@ public:
     void arm();
     /// Does nothing when no hold is open.
     void release();
+    /// Gives a hold up and calls the end off, for work that would be lost with the application.
+    void abandon();
 
 signals:
     /// The last hold is gone: end the application with code 0 and ask nobody. Once per request.
