@@ -1,0 +1,71 @@
+#pragma once
+
+#include "services/recording/pending_take_recovery_service.h"
+#include "utils/turn_queue.h"
+
+#include <QTimer>
+
+namespace orvel {
+
+class OrvelAppState;
+class RecorderSession;
+
+/// Keeps the pending take marker true to a session with unsaved work, so that a crash loses
+/// nothing. It never writes over the marker of another session, and it leaves its own in place
+/// unless told to clear it.
+class OpenSessionMarker final : public QObject {
+    Q_OBJECT
+
+public:
+    OpenSessionMarker(const RecorderSession& session, const RecordingServices& services,
+                      const OrvelAppState& state);
+
+    /// The session as it is now; none when it could not be filed under a passage.
+    [[nodiscard]] std::optional<PendingTake> openSessionTake() const;
+    /// The session that the marker names, whoever wrote it.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> markedSessionDirectory() const;
+
+    /// While a marker or a flag is being dragged, writes wait for the end of the drag.
+    void setDragging(bool dragging);
+    /// Writes at once. Whether the marker now holds the session.
+    [[nodiscard]] QCoro::Task<bool> persistNow(QList<double> waveform = {});
+
+    /// No write starts from now on. Ends when a running one has.
+    [[nodiscard]] QCoro::Task<> close();
+    void reopen();
+    /// After `close`: what deletes the marker if it is this session's. It may outlive this object.
+    [[nodiscard]] std::function<QCoro::Task<>()> clearing() const;
+
+private:
+    /// What a write is needed for. A recording that only grows needs none: recovery measures it.
+    struct Fingerprint {
+        std::optional<QString> recordingFilePath;
+        QList<AudioSegment> segments;
+        QList<TranslationVerseMarker> verseMarkers;
+        TermAnnotations terms;
+
+        bool operator==(const Fingerprint&) const = default;
+    };
+
+    [[nodiscard]] Fingerprint fingerprint() const;
+    void scheduleIfNeeded();
+    [[nodiscard]] QCoro::Task<> writeIfChanged();
+    [[nodiscard]] QCoro::Task<bool> write(QList<double> waveform);
+    [[nodiscard]] QList<AudioSegment> segmentsForRecovery() const;
+
+    const RecorderSession& _session;
+    const OrvelAppState& _state;
+    const Clock& _clock;
+    /// None on a system without a folder for the application, where nothing can be recorded.
+    std::optional<PendingTakeRecoveryService> _recovery;
+    /// Joins the changes of one turn of the event loop.
+    QTimer _writeTimer;
+    TurnQueue _writes;
+    std::optional<Fingerprint> _fingerprint;
+    bool _dragging = false;
+    bool _closed = false;
+    bool _written = false;
+    bool _namesAnotherSession = false;
+};
+
+} // namespace orvel

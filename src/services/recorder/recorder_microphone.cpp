@@ -1,0 +1,100 @@
+#include "services/recorder/recorder_microphone.h"
+
+#include "services/recorder/recorder_session.h"
+#include "utils/async.h"
+
+namespace orvel {
+
+RecorderMicrophone::RecorderMicrophone(RecorderSession& session) : _session(session) {
+    connect(&session.editor(), &AudioEditorService::errorOccurred, this,
+            [this](const EditorError& error) {
+                if (error.kind == EditorError::Kind::recordingInterrupted) {
+                    launch(stop());
+                }
+            });
+}
+
+bool RecorderMicrophone::canRecord() const {
+    const EditorState state = _session.editor().state();
+    return _session.isIdle() && !_session.isCapturing() && !state.isPlaying &&
+           !state.isPreparingPreview;
+}
+
+QCoro::Task<> RecorderMicrophone::contextualRecord() {
+    const auto turn = co_await guarded(this, _turns.next());
+    if (!canRecord()) {
+        co_return;
+    }
+    const TakeTimeline& timeline = _session.timeline();
+    if (_session.hasAudio() && timeline.selection) {
+        co_await startReplaceRecording(*timeline.selection);
+    } else if (_session.hasAudio() && timeline.cursor) {
+        co_await startInsertRecording(*timeline.cursor);
+    } else {
+        co_await recordAtEnd();
+    }
+}
+
+QCoro::Task<> RecorderMicrophone::stop() {
+    const auto turn = co_await guarded(this, _turns.next());
+    if (_session.timeline().insert) {
+        co_await stopInsertRecording();
+    } else {
+        co_await guarded(this, _session.editor().pauseRecording());
+    }
+}
+
+QCoro::Task<> RecorderMicrophone::recordAtEnd() {
+    try {
+        co_await guarded(this, _session.editor().startRecording());
+    } catch (const std::exception& error) {
+        emit _session.noticed(
+            {RecorderNotice::Kind::recordingFailed, QString::fromUtf8(error.what())});
+    }
+}
+
+QCoro::Task<bool> RecorderMicrophone::startInsertRecording(std::chrono::microseconds position) {
+    _session.dropChipSelection();
+    _session.changeTimeline([&](TakeTimeline& timeline) { timeline.insert = {position}; });
+    const bool started =
+        co_await guarded(this, _session.editor().startInsertRecordingAtPosition(position));
+    if (!started) {
+        _session.changeTimeline([](TakeTimeline& timeline) { timeline.insert.reset(); });
+    }
+    co_return started;
+}
+
+QCoro::Task<> RecorderMicrophone::startReplaceRecording(TimeRange selected) {
+    AudioEditorService& editor = _session.editor();
+    BeforeReplace before{editor.segments(), _session.timeline()};
+    const auto totalBefore = editor.totalDuration();
+
+    // The old audio goes only once the microphone is known to work.
+    const auto toRemove = EditList(before.segments).cut(selected);
+    if (!co_await startInsertRecording(toRemove.value_or(selected).start)) {
+        co_return;
+    }
+    _beforeReplace = std::move(before);
+    const auto removed = editor.cutSelection(selected.start, selected.end);
+    _session.changeTimeline(
+        [&](TakeTimeline& timeline) { timeline.beginReplace(selected, removed, totalBefore); });
+}
+
+QCoro::Task<> RecorderMicrophone::stopInsertRecording() {
+    AudioEditorService& editor = _session.editor();
+    co_await guarded(this, editor.stopInsertRecordingAtPosition());
+    const auto length = editor.lastInsertDuration();
+    const auto before = std::exchange(_beforeReplace, std::nullopt);
+    if (before && !length) {
+        // Nothing came to take the place of the range, so it comes back.
+        co_await guarded(this, editor.restoreSession(before->segments, editor.sessionDirectory()));
+        _session.changeTimeline([&](TakeTimeline& timeline) { timeline = before->timeline; });
+    } else {
+        _session.changeTimeline([&](TakeTimeline& timeline) {
+            timeline.commitInsertSession(length.value_or(std::chrono::microseconds::zero()));
+        });
+    }
+    _session.dropChipSelection();
+}
+
+} // namespace orvel

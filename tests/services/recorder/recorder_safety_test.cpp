@@ -1,0 +1,210 @@
+#include "recorder_fixture.h"
+#include "services/recording/audio_probe.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+namespace orvel {
+namespace {
+
+const ReferenceTest nothingIsReferenced = [](const QString&) { return false; };
+
+TEST_F(Recorder, ARecordingThatIsCutOffIsRecoveredWithItsMarkers) {
+    open();
+    startRecording();
+    speak(300, 1s);
+    tapVerse(2);
+    speak(600, 1s);
+    ASSERT_TRUE(test::waitUntil([this] {
+        QFile marker(markerPath());
+        return marker.open(QIODevice::ReadOnly) && marker.readAll().contains("verseStart");
+    }));
+    const QString file = *session().editor().recordingFilePath();
+    recorder.reset();
+    EXPECT_FALSE(rig.isScreenKeptAwake());
+    // The encoder outlives the recorder by the time it takes to finish its file.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto audio = test::await(probeAudio(rig.recording().ffmpeg, file));
+        return audio && audio->duration >= 2s;
+    }));
+
+    const auto pending = test::await(recovery().loadRecoverable(nothingIsReferenced));
+    ASSERT_TRUE(pending);
+    const auto recovered = test::await(recovery().recover(*pending));
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(pitchesOf(recovered->path), QList({300, 600}));
+    EXPECT_EQ(versesOf(recovered->verseMarkers), QList<VerseAt>({{2, 1000}}));
+}
+
+TEST_F(Recorder, NeverTouchesTheMarkerOfAnotherSession) {
+    open();
+    record(300, 1s);
+    ASSERT_TRUE(waitForMarker());
+    const QString earlier = folder();
+
+    open();
+    record(600, 1s);
+    send();
+    EXPECT_EQ(host.sent.size(), 1);
+    EXPECT_EQ(markedFolder(), earlier);
+}
+
+TEST_F(Recorder, ClearsItsMarkerEvenWhenStoringTheTakeRemovesIt) {
+    open();
+    record(300, 1s);
+    ASSERT_TRUE(waitForMarker());
+    host.afterStoring = [this] { recorder.reset(); };
+    launch(recorder->delivery().send());
+    EXPECT_TRUE(test::waitUntil([this] { return !QFile::exists(markerPath()); }));
+    EXPECT_EQ(host.sent.size(), 1);
+}
+
+TEST_F(Recorder, StaysOpenAndProtectedWhenTheTakeCannotBeStored) {
+    open();
+    record(300, 1s);
+    host.failsToStore = true;
+    send();
+    EXPECT_EQ(notices, QList{Notice::saveFailed});
+
+    QFile::remove(markerPath());
+    record(600, 1s);
+    EXPECT_TRUE(waitForMarker());
+    host.failsToStore = false;
+    send();
+    ASSERT_EQ(host.sent.size(), 1);
+    EXPECT_EQ(pitchesOf(host.sent[0].path), QList({300, 600}));
+}
+
+TEST_F(Recorder, WhatFailsIsReportedAndLeavesTheTakeAsItWas) {
+    open(storedTake());
+    const auto markers = timeline().verseMarkers;
+    const auto expectIntact = [&](Notice notice) {
+        EXPECT_TRUE(test::waitUntil([&] { return !session().isCapturing(); }));
+        EXPECT_TRUE(std::exchange(notices, {}).contains(notice));
+        EXPECT_EQ(timeline().verseMarkers, markers);
+        EXPECT_FALSE(session().isDirty());
+    };
+
+    rig.devices().refuseMicrophone(MicrophoneException::Reason::noDevice);
+    startRecording();
+    expectIntact(Notice::recordingFailed);
+    recorder->gestures().hold(3s);
+    startRecording();
+    expectIntact(Notice::recordingFailed);
+
+    rig.devices().refuseMicrophone(std::nullopt);
+    ffmpegRuns(test::brokenInstallation);
+    test::await(recorder->clipboard().cutSelection());
+    expectIntact(Notice::saveFailed);
+    startRecording();
+    expectIntact(Notice::recordingFailed);
+    EXPECT_EQ(timeline().selection, (TimeRange{2s, 4s}));
+}
+
+TEST_F(Recorder, KeepsWhatWasCapturedWhenTheMicrophoneDies) {
+    open(storedTake());
+    recorder->gestures().tap(1s);
+    startRecording();
+    speak(1200, 1s);
+    rig.devices().microphone()->fail();
+    ASSERT_TRUE(test::waitUntil([this] { return !session().isCapturing(); }));
+    EXPECT_EQ(notices, QList{Notice::recordingFailed});
+    EXPECT_EQ(versesOf(timeline().verseMarkers), QList<VerseAt>({{1, 0}, {2, 3000}, {3, 5000}}));
+}
+
+TEST_F(Recorder, LevelsOfACaptureThatGaveNothingDoNotDelayLaterMarkers) {
+    open();
+    ffmpegRuns("cat >/dev/null; exit 1");
+    record(300, 1s);
+    ASSERT_FALSE(session().hasAudio());
+
+    ffmpegRuns({});
+    startRecording();
+    speak(300, 500ms);
+    tapVerse(1);
+    EXPECT_EQ(versesOf(timeline().verseMarkers), QList<VerseAt>({{1, 500}}));
+}
+
+TEST_F(Recorder, ClosesWhenTheTakeToEditCannotBeLoaded) {
+    auto options = storedTake();
+    QFile::remove(*options.filePath);
+    open(options);
+    EXPECT_EQ(notices, QList{Notice::startFailed});
+    EXPECT_EQ(host.cancelled, 1);
+    EXPECT_FALSE(recorder->microphone().canRecord());
+}
+
+TEST_F(Recorder, ADiscardCanBeUndoneWithWhatWasBeingInserted) {
+    auto options = storedTake();
+    open(options);
+    recorder->gestures().tap(1s);
+    startRecording();
+    speak(1200, 1s);
+    ASSERT_TRUE(waitForMarker());
+    test::await(recorder->discardOpenSession());
+    EXPECT_EQ(host.cancelled, 1);
+    EXPECT_FALSE(markedFolder());
+
+    ASSERT_TRUE(host.discarded);
+    options.pendingTake = host.discarded;
+    open(options);
+    EXPECT_TRUE(waitForMarker());
+    send();
+    ASSERT_EQ(host.sent.size(), 1);
+    EXPECT_TRUE(host.sent[0].audioChanged);
+    EXPECT_EQ(pitchesOf(host.sent[0].path), QList({300, 1200, 300, 600, 600, 900, 900}));
+}
+
+TEST_F(Recorder, ASessionWithNothingToSaveLeavesNoFolder) {
+    open(storedTake());
+    EXPECT_TRUE(recorder->requestDesktopExit());
+    test::await(recorder->discardOpenSession());
+    EXPECT_FALSE(host.discarded);
+    EXPECT_FALSE(QDir(folder()).exists());
+
+    open();
+    const QString empty = folder();
+    send();
+    EXPECT_EQ(host.cancelled, 1);
+    EXPECT_TRUE(host.sent.isEmpty());
+    EXPECT_FALSE(QDir(empty).exists());
+}
+
+TEST_F(Recorder, SavesARunningRecordingBeforeTheApplicationEnds) {
+    QSignalSpy exits(&barrier, &DesktopQuitBarrier::exitRequired);
+    open();
+    startRecording();
+    speak(300, 1s);
+    host.afterStoring = [this] { recorder.release()->deleteLater(); };
+    EXPECT_FALSE(recorder->requestDesktopExit());
+    EXPECT_FALSE(recorder->requestDesktopExit());
+    ASSERT_TRUE(test::waitUntil([&] { return exits.size() == 1; }));
+    EXPECT_EQ(host.sent.size(), 1);
+}
+
+TEST_F(Recorder, EndsAfterAFailedAutosaveOnlyOnceTheMarkerHoldsTheTake) {
+    QSignalSpy exits(&barrier, &DesktopQuitBarrier::exitRequired);
+    // Nothing can be written where a folder is in the way.
+    const QString obstacle = markerPath() + ".tmp"_L1;
+    QDir().mkpath(obstacle);
+    open();
+    record(300, 1s);
+    ffmpegRuns(test::brokenInstallation);
+
+    EXPECT_FALSE(recorder->requestDesktopExit());
+    ASSERT_TRUE(test::waitUntil([this] { return notices.contains(Notice::saveFailed); }));
+    test::drainEvents();
+    EXPECT_TRUE(exits.isEmpty());
+
+    QDir().rmdir(obstacle);
+    EXPECT_FALSE(recorder->requestDesktopExit());
+    ASSERT_TRUE(test::waitUntil([&] { return exits.size() == 1; }));
+    recorder.reset();
+    ffmpegRuns({});
+    const auto pending = test::await(recovery().loadRecoverable(nothingIsReferenced));
+    ASSERT_TRUE(pending);
+    EXPECT_FALSE(pending->waveform.isEmpty());
+}
+
+} // namespace
+} // namespace orvel
