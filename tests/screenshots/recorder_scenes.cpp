@@ -1,0 +1,78 @@
+#include "screenshots/scene.h"
+#include "support/recorder/recorder_host.h"
+#include "views/recorder/pending_take_recovery_sheet.h"
+#include "views/recorder/recording_panel.h"
+#include "views/waveform/waveform_timeline.h"
+
+#include <cmath>
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Rises and falls as syllables do.
+void say(TestApp& app, std::chrono::milliseconds length) {
+    for (int i = 0; i < length / 50ms; ++i) {
+        const double loudness = std::abs(std::sin(i * 0.6)) * std::abs(std::cos(i * 0.11));
+        app.audio.microphone()->speak(tone(220, 50ms, -42 + 34 * loudness));
+    }
+}
+
+QPoint onWaveform(const WaveformTimeline& timeline, std::chrono::milliseconds position) {
+    return {qRound(timeline.xOf(position)), timeline.height() / 2};
+}
+
+const Scene recorder("recorder", [](TestApp& app, const Shoot& shoot) {
+    const AppLocalizations& l10n = app.l10n();
+    ScriptedRecorderHost host;
+    RecorderOptions options = threeVerseOptions();
+    options.indexReference = u"43003001-43003009"_s;
+    auto& panel = app.show(new RecordingPanel(app.context(), options, host.callbacks()));
+    shoot(u"recorder-empty"_s);
+
+    app->click(l10n.newRecording());
+    std::ignore = app->find(l10n.pauseTooltip());
+    for (const int verse : {1, 2, 3}) {
+        app->click(QString::number(verse));
+        say(app, 2300ms);
+    }
+    shoot(u"recorder-recording"_s);
+    app->click(l10n.pauseTooltip());
+    std::ignore = app->find(l10n.playTooltip());
+    auto& timeline = app->find<WaveformTimeline>();
+    std::ignore = waitUntil([&] { return !timeline.state().refining; });
+
+    app->click(timeline, onWaveform(timeline, 1s));
+    app->rightClick(u"neema"_s);
+    app->click(u"neema 1"_s);
+    shoot(u"recorder-term"_s);
+    app->longPress(timeline, onWaveform(timeline, 3s));
+    shoot(u"recorder-selection"_s);
+
+    app->click(l10n.playTooltip());
+    std::ignore = app->find(l10n.pauseTooltip());
+    app.audio.player()->advanceTo(3200ms);
+    shoot(u"recorder-playing"_s);
+    app->click(l10n.pauseTooltip());
+
+    app->click(timeline, onWaveform(timeline, 3s));
+    app->click(l10n.continueRecording());
+    std::ignore = waitUntil([&] { return timeline.state().recording; });
+    say(app, 1500ms);
+    app->rightClick(u"4"_s);
+    shoot(u"recorder-inserting"_s);
+
+    app->goBack();
+    shoot(u"recorder-back"_s);
+    app->click(l10n.discardButton());
+    std::ignore = waitUntil([&] { return host.cancelled > 0; });
+    delete &panel;
+    auto choice = showPendingTakeRecoverySheet(app.context().ui);
+    shoot(u"recorder-recovery"_s);
+    app->goBack();
+    await(std::move(choice));
+});
+
+} // namespace
+} // namespace orvel::test

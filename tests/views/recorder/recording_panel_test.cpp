@@ -1,0 +1,204 @@
+#include "services/recording/recording_services.h"
+#include "support/app/test_app.h"
+#include "support/audio/virtual_sound.h"
+#include "support/recorder/recorder_host.h"
+#include "utils/async.h"
+#include "views/kit/overlays/snack_bar.h"
+#include "views/recorder/pending_take_recovery_sheet.h"
+#include "views/recorder/recording_panel.h"
+#include "views/waveform/waveform_timeline.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Panel : public testing::Test {
+protected:
+    explicit Panel(test::TestAppOptions options = {}) : app(std::move(options)) {}
+
+    RecordingPanel& open(RecorderOptions options = test::threeVerseOptions()) {
+        return app.show(new RecordingPanel(app.context(), std::move(options), host.callbacks()));
+    }
+
+    void clickOnceEnabled(const QString& name) {
+        ASSERT_TRUE(test::waitUntil([&] { return app->find(name).isEnabled(); }));
+        app->click(name);
+    }
+
+    void startRecording() {
+        app->click(l10n.newRecording());
+        ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
+    }
+
+    void recordASecond() {
+        startRecording();
+        app.audio.microphone()->speak(test::tone(300, 1s));
+        app->click(l10n.pauseTooltip());
+        ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+    }
+
+    QPoint onWaveform(std::chrono::microseconds position) {
+        const auto& timeline = app->find<WaveformTimeline>();
+        return {qRound(timeline.xOf(position)), timeline.height() / 2};
+    }
+
+    test::ScriptedRecorderHost host;
+    test::TestApp app;
+    const AppLocalizations& l10n = app.l10n();
+};
+
+class PanelWithSound : public Panel {
+protected:
+    PanelWithSound() : Panel({.realSound = true}) {}
+};
+
+TEST_F(PanelWithSound, RecordsThreeVersesAndMovesTheSecondToTheEnd) {
+    open();
+    startRecording();
+    for (const int verse : {1, 2, 3}) {
+        const QString path = test::writeAudioFile(app.profile.outsidePath(u"tone.wav"_s),
+                                                  test::tone(300 * verse, 5s));
+        app->click(QString::number(verse));
+        test::await(test::playIntoMicrophone(path));
+    }
+    app->click(l10n.pauseTooltip());
+    ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+
+    auto& timeline = app->find<WaveformTimeline>();
+    const auto marked = timeline.state().verseMarkers;
+    ASSERT_EQ(marked.size(), 3);
+    const std::chrono::milliseconds second{marked[1].positionMs};
+    app->longPress(timeline, onWaveform(second + 2s));
+    app->click(l10n.cutButton());
+    ASSERT_TRUE(test::waitUntil([&] { return timeline.state().verseMarkers.size() == 2; }));
+    app->click(l10n.goToEnd());
+    clickOnceEnabled(l10n.pasteButton());
+    clickOnceEnabled(l10n.sendTooltip());
+    ASSERT_TRUE(test::waitUntil([&] { return !host.sent.isEmpty(); }));
+
+    const SentTake& take = host.sent.first();
+    const auto sound = test::decodeAudioFile(take.path);
+    const auto pitchAround = [&sound](std::chrono::milliseconds middle) {
+        return test::pitchOf(test::part(sound, middle - 500ms, middle + 500ms));
+    };
+    ASSERT_EQ(take.verseMarkers.size(), 2);
+    EXPECT_EQ(take.verseMarkers[1].verseStart, 3);
+    EXPECT_NEAR(take.verseMarkers[1].positionMs, second.count(), 50);
+    EXPECT_NEAR(pitchAround(second - 2s), 300, 10);
+    EXPECT_NEAR(pitchAround(second + 3s), 900, 10);
+    EXPECT_NEAR(pitchAround(test::lengthOf(sound) - 2s), 600, 10);
+}
+
+TEST_F(PanelWithSound, PlaysTheSelectionThatWasDragged) {
+    auto options = test::threeVerseOptions();
+    options.filePath =
+        test::writeAudioFile(app.profile.outsidePath(u"take.m4a"_s),
+                             test::tone(300, 2s) + test::tone(600, 2s) + test::tone(900, 2s));
+    open(options);
+    ASSERT_TRUE(app->waitFor(u"0:06"_s));
+    app->drag(app->find<WaveformTimeline>(), onWaveform(3800ms), onWaveform(2200ms));
+
+    test::Listener listener;
+    app->click(l10n.playTooltip());
+    ASSERT_TRUE(test::waitUntil([&] { return listener.hasHeardSound(); }));
+    const auto heard = listener.heardUntilQuiet();
+    EXPECT_NEAR(test::pitchOf(heard), 600, 10);
+    EXPECT_TRUE(app->waitFor(l10n.playTooltip()));
+}
+
+TEST_F(Panel, SaysSoWhenThereIsNoMicrophoneOrNoFfmpeg) {
+    const AppContext& context = app.context();
+    app.audio.refuseMicrophone(MicrophoneException::Reason::noDevice);
+    open();
+    app->click(l10n.newRecording());
+    EXPECT_TRUE(app->waitFor(l10n.recordingFailed(u"No microphone was found"_s)));
+    context.ui.snackBars.clear();
+
+    app.audio.refuseMicrophone(std::nullopt);
+    recordASecond();
+    const QByteArray searchPath = qgetenv("PATH");
+    qputenv("PATH", "/nowhere");
+    app->click(l10n.continueRecording());
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText().contains("FFmpeg"_L1); }));
+    qputenv("PATH", searchPath);
+    context.ui.snackBars.clear();
+
+    app->click(l10n.sendTooltip());
+    ASSERT_TRUE(test::waitUntil([&] { return !host.sent.isEmpty(); }));
+    EXPECT_NEAR(host.sent.first().durationMs, 1000, 30);
+}
+
+TEST_F(Panel, BackAsksBeforeItDiscardsUnsavedWork) {
+    open();
+    EXPECT_TRUE(app->shows(l10n.closeButton()));
+    recordASecond();
+    EXPECT_FALSE(app->shows(l10n.closeButton()));
+    EXPECT_FALSE(app->shows(l10n.nextVerse()));
+
+    app->goBack();
+    app->click(l10n.saveButton());
+    app->press(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(host.cancelled, 0);
+    app->click(l10n.discardButton());
+    ASSERT_TRUE(test::waitUntil([&] { return host.cancelled == 1; }));
+    EXPECT_TRUE(host.discarded);
+}
+
+TEST_F(Panel, TheKeyboardRecordsAndClosingTheWindowSaves) {
+    open();
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
+    app.audio.microphone()->speak(test::tone(300, 2s));
+    EXPECT_TRUE(app->shows(u"0:02"_s));
+
+    app.requestClose();
+    ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+    EXPECT_EQ(host.sent.size(), 1);
+}
+
+TEST_F(Panel, TermChipsMarkVisitAndRemove) {
+    open();
+    recordASecond();
+    app->click(app->find<WaveformTimeline>(), onWaveform(100ms));
+    app->rightClick(u"neema"_s);
+    app->click(u"neema 1"_s);
+    app->click(l10n.removeVerseMarker(u"grace 0:00"_s));
+    EXPECT_TRUE(app->shows(u"neema"_s));
+
+    host.catalogChoice = u"light"_s;
+    app->click(l10n.moreActions());
+    const auto& shown = app->find<WaveformTimeline>().state();
+    ASSERT_EQ(shown.termCaptions, QList<TermMarkCaption>({{u"light"_s, true}}));
+}
+
+TEST_F(Panel, OffersAnUnsavedTakeUnlessItTurnsOutToBeStored) {
+    auto& panel = open();
+    recordASecond();
+    const QString marker = app.profile.supportPath(pendingTakeFileName);
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(marker); }));
+    delete &panel;
+
+    const auto offer = [this](bool isSaved) {
+        return offerPendingTakeIfNeeded(
+            app.context().ui, &app.state(), PendingTakeRecoveryService(app.context().recording),
+            [](const QString&) { return false; }, [isSaved](const auto&) { return isSaved; });
+    };
+    auto dismissed = offer(false);
+    ASSERT_TRUE(app->waitFor(l10n.pendingTakeUnsaved()));
+    app->goBack();
+    EXPECT_FALSE(test::await(std::move(dismissed)).value().choice);
+
+    auto chosen = offer(false);
+    app->click(u"pending_take_recover"_s);
+    EXPECT_EQ(test::await(std::move(chosen)).value().choice, PendingTakeRecoveryChoice::recover);
+
+    EXPECT_FALSE(test::await(offer(true)));
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+} // namespace
+} // namespace orvel
