@@ -57,7 +57,6 @@ protected:
     RecorderSession& session() { return recorder->session(); }
     const TakeTimeline& timeline() { return session().timeline(); }
     QString folder() { return session().editor().sessionDirectory(); }
-    qint64 totalMs() { return wholeMilliseconds(session().totalDuration()); }
 
     void startRecording() { test::await(recorder->microphone().contextualRecord()); }
     void speak(double hertz, std::chrono::milliseconds length) {

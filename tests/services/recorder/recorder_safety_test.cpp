@@ -112,6 +112,21 @@ TEST_F(Recorder, KeepsWhatWasCapturedWhenTheMicrophoneDies) {
     EXPECT_EQ(versesOf(timeline().verseMarkers), QList<VerseAt>({{1, 0}, {2, 3000}, {3, 5000}}));
 }
 
+TEST_F(Recorder, AFullDiskIsReportedAndCostsNoEarlierAudio) {
+    open();
+    record(300, 2s);
+    ffmpegRuns(test::diskFullAtKibibytes(0));
+    record(600, 2s);
+    send();
+    EXPECT_EQ(notices, QList({Notice::recordingFailed, Notice::saveFailed}));
+    EXPECT_EQ(markedFolder(), folder());
+
+    ffmpegRuns({});
+    send();
+    ASSERT_EQ(host.sent.size(), 1);
+    EXPECT_EQ(pitchesOf(host.sent[0].path), QList({300, 300}));
+}
+
 TEST_F(Recorder, LevelsOfACaptureThatGaveNothingDoNotDelayLaterMarkers) {
     open();
     ffmpegRuns("cat >/dev/null; exit 1");
