@@ -26,6 +26,18 @@ QList<ProjectKeyTerm> sortedProjectKeyTerms(const QList<ProjectKeyTerm>& terms) 
     return sorted;
 }
 
+bool isSameTermLabel(const QString& a, const QString& b) {
+    return trim(a).toLower() == trim(b).toLower();
+}
+
+std::optional<ProjectKeyTerm> findProjectKeyTermByLabel(const QList<ProjectKeyTerm>& terms,
+                                                        const QString& label) {
+    const auto found = std::ranges::find_if(terms, [&label](const ProjectKeyTerm& term) {
+        return isSameTermLabel(term.term.label, label);
+    });
+    return isBlank(label) || found == terms.end() ? std::nullopt : std::make_optional(*found);
+}
+
 bool keyTermFieldsMatchQuery(const QString& query, const KeyTermSearchFields& fields) {
     const QString wanted = trim(query).toLower();
     const auto matches = [&wanted](const QString& text) { return text.toLower().contains(wanted); };

@@ -7,6 +7,12 @@ namespace orvel {
 /// The live terms in list order: those still to be translated first, each group by label.
 [[nodiscard]] QList<ProjectKeyTerm> sortedProjectKeyTerms(const QList<ProjectKeyTerm>& terms);
 
+/// Whether two source labels are the same word, whatever their case and the space around them.
+[[nodiscard]] bool isSameTermLabel(const QString& a, const QString& b);
+/// The first term with this source word; none for a blank one.
+[[nodiscard]] std::optional<ProjectKeyTerm>
+findProjectKeyTermByLabel(const QList<ProjectKeyTerm>& terms, const QString& label);
+
 /// The texts of a term that a search looks at.
 struct KeyTermSearchFields {
     QString translation{};
