@@ -1,0 +1,20 @@
+#pragma once
+
+#include "models/key_terms/project_key_term.h"
+
+// What the key term views ask of the application's state.
+
+namespace orvel {
+
+class OrvelAppState;
+
+/// The active project's term, or null when it has none or only a tombstone. Valid until the next
+/// change.
+[[nodiscard]] const ProjectKeyTerm* liveKeyTerm(const OrvelAppState& state, const QString& termId);
+/// The active project's live terms, in list order.
+[[nodiscard]] QList<ProjectKeyTerm> sortedActiveKeyTerms(const OrvelAppState& state);
+[[nodiscard]] bool mayEditActiveGlossary(const OrvelAppState& state);
+/// The selected passage, when terms can be tied to it.
+[[nodiscard]] std::optional<QString> passageInViewForTerms(const OrvelAppState& state);
+
+} // namespace orvel

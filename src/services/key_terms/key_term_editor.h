@@ -1,0 +1,125 @@
+#pragma once
+
+#include "services/key_terms/key_term_editor_options.h"
+#include "services/key_terms/term_audio_playback.h"
+#include "services/key_terms/term_form.h"
+#include "services/key_terms/term_voice_recorder.h"
+#include "services/key_terms/unsaved_term_work.h"
+
+namespace orvel {
+
+class DesktopQuitBarrier;
+
+enum class TermEditorNotice {
+    sourceRequired,
+    saveFailed,
+    deleteFailed,
+    duplicate,
+    passageFromSource
+};
+
+/// Whether the term belongs to the passage in view.
+struct PassageSwitch {
+    QString indexReference{};
+    bool isOn = false;
+    /// By one of the term's sources, which cannot be switched off.
+    bool isSeeded = false;
+};
+
+/// The editing of one key term, from opening to saving, deleting or discarding. Work that the user
+/// leaves unsaved, by putting the application away or ending it, is saved or kept as a draft.
+class KeyTermEditor final : public QObject {
+    Q_OBJECT
+
+public:
+    /// Asks the user whether the unsaved changes may go.
+    using ConfirmDiscard = std::function<QCoro::Task<bool>()>;
+
+    KeyTermEditor(OrvelAppState& state, const RecordingServices& services,
+                  KeyTermEditorOptions options, ConfirmDiscard confirmDiscard);
+
+    [[nodiscard]] const TermForm& form() const { return _form; }
+    [[nodiscard]] TermAudioPlayback& playback() { return _playback; }
+    [[nodiscard]] const TermVoiceRecorder& recorder() const { return _recorder; }
+
+    [[nodiscard]] bool isNewTerm() const { return !_existing; }
+    /// The term as it is stored now, or else as it was opened. Null for a new one.
+    [[nodiscard]] const ProjectKeyTerm* shownTerm() const;
+    [[nodiscard]] bool mayEdit() const;
+    [[nodiscard]] bool isSourceSideLocked() const;
+    /// A save or a deletion is under way.
+    [[nodiscard]] bool isBusy() const { return _busy; }
+    [[nodiscard]] bool isDirty() const;
+    [[nodiscard]] bool canSave() const;
+    [[nodiscard]] bool canDelete() const;
+    /// None without a passage in view.
+    [[nodiscard]] std::optional<PassageSwitch> passageSwitch() const;
+
+    void setSourceText(const QString& text);
+    void setNoteText(RecordTarget target, const QString& text);
+    void setAppliesToPassage(bool applies);
+    void toggleRecording(RecordTarget target);
+    /// The file stays for as long as the stored term or the draft names it.
+    void clearAudio(RecordTarget target);
+
+    QCoro::Task<> save();
+    QCoro::Task<> deleteTerm();
+    /// Ends the editing, after asking when that loses something.
+    QCoro::Task<> requestClose();
+
+    /// Stops the microphone and quietly saves the term, or a draft when the term cannot be saved.
+    QCoro::Task<> flushForLifecycle();
+    /// Whether the application must wait. It then ends through `barrier`, once the work is safe.
+    [[nodiscard]] bool holdExit(DesktopQuitBarrier& barrier);
+
+signals:
+    void changed();
+    void noticed(orvel::TermEditorNotice notice);
+    /// The editing is over.
+    void finished();
+    /// Instead of `finished`: the glossary has the word already, as this term.
+    void finishedAsDuplicate(const orvel::ProjectKeyTerm& existing);
+
+private:
+    /// What stands in the way of saving.
+    struct Refusal {
+        TermEditorNotice reason;
+        std::optional<ProjectKeyTerm> duplicate{};
+    };
+
+    [[nodiscard]] const ProjectKeyTerm* baseline() const;
+    [[nodiscard]] const ProjectKeyTerm* liveTerm() const;
+    [[nodiscard]] bool isProjectActive() const;
+    [[nodiscard]] QString draftTermId() const;
+    [[nodiscard]] ProjectKeyTerm baseTerm() const;
+    [[nodiscard]] std::optional<Refusal> refusal() const;
+
+    [[nodiscard]] bool applyDraft(const ProjectKeyTermDraft& draft);
+    [[nodiscard]] QCoro::Task<bool> persist();
+    [[nodiscard]] QCoro::Task<> refuseDuplicate(ProjectKeyTerm existing);
+    [[nodiscard]] QCoro::Task<> saveOrWriteDraft(Promise<> done);
+    [[nodiscard]] QCoro::Task<> flushThenQuit(DesktopQuitBarrier* barrier);
+    void setBusy(bool busy);
+
+    OrvelAppState& _state;
+    const Clock& _clock;
+    ConfirmDiscard _confirmDiscard;
+    const std::optional<ProjectKeyTerm> _existing;
+    const QString _projectId;
+    const QString _termId;
+    /// What was last opened or saved; changes are measured against it.
+    std::optional<ProjectKeyTerm> _baseline;
+    TermForm _form;
+
+    // The player and the recorder go first, and let go of their files.
+    UnsavedTermWork _work;
+    TermAudioPlayback _playback;
+    TermVoiceRecorder _recorder;
+
+    bool _busy = false;
+    bool _closing = false;
+    bool _exitArmed = false;
+    std::optional<Promise<>> _flush;
+};
+
+} // namespace orvel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "providers/key_term_files/project_key_term_draft.h"
+#include "utils/task.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+namespace orvel {
+
+class OrvelAppState;
+
+/// The files of one open term editor: its draft and its recordings. On destruction it deletes the
+/// recordings that neither the draft nor a stored term needs; until then none is swept away.
+/// A draft that cannot be written, read or cleared is passed over in silence.
+class UnsavedTermWork final : public QObject {
+public:
+    UnsavedTermWork(OrvelAppState& state, QString projectId);
+    ~UnsavedTermWork() override;
+
+    void addRecording(const QString& path) { _scratchPaths.insert(path); }
+    [[nodiscard]] bool hasRecordings() const { return !_scratchPaths.isEmpty(); }
+
+    [[nodiscard]] bool holdsDraft() const { return _draft.has_value(); }
+    /// Reads the term's draft, and hands it to `apply`, which answers whether it took it. A draft
+    /// that arrives after `settle` is stale, and is cleared instead.
+    QCoro::Task<> restoreDraft(QString termId,
+                               std::function<bool(const ProjectKeyTermDraft&)> apply);
+    QCoro::Task<> writeDraft(ProjectKeyTermDraft draft);
+    /// The work was saved or given up: its draft goes.
+    QCoro::Task<> settle();
+
+private:
+    void hold(std::optional<ProjectKeyTermDraft> draft);
+
+    OrvelAppState& _state;
+    QString _projectId;
+    QSet<QString> _scratchPaths;
+    /// The stored draft, once this editor has written or restored it.
+    std::optional<ProjectKeyTermDraft> _draft;
+    /// Shared with a restore that may outlast the editor.
+    std::shared_ptr<bool> _settled = std::make_shared<bool>(false);
+};
+
+} // namespace orvel

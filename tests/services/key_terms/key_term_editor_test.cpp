@@ -1,0 +1,277 @@
+#include "services/key_terms/key_term_editor.h"
+
+#include "providers/key_terms/key_term_store.h"
+#include "providers/projects/project_store.h"
+#include "services/key_terms/active_glossary.h"
+#include "services/system/desktop_quit_barrier.h"
+#include "support/audio/audio_rig.h"
+#include "support/key_terms/term_builders.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using enum RecordTarget;
+using Notices = QList<TermEditorNotice>;
+
+const QString projectId = u"project-1"_s;
+const QString passage = u"43003016-43003018"_s;
+
+class TermEditing : public testing::Test {
+protected:
+    TermEditing() { install->projects().createProject(test::makeProject()); }
+    ~TermEditing() override { close(); }
+
+    void open(const QString& termId = {}) {
+        close();
+        const ProjectKeyTerm* term = liveKeyTerm(install.state(), termId);
+        editor.emplace(install.state(), rig.recording(),
+                       KeyTermEditorOptions{.existing = term ? std::optional(*term) : std::nullopt,
+                                            .passageInView = passage},
+                       [this] {
+                           ++questions;
+                           return readyTask(discards);
+                       });
+        isFinished = false;
+        QObject::connect(&*editor, &KeyTermEditor::finished, [this] { isFinished = true; });
+        QObject::connect(&*editor, &KeyTermEditor::finishedAsDuplicate,
+                         [this](const ProjectKeyTerm& found) { duplicateId = found.id; });
+        QObject::connect(&*editor, &KeyTermEditor::noticed,
+                         [this](TermEditorNotice notice) { notices.append(notice); });
+    }
+    void close() {
+        editor.reset();
+        install.settle();
+    }
+
+    void speak(RecordTarget target, std::chrono::milliseconds length = 900ms) {
+        editor->toggleRecording(target);
+        ASSERT_TRUE(test::waitUntil([&] { return editor->recorder().isRecording(); }));
+        rig.devices().microphone()->speak(test::tone(440, length));
+    }
+    QString record(RecordTarget target) {
+        speak(target);
+        editor->toggleRecording(target);
+        EXPECT_TRUE(test::waitUntil([&] { return editor->recorder().isIdle(); }));
+        return editor->form().note(target).audioPath;
+    }
+
+    QList<ProjectKeyTerm> terms() { return sortedActiveKeyTerms(install.state()); }
+    QList<ProjectKeyTermDraft> drafts() {
+        return test::await(install->keyTerms().drafts().readAll()).drafts;
+    }
+
+    test::TestInstall install;
+    test::AudioRig rig{install.folders()};
+    std::optional<KeyTermEditor> editor;
+    bool discards = false;
+    int questions = 0;
+    bool isFinished = false;
+    QString duplicateId;
+    Notices notices;
+};
+
+TEST_F(TermEditing, SavesTheLastRecordingEvenWhileItIsStillBeingFinished) {
+    open();
+    EXPECT_FALSE(editor->canSave());
+    editor->setSourceText(u" Grace "_s);
+    editor->setAppliesToPassage(true);
+    const QString replaced = record(translation);
+    speak(translation, 2900ms);
+    EXPECT_FALSE(editor->canSave());
+    editor->toggleRecording(translation);
+    test::await(editor->save());
+    EXPECT_TRUE(isFinished);
+    close();
+
+    ASSERT_EQ(terms().size(), 1);
+    const ProjectKeyTerm term = terms().front();
+    EXPECT_EQ(term.term.label, u"Grace"_s);
+    EXPECT_EQ(term.handPassageRefs, (QList<TermPassageRange>{{43003016, 43003018}}));
+    EXPECT_EQ(term.translation.audioDurationMs, 2900);
+    EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(term.translation.audioPath)), 440, 5);
+    EXPECT_FALSE(QFileInfo::exists(replaced));
+}
+
+TEST_F(TermEditing, DiscardingDeletesItsOwnRecordingsAndKeepsTheStoredOne) {
+    open();
+    editor->setSourceText(u"Grace"_s);
+    const QString stored = record(translation);
+    test::await(editor->save());
+
+    open(terms().front().id);
+    speak(translation);
+    test::await(editor->requestClose());
+    const QString scratch = editor->form().translation.audioPath;
+    EXPECT_FALSE(isFinished);
+    EXPECT_NE(scratch, stored);
+
+    discards = true;
+    test::await(editor->requestClose());
+    EXPECT_TRUE(isFinished);
+    close();
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_TRUE(QFileInfo::exists(stored));
+}
+
+TEST_F(TermEditing, AStartThatIsOvertakenLeavesTheNoteItsAudio) {
+    open();
+    const QString kept = record(remark);
+    editor->toggleRecording(remark);
+    test::await(editor->flushForLifecycle());
+    ASSERT_TRUE(test::waitUntil([&] { return editor->recorder().isIdle(); }));
+    EXPECT_EQ(editor->form().remark.audioPath, kept);
+    EXPECT_FALSE(rig.devices().microphone()->isRunning());
+}
+
+TEST_F(TermEditing, AFailingMicrophoneIsReportedAndWhatItHeardIsKept) {
+    open();
+    int denials = 0;
+    int failures = 0;
+    QObject::connect(&editor->recorder(), &TermVoiceRecorder::microphoneDenied, [&] { ++denials; });
+    QObject::connect(&editor->recorder(), &TermVoiceRecorder::recordingFailed, [&] { ++failures; });
+    rig.devices().refuseMicrophone(MicrophoneException::Reason::notPermitted);
+    editor->toggleRecording(remark);
+    ASSERT_TRUE(test::waitUntil([&] { return editor->recorder().isIdle(); }));
+    EXPECT_EQ(denials, 1);
+    EXPECT_FALSE(editor->isDirty());
+
+    rig.devices().refuseMicrophone({});
+    speak(remark);
+    rig.devices().microphone()->fail();
+    ASSERT_TRUE(test::waitUntil([&] { return editor->recorder().isIdle(); }));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(editor->form().remark.audioDurationMs, 900);
+}
+
+TEST_F(TermEditing, ADuplicateAsksBeforeOtherWorkIsLost) {
+    test::addTerms(install.state(), {test::makeTerm(u"Grace"_s), test::makeTerm(u"Faith"_s)});
+    install.clock().advance(1s);
+    install->keyTerms().deleteProjectKeyTerm(u"faith"_s, projectId);
+    open();
+    editor->setSourceText(u" grace "_s);
+    editor->setNoteText(remark, u"Mine"_s);
+    test::await(editor->save());
+    EXPECT_EQ(notices, Notices{TermEditorNotice::duplicate});
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(duplicateId, QString());
+
+    editor->setSourceText(u"faith"_s);
+    test::await(editor->save());
+    EXPECT_TRUE(isFinished);
+    EXPECT_EQ(terms().size(), 2);
+}
+
+TEST_F(TermEditing, ASourcedTermKeepsItsWordAndItsPassage) {
+    ProjectKeyTerm term = test::makeTerm(u"Grace"_s);
+    term.sources = {FiaTermSource{u"en"_s, u"grace"_s}};
+    term.passageRefs = {{43003016, 43003016}};
+    test::addTerms(install.state(), {term});
+    open(term.id);
+    EXPECT_TRUE(editor->isSourceSideLocked());
+    editor->setAppliesToPassage(false);
+    EXPECT_EQ(notices, Notices{TermEditorNotice::passageFromSource});
+    EXPECT_TRUE(editor->passageSwitch()->isOn);
+
+    const quint64 revision = install->projects().revision(projectId);
+    test::await(editor->save());
+    EXPECT_TRUE(isFinished);
+    EXPECT_EQ(install->projects().revision(projectId), revision);
+}
+
+TEST_F(TermEditing, ChangesNothingOnceAnotherProjectIsActive) {
+    test::addTerms(install.state(), {test::makeTerm(u"Grace"_s)});
+    open(u"grace"_s);
+    editor->setNoteText(translation, u"Neema"_s);
+    install->projects().createProject(test::makeProject(u"project-2"_s));
+    test::await(editor->save());
+    test::await(editor->deleteTerm());
+    EXPECT_EQ(notices, (Notices{TermEditorNotice::saveFailed, TermEditorNotice::deleteFailed}));
+    install->projects().setActiveProject(projectId);
+    EXPECT_FALSE(terms().value(0).isTranslated());
+    EXPECT_EQ(terms().size(), 1);
+}
+
+TEST_F(TermEditing, PuttingTheApplicationAwaySavesQuietlyOrWritesADraft) {
+    open();
+    editor->setNoteText(translation, u"Neema "_s);
+    speak(remark);
+    test::await(editor->flushForLifecycle());
+    const QString audio = editor->form().remark.audioPath;
+    EXPECT_TRUE(terms().isEmpty());
+    close();
+    EXPECT_TRUE(QFileInfo::exists(audio));
+
+    // Neither does an editor that is closed before the draft was read cost the draft.
+    open();
+    test::await(editor->requestClose());
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return editor->isDirty(); }));
+    EXPECT_EQ(editor->form().translation.text, u"Neema "_s);
+    editor->setSourceText(u"Grace"_s);
+    test::await(editor->flushForLifecycle());
+    EXPECT_FALSE(isFinished);
+    EXPECT_FALSE(editor->isDirty());
+    EXPECT_EQ(notices, Notices());
+    close();
+    EXPECT_EQ(terms().value(0).remark.audioPath, audio);
+    EXPECT_TRUE(QFileInfo::exists(audio));
+    EXPECT_TRUE(drafts().isEmpty());
+}
+
+TEST_F(TermEditing, ADiscardedDraftGoesWithItsAudio) {
+    open();
+    const QString audio = record(remark);
+    test::await(editor->flushForLifecycle());
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return editor->isDirty(); }));
+    discards = true;
+    test::await(editor->requestClose());
+    close();
+    EXPECT_TRUE(drafts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(audio));
+}
+
+TEST_F(TermEditing, ASaveThatTheDiskRefusesIsNoSuccess) {
+    open();
+    editor->setSourceText(u"Grace"_s);
+    const QString audio = record(translation);
+    install.disk().setFailing(true);
+    test::await(editor->save());
+    EXPECT_FALSE(isFinished);
+    EXPECT_EQ(notices, Notices{TermEditorNotice::saveFailed});
+
+    install.disk().setFailing(false);
+    test::await(editor->save());
+    EXPECT_TRUE(isFinished);
+    close();
+    EXPECT_EQ(terms().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(audio));
+}
+
+TEST_F(TermEditing, HoldsTheExitUntilItsWorkIsSaved) {
+    DesktopQuitBarrier barrier;
+    int exits = 0;
+    QObject::connect(&barrier, &DesktopQuitBarrier::exitRequired, [&] { ++exits; });
+    open();
+    EXPECT_FALSE(editor->holdExit(barrier));
+
+    editor->setSourceText(u"Grace"_s);
+    speak(translation);
+    EXPECT_TRUE(editor->holdExit(barrier));
+    EXPECT_TRUE(editor->holdExit(barrier));
+    ASSERT_TRUE(test::waitUntil([&] { return exits > 0; }));
+    EXPECT_TRUE(terms().value(0).translation.hasAudio());
+    EXPECT_FALSE(editor->holdExit(barrier));
+}
+
+} // namespace
+} // namespace orvel
