@@ -1,0 +1,171 @@
+#include "views/key_terms/project_key_term_detail_sheet.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "services/key_terms/active_glossary.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+#include "views/context/app_context.h"
+#include "views/context/state_refresher.h"
+#include "views/key_terms/project_key_term_sheet.h"
+#include "views/key_terms/take_term_mark_section.h"
+#include "views/key_terms/term_playback_controls.h"
+#include "views/key_terms/term_sources_section.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/overlays/sheet.h"
+
+namespace orvel {
+
+namespace {
+
+/// A term that carries only what its marks know of it. It is never stored.
+ProjectKeyTerm termForMissingGlossary(const TakeTermMark& mark,
+                                      const TermSessionPublication* liveSession) {
+    QString word = trim(mark.sourceLabel);
+    if (liveSession && liveSession->value()) {
+        for (const TakeTermMark& other : liveSession->value()->termMarks) {
+            if (word.isEmpty() && other.termId == mark.termId) {
+                word = trim(other.sourceLabel);
+            }
+        }
+    }
+    return {.id = mark.termId, .term = {.label = word}};
+}
+
+/// A rendering or a remark under its heading, with a button that plays its recording.
+class TermNoteView final : public QWidget {
+public:
+    struct Options {
+        QString heading;
+        TextStyle style;
+        QString emptyLabel{};
+    };
+
+    TermNoteView(const Ui& ui, TermAudioPlayback& playback, const Options& options)
+        : _options(options),
+          _play(new IconButton(
+              {.tooltip = ui.l10n().playTooltip(),
+               .color = colors::primary,
+               .iconSize = termPlayIconSize,
+               .onTap = [this, &playback] { playback.toggleTermPlayback(_audioPath); }})) {
+        setLayout(
+            column({.spacing = 4}, {sectionLabel(options.heading), row({expanded(_text), _play})}));
+    }
+
+    void setNote(const TermNote& note, bool isPlaying) {
+        _audioPath = note.audioPath;
+        _text->setText(note.isEmpty() ? _options.emptyLabel : trim(note.text));
+        _text->setTextStyle(note.isEmpty() ? type::bodyMedium.muted().italic() : _options.style);
+        _play->setVisible(note.hasAudio());
+        _play->setIcon(termPlayIcon(isPlaying));
+    }
+
+private:
+    Options _options;
+    QString _audioPath;
+    Label* _text = label({});
+    IconButton* _play;
+};
+
+class ProjectKeyTermDetailSheet final : public Sheet {
+public:
+    ProjectKeyTermDetailSheet(const AppContext& app, ProjectKeyTerm term, TermDetailOptions options)
+        : Sheet(app.ui, SheetOptions{.padding = {24, 0, 24, 24}, .spacing = 16}),
+          _app(app),
+          _term(std::move(term)),
+          _passageInView(options.passageInView),
+          _playback(createTermPlayback(app, this, u"project_key_term_detail_sheet"_s)) {
+        const AppLocalizations& l10n = app.l10n();
+        setAccessibleName(l10n.projectKeyTermsTitle());
+        _rendering = new TermNoteView(ui(), _playback,
+                                      {.heading = l10n.projectKeyTermTranslationSection(),
+                                       .style = type::titleMedium.semiBold(),
+                                       .emptyLabel = l10n.projectKeyTermsGroupUntranslated()});
+        _remark = new TermNoteView(
+            ui(), _playback,
+            {.heading = l10n.projectKeyTermRemarkSection(), .style = type::bodyMedium});
+
+        add(column({.spacing = 6},
+                   {row({.spacing = 6}, {iconView(Icon::Bookmarks, 16),
+                                         expanded(label(l10n.projectKeyTermsTitle(),
+                                                        type::labelMedium.muted(), 1))}),
+                    _word, aligned(Align::Start, _noWord)}));
+        add(_rendering);
+        add(_remark);
+        add(new TakeTermMarkSection(app, _playback, _term.id, std::move(options)));
+        add(_sources);
+        _edit = add<Button>({.text = l10n.editAction(),
+                             .icon = Icon::Edit,
+                             .kind = ButtonKind::Tonal,
+                             .height = 56,
+                             .minWidth = 128,
+                             .onTap = [this] { launch(openEditor()); }});
+
+        connect(&_playback, &TermAudioPlayback::changed, this, &ProjectKeyTermDetailSheet::refresh);
+        onStateChange(app, this, Topic::keyTerms | Topic::projects | Topic::identities,
+                      [this] { refresh(); });
+        refresh();
+    }
+
+private:
+    void refresh() {
+        const ProjectKeyTerm* live = liveKeyTerm(_app.state, _term.id);
+        const ProjectKeyTerm& term = live ? *live : _term;
+        _word->setTextOrHide(trim(term.term.label));
+        setShown(*_noWord, !term.term.hasLabel());
+        _rendering->setNote(term.translation, _playback.isPlaying(term.translation.audioPath));
+        _remark->setNote(term.remark, _playback.isPlaying(term.remark.audioPath));
+        setShown(*_remark, term.remark.isNotEmpty());
+        _sources->setSources(term.sources, _app.l10n());
+        setShown(*_edit, live && mayEditActiveGlossary(_app.state));
+    }
+
+    QCoro::Task<> openEditor() {
+        const QString projectId = _app.state.projects().activeProjectId();
+        _playback.stopTermPlayback();
+        if (const ProjectKeyTerm* term = liveKeyTerm(_app.state, _term.id)) {
+            co_await guarded(this, openProjectKeyTermEditor(_app, *term, _passageInView));
+        }
+        if (_app.state.projects().activeProjectId() == projectId &&
+            !liveKeyTerm(_app.state, _term.id)) {
+            dismiss();
+        }
+    }
+
+    const AppContext& _app;
+    ProjectKeyTerm _term;
+    std::optional<QString> _passageInView;
+    TermAudioPlayback& _playback;
+
+    Label* _word = label({}, type::headlineSmall);
+    IconView* _noWord = iconView(Icon::MicOff);
+    TermNoteView* _rendering = nullptr;
+    TermNoteView* _remark = nullptr;
+    TermSourcesSection* _sources = new TermSourcesSection;
+    Button* _edit = nullptr;
+};
+
+} // namespace
+
+QCoro::Task<> showProjectKeyTermDetailSheet(const AppContext& app, const ProjectKeyTerm& term,
+                                            TermDetailOptions options) {
+    return app.ui.sheets.show(new ProjectKeyTermDetailSheet(app, term, std::move(options)))
+        .closed();
+}
+
+QCoro::Task<> showTakeTermMarkSheet(const AppContext& app, const TakeTermMark& mark,
+                                    TermDetailOptions options) {
+    if (app.state.collections().isViewingCollection()) {
+        return readyTask();
+    }
+    const ProjectKeyTerm* live = liveKeyTerm(app.state, mark.termId);
+    const ProjectKeyTerm term =
+        live ? *live : termForMissingGlossary(mark, options.liveSession.get());
+    return showProjectKeyTermDetailSheet(app, term, std::move(options));
+}
+
+} // namespace orvel

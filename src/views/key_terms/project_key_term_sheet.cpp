@@ -1,0 +1,244 @@
+#include "views/key_terms/project_key_term_sheet.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "scripture/reference_format.h"
+#include "services/key_terms/key_term_editor.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/context/app_context.h"
+#include "views/context/app_lifecycle.h"
+#include "views/key_terms/project_key_term_detail_sheet.h"
+#include "views/key_terms/term_note_editor.h"
+#include "views/key_terms/term_playback_controls.h"
+#include "views/key_terms/term_sources_section.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/controls/toggles.h"
+#include "views/kit/overlays/dialogs.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+
+namespace orvel {
+
+namespace {
+
+QString textOf(TermEditorNotice notice, const AppLocalizations& l10n) {
+    switch (notice) {
+    case TermEditorNotice::sourceRequired:
+        return l10n.projectKeyTermSourceRequired();
+    case TermEditorNotice::deleteFailed:
+        return l10n.projectKeyTermDeleteFailed();
+    case TermEditorNotice::duplicate:
+        return l10n.projectKeyTermSeedAlreadyAdded();
+    case TermEditorNotice::passageFromSource:
+        return l10n.projectKeyTermPassageFromSource();
+    case TermEditorNotice::saveFailed:
+        break;
+    }
+    return l10n.projectKeyTermSaveFailed();
+}
+
+QCoro::Task<bool> confirmDiscard(Ui ui) {
+    const AppLocalizations& l10n = ui.l10n();
+    Sheet& dialog = ui.sheets.openDialog(
+        {.title = l10n.profileDiscardTitle(), .message = l10n.profileDiscardBody()});
+    dialog.addCancelAction()->setIcon(Icon::Close);
+    dialog.addAction({.text = l10n.discardButton(),
+                      .icon = Icon::DeleteOutline,
+                      .kind = ButtonKind::Text,
+                      .color = colors::error,
+                      .onTap = [&dialog] { dialog.finish(true); }});
+    co_return (co_await dialog.result<bool>()).has_value();
+}
+
+void showAlreadyAdded(const AppContext& app, const ProjectKeyTerm& term,
+                      const std::optional<QString>& passageInView) {
+    showProjectKeyTermDetailSheet(app, term, {.passageInView = passageInView});
+    Sheet& dialog = app.ui.sheets.openDialog(
+        {.title = app.l10n().projectKeyTermSeedAlreadyAdded(), .icon = Icon::Bookmarks});
+    dialog.addPrimaryAction(app.l10n().doneButton(), [&dialog] { dialog.dismiss(); })
+        ->setIcon(Icon::Check);
+}
+
+FlexLayout* section(const QString& title, QWidget* content, QWidget* alternative = nullptr) {
+    return column({.spacing = 6}, {sectionLabel(title), content, alternative});
+}
+
+class ProjectKeyTermSheet final : public Sheet {
+public:
+    ProjectKeyTermSheet(const AppContext& app, KeyTermEditorOptions options)
+        : Sheet(app.ui,
+                SheetOptions{.title = options.existing ? app.l10n().projectKeyTermEditTitle()
+                                                       : app.l10n().projectKeyTermAdd(),
+                             .padding = {24, 4, 24, 8},
+                             .spacing = 16}),
+          _app(app),
+          _editor(app.state, app.recording, std::move(options),
+                  [ui = app.ui] { return confirmDiscard(ui); }) {
+        addFields();
+        addActions();
+        followEditor();
+        onCloseRequest([this] { launch(_editor.requestClose()); });
+        connect(&app.lifecycle, &AppLifecycle::hidden, &_editor,
+                [this] { launch(_editor.flushForLifecycle()); });
+        app.lifecycle.onExitRequest(&_editor, [this] {
+            return isOpen() && _editor.holdExit(_app.quitBarrier) ? ExitAnswer::cancel
+                                                                  : ExitAnswer::exit;
+        });
+        refresh();
+    }
+
+private:
+    TextField* createField(const QString& name, TextFieldOptions options) {
+        options.dense = true;
+        options.onSubmit = [this] { _save->click(); };
+        auto* field = new TextField(std::move(options));
+        field->setObjectName(name);
+        return field;
+    }
+
+    void addFields() {
+        const AppLocalizations& l10n = _app.l10n();
+        _source =
+            createField(u"projectKeyTermSourceField"_s,
+                        {.hint = l10n.projectKeyTermWordHint(),
+                         .autofocus = _editor.isNewTerm(),
+                         .onChanged = std::bind_front(&KeyTermEditor::setSourceText, &_editor)});
+        _rendering = new TermNoteEditor(ui(), _editor, RecordTarget::translation,
+                                        createField(u"projectKeyTermRenderingField"_s,
+                                                    {.hint = l10n.projectKeyTermWordHint()}));
+        _remark = new TermNoteEditor(
+            ui(), _editor, RecordTarget::remark,
+            createField(u"projectKeyTermRemarkField"_s,
+                        {.hint = l10n.projectKeyTermRemarkHint(), .maxLines = 3}));
+
+        add(section(l10n.projectKeyTermSourceSection(), _source, _readOnlySource));
+        add(section(l10n.projectKeyTermTranslationSection(), _rendering));
+        add(section(l10n.projectKeyTermRemarkSection(), _remark));
+        _passage = add<SwitchRow>(
+            {.title = l10n.projectKeyTermAppliesHere(),
+             .icon = Icon::ArticleOutlined,
+             .padding = {0, 4},
+             .dense = true,
+             .onChanged = std::bind_front(&KeyTermEditor::setAppliesToPassage, &_editor)});
+        _passage->setObjectName(u"projectKeyTermAppliesSwitch"_s);
+        add(_sources);
+    }
+
+    void addActions() {
+        const AppLocalizations& l10n = _app.l10n();
+        _delete = new IconButton({.icon = Icon::DeleteOutline,
+                                  .tooltip = l10n.deleteAction(),
+                                  .color = colors::error,
+                                  .onTap = [this] { launch(confirmDelete()); }});
+        _save = new Button({.text = l10n.saveButton(),
+                            .icon = Icon::Check,
+                            .height = 56,
+                            .minWidth = 128,
+                            .onTap = [this] { launch(_editor.save()); }});
+        _done = new Button({.text = l10n.doneButton(),
+                            .icon = Icon::Check,
+                            .kind = ButtonKind::Text,
+                            .height = 48,
+                            .onTap = [this] { requestClose(); }});
+        footer().add(row({.padding = {12, 12, 24, 16}}, {_delete, spacer(), _save, _done}));
+    }
+
+    void followEditor() {
+        connect(&_editor, &KeyTermEditor::changed, this, &ProjectKeyTermSheet::refresh);
+        connect(&_editor, &KeyTermEditor::finished, this, &Layer::dismiss);
+        connect(&_editor, &KeyTermEditor::finishedAsDuplicate, this,
+                [this](const ProjectKeyTerm& existing) {
+                    dismiss();
+                    showAlreadyAdded(_app, existing, _editor.form().passageInView);
+                });
+        connect(&_editor, &KeyTermEditor::noticed, this,
+                [this](TermEditorNotice notice) { say(textOf(notice, _app.l10n())); });
+
+        const TermVoiceRecorder* recorder = &_editor.recorder();
+        connect(recorder, &TermVoiceRecorder::microphoneDenied, this,
+                [this] { say(_app.l10n().projectKeyTermMicDenied()); });
+        connect(recorder, &TermVoiceRecorder::recordingLost, this,
+                [this] { say(_app.l10n().projectKeyTermRecordingLost()); });
+        connect(recorder, &TermVoiceRecorder::recordingFailed, this,
+                [this](const QString& reason) { say(_app.l10n().recordingFailed(reason)); });
+        reportTermPlaybackFailures(ui(), _editor.playback());
+    }
+
+    void say(const QString& text) const { ui().snackBars.show(text); }
+
+    void refresh() {
+        const ProjectKeyTerm* term = _editor.shownTerm();
+        const bool mayEdit = _editor.mayEdit();
+        const bool mayEditSource = mayEdit && !_editor.isSourceSideLocked();
+        _source->setText(_editor.form().sourceText);
+        setShown(*_source, mayEditSource);
+        _readOnlySource->setText(readOnlyTermText(term ? term->term.label : QString()));
+        setShown(*_readOnlySource, !mayEditSource);
+        _rendering->refresh();
+        _remark->refresh();
+        refreshPassage();
+        _sources->setSources(term ? term->sources : QList<TermSourcePointer>(), _app.l10n());
+
+        setShown(*_delete, mayEdit && !_editor.isNewTerm());
+        _delete->setEnabled(_editor.canDelete());
+        setShown(*_save, mayEdit);
+        _save->setEnabled(_editor.canSave());
+        setShown(*_done, !mayEdit);
+    }
+
+    void refreshPassage() {
+        const auto passage = _editor.passageSwitch();
+        setShown(*_passage, passage.has_value());
+        if (!passage) {
+            return;
+        }
+        const QString reference =
+            formatIndexReferences(passage->indexReference, ui().localization.language())
+                .value_or(passage->indexReference);
+        _passage->setSubtitle(passage->isSeeded ? reference + u" · "_s +
+                                                      _app.l10n().projectKeyTermPassageFromSource()
+                                                : reference);
+        _passage->setChecked(passage->isOn);
+        _passage->setEnabled(_editor.mayEdit() && !_editor.isBusy());
+    }
+
+    QCoro::Task<> confirmDelete() {
+        const AppLocalizations& l10n = _app.l10n();
+        if (co_await guarded(this, showDestructiveConfirm(ui(), l10n.projectKeyTermDeleteTitle(),
+                                                          l10n.projectKeyTermDeleteMessage(),
+                                                          l10n.deleteAction()))) {
+            co_await _editor.deleteTerm();
+        }
+    }
+
+    const AppContext& _app;
+    KeyTermEditor _editor;
+
+    TextField* _source = nullptr;
+    Label* _readOnlySource = label({}, type::bodyLarge);
+    TermNoteEditor* _rendering = nullptr;
+    TermNoteEditor* _remark = nullptr;
+    SwitchRow* _passage = nullptr;
+    TermSourcesSection* _sources = new TermSourcesSection;
+    IconButton* _delete = nullptr;
+    Button* _save = nullptr;
+    Button* _done = nullptr;
+};
+
+} // namespace
+
+QCoro::Task<> showProjectKeyTermSheet(const AppContext& app, KeyTermEditorOptions options) {
+    return app.ui.sheets.show(new ProjectKeyTermSheet(app, std::move(options))).closed();
+}
+
+QCoro::Task<> openProjectKeyTermEditor(const AppContext& app, const ProjectKeyTerm& term,
+                                       const std::optional<QString>& passageInView) {
+    if (!app.state.projects().activeProject()) {
+        return readyTask();
+    }
+    return showProjectKeyTermSheet(app, {.existing = term, .passageInView = passageInView});
+}
+
+} // namespace orvel

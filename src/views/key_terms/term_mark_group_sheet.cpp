@@ -1,0 +1,75 @@
+#include "views/key_terms/term_mark_group_sheet.h"
+
+#include "l10n/display_text.h"
+#include "models/term_marks/passage_key_terms.h"
+#include "models/term_marks/term_mark_edits.h"
+#include "services/key_terms/active_glossary.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+#include "views/context/app_context.h"
+#include "views/key_terms/project_key_term_detail_sheet.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/list_row.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/term_marks/term_mark_geometry.h"
+
+namespace orvel {
+
+namespace {
+
+void addMarkRow(Sheet& sheet, const TakeTermMark& mark, const TermMarkCaption& caption) {
+    const QString text = trim(caption.text);
+    auto* markRow = sheet.add<ListRow>(
+        {.title = text,
+         .icon = Icon::Bookmark,
+         .iconColor = colors::tertiary,
+         .trailing = label(termMarkClockLabel(mark.positionMs), type::bodyMedium.muted()),
+         .titleStyle = caption.isSourceWord ? type::bodyLarge.italic() : type::bodyLarge,
+         .padding = {24, 8},
+         .dense = true,
+         .onTap = [&sheet, mark] { sheet.finish(mark); }});
+    markRow->title().setTextDirection(contentTextDirection({}, text));
+    markRow->setObjectName(u"term-group-row-%1-%2"_s.arg(mark.termId).arg(mark.positionMs));
+}
+
+} // namespace
+
+TermMarkCaption termMarkGroupCaption(const OrvelAppState& state, const TakeTermMark& mark) {
+    const ProjectKeyTerm* term = liveKeyTerm(state, mark.termId);
+    const PassageTermOption option = term ? passageTermOptionFor(*term, {}) : PassageTermOption();
+    const TermFlagPaint paint = termFlagPaint(term ? &option : nullptr, mark.sourceLabel);
+    return {paint.text, paint.isSourceWord};
+}
+
+QCoro::Task<std::optional<TakeTermMark>> showTermMarkGroupSheet(const AppContext& app,
+                                                                const QList<TakeTermMark>& marks) {
+    if (marks.isEmpty()) {
+        return readyTask(std::optional<TakeTermMark>());
+    }
+    Sheet& sheet = app.ui.sheets.open({.padding = {0, 0, 0, 16}, .spacing = 0, .maxHeight = 0.6});
+    sheet.header().add(padded({24, 0, 24, 4}, sectionLabel(app.l10n().termMarksInTakeHeading())));
+    for (const TakeTermMark& mark : marks) {
+        addMarkRow(sheet, mark, termMarkGroupCaption(app.state, mark));
+    }
+    return sheet.result<TakeTermMark>();
+}
+
+QCoro::Task<> openGroupedTermMark(const AppContext& app, QObject* owner, QList<TakeTermMark> marks,
+                                  std::optional<QString> passageInView, QString recordingId,
+                                  std::function<void(qint64)> seek) {
+    std::optional<TakeTermMark> mark;
+    if (marks.size() == 1) {
+        mark = marks.front();
+    } else {
+        mark = co_await guarded(owner, showTermMarkGroupSheet(app, marks));
+    }
+    if (mark) {
+        seek(mark->positionMs);
+        co_await showTakeTermMarkSheet(
+            app, *mark, {.passageInView = passageInView, .focusRecordingId = recordingId});
+    }
+}
+
+} // namespace orvel

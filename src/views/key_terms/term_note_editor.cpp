@@ -1,0 +1,91 @@
+#include "views/key_terms/term_note_editor.h"
+
+#include "services/key_terms/key_term_editor.h"
+#include "utils/clock_label.h"
+#include "utils/literals.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/fades.h"
+#include "views/kit/layout/flex_layout.h"
+
+namespace orvel {
+
+namespace {
+
+/// That of the buttons, so that the sheet does not jump when a recording ends.
+constexpr int secondLineHeight = 48;
+
+} // namespace
+
+QString readOnlyTermText(const QString& text) {
+    return text.isEmpty() ? u"—"_s : text;
+}
+
+TermNoteEditor::TermNoteEditor(const Ui& ui, KeyTermEditor& editor, RecordTarget target,
+                               TextField* field)
+    : _ui(ui),
+      _editor(editor),
+      _target(target),
+      _field(field),
+      _readOnlyText(label({}, type::bodyLarge)),
+      _record(new IconButton(
+          {.kind = ButtonKind::Filled, .onTap = [this] { _editor.toggleRecording(_target); }})),
+      _elapsed(label({}, type::bodyMedium.semiBold().colored(colors::error))),
+      _recordingLine(boxed(row(
+          {.padding = {18, 0}, .spacing = 18},
+          {new PulsingFade(new IconView(
+               {.size = 12, .boxSize = 12, .box = {.color = colors::error, .radius = fullyRound}})),
+           _elapsed}))),
+      _play(new IconButton({.tooltip = ui.l10n().playTooltip(),
+                            .color = colors::primary,
+                            .iconSize = 28,
+                            .onTap =
+                                [this] {
+                                    _editor.playback().toggleTermPlayback(
+                                        _editor.form().note(_target).audioPath);
+                                }})),
+      _duration(label({}, type::bodyMedium.muted())),
+      _deleteAudio(new IconButton({.icon = Icon::DeleteOutline,
+                                   .tooltip = ui.l10n().projectKeyTermDeleteAudio(),
+                                   .onTap = [this] { _editor.clearAudio(_target); }})),
+      _audioLine(boxed(row({_play, _duration, gap(4), _deleteAudio}))) {
+    _recordingLine->setMinimumHeight(secondLineHeight);
+    setLayout(column({row({.spacing = 8, .align = Align::Start},
+                          {expanded(_field), expanded(_readOnlyText), _record}),
+                      _recordingLine, _audioLine}));
+    connect(_field, &TextField::edited, this,
+            [this](const QString& text) { _editor.setNoteText(_target, text); });
+}
+
+void TermNoteEditor::refresh() {
+    const AppLocalizations& l10n = _ui.l10n();
+    const TermNote& note = _editor.form().note(_target);
+    const TermVoiceRecorder& recorder = _editor.recorder();
+    const bool mayEdit = _editor.mayEdit();
+    const bool isRecording = recorder.isRecording(_target);
+
+    _field->setText(note.text);
+    _field->setVisible(mayEdit);
+    _readOnlyText->setText(readOnlyTermText(note.text));
+    _readOnlyText->setVisible(!mayEdit);
+
+    _record->setVisible(mayEdit);
+    _record->setIcon(isRecording ? Icon::Stop : Icon::MicNone);
+    _record->setTooltip(isRecording ? l10n.projectKeyTermStopRecording() : l10n.recordVoiceNote());
+    _record->setColor(isRecording ? colors::errorContainer : colors::secondaryContainer,
+                      isRecording ? colors::onErrorContainer : colors::onSecondaryContainer);
+    _record->setBusy(recorder.isWaiting(_target));
+    _record->setEnabled(recorder.isIdle() || isRecording || recorder.isWaiting(_target));
+
+    _elapsed->setText(formatAudioPosition(recorder.elapsed()));
+    _recordingLine->setVisible(isRecording);
+
+    _play->setIcon(_editor.playback().isPlaying(note.audioPath) ? Icon::Stop : Icon::PlayArrow);
+    // What is played would be heard in the other note's recording.
+    _play->setEnabled(recorder.isIdle());
+    _duration->setText(formatAudioPositionMs(note.audioDurationMs));
+    _deleteAudio->setVisible(mayEdit);
+    _audioLine->setVisible(!isRecording && note.hasAudio());
+}
+
+} // namespace orvel

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "services/key_terms/term_form.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/ui.h"
+
+namespace orvel {
+
+class KeyTermEditor;
+
+/// A text of a term that cannot be edited; a dash when it is empty.
+[[nodiscard]] QString readOnlyTermText(const QString& text);
+
+/// The text of a term's rendering or remark, with the controls that record, play and delete its
+/// audio.
+class TermNoteEditor final : public QWidget {
+public:
+    TermNoteEditor(const Ui& ui, KeyTermEditor& editor, RecordTarget target, TextField* field);
+
+    void refresh();
+
+private:
+    Ui _ui;
+    KeyTermEditor& _editor;
+    RecordTarget _target;
+
+    TextField* _field;
+    Label* _readOnlyText;
+    IconButton* _record;
+    Label* _elapsed;
+    QWidget* _recordingLine;
+    IconButton* _play;
+    Label* _duration;
+    IconButton* _deleteAudio;
+    QWidget* _audioLine;
+};
+
+} // namespace orvel

@@ -1,0 +1,159 @@
+#include "views/key_terms/term_occurrence_group.h"
+
+#include "l10n/display_text.h"
+#include "models/term_occurrences/occurrence_outline.h"
+#include "scripture/book_names.h"
+#include "scripture/reference_format.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+#include "views/kit/controls/list_row.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/lists/list_view.h"
+#include "views/kit/theme/text_block.h"
+
+#include <QPainter>
+
+namespace orvel {
+
+namespace {
+
+constexpr double listShareOfWindow = 0.28;
+constexpr int leastListHeight = 120;
+constexpr int maxListHeight = 280;
+
+constexpr int sidePadding = 16;
+constexpr int iconSize = 20;
+constexpr int iconGap = 12;
+constexpr int leastRowHeight = 48;
+constexpr int verticalPadding = 6;
+constexpr double unavailableOpacity = 0.55;
+
+constexpr TextStyle bookStyle = type::labelLarge.bold().colored(colors::primary);
+constexpr TextStyle verseStyle = type::bodySmall.muted();
+
+} // namespace
+
+class TermOccurrenceGroup::Delegate final : public ListDelegate {
+public:
+    explicit Delegate(QString contentLanguage) : _contentLanguage(std::move(contentLanguage)) {}
+
+    [[nodiscard]] int rowHeight(const QModelIndex& index, int width) const override {
+        const Row& row = RowListModel<Row>::rowAt(index);
+        if (row.reference.isEmpty()) {
+            return 8 + bookStyle.lineHeight() + 2;
+        }
+        const int verses = verseHeight(row, width - 2 * sidePadding - iconSize - iconGap);
+        return std::max(leastRowHeight,
+                        type::bodyMedium.lineHeight() + verses + 2 * verticalPadding);
+    }
+
+    void paintRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const override {
+        const Row& row = RowListModel<Row>::rowAt(index);
+        RowCursor cursor(rect.adjusted(sidePadding, 0, -sidePadding, 0), directionOf(painter));
+        if (row.reference.isEmpty()) {
+            drawText(painter, cursor.rest().adjusted(0, 8, 0, -2), row.title, bookStyle);
+            return;
+        }
+        painter.setOpacity(row.isTappable() ? 1 : unavailableOpacity);
+        drawIcon(painter, cursor.takeStart(iconSize, iconGap),
+                 row.kind == LocalReferenceKind::ownRecording ? Icon::Mic : Icon::MenuBook,
+                 colors::onSurfaceVariant, iconSize);
+
+        const QRect texts = cursor.rest();
+        const int upper = type::bodyMedium.lineHeight();
+        const int lower = verseHeight(row, texts.width());
+        const int top = texts.y() + (texts.height() - upper - lower) / 2;
+        drawText(painter, QRect(texts.x(), top, texts.width(), upper), row.title, type::bodyMedium);
+        drawText(
+            painter, QRect(texts.x(), top + upper, texts.width(), lower), row.verseText, verseStyle,
+            {.maxLines = 0, .direction = contentTextDirection(_contentLanguage, row.verseText)});
+    }
+
+private:
+    [[nodiscard]] static int verseHeight(const Row& row, int width) {
+        return row.verseText.isEmpty() ? 0 : textHeight(row.verseText, verseStyle, width);
+    }
+
+    QString _contentLanguage;
+};
+
+TermOccurrenceGroup::TermOccurrenceGroup(const Ui& ui, TermOccurrenceGroupOptions options)
+    : _ui(ui),
+      _options(std::move(options)),
+      _header(new SectionHeader(
+          {.icon = Icon::MenuBook, .collapsed = true, .onToggle = [this] { toggle(); }})),
+      _rows(new RowListModel<Row>),
+      _list(new ListView(_rows, new Delegate(_options.contentLanguage))),
+      _showAllRow(new ListRow({.icon = Icon::ExpandMore,
+                               .iconColor = colors::primary,
+                               .titleStyle = type::bodyMedium.semiBold().colored(colors::primary),
+                               .dense = true,
+                               .onTap = [this] {
+                                   _showAll = true;
+                                   refresh();
+                               }})) {
+    _rows->setParent(_list);
+    _header->setObjectName(u"term-occurrence-header"_s);
+    _list->setObjectName(u"term-occurrence-list"_s);
+    _showAllRow->setObjectName(u"term-occurrence-show-all"_s);
+    setLayout(column({_header, _list, _showAllRow}));
+
+    connect(_list, &ListView::rowTapped, this, [this](const QModelIndex& index) {
+        if (const Row row = RowListModel<Row>::rowAt(index); row.isTappable() && _options.onOpen) {
+            _options.onOpen(_options.resolver.resolve(row.reference));
+        }
+    });
+}
+
+void TermOccurrenceGroup::setReferences(const QStringList& references) {
+    if (references != _options.references) {
+        _options.references = references;
+        _showAll = false;
+        _refresher.request();
+    }
+}
+
+TermOccurrenceGroup::Row TermOccurrenceGroup::passageRow(const QString& reference) const {
+    const auto verses = _options.verseText ? _options.verseText(reference) : std::nullopt;
+    return {.title =
+                formatIndexReference(reference, _ui.localization.language()).value_or(reference),
+            .reference = reference,
+            .verseText = trim(verses.value_or(QString())),
+            .kind = _options.resolver.resolve(reference).kind};
+}
+
+void TermOccurrenceGroup::toggle() {
+    _collapsed = !_collapsed;
+    _showAll = false;
+    refresh();
+    if (_options.onExpansionChanged) {
+        _options.onExpansionChanged(!_collapsed);
+    }
+}
+
+void TermOccurrenceGroup::refresh() {
+    const QStringList& references = _options.references;
+    const bool isOpen = !_collapsed && !references.isEmpty();
+    _header->setTitle(_ui.l10n().projectKeyTermPassageCount(references.size()));
+    _header->setCollapsed(_collapsed);
+    _header->setVisible(!references.isEmpty());
+
+    const auto outline = isOpen ? occurrenceOutline(references) : QList<OccurrenceOutlineItem>();
+    const auto shown = _showAll ? outline : occurrencePreview(outline);
+    QList<Row> rows;
+    for (const OccurrenceOutlineItem& item : shown) {
+        rows.append(item.isBookHeading()
+                        ? Row{.title = localizedBookName(item.book, _ui.localization.language())}
+                        : passageRow(item.reference));
+    }
+    _rows->setRows(std::move(rows));
+    _list->setVisible(isOpen);
+    if (!_options.fillsHeight) {
+        _list->setFixedHeight(std::clamp(qRound(window()->height() * listShareOfWindow),
+                                         leastListHeight, maxListHeight));
+    }
+    _showAllRow->setTitle(_ui.l10n().showAllOccurrenceRefs());
+    _showAllRow->setVisible(shown.size() < outline.size());
+}
+
+} // namespace orvel

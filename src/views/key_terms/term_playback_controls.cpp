@@ -1,0 +1,25 @@
+#include "views/key_terms/term_playback_controls.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/store/store_core.h"
+#include "views/context/app_context.h"
+#include "views/kit/overlays/snack_bar.h"
+
+namespace orvel {
+
+void reportTermPlaybackFailures(const Ui& ui, TermAudioPlayback& playback) {
+    QObject::connect(&playback, &TermAudioPlayback::audioMissing, &playback,
+                     [ui] { ui.snackBars.show(ui.l10n().projectKeyTermAudioMissing()); });
+    QObject::connect(&playback, &TermAudioPlayback::playFailed, &playback,
+                     [ui] { ui.snackBars.show(ui.l10n().mediaPlayFailed()); });
+}
+
+TermAudioPlayback& createTermPlayback(const AppContext& app, QObject* sheetOrPage,
+                                      const QString& ownerId) {
+    auto* playback = new TermAudioPlayback(app.playback, ownerId, app.state.core().supportFolder());
+    playback->setParent(sheetOrPage);
+    reportTermPlaybackFailures(app.ui, *playback);
+    return *playback;
+}
+
+} // namespace orvel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+#include <concepts>
+
+namespace orvel {
+
+/// A value that a list shows, with its name for screen readers.
+template <typename T>
+concept ListedRow = std::equality_comparable<T> && requires(const T& row) {
+    { row.name() } -> std::convertible_to<QString>;
+    { row.isTappable() } -> std::same_as<bool>;
+};
+
+/// The model of a `ListView` whose rows are plain values, replaced as a whole.
+template <ListedRow Row>
+class RowListModel final : public QAbstractListModel {
+public:
+    /// For a delegate: the row at an index of a model of this class.
+    [[nodiscard]] static const Row& rowAt(const QModelIndex& index) {
+        return static_cast<const RowListModel*>(index.model())->_rows.at(index.row());
+    }
+
+    [[nodiscard]] const QList<Row>& rows() const { return _rows; }
+
+    /// The same rows again leave the list's focus where it is.
+    void setRows(QList<Row> rows) {
+        if (rows != _rows) {
+            beginResetModel();
+            _rows = std::move(rows);
+            endResetModel();
+        }
+    }
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(_rows.size());
+    }
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
+        return index.isValid() && role == Qt::DisplayRole ? QVariant(rowAt(index).name())
+                                                          : QVariant();
+    }
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() && rowAt(index).isTappable() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+private:
+    QList<Row> _rows;
+};
+
+} // namespace orvel

@@ -1,0 +1,160 @@
+#include "models/term_marks/term_mark_live_session.h"
+#include "services/key_terms/active_glossary.h"
+#include "support/app/test_app.h"
+#include "support/key_terms/term_builders.h"
+#include "support/records/builders.h"
+#include "utils/async.h"
+#include "views/key_terms/project_key_term_catalog_sheet.h"
+#include "views/key_terms/project_key_term_detail_sheet.h"
+#include "views/key_terms/term_list_view.h"
+#include "views/key_terms/term_mark_group_sheet.h"
+#include "views/key_terms/term_occurrence_group.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class KeyTermSheets : public testing::Test {
+protected:
+    KeyTermSheets() { test::addTerms(app.state(), {grace, faith}); }
+
+    QStringList rows() {
+        app->settle();
+        const QAbstractItemModel& model = *app->find<ListView>().model();
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            texts.append(model.index(row, 0).data().toString());
+        }
+        return texts;
+    }
+    void clickButtonOfRow(int row) {
+        auto& list = app->find<ListView>();
+        app->click(*list.viewport(), list.zonesOf(list.model()->index(row, 0)).at(0).rect.center());
+    }
+
+    test::TestApp app;
+    const ProjectKeyTerm grace = test::makeTerm(u"Grace"_s, u"Neema"_s);
+    const ProjectKeyTerm faith = test::makeTerm(u"Faith"_s);
+};
+
+TEST_F(KeyTermSheets, TheCatalogPutsThePassageFirstFiltersAndAnswers) {
+    const PassageTermOption ofPassage = passageTermOptionFor(grace, {});
+    const QString foreign = app.profile.outsidePath(u"private.m4a"_s);
+    test::makeFile(foreign);
+    auto answer = showProjectKeyTermCatalog(app.context(), {ofPassage},
+                                            {passageTermOptionFor(faith, foreign), ofPassage}, {});
+    EXPECT_EQ(rows(), (QStringList{u"This passage"_s, u"Neema"_s, u"Faith"_s}));
+    clickButtonOfRow(2);
+    EXPECT_EQ(app.snackBarText(), app.l10n().projectKeyTermAudioMissing());
+
+    QWidget& filter = app->find(u"term-catalog-filter"_s);
+    app->fill(filter, u"FAI"_s);
+    EXPECT_EQ(rows(), QStringList{u"Faith"_s});
+    app->fill(filter, u"zzz"_s);
+    EXPECT_TRUE(app->shows(app.l10n().projectKeyTermSeedNoMatches()));
+    app->click(*app->all<Button>().back());
+    app->click(u"Neema"_s);
+    EXPECT_EQ(test::await(std::move(answer)), grace.id);
+}
+
+TEST_F(KeyTermSheets, AFlagGroupLeadsToTheChosenMarkAndItsOccurrences) {
+    const auto take = app.addTake(test::makeMarkedTake(u"rec_1"_s, grace.id, {2000, 8000}));
+    const auto marks = take.termMarks + QList<TakeTermMark>{{u"gone"_s, 8200, u"Mercy"_s}};
+    QList<qint64> seeks;
+    const auto tapFlag = [&] {
+        launch(openGroupedTermMark(app.context(), &app.state(), marks, take.indexReference, take.id,
+                                   [&](qint64 position) { seeks.append(position); }));
+    };
+    tapFlag();
+    EXPECT_TRUE(app->waitFor(u"Mercy"_s));
+    app->goBack();
+    EXPECT_FALSE(app.context().ui.sheets.isShowing());
+
+    tapFlag();
+    app->click(u"term-group-row-grace-8000"_s);
+    ASSERT_TRUE(app->waitFor(u"Grace"_s));
+    EXPECT_EQ(seeks, QList<qint64>{8000});
+    EXPECT_EQ(rows(), (QStringList{u"John 3:16–18 · Recording 1 · 0:02"_s,
+                                   u"John 3:16–18 · Recording 1 · 0:08"_s}));
+    app->click(rows().back());
+    EXPECT_EQ(app.audio.player()->position(), 6500ms);
+    app->goBack();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !app.audio.player() || app.audio.player()->state() != PlayerState::playing;
+    }));
+}
+
+TEST_F(KeyTermSheets, TheDetailsFollowTheOpenRecorder) {
+    const auto live = std::make_shared<TermSessionPublication>();
+    TermMarkLiveSession session{.termMarks = {{u"gone"_s, 1000}, {u"gone"_s, 4000, u"Mercy"_s}},
+                                .rewriteInFlight = true};
+    live->publish(session);
+    const auto remove = [&](const TakeTermMark& mark) {
+        session.termMarks.removeOne(mark);
+        live->publish(session);
+    };
+    showTakeTermMarkSheet(app.context(), session.termMarks.front(),
+                          {.liveSession = live, .onRemove = remove});
+    EXPECT_TRUE(app->waitFor(u"Mercy"_s));
+    EXPECT_FALSE(app->shows(app.l10n().editAction()));
+    EXPECT_FALSE(app->shows(app.l10n().playAllTooltip()));
+
+    clickButtonOfRow(0);
+    EXPECT_EQ(app.snackBarText(), app.l10n().takeRewriteSavingNotice());
+    EXPECT_EQ(rows().size(), 2);
+    app.context().ui.snackBars.clear();
+
+    session.rewriteInFlight = false;
+    live->publish(session);
+    clickButtonOfRow(0);
+    EXPECT_EQ(rows(), QStringList{u"Recording 1 · 0:04"_s});
+    live->clear();
+    EXPECT_TRUE(app->waitForGone(u"termMarkOccurrenceList"_s));
+}
+
+TEST_F(KeyTermSheets, TheDetailsShowAnEditAndCloseWithTheDeletedTerm) {
+    showProjectKeyTermDetailSheet(app.context(), faith, {});
+    EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermsGroupUntranslated()));
+    app->click(app.l10n().editAction());
+    app->fill(app->find(u"projectKeyTermRenderingField"_s), u"Imani"_s);
+    app->press(Qt::Key_Return);
+    app->click(app.l10n().editAction());
+    EXPECT_EQ(liveKeyTerm(app.state(), faith.id)->translation.text, u"Imani"_s);
+
+    app->click(app.l10n().deleteAction());
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermDeleteTitle()));
+    app->click(app.l10n().deleteAction());
+    EXPECT_TRUE(test::waitUntil([&] { return !app.context().ui.sheets.isShowing(); }));
+    EXPECT_EQ(liveKeyTerm(app.state(), faith.id), nullptr);
+}
+
+TEST_F(KeyTermSheets, ThePassageListPreviewsAndOpensOnlyWhatIsHere) {
+    QStringList references;
+    for (int verse = 10; verse < 22; ++verse) {
+        references.append(u"430030%1-430030%1"_s.arg(verse));
+    }
+    QStringList opened;
+    app.show(new TermOccurrenceGroup(
+        app.context().ui,
+        {.references = references,
+         .resolver = LocalReferenceResolver({}, {test::makeTake()}),
+         .onOpen = [&](const LocalReferenceHit& hit) { opened.append(hit.indexReference); }}));
+    app->click(u"12 passages"_s);
+    EXPECT_EQ(rows().size(), 9);
+    app->click(u"John 3:10"_s);
+    app->click(u"John 3:16"_s);
+    EXPECT_EQ(opened, QStringList{u"43003016-43003016"_s});
+
+    app->click(u"Show all"_s);
+    EXPECT_EQ(rows().size(), 13);
+    EXPECT_FALSE(app->shows(u"Show all"_s));
+    app->click(u"12 passages"_s);
+    app->click(u"12 passages"_s);
+    EXPECT_EQ(rows().size(), 9);
+}
+
+} // namespace
+} // namespace orvel
