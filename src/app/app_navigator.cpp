@@ -1,6 +1,7 @@
 #include "app/app_navigator.h"
 
 #include "screens/app_info/app_info_sheet.h"
+#include "screens/key_terms/project_key_terms_screen.h"
 #include "screens/projects/project_selector_sheet.h"
 #include "views/context/app_context.h"
 
@@ -12,6 +13,10 @@ void AppNavigator::showAppInfoSheet() {
 
 void AppNavigator::showProjectSelectorSheet() {
     orvel::showProjectSelectorSheet(_app);
+}
+
+void AppNavigator::showProjectKeyTerms() {
+    ProjectKeyTermsScreen::push(_app);
 }
 
 } // namespace orvel

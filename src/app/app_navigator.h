@@ -13,6 +13,7 @@ public:
 
     void showAppInfoSheet() override;
     void showProjectSelectorSheet() override;
+    void showProjectKeyTerms() override;
 
 private:
     const AppContext& _app;

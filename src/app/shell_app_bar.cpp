@@ -1,5 +1,6 @@
 #include "app/shell_app_bar.h"
 
+#include "screens/key_terms/project_key_terms_header_button.h"
 #include "screens/welcome/language_picker.h"
 #include "views/context/app_context.h"
 #include "views/context/navigator.h"
@@ -14,6 +15,7 @@ ShellAppBar::ShellAppBar(const AppContext& app)
     title().hide();
     addToTitle(new ProjectIndicatorButton(app));
 
+    _keyTerms->add(new ProjectKeyTermsHeaderButton(app));
     addAction(_keyTermsBox);
     addAction(boxed(_tabActions));
     addAction(new LanguagePickerButton(app));

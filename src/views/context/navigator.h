@@ -10,6 +10,7 @@ public:
 
     virtual void showAppInfoSheet() = 0;
     virtual void showProjectSelectorSheet() = 0;
+    virtual void showProjectKeyTerms() = 0;
 };
 
 } // namespace orvel

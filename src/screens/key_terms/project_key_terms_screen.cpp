@@ -1,0 +1,104 @@
+#include "screens/key_terms/project_key_terms_screen.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
+#include "screens/key_terms/glossary_rows.h"
+#include "services/key_terms/active_glossary.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/context/app_context.h"
+#include "views/key_terms/project_key_term_sheet.h"
+#include "views/key_terms/term_playback_controls.h"
+#include "views/kit/controls/app_bar.h"
+#include "views/kit/controls/floating_action_button.h"
+#include "views/kit/controls/info_bars.h"
+#include "views/kit/controls/progress.h"
+#include "views/kit/controls/state_view.h"
+#include "views/kit/controls/text_field.h"
+
+namespace orvel {
+
+void ProjectKeyTermsScreen::push(const AppContext& app) {
+    if (!app.state.collections().isViewingCollection()) {
+        app.ui.pages.push(new ProjectKeyTermsScreen(app));
+    }
+}
+
+ProjectKeyTermsScreen::ProjectKeyTermsScreen(const AppContext& app)
+    : Page(app.ui),
+      _app(app),
+      _playback(createTermPlayback(app, this, u"project_key_terms_screen"_s)),
+      _readOnlyBanner(new Banner({.icon = Icon::LockOutlined, .radius = 0})),
+      _progressText(label({}, type::titleSmall.semiBold())),
+      _progress(new ProgressBar({.value = 0, .height = 6})),
+      _filter(searchField({}, [this](const QString&) { showTerms(); })),
+      _listHeader(boxed(column({.padding = {16, 16, 16, 4}, .maxWidth = readingWidth},
+                               {_progressText, gap(6), _progress, gap(16), _filter}))),
+      _list(new TermListView(app.ui, _playback)),
+      _content(new StateView(_list)) {
+    body().add(_readOnlyBanner);
+    body().add(_listHeader);
+    body().add(expanded(_content));
+    _add = new FloatingActionButton(this, {.onTap = [this] { addTerm(); }});
+    _filter->setObjectName(u"projectKeyTermsFilter"_s);
+    _list->setBottomPadding(FloatingActionButton::clearance);
+    connect(_list, &TermListView::termTapped, this, &ProjectKeyTermsScreen::editTerm);
+
+    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        appBar().setTitle(l10n.projectKeyTermsTitle());
+        _readOnlyBanner->setText(l10n.projectKeyTermsReadOnly());
+        _filter->setHint(l10n.projectKeyTermSeedFilterHint());
+        _add->button().setTooltip(l10n.projectKeyTermAdd());
+    });
+}
+
+void ProjectKeyTermsScreen::refresh() {
+    const bool isEditable = mayEditActiveGlossary(_app.state);
+    _readOnlyBanner->setVisible(!isEditable);
+    _add->setVisible(isEditable);
+
+    _terms = sortedActiveKeyTerms(_app.state);
+    _listHeader->setVisible(!_terms.isEmpty());
+    if (_terms.isEmpty()) {
+        _filter->setText({});
+    } else {
+        const qsizetype translated =
+            std::ranges::count_if(std::as_const(_terms), &ProjectKeyTerm::isTranslated);
+        _progressText->setText(_app.l10n().projectKeyTermsProgress(translated, _terms.size()));
+        _progress->setValue(static_cast<double>(translated) / static_cast<double>(_terms.size()));
+    }
+    showTerms();
+}
+
+void ProjectKeyTermsScreen::showTerms() {
+    const AppLocalizations& l10n = _app.l10n();
+    QList<TermListRow> rows = glossaryRows(_terms, _filter->text(), l10n);
+    if (_terms.isEmpty()) {
+        _content->showEmpty({.icon = Icon::BookmarksOutlined,
+                             .message = l10n.projectKeyTermsEmpty(),
+                             .actionLabel = mayEditActiveGlossary(_app.state)
+                                                ? l10n.projectKeyTermAdd()
+                                                : QString(),
+                             .actionIcon = Icon::Add,
+                             .onAction = [this] { addTerm(); }});
+    } else if (rows.isEmpty()) {
+        _content->showEmpty({.message = l10n.projectKeyTermSeedNoMatches()});
+    } else {
+        _content->showContent();
+    }
+    _list->setRows(std::move(rows));
+}
+
+void ProjectKeyTermsScreen::addTerm() {
+    _playback.stopTermPlayback();
+    launch(showProjectKeyTermSheet(_app, {.passageInView = passageInViewForTerms(_app.state)}));
+}
+
+void ProjectKeyTermsScreen::editTerm(const QString& termId) {
+    _playback.stopTermPlayback();
+    if (const ProjectKeyTerm* term = liveKeyTerm(_app.state, termId)) {
+        launch(openProjectKeyTermEditor(_app, *term, passageInViewForTerms(_app.state)));
+    }
+}
+
+} // namespace orvel

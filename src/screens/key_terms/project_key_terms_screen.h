@@ -1,0 +1,51 @@
+#pragma once
+
+#include "models/key_terms/project_key_term.h"
+#include "views/context/state_refresher.h"
+#include "views/kit/overlays/page.h"
+
+namespace orvel {
+
+class Banner;
+class FloatingActionButton;
+class Label;
+class ProgressBar;
+class StateView;
+class TermAudioPlayback;
+class TermListView;
+class TextField;
+
+/// The active project's glossary: its key terms, and how many of them have a rendering.
+class ProjectKeyTermsScreen final : public Page {
+    Q_OBJECT
+
+public:
+    /// Opens the page, unless a collection is being viewed.
+    static void push(const AppContext& app);
+
+private:
+    explicit ProjectKeyTermsScreen(const AppContext& app);
+
+    void refresh();
+    void showTerms();
+    void addTerm();
+    void editTerm(const QString& termId);
+
+    const AppContext& _app;
+    TermAudioPlayback& _playback;
+    /// In list order, so that typing in the filter need not sort them again.
+    QList<ProjectKeyTerm> _terms;
+
+    Banner* _readOnlyBanner;
+    Label* _progressText;
+    ProgressBar* _progress;
+    TextField* _filter;
+    QWidget* _listHeader;
+    TermListView* _list;
+    StateView* _content;
+    FloatingActionButton* _add = nullptr;
+    StateRefresher _refresher{_app, this, Topic::keyTerms | Topic::projects | Topic::identities,
+                              [this] { refresh(); }};
+};
+
+} // namespace orvel

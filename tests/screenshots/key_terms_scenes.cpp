@@ -1,0 +1,82 @@
+#include "providers/selection/selection_store.h"
+#include "screenshots/scene.h"
+#include "services/key_terms/active_glossary.h"
+#include "support/key_terms/term_builders.h"
+#include "support/records/builders.h"
+#include "views/context/navigator.h"
+#include "views/key_terms/project_key_term_catalog_sheet.h"
+#include "views/key_terms/project_key_term_detail_sheet.h"
+#include "views/key_terms/term_mark_group_sheet.h"
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+ProjectKeyTerm fillGlossary(TestApp& app) {
+    ProjectKeyTerm grace = makeTerm(u"Grace"_s, u"Neema"_s);
+    grace.translation.audioPath =
+        writeAudioFile(app.profile.supportPath(u"project_key_terms/grace.m4a"_s), tone(440, 2s));
+    grace.translation.audioDurationMs = 2000;
+    grace.remark.text = u"The word for a gift that nobody has earned. The elders chose it."_s;
+    grace.sources = {FiaTermSource{u"en"_s, u"Grace"_s}};
+    grace.passageRefs = {{43001014, 43001017}, {43003016, 43003018}};
+    addTerms(app.state(),
+             {grace, makeTerm(u"Covenant"_s), makeTerm(u"Faith"_s, u"Imani"_s),
+              makeTerm(u"Eternal life"_s, u"Uzima wa milele usio na mwisho pamoja na Mungu"_s),
+              makeTerm(u"Messiah"_s), makeTerm(u"Peace"_s, u"سلام"_s)});
+    app.state().selection().selectPericope(makePericope());
+    return grace;
+}
+
+const Scene glossary("key-terms", [](TestApp& app, const Shoot& shoot) {
+    app.context().navigator.showProjectKeyTerms();
+    shoot(u"key-terms-empty"_s);
+    fillGlossary(app);
+    shoot(u"key-terms"_s);
+
+    app->click(u"Neema"_s);
+    shoot(u"key-term-edit"_s);
+    app->goBack();
+
+    app->click(app.l10n().projectKeyTermAdd());
+    app->fill(app->find(u"projectKeyTermSourceField"_s), u"Light"_s);
+    app->click(app.l10n().recordVoiceNote());
+    std::ignore = app->find(app.l10n().projectKeyTermStopRecording());
+    app.audio.microphone()->speak(tone(440, 3s));
+    shoot(u"key-term-recording"_s);
+    app->goBack();
+    std::ignore = app->find(app.l10n().discardButton());
+    shoot(u"key-term-discard"_s);
+    app->click(app.l10n().discardButton());
+
+    makeActiveProjectReadOnly(app.state());
+    shoot(u"key-terms-read-only"_s);
+});
+
+const Scene sheets("key-term-sheets", [](TestApp& app, const Shoot& shoot) {
+    const ProjectKeyTerm grace = fillGlossary(app);
+    TranslationRecording take = makeMarkedTake(u"rec_1"_s, grace.id, {2000, 7000});
+    take.verseMarkers = makeMarkers(3);
+    app.addTake(take);
+    showProjectKeyTermDetailSheet(app.context(), grace, {});
+    shoot(u"key-term-details"_s);
+    app->goBack();
+
+    auto mark = showTermMarkGroupSheet(app.context(), {{grace.id, 2000}, {u"messiah"_s, 2500}});
+    shoot(u"key-term-flag-group"_s);
+    app->goBack();
+    await(std::move(mark));
+
+    QList<PassageTermOption> options;
+    for (const ProjectKeyTerm& term : sortedActiveKeyTerms(app.state())) {
+        options.append(passageTermOptionFor(term, termPlaybackHint(term)));
+    }
+    auto termId = showProjectKeyTermCatalog(app.context(), options.mid(3, 2), options, {grace.id});
+    shoot(u"key-term-catalog"_s);
+    app->goBack();
+    await(std::move(termId));
+});
+
+} // namespace
+} // namespace orvel::test
