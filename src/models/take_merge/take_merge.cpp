@@ -23,14 +23,13 @@ bool localIsNewer(const Take& local, const Take& incoming) {
 }
 
 /// Every group but the status and the export stamp.
-Take withMergedContent(Take take, const Take& incoming, MergeMode mode,
-                       const QString& fingerprint) {
+Take withMergedContent(Take take, const Take& incoming, MergeMode mode) {
     mergeLabel(take, incoming);
     mergeReference(take, incoming);
     mergeVerseText(take, incoming, mode);
     mergeTermMarks(take, incoming, mode);
     take.countsTowardProgress &= incoming.countsTowardProgress;
-    return withAuthorAdoptedMarkers(std::move(take), fingerprint);
+    return take;
 }
 
 bool countDiffers(StampFields group, const Take& local, const Take& merged) {
@@ -63,7 +62,8 @@ bool statusDiffers(const Take& local, const Take& merged) {
 }
 
 SourceIdMerge replaceAudio(const Take& local, const Take& incoming, const QString& fingerprint) {
-    Take take = withMergedContent(local, incoming, MergeMode::replace, fingerprint);
+    Take take = withAuthorAdoptedMarkers(withMergedContent(local, incoming, MergeMode::replace),
+                                         fingerprint);
     mergeStatus(take, incoming, MergeMode::replace);
     mergeExport(take, incoming);
     take.filePath = incoming.filePath;
@@ -85,14 +85,16 @@ SourceIdMerge replaceAudio(const Take& local, const Take& incoming, const QStrin
 SourceIdMerge keepAudio(const Take& local, const Take& incoming, const QString& fingerprint,
                         bool carriesExport) {
     const bool isOwn = isOwnTake(local, fingerprint);
-    Take merged = withMergedContent(local, incoming, MergeMode::keep, fingerprint);
+    const Take content = withMergedContent(local, incoming, MergeMode::keep);
+    Take merged = withAuthorAdoptedMarkers(content, fingerprint);
     if (carriesExport) {
         mergeExport(merged, incoming);
     }
     if (isOwn && !countDiffers(exportStamp, local, merged)) {
         exportStamp.set(merged, exportStamp.of(local));
     }
-    const bool contentChanged = contentDiffers(local, merged);
+    // Adopting the markers is no news in itself, and neither is a credit that it takes back.
+    const bool contentChanged = contentDiffers(local, content) && contentDiffers(local, merged);
     const bool bookkeepingChanged = timeOrCountDiffers(exportStamp, local, merged) ||
                                     local.countsTowardProgress != merged.countsTowardProgress;
 
@@ -134,7 +136,8 @@ SourceIdMerge mergeTakeBySourceId(const Take& local, const Take& incoming,
 
 Take mergeTakeById(const Take& local, const Take& incoming, const QString& localFingerprint,
                    bool useIncomingFile) {
-    Take take = withMergedContent(local, incoming, MergeMode::keep, localFingerprint);
+    Take take = withAuthorAdoptedMarkers(withMergedContent(local, incoming, MergeMode::keep),
+                                         localFingerprint);
     mergeStatus(take, incoming, MergeMode::replace);
     if (take.pericopeId.isEmpty()) {
         take.pericopeId = incoming.pericopeId;
