@@ -1,18 +1,13 @@
 #include "providers/takes/take_focus.h"
 
 #include "providers/comments/comment_store.h"
+#include "providers/settings/settings_store.h"
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/take_table.h"
 #include "utils/literals.h"
 
 namespace orvel {
-namespace {
-
-constexpr int translateTabIndex = 2;
-constexpr int refineTabIndex = 3;
-
-} // namespace
 
 TakeFocus::TakeFocus(StoreCore& core, StoreContext& context, const TakeTable& table,
                      CommentStore& comments)
@@ -37,7 +32,7 @@ void TakeFocus::setRefineRecording(const std::optional<TranslationRecording>& ta
 void TakeFocus::selectForRefine(const TranslationRecording& take) {
     const StoreCore::Batch batch(_core);
     setRefineRecording(take);
-    _context.setTabIndex(refineTabIndex);
+    _context.setTabIndex(tabIndex::refine);
     if (!_context.collectionScope()) {
         _comments.markRefineCommentsViewed(take.id);
     }
@@ -56,7 +51,7 @@ void TakeFocus::openVerseTextForRecording(const Pericope& pericope,
     _context.selectPericope(pericope);
     _pendingVerseTextRecording = take;
     _pendingVerseTextSection = section;
-    _context.setTabIndex(translateTabIndex);
+    _context.setTabIndex(tabIndex::translate);
     _core.notify(Topic::takeSelection);
 }
 

@@ -3,9 +3,9 @@
 #include "models/take_merge/field_merge.h"
 #include "models/take_merge/helper_text.h"
 #include "models/take_merge/take_matching.h"
-#include "platform/preferences/preference_store.h"
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
+#include "providers/store/stored_value.h"
 #include "providers/takes/take_table.h"
 #include "utils/checksum.h"
 #include "utils/literals.h"
@@ -30,7 +30,7 @@ TakeImporter::TakeImporter(StoreCore& core, const StoreContext& context, TakeTab
       _progressExcludedPericopeIds(progressExcludedPericopeIds) {}
 
 void TakeImporter::load() {
-    const auto ids = _core.preferences().getStringList(helperWorkKey).value_or(QStringList());
+    const auto ids = storedValue<QStringList>(_core, helperWorkKey).value_or(QStringList());
     _helperWorkArrivedIds += QSet(ids.begin(), ids.end());
 }
 
@@ -152,8 +152,7 @@ void TakeImporter::store(const Take& take) {
 void TakeImporter::saveHelperWorkArrived() {
     QStringList ids = _helperWorkArrivedIds.values();
     ids.sort();
-    _core.save(
-        [ids](PreferenceStore& preferences) { preferences.setStringList(helperWorkKey, ids); });
+    saveValue(_core, helperWorkKey, ids);
 }
 
 } // namespace orvel

@@ -3,10 +3,10 @@
 #include "models/projects/project.h"
 #include "models/projects/stage_labels.h"
 #include "models/take_merge/take_matching.h"
-#include "platform/preferences/preference_store.h"
 #include "providers/comments/comment_store.h"
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
+#include "providers/store/stored_value.h"
 #include "utils/files.h"
 #include "utils/json_codec.h"
 #include "utils/literals.h"
@@ -15,12 +15,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 
 namespace orvel {
 namespace {
-
-Q_LOGGING_CATEGORY(takeLog, "orvel.store.takes")
 
 using Take = TranslationRecording;
 
@@ -80,13 +77,9 @@ int TakeStore::editEach(const TakeTable::Takes& takes, Edit edited) {
 }
 
 QCoro::Task<> TakeStore::load() {
+    _importer.load();
+    loadCurrentRecordingIds();
     co_await table().load();
-    try {
-        _importer.load();
-        loadCurrentRecordingIds();
-    } catch (const PreferenceTypeException& error) {
-        qCWarning(takeLog) << "Could not read the notes on takes:" << error.what();
-    }
     if (!table().isEmpty()) {
         _core.notify(Topic::takes);
     }
@@ -342,10 +335,9 @@ Editor TakeStore::editor() const {
 }
 
 void TakeStore::loadCurrentRecordingIds() {
-    const QString text = _core.preferences().getString(currentRecordingsKey).value_or(QString());
-    if (const auto json = tryParseJson(QStringView(text))) {
-        _currentRecordingIds =
-            tryDecodeJson<OrderedMap<QString, QString>>(*json).value_or(_currentRecordingIds);
+    const Json stored = storedJson(_core, currentRecordingsKey);
+    if (auto ids = tryDecodeJson<OrderedMap<QString, QString>>(stored)) {
+        _currentRecordingIds = std::move(*ids);
     }
 }
 
@@ -353,9 +345,7 @@ void TakeStore::forgetCurrentRecording(const QString& takeId) {
     _focus.forget(takeId);
     const auto isThisTake = [&takeId](const QString&, const QString& id) { return id == takeId; };
     if (_currentRecordingIds.removeIf(isThisTake) > 0) {
-        _core.save([text = toJsonText(encodeJson(_currentRecordingIds))](PreferenceStore& store) {
-            store.setString(currentRecordingsKey, text);
-        });
+        saveJson(_core, currentRecordingsKey, encodeJson(_currentRecordingIds));
     }
 }
 
