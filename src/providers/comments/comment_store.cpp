@@ -2,6 +2,7 @@
 
 #include "models/comments/comment_merge.h"
 #include "models/projects/project.h"
+#include "providers/store/media_file.h"
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
 #include "utils/json.h"
@@ -44,19 +45,23 @@ RefineComment withMappedPaths(RefineComment comment, QString (*map)(const QStrin
     return comment;
 }
 
-// A path that stayed relative cannot be looked for, so its file may well be there.
-bool isGone(const QString& path) {
-    return path.isEmpty() || (isAbsolutePath(path) && !QFileInfo::exists(path));
-}
-
 std::optional<RefineComment> readComment(const Json& json, const QString& supportFolder) {
     auto comment = withMappedPaths(RefineComment::fromJson(json), resolveStoredPath, supportFolder);
-    if (comment.audioPath && isGone(*comment.audioPath)) {
+    if (comment.audioPath && isMediaFileGone(*comment.audioPath)) {
         return std::nullopt;
     }
-    comment.images.removeIf([](const ImageAsset& image) { return isGone(image.path); });
+    comment.images.removeIf([](const ImageAsset& image) { return isMediaFileGone(image.path); });
     if (!comment.isText() && !comment.isAudio() && !comment.hasImages()) {
         return std::nullopt;
+    }
+    return comment;
+}
+
+// A voice note that never arrived must not take the place of one that is here.
+RefineComment withoutMissingAudio(RefineComment comment) {
+    if (comment.isAudio() && !QFileInfo::exists(*comment.audioPath)) {
+        comment.audioPath.reset();
+        comment.audioDurationMs = 0;
     }
     return comment;
 }
@@ -161,7 +166,7 @@ bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
     if (isNew) {
         append(incoming);
     } else {
-        const CommentMerge merge = mergeRefineComment(*local, incoming);
+        const CommentMerge merge = mergeRefineComment(*local, withoutMissingAudio(incoming));
         replace(_threads[incoming.recordingId], local - comments.begin(), merge.comment);
         _core.deleteFilesIfUnreferenced(MediaKind::audio, {merge.displacedAudio});
     }

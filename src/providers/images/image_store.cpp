@@ -1,5 +1,6 @@
 #include "providers/images/image_store.h"
 
+#include "providers/store/media_file.h"
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
 #include "utils/json.h"
@@ -7,8 +8,6 @@
 #include "utils/stored_path.h"
 #include "utils/text.h"
 #include "utils/uuid.h"
-
-#include <QFileInfo>
 
 namespace orvel {
 namespace {
@@ -25,7 +24,7 @@ StoredReference readReference(const Json& json, const QString& supportFolder) {
     if (!path.isEmpty() && !isAbsolutePath(path)) {
         throw std::runtime_error("The support folder is not known");
     }
-    return {reference, QFileInfo::exists(path)};
+    return {reference, !isMediaFileGone(path)};
 }
 
 /// Returns whether `first` changed.

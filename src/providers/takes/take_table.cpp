@@ -1,14 +1,13 @@
 #include "providers/takes/take_table.h"
 
 #include "models/take_merge/take_matching.h"
+#include "providers/store/media_file.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/stored_waveform.h"
 #include "scripture/index_reference.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/stored_path.h"
-
-#include <QFileInfo>
 
 namespace orvel {
 namespace {
@@ -31,9 +30,7 @@ std::optional<TranslationRecording> readTake(const Json& json, const SideValue& 
                                              const QString& supportFolder) {
     auto take = TranslationRecording::fromJson(json);
     take.filePath = resolveStoredPath(take.filePath, supportFolder);
-    // A path that stayed relative cannot be looked for, so its file may well be there.
-    if (take.filePath.isEmpty() ||
-        (isAbsolutePath(take.filePath) && !QFileInfo::exists(take.filePath))) {
+    if (isMediaFileGone(take.filePath)) {
         return std::nullopt;
     }
     if (!waveform.isNull()) {

@@ -61,6 +61,15 @@ TEST_F(Comments, AMergeDeletesTheVoiceNoteItReplaces) {
     flush();
     EXPECT_FALSE(QFile::exists(first));
     EXPECT_EQ(comments().refineCommentsFor(take), QList{comment});
+
+    for (const QString& neverArrived : {QString(), profile.supportPath(u"missing"_s)}) {
+        RefineComment incoming = comment;
+        incoming.audioPath = neverArrived;
+        comments().importOrMergeRefineComment(incoming);
+        flush();
+        EXPECT_TRUE(QFile::exists(*comment.audioPath));
+        EXPECT_EQ(comments().refineCommentsFor(take), QList{comment});
+    }
 }
 
 TEST_F(Comments, GoWithTheirTakeOnlyWhenItIsDeletedForGood) {

@@ -99,6 +99,22 @@ TEST_F(TakeStorage, LoadDropsTakesWithoutAudioAndTheWorseOfTwoWithOneId) {
     EXPECT_FALSE(profile.preferences().containsKey(takesKey));
 }
 
+TEST_F(TakeStorage, AudioThatCannotBeLookedForIsNotLost) {
+    const Take take = addTake(a);
+    const QString aside = take.filePath + u".aside"_s;
+    ASSERT_TRUE(QFile::rename(take.filePath, aside));
+    // A link to itself fails like a bad disk does, whatever the user's rights.
+    ASSERT_TRUE(QFile::link(take.filePath, take.filePath));
+    restart();
+    EXPECT_TRUE(takes().recordingsLoadIncomplete());
+    addTake(b);
+
+    ASSERT_TRUE(QFile::remove(take.filePath));
+    ASSERT_TRUE(QFile::rename(aside, take.filePath));
+    restart();
+    EXPECT_EQ(idsOf(takes().recordingsFor(passage)), "a b");
+}
+
 TEST_F(TakeStorage, AudioGoesOnlyOnceItsRemovalIsDurable) {
     const Take take = addTake(a);
     const Take shared = addTake(b);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace orvel {
+
+/// Whether the file that a record names is known not to be there. A path that stayed relative
+/// cannot be looked for, so its file may well be. Throws when the disk cannot tell: that must not
+/// pass for a loss, or the record would be dropped and its file swept.
+[[nodiscard]] bool isMediaFileGone(const QString& path);
+
+} // namespace orvel
