@@ -54,7 +54,7 @@ void showEditMenu(Editor* editor, QPoint position, bool mayCopy) {
 
 TextField::TextField(Options options) : _options(std::move(options)) {
     createEditor();
-    _icon = new IconView({.icon = _options.icon, .size = 22});
+    _icon = new IconView({.icon = _options.icon, .size = _options.iconSize});
     _frameRow = row({.spacing = 0}, {padded({0, 0, 8, 0}, _icon), expanded(_editor)});
     if (_options.clearable) {
         _clear = new SearchClearButton([this] {
@@ -274,7 +274,10 @@ void TextField::fitLines() {
 
 bool TextField::handleKey(QKeyEvent& event) {
     const bool isEnter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-    if (!isEnter || (_area && !(event.modifiers() & Qt::ControlModifier))) {
+    const bool startsLine = _options.enterSubmits
+                                ? event.modifiers().testFlag(Qt::ShiftModifier)
+                                : !event.modifiers().testFlag(Qt::ControlModifier);
+    if (!isEnter || (_area && startsLine)) {
         return false;
     }
     // An ignored key goes on to the sheet.
@@ -312,6 +315,14 @@ void TextField::drawOutline(QPainter& painter, const QRectF& labelRect) const {
     QColor border =
         focused ? colors::primary : (underMouse() ? colors::onSurface : colors::outline);
     border = !isEnabled() ? colors::disabledFill : (_error.isEmpty() ? border : colors::error);
+    if (auto box = _options.box) {
+        if (box->border.isValid() && (focused || !_error.isEmpty())) {
+            box->border = border;
+            box->borderWidth = 2;
+        }
+        drawBox(painter, _frame->geometry(), *box);
+        return;
+    }
     if (_options.rounded) {
         drawBox(painter, _frame->geometry(),
                 {.color = colors::surfaceContainerHigh,

@@ -20,10 +20,13 @@ struct TextFieldOptions {
     QString helper;
     /// At the start.
     Icon icon = Icon::None;
+    int iconSize = 22;
     /// With more than one line at most, Enter starts a line and Ctrl+Enter submits. The field
     /// grows with its text between the two; a `maxLines` of 0 is no limit.
     int minLines = 1;
     int maxLines = 1;
+    /// Enter submits all the same, and Shift+Enter starts a line.
+    bool enterSubmits = false;
     /// In UTF-16 units. 0 is no limit.
     int maxLength = 0;
     TextStyle style = type::bodyLarge;
@@ -35,6 +38,8 @@ struct TextFieldOptions {
     bool dense = false;
     /// A filled, fully round field without an outline, as for searching and chatting.
     bool rounded = false;
+    /// In place of the outline. Its border, if it has one, shows the focus and an error.
+    std::optional<Decoration> box;
     /// Shows a `SearchClearButton` while it holds text.
     bool clearable = false;
     bool obscured = false;

@@ -1,0 +1,123 @@
+#include "services/section_text/section_text_transfer.h"
+
+#include "models/formats/export_names.h"
+#include "models/takes/translation_recording.h"
+#include "models/verse_text/marker_text.h"
+#include "platform/desktop/file_dialogs.h"
+#include "providers/projects/project_store.h"
+#include "scripture/plain_text.h"
+#include "scripture/reference_format.h"
+#include "scripture/usfm_reader.h"
+#include "services/file_delivery/file_delivery.h"
+#include "services/section_text/section_texts.h"
+#include "utils/async.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+namespace orvel {
+
+namespace {
+
+Q_LOGGING_CATEGORY(transferLog, "orvel.sectiontext")
+
+using ImportStatus = TextImportOutcome::Status;
+
+/// Several times a whole Bible.
+constexpr qint64 maxImportBytes = qint64{32} * 1024 * 1024;
+
+QString readText(const QString& path) {
+    const auto text = decodeUtf8(readFile(path, maxImportBytes));
+    if (!text) {
+        throw FileError(path, u"not UTF-8"_s);
+    }
+    return *text;
+}
+
+TextExportOutcome outcomeOf(const FileShareResult& result) {
+    if (result.status == ShareSheetStatus::dismissed ||
+        (result.status == ShareSheetStatus::unavailable && !result.failed())) {
+        return TextExportOutcome::cancelled;
+    }
+    return result.savedPath || result.status == ShareSheetStatus::success
+               ? TextExportOutcome::exported
+               : TextExportOutcome::failed;
+}
+
+} // namespace
+
+SectionTextTransfer::SectionTextTransfer(const Services& services, const ProjectStore& projects,
+                                         const TranslationRecording& take, SectionTexts& texts)
+    : _services(services), _projects(projects), _take(take), _texts(texts) {}
+
+bool SectionTextTransfer::isUsfmAvailable() const {
+    return _projects.activeProjectType() == ProjectType::ancient && !isBlank(_take.indexReference);
+}
+
+QString SectionTextTransfer::serialize(VerseTextFormat format) const {
+    const QString kind = codeOf(_texts.kind());
+    return format == VerseTextFormat::usfm
+               ? serializeUsfm(_take.indexReference, _texts.currentMarkers(), kind)
+               : serializePlainText(_take.indexReference, _texts.currentMarkers(), kind);
+}
+
+QCoro::Task<TextExportOutcome> SectionTextTransfer::exportText(VerseTextFormat format,
+                                                               QString kindLabel,
+                                                               std::shared_ptr<DeliveryView> view) {
+    const QString text = serialize(format);
+    if (isBlank(text)) {
+        co_return TextExportOutcome::nothingToExport;
+    }
+    try {
+        const QString path = stagingPath(format, kindLabel);
+        co_await guarded(this, offThread([path, text] { writeFileDurably(path, text.toUtf8()); }));
+        co_return outcomeOf(co_await guarded(
+            this, _services.fileDelivery.shareOrSaveFile(view, path, {.confirmPlainSave = false})));
+    } catch (const std::exception& error) {
+        qCWarning(transferLog) << "Could not export the text:" << error.what();
+        co_return TextExportOutcome::failed;
+    }
+}
+
+QCoro::Task<TextImportOutcome> SectionTextTransfer::importFromFile() {
+    try {
+        const PickedFiles picked =
+            co_await guarded(this, _services.fileDialogs.pickFilesSafely({}));
+        const auto path = picked.singlePath();
+        if (picked.notOnDevice || !path) {
+            co_return {picked.notOnDevice ? ImportStatus::notOnDevice : ImportStatus::cancelled};
+        }
+        const QString text = co_await guarded(this, offThread([path] { return readText(*path); }));
+        co_return co_await importText(text, QFileInfo(*path).fileName());
+    } catch (const std::exception& error) {
+        qCWarning(transferLog) << "Could not import the text:" << error.what();
+        co_return {ImportStatus::failed};
+    }
+}
+
+QCoro::Task<TextImportOutcome> SectionTextTransfer::importText(QString text, QString fileName) {
+    const VerseTextImportResult parsed =
+        co_await guarded(this, offThread([text, fileName, reference = _take.indexReference] {
+                             return looksLikeUsfm(text, fileName) ? parseUsfm(text, reference)
+                                                                  : parsePlainText(text, reference);
+                         }));
+    if (parsed.verses.isEmpty()) {
+        co_return {ImportStatus::noVerses};
+    }
+    const VerseTextMergeResult merged = _texts.importVerses(parsed.verses);
+    co_return {ImportStatus::imported, merged.filled, merged.added, parsed.skipped};
+}
+
+QString SectionTextTransfer::stagingPath(VerseTextFormat format, const QString& kindLabel) const {
+    const Project* project = _projects.activeProject();
+    const QString stem = buildVerseTextExportStem(
+        _services.clock.now(), usfmPassageReferenceForFilename(_take.indexReference),
+        project ? project->name : QString(), kindLabel);
+    return QDir(_services.folders.orvelTempDirectory())
+        .filePath(stem + (format == VerseTextFormat::usfm ? ".usfm"_L1 : ".txt"_L1));
+}
+
+} // namespace orvel

@@ -1,0 +1,152 @@
+#include "services/section_text/section_texts.h"
+
+#include "models/take_merge/take_edits.h"
+#include "models/verse_text/marker_text.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+
+#include <algorithm>
+#include <map>
+
+namespace orvel {
+
+namespace {
+
+using Marker = TranslationVerseMarker;
+using MarkerKey = std::pair<int, std::optional<int>>;
+
+MarkerKey keyOf(const Marker& marker) {
+    return {marker.verseStart, marker.verseEnd};
+}
+
+QString Marker::* fieldOf(SectionTextKind kind) {
+    return kind == SectionTextKind::transcription ? &Marker::transcription
+                                                  : &Marker::backTranslation;
+}
+
+/// What is written for which verses. A section without text, or one that moved, changes nothing.
+std::multimap<MarkerKey, QString> writtenTexts(const QList<Marker>& markers, SectionTextKind kind) {
+    std::multimap<MarkerKey, QString> texts;
+    for (const Marker& marker : markers) {
+        if (const QString text = trim(marker.*fieldOf(kind)); !text.isEmpty()) {
+            texts.emplace(keyOf(marker), text);
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+QString codeOf(SectionTextKind kind) {
+    return kind == SectionTextKind::transcription ? u"transcription"_s : u"back_translation"_s;
+}
+
+SectionTextKind sectionTextKindFromCode(QStringView code) {
+    return code == codeOf(SectionTextKind::transcription) ? SectionTextKind::transcription
+                                                          : SectionTextKind::backTranslation;
+}
+
+SectionTexts::SectionTexts(const Markers& markers, SectionTextKind kind) : _kind(kind) {
+    setMarkers(markers);
+    _baseline = _markers;
+}
+
+SectionTexts::Markers SectionTexts::currentMarkers() const {
+    Markers markers = _markers;
+    for (Marker& marker : markers) {
+        marker.*fieldOf(_kind) = trim(marker.*fieldOf(_kind));
+    }
+    return markers;
+}
+
+std::optional<int> SectionTexts::findSection(const Marker& former) const {
+    auto found = std::ranges::find(_markers, keyOf(former), keyOf);
+    if (found == _markers.end()) {
+        found = std::ranges::find(_markers, former.positionMs, &Marker::positionMs);
+    }
+    return found == _markers.end() ? std::nullopt
+                                   : std::optional(static_cast<int>(found - _markers.begin()));
+}
+
+void SectionTexts::setKind(SectionTextKind kind) {
+    if (kind != _kind) {
+        _markers = currentMarkers();
+        _kind = kind;
+        emit kindChanged();
+    }
+}
+
+QString SectionTexts::text(int index) const {
+    return _markers.value(index).*fieldOf(_kind);
+}
+
+void SectionTexts::setText(int index, SectionTextKind kind, const QString& text) {
+    if (hasSection(index)) {
+        _markers[index].*fieldOf(kind) = kind == _kind ? text : trim(text);
+        emit textChanged(index);
+    }
+}
+
+void SectionTexts::replaceMarkers(const Markers& markers) {
+    const Markers former = _markers;
+    setMarkers(markers);
+    emit remapped(former);
+}
+
+void SectionTexts::remapMarkers(Markers markers) {
+    markers = sortTranslationVerseMarkersByPosition(std::move(markers));
+    std::set<MarkerKey> newKeys;
+    std::ranges::transform(markers, std::inserter(newKeys, newKeys.end()), keyOf);
+
+    Markers donors = currentMarkers();
+    for (Marker& marker : markers) {
+        auto donor = std::ranges::find(std::as_const(donors), keyOf(marker), keyOf);
+        if (donor == donors.cend()) {
+            donor = std::ranges::find_if(std::as_const(donors), [&](const Marker& former) {
+                return former.positionMs == marker.positionMs && !newKeys.contains(keyOf(former));
+            });
+        }
+        if (donor != donors.cend()) {
+            marker.backTranslation = donor->backTranslation;
+            marker.transcription = donor->transcription;
+            donors.erase(donor);
+        }
+    }
+    replaceMarkers(markers);
+}
+
+VerseTextMergeResult SectionTexts::importVerses(const QList<VerseText>& verses) {
+    VerseTextMergeResult merged = mergeImportedVerseText(currentMarkers(), verses, codeOf(_kind));
+    setMarkers(merged.markers);
+    _importedKinds.insert(_kind);
+    emit imported();
+    return merged;
+}
+
+bool SectionTexts::isDirty() const {
+    return !translationVerseMarkerStructureEqual(_markers, _baseline) ||
+           differsFromBaseline(SectionTextKind::backTranslation) ||
+           differsFromBaseline(SectionTextKind::transcription);
+}
+
+VerseTextEdit SectionTexts::edit() const {
+    const auto wasEdited = [this](SectionTextKind kind) {
+        return _importedKinds.contains(kind) || differsFromBaseline(kind);
+    };
+    return {.markers = currentMarkers(),
+            .backTranslationEdited = wasEdited(SectionTextKind::backTranslation),
+            .transcriptionEdited = wasEdited(SectionTextKind::transcription)};
+}
+
+void SectionTexts::setMarkers(const Markers& markers) {
+    _markers = sortTranslationVerseMarkersByPosition(markers);
+    _offsets.clear();
+    std::ranges::transform(std::as_const(_markers), std::back_inserter(_offsets),
+                           &Marker::positionMs);
+}
+
+bool SectionTexts::differsFromBaseline(SectionTextKind kind) const {
+    return writtenTexts(_markers, kind) != writtenTexts(_baseline, kind);
+}
+
+} // namespace orvel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "views/context/state_refresher.h"
+#include "views/kit/layout/surface.h"
+
+namespace orvel {
+
+class Button;
+class Label;
+class SectionMarking;
+class SectionPlayback;
+class SectionTextEditor;
+class TransportButton;
+class VerseChipStrip;
+class VerseMarkerProgress;
+
+/// The take's track and transport in the text editor, with the verse chips where markers may be
+/// placed.
+class SectionAudioPanel : public Surface {
+    Q_OBJECT
+
+public:
+    SectionAudioPanel(const AppContext& app, SectionTextEditor& editor);
+
+private:
+    [[nodiscard]] VerseMarkerProgress* createTrack();
+    [[nodiscard]] QWidget* createTransport();
+    void refresh();
+    void showTrack();
+    void showTransport();
+    void showPosition();
+    void showMarking();
+
+    const AppContext& _app;
+    SectionTextEditor& _editor;
+    SectionPlayback& _playback;
+    SectionMarking& _marking;
+    VerseMarkerProgress* _track;
+    TransportButton* _previous;
+    TransportButton* _play;
+    TransportButton* _next;
+    Label* _time;
+    Label* _removed;
+    Button* _undo;
+    QWidget* _undoBanner;
+    VerseChipStrip* _chips;
+    StateRefresher _refresher;
+};
+
+} // namespace orvel

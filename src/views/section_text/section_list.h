@@ -1,0 +1,45 @@
+#pragma once
+
+#include "views/context/state_refresher.h"
+#include "views/kit/input/auto_scroll_gate.h"
+
+#include <QWidget>
+
+namespace orvel {
+
+class EmptyState;
+class KeyedColumn;
+class ScrollColumn;
+class SectionRow;
+class SectionTextEditor;
+struct TakeTermMark;
+
+/// The editor's rows. It keeps the section being heard in view, unless the user is scrolling.
+class SectionList : public QWidget {
+    Q_OBJECT
+
+public:
+    /// `scroller` is what holds this list.
+    SectionList(const AppContext& app, SectionTextEditor& editor, ScrollColumn& scroller);
+
+signals:
+    void termMarkHeld(const orvel::TakeTermMark& mark);
+
+private:
+    void refresh();
+    [[nodiscard]] SectionRow* createRow();
+    void showActivity();
+    void moveOnFrom(int index);
+    void reveal(int index);
+
+    const AppContext& _app;
+    SectionTextEditor& _editor;
+    ScrollColumn& _scroller;
+    KeyedColumn* _column;
+    EmptyState* _empty;
+    QList<SectionRow*> _rows;
+    AutoScrollGate _autoScrollGate;
+    StateRefresher _refresher;
+};
+
+} // namespace orvel

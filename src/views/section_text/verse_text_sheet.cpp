@@ -1,0 +1,231 @@
+#include "views/section_text/verse_text_sheet.h"
+
+#include "models/formats/time_format.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "services/section_text/section_text_editor.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/context/app_context.h"
+#include "views/context/app_lifecycle.h"
+#include "views/identity/identity_label.h"
+#include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+#include "views/section_text/section_audio_panel.h"
+#include "views/section_text/section_list.h"
+#include "views/section_text/section_text_menu.h"
+#include "views/speech/verse_text_whole_take_help_row.h"
+
+#include <QResizeEvent>
+
+namespace orvel {
+
+namespace {
+
+/// In a narrower window the two kinds are told by their icons alone.
+constexpr int labelledToggleMinWidth = 380;
+constexpr TextStyle updateStyle = type::bodySmall.colored(colors::outline);
+
+enum class UnsavedAction { save, discard };
+
+/// The sheet around one editing session. It does not close over unsaved text without asking.
+class VerseTextSheet : public Sheet {
+public:
+    VerseTextSheet(const AppContext& app, std::unique_ptr<SectionTextEditor> editor,
+                   VerseTextSheetOptions options);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layOut();
+    void connectEditor();
+    void refresh();
+    void showKinds();
+    void showLastUpdate();
+    void showHelp();
+    void showDirtyState() { _save->setEnabled(_editor.isDirty()); }
+    void openTermMark(const TakeTermMark& mark);
+    void save();
+    /// Whether the sheet may go. If not, the user is asked what to do with the texts.
+    [[nodiscard]] bool mayLeave();
+    QCoro::Task<> askAboutUnsavedText();
+
+    const AppContext& _app;
+    SectionTextEditor& _editor;
+    VerseTextSheetOptions _options;
+    SectionTextMenu _menu{ui(), _editor};
+    SegmentedButton* _kinds = new SegmentedButton(
+        {.showsCheck = false, .fullWidth = true, .onChanged = [this](int index) {
+             _editor.selectKind(static_cast<SectionTextKind>(index));
+         }});
+    IconButton* _more = new IconButton({.icon = Icon::MoreVert, .onTap = [this] { _menu.open(); }});
+    IdentityLabel* _updatedBy = new IdentityLabel(_app, {});
+    Label* _updateDot = label(u"·"_s, updateStyle);
+    Label* _updatedAt = label({}, updateStyle, 1);
+    VerseTextWholeTakeHelpRow* _help = new VerseTextWholeTakeHelpRow(_app, {}, {});
+    Button* _save = new Button(
+        {.icon = Icon::Check, .height = 48, .iconSize = 20, .fullWidth = true, .onTap = [this] {
+             save();
+         }});
+    bool _isAsking = false;
+    StateRefresher _refresher{_app, this, Topic::projects | Topic::activeProject,
+                              [this] { refresh(); }};
+};
+
+VerseTextSheet::VerseTextSheet(const AppContext& app, std::unique_ptr<SectionTextEditor> editor,
+                               VerseTextSheetOptions options)
+    // A sheet that grew with each new marker would move the chips away from under the pointer.
+    : Sheet(app.ui, SheetOptions{.padding = {16, 0, 16, 8},
+                                 .maxHeight = 0.9,
+                                 .fillsHeight = editor->marking().canEditMarkers()}),
+      _app(app),
+      _editor(*editor),
+      _options(std::move(options)) {
+    // As the last child, it outlives the widgets that draw it.
+    editor.release()->setParent(this);
+    layOut();
+    connectEditor();
+    onCloseRequest([this] {
+        if (mayLeave()) {
+            dismiss();
+        }
+    });
+    app.lifecycle.onExitRequest(
+        this, [this] { return mayLeave() ? ExitAnswer::exit : ExitAnswer::cancel; });
+}
+
+void VerseTextSheet::layOut() {
+    header().add(column({.padding = {16, 0, 16, 8}, .spacing = 8},
+                        {column({row({.spacing = 4}, {expanded(_kinds), _more}),
+                                 row({.spacing = 4}, {_updatedBy, _updateDot, _updatedAt})}),
+                         new SectionAudioPanel(_app, _editor), _help}));
+    auto* sections = new SectionList(_app, _editor, *scroller());
+    connect(sections, &SectionList::termMarkHeld, this, &VerseTextSheet::openTermMark);
+    add(sections);
+    footer().add(padded({16, 8, 16, 12}, _save));
+    _save->setVisible(!_editor.isReadOnly());
+}
+
+void VerseTextSheet::connectEditor() {
+    const SectionTexts* texts = &_editor.texts();
+    _refresher.on(&_editor, &SectionTextEditor::takeChanged);
+    _refresher.on(texts, &SectionTexts::kindChanged);
+    _refresher.on(texts, &SectionTexts::remapped);
+    _refresher.on(texts, &SectionTexts::imported);
+    connect(texts, &SectionTexts::textChanged, this, &VerseTextSheet::showDirtyState);
+    connect(&_editor.playback(), &SectionPlayback::failed, this,
+            [this](TakeAudioOpenFailure failure) {
+                ui().snackBars.show(takeAudioFailureMessage(_app.l10n(), failure));
+            });
+}
+
+void VerseTextSheet::resizeEvent(QResizeEvent* event) {
+    showKinds();
+    Sheet::resizeEvent(event);
+}
+
+void VerseTextSheet::refresh() {
+    _more->setTooltip(_app.l10n().moreActions());
+    _save->setText(_app.l10n().saveButton());
+    showKinds();
+    showLastUpdate();
+    showHelp();
+    showDirtyState();
+}
+
+void VerseTextSheet::showKinds() {
+    const auto choice = [this](SectionTextKind kind, Icon icon) {
+        const QString name = sectionTextKindLabel(_app.l10n(), kind);
+        return width() < labelledToggleMinWidth ? Choice{.icon = icon, .tooltip = name}
+                                                : Choice{.text = name, .icon = icon};
+    };
+    _kinds->setChoices({choice(SectionTextKind::backTranslation, Icon::RecordVoiceOver),
+                        choice(SectionTextKind::transcription, Icon::TextSnippet)});
+    _kinds->setSelected(static_cast<int>(_editor.texts().kind()));
+}
+
+void VerseTextSheet::showLastUpdate() {
+    const TranslationRecording& take = _editor.take();
+    const bool isTranscription = _editor.texts().kind() == SectionTextKind::transcription;
+    const QString& by = isTranscription ? take.txUpdatedBy : take.btUpdatedBy;
+    const auto& at = isTranscription ? take.txUpdatedAt : take.btUpdatedAt;
+    _updatedBy->set(
+        {.authorFingerprint = by, .style = updateStyle, .iconSize = 14, .color = colors::outline});
+    _updatedBy->setVisible(!by.isEmpty());
+    _updateDot->setVisible(!by.isEmpty() && at);
+    _updatedAt->setTextOrHide(at ? formatRelativeTime(*at, _app.clock.now(), _app.l10n())
+                                 : QString());
+}
+
+void VerseTextSheet::showHelp() {
+    const AppLocalizations& l10n = _app.l10n();
+    if (_app.state.projects().activeProjectType() == ProjectType::ancient) {
+        _help->setTexts(l10n.verseTextNoVerseMarkersHelp(), l10n.verseTextNoMarkersSpokenAncient());
+    } else {
+        _help->setTexts(l10n.verseTextNoSectionMarkersHelp(),
+                        l10n.verseTextNoMarkersSpokenGeneral());
+    }
+    _help->setVisible(_editor.isWholeTakeLayout() && !_editor.isReadOnly());
+}
+
+void VerseTextSheet::openTermMark(const TakeTermMark& mark) {
+    if (_options.onOpenTermMark) {
+        _editor.playback().pause();
+        _options.onOpenTermMark(_editor.take(), mark);
+    }
+}
+
+void VerseTextSheet::save() {
+    if (_editor.save()) {
+        dismiss();
+    } else {
+        // The texts stay on screen, from where they can still be copied.
+        ui().snackBars.showError(_app.l10n().takeAudioMissing());
+    }
+}
+
+bool VerseTextSheet::mayLeave() {
+    if (!isOpen() || !_editor.isDirty()) {
+        return true;
+    }
+    if (!std::exchange(_isAsking, true)) {
+        launch(askAboutUnsavedText());
+    }
+    return false;
+}
+
+QCoro::Task<> VerseTextSheet::askAboutUnsavedText() {
+    const AppLocalizations& l10n = _app.l10n();
+    Sheet& dialog = ui().sheets.openDialog(
+        {.title = l10n.profileDiscardTitle(), .message = l10n.profileDiscardBody()});
+    dialog.addCancelAction();
+    dialog.addAction(l10n.discardButton(), [&dialog] { dialog.finish(UnsavedAction::discard); });
+    dialog.addPrimaryAction(l10n.saveButton(), [&dialog] { dialog.finish(UnsavedAction::save); });
+
+    const auto answer = co_await guarded(this, dialog.result<UnsavedAction>());
+    _isAsking = false;
+    if (answer == UnsavedAction::save) {
+        save();
+    } else if (answer == UnsavedAction::discard) {
+        dismiss();
+    }
+}
+
+} // namespace
+
+void showVerseTextSheet(const AppContext& app, const TranslationRecording& take,
+                        VerseTextSheetOptions options) {
+    const SectionTextEditor::Services services{
+        .state = app.state,
+        .playback = app.playback,
+        .speech = app.speech,
+        .files = {app.fileDialogs, app.fileDelivery, app.folders, app.clock}};
+    auto editor =
+        std::make_unique<SectionTextEditor>(services, take, options.initialType, options.readOnly);
+    app.ui.sheets.show(new VerseTextSheet(app, std::move(editor), std::move(options)));
+}
+
+} // namespace orvel

@@ -1,0 +1,75 @@
+#include "models/take_merge/take_edits.h"
+#include "models/verse_text/marker_text.h"
+#include "services/section_text/section_texts.h"
+#include "support/records/builders.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using enum SectionTextKind;
+using Markers = SectionTexts::Markers;
+
+Markers written() {
+    return {{16, {}, 0, u"one"_s, u" uno "_s}, {17, {}, 3000, u"two"_s, u"dos"_s}};
+}
+
+TEST(SectionTexts, IsDirtyOnlyWhileSomethingRealDiffers) {
+    SectionTexts texts(written(), backTranslation);
+    texts.setText(0, u"  one "_s);
+    EXPECT_FALSE(texts.isDirty());
+    texts.setText(0, u"first"_s);
+    texts.setKind(transcription);
+    EXPECT_TRUE(texts.isDirty());
+    texts.setKind(backTranslation);
+    texts.setText(0, u"one"_s);
+    EXPECT_FALSE(texts.isDirty());
+
+    Markers moved = written();
+    moved[1].positionMs = 3500;
+    texts.remapMarkers(moved);
+    EXPECT_TRUE(texts.isDirty());
+}
+
+TEST(SectionTexts, TrimsOnlyTheKindsThatWereShown) {
+    SectionTexts texts(written(), backTranslation);
+    texts.setText(1, u" second\n"_s);
+    const VerseTextEdit edit = texts.edit();
+    EXPECT_EQ(edit.markers.at(1).backTranslation, u"second"_s);
+    EXPECT_EQ(edit.markers.at(0).transcription, u" uno "_s);
+    EXPECT_TRUE(edit.backTranslationEdited);
+    EXPECT_FALSE(edit.transcriptionEdited);
+}
+
+TEST(SectionTexts, TypedTextStaysAnEditAfterAnImportIntoTheOtherKind) {
+    SectionTexts texts(written(), backTranslation);
+    texts.setText(0, u"typed"_s);
+    texts.setKind(transcription);
+    texts.importVerses({{17, {}, u"dos"_s}});
+
+    const VerseTextEdit edit = texts.edit();
+    EXPECT_EQ(edit.markers.at(0).backTranslation, u"typed"_s);
+    EXPECT_TRUE(edit.backTranslationEdited);
+    EXPECT_TRUE(edit.transcriptionEdited);
+}
+
+TEST(SectionTexts, AnEmptySectionIsNoEditOfAnyText) {
+    SectionTexts texts(written(), backTranslation);
+    texts.replaceMarkers(written() + Markers{{18, {}, 1000}});
+    EXPECT_TRUE(texts.isDirty());
+    EXPECT_FALSE(texts.edit().backTranslationEdited);
+    EXPECT_FALSE(texts.edit().transcriptionEdited);
+}
+
+TEST(SectionTexts, CarriesTextsOverByVersesAndThenByPosition) {
+    SectionTexts texts(written(), backTranslation);
+    texts.remapMarkers({{16, {}, 5000}, {15, {}, 0, u"own"_s}, {17, 18, 3000}});
+    const Markers expected{{15, {}, 0, u"own"_s},
+                           {17, 18, 3000, u"two"_s, u"dos"_s},
+                           {16, {}, 5000, u"one"_s, u" uno "_s}};
+    EXPECT_EQ(texts.markers(), expected);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,169 @@
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "support/app/test_app.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+#include "views/section_text/verse_text_sheet.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using Markers = QList<TranslationVerseMarker>;
+
+class VerseTextSheetTest : public testing::Test {
+protected:
+    void open(const Markers& markers, VerseTextSheetOptions options = {}) {
+        take.verseMarkers = markers;
+        showVerseTextSheet(app.context(), app.addTake(take), std::move(options));
+        ASSERT_TRUE(app->waitFor(u"Play all"_s));
+    }
+    void changeProject(const std::function<void(Project&)>& change) {
+        Project project = *app.state().projects().activeProject();
+        change(project);
+        app.state().projects().updateProject(project);
+    }
+    TextField& field(int index) { return *app->all<TextField>().at(index); }
+    TranslationRecording stored() { return *app.state().takes().recordingById(take.id); }
+    bool isClosed() {
+        return test::waitUntil([this] { return !app.context().ui.sheets.isShowing(); });
+    }
+    /// Gives the message that follows.
+    QString choose(const QStringList& menuPath) {
+        app.context().ui.snackBars.clear();
+        app->click(u"More"_s);
+        for (const QString& name : menuPath) {
+            app->click(name);
+        }
+        EXPECT_TRUE(test::waitUntil([this] { return !app.snackBarText().isEmpty(); }));
+        return app.snackBarText();
+    }
+
+    test::TestApp app;
+    TranslationRecording take = test::makeTake();
+};
+
+TEST_F(VerseTextSheetTest, SavesBothKindsAndRemembersTheLastOneShown) {
+    open(test::makeMarkers(2));
+    EXPECT_FALSE(app->find(u"Save"_s).isEnabled());
+    app->fill(field(0), u"first "_s);
+    app->press(Qt::Key_Return);
+    app->type(u"second"_s);
+    app->click(u"Transcription"_s);
+    app->fill(field(1), u"dos"_s);
+    app->click(u"Save"_s);
+
+    ASSERT_TRUE(isClosed());
+    EXPECT_EQ(stored().verseMarkers,
+              (Markers{{16, {}, 0, u"first"_s}, {17, {}, 3000, u"second"_s, u"dos"_s}}));
+    EXPECT_EQ(stored().btEditCount, 1);
+    EXPECT_EQ(stored().txEditCount, 1);
+    EXPECT_EQ(app.state().settings().defaultVerseTextType(), u"transcription"_s);
+}
+
+TEST_F(VerseTextSheetTest, AsksBeforeUnsavedTextOfAWholeTakeIsLost) {
+    open({});
+    EXPECT_TRUE(app->shows(u"No section markers"_s));
+    app->fill(field(0), u"All of it"_s);
+    app->goBack();
+    app->click(u"Cancel"_s);
+    EXPECT_EQ(field(0).text(), u"All of it"_s);
+
+    app.requestClose();
+    app->click(u"Save"_s);
+    ASSERT_TRUE(isClosed());
+    EXPECT_FALSE(app.hasEnded());
+    const Markers saved{{1, {}, 0, u"All of it"_s}};
+    EXPECT_EQ(stored().verseMarkers, saved);
+
+    open(saved);
+    app->fill(field(0), u"Other words"_s);
+    app->goBack();
+    app->click(u"Discard"_s);
+    ASSERT_TRUE(isClosed());
+    EXPECT_EQ(stored().verseMarkers, saved);
+}
+
+TEST_F(VerseTextSheetTest, ReadOnlyOffersNothingThatWrites) {
+    open({{16, {}, 0, u"Theirs"_s}}, {.readOnly = true});
+    app->click(field(0));
+    app->type(u"mine"_s);
+    EXPECT_EQ(field(0).text(), u"Theirs"_s);
+    EXPECT_FALSE(app->shows(u"Save"_s));
+    EXPECT_FALSE(app->shows(u"Voice typing"_s));
+    app->click(u"More"_s);
+    ASSERT_TRUE(app->waitFor(u"Export text"_s));
+    EXPECT_FALSE(app->shows(u"Import text"_s));
+}
+
+TEST_F(VerseTextSheetTest, ABackTranslatorPlacesMarkersWhileTyping) {
+    changeProject([](Project& project) { project.bundleType = BundleType::backTranslation; });
+    open({});
+    EXPECT_TRUE(app->all<TextField>().isEmpty());
+    app->click(u"17"_s);
+    app->fill(field(0), u"seven"_s);
+    app->click(u"16"_s);
+    app->type(u"teen"_s);
+    app->click(u"Save"_s);
+    ASSERT_TRUE(isClosed());
+    EXPECT_EQ(stored().verseMarkers, (Markers{{16, {}, 0}, {17, {}, 0, u"seventeen"_s}}));
+}
+
+TEST_F(VerseTextSheetTest, ATermChipWalksThroughItsMarksAndOpensTheFirst) {
+    take.termMarks = {{u"t1"_s, 4000, u"grace"_s}, {u"t1"_s, 7000, u"grace"_s}};
+    std::optional<TakeTermMark> opened;
+    open(test::makeMarkers(2),
+         {.onOpenTermMark = [&](const auto&, const TakeTermMark& mark) { opened = mark; }});
+    for (const QString& time : {u"0:04 / 0:10"_s, u"0:07 / 0:10"_s, u"0:04 / 0:10"_s}) {
+        app->click(u"grace 2"_s);
+        EXPECT_TRUE(app->shows(time)) << time.toStdString();
+    }
+    app->rightClick(u"grace 2"_s);
+    EXPECT_EQ(opened, take.termMarks.first());
+}
+
+TEST_F(VerseTextSheetTest, ImportsWhatItCanReadAndChangesNothingOtherwise) {
+    open(test::makeMarkers(2));
+    EXPECT_EQ(choose({u"Copy text"_s}), u"No text to copy"_s);
+    EXPECT_EQ(choose({u"Export text"_s}), u"No text to export"_s);
+    QGuiApplication::clipboard()->setText(u"no verses here"_s);
+    EXPECT_EQ(choose({u"Import text"_s, u"Paste from clipboard"_s}), u"No verses found"_s);
+
+    const auto importFile = [this](QByteArrayView bytes) {
+        const QString path = app.profile.outsidePath(u"verses.txt"_s);
+        writeFileDurably(path, bytes);
+        app.fileDialogs.filesToPick = {{path}};
+        return choose({u"Import text"_s, u"From file"_s});
+    };
+    EXPECT_EQ(importFile("16 caf\xE9"), app.l10n().importFailed());
+    EXPECT_FALSE(app->find(u"Save"_s).isEnabled());
+    EXPECT_EQ(importFile("\xEF\xBB\xBF"
+                         "16 one\r\n18 three\r\n"),
+              u"Imported 1 filled, 1 added, 0 skipped"_s);
+    EXPECT_EQ(choose({u"Copy text"_s}), u"Copied to clipboard"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), u"JHN 3:16\tone\nJHN 3:18\tthree"_s);
+}
+
+TEST_F(VerseTextSheetTest, KeepsTypedTextWhenTheTakeChangesOrGoes) {
+    open(test::makeMarkers(2));
+    app->fill(field(1), u"typed"_s);
+    app.state().takes().setRecordingMarkers(take.id, {{17, {}, 500}});
+    ASSERT_TRUE(test::waitUntil([this] { return app->all<TextField>().size() == 1; }));
+    EXPECT_EQ(field(0).text(), u"typed"_s);
+
+    app.state().takes().permanentlyDeleteRecording(take.id);
+    app->click(u"Save"_s);
+    EXPECT_EQ(app.snackBarText(), app.l10n().takeAudioMissing());
+    EXPECT_EQ(field(0).text(), u"typed"_s);
+}
+
+} // namespace
+} // namespace orvel
