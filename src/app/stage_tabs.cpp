@@ -1,6 +1,7 @@
 #include "app/stage_tabs.h"
 
 #include "providers/settings/settings_store.h"
+#include "screens/translate/translate_screen.h"
 
 namespace orvel {
 namespace {
@@ -13,7 +14,13 @@ StageTab* create(const AppContext& app) {
 } // namespace
 
 QList<StageTabSpec> stageTabs() {
-    return {};
+    return {
+        {.index = tabIndex::translate,
+         .icon = Icon::MicNone,
+         .selectedIcon = Icon::Mic,
+         .label = &AppLocalizations::navTranslate,
+         .create = create<TranslateScreen>},
+    };
 }
 
 std::optional<int> resolveTab(int wanted, std::optional<int> shown, const QList<int>& existing,

@@ -4,6 +4,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "support/app/test_app.h"
+#include "support/waiting.h"
 #include "views/context/stage_tab.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/overlays/page.h"
@@ -38,6 +39,9 @@ protected:
             app.context(), {stage<tabIndex::choose>(&AppLocalizations::navChoose),
                             stage<tabIndex::translate>(&AppLocalizations::navTranslate),
                             stage<tabIndex::refine>(&AppLocalizations::navRefine, false)}));
+        // The application's own shell must be gone before the tab is set, or it has a say in it.
+        test::drainEvents();
+        settings.setTabIndex(tabIndex::choose);
         app->settle();
     }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "screens/translate/take_row.h"
+#include "utils/task.h"
+
+namespace orvel {
+
+class IconButton;
+class Label;
+class Tag;
+struct AppContext;
+
+/// A take in the bin, which can be restored or deleted for good.
+class DeletedTakeRow : public TakeRow {
+    Q_OBJECT
+
+public:
+    DeletedTakeRow(const AppContext& app, QString takeId);
+
+    void setEntry(const TakeListEntry& entry) override;
+
+private:
+    QCoro::Task<> deletePermanently();
+
+    const AppContext& _app;
+    QString _takeId;
+    Tag* _source;
+    Label* _length;
+    Label* _state;
+    IconButton* _restore;
+    IconButton* _delete;
+};
+
+} // namespace orvel

@@ -1,0 +1,189 @@
+#include "screens/translate/take_card.h"
+
+#include "models/term_marks/term_mark_edits.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "screens/translate/swipe_to_refine.h"
+#include "screens/translate/take_card_header.h"
+#include "screens/translate/take_card_texts.h"
+#include "screens/translate/take_sheets.h"
+#include "screens/translate/take_transport.h"
+#include "utils/async.h"
+#include "utils/clock_label.h"
+#include "utils/literals.h"
+#include "views/audio_cards/verse_marker_progress.h"
+#include "views/context/app_context.h"
+#include "views/key_terms/term_mark_group_sheet.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/input/long_press.h"
+#include "views/kit/layout/surface.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QMouseEvent>
+
+namespace orvel {
+
+namespace {
+
+QColor ink(double opacity) {
+    return faded(colors::onSurface, opacity);
+}
+
+Label* timeLabel(double opacity) {
+    return label({}, type::bodySmall.sized(11).colored(ink(opacity)), 1);
+}
+
+TakeTransport::Divisions divisionsOf(const TranslationRecording& take, ProjectType type) {
+    using enum TakeTransport::Divisions;
+    if (take.verseMarkers.isEmpty()) {
+        return none;
+    }
+    return type == ProjectType::ancient ? verses : sections;
+}
+
+} // namespace
+
+TakeCard::TakeCard(const AppContext& app, const QString& takeId, TakeCardActions actions)
+    : _app(app),
+      _actions(std::move(actions)),
+      _playback(app.playback, u"recordingBubble:%1:%2"_s.arg(tabIndex::translate).arg(takeId)),
+      _header(new TakeCardHeader(app, {.onStatus = [this] { launch(_menu.pickWorkflow()); },
+                                       .onComments = [this] { _menu.openInRefine(); },
+                                       .onMore = [this] { _menu.show(); }})),
+      _position(timeLabel(0.7)),
+      _track(new VerseMarkerProgress(app.ui, {})),
+      _duration(timeLabel(0.45)),
+      _backTranslation(textButton(Icon::RecordVoiceOver, u"back_translation"_s)),
+      _transcription(textButton(Icon::TextSnippet, u"transcription"_s)),
+      _expand(new IconButton({.color = ink(0.5), .iconSize = 16, .size = 32})),
+      _transport(new TakeTransport(app.ui, _playback)),
+      _texts(new TakeCardTexts),
+      _swipe(new SwipeToRefine(buildBubble(), [this] { _menu.openInRefine(); })) {
+    setLayout(column({_swipe}));
+    _expand->setOnTap([this] {
+        _texts->setExpanded(!_texts->isExpanded());
+        showTextButtons();
+    });
+    connect(&_playback, &TakePlayback::changed, this, &TakeCard::showTrack);
+    connect(&_playback, &TakePlayback::positionChanged, this, &TakeCard::showPosition);
+    connect(&_playback, &TakePlayback::failed, this, [this](TakeAudioOpenFailure failure) {
+        _app.ui.snackBars.show(takeAudioFailureMessage(_app.l10n(), failure));
+    });
+}
+
+QWidget* TakeCard::buildBubble() {
+    QWidget* progress =
+        boxed(row({.padding = {4, 0}, .spacing = 6}, {_position, expanded(_track), _duration}));
+    progress->setLayoutDirection(Qt::LeftToRight);
+    auto* bubble =
+        new Surface({.color = colors::primaryContainer, .radius = 16},
+                    column({.padding = {0, 2, 0, 6}},
+                           {padded({14, 0, 2, 0}, _header),
+                            row({.padding = {10, 0, 6, 0}},
+                                {expanded(progress), _backTranslation, _transcription, _expand}),
+                            padded({4, 0}, _transport), padded({14, 0}, _texts)}));
+    connect(new LongPressRecognizer(bubble), &LongPressRecognizer::longPressed, this,
+            [this] { _menu.show(); });
+    bubble->installEventFilter(this);
+    return bubble;
+}
+
+bool TakeCard::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) {
+        _menu.show();
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+IconButton* TakeCard::textButton(Icon icon, const QString& kind) {
+    return new IconButton(
+        {.icon = icon, .iconSize = 16, .onTap = [this, kind] { _menu.openVerseText(kind); }});
+}
+
+void TakeCard::setEntry(const TakeListEntry& entry) {
+    _entry = entry;
+    _playback.setTake(entry.take);
+    _header->setEntry(entry, !_menu.isEmpty());
+    _duration->setText(formatAudioPositionMs(entry.take.durationMs));
+    _transport->setDivisions(divisionsOf(entry.take, _app.state.projects().activeProjectType()));
+    _texts->setTake(entry.take);
+    _swipe->setSwipeEnabled(entry.permissions.swipeToRefine);
+    connectTrack();
+    showTextButtons();
+    showTrack();
+}
+
+void TakeCard::showTextButtons() {
+    const AppLocalizations& l10n = _app.l10n();
+    const auto showButton = [this](IconButton& button, bool hasText, const QColor& accent,
+                                   const QString& tooltip) {
+        button.setVisible(hasText || _entry.permissions.editDetails);
+        button.setColor(hasText ? accent : ink(0.4));
+        button.setTooltip(tooltip);
+    };
+    const TranslationRecording& take = _entry.take;
+    showButton(*_backTranslation, take.hasBackTranslation(), colors::teal600,
+               l10n.backTranslationLabel());
+    showButton(*_transcription, take.hasTranscription(), colors::scriptureAccent,
+               l10n.transcriptionLabel());
+    _expand->setVisible(take.hasBackTranslation() || take.hasTranscription());
+    _expand->setIcon(_texts->isExpanded() ? Icon::ExpandLess : Icon::ExpandMore);
+    _expand->setTooltip(_texts->isExpanded() ? l10n.collapseText() : l10n.expandText());
+}
+
+void TakeCard::connectTrack() {
+    VerseTrackActions actions{
+        .onSeek =
+            [this](std::chrono::milliseconds position) { _playback.seekTo(position.count()); },
+        .onRangeSelected = [this](qint64 from, qint64 to) { _playback.selectTimeRange(from, to); },
+        .onSelectionTap = [this] { _playback.clearSelection(); },
+        .onTermMarkTap = [this](const TakeTermMark& mark) { openMark(mark); },
+        .onTermGroupTap = [this](const QList<TakeTermMark>& group) { launch(openMarkOf(group)); }};
+    if (!_entry.take.verseMarkers.isEmpty()) {
+        actions.onMarkerTap = [this](int index) { _playback.navigateToVerse(index); };
+        actions.onVerseLongPress = [this](int index) { _playback.holdVerse(index); };
+    }
+    _track->setActions(std::move(actions));
+}
+
+void TakeCard::showTrack() {
+    const TranslationRecording& take = _entry.take;
+    VerseTrack track{.durationMs = take.durationMs};
+    for (const TranslationVerseMarker& marker : take.verseMarkers) {
+        track.markers.append({marker.label(), marker.positionMs});
+    }
+    if (const auto& selection = _playback.selection(); selection && selection->lastVerse) {
+        track.selectedVerses = {selection->window.index, *selection->lastVerse};
+    } else if (selection) {
+        track.selectedTime = {selection->window.startMs, selection->window.endMs};
+    }
+    if (!_entry.inCollectionView) {
+        track.termMarks = dropTermMarksPastDuration(take.termMarks, take.durationMs);
+    }
+    _track->setTrack(std::move(track));
+    showPosition();
+}
+
+void TakeCard::showPosition() {
+    const qint64 positionMs = _playback.positionMs();
+    _position->setText(formatAudioPositionMs(positionMs));
+    _track->setPositionMs(positionMs);
+    _texts->setPosition(_playback.isStopped() ? std::nullopt : std::optional(positionMs));
+}
+
+void TakeCard::openMark(const TakeTermMark& mark) {
+    _playback.seekTo(mark.positionMs);
+    showTermOfMark(_app, _entry.take, mark);
+}
+
+QCoro::Task<> TakeCard::openMarkOf(QList<TakeTermMark> group) {
+    if (const auto mark = co_await guarded(this, showTermMarkGroupSheet(_app, group))) {
+        openMark(*mark);
+    }
+}
+
+} // namespace orvel

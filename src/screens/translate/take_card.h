@@ -1,0 +1,59 @@
+#pragma once
+
+#include "screens/translate/take_menu.h"
+#include "screens/translate/take_row.h"
+#include "services/translate/take_playback.h"
+
+namespace orvel {
+
+class IconButton;
+class Label;
+class SwipeToRefine;
+class TakeCardHeader;
+class TakeCardTexts;
+class TakeTransport;
+class VerseMarkerProgress;
+
+/// A live take, drawn like a sent voice message: its author and status, a player of its own, and
+/// its section texts.
+class TakeCard : public TakeRow {
+    Q_OBJECT
+
+public:
+    TakeCard(const AppContext& app, const QString& takeId, TakeCardActions actions);
+
+    void setEntry(const TakeListEntry& entry) override;
+    void pausePlayback() override { _playback.pause(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    [[nodiscard]] QWidget* buildBubble();
+    [[nodiscard]] IconButton* textButton(Icon icon, const QString& kind);
+    void showTextButtons();
+    void showTrack();
+    void showPosition();
+    void connectTrack();
+    void openMark(const TakeTermMark& mark);
+    QCoro::Task<> openMarkOf(QList<TakeTermMark> group);
+
+    const AppContext& _app;
+    TakeCardActions _actions;
+    TakeListEntry _entry;
+    TakePlayback _playback;
+    TakeMenu _menu{_app, _entry, _actions, _playback};
+
+    TakeCardHeader* _header;
+    Label* _position;
+    VerseMarkerProgress* _track;
+    Label* _duration;
+    IconButton* _backTranslation;
+    IconButton* _transcription;
+    IconButton* _expand;
+    TakeTransport* _transport;
+    TakeCardTexts* _texts;
+    SwipeToRefine* _swipe;
+};
+
+} // namespace orvel

@@ -1,0 +1,69 @@
+#include "screens/translate/take_card_texts.h"
+
+#include "l10n/display_text.h"
+#include "services/translate/take_playback.h"
+#include "views/audio_cards/verse_text_list.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/flex_layout.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int listMaxHeight = 200;
+
+Label* heardLine(const QColor& color) {
+    return label({}, type::bodySmall.italic().colored(color), 2);
+}
+
+void showLine(Label& line, const QString& verse, const QString& text) {
+    line.setTextOrHide(text.isEmpty() ? QString() : verse + u' ' + text);
+    line.setTextDirection(contentTextDirection({}, text));
+}
+
+} // namespace
+
+TakeCardTexts::TakeCardTexts()
+    : _backTranslation(heardLine(faded(colors::scriptureAccent, 0.85))),
+      _transcription(heardLine(faded(colors::onSurface, 0.55))),
+      _heard(boxed(
+          column({.padding = {0, 0, 0, 4}, .spacing = 2}, {_backTranslation, _transcription}))),
+      _list(new VerseTextList({.maxHeight = listMaxHeight})) {
+    setLayout(column({_heard, _list}));
+}
+
+void TakeCardTexts::setTake(const TranslationRecording& take) {
+    _take = take;
+    _list->setMarkers(take.verseMarkers);
+    refresh();
+}
+
+void TakeCardTexts::setPosition(std::optional<qint64> positionMs) {
+    const auto before = heardVerse();
+    _positionMs = positionMs;
+    _list->setPositionMs(positionMs.value_or(-1));
+    if (heardVerse() != before) {
+        refresh();
+    }
+}
+
+void TakeCardTexts::setExpanded(bool expanded) {
+    _expanded = expanded;
+    refresh();
+}
+
+std::optional<qsizetype> TakeCardTexts::heardVerse() const {
+    return _positionMs ? activeVerseIndex(_take, *_positionMs) : std::nullopt;
+}
+
+void TakeCardTexts::refresh() {
+    const bool hasTexts = _take.hasBackTranslation() || _take.hasTranscription();
+    const auto index = heardVerse();
+    const auto marker = index ? _take.verseMarkers.at(*index) : TranslationVerseMarker();
+    showLine(*_backTranslation, marker.label(), marker.backTranslation);
+    showLine(*_transcription, marker.label(), marker.transcription);
+    _heard->setVisible(hasTexts && !_expanded && marker.hasText());
+    _list->setVisible(hasTexts && _expanded);
+}
+
+} // namespace orvel

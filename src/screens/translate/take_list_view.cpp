@@ -1,0 +1,117 @@
+#include "screens/translate/take_list_view.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/selection/selection_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/translate/deleted_take_row.h"
+#include "screens/translate/take_card.h"
+#include "utils/literals.h"
+#include "views/context/app_context.h"
+#include "views/images/user_image_strip.h"
+#include "views/kit/controls/busy_overlay.h"
+#include "views/kit/controls/floating_action_button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/info_bars.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/keyed_column.h"
+#include "views/kit/overlays/snack_bar.h"
+
+namespace orvel {
+
+namespace {
+
+QString rowKey(const TakeListEntry& entry) {
+    return (entry.take.isDeleted() ? u"deleted_"_s : u"take_"_s) + entry.take.id;
+}
+
+} // namespace
+
+TakeListView::TakeListView(const AppContext& app, const Actions& actions)
+    : _app(app),
+      _cardActions(actions.card),
+      _passage(new PassageInfoBar),
+      _images(new UserImageStrip(app, UserImageStrip::Access::editable)),
+      _rows(new KeyedColumn),
+      _scroller(new ScrollColumn({.padding = {0, 8, 0, FloatingActionButton::clearance}}, {_rows})),
+      _noTakesIcon(iconView(Icon::MicNone, 80, faded(colors::outline, 0.4))),
+      _noTakesText(new Label(
+          {.style = type::bodyLarge.colored(colors::outline), .align = TextAlign::Center})),
+      _noTakesArrow(iconView(Icon::SouthEast, 32, faded(colors::outline, 0.3))),
+      _noTakes(buildNoTakes()),
+      _body(new Surface({.color = colors::surfaceContainerLowest},
+                        column({expanded(_scroller), expanded(_noTakes)}))),
+      _busy(new BusyOverlay(_body)),
+      _addMedia(new FloatingActionButton(this, {.color = colors::surfaceContainerHighest,
+                                                .contentColor = colors::onSurface,
+                                                .isSecondary = true,
+                                                .onTap = actions.onAddMedia})),
+      _record(new FloatingActionButton(this, {.icon = Icon::Mic,
+                                              .color = colors::red,
+                                              .contentColor = colors::white,
+                                              .iconSize = 28,
+                                              .onTap = actions.onRecord})),
+      _refresher(app, this, takeListTopics | Topic::comments, [this] { refresh(); }) {
+    setLayout(column({_passage, _images, expanded(_body)}));
+    app.ui.snackBars.keepAbove(_record);
+    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        _addMedia->button().setTooltip(l10n.moreActions());
+        _record->button().setTooltip(l10n.newRecording());
+    });
+}
+
+QWidget* TakeListView::buildNoTakes() {
+    return boxed(column({.padding = 24, .align = Align::Center, .justify = Align::Center},
+                        {_noTakesIcon, gap(16), _noTakesText, gap(8), _noTakesArrow}));
+}
+
+void TakeListView::setBusy(bool busy) {
+    _busy->setVisible(busy);
+    _addMedia->button().setEnabled(!busy);
+}
+
+void TakeListView::pausePlayback() {
+    for (const QString& key : _rows->keys()) {
+        static_cast<TakeRow*>(_rows->rowFor(key))->pausePlayback();
+    }
+}
+
+void TakeListView::scrollToEnd() {
+    _scroller->scrollToEnd();
+}
+
+void TakeListView::refresh() {
+    if (const auto passage = _app.state.selection().selectedPericope()) {
+        const PassageHeading heading =
+            passageHeading(*passage, _app.state.takes().currentRecordings().size(), _app.l10n());
+        _passage->set({.icon = Icon::Mic, .title = heading.title, .subtitle = heading.subtitle});
+        _images->setIndexReference(passage->indexReference);
+    }
+    showTakes();
+    _addMedia->setVisible(mayAddTakes(_app.state));
+    _record->setVisible(mayAddTakes(_app.state));
+}
+
+void TakeListView::showTakes() {
+    const QList<TakeListEntry> entries = takeListEntries(_app.state, _app.l10n());
+    const auto create = [this](const TakeListEntry& entry) -> TakeRow* {
+        if (entry.take.isDeleted()) {
+            return new DeletedTakeRow(_app, entry.take.id);
+        }
+        return new TakeCard(_app, entry.take.id, _cardActions);
+    };
+    _rows->sync(entries, rowKey, create, &TakeRow::setEntry);
+    _scroller->setVisible(!entries.isEmpty());
+    showNoTakes(entries.isEmpty());
+}
+
+void TakeListView::showNoTakes(bool shown) {
+    // Without the record button there is nothing to point at.
+    const bool mayRecord = mayAddTakes(_app.state);
+    _noTakesIcon->setIcon(mayRecord ? Icon::MicNone : Icon::MicOffOutlined);
+    _noTakesText->setText(mayRecord ? _app.l10n().tapMicToRecord()
+                                    : _app.l10n().collectionNoRecordingsForPassage());
+    _noTakesArrow->setVisible(mayRecord);
+    _noTakes->setVisible(shown);
+}
+
+} // namespace orvel

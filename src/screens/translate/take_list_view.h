@@ -1,0 +1,59 @@
+#pragma once
+
+#include "screens/translate/take_card_actions.h"
+#include "views/context/state_refresher.h"
+#include "views/kit/controls/pressable.h"
+
+namespace orvel {
+
+class BusyOverlay;
+class FloatingActionButton;
+class IconView;
+class KeyedColumn;
+class Label;
+class PassageInfoBar;
+class ScrollColumn;
+class UserImageStrip;
+
+/// The selected passage with its pictures and its takes, under the buttons that add to them.
+class TakeListView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        Callback onRecord;
+        Callback onAddMedia;
+        TakeCardActions card;
+    };
+
+    TakeListView(const AppContext& app, const Actions& actions);
+
+    /// Covers the takes, and disables adding media.
+    void setBusy(bool busy);
+    void pausePlayback();
+    void scrollToEnd();
+
+private:
+    [[nodiscard]] QWidget* buildNoTakes();
+    void refresh();
+    void showTakes();
+    void showNoTakes(bool shown);
+
+    const AppContext& _app;
+    TakeCardActions _cardActions;
+    PassageInfoBar* _passage;
+    UserImageStrip* _images;
+    KeyedColumn* _rows;
+    ScrollColumn* _scroller;
+    IconView* _noTakesIcon;
+    Label* _noTakesText;
+    IconView* _noTakesArrow;
+    QWidget* _noTakes;
+    QWidget* _body;
+    BusyOverlay* _busy;
+    FloatingActionButton* _addMedia;
+    FloatingActionButton* _record;
+    StateRefresher _refresher;
+};
+
+} // namespace orvel

@@ -1,0 +1,120 @@
+#include "screens/translate/take_menu.h"
+
+#include "models/formats/export_names.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/translate/take_sheets.h"
+#include "scripture/reference_format.h"
+#include "services/file_delivery/file_delivery.h"
+#include "services/playback/take_audio_preflight.h"
+#include "services/translate/take_playback.h"
+#include "utils/async.h"
+#include "utils/files.h"
+#include "views/context/app_context.h"
+#include "views/file_delivery/sheet_delivery_view.h"
+#include "views/kit/overlays/rename_sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+#include "views/kit/theme/colors.h"
+#include "views/passages/recording_status_sheet.h"
+
+namespace orvel {
+
+TakeMenu::TakeMenu(const AppContext& app, const TakeListEntry& entry,
+                   const TakeCardActions& actions, TakePlayback& playback)
+    : _app(app), _entry(entry), _actions(actions), _playback(playback) {}
+
+void TakeMenu::show() {
+    if (const QList<SheetAction> offered = rows(); !offered.isEmpty()) {
+        launch(showActionSheet(_app.ui, this, offered));
+    }
+}
+
+QList<SheetAction> TakeMenu::rows() {
+    const AppLocalizations& l10n = _app.l10n();
+    const TakePermissions& may = _entry.permissions;
+    const TranslationRecording& take = _entry.take;
+    TakeStore& takes = _app.state.takes();
+    const bool hasTexts = take.hasBackTranslation() || take.hasTranscription();
+
+    QList<SheetAction> rows;
+    const auto offer = [&rows](bool offered, Icon icon, const QString& text,
+                               std::function<void()> action, const QColor& color = {}) {
+        if (offered) {
+            rows.append({.icon = icon, .label = text, .color = color, .action = std::move(action)});
+        }
+    };
+    offer(may.editAudio, Icon::Edit, l10n.editTooltip(),
+          [this] { _actions.editAudio(_entry.take); });
+    offer(may.editDetails, Icon::LabelOutlined, l10n.editName(), [this] { launch(rename()); });
+    offer(may.editDetails, hasTexts ? Icon::EditNote : Icon::PostAdd,
+          hasTexts ? l10n.editVerseText() : l10n.addVerseText(), [this] { openVerseText({}); });
+    offer(may.editDetails, Icon::PlaylistAdd, l10n.importMarkers(),
+          [this] { _actions.importMarkers(_entry.take); });
+    offer(may.openInRefine && !_entry.inCollectionView, Icon::AutoFixHigh, l10n.navRefine(),
+          [this] { openInRefine(); });
+    offer(may.copyToMine, Icon::ContentCopy, l10n.copyToMine(), [this] { launch(copyToMine()); });
+    offer(may.publish, _entry.isPublished ? Icon::Star : Icon::StarOutline,
+          _entry.isPublished ? l10n.unpublish() : l10n.publish(),
+          [&takes, take] { takes.togglePublishedRecording(take.pericopeId, take.id); });
+    offer(!take.filePath.isEmpty(), Icon::Share, l10n.shareRecording(),
+          [this] { launch(share()); });
+    offer(
+        may.remove, Icon::DeleteOutline, l10n.removeAction(),
+        [&takes, id = take.id] { takes.softDeleteRecording(id); }, colors::error);
+    return rows;
+}
+
+void TakeMenu::openInRefine() const {
+    _app.state.takes().focus().selectForRefine(TranslationRecording(_entry.take));
+}
+
+void TakeMenu::openVerseText(const QString& kind) const {
+    _playback.pause();
+    showSectionTexts(_app, _entry.take, kind, !_entry.permissions.editDetails);
+}
+
+QCoro::Task<> TakeMenu::pickWorkflow() {
+    const auto pick =
+        co_await guarded(this, showRecordingStatusSheet(_app.ui, _entry.take.status,
+                                                        _entry.take.stage, _entry.stages));
+    const auto take = _app.state.takes().recordingById(_entry.take.id);
+    if (pick && take) {
+        applyRecordingWorkflowPick(_app.state, _app.l10n(), *pick, *take);
+    }
+}
+
+QCoro::Task<> TakeMenu::rename() {
+    const QString id = _entry.take.id;
+    if (const auto name =
+            co_await guarded(this, showRenameSheet(_app.ui, _entry.take.label.value_or(QString()),
+                                                   _app.l10n().recordingLabelHint()))) {
+        _app.state.takes().renameRecording(id, *name);
+    }
+}
+
+QCoro::Task<> TakeMenu::copyToMine() {
+    try {
+        co_await guarded(this, _app.state.takes().copyRecordingToMine(_entry.take));
+    } catch (const FileError&) {
+        const auto failure = preflightTakeAudioPath(_entry.take.filePath);
+        _app.ui.snackBars.show(failure ? takeAudioFailureMessage(_app.l10n(), *failure)
+                                       : _app.l10n().recordingSaveFailed());
+    }
+}
+
+QCoro::Task<> TakeMenu::share() {
+    const TranslationRecording take = _entry.take;
+    const QString name = buildRecordingExportName(
+        take.createdAt, take.label, usfmPassageReferenceForFilename(take.indexReference),
+        _app.state.projects().resolveProjectName(take.projectId));
+    try {
+        co_await guarded(
+            this, _app.fileDelivery.shareOrSaveFile(deliveryViewFor(_app.ui, this), take.filePath,
+                                                    {.fileName = name, .overwriteSameName = true}));
+    } catch (const FileError&) {
+        _app.ui.snackBars.show(_app.l10n().exportFailed());
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "screens/translate/take_card_actions.h"
+#include "services/translate/passage_imports.h"
+#include "services/translate/pending_take_recovery.h"
+#include "services/translate/recorder_hosting.h"
+#include "views/context/stage_tab.h"
+#include "views/context/state_refresher.h"
+
+namespace orvel {
+
+class FlexLayout;
+class IconButton;
+class NoPassageSelected;
+class RecordingPanel;
+class TakeListView;
+
+/// The Translate tab: the takes of the selected passage or, in their place, the recorder.
+class TranslateScreen : public StageTab {
+    Q_OBJECT
+
+public:
+    explicit TranslateScreen(const AppContext& app);
+    ~TranslateScreen() override;
+
+private:
+    [[nodiscard]] TakeCardActions cardActions();
+    void connectRecorder();
+    void connectImports();
+    void refresh();
+    void showBusy();
+
+    void showRecorder();
+    void removeRecorder();
+    void offerUndo();
+    QCoro::Task<> offerPendingTake();
+
+    void showMediaSheet();
+    void offerMarkers(const QString& takeId);
+    void openPendingVerseText();
+
+    const AppContext& _app;
+    TakeFiling _filing;
+    RecorderHosting _recorder;
+    PassageImports _imports;
+    std::optional<PendingTakeRecovery> _recovery;
+    bool _recovering = false;
+
+    IconButton* _showAll;
+    NoPassageSelected* _noPassage;
+    TakeListView* _list;
+    FlexLayout* _views;
+    RecordingPanel* _panel = nullptr;
+    StateRefresher _refresher;
+};
+
+} // namespace orvel

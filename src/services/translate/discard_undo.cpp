@@ -1,0 +1,80 @@
+#include "services/translate/discard_undo.h"
+
+#include "utils/async.h"
+
+#include <QLoggingCategory>
+
+namespace orvel {
+
+namespace {
+Q_LOGGING_CATEGORY(discardLog, "orvel.translate.discard")
+} // namespace
+
+DiscardUndo::DiscardUndo(RecordingServices services, ReferenceTest keepsFolder,
+                         std::chrono::milliseconds delay)
+    : _services(std::move(services)), _keepsFolder(std::move(keepsFolder)) {
+    _timer.setSingleShot(true);
+    // It must not run out while the offer is still on the screen.
+    _timer.setTimerType(Qt::PreciseTimer);
+    _timer.setInterval(delay);
+    connect(&_timer, &QTimer::timeout, this, &DiscardUndo::finalize);
+}
+
+const PendingTakeRecoveryService& DiscardUndo::markers() {
+    return _markers ? *_markers : _markers.emplace(_services);
+}
+
+void DiscardUndo::offer(const PendingTake& take) {
+    _timer.stop();
+    const auto earlier = std::exchange(_active, take);
+    if (earlier && !isSamePath(earlier->sessionDirectory, take.sessionDirectory)) {
+        launch(deleteSession(earlier));
+    }
+    launch(persistThenArm(take));
+}
+
+std::optional<PendingTake> DiscardUndo::undo() {
+    _timer.stop();
+    if (_active) {
+        launch(clearDiscardMarker());
+    }
+    return std::exchange(_active, std::nullopt);
+}
+
+void DiscardUndo::finalize() {
+    _timer.stop();
+    launch(deleteSession(std::exchange(_active, std::nullopt)));
+}
+
+QCoro::Task<> DiscardUndo::persistThenArm(PendingTake take) {
+    try {
+        co_await guarded(this, markers().persistPendingDiscard(take));
+    } catch (const std::exception& error) {
+        qCWarning(discardLog) << "The discard was not noted on disk:" << error.what();
+    }
+    if (_active == take) {
+        _timer.start();
+    }
+}
+
+QCoro::Task<> DiscardUndo::deleteSession(std::optional<PendingTake> take) {
+    if (take) {
+        const QString folder = take->sessionDirectory;
+        auto marked = co_await guarded(this, markers().markedSessionDirectory());
+        if (marked && isSamePath(*marked, folder)) {
+            marked.reset();
+            co_await guarded(this, markers().clearMarker());
+        }
+        co_await guarded(this, deleteUnsavedSessionDirectory(_keepsFolder, marked, folder));
+    }
+    // Otherwise the marker is that of a later discard by now.
+    if (!_active) {
+        co_await clearDiscardMarker();
+    }
+}
+
+QCoro::Task<> DiscardUndo::clearDiscardMarker() {
+    co_await markers().clearPendingDiscard();
+}
+
+} // namespace orvel

@@ -1,0 +1,169 @@
+#include "services/translate/recorder_hosting.h"
+
+#include "models/key_terms/key_term_query.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "utils/async.h"
+#include "utils/remote_url.h"
+#include "utils/text.h"
+
+namespace orvel {
+
+namespace {
+
+QList<PassageTermOption> optionsFor(const QList<ProjectKeyTerm>& terms) {
+    QList<PassageTermOption> options;
+    for (const ProjectKeyTerm& term : terms) {
+        options.append(passageTermOptionFor(term, termPlaybackHint(term)));
+    }
+    return options;
+}
+
+QString resolvedTermPlaybackRef(const QString& reference) {
+    const QString trimmed = trim(reference);
+    return normalizedRemoteHttpUrl(trimmed).value_or(trimmed);
+}
+
+} // namespace
+
+RecorderHosting::RecorderHosting(OrvelAppState& state, const RecordingServices& services,
+                                 TakeFiling& filing, std::chrono::milliseconds undoDelay)
+    : _state(state), _filing(filing), _discard(services, filing.keepsFolder(), undoDelay) {}
+
+void RecorderHosting::openNewTake() {
+    if (const auto passage = _state.selection().selectedPericope()) {
+        openAfresh({.destination = *selectedDestination(_state),
+                    .partCount = passage->partCount.value_or(0)});
+    }
+}
+
+void RecorderHosting::openEditor(const TranslationRecording& take) {
+    Subject subject{.destination = {take.pericopeId, take.projectId, take.indexReference},
+                    .editing = take};
+    if (take.projectId.isEmpty()) {
+        subject.destination.projectId = _state.projects().activeProjectId();
+    }
+    // A take of an overlapping passage is numbered by its own verses.
+    const auto passage = _state.selection().selectedPericope();
+    if (passage && passage->id == take.pericopeId) {
+        subject.partCount = passage->partCount.value_or(0);
+        if (take.indexReference.isEmpty()) {
+            subject.destination.indexReference = passage->indexReference;
+        }
+    }
+    openAfresh(std::move(subject));
+}
+
+void RecorderHosting::undoDiscard() {
+    Subject subject = _discarded;
+    subject.resumed = _discard.undo();
+    if (!subject.resumed) {
+        return;
+    }
+    if (subject.editing) {
+        subject.editing = _filing.liveTake(subject.editing->id);
+        if (!subject.editing) {
+            return;
+        }
+    }
+    // The offer outlasts a change of tab, and with the recorder open there is no way back to it.
+    _state.settings().setTabIndex(tabIndex::translate);
+    open(std::move(subject));
+}
+
+void RecorderHosting::openAfresh(Subject subject) {
+    if (isOpen()) {
+        return;
+    }
+    emit undoWithdrawn();
+    _discard.finalize();
+    open(std::move(subject));
+}
+
+void RecorderHosting::open(Subject subject) {
+    _open = std::move(subject);
+    _state.settings().setRecording(true);
+    emit opened();
+}
+
+void RecorderHosting::close() {
+    _open.reset();
+    emit closed();
+    _state.settings().setRecording(false);
+}
+
+RecorderOptions RecorderHosting::options() const {
+    const Subject& subject = _open.value();
+    RecorderOptions options{.pendingTake = subject.resumed,
+                            .pericopeId = subject.destination.pericopeId,
+                            .projectId = subject.destination.projectId,
+                            .indexReference = subject.destination.indexReference,
+                            .partCount = subject.partCount,
+                            .termOptions = termOptions()};
+    if (const auto& take = subject.editing) {
+        options.filePath = take->filePath;
+        options.recordingId = take->id;
+        options.initialVerseMarkers = take->verseMarkers;
+        options.initialTerms = {take->termDenials, take->termMarks};
+        options.initialWaveform = take->waveformSamples.samples();
+        options.waveformEnvelopeKnown = take->waveformEnvelopeKnown;
+        options.initialDuration = take->duration();
+    }
+    return options;
+}
+
+TermOptions RecorderHosting::termOptions() const {
+    const TakeDestination& destination = _open.value().destination;
+    const Project* project = _state.projects().projectById(destination.projectId);
+    if (!project || _state.collections().isViewingCollection()) {
+        return {};
+    }
+    const QList<ProjectKeyTerm> terms = project->keyTerms.values();
+    return {.passage = optionsFor(projectKeyTermsForPassage(terms, destination.indexReference)),
+            .all = optionsFor(sortedProjectKeyTerms(terms))};
+}
+
+RecorderHost RecorderHosting::host() {
+    return {.onSend = [this](SentTake sent) { return store(std::move(sent)); },
+            .onCancel = [this] { close(); },
+            .onDiscardedForUndo = [this](const PendingTake& take) { keepForUndo(take); },
+            .onWaveformExtracted = [this](const QList<double>& samples) { keepWaveform(samples); },
+            .resolveTermPlaybackRef = resolvedTermPlaybackRef};
+}
+
+QCoro::Task<> RecorderHosting::store(SentTake sent) {
+    Subject& subject = _open.value();
+    if (subject.editing) {
+        co_await guarded(this, _filing.storeEdit(*subject.editing, sent));
+        close();
+        co_return;
+    }
+    if (subject.newTakeId.isEmpty()) {
+        subject.newTakeId = _filing.newTakeId();
+    }
+    co_await guarded(this, _filing.storeNew(subject.newTakeId, subject.destination, sent));
+    close();
+    emit takeAdded();
+}
+
+void RecorderHosting::keepForUndo(const PendingTake& take) {
+    if (_open) {
+        _discarded = *_open;
+        _discard.offer(take);
+        emit undoOffered();
+    }
+}
+
+void RecorderHosting::keepWaveform(const QList<double>& samples) {
+    if (_open && _open->editing) {
+        _open->editing->waveformSamples = Waveform(samples);
+        _open->editing->waveformEnvelopeKnown = true;
+        _state.takes().setRecordingWaveform(_open->editing->id, samples);
+    }
+}
+
+} // namespace orvel

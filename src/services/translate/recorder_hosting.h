@@ -1,0 +1,65 @@
+#pragma once
+
+#include "services/recorder/recorder_options.h"
+#include "services/translate/discard_undo.h"
+#include "services/translate/take_filing.h"
+
+namespace orvel {
+
+/// Knows whether the recorder is open and on what, files what it sends, and keeps what it discards
+/// for an undo. The view makes a recording panel on `opened` and removes it on `closed`.
+class RecorderHosting : public QObject {
+    Q_OBJECT
+
+public:
+    RecorderHosting(OrvelAppState& state, const RecordingServices& services, TakeFiling& filing,
+                    std::chrono::milliseconds undoDelay = discardUndoFinalizeDelay);
+
+    [[nodiscard]] bool isOpen() const { return _open.has_value(); }
+
+    /// Does nothing while no passage is selected.
+    void openNewTake();
+    void openEditor(const TranslationRecording& take);
+    /// Reopens the discarded session on the passage that it was recorded for.
+    void undoDiscard();
+
+    // These describe the open recorder.
+    [[nodiscard]] RecorderOptions options() const;
+    [[nodiscard]] TermOptions termOptions() const;
+    /// Without the key term sheets, which are the view's to add.
+    [[nodiscard]] RecorderHost host();
+
+signals:
+    void opened();
+    void closed();
+    /// Follows `closed` when a new take was stored.
+    void takeAdded();
+    /// A discard can now be undone, or no longer can because the recorder opens.
+    void undoOffered();
+    void undoWithdrawn();
+
+private:
+    struct Subject {
+        TakeDestination destination{};
+        int partCount = 0;
+        std::optional<TranslationRecording> editing{};
+        /// Given at the first send, so that sending again after a failed save makes no second take.
+        QString newTakeId{};
+        std::optional<PendingTake> resumed{};
+    };
+
+    void openAfresh(Subject subject);
+    void open(Subject subject);
+    void close();
+    QCoro::Task<> store(SentTake sent);
+    void keepForUndo(const PendingTake& take);
+    void keepWaveform(const QList<double>& samples);
+
+    OrvelAppState& _state;
+    TakeFiling& _filing;
+    DiscardUndo _discard;
+    std::optional<Subject> _open;
+    Subject _discarded;
+};
+
+} // namespace orvel

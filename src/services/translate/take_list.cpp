@@ -1,0 +1,119 @@
+#include "services/translate/take_list.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/pericope_labels.h"
+#include "models/projects/stage_labels.h"
+#include "models/projects/stage_rules.h"
+#include "providers/comments/comment_store.h"
+#include "providers/identities/identity_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "scripture/reference_format.h"
+#include "utils/literals.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int shortFingerprintLength = 12;
+
+QString joined(QStringList parts, const QString& separator) {
+    parts.removeAll(QString());
+    return parts.join(separator);
+}
+
+QString originOf(const QString& pericopeId) {
+    static const std::pair<QString, QString> origins[] = {{u"custom-"_s, u"Mine"_s},
+                                                          {u"fia_"_s, u"FIA"_s},
+                                                          {u"fia-"_s, u"FIA"_s},
+                                                          {u"bsb_"_s, u"BSB"_s},
+                                                          {u"bsb-"_s, u"BSB"_s}};
+    for (const auto& [prefix, origin] : origins) {
+        if (pericopeId.startsWith(prefix)) {
+            return origin;
+        }
+    }
+    return {};
+}
+
+QString statusChangerOf(const TranslationRecording& take, const IdentityStore& identities) {
+    const QString& fingerprint = take.statusChangedBy;
+    if (take.status == RecordingStatus::draft || fingerprint.isEmpty()) {
+        return {};
+    }
+    const QString name = identities.resolveDisplayName(fingerprint);
+    const bool isKnown = name != fingerprint && name != fingerprint.left(shortFingerprintLength);
+    return isKnown ? name + u" · "_s + fingerprint : fingerprint;
+}
+
+bool isPublished(const TranslationRecording& take, const Project* project) {
+    const QString* id = project ? project->publishedRecordings.find(take.pericopeId) : nullptr;
+    return id && *id == take.id;
+}
+
+TakeListEntry entryFor(const OrvelAppState& state, const TranslationRecording& take) {
+    const TakeStanding standing = takeStandingOf(state, take);
+    const CommentStore& comments = state.comments();
+    return {.take = take,
+            .permissions = takePermissionsFor(standing),
+            .commentCount = standing.inCollectionView
+                                ? static_cast<int>(comments.refineCommentsFor(take.id).size())
+                                : comments.unreadRefineCommentCount(take.id),
+            .isPublished = isPublished(take, state.projects().activeProject()),
+            .inCollectionView = standing.inCollectionView,
+            .isByYou = take.authorFingerprint.isEmpty() ||
+                       state.identities().isLocal(take.authorFingerprint),
+            .stages = state.projects().stagesFor(take),
+            .statusChanger = statusChangerOf(take, state.identities())};
+}
+
+} // namespace
+
+QList<TakeListEntry> takeListEntries(const OrvelAppState& state, const AppLocalizations& l10n) {
+    const auto passage = state.selection().selectedPericope();
+    QList<TakeListEntry> entries;
+    int number = 0;
+    for (const TranslationRecording& take : state.takes().allRecordings()) {
+        TakeListEntry entry = entryFor(state, take);
+        if (!take.isDeleted()) {
+            entry.takeLabel = take.label.value_or(l10n.recordingNumber(++number));
+        }
+        if (passage && take.pericopeId != passage->id) {
+            entry.sourceLabel = takeSourceLabel(take, state.settings().uiLanguage());
+        }
+        entries.append(std::move(entry));
+    }
+    return entries;
+}
+
+QString takeSourceLabel(const TranslationRecording& take, const QString& uiLanguage) {
+    const QString origin = originOf(take.pericopeId);
+    if (const auto reference = formatIndexReference(take.indexReference, uiLanguage)) {
+        return joined({origin, *reference}, u" · "_s);
+    }
+    return origin.isEmpty() ? take.pericopeId : origin + u" passage"_s;
+}
+
+QString statusPillTooltip(const TakeListEntry& entry, const AppLocalizations& l10n) {
+    const QString status = localizedStatusLabel(l10n, entry.take.status);
+    const auto stage = displayedStageNumber(entry.stages, entry.take.stage);
+    const QString tooltip = joined(
+        {stage ? localizedStageName(l10n, entry.stages, *stage) : QString(),
+         entry.statusChanger.isEmpty() ? QString() : status + u" — "_s + entry.statusChanger},
+        u" · "_s);
+    return tooltip.isEmpty() ? workflowPillLabel(stage, status) : tooltip;
+}
+
+PassageHeading passageHeading(const Pericope& passage, qsizetype liveTakeCount,
+                              const AppLocalizations& l10n) {
+    const QString reference = formatPericopeBookReference(passage.book, l10n, passage.reference);
+    const QString title = passage.title.isEmpty() ? reference : passage.title;
+    return {title, joined({title == reference ? QString() : reference,
+                           liveTakeCount > 0 ? l10n.recordingCount(liveTakeCount) : QString()},
+                          u"  ·  "_s)};
+}
+
+} // namespace orvel

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "models/references/verse_window.h"
+#include "platform/audio/audio_player.h"
+#include "services/playback/playback_owner.h"
+#include "services/playback/take_audio_preflight.h"
+
+#include <memory>
+
+namespace orvel {
+
+class PlaybackAudioEngine;
+class PlaybackServices;
+struct TranslationRecording;
+
+/// Plays one stored take: the playhead, the speed, moving between verses, and a selected range
+/// that plays by itself. Verses are counted in order of position.
+class TakePlayback : public QObject {
+    Q_OBJECT
+
+public:
+    struct Selection {
+        VerseWindow window;
+        /// The last verse of a range of verses, whose first is the window's; none for a time range.
+        std::optional<int> lastVerse{};
+        /// A further long press extends the range from here.
+        bool isAnchor = false;
+    };
+
+    TakePlayback(PlaybackServices& services, const QString& ownerId);
+    ~TakePlayback() override;
+
+    /// Other audio starts everything afresh. Any other change leaves playback as it is.
+    void setTake(const TranslationRecording& take);
+
+    [[nodiscard]] bool isPlaying() const { return _state == PlayerState::playing; }
+    [[nodiscard]] bool isStopped() const { return _state == PlayerState::stopped; }
+    [[nodiscard]] qint64 positionMs() const { return _positionMs; }
+    [[nodiscard]] double rate() const { return _rate; }
+    [[nodiscard]] const std::optional<Selection>& selection() const { return _selection; }
+
+    void togglePlayback();
+    /// Also lets go of a start that is under way.
+    void pause();
+    void cycleSpeed();
+
+    // Each of these ends the selection.
+    void seekTo(qint64 positionMs);
+    void seekRelative(int seconds);
+    void seekToAdjacentVerse(int direction);
+    /// Inside the selected verses it does nothing else.
+    void navigateToVerse(int index);
+
+    /// The first selects one verse, the second the verses up to another, the third starts afresh.
+    void holdVerse(int index);
+    /// A range too short to hear changes nothing.
+    void selectTimeRange(qint64 startMs, qint64 endMs);
+    void clearSelection();
+
+signals:
+    /// The state, the speed or the selection.
+    void changed();
+    void positionChanged();
+    void failed(orvel::TakeAudioOpenFailure failure);
+
+private:
+    enum class Start { play, cue };
+
+    QCoro::Task<> positionPlayback(qint64 positionMs, Start start);
+    QCoro::Task<> finishRange();
+    void jumpToVerse(const std::optional<VerseWindow>& window);
+    void fail(TakeAudioOpenFailure failure);
+    void abandonStart();
+    void setState(PlayerState state);
+    void setPosition(qint64 positionMs);
+    void onEnginePosition(std::chrono::milliseconds position);
+    void onEngineState(PlayerState state);
+    void onCompleted();
+
+    std::unique_ptr<PlaybackAudioEngine> _engine;
+    PlaybackOwner _owner;
+    QString _path;
+    qint64 _durationMs = 0;
+    QList<qint64> _markerOffsets;
+
+    PlayerState _state = PlayerState::stopped;
+    qint64 _positionMs = 0;
+    double _rate = 1;
+    std::optional<Selection> _selection;
+    /// While a selection is being played: playback ends at its end.
+    std::optional<VerseWindow> _playedRange;
+    std::optional<Start> _pendingStart;
+    quint64 _generation = 0;
+};
+
+/// The marker whose verse is heard at a position; the first one also before it begins.
+[[nodiscard]] std::optional<qsizetype> activeVerseIndex(const TranslationRecording& take,
+                                                        qint64 positionMs);
+
+} // namespace orvel

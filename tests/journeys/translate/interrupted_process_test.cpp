@@ -1,0 +1,160 @@
+#include "app/fresh_install.h"
+#include "app/main_window.h"
+#include "platform/preferences/preference_store.h"
+#include "platform/secrets/encrypted_secure_store.h"
+#include "platform/secrets/keychain.h"
+#include "providers/packaged_data/sensitive_asset_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "services/security/identity_service.h"
+#include "support/app/test_app.h"
+#include "support/audio/virtual_sound.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "views/recorder/pending_take_recovery_sheet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+void selectPassage(OrvelAppState& state) {
+    state.selection().selectPericope(test::makePericope());
+    state.settings().setTabIndex(tabIndex::translate);
+}
+
+/// Another process cannot be asked where its buttons are, so they are measured in a twin.
+struct Buttons {
+    Buttons() {
+        test::TestApp app;
+        const auto placeOf = [&app](const QString& name) {
+            const QWidget& button = app->find(name);
+            return button.mapTo(&app.window(), button.rect().center());
+        };
+        selectPassage(app.state());
+        app->settle();
+        openRecorder = placeOf(u"New recording"_s);
+        app->click(u"New recording"_s);
+        std::ignore = app->find(u"16"_s);
+        record = placeOf(u"New recording"_s);
+        launch(showPendingTakeRecoverySheet(app.context().ui));
+        recover = placeOf(u"pending_take_recover"_s);
+    }
+
+    QPoint openRecorder;
+    QPoint record;
+    QPoint recover;
+};
+
+/// The installed program, as a process of its own on a prepared profile.
+class InterruptedProcess : public testing::Test {
+protected:
+    InterruptedProcess() {
+        withState([this](OrvelAppState& state, PreferenceStore& preferences) {
+            SystemKeychain keychain;
+            EncryptedSecureStore secrets(folders.secretsPath(), keychain);
+            IdentityService identities(secrets, clock);
+            test::await(identities.createIdentity(u"Amina"_s, u"en"_s));
+            preferences.setString(installMarkerKey, clock.now().toIso8601());
+            state.projects().createProject(test::makeProject());
+            selectPassage(state);
+        });
+    }
+
+    void withState(const std::function<void(OrvelAppState&, PreferenceStore&)>& use) {
+        PreferenceStore preferences(folders.preferencesPath());
+        SensitiveAssetService assets;
+        OrvelAppState state(preferences, folders, assets, clock);
+        test::await(state.initialLoadComplete());
+        use(state, preferences);
+        EXPECT_TRUE(test::await(state.flush()));
+    }
+    static QString xdotool(const QString& command) {
+        return QString::fromUtf8(test::await(runProcess(u"xdotool"_s, command.split(u' '))).output)
+            .trimmed();
+    }
+    static bool repeatUntil(const std::function<void()>& step, const std::function<bool()>& done) {
+        for (const QDeadlineTimer deadline(test::patience); !deadline.hasExpired();) {
+            step();
+            if (test::waitUntil(done, 1s)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void start() {
+        // The system's libraries leak, and only the tests carry suppressions for them.
+        process.emplace(u"env"_s,
+                        QStringList{u"XDG_DATA_HOME="_s + home.path(),
+                                    u"ASAN_OPTIONS=detect_leaks=0"_s,
+                                    QCoreApplication::applicationDirPath() + u"/orvel"_s});
+        ASSERT_TRUE(
+            repeatUntil([this] { window = xdotool(u"search --onlyvisible --name ^Orvel$"_s); },
+                        [this] { return !window.isEmpty(); }));
+    }
+    void click(QPoint place) {
+        xdotool(u"mousemove --window %1 %2 %3 click 1"_s.arg(window).arg(place.x()).arg(place.y()));
+    }
+    bool hasMarker() { return QFile::exists(support.filePath(u"pending_take.json"_s)); }
+    void startRecording() {
+        start();
+        const QDir recordings(support.filePath(u"recordings"_s));
+        ASSERT_TRUE(repeatUntil([this] { click(buttons.openRecorder); },
+                                [&] { return !recordings.isEmpty(); }));
+        click(buttons.record);
+        ASSERT_TRUE(test::waitUntil([this] { return hasMarker(); }));
+        test::await(test::playIntoMicrophone(
+            test::writeAudioFile(home.filePath(u"voice.wav"_s), test::tone(440, 3s))));
+    }
+    void closeWindow() {
+        xdotool(u"windowactivate --sync %1 key alt+F4"_s.arg(window));
+        const ProcessResult result = test::await(process->finished());
+        EXPECT_TRUE(result.succeeded()) << result.errorOutput.toStdString();
+    }
+    void expectTheTakeIsStored() {
+        EXPECT_FALSE(hasMarker());
+        withState([](OrvelAppState& state, PreferenceStore&) {
+            const TakeList takes = state.takes().currentRecordings();
+            ASSERT_EQ(takes.size(), 1);
+            const test::Sound voice = test::audiblePart(test::decodeAudioFile(takes[0].filePath));
+            EXPECT_NEAR(test::pitchOf(voice), 440, 20);
+            EXPECT_GE(test::lengthOf(voice), 1s);
+        });
+    }
+
+    Buttons buttons;
+    SystemClock clock;
+    QTemporaryDir home;
+    AppFolders folders{{.profile = home.filePath(u"orvel"_s)}};
+    QDir support{folders.orvelApplicationSupportDirectory()};
+    std::optional<ChildProcess> process;
+    QString window;
+};
+
+TEST_F(InterruptedProcess, ClosingTheWindowWhileRecordingStoresTheTake) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    closeWindow();
+    expectTheTakeIsStored();
+}
+
+TEST_F(InterruptedProcess, AfterAKillTheRecoverySheetGivesTheTakeBack) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    process->kill();
+    test::await(process->finished());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
+    closeWindow();
+    expectTheTakeIsStored();
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,136 @@
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/translate/take_card.h"
+#include "support/app/test_app.h"
+#include "support/audio/virtual_sound.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "views/kit/controls/button.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Recording : public testing::Test {
+protected:
+    Recording() {
+        app.state().selection().selectPericope(
+            test::makePericope(u"passage-1"_s, u"41001001-41001004"_s));
+        app.state().settings().setTabIndex(tabIndex::translate);
+    }
+
+    void clickWhenReady(const QString& name) {
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto* button = dynamic_cast<ButtonBase*>(app->tryFind(name));
+            return button && button->isEnabled() && !button->isBusy();
+        }));
+        app->click(name);
+    }
+    void openRecorder() {
+        app->click(u"New recording"_s);
+        ASSERT_TRUE(app->waitFor(u"1"_s));
+    }
+    void startSpeaking(const QString& button, const QString& verse, double hertz) {
+        clickWhenReady(button);
+        ASSERT_TRUE(app->waitFor(u"Pause"_s));
+        app->click(verse);
+        test::await(test::playIntoMicrophone(test::writeAudioFile(
+            app.profile.outsidePath(u"voice.wav"_s), test::tone(hertz, 1500ms))));
+    }
+    void speak(const QString& button, const QString& verse, double hertz) {
+        startSpeaking(button, verse, hertz);
+        app->click(u"Pause"_s);
+        ASSERT_TRUE(app->waitFor(u"Play"_s));
+    }
+    TranslationRecording send() {
+        clickWhenReady(u"Send"_s);
+        EXPECT_TRUE(app->waitFor(u"Recording 1"_s));
+        EXPECT_EQ(app->all<TakeCard>().size(), 1);
+        return app.state().takes().currentRecordings().at(0);
+    }
+    void discard() {
+        app->goBack();
+        app->click(u"Discard"_s);
+        ASSERT_TRUE(app->waitFor(u"Discarded"_s));
+    }
+    QStringList sessions() {
+        return QDir(app.profile.supportPath(u"recordings"_s))
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    bool hasDiscardMarker() {
+        return QFile::exists(app.profile.supportPath(u"pending_discard.json"_s));
+    }
+    static double pitchBetween(const TranslationRecording& take, qint64 fromMs, qint64 toMs) {
+        return test::pitchOf(test::audiblePart(test::part(test::decodeAudioFile(take.filePath),
+                                                          std::chrono::milliseconds(fromMs),
+                                                          std::chrono::milliseconds(toMs))));
+    }
+
+    test::TestApp app{{.realSound = true}};
+};
+
+TEST_F(Recording, ATakeInTwoGoesIsStoredHeardAndEdited) {
+    openRecorder();
+    speak(u"New recording"_s, u"1"_s, 440);
+    speak(app.l10n().continueRecording(), u"2"_s, 880);
+    const TranslationRecording take = send();
+    ASSERT_EQ(take.verseMarkers.size(), 2);
+    EXPECT_NEAR(pitchBetween(take, 0, take.verseMarkers[1].positionMs - 300), 440, 20);
+    const QDir folder = QFileInfo(take.filePath).dir();
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{u"final_output.m4a"_s});
+
+    app.restart();
+    ASSERT_TRUE(app->waitFor(u"Recording 1"_s));
+    EXPECT_EQ(app.state().takes().recordingById(take.id)->verseMarkers, take.verseMarkers);
+    app->click(app.l10n().nextSection());
+    if (take.verseMarkers[0].positionMs > 0) {
+        app->click(app.l10n().nextSection());
+    }
+    test::Listener listener;
+    app->click(u"Play"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return listener.hasHeardSound(); }));
+    EXPECT_NEAR(test::pitchOf(listener.heardUntilQuiet()), 880, 20);
+
+    app->rightClick(u"Recording 1"_s);
+    app->click(u"Edit"_s);
+    speak(app.l10n().continueRecording(), u"3"_s, 660);
+    const TranslationRecording edited = send();
+    EXPECT_EQ(edited.id, take.id);
+    EXPECT_EQ(edited.verseMarkers.size(), 3);
+    EXPECT_NEAR(pitchBetween(edited, take.durationMs, edited.durationMs), 660, 20);
+    EXPECT_FALSE(QFile::exists(folder.path()));
+}
+
+TEST_F(Recording, UndoBringsADiscardedTakeBack) {
+    openRecorder();
+    speak(u"New recording"_s, u"1"_s, 440);
+    discard();
+    app->click(u"Undo"_s);
+    ASSERT_TRUE(app->waitFor(u"Play"_s));
+    const TranslationRecording take = send();
+    EXPECT_EQ(take.verseMarkers.size(), 1);
+    EXPECT_NEAR(pitchBetween(take, 0, take.durationMs), 440, 20);
+    EXPECT_FALSE(hasDiscardMarker());
+}
+
+TEST_F(Recording, ADiscardThatIsNotUndoneLeavesNothing) {
+    openRecorder();
+    startSpeaking(u"New recording"_s, u"1"_s, 440);
+    discard();
+    app->click(u"Undo"_s);
+    ASSERT_TRUE(app->waitFor(u"Play"_s));
+    discard();
+    ASSERT_TRUE(test::waitUntil([&] { return hasDiscardMarker(); }));
+    EXPECT_EQ(sessions().size(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return sessions().isEmpty() && !hasDiscardMarker(); }));
+    EXPECT_TRUE(app->waitForGone(u"Undo"_s));
+}
+
+} // namespace
+} // namespace orvel

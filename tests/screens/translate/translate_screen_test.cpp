@@ -1,0 +1,231 @@
+#include "providers/images/image_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/translate/take_card.h"
+
+#include "support/app/test_app.h"
+#include "support/audio/scripted_player.h"
+#include "support/audio/sound.h"
+#include "support/images/photos.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "views/kit/controls/floating_action_button.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TranslateTab : public testing::Test {
+protected:
+    TranslateTab() {
+        app.state().selection().selectPericope(test::makePericope());
+        app.state().settings().setTabIndex(tabIndex::translate);
+    }
+
+    TranslationRecording addTake(const QString& author = {}) {
+        TranslationRecording take = test::makeTake();
+        take.authorFingerprint = author;
+        take.verseMarkers = test::makeMarkers(2);
+        take.verseMarkers[1].backTranslation = u"God did not send"_s;
+        app.addTake(take);
+        app->settle();
+        return *takes().recordingById(take.id);
+    }
+    TakeStore& takes() { return app.state().takes(); }
+    void chooseFromMenu(const QString& row) {
+        app->rightClick(u"You"_s);
+        app->click(row);
+    }
+    void upload(const QString& row, const QString& path) {
+        app.context().ui.snackBars.clear();
+        app.fileDialogs.filesToPick.append({path});
+        app->click(*app->all<FloatingActionButton>().back());
+        app->click(row);
+    }
+    QString outside(const QString& name) { return app.profile.outsidePath(name); }
+    bool says(const QString& text) {
+        return test::waitUntil([&] { return app.snackBarText() == text; });
+    }
+
+    test::TestApp app;
+};
+
+TEST_F(TranslateTab, ATakeIsRenamedRemovedRestoredAndDeletedForGood) {
+    const TranslationRecording take = addTake();
+    chooseFromMenu(u"Edit name"_s);
+    std::ignore = app->find(u"Save"_s);
+    app->type(u" Intro "_s);
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(app->waitFor(u"Intro"_s));
+
+    chooseFromMenu(u"Remove"_s);
+    app->click(u"Restore"_s);
+    chooseFromMenu(u"Remove"_s);
+    app->click(u"Delete permanently"_s);
+    app->click(u"Cancel"_s);
+    app->click(u"Delete permanently"_s);
+    ASSERT_TRUE(app->waitFor(u"Delete permanently?"_s));
+    app->click(u"Delete permanently"_s);
+    EXPECT_TRUE(app->waitFor(u"Tap the mic to start recording"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(take.filePath); }));
+}
+
+TEST_F(TranslateTab, AnotherAuthorsTakeCanBeCopiedButNotChanged) {
+    addTake(u"river-lantern-meadow"_s);
+    app->longPress(app->find(u"Recording 1"_s));
+    ASSERT_TRUE(app->waitFor(u"Share"_s));
+    EXPECT_FALSE(app->shows(u"Edit"_s) || app->shows(u"Edit name"_s) || app->shows(u"Remove"_s));
+    app->click(u"Copy to mine"_s);
+    EXPECT_TRUE(app->waitFor(u"You"_s));
+    EXPECT_EQ(takes().currentRecordings().size(), 2);
+}
+
+TEST_F(TranslateTab, AProjectSentForReviewTakesNoNewRecordings) {
+    ASSERT_TRUE(app->waitFor(u"New recording"_s));
+    Project project = *app.state().projects().activeProject();
+    project.bundleType = BundleType::refine;
+    app.state().projects().updateProject(project);
+    EXPECT_TRUE(app->waitForGone(u"New recording"_s));
+}
+
+TEST_F(TranslateTab, ACardShowsTheHeardVerseAndPlaysOnThroughAChangeOfStatus) {
+    const TranslationRecording take = addTake();
+    app->click(u"Play"_s);
+    ASSERT_TRUE(app->waitFor(u"Pause"_s));
+    app.audio.player()->advanceTo(4000ms);
+    EXPECT_TRUE(app->waitFor(u"17 God did not send"_s));
+    takes().setRecordingStatus(take.id, RecordingStatus::refined);
+    EXPECT_TRUE(app->shows(u"Pause"_s) && app->shows(u"0:04"_s));
+
+    app.audio.player()->complete();
+    EXPECT_TRUE(app->waitForGone(u"17 God did not send"_s));
+    QFile::remove(take.filePath);
+    app->click(u"Play"_s);
+    EXPECT_TRUE(says(u"That recording is no longer on this device."_s));
+}
+
+TEST_F(TranslateTab, OnlyAFullSwipeSendsATakeToRefine) {
+    addTake();
+    QWidget& card = app->find<TakeCard>();
+    QWidget& play = app->find(u"Play"_s);
+    const QPoint start = play.mapTo(&card, play.rect().center());
+    app->drag(card, start, start + QPoint(63, 0));
+    EXPECT_FALSE(takes().focus().refineRecording());
+
+    app->mouseDown(card, start);
+    app->mouseMove(card, start + QPoint(64, 0));
+    app->mouseMove(card, start);
+    app->mouseUp();
+    EXPECT_TRUE(takes().focus().refineRecording());
+    EXPECT_TRUE(app.audio.player()->calls().isEmpty());
+}
+
+TEST_F(TranslateTab, TheRecorderTakesTheWholeTabAndGivesItBack) {
+    addTake();
+    app->click(u"Play"_s);
+    ASSERT_TRUE(app->waitFor(u"Pause"_s));
+    const QPointer<test::ScriptedPlayer> player = app.audio.player();
+    chooseFromMenu(u"Edit"_s);
+    ASSERT_TRUE(app->waitFor(u"Close"_s));
+    EXPECT_NE(player->state(), PlayerState::playing);
+    EXPECT_FALSE(app->shows(u"Info"_s) || app->shows(u"Recording 1"_s));
+
+    app->goBack();
+    EXPECT_TRUE(app->waitFor(u"Recording 1"_s));
+    EXPECT_TRUE(app->shows(u"Info"_s));
+    EXPECT_FALSE(app.state().settings().isRecording());
+}
+
+TEST_F(TranslateTab, SectionTextsOpenFromTheCardAndAtAnotherTabsRequest) {
+    const TranslationRecording take = addTake(u"river-lantern-meadow"_s);
+    EXPECT_FALSE(app->shows(u"Transcription"_s));
+    app->click(u"Back Translation"_s);
+    ASSERT_TRUE(app->waitFor(u"God did not send"_s));
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(u"God did not send"_s));
+
+    takes().focus().openVerseTextForRecording(test::makePericope(), take, u"back_translation"_s);
+    EXPECT_TRUE(app->waitFor(u"God did not send"_s));
+    EXPECT_FALSE(takes().focus().pendingVerseTextRecording());
+}
+
+TEST_F(TranslateTab, ImportsWavMp3AndOpusAndThenALabelTrack) {
+    for (const QString& name : {u"one.WAV"_s, u"two.mp3"_s, u"three.opus"_s}) {
+        upload(u"Upload audio"_s, test::writeAudioFile(outside(name), test::tone(440, 3s)));
+        ASSERT_TRUE(says(u"Add section markers for this audio?"_s));
+        const TranslationRecording take = takes().currentRecordings().back();
+        EXPECT_TRUE(app->shows(name.section(u'.', 0, 0)));
+        EXPECT_EQ(take.filePath, app.profile.supportPath(u"recordings/%1.m4a"_s.arg(take.id)));
+        EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(take.filePath)), 440, 5);
+    }
+    app.fileDialogs.filesToPick = {{test::makeFile(
+        outside(u"labels.txt"_s), "0\t0\t3:16\r\n1\t1\t3:17\r\n2.5\t2.5\t3:18\r\n")}};
+    app->click(u"Add"_s);
+    EXPECT_TRUE(says(u"3 markers imported"_s));
+    EXPECT_EQ(takes().currentRecordings().back().verseMarkers.at(2).positionMs, 2500);
+}
+
+TEST_F(TranslateTab, WhatIsNoAudioFailsAndLeavesNothingBehind) {
+    test::writeAudioFile(outside(u"private.mp3"_s), test::tone(440, 1s));
+    for (const char* content :
+         {"plain text", "ffconcat version 1.0\nfile private.mp3\n",
+          "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nprivate.mp3\n#EXT-X-ENDLIST\n"}) {
+        upload(u"Upload audio"_s, test::makeFile(outside(u"fake.mp3"_s), content));
+        EXPECT_TRUE(says(u"Import failed. Please check the file and try again."_s)) << content;
+    }
+    EXPECT_TRUE(takes().allRecordings().isEmpty());
+    EXPECT_TRUE(QDir(app.profile.supportPath(u"recordings"_s))
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+TEST_F(TranslateTab, AFileWithoutMarkersLeavesTheTakesOwn) {
+    const TranslationRecording take = addTake();
+    const std::pair<QByteArray, QString> cases[] = {
+        {"no times here", u"No markers found in file"_s},
+        {"0 0 \xff\xfe", u"Import failed. Please check the file and try again."_s}};
+    for (const auto& [content, message] : cases) {
+        app.fileDialogs.filesToPick = {{test::makeFile(outside(u"labels.txt"_s), content)}};
+        chooseFromMenu(u"Import markers"_s);
+        EXPECT_TRUE(says(message));
+        app.context().ui.snackBars.clear();
+    }
+    EXPECT_EQ(takes().recordingById(take.id), take);
+}
+
+TEST_F(TranslateTab, APhotoIsStoredUprightAndCanBeRenamedAndRemoved) {
+    upload(u"Upload image"_s,
+           test::makeFile(outside(u"well.jpg"_s), test::rotatedPhoto({4000, 3000})));
+    ASSERT_TRUE(test::waitUntil([&] { return app->find(u"Done"_s).isEnabled(); }));
+    app->click(u"Done"_s);
+    ASSERT_TRUE(says(u"Image added to passage"_s));
+    const QString path = app.state()
+                             .images()
+                             .imageReferencesFor(test::makePericope().indexReference)
+                             .at(0)
+                             .image.path;
+    const QImage stored(path, "jpeg");
+    EXPECT_EQ(stored.size(), QSize(1200, 1600));
+    EXPECT_TRUE(test::isRed(stored.pixelColor(600, 100)));
+    EXPECT_FALSE(readFile(path).contains("Exif"));
+
+    app->rightClick(u"well"_s);
+    app->click(u"Edit name"_s);
+    std::ignore = app->find(u"Save"_s);
+    app->type(u"s"_s);
+    app->click(u"Save"_s);
+    app->rightClick(u"wells"_s);
+    app->click(u"Remove"_s);
+    EXPECT_TRUE(app->waitForGone(u"wells"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(path); }));
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,73 @@
+#include "providers/comments/comment_store.h"
+#include "providers/identities/identity_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screenshots/scene.h"
+#include "support/audio/scripted_player.h"
+#include "support/images/photos.h"
+#include "support/records/builders.h"
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+void addTakes(TestApp& app) {
+    TranslationRecording own = makeTake(u"rec_1"_s);
+    own.verseMarkers = makeMarkers(3);
+    own.verseMarkers[0].backTranslation =
+        u"God loved all people so much that he gave his only son"_s;
+    own.verseMarkers[1].backTranslation = u"He did not send him to judge them"_s;
+    own.verseMarkers[1].transcription = u"Maana Mungu hakumtuma Mwana ulimwenguni"_s;
+    app.addTake(own);
+    app.addTake(makeTake(u"rec_2"_s));
+    app.state().takes().softDeleteRecording(u"rec_2"_s);
+
+    TranslationRecording other = makeTake(u"rec_3"_s, u"custom-1"_s);
+    other.authorFingerprint = u"river-lantern-meadow"_s;
+    other.label = u"After the village check"_s;
+    other.status = RecordingStatus::refined;
+    app.state().identities().addKnownIdentity(other.authorFingerprint, u"Baraka"_s);
+    app.addTake(other);
+    RefineComment comment = makeComment(u"comment-1"_s, other.id);
+    comment.authorFingerprint = other.authorFingerprint;
+    app.state().comments().addRefineComment(comment);
+}
+
+const Scene takes("translate", [](TestApp& app, const Shoot& shoot) {
+    const AppLocalizations& l10n = app.l10n();
+    app.state().settings().setTabIndex(tabIndex::translate);
+    shoot(u"translate-no-passage"_s);
+    app.state().selection().selectPericope(makePericope());
+    shoot(u"translate-no-takes"_s);
+
+    app.fileDialogs.filesToPick = {{makeFile(app.profile.outsidePath(u"The well.png"_s),
+                                             encodePicture(twoColorPicture({900, 600}), "png"))}};
+    app->click(l10n.moreActions());
+    app->click(l10n.uploadImage());
+    std::ignore = waitUntil([&] { return app->find(l10n.doneButton()).isEnabled(); });
+    for (int step = 0; step < 8; ++step) {
+        app->press(Qt::Key_Left, Qt::ShiftModifier);
+    }
+    shoot(u"translate-crop"_s);
+    app->click(l10n.doneButton());
+    app->click(u"The well"_s);
+    shoot(u"translate-image"_s);
+    app->goBack();
+
+    addTakes(app);
+    app->click(l10n.playTooltip());
+    std::ignore = app->find(l10n.pauseTooltip());
+    app.audio.player()->advanceTo(4200ms);
+    shoot(u"translate-takes"_s);
+    app->click(l10n.expandText());
+    shoot(u"translate-texts"_s);
+    app->rightClick(l10n.contributorYou());
+    shoot(u"translate-menu"_s);
+    app->click(l10n.editName());
+    shoot(u"translate-rename"_s);
+});
+
+} // namespace
+} // namespace orvel::test

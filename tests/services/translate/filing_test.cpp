@@ -1,0 +1,195 @@
+#include "platform/preferences/preference_store.h"
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/store/store_core.h"
+#include "providers/takes/take_store.h"
+#include "services/translate/pending_take_recovery.h"
+#include "services/translate/recorder_hosting.h"
+#include "support/audio/audio_rig.h"
+#include "support/audio/sound.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Filing : public testing::Test {
+protected:
+    Filing() {
+        install->identities().setLocalFingerprint(u"my-own-words"_s);
+        install->projects().createProject(test::makeProject());
+        install->selection().selectPericope(test::makePericope());
+    }
+
+    QString folder(const QString& name) { return install.supportPath(u"recordings/"_s + name); }
+    SentTake sentFrom(const QString& session) {
+        test::makeFile(folder(session) + u"/segment_1.aac"_s);
+        return {.path = test::makeFile(folder(session) + u"/final_output.m4a"_s),
+                .durationMs = 2000};
+    }
+    PendingTake pendingIn(const QString& session, const QString& recordingId = {}) {
+        const QString audio =
+            test::writeAudioFile(folder(session) + u"/segment_1.m4a"_s, test::tone(440, 1s));
+        return {.sessionDirectory = folder(session),
+                .segments = {{.id = u"seg_1"_s, .filePath = audio, .duration = 1s}},
+                .verseMarkers = test::makeMarkers(1),
+                .pericopeId = u"passage-1"_s,
+                .recordingId = recordingId,
+                .projectId = u"project-1"_s,
+                .indexReference = u"43003016-43003018"_s};
+    }
+    TranslationRecording storedTake() {
+        TranslationRecording take = test::makeTake();
+        take.filePath = test::makeFile(folder(u"translations_1"_s) + u"/final_output.m4a"_s);
+        take.verseMarkers = test::makeMarkers(1);
+        take.termMarks = {{u"term"_s, 100}};
+        install->takes().addRecording(take);
+        install.settle();
+        return take;
+    }
+    void send(const SentTake& sent) { test::await(hosting.host().onSend(sent)); }
+    void discard(const PendingTake& take) {
+        hosting.host().onDiscardedForUndo(take);
+        hosting.host().onCancel();
+    }
+    TakeList takes() { return install->takes().takesInProject(u"project-1"_s); }
+    bool hasMarker(const QString& name) { return QFile::exists(install.supportPath(name)); }
+
+    test::TestInstall install;
+    test::AudioRig rig{install.folders()};
+    TakeFiling filing{install.state(), rig.recording()};
+    RecorderHosting hosting{install.state(), rig.recording(), filing};
+    PendingTakeRecovery recovery{install.state(), rig.recording(), filing};
+};
+
+TEST_F(Filing, AnUndoneTakeIsFiledWhereItWasRecorded) {
+    hosting.openNewTake();
+    discard(pendingIn(u"translations_2"_s));
+    install->projects().createProject(test::makeProject(u"project-2"_s));
+    install->settings().setTabIndex(tabIndex::choose);
+
+    hosting.undoDiscard();
+    EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::translate);
+    EXPECT_TRUE(hosting.options().pendingTake);
+    SentTake sent = sentFrom(u"translations_2"_s);
+    sent.terms.marks = {{u"term"_s, 100}};
+    send(sent);
+
+    ASSERT_EQ(takes().size(), 1);
+    EXPECT_EQ(takes()[0].pericopeId, u"passage-1"_s);
+    EXPECT_EQ(takes()[0].termMarksEditCount, 1);
+    EXPECT_FALSE(takes()[0].waveformEnvelopeKnown);
+    EXPECT_FALSE(hosting.isOpen() || install->settings().isRecording());
+}
+
+TEST_F(Filing, AFailedSaveKeepsEveryFileAndASecondSendMakesNoSecondTake) {
+    hosting.openNewTake();
+    const SentTake sent = sentFrom(u"translations_2"_s);
+    install.disk().setFailing(true);
+    EXPECT_THROW(send(sent), SaveException);
+    EXPECT_TRUE(hosting.isOpen());
+    EXPECT_EQ(QDir(folder(u"translations_2"_s)).entryList(QDir::Files).size(), 2);
+
+    install.disk().setFailing(false);
+    send(sent);
+    ASSERT_EQ(takes().size(), 1);
+    EXPECT_EQ(takes()[0].orderIndex, 0);
+    EXPECT_EQ(QDir(folder(u"translations_2"_s)).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(Filing, AnEditGivesUpItsOldAudioOnlyOnceItIsSaved) {
+    const TranslationRecording before = storedTake();
+    hosting.openEditor(before);
+    install->takes().renameRecording(before.id, u"Named meanwhile"_s);
+    install.disk().setFailing(true);
+    const SentTake sent = sentFrom(u"edit_2"_s);
+    EXPECT_THROW(send(sent), SaveException);
+    install.disk().setFailing(false);
+    install.settle();
+    EXPECT_TRUE(QFile::exists(before.filePath));
+
+    send(sent);
+    ASSERT_EQ(takes().size(), 1);
+    EXPECT_EQ(takes()[0].filePath, sent.path);
+    EXPECT_EQ(takes()[0].label, u"Named meanwhile"_s);
+    EXPECT_EQ(takes()[0].sourceExportedBy, u"my-own-words"_s);
+    EXPECT_FALSE(QFile::exists(folder(u"translations_1"_s)));
+}
+
+TEST_F(Filing, AnEditStampsOnlyWhatItChanged) {
+    hosting.openEditor(storedTake());
+    SentTake sent = sentFrom(u"edit_2"_s);
+    sent.audioChanged = false;
+    sent.verseMarkers = test::makeMarkers(1);
+    send(sent);
+    const TranslationRecording take = takes().at(0);
+    EXPECT_EQ(std::tuple(take.termMarksEditCount, take.verseMarkersEditCount,
+                         take.sourceExportedEditCount),
+              std::tuple(1, 0, 0));
+}
+
+TEST_F(Filing, AnOverlappingTakeIsEditedByItsOwnVerses) {
+    TranslationRecording take = test::makeTake(u"rec_2"_s, u"passage-2"_s);
+    take.indexReference = u"43003001-43003021"_s;
+    hosting.openEditor(take);
+    EXPECT_EQ(hosting.options().indexReference, take.indexReference);
+}
+
+TEST_F(Filing, OnlyTheLastDiscardCanBeUndoneAndOnlyForAWhile) {
+    const PendingTake first = pendingIn(u"translations_2"_s);
+    const PendingTake second = pendingIn(u"translations_3"_s);
+    test::await(recovery.service().persistOpenSession(first));
+    DiscardUndo undo(rig.recording(), filing.keepsFolder());
+    undo.offer(first);
+    undo.offer(second);
+    ASSERT_TRUE(test::waitUntil([&] { return !QFile::exists(first.sessionDirectory); }));
+    EXPECT_FALSE(hasMarker(u"pending_take.json"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return hasMarker(u"pending_discard.json"_s); }));
+    EXPECT_EQ(undo.undo(), second);
+    EXPECT_TRUE(test::waitUntil([&] { return !hasMarker(u"pending_discard.json"_s); }));
+    EXPECT_TRUE(QFile::exists(second.sessionDirectory));
+
+    DiscardUndo brief(rig.recording(), filing.keepsFolder(), 1ms);
+    brief.offer(second);
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(second.sessionDirectory); }));
+    EXPECT_EQ(brief.undo(), std::nullopt);
+}
+
+TEST_F(Filing, ARecoveredEditReplacesItsTakeAndKeepsItsTermMarks) {
+    const TranslationRecording before = storedTake();
+    const PendingTake pending = pendingIn(u"edit_2"_s, before.id);
+    test::await(recovery.service().persistOpenSession(pending));
+    EXPECT_TRUE(test::await(recovery.recover(pending)));
+    EXPECT_TRUE(test::await(recovery.recover(pending)));
+
+    ASSERT_EQ(takes().size(), 1);
+    const TranslationRecording take = takes()[0];
+    EXPECT_EQ(take.id, before.id);
+    EXPECT_NEAR(take.durationMs, 1000, 100);
+    EXPECT_EQ(take.termMarks, before.termMarks);
+    EXPECT_EQ(take.sourceExportedEditCount, 1);
+    EXPECT_TRUE(take.waveformEnvelopeKnown);
+    EXPECT_FALSE(QFile::exists(folder(u"translations_1"_s)) || hasMarker(u"pending_take.json"_s));
+}
+
+TEST_F(Filing, ARecoveryThatCannotBeSavedKeepsItsMarkerAndAudio) {
+    PendingTake pending = pendingIn(u"translations_2"_s);
+    pending.projectId = u"deleted-project"_s;
+    test::await(recovery.service().persistOpenSession(pending));
+    install.disk().setFailing(true);
+    EXPECT_FALSE(test::await(recovery.recover(pending)));
+    EXPECT_TRUE(hasMarker(u"pending_take.json"_s) && QFile::exists(pending.segments[0].filePath));
+    EXPECT_EQ(takes().size(), 1);
+    install.disk().setFailing(false);
+}
+
+} // namespace
+} // namespace orvel
