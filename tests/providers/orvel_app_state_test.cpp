@@ -4,6 +4,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
@@ -128,6 +129,46 @@ TEST_F(AppState, SettingsSurviveARestartAndBadOnesKeepTheirDefaults) {
     EXPECT_EQ(settings.currentTabIndex(), tabIndex::choose);
     EXPECT_EQ(settings.playbackRate(), 1.0);
     EXPECT_EQ(settings.audioSourcePreference(), AudioSourcePreference::recordedOnWifi);
+}
+
+TEST_F(AppState, ASetterKeepsTheValueThatItsOwnGetterHandsIt) {
+    install->settings().setUiLanguage(u"fr"_s);
+    install->identities().setLocalFingerprint(u"me"_s);
+
+    install->settings().setUiLanguage(install->settings().uiLanguage());
+    install->identities().setLocalFingerprint(install->identities().localFingerprint());
+    EXPECT_EQ(install->settings().uiLanguage(), u"fr"_s);
+    EXPECT_EQ(install->identities().localFingerprint(), u"me"_s);
+}
+
+TEST_F(AppState, ALanguageChosenDuringTheLoadHoldsAndErasesNoSelection) {
+    install->projects().createProject(makeProject());
+    install->selection().selectPericope(test::makePericope());
+    install.settle();
+
+    OrvelAppState state(install.preferences(), install.folders(), install.assets(),
+                        install.clock());
+    ASSERT_FALSE(state.isInitialLoadDone());
+    state.settings().setUiLanguage(u"fr"_s);
+    await(state.initialLoadComplete());
+    EXPECT_EQ(state.settings().uiLanguage(), u"fr"_s);
+    EXPECT_TRUE(state.selection().selectedPericope());
+}
+
+TEST_F(AppState, AWipeCancelsTheWritesThatABatchHolds) {
+    {
+        const StoreCore::Batch batch(install->core());
+        install->projects().createProject(makeProject());
+        install->selection().setDivisionType(DivisionType::chapter);
+        install->clearAllState();
+        install.preferences().clear();
+    }
+    install.settle();
+
+    EXPECT_THAT(install.preferences().keys(), testing::IsEmpty());
+    EXPECT_FALSE(install->projects().hasActiveProject());
+    EXPECT_EQ(install->selection().divisionType(), DivisionType::fia);
+    EXPECT_EQ(install->selection().lastStructuralDivision(), DivisionType::chapter);
 }
 
 TEST_F(AppState, MergedNamesNeverReplaceKnownOnes) {

@@ -137,6 +137,27 @@ TEST_F(Projects, AnImportedProjectReservesEditsAndOnlyItsBundleTypeCanChangeLate
     EXPECT_EQ(import({.id = u"own"_s, .bundleType = BundleType::sync}), own);
 }
 
+TEST_F(Projects, ARestoredStateReplacesTheRecordButKeepsLocalTermsAndTheHighWater) {
+    Project local = makeProject();
+    local.stageListHighWater = 40;
+    local.keyTerms.insert(u"ours"_s, {.id = u"ours"_s});
+    projects().createProject(local);
+
+    Project incoming = makeProject();
+    incoming.name = u"Restored"_s;
+    incoming.creatorFingerprint = u"them"_s;
+    incoming.stages = numbered(3, 5);
+    incoming.keyTerms.insert(u"theirs"_s, {.id = u"theirs"_s});
+    install->projectImports().restoreFullProjectState(incoming, {});
+
+    install.restart();
+    const Project& restored = *projects().activeProject();
+    EXPECT_EQ(restored.name, u"Restored"_s);
+    EXPECT_EQ(restored.stageListHighWater, 1040);
+    EXPECT_THAT(restored.keyTerms.keys(), ElementsAre(u"ours"_s, u"theirs"_s));
+    EXPECT_TRUE(projects().locallyCreatedProjectIds().isEmpty());
+}
+
 TEST_F(Projects, OnlyANonCoordinatorAdoptsAnIncomingStageList) {
     for (const QString& creator : {u"me"_s, u"you"_s}) {
         import({.id = creator,

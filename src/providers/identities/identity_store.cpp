@@ -37,7 +37,8 @@ void IdentityStore::clear() {
 }
 
 void IdentityStore::setLocalFingerprint(const QString& fingerprint) {
-    if (std::exchange(_localFingerprint, fingerprint) != fingerprint) {
+    if (fingerprint != _localFingerprint) {
+        _localFingerprint = fingerprint;
         _core.notify(Topic::identities);
         emit localFingerprintChanged();
     }

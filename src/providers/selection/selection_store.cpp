@@ -149,6 +149,11 @@ QString SelectionStore::scopeKey() const {
 }
 
 void SelectionStore::refresh() {
+    // The stored passages may not have been read yet, and saving none would erase them.
+    if (_byScope.isEmpty()) {
+        _core.notify(Topic::selection);
+        return;
+    }
     launch(relocalizeSelectedPericope());
     saveSelectedPericope();
 }

@@ -86,8 +86,9 @@ void SettingsStore::clear() {
 void SettingsStore::setUiLanguage(const QString& code) {
     _languageChosen = true;
     saveValue(_core, uiLanguageKey, code);
-    if (std::exchange(_values.uiLanguage, code) != code) {
+    if (code != _values.uiLanguage) {
         const StoreCore::Batch batch(_core);
+        _values.uiLanguage = code;
         emit uiLanguageChanged();
         _core.notify(Topic::settings | Topic::assist);
     }
