@@ -26,7 +26,7 @@ using std::chrono::microseconds;
 
 constexpr qint64 samplesPerLevel = takeSampleRate / 10;
 /// What has not reached the disk is lost when the battery runs out.
-constexpr qint64 samplesPerSync = qint64{takeSampleRate} * 3;
+constexpr qint64 samplesPerSync = takeSampleRate / 2;
 constexpr double silenceDbfs = -160;
 /// A crash loses the fragment that is being filled.
 constexpr microseconds fragmentLength = 400ms;
