@@ -2,6 +2,7 @@
 
 #include "bench/harness/benchmark.h"
 #include "services/recording/audio_probe.h"
+#include "services/recording/take_encoding.h"
 #include "support/audio/audio_rig.h"
 #include "support/audio/speech_like.h"
 #include "support/platform/temp_profile.h"
@@ -9,6 +10,8 @@
 #include "utils/literals.h"
 
 #include <QCoreApplication>
+
+#include <cstdio>
 
 using namespace orvel;
 using namespace std::chrono_literals;
@@ -22,12 +25,16 @@ int main(int argc, char** argv) {
     const AudioSegment segment = editor.segments().first();
 
     constexpr int rounds = 3;
-    const auto reencode = bench::median(rounds, [&] {
-        return bench::timeOf([&] {
-            test::runFfmpeg({u"-i"_s, segment.filePath, u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"128k"_s,
-                             profile.supportPath(u"plain.m4a"_s)});
+    const auto timeReencode = [&](const QStringList& encoder) {
+        return bench::median(rounds, [&] {
+            return bench::timeOf([&] {
+                test::runFfmpeg(QStringList{u"-i"_s, segment.filePath} + encoder +
+                                QStringList{profile.supportPath(u"plain.m4a"_s)});
+            });
         });
-    });
+    };
+    const auto reencode = timeReencode({u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"128k"_s});
+    const auto reencodeAsTake = timeReencode(takeEncoderArguments());
     // As the recorder does it when Send ends the recording: first the waveform, then the merge.
     const auto send = bench::median(rounds, [&] {
         return bench::timeOf([&] {
@@ -38,6 +45,9 @@ int main(int argc, char** argv) {
             }
         });
     });
+    // Takes use a quicker AAC coder than FFmpeg's default one, which flatters the ratio below.
+    std::printf("send against a re-encode with the takes' own coder  %.2f ms  %.2f\n",
+                reencodeAsTake.count(), send / reencodeAsTake);
     return bench::report({.name = u"send"_s,
                           .measured = send.count(),
                           .baseline = reencode.count(),
