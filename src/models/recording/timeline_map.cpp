@@ -12,15 +12,20 @@ void TimelineMap::addSegment(microseconds lengthBefore, microseconds lengthAfter
 }
 
 qint64 TimelineMap::map(qint64 positionMs) const {
-    microseconds offset = milliseconds{positionMs};
+    const milliseconds position{positionMs};
+    microseconds startBefore{};
     microseconds startAfter{};
     for (const auto& segment : _segments) {
-        if (offset < segment.before || &segment == &_segments.last()) {
+        // Positions are cut down to whole milliseconds, so one that was put at the start of the
+        // next segment may lie just short of it.
+        const auto endBefore = std::chrono::floor<milliseconds>(startBefore + segment.before);
+        if (position < endBefore || &segment == &_segments.last()) {
             const auto end = std::chrono::floor<milliseconds>(startAfter + segment.after);
-            const auto moved = std::chrono::round<milliseconds>(startAfter + offset);
+            const auto moved =
+                std::chrono::round<milliseconds>(startAfter + position - startBefore);
             return std::clamp(moved, milliseconds{}, end).count();
         }
-        offset -= segment.before;
+        startBefore += segment.before;
         startAfter += segment.after;
     }
     return positionMs;

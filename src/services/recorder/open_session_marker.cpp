@@ -31,10 +31,14 @@ OpenSessionMarker::OpenSessionMarker(const RecorderSession& session,
 
 std::optional<PendingTake> OpenSessionMarker::openSessionTake() const {
     const RecorderOptions& options = _session.options();
-    const TakeTimeline& timeline = _session.timeline();
+    EditList edits(EditList(_session.editor().segments()).activeSegments());
+    TakeTimeline timeline = _session.timeline();
+    if (_session.editor().isRecording()) {
+        addLiveSegment(edits, timeline);
+    }
     PendingTake take{
         .sessionDirectory = _session.editor().sessionDirectory(),
-        .segments = segmentsForRecovery(),
+        .segments = edits.segments(),
         .verseMarkers = timeline.verseMarkers,
         .termMarks = timeline.terms.marks,
         .termDenials = timeline.terms.denials,
@@ -75,25 +79,33 @@ void OpenSessionMarker::reopen() {
 }
 
 std::function<QCoro::Task<>()> OpenSessionMarker::clearing() const {
-    return [recovery = _written ? _recovery : std::nullopt] {
-        return recovery ? recovery->clearMarker() : readyTask();
+    return [recovery = _recovery, place = _place, folder = _session.editor().sessionDirectory()] {
+        if (place == Place::none) {
+            return readyTask();
+        }
+        return place == Place::waiting ? recovery->clearWaitingSession(folder)
+                                       : recovery->clearMarker();
     };
 }
 
 OpenSessionMarker::Fingerprint OpenSessionMarker::fingerprint() const {
+    const TakeTimeline& timeline = _session.timeline();
     return {_session.editor().recordingFilePath(), _session.editor().segments(),
-            _session.timeline().verseMarkers, _session.timeline().terms};
+            timeline.verseMarkers, timeline.insert ? timeline.insert->markers : VerseMarkers(),
+            timeline.terms};
 }
 
 void OpenSessionMarker::scheduleIfNeeded() {
-    if (!_closed && !_namesAnotherSession) {
+    if (!_closed) {
         _writeTimer.start(0);
     }
 }
 
 QCoro::Task<> OpenSessionMarker::writeIfChanged() {
     const auto turn = co_await guarded(this, _writes.next());
-    if (_closed || _dragging || _session.isLoading() || !_session.isDirty()) {
+    // Once written, it also has to follow a change that was taken back.
+    const bool isNeeded = _session.isDirty() || _place != Place::none;
+    if (_closed || _dragging || _session.isLoading() || !isNeeded) {
         co_return;
     }
     if (fingerprint() != _fingerprint) {
@@ -103,18 +115,20 @@ QCoro::Task<> OpenSessionMarker::writeIfChanged() {
 
 QCoro::Task<bool> OpenSessionMarker::write(QList<double> waveform) {
     const auto marked = co_await guarded(this, markedSessionDirectory());
-    if (marked && !isSamePath(*marked, _session.editor().sessionDirectory())) {
-        _namesAnotherSession = true;
-    }
     auto take = openSessionTake();
-    if (!take || !_recovery || _namesAnotherSession) {
+    if (!take || !_recovery) {
         co_return false;
+    }
+    if (marked && !isSamePath(*marked, take->sessionDirectory)) {
+        _place = Place::waiting;
+    } else if (_place == Place::none) {
+        _place = Place::marker;
     }
     take->waveform = std::move(waveform);
     const Fingerprint written = fingerprint();
-    _written = true;
     try {
-        co_await guarded(this, _recovery->persistOpenSession(*take));
+        co_await guarded(this, _place == Place::waiting ? _recovery->persistWaitingSession(*take)
+                                                        : _recovery->persistOpenSession(*take));
     } catch (const std::exception& error) {
         qCWarning(lcMarker) << "The open session could not be noted down:" << error.what();
         co_return false;
@@ -123,22 +137,25 @@ QCoro::Task<bool> OpenSessionMarker::write(QList<double> waveform) {
     co_return true;
 }
 
-QList<AudioSegment> OpenSessionMarker::segmentsForRecovery() const {
-    const AudioEditorService& editor = _session.editor();
-    QList<AudioSegment> segments = editor.segments();
-    segments.removeIf([](const AudioSegment& segment) { return !segment.isActive(); });
-
-    const auto& insert = _session.timeline().insert;
-    const bool belongsAtEnd =
-        !insert || wholeMilliseconds(insert->position) >= wholeMilliseconds(editor.totalDuration());
-    if (const auto livePath = editor.recordingFilePath(); livePath && belongsAtEnd) {
-        segments.append({.id = liveSegmentId,
-                         .filePath = *livePath,
-                         .start = editor.totalDuration(),
-                         .duration = std::max(_session.waveforms().liveDuration(), 1ms),
-                         .createdAt = _clock.now()});
+void OpenSessionMarker::addLiveSegment(EditList& edits, TakeTimeline& timeline) const {
+    // Recovery measures the file, and moves along what lies behind it. Until then it is listed as
+    // a little longer than it is, so that a marker that was placed just now lies within it.
+    const auto length = _session.waveforms().liveDuration() + SegmentWaveforms::liveSampleLength;
+    const auto position = timeline.insert ? timeline.insert->position : edits.totalDuration();
+    edits.insert({.id = liveSegmentId,
+                  .filePath = *_session.editor().recordingFilePath(),
+                  .duration = length,
+                  .createdAt = _clock.now()},
+                 position);
+    if (!timeline.insert) {
+        return;
     }
-    return segments;
+    // It may have gone to the edge of a segment just ahead, and what moves has to clear its end.
+    const auto start = std::ranges::find(edits.segments(), liveSegmentId, &AudioSegment::id)->start;
+    const auto shift =
+        length + std::chrono::ceil<std::chrono::milliseconds>(std::max(start - position, 0us));
+    timeline.insert->liveLengthMs = shift.count();
+    timeline.commitInsertSession(shift);
 }
 
 } // namespace orvel

@@ -7,12 +7,14 @@
 
 namespace orvel {
 
+class EditList;
 class OrvelAppState;
 class RecorderSession;
+struct TakeTimeline;
 
 /// Keeps the pending take marker true to a session with unsaved work, so that a crash loses
-/// nothing. It never writes over the marker of another session, and it leaves its own in place
-/// unless told to clear it.
+/// nothing. It never writes over the marker of another session, but waits behind that one, and it
+/// leaves its own in place unless told to clear it.
 class OpenSessionMarker final : public QObject {
     Q_OBJECT
 
@@ -37,11 +39,14 @@ public:
     [[nodiscard]] std::function<QCoro::Task<>()> clearing() const;
 
 private:
+    enum class Place { none, marker, waiting };
+
     /// What a write is needed for. A recording that only grows needs none: recovery measures it.
     struct Fingerprint {
         std::optional<QString> recordingFilePath;
         QList<AudioSegment> segments;
         QList<TranslationVerseMarker> verseMarkers;
+        QList<TranslationVerseMarker> insertMarkers;
         TermAnnotations terms;
 
         bool operator==(const Fingerprint&) const = default;
@@ -51,7 +56,8 @@ private:
     void scheduleIfNeeded();
     [[nodiscard]] QCoro::Task<> writeIfChanged();
     [[nodiscard]] QCoro::Task<bool> write(QList<double> waveform);
-    [[nodiscard]] QList<AudioSegment> segmentsForRecovery() const;
+    /// Changes both as if the running recording ended now.
+    void addLiveSegment(EditList& edits, TakeTimeline& timeline) const;
 
     const RecorderSession& _session;
     const OrvelAppState& _state;
@@ -64,8 +70,8 @@ private:
     std::optional<Fingerprint> _fingerprint;
     bool _dragging = false;
     bool _closed = false;
-    bool _written = false;
-    bool _namesAnotherSession = false;
+    /// Settled by the first write.
+    Place _place = Place::none;
 };
 
 } // namespace orvel

@@ -19,7 +19,7 @@ Q_LOGGING_CATEGORY(lcDelivery, "orvel.recorder.send")
 using Activity = RecorderSession::Activity;
 
 /// Goes to its end even when storing the take removes the recorder: a marker that stayed behind
-/// would keep the next session from writing its own.
+/// would stand before those of later sessions.
 QCoro::Task<> storeThenClearMarker(std::function<QCoro::Task<>(SentTake)> store, SentTake take,
                                    std::function<QCoro::Task<>()> clearMarker) {
     co_await store(std::move(take));

@@ -35,13 +35,30 @@ bool isUntouchedSince(const QFileInfo& folder, const QDateTime& time) {
     return folder.lastModified() <= time;
 }
 
+QFileInfoList sessionFoldersIn(const QString& recordingsFolder,
+                               QDir::SortFlags order = QDir::Unsorted) {
+    return QDir(recordingsFolder)
+        .entryInfoList({u"edit_*"_s, u"translations_*"_s},
+                       QDir::Dirs | QDir::NoSymLinks | QDir::CaseSensitive, order);
+}
+
+/// The oldest first, so that of two edits of one take the later is stored last.
+QStringList findWaitingSessions(const QString& recordingsFolder) {
+    QStringList folders;
+    for (const auto& folder : sessionFoldersIn(recordingsFolder, QDir::Time | QDir::Reversed)) {
+        if (holdsPendingTake(folder.filePath())) {
+            folders.append(folder.filePath());
+        }
+    }
+    return folders;
+}
+
 QStringList findAbandonedSessions(const QString& recordingsFolder,
                                   const QDateTime& untouchedSince) {
     QStringList folders;
-    const auto filter = QDir::Dirs | QDir::NoSymLinks | QDir::CaseSensitive;
-    for (const auto& folder :
-         QDir(recordingsFolder).entryInfoList({u"edit_*"_s, u"translations_*"_s}, filter)) {
-        if (!holdsFinalOutput(folder.filePath()) && isUntouchedSince(folder, untouchedSince)) {
+    for (const auto& folder : sessionFoldersIn(recordingsFolder)) {
+        if (!holdsFinalOutput(folder.filePath()) && !holdsPendingTake(folder.filePath()) &&
+            isUntouchedSince(folder, untouchedSince)) {
             folders.append(folder.filePath());
         }
     }
@@ -94,6 +111,15 @@ QCoro::Task<> PendingTakeRecoveryService::clearMarkerIfPersisted(bool persisted)
     return persisted ? clearMarker() : readyTask();
 }
 
+QCoro::Task<> PendingTakeRecoveryService::persistWaitingSession(const PendingTake& take) const {
+    return _takeMarker.inFolder(take.sessionDirectory).write(take);
+}
+
+QCoro::Task<>
+PendingTakeRecoveryService::clearWaitingSession(const QString& sessionDirectory) const {
+    return _takeMarker.inFolder(sessionDirectory).clear();
+}
+
 QCoro::Task<> PendingTakeRecoveryService::persistPendingDiscard(const PendingTake& take) const {
     return _discardMarker.write(take);
 }
@@ -104,6 +130,25 @@ QCoro::Task<> PendingTakeRecoveryService::clearPendingDiscard() const {
 
 QCoro::Task<std::optional<PendingTake>>
 PendingTakeRecoveryService::loadRecoverable(ReferenceTest isReferencedWithin) const {
+    const auto self = *this;
+    if (auto take = co_await self.loadMarked(isReferencedWithin)) {
+        co_return take;
+    }
+    const auto waiting = co_await offThread(
+        [folder = self._recordingsFolder] { return findWaitingSessions(folder); });
+    for (const auto& folder : waiting) {
+        if (!co_await self._takeMarker.takeOver(self._takeMarker.inFolder(folder))) {
+            continue;
+        }
+        if (auto take = co_await self.loadMarked(isReferencedWithin)) {
+            co_return take;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<PendingTake>>
+PendingTakeRecoveryService::loadMarked(ReferenceTest isReferencedWithin) const {
     const auto self = *this;
     const auto marker = co_await self._takeMarker.read();
     if (marker.status == Status::damaged) {

@@ -11,7 +11,8 @@ class Clock;
 struct RecordingServices;
 
 /// Keeps the two markers that outlive a crash: "pending_take.json", the session with unsaved work,
-/// and "pending_discard.json", the session whose discard can still be undone.
+/// and "pending_discard.json", the session whose discard can still be undone. While the first
+/// is taken, a later session keeps its marker in its own folder, where it waits for its turn.
 ///
 /// A small value, made wherever it is needed; what it has begun goes on after it is gone.
 /// The marker reads, writes and deletions of one service happen in the order of the
@@ -29,11 +30,16 @@ public:
     [[nodiscard]] QCoro::Task<> clearMarker() const;
     [[nodiscard]] QCoro::Task<> clearMarkerIfPersisted(bool persisted) const;
 
+    /// As `persistOpenSession`, for a session that found the marker naming another one.
+    [[nodiscard]] QCoro::Task<> persistWaitingSession(const PendingTake& take) const;
+    [[nodiscard]] QCoro::Task<> clearWaitingSession(const QString& sessionDirectory) const;
+
     /// Writes nothing for a take that cannot be filed. Throws `FileError`.
     [[nodiscard]] QCoro::Task<> persistPendingDiscard(const PendingTake& take) const;
     [[nodiscard]] QCoro::Task<> clearPendingDiscard() const;
 
     /// The marked take as its files have it. A marker that leads to no audio is cleared away.
+    /// Without a marked take, the oldest waiting session becomes the marked one.
     [[nodiscard]] QCoro::Task<std::optional<PendingTake>>
     loadRecoverable(ReferenceTest isReferencedWithin) const;
     /// Merges the take's audio. The marker stays until the caller has stored the result.
@@ -47,6 +53,9 @@ public:
     runRecordingSessionMaintenanceOnLaunch(ReferenceTest isReferencedWithin, bool skip) const;
 
 private:
+    [[nodiscard]] QCoro::Task<std::optional<PendingTake>>
+    loadMarked(ReferenceTest isReferencedWithin) const;
+
     Ffmpeg _ffmpeg;
     const Clock* _clock;
     QString _recordingsFolder;

@@ -1,5 +1,6 @@
 #include "services/recording/session_folders.h"
 
+#include "services/recording/session_marker.h"
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/folder_tree.h"
@@ -31,6 +32,10 @@ bool holdsFinalOutput(const QString& folder) {
     return QDir(folder).exists(finalOutputFileName);
 }
 
+bool holdsPendingTake(const QString& folder) {
+    return SessionMarker::existsAt(QDir(folder).filePath(pendingTakeFileName));
+}
+
 QString createSessionFolder(const QString& supportDirectory, const QString& prefix, Timestamp now) {
     const QDir recordings(QDir(supportDirectory).filePath(recordingsFolderName));
     qint64 stamp = now.millisecondsSinceEpoch();
@@ -57,7 +62,7 @@ QCoro::Task<> deleteUnsavedSessionDirectory(ReferenceTest isReferencedWithin,
                                             QString folder) {
     if (isRecordingSessionFolder(folder) &&
         !isSamePath(folder, protectedFolder.value_or(QString())) && !isReferencedWithin(folder) &&
-        !holdsFinalOutput(folder)) {
+        !holdsFinalOutput(folder) && !holdsPendingTake(folder)) {
         co_await removeSessionFolder(folder);
     }
 }

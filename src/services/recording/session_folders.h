@@ -26,6 +26,8 @@ using ReferenceTest = std::function<bool(const QString& path)>;
 [[nodiscard]] bool isSamePath(const QString& a, const QString& b);
 [[nodiscard]] bool isRecordingSessionFolder(const QString& folder);
 [[nodiscard]] bool holdsFinalOutput(const QString& folder);
+/// Whether the session is unsaved, and waits for its turn to be offered for recovery.
+[[nodiscard]] bool holdsPendingTake(const QString& folder);
 
 /// Makes a new folder named by the prefix and the time. Throws `FileError`.
 [[nodiscard]] QString createSessionFolder(const QString& supportDirectory, const QString& prefix,
@@ -33,7 +35,8 @@ using ReferenceTest = std::function<bool(const QString& path)>;
 /// Deletes a session folder without asking. Whether it is gone.
 [[nodiscard]] QCoro::Task<bool> removeSessionFolder(QString folder);
 
-/// Deletes a session folder that is not protected, not referenced and holds no finished take.
+/// Deletes a session folder that is not protected, not referenced and holds no take, finished
+/// or waiting.
 [[nodiscard]] QCoro::Task<> deleteUnsavedSessionDirectory(ReferenceTest isReferencedWithin,
                                                           std::optional<QString> protectedFolder,
                                                           QString folder);

@@ -6,7 +6,8 @@
 #include "utils/literals.h"
 #include "utils/serial_worker.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 namespace orvel {
 namespace {
@@ -15,6 +16,10 @@ using Status = SessionMarker::Content::Status;
 
 QString siblingOf(const QString& path) {
     return path + ".tmp"_L1;
+}
+
+QString fileHolding(const QString& path) {
+    return QFile::exists(path) ? path : siblingOf(path);
 }
 
 SessionMarker::Content parseMarker(const QByteArray& bytes) {
@@ -32,7 +37,7 @@ SessionMarker::Content parseMarker(const QByteArray& bytes) {
 }
 
 SessionMarker::Content readMarker(const QString& path) {
-    const QString existing = QFile::exists(path) ? path : siblingOf(path);
+    const QString existing = fileHolding(path);
     if (!QFile::exists(existing)) {
         return {};
     }
@@ -55,6 +60,16 @@ void writeMarker(const QString& path, const PendingTake& take) {
 SessionMarker::SessionMarker(QString path)
     : _path(std::move(path)), _worker(std::make_shared<SerialWorker>()) {}
 
+bool SessionMarker::existsAt(const QString& path) {
+    return QFile::exists(fileHolding(path));
+}
+
+SessionMarker SessionMarker::inFolder(const QString& folder) const {
+    SessionMarker other = *this;
+    other._path = QDir(folder).filePath(QFileInfo(_path).fileName());
+    return other;
+}
+
 QCoro::Task<SessionMarker::Content> SessionMarker::read() const {
     return _worker->run([path = _path] { return readMarker(path); });
 }
@@ -70,6 +85,21 @@ QCoro::Task<> SessionMarker::clear() const {
     return _worker->run([path = _path] {
         QFile::remove(siblingOf(path));
         QFile::remove(path);
+    });
+}
+
+QCoro::Task<bool> SessionMarker::takeOver(const SessionMarker& other) const {
+    return _worker->run([from = other._path, to = _path] {
+        if (existsAt(to)) {
+            return false;
+        }
+        try {
+            moveFileDurably(fileHolding(from), to);
+        } catch (const FileError&) {
+            return false;
+        }
+        QFile::remove(siblingOf(from));
+        return true;
     });
 }
 

@@ -25,10 +25,17 @@ public:
 
     explicit SessionMarker(QString path);
 
+    /// Whether there is a marker at the path, readable or not.
+    [[nodiscard]] static bool existsAt(const QString& path);
+    /// The marker of the same name in another folder. Its work is done in order with this one's.
+    [[nodiscard]] SessionMarker inFolder(const QString& folder) const;
+
     [[nodiscard]] QCoro::Task<Content> read() const;
     /// Writes nothing for a take that cannot be filed. Throws `FileError`.
     [[nodiscard]] QCoro::Task<> write(PendingTake take) const;
     [[nodiscard]] QCoro::Task<> clear() const;
+    /// Moves `other` here, unless there is a marker here already. Whether it did.
+    [[nodiscard]] QCoro::Task<bool> takeOver(const SessionMarker& other) const;
 
 private:
     QString _path;

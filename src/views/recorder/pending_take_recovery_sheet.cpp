@@ -34,12 +34,17 @@ QCoro::Task<std::optional<PendingTakeOffer>>
 offerPendingTakeIfNeeded(Ui ui, const QObject* owner, PendingTakeRecoveryService service,
                          ReferenceTest isReferenced,
                          std::function<bool(const PendingTake&)> isAlreadySaved) {
-    const auto take = co_await guarded(owner, service.loadRecoverable(isReferenced));
-    if (!take) {
-        co_return std::nullopt;
+    auto take = co_await guarded(owner, service.loadRecoverable(isReferenced));
+    while (take && isAlreadySaved(*take)) {
+        co_await guarded(owner, service.clearMarker());
+        const auto saved = std::move(take);
+        take = co_await guarded(owner, service.loadRecoverable(isReferenced));
+        if (take == saved) {
+            // The marker cannot be deleted.
+            take.reset();
+        }
     }
-    if (isAlreadySaved(*take)) {
-        co_await service.clearMarker();
+    if (!take) {
         co_return std::nullopt;
     }
     const auto choice = co_await showPendingTakeRecoverySheet(ui);

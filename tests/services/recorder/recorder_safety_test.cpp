@@ -1,5 +1,6 @@
 #include "recorder_fixture.h"
-#include "services/recording/audio_probe.h"
+#include "support/manual_clock.h"
+#include "utils/files.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -9,34 +10,77 @@ namespace {
 
 const ReferenceTest nothingIsReferenced = [](const QString&) { return false; };
 
-TEST_F(Recorder, ARecordingThatIsCutOffIsRecoveredWithItsMarkers) {
+class RecorderCrash : public Recorder {
+protected:
+    static bool waitUntilHolds(const QString& path, const QByteArray& text) {
+        return test::waitUntil([&] { return tryReadFile(path).value_or("").contains(text); });
+    }
+
+    /// Drops the recorder in mid-recording. Its encoder outlives it to finish the file.
+    void cutOff() {
+        const QString file = *session().editor().recordingFilePath();
+        recorder.reset();
+        ASSERT_TRUE(waitUntilHolds(file, "mfra"));
+    }
+
+    RecoveredTake recoverNext() {
+        const auto pending = test::await(recovery().loadRecoverable(nothingIsReferenced)).value();
+        auto recovered = test::await(recovery().recover(pending)).value();
+        test::await(recovery().clearMarker());
+        return recovered;
+    }
+};
+
+TEST_F(RecorderCrash, ARecordingIsRecoveredWithItsMarkers) {
     open();
     startRecording();
     speak(300, 1s);
     tapVerse(2);
     speak(600, 1s);
-    ASSERT_TRUE(test::waitUntil([this] {
-        QFile marker(markerPath());
-        return marker.open(QIODevice::ReadOnly) && marker.readAll().contains("verseStart");
-    }));
-    const QString file = *session().editor().recordingFilePath();
-    recorder.reset();
+    ASSERT_TRUE(waitUntilHolds(markerPath(), "verseStart"));
+    cutOff();
     EXPECT_FALSE(rig.isScreenKeptAwake());
-    // The encoder outlives the recorder by the time it takes to finish its file.
-    ASSERT_TRUE(test::waitUntil([&] {
-        const auto audio = test::await(probeAudio(rig.recording().ffmpeg, file));
-        return audio && audio->duration >= 2s;
-    }));
 
-    const auto pending = test::await(recovery().loadRecoverable(nothingIsReferenced));
-    ASSERT_TRUE(pending);
-    const auto recovered = test::await(recovery().recover(*pending));
-    ASSERT_TRUE(recovered);
-    EXPECT_EQ(pitchesOf(recovered->path), QList({300, 600}));
-    EXPECT_EQ(versesOf(recovered->verseMarkers), QList<VerseAt>({{2, 1000}}));
+    const auto recovered = recoverNext();
+    EXPECT_EQ(pitchesOf(recovered.path), QList({300, 600}));
+    EXPECT_EQ(versesOf(recovered.verseMarkers), QList<VerseAt>({{2, 1000}}));
 }
 
-TEST_F(Recorder, NeverTouchesTheMarkerOfAnotherSession) {
+TEST_F(RecorderCrash, AnInsertIsRecoveredInItsPlaceWithItsMarkers) {
+    auto options = storedTake();
+    options.initialVerseMarkers = {{1, {}, 0}, {3, {}, 4000}};
+    options.initialTerms.marks = {{u"grace"_s, 1000}, {u"grace"_s, 3000}};
+    open(options);
+    recorder->gestures().tap(2s);
+    startRecording();
+    speak(1200, 1s);
+    tapVerse(2);
+    ASSERT_TRUE(waitUntilHolds(markerPath(), R"("verseStart":2)"));
+    speak(1500, 2s);
+    cutOff();
+
+    const auto recovered = recoverNext();
+    EXPECT_EQ(pitchesOf(recovered.path), QList({300, 300, 1200, 1500, 1500, 600, 600, 900, 900}));
+    expectVersesNear(recovered.verseMarkers, {{1, 0}, {2, 3000}, {3, 7000}});
+    EXPECT_EQ(recovered.termMarks.value().at(0).positionMs, 1000);
+    EXPECT_NEAR(recovered.termMarks.value().at(1).positionMs, 6000, 50);
+}
+
+TEST_F(RecorderCrash, AReplacedVerseIsRecoveredBetweenItsMarkers) {
+    open(storedTake());
+    recorder->gestures().hold(3s);
+    startRecording();
+    ASSERT_TRUE(waitUntilHolds(markerPath(), "seg_live"));
+    speak(1200, 3s);
+    cutOff();
+
+    const auto recovered = recoverNext();
+    EXPECT_EQ(pitchesOf(recovered.path), QList({300, 300, 1200, 1200, 1200, 900, 900}));
+    expectVersesNear(recovered.verseMarkers, {{1, 0}, {2, 2000}, {3, 5000}});
+}
+
+TEST_F(RecorderCrash, LaterSessionsWaitBehindATakeThatWasNotRecoveredYet) {
+    const auto waitingMarker = [this] { return QDir(folder()).filePath(pendingTakeFileName); };
     open();
     record(300, 1s);
     ASSERT_TRUE(waitForMarker());
@@ -44,9 +88,26 @@ TEST_F(Recorder, NeverTouchesTheMarkerOfAnotherSession) {
 
     open();
     record(600, 1s);
+    ASSERT_TRUE(waitUntilHolds(waitingMarker(), "segments"));
     send();
     EXPECT_EQ(host.sent.size(), 1);
+
+    open();
+    startRecording();
+    speak(900, 1s);
+    ASSERT_TRUE(waitUntilHolds(waitingMarker(), "seg_live"));
+    cutOff();
     EXPECT_EQ(markedFolder(), earlier);
+
+    const test::ManualClock nextDay(SystemClock().now() + 24h);
+    const PendingTakeRecoveryService atLaunch(install.supportPath(), rig.recording().ffmpeg,
+                                              nextDay);
+    EXPECT_EQ(
+        test::await(atLaunch.runRecordingSessionMaintenanceOnLaunch(nothingIsReferenced, false)),
+        0);
+    EXPECT_EQ(pitchesOf(recoverNext().path), QList{300});
+    EXPECT_EQ(pitchesOf(recoverNext().path), QList{900});
+    EXPECT_FALSE(test::await(recovery().loadRecoverable(nothingIsReferenced)));
 }
 
 TEST_F(Recorder, ClearsItsMarkerEvenWhenStoringTheTakeRemovesIt) {
