@@ -31,6 +31,8 @@ struct AppPlatform {
     NetworkMonitor& network;
     DeviceProbes deviceProbes;
     QStringList unlockDigests;
+    /// Where the packaged data files are; by default, inside the program.
+    QString packagedDataRoot = QStringLiteral(":/");
 };
 
 } // namespace orvel

@@ -34,6 +34,7 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
         .state = _state,
         .preferences = _platform.preferences,
         .packagedData = _packagedData,
+        .divisionPassages = _divisionPassages,
         .folders = _platform.folders,
         .clock = _platform.clock,
         .audioDevices = _platform.audio,

@@ -4,6 +4,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
 #include "services/file_delivery/file_delivery.h"
+#include "services/passages/division_passage_service.h"
 #include "services/playback/playback_services.h"
 #include "services/recording/recording_services.h"
 #include "services/security/bible_mode_service.h"
@@ -43,7 +44,8 @@ private:
     ConnectivityProvider _connectivity{_platform.network};
     DeviceCapabilityService _deviceCapability{_platform.preferences, _platform.deviceProbes};
 
-    SensitiveAssetService _packagedData;
+    SensitiveAssetService _packagedData{_platform.packagedDataRoot};
+    DivisionPassageService _divisionPassages{_packagedData};
     OrvelAppState _state{_platform.preferences, _platform.folders, _packagedData, _platform.clock};
 
     PlaybackServices _playback{_platform.audio, _screenWake};

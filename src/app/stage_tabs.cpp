@@ -1,6 +1,7 @@
 #include "app/stage_tabs.h"
 
 #include "providers/settings/settings_store.h"
+#include "screens/choose/choose_screen.h"
 #include "screens/translate/translate_screen.h"
 
 namespace orvel {
@@ -15,6 +16,12 @@ StageTab* create(const AppContext& app) {
 
 QList<StageTabSpec> stageTabs() {
     return {
+        {.index = tabIndex::choose,
+         .icon = Icon::LibraryBooksOutlined,
+         .selectedIcon = Icon::LibraryBooks,
+         .label = &AppLocalizations::navChoose,
+         .offersKeyTerms = false,
+         .create = create<ChooseScreen>},
         {.index = tabIndex::translate,
          .icon = Icon::MicNone,
          .selectedIcon = Icon::Mic,

@@ -270,20 +270,20 @@ void TakeStore::removeProjectTakes(const QString& projectId) {
     }
 }
 
-int TakeStore::updatePassageReference(const QString& newReference, const QString& oldReference) {
-    if (newReference.isEmpty() || newReference == oldReference) {
+int TakeStore::updatePassageReference(const QString& newReference, const Pericope& passage) {
+    if (newReference.isEmpty() || newReference == passage.indexReference) {
         return 0;
     }
-    return editEach(ownTakesOf(oldReference), [&, by = editor()](const Take& take) {
+    return editEach(ownTakesOf(passage), [&, by = editor()](const Take& take) {
         return withReference(take, newReference, by);
     });
 }
 
-int TakeStore::updatePassageLabel(const QString& newLabel, const QString& indexReference) {
+int TakeStore::updatePassageLabel(const QString& newLabel, const Pericope& passage) {
     if (newLabel.isEmpty()) {
         return 0;
     }
-    return editEach(ownTakesOf(indexReference), [&, by = editor()](const Take& take) {
+    return editEach(ownTakesOf(passage), [&, by = editor()](const Take& take) {
         return take.label == newLabel ? take : withLabel(take, newLabel, by);
     });
 }
@@ -321,11 +321,13 @@ QList<RefineComment> TakeStore::refineCommentsForProjectId(const QString& projec
     return _comments.refineCommentsForTakes(ids);
 }
 
-TakeTable::Takes TakeStore::ownTakesOf(const QString& indexReference) const {
-    TakeTable::Takes takes = table().withReference(indexReference);
-    std::erase_if(takes, [this](const Take* take) {
-        return take->isDeleted() || take->isSource() || !belongsToActiveProject(*take) ||
-               !isOwnRecording(*take);
+TakeTable::Takes TakeStore::ownTakesOf(const Pericope& passage) const {
+    TakeTable::Takes takes = passage.indexReference.isEmpty()
+                                 ? table().filedUnder(passage.id)
+                                 : table().withReference(passage.indexReference);
+    std::erase_if(takes, [&](const Take* take) {
+        return take->indexReference != passage.indexReference || take->isDeleted() ||
+               take->isSource() || !belongsToActiveProject(*take) || !isOwnRecording(*take);
     });
     return takes;
 }

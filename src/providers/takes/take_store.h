@@ -91,9 +91,10 @@ public:
     /// Permanently deletes every take that names the project.
     void removeProjectTakes(const QString& projectId);
 
-    /// These change the user's own takes of a reference in the active project, and count them.
-    int updatePassageReference(const QString& newReference, const QString& oldReference);
-    int updatePassageLabel(const QString& newLabel, const QString& indexReference);
+    /// These change the user's own takes of the passage's reference in the active project, and
+    /// count them. Of a passage without a reference, they change those filed under it.
+    int updatePassageReference(const QString& newReference, const Pericope& passage);
+    int updatePassageLabel(const QString& newLabel, const Pericope& passage);
 
     /// Says whether the passage's future takes count toward progress, until the project changes.
     void registerPassageProgressFlag(const QString& pericopeId, bool countsTowardProgress);
@@ -113,7 +114,7 @@ private:
     template <typename Edit>
     int editEach(const TakeTable::Takes& takes, Edit edited);
 
-    [[nodiscard]] TakeTable::Takes ownTakesOf(const QString& indexReference) const;
+    [[nodiscard]] TakeTable::Takes ownTakesOf(const Pericope& passage) const;
     [[nodiscard]] Editor editor() const;
     void loadCurrentRecordingIds();
     void forgetCurrentRecording(const QString& takeId);

@@ -22,13 +22,13 @@ DivisionType chaptersIfUnpackaged(DivisionType division, const DivisionFacts& fa
     return facts.isScripture && isEmpty ? chapter : division;
 }
 
-DivisionType firstScriptureDivision(DivisionType otherwise, const DivisionFacts& facts) {
+DivisionType firstScriptureDivision(const DivisionFacts& facts) {
     for (const DivisionType division : {fia, bsb}) {
         if (facts.packaged.contains(division)) {
             return projectOr(division, facts);
         }
     }
-    return projectOr(otherwise, facts);
+    return projectOr(chapter, facts);
 }
 
 } // namespace
@@ -74,7 +74,7 @@ DivisionType divisionAfterLoad(DivisionType division, const DivisionFacts& facts
     }
     if (facts.isScripture &&
         (division == custom || (division == fia && !facts.packaged.contains(fia)))) {
-        division = firstScriptureDivision(division, facts);
+        division = firstScriptureDivision(facts);
     }
     return chaptersIfUnpackaged(division, facts);
 }

@@ -13,6 +13,7 @@ class ConnectivityProvider;
 class DesktopQuitBarrier;
 class DesktopShell;
 class DeviceCapabilityService;
+class DivisionPassageService;
 class EmergencyDeleteService;
 class FileDelivery;
 class FileDialogs;
@@ -36,6 +37,7 @@ struct AppContext {
     OrvelAppState& state;
     PreferenceStore& preferences;
     SensitiveAssetService& packagedData;
+    DivisionPassageService& divisionPassages;
     const AppFolders& folders;
     const Clock& clock;
 

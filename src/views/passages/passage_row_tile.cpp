@@ -18,6 +18,7 @@ constexpr int endPadding = 8;
 constexpr int statusGap = 11;
 constexpr int titledPadding = 12;
 constexpr int referenceGap = 4;
+constexpr int leastTitleWidth = 24;
 /// Left for the badges when a row is measured, which must not have to look them up.
 constexpr int usualBadgesWidth = 80;
 
@@ -44,17 +45,17 @@ void drawChipAndTitle(QPainter& painter, const QRect& rect, const PassageRowTile
                       const ChipMetrics& metrics) {
     RowCursor line(rect, directionOf(painter));
     if (!tile.reference.isEmpty()) {
-        const int room = tile.title.isEmpty() ? rect.width() : rect.width() * 2 / 3;
-        const QSize size(
-            std::min(room, textWidth(tile.reference, chipStyle) + 2 * metrics.padding.width()),
-            chipStyle.lineHeight() + 2 * metrics.padding.height());
+        // Where space is short the title gives way: a reference that is cut says nothing.
+        const QSize size(std::min(rect.width(), textWidth(tile.reference, chipStyle) +
+                                                    2 * metrics.padding.width()),
+                         chipStyle.lineHeight() + 2 * metrics.padding.height());
         const QRectF chip = centeredIn(line.takeStart(size.width(), metrics.gapAfter), size);
         drawBox(painter, chip,
                 {.color = colors::primaryContainer, .radius = static_cast<double>(metrics.radius)});
         drawText(painter, chip.adjusted(4, 0, -4, 0), tile.reference, chipStyle,
                  {.align = TextAlign::Center});
     }
-    if (!tile.title.isEmpty()) {
+    if (!tile.title.isEmpty() && line.rest().width() >= leastTitleWidth) {
         drawText(painter, line.rest(), tile.title, type::bodyMedium,
                  {.maxLines = metrics.titleLines});
     }
@@ -86,6 +87,11 @@ void drawTitled(QPainter& painter, const QRect& rect, const PassageRowTile& tile
 
 } // namespace
 
+void drawRowRule(QPainter& painter, const QRect& row) {
+    painter.fillRect(row.x() + startPadding, row.bottom(), row.width() - 2 * startPadding, 1,
+                     colors::surfaceContainerHigh);
+}
+
 int PassageRowTile::titledHeight(const QString& title, bool hasReference, int width) {
     // Every row of a long list is measured, so the title's length stands in for its width.
     const double titleWidth =
@@ -109,11 +115,14 @@ QString PassageRowTile::name() const {
     return title.isEmpty() ? reference : reference + u" · "_s + title;
 }
 
-void PassageRowTile::draw(QPainter& painter, const QRect& rect) const {
+void PassageRowTile::draw(QPainter& painter, const QRect& rect, int endRoom) const {
     if (selected) {
         drawBox(painter, rect, {.color = selectedRowColor, .radius = rect.x() > 0 ? 8.0 : 0.0});
+    } else {
+        drawRowRule(painter, rect);
     }
     RowCursor line = contentOf(rect, directionOf(painter));
+    line.takeEnd(endRoom);
     if (status) {
         const RecordingStatusVisuals look = recordingStatusVisualsFor(*status);
         drawStatusBadge(painter, line.takeStart(statusBadgeSize, statusGap), look.icon, look.color);

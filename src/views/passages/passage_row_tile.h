@@ -37,9 +37,13 @@ struct PassageRowTile {
 
     /// What a screen reader says.
     [[nodiscard]] QString name() const;
-    void draw(QPainter& painter, const QRect& rect) const;
+    /// `endRoom` is left free for a widget after the badges.
+    void draw(QPainter& painter, const QRect& rect, int endRoom = 0) const;
     [[nodiscard]] QList<RowZone> zones(const QRect& rect, Qt::LayoutDirection direction,
                                        const AppLocalizations& l10n) const;
 };
+
+/// The hairline under a row, which leads the eye from its text to its badges.
+void drawRowRule(QPainter& painter, const QRect& row);
 
 } // namespace orvel

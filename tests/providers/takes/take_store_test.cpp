@@ -37,7 +37,8 @@ TEST_F(Takes, APassageShowsTheTakesThatCoverIt) {
     EXPECT_EQ(idsOf(takes().allRecordings()), "deleted same listed own");
     context.inclusive = true;
     EXPECT_EQ(idsOf(takes().currentRecordings()), "same listed overlap own");
-    EXPECT_EQ(takes().updatePassageReference(genesis, u"43003001-43003036"_s), 1);
+    EXPECT_EQ(takes().updatePassageReference(genesis, {.indexReference = u"43003001-43003036"_s}),
+              1);
     EXPECT_EQ(idsOf(takes().currentRecordings()), "same listed own");
 
     EXPECT_EQ(idsOf(takes().affirmedSourcesForCurrentPericope()), "");
@@ -102,9 +103,9 @@ TEST_F(Takes, AStatusChangeLeavesOneAuditComment) {
 TEST_F(Takes, PassageWideEditsLeaveOtherAuthorsAlone) {
     addTake(a, [](Take& take) { take.verseMarkers = test::makeMarkers(2); });
     const Take theirs = addTake(b, [](Take& take) { take.authorFingerprint = u"other"_s; });
-    EXPECT_EQ(takes().updatePassageLabel(u"Name"_s, john), 1);
-    EXPECT_EQ(takes().updatePassageLabel(u"Name"_s, john), 0);
-    EXPECT_EQ(takes().updatePassageReference(genesis, john), 1);
+    EXPECT_EQ(takes().updatePassageLabel(u"Name"_s, {.indexReference = john}), 1);
+    EXPECT_EQ(takes().updatePassageLabel(u"Name"_s, {.indexReference = john}), 0);
+    EXPECT_EQ(takes().updatePassageReference(genesis, {.indexReference = john}), 1);
     EXPECT_TRUE(stored(a).verseMarkers.isEmpty());
     EXPECT_EQ(stored(a).verseMarkersEditCount, 1);
     EXPECT_EQ(stored(b), theirs);

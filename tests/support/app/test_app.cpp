@@ -91,6 +91,7 @@ void TestApp::start() {
         .network = network,
         .deviceProbes = {.fixedProfile = _options.deviceProfile},
         .unlockDigests = _options.unlockDigests,
+        .packagedDataRoot = profile.outsidePath(u"bundle"_s),
     });
     await(window().open());
     _running->driver.emplace(window());

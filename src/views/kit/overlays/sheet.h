@@ -60,6 +60,8 @@ public:
     Button* addAction(const QString& text, Callback onTap);
     /// A filled button, which Enter also presses.
     Button* addPrimaryAction(const QString& text, Callback onTap);
+    /// Lets Enter press a button that stands elsewhere in the sheet.
+    void setPrimaryAction(Button* button) { _primaryAction = button; }
     Button* addAction(ButtonOptions options);
     /// A text button that asks the sheet to close.
     Button* addCancelAction();

@@ -1,0 +1,127 @@
+// A keystroke in the Choose tab's search field, until it is painted, in a whole-Bible profile
+// against a project without takes.
+
+#include "app/app_navigator.h"
+#include "app/app_services.h"
+#include "app/tab_shell.h"
+#include "bench/harness/benchmark.h"
+#include "bench/profile/generated_profile.h"
+#include "platform/audio/audio_devices.h"
+#include "platform/desktop/desktop_shell.h"
+#include "platform/desktop/network_monitor.h"
+#include "platform/desktop/wake_lock.h"
+#include "platform/preferences/preference_store.h"
+#include "platform/secrets/encrypted_secure_store.h"
+#include "platform/secrets/keychain.h"
+#include "platform/speech/speech_devices.h"
+#include "providers/selection/selection_store.h"
+#include "screens/choose/passage_search_row.h"
+#include "views/file_dialogs/system_file_dialogs.h"
+#include "views/kit/kit_window.h"
+#include "views/kit/overlays/page.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace orvel::bench {
+namespace {
+
+constexpr int rounds = 7;
+constexpr int timeoutMs = 60'000;
+
+/// The application's tabs on a generated profile. Nothing here reads a secret.
+struct Install {
+    AppFolders folders;
+    SystemClock clock{};
+    PreferenceStore preferences{folders.preferencesPath()};
+    SystemKeychain keychain{};
+    EncryptedSecureStore secrets{folders.secretsPath(), keychain};
+    SystemAudioDevices audio{};
+    SystemSpeechDevices speech{audio};
+    SystemFileDialogs fileDialogs{folders};
+    SystemDesktopShell desktop{};
+    SystemWakeLock wakeLock{};
+    SystemNetworkMonitor network{};
+    AppServices services{{folders, clock, preferences, secrets, audio, speech, fileDialogs, desktop,
+                          wakeLock, network}};
+    AppNavigator navigator{app};
+    std::unique_ptr<KitWindow> window = std::make_unique<KitWindow>(services.localization());
+    AppContext app = services.contextFor(window->ui(), navigator);
+
+    ~Install() { window.reset(); }
+};
+
+/// Counts how often the widgets it watches are painted.
+struct PaintCounter : QObject {
+    int count = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+/// The mean over typing a query and erasing it again. Its first letter opens most books.
+Milliseconds keystrokeCost(QLineEdit& field) {
+    const QByteArray keys = "e\bgenesis\b\b\b\b\b\b\b";
+    PaintCounter paints;
+    field.installEventFilter(&paints);
+    const auto type = [&](char key) {
+        const int before = paints.count;
+        key == '\b' ? QTest::keyClick(&field, Qt::Key_Backspace) : QTest::keyClick(&field, key);
+        // One pass of the window's painting takes in the field and the list.
+        while (paints.count == before) {
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+    };
+    return median(rounds,
+                  [&] { return timeOf([&] { std::ranges::for_each(keys, type); }) / keys.size(); });
+}
+
+QList<Milliseconds> keystrokeCosts(ProfileSize size, const QList<DivisionType>& divisions) {
+    const QTemporaryDir root;
+    generateProfile(foldersIn(root.path()), size);
+    Install install{foldersIn(root.path())};
+    QCoro::waitFor(install.app.state.initialLoadComplete());
+    install.app.ui.pages.setHome(new TabShell(install.app, stageTabs()));
+    install.window->show();
+
+    auto* field = install.window->findChild<PassageSearchRow*>()->findChild<QLineEdit*>();
+    if (!QTest::qWaitForWindowExposed(install.window.get(), timeoutMs) ||
+        !QTest::qWaitFor([field] { return field->isVisible(); }, timeoutMs)) {
+        qFatal("The passages were not shown");
+    }
+    field->setFocus();
+    QList<Milliseconds> costs;
+    for (const DivisionType division : divisions) {
+        install.app.state.selection().setDivisionType(division);
+        QCoreApplication::processEvents();
+        costs.append(keystrokeCost(*field));
+    }
+    return costs;
+}
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    using namespace orvel;
+    using namespace orvel::bench;
+    const QApplication application(argc, argv);
+
+    // A project without takes has only its chapters to search.
+    const Milliseconds baseline = keystrokeCosts({}, {DivisionType::chapter}).front();
+    const QList divisions{DivisionType::chapter, DivisionType::project, DivisionType::recent};
+    const QList<Milliseconds> costs = keystrokeCosts(wholeBible, divisions);
+    bool met = true;
+    for (qsizetype place = 0; place < divisions.size(); ++place) {
+        met &= report({.name = QStringLiteral("search/") + codeOf(divisions[place]),
+                       .measured = costs[place].count(),
+                       .baseline = baseline.count(),
+                       .limit = 3});
+    }
+    return met ? 0 : 1;
+}

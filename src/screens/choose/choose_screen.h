@@ -1,0 +1,56 @@
+#pragma once
+
+#include "screens/choose/passage_actions.h"
+#include "services/passages/passage_chooser.h"
+#include "views/context/stage_tab.h"
+#include "views/kit/refresher.h"
+
+namespace orvel {
+
+class DivisionSelector;
+class EmptyState;
+class FloatingActionButton;
+class PassageList;
+class PassageOrganizer;
+class PassageSearchRow;
+class RecentRecordingsView;
+class StateView;
+
+/// The first stage: finding the passage to work on, in one of several divisions.
+class ChooseScreen : public StageTab {
+    Q_OBJECT
+
+public:
+    explicit ChooseScreen(const AppContext& app);
+    ~ChooseScreen() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void refreshControls();
+    /// Fills the body of the current division, and says which that is.
+    QWidget* fillBody();
+    void fillRecent();
+    void fillEmptyState();
+    void showActions(const Pericope& pericope);
+    void revealSelection();
+
+    const AppContext& _app;
+    PassageChooser _chooser;
+    PassageActions _actions{_app, _chooser};
+    DivisionSelector* _selector;
+    PassageSearchRow* _search;
+    PassageList* _list;
+    RecentRecordingsView* _recent;
+    PassageOrganizer* _organizer;
+    EmptyState* _empty;
+    StateView* _frame = nullptr;
+    FloatingActionButton* _add = nullptr;
+    /// The user has been on another tab since the selected passage was last brought into view.
+    bool _wasAway;
+    Refresher _refresher;
+};
+
+} // namespace orvel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "models/passages/division_type.h"
+
+#include <QWidget>
+
+namespace orvel {
+
+class Label;
+class PassageChooser;
+class SegmentedButton;
+struct AppContext;
+
+/// The divisions that are on offer, over a line that says what the chosen one is.
+class DivisionSelector : public QWidget {
+    Q_OBJECT
+
+public:
+    DivisionSelector(const AppContext& app, PassageChooser& chooser);
+
+    void refresh();
+
+    [[nodiscard]] bool hasDivisions() const { return !_divisions.isEmpty(); }
+    [[nodiscard]] bool hasDescription() const;
+
+private:
+    const AppContext& _app;
+    PassageChooser& _chooser;
+    QList<DivisionType> _divisions;
+    SegmentedButton* _segments;
+    Label* _description;
+    QWidget* _descriptionLine;
+};
+
+} // namespace orvel

@@ -1,0 +1,188 @@
+#include "screens/choose/passage_list_model.h"
+
+#include "l10n/pericope_labels.h"
+#include "models/formats/time_format.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/takes/take_store.h"
+#include "services/passages/passage_chooser.h"
+#include "utils/literals.h"
+#include "views/context/app_context.h"
+
+namespace orvel {
+namespace {
+
+using Form = PassageRowTile::Form;
+
+/// Whether a titled row names its reference under its title.
+bool showsReference(const Pericope& pericope) {
+    return !pericope.reference.isEmpty() && pericope.hasSectionTitle();
+}
+
+PassageBadges takeBadges(const PassageSummary& summary, const AppLocalizations& l10n) {
+    PassageBadges badges;
+    if (summary.takeCount > 0) {
+        badges << PassageBadge::takes(summary.takeCount, l10n);
+    }
+    if (!summary.backTranslationTakeId.isEmpty()) {
+        badges << PassageBadge::backTranslation(l10n);
+    }
+    if (!summary.transcriptionTakeId.isEmpty()) {
+        badges << PassageBadge::transcription(l10n);
+    }
+    if (summary.unreadCount > 0) {
+        badges << PassageBadge::unreadComments(summary.unreadCount);
+    }
+    return badges;
+}
+
+PassageBadges workflowBadges(const PassageMarks& marks, const QString& pericopeId) {
+    if (marks.isNewlyImported(pericopeId)) {
+        return {PassageBadge::newlyImported()};
+    }
+    return marks.isExported(pericopeId) ? PassageBadges{PassageBadge::exported()} : PassageBadges();
+}
+
+} // namespace
+
+QString BookHeader::fraction() const {
+    return u"%1/%2"_s.arg(recordedCount).arg(passageCount);
+}
+
+PassageRowTile customPassageTile(const Pericope& pericope, const PassageSummary& summary,
+                                 const AppLocalizations& l10n) {
+    return {
+        .form = Form::titled,
+        .reference = showsReference(pericope)
+                         ? formatPericopeBookReference(pericope.book, l10n, pericope.reference)
+                         : QString(),
+        .title = pericope.title,
+        .trailing =
+            takeBadges({.takeCount = summary.takeCount, .unreadCount = summary.unreadCount}, l10n),
+    };
+}
+
+PassageListModel::PassageListModel(const AppContext& app, const PassageChooser& chooser)
+    : _app(app), _chooser(chooser) {}
+
+void PassageListModel::setPassages(const QList<Pericope>& passages) {
+    _division = _chooser.division();
+    const bool isMine = _division == DivisionType::custom;
+    _hasActions = isMine ? !_app.state.collections().isViewingCollection()
+                         : _division == DivisionType::project && _chooser.allowsCorrections();
+    _selectedId = _app.state.selection().selectedPericope().value_or(Pericope()).id;
+
+    QList<BookGroup> groups = isMine ? QList<BookGroup>{{{}, passages}} : groupByBook(passages);
+    QList<Row> rows = rowsOf(groups);
+    if (rows == _rows && !rows.isEmpty()) {
+        // A reset would lose the press or the focus that a row holds.
+        _groups = std::move(groups);
+        emit dataChanged(index(0), index(rowCount() - 1));
+        return;
+    }
+    beginResetModel();
+    _groups = std::move(groups);
+    _rows = std::move(rows);
+    endResetModel();
+}
+
+QList<PassageListModel::Row> PassageListModel::rowsOf(const QList<BookGroup>& groups) const {
+    const bool hasHeaders = _division != DivisionType::custom;
+    QList<Row> rows;
+    for (int group = 0; group < groups.size(); ++group) {
+        if (hasHeaders) {
+            rows.append({group});
+        }
+        if (!hasHeaders || _chooser.isBookExpanded(groups[group].book)) {
+            for (int place = 0; place < groups[group].passages.size(); ++place) {
+                rows.append({group, place});
+            }
+        }
+    }
+    return rows;
+}
+
+BookHeader PassageListModel::headerAt(int row) const {
+    const auto& [book, passages] = _groups.at(_rows.at(row).group);
+    // Takes without a reference have no book.
+    return {.book = book.isEmpty() ? localizePericopeBookL10n(u"Custom"_s, _app.l10n()) : book,
+            .passageCount = static_cast<int>(passages.size()),
+            .recordedCount = _chooser.summaries().countRecorded(passages),
+            .expanded = _chooser.isBookExpanded(book)};
+}
+
+const Pericope& PassageListModel::passageAt(int row) const {
+    const auto [group, place] = _rows.at(row);
+    return _groups.at(group).passages.at(place);
+}
+
+PassageRowTile PassageListModel::bareTile(const Pericope& pericope) const {
+    const AppLocalizations& l10n = _app.l10n();
+    if (_division == DivisionType::custom) {
+        return customPassageTile(pericope, {}, l10n);
+    }
+    if (_division == DivisionType::fia) {
+        return {.form = Form::titled,
+                .reference = showsReference(pericope) ? pericope.reference : QString(),
+                .title = pericope.title};
+    }
+    PassageRowTile tile = PassageRowTile::ofWork(pericope, l10n);
+    tile.form = _division == DivisionType::project ? Form::work : Form::chip;
+    return tile;
+}
+
+PassageRowTile PassageListModel::tileAt(int row) const {
+    const AppLocalizations& l10n = _app.l10n();
+    const Pericope& pericope = passageAt(row);
+    const PassageSummary summary = _chooser.summaries().of(pericope);
+    PassageRowTile tile;
+    if (_division == DivisionType::custom) {
+        tile = customPassageTile(pericope, summary, l10n);
+    } else {
+        tile = bareTile(pericope);
+        tile.trailing =
+            workflowBadges(_app.state.takes().marks(), pericope.id) + takeBadges(summary, l10n);
+    }
+    if (tile.form == Form::work && summary.lastActivity) {
+        tile.status = summary.highestStatus;
+        tile.detail = formatRelativeTime(*summary.lastActivity, _app.clock.now(), l10n);
+    }
+    if (_hasActions) {
+        tile.trailing << PassageBadge::actions(l10n);
+    }
+    tile.selected = !_selectedId.isEmpty() && pericope.id == _selectedId;
+    return tile;
+}
+
+int PassageListModel::tileHeight(int row, int width) const {
+    if (_division == DivisionType::custom || _division == DivisionType::fia) {
+        const Pericope& pericope = passageAt(row);
+        return PassageRowTile::titledHeight(pericope.title, showsReference(pericope), width);
+    }
+    return _division == DivisionType::project ? PassageRowTile::workHeight
+                                              : PassageRowTile::chipHeight;
+}
+
+int PassageListModel::rowOf(const QString& pericopeId) const {
+    for (int row = 0; row < rowCount(); ++row) {
+        if (!isHeader(row) && passageAt(row).id == pericopeId) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+int PassageListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(_rows.size());
+}
+
+QVariant PassageListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    return isHeader(index.row()) ? headerAt(index.row()).book
+                                 : bareTile(passageAt(index.row())).name();
+}
+
+} // namespace orvel

@@ -1,0 +1,101 @@
+#include "screens/choose/passage_organizer.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/selection/selection_store.h"
+#include "screens/choose/passage_list_model.h"
+#include "services/passages/passage_chooser.h"
+#include "views/context/app_context.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/info_bars.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/keyed_column.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace orvel {
+namespace {
+
+constexpr int handleRoom = 48;
+constexpr int shadowSpread = 4;
+
+/// A custom passage with a drag handle. It rises from the list while that is held.
+class OrganizedRow : public QWidget {
+public:
+    explicit OrganizedRow(const AppLocalizations& l10n)
+        : _handle(new DragHandle(l10n.organizePassages())) {
+        setLayout(row({.padding = {0, 0, 8, 0}}, {spacer(), _handle}));
+        _handle->installEventFilter(this);
+    }
+
+    void setTile(const PassageRowTile& tile, int listWidth) {
+        _tile = tile;
+        setAccessibleName(tile.name());
+        setFixedHeight(
+            PassageRowTile::titledHeight(tile.title, !tile.reference.isEmpty(), listWidth));
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonRelease) {
+            _raised = event->type() == QEvent::MouseButtonPress;
+            update();
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (_raised) {
+            const QRect face = rect().adjusted(shadowSpread, 1, -shadowSpread, -shadowSpread);
+            drawShadow(painter, face, 8, shadowSpread);
+            drawBox(painter, face, {.color = colors::surfaceContainerLowest, .radius = 8});
+        }
+        _tile.draw(painter, rect(), handleRoom);
+    }
+
+private:
+    DragHandle* _handle;
+    PassageRowTile _tile;
+    bool _raised = false;
+};
+
+} // namespace
+
+PassageOrganizer::PassageOrganizer(const AppContext& app, PassageChooser& chooser)
+    : _app(app), _chooser(chooser), _rows(new KeyedColumn) {
+    auto* banner = new Banner({.icon = Icon::DragHandle});
+    auto* done = new Button({.onTap = [this] { _chooser.setOrganizing(false); }});
+    banner->addTrailing(done);
+    setLayout(
+        column({column({.maxWidth = readingWidth}, {padded(16, banner)}),
+                new ScrollColumn({.padding = {0, 0, 0, 16}, .maxWidth = readingWidth}, {_rows})}));
+
+    connect(_rows, &KeyedColumn::reordered, this, &PassageOrganizer::moved);
+    app.ui.onLanguage(this, [banner, done](const AppLocalizations& l10n) {
+        banner->setText(l10n.organizePassages());
+        done->setText(l10n.doneButton());
+    });
+    app.ui.onBack(this, [this] {
+        _chooser.setOrganizing(false);
+        return true;
+    });
+}
+
+void PassageOrganizer::refresh() {
+    const auto selected = _app.state.selection().selectedPericope();
+    const int listWidth = std::min(window()->width(), readingWidth);
+    _rows->sync(
+        _chooser.catalog().passagesOf(DivisionType::custom), &Pericope::id,
+        [this](const Pericope&) { return new OrganizedRow(_app.l10n()); },
+        [&](OrganizedRow& organized, const Pericope& pericope) {
+            PassageRowTile tile =
+                customPassageTile(pericope, _chooser.summaries().of(pericope), _app.l10n());
+            tile.selected = selected && selected->id == pericope.id;
+            organized.setTile(tile, listWidth);
+        });
+}
+
+} // namespace orvel

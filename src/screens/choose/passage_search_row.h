@@ -1,0 +1,41 @@
+#pragma once
+
+#include "services/speech/voice_typing.h"
+
+#include <QWidget>
+
+namespace orvel {
+
+class IconButton;
+class PassageChooser;
+class TextField;
+struct AppContext;
+
+/// The search field, which also takes dictation, and the buttons that filter, order and organise
+/// the list under it.
+class PassageSearchRow : public QWidget {
+    Q_OBJECT
+
+public:
+    PassageSearchRow(const AppContext& app, PassageChooser& chooser);
+
+    void refresh();
+    void setCompact(bool compact);
+
+private:
+    void search(const QString& text);
+    void toggleListening();
+    void refreshVoiceButton();
+    void refreshFilterButton();
+
+    const AppContext& _app;
+    PassageChooser& _chooser;
+    VoiceTyping _voiceTyping;
+    TextField* _field;
+    IconButton* _voice;
+    IconButton* _filter;
+    IconButton* _order;
+    IconButton* _organize;
+};
+
+} // namespace orvel

@@ -1,0 +1,80 @@
+#include "services/passages/custom_passage_editor.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "services/passages/passage_catalog.h"
+#include "utils/text.h"
+
+namespace orvel {
+
+CustomPassageEditor::CustomPassageEditor(OrvelAppState& state, PreferenceStore& preferences,
+                                         const Clock& clock, PassageCatalog& catalog)
+    : _state(state), _preferences(preferences), _clock(clock), _catalog(catalog) {}
+
+std::optional<CustomPassage> CustomPassageEditor::find(const QString& id) const {
+    const QList<CustomPassage> passages = service().passages();
+    const auto found = std::ranges::find(passages, id, &CustomPassage::id);
+    return found == passages.end() ? std::nullopt : std::make_optional(*found);
+}
+
+bool CustomPassageEditor::hasDuplicateName(const CustomPassage& candidate) const {
+    const auto nameOf = [language = _state.settings().uiLanguage()](const CustomPassage& passage) {
+        return collapseWhitespace(passage.displayTitleForLanguage(language)).toLower();
+    };
+    const QString name = nameOf(candidate);
+    return std::ranges::any_of(service().passages(), [&](const CustomPassage& other) {
+        return other.id != candidate.id && nameOf(other) == name;
+    });
+}
+
+void CustomPassageEditor::add(const CustomPassage& passage) {
+    service().add(passage);
+    _state.takes().registerPassageProgressFlag(passage.id, passage.countsTowardProgress);
+    finishChange();
+}
+
+void CustomPassageEditor::update(const CustomPassage& passage) {
+    service().update(passage);
+    _state.takes().restampCountsTowardProgress(passage.id, passage.countsTowardProgress);
+    finishChange();
+}
+
+bool CustomPassageEditor::remove(const QString& id) {
+    if (!_state.takes().recordingsFor(id).isEmpty()) {
+        return false;
+    }
+    service().remove(id);
+    finishChange();
+    return true;
+}
+
+void CustomPassageEditor::move(int from, int to) {
+    QList<Pericope> order = _catalog.passagesOf(DivisionType::custom);
+    if (from == to || std::min(from, to) < 0 || std::max(from, to) >= order.size()) {
+        return;
+    }
+    order.move(from, to);
+    const auto anchor = to + 1 < order.size() ? std::make_optional(order[to + 1].id) : std::nullopt;
+    service().moveActiveBefore(anchor, order[to].id);
+    finishChange();
+}
+
+CustomPassageService CustomPassageEditor::service() const {
+    CustomPassageService passages(_preferences);
+    passages.load(_state.projects().activeProjectId());
+    return passages;
+}
+
+void CustomPassageEditor::finishChange() {
+    _catalog.refreshCustomPassages();
+    if (const Project* active = _state.projects().activeProject()) {
+        Project stamped = *active;
+        stamped.updatedAt = _clock.now();
+        _state.projects().updateProject(std::move(stamped));
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "models/passages/custom_passage.h"
+
+namespace orvel {
+
+class Clock;
+class CustomPassageService;
+class OrvelAppState;
+class PassageCatalog;
+class PreferenceStore;
+
+/// Changes the custom passages of the active project, and whatever depends on them: the progress
+/// flags of their takes, the project's time of change and the catalogue.
+class CustomPassageEditor {
+public:
+    CustomPassageEditor(OrvelAppState& state, PreferenceStore& preferences, const Clock& clock,
+                        PassageCatalog& catalog);
+
+    [[nodiscard]] std::optional<CustomPassage> find(const QString& id) const;
+    /// Whether another passage is shown under the same name, whatever its case and spacing.
+    [[nodiscard]] bool hasDuplicateName(const CustomPassage& candidate) const;
+
+    void add(const CustomPassage& passage);
+    void update(const CustomPassage& passage);
+    /// False, with nothing changed, while the passage has takes.
+    [[nodiscard]] bool remove(const QString& id);
+    /// `to` is the place where the passage ends up.
+    void move(int from, int to);
+
+private:
+    [[nodiscard]] CustomPassageService service() const;
+    void finishChange();
+
+    OrvelAppState& _state;
+    PreferenceStore& _preferences;
+    const Clock& _clock;
+    PassageCatalog& _catalog;
+};
+
+} // namespace orvel

@@ -1,0 +1,231 @@
+#include "services/passages/passage_catalog.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/store/store_core.h"
+#include "providers/takes/take_store.h"
+#include "services/passages/division_passage_service.h"
+#include "services/passages/division_passages.h"
+#include "utils/async.h"
+
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(catalogLog, "orvel.passages.catalog")
+
+using Selection = SelectionStore::Selection;
+
+QList<CustomPassage> customPassagesOf(PreferenceStore& preferences, const QString& projectId) {
+    CustomPassageService service(preferences);
+    service.load(projectId);
+    return service.passages();
+}
+
+/// Of the passages with one reference, that of the project whose id sorts first stands for all.
+QList<CustomPassage> mergedCustomPassages(PreferenceStore& preferences, QStringList projectIds) {
+    projectIds.sort();
+    OrderedMap<QString, CustomPassage> merged;
+    for (const QString& projectId : std::as_const(projectIds)) {
+        for (const CustomPassage& passage : customPassagesOf(preferences, projectId)) {
+            merged.insertIfAbsent(
+                passage.indexReference.isEmpty() ? passage.id : passage.indexReference, passage);
+        }
+    }
+    QList<CustomPassage> passages = merged.values();
+    std::ranges::sort(passages, {}, [](const CustomPassage& passage) {
+        return std::tuple(passage.indexReference.isEmpty(), passage.indexReference, passage.id);
+    });
+    return passages;
+}
+
+} // namespace
+
+PassageCatalog::PassageCatalog(OrvelAppState& state, PreferenceStore& preferences,
+                               DivisionPassageService& divisionPassages)
+    : _state(state),
+      _preferences(preferences),
+      _divisionPassages(divisionPassages),
+      _scope(currentScope()) {
+    connect(&state, &OrvelAppState::changed, this, &PassageCatalog::follow);
+    reload();
+}
+
+DivisionFacts PassageCatalog::facts() const {
+    const Project* project = _state.projects().activeProject();
+    const bool isCollection = _state.collections().isViewingCollection();
+    DivisionFacts facts{
+        .isScripture = isScripture(),
+        .isCollection = isCollection,
+        .isBackTranslation =
+            !isCollection && project && project->bundleType == BundleType::backTranslation,
+        .mayManageCustomPassages = !project || _state.projects().isCoordinatorOf(project),
+        .hasTakes = !passagesOf(DivisionType::project).isEmpty(),
+    };
+    for (const auto& [division, passages] : _lists) {
+        if (isPackagedDivision(division) && !passages.isEmpty()) {
+            facts.packaged.insert(division);
+        }
+    }
+    return facts;
+}
+
+QList<Pericope> PassageCatalog::passagesOf(DivisionType division) const {
+    const auto list = _lists.find(division);
+    return list == _lists.end() ? QList<Pericope>() : list->second;
+}
+
+const QList<RecentRecording>& PassageCatalog::recentRecordings() const {
+    if (!_recent) {
+        _recent = _state.takes().recentRecordings();
+    }
+    return *_recent;
+}
+
+void PassageCatalog::reload() {
+    _language = _state.settings().uiLanguage();
+    _status = Status::loading;
+    _lists.clear();
+    _recent.reset();
+    emit changed();
+    launch(load());
+}
+
+void PassageCatalog::refreshCustomPassages() {
+    readCustomPassages();
+    _projectListIsStale = true;
+    emit changed();
+}
+
+void PassageCatalog::catchUp() {
+    if (_status != Status::loaded) {
+        return;
+    }
+    if (_projectListIsStale) {
+        readProjectPassages();
+    }
+    leaveUnavailableDivision();
+}
+
+PassageCatalog::Scope PassageCatalog::currentScope() const {
+    const Collection* collection = _state.collections().viewedCollection();
+    return {.projectId = _state.projects().activeProjectId(),
+            .projectType = _state.projects().activeProjectType(),
+            .collectionId = collection ? collection->id : QString(),
+            .collectionProjectIds = _state.collections().collectionScopeProjectIds(),
+            .contentImportCount = _state.takes().imports().contentImportCount()};
+}
+
+bool PassageCatalog::isScripture() const {
+    const Collection* collection = _state.collections().viewedCollection();
+    return (collection ? collection->projectType : _state.projects().activeProjectType()) ==
+           ProjectType::ancient;
+}
+
+void PassageCatalog::follow(Topics topics) {
+    if (topics & (Topic::takes | Topic::identities)) {
+        _projectListIsStale = true;
+        _recent.reset();
+    }
+    if (Scope scope = currentScope(); scope != _scope) {
+        _scope = std::move(scope);
+        reload();
+        emit scopeChanged();
+    } else if (_language != _state.settings().uiLanguage()) {
+        reload();
+    } else if (topics.testFlag(Topic::activeProject) && _status == Status::loaded) {
+        // Choosing the active project again makes the state forget the flags.
+        restampProgressFlags();
+    }
+}
+
+QCoro::Task<> PassageCatalog::load() {
+    const int generation = ++_generation;
+    try {
+        // The notification that started this load must reach everyone before it changes anything.
+        co_await guarded(this, delay({}));
+        co_await guarded(this, _state.awaitInitialLoad());
+        std::map<DivisionType, QList<Pericope>> lists;
+        if (isScripture()) {
+            lists = co_await loadScriptureDivisions();
+        }
+        if (generation != _generation) {
+            co_return;
+        }
+        _lists = std::move(lists);
+        finishLoad();
+    } catch (const std::exception& error) {
+        qCWarning(catalogLog) << "Could not load the passages:" << error.what();
+        if (generation == _generation) {
+            _status = Status::failed;
+        }
+    }
+    emit changed();
+}
+
+QCoro::Task<std::map<DivisionType, QList<Pericope>>> PassageCatalog::loadScriptureDivisions() {
+    using enum DivisionType;
+    std::map<DivisionType, QCoro::Task<QList<Pericope>>> loads;
+    for (const DivisionType division : {fia, bsb, chapter, ewe}) {
+        loads.emplace(division, _divisionPassages.load(division, _language));
+    }
+    std::map<DivisionType, QList<Pericope>> lists;
+    for (auto& [division, load] : loads) {
+        lists[division] = co_await guarded(this, std::move(load));
+    }
+    co_return lists;
+}
+
+void PassageCatalog::finishLoad() {
+    const StoreCore::Batch batch(_state.core());
+    restampProgressFlags();
+    readCustomPassages();
+    readProjectPassages();
+    SelectionStore& selection = _state.selection();
+    selection.setDivisionType(divisionAfterLoad(selection.divisionType(), facts()),
+                              Selection::keep);
+    leaveUnavailableDivision();
+    _status = Status::loaded;
+}
+
+QList<CustomPassage> PassageCatalog::storedCustomPassages() const {
+    return _scope.collectionId.isEmpty()
+               ? customPassagesOf(_preferences, _scope.projectId)
+               : mergedCustomPassages(_preferences, _scope.collectionProjectIds.values());
+}
+
+void PassageCatalog::restampProgressFlags() {
+    const StoreCore::Batch batch(_state.core());
+    for (const CustomPassage& passage : storedCustomPassages()) {
+        _state.takes().restampCountsTowardProgress(passage.id, passage.countsTowardProgress);
+    }
+}
+
+void PassageCatalog::readCustomPassages() {
+    QList<Pericope> rows;
+    for (const CustomPassage& passage : storedCustomPassages()) {
+        rows.append(passage.toPericope(_language));
+    }
+    _lists[DivisionType::custom] = rows;
+}
+
+void PassageCatalog::readProjectPassages() {
+    _projectListIsStale = false;
+    _lists[DivisionType::project] = pericopesWithPartCounts(
+        _state.takes().pericopesWithRecordings(), passagesOf(DivisionType::custom));
+}
+
+void PassageCatalog::leaveUnavailableDivision() {
+    SelectionStore& selection = _state.selection();
+    if (const auto change = forcedDivisionChange(selection.divisionType(), facts())) {
+        selection.setDivisionType(change->division,
+                                  change->clearsSelection ? Selection::clear : Selection::keep);
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "models/takes/recent_recording.h"
+#include "providers/store/topics.h"
+#include "services/passages/division_rules.h"
+#include "utils/task.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <map>
+
+namespace orvel {
+
+class DivisionPassageService;
+class OrvelAppState;
+class PreferenceStore;
+enum class ProjectType;
+struct CustomPassage;
+
+/// The passages that can be chosen in the active project or the viewed collection, by division.
+/// It reloads when that scope or the language changes, and keeps the application in a division
+/// that the scope offers.
+class PassageCatalog : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Status { loading, loaded, failed };
+
+    PassageCatalog(OrvelAppState& state, PreferenceStore& preferences,
+                   DivisionPassageService& divisionPassages);
+
+    [[nodiscard]] Status status() const { return _status; }
+    [[nodiscard]] DivisionFacts facts() const;
+    /// None for Recent, which lists takes.
+    [[nodiscard]] QList<Pericope> passagesOf(DivisionType division) const;
+    [[nodiscard]] const QList<RecentRecording>& recentRecordings() const;
+
+    void reload();
+    /// After the custom passages were edited.
+    void refreshCustomPassages();
+    /// Follows the takes, which is put off until someone is about to look because it reads them
+    /// all.
+    void catchUp();
+
+signals:
+    void changed();
+    /// Another project or collection is being loaded, or newly imported content.
+    void scopeChanged();
+
+private:
+    struct Scope {
+        QString projectId;
+        ProjectType projectType;
+        QString collectionId;
+        QSet<QString> collectionProjectIds;
+        int contentImportCount = 0;
+
+        bool operator==(const Scope&) const = default;
+    };
+
+    [[nodiscard]] Scope currentScope() const;
+    [[nodiscard]] bool isScripture() const;
+    void follow(Topics topics);
+    QCoro::Task<> load();
+    QCoro::Task<std::map<DivisionType, QList<Pericope>>> loadScriptureDivisions();
+    void finishLoad();
+    [[nodiscard]] QList<CustomPassage> storedCustomPassages() const;
+    void restampProgressFlags();
+    void readCustomPassages();
+    void readProjectPassages();
+    void leaveUnavailableDivision();
+
+    OrvelAppState& _state;
+    PreferenceStore& _preferences;
+    DivisionPassageService& _divisionPassages;
+    Scope _scope;
+    QString _language;
+    Status _status = Status::loading;
+    int _generation = 0;
+    std::map<DivisionType, QList<Pericope>> _lists;
+    bool _projectListIsStale = true;
+    mutable std::optional<QList<RecentRecording>> _recent;
+};
+
+} // namespace orvel

@@ -1,0 +1,161 @@
+#include "services/passages/passage_chooser.h"
+
+#include "models/passages/pericope_order.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "services/passages/passage_search.h"
+
+namespace orvel {
+
+PassageChooser::PassageChooser(OrvelAppState& state, PreferenceStore& preferences,
+                               DivisionPassageService& divisionPassages)
+    : _state(state), _catalog(state, preferences, divisionPassages), _summaries(state) {
+    const auto follow = [this] {
+        if (_catalog.status() == PassageCatalog::Status::loaded) {
+            _organizing = _organizing && canOrganize();
+        }
+        emit changed();
+    };
+    connect(&_catalog, &PassageCatalog::changed, this, follow);
+    connect(&_summaries, &PassageSummaries::changed, this, follow);
+    connect(&_catalog, &PassageCatalog::scopeChanged, this, [this] {
+        _organizing = false;
+        showEverything();
+    });
+}
+
+DivisionType PassageChooser::division() const {
+    return _state.selection().divisionType();
+}
+
+void PassageChooser::chooseDivision(DivisionType division) {
+    _state.selection().setDivisionType(division);
+    emit narrowed();
+}
+
+bool PassageChooser::isCoverageDivision() const {
+    return _state.collections().isViewingCollection() && isStructuralDivision(division());
+}
+
+bool PassageChooser::allowsCorrections() const {
+    const DivisionFacts facts = _catalog.facts();
+    return facts.isScripture && !facts.isCollection;
+}
+
+bool PassageChooser::managesCustomPassages() const {
+    const DivisionFacts facts = _catalog.facts();
+    return division() == DivisionType::custom && facts.mayManageCustomPassages &&
+           !facts.isCollection;
+}
+
+void PassageChooser::setSearchText(const QString& text) {
+    if (std::exchange(_searchText, text) != text) {
+        narrow();
+    }
+}
+
+bool PassageChooser::offersFilter() const {
+    return division() != DivisionType::project && division() != DivisionType::recent &&
+           !isCoverageDivision();
+}
+
+void PassageChooser::cycleFilter() {
+    using enum RecordingFilter;
+    _filter = _filter == all ? hasRecordings : _filter == hasRecordings ? noRecordings : all;
+    narrow();
+}
+
+void PassageChooser::showEverything() {
+    _searchText.clear();
+    _filter = RecordingFilter::all;
+    emit searchReset();
+    emit changed();
+}
+
+void PassageChooser::toggleRecentOrder() {
+    _oldestFirst = !_oldestFirst;
+    narrow();
+}
+
+QList<Pericope> PassageChooser::shownPassages() const {
+    QList<Pericope> passages = _catalog.passagesOf(division());
+    // Where its button is gone, a filter could hide everything with no way to see why.
+    if (_filter != RecordingFilter::all && offersFilter()) {
+        const bool wantsTakes = _filter == RecordingFilter::hasRecordings;
+        passages.removeIf([&](const Pericope& pericope) {
+            return (_summaries.of(pericope).takeCount > 0) != wantsTakes;
+        });
+    }
+    return searchPassages(passages, _searchText);
+}
+
+QList<RecentRecording> PassageChooser::shownRecentRecordings() const {
+    QList<RecentRecording> rows = _catalog.recentRecordings();
+    if (!_searchText.isEmpty()) {
+        const bool namesProjects = _state.collections().isViewingCollection();
+        const QString wanted = _searchText.toLower();
+        const auto matches = [&](const RecentRecording& row) {
+            return pericopeMatchesSearchQuery(row.pericope, wanted) ||
+                   (namesProjects && _state.projects()
+                                         .resolveProjectName(row.recording.projectId)
+                                         .toLower()
+                                         .contains(wanted));
+        };
+        rows = {};
+        std::ranges::copy_if(_catalog.recentRecordings(), std::back_inserter(rows), matches);
+    }
+    if (_oldestFirst) {
+        std::ranges::reverse(rows);
+    }
+    return rows;
+}
+
+bool PassageChooser::isBookExpanded(const QString& book) const {
+    return !_searchText.isEmpty() || _expandedBooks.contains(bookKey(book));
+}
+
+void PassageChooser::toggleBook(const QString& book) {
+    if (const QString key = bookKey(book); !_expandedBooks.remove(key)) {
+        _expandedBooks.insert(key);
+    }
+    emit changed();
+}
+
+void PassageChooser::expandBookOfSelection() {
+    const auto selected = _state.selection().selectedPericope();
+    if (!selected) {
+        return;
+    }
+    const QList<Pericope> shown = shownPassages();
+    if (const auto row = std::ranges::find(shown, selected->id, &Pericope::id);
+        row != shown.end()) {
+        _expandedBooks.insert(bookKey(row->book));
+        emit changed();
+    }
+}
+
+bool PassageChooser::canOrganize() const {
+    return managesCustomPassages() && _catalog.passagesOf(DivisionType::custom).size() >= 2;
+}
+
+void PassageChooser::setOrganizing(bool organizing) {
+    _organizing = organizing;
+    if (organizing) {
+        showEverything();
+    } else {
+        emit changed();
+    }
+}
+
+QString PassageChooser::bookKey(const QString& book) const {
+    return codeOf(division()) + u':' + book;
+}
+
+void PassageChooser::narrow() {
+    emit changed();
+    emit narrowed();
+}
+
+} // namespace orvel

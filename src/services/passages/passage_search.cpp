@@ -1,0 +1,59 @@
+#include "services/passages/passage_search.h"
+
+#include "models/passages/pericope_order.h"
+#include "scripture/bible_reference.h"
+#include "scripture/book_names.h"
+#include "utils/ordered_map.h"
+#include "utils/pattern.h"
+
+#include <map>
+
+namespace orvel {
+
+QList<Pericope> findByReference(const QList<Pericope>& pericopes, const BibleReference& reference) {
+    static const Pattern bounds(uR"((\d{8})-(\d{8}))");
+    const int key = reference.verseKey();
+    QList<Pericope> found;
+    for (const Pericope& pericope : pericopes) {
+        const auto match = bounds.firstMatch(pericope.id);
+        if (match && match->capturedView(1).toInt() <= key &&
+            key <= match->capturedView(2).toInt()) {
+            found.append(pericope);
+        }
+    }
+    return found;
+}
+
+QList<Pericope> searchPassages(const QList<Pericope>& pericopes, const QString& query) {
+    if (query.isEmpty()) {
+        return pericopes;
+    }
+    QList<Pericope> found;
+    if (const auto reference = parseBibleReference(query)) {
+        found = findByReference(pericopes, *reference);
+    }
+    if (found.isEmpty()) {
+        std::ranges::copy_if(pericopes, std::back_inserter(found), [&](const Pericope& pericope) {
+            return pericopeMatchesSearchQuery(pericope, query);
+        });
+    }
+    return found;
+}
+
+QList<BookGroup> groupByBook(const QList<Pericope>& pericopes) {
+    OrderedMap<QString, QList<Pericope>> byBook;
+    for (const Pericope& pericope : pericopes) {
+        byBook[pericope.book].append(pericope);
+    }
+    std::multimap<int, BookGroup> ordered;
+    for (const auto& [book, passages] : byBook) {
+        ordered.emplace(canonicalBookIndex(book), BookGroup{book, passages});
+    }
+    QList<BookGroup> groups;
+    for (const auto& [index, group] : ordered) {
+        groups.append(group);
+    }
+    return groups;
+}
+
+} // namespace orvel

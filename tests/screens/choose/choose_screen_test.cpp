@@ -1,0 +1,152 @@
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/choose/choose_screen.h"
+#include "screens/choose/passage_list.h"
+#include "support/app/test_app.h"
+#include "support/passages/sample_passages.h"
+
+#include "support/waiting.h"
+#include "views/kit/controls/text_field.h"
+#include "views/passages/passage_badges.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+class ChooseScreenTest : public testing::Test {
+protected:
+    void openScripture() {
+        app.state().projects().createProject(test::makeScriptureProject());
+        ASSERT_TRUE(app->waitFor(u"Genesis"_s));
+    }
+
+    void addTakeWithText() {
+        TranslationRecording take = test::makeChapterTake(u"rec_1"_s, 1, 1);
+        take.verseMarkers = {{.verseStart = 1, .backTranslation = u"At first"_s}};
+        app.addTake(take);
+    }
+
+    [[nodiscard]] TranslationRecording take() const {
+        return app.state().takes().recordingById(u"rec_1"_s).value();
+    }
+
+    void tapZone(int row, PassageZone wanted) {
+        auto& list = app->find<ListView>();
+        const auto zones = list.zonesOf(list.model()->index(row, 0));
+        const auto zone = std::ranges::find(zones, static_cast<int>(wanted), &RowZone::id);
+        ASSERT_NE(zone, zones.end());
+        app->click(*list.viewport(), zone->rect.center());
+    }
+
+    void submitChapter(const QString& chapter) {
+        app->rightClick(u"Genesis 1:1–31"_s);
+        app->click(u"Edit reference"_s);
+        app->fill(app->find(u"Chapter"_s), chapter);
+        app->fill(app->find(u"End verse"_s), u"25"_s);
+        app->press(Qt::Key_Return);
+    }
+
+    test::TestApp app;
+};
+
+TEST_F(ChooseScreenTest, AProjectOfStoriesStartsInMineAndCountsSections) {
+    ASSERT_TRUE(app->waitFor(u"No custom passages yet"_s));
+    EXPECT_FALSE(app->shows(u"Mine"_s));
+    for (int round = 0; round < 2; ++round) {
+        app->click(u"Add passage"_s);
+        app->fill(app->find(u"Passage title"_s), u"The flood"_s);
+        EXPECT_FALSE(app->find(u"Remove"_s).isEnabled());
+        app->click(u"Add"_s);
+        app->click(u"Save"_s);
+    }
+    EXPECT_TRUE(app->waitFor(u"A passage with this name already exists"_s));
+    app->goBack();
+
+    app->click(u"The flood"_s);
+    EXPECT_EQ(app.state().selection().selectedPericope().value().partCount, 1);
+}
+
+TEST_F(ChooseScreenTest, PackagedDivisionsShowTheirPassagesUnderTheirCredit) {
+    test::packageSampleLists(app.profile);
+    openScripture();
+    EXPECT_TRUE(app->shows(app.l10n().fiaAttribution()));
+    app->click(u"Genesis"_s);
+    EXPECT_TRUE(app->waitFor(u"God makes the world"_s));
+
+    app->click(u"BSB"_s);
+    app->fill(app->find<TextField>(), u"gen 1:4"_s);
+    EXPECT_TRUE(app->waitFor(u"Genesis 1:3–5 · Light on the first day"_s));
+    app->click(u"EWE"_s);
+    EXPECT_TRUE(app->waitFor(u"No passages found"_s));
+}
+
+TEST_F(ChooseScreenTest, DictationSearchesUntilTheScopeChanges) {
+    openScripture();
+    app->fill(app->find<TextField>(), u"1"_s);
+    app->click(u"Voice typing"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.speech.recognizer->isListening(); }));
+    app.speech.recognizer->hear(u"Peter"_s);
+    EXPECT_TRUE(app->waitFor(u"1 Peter 5:1–14"_s));
+
+    app.state().projects().setActiveProject(u"project-1"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return !app.speech.recognizer->isListening(); }));
+    EXPECT_EQ(app->find<TextField>().text(), QString());
+}
+
+TEST_F(ChooseScreenTest, ComingBackBringsTheSelectedPassageIntoView) {
+    openScripture();
+    auto& screen = app->find<ChooseScreen>();
+    app.state().selection().selectPericope({.id = u"chapter-19119"_s});
+    screen.setCurrent(false);
+    screen.setCurrent(true);
+
+    auto& list = app->find<PassageList>();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return list.indexAt({list.width() / 2, 4}).data().toString() == u"Psalms 119:1–176";
+    }));
+}
+
+TEST_F(ChooseScreenTest, ATextBadgeOpensThatText) {
+    openScripture();
+    addTakeWithText();
+    app->click(u"Recent"_s);
+    QString opened;
+    QObject::connect(&app.state(), &OrvelAppState::changed, &app->find<ChooseScreen>(),
+                     [&] { opened = app.state().takes().focus().pendingVerseTextSection(); });
+    tapZone(0, PassageZone::backTranslation);
+    EXPECT_EQ(opened, u"back_translation"_s);
+    EXPECT_EQ(app.state().selection().selectedPericope().value().indexReference,
+              take().indexReference);
+}
+
+TEST_F(ChooseScreenTest, CorrectingAReferenceOffersItsTextsBeforeRemovingThem) {
+    openScripture();
+    addTakeWithText();
+    app->click(u"Project"_s);
+    app->click(u"Genesis"_s);
+
+    submitChapter(u"2"_s);
+    app->click(u"Copy text"_s);
+    EXPECT_EQ(app.desktop.clipboard, u"1\nBack Translation: At first"_s);
+    app->click(u"Cancel"_s);
+    EXPECT_EQ(take().verseMarkers.size(), 1);
+
+    submitChapter(u"2"_s);
+    ASSERT_TRUE(app->waitFor(u"Copy text"_s));
+    app->click(u"Update"_s);
+    EXPECT_TRUE(app->waitFor(u"Genesis 2:1–25"_s));
+    EXPECT_EQ(app.snackBarText(), u"Reference updated"_s);
+    EXPECT_TRUE(take().verseMarkers.isEmpty());
+
+    tapZone(1, PassageZone::actions);
+    app->click(u"Edit name"_s);
+    app->fill(app->find(u"Passage title"_s), u" The garden "_s);
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(app->waitFor(u"Genesis 2:1–25 · The garden"_s));
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,119 @@
+#include "providers/comments/comment_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/takes/take_store.h"
+#include "screenshots/scene.h"
+#include "scripture/book_names.h"
+#include "support/passages/sample_passages.h"
+#include "support/records/builders.h"
+#include "views/kit/controls/text_field.h"
+#include "views/passages/no_passage_selected.h"
+#include "views/passages/passage_multi_select_list.h"
+#include "views/passages/recording_status_sheet.h"
+
+namespace orvel::test {
+namespace {
+
+QString bookName(const TestApp& app, int book) {
+    return localizedBookName(book, app.l10n().localeName());
+}
+
+void addWork(TestApp& app) {
+    using namespace std::chrono_literals;
+    for (int chapter = 1; chapter <= 3; ++chapter) {
+        TranslationRecording take = makeChapterTake(u"rec_%1"_s.arg(chapter), 1, chapter);
+        take.createdAt = SystemClock().now() - chapter * chapter * 5h;
+        take.status = static_cast<RecordingStatus>(3 - chapter);
+        if (chapter == 1) {
+            take.label = u"The seven days"_s;
+            take.verseMarkers = {
+                {.verseStart = 1, .backTranslation = u"At first"_s, .transcription = u"Mwanzo"_s}};
+        }
+        app.addTake(take);
+    }
+    app.state().comments().addRefineComment(makeComment(u"comment-1"_s, u"rec_2"_s));
+    app.state().takes().marks().markPericopesAsExported({u"chapter-01003"_s});
+}
+
+const Scene chapters("choose-chapters", [](TestApp& app, const Shoot& shoot) {
+    app.state().projects().createProject(makeScriptureProject());
+    std::ignore = app->find(app.l10n().chapterDescription());
+    shoot(u"choose-books"_s);
+    addWork(app);
+    app.state().selection().selectPericope({.id = u"chapter-01002"_s});
+    app->click(bookName(app, 1));
+    shoot(u"choose-chapters"_s);
+    app->click(app.l10n().divisionProject());
+    app->click(bookName(app, 1));
+    shoot(u"choose-project"_s);
+    app->click(app.l10n().divisionRecent());
+    shoot(u"choose-recent"_s);
+});
+
+const Scene packaged("choose-packaged", [](TestApp& app, const Shoot& shoot) {
+    packageSampleLists(app.profile);
+    app.state().projects().createProject(makeScriptureProject());
+    app->click(bookName(app, 1));
+    addWork(app);
+    shoot(u"choose-fia"_s);
+    app->click(app.l10n().divisionBsb());
+    app->fill(app->find<TextField>(), u"ight"_s);
+    shoot(u"choose-search"_s);
+});
+
+const Scene mine("choose-mine", [](TestApp& app, const Shoot& shoot) {
+    const AppLocalizations& l10n = app.l10n();
+    std::ignore = app->find(l10n.noCustomPassages());
+    shoot(u"choose-mine-empty"_s);
+    app->click(l10n.addPassage());
+    shoot(u"choose-form-sections"_s);
+    app->goBack();
+
+    app.state().projects().createProject(makeScriptureProject());
+    app->click(l10n.divisionMine());
+    app->click(l10n.addPassage());
+    app->fill(app->find(l10n.passageTitleLabel()), u"God's love"_s);
+    app->fill(app->find(l10n.bookLabel()), u"jo"_s);
+    shoot(u"choose-form-books"_s);
+    app->click(bookName(app, 43));
+    app->type(u"3"_s);
+    app->click(l10n.addRangeButton());
+    app->fill(app->find(l10n.bookLabel()), u"gen"_s);
+    app->press(Qt::Key_Return);
+    app->type(u"51"_s);
+    app->click(l10n.crossChapterTooltip());
+    app->click(l10n.saveButton());
+    shoot(u"choose-form-ranges"_s);
+    app->fill(app->find(l10n.chapterLabel()), u"5"_s);
+    app->click(l10n.saveButton());
+
+    app->click(l10n.addPassage());
+    app->fill(app->find(l10n.passageTitleLabel()), u"The shepherd"_s);
+    app->fill(app->find(l10n.bookLabel()), u"psa"_s);
+    app->press(Qt::Key_Return);
+    app->type(u"23"_s);
+    app->click(l10n.saveButton());
+    std::ignore = app->find(l10n.organizePassages());
+    shoot(u"choose-mine"_s);
+    app->click(l10n.organizePassages());
+    shoot(u"choose-organize"_s);
+});
+
+const Scene shared("choose-shared", [](TestApp& app, const Shoot& shoot) {
+    app.show(new NoPassageSelected(app.context(), Icon::Mic, app.l10n().choosePassageFirstHint()));
+    shoot(u"no-passage"_s);
+    for (const auto mode : {StageListMode::none, StageListMode::community}) {
+        auto pick =
+            showRecordingStatusSheet(app.context().ui, RecordingStatus::refined, 2, {.mode = mode});
+        shoot(u"status-sheet-"_s + codeOf(mode));
+        app->goBack();
+        await(std::move(pick));
+    }
+    app.show(new PassageMultiSelectList(app.context().ui, {}))
+        .setItems({{u"a"_s, u"The flood"_s, {2, true, true}}, {u"b"_s, u"Harvest song"_s, {1}}},
+                  {u"a"_s});
+    shoot(u"passage-multi-select"_s);
+});
+
+} // namespace
+} // namespace orvel::test

@@ -1,0 +1,238 @@
+#include "services/passages/passage_chooser.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "services/passages/custom_passage_editor.h"
+#include "services/passages/division_passage_service.h"
+#include "services/passages/passage_opening.h"
+#include "services/passages/passage_search.h"
+#include "support/passages/sample_passages.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using enum DivisionType;
+
+QStringList titlesOf(const QList<Pericope>& passages) {
+    QStringList titles;
+    std::ranges::transform(passages, std::back_inserter(titles), &Pericope::title);
+    return titles;
+}
+
+class PassageChooserTest : public testing::Test {
+protected:
+    PassageChooserTest() {
+        test::packageSampleLists(install);
+        createProject(test::makeScriptureProject());
+    }
+
+    void createProject(const Project& project) {
+        install->projects().createProject(project);
+        waitForLoad();
+    }
+
+    void waitForLoad() {
+        ASSERT_TRUE(test::waitUntil(
+            [this] { return chooser.catalog().status() == PassageCatalog::Status::loaded; }));
+    }
+
+    QStringList shown() {
+        chooser.catalog().catchUp();
+        return titlesOf(chooser.shownPassages());
+    }
+
+    void addCustom(const QString& title, const QString& indexReference = {}) {
+        editor.add({.id = title, .title = title, .indexReference = indexReference});
+    }
+
+    TranslationRecording addUnreferencedTake(const QString& id, const QString& passageId) {
+        TranslationRecording take = test::makeTake(id, passageId, u"bible"_s);
+        take.indexReference.clear();
+        take.label = passageId;
+        take.verseMarkers = test::makeMarkers(2);
+        return install.addTake(take);
+    }
+
+    test::TestInstall install;
+    DivisionPassageService divisions{install.assets()};
+    PassageChooser chooser{install.state(), install.preferences(), divisions};
+    CustomPassageEditor editor{install.state(), install.preferences(), install.clock(),
+                               chooser.catalog()};
+};
+
+TEST_F(PassageChooserTest, AChangeOfLanguageLocalisesTheListsAndKeepsTheSearch) {
+    EXPECT_EQ(chooser.division(), fia);
+    chooser.chooseDivision(bsb);
+    chooser.setSearchText(u"1:"_s);
+    install->settings().setUiLanguage(u"es"_s);
+    waitForLoad();
+
+    EXPECT_EQ(shown(), QStringList({u"El principio"_s, u"Light on the first day"_s}));
+    EXPECT_EQ(chooser.catalog().passagesOf(fia).at(1).title, u"Génesis 2:4–25"_s);
+    EXPECT_EQ(chooser.catalog().passagesOf(ewe).at(0).title, u"Rut 1:1–5"_s);
+    const QList<Pericope> chapters = chooser.catalog().passagesOf(chapter);
+    ASSERT_EQ(chapters.size(), 1189);
+    EXPECT_EQ(chapters.front(), (Pericope{.id = u"chapter-01001"_s,
+                                          .book = u"Génesis"_s,
+                                          .reference = u"1:1–31"_s,
+                                          .indexReference = u"01001001-01001031"_s}));
+}
+
+TEST(DivisionPassageService, ADamagedListIsEmptyAndDamagedTitlesAreIgnored) {
+    test::TestInstall install;
+    test::packageSampleLists(install);
+    install.packageData(u"assets/fia_pericopes.json"_s, uR"([{"id": "a"}, {"id": 2}])"_s);
+    install.packageData(u"assets/bsb_titles_es.json"_s, uR"({"The beginning": "El", "b": 1})"_s);
+    DivisionPassageService divisions(install.assets());
+
+    EXPECT_TRUE(test::await(divisions.load(fia, u"en"_s)).isEmpty());
+    EXPECT_EQ(test::await(divisions.load(bsb, u"es"_s)).at(1).title, u"The beginning"_s);
+}
+
+TEST_F(PassageChooserTest, SearchesByReferenceAndThenByText) {
+    chooser.chooseDivision(bsb);
+    EXPECT_EQ(groupByBook(chooser.shownPassages()).front().book, u"Genesis"_s);
+    EXPECT_FALSE(chooser.isBookExpanded(u"Genesis"_s));
+
+    const std::pair<QString, QStringList> cases[] = {
+        {u"Gen 1:4"_s, {u"Light on the first day"_s}},
+        {u"John 3"_s, {u"A visit by night"_s}},
+        {u"IGHT"_s, {u"A visit by night"_s, u"Light on the first day"_s}},
+        {u"Gen 9"_s, {}},
+    };
+    for (const auto& [query, titles] : cases) {
+        chooser.setSearchText(query);
+        EXPECT_EQ(shown(), titles) << query.toStdString();
+    }
+    EXPECT_TRUE(chooser.isBookExpanded(u"Genesis"_s));
+}
+
+TEST_F(PassageChooserTest, FiltersByTakesWhereTheFilterCanBeSeen) {
+    install.addTake(test::makeChapterTake(u"rec_1"_s, 1, 1));
+    chooser.chooseDivision(chapter);
+    chooser.cycleFilter();
+    EXPECT_EQ(shown().size(), 1);
+    install.addTake(test::makeChapterTake(u"rec_2"_s, 1, 2));
+    EXPECT_EQ(shown().size(), 2);
+    chooser.cycleFilter();
+    EXPECT_EQ(shown().size(), 1187);
+    chooser.chooseDivision(project);
+    EXPECT_EQ(shown().size(), 2);
+}
+
+TEST_F(PassageChooserTest, TheProjectListFollowsATakeThatReplacesAnother) {
+    install.addTake(test::makeChapterTake(u"rec_1"_s, 1, 1));
+    chooser.chooseDivision(project);
+    EXPECT_EQ(shown(), QStringList{u"Genesis 1:1–31"_s});
+
+    install->takes().softDeleteRecording(u"rec_1"_s);
+    install.addTake(test::makeChapterTake(u"rec_2"_s, 1, 2));
+    EXPECT_EQ(shown(), QStringList{u"Genesis 2:1–25"_s});
+
+    install->takes().softDeleteRecording(u"rec_2"_s);
+    chooser.catalog().catchUp();
+    EXPECT_EQ(chooser.division(), fia);
+}
+
+TEST_F(PassageChooserTest, AnotherProjectStartsAfreshEvenDuringALoad) {
+    addCustom(u"Of the first"_s);
+    chooser.setSearchText(u"first"_s);
+    install->takes().imports().notifyContentImported();
+    createProject(test::makeProject(u"stories"_s));
+    test::drainEvents();
+
+    EXPECT_EQ(chooser.division(), custom);
+    EXPECT_TRUE(chooser.searchText().isEmpty());
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_TRUE(chooser.catalog().passagesOf(chapter).isEmpty());
+}
+
+TEST_F(PassageChooserTest, ACollectionMergesCustomPassagesAndFindsTakesByProject) {
+    addCustom(u"Untitled"_s);
+    addCustom(u"Kept"_s, u"43003016-43003018"_s);
+    Project other = test::makeScriptureProject(u"other"_s);
+    other.name = u"Hill dialect"_s;
+    createProject(other);
+    addCustom(u"Same verses"_s, u"43003016-43003018"_s);
+    addCustom(u"Earlier"_s, u"01001001-01001002"_s);
+    install.addTake(test::makeChapterTake(u"rec_1"_s, 1, 1));
+    install.addTake(test::makeChapterTake(u"rec_2"_s, 1, 2, other.id));
+
+    install->collections().createCollection({.id = u"both"_s,
+                                             .projectIds = {other.id, u"bible"_s},
+                                             .projectType = ProjectType::ancient});
+    install->collections().enterCollectionView(u"both"_s);
+    waitForLoad();
+
+    EXPECT_EQ(chooser.division(), project);
+    EXPECT_EQ(titlesOf(chooser.catalog().passagesOf(custom)),
+              QStringList({u"Earlier"_s, u"Kept"_s, u"Untitled"_s}));
+    chooser.setSearchText(u"hill"_s);
+    ASSERT_EQ(chooser.shownRecentRecordings().size(), 1);
+    EXPECT_EQ(chooser.shownRecentRecordings().front().recording.id, u"rec_2"_s);
+}
+
+TEST_F(PassageChooserTest, CustomPassagesKeepTheirOrderNamesAndProgressFlags) {
+    chooser.chooseDivision(custom);
+    for (const QString& title : {u"A"_s, u"The  Flood"_s, u"C"_s}) {
+        addCustom(title);
+    }
+    EXPECT_TRUE(editor.hasDuplicateName({.id = u"new"_s, .title = u" the flood"_s}));
+    EXPECT_FALSE(editor.hasDuplicateName(*editor.find(u"A"_s)));
+    editor.move(0, 2);
+    editor.move(1, 0);
+    EXPECT_EQ(shown(), QStringList({u"C"_s, u"The  Flood"_s, u"A"_s}));
+
+    addUnreferencedTake(u"rec_1"_s, u"A"_s);
+    editor.update({.id = u"A"_s, .title = u"A"_s, .partCount = 4, .countsTowardProgress = false});
+    chooser.catalog().catchUp();
+    EXPECT_FALSE(install->takes().recordingById(u"rec_1"_s)->countsTowardProgress);
+    EXPECT_EQ(chooser.catalog().passagesOf(project).at(0).partCount, 4);
+    install->projects().setActiveProject(u"bible"_s);
+    addUnreferencedTake(u"rec_2"_s, u"A"_s);
+    EXPECT_FALSE(install->takes().recordingById(u"rec_2"_s)->countsTowardProgress);
+
+    chooser.setOrganizing(true);
+    EXPECT_FALSE(editor.remove(u"A"_s));
+    EXPECT_TRUE(editor.remove(u"C"_s) && editor.remove(u"The  Flood"_s));
+    EXPECT_FALSE(chooser.isOrganizing());
+}
+
+TEST_F(PassageChooserTest, CorrectingAPassageWithoutAReferenceLeavesOtherSuchPassagesAlone) {
+    addUnreferencedTake(u"rec_1"_s, u"Song"_s);
+    const TranslationRecording other = addUnreferencedTake(u"rec_2"_s, u"Story"_s);
+    const Pericope song{.id = u"Song"_s};
+
+    EXPECT_EQ(install->takes().updatePassageLabel(u"Hymn"_s, song), 1);
+    EXPECT_EQ(install->takes().updatePassageReference(u"19023001-19023006"_s, song), 1);
+    EXPECT_EQ(install->takes().recordingById(other.id), other);
+}
+
+TEST_F(PassageChooserTest, APassageOpensWhereWorkOnItGoesOn) {
+    const Pericope genesis = chooser.catalog().passagesOf(chapter).front();
+    openPassage(install.state(), genesis);
+    EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::understand);
+
+    install.addTake(test::makeChapterTake(u"rec_1"_s, 1, 1));
+    openPassage(install.state(), genesis);
+    EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::translate);
+
+    Project review = *install->projects().activeProject();
+    review.bundleType = BundleType::refine;
+    install->projects().updateProject(review);
+    openPassage(install.state(), genesis);
+    EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::refine);
+    EXPECT_EQ(install->takes().focus().refineRecording().value().id, u"rec_1"_s);
+}
+
+} // namespace
+} // namespace orvel

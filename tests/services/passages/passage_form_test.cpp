@@ -1,0 +1,122 @@
+#include "services/passages/passage_form.h"
+
+#include "l10n/app_localizations.h"
+#include "services/passages/passage_corrections.h"
+#include "support/records/builders.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+const AppLocalizations english;
+
+RangeEntry john(const char* chapter, const char* start = "", const char* end = "",
+                const char* endChapter = "") {
+    return {u"John"_s,
+            QString::fromUtf8(chapter),
+            QString::fromUtf8(start),
+            QString::fromUtf8(end),
+            QString::fromUtf8(endChapter),
+            *endChapter != '\0'};
+}
+
+QString refusalOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const PassageFormException& error) {
+        return error.message();
+    }
+    return {};
+}
+
+QString saveRefusal(const PassageForm& form) {
+    return refusalOf([&] { std::ignore = form.toPassage(english, test::recordTime()); });
+}
+
+TEST(PassageForm, MakesARangeOfWhatWasTypedAndReopensOnIt) {
+    const std::tuple<RangeEntry, QString, QString> cases[] = {
+        {john("3"), u"43003001-43003036"_s, u"3:1–36"_s},
+        {john(" 3 ", "16"), u"43003016-43003016"_s, u"3:16"_s},
+        {john("3", "16", "18"), u"43003016-43003018"_s, u"3:16–18"_s},
+        {john("3", "16", "2", "4"), u"43003016-43004002"_s, u"3:16–4:2"_s},
+        {john("3", "16", "", "4"), u"43003016-43004999"_s, u"3:16–4:54"_s},
+    };
+    for (const auto& [entry, indexReference, reference] : cases) {
+        PassageForm form(PassageFormMode::reference);
+        form.entry = entry;
+        const CustomPassage passage = form.toPassage(english, test::recordTime());
+        EXPECT_EQ(passage.indexReference, indexReference);
+        EXPECT_EQ(passage.reference, reference);
+
+        const CustomPassage again =
+            PassageForm(PassageFormMode::reference, passage).toPassage(english, Timestamp());
+        EXPECT_TRUE(isSameReference(again.indexReference, indexReference));
+        EXPECT_EQ(again.id, passage.id);
+        EXPECT_EQ(again.createdAt, passage.createdAt);
+    }
+}
+
+TEST(PassageForm, SaysWhatIsWrongWithARange) {
+    const std::pair<RangeEntry, QString> cases[] = {
+        {john(""), u"Enter a chapter number"_s},
+        {john("x"), u"Invalid chapter number"_s},
+        {john("22"), u"John has only 21 chapters"_s},
+        {john("3", "0"), u"Invalid start verse"_s},
+        {john("3", "37"), u"Chapter 3 has only 36 verses"_s},
+        {john("3", "1", "", "2"), u"End chapter must be ≥ 3"_s},
+        {john("3", "1", "", "22"), u"John has only 21 chapters"_s},
+        {john("3", "1", "-1"), u"Invalid end verse"_s},
+        {john("3", "1", "55", "4"), u"Chapter 4 has only 54 verses"_s},
+        {john("3", "16", "2", "3"), u"End verse must be ≥ 16"_s},
+        {john("3", "", "", "4"), u"Enter a start verse for a range"_s},
+        {john("3", "", "5"), u"Enter a start verse"_s},
+    };
+    for (const auto& [entry, refusal] : cases) {
+        PassageForm form(PassageFormMode::reference);
+        form.title = u"A title does not help"_s;
+        form.entry = entry;
+        EXPECT_EQ(saveRefusal(form), refusal);
+    }
+}
+
+TEST(PassageForm, JoinsRangesThatDoNotOverlap) {
+    PassageForm form(PassageFormMode::reference);
+    EXPECT_EQ(refusalOf([&] { form.addRange(english); }), u"Select a book first"_s);
+    form.entry = john("3", "17");
+    form.addRange(english);
+    form.entry = john("3", "16", "18");
+    EXPECT_EQ(saveRefusal(form), u"This range overlaps one you already added"_s);
+
+    form.entry = john("3", "19");
+    const CustomPassage passage = form.toPassage(english, test::recordTime());
+    EXPECT_EQ(passage.indexReference, u"43003017-43003017;43003019-43003019"_s);
+    EXPECT_FALSE(passage.hasReference());
+
+    const PassageForm reopened(PassageFormMode::reference, passage);
+    EXPECT_EQ(reopened.addedRanges.size(), 2);
+    EXPECT_EQ(reopened.entry, RangeEntry());
+}
+
+TEST(PassageForm, EachModeAsksForWhatItNeeds) {
+    EXPECT_EQ(saveRefusal(PassageForm(PassageFormMode::sections)), u"Enter a title"_s);
+    EXPECT_EQ(saveRefusal(PassageForm(PassageFormMode::reference)),
+              u"Enter a title or select a book"_s);
+    EXPECT_EQ(saveRefusal(
+                  PassageForm(PassageFormMode::referenceOnly, CustomPassage{.title = u"Story"_s})),
+              u"Select a book first"_s);
+    EXPECT_EQ(bookOptions(u"jua"_s, u"es"_s).value(0), u"John"_s);
+}
+
+TEST(PassageCorrections, CopiesOnlyTheVersesThatHaveText) {
+    TranslationRecording take = test::makeTake();
+    take.verseMarkers = {
+        {.verseStart = 16, .backTranslation = u" Loved "_s},
+        {.verseStart = 17, .transcription = u" "_s},
+        {.verseStart = 18, .verseEnd = 19, .backTranslation = u"a"_s, .transcription = u"b"_s}};
+    EXPECT_EQ(verseTextForClipboard({take, test::makeTake()}, english),
+              u"16\nBack Translation: Loved\n\n18–19\nBack Translation: a\nTranscription: b"_s);
+}
+
+} // namespace
+} // namespace orvel

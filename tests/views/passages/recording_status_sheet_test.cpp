@@ -1,0 +1,77 @@
+#include "views/passages/recording_status_sheet.h"
+
+#include "providers/comments/comment_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/ui/test_window.h"
+#include "support/waiting.h"
+#include "views/passages/stage_tile.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using enum RecordingStatus;
+using Pick = RecordingWorkflowPick;
+
+const ProjectStageList threeStages{
+    .mode = StageListMode::custom, .count = 3, .names = {u"Team"_s, u"Peer"_s, u"Elders"_s}};
+
+TEST(RecordingStatusSheet, WithoutStagesTheFirstTapDecides) {
+    test::TestWindow window;
+    auto pick = showRecordingStatusSheet(window.ui(), draft, 2, {});
+    window.click(u"Affirmed"_s);
+    EXPECT_EQ(test::await(std::move(pick)), (Pick{affirmed, {}}));
+}
+
+TEST(RecordingStatusSheet, AnotherStageStartsOverAsADraftUnlessAStatusWasChosen) {
+    const std::pair<QStringList, Pick> cases[] = {
+        {{u"Elders"_s}, {draft, 3}},
+        {{u"Refined"_s, u"Elders"_s}, {refined, 3}},
+        {{u"Affirmed"_s, u"Team"_s}, {affirmed, 1}},
+    };
+    for (const auto& [taps, expected] : cases) {
+        test::TestWindow window;
+        auto pick = showRecordingStatusSheet(window.ui(), affirmed, 2, threeStages);
+        window.click(u"Team"_s);
+        window.click(u"stage-tile-semantics-2"_s);
+        EXPECT_FALSE(window.find(u"Save"_s).isEnabled());
+        for (const QString& tap : taps) {
+            window.click(tap);
+        }
+        window.click(u"Save"_s);
+        EXPECT_EQ(test::await(std::move(pick)), expected);
+    }
+}
+
+TEST(RecordingStatusSheet, AStageThatIsGoneStartsUnselected) {
+    test::TestWindow window;
+    auto pick = showRecordingStatusSheet(window.ui(), refined, 5, threeStages);
+    EXPECT_FALSE(window.find(u"Save"_s).isEnabled());
+    EXPECT_TRUE(window.all<StageStatusHeading>().isEmpty());
+    window.goBack();
+    EXPECT_EQ(test::await(std::move(pick)), std::nullopt);
+}
+
+TEST(RecordingStatusSheet, OnlyARealChangeLeavesAComment) {
+    test::TestInstall install;
+    Project project = test::makeProject();
+    project.stages = threeStages;
+    install->projects().createProject(project);
+    const TranslationRecording take = install.addTake(test::makeTake());
+
+    for (const Pick& pick : {Pick{draft, 1}, Pick{draft, 4}, Pick{refined, 2}}) {
+        applyRecordingWorkflowPick(install.state(), {}, pick, take);
+    }
+    const auto comments = install->comments().refineCommentsFor(take.id);
+    ASSERT_EQ(comments.size(), 1);
+    EXPECT_EQ(comments.front().text, u"→ 2 Peer · Refined"_s);
+    EXPECT_EQ(install->takes().recordingById(take.id)->stage, 2);
+}
+
+} // namespace
+} // namespace orvel
