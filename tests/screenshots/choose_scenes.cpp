@@ -1,4 +1,5 @@
 #include "providers/comments/comment_store.h"
+#include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
@@ -48,6 +49,15 @@ const Scene chapters("choose-chapters", [](TestApp& app, const Shoot& shoot) {
     shoot(u"choose-project"_s);
     app->click(app.l10n().divisionRecent());
     shoot(u"choose-recent"_s);
+
+    app.state().projects().createProject(makeScriptureProject(u"other"_s));
+    app.state().collections().createCollection({.id = u"both"_s,
+                                                .name = u"Lake dialects"_s,
+                                                .projectIds = {u"bible"_s, u"other"_s},
+                                                .projectType = ProjectType::ancient});
+    app.state().collections().enterCollectionView(u"both"_s);
+    app->click(app.l10n().divisionChapter());
+    shoot(u"choose-collection"_s);
 });
 
 const Scene packaged("choose-packaged", [](TestApp& app, const Shoot& shoot) {

@@ -11,6 +11,7 @@
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/context/app_context.h"
+#include "views/coverage/passage_coverage_view.h"
 #include "views/kit/controls/floating_action_button.h"
 #include "views/kit/controls/state_view.h"
 #include "views/passages/recent_recordings_view.h"
@@ -37,13 +38,15 @@ ChooseScreen::ChooseScreen(const AppContext& app)
       _list(new PassageList(app, _chooser)),
       _recent(new RecentRecordingsView(
           app, [this](const RecentRecording& row) { openPassage(_app.state, row.pericope); })),
+      _coverage(new PassageCoverageView(
+          app, [this](const Pericope& pericope) { openPassage(_app.state, pericope); })),
       _organizer(new PassageOrganizer(app, _chooser)),
       _empty(new EmptyState),
       _wasAway(app.state.settings().currentTabIndex() != tabIndex::choose),
       _refresher(app.ui, this, [this] { refresh(); }) {
-    QWidget* body =
-        boxed(column({column({.maxWidth = readingWidth}, {_selector, _search}), expanded(_list),
-                      expanded(_recent), expanded(_organizer), expanded(_empty)}));
+    QWidget* body = boxed(
+        column({column({.maxWidth = readingWidth}, {_selector, _search}), expanded(_list),
+                expanded(_recent), expanded(_coverage), expanded(_organizer), expanded(_empty)}));
     body->setObjectName(u"choose-body-column"_s);
     _frame = new StateView(body);
     setLayout(column({expanded(_frame)}));
@@ -87,7 +90,8 @@ void ChooseScreen::refresh() {
     catalog.catchUp();
     refreshControls();
     const QWidget* shown = fillBody();
-    for (QWidget* body : std::initializer_list<QWidget*>{_list, _recent, _organizer, _empty}) {
+    for (QWidget* body :
+         std::initializer_list<QWidget*>{_list, _recent, _coverage, _organizer, _empty}) {
         body->setVisible(body == shown);
     }
     setHeader(TabHeader::full);
@@ -122,6 +126,10 @@ QWidget* ChooseScreen::fillBody() {
         return _organizer;
     }
     const QList<Pericope> passages = _chooser.shownPassages();
+    if (_chooser.isCoverageDivision()) {
+        _coverage->setPassages(passages, _app.state.collections().collectionScopeProjectIds());
+        return _coverage;
+    }
     _list->setBottomPadding(_chooser.division() == DivisionType::custom ? roomForAddButton : 16);
     _list->setPassages(passages);
     if (passages.isEmpty()) {

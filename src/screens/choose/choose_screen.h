@@ -10,6 +10,7 @@ namespace orvel {
 class DivisionSelector;
 class EmptyState;
 class FloatingActionButton;
+class PassageCoverageView;
 class PassageList;
 class PassageOrganizer;
 class PassageSearchRow;
@@ -44,6 +45,7 @@ private:
     PassageSearchRow* _search;
     PassageList* _list;
     RecentRecordingsView* _recent;
+    PassageCoverageView* _coverage;
     PassageOrganizer* _organizer;
     EmptyState* _empty;
     StateView* _frame = nullptr;

@@ -1,3 +1,4 @@
+#include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
@@ -8,6 +9,7 @@
 #include "support/passages/sample_passages.h"
 
 #include "support/waiting.h"
+#include "views/coverage/passage_coverage_view.h"
 #include "views/kit/controls/text_field.h"
 #include "views/passages/passage_badges.h"
 
@@ -81,6 +83,24 @@ TEST_F(ChooseScreenTest, PackagedDivisionsShowTheirPassagesUnderTheirCredit) {
     EXPECT_TRUE(app->waitFor(u"Genesis 1:3–5 · Light on the first day"_s));
     app->click(u"EWE"_s);
     EXPECT_TRUE(app->waitFor(u"No passages found"_s));
+}
+
+TEST_F(ChooseScreenTest, ACollectionShowsItsChaptersByCoverage) {
+    openScripture();
+    addTakeWithText();
+    app.state().projects().createProject(test::makeScriptureProject(u"other"_s));
+    app.state().collections().createCollection({.id = u"both"_s,
+                                                .projectIds = {u"bible"_s, u"other"_s},
+                                                .projectType = ProjectType::ancient});
+    app.state().collections().enterCollectionView(u"both"_s);
+    app.state().settings().setTabIndex(tabIndex::choose);
+    ASSERT_TRUE(app->waitFor(u"Passages with recordings across the collection"_s));
+    EXPECT_FALSE(app->shows(u"Mine"_s));
+
+    app->click(u"Ch"_s);
+    EXPECT_EQ(app->all<PassageCoverageView>().size(), 1);
+    EXPECT_TRUE(app->shows(u"Genesis"_s));
+    EXPECT_FALSE(app->shows(u"Show all passages"_s));
 }
 
 TEST_F(ChooseScreenTest, DictationSearchesUntilTheScopeChanges) {
