@@ -136,14 +136,15 @@ void CoverageDelegate::paintTexts(QPainter& painter, const QRect& rect,
     const auto& [passage, coverage, placement] = entry;
     const bool isCovered = coverage.state != CoverageState::none;
     const bool isPartial = coverage.state == CoverageState::partial;
-    const bool hasReference = !passage.reference.isEmpty() && passage.reference != passage.title;
+    const QString title = coverageRowTitle(passage);
+    const bool hasReference = !passage.reference.isEmpty() && passage.reference != title;
     const TextStyle titleStyle =
         type::bodyMedium.colored(isCovered ? colors::onSurface : colors::outline);
 
     const int height = titleStyle.lineHeight() + (hasReference || isPartial ? 3 + detailHeight : 0);
     const QRect block = centeredIn(rect, QSizeF(rect.width(), height)).toRect();
-    drawText(painter, QRect(block.topLeft(), QSize(block.width(), titleStyle.lineHeight())),
-             passage.title, titleStyle);
+    drawText(painter, QRect(block.topLeft(), QSize(block.width(), titleStyle.lineHeight())), title,
+             titleStyle);
 
     RowCursor details(block.adjusted(0, height - detailHeight, 0, 0), directionOf(painter));
     if (hasReference) {

@@ -143,12 +143,16 @@ int CoverageModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(_rows.size());
 }
 
+QString coverageRowTitle(const Pericope& passage) {
+    return passage.title.isEmpty() ? passage.reference : passage.title;
+}
+
 QVariant CoverageModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole) {
         return {};
     }
     const Row& row = rowAt(index);
-    return row.entry ? row.entry->passage.title
+    return row.entry ? coverageRowTitle(row.entry->passage)
                      : QString(row.book->name + u", "_s + summaryOf(*row.book));
 }
 

@@ -81,4 +81,7 @@ private:
     mutable QHash<QString, PassageMediaBadges> _media;
 };
 
+/// A chapter has no title, and goes by its reference.
+[[nodiscard]] QString coverageRowTitle(const Pericope& passage);
+
 } // namespace orvel

@@ -99,8 +99,9 @@ TEST_F(ChooseScreenTest, ACollectionShowsItsChaptersByCoverage) {
 
     app->click(u"Ch"_s);
     EXPECT_EQ(app->all<PassageCoverageView>().size(), 1);
-    EXPECT_TRUE(app->shows(u"Genesis"_s));
     EXPECT_FALSE(app->shows(u"Show all passages"_s));
+    app->click(u"1:1–31"_s);
+    EXPECT_EQ(app.state().selection().selectedPericope().value().id, u"chapter-01001"_s);
 }
 
 TEST_F(ChooseScreenTest, DictationSearchesUntilTheScopeChanges) {
