@@ -24,27 +24,32 @@ int main(int argc, char** argv) {
     test::recordSpeechLikeSound(editor, rig.devices(), 10min);
     const AudioSegment segment = editor.segments().first();
 
-    constexpr int rounds = 3;
-    const auto timeReencode = [&](const QStringList& encoder) {
-        return bench::median(rounds, [&] {
-            return bench::timeOf([&] {
-                test::runFfmpeg(QStringList{u"-i"_s, segment.filePath} + encoder +
-                                QStringList{profile.supportPath(u"plain.m4a"_s)});
-            });
-        });
+    const auto reencodeWith = [&](const QStringList& encoder) {
+        test::runFfmpeg(QStringList{u"-i"_s, segment.filePath} + encoder +
+                        QStringList{profile.supportPath(u"plain.m4a"_s)});
     };
-    const auto reencode = timeReencode({u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"128k"_s});
-    const auto reencodeAsTake = timeReencode(takeEncoderArguments());
     // As the recorder does it when Send ends the recording: first the waveform, then the merge.
-    const auto send = bench::median(rounds, [&] {
-        return bench::timeOf([&] {
-            const auto peaks = test::await(extractLegacyEncodedPeaksFromAudioFile(
-                rig.recording().ffmpeg, segment.filePath, wholeMilliseconds(segment.duration)));
-            if (peaks.isEmpty() || !test::await(editor.stopRecording())) {
-                qFatal("The take could not be sent");
-            }
-        });
-    });
+    const auto sendTake = [&] {
+        const auto peaks = test::await(extractLegacyEncodedPeaksFromAudioFile(
+            rig.recording().ffmpeg, segment.filePath, wholeMilliseconds(segment.duration)));
+        if (peaks.isEmpty() || !test::await(editor.stopRecording())) {
+            qFatal("The take could not be sent");
+        }
+    };
+
+    // They take turns, and each counts at its best, so that other load weighs on none alone.
+    constexpr int rounds = 4;
+    auto reencode = bench::Milliseconds::max();
+    auto reencodeAsTake = reencode;
+    auto send = reencode;
+    for (int round = 0; round < rounds; ++round) {
+        reencode = std::min(reencode, bench::timeOf([&] {
+                                reencodeWith({u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"128k"_s});
+                            }));
+        reencodeAsTake =
+            std::min(reencodeAsTake, bench::timeOf([&] { reencodeWith(takeEncoderArguments()); }));
+        send = std::min(send, bench::timeOf(sendTake));
+    }
     // Takes use a quicker AAC coder than FFmpeg's default one, which flatters the ratio below.
     std::printf("send against a re-encode with the takes' own coder  %.2f ms  %.2f\n",
                 reencodeAsTake.count(), send / reencodeAsTake);
