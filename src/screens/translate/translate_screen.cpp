@@ -160,16 +160,20 @@ QCoro::Task<> TranslateScreen::offerPendingTake() {
     }
     PendingTakeRecovery* recovery = &_recovery.emplace(_app.state, _app.recording, _filing);
     co_await guarded(this, recovery->tidySessions());
-    if (_recorder.isOpen()) {
-        co_return;
-    }
-    const auto offer = co_await guarded(
-        this, offerPendingTakeIfNeeded(
-                  _app.ui, this, recovery->service(), _filing.keepsFolder(),
-                  [recovery](const PendingTake& take) { return recovery->isAlreadySaved(take); }));
-    if (offer && offer->choice == PendingTakeRecoveryChoice::discard) {
-        co_await recovery->discard(offer->take);
-    } else if (offer && offer->choice == PendingTakeRecoveryChoice::recover) {
+    // Further sessions may have been waiting behind the one that has been dealt with.
+    while (!_recorder.isOpen()) {
+        const auto offer = co_await guarded(
+            this,
+            offerPendingTakeIfNeeded(
+                _app.ui, this, recovery->service(), _filing.keepsFolder(),
+                [recovery](const PendingTake& take) { return recovery->isAlreadySaved(take); }));
+        if (!offer || !offer->choice) {
+            co_return;
+        }
+        if (offer->choice == PendingTakeRecoveryChoice::discard) {
+            co_await guarded(this, recovery->discard(offer->take));
+            continue;
+        }
         _recovering = true;
         showBusy();
         const bool isStored = co_await guarded(this, recovery->recover(offer->take));
@@ -177,6 +181,7 @@ QCoro::Task<> TranslateScreen::offerPendingTake() {
         showBusy();
         if (!isStored) {
             _app.ui.snackBars.show(_app.l10n().recordingSaveFailed());
+            co_return;
         }
     }
 }

@@ -119,8 +119,8 @@ QCoro::Task<bool> OpenSessionMarker::write(QList<double> waveform) {
     if (!take || !_recovery) {
         co_return false;
     }
-    if (marked && !isSamePath(*marked, take->sessionDirectory)) {
-        _place = Place::waiting;
+    if (marked) {
+        _place = isSamePath(*marked, take->sessionDirectory) ? Place::marker : Place::waiting;
     } else if (_place == Place::none) {
         _place = Place::marker;
     }

@@ -70,7 +70,7 @@ private:
     std::optional<Fingerprint> _fingerprint;
     bool _dragging = false;
     bool _closed = false;
-    /// Settled by the first write.
+    /// Where the last write went.
     Place _place = Place::none;
 };
 

@@ -119,6 +119,30 @@ TEST_F(Recording, UndoBringsADiscardedTakeBack) {
     EXPECT_FALSE(hasDiscardMarker());
 }
 
+TEST_F(Recording, TwoSessionsThatWereLeftUnsavedAreOfferedInTurn) {
+    const auto recordAndBreakOff = [this](double hertz) {
+        app.state().selection().selectPericope(
+            test::makePericope(u"passage-1"_s, u"41001001-41001004"_s));
+        app.state().settings().setTabIndex(tabIndex::translate);
+        app.save();
+        openRecorder();
+        speak(u"New recording"_s, u"1"_s, hertz);
+        app.restart();
+        ASSERT_TRUE(app->waitFor(u"Unsaved recording"_s));
+    };
+    ASSERT_NO_FATAL_FAILURE(recordAndBreakOff(300));
+    app->goBack();
+    ASSERT_NO_FATAL_FAILURE(recordAndBreakOff(600));
+
+    for (const double hertz : {300, 600}) {
+        const auto takes = [this] { return app.state().takes().recordingsFor(u"passage-1"_s); };
+        const qsizetype before = takes().size();
+        clickWhenReady(u"pending_take_recover"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return takes().size() > before; }));
+        EXPECT_NEAR(pitchBetween(takes().last(), 0, takes().last().durationMs), hertz, 20);
+    }
+}
+
 TEST_F(Recording, ADiscardThatIsNotUndoneLeavesNothing) {
     openRecorder();
     startSpeaking(u"New recording"_s, u"1"_s, 440);
