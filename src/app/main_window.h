@@ -29,6 +29,8 @@ public:
     /// Comes to the front, and takes a file from outside unless `path` is empty.
     void handleLaunch(const QString& path);
     void openFile(const QString& path);
+    /// Closes without a question, once the work is as safe as it can be made.
+    void closeForShutdown() { _quit.requestUnattended(); }
 
 signals:
     /// End the application with code 0.

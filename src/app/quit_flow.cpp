@@ -8,10 +8,14 @@
 #include "views/context/app_lifecycle.h"
 #include "views/kit/overlays/dialogs.h"
 
+#include <QTimer>
+
 namespace orvel {
 namespace {
 
 constexpr std::chrono::seconds quitFlushTimeout{10};
+/// Longer than the recorder takes to give up on its autosave.
+constexpr std::chrono::seconds unattendedEditorTimeout{45};
 
 } // namespace
 
@@ -27,11 +31,22 @@ void QuitFlow::request() {
     }
 }
 
+void QuitFlow::requestUnattended() {
+    if (std::exchange(_unattended, true)) {
+        return;
+    }
+    // The system may not wait for the editors, so what is already decided goes to the disk now.
+    launch(flush());
+    QTimer::singleShot(unattendedEditorTimeout, this, [this] { launch(flushThenFinish()); });
+    request();
+}
+
 QCoro::Task<> QuitFlow::flushThenFinish() {
-    if (std::exchange(_flushing, true)) {
+    // An earlier request may be waiting for an answer that will not come.
+    if (std::exchange(_flushing, true) && !_unattended) {
         co_return;
     }
-    bool mayEnd = co_await guarded(this, flush());
+    bool mayEnd = co_await guarded(this, flush()) || _unattended;
     if (!mayEnd) {
         const AppLocalizations& l10n = _app.l10n();
         mayEnd = co_await guarded(this, showDestructiveConfirm(_app.ui, l10n.quitUnsavedTitle(),

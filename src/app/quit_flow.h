@@ -17,6 +17,9 @@ public:
     explicit QuitFlow(const AppContext& app);
 
     void request();
+    /// For a log-out or shutdown, where nobody may be there to answer: saves what can be saved, and
+    /// then ends whatever came of it.
+    void requestUnattended();
 
 signals:
     /// For preferences that are not worth a question: the store tries once to save them as it
@@ -31,6 +34,7 @@ private:
 
     const AppContext& _app;
     bool _flushing = false;
+    bool _unattended = false;
 };
 
 } // namespace orvel

@@ -1,3 +1,4 @@
+#include "app/main_window.h"
 #include "providers/settings/settings_store.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "support/app/test_app.h"
@@ -53,6 +54,17 @@ TEST(Quit, SaysWhenChangesAreNotSavedAndAsksBeforeLosingThem) {
     app.requestClose();
     ASSERT_TRUE(app->waitFor(app.l10n().quitUnsavedTitle()));
     app->click(app.l10n().closeButton());
+    EXPECT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+}
+
+TEST(Quit, AShutdownDoesNotWaitForAnAnswer) {
+    TestApp app;
+    app.profile.disk().setFailing(true);
+    app.state().settings().setPlaybackRate(1.5);
+    app.requestClose();
+    ASSERT_TRUE(app->waitFor(app.l10n().quitUnsavedTitle()));
+
+    app.window().closeForShutdown();
     EXPECT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/audio/audio_devices.h"
 #include "platform/desktop/desktop_shell.h"
 #include "platform/desktop/network_monitor.h"
+#include "platform/desktop/shutdown_watcher.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/desktop/wake_lock.h"
 #include "platform/preferences/preference_store.h"
@@ -25,6 +26,8 @@
 namespace orvel {
 
 struct Launcher::RunningApp {
+    // First, so that it still shields the stores while they make their last save.
+    ShutdownWatcher shutdown;
     AppFolders folders = AppFolders::ofCurrentUser();
     SystemClock clock;
     PreferenceStore preferences{folders.preferencesPath()};
@@ -91,6 +94,8 @@ QCoro::Task<> Launcher::run() {
     MainWindow& window = _app->window;
     _app->fileDialogs.setWindow(&window);
     connect(&window, &MainWindow::finished, this, &Launcher::finished);
+    connect(&_app->shutdown, &ShutdownWatcher::shutdownRequested, &window,
+            &MainWindow::closeForShutdown);
     connect(_instance.get(), &SingleInstance::launchRequested, &window, &MainWindow::handleLaunch);
 
     co_await guarded(this, window.open());

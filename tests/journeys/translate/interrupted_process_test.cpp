@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace orvel {
 namespace {
 
@@ -116,6 +118,9 @@ protected:
     }
     void closeWindow() {
         xdotool(u"windowactivate --sync %1 key alt+F4"_s.arg(window));
+        expectACleanEnd();
+    }
+    void expectACleanEnd() {
         const ProcessResult result = test::await(process->finished());
         EXPECT_TRUE(result.succeeded()) << result.errorOutput.toStdString();
     }
@@ -142,6 +147,16 @@ protected:
 TEST_F(InterruptedProcess, ClosingTheWindowWhileRecordingStoresTheTake) {
     ASSERT_NO_FATAL_FAILURE(startRecording());
     closeWindow();
+    expectTheTakeIsStored();
+}
+
+TEST_F(InterruptedProcess, AShutdownWhileRecordingStoresTheTake) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    const pid_t id = xdotool(u"getwindowpid "_s + window).toInt();
+    ASSERT_GT(id, 0);
+    ::kill(id, SIGTERM);
+    ::kill(id, SIGHUP);
+    expectACleanEnd();
     expectTheTakeIsStored();
 }
 
