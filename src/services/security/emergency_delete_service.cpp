@@ -82,13 +82,13 @@ QCoro::Task<> EmergencyDeleteService::run(std::function<void()> clearAppState) {
     const bool identityGone = co_await wipeSecrets();
     co_await wipeRecords(std::move(clearAppState));
 
-    auto exportsDeleted = offThread([exports, budget = _options.exportDeleteBudget] {
-        deleteTrackedExports(exports, QDeadlineTimer(budget));
-    });
-    co_await guarded(this, offThread([roots, folders = _folders, owned = _options.tempIsAppOwned] {
-                         wipeFolders(roots, folders, owned);
-                     }));
-    co_await guarded(this, std::move(exportsDeleted));
+    try {
+        co_await wipeFiles(roots, exports);
+    } catch (const std::exception&) {
+        // The application goes on after this, and must not lose what is made in it.
+        _preferences.setWritesStopped(false);
+        throw;
+    }
     co_await attempt(_registry.clear());
 
     // A disk that was too full for the first attempt has room now.
@@ -190,6 +190,16 @@ QCoro::Task<> EmergencyDeleteService::wipeRecords(std::function<void()> clearApp
     } catch (const std::exception&) {
         note(std::current_exception());
     }
+}
+
+QCoro::Task<> EmergencyDeleteService::wipeFiles(QStringList roots, QStringList exports) {
+    auto exportsDeleted = offThread([exports, budget = _options.exportDeleteBudget] {
+        deleteTrackedExports(exports, QDeadlineTimer(budget));
+    });
+    co_await guarded(this, offThread([roots, folders = _folders, owned = _options.tempIsAppOwned] {
+                         wipeFolders(roots, folders, owned);
+                     }));
+    co_await guarded(this, std::move(exportsDeleted));
 }
 
 QStringList EmergencyDeleteService::rootsToWipe() const {

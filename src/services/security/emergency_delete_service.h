@@ -59,6 +59,7 @@ private:
     QCoro::Task<> mopUpSecureStorageResidue();
     QCoro::Task<bool> identityKeyConfirmedGone();
     QCoro::Task<> wipeRecords(std::function<void()> clearAppState);
+    QCoro::Task<> wipeFiles(QStringList roots, QStringList exports);
     [[nodiscard]] QStringList rootsToWipe() const;
     void note(std::exception_ptr failure);
 
