@@ -27,6 +27,14 @@ QCoro::Task<> ignoringFailure(QCoro::Task<> step) {
     }
 }
 
+/// The welcome flow repairs a damaged record from its seeds. Without them it could never finish.
+QCoro::Task<> refuseIdentityBeyondRepair(IdentityService& identities) {
+    if (!identities.identity() && co_await identities.hasPersistedIdentity()) {
+        co_await identities.getSigningKeyPair();
+        co_await identities.getExchangeKeyPair();
+    }
+}
+
 } // namespace
 
 QCoro::Task<> Startup::checkIdentity() {
@@ -47,6 +55,7 @@ QCoro::Task<> Startup::loadInstall() {
     _app.state.retryInitialLoad();
     co_await guarded(this, _app.identity.initialize());
 
+    co_await guarded(this, refuseIdentityBeyondRepair(_app.identity));
     if (isFreshInstall(keys)) {
         co_await guarded(this, clearSecureStorage());
     }

@@ -67,6 +67,7 @@ TEST(IncomingRoute, DecidesByTheEndingAndThenByTheEntries) {
 TEST(IncomingFiles, WaitUntilTheRecordingEndsAndOnlyTheLastOne) {
     test::TestApp app;
     SettingsStore& settings = app.state().settings();
+    settings.setTabIndex(tabIndex::translate);
     settings.setRecording(true);
     for (const QString& path : {u"/in/first.orvel"_s, u"/in/second.orvel"_s}) {
         app.window().handleLaunch(path);
@@ -78,6 +79,7 @@ TEST(IncomingFiles, WaitUntilTheRecordingEndsAndOnlyTheLastOne) {
     settings.setRecording(false);
     ASSERT_TRUE(test::waitUntil([&] { return settings.pendingImport().has_value(); }));
     EXPECT_EQ(settings.pendingImport(), u"/in/second.orvel"_s);
+    EXPECT_EQ(settings.currentTabIndex(), tabIndex::translate);
 }
 
 TEST(IncomingFiles, AreNeverDroppedSilently) {

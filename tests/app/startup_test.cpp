@@ -91,6 +91,33 @@ TEST(Startup, AnUnreadableStoreIsNeverAFirstRun) {
     }
 }
 
+TEST(Startup, ADamagedIdentityRecordIsRepairedFromItsSeedsOrElseReported) {
+    TestApp app;
+    const QString fingerprint = app.state().identities().localFingerprint();
+    const auto sound = app.secrets.entries;
+    app.secrets.entries[u"device_identity"_s] = u"{damaged"_s;
+    app.secrets.entries.remove(u"exchange_seed"_s);
+    app.restart();
+    EXPECT_EQ(app.window().phase(), StartupPhase::unreadable);
+
+    app.secrets.entries[u"exchange_seed"_s] = sound[u"exchange_seed"_s];
+    app->click(app.l10n().retryButton());
+    app->click(app.l10n().continueButton());
+    app->click(app.l10n().welcomeStartNewButton());
+    app->type(u"Amina"_s);
+    app->click(app.l10n().continueButton());
+    app->type(u"Stories"_s);
+    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    app->click(app.l10n().continueButton());
+    ASSERT_TRUE(reaches(app, StartupPhase::tabs));
+
+    app.restart();
+    EXPECT_EQ(app.state().identities().localFingerprint(), fingerprint);
+    for (const QString& seed : {u"signing_seed"_s, u"exchange_seed"_s}) {
+        EXPECT_TRUE(app.secrets.entries[seed] == sound[seed]);
+    }
+}
+
 TEST(Startup, OffersOrphanedWorkUntilItIsAdopted) {
     TestApp app;
     TranslationRecording take = test::makeTake();

@@ -168,19 +168,19 @@ QCoro::Task<> WelcomeFlow::setUpInstall() {
 
 QCoro::Task<QString> WelcomeFlow::establishIdentity() {
     IdentityService& identities = _app.identity;
+    const QString language = fingerprintLanguageForUiLanguage(uiLanguage());
     // New keys would disown all the work that was signed with the stored ones.
     if (!_ownsIdentity && co_await guarded(this, identities.hasPersistedIdentity())) {
         co_await guarded(this, identities.initialize());
         if (!identities.identity()) {
-            throw IdentityException("The stored identity is damaged");
+            co_await guarded(this, identities.repairIdentity(trim(_name), language));
         }
         co_return identities.identity()->fingerprint;
     }
 
     const QPointer<WelcomeFlow> self(this);
-    const DeviceIdentity created = co_await guarded(
-        &identities,
-        identities.createIdentity(trim(_name), fingerprintLanguageForUiLanguage(uiLanguage())));
+    const DeviceIdentity created =
+        co_await guarded(&identities, identities.createIdentity(trim(_name), language));
     if (self) {
         _ownsIdentity = true;
     } else {

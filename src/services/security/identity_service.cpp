@@ -53,6 +53,15 @@ QCoro::Task<DeviceIdentity> IdentityService::createIdentity(QString displayName,
     });
 }
 
+QCoro::Task<DeviceIdentity> IdentityService::repairIdentity(QString displayName,
+                                                            QString fingerprintLanguage) {
+    const auto turn = co_await guarded(this, _changes.next());
+    RecoveryPayload payload{.displayName = displayName, .fingerprintLanguage = fingerprintLanguage};
+    payload.signingSeed = (co_await getSigningKeyPair()).seed;
+    payload.exchangeSeed = (co_await getExchangeKeyPair()).seed;
+    co_return co_await persistIdentity(payload);
+}
+
 QCoro::Task<> IdentityService::clearIdentity() {
     const auto turn = co_await guarded(this, _changes.next());
     _identity.reset();

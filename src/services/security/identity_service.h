@@ -33,6 +33,10 @@ public:
     /// Replaces whatever is stored. A failure leaves things as they were.
     [[nodiscard]] QCoro::Task<DeviceIdentity> createIdentity(QString displayName,
                                                              QString fingerprintLanguage);
+    /// Writes a new record for the stored seeds, in place of a damaged one. The keys stay, and in
+    /// the same language so does the fingerprint. Throws when the seeds are damaged too.
+    [[nodiscard]] QCoro::Task<DeviceIdentity> repairIdentity(QString displayName,
+                                                             QString fingerprintLanguage);
     [[nodiscard]] QCoro::Task<> clearIdentity();
 
     [[nodiscard]] QCoro::Task<SigningKeyPair> getSigningKeyPair();

@@ -120,6 +120,7 @@ TEST(Welcome, NeverReplacesAnIdentityThatItDidNotCreate) {
     const auto sound = app.secrets.entries;
 
     app.secrets.entries[u"device_identity"_s] = u"{damaged"_s;
+    app.secrets.entries[u"signing_seed"_s] = u"damaged too"_s;
     const auto damaged = app.secrets.entries;
     app->click(u"Continue"_s);
     ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == setupError; }));
