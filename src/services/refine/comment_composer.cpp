@@ -1,0 +1,180 @@
+#include "services/refine/comment_composer.h"
+
+#include "l10n/app_localizations.h"
+#include "platform/desktop/file_dialogs.h"
+#include "providers/comments/comment_store.h"
+#include "providers/identities/identity_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/takes/take_store.h"
+#include "services/recording/audio_import.h"
+#include "services/refine/refine_selection.h"
+#include "services/security/identity_service.h"
+#include "utils/async.h"
+#include "utils/folder_tree.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+
+#include <QLoggingCategory>
+
+namespace orvel {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcComposer, "orvel.refine.composer")
+
+} // namespace
+
+CommentComposer::CommentComposer(const ComposerServices& services, RefineSelection& selection)
+    : _services(services),
+      _selection(selection),
+      _images(services.dialogs, services.recording.folders),
+      _voiceNote(services.recording) {}
+
+CommentComposer::~CommentComposer() {
+    for (const ImageAsset& image : std::as_const(_pendingImages)) {
+        deleteFileQuietly(image.path);
+    }
+}
+
+std::optional<QString> CommentComposer::replyText() const {
+    if (!_replyTarget) {
+        return std::nullopt;
+    }
+    return _replyTarget->isAudio() ? u"🎤 "_s + _services.l10n.voiceMessage() : _replyTarget->text;
+}
+
+std::optional<QString> CommentComposer::rangeVerseLabel() const {
+    const auto take = _services.state.takes().focus().refineRecording();
+    const auto range = _selection.range();
+    if (!take || !range || range->lengthMs() == 0) {
+        return std::nullopt;
+    }
+    return verseLabelsForRange(sortTranslationVerseMarkersByPosition(take->verseMarkers), *range,
+                               _services.l10n);
+}
+
+bool CommentComposer::hasTextOrImages() const {
+    return !isBlank(_text) || !_pendingImages.isEmpty();
+}
+
+void CommentComposer::setText(const QString& text) {
+    if (isBlank(std::exchange(_text, text)) != isBlank(text)) {
+        emit changed();
+    }
+}
+
+void CommentComposer::setReplyTarget(const std::optional<RefineComment>& comment) {
+    _replyTarget = comment;
+    emit changed();
+}
+
+QCoro::Task<> CommentComposer::pickImages(ImageAttachmentService::Cropper crop) {
+    return attach([this, crop = std::move(crop)] { return addPickedImages(crop); });
+}
+
+void CommentComposer::removePendingImage(const QString& imageId) {
+    const auto image = std::ranges::find(_pendingImages, imageId, &ImageAsset::id);
+    if (image != _pendingImages.end()) {
+        deleteFileQuietly(image->path);
+        _pendingImages.erase(image);
+        emit changed();
+    }
+}
+
+QCoro::Task<> CommentComposer::importAudio() {
+    return attach([this] { return convertPickedAudio(); });
+}
+
+QCoro::Task<> CommentComposer::attach(std::function<QCoro::Task<>()> start) {
+    if (std::exchange(_attaching, true)) {
+        co_return;
+    }
+    emit changed();
+    try {
+        co_await guarded(this, start());
+    } catch (const std::exception& error) {
+        qCWarning(lcComposer) << "An attachment failed:" << error.what();
+        emit noticed(_services.l10n.importFailed());
+    }
+    _attaching = false;
+    emit changed();
+}
+
+QCoro::Task<> CommentComposer::addPickedImages(ImageAttachmentService::Cropper crop) {
+    const QList<ImageAsset> images = co_await guarded(this, _images.pickAndImport(crop, [this] {
+        emit noticed(_services.l10n.importFileNotOnDevice());
+    }));
+    _pendingImages.append(images);
+}
+
+QCoro::Task<> CommentComposer::convertPickedAudio() {
+    const PickedFiles picked = co_await guarded(
+        this, _services.dialogs.pickFilesSafely(pickExtensionFilter(importableAudioExtensions())));
+    if (picked.notOnDevice) {
+        emit noticed(_services.l10n.importFileNotOnDevice());
+    }
+    const auto path = picked.singlePath();
+    // A note that was begun while the picker was opening must not be replaced.
+    if (!path || _voiceNote.state() != VoiceNoteRecorder::State::idle || _voiceNote.isBusy()) {
+        co_return;
+    }
+    if (!isImportableAudioPath(*path) || !co_await guarded(this, _voiceNote.importFile(*path))) {
+        emit noticed(_services.l10n.importFailed());
+    }
+}
+
+void CommentComposer::submit() {
+    const auto take = _services.state.takes().focus().refineRecording();
+    if (!take || _voiceNote.isBusy()) {
+        return;
+    }
+    RefineComment comment = draftFor(take->id);
+    if (const auto note = _voiceNote.takeNote()) {
+        comment.audioPath = note->path;
+        comment.audioDurationMs = note->durationMs;
+        comment.waveformSamples = note->waveform;
+    } else if (!hasTextOrImages()) {
+        return;
+    }
+    _services.state.comments().addRefineComment(comment);
+    _text.clear();
+    _pendingImages.clear();
+    _replyTarget.reset();
+    _selection.clear();
+    emit changed();
+    emit sent();
+}
+
+QCoro::Task<> CommentComposer::finishAndSendRecording() {
+    if (co_await guarded(this, _voiceNote.finish())) {
+        submit();
+    }
+}
+
+RefineComment CommentComposer::draftFor(const QString& takeId) const {
+    const Timestamp now = _services.recording.clock.now();
+    const auto& identity = _services.identity.identity();
+    RefineComment comment{
+        .id = "comment_"_L1 + QString::number(now.millisecondsSinceEpoch()),
+        .recordingId = takeId,
+        .authorName = identity ? identity->displayName : QString(),
+        .authorFingerprint =
+            identity ? identity->fingerprint : _services.state.identities().localFingerprint(),
+        .text = trim(_text),
+        .textReference = replyText(),
+        .audioReferenceVerseLabel = rangeVerseLabel(),
+        .createdAt = now,
+        .images = _pendingImages,
+    };
+    if (const auto range = _selection.range()) {
+        comment.audioReferenceMs = range->startMs;
+        comment.audioReferenceEndMs = range->endMs;
+    }
+    if (const auto& quote = _selection.quote()) {
+        comment.textReference = quote->text;
+        comment.textReferenceVerseLabel = quote->verseLabel;
+    }
+    return comment;
+}
+
+} // namespace orvel

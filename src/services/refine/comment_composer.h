@@ -1,0 +1,75 @@
+#pragma once
+
+#include "models/comments/refine_comment.h"
+#include "services/images/image_attachment_service.h"
+#include "services/refine/voice_note_recorder.h"
+
+namespace orvel {
+
+class AppLocalizations;
+class IdentityService;
+class OrvelAppState;
+class RefineSelection;
+
+struct ComposerServices {
+    OrvelAppState& state;
+    const IdentityService& identity;
+    const RecordingServices& recording;
+    FileDialogs& dialogs;
+    /// Follows the interface language.
+    const AppLocalizations& l10n;
+};
+
+/// Gathers the next comment on the take being refined, and sends it. Pictures that were never sent
+/// are deleted with it; a voice note stays on disk.
+class CommentComposer : public QObject {
+    Q_OBJECT
+
+public:
+    CommentComposer(const ComposerServices& services, RefineSelection& selection);
+    ~CommentComposer() override;
+
+    [[nodiscard]] VoiceNoteRecorder& voiceNote() { return _voiceNote; }
+    [[nodiscard]] const QString& text() const { return _text; }
+    [[nodiscard]] const QList<ImageAsset>& pendingImages() const { return _pendingImages; }
+    /// The words that stand for the comment being answered.
+    [[nodiscard]] std::optional<QString> replyText() const;
+    /// "v. 3–5" for the selected range.
+    [[nodiscard]] std::optional<QString> rangeVerseLabel() const;
+    [[nodiscard]] bool hasTextOrImages() const;
+    /// Pictures are being picked, or audio is being imported.
+    [[nodiscard]] bool isAttaching() const { return _attaching; }
+
+    void setText(const QString& text);
+    void setReplyTarget(const std::optional<RefineComment>& comment);
+    QCoro::Task<> pickImages(ImageAttachmentService::Cropper crop);
+    void removePendingImage(const QString& imageId);
+    QCoro::Task<> importAudio();
+
+    /// Does nothing without text, pictures or a finished voice note.
+    void submit();
+    QCoro::Task<> finishAndSendRecording();
+
+signals:
+    void changed();
+    void sent();
+    /// A message for the user.
+    void noticed(const QString& message);
+
+private:
+    QCoro::Task<> attach(std::function<QCoro::Task<>()> start);
+    QCoro::Task<> addPickedImages(ImageAttachmentService::Cropper crop);
+    QCoro::Task<> convertPickedAudio();
+    [[nodiscard]] RefineComment draftFor(const QString& takeId) const;
+
+    ComposerServices _services;
+    RefineSelection& _selection;
+    ImageAttachmentService _images;
+    VoiceNoteRecorder _voiceNote;
+    QString _text;
+    QList<ImageAsset> _pendingImages;
+    std::optional<RefineComment> _replyTarget;
+    bool _attaching = false;
+};
+
+} // namespace orvel

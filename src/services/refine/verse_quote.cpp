@@ -1,0 +1,21 @@
+#include "services/refine/verse_quote.h"
+
+#include "utils/text.h"
+
+namespace orvel {
+
+std::optional<VerseQuote> quoteOfSelection(const QString& selected, const QString& verseLabel) {
+    const QString words = trim(selected);
+    return words.isEmpty() ? std::nullopt : std::optional(VerseQuote{words, verseLabel});
+}
+
+std::optional<qsizetype> findQuote(const VerseQuote& quote, const QString& verseLabel,
+                                   const QString& text) {
+    if (quote.verseLabel != verseLabel) {
+        return std::nullopt;
+    }
+    const qsizetype start = text.indexOf(quote.text, 0, Qt::CaseInsensitive);
+    return start < 0 ? std::nullopt : std::optional(start);
+}
+
+} // namespace orvel

@@ -1,0 +1,240 @@
+#include "services/refine/voice_note_recorder.h"
+
+#include "models/recording/audio_segment.h"
+#include "models/recording/waveform_samples.h"
+#include "platform/audio/microphone.h"
+#include "services/recording/audio_import.h"
+#include "services/recording/audio_probe.h"
+#include "services/recording/recording_exception.h"
+#include "services/refine/level_meter.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/folder_tree.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace orvel {
+
+namespace {
+
+constexpr qint64 msPerLevel = 100;
+
+} // namespace
+
+VoiceNoteRecorder::VoiceNoteRecorder(RecordingServices services)
+    : _services(std::move(services)),
+      _capture(_services.devices, _services.ffmpeg),
+      _preview(_services.playback, u"refine:preview"_s) {
+    connect(&_capture, &AudioCapture::interrupted, this, &VoiceNoteRecorder::onInterrupted);
+    connect(&_capture, &AudioCapture::levelSampled, this, [this](double dbfs) {
+        _levels.append(levelFromDbfs(dbfs));
+        emit levelsChanged();
+    });
+}
+
+qint64 VoiceNoteRecorder::elapsedMs() const {
+    qint64 total = _hasOpenPart ? wholeMilliseconds(_capture.capturedDuration()) : 0;
+    for (const Part& part : _parts) {
+        total += part.durationMs;
+    }
+    return total;
+}
+
+QCoro::Task<> VoiceNoteRecorder::record() {
+    if (_state != State::recording) {
+        co_await runAlone(&VoiceNoteRecorder::startCapture);
+    }
+}
+
+void VoiceNoteRecorder::pause() {
+    if (_state == State::recording && !_busy) {
+        launch(_capture.pause());
+        setState(State::paused);
+    }
+}
+
+QCoro::Task<> VoiceNoteRecorder::finishAndPreview() {
+    co_await runAlone(&VoiceNoteRecorder::finishNoteAndPlay);
+}
+
+QCoro::Task<bool> VoiceNoteRecorder::finish() {
+    return runAlone(&VoiceNoteRecorder::finishNote);
+}
+
+QCoro::Task<> VoiceNoteRecorder::discard() {
+    co_await runAlone(&VoiceNoteRecorder::deleteParts);
+}
+
+QCoro::Task<bool> VoiceNoteRecorder::importFile(QString sourcePath) {
+    const QFileInfo target(unusedPath(u"comment_"_s));
+    const auto audio = co_await guarded(
+        this, importAudioFileToM4a(_services.ffmpeg,
+                                   {sourcePath, target.path(), target.completeBaseName()}));
+    if (!audio) {
+        co_return false;
+    }
+    QList<double> waveform = audio->envelope;
+    if (waveform.isEmpty()) {
+        waveform = co_await guarded(this, extractLegacyEncodedPeaksFromAudioFile(
+                                              _services.ffmpeg, audio->path, audio->durationMs));
+    }
+    // At the rate of live levels, so that it keeps its share of a note that is continued.
+    _parts = {{audio->path, audio->durationMs,
+               resampleToCount(waveform, std::max<qint64>(1, audio->durationMs / msPerLevel))}};
+    offerNote(waveform);
+    co_return true;
+}
+
+std::optional<VoiceNote> VoiceNoteRecorder::takeNote() {
+    if (_state != State::previewing || _busy) {
+        return std::nullopt;
+    }
+    const Part whole = _parts.takeFirst();
+    _preview.setNote({}, 0);
+    setState(State::idle);
+    return VoiceNote{whole.path, whole.durationMs, std::exchange(_waveform, {})};
+}
+
+QCoro::Task<bool> VoiceNoteRecorder::runAlone(Step step) {
+    if (_busy) {
+        co_return false;
+    }
+    setBusy(true);
+    bool succeeded = false;
+    try {
+        co_await guarded(this, (this->*step)());
+        succeeded = true;
+    } catch (const MicrophoneException& error) {
+        // The system has already asked, and the user said no.
+        if (error.reason() != MicrophoneException::Reason::notPermitted) {
+            emit failed(QString::fromUtf8(error.what()));
+        }
+    } catch (const std::exception& error) {
+        emit failed(QString::fromUtf8(error.what()));
+    }
+    setBusy(false);
+    co_return succeeded;
+}
+
+QCoro::Task<> VoiceNoteRecorder::startCapture() {
+    co_await guarded(this, _preview.stop());
+    if (_hasOpenPart && !_interrupted) {
+        co_await guarded(this, _capture.resume());
+    } else {
+        // A file that broke off cannot be written further.
+        co_await finishPart();
+        _levels.clear();
+        _interrupted = false;
+        co_await guarded(this, _capture.start(unusedPath(u"comment_"_s)));
+        _hasOpenPart = true;
+    }
+    setState(_interrupted ? State::paused : State::recording);
+}
+
+QCoro::Task<> VoiceNoteRecorder::finishNote() {
+    co_await closeParts();
+    offerNote(downsampleWaveform(_parts.first().levels));
+}
+
+QCoro::Task<> VoiceNoteRecorder::finishNoteAndPlay() {
+    co_await closeParts();
+    const Part whole = _parts.first();
+    offerNote(co_await guarded(this, extractLegacyEncodedPeaksFromAudioFile(
+                                         _services.ffmpeg, whole.path, whole.durationMs,
+                                         downsampleWaveform(whole.levels))));
+    _preview.togglePlay();
+}
+
+/// Leaves the note as one part.
+QCoro::Task<> VoiceNoteRecorder::closeParts() {
+    const bool isComplete = co_await finishPart();
+    // Whatever fails from here on leaves the parts in a paused note, to be tried again.
+    setState(_parts.isEmpty() ? State::idle : State::paused);
+    if (!isComplete || _parts.isEmpty()) {
+        throw RecordingException(u"No sound was recorded"_s);
+    }
+    co_await mergeParts();
+}
+
+QCoro::Task<> VoiceNoteRecorder::deleteParts() {
+    co_await guarded(this, _preview.stop());
+    co_await guarded(this, _capture.cancel());
+    for (const Part& part : std::exchange(_parts, {})) {
+        deleteFileQuietly(part.path);
+    }
+    _hasOpenPart = false;
+    _levels.clear();
+    _waveform.clear();
+    setState(State::idle);
+}
+
+/// False when a part was being recorded and gave no file.
+QCoro::Task<bool> VoiceNoteRecorder::finishPart() {
+    if (!_hasOpenPart) {
+        co_return true;
+    }
+    const auto audio = co_await guarded(this, _capture.stop());
+    _hasOpenPart = false;
+    if (audio) {
+        _parts.append({audio->path, wholeMilliseconds(audio->duration), _levels});
+    }
+    co_return audio.has_value();
+}
+
+QCoro::Task<> VoiceNoteRecorder::mergeParts() {
+    if (_parts.size() < 2) {
+        co_return;
+    }
+    Part whole{.path = unusedPath(u"merged_"_s), .durationMs = elapsedMs()};
+    QStringList paths;
+    for (const Part& part : std::as_const(_parts)) {
+        paths.append(part.path);
+        whole.levels.append(part.levels);
+    }
+    if (!co_await guarded(this, concatAudioFiles(_services.ffmpeg, paths, whole.path))) {
+        throw RecordingException(u"The parts of the voice note could not be joined"_s);
+    }
+    // No record will ever name the parts, so they would outlive the comment's removal.
+    _parts = {whole};
+    std::ranges::for_each(paths, deleteFileQuietly);
+}
+
+void VoiceNoteRecorder::offerNote(QList<double> waveform) {
+    _waveform = std::move(waveform);
+    _preview.setNote(_parts.first().path, _parts.first().durationMs);
+    setState(State::previewing);
+}
+
+void VoiceNoteRecorder::onInterrupted(const QString& reason) {
+    _interrupted = true;
+    if (_state == State::recording) {
+        setState(State::paused);
+    }
+    emit failed(reason);
+}
+
+void VoiceNoteRecorder::setState(State state) {
+    if (std::exchange(_state, state) != state) {
+        emit changed();
+    }
+}
+
+void VoiceNoteRecorder::setBusy(bool busy) {
+    _busy = busy;
+    emit changed();
+}
+
+QString VoiceNoteRecorder::unusedPath(const QString& prefix) const {
+    const QDir folder(
+        QDir(_services.folders.orvelApplicationSupportDirectory()).filePath(u"refine_comments"_s));
+    for (qint64 stamp = _services.clock.now().millisecondsSinceEpoch();; ++stamp) {
+        const QString name = prefix + QString::number(stamp) + ".m4a"_L1;
+        if (!folder.exists(name)) {
+            return folder.filePath(name);
+        }
+    }
+}
+
+} // namespace orvel

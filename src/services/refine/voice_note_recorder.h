@@ -1,0 +1,93 @@
+#pragma once
+
+#include "services/recording/audio_capture.h"
+#include "services/recording/recording_services.h"
+#include "services/refine/voice_note_player.h"
+
+namespace orvel {
+
+/// Finished audio that waits to be sent with a comment.
+struct VoiceNote {
+    QString path;
+    qint64 durationMs = 0;
+    QList<double> waveform{};
+};
+
+/// Makes one voice note at a time, from the microphone, from a file, or from several such parts.
+/// The files are its own until `takeNote`. No failure drops a part: only `discard` does.
+class VoiceNoteRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { idle, recording, paused, previewing };
+
+    explicit VoiceNoteRecorder(RecordingServices services);
+
+    [[nodiscard]] State state() const { return _state; }
+    /// A step is under way, and all others are ignored.
+    [[nodiscard]] bool isBusy() const { return _busy; }
+    /// Of all parts together.
+    [[nodiscard]] qint64 elapsedMs() const;
+    /// Of the part being recorded, ten for each second.
+    [[nodiscard]] const QList<double>& levels() const { return _levels; }
+    /// Holds the note while it is being previewed.
+    [[nodiscard]] VoiceNotePlayer& preview() { return _preview; }
+
+    /// Starts a note, resumes a paused one, or adds a part to the one being previewed.
+    QCoro::Task<> record();
+    void pause();
+    /// Ends the recording and plays it.
+    QCoro::Task<> finishAndPreview();
+    /// Ends the recording. False when that gave no note.
+    [[nodiscard]] QCoro::Task<bool> finish();
+    QCoro::Task<> discard();
+    /// Makes a file the note. False when it cannot be converted; throws when it cannot be stored.
+    [[nodiscard]] QCoro::Task<bool> importFile(QString sourcePath);
+
+    /// Hands the finished note and its file over; none unless it is being previewed.
+    [[nodiscard]] std::optional<VoiceNote> takeNote();
+
+signals:
+    /// The state, or whether it is busy.
+    void changed();
+    void levelsChanged();
+    void failed(const QString& reason);
+
+private:
+    struct Part {
+        QString path;
+        qint64 durationMs = 0;
+        QList<double> levels{};
+    };
+    using Step = QCoro::Task<> (VoiceNoteRecorder::*)();
+
+    /// False when the step failed or another was under way.
+    QCoro::Task<bool> runAlone(Step step);
+    QCoro::Task<> startCapture();
+    QCoro::Task<> finishNote();
+    QCoro::Task<> finishNoteAndPlay();
+    QCoro::Task<> deleteParts();
+    QCoro::Task<> closeParts();
+    QCoro::Task<bool> finishPart();
+    QCoro::Task<> mergeParts();
+
+    void offerNote(QList<double> waveform);
+    void onInterrupted(const QString& reason);
+    void setState(State state);
+    void setBusy(bool busy);
+    [[nodiscard]] QString unusedPath(const QString& prefix) const;
+
+    RecordingServices _services;
+    AudioCapture _capture;
+    VoiceNotePlayer _preview;
+    State _state = State::idle;
+    bool _busy = false;
+    /// A part is being recorded or closed, and is not yet among the parts.
+    bool _hasOpenPart = false;
+    bool _interrupted = false;
+    QList<double> _levels;
+    QList<Part> _parts;
+    QList<double> _waveform;
+};
+
+} // namespace orvel
