@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/refine/track_rules.h"
-#include "services/refine/verse_quote.h"
+#include "services/refine/verse_text_rules.h"
 
 #include <QObject>
 

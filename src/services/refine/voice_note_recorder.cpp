@@ -69,9 +69,9 @@ QCoro::Task<> VoiceNoteRecorder::discard() {
 
 QCoro::Task<bool> VoiceNoteRecorder::importFile(QString sourcePath) {
     const QFileInfo target(unusedPath(u"comment_"_s));
-    const auto audio = co_await guarded(
-        this, importAudioFileToM4a(_services.ffmpeg,
-                                   {sourcePath, target.path(), target.completeBaseName()}));
+    const auto audio =
+        co_await guarded(this, importAudioFileToM4a(_services.ffmpeg, {sourcePath, target.path(),
+                                                                       target.completeBaseName()}));
     if (!audio) {
         co_return false;
     }
@@ -141,9 +141,9 @@ QCoro::Task<> VoiceNoteRecorder::finishNote() {
 QCoro::Task<> VoiceNoteRecorder::finishNoteAndPlay() {
     co_await closeParts();
     const Part whole = _parts.first();
-    offerNote(co_await guarded(this, extractLegacyEncodedPeaksFromAudioFile(
-                                         _services.ffmpeg, whole.path, whole.durationMs,
-                                         downsampleWaveform(whole.levels))));
+    offerNote(co_await guarded(
+        this, extractLegacyEncodedPeaksFromAudioFile(_services.ffmpeg, whole.path, whole.durationMs,
+                                                     downsampleWaveform(whole.levels))));
     _preview.togglePlay();
 }
 

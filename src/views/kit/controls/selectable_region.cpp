@@ -35,10 +35,14 @@ OrvelSelectableRegion::OrvelSelectableRegion(const Options& options)
 void OrvelSelectableRegion::setText(const QString& text) {
     if (!_gauge || text != toPlainText()) {
         setPlainText(text);
-        delete std::exchange(_gauge, document()->clone(this));
-        _gauge->setDocumentMargin(0);
-        updateGeometry();
+        remeasure();
     }
+}
+
+void OrvelSelectableRegion::remeasure() {
+    delete std::exchange(_gauge, document()->clone(this));
+    _gauge->setDocumentMargin(0);
+    updateGeometry();
 }
 
 QSize OrvelSelectableRegion::sizeHint() const {

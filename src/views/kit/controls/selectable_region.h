@@ -36,6 +36,9 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
+    /// For a subclass that has changed the document's formats.
+    void remeasure();
+
     [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

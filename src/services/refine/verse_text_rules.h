@@ -23,4 +23,9 @@ struct VerseQuote {
 [[nodiscard]] std::optional<qsizetype> findQuote(const VerseQuote& quote, const QString& verseLabel,
                                                  const QString& text);
 
+/// The marker whose verse is heard at a position, among markers in any order; the earliest one
+/// also before it begins.
+[[nodiscard]] std::optional<qsizetype> markerHeardAt(const QList<TranslationVerseMarker>& markers,
+                                                     qint64 positionMs);
+
 } // namespace orvel

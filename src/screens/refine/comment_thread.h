@@ -1,0 +1,27 @@
+#pragma once
+
+#include "screens/refine/comment_bubble.h"
+
+namespace orvel {
+
+class KeyedColumn;
+class Label;
+
+/// The comments on one take, oldest first, or the note that there are none. It updates in place.
+class CommentThread : public QWidget {
+    Q_OBJECT
+
+public:
+    CommentThread(const AppContext& app, BubbleActions actions);
+
+    void setComments(const QList<RefineComment>& comments, bool isReadOnly);
+
+private:
+    const AppContext& _app;
+    BubbleActions _actions;
+    KeyedColumn* _rows;
+    Label* _hint;
+    QWidget* _empty = nullptr;
+};
+
+} // namespace orvel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "utils/task.h"
+#include "views/kit/controls/pressable.h"
+
+namespace orvel {
+
+class IconView;
+class Surface;
+class WorkflowStatusPill;
+struct AppContext;
+struct TranslationRecording;
+
+/// The status of the take being refined. Its author and the project's coordinator change it here.
+class StatusButton : public Tappable {
+    Q_OBJECT
+
+public:
+    explicit StatusButton(const AppContext& app);
+
+    void setTake(const TranslationRecording& take);
+
+private:
+    QCoro::Task<> pickStatus(QString takeId);
+
+    const AppContext& _app;
+    WorkflowStatusPill* _pill;
+    IconView* _chevrons;
+    Surface* _frame;
+};
+
+} // namespace orvel

@@ -1,0 +1,134 @@
+#include "screens/refine/verse_text_panel.h"
+
+#include "l10n/display_text.h"
+#include "screens/refine/quotable_text.h"
+#include "screens/refine/verse_item.h"
+#include "services/refine/refine_player.h"
+#include "services/refine/refine_selection.h"
+#include "views/audio_cards/card_colors.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/scroll_column.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int maxListHeight = 200;
+constexpr double revealAlignment = 0.3;
+constexpr std::chrono::milliseconds revealTime{300};
+
+} // namespace
+
+VerseTextPanel::VerseTextPanel(RefinePlayer& player, RefineSelection& selection)
+    : _player(player),
+      _selection(selection),
+      _activeLines(column({.padding = {10, 2}}, {})),
+      _list(new ScrollColumn({.padding = {10, 2, 10, 6}, .spacing = 4})) {
+    _list->setMaximumHeight(maxListHeight);
+    _list->hide();
+    setLayout(column({_activeLines, _list}));
+    connect(&player, &RefinePlayer::changed, this, &VerseTextPanel::followPlayer);
+    connect(&player, &RefinePlayer::positionChanged, this, &VerseTextPanel::followPlayer);
+    connect(&selection, &RefineSelection::quoteChanged, this, &VerseTextPanel::onQuoteChanged);
+}
+
+void VerseTextPanel::setMarkers(const QList<TranslationVerseMarker>& markers) {
+    if (std::exchange(_markers, markers) != markers) {
+        rebuild();
+    }
+}
+
+bool VerseTextPanel::hasVerseText() const {
+    return std::ranges::any_of(_markers, &TranslationVerseMarker::hasText);
+}
+
+void VerseTextPanel::setExpanded(bool expanded) {
+    if (std::exchange(_expanded, expanded) != expanded) {
+        rebuild();
+        emit expandedChanged();
+    }
+}
+
+void VerseTextPanel::revealQuote(ScrollColumn& page) {
+    const auto item = std::ranges::find_if(_items, &VerseItem::holdsQuote);
+    if (item != _items.end()) {
+        // The page can only aim at a verse that has come to rest in the list.
+        _list->reveal(**item, revealAlignment, {});
+        page.reveal(**item, revealAlignment, revealTime);
+    }
+}
+
+std::optional<qsizetype> VerseTextPanel::activeVerse() const {
+    return _player.isStopped() ? std::nullopt : markerHeardAt(_markers, _player.positionMs());
+}
+
+void VerseTextPanel::followPlayer() {
+    const auto active = activeVerse();
+    if (active == _active && _player.isPaused() == _showsPaused) {
+        return;
+    }
+    _active = active;
+    _showsPaused = _player.isPaused();
+    showActiveLines();
+    restyleItems();
+}
+
+void VerseTextPanel::rebuild() {
+    _active = activeVerse();
+    _items.clear();
+    _list->content().clear();
+    for (qsizetype index = 0; _expanded && index < _markers.size(); ++index) {
+        if (_markers.at(index).hasText()) {
+            auto* item = new VerseItem(_markers.at(index));
+            connect(item, &VerseItem::quoted, &_selection, &RefineSelection::setQuote);
+            _items.insert(index, item);
+            _list->content().add(item);
+        }
+    }
+    _list->setVisible(!_items.isEmpty());
+    showActiveLines();
+    restyleItems();
+}
+
+void VerseTextPanel::showActiveLines() {
+    _activeLines->clear();
+    if (_active && !_expanded) {
+        const TranslationVerseMarker& marker = _markers.at(*_active);
+        addActiveLine(marker.label(), marker.backTranslation, faded(colors::scriptureAccent, 0.85));
+        addActiveLine(marker.label(), marker.transcription, faded(colors::onSurface, 0.55));
+    }
+}
+
+void VerseTextPanel::addActiveLine(const QString& verseLabel, const QString& text,
+                                   const QColor& color) {
+    if (text.isEmpty()) {
+        return;
+    }
+    const TextStyle style = type::bodySmall.italic().colored(color);
+    if (_showsPaused) {
+        auto* line = new QuotableText(verseLabel, text);
+        line->restyle(style, style);
+        connect(line, &QuotableText::quoted, &_selection, &RefineSelection::setQuote);
+        _activeLines->add(line);
+    } else {
+        _activeLines->add<Label>({.text = verseLabel + u' ' + text,
+                                  .style = style,
+                                  .maxLines = 2,
+                                  .direction = contentTextDirection({}, text)});
+    }
+}
+
+void VerseTextPanel::restyleItems() {
+    for (const auto& [index, item] : _items.asKeyValueRange()) {
+        item->setLook(index == _active, _selection.quote());
+    }
+}
+
+void VerseTextPanel::onQuoteChanged() {
+    for (QuotableText* text : findChildren<QuotableText*>()) {
+        text->keepSelectionOf(_selection.quote());
+    }
+    restyleItems();
+}
+
+} // namespace orvel
