@@ -2,6 +2,7 @@
 
 #include "providers/settings/settings_store.h"
 #include "screens/choose/choose_screen.h"
+#include "screens/refine/refine_screen.h"
 #include "screens/translate/translate_screen.h"
 
 namespace orvel {
@@ -27,6 +28,12 @@ QList<StageTabSpec> stageTabs() {
          .selectedIcon = Icon::Mic,
          .label = &AppLocalizations::navTranslate,
          .create = create<TranslateScreen>},
+        {.index = tabIndex::refine,
+         .icon = Icon::AutoFixHighOutlined,
+         .selectedIcon = Icon::AutoFixHigh,
+         .label = &AppLocalizations::navRefine,
+         .inBackTranslationProjects = false,
+         .create = create<RefineScreen>},
     };
 }
 

@@ -14,6 +14,7 @@
 #include "utils/async.h"
 #include "utils/clock_label.h"
 #include "views/context/app_context.h"
+#include "views/key_terms/term_mark_group_sheet.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/term_marks/term_mark_row.h"
@@ -114,7 +115,10 @@ void PlayerCard::showTextToggle() {
 }
 
 void PlayerCard::openTermMarks(const QList<TakeTermMark>& marks) {
-    _player.seekTo(marks.first().positionMs);
+    const auto passageInView =
+        passageInViewForTerms(_indexReference, _app.state.collections().isViewingCollection());
+    launch(openGroupedTermMark(_app, this, marks, passageInView, _takeId,
+                               [this](qint64 positionMs) { _player.seekTo(positionMs); }));
 }
 
 } // namespace orvel

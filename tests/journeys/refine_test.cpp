@@ -1,0 +1,151 @@
+#include "providers/settings/settings_store.h"
+#include "screens/refine/comment_bubble.h"
+#include "screens/refine/quotable_text.h"
+#include "support/audio/virtual_sound.h"
+#include "support/refine/refine_stage.h"
+#include "views/audio_cards/transport_buttons.h"
+#include "views/kit/controls/text_field.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Whether some fifth of a second of the sound has this pitch.
+bool holdsPitch(const Sound& sound, double hertz) {
+    for (auto at = 0ms; at + 200ms <= lengthOf(sound); at += 100ms) {
+        if (std::abs(pitchOf(part(sound, at, at + 200ms)) - hertz) < 15) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class RefineJourney : public testing::Test {
+protected:
+    /// The take's pitch tells its time: 300 Hz until 0:06, 500 until 0:12, 700 until 0:15, then
+    /// 900.
+    RefineJourney() {
+        TranslationRecording take = makeMarkedTake();
+        take.filePath =
+            writeAudioFile(app.profile.supportPath(u"recordings/rec_1/take.m4a"_s),
+                           tone(300, 6s) + tone(500, 6s) + tone(700, 3s) + tone(900, 5s));
+        openInRefine(app, take);
+    }
+
+    void send(const QString& text) {
+        app->fill(app->find<TextField>(), text);
+        app->click(l10n.sendTooltip());
+    }
+
+    void speak(double hertz) {
+        ASSERT_TRUE(app->waitFor(l10n.sendVoiceNote()));
+        await(playIntoMicrophone(
+            writeAudioFile(app.profile.outsidePath(u"voice.wav"_s), tone(hertz, 1500ms))));
+    }
+
+    /// The pitch that the take starts with when "play" is pressed now.
+    double pitchAtPlayhead() {
+        Listener listener;
+        app->click(l10n.playTooltip());
+        EXPECT_TRUE(waitUntil([&] { return lengthOf(audiblePart(listener.heard())) > 400ms; }));
+        app->click(l10n.pauseTooltip());
+        return pitchOf(part(listener.heardUntilQuiet(), 100ms, 400ms));
+    }
+
+    TestApp app{{.realSound = true}};
+    const AppLocalizations l10n;
+};
+
+TEST_F(RefineJourney, ACommentOnARangePlaysThatRangeAfterARestart) {
+    auto& track = app->find<RefineTrack>();
+    app->drag(track, pointAt(track, 6000), pointAt(track, 14'000));
+    send(u"Too fast here"_s);
+    app.save();
+    app.restart();
+
+    ASSERT_TRUE(app->waitFor(u"Too fast here"_s));
+    EXPECT_TRUE(app->shows(u"v. 2–3"_s));
+    Listener listener;
+    app->click(u"from 0:06 to 0:14"_s);
+    ASSERT_TRUE(app->waitForGone(l10n.pauseTooltip()));
+    const Sound heard = listener.heardUntilQuiet();
+    EXPECT_TRUE(holdsPitch(heard, 500));
+    EXPECT_TRUE(holdsPitch(heard, 700));
+    EXPECT_FALSE(holdsPitch(heard, 300));
+    EXPECT_FALSE(holdsPitch(heard, 900));
+
+    // Only a paused verse can be quoted.
+    EXPECT_TRUE(app->find<QuotableText>().toPlainText().startsWith(u"2 "_s));
+    EXPECT_NEAR(pitchAtPlayhead(), 500, 15);
+}
+
+TEST_F(RefineJourney, AVoiceNoteInTwoPartsIsOneFileUntilItIsRemoved) {
+    app->click(l10n.recordVoiceNote());
+    speak(400);
+    app->click(l10n.pauseTooltip());
+    {
+        Listener listener;
+        app->click(l10n.previewTooltip());
+        ASSERT_TRUE(app->waitFor(l10n.continueRecording()));
+        ASSERT_TRUE(app->waitForGone(l10n.pauseTooltip()));
+        EXPECT_TRUE(holdsPitch(listener.heardUntilQuiet(), 400));
+    }
+    app->click(l10n.continueRecording());
+    speak(800);
+    app->click(l10n.sendVoiceNote());
+
+    auto& bubble = app->find<CommentBubble>();
+    const QDir folder(app.profile.supportPath(u"refine_comments"_s));
+    const QStringList files = folder.entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(commentsOn(app).first().audioPath, folder.filePath(files.first()));
+    Listener listener;
+    app->click(*bubble.findChild<TransportButton*>());
+    ASSERT_TRUE(app->waitForGone(l10n.pauseTooltip()));
+    const Sound heard = listener.heardUntilQuiet();
+    EXPECT_NEAR(pitchOf(part(heard, 200ms, 700ms)), 400, 15);
+    EXPECT_TRUE(holdsPitch(heard, 800));
+
+    app->click(l10n.addReactionTooltip());
+    app->click(u"👂"_s);
+    EXPECT_TRUE(waitUntil([&] { return commentsOn(app).first().hasReactions(); }));
+    app->longPress(bubble, QPoint(4, 20));
+    app->click(l10n.removeAction());
+    EXPECT_TRUE(app->waitFor(l10n.noCommentsYet()));
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(folder.filePath(files.first())); }));
+}
+
+TEST_F(RefineJourney, AQuoteLeadsBackToItsWordAndItsVerse) {
+    app->click(l10n.expandText());
+    auto& verse = dynamic_cast<QuotableText&>(app->find(u"2 Light was with God from the start."_s));
+    const auto beforeCharacter = [&verse](int position) {
+        QTextCursor cursor(verse.document());
+        cursor.setPosition(position);
+        return verse.cursorRect(cursor).center();
+    };
+    app->drag(verse, beforeCharacter(2), beforeCharacter(7));
+    send(u"Is this the right word?"_s);
+    app->click(l10n.collapseText());
+
+    app->click(u"Light"_s);
+    ASSERT_TRUE(app->waitFor(l10n.collapseText()));
+    QStringList highlighted;
+    for (const QuotableText* text : app->all<QuotableText>()) {
+        if (!text->highlightedWords().isEmpty()) {
+            highlighted.append(text->toPlainText().left(2) + text->highlightedWords());
+        }
+    }
+    EXPECT_EQ(highlighted, QStringList{u"2 Light"_s});
+
+    // From verse 2, at 0:05, one step forward lies in the second tone.
+    app->click(l10n.seekForwardSecondsTooltip(5));
+    EXPECT_NEAR(pitchAtPlayhead(), 500, 15);
+}
+
+} // namespace
+} // namespace orvel::test

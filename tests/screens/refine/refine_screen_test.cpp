@@ -1,0 +1,246 @@
+#include "providers/comments/comment_store.h"
+#include "providers/projects/collection_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/refine/comment_bubble.h"
+#include "screens/refine/quotable_text.h"
+#include "screens/refine/refine_screen.h"
+#include "screens/refine/status_button.h"
+#include "support/audio/sound.h"
+#include "support/refine/refine_stage.h"
+#include "views/audio_cards/transport_buttons.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RefineScreenTest : public testing::Test {
+protected:
+    RefineTrack& track() { return app->find<RefineTrack>(); }
+    bool isPlaying() { return app.audio.player()->state() == PlayerState::playing; }
+
+    void attach(const QString& source, const QStringList& files) {
+        app.fileDialogs.filesToPick = {files};
+        app->click(l10n.moreActions());
+        app->click(source);
+    }
+
+    bool turnWheel(QPoint at, int notches, Qt::KeyboardModifiers keys = {}) {
+        QWheelEvent event(at, track().mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, keys,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&track(), &event);
+        return event.isAccepted();
+    }
+
+    TestApp app;
+    const AppLocalizations l10n;
+};
+
+TEST_F(RefineScreenTest, LeadsFromNoPassageToThePreferredTake) {
+    app.state().settings().setTabIndex(tabIndex::refine);
+    EXPECT_TRUE(app->waitFor(l10n.refineChooseHint()));
+    app.state().selection().selectPericope(makePericope());
+    EXPECT_TRUE(app->waitFor(l10n.refineRecordFirst()));
+
+    app.addTake(makeTake());
+    EXPECT_TRUE(app->waitFor(l10n.noCommentsYet()));
+    EXPECT_EQ(app.state().takes().focus().refineRecording()->id, u"rec_1"_s);
+    EXPECT_FALSE(app->shows(l10n.expandText()));
+    EXPECT_FALSE(app->shows(l10n.nextVerse()) || app->shows(l10n.nextSection()));
+}
+
+TEST_F(RefineScreenTest, TwoLongPressesSelectVersesAndATapInsideClearsThem) {
+    openInRefine(app);
+    const auto hold = [&](qint64 ms, const QString& expected) {
+        app->longPress(track(), pointAt(track(), ms));
+        EXPECT_TRUE(app->waitFor(expected));
+    };
+    hold(14'000, u"from 0:12 to 0:20"_s);
+    hold(7000, u"v. 2–3"_s);
+    hold(2000, u"from 0:00 to 0:05"_s);
+
+    app->click(track(), pointAt(track(), 3000));
+    EXPECT_TRUE(app->waitForGone(u"v. 1"_s));
+    EXPECT_FALSE(isPlaying());
+}
+
+TEST_F(RefineScreenTest, TheWheelZoomsAboutThePointerAndLeavesThePageItsTurn) {
+    openInRefine(app);
+    const QPoint pointer = pointAt(track(), 10'000);
+    EXPECT_FALSE(turnWheel(pointer, -1));
+
+    for (int turn = 0; turn < 4; ++turn) {
+        turnWheel(pointer, 1, Qt::ControlModifier);
+    }
+    const double zoomed = track().zoom();
+    for (int turn = 0; turn < 2; ++turn) {
+        const qint64 under = track().msAt(pointer.x());
+        turnWheel(pointer, 1, Qt::ControlModifier);
+        EXPECT_NEAR(track().msAt(pointer.x()), under, 15);
+    }
+    EXPECT_DOUBLE_EQ(track().zoom(), zoomed * 1.18 * 1.18);
+
+    const qint64 leftEdge = track().msAt(0);
+    EXPECT_TRUE(turnWheel(pointer, -1));
+    EXPECT_GT(track().msAt(0), leftEdge);
+
+    app->click(l10n.zoomToFitTooltip());
+    EXPECT_NEAR(track().viewXOf(20'000), track().width(), 1);
+}
+
+TEST_F(RefineScreenTest, APinchZoomsAndItsEndIsNoTap) {
+    openInRefine(app);
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    QWidget* view = &track();
+    const auto touch = [&] { return QTest::touchEvent(view, screen.get()); };
+    touch().press(0, {200, 20}).press(1, {300, 20});
+    touch().stationary(0).move(1, {400, 20});
+    touch().stationary(0).release(1, {400, 20});
+    touch().release(0, {200, 20});
+    app->settle();
+
+    EXPECT_DOUBLE_EQ(track().zoom(), 80);
+    EXPECT_FALSE(isPlaying());
+}
+
+TEST_F(RefineScreenTest, AnotherTakeStartsAfresh) {
+    openInRefine(app);
+    app.state().comments().addRefineComment(makeComment());
+    app->click(l10n.replyTooltip());
+    app->click(l10n.zoomIn());
+    app->click(l10n.expandText());
+    app->drag(track(), pointAt(track(), 4000), pointAt(track(), 2000));
+    app->click(l10n.playTooltip());
+    ASSERT_TRUE(isPlaying());
+
+    openInRefine(app, makeMarkedTake(u"rec_2"_s));
+    EXPECT_FALSE(isPlaying());
+    EXPECT_EQ(track().zoom(), 40);
+    EXPECT_TRUE(app->shows(l10n.expandText()));
+    EXPECT_FALSE(app->shows(u"from 0:02 to 0:04"_s));
+    EXPECT_FALSE(app->shows(u"Text of comment-1"_s));
+}
+
+TEST_F(RefineScreenTest, TheHeardVerseShowsWhilePlayingAndCanBeQuotedOnceTheTabWasLeft) {
+    openInRefine(app);
+    const QString line = u"2 Light was with God from the start."_s;
+    app->click(track(), pointAt(track(), 5200));
+    EXPECT_TRUE(app->waitFor(line));
+    EXPECT_TRUE(app->all<QuotableText>().isEmpty());
+
+    auto& screen = app->find<RefineScreen>();
+    screen.setCurrent(false);
+    screen.setCurrent(true);
+    EXPECT_FALSE(isPlaying());
+    app->find<QuotableText>().selectAll();
+    EXPECT_TRUE(app->waitFor(u'"' + line + u'"'));
+}
+
+TEST_F(RefineScreenTest, AReplyQuotesWhatItAnswersAndBlankTextSendsNothing) {
+    openInRefine(app);
+    app.state().comments().addRefineComment(makeComment());
+    app->click(l10n.replyTooltip());
+    app->type(u"  "_s);
+    app->press(Qt::Key_Return);
+    EXPECT_EQ(commentsOn(app).size(), 1);
+
+    app->fill(app->find<TextField>(), u" Agreed "_s);
+    app->press(Qt::Key_Return);
+    const RefineComment reply = commentsOn(app).last();
+    EXPECT_EQ(reply.text, u"Agreed"_s);
+    EXPECT_EQ(reply.textReference, u"Text of comment-1"_s);
+    EXPECT_EQ(reply.authorName, u"Amina"_s);
+    EXPECT_TRUE(app->find<TextField>().text().isEmpty());
+    EXPECT_TRUE(app->shows(l10n.recordVoiceNote()));
+}
+
+TEST_F(RefineScreenTest, OnlyPicturesThatWereSentKeepTheirFiles) {
+    openInRefine(app);
+    const auto stored = [&] {
+        return QDir(app.profile.supportPath(u"comment_images"_s)).entryList(QDir::Files).size();
+    };
+    const QStringList pictures{makePictureFile(app, u"a.png"_s), makePictureFile(app, u"b.png"_s)};
+    attach(l10n.uploadImage(), pictures);
+    app->click(l10n.removeImage());
+    app->click(l10n.sendTooltip());
+    EXPECT_EQ(commentsOn(app).value(0).images.size(), 1);
+
+    attach(l10n.uploadImage(), pictures);
+    ASSERT_TRUE(app->waitFor(l10n.removeImage()));
+    EXPECT_EQ(stored(), 3);
+    app.save();
+    app.stop();
+    EXPECT_EQ(stored(), 1);
+}
+
+TEST_F(RefineScreenTest, ImportedAudioGoesWithTheTypedTextAndPlaysOnThroughAReaction) {
+    openInRefine(app);
+    app->fill(app->find<TextField>(), u"Like this"_s);
+    attach(l10n.uploadAudio(), {makePictureFile(app, u"a.png"_s)});
+    EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == l10n.importFailed(); }));
+    app.context().ui.snackBars.clear();
+
+    attach(l10n.uploadAudio(),
+           {writeAudioFile(app.profile.outsidePath(u"a.wav"_s), tone(440, 2s))});
+    ASSERT_TRUE(app->waitFor(l10n.continueRecording()));
+    app->click(l10n.sendTooltip());
+    const RefineComment comment = commentsOn(app).value(0);
+    EXPECT_EQ(comment.text, u"Like this"_s);
+    EXPECT_EQ(comment.audioDurationMs, 2000);
+
+    const qsizetype playerCount = app.audio.players().size();
+    app->click(*app->find<CommentBubble>().findChild<TransportButton*>());
+    EXPECT_EQ(app.audio.players().size(), playerCount + 1);
+    app->click(l10n.addReactionTooltip());
+    app->click(u"👍"_s);
+    EXPECT_TRUE(waitUntil([&] { return commentsOn(app).first().hasReactions(); }));
+    EXPECT_TRUE(isPlaying());
+    app->click(u"👍"_s);
+    EXPECT_FALSE(commentsOn(app).first().hasReactions());
+}
+
+TEST_F(RefineScreenTest, OthersCommentsAreNamedAndCannotBeRemoved) {
+    openInRefine(app);
+    RefineComment imported = makeComment();
+    imported.authorIsImported = true;
+    app.state().comments().addRefineComment(imported);
+    EXPECT_TRUE(app->waitFor(u"Amina  Not verified"_s));
+
+    app->rightClick(u"Text of comment-1"_s);
+    EXPECT_FALSE(app->shows(l10n.removeAction()));
+}
+
+TEST_F(RefineScreenTest, ACollectionIsReadOnly) {
+    const TranslationRecording take = openInRefine(app);
+    RefineComment comment = makeComment();
+    comment.reactions.insert(u"✅"_s, 1);
+    app.state().comments().addRefineComment(comment);
+    app.state().collections().createCollection({.id = u"all"_s, .projectIds = {take.projectId}});
+    app.state().collections().enterCollectionView(u"all"_s);
+    app.state().selection().selectPericope(makePericope(take.pericopeId, take.indexReference));
+    app.state().takes().focus().selectForRefine(take);
+
+    app->rightClick(u"Text of comment-1"_s);
+    EXPECT_FALSE(app->shows(l10n.removeAction()));
+    EXPECT_FALSE(app->shows(l10n.recordVoiceNote()));
+    app->click(app->find<StatusButton>());
+    app->click(u"✅"_s);
+    app->click(l10n.addReactionTooltip());
+    app->click(u"👍"_s);
+    ASSERT_TRUE(app->waitForGone(u"👍"_s));
+    app->settle();
+    EXPECT_EQ(commentsOn(app), QList{comment});
+}
+
+} // namespace
+} // namespace orvel::test

@@ -1,0 +1,102 @@
+#include "providers/comments/comment_store.h"
+#include "providers/identities/identity_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "screenshots/scene.h"
+#include "support/audio/sound.h"
+#include "support/refine/refine_stage.h"
+#include "views/kit/layout/scroll_column.h"
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+void addThread(TestApp& app) {
+    app.state().identities().addKnownIdentity(u"river-lantern-meadow"_s, u"Joseph"_s);
+    RefineComment range = makeComment(u"range"_s);
+    range.authorFingerprint = u"river-lantern-meadow"_s;
+    range.text = u"This part goes by very quickly. Could you pause between the two verses?"_s;
+    range.audioReferenceMs = 6000;
+    range.audioReferenceEndMs = 14'000;
+    range.audioReferenceVerseLabel = app.l10n().versePrefix(u"2–3"_s);
+    range.reactions.insert(u"👍"_s, 1);
+    range.reactions.insert(u"👂"_s, 1);
+
+    RefineComment voice = makeComment(u"voice"_s);
+    voice.text.clear();
+    voice.audioPath = writeAudioFile(app.profile.supportPath(u"note.m4a"_s), tone(440, 4s));
+    voice.audioDurationMs = 4000;
+    voice.textReference = u"Light"_s;
+    voice.textReferenceVerseLabel = u"2"_s;
+
+    RefineComment pictures = makeComment(u"pictures"_s);
+    pictures.authorIsImported = true;
+    pictures.text = u"The lamp we use at home."_s;
+    pictures.images = {{.id = u"a"_s, .path = makePictureFile(app, u"a.png"_s)},
+                       {.id = u"b"_s, .path = app.profile.outsidePath(u"gone.png"_s)}};
+
+    for (const RefineComment& comment : {range, voice, pictures}) {
+        app.state().comments().addRefineComment(comment);
+    }
+}
+
+const Scene emptyStates("refine-empty", [](TestApp& app, const Shoot& shoot) {
+    app.state().settings().setTabIndex(tabIndex::refine);
+    shoot(u"refine-no-passage"_s);
+    app.state().selection().selectPericope(makePericope());
+    shoot(u"refine-no-take"_s);
+    openInRefine(app);
+    shoot(u"refine-no-comments"_s);
+});
+
+const Scene thread("refine-thread", [](TestApp& app, const Shoot& shoot) {
+    TranslationRecording take = makeMarkedTake();
+    take.termMarks = {{u"light"_s, 2000, u"light"_s}, {u"light"_s, 2500, u"light"_s}};
+    openInRefine(app, take);
+    addThread(app);
+    auto& track = app->find<RefineTrack>();
+    app->drag(track, pointAt(track, 3000), pointAt(track, 8000));
+    app->click(app.l10n().playTooltip());
+    app.audio.player()->advanceTo(4s);
+    shoot(u"refine-range"_s);
+
+    app->click(u"Light"_s);
+    shoot(u"refine-quote"_s);
+
+    app->click(app.l10n().collapseText());
+    app->find<ScrollColumn>().scrollToEnd();
+    shoot(u"refine-thread"_s);
+    app->click(app.l10n().addReactionTooltip());
+    shoot(u"refine-reactions"_s);
+});
+
+const Scene composer("refine-composer", [](TestApp& app, const Shoot& shoot) {
+    openInRefine(app);
+    addThread(app);
+    app->click(app.l10n().replyTooltip());
+    app->click(app.l10n().recordVoiceNote());
+    std::ignore = app->find(app.l10n().sendVoiceNote());
+    for (const double loudness : {-30, -12, -8, -20, -40, -15, -10, -25}) {
+        app.audio.microphone()->speak(tone(440, 400ms, loudness));
+    }
+    shoot(u"refine-recording"_s);
+
+    app->click(app.l10n().pauseTooltip());
+    shoot(u"refine-recording-paused"_s);
+    app->click(app.l10n().previewTooltip());
+    std::ignore = app->find(app.l10n().continueRecording());
+    app.audio.player()->advanceTo(1s);
+    shoot(u"refine-preview"_s);
+
+    app->click(app.l10n().discardVoiceNote());
+    app.fileDialogs.filesToPick = {
+        {makePictureFile(app, u"c.png"_s), makePictureFile(app, u"d.png"_s)}};
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().uploadImage());
+    std::ignore = app->find(app.l10n().removeImage());
+    shoot(u"refine-pictures"_s);
+});
+
+} // namespace
+} // namespace orvel::test

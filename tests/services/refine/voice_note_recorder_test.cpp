@@ -1,0 +1,146 @@
+#include "services/refine/voice_note_recorder.h"
+
+#include "support/audio/audio_rig.h"
+#include "support/audio/scripted_ffmpeg.h"
+#include "support/audio/sound.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using State = VoiceNoteRecorder::State;
+using test::await;
+
+class VoiceNoteRecorderTest : public testing::Test {
+protected:
+    VoiceNoteRecorderTest() {
+        QObject::connect(&recorder, &VoiceNoteRecorder::failed, [this] { ++failureCount; });
+    }
+
+    RecordingServices scriptedServices() {
+        rig.recording().ffmpeg = test::ffmpegAfter(script);
+        return rig.recording();
+    }
+
+    void record(double hertz, std::chrono::milliseconds length) {
+        await(recorder.record());
+        ASSERT_EQ(recorder.state(), State::recording);
+        rig.devices().microphone()->speak(test::tone(hertz, length));
+    }
+
+    qsizetype fileCount() {
+        return QDir(profile.supportPath(u"refine_comments"_s)).entryList(QDir::Files).size();
+    }
+
+    /// The note is one file, of one second of each of these tones.
+    void expectNoteOf(const QList<double>& pitches) {
+        const auto note = recorder.takeNote();
+        ASSERT_TRUE(note);
+        EXPECT_NEAR(note->durationMs, 1000 * pitches.size(), 50);
+        const test::Sound sound = test::decodeAudioFile(note->path);
+        for (int second = 0; second < pitches.size(); ++second) {
+            EXPECT_NEAR(test::pitchOf(test::part(sound, second * 1s + 200ms, second * 1s + 800ms)),
+                        pitches[second], 10);
+        }
+        EXPECT_EQ(fileCount(), 1);
+    }
+
+    test::TempProfile profile;
+    test::AudioRig rig{profile.folders()};
+    QString script = profile.supportPath(u"ffmpeg"_s);
+    VoiceNoteRecorder recorder{scriptedServices()};
+    int failureCount = 0;
+};
+
+TEST_F(VoiceNoteRecorderTest, StoresTheMeasuredLength) {
+    record(440, 500ms);
+    recorder.pause();
+    record(440, 400ms);
+    ASSERT_TRUE(await(recorder.finish()));
+
+    const auto note = recorder.takeNote();
+    EXPECT_EQ(note->durationMs, 900);
+    EXPECT_EQ(note->waveform.size(), 9);
+    EXPECT_EQ(recorder.state(), State::idle);
+}
+
+TEST_F(VoiceNoteRecorderTest, ContinuesImportedAudio) {
+    const QString file = test::writeAudioFile(profile.outsidePath(u"a.wav"_s), test::tone(300, 1s));
+    ASSERT_TRUE(await(recorder.importFile(file)));
+    record(600, 1s);
+    EXPECT_EQ(recorder.elapsedMs(), 2000);
+    ASSERT_TRUE(await(recorder.finish()));
+    expectNoteOf({300, 600});
+}
+
+TEST_F(VoiceNoteRecorderTest, AFailedJoinKeepsEveryPartForAnotherTry) {
+    record(300, 1s);
+    await(recorder.finishAndPreview());
+    EXPECT_TRUE(recorder.preview().isPlaying());
+    record(600, 1s);
+    EXPECT_FALSE(recorder.preview().isPlaying());
+
+    test::ffmpegAfter(script, "case \"$*\" in *merged_*) exit 1;; esac");
+    EXPECT_FALSE(await(recorder.finish()));
+    EXPECT_EQ(failureCount, 1);
+    EXPECT_EQ(recorder.state(), State::paused);
+    EXPECT_FALSE(recorder.takeNote());
+
+    test::ffmpegAfter(script);
+    ASSERT_TRUE(await(recorder.finish()));
+    expectNoteOf({300, 600});
+}
+
+TEST_F(VoiceNoteRecorderTest, APartThatGivesNoFileLeavesTheEarlierOnes) {
+    record(300, 1s);
+    await(recorder.finishAndPreview());
+    await(recorder.record());
+    EXPECT_FALSE(await(recorder.finish()));
+    EXPECT_EQ(failureCount, 1);
+
+    ASSERT_TRUE(await(recorder.finish()));
+    expectNoteOf({300});
+}
+
+TEST_F(VoiceNoteRecorderTest, GoesOnAfterTheMicrophoneWasUnplugged) {
+    record(300, 1s);
+    rig.devices().microphone()->fail();
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.state() == State::paused; }));
+    EXPECT_EQ(failureCount, 1);
+
+    record(600, 1s);
+    ASSERT_TRUE(await(recorder.finish()));
+    expectNoteOf({300, 600});
+}
+
+TEST_F(VoiceNoteRecorderTest, DiscardingDeletesEveryPart) {
+    record(300, 1s);
+    await(recorder.finishAndPreview());
+    record(600, 1s);
+    await(recorder.discard());
+    EXPECT_EQ(recorder.state(), State::idle);
+    EXPECT_EQ(recorder.elapsedMs(), 0);
+    EXPECT_EQ(fileCount(), 0);
+}
+
+TEST_F(VoiceNoteRecorderTest, ARefusedMicrophoneIsSilentAndAMissingOneIsNot) {
+    rig.devices().refuseMicrophone(MicrophoneException::Reason::notPermitted);
+    await(recorder.record());
+    EXPECT_EQ(failureCount, 0);
+
+    rig.devices().refuseMicrophone(MicrophoneException::Reason::noDevice);
+    await(recorder.record());
+    EXPECT_EQ(failureCount, 1);
+    EXPECT_EQ(recorder.state(), State::idle);
+    EXPECT_EQ(fileCount(), 0);
+}
+
+} // namespace
+} // namespace orvel
