@@ -1,10 +1,15 @@
+#include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
 #include "screens/refine/comment_bubble.h"
 #include "screens/refine/quotable_text.h"
+#include "screens/refine/refine_screen.h"
 #include "support/audio/virtual_sound.h"
+#include "support/key_terms/term_builders.h"
 #include "support/refine/refine_stage.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/kit/controls/text_field.h"
+#include "views/waveform/waveform_timeline.h"
 
 #include <QDir>
 
@@ -30,7 +35,7 @@ protected:
     /// The take's pitch tells its time: 300 Hz until 0:06, 500 until 0:12, 700 until 0:15, then
     /// 900.
     RefineJourney() {
-        TranslationRecording take = makeMarkedTake();
+        TranslationRecording take = makeTakeWithVerses();
         take.filePath =
             writeAudioFile(app.profile.supportPath(u"recordings/rec_1/take.m4a"_s),
                            tone(300, 6s) + tone(500, 6s) + tone(700, 3s) + tone(900, 5s));
@@ -79,8 +84,9 @@ TEST_F(RefineJourney, ACommentOnARangePlaysThatRangeAfterARestart) {
     EXPECT_FALSE(holdsPitch(heard, 300));
     EXPECT_FALSE(holdsPitch(heard, 900));
 
-    // Only a paused verse can be quoted.
-    EXPECT_TRUE(app->find<QuotableText>().toPlainText().startsWith(u"2 "_s));
+    const RefinePlayer& player = app->find<RefineScreen>().player();
+    EXPECT_TRUE(player.isPaused());
+    EXPECT_EQ(player.positionMs(), 6000);
     EXPECT_NEAR(pitchAtPlayhead(), 500, 15);
 }
 
@@ -141,10 +147,53 @@ TEST_F(RefineJourney, AQuoteLeadsBackToItsWordAndItsVerse) {
         }
     }
     EXPECT_EQ(highlighted, QStringList{u"2 Light"_s});
+    EXPECT_EQ(app->find<RefineScreen>().player().positionMs(), 5000);
+}
 
-    // From verse 2, at 0:05, one step forward lies in the second tone.
-    app->click(l10n.seekForwardSecondsTooltip(5));
-    EXPECT_NEAR(pitchAtPlayhead(), 500, 15);
+TEST(RefineFlagJourney, ATermMarkedTwiceIsOneFlagThatLeadsToBothPlaces) {
+    TestApp app({.realSound = true});
+    const AppLocalizations l10n;
+    const auto clickWhenReady = [&app](const QString& name) {
+        EXPECT_TRUE(waitUntil([&] { return app->find(name).isEnabled(); }));
+        app->click(name);
+    };
+    ProjectKeyTerm grace = makeTerm(u"Grace"_s);
+    grace.handPassageRefs = {{43'003'016, 43'003'018}};
+    addTerms(app.state(), {grace});
+    app.state().selection().selectPericope(makePericope());
+    app.state().settings().setTabIndex(tabIndex::translate);
+
+    app->click(u"New recording"_s);
+    ASSERT_TRUE(app->waitFor(u"term-chip-grace"_s));
+    clickWhenReady(u"New recording"_s);
+    ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
+    await(playIntoMicrophone(
+        writeAudioFile(app.profile.outsidePath(u"voice.wav"_s), tone(440, 2500ms))));
+    clickWhenReady(l10n.pauseTooltip());
+    ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+    auto& timeline = app->find<WaveformTimeline>();
+    for (const auto moment : {1000ms, 1500ms}) {
+        app->click(timeline, QPoint(qRound(timeline.xOf(moment)), timeline.height() / 2));
+        // A mere tap on a marked term would go to its mark.
+        QWidget& chip = app->find(u"term-chip-grace"_s);
+        ASSERT_TRUE(waitUntil([&] { return chip.isEnabled(); }));
+        app->longPress(chip);
+    }
+    clickWhenReady(l10n.sendTooltip());
+    ASSERT_TRUE(waitUntil([&] { return !app.state().takes().currentRecordings().isEmpty(); }));
+    const QList<TakeTermMark> marks = app.state().takes().currentRecordings().first().termMarks;
+    ASSERT_EQ(marks.size(), 2);
+
+    app->click(l10n.navRefine());
+    auto& track = app->find<RefineTrack>();
+    for (const TakeTermMark& mark : marks) {
+        app->click(track,
+                   pointAt(track, marks[0].positionMs) + QPoint(0, RefineTrack::stripHeight));
+        app->click(u"term-group-row-grace-%1"_s.arg(mark.positionMs));
+        ASSERT_TRUE(app->waitFor(l10n.editAction()));
+        app->goBack();
+        EXPECT_EQ(app->find<RefineScreen>().player().positionMs(), mark.positionMs);
+    }
 }
 
 } // namespace

@@ -51,7 +51,7 @@ const Scene emptyStates("refine-empty", [](TestApp& app, const Shoot& shoot) {
 });
 
 const Scene thread("refine-thread", [](TestApp& app, const Shoot& shoot) {
-    TranslationRecording take = makeMarkedTake();
+    TranslationRecording take = makeTakeWithVerses();
     take.termMarks = {{u"light"_s, 2000, u"light"_s}, {u"light"_s, 2500, u"light"_s}};
     openInRefine(app, take);
     addThread(app);

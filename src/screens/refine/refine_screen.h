@@ -25,6 +25,8 @@ public:
     explicit RefineScreen(const AppContext& app);
     ~RefineScreen() override;
 
+    [[nodiscard]] const RefinePlayer& player() const { return _player; }
+
 private:
     void createChat();
     void connectControllers();

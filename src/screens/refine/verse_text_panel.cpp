@@ -22,7 +22,7 @@ constexpr std::chrono::milliseconds revealTime{300};
 VerseTextPanel::VerseTextPanel(RefinePlayer& player, RefineSelection& selection)
     : _player(player),
       _selection(selection),
-      _activeLines(column({.padding = {10, 2}}, {})),
+      _activeLines(column({.padding = {10, 2, 10, 6}}, {})),
       _list(new ScrollColumn({.padding = {10, 2, 10, 6}, .spacing = 4})) {
     _list->setMaximumHeight(maxListHeight);
     _list->hide();

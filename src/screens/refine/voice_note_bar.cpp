@@ -30,12 +30,13 @@ VoiceNoteBar::VoiceNoteBar(const Ui& ui, VoiceNotePlayer& player, Place place)
            .actions = {.onSeek = [&player](auto position) { player.seekTo(position.count()); }}})),
       _time(label({}, type::bodySmall.muted(), 1)) {
     setLayoutDirection(Qt::LeftToRight);
+    // The rail lies low in its track; this sets it level with the buttons.
+    const FlexItem track = expanded(padded({0, 0, 0, 16}, _progress));
     if (place == Place::Bubble) {
         _speed = new SpeedChip(colors::scriptureAccent, [&player] { player.cyclePlaybackRate(); });
-        setLayout(row({.spacing = 6}, {_playPause, expanded(_progress), _speed, _time}));
+        setLayout(row({.spacing = 6}, {_playPause, track, _speed, _time}));
     } else {
-        setLayout(
-            row({.padding = {4, 4, 16, 4}}, {_playPause, _time, gap(6), expanded(_progress)}));
+        setLayout(row({.padding = {4, 2, 16, 2}}, {_playPause, _time, gap(6), track}));
     }
     _refresher.on(&player, &VoiceNotePlayer::changed);
 }

@@ -5,7 +5,6 @@
 #include "providers/takes/take_store.h"
 #include "screens/refine/comment_bubble.h"
 #include "screens/refine/quotable_text.h"
-#include "screens/refine/refine_screen.h"
 #include "screens/refine/status_button.h"
 #include "support/audio/sound.h"
 #include "support/refine/refine_stage.h"
@@ -27,7 +26,11 @@ using namespace std::chrono_literals;
 class RefineScreenTest : public testing::Test {
 protected:
     RefineTrack& track() { return app->find<RefineTrack>(); }
-    bool isPlaying() { return app.audio.player()->state() == PlayerState::playing; }
+    bool isPlaying() {
+        return std::ranges::any_of(app.audio.players(), [](const ScriptedPlayer* player) {
+            return player->state() == PlayerState::playing;
+        });
+    }
 
     void attach(const QString& source, const QStringList& files) {
         app.fileDialogs.filesToPick = {files};
@@ -123,7 +126,7 @@ TEST_F(RefineScreenTest, AnotherTakeStartsAfresh) {
     app->click(l10n.playTooltip());
     ASSERT_TRUE(isPlaying());
 
-    openInRefine(app, makeMarkedTake(u"rec_2"_s));
+    openInRefine(app, makeTakeWithVerses(u"rec_2"_s));
     EXPECT_FALSE(isPlaying());
     EXPECT_EQ(track().zoom(), 40);
     EXPECT_TRUE(app->shows(l10n.expandText()));
@@ -138,9 +141,8 @@ TEST_F(RefineScreenTest, TheHeardVerseShowsWhilePlayingAndCanBeQuotedOnceTheTabW
     EXPECT_TRUE(app->waitFor(line));
     EXPECT_TRUE(app->all<QuotableText>().isEmpty());
 
-    auto& screen = app->find<RefineScreen>();
-    screen.setCurrent(false);
-    screen.setCurrent(true);
+    app->click(l10n.navTranslate());
+    app->click(l10n.navRefine());
     EXPECT_FALSE(isPlaying());
     app->find<QuotableText>().selectAll();
     EXPECT_TRUE(app->waitFor(u'"' + line + u'"'));

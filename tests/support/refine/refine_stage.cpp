@@ -16,7 +16,7 @@ const QString verses = u"43001001-43001003"_s;
 
 } // namespace
 
-TranslationRecording makeMarkedTake(const QString& id) {
+TranslationRecording makeTakeWithVerses(const QString& id) {
     TranslationRecording take = makeTake(id);
     take.indexReference = verses;
     take.durationMs = 20'000;

@@ -7,11 +7,11 @@
 namespace orvel::test {
 
 /// Twenty seconds with verses 1, 2 and 3 at 0, 5 and 12 s. The first two both say "light".
-[[nodiscard]] TranslationRecording makeMarkedTake(const QString& id = u"rec_1"_s);
+[[nodiscard]] TranslationRecording makeTakeWithVerses(const QString& id = u"rec_1"_s);
 
 /// Stores the take, selects its passage and shows it on the Refine tab.
 TranslationRecording openInRefine(TestApp& app,
-                                  const TranslationRecording& take = makeMarkedTake());
+                                  const TranslationRecording& take = makeTakeWithVerses());
 
 /// Where a moment of the take now lies on the track.
 [[nodiscard]] QPoint pointAt(const RefineTrack& track, qint64 ms);
