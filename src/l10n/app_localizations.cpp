@@ -8,8 +8,9 @@ namespace orvel {
 namespace {
 
 const char16_t* const* textsOf(const InterfaceLanguage& language) {
-    const char16_t* const* own = messageTable(language.tag.toLatin1().toStdString());
-    return own ? own : messageTable("en");
+    const char16_t* const* texts = messageTable(language.tag.toLatin1().toStdString());
+    Q_ASSERT(texts);
+    return texts;
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "l10n/app_localizations.h"
 
+#include "l10n/interface_language.h"
 #include "l10n/message_format.h"
 #include "l10n/ui_locale.h"
 #include "support/printers.h"
 #include "utils/literals.h"
 
+#include <QStringList>
 #include <gmock/gmock.h>
 
 namespace orvel {
@@ -30,6 +32,15 @@ TEST(CatalogueLookup, RefusesOtherLanguagesUnlessEnglishMayStandIn) {
     EXPECT_EQ(l10nOrEnglish("de").localeName(), u"en"_s);
     EXPECT_EQ(l10nOrEnglish("").localeName(), u"en"_s);
     EXPECT_EQ(l10nOrEnglish("ZH-hant").localeName(), u"zh_Hant"_s);
+}
+
+TEST(CatalogueLookup, EveryInterfaceLanguageHasTextsOfItsOwn) {
+    QStringList titles;
+    for (const InterfaceLanguage& language : interfaceLanguages()) {
+        titles
+            << l10nForUiLanguage(language.tag.toString().replace('_', '-')).saveRecordingDialog();
+    }
+    EXPECT_EQ(titles.removeDuplicates(), 0);
 }
 
 TEST(MessageFormat, ChoosesTheFormByCountAndRule) {
