@@ -16,6 +16,7 @@
 #include "platform/speech/speech_devices.h"
 #include "providers/selection/selection_store.h"
 #include "screens/choose/passage_search_row.h"
+#include "utils/clock.h"
 #include "views/file_dialogs/system_file_dialogs.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/page.h"
