@@ -1,5 +1,6 @@
 #include "views/audio_cards/audio_progress.h"
 
+#include "l10n/audio_track_name.h"
 #include "utils/clock_label.h"
 #include "views/kit/controls/slider.h"
 #include "views/kit/theme/text_block.h"
@@ -16,7 +17,8 @@ constexpr TextStyle timeStyle = type::bodySmall.sized(11);
 } // namespace
 
 AudioProgress::AudioProgress(const Ui& ui, Options options)
-    : _color(options.color),
+    : _ui(ui),
+      _color(options.color),
       _elapsed(formatAudioPositionMs(0)),
       _total(_elapsed),
       _markerTrack(new VerseMarkerProgress(
@@ -35,6 +37,7 @@ AudioProgress::AudioProgress(const Ui& ui, Options options)
     _slider->setParent(this);
     _slider->setSingleStep(keySeekMs);
     setActions(options.actions);
+    ui.onLanguage(this, [this](const AppLocalizations&) { layOut(); });
 }
 
 void AudioProgress::setTrack(VerseTrack track) {
@@ -86,6 +89,7 @@ void AudioProgress::layOut() {
     const QRect middle(side, 0, std::max(0, width() - 2 * side), rowHeight);
     _markerTrack->setGeometry(middle);
     _markerTrack->setVisible(marked);
+    _slider->setAccessibleName(audioTrackName(_ui.l10n(), track.durationMs));
     _slider->setGeometry(middle);
     _slider->setVisible(!marked);
     update();

@@ -39,6 +39,7 @@ protected:
 private:
     void layOut();
 
+    Ui _ui;
     QColor _color;
     VerseTrackActions _actions;
     QString _elapsed;

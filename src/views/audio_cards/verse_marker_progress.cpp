@@ -1,5 +1,6 @@
 #include "views/audio_cards/verse_marker_progress.h"
 
+#include "l10n/audio_track_name.h"
 #include "views/kit/input/long_press.h"
 #include "views/kit/input/pan_scroller.h"
 #include "views/kit/layout/fades.h"
@@ -138,6 +139,7 @@ qint64 VerseMarkerProgress::msAt(double x) const {
 }
 
 void VerseMarkerProgress::layOut() {
+    setAccessibleName(audioTrackName(_ui.l10n(), _track.durationMs));
     setFixedHeight(trackHeight() + (showsLane() ? termMarkLaneHeight : 0));
     _scroller->setMaxOffset(contentWidth() - width());
 

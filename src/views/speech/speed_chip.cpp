@@ -8,12 +8,19 @@
 namespace orvel {
 namespace {
 
-constexpr TextStyle rateStyle = type::labelLarge.sized(13).semiBold();
-constexpr int targetHeight = 48;
-constexpr int pillHeight = 32;
-/// Holds every rate of the cycle, so that the chip stays under the pointer from tap to tap.
-constexpr int leastWidth = 60;
-constexpr int sidePadding = 10;
+constexpr TextStyle rateStyle = type::labelMedium.semiBold();
+constexpr int leastSide = 44;
+constexpr int sidePadding = 5;
+constexpr int borderWidth = 1;
+constexpr double cornerRadius = 16;
+
+int widestCycleLabel() {
+    int widest = 0;
+    for (const double rate : playbackSpeeds) {
+        widest = std::max(widest, textWidth(formatSpeed(rate), rateStyle));
+    }
+    return widest;
+}
 
 } // namespace
 
@@ -32,16 +39,21 @@ void SpeedChip::setAccent(const QColor& color) {
 }
 
 QSize SpeedChip::sizeHint() const {
-    return {std::max(leastWidth, textWidth(text(), rateStyle) + 2 * sidePadding), targetHeight};
+    // Holds every rate of the cycle, so that the chip stays under the pointer from tap to tap.
+    static const int cycleWidth = widestCycleLabel();
+    const int labelWidth = std::max(cycleWidth, textWidth(text(), rateStyle));
+    return {std::max(leastSide, labelWidth + 2 * (sidePadding + borderWidth)), leastSide};
 }
 
 void SpeedChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QRectF pill = centeredIn(rect(), QSizeF(width(), pillHeight));
-    drawBox(painter, pill,
-            {.radius = fullyRound, .border = faded(_color, isEnabled() ? 0.4 : 0.15)});
-    drawInk(painter, pill, fullyRound, _color);
-    drawText(painter, pill, text(), rateStyle.colored(faded(_color, isEnabled() ? 1 : 0.45)),
+    const QRectF chip = centeredIn(rect(), QSizeF(width(), leastSide));
+    drawBox(painter, chip,
+            {.radius = cornerRadius,
+             .border = faded(_color, isEnabled() ? 0.4 : 0.15),
+             .borderWidth = borderWidth});
+    drawInk(painter, chip, cornerRadius, _color);
+    drawText(painter, chip, text(), rateStyle.colored(faded(_color, isEnabled() ? 1 : 0.45)),
              {.align = TextAlign::Center});
 }
 

@@ -314,7 +314,10 @@ std::optional<WaveformInput::Grab> WaveformInput::grabAt(QPointF position) const
         return std::nullopt;
     };
     if (position.y() >= _viewport.size().height() - flagBandPx) {
-        return nearest(Mode::FlagDrag, _viewport.contentXsOf(state.termMarks));
+        // On a low timeline the two bands overlap.
+        if (const auto flag = nearest(Mode::FlagDrag, _viewport.contentXsOf(state.termMarks))) {
+            return flag;
+        }
     }
     if (position.y() <= badgeBandPx) {
         return nearest(Mode::MarkerDrag, _viewport.contentXsOf(state.verseMarkers));

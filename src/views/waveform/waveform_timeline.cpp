@@ -1,5 +1,7 @@
 #include "views/waveform/waveform_timeline.h"
 
+#include "l10n/audio_track_name.h"
+#include "models/recording/take_format.h"
 #include "views/kit/input/pan_scroller.h"
 #include "views/kit/layout/surface.h"
 #include "views/term_marks/term_mark_row.h"
@@ -72,6 +74,7 @@ WaveformTimeline::WaveformTimeline(const Ui& ui)
     ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         _zoomControls->setLayoutDirection(l10n.layoutDirection());
         layOut();
+        updateAccessibleName();
     });
 }
 
@@ -95,7 +98,11 @@ const WaveformTimelineState& WaveformTimeline::state() const {
 }
 
 void WaveformTimeline::setState(WaveformTimelineState state) {
+    const bool lengthChanged = state.totalDuration != this->state().totalDuration;
     _viewport->setState(std::move(state));
+    if (lengthChanged) {
+        updateAccessibleName();
+    }
     syncShimmer();
 }
 
@@ -195,6 +202,10 @@ void WaveformTimeline::updateZoomControls() {
     place.moveBottomRight(_view->geometry().bottomRight() +
                           QPoint(shadow - zoomControlsRightInset, shadow - bottomInset));
     _zoomControls->setGeometry(place);
+}
+
+void WaveformTimeline::updateAccessibleName() {
+    _view->setAccessibleName(audioTrackName(_ui.l10n(), wholeMilliseconds(state().totalDuration)));
 }
 
 void WaveformTimeline::syncShimmer() {

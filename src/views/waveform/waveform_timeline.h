@@ -70,6 +70,7 @@ private:
     void updateLane();
     void scrollLane();
     void updateZoomControls();
+    void updateAccessibleName();
     void syncShimmer();
     void drawShimmer(QPainter& painter, const QRectF& area, double radius) const;
 

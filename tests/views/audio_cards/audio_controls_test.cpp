@@ -21,10 +21,11 @@ TEST(AudioProgress, IsASliderUntilItHasVersesOrRangesToShow) {
     progress->setPositionMs(65'000);
     EXPECT_EQ(progress->elapsedText(), u"1:05"_s);
     EXPECT_EQ(soughtMs, 0);
-    window.click(window.find<Slider>());
+    window.click(u"Audio 2:00"_s);
     EXPECT_NEAR(static_cast<double>(soughtMs), 60'000, 300);
 
     progress->setTrack({.durationMs = 120'000, .markers = {{u"1"_s, 0}, {u"2"_s, 9000}}});
+    EXPECT_EQ(&window.find(u"Audio 2:00"_s), &window.find<VerseMarkerProgress>());
     EXPECT_TRUE(window.all<Slider>().isEmpty());
 
     progress->setTrack({});
@@ -53,6 +54,16 @@ TEST(AudioControls, DisablesOrLeavesOutWhatHasNoAction) {
     controls->setState({.voiceMissing = true});
     EXPECT_FALSE(window.shows(u"Play"_s));
     EXPECT_TRUE(window.shows(window.l10n().ttsVoiceUnavailable()));
+}
+
+TEST(AudioControls, KeepsTheSpeedChipAsWideAtEveryRate) {
+    test::TestWindow window;
+    auto* controls = new AudioControls(window.ui());
+    window.show(boxed(column({controls})));
+    const QRect atNormalSpeed = window.find(u"1x"_s).geometry();
+    controls->setState({.speed = 1.25});
+    window.settle();
+    EXPECT_EQ(window.find(u"1.25x"_s).geometry(), atNormalSpeed);
 }
 
 TEST(AudioControls, NeverMirrors) {
