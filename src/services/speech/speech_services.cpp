@@ -22,7 +22,7 @@ SpeechRecognizer& SpeechServices::recognizer() {
         connect(_recognizer.get(), &SpeechRecognizer::errorOccurred, this,
                 [this](const SpeechRecognitionError& error) {
                     if (error.source == SpeechRecognitionError::Source::microphone) {
-                        emit microphoneFailed();
+                        emit microphoneFailed(error.message);
                     }
                 });
     }

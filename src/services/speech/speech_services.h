@@ -26,7 +26,7 @@ signals:
     /// Any of the speech services could not be heard.
     void speechFailed();
     /// Dictation could not use the microphone.
-    void microphoneFailed();
+    void microphoneFailed(const QString& reason);
 
 private:
     TtsEnvironment _environment;

@@ -27,8 +27,9 @@ void showVoiceMissingMessage(const Ui& ui) {
 void reportSpeechFailures(const Ui& ui, const SpeechServices& speech) {
     QObject::connect(&speech, &SpeechServices::speechFailed, &ui.snackBars,
                      [ui] { showPlaybackNotice(ui, ui.l10n().mediaPlayFailed()); });
-    QObject::connect(&speech, &SpeechServices::microphoneFailed, &ui.snackBars,
-                     [ui] { showPlaybackNotice(ui, ui.l10n().projectKeyTermMicDenied()); });
+    QObject::connect(
+        &speech, &SpeechServices::microphoneFailed, &ui.snackBars,
+        [ui](const QString& reason) { showPlaybackNotice(ui, ui.l10n().recordingFailed(reason)); });
 }
 
 } // namespace orvel

@@ -78,6 +78,10 @@ TEST_F(TtsViews, TheUserIsToldWhyNothingIsHeardAndNoticesDoNotPileUp) {
 
     emit devices.engine->failed(u"No sound device was found"_s);
     EXPECT_EQ(w.snackBarText(), w.l10n().mediaPlayFailed());
+
+    emit speech.recognizer().errorOccurred(
+        {u"No microphone was found"_s, SpeechRecognitionError::Source::microphone});
+    EXPECT_EQ(w.snackBarText(), u"Recording failed: No microphone was found"_s);
 }
 
 TEST_F(TtsViews, TheHighlightFollowsTheSpokenSentenceIntoView) {
