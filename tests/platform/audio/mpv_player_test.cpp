@@ -101,6 +101,17 @@ TEST_F(Player, StartsAndSeeksWithinFiftyMilliseconds) {
     EXPECT_EQ(completions, 0);
 }
 
+TEST_F(Player, SeeksBackWithinFiftyMillisecondsWhilePlaying) {
+    await(player.play(fileOf(tone(600, 2s) + tone(1000, 100s)), 50s));
+    ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }));
+    await(player.seek(1500ms));
+    positions.clear();
+    ASSERT_TRUE(waitUntil([&] { return !positions.isEmpty() && positions.last() > 2500ms; }));
+    await(player.stop());
+    EXPECT_LT(positions.last(), 50s);
+    EXPECT_NEAR(millisecondsAtPitch(listener.heardUntilQuiet(), 600), 500, 50);
+}
+
 TEST_F(Player, PlaysAnEditListInOrder) {
     const QString path = fileOf(tone(600, 1s) + tone(900, 1s) + tone(1200, 1s)).location;
     await(player.play(AudioSource::editList({{path, 2s, 1s}, {path, 0s, 500ms}}), 400ms));
