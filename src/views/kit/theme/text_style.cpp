@@ -10,9 +10,9 @@ QFont TextStyle::font() const {
     // The "UI" faces keep tall scripts within the line height of Latin text.
     // Emoji are named, or the system would draw some of them from a font of plain symbols.
     static const QStringList proportional{
-        u"Noto Sans"_s,         u"Noto Sans Arabic UI"_s,  u"Noto Sans Devanagari UI"_s,
-        u"Noto Sans Thai UI"_s, u"Noto Sans Bengali UI"_s, u"Noto Sans CJK SC"_s,
-        u"Noto Color Emoji"_s};
+        u"Noto Sans"_s,        u"Noto Sans Arabic UI"_s, u"Noto Sans Devanagari UI"_s,
+        u"Noto Sans Lao UI"_s, u"Noto Sans Thai UI"_s,   u"Noto Sans Bengali UI"_s,
+        u"Noto Sans CJK SC"_s, u"Noto Color Emoji"_s};
     static const QStringList fixedPitch{u"Noto Sans Mono"_s, u"DejaVu Sans Mono"_s, u"Consolas"_s,
                                         u"Noto Sans Mono CJK SC"_s};
 
