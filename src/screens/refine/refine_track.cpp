@@ -1,5 +1,6 @@
 #include "screens/refine/refine_track.h"
 
+#include "l10n/audio_track_name.h"
 #include "models/recording/waveform_geometry.h"
 #include "services/refine/refine_player.h"
 #include "services/refine/refine_selection.h"
@@ -7,6 +8,7 @@
 #include "views/kit/input/pan_scroller.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/theme/painting.h"
+#include "views/kit/ui.h"
 #include "views/term_marks/term_mark_row.h"
 
 #include <QPainter>
@@ -49,6 +51,7 @@ RefineTrack::RefineTrack(RefinePlayer& player, RefineSelection& selection, const
     connect(&player, &RefinePlayer::changed, this, &RefineTrack::layOut);
     connect(&player, &RefinePlayer::positionChanged, this, &RefineTrack::onPositionChanged);
     connect(&selection, &RefineSelection::rangeChanged, this, qOverload<>(&QWidget::update));
+    onLanguageOnceShown(this, [this](const AppLocalizations&) { layOut(); });
 }
 
 void RefineTrack::setTermMarks(const QList<TakeTermMark>& marks) {
@@ -101,6 +104,9 @@ double RefineTrack::contentWidth() const {
 }
 
 void RefineTrack::layOut() {
+    if (const auto ui = uiAround(*this)) {
+        setAccessibleName(audioTrackName(ui->l10n(), _player.durationMs()));
+    }
     _scroller->setMaxOffset(contentWidth() - width());
     _flags->setMarks(_termMarks, contentWidth(), _zoom);
     updateLabels();
