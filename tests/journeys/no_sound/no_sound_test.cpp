@@ -1,0 +1,48 @@
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "services/speech/speech_services.h"
+#include "support/app/test_app.h"
+#include "support/records/builders.h"
+#include "utils/files.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+// Off the virtual desktop there is no sound server, and so neither speakers nor a microphone.
+class WithoutSoundDevices : public testing::Test {
+protected:
+    WithoutSoundDevices() {
+        const QString noSoundCards = app.profile.outsidePath(u"alsa.conf"_s);
+        writeFileDurably(noSoundCards, "");
+        qputenv("ALSA_CONFIG_PATH", noSoundCards.toUtf8());
+        app.state().selection().selectPericope(test::makePericope());
+        app.state().settings().setTabIndex(tabIndex::translate);
+    }
+
+    bool says(const QString& text) {
+        return test::waitUntil([&] { return app.snackBarText() == text; });
+    }
+
+    test::TestApp app{{.realSound = true}};
+};
+
+TEST_F(WithoutSoundDevices, ATakeSaysThatItCannotBePlayed) {
+    app.addTake(test::makeTake());
+    app->click(u"Play"_s);
+    EXPECT_TRUE(says(u"Could not play. Try again."_s));
+    EXPECT_TRUE(app->waitFor(u"Play"_s));
+    EXPECT_FALSE(app.wakeLock.isEnabled());
+}
+
+TEST_F(WithoutSoundDevices, ReadingAloudSaysThatItCannotBeHeard) {
+    TtsService& tts = app.context().speech.sharedRuntimeInstance();
+    ASSERT_TRUE(test::await(tts.initialize({})));
+    test::await(tts.speak(u"Hello."_s));
+    EXPECT_TRUE(says(u"Could not play. Try again."_s));
+}
+
+} // namespace
+} // namespace orvel
