@@ -29,7 +29,7 @@
 namespace orvel::bench {
 namespace {
 
-constexpr int rounds = 7;
+constexpr int rounds = 31;
 constexpr int timeoutMs = 60'000;
 
 /// The application's tabs on a generated profile. Nothing here reads a secret.

@@ -80,9 +80,13 @@ QList<Pericope> PassageCatalog::passagesOf(DivisionType division) const {
     return list == _lists.end() ? QList<Pericope>() : list->second;
 }
 
-const QList<RecentRecording>& PassageCatalog::recentRecordings() const {
+const RecentRows& PassageCatalog::recentRecordings() const {
     if (!_recent) {
-        _recent = _state.takes().recentRecordings();
+        RecentRows::ProjectName projectName;
+        if (!_scope.collectionId.isEmpty()) {
+            projectName = std::bind_front(&ProjectStore::resolveProjectName, &_state.projects());
+        }
+        _recent.emplace(_state.takes().recentRecordings(), projectName);
     }
     return *_recent;
 }
@@ -130,6 +134,8 @@ bool PassageCatalog::isScripture() const {
 void PassageCatalog::follow(Topics topics) {
     if (topics & (Topic::takes | Topic::identities)) {
         _projectListIsStale = true;
+    }
+    if (topics & (Topic::takes | Topic::identities | Topic::projects)) {
         _recent.reset();
     }
     if (Scope scope = currentScope(); scope != _scope) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/takes/recent_recording.h"
 #include "providers/store/topics.h"
 #include "services/passages/division_rules.h"
+#include "services/passages/recent_rows.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -34,7 +34,7 @@ public:
     [[nodiscard]] DivisionFacts facts() const;
     /// None for Recent, which lists takes.
     [[nodiscard]] QList<Pericope> passagesOf(DivisionType division) const;
-    [[nodiscard]] const QList<RecentRecording>& recentRecordings() const;
+    [[nodiscard]] const RecentRows& recentRecordings() const;
 
     void reload();
     /// After the custom passages were edited.
@@ -80,7 +80,7 @@ private:
     int _generation = 0;
     std::map<DivisionType, QList<Pericope>> _lists;
     bool _projectListIsStale = true;
-    mutable std::optional<QList<RecentRecording>> _recent;
+    mutable std::optional<RecentRows> _recent;
 };
 
 } // namespace orvel

@@ -1,9 +1,7 @@
 #include "services/passages/passage_chooser.h"
 
-#include "models/passages/pericope_order.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
-#include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "services/passages/passage_search.h"
 
@@ -91,25 +89,9 @@ QList<Pericope> PassageChooser::shownPassages() const {
     return searchPassages(passages, _searchText);
 }
 
-QList<RecentRecording> PassageChooser::shownRecentRecordings() const {
-    QList<RecentRecording> rows = _catalog.recentRecordings();
-    if (!_searchText.isEmpty()) {
-        const bool namesProjects = _state.collections().isViewingCollection();
-        const QString wanted = _searchText.toLower();
-        const auto matches = [&](const RecentRecording& row) {
-            return pericopeMatchesSearchQuery(row.pericope, wanted) ||
-                   (namesProjects && _state.projects()
-                                         .resolveProjectName(row.recording.projectId)
-                                         .toLower()
-                                         .contains(wanted));
-        };
-        rows = {};
-        std::ranges::copy_if(_catalog.recentRecordings(), std::back_inserter(rows), matches);
-    }
-    if (_oldestFirst) {
-        std::ranges::reverse(rows);
-    }
-    return rows;
+RecentRows PassageChooser::shownRecentRecordings() const {
+    const RecentRows rows = _catalog.recentRecordings().matching(_searchText);
+    return _oldestFirst ? rows.reversed() : rows;
 }
 
 bool PassageChooser::isBookExpanded(const QString& book) const {

@@ -41,7 +41,7 @@ public:
     void toggleRecentOrder();
 
     [[nodiscard]] QList<Pericope> shownPassages() const;
-    [[nodiscard]] QList<RecentRecording> shownRecentRecordings() const;
+    [[nodiscard]] RecentRows shownRecentRecordings() const;
 
     /// Every book is open during a search.
     [[nodiscard]] bool isBookExpanded(const QString& book) const;

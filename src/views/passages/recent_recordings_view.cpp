@@ -57,7 +57,7 @@ public:
     }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(_content.rows.size());
+        return parent.isValid() ? 0 : _content.rows.size();
     }
 
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/takes/recent_recording.h"
+#include "services/passages/recent_rows.h"
 
 #include <QWidget>
 
@@ -20,7 +20,7 @@ public:
     using RowAction = std::function<void(const RecentRecording&)>;
 
     struct Content {
-        QList<RecentRecording> rows;
+        RecentRows rows;
         /// Without it the rows have no actions.
         RowAction onActions;
         bool showProjectName = false;

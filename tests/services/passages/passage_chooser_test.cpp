@@ -178,7 +178,7 @@ TEST_F(PassageChooserTest, ACollectionMergesCustomPassagesAndFindsTakesByProject
               QStringList({u"Earlier"_s, u"Kept"_s, u"Untitled"_s}));
     chooser.setSearchText(u"hill"_s);
     ASSERT_EQ(chooser.shownRecentRecordings().size(), 1);
-    EXPECT_EQ(chooser.shownRecentRecordings().front().recording.id, u"rec_2"_s);
+    EXPECT_EQ(chooser.shownRecentRecordings().at(0).recording.id, u"rec_2"_s);
 }
 
 TEST_F(PassageChooserTest, CustomPassagesKeepTheirOrderNamesAndProgressFlags) {

@@ -156,14 +156,19 @@ SegmentedButton::SegmentedButton(const Options& options)
 }
 
 QSize SegmentedButton::choiceSize(const Choice&) const {
-    int width = 48;
-    for (const Choice& segment : choices()) {
-        if (!segment.text.isEmpty()) {
-            const int icon = segment.icon != Icon::None || _showsCheck ? iconSize + iconGap : 0;
-            width = std::max(width, 28 + icon + textWidth(segment.text, type::labelLarge));
+    // Every layout pass around the button asks each segment several times.
+    if (_measuredChoices != choices()) {
+        _measuredChoices = choices();
+        _segmentWidth = 48;
+        for (const Choice& segment : choices()) {
+            if (!segment.text.isEmpty()) {
+                const int icon = segment.icon != Icon::None || _showsCheck ? iconSize + iconGap : 0;
+                _segmentWidth =
+                    std::max(_segmentWidth, 28 + icon + textWidth(segment.text, type::labelLarge));
+            }
         }
     }
-    return {width, 40};
+    return {_segmentWidth, 40};
 }
 
 void SegmentedButton::paintChoice(QPainter& painter, const ChoicePaint& paint) const {

@@ -114,6 +114,8 @@ protected:
 
 private:
     bool _showsCheck;
+    mutable QList<Choice> _measuredChoices;
+    mutable int _segmentWidth = 0;
 };
 
 struct TabBarOptions {
