@@ -69,6 +69,10 @@ void TakeListView::setBusy(bool busy) {
     _addMedia->button().setEnabled(!busy);
 }
 
+void TakeListView::setRecordEnabled(bool enabled) {
+    _record->button().setEnabled(enabled);
+}
+
 void TakeListView::pausePlayback() {
     for (const QString& key : _rows->keys()) {
         static_cast<TakeRow*>(_rows->rowFor(key))->pausePlayback();

@@ -30,6 +30,7 @@ public:
 
     /// Covers the takes, and disables adding media.
     void setBusy(bool busy);
+    void setRecordEnabled(bool enabled);
     void pausePlayback();
     void scrollToEnd();
 

@@ -124,6 +124,8 @@ void TranslateScreen::refresh() {
 
 void TranslateScreen::showBusy() {
     _list->setBusy(_imports.isImporting() || _recovering);
+    // Until the recovery has given up the marker, a new session could not survive a crash.
+    _list->setRecordEnabled(!_recovering);
 }
 
 void TranslateScreen::showRecorder() {

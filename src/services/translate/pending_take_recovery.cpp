@@ -5,13 +5,28 @@
 #include "providers/takes/take_store.h"
 #include "services/translate/take_filing.h"
 #include "utils/async.h"
+#include "utils/stored_path.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QLoggingCategory>
 
 namespace orvel {
 
 namespace {
+
 Q_LOGGING_CATEGORY(recoveryLog, "orvel.translate.recovery")
+
+/// A refused save leaves the recorder open, and may yet succeed on a retry while the user records
+/// on.
+bool wasRecordedOnAfterMerge(const PendingTake& take) {
+    const QFileInfo merged(QDir(take.sessionDirectory).filePath(finalOutputFileName));
+    return merged.exists() && std::ranges::any_of(take.segments, [&](const AudioSegment& segment) {
+               return isInsideFolder(segment.filePath, take.sessionDirectory) &&
+                      QFileInfo(segment.filePath).lastModified() > merged.lastModified();
+           });
+}
+
 } // namespace
 
 PendingTakeRecovery::PendingTakeRecovery(OrvelAppState& state, const RecordingServices& services,
@@ -19,7 +34,8 @@ PendingTakeRecovery::PendingTakeRecovery(OrvelAppState& state, const RecordingSe
     : _state(state), _filing(filing), _service(services) {}
 
 bool PendingTakeRecovery::isAlreadySaved(const PendingTake& take) const {
-    return _state.core().media().isAudioReferencedWithin(take.sessionDirectory);
+    return _state.core().media().isAudioReferencedWithin(take.sessionDirectory) &&
+           !wasRecordedOnAfterMerge(take);
 }
 
 QCoro::Task<> PendingTakeRecovery::tidySessions() {

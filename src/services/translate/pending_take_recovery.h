@@ -18,6 +18,7 @@ public:
                         TakeFiling& filing);
 
     [[nodiscard]] const PendingTakeRecoveryService& service() const { return _service; }
+    /// Whether a stored take has all of the session's audio.
     [[nodiscard]] bool isAlreadySaved(const PendingTake& take) const;
 
     /// Finishes an open discard and deletes abandoned sessions.

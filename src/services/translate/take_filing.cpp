@@ -67,11 +67,7 @@ QCoro::Task<bool> TakeFiling::storeRecovered(RecoveredTake recovered) {
                   .waveform = recovered.waveform,
                   .verseMarkers = recovered.verseMarkers};
     const Envelope envelope = co_await guarded(this, measuredEnvelopeOf(sent));
-    if (!sent.path.isEmpty() && _state.core().media().isAudioFileReferenced(sent.path)) {
-        co_return co_await _state.flush();
-    }
-
-    const auto stored = liveTake(recovered.recordingId);
+    const auto stored = takeReplacedBy(recovered);
     const auto before =
         stored ? TermAnnotations{stored->termDenials, stored->termMarks} : TermAnnotations();
     sent.terms = {recovered.termDenials.value_or(before.denials),
@@ -96,6 +92,17 @@ QCoro::Task<> TakeFiling::storeImported(QString id, TakeDestination destination,
                 {isKnown ? Waveform(audio.envelope) : Waveform(), isKnown});
     take.label = label;
     return commit(take);
+}
+
+std::optional<TranslationRecording>
+TakeFiling::takeReplacedBy(const RecoveredTake& recovered) const {
+    for (const TranslationRecording& take : _state.takes().takesInProject(recovered.projectId)) {
+        if (take.pericopeId == recovered.pericopeId && !take.isDeleted() &&
+            isSamePath(take.filePath, recovered.path)) {
+            return take;
+        }
+    }
+    return liveTake(recovered.recordingId);
 }
 
 QCoro::Task<TakeFiling::Envelope> TakeFiling::envelopeOf(SentTake sent) const {

@@ -42,6 +42,9 @@ private:
         bool isKnown = false;
     };
 
+    /// The take that the session stored before it was recorded on, or else the one that it edits.
+    [[nodiscard]] std::optional<TranslationRecording>
+    takeReplacedBy(const RecoveredTake& recovered) const;
     [[nodiscard]] QCoro::Task<Envelope> envelopeOf(SentTake sent) const;
     [[nodiscard]] QCoro::Task<Envelope> measuredEnvelopeOf(SentTake sent) const;
     [[nodiscard]] TranslationRecording newTake(const QString& id, TakeDestination destination,

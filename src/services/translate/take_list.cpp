@@ -79,7 +79,8 @@ QList<TakeListEntry> takeListEntries(const OrvelAppState& state, const AppLocali
     for (const TranslationRecording& take : state.takes().allRecordings()) {
         TakeListEntry entry = entryFor(state, take);
         if (!take.isDeleted()) {
-            entry.takeLabel = take.label.value_or(l10n.recordingNumber(++number));
+            ++number;
+            entry.takeLabel = take.label.value_or(l10n.recordingNumber(number));
         }
         if (passage && take.pericopeId != passage->id) {
             entry.sourceLabel = takeSourceLabel(take, state.settings().uiLanguage());

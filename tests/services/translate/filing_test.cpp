@@ -180,6 +180,31 @@ TEST_F(Filing, ARecoveredEditReplacesItsTakeAndKeepsItsTermMarks) {
     EXPECT_FALSE(QFile::exists(folder(u"translations_1"_s)) || hasMarker(u"pending_take.json"_s));
 }
 
+TEST_F(Filing, AudioRecordedAfterARefusedSaveIsRecoveredIntoTheSameTake) {
+    const PendingTake atSend = pendingIn(u"translations_2"_s);
+    const SentTake sent = sentFrom(u"translations_2"_s);
+    hosting.openNewTake();
+    install.disk().setFailing(true);
+    EXPECT_THROW(send(sent), SaveException);
+    install.disk().setFailing(false);
+    install.settle();
+    const QString id = takes().at(0).id;
+    EXPECT_TRUE(recovery.isAlreadySaved(atSend));
+
+    PendingTake later = atSend;
+    later.segments.append({.id = u"seg_2"_s,
+                           .filePath = test::writeAudioFile(
+                               later.sessionDirectory + u"/segment_2.m4a"_s, test::tone(660, 2s)),
+                           .start = 1s,
+                           .duration = 2s});
+    EXPECT_FALSE(recovery.isAlreadySaved(later));
+    EXPECT_TRUE(test::await(recovery.recover(later)));
+    ASSERT_EQ(takes().size(), 1);
+    EXPECT_EQ(takes()[0].id, id);
+    EXPECT_NEAR(takes()[0].durationMs, 3000, 100);
+    EXPECT_GT(test::lengthOf(test::decodeAudioFile(takes()[0].filePath)), 2900ms);
+}
+
 TEST_F(Filing, ARecoveryThatCannotBeSavedKeepsItsMarkerAndAudio) {
     PendingTake pending = pendingIn(u"translations_2"_s);
     pending.projectId = u"deleted-project"_s;
