@@ -17,6 +17,8 @@ namespace orvel {
 namespace {
 
 constexpr std::chrono::milliseconds revealDuration{250};
+/// More than a sheet shows at once.
+constexpr qsizetype rowsPerBatch = 12;
 
 /// By verses, and numbered where a take marks the same verses more than once.
 QStringList rowKeysOf(const SectionTexts::Markers& markers) {
@@ -42,6 +44,9 @@ SectionList::SectionList(const AppContext& app, SectionTextEditor& editor, Scrol
                  Topic::keyTerms | Topic::projects | Topic::activeProject | Topic::collections,
                  [this] { refresh(); }) {
     setLayout(column({_column, _empty}));
+    _nextBatch.setSingleShot(true);
+    connect(&_nextBatch, &QTimer::timeout, this,
+            [this] { showRows(_rows.size() + rowsPerBatch, _rows.size()); });
 
     const SectionTexts* texts = &editor.texts();
     _refresher.on(&editor, &SectionTextEditor::takeChanged);
@@ -80,27 +85,36 @@ SectionList::SectionList(const AppContext& app, SectionTextEditor& editor, Scrol
 }
 
 void SectionList::refresh() {
-    const auto termGroups = _editor.termChipGroups();
-    const KeyTermMap terms = _app.state.keyTerms().activeProjectKeyTerms();
-    const bool isTranscription = _editor.texts().kind() == SectionTextKind::transcription;
-    _rows.clear();
-    _column->sync(
-        rowKeysOf(_editor.texts().markers()), std::identity(),
-        [this](const QString&) { return createRow(); },
-        [&](SectionRow& section, const QString&) {
-            const int index = static_cast<int>(_rows.size());
-            _rows.append(&section);
-            section.setIndex(index);
-            section.showText();
-            section.showActivity();
-            section.termChips().setGroups(termGroups.value(index), terms, isTranscription);
-        });
-
+    // The spare rows leave room for new sections without pushing out one that is being typed in.
+    showRows(_rows.size() + rowsPerBatch, 0);
     const bool hasVerses = _app.state.projects().activeProjectType() == ProjectType::ancient;
     _empty->set({.icon = Icon::BookmarkBorder,
                  .message = hasVerses ? _app.l10n().verseTextNoVerseMarkersHelp()
                                       : _app.l10n().verseTextNoSectionMarkersHelp()});
     _empty->setVisible(_rows.isEmpty());
+}
+
+void SectionList::showRows(qsizetype count, qsizetype firstStale) {
+    const QStringList keys = rowKeysOf(_editor.texts().markers());
+    const auto termGroups = _editor.termChipGroups();
+    const KeyTermMap terms = _app.state.keyTerms().activeProjectKeyTerms();
+    const bool isTranscription = _editor.texts().kind() == SectionTextKind::transcription;
+    _rows.clear();
+    _column->sync(
+        keys.mid(0, count), std::identity(), [this](const QString&) { return createRow(); },
+        [&](SectionRow& section, const QString&) {
+            const int index = static_cast<int>(_rows.size());
+            _rows.append(&section);
+            if (index >= firstStale) {
+                section.setIndex(index);
+                section.showText();
+                section.showActivity();
+                section.termChips().setGroups(termGroups.value(index), terms, isTranscription);
+            }
+        });
+    if (_rows.size() < keys.size()) {
+        _nextBatch.start();
+    }
 }
 
 SectionRow* SectionList::createRow() {
@@ -125,6 +139,9 @@ void SectionList::moveOnFrom(int index) {
 }
 
 void SectionList::reveal(int index) {
+    if (index >= _rows.size()) {
+        showRows(index + 1, _rows.size());
+    }
     if (const SectionRow* section = _rows.value(index)) {
         _scroller.reveal(*section, 0.5, revealDuration);
     }

@@ -3,6 +3,7 @@
 #include "views/context/state_refresher.h"
 #include "views/kit/input/auto_scroll_gate.h"
 
+#include <QTimer>
 #include <QWidget>
 
 namespace orvel {
@@ -15,6 +16,7 @@ class SectionTextEditor;
 struct TakeTermMark;
 
 /// The editor's rows. It keeps the section being heard in view, unless the user is scrolling.
+/// The rows of a long take are made a few at a time, so that the sheet opens at once.
 class SectionList : public QWidget {
     Q_OBJECT
 
@@ -27,6 +29,8 @@ signals:
 
 private:
     void refresh();
+    /// Shows the first `count` sections. The rows before `firstStale` are left as they are.
+    void showRows(qsizetype count, qsizetype firstStale);
     [[nodiscard]] SectionRow* createRow();
     void showActivity();
     void moveOnFrom(int index);
@@ -38,6 +42,7 @@ private:
     KeyedColumn* _column;
     EmptyState* _empty;
     QList<SectionRow*> _rows;
+    QTimer _nextBatch;
     AutoScrollGate _autoScrollGate;
     StateRefresher _refresher;
 };

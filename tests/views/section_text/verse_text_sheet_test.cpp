@@ -117,6 +117,16 @@ TEST_F(VerseTextSheetTest, ABackTranslatorPlacesMarkersWhileTyping) {
     EXPECT_EQ(stored().verseMarkers, (Markers{{16, {}, 0}, {17, {}, 0, u"seventeen"_s}}));
 }
 
+TEST_F(VerseTextSheetTest, EverySectionOfALongTakeGetsItsRow) {
+    open(test::makeMarkers(40));
+    const auto fields = [this] { return app->find<Sheet>().findChildren<TextField*>(); };
+    ASSERT_TRUE(test::waitUntil([&] { return fields().size() == 40; }));
+    app->fill(*fields().last(), u"last"_s);
+    app->click(u"Save"_s);
+    ASSERT_TRUE(isClosed());
+    EXPECT_EQ(stored().verseMarkers.at(39).backTranslation, u"last"_s);
+}
+
 TEST_F(VerseTextSheetTest, ATermChipWalksThroughItsMarksAndOpensTheFirst) {
     take.termMarks = {{u"t1"_s, 4000, u"grace"_s}, {u"t1"_s, 7000, u"grace"_s}};
     std::optional<TakeTermMark> opened;
