@@ -1,14 +1,17 @@
 #include "providers/images/image_store.h"
+#include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/translate/take_card.h"
+#include "screens/translate/take_card_header.h"
 
 #include "support/app/test_app.h"
 #include "support/audio/scripted_player.h"
 #include "support/audio/sound.h"
 #include "support/images/photos.h"
+#include "support/key_terms/term_builders.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/files.h"
@@ -110,6 +113,87 @@ TEST_F(TranslateTab, ACardShowsTheHeardVerseAndPlaysOnThroughAChangeOfStatus) {
     QFile::remove(take.filePath);
     app->click(u"Play"_s);
     EXPECT_TRUE(says(u"That recording is no longer on this device."_s));
+}
+
+TEST_F(TranslateTab, LeavingTheTabPausesTheCard) {
+    addTake();
+    app->click(u"Play"_s);
+    ASSERT_TRUE(app->waitFor(u"Pause"_s));
+    const QPointer<test::ScriptedPlayer> player = app.audio.player();
+    app.state().settings().setTabIndex(tabIndex::choose);
+    EXPECT_TRUE(test::waitUntil([&] { return player->state() == PlayerState::paused; }));
+}
+
+TEST_F(TranslateTab, ATakeIsGivenAStatusPublishedAndShared) {
+    const TranslationRecording take = addTake();
+    app->click(app->find<TakeStatusButton>());
+    app->click(u"Affirmed"_s);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return takes().recordingById(take.id)->status == RecordingStatus::affirmed; }));
+
+    const auto published = [&] {
+        return app.state().projects().activeProject()->publishedRecordings.values();
+    };
+    chooseFromMenu(u"Publish"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return published() == QStringList{take.id}; }));
+    chooseFromMenu(u"Unpublish"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return published().isEmpty(); }));
+
+    const QString copy = outside(u"shared.m4a"_s);
+    app.fileDialogs.saveTargets = {copy};
+    chooseFromMenu(u"Share"_s);
+    app->click(app.l10n().exportDestinationSaveButton());
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(copy); }));
+    EXPECT_EQ(readFile(copy), readFile(take.filePath));
+    EXPECT_TRUE(
+        app.fileDialogs.suggestedNames.last().startsWith(u"orvel_name-of-project-1_jhn-3-16"_s));
+}
+
+TEST_F(TranslateTab, ACollectionsTakesCanOnlyBeHeardAndShared) {
+    addTake();
+    app.state().projects().createProject(test::makeProject(u"project-2"_s));
+    app.state().collections().createCollection(
+        {.id = u"both"_s, .name = u"Both"_s, .projectIds = {u"project-1"_s, u"project-2"_s}});
+    app.state().collections().enterCollectionView(u"both"_s);
+    app.state().selection().selectPericope(test::makePericope());
+    app.state().settings().setTabIndex(tabIndex::translate);
+
+    ASSERT_TRUE(app->waitFor(u"Recording 1"_s));
+    EXPECT_FALSE(app->shows(u"New recording"_s) || app->shows(u"Transcription"_s));
+    app->click(app->find<TakeStatusButton>());
+    app->rightClick(u"You"_s);
+    ASSERT_TRUE(app->waitFor(u"Share"_s));
+    for (const QString& row : {u"Edit"_s, u"Edit name"_s, u"Refine"_s, u"Publish"_s, u"Remove"_s}) {
+        EXPECT_FALSE(app->shows(row)) << row.toStdString();
+    }
+}
+
+TEST_F(TranslateTab, AMarkedTermOpensFromTheCardTheTextsAndTheRecorder) {
+    test::addTerms(app.state(), {test::makeTerm(u"Grace"_s, u"Neema"_s)});
+    app.addTake(test::makeMarkedTake(u"rec_1"_s, u"grace"_s, {5000}));
+    const auto expectTermSheet = [this] {
+        ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermTranslationSection()));
+        EXPECT_TRUE(app->shows(u"Neema"_s));
+        app->goBack();
+    };
+    app->click(u"term-flag-grace-5000"_s);
+    expectTermSheet();
+    EXPECT_TRUE(app->waitFor(u"0:05"_s));
+
+    app->click(u"Transcription"_s);
+    app->rightClick(u"verse-text-term-chip-grace-5000"_s);
+    expectTermSheet();
+    ASSERT_TRUE(app->waitFor(u"Play all"_s));
+    app->goBack();
+
+    chooseFromMenu(u"Edit"_s);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return app->find(u"Continue recording"_s).isEnabled() && app->find(u"Play"_s).isEnabled();
+    }));
+    app->click(u"term-flag-grace-5000"_s);
+    expectTermSheet();
+    app->click(u"More"_s);
+    EXPECT_TRUE(app->waitFor(u"term-catalog-filter"_s));
 }
 
 TEST_F(TranslateTab, OnlyAFullSwipeSendsATakeToRefine) {
