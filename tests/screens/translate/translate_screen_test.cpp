@@ -16,6 +16,7 @@
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "views/kit/controls/floating_action_button.h"
+#include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
@@ -187,10 +188,12 @@ TEST_F(TranslateTab, AMarkedTermOpensFromTheCardTheTextsAndTheRecorder) {
     app->goBack();
 
     chooseFromMenu(u"Edit"_s);
+    ASSERT_TRUE(app->waitFor(u"Close"_s));
+    // The recorder ignores taps until it has loaded the take.
     ASSERT_TRUE(test::waitUntil([&] {
-        return app->find(u"Continue recording"_s).isEnabled() && app->find(u"Play"_s).isEnabled();
+        app->click(u"term-flag-grace-5000"_s);
+        return app.context().ui.sheets.isShowing();
     }));
-    app->click(u"term-flag-grace-5000"_s);
     expectTermSheet();
     app->click(u"More"_s);
     EXPECT_TRUE(app->waitFor(u"term-catalog-filter"_s));
