@@ -281,18 +281,24 @@ QCoro::Task<> KeyTermEditor::requestClose() {
     emit finished();
 }
 
-QCoro::Task<> KeyTermEditor::flushForLifecycle() {
+QCoro::Task<bool> KeyTermEditor::flushForLifecycle() {
     if (!_flush || _flush->isSettled()) {
-        launch(saveOrWriteDraft(_flush.emplace()));
+        launch(runFlush(_flush.emplace()));
     }
     return _flush->task();
 }
 
-QCoro::Task<> KeyTermEditor::saveOrWriteDraft(Promise<> done) {
-    const auto announce = qScopeGuard([&done] { done.resolve(); });
+QCoro::Task<> KeyTermEditor::runFlush(Promise<bool> done) {
+    // An editor that goes meanwhile has no work left to lose.
+    bool isSafe = true;
+    const auto announce = qScopeGuard([&] { done.resolve(isSafe); });
+    isSafe = co_await saveOrWriteDraft();
+}
+
+QCoro::Task<bool> KeyTermEditor::saveOrWriteDraft() {
     co_await guarded(this, _recorder.stop());
     if (_busy || !isDirty()) {
-        co_return;
+        co_return true;
     }
     // While the user is being asked whether to discard the changes, they are not saved for good.
     if (!_closing && !refusal()) {
@@ -301,10 +307,10 @@ QCoro::Task<> KeyTermEditor::saveOrWriteDraft(Promise<> done) {
         const bool isSaved = co_await guarded(this, persist());
         setBusy(false);
         if (isSaved) {
-            co_return;
+            co_return true;
         }
     }
-    co_await _work.writeDraft(_form.toDraft(_projectId, draftTermId()));
+    co_return co_await _work.writeDraft(_form.toDraft(_projectId, draftTermId()));
 }
 
 bool KeyTermEditor::holdExit(DesktopQuitBarrier& barrier) {
@@ -321,16 +327,24 @@ bool KeyTermEditor::holdExit(DesktopQuitBarrier& barrier) {
 QCoro::Task<> KeyTermEditor::flushThenQuit(DesktopQuitBarrier* barrier) {
     _exitArmed = true;
     barrier->arm();
-    const auto release = qScopeGuard([editor = QPointer(this), barrier = QPointer(barrier)] {
-        // The exit may yet be called off, and a later request must then be heard.
-        if (editor) {
-            editor->_exitArmed = false;
-        }
-        if (barrier) {
-            barrier->release();
-        }
-    });
-    co_await withTimeout(flushForLifecycle(), quitFlushTimeout);
+    // A disk that never answers must not keep the application from ending.
+    bool mayQuit = true;
+    const auto letGo =
+        qScopeGuard([&mayQuit, editor = QPointer(this), barrier = QPointer(barrier)] {
+            // The exit may yet be called off, and a later request must then be heard.
+            if (editor) {
+                editor->_exitArmed = false;
+            }
+            if (barrier && mayQuit) {
+                barrier->release();
+            } else if (barrier) {
+                barrier->abandon();
+            }
+        });
+    mayQuit = co_await guarded(this, withTimeout(flushForLifecycle(), quitFlushTimeout));
+    if (!mayQuit) {
+        emit noticed(TermEditorNotice::saveFailed);
+    }
 }
 
 void KeyTermEditor::setBusy(bool busy) {

@@ -68,8 +68,10 @@ public:
     QCoro::Task<> requestClose();
 
     /// Stops the microphone and quietly saves the term, or a draft when the term cannot be saved.
-    QCoro::Task<> flushForLifecycle();
-    /// Whether the application must wait. It then ends through `barrier`, once the work is safe.
+    /// False when neither could be written.
+    QCoro::Task<bool> flushForLifecycle();
+    /// Whether the application must wait. It then ends through `barrier` once the work is safe, and
+    /// stays open with `saveFailed` when the work could not be written.
     [[nodiscard]] bool holdExit(DesktopQuitBarrier& barrier);
 
 signals:
@@ -97,7 +99,8 @@ private:
     [[nodiscard]] bool applyDraft(const ProjectKeyTermDraft& draft);
     [[nodiscard]] QCoro::Task<bool> persist();
     [[nodiscard]] QCoro::Task<> refuseDuplicate(ProjectKeyTerm existing);
-    [[nodiscard]] QCoro::Task<> saveOrWriteDraft(Promise<> done);
+    [[nodiscard]] QCoro::Task<> runFlush(Promise<bool> done);
+    [[nodiscard]] QCoro::Task<bool> saveOrWriteDraft();
     [[nodiscard]] QCoro::Task<> flushThenQuit(DesktopQuitBarrier* barrier);
     void setBusy(bool busy);
 
@@ -119,7 +122,7 @@ private:
     bool _busy = false;
     bool _closing = false;
     bool _exitArmed = false;
-    std::optional<Promise<>> _flush;
+    std::optional<Promise<bool>> _flush;
 };
 
 } // namespace orvel

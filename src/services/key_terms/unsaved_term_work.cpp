@@ -45,7 +45,7 @@ QCoro::Task<> UnsavedTermWork::restoreDraft(QString termId,
     }
 }
 
-QCoro::Task<> UnsavedTermWork::writeDraft(ProjectKeyTermDraft draft) {
+QCoro::Task<bool> UnsavedTermWork::writeDraft(ProjectKeyTermDraft draft) {
     // Held from the start, so that an editor that goes meanwhile leaves the draft its audio.
     const auto former = _draft;
     hold(draft);
@@ -56,7 +56,9 @@ QCoro::Task<> UnsavedTermWork::writeDraft(ProjectKeyTermDraft draft) {
         if (_draft == draft) {
             hold(former);
         }
+        co_return false;
     }
+    co_return true;
 }
 
 QCoro::Task<> UnsavedTermWork::settle() {

@@ -15,7 +15,7 @@ class OrvelAppState;
 
 /// The files of one open term editor: its draft and its recordings. On destruction it deletes the
 /// recordings that neither the draft nor a stored term needs; until then none is swept away.
-/// A draft that cannot be written, read or cleared is passed over in silence.
+/// A draft that cannot be read or cleared is passed over in silence.
 class UnsavedTermWork final : public QObject {
 public:
     UnsavedTermWork(OrvelAppState& state, QString projectId);
@@ -29,7 +29,8 @@ public:
     /// that arrives after `settle` is stale, and is cleared instead.
     QCoro::Task<> restoreDraft(QString termId,
                                std::function<bool(const ProjectKeyTermDraft&)> apply);
-    QCoro::Task<> writeDraft(ProjectKeyTermDraft draft);
+    /// False when the disk refused it.
+    [[nodiscard]] QCoro::Task<bool> writeDraft(ProjectKeyTermDraft draft);
     /// The work was saved or given up: its draft goes.
     QCoro::Task<> settle();
 

@@ -240,6 +240,19 @@ TEST_F(TermEditing, ADiscardedDraftGoesWithItsAudio) {
     EXPECT_FALSE(QFileInfo::exists(audio));
 }
 
+TEST_F(TermEditing, ADeletedTermTakesItsDraftAlong) {
+    test::addTerms(install.state(), {test::makeTerm(u"Grace"_s)});
+    open(u"grace"_s);
+    editor->setSourceText({});
+    const QString audio = record(remark);
+    test::await(editor->flushForLifecycle());
+    ASSERT_EQ(drafts().size(), 1);
+    test::await(editor->deleteTerm());
+    close();
+    EXPECT_TRUE(drafts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(audio));
+}
+
 TEST_F(TermEditing, ASaveThatTheDiskRefusesIsNoSuccess) {
     open();
     editor->setSourceText(u"Grace"_s);
@@ -271,6 +284,28 @@ TEST_F(TermEditing, HoldsTheExitUntilItsWorkIsSaved) {
     ASSERT_TRUE(test::waitUntil([&] { return exits > 0; }));
     EXPECT_TRUE(terms().value(0).translation.hasAudio());
     EXPECT_FALSE(editor->holdExit(barrier));
+}
+
+TEST_F(TermEditing, CallsTheExitOffWhenNeitherTermNorDraftCanBeWritten) {
+    DesktopQuitBarrier barrier;
+    int exits = 0;
+    QObject::connect(&barrier, &DesktopQuitBarrier::exitRequired, [&] { ++exits; });
+    open();
+    const QString audio = record(translation);
+    QFile inPlaceOfFolder(install.folders().orvelApplicationSupportDirectory() +
+                          u"/project_key_term_drafts"_s);
+    ASSERT_TRUE(inPlaceOfFolder.open(QIODevice::WriteOnly));
+
+    EXPECT_TRUE(editor->holdExit(barrier));
+    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices, Notices{TermEditorNotice::saveFailed});
+    EXPECT_TRUE(drafts().isEmpty());
+    EXPECT_EQ(exits, 0);
+
+    inPlaceOfFolder.remove();
+    EXPECT_TRUE(editor->holdExit(barrier));
+    ASSERT_TRUE(test::waitUntil([&] { return exits > 0; }));
+    EXPECT_EQ(drafts().value(0).translationAudioPath, audio);
 }
 
 } // namespace
