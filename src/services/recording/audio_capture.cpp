@@ -73,7 +73,12 @@ QCoro::Task<microseconds> survivingDuration(Ffmpeg ffmpeg, QString path, microse
 
 QCoro::Task<> makeDurable(QString path) {
     try {
-        co_await offThread([path] { syncFile(path); });
+        co_await offThread([path] {
+            // An encoder that is slow to start has not made its file yet.
+            if (QFile::exists(path)) {
+                syncFile(path);
+            }
+        });
     } catch (const FileError& error) {
         qCWarning(lcCapture) << error.what();
     }
