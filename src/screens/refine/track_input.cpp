@@ -16,78 +16,15 @@ namespace {
 constexpr double mouseDragPx = 4;
 constexpr double fingerDragPx = 18;
 constexpr qint64 keyStepMs = 1000;
-constexpr int mouseId = -1;
 
 } // namespace
 
 TrackInput::TrackInput(RefineTrack& track, RefinePlayer& player, RefineSelection& selection)
-    : QObject(&track), _track(track), _player(player), _selection(selection) {
+    : PointerInput(track), _track(track), _player(player), _selection(selection) {
     _holdTimer.setSingleShot(true);
     _holdTimer.setInterval(LongPressRecognizer::defaultDelay);
     connect(&_holdTimer, &QTimer::timeout, this, [this] { setMode(Mode::Held); });
-    track.setAttribute(Qt::WA_AcceptTouchEvents);
-    track.setFocusPolicy(Qt::TabFocus);
     track.setCursor(Qt::PointingHandCursor);
-    track.installEventFilter(this);
-}
-
-bool TrackInput::eventFilter(QObject*, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-        return handleMouse(static_cast<QMouseEvent&>(*event));
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        // Fingers resting on a touchpad are not on the track.
-        if (const auto& touch = static_cast<QTouchEvent&>(*event);
-            touch.deviceType() == QInputDevice::DeviceType::TouchScreen) {
-            event->accept();
-            handleTouch(touch);
-            return true;
-        }
-        return false;
-    case QEvent::TouchCancel:
-    case QEvent::UngrabMouse:
-    case QEvent::Hide:
-        _pointers.clear();
-        setMode(Mode::Idle);
-        return false;
-    case QEvent::Wheel:
-        event->setAccepted(handleWheel(static_cast<QWheelEvent&>(*event)));
-        return event->isAccepted();
-    case QEvent::KeyPress:
-        return handleKey(static_cast<QKeyEvent&>(*event));
-    default:
-        return false;
-    }
-}
-
-bool TrackInput::handleMouse(const QMouseEvent& event) {
-    if (event.type() == QEvent::MouseMove) {
-        pointerMove(mouseId, event.position());
-    } else if (event.button() != Qt::LeftButton) {
-        return false;
-    } else if (event.type() == QEvent::MouseButtonRelease) {
-        pointerUp(mouseId, event.position());
-    } else {
-        pointerDown(mouseId, event.position(), !isFromTouch(event));
-    }
-    return true;
-}
-
-void TrackInput::handleTouch(const QTouchEvent& event) {
-    for (const QEventPoint& point : event.points()) {
-        if (point.state() == QEventPoint::Pressed) {
-            pointerDown(point.id(), point.position(), false);
-        } else if (point.state() == QEventPoint::Updated) {
-            pointerMove(point.id(), point.position());
-        } else if (point.state() == QEventPoint::Released) {
-            pointerUp(point.id(), point.position());
-        }
-    }
 }
 
 bool TrackInput::handleWheel(const QWheelEvent& event) {
@@ -127,14 +64,13 @@ bool TrackInput::handleKey(const QKeyEvent& event) {
     return true;
 }
 
-void TrackInput::pointerDown(int id, QPointF position, bool isMouse) {
+void TrackInput::pointerDown(QPointF position, bool isMouse) {
     if (_player.durationMs() == 0) {
         return;
     }
-    _pointers.insert(id, position);
     PanScroller& scroller = _track.scroller();
     scroller.jumpTo(scroller.offset());
-    if (_pointers.size() == 1) {
+    if (pointerCount() == 1) {
         _downPosition = position;
         _downMs = _track.msAt(position.x());
         _isMouse = isMouse;
@@ -148,11 +84,7 @@ void TrackInput::pointerDown(int id, QPointF position, bool isMouse) {
     }
 }
 
-void TrackInput::pointerMove(int id, QPointF position) {
-    if (!_pointers.contains(id)) {
-        return;
-    }
-    _pointers.insert(id, position);
+void TrackInput::pointerMove(QPointF position) {
     if (_mode == Mode::Pressed || _mode == Mode::Held) {
         leavePress(position);
     }
@@ -167,8 +99,7 @@ void TrackInput::pointerMove(int id, QPointF position) {
     }
 }
 
-void TrackInput::pointerUp(int id, QPointF position) {
-    _pointers.remove(id);
+void TrackInput::pointerUp(QPointF position) {
     const Mode ended = _mode;
     // The finger that a pinch leaves behind does nothing more.
     setMode(Mode::Idle);
@@ -179,6 +110,10 @@ void TrackInput::pointerUp(int id, QPointF position) {
     } else if (ended == Mode::Panning) {
         _track.scroller().endDrag();
     }
+}
+
+void TrackInput::abandonGesture() {
+    setMode(Mode::Idle);
 }
 
 void TrackInput::leavePress(QPointF position) {
@@ -206,10 +141,6 @@ void TrackInput::setMode(Mode mode) {
     if (std::exchange(_mode, mode) == Mode::RangeDrag) {
         _selection.endRangeDrag();
     }
-}
-
-QLineF TrackInput::pinchLine() const {
-    return {_pointers.first(), *std::next(_pointers.begin())};
 }
 
 } // namespace orvel

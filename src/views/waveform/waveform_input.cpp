@@ -4,8 +4,7 @@
 #include "views/term_marks/term_mark_geometry.h"
 #include "views/waveform/waveform_viewport.h"
 
-#include <QLineF>
-#include <QTouchEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace orvel {
@@ -22,25 +21,16 @@ constexpr double grabRadiusPx = 20;
 constexpr double badgeBandPx = 24;
 constexpr double flagBandPx = 28;
 constexpr double keyStepPx = 10;
-constexpr int mouseId = -1;
-
-bool isFromMouse(const QMouseEvent& event) {
-    return event.deviceType() == QInputDevice::DeviceType::Mouse ||
-           event.deviceType() == QInputDevice::DeviceType::TouchPad;
-}
 
 } // namespace
 
 WaveformInput::WaveformInput(QWidget* view, WaveformViewport& viewport)
-    : QObject(view), _view(view), _viewport(viewport) {
+    : PointerInput(*view), _view(view), _viewport(viewport) {
     _holdTimer.setSingleShot(true);
     _holdTimer.setTimerType(Qt::PreciseTimer);
     _holdTimer.setInterval(holdDelay);
     connect(&_holdTimer, &QTimer::timeout, this, &WaveformInput::hold);
-    view->setAttribute(Qt::WA_AcceptTouchEvents);
     view->setMouseTracking(true);
-    view->setFocusPolicy(Qt::TabFocus);
-    view->installEventFilter(this);
 }
 
 std::optional<int> WaveformInput::draggedVerseMarker() const {
@@ -51,67 +41,8 @@ std::optional<int> WaveformInput::draggedTermMark() const {
     return _mode == Mode::FlagDrag ? std::optional(_grab.index) : std::nullopt;
 }
 
-bool WaveformInput::eventFilter(QObject*, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-        return _view->isEnabled() && handleMouse(static_cast<QMouseEvent&>(*event));
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        // Fingers resting on a touchpad are not on the waveform.
-        if (const auto& touch = static_cast<QTouchEvent&>(*event);
-            _view->isEnabled() && touch.deviceType() == QInputDevice::DeviceType::TouchScreen) {
-            event->accept();
-            handleTouch(touch);
-            return true;
-        }
-        return false;
-    case QEvent::TouchCancel:
-    case QEvent::Hide:
-    case QEvent::EnabledChange:
-        _pointers.clear();
-        abandonGesture();
-        return false;
-    case QEvent::Wheel:
-        event->setAccepted(handleWheel(static_cast<QWheelEvent&>(*event)));
-        return event->isAccepted();
-    case QEvent::KeyPress:
-        return handleKey(static_cast<QKeyEvent&>(*event));
-    default:
-        return false;
-    }
-}
-
-bool WaveformInput::handleMouse(const QMouseEvent& event) {
-    if (event.type() == QEvent::MouseMove) {
-        if (_pointers.contains(mouseId)) {
-            pointerMove(mouseId, event.position());
-        } else {
-            _view->setCursor(grabAt(event.position()) ? Qt::SizeHorCursor : Qt::IBeamCursor);
-        }
-    } else if (event.button() != Qt::LeftButton) {
-        return false;
-    } else if (event.type() == QEvent::MouseButtonRelease) {
-        pointerUp(mouseId, event.position());
-    } else {
-        pointerDown(mouseId, event.position(), isFromMouse(event));
-    }
-    return true;
-}
-
-void WaveformInput::handleTouch(const QTouchEvent& event) {
-    for (const QEventPoint& point : event.points()) {
-        if (point.state() == QEventPoint::Pressed) {
-            pointerDown(point.id(), point.position(), false);
-        } else if (point.state() == QEventPoint::Updated) {
-            pointerMove(point.id(), point.position());
-        } else if (point.state() == QEventPoint::Released) {
-            pointerUp(point.id(), point.position());
-        }
-    }
+void WaveformInput::hover(QPointF position) {
+    _view->setCursor(grabAt(position) ? Qt::SizeHorCursor : Qt::IBeamCursor);
 }
 
 bool WaveformInput::handleWheel(const QWheelEvent& event) {
@@ -154,16 +85,15 @@ bool WaveformInput::handleKey(const QKeyEvent& event) {
     return true;
 }
 
-void WaveformInput::pointerDown(int id, QPointF position, bool isMouse) {
-    _pointers.insert(id, position);
-    if (_pointers.size() > 2) {
+void WaveformInput::pointerDown(QPointF position, bool isMouse) {
+    if (pointerCount() > 2) {
         return;
     }
     abandonGesture();
     _viewport.scroller().jumpTo(_viewport.scroller().offset());
     _downPosition = position;
     _isMouse = isMouse;
-    if (_pointers.size() == 2) {
+    if (pointerCount() == 2) {
         _mode = Mode::Pinch;
         _pinch = {.startDistance = pinchLine().length(),
                   .startZoom = _viewport.zoom(),
@@ -178,11 +108,7 @@ void WaveformInput::pointerDown(int id, QPointF position, bool isMouse) {
     }
 }
 
-void WaveformInput::pointerMove(int id, QPointF position) {
-    if (!_pointers.contains(id)) {
-        return;
-    }
-    _pointers.insert(id, position);
+void WaveformInput::pointerMove(QPointF position) {
     switch (_mode) {
     case Mode::Idle:
         break;
@@ -208,8 +134,7 @@ void WaveformInput::pointerMove(int id, QPointF position) {
     }
 }
 
-void WaveformInput::pointerUp(int id, QPointF position) {
-    _pointers.remove(id);
+void WaveformInput::pointerUp(QPointF position) {
     _holdTimer.stop();
     const Mode mode = std::exchange(_mode, Mode::Idle);
     if (mode == Mode::Idle || mode == Mode::Pinch) {
@@ -323,10 +248,6 @@ std::optional<WaveformInput::Grab> WaveformInput::grabAt(QPointF position) const
         return nearest(Mode::MarkerDrag, _viewport.contentXsOf(state.verseMarkers));
     }
     return std::nullopt;
-}
-
-QLineF WaveformInput::pinchLine() const {
-    return {_pointers.first(), *std::next(_pointers.begin())};
 }
 
 std::chrono::milliseconds WaveformInput::positionAtViewX(double viewX) const {

@@ -1,16 +1,9 @@
 #pragma once
 
 #include "models/key_terms/take_term_mark.h"
+#include "views/kit/input/pointer_input.h"
 
-#include <QMap>
-#include <QObject>
-#include <QPointF>
 #include <QTimer>
-
-class QKeyEvent;
-class QMouseEvent;
-class QTouchEvent;
-class QWheelEvent;
 
 namespace orvel {
 
@@ -18,7 +11,7 @@ class WaveformViewport;
 
 /// Reads the mouse, fingers, wheel and keys on a waveform. It scrolls and zooms the viewport by
 /// itself; everything that touches the take is a signal, as described on `WaveformTimeline`.
-class WaveformInput : public QObject {
+class WaveformInput : public PointerInput {
     Q_OBJECT
 
 public:
@@ -41,9 +34,6 @@ signals:
     /// A marker or flag was picked up or let go.
     void grabChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     enum class Mode { Idle, Pressed, Held, Selecting, Panning, MarkerDrag, FlagDrag, Pinch };
 
@@ -62,15 +52,14 @@ private:
         double focusX = 0;
     };
 
-    bool handleMouse(const QMouseEvent& event);
-    void handleTouch(const QTouchEvent& event);
-    bool handleWheel(const QWheelEvent& event);
-    bool handleKey(const QKeyEvent& event);
+    void pointerDown(QPointF position, bool isMouse) override;
+    void pointerMove(QPointF position) override;
+    void pointerUp(QPointF position) override;
+    void hover(QPointF position) override;
+    void abandonGesture() override;
+    bool handleWheel(const QWheelEvent& event) override;
+    bool handleKey(const QKeyEvent& event) override;
 
-    void pointerDown(int id, QPointF position, bool isMouse);
-    void pointerMove(int id, QPointF position);
-    void pointerUp(int id, QPointF position);
-    void abandonGesture();
     void announceDrop(Mode mode);
 
     void hold();
@@ -78,14 +67,12 @@ private:
     void dragSelectionTo(double viewX);
     void dragGrabbedTo(QPointF position);
     [[nodiscard]] std::optional<Grab> grabAt(QPointF position) const;
-    [[nodiscard]] QLineF pinchLine() const;
     [[nodiscard]] std::chrono::milliseconds positionAtViewX(double viewX) const;
     [[nodiscard]] bool hasAudio() const;
 
     QWidget* _view;
     WaveformViewport& _viewport;
     Mode _mode = Mode::Idle;
-    QMap<int, QPointF> _pointers;
     QPointF _downPosition;
     bool _isMouse = false;
     QTimer _holdTimer;
