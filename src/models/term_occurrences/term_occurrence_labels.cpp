@@ -48,8 +48,7 @@ bool isOlder(const TermMarkTakeView& a, const TermMarkTakeView& b) {
 
 QString termOccurrenceLine(const QString& passageLabel, const QString& takeLabel,
                            qint64 positionMs) {
-    const QString line =
-        takeLabel + u" · "_s + formatAudioPositionMs(std::max<qint64>(0, positionMs));
+    const QString line = takeLabel + u" · "_s + formatAudioPositionMs(positionMs);
     return passageLabel.isEmpty() ? line : passageLabel + u" · "_s + line;
 }
 

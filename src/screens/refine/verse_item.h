@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/takes/translation_verse_marker.h"
 #include "services/refine/verse_text_rules.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/theme/icon.h"

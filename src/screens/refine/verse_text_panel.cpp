@@ -6,6 +6,7 @@
 #include "services/refine/refine_player.h"
 #include "services/refine/refine_selection.h"
 #include "views/audio_cards/card_colors.h"
+#include "views/audio_cards/verse_text_list.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/scroll_column.h"
 
@@ -59,7 +60,8 @@ void VerseTextPanel::revealQuote(ScrollColumn& page) {
 }
 
 std::optional<qsizetype> VerseTextPanel::activeVerse() const {
-    return _player.isStopped() ? std::nullopt : markerHeardAt(_markers, _player.positionMs());
+    return _player.isStopped() ? std::nullopt
+                               : activeVerseTextIndex(_markers, _player.positionMs());
 }
 
 void VerseTextPanel::followPlayer() {

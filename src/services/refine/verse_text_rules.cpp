@@ -18,18 +18,4 @@ std::optional<qsizetype> findQuote(const VerseQuote& quote, const QString& verse
     return start < 0 ? std::nullopt : std::optional(start);
 }
 
-std::optional<qsizetype> markerHeardAt(const QList<TranslationVerseMarker>& markers,
-                                       qint64 positionMs) {
-    if (markers.isEmpty()) {
-        return std::nullopt;
-    }
-    auto heard = std::ranges::min_element(markers, {}, &TranslationVerseMarker::positionMs);
-    for (auto marker = markers.begin(); marker != markers.end(); ++marker) {
-        if (heard->positionMs <= marker->positionMs && marker->positionMs <= positionMs) {
-            heard = marker;
-        }
-    }
-    return heard - markers.begin();
-}
-
 } // namespace orvel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/takes/translation_verse_marker.h"
+#include <QString>
 
 #include <optional>
 
@@ -22,10 +22,5 @@ struct VerseQuote {
 /// Where the quote first occurs in a text of the verse with this label, whatever its case.
 [[nodiscard]] std::optional<qsizetype> findQuote(const VerseQuote& quote, const QString& verseLabel,
                                                  const QString& text);
-
-/// The marker whose verse is heard at a position, among markers in any order; the earliest one
-/// also before it begins.
-[[nodiscard]] std::optional<qsizetype> markerHeardAt(const QList<TranslationVerseMarker>& markers,
-                                                     qint64 positionMs);
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include "models/term_marks/term_mark_edits.h"
 #include "services/key_terms/active_glossary.h"
 #include "utils/async.h"
+#include "utils/clock_label.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/context/app_context.h"
@@ -13,7 +14,6 @@
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/overlays/sheet.h"
-#include "views/term_marks/term_mark_geometry.h"
 
 namespace orvel {
 
@@ -25,7 +25,7 @@ void addMarkRow(Sheet& sheet, const TakeTermMark& mark, const TermMarkCaption& c
         {.title = text,
          .icon = Icon::Bookmark,
          .iconColor = colors::tertiary,
-         .trailing = label(termMarkClockLabel(mark.positionMs), type::bodyMedium.muted()),
+         .trailing = label(formatAudioPositionMs(mark.positionMs), type::bodyMedium.muted()),
          .titleStyle = caption.isSourceWord ? type::bodyLarge.italic() : type::bodyLarge,
          .padding = {24, 8},
          .dense = true,

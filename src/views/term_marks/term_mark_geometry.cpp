@@ -163,13 +163,9 @@ double termMarkCountBoxWidth(double flagSize) {
     return std::max(leastCountWidthPx, groupReachPx - flagSize - 2 * termMarkTextGap);
 }
 
-QString termMarkClockLabel(qint64 positionMs) {
-    return formatAudioPositionMs(std::max<qint64>(positionMs, 0));
-}
-
 QString termMarkFlagSemanticsLabel(const TakeTermMark& mark) {
     const QString word = trim(mark.sourceLabel);
-    const QString clock = termMarkClockLabel(mark.positionMs);
+    const QString clock = formatAudioPositionMs(mark.positionMs);
     return word.isEmpty() ? clock : word + u' ' + clock;
 }
 

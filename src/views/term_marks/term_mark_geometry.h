@@ -52,7 +52,6 @@ struct TermMarkScrollWindow {
                                          double laneWidth, const TermMarkScrollWindow& window);
 [[nodiscard]] double termMarkCountBoxWidth(double flagSize);
 
-[[nodiscard]] QString termMarkClockLabel(qint64 positionMs);
 /// What a screen reader says for a flag: "grace 1:05".
 [[nodiscard]] QString termMarkFlagSemanticsLabel(const TakeTermMark& mark);
 [[nodiscard]] QString termMarkFlagKey(const TakeTermMark& mark);

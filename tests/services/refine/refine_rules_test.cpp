@@ -46,15 +46,6 @@ TEST(TrackRules, ARangeIsNamedByTheVersesItTouches) {
     }
 }
 
-TEST(VerseTextRules, TheVerseHeardIsFoundAmongUnsortedMarkers) {
-    const QList<TranslationVerseMarker> markers{
-        {.positionMs = 9000}, {.positionMs = 2000}, {.positionMs = 2000}, {.positionMs = 5000}};
-    const std::pair<qint64, qsizetype> cases[] = {{0, 1}, {2000, 2}, {8999, 3}, {9000, 0}};
-    for (const auto& [position, marker] : cases) {
-        EXPECT_EQ(markerHeardAt(markers, position), marker) << position;
-    }
-}
-
 TEST(RefineSelection, HoldsARangeOrAQuoteButNeverBoth) {
     RefineSelection selection;
     selection.dragRange(9000, 4000);
