@@ -9,6 +9,7 @@
 #include "support/audio/sound.h"
 #include "support/refine/refine_stage.h"
 #include "views/audio_cards/transport_buttons.h"
+#include "views/images/image_pager.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -183,6 +184,24 @@ TEST_F(RefineScreenTest, OnlyPicturesThatWereSentKeepTheirFiles) {
     app.save();
     app.stop();
     EXPECT_EQ(stored(), 1);
+}
+
+TEST_F(RefineScreenTest, ASinglePictureIsCroppedFirstAndOpensFromItsBubble) {
+    openInRefine(app);
+    attach(l10n.uploadImage(), {makePictureFile(app, u"a.png"_s)});
+    ASSERT_TRUE(app->waitFor(l10n.cropImageTitle()));
+    app->click(l10n.doneButton());
+    app->click(l10n.sendTooltip());
+    app->click(l10n.openImage());
+    EXPECT_TRUE(app->find<ImagePager>().current() == commentsOn(app).value(0).images.value(0));
+}
+
+TEST_F(RefineScreenTest, APickedStatusIsStoredAndToldInTheThread) {
+    const TranslationRecording take = openInRefine(app);
+    app->click(app->find<StatusButton>());
+    app->click(l10n.statusRefined());
+    EXPECT_TRUE(app->waitForGone(l10n.noCommentsYet()));
+    EXPECT_EQ(app.state().takes().recordingById(take.id)->status, RecordingStatus::refined);
 }
 
 TEST_F(RefineScreenTest, ImportedAudioGoesWithTheTypedTextAndPlaysOnThroughAReaction) {

@@ -6,6 +6,7 @@
 #include "utils/async.h"
 #include "views/key_terms/project_key_term_catalog_sheet.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
+#include "views/key_terms/project_key_term_sheet.h"
 #include "views/key_terms/term_list_view.h"
 #include "views/key_terms/term_mark_group_sheet.h"
 #include "views/key_terms/term_occurrence_group.h"
@@ -129,6 +130,12 @@ TEST_F(KeyTermSheets, TheDetailsShowAnEditAndCloseWithTheDeletedTerm) {
     app->click(app.l10n().deleteAction());
     EXPECT_TRUE(test::waitUntil([&] { return !app.context().ui.sheets.isShowing(); }));
     EXPECT_EQ(liveKeyTerm(app.state(), faith.id), nullptr);
+}
+
+TEST_F(KeyTermSheets, TheEditorNamesEveryRangeOfThePassage) {
+    showProjectKeyTermSheet(app.context(),
+                            {.passageInView = u"43003016-43003018;41001001-41001003"_s});
+    EXPECT_TRUE(app->waitFor(u"John 3:16–18; Mark 1:1–3"_s));
 }
 
 TEST_F(KeyTermSheets, ThePassageListPreviewsAndOpensOnlyWhatIsHere) {
