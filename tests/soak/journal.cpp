@@ -1,0 +1,52 @@
+#include "soak/journal.h"
+
+#include <QFile>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <fstream>
+
+namespace orvel::test {
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Owed, isSaved, lengthMs, verses, captureBeganAt, captureEndedAt,
+                                   deliveredMs, lastCutMs, lastCutAt, label, nextLabel, comments,
+                                   checkedAudio, killedAt)
+
+qint64 nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+Journal::Journal(QString path) : _path(std::move(path)) {
+    std::ifstream file(_path.toStdString());
+    if (!file) {
+        return;
+    }
+    const auto written = nlohmann::json::parse(file);
+    written.at("ledger").get_to(_ledger);
+    for (auto& [chapter, owed] : _ledger) {
+        owed.killedAt = owed.killedAt ? owed.killedAt : written.at("killedAt").get<qint64>();
+    }
+}
+
+Ledger Journal::ledger() const {
+    const std::scoped_lock lock(_mutex);
+    return _ledger;
+}
+
+void Journal::note(int chapter, const std::function<void(Owed&)>& change) {
+    const std::scoped_lock lock(_mutex);
+    _ledger[chapter].killedAt = 0;
+    change(_ledger[chapter]);
+}
+
+void Journal::writeAndKill() {
+    const std::scoped_lock lock(_mutex);
+    nlohmann::json written{{"ledger", _ledger}};
+    written["killedAt"] = nowMs();
+    std::ofstream(_path.toStdString()) << written;
+    ::kill(0, SIGKILL);
+    std::abort();
+}
+
+} // namespace orvel::test

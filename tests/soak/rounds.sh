@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# rounds.sh PROGRAM FOLDER FIRST_SEED COUNT: the rounds of one virtual desktop, for scripts/soak.
+set -uo pipefail
+program=$1 folder=$2 first=$3 count=$4
+rounds_per_profile=20
+killed=137
+
+pactl load-module module-sine frequency=440 >/dev/null
+for ((done = 0; done < count; )); do
+    profile=$folder/profile-$((first + done))
+    mkdir -p "$profile"
+    status=$killed
+    for ((round = 0; round < rounds_per_profile && done < count && status == killed; round++)); do
+        seed=$((first + done++))
+        echo "ROUND $seed in $profile, at load $(cut -d" " -f1 /proc/loadavg)"
+        "$program" round "$profile" "$seed"
+        status=$?
+    done
+    # Only a kill leaves a journal that fits the profile.
+    if ((status != killed)); then
+        echo "FAULT round $seed ended by itself, with status $status"
+    elif ! "$program" audit "$profile"; then
+        echo "FAULT the last audit of $profile broke off"
+    fi
+done

@@ -1,0 +1,272 @@
+#include "soak/translator.h"
+
+#include "platform/folders/app_folders.h"
+#include "platform/preferences/preference_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/selection/selection_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/refine/refine_track.h"
+#include "soak/audit.h"
+#include "support/ui/ui_driver.h"
+#include "utils/literals.h"
+#include "views/context/app_context.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/text_field.h"
+#include "views/recorder/recording_panel.h"
+#include "views/waveform/waveform_timeline.h"
+
+#include <QDirIterator>
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+
+const QString recoverButton = u"pending_take_recover"_s;
+
+void require(const std::function<bool()>& condition, const char* what) {
+    if (!waitUntil(condition)) {
+        throw std::runtime_error(std::string("Waited in vain for ") + what);
+    }
+}
+
+void idle(milliseconds length) {
+    std::ignore = waitUntil([] { return false; }, length);
+}
+
+} // namespace
+
+Translator::Translator(const AppContext& app, const UiDriver& ui, Journal& journal, Dice& dice,
+                       std::function<void(const char*)> onStep)
+    : _app(app), _ui(ui), _journal(journal), _dice(dice), _onStep(std::move(onStep)) {}
+
+bool Translator::recoverTakes(bool mayPutOff) {
+    _ui.click(_app.l10n().navTranslate());
+    for (;;) {
+        // Twice, because a marker that moves during one search can escape it.
+        require(
+            [this] { return _ui.shows(recoverButton) || !(hasUnsavedTake() || hasUnsavedTake()); },
+            "the offer of an unsaved take");
+        if (!_ui.shows(recoverButton)) {
+            return true;
+        }
+        if (mayPutOff && _dice.oneIn(6)) {
+            _ui.goBack();
+            return false;
+        }
+        clickWhenReady(recoverButton, "recover");
+    }
+}
+
+void Translator::doSomething() {
+    QList<int> saved;
+    for (const auto& [chapter, owed] : _journal.ledger()) {
+        if (owed.isSaved) {
+            saved.append(chapter);
+        }
+    }
+    if (saved.isEmpty() || _dice.oneIn(4)) {
+        recordNewTake();
+        return;
+    }
+    openPassage(_dice.oneOf(saved));
+    (this->*_dice.oneOf<void (Translator::*)()>({&Translator::editTake, &Translator::editTake,
+                                                 &Translator::rename, &Translator::comment}))();
+}
+
+void Translator::noteSound(qint64 lengthMs) {
+    note([&](Owed& owed) {
+        if (owed.captureBeganAt != 0 && owed.deliveredMs == 0 && owed.captureEndedAt == 0) {
+            owed.captureBeganAt = nowMs() - lengthMs;
+        }
+        owed.deliveredMs += lengthMs;
+    });
+}
+
+void Translator::recordNewTake() {
+    openPassage(static_cast<int>(_journal.ledger().size()) + 1);
+    clickWhenReady(_app.l10n().newRecording());
+    useRecorder();
+}
+
+void Translator::editTake() {
+    chooseFromTakeMenu(_app.l10n().editTooltip());
+    note([](Owed& owed) { owed.isSaved = false; });
+    require([this] { return lengthMs() > 0; }, "the take to open");
+    useRecorder();
+}
+
+void Translator::rename() {
+    const QString name = u"Take %1"_s.arg(_dice.between(0, 999'999));
+    chooseFromTakeMenu(_app.l10n().editName());
+    _ui.fill(_ui.find<TextField>(), name);
+    note([&](Owed& owed) { owed.nextLabel = name.toStdString(); });
+    clickWhenReady(_app.l10n().saveButton(), "rename");
+    std::ignore = _ui.find(name);
+    waitUntilSaved();
+    note([](Owed& owed) { owed.label = owed.nextLabel; });
+}
+
+void Translator::comment() {
+    const QString text = u"Remark %1"_s.arg(_dice.between(0, 999'999));
+    chooseFromTakeMenu(_app.l10n().navRefine());
+    std::ignore = _ui.find<RefineTrack>();
+    auto& field = _ui.find<TextField>();
+    _ui.fill(field, text);
+    clickWhenReady(_app.l10n().sendTooltip(), "comment");
+    require([&] { return field.text().isEmpty(); }, "the comment to be sent");
+    waitUntilSaved();
+    note([&](Owed& owed) { owed.comments.push_back(text.toStdString()); });
+    _ui.click(_app.l10n().navTranslate());
+}
+
+void Translator::useRecorder() {
+    std::ignore = _ui.find(u"1"_s);
+    speak();
+    for (int edits = _dice.between(0, 2); edits > 0; --edits) {
+        if (_dice.oneIn(2)) {
+            cut();
+        } else {
+            placeCursor();
+            speak();
+        }
+    }
+    send();
+}
+
+void Translator::speak() {
+    const AppLocalizations& l10n = _app.l10n();
+    const WaveformTimelineState& shown = timeline().state();
+    note([](Owed& owed) { owed.captureBeganAt = nowMs(); });
+    clickWhenReady(lengthMs() > 0 ? l10n.continueRecording() : l10n.newRecording(), "record");
+    require([&] { return !shown.liveSamples.isEmpty(); }, "the recording to run");
+    for (int verses = _dice.between(1, 2); verses > 0; --verses) {
+        markVerse();
+        idle(_dice.between(500ms, 1400ms));
+    }
+    clickWhenReady(shown.insertRecording ? l10n.projectKeyTermStopRecording() : l10n.pauseTooltip(),
+                   "pause");
+    note([](Owed& owed) { owed.captureEndedAt = nowMs(); });
+    require([&] { return !shown.isCapturing() && _ui.shows(l10n.playTooltip()); }, "the pause");
+    note([length = lengthMs()](Owed& owed) {
+        owed.lengthMs = length;
+        owed.captureBeganAt = owed.captureEndedAt = owed.deliveredMs = 0;
+    });
+}
+
+void Translator::markVerse() {
+    const WaveformTimelineState& shown = timeline().state();
+    const auto isMarked = [&shown](int verse) {
+        return std::ranges::count(shown.verseMarkers + shown.liveMarkers, verse,
+                                  &TranslationVerseMarker::verseStart) > 0;
+    };
+    for (int verse = 1; verse <= versesInPassage; ++verse) {
+        if (!isMarked(verse)) {
+            clickWhenReady(QString::number(verse), "mark a verse");
+            if (isMarked(verse)) {
+                note([verse](Owed& owed) { owed.verses[verse] = nowMs(); });
+            }
+            return;
+        }
+    }
+}
+
+void Translator::placeCursor() {
+    _ui.click(timeline(), somewhereOnTimeline());
+}
+
+void Translator::cut() {
+    const WaveformTimelineState& shown = timeline().state();
+    _ui.longPress(timeline(), somewhereOnTimeline());
+    const auto selection = shown.selection.value_or(TimelineSelection());
+    const qint64 fromMs = duration_cast<milliseconds>(selection.first).count();
+    const qint64 toMs = duration_cast<milliseconds>(selection.second).count();
+    const qint64 beforeMs = lengthMs();
+    if (toMs - fromMs < 200 || beforeMs - (toMs - fromMs) < 400) {
+        return;
+    }
+    note([&](Owed& owed) {
+        owed.lengthMs -= toMs - fromMs;
+        owed.lastCutMs += toMs - fromMs;
+        owed.lastCutAt = 0;
+        for (const TranslationVerseMarker& marker : shown.verseMarkers) {
+            if (marker.positionMs >= fromMs && marker.positionMs < toMs) {
+                owed.verses.erase(marker.verseStart);
+            }
+        }
+    });
+    clickWhenReady(_app.l10n().cutButton(), "cut");
+    require([&] { return lengthMs() < beforeMs; }, "the cut");
+    note([length = lengthMs()](Owed& owed) {
+        owed.lengthMs = length;
+        owed.lastCutAt = nowMs();
+    });
+}
+
+void Translator::send() {
+    clickWhenReady(_app.l10n().sendTooltip(), "send");
+    require([this] { return _ui.all<RecordingPanel>().isEmpty(); }, "the recorder to close");
+    const auto take = takeIn(_app.state, _chapter);
+    if (!take || std::abs(take->durationMs - _journal.ledger()[_chapter].lengthMs) > 100) {
+        throw std::runtime_error("The take was not stored as it was sent");
+    }
+    noteAsSaved(_journal, _chapter, *take);
+}
+
+void Translator::openPassage(int chapter) {
+    _chapter = chapter;
+    note([](Owed&) {});
+    _app.state.selection().selectPericope(passageIn(chapter));
+}
+
+void Translator::chooseFromTakeMenu(const QString& entry) {
+    _ui.rightClick(takeIn(_app.state, _chapter).value().label.value_or(u"Recording 1"_s));
+    _ui.click(entry);
+}
+
+void Translator::clickWhenReady(const QString& name, const char* step) {
+    require(
+        [&] {
+            const QWidget& control = _ui.find(name);
+            const auto* button = dynamic_cast<const ButtonBase*>(&control);
+            return control.isEnabled() && !(button && button->isBusy());
+        },
+        "a button to be ready");
+    if (step) {
+        _onStep(step);
+    }
+    _ui.click(name);
+}
+
+void Translator::waitUntilSaved() const {
+    require([this] { return !_app.preferences.hasPendingWrites(); }, "the change to be saved");
+}
+
+void Translator::note(const std::function<void(Owed&)>& change) {
+    _journal.note(_chapter, change);
+}
+
+bool Translator::hasUnsavedTake() const {
+    return QDirIterator(_app.folders.orvelApplicationSupportDirectory(), {u"pending_take.json"_s},
+                        QDir::Files, QDirIterator::Subdirectories)
+        .hasNext();
+}
+
+WaveformTimeline& Translator::timeline() const {
+    // It is hidden until there is some sound.
+    return *_ui.find<RecordingPanel>().findChild<WaveformTimeline*>();
+}
+
+qint64 Translator::lengthMs() const {
+    return duration_cast<milliseconds>(timeline().state().totalDuration).count();
+}
+
+QPoint Translator::somewhereOnTimeline() {
+    timeline().fitToView();
+    const milliseconds moment = _dice.between(0ms, milliseconds(lengthMs()));
+    return {qRound(timeline().xOf(moment)), timeline().height() / 2};
+}
+
+} // namespace orvel::test

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace orvel::test {
+
+/// Watches the event loop of the thread that makes it. When the loop stands still for `limit`, that
+/// thread is aborted, so that the sanitizer prints where it was.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit);
+
+private:
+    QTimer _heartbeat;
+    std::atomic<int> _silentSeconds = 0;
+    std::jthread _watcher;
+};
+
+} // namespace orvel::test
