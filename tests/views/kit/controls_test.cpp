@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -88,6 +89,11 @@ TEST(TextField, GrowsToItsLimitsAndCutsFromItsOwnMenu) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"a\nb\nc\nd\ne"_s);
     EXPECT_EQ(field->height(), oneLine);
     EXPECT_TRUE(field->hasFocus());
+
+    w.press(Qt::Key_V, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    w.press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), u"a\nb\nc\nd\ne"_s) << "an empty clipboard pastes nothing";
 }
 
 TEST(OrvelSelectableRegion, CapsACopyWithoutSplittingACharacter) {

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -22,6 +23,17 @@ namespace {
 constexpr int labelOverhang = 8;
 constexpr int sidePadding = 14;
 constexpr int naturalWidth = 240;
+
+/// The editor of a field with several lines.
+class TextArea final : public QTextEdit {
+protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        // Qt 6.4 reads the first format even when there is none, as on an empty clipboard.
+        if (source && !source->formats().isEmpty()) {
+            QTextEdit::insertFromMimeData(source);
+        }
+    }
+};
 
 template <typename Editor>
 void showEditMenu(Editor* editor, QPoint position, bool mayCopy) {
@@ -99,7 +111,7 @@ void TextField::createEditor() {
                                                    : std::numeric_limits<int>::max() / 2);
         connect(_line, &QLineEdit::textChanged, this, &TextField::handleTextChange);
     } else {
-        _editor = _area = new QTextEdit;
+        _editor = _area = new TextArea;
         _area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         _area->setAcceptRichText(false);
         _area->setTabChangesFocus(true);
