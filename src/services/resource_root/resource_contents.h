@@ -1,0 +1,33 @@
+#pragma once
+
+#include "utils/task.h"
+
+#include <QString>
+
+#include <array>
+
+// What a resource root holds. Anything else in it is not content. No walk follows a link.
+
+namespace orvel {
+
+inline constexpr QStringView contentBundlesFolder = u"content_bundles";
+inline constexpr QStringView contentCacheFolder = u"content_cache";
+inline constexpr QStringView catalogDownloadsFolder = u"catalog_downloads";
+
+/// Both lists are in the order in which a root is measured, copied and cleared.
+inline constexpr std::array resourceContentFolders{contentBundlesFolder, contentCacheFolder,
+                                                   catalogDownloadsFolder};
+inline constexpr std::array<QStringView, 3> regenerableResourceFiles{
+    u"catalog_cache.enc", u"catalog_cache.json", u"catalog_cache.enc.tmp"};
+
+/// Whether the file is a copy of the catalogue, which can be fetched again.
+[[nodiscard]] bool isRegenerableResourceRootFile(const QString& relativePath);
+[[nodiscard]] bool isContentCacheManifestRelative(const QString& relativePath);
+
+/// Whether the bundles or the cache hold a file that is not empty. Blocks.
+[[nodiscard]] bool resourceTreesHaveContentSync(const QString& root);
+/// The bytes of the content folders and the catalogue's copies. Blocks.
+[[nodiscard]] qint64 resourceBytesConsumedSync(const QString& root);
+[[nodiscard]] QCoro::Task<qint64> resourceBytesConsumed(const QString& root);
+
+} // namespace orvel
