@@ -35,7 +35,8 @@ KeyTermEditor::KeyTermEditor(OrvelAppState& state, const RecordingServices& serv
       _baseline(_existing),
       _form(TermForm::of(baseline(), std::move(options.passageInView))),
       _work(state, _projectId),
-      _playback(services.playback, u"project_key_term_sheet"_s, state.core().supportFolder()),
+      _playback(services.playback, u"project_key_term_sheet"_s, state.core().preferences(),
+                state.core().supportFolder()),
       _recorder(services) {
     connect(&_playback, &TermAudioPlayback::changed, this, &KeyTermEditor::changed);
     connect(&_recorder, &TermVoiceRecorder::changed, this, &KeyTermEditor::changed);

@@ -2,6 +2,7 @@
 
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_services.h"
+#include "services/resource_root/resource_root.h"
 #include "utils/async.h"
 
 #include <QFileInfo>
@@ -11,9 +12,10 @@ namespace orvel {
 using std::chrono::milliseconds;
 
 TermAudioPlayback::TermAudioPlayback(PlaybackServices& playback, QString ownerId,
-                                     QString supportFolder)
+                                     const PreferenceStore& preferences, QString supportFolder)
     : _engine(playback.createEngine()),
       _owner(playback.coordinator(), std::move(ownerId)),
+      _preferences(preferences),
       _supportFolder(std::move(supportFolder)) {
     connect(&_owner, &PlaybackOwner::playbackInterrupted, this,
             &TermAudioPlayback::stopTermPlayback);
@@ -41,7 +43,8 @@ void TermAudioPlayback::toggleTermPlayback(const QString& path, TermAudioKind ki
     if (wasPlaying) {
         return;
     }
-    if (auto source = sourceForTermPlayback(path, kind, _supportFolder)) {
+    const QString resourceRoot = configuredResourceRoot(_preferences).value_or(_supportFolder);
+    if (auto source = sourceForTermPlayback(path, kind, _supportFolder, resourceRoot)) {
         play(path, std::move(*source), 0);
     } else {
         emit audioMissing();

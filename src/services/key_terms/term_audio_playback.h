@@ -13,6 +13,7 @@ namespace orvel {
 
 class PlaybackAudioEngine;
 class PlaybackServices;
+class PreferenceStore;
 
 /// Plays, for one view, either the audio of a term or the places in takes where a term is marked.
 /// It stops when something else plays, and on destruction. A start is ignored while another is
@@ -21,7 +22,8 @@ class TermAudioPlayback final : public QObject {
     Q_OBJECT
 
 public:
-    TermAudioPlayback(PlaybackServices& playback, QString ownerId, QString supportFolder);
+    TermAudioPlayback(PlaybackServices& playback, QString ownerId,
+                      const PreferenceStore& preferences, QString supportFolder);
     ~TermAudioPlayback() override;
 
     [[nodiscard]] bool isPlaying(const QString& path) const { return _playingPath == path; }
@@ -53,6 +55,7 @@ private:
 
     std::unique_ptr<PlaybackAudioEngine> _engine;
     PlaybackOwner _owner;
+    const PreferenceStore& _preferences;
     QString _supportFolder;
 
     std::optional<QString> _playingPath;

@@ -15,7 +15,9 @@ enum class TermAudioKind {
 
 /// What to play for a term's audio; none when it is not on this device. Source audio counts as
 /// missing unless it is a web address or a file of the installed content.
-[[nodiscard]] std::optional<AudioSource>
-sourceForTermPlayback(const QString& path, TermAudioKind kind, const QString& supportFolder);
+[[nodiscard]] std::optional<AudioSource> sourceForTermPlayback(const QString& path,
+                                                               TermAudioKind kind,
+                                                               const QString& supportFolder,
+                                                               const QString& resourceRoot);
 
 } // namespace orvel

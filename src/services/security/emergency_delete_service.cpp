@@ -2,6 +2,7 @@
 
 #include "platform/preferences/preference_store.h"
 #include "platform/secrets/secure_store.h"
+#include "services/resource_root/resource_root.h"
 #include "services/security/exported_file_registry.h"
 #include "services/security/secure_store_keys.h"
 #include "utils/async.h"
@@ -205,9 +206,9 @@ QCoro::Task<> EmergencyDeleteService::wipeFiles(QStringList roots, QStringList e
 QStringList EmergencyDeleteService::rootsToWipe() const {
     QStringList roots{_folders.applicationSupportPathOrNull().value_or(QString())};
     try {
-        if (_options.resourceRootDirectory) {
-            roots.append(_options.resourceRootDirectory().value_or(QString()));
-        }
+        const auto content = _options.resourceRootDirectory ? _options.resourceRootDirectory()
+                                                            : configuredResourceRoot(_preferences);
+        roots.append(content.value_or(QString()));
     } catch (const std::exception& error) {
         qCWarning(lcWipe) << "The content's folder is unknown:" << error.what();
     }

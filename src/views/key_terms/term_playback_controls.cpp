@@ -16,7 +16,8 @@ void reportTermPlaybackFailures(const Ui& ui, TermAudioPlayback& playback) {
 
 TermAudioPlayback& createTermPlayback(const AppContext& app, QObject* sheetOrPage,
                                       const QString& ownerId) {
-    auto* playback = new TermAudioPlayback(app.playback, ownerId, app.state.core().supportFolder());
+    auto* playback = new TermAudioPlayback(app.playback, ownerId, app.preferences,
+                                           app.state.core().supportFolder());
     playback->setParent(sheetOrPage);
     reportTermPlaybackFailures(app.ui, *playback);
     return *playback;

@@ -41,7 +41,7 @@ protected:
 
     test::TempProfile profile;
     test::AudioRig rig;
-    TermAudioPlayback playback{rig.playback(), u"terms"_s,
+    TermAudioPlayback playback{rig.playback(), u"terms"_s, profile.preferences(),
                                profile.folders().orvelApplicationSupportDirectory()};
     int missing = 0;
     int failed = 0;
@@ -89,12 +89,19 @@ TEST_F(TermPlayback, SourceAudioComesOnlyFromContentFoldersOrTheWeb) {
         {u"\\\\server\\share\\a.m4a"_s, false},
         {support + u"/content_cache/gone.mp3"_s, false}};
     for (const auto& [path, plays] : cases) {
-        EXPECT_EQ(sourceForTermPlayback(path, TermAudioKind::source, support).has_value(), plays)
+        EXPECT_EQ(sourceForTermPlayback(path, TermAudioKind::source, support, support).has_value(),
+                  plays)
             << path.toStdString();
     }
     playback.toggleTermPlayback(outside, TermAudioKind::source);
     EXPECT_EQ(missing, 1);
     EXPECT_EQ(rig.playback().coordinator().activeOwnerId(), std::nullopt);
+
+    const QString onCard =
+        test::makeFile(profile.outsidePath(u"card/orvel_resources/content_cache/a.mp3"_s));
+    profile.preferences().setString(u"resource_root_path"_s, profile.outsidePath(u"card"_s));
+    playback.toggleTermPlayback(onCard, TermAudioKind::source);
+    EXPECT_TRUE(playback.isPlaying(onCard));
 }
 
 TEST_F(TermPlayback, PlaysAllWindowsAcrossTakesAndSkipsAMissingOne) {

@@ -59,7 +59,7 @@ protected:
 
 TEST_F(EmergencyDelete, RemovesEverythingOfOursAndFollowsNoLink) {
     const QString content = makeFile(profile.outsidePath(u"orvel_resources/book"_s));
-    options.resourceRootDirectory = [&] { return QFileInfo(content).path(); };
+    profile.preferences().setString(u"resource_root_path"_s, profile.outsidePath({}));
     const QString othersTemporary =
         makeFile(profile.folders().systemTemporaryDirectory() + u"/theirs"_s);
     QFile::link(QFileInfo(precious).path(), profile.supportPath(u"link"_s));
