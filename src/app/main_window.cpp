@@ -13,6 +13,7 @@
 #include "views/kit/controls/progress.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
+#include "views/kit/overlays/snack_bar.h"
 #include "views/speech/playback_notices.h"
 
 #include <QCloseEvent>
@@ -39,6 +40,9 @@ MainWindow::MainWindow(AppServices& services)
     reportSpeechFailures(ui(), _app.speech);
 
     connect(&_startup, &Startup::phaseChanged, this, &MainWindow::showPhase);
+    // The welcome flow restores no backups.
+    connect(&_incomingFiles, &IncomingFiles::recoveryPackageArrived, this,
+            [this] { _app.ui.snackBars.showError(_app.l10n().importFailed()); });
     connect(&_quit, &QuitFlow::aboutToFinish, this, &MainWindow::storeGeometry);
     connect(&_quit, &QuitFlow::finished, this, &MainWindow::finished);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,

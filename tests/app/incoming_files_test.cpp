@@ -64,21 +64,19 @@ TEST(IncomingRoute, DecidesByTheEndingAndThenByTheEntries) {
     }
 }
 
-TEST(IncomingFiles, WaitUntilTheRecordingEndsAndOnlyTheLastOne) {
+TEST(IncomingFiles, WaitUntilTheRecordingEnds) {
     test::TestApp app;
     SettingsStore& settings = app.state().settings();
     settings.setTabIndex(tabIndex::translate);
     settings.setRecording(true);
-    for (const QString& path : {u"/in/first.orvel"_s, u"/in/second.orvel"_s}) {
-        app.window().handleLaunch(path);
-        QThreadPool::globalInstance()->waitForDone();
-        app->settle();
-    }
-    EXPECT_EQ(settings.pendingImport(), std::nullopt);
+    app.window().handleLaunch(u"/in/work.orvel"_s);
+    QThreadPool::globalInstance()->waitForDone();
+    app->settle();
+    EXPECT_FALSE(app->shows(app.l10n().importFailed()));
 
     settings.setRecording(false);
-    ASSERT_TRUE(test::waitUntil([&] { return settings.pendingImport().has_value(); }));
-    EXPECT_EQ(settings.pendingImport(), u"/in/second.orvel"_s);
+    EXPECT_TRUE(app->waitFor(app.l10n().importFailed()));
+    EXPECT_EQ(settings.pendingImport(), std::nullopt);
     EXPECT_EQ(settings.currentTabIndex(), tabIndex::translate);
 }
 
@@ -92,6 +90,10 @@ TEST(IncomingFiles, AreNeverDroppedSilently) {
     test::makeFile(temporary);
     app.window().openFile(makeArchive(app.profile.outsidePath(u"a.zip"_s), {u"pack.json"_s}));
     EXPECT_TRUE(app->waitFor(app.l10n().importFailed()));
+
+    test::TestApp firstRun({.install = test::Install::empty});
+    firstRun.window().openFile(u"/in/mine.orvel-backup"_s);
+    EXPECT_TRUE(firstRun->waitFor(firstRun.l10n().importFailed()));
 }
 
 } // namespace

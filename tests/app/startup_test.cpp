@@ -7,6 +7,8 @@
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 
+#include <QThreadPool>
+
 namespace orvel {
 namespace {
 
@@ -129,7 +131,16 @@ TEST(Startup, OffersOrphanedWorkUntilItIsAdopted) {
     app->settle();
     EXPECT_EQ(app.state().takes().orphanedAuthorFingerprints().size(), 1);
 
-    app.restart();
+    // A file that waited for the tabs and cannot be imported does not stand in the offer's way.
+    app.stop();
+    app.secrets.unreadable = true;
+    app.start();
+    app.window().openFile(u"/in/work.orvel"_s);
+    QThreadPool::globalInstance()->waitForDone();
+    app->settle();
+    app.secrets.unreadable = false;
+    app->click(app.l10n().retryButton());
+    EXPECT_TRUE(app->waitFor(app.l10n().importFailed()));
     app->click(app.l10n().adoptWorkConfirm());
     EXPECT_TRUE(test::waitUntil(
         [&] { return app.state().takes().orphanedAuthorFingerprints().isEmpty(); }));
