@@ -8,32 +8,15 @@
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/projects/bundle_type_icon.h"
 
 namespace orvel {
 namespace {
 
-Icon iconOf(BundleType type) {
-    switch (type) {
-    case BundleType::refine:
-        return Icon::AutoFixHigh;
-    case BundleType::backTranslation:
-        return Icon::TextSnippet;
-    case BundleType::resources:
-        return Icon::Star;
-    case BundleType::contribute:
-        return Icon::GroupAdd;
-    case BundleType::sync:
-        return Icon::Sync;
-    case BundleType::delivery:
-        return Icon::CheckCircle;
-    }
-    Q_UNREACHABLE();
-}
-
 Choice projectSegment(const Project* project, const AppLocalizations& l10n) {
     Choice segment{.text = l10n.divisionProject(), .icon = Icon::Circle};
     if (project && project->bundleType) {
-        segment.icon = iconOf(*project->bundleType);
+        segment.icon = bundleTypeIcon(*project->bundleType);
         segment.color = colorOf(*project->bundleType);
     } else if (project) {
         segment.color = project->color();

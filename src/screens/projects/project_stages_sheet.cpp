@@ -1,6 +1,7 @@
 #include "screens/projects/project_stages_sheet.h"
 
 #include "models/projects/stage_labels.h"
+#include "models/takes/translation_recording.h"
 #include "providers/projects/project_store.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
@@ -15,11 +16,10 @@
 namespace orvel {
 namespace {
 
-constexpr int mostStages = 9;
 constexpr int usualStageCount = 6;
 
 int legalCount(int count) {
-    return std::clamp(count, 1, mostStages);
+    return std::clamp(count, 1, maxStageCount);
 }
 
 /// One way of naming stages. Without an action it takes no taps.
@@ -162,7 +162,7 @@ private:
         }
         _count->setText(QString::number(count));
         _fewer->setEnabled(_options.editable && count > 1);
-        _more->setEnabled(_options.editable && count < mostStages);
+        _more->setEnabled(_options.editable && count < maxStageCount);
         _stepper->setVisible(isCustom || _stages.mode == StageListMode::numbered);
         _communityNames->setVisible(_stages.mode == StageListMode::community);
     }

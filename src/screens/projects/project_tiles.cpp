@@ -7,6 +7,7 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/pills.h"
 #include "views/kit/layout/flow_layout.h"
+#include "views/projects/bundle_type_icon.h"
 #include "views/projects/project_type_icon.h"
 
 namespace orvel {
@@ -22,25 +23,22 @@ Tag* typeBadge(const AppLocalizations& l10n, ProjectType type) {
 }
 
 /// These captions are the same in every language.
-TagOptions bundleBadge(BundleType type) {
-    const auto badge = [type](Icon icon, const QString& caption) {
-        return TagOptions{.text = caption, .icon = icon, .color = colorOf(type)};
-    };
+QString bundleCaption(BundleType type) {
     switch (type) {
     case BundleType::refine:
-        return badge(Icon::AutoFixHigh, u"Refine"_s);
+        return u"Refine"_s;
     case BundleType::backTranslation:
-        return badge(Icon::TextSnippet, u"Recording Text"_s);
+        return u"Recording Text"_s;
     case BundleType::resources:
-        return badge(Icon::Star, u"Resources"_s);
+        return u"Resources"_s;
     case BundleType::contribute:
-        return badge(Icon::GroupAdd, u"Contribute"_s);
+        return u"Contribute"_s;
     case BundleType::sync:
-        return badge(Icon::Sync, u"Sync"_s);
+        return u"Sync"_s;
     case BundleType::delivery:
-        return badge(Icon::CheckCircle, u"Delivery"_s);
+        return u"Delivery"_s;
     }
-    return {};
+    Q_UNREACHABLE();
 }
 
 } // namespace
@@ -79,8 +77,9 @@ LiveProjectTile::LiveProjectTile(const AppLocalizations& l10n, const Project& pr
 void LiveProjectTile::set(const Project& project, bool isActive) {
     setName(project.name, isActive);
     _bundleType->setVisible(project.bundleType.has_value());
-    if (project.bundleType) {
-        _bundleType->set(bundleBadge(*project.bundleType));
+    if (const auto type = project.bundleType) {
+        _bundleType->set(
+            {.text = bundleCaption(*type), .icon = bundleTypeIcon(*type), .color = colorOf(*type)});
     }
 }
 

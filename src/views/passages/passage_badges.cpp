@@ -1,11 +1,14 @@
 #include "views/passages/passage_badges.h"
 
 #include "l10n/app_localizations.h"
+#include "models/takes/translation_recording.h"
 #include "utils/literals.h"
 #include "views/kit/theme/painting.h"
 #include "views/kit/theme/text_block.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 namespace orvel {
 namespace {
@@ -76,6 +79,12 @@ PassageBadge PassageBadge::actions(const AppLocalizations& l10n) {
             .iconSize = 24,
             .tooltip = l10n.moreActions(),
             .zone = PassageZone::actions};
+}
+
+PassageMediaBadges PassageMediaBadges::of(const QList<TranslationRecording>& takes) {
+    return {static_cast<int>(takes.size()),
+            std::ranges::any_of(takes, &TranslationRecording::hasBackTranslation),
+            std::ranges::any_of(takes, &TranslationRecording::hasTranscription)};
 }
 
 PassageBadges PassageMediaBadges::badges(const AppLocalizations& l10n) const {

@@ -6,6 +6,7 @@
 namespace orvel {
 
 class AppLocalizations;
+struct TranslationRecording;
 
 /// What a tap on a badge asks for. The values are the ids of its `RowZone`.
 enum class PassageZone { none, backTranslation, transcription, actions };
@@ -36,6 +37,8 @@ struct PassageMediaBadges {
     int recordingCount = 0;
     bool hasBackTranslation = false;
     bool hasTranscription = false;
+
+    [[nodiscard]] static PassageMediaBadges of(const QList<TranslationRecording>& takes);
 
     [[nodiscard]] PassageBadges badges(const AppLocalizations& l10n) const;
 };

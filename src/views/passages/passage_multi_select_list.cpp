@@ -30,9 +30,7 @@ PassageMultiSelectItem::fromPassage(const Pericope& pericope,
     return {pericope.id,
             pericope.title.isEmpty() ? QString(pericope.book + u' ' + pericope.reference)
                                      : pericope.title,
-            {static_cast<int>(takes.size()),
-             std::ranges::any_of(takes, &TranslationRecording::hasBackTranslation),
-             std::ranges::any_of(takes, &TranslationRecording::hasTranscription)}};
+            PassageMediaBadges::of(takes)};
 }
 
 MultiSelectArrangement MultiSelectArrangement::forHeight(int height,
