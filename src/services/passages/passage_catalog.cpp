@@ -110,7 +110,7 @@ void PassageCatalog::catchUp() {
     if (_status != Status::loaded) {
         return;
     }
-    if (_projectListIsStale) {
+    if (_projectListIsStale && needsFreshProjectList()) {
         readProjectPassages();
     }
     leaveUnavailableDivision();
@@ -218,6 +218,13 @@ void PassageCatalog::readCustomPassages() {
         rows.append(passage.toPericope(_language));
     }
     _lists[DivisionType::custom] = rows;
+}
+
+bool PassageCatalog::needsFreshProjectList() const {
+    // The other divisions only ask whether there are takes, which any one passage can tell.
+    const QList<Pericope> known = passagesOf(DivisionType::project);
+    return _state.selection().divisionType() == DivisionType::project || known.isEmpty() ||
+           _state.takes().recordingsForPericope(known.front()).isEmpty();
 }
 
 void PassageCatalog::readProjectPassages() {

@@ -39,8 +39,8 @@ public:
     void reload();
     /// After the custom passages were edited.
     void refreshCustomPassages();
-    /// Follows the takes, which is put off until someone is about to look because it reads them
-    /// all.
+    /// Brings the current division up to date with the takes. Call it just before showing it:
+    /// the Project list reads them all.
     void catchUp();
 
 signals:
@@ -68,6 +68,7 @@ private:
     [[nodiscard]] QList<CustomPassage> storedCustomPassages() const;
     void restampProgressFlags();
     void readCustomPassages();
+    [[nodiscard]] bool needsFreshProjectList() const;
     void readProjectPassages();
     void leaveUnavailableDivision();
 

@@ -27,9 +27,16 @@ bool storedStageLens(const PreferenceStore& preferences) {
 
 CoverageModel::CoverageModel(const AppContext& app)
     : _app(app), _wantsStageLens(storedStageLens(app.preferences)) {
-    onStateChange(app, this, Topic::takes | Topic::projects, [this] {
+    // Who coordinates the active project decides whether takes without a project count.
+    onStateChange(app, this, Topic::takes | Topic::activeProject | Topic::identities, [this] {
         _meter.reset();
         emit outdated();
+    });
+    onStateChange(app, this, Topic::projects, [this] {
+        if (stageLists() != _measuredStageLists) {
+            _meter.reset();
+            emit outdated();
+        }
     });
 }
 
@@ -54,14 +61,19 @@ void CoverageModel::update() {
     endResetModel();
 }
 
-void CoverageModel::measureAfresh() {
-    QHash<QString, ProjectStageList> stageLists;
-    for (const QString& id : std::as_const(_projectIds)) {
+QHash<QString, ProjectStageList> CoverageModel::stageLists() const {
+    QHash<QString, ProjectStageList> lists;
+    for (const QString& id : _projectIds) {
         const Project* project = _app.state.projects().projectById(id);
-        stageLists.insert(id, project ? project->stages : ProjectStageList{});
+        lists.insert(id, project ? project->stages : ProjectStageList{});
     }
-    _projectAxis = coverageStageAxis(stageLists.values());
-    _meter.emplace(_app.state.takes().recordingsForProjects(_projectIds), stageLists);
+    return lists;
+}
+
+void CoverageModel::measureAfresh() {
+    _measuredStageLists = stageLists();
+    _projectAxis = coverageStageAxis(_measuredStageLists.values());
+    _meter.emplace(_app.state.takes().recordingsForProjects(_projectIds), _measuredStageLists);
 }
 
 void CoverageModel::placeOnStages() {
@@ -126,10 +138,7 @@ PassageMediaBadges CoverageModel::mediaOf(const Pericope& passage) const {
     if (!_media.contains(passage.id)) {
         const TakeList takes =
             _app.state.takes().recordingsForPericopeInProjects(passage, _projectIds);
-        _media.insert(passage.id,
-                      {static_cast<int>(takes.size()),
-                       std::ranges::any_of(takes, &TranslationRecording::hasBackTranslation),
-                       std::ranges::any_of(takes, &TranslationRecording::hasTranscription)});
+        _media.insert(passage.id, PassageMediaBadges::of(takes));
     }
     return _media.value(passage.id);
 }

@@ -56,10 +56,12 @@ public:
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:
-    /// The takes or projects changed.
+    /// The takes or the stage lists changed.
     void outdated();
 
 private:
+    /// By project id.
+    [[nodiscard]] QHash<QString, ProjectStageList> stageLists() const;
     void measureAfresh();
     void placeOnStages();
     void listRows();
@@ -73,6 +75,7 @@ private:
 
     /// None while out of date.
     std::optional<CoverageMeter> _meter;
+    QHash<QString, ProjectStageList> _measuredStageLists;
     CoverageStageAxis _projectAxis;
     QList<CoverageBook> _books;
     StageCountGrid _stageCounts;
