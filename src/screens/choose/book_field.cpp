@@ -37,7 +37,7 @@ BookField::BookField(const Ui& ui)
                             .icon = Icon::MenuBook,
                             .onChanged = [this](const QString& text) { follow(text); }})),
       _clear(new IconButton({.icon = Icon::Clear,
-                             .tooltip = ui.l10n().removeAction(),
+                             .tooltip = ui.l10n().clearSearch(),
                              .iconSize = 18,
                              .onTap = [this] { choose({}); }})),
       _list(new ListView(_optionNames, new BookDelegate)),

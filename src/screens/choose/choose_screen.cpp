@@ -60,7 +60,11 @@ ChooseScreen::ChooseScreen(const AppContext& app)
     });
     connect(_list, &PassageList::actionsRequested, this, &ChooseScreen::showActions);
     connect(_organizer, &PassageOrganizer::moved, &_actions, &PassageActions::moveCustomPassage);
-    connect(this, &StageTab::left, this, [this] { _wasAway = true; });
+    connect(this, &StageTab::left, this, [this] {
+        _wasAway = true;
+        // The next tab may want the microphone.
+        _search->stopListening();
+    });
     connect(this, &StageTab::entered, &_refresher, &Refresher::request);
 }
 

@@ -21,6 +21,7 @@ public:
 
     void refresh();
     void setCompact(bool compact);
+    void stopListening() { _voiceTyping.cancel(); }
 
 private:
     void search(const QString& text);

@@ -117,6 +117,14 @@ TEST_F(ChooseScreenTest, DictationSearchesUntilTheScopeChanges) {
     EXPECT_EQ(app->find<TextField>().text(), QString());
 }
 
+TEST_F(ChooseScreenTest, LeavingTheTabEndsDictation) {
+    openScripture();
+    app->click(u"Voice typing"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.speech.recognizer->isListening(); }));
+    app.state().settings().setTabIndex(tabIndex::translate);
+    EXPECT_TRUE(test::waitUntil([&] { return !app.speech.recognizer->isListening(); }));
+}
+
 TEST_F(ChooseScreenTest, ComingBackBringsTheSelectedPassageIntoView) {
     openScripture();
     auto& screen = app->find<ChooseScreen>();
