@@ -41,6 +41,18 @@ TEST_F(EmergencyWipe, DoesNothingUnlessHeldFullyAndConfirmed) {
     EXPECT_TRUE(app.secrets.entries.contains(u"device_identity"_s));
 }
 
+TEST_F(EmergencyWipe, IsNotConfirmedByOneMoreClickOnTheRing) {
+    const auto placeOf = [](const QWidget& widget) {
+        return QRect(widget.mapToGlobal(QPoint()), widget.size());
+    };
+    const QWidget& held = ring();
+    holdToTheEnd();
+    for (const QSize size : {QSize(1100, 760), QSize(360, 560)}) {
+        app->resize(size.width(), size.height());
+        EXPECT_FALSE(placeOf(app->find(app.l10n().deleteAction())).intersects(placeOf(held)));
+    }
+}
+
 TEST_F(EmergencyWipe, LeavesNothingBehindAndEndsTheApplication) {
     const QString audio = app.addTake(test::makeTake()).filePath;
     const QString exported = test::await(app.context().fileDelivery.copyAndRecordExportedFile(

@@ -107,7 +107,8 @@ QCoro::Task<std::optional<bool>> EmergencyPanel::showFinalConfirmation() {
                                     .iconSize = 20,
                                     .size = 44,
                                     .onTap = [&dialog] { dialog.finish(true); }});
-    dialog.add(column({gap(24), keep, gap(48), aligned(Align::Center, destroy)}));
+    // Off the middle, where the ring is: one more click on the same spot must not confirm.
+    dialog.add(column({gap(24), keep, gap(48), aligned(Align::End, destroy)}));
     return dialog.result<bool>();
 }
 
