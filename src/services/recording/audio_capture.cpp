@@ -47,13 +47,18 @@ double dbfsOfPeak(int peak) {
     return peak == 0 ? silenceDbfs : 20 * std::log10(peak / 32'768.0);
 }
 
-QCoro::Task<FfmpegResult> finishEncoder(std::unique_ptr<ChildProcess> encoder) {
+QCoro::Task<FfmpegResult> finishEncoder(std::unique_ptr<ChildProcess> encoder, QString path) {
     encoder->closeInput();
-    try {
-        co_return FfmpegResult::of(co_await withTimeout(encoder->finished(), finishTimeout));
-    } catch (const TimeoutError&) {
-        encoder->kill();
+    // On a busy computer it may be far behind. While its file grows, it is saving the user's words.
+    for (qint64 written = -1; QFileInfo(path).size() > written;) {
+        written = QFileInfo(path).size();
+        try {
+            co_return FfmpegResult::of(co_await withTimeout(encoder->finished(), finishTimeout));
+        } catch (const TimeoutError&) {
+            qCWarning(lcCapture) << "The encoder is slow to finish";
+        }
     }
+    encoder->kill();
     co_return FfmpegResult::of(co_await encoder->finished());
 }
 
@@ -110,7 +115,7 @@ AudioCapture::AudioCapture(AudioDevices& devices, Ffmpeg ffmpeg)
 
 AudioCapture::~AudioCapture() {
     if (_encoder) {
-        launch(finishEncoder(std::move(_encoder)));
+        launch(finishEncoder(std::move(_encoder), _filePath));
     }
 }
 
@@ -139,7 +144,7 @@ QCoro::Task<> AudioCapture::start(QString path) {
         failure = std::current_exception();
     }
     _encoder->kill();
-    co_await guarded(this, finishEncoder(std::move(_encoder)));
+    co_await guarded(this, finishEncoder(std::move(_encoder), _filePath));
     QFile::remove(std::exchange(_filePath, {}));
     std::rethrow_exception(failure);
 }
@@ -185,7 +190,7 @@ QCoro::Task<> AudioCapture::cancel() {
     const QString path = std::exchange(_filePath, {});
     _paused = false;
     _encoder->kill();
-    auto ending = finishEncoder(std::move(_encoder));
+    auto ending = finishEncoder(std::move(_encoder), path);
     auto stopping = stopMicrophone();
     co_await ending;
     QFile::remove(path);
@@ -226,6 +231,10 @@ QCoro::Task<> AudioCapture::watchEncoder(QCoro::Task<ProcessResult> ending, quin
 }
 
 QCoro::Task<> AudioCapture::syncSoFar() {
+    // On a busy computer the encoder may not have made its file yet.
+    if (!QFileInfo::exists(_filePath)) {
+        co_return;
+    }
     _syncing = true;
     co_await guarded(this, makeDurable(_filePath));
     _syncing = false;
@@ -240,7 +249,7 @@ QCoro::Task<> AudioCapture::stopMicrophone() {
 }
 
 QCoro::Task<std::optional<CapturedAudio>> AudioCapture::finishFile() {
-    const auto result = co_await guarded(this, finishEncoder(std::move(_encoder)));
+    const auto result = co_await guarded(this, finishEncoder(std::move(_encoder), _filePath));
     CapturedAudio audio{.path = _filePath, .duration = capturedDuration(), .leadIn = encoderLeadIn};
     // FFmpeg may log that it could not write the end of the file, and still exit with success.
     if (_sampleCount > 0 && !(result.succeeded && result.log.isEmpty())) {

@@ -68,6 +68,17 @@ TEST_F(RecordingFailure, TheDiskFillsWhileRecordingAndWhileSending) {
     expectEarlierWorkCanBeSent();
 }
 
+TEST_F(RecordingFailure, AnEncoderThatIsFarBehindMayFinish) {
+    // Writes a little every second, for longer than one that hangs is given.
+    setFfmpeg(R"(out=${@: -1}; for _ in {1..7}; do echo >>"${out#file:}"; sleep 1; done)");
+    await(editor->resumeRecording());
+    speak(tone(800, 2s));
+    await(editor->pauseRecording());
+    EXPECT_EQ(errors, QStringList());
+    setFfmpeg({});
+    EXPECT_NEAR(pitchOf(part(send(), 2s, 3s)), 800, 5);
+}
+
 TEST_F(RecordingFailure, TheMicrophoneGoesAwayDuringAnInsert) {
     ASSERT_TRUE(await(editor->startInsertRecordingAtPosition(900ms)));
     speak(tone(800, 300ms));
