@@ -1,4 +1,5 @@
 #include "app/incoming_route.h"
+#include "app/main/font_warnings.h"
 #include "app/main/launcher.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     using namespace orvel;
 
+    silenceFontFallbackWarnings();
     const QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvel"_s);
     QApplication::setApplicationDisplayName(u"Orvel"_s);
