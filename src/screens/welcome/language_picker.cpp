@@ -5,6 +5,7 @@
 #include "providers/settings/settings_store.h"
 #include "views/context/app_context.h"
 #include "views/kit/controls/list_row.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
 
 namespace orvel {
@@ -14,15 +15,22 @@ void showLanguagePickerSheet(const AppContext& app) {
     Sheet& sheet = app.ui.sheets.open({.padding = {0, 0, 0, 16}, .spacing = 0, .maxHeight = 0.6});
     for (const FingerprintLanguage& language : orderedSupportedLanguages()) {
         const bool isCurrent = language.code == settings.uiLanguage();
-        sheet.add<ListRow>({.title = language.nativeName,
-                            .icon = isCurrent ? Icon::CheckCircle : Icon::RadioButtonUnchecked,
-                            .iconColor = isCurrent ? colors::primary : colors::outline,
-                            .titleStyle = isCurrent ? type::bodyLarge.bold() : type::bodyLarge,
-                            .padding = {24, 8},
-                            .onTap = [&settings, &sheet, code = language.code] {
-                                sheet.dismiss();
-                                settings.setUiLanguage(code);
-                            }});
+        auto* choice =
+            sheet.add<ListRow>({.title = language.nativeName,
+                                .icon = isCurrent ? Icon::CheckCircle : Icon::RadioButtonUnchecked,
+                                .iconColor = isCurrent ? colors::primary : colors::outline,
+                                .titleStyle = isCurrent ? type::bodyLarge.bold() : type::bodyLarge,
+                                .padding = {24, 8},
+                                .onTap = [&settings, &sheet, code = language.code] {
+                                    sheet.dismiss();
+                                    settings.setUiLanguage(code);
+                                }});
+        if (isCurrent) {
+            // Queued, since the sheet has no size until it shows.
+            QMetaObject::invokeMethod(
+                choice, [&sheet, choice] { sheet.scroller()->reveal(*choice, 0.5, {}); },
+                Qt::QueuedConnection);
+        }
     }
 }
 

@@ -195,6 +195,8 @@ TextField* WelcomeStepView::entryField(Text label, const QString& text, Button* 
                                        std::function<void(const QString&)> onChanged) {
     const auto leave = [this, next] {
         if (next->isEnabled()) {
+            // The ring shows that Enter, pressed once more, goes on.
+            window()->setAttribute(Qt::WA_KeyboardFocusChange);
             next->setFocus(Qt::TabFocusReason);
         } else if (QWidget* editor = focusWidget()) {
             editor->clearFocus();

@@ -26,7 +26,7 @@ void Tween::animateTo(double target, std::chrono::milliseconds duration) {
     if (target == _target) {
         return;
     }
-    if (!isMotionEnabled(*_widget)) {
+    if (duration.count() == 0 || !isMotionEnabled(*_widget)) {
         jumpTo(target);
         return;
     }
