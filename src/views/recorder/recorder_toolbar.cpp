@@ -65,8 +65,9 @@ RecorderToolbar::RecorderToolbar(const Ui& ui, RecorderController& recorder)
     QWidget* exitBox = boxed(row({.justify = Align::Center}, {_send, _close}));
     exitBox->setFixedSize(exitBoxSide, exitBoxSide);
     _counterweight->setFixedWidth(exitBoxSide);
-    setLayout(row({.padding = {9, 0, 9, 1}}, {_counterweight, spacer(), _cut, spacer(), _copy,
-                                              spacer(), _paste, spacer(), exitBox}));
+    setLayout(row(
+        {.padding = {9, 0, 9, 1}, .maxWidth = readingWidth},
+        {_counterweight, spacer(), _cut, spacer(), _copy, spacer(), _paste, spacer(), exitBox}));
 
     ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         _cut->setText(l10n.cutButton());

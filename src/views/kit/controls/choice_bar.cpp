@@ -18,10 +18,15 @@ constexpr int shortestUsefulText = 36;
 
 // An icon and a text in the middle of `rect`. Returns the width they took.
 int drawIconAndText(QPainter& painter, const QRect& rect, Icon icon, const QColor& iconColor,
-                    const QString& text, const TextStyle& style) {
-    const int natural = textWidth(text, style);
+                    const QString& text, TextStyle style) {
     const int room =
         rect.width() - 2 * leastPadding - (icon == Icon::None ? 0 : iconSize + iconGap);
+    int natural = textWidth(text, style);
+    // A whole word in smaller letters says more than half of one.
+    while (natural > room && room >= shortestUsefulText && style.size > type::labelSmall.size) {
+        style = style.sized(style.size - 1);
+        natural = textWidth(text, style);
+    }
     const bool showsText =
         natural > 0 && (icon == Icon::None || room >= std::min(natural, shortestUsefulText));
     const int iconSpace = icon == Icon::None ? 0 : iconSize + (showsText ? iconGap : 0);
