@@ -1,0 +1,206 @@
+#include "models/projects/project_type.h"
+#include "models/projects/stage_labels.h"
+#include "providers/comments/comment_store.h"
+#include "providers/takes/take_store.h"
+#include "scripture/book_names.h"
+#include "services/key_terms/active_glossary.h"
+#include "support/app/test_app.h"
+#include "support/audio/virtual_sound.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/lists/list_view.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Way {
+    const char* name;
+    QString language;
+    QSize window;
+    bool byKeyboard = false;
+};
+
+void PrintTo(const Way& way, std::ostream* stream) {
+    *stream << way.name;
+}
+
+/// A new user's first day, from the welcome to a take that the team has talked over.
+class MainRoad : public testing::TestWithParam<Way> {
+protected:
+    MainRoad() { app->resize(GetParam().window.width(), GetParam().window.height()); }
+
+    [[nodiscard]] const AppLocalizations& l10n() const { return app.l10n(); }
+
+    void tabTo(const QWidget& target) {
+        constexpr int mostStops = 80;
+        for (int stop = 0; stop < mostStops; ++stop) {
+            const QWidget* focus = QApplication::focusWidget();
+            if (focus && (target.isAncestorOf(focus) || (qobject_cast<const Pressable*>(focus) &&
+                                                         focus->isAncestorOf(&target)))) {
+                return;
+            }
+            app->press(Qt::Key_Tab);
+        }
+        throw std::runtime_error("The keyboard cannot reach a " +
+                                 std::string(target.metaObject()->className()));
+    }
+
+    void use(const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(waitUntil([&] {
+            const QWidget* control = app->tryFind(name);
+            const auto* button = dynamic_cast<const ButtonBase*>(control);
+            return control && control->isEnabled() && !(button && button->isBusy());
+        })) << app->visibleTexts().join(u'|').toStdString();
+        for (const IconButton* button : app->all<IconButton>()) {
+            EXPECT_FALSE(button->toolTip().isEmpty());
+        }
+        if (GetParam().byKeyboard) {
+            tabTo(app->find(name));
+            app->press(Qt::Key_Space);
+        } else {
+            app->click(name);
+        }
+    }
+
+    void write(const QString& text) {
+        auto& field = app->find<TextField>();
+        if (GetParam().byKeyboard) {
+            tabTo(field);
+        } else {
+            app->click(field);
+        }
+        app->type(text);
+    }
+
+    void speak(double hertz) {
+        await(playIntoMicrophone(
+            writeAudioFile(app.profile.outsidePath(u"voice.wav"_s), tone(hertz, 1500ms))));
+    }
+
+    void setUpProject() {
+        use(l10n().continueButton());
+        use(l10n().welcomeStartNewButton());
+        write(u"Amina"_s);
+        use(l10n().continueButton());
+        use(localizedLabel(ProjectType::ancient, l10n()));
+        write(u"Lakeside Bible"_s);
+        use(l10n().continueButton());
+    }
+
+    void chooseFirstChapter() {
+        const QString genesis = localizedBookName(1, l10n().localeName());
+        ASSERT_TRUE(app->waitFor(genesis));
+        auto& list = app->find<ListView>();
+        if (GetParam().byKeyboard) {
+            tabTo(list);
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Down, Qt::Key_Return}) {
+                app->press(key);
+            }
+        } else {
+            app->click(genesis);
+            app->click(*list.viewport(), list.rowRect(list.model()->index(1, 0)).center());
+        }
+    }
+
+    void recordVerse(const QString& button, const QString& verse, double hertz) {
+        use(button);
+        ASSERT_TRUE(app->waitFor(l10n().pauseTooltip()));
+        use(verse);
+        speak(hertz);
+        use(l10n().pauseTooltip());
+        ASSERT_TRUE(app->waitFor(l10n().playTooltip()));
+    }
+
+    void recordThenEdit() {
+        use(l10n().newRecording());
+        ASSERT_TRUE(app->waitFor(u"1"_s));
+        recordVerse(l10n().newRecording(), u"1"_s, 440);
+        use(l10n().sendTooltip());
+        ASSERT_TRUE(app->waitFor(l10n().contributorYou()));
+
+        use(l10n().moreActions());
+        use(l10n().editAction());
+        recordVerse(l10n().continueRecording(), u"2"_s, 880);
+        use(l10n().sendTooltip());
+    }
+
+    void backTranslate() {
+        use(l10n().backTranslationLabel());
+        write(u"At first God made everything"_s);
+        use(l10n().saveButton());
+    }
+
+    void addKeyTerm() {
+        use(l10n().projectKeyTermsTitle());
+        use(l10n().projectKeyTermAdd());
+        ASSERT_TRUE(app->waitFor(l10n().projectKeyTermSourceSection()));
+        write(u"Light"_s);
+        use(l10n().saveButton());
+        ASSERT_TRUE(app->waitForGone(l10n().saveButton()));
+        app->goBack();
+    }
+
+    void talkItOver() {
+        use(l10n().navRefine());
+        write(u"Verse two is fast"_s);
+        use(l10n().sendTooltip());
+        use(l10n().recordVoiceNote());
+        ASSERT_TRUE(app->waitFor(l10n().sendVoiceNote()));
+        speak(660);
+        use(l10n().sendVoiceNote());
+        ASSERT_TRUE(app->waitFor(l10n().recordVoiceNote()));
+        use(localizedStatusLabel(l10n(), RecordingStatus::draft));
+        use(localizedStatusLabel(l10n(), RecordingStatus::refined));
+    }
+
+    static double pitchIn(const QString& path, qint64 fromMs, qint64 toMs) {
+        using std::chrono::milliseconds;
+        return pitchOf(
+            audiblePart(part(decodeAudioFile(path), milliseconds(fromMs), milliseconds(toMs))));
+    }
+
+    TestApp app{{.install = Install::empty, .language = GetParam().language, .realSound = true}};
+};
+
+TEST_P(MainRoad, AFirstDaysWorkIsAllThereAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(setUpProject());
+    ASSERT_NO_FATAL_FAILURE(chooseFirstChapter());
+    ASSERT_NO_FATAL_FAILURE(recordThenEdit());
+    ASSERT_NO_FATAL_FAILURE(backTranslate());
+    ASSERT_NO_FATAL_FAILURE(addKeyTerm());
+    ASSERT_NO_FATAL_FAILURE(talkItOver());
+    app.requestClose();
+    ASSERT_TRUE(waitUntil([&] { return app.hasEnded(); }));
+    app.restart();
+
+    EXPECT_TRUE(app->waitFor(u"Verse two is fast"_s));
+    EXPECT_EQ(sortedActiveKeyTerms(app.state()).size(), 1);
+    const auto takes = app.state().takes().currentRecordings();
+    ASSERT_EQ(takes.size(), 1);
+    const TranslationRecording& take = takes.front();
+    EXPECT_EQ(take.status, RecordingStatus::refined);
+    ASSERT_EQ(take.verseMarkers.size(), 2);
+    EXPECT_EQ(take.verseMarkers[0].backTranslation, u"At first God made everything"_s);
+    EXPECT_NEAR(pitchIn(take.filePath, 0, take.verseMarkers[1].positionMs), 440, 20);
+    EXPECT_NEAR(pitchIn(take.filePath, take.verseMarkers[1].positionMs, take.durationMs), 880, 20);
+
+    // The third comment tells of the new status.
+    const auto comments = app.state().comments().refineCommentsFor(take.id);
+    ASSERT_EQ(comments.size(), 3);
+    EXPECT_NEAR(pitchIn(comments[1].audioPath.value(), 0, comments[1].audioDurationMs), 660, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MainRoad,
+                         testing::Values(Way{"ByMouse", u"en"_s, {1100, 760}},
+                                         Way{"InArabicAndNarrow", u"ar"_s, {360, 560}},
+                                         Way{"ByKeyboard", u"en"_s, {1100, 760}, true}),
+                         testing::PrintToStringParamName());
+
+} // namespace
+} // namespace orvel::test
