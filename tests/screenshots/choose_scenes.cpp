@@ -4,6 +4,7 @@
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
 #include "screenshots/scene.h"
+#include "screenshots/team_work.h"
 #include "scripture/book_names.h"
 #include "support/passages/sample_passages.h"
 #include "support/records/builders.h"
@@ -21,10 +22,10 @@ QString bookName(const TestApp& app, int book) {
 
 void addWork(TestApp& app) {
     using namespace std::chrono_literals;
-    for (int chapter = 1; chapter <= 3; ++chapter) {
+    for (int chapter = 1; chapter <= 5; ++chapter) {
         TranslationRecording take = makeChapterTake(u"rec_%1"_s.arg(chapter), 1, chapter);
         take.createdAt = SystemClock().now() - chapter * chapter * 5h;
-        take.status = static_cast<RecordingStatus>(3 - chapter);
+        take.status = static_cast<RecordingStatus>(std::max(0, 3 - chapter));
         if (chapter == 1) {
             take.label = u"The seven days"_s;
             take.verseMarkers = {
@@ -37,7 +38,7 @@ void addWork(TestApp& app) {
 }
 
 const Scene chapters("choose-chapters", [](TestApp& app, const Shoot& shoot) {
-    app.state().projects().createProject(makeScriptureProject());
+    app.state().projects().createProject(teamBible());
     std::ignore = app->find(app.l10n().chapterDescription());
     shoot(u"choose-books"_s);
     addWork(app);
@@ -50,7 +51,7 @@ const Scene chapters("choose-chapters", [](TestApp& app, const Shoot& shoot) {
     app->click(app.l10n().divisionRecent());
     shoot(u"choose-recent"_s);
 
-    app.state().projects().createProject(makeScriptureProject(u"other"_s));
+    app.state().projects().createProject(teamBible(u"other"_s, u"Hill Bible"_s));
     app.state().collections().createCollection({.id = u"both"_s,
                                                 .name = u"Lake dialects"_s,
                                                 .projectIds = {u"bible"_s, u"other"_s},
@@ -62,7 +63,7 @@ const Scene chapters("choose-chapters", [](TestApp& app, const Shoot& shoot) {
 
 const Scene packaged("choose-packaged", [](TestApp& app, const Shoot& shoot) {
     packageSampleLists(app.profile);
-    app.state().projects().createProject(makeScriptureProject());
+    app.state().projects().createProject(teamBible());
     app->click(bookName(app, 1));
     addWork(app);
     shoot(u"choose-fia"_s);
@@ -79,7 +80,7 @@ const Scene mine("choose-mine", [](TestApp& app, const Shoot& shoot) {
     shoot(u"choose-form-sections"_s);
     app->goBack();
 
-    app.state().projects().createProject(makeScriptureProject());
+    app.state().projects().createProject(teamBible());
     app->click(l10n.divisionMine());
     app->click(l10n.addPassage());
     app->fill(app->find(l10n.passageTitleLabel()), u"God's love"_s);

@@ -1,5 +1,6 @@
 #include "providers/selection/selection_store.h"
 #include "screenshots/scene.h"
+#include "screenshots/team_work.h"
 #include "services/key_terms/active_glossary.h"
 #include "support/key_terms/term_builders.h"
 #include "support/records/builders.h"
@@ -25,7 +26,7 @@ ProjectKeyTerm fillGlossary(TestApp& app) {
              {grace, makeTerm(u"Covenant"_s), makeTerm(u"Faith"_s, u"Imani"_s),
               makeTerm(u"Eternal life"_s, u"Uzima wa milele usio na mwisho pamoja na Mungu"_s),
               makeTerm(u"Messiah"_s), makeTerm(u"Peace"_s, u"سلام"_s)});
-    app.state().selection().selectPericope(makePericope());
+    app.state().selection().selectPericope(passageOnLove());
     return grace;
 }
 

@@ -2,11 +2,13 @@
 // begin as given.
 
 #include "screenshots/scene.h"
+#include "screenshots/team_work.h"
 #include "support/test_environment.h"
 #include "utils/files.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QThreadPool>
 
 #include <clocale>
 #include <iostream>
@@ -29,9 +31,14 @@ void play(const Scene& scene, const QString& language, const QDir& folder) {
     TestAppOptions options = scene.options;
     options.language = language;
     TestApp app(options);
+    if (options.install == Install::withProject) {
+        nameProject(app);
+    }
     scene.walk(app, [&](const QString& name) {
         const auto save = [&](QStringView shape, int width, int height) {
             app->resize(width, height);
+            // Pictures are decoded on the pool.
+            QThreadPool::globalInstance()->waitForDone();
             app->saveScreenshot(folder.filePath(u"%1-%2-%3.png"_s.arg(name, language, shape)));
         };
         // Wide comes last, so that the walk goes on in the window's usual size.

@@ -33,9 +33,10 @@ const Scene recorder("recorder", [](TestApp& app, const Shoot& shoot) {
 
     app->click(l10n.newRecording());
     std::ignore = app->find(l10n.pauseTooltip());
-    for (const int verse : {1, 2, 3}) {
+    for (const int verse : {1, 2, 3, 4, 5}) {
         app->click(QString::number(verse));
-        say(app, 2300ms);
+        say(app, 3300ms + verse % 3 * 700ms);
+        app.audio.microphone()->speak(tone(220, 400ms, -70));
     }
     shoot(u"recorder-recording"_s);
     app->click(l10n.pauseTooltip());
@@ -47,12 +48,12 @@ const Scene recorder("recorder", [](TestApp& app, const Shoot& shoot) {
     app->rightClick(u"neema"_s);
     app->click(u"neema 1"_s);
     shoot(u"recorder-term"_s);
-    app->longPress(timeline, onWaveform(timeline, 3s));
+    app->longPress(timeline, onWaveform(timeline, 6s));
     shoot(u"recorder-selection"_s);
 
     app->click(l10n.playTooltip());
     std::ignore = app->find(l10n.pauseTooltip());
-    app.audio.player()->advanceTo(3200ms);
+    app.audio.player()->advanceTo(6200ms);
     shoot(u"recorder-playing"_s);
     app->click(l10n.pauseTooltip());
 
@@ -60,7 +61,7 @@ const Scene recorder("recorder", [](TestApp& app, const Shoot& shoot) {
     app->click(l10n.continueRecording());
     std::ignore = waitUntil([&] { return timeline.state().recording; });
     say(app, 1500ms);
-    app->rightClick(u"4"_s);
+    app->rightClick(u"6"_s);
     shoot(u"recorder-inserting"_s);
 
     app->goBack();

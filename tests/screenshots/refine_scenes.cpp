@@ -2,7 +2,9 @@
 #include "providers/identities/identity_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
 #include "screenshots/scene.h"
+#include "screenshots/team_work.h"
 #include "support/audio/sound.h"
 #include "support/refine/refine_stage.h"
 #include "views/kit/layout/scroll_column.h"
@@ -11,6 +13,16 @@ namespace orvel::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+void openPrologue(TestApp& app, const TranslationRecording& take = makeTakeWithVerses()) {
+    Pericope passage = makePericope(take.pericopeId, take.indexReference);
+    passage.title = u"The Word and the light"_s;
+    const TranslationRecording stored = app.addTake(take);
+    app.state().selection().selectPericope(passage);
+    app.state().takes().focus().selectForRefine(stored);
+    std::ignore = app->find<RefineTrack>();
+    app->settle();
+}
 
 void addThread(TestApp& app) {
     app.state().identities().addKnownIdentity(u"river-lantern-meadow"_s, u"Joseph"_s);
@@ -32,9 +44,8 @@ void addThread(TestApp& app) {
 
     RefineComment pictures = makeComment(u"pictures"_s);
     pictures.authorIsImported = true;
-    pictures.text = u"The lamp we use at home."_s;
-    pictures.images = {{.id = u"a"_s, .path = makePictureFile(app, u"a.png"_s)},
-                       {.id = u"b"_s, .path = app.profile.outsidePath(u"gone.png"_s)}};
+    pictures.text = u"We told it this way on Sunday, and the children understood."_s;
+    pictures.images = {{.id = u"a"_s, .path = makeDrawing(app, u"a.png"_s)}};
 
     for (const RefineComment& comment : {range, voice, pictures}) {
         app.state().comments().addRefineComment(comment);
@@ -44,17 +55,18 @@ void addThread(TestApp& app) {
 const Scene emptyStates("refine-empty", [](TestApp& app, const Shoot& shoot) {
     app.state().settings().setTabIndex(tabIndex::refine);
     shoot(u"refine-no-passage"_s);
-    app.state().selection().selectPericope(makePericope());
+    app.state().selection().selectPericope(passageOnLove());
     shoot(u"refine-no-take"_s);
-    openInRefine(app);
+    openPrologue(app);
     shoot(u"refine-no-comments"_s);
 });
 
 const Scene thread("refine-thread", [](TestApp& app, const Shoot& shoot) {
     TranslationRecording take = makeTakeWithVerses();
     take.termMarks = {{u"light"_s, 2000, u"light"_s}, {u"light"_s, 2500, u"light"_s}};
-    openInRefine(app, take);
+    openPrologue(app, take);
     addThread(app);
+    shoot(u"refine-thread"_s);
     auto& track = app->find<RefineTrack>();
     app->drag(track, pointAt(track, 3000), pointAt(track, 8000));
     app->click(app.l10n().playTooltip());
@@ -66,13 +78,13 @@ const Scene thread("refine-thread", [](TestApp& app, const Shoot& shoot) {
 
     app->click(app.l10n().collapseText());
     app->find<ScrollColumn>().scrollToEnd();
-    shoot(u"refine-thread"_s);
+    shoot(u"refine-thread-end"_s);
     app->click(app.l10n().addReactionTooltip());
     shoot(u"refine-reactions"_s);
 });
 
 const Scene composer("refine-composer", [](TestApp& app, const Shoot& shoot) {
-    openInRefine(app);
+    openPrologue(app);
     addThread(app);
     app->click(app.l10n().replyTooltip());
     app->click(app.l10n().recordVoiceNote());
@@ -90,8 +102,7 @@ const Scene composer("refine-composer", [](TestApp& app, const Shoot& shoot) {
     shoot(u"refine-preview"_s);
 
     app->click(app.l10n().discardVoiceNote());
-    app.fileDialogs.filesToPick = {
-        {makePictureFile(app, u"c.png"_s), makePictureFile(app, u"d.png"_s)}};
+    app.fileDialogs.filesToPick = {{makeDrawing(app, u"c.png"_s), makeDrawing(app, u"d.png"_s)}};
     app->click(app.l10n().moreActions());
     app->click(app.l10n().uploadImage());
     std::ignore = app->find(app.l10n().removeImage());

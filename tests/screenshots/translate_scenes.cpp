@@ -4,9 +4,10 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screenshots/scene.h"
+#include "screenshots/team_work.h"
 #include "support/audio/scripted_player.h"
-#include "support/images/photos.h"
 #include "support/records/builders.h"
+#include "views/kit/overlays/snack_bar.h"
 
 namespace orvel::test {
 namespace {
@@ -21,8 +22,6 @@ void addTakes(TestApp& app) {
     own.verseMarkers[1].backTranslation = u"He did not send him to judge them"_s;
     own.verseMarkers[1].transcription = u"Maana Mungu hakumtuma Mwana ulimwenguni"_s;
     app.addTake(own);
-    app.addTake(makeTake(u"rec_2"_s));
-    app.state().takes().softDeleteRecording(u"rec_2"_s);
 
     TranslationRecording other = makeTake(u"rec_3"_s, u"custom-1"_s);
     other.authorFingerprint = u"river-lantern-meadow"_s;
@@ -39,11 +38,10 @@ const Scene takes("translate", [](TestApp& app, const Shoot& shoot) {
     const AppLocalizations& l10n = app.l10n();
     app.state().settings().setTabIndex(tabIndex::translate);
     shoot(u"translate-no-passage"_s);
-    app.state().selection().selectPericope(makePericope());
+    app.state().selection().selectPericope(passageOnLove());
     shoot(u"translate-no-takes"_s);
 
-    app.fileDialogs.filesToPick = {{makeFile(app.profile.outsidePath(u"The well.png"_s),
-                                             encodePicture(twoColorPicture({900, 600}), "png"))}};
+    app.fileDialogs.filesToPick = {{makeDrawing(app, u"Evening story.png"_s)}};
     app->click(l10n.moreActions());
     app->click(l10n.uploadImage());
     std::ignore = waitUntil([&] { return app->find(l10n.doneButton()).isEnabled(); });
@@ -52,7 +50,8 @@ const Scene takes("translate", [](TestApp& app, const Shoot& shoot) {
     }
     shoot(u"translate-crop"_s);
     app->click(l10n.doneButton());
-    app->click(u"The well"_s);
+    app->click(u"Evening story"_s);
+    app.context().ui.snackBars.clear();
     shoot(u"translate-image"_s);
     app->goBack();
 
@@ -61,6 +60,8 @@ const Scene takes("translate", [](TestApp& app, const Shoot& shoot) {
     std::ignore = app->find(l10n.pauseTooltip());
     app.audio.player()->advanceTo(4200ms);
     shoot(u"translate-takes"_s);
+    app.addTake(makeTake(u"rec_2"_s));
+    app.state().takes().softDeleteRecording(u"rec_2"_s);
     app->click(l10n.expandText());
     shoot(u"translate-texts"_s);
     app->rightClick(l10n.contributorYou());

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "models/passages/pericope.h"
+#include "models/projects/project.h"
+#include "support/app/test_app.h"
+
+// What the pictured team is working on.
+
+namespace orvel::test {
+
+/// Gives the project that the application starts with a name of its own.
+void nameProject(TestApp& app);
+
+[[nodiscard]] Project teamBible(const QString& id = u"bible"_s,
+                                const QString& name = u"Lakeside Bible"_s);
+
+/// John 3:16–18.
+[[nodiscard]] Pericope passageOnLove();
+
+/// Writes a drawing of a storyteller outside the profile and gives its path.
+[[nodiscard]] QString makeDrawing(const TestApp& app, const QString& name);
+
+} // namespace orvel::test
