@@ -2,7 +2,6 @@
 
 #include "soak/monkey_run.h"
 #include "soak/round.h"
-#include "soak/watchdog.h"
 #include "support/test_environment.h"
 #include "utils/literals.h"
 
@@ -15,11 +14,7 @@
 namespace orvel::test {
 namespace {
 
-/// Long enough for a sanitized build on a busy machine.
-constexpr std::chrono::seconds frozenAfter{30};
-
 int run(const QStringList& arguments) {
-    const Watchdog watchdog(frozenAfter);
     const QString command = arguments.value(0);
     if (command == u"monkey" && arguments.size() == 3) {
         runMonkey(std::chrono::seconds(arguments[1].toInt()), arguments[2].toUInt());

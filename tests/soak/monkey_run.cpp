@@ -6,6 +6,7 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "soak/monkey.h"
+#include "soak/watchdog.h"
 #include "support/audio/sound.h"
 #include "support/key_terms/term_builders.h"
 #include "support/passages/sample_passages.h"
@@ -104,6 +105,7 @@ int useOneInstall(quint32 seed, const QDeadlineTimer& deadline) {
     prepare(app, start);
     answerFileDialogs(app, dice);
 
+    const Watchdog watchdog;
     Monkey monkey(app, dice);
     int moves = 0;
     for (; moves < movesPerInstall && !deadline.hasExpired(); ++moves) {

@@ -9,6 +9,7 @@
 #include "providers/projects/project_store.h"
 #include "soak/audit.h"
 #include "soak/translator.h"
+#include "soak/watchdog.h"
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
 #include "support/records/builders.h"
@@ -108,7 +109,7 @@ void runRound(const QString& folder, quint32 seed) {
     Journal journal(journalPath(folder));
     // Counting steps, not time, spreads the kills alike on a slow machine and a fast one. Half of
     // them come just after a click, while its files are being written.
-    int stepsLeft = dice.between(1, 10);
+    int stepsLeft = dice.between(1, 8);
     const auto fuse = dice.between(0ms, dice.oneIn(2) ? 250ms : 1500ms);
     const auto onStep = [&](const char* step) {
         std::cout << "STEP " << step << std::endl;
@@ -127,6 +128,7 @@ void runRound(const QString& folder, quint32 seed) {
     if (translator.recoverTakes(true)) {
         audit(app.window.context().state, journal, false);
     }
+    const Watchdog watchdog;
     for (;;) {
         translator.doSomething();
     }

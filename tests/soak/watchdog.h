@@ -12,7 +12,8 @@ namespace orvel::test {
 /// thread is aborted, so that the sanitizer prints where it was.
 class Watchdog {
 public:
-    explicit Watchdog(std::chrono::seconds limit);
+    /// The default is long enough for a sanitized build on a busy machine.
+    explicit Watchdog(std::chrono::seconds limit = std::chrono::seconds(30));
 
 private:
     QTimer _heartbeat;
