@@ -3,6 +3,7 @@
 #include "soak/monkey_run.h"
 #include "soak/round.h"
 #include "support/test_environment.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
 
 #include <QApplication>
@@ -10,9 +11,15 @@
 
 #include <clocale>
 #include <iostream>
+#include <sys/wait.h>
 
 namespace orvel::test {
 namespace {
+
+bool hasChildProcesses() {
+    siginfo_t ended{};
+    return ::waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT | __WALL) == 0;
+}
 
 int run(const QStringList& arguments) {
     const QString command = arguments.value(0);
@@ -26,8 +33,10 @@ int run(const QStringList& arguments) {
         std::cerr << "usage: soak monkey SECONDS SEED | round FOLDER SEED | audit FOLDER\n";
         return 2;
     }
+    // A flow that still waits for FFmpeg would be reported as a leak.
+    std::ignore = waitUntil([] { return !hasChildProcesses(); });
     QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    drainEvents();
     return 0;
 }
 
