@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace orvel::bench {
 
@@ -22,11 +21,15 @@ Milliseconds timeOf(const std::function<void()>& work) {
     return std::chrono::steady_clock::now() - start;
 }
 
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
 Milliseconds median(int rounds, const std::function<Milliseconds()>& measure) {
-    std::vector<Milliseconds> times(rounds);
-    std::ranges::generate(times, measure);
-    std::ranges::sort(times);
-    return times[times.size() / 2];
+    std::vector<double> times(rounds);
+    std::ranges::generate(times, [&measure] { return measure().count(); });
+    return Milliseconds(median(std::move(times)));
 }
 
 } // namespace orvel::bench

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace orvel::bench {
 
@@ -23,6 +24,8 @@ struct Comparison {
 
 /// How long one call takes.
 [[nodiscard]] Milliseconds timeOf(const std::function<void()>& work);
+
+[[nodiscard]] double median(std::vector<double> values);
 
 /// The median of what `measure` gives in so many rounds.
 [[nodiscard]] Milliseconds median(int rounds, const std::function<Milliseconds()>& measure);

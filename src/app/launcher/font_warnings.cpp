@@ -1,4 +1,4 @@
-#include "app/main/font_warnings.h"
+#include "app/launcher/font_warnings.h"
 
 #include <QString>
 

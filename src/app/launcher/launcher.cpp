@@ -1,4 +1,4 @@
-#include "app/main/launcher.h"
+#include "app/launcher/launcher.h"
 
 #include "app/app_services.h"
 #include "app/main_window.h"
