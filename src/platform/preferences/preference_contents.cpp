@@ -8,8 +8,8 @@ namespace {
 /// Rows lie this far apart, so that one can be put between two others without moving them.
 constexpr qint64 positionGap = 1 << 20;
 
-template <typename Placed>
-QStringList keysByPosition(const QHash<QString, Placed>& items) {
+template <typename PlacedByKey>
+QStringList keysByPosition(const PlacedByKey& items) {
     std::vector<std::pair<qint64, QString>> placed;
     placed.reserve(static_cast<size_t>(items.size()));
     for (auto item = items.begin(); item != items.end(); ++item) {
@@ -49,8 +49,14 @@ const PreferenceValue* PreferenceContents::findValue(const QString& key) const {
 }
 
 std::vector<PreferenceRow> PreferenceContents::rows(const QString& key) const {
+    const List list = _lists.value(key);
+    size_t count = 0;
+    for (const Group& group : list) {
+        count += static_cast<size_t>(group.entries.size());
+    }
     std::vector<PreferenceRow> all;
-    for (const auto& group : keysByPosition(_lists.value(key))) {
+    all.reserve(count);
+    for (const auto& group : keysByPosition(list)) {
         std::ranges::move(rows(key, group), std::back_inserter(all));
     }
     return all;

@@ -4,6 +4,7 @@
 #include "platform/preferences/preference_row.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 namespace orvel {
@@ -45,7 +46,8 @@ private:
     struct Group {
         qint64 position = 0;
         qint64 lastEntryPosition = 0;
-        QHash<QString, Entry> entries;
+        /// Most groups have a few rows, and a hash would set room aside for dozens in each.
+        QMap<QString, Entry> entries;
     };
     using List = QHash<QString, Group>;
 

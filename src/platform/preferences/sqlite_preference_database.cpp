@@ -99,6 +99,8 @@ PreferenceSnapshot readSnapshot(SqliteConnection& connection) {
         snapshot.values.push_back({values.text(0), decodeValue(type, values.bytes(2))});
     }
     snapshot.lastSideId = connection.queryInteger("SELECT max(id) FROM side_values");
+    snapshot.rows.reserve(
+        static_cast<size_t>(connection.queryInteger("SELECT count(*) FROM list_rows")));
     auto rows = connection.prepare(
         "SELECT key, group_id, id, group_position, position, json, side_id FROM list_rows");
     while (rows.step()) {

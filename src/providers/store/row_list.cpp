@@ -12,6 +12,23 @@ namespace {
 
 Q_LOGGING_CATEGORY(rowLog, "orvel.store")
 
+/// Calls `work`, which must not throw, for every place below `count`, on as many workers as are
+/// free.
+QCoro::Task<> forEachOffThread(size_t count, std::function<void(size_t place)> work) {
+    constexpr size_t placesPerSlice = 256;
+    std::vector<QCoro::Task<>> slices;
+    for (size_t first = 0; first < count; first += placesPerSlice) {
+        slices.push_back(offThread([&work, first, end = std::min(count, first + placesPerSlice)] {
+            for (size_t place = first; place < end; ++place) {
+                work(place);
+            }
+        }));
+    }
+    for (QCoro::Task<>& slice : slices) {
+        co_await slice;
+    }
+}
+
 } // namespace
 
 RowList::RowList(StoreCore& core, QString preferenceKey)
@@ -44,47 +61,46 @@ void RowList::clear() {
     setFullyRead(true);
 }
 
-QCoro::Task<> RowList::loadRows(RowDecoder decode, RowAcceptor accept) {
+QCoro::Task<> RowList::loadRows(RowDecoder decode) {
     const int generation = _generation;
     const std::vector<PreferenceRow> rows = storedRows();
+    _rows.reserve(std::ssize(rows));
+    _rowIds.reserve(std::ssize(rows));
     for (const PreferenceRow& row : rows) {
         _rows.insert({row.id, row.group});
     }
 
+    // A row that cannot be read leaves its place empty.
+    std::vector<DecodedRow> decoded(rows.size());
     // This frame outlives the work: a task is resumed only by what it awaits.
-    const auto decodeAll = [&rows, &decode, key = _key] {
-        Unread unread;
-        for (qsizetype place = 0; place < std::ssize(rows); ++place) {
-            try {
-                decode(place, parseJson(QByteArrayView(rows[place].json)), rows[place]);
-            } catch (const std::exception& error) {
-                qCWarning(rowLog) << "Keeping an unreadable row of" << key << ":" << error.what();
-                unread.insert(place);
-            }
+    const auto decodeRow = [&rows, &decode, &decoded, key = _key](size_t place) {
+        try {
+            decoded[place] = decode(parseJson(QByteArrayView(rows[place].json)), rows[place]);
+        } catch (const std::exception& error) {
+            qCWarning(rowLog) << "Keeping an unreadable row of" << key << ":" << error.what();
         }
-        return unread;
     };
-    Unread unread;
     if (!rows.empty()) {
-        unread = co_await guarded(this, offThread(decodeAll));
+        co_await guarded(this, forEachOffThread(rows.size(), decodeRow));
     }
     if (generation != _generation) {
         co_return;
     }
 
-    for (qsizetype place = 0; place < std::ssize(rows); ++place) {
+    bool fullyRead = true;
+    for (size_t place = 0; place < rows.size(); ++place) {
         const PreferenceRow& row = rows[place];
-        if (unread.contains(place)) {
-            continue;
-        }
-        if (const auto id = accept(place, row.group)) {
+        const DecodedRow accept = std::exchange(decoded[place], {});
+        if (!accept) {
+            fullyRead = false;
+        } else if (const auto id = accept(row.group)) {
             markObsolete({*id, row.group});
             _rowIds.insert({*id, row.group}, row.id);
         } else {
             _obsoleteRows.append({row.id, row.group});
         }
     }
-    setFullyRead(unread.isEmpty());
+    setFullyRead(fullyRead);
 }
 
 std::vector<PreferenceRow> RowList::storedRows() {

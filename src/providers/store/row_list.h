@@ -36,10 +36,10 @@ public:
 
     /// Reads the rows in their order.
     ///
-    /// `decode(json, row)` runs on a worker and gives an optional record. It throws for a row that
-    /// it cannot read. `accept(record, group)` then takes each record in, and gives the optional id
-    /// under which it will be put from now on. A row for which either gives nothing is obsolete,
-    /// and goes with the next write.
+    /// `decode(json, row)` runs on several workers at once and gives an optional record. It throws
+    /// for a row that it cannot read. `accept(record, group)` then takes each record in, and gives
+    /// the optional id under which it will be put from now on. A row for which either gives nothing
+    /// is obsolete, and goes with the next write.
     template <typename Decode, typename Accept>
     QCoro::Task<> load(Decode decode, Accept accept);
 
@@ -55,13 +55,11 @@ public:
     void clear();
 
 private:
-    /// The places of the rows that could not be read.
-    using Unread = QSet<qsizetype>;
-    using RowDecoder = std::function<void(qsizetype place, const Json&, const PreferenceRow&)>;
-    using RowAcceptor =
-        std::function<std::optional<QString>(qsizetype place, const QString& group)>;
+    /// Holds a decoded record. Calling it takes the record in, and gives its id.
+    using DecodedRow = std::function<std::optional<QString>(const QString& group)>;
+    using RowDecoder = std::function<DecodedRow(const Json&, const PreferenceRow&)>;
 
-    QCoro::Task<> loadRows(RowDecoder decode, RowAcceptor accept);
+    QCoro::Task<> loadRows(RowDecoder decode);
     [[nodiscard]] std::vector<PreferenceRow> storedRows();
     [[nodiscard]] QString rowIdFor(const Address& address);
     void removeObsoleteRows();
@@ -79,19 +77,11 @@ private:
 
 template <typename Decode, typename Accept>
 QCoro::Task<> RowList::load(Decode decode, Accept accept) {
-    using Decoded = std::invoke_result_t<Decode&, const Json&, const PreferenceRow&>;
-    std::vector<Decoded> records;
-    co_await loadRows(
-        [&](qsizetype place, const Json& json, const PreferenceRow& row) {
-            records.resize(place + 1);
-            records[place] = decode(json, row);
-        },
-        [&](qsizetype place, const QString& group) -> std::optional<QString> {
-            if (!records[place]) {
-                return std::nullopt;
-            }
-            return accept(std::move(*records[place]), group);
-        });
+    co_await loadRows([&](const Json& json, const PreferenceRow& row) -> DecodedRow {
+        return [&accept, record = decode(json, row)](const QString& group) mutable {
+            return record ? accept(std::move(*record), group) : std::nullopt;
+        };
+    });
 }
 
 } // namespace orvel

@@ -13,12 +13,12 @@ namespace {
 using Take = TranslationRecording;
 
 template <typename Test>
-TakeList select(const TakeTable::Takes& takes, Test admits) {
+TakeList select(TakeTable::Takes takes, Test admits) {
+    std::erase_if(takes, [&admits](const Take* take) { return !admits(*take); });
     TakeList selected;
+    selected.reserve(std::ssize(takes));
     for (const Take* take : takes) {
-        if (admits(*take)) {
-            selected.append(*take);
-        }
+        selected.append(*take);
     }
     return selected;
 }
