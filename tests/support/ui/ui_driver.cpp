@@ -88,8 +88,10 @@ QWidget* UiDriver::tryFind(const QString& name) const {
 }
 
 QWidget& UiDriver::find(const QString& name) const {
-    require([&] { return tryFind(name) != nullptr; }, name);
-    return *tryFind(name);
+    // Each search lets events run, so a second one might find it gone.
+    QWidget* found = nullptr;
+    require([&] { return (found = tryFind(name)) != nullptr; }, name);
+    return *found;
 }
 
 bool UiDriver::shows(const QString& name) const {
