@@ -51,10 +51,6 @@ void ChildProcess::write(QByteArrayView bytes) {
     }
 }
 
-qint64 ChildProcess::pendingInputBytes() const {
-    return isRunning() ? _process->bytesToWrite() : 0;
-}
-
 void ChildProcess::closeInput() {
     _inputClosed = true;
     _process->closeWriteChannel();

@@ -47,8 +47,6 @@ public:
 
     /// Queues bytes for its standard input. They are dropped once that is closed.
     void write(QByteArrayView bytes);
-    /// How much of what was queued the program has not taken yet.
-    [[nodiscard]] qint64 pendingInputBytes() const;
     /// Signals the end of the input, after everything queued.
     void closeInput();
     void kill();

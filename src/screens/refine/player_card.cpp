@@ -30,9 +30,7 @@ constexpr TextStyle timeStyle = type::bodySmall.sized(11);
 constexpr int timeTop = 18;
 
 Label* edgeTime(double opacity, TextAlign align) {
-    return new Label({.style = timeStyle.colored(faded(colors::onSurface, opacity)),
-                      .maxLines = 1,
-                      .align = align});
+    return new Label({.style = timeStyle.colored(ink(opacity)), .maxLines = 1, .align = align});
 }
 
 } // namespace
@@ -46,7 +44,7 @@ PlayerCard::PlayerCard(const AppContext& app, RefinePlayer& player, RefineSelect
       _leftTime(edgeTime(0.7, TextAlign::Start)),
       _rightTime(edgeTime(0.45, TextAlign::End)),
       _textToggle(new IconButton(
-          {.color = faded(colors::onSurface, 0.5),
+          {.color = ink(0.5),
            .iconSize = 16,
            .size = 32,
            .onTap = [this] { _verseText->setExpanded(!_verseText->isExpanded()); }})),

@@ -159,7 +159,7 @@ void RefineTrack::paintEvent(QPaintEvent*) {
     const qint64 durationMs = _player.durationMs();
     const double railEnd = durationMs > 0 ? trackXOf(durationMs, _zoom) : width();
     const double played = trackXOf(std::clamp<qint64>(_player.positionMs(), 0, durationMs), _zoom);
-    drawAlongRail(painter, 0, railEnd, railThickness, faded(colors::onSurface, 0.12));
+    drawAlongRail(painter, 0, railEnd, railThickness, ink(0.12));
     paintRange(painter);
     if (played > 0) {
         drawAlongRail(painter, 0, played, railThickness, colors::scriptureAccent);

@@ -13,10 +13,6 @@ namespace {
 constexpr QColor green = colors::scriptureAccent;
 constexpr TextStyle labelStyle = type::labelSmall.sized(10).semiBold();
 
-QColor ink(double opacity) {
-    return faded(colors::onSurface, opacity);
-}
-
 } // namespace
 
 VerseItem::VerseItem(const TranslationVerseMarker& marker) : Surface({}) {

@@ -97,7 +97,7 @@ void VerseTextPanel::showActiveLines() {
     if (_active && !_expanded) {
         const TranslationVerseMarker& marker = _markers.at(*_active);
         addActiveLine(marker.label(), marker.backTranslation, faded(colors::scriptureAccent, 0.85));
-        addActiveLine(marker.label(), marker.transcription, faded(colors::onSurface, 0.55));
+        addActiveLine(marker.label(), marker.transcription, ink(0.55));
     }
 }
 

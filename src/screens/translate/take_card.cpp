@@ -27,10 +27,6 @@ namespace orvel {
 
 namespace {
 
-QColor ink(double opacity) {
-    return faded(colors::onSurface, opacity);
-}
-
 Label* timeLabel(double opacity) {
     return label({}, type::bodySmall.sized(11).colored(ink(opacity)), 1);
 }

@@ -22,10 +22,6 @@ constexpr int statusGap = 6;
 constexpr TextStyle authorStyle = type::bodySmall.sized(12.5).bold();
 constexpr TextStyle timeStyle = type::bodySmall.sized(10);
 
-QColor ink(double opacity) {
-    return faded(colors::onSurface, opacity);
-}
-
 TagOptions plainTag(const QString& text, Icon icon, const QColor& color, const TextStyle& style) {
     return {.text = text,
             .icon = icon,

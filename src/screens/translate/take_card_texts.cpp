@@ -25,7 +25,7 @@ void showLine(Label& line, const QString& verse, const QString& text) {
 
 TakeCardTexts::TakeCardTexts()
     : _backTranslation(heardLine(faded(colors::scriptureAccent, 0.85))),
-      _transcription(heardLine(faded(colors::onSurface, 0.55))),
+      _transcription(heardLine(ink(0.55))),
       _heard(boxed(
           column({.padding = {0, 0, 0, 4}, .spacing = 2}, {_backTranslation, _transcription}))),
       _list(new VerseTextList({.maxHeight = listMaxHeight})) {

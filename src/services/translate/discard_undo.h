@@ -17,7 +17,6 @@ public:
     DiscardUndo(RecordingServices services, ReferenceTest keepsFolder,
                 std::chrono::milliseconds delay = discardUndoFinalizeDelay);
 
-    [[nodiscard]] bool isOnOffer() const { return _active.has_value(); }
     /// Makes the discard before this one final.
     void offer(const PendingTake& take);
     /// The session, untouched; none when it is too late.

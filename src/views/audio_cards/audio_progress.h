@@ -30,7 +30,6 @@ public:
     void setColor(const QColor& color);
 
     [[nodiscard]] QString elapsedText() const { return _elapsed; }
-    [[nodiscard]] QString totalText() const { return _total; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -74,7 +74,6 @@ class VerseTrackLabelPainting {
 public:
     void setLabels(const VerseTrackLabels& labels);
     [[nodiscard]] const VerseTrackLabels& labels() const { return _labels; }
-    [[nodiscard]] const QList<int>& shownIndices() const { return _shown; }
 
     /// Paints what lies between the track's x `from` and `to`, in the track's coordinates.
     void paintVerseMarkerLabels(QPainter& painter, const VerseTrackLabelPalette& palette,

@@ -32,7 +32,6 @@ public:
     /// Replaces the choices, and keeps the selection and the focus where it can.
     void setChoices(const QList<Choice>& choices);
     [[nodiscard]] int count() const { return static_cast<int>(_choices.size()); }
-    [[nodiscard]] Pressable& buttonAt(int index) const { return *_buttons.at(index); }
 
     /// -1 is none.
     [[nodiscard]] int selected() const;

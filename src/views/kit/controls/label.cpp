@@ -42,12 +42,6 @@ void Label::setTextStyle(const TextStyle& style) {
     setText(text());
 }
 
-void Label::setMaxLines(int maxLines) {
-    if (std::exchange(_flow.maxLines, maxLines) != maxLines) {
-        relayOut();
-    }
-}
-
 void Label::setTextDirection(std::optional<Qt::LayoutDirection> direction) {
     if (std::exchange(_flow.direction, direction) != direction) {
         relayOut();

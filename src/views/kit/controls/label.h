@@ -37,7 +37,6 @@ public:
     [[nodiscard]] const TextStyle& textStyle() const { return _style; }
     void setTextStyle(const TextStyle& style);
     void setColor(const QColor& color) { setTextStyle(_style.colored(color)); }
-    void setMaxLines(int maxLines);
     void setTextDirection(std::optional<Qt::LayoutDirection> direction);
 
     [[nodiscard]] bool isElided() const { return blockFor(width()).isElided(); }

@@ -190,11 +190,6 @@ void TextField::setHint(const QString& hint) {
     updateLook();
 }
 
-void TextField::setHelper(const QString& helper) {
-    _options.helper = helper;
-    updateLook();
-}
-
 void TextField::setError(const QString& error) {
     _error = error;
     updateLook();

@@ -77,7 +77,6 @@ public:
 
     void setLabel(const QString& label);
     void setHint(const QString& hint);
-    void setHelper(const QString& helper);
     /// Replaces the helper and turns the field red; an empty text ends that.
     void setError(const QString& error);
     void setIcon(Icon icon);

@@ -88,7 +88,7 @@ void ThinScrollBar::paintEvent(QPaintEvent*) {
     const bool active = underMouse() || isSliderDown();
     const double inset = active ? 1 : 3;
     drawBox(painter, thumb().adjusted(inset, 0, -inset, 0),
-            {.color = faded(colors::onSurface, active ? 0.45 : 0.22), .radius = fullyRound});
+            {.color = ink(active ? 0.45 : 0.22), .radius = fullyRound});
 }
 
 void ThinScrollBar::mousePressEvent(QMouseEvent* event) {

@@ -72,11 +72,6 @@ ListView::ListView(QAbstractItemModel* model, ListDelegate* delegate)
             [this] { scheduleDelayedItemsLayout(); });
 }
 
-void ListView::setMaxRowWidth(int width) {
-    _maxRowWidth = width;
-    scheduleDelayedItemsLayout();
-}
-
 void ListView::setBottomPadding(int padding) {
     _bottomPadding = padding;
     scheduleDelayedItemsLayout();
@@ -113,7 +108,7 @@ void ListView::placeHeading() {
 }
 
 int ListView::rowWidth() const {
-    return _maxRowWidth > 0 ? std::min(_maxRowWidth, viewport()->width()) : viewport()->width();
+    return std::min(readingWidth, viewport()->width());
 }
 
 QRect ListView::rowRect(const QModelIndex& index) const {

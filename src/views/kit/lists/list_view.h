@@ -45,8 +45,6 @@ public:
     ListView(QAbstractItemModel* model, ListDelegate* delegate);
 
     [[nodiscard]] ThinScrollBar& scrollBar() const { return *_scrollBar; }
-    /// 0 lets rows span the whole list.
-    void setMaxRowWidth(int width);
     /// Empty space after the last row, as under a floating button.
     void setBottomPadding(int padding);
     /// Takes a widget that stands above the first row and scrolls with the rows. Call it once.
@@ -103,7 +101,6 @@ private:
     ThinScrollBar* _scrollBar;
     LongPressRecognizer* _longPress;
     QWidget* _heading = nullptr;
-    int _maxRowWidth = readingWidth;
     int _bottomPadding = 0;
     int _measuredRowWidth = 0;
     Target _hovered;

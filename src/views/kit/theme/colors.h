@@ -182,4 +182,9 @@ inline constexpr QColor slate = argb(0xFF475569);
 
 } // namespace colors
 
+/// The colour of text on a surface, at `opacity`.
+[[nodiscard]] inline QColor ink(double opacity) {
+    return faded(colors::onSurface, opacity);
+}
+
 } // namespace orvel

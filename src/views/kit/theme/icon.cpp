@@ -82,10 +82,4 @@ void drawIcon(QPainter& painter, const QRectF& rect, Icon icon, const QColor& co
     painter.drawPixmap(centeredIn(rect, QSizeF(size, size)), pixmap, pixmap.rect());
 }
 
-Icon iconNamed(QStringView name) {
-    const std::string wanted = name.toString().toStdString();
-    const auto* found = std::ranges::find(sources, wanted, &IconSource::name);
-    return found == std::end(sources) ? Icon::None : static_cast<Icon>(found - sources);
-}
-
 } // namespace orvel

@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QRectF>
-#include <QStringView>
 
 class QPainter;
 
@@ -13,8 +12,5 @@ namespace orvel {
 /// Draws `icon`, `size` pixels wide, in the middle of `rect`. Arrows and chevrons that point along
 /// the reading direction are mirrored for right-to-left.
 void drawIcon(QPainter& painter, const QRectF& rect, Icon icon, const QColor& color, int size = 24);
-
-/// The icon of a line of icons.txt, such as "mic" or "mic:outlined"; `Icon::None` for any other.
-[[nodiscard]] Icon iconNamed(QStringView name);
 
 } // namespace orvel
