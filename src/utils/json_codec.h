@@ -179,6 +179,7 @@ template <typename T>
         return detail::encodeMembers(std::move(keys), std::move(values));
     } else {
         std::vector<Json> items;
+        items.reserve(std::size(value));
         for (const auto& item : value) {
             items.push_back(encodeJson(item));
         }

@@ -29,7 +29,7 @@ PreferenceContents::PreferenceContents(PreferenceSnapshot snapshot,
                                        std::weak_ptr<PreferenceDatabase> database)
     : _database(std::move(database)), _lastSideId(snapshot.lastSideId) {
     for (auto& [key, value] : snapshot.values) {
-        _values.insert(key, std::move(value));
+        _values.emplace(key, std::move(value));
     }
     for (auto& row : snapshot.rows) {
         auto& group = _lists[row.address.key][row.address.group];
@@ -86,7 +86,7 @@ void PreferenceContents::setValue(const QString& key, PreferenceValue value) {
         return;
     }
     removeList(key);
-    _values.insert(key, std::move(value));
+    _values.emplace(key, std::move(value));
     _unsaved.values.insert(key);
 }
 

@@ -240,7 +240,7 @@ void ProjectStore::putProject(const Project& project) {
 void ProjectStore::removeProject(const QString& id) {
     const StoreCore::Batch batch(_core);
     // `id` may live in the record that is about to go.
-    const QString removedId = id;
+    const QString removedId = id; // NOLINT(performance-unnecessary-copy-initialization)
     _projects.removeIf([&removedId](const Project& project) { return project.id == removedId; });
     _rows.remove({removedId});
     _localIds.forget(removedId);
