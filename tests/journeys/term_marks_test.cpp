@@ -24,14 +24,6 @@ protected:
         app.state().settings().setTabIndex(tabIndex::translate);
     }
 
-    void clickWhenReady(const QString& name) {
-        ASSERT_TRUE(test::waitUntil([&] {
-            const auto* button = dynamic_cast<ButtonBase*>(app->tryFind(name));
-            return button && button->isEnabled() && !button->isBusy();
-        }));
-        app->click(name);
-    }
-
     void markAt(std::chrono::milliseconds position) {
         app.audio.player()->advanceTo(position);
         // Two taps in quick succession would count as one.
@@ -43,11 +35,11 @@ protected:
     void recordMarkedTake() {
         app->click(u"New recording"_s);
         ASSERT_TRUE(app->waitFor(u"16"_s));
-        clickWhenReady(u"New recording"_s);
+        app->clickWhenReady(u"New recording"_s);
         ASSERT_TRUE(app->waitFor(u"Pause"_s));
         app.audio.microphone()->speak(test::tone(440, 20s));
         app->click(u"Pause"_s);
-        clickWhenReady(u"Play"_s);
+        app->clickWhenReady(u"Play"_s);
         ASSERT_TRUE(test::waitUntil([&] {
             return app.audio.player() && app.audio.player()->state() == PlayerState::playing;
         }));
@@ -74,7 +66,7 @@ TEST_F(TermMarks, TheDetailsListAndRemoveTheMarksOfTheOpenRecorder) {
     EXPECT_EQ(list.model()->rowCount(), 1);
     app->goBack();
 
-    clickWhenReady(u"Send"_s);
+    app->clickWhenReady(u"Send"_s);
     ASSERT_TRUE(app->waitFor(u"Recording 1"_s));
     EXPECT_EQ(app.state().takes().currentRecordings().at(0).termMarks,
               (QList<TakeTermMark>{{u"grace"_s, 2500, u"Grace"_s}}));

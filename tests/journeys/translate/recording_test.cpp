@@ -24,19 +24,12 @@ protected:
         app.state().settings().setTabIndex(tabIndex::translate);
     }
 
-    void clickWhenReady(const QString& name) {
-        ASSERT_TRUE(test::waitUntil([&] {
-            const auto* button = dynamic_cast<ButtonBase*>(app->tryFind(name));
-            return button && button->isEnabled() && !button->isBusy();
-        }));
-        app->click(name);
-    }
     void openRecorder() {
         app->click(u"New recording"_s);
         ASSERT_TRUE(app->waitFor(u"1"_s));
     }
     void startSpeaking(const QString& button, const QString& verse, double hertz) {
-        clickWhenReady(button);
+        app->clickWhenReady(button);
         ASSERT_TRUE(app->waitFor(u"Pause"_s));
         app->click(verse);
         test::await(test::playIntoMicrophone(test::writeAudioFile(
@@ -48,7 +41,7 @@ protected:
         ASSERT_TRUE(app->waitFor(u"Play"_s));
     }
     TranslationRecording send() {
-        clickWhenReady(u"Send"_s);
+        app->clickWhenReady(u"Send"_s);
         EXPECT_TRUE(app->waitFor(u"Recording 1"_s));
         EXPECT_EQ(app->all<TakeCard>().size(), 1);
         return app.state().takes().currentRecordings().at(0);
@@ -137,7 +130,7 @@ TEST_F(Recording, TwoSessionsThatWereLeftUnsavedAreOfferedInTurn) {
     for (const double hertz : {300, 600}) {
         const auto takes = [this] { return app.state().takes().recordingsFor(u"passage-1"_s); };
         const qsizetype before = takes().size();
-        clickWhenReady(u"pending_take_recover"_s);
+        app->clickWhenReady(u"pending_take_recover"_s);
         ASSERT_TRUE(test::waitUntil([&] { return takes().size() > before; }));
         EXPECT_NEAR(pitchBetween(takes().last(), 0, takes().last().durationMs), hertz, 20);
     }

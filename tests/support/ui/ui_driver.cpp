@@ -1,6 +1,7 @@
 #include "support/ui/ui_driver.h"
 
 #include "utils/literals.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/input/long_press.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/layout/scroll_column.h"
@@ -170,6 +171,15 @@ void UiDriver::click(const QString& name) const {
 
 void UiDriver::click(QWidget& widget, std::optional<QPoint> position) const {
     clickWith(Qt::LeftButton, {&widget, position});
+}
+
+void UiDriver::clickWhenReady(const QString& name) const {
+    const auto isReady = [&] {
+        const auto* button = dynamic_cast<ButtonBase*>(tryFind(name));
+        return button && button->isEnabled() && !button->isBusy();
+    };
+    require(isReady, name);
+    click(name);
 }
 
 void UiDriver::rightClick(const QString& name) const {

@@ -52,6 +52,8 @@ public:
     /// These scroll their target into view first. `position` is the middle when left out.
     void click(const QString& name) const;
     void click(QWidget& widget, std::optional<QPoint> position = {}) const;
+    /// Waits until the button is enabled and not busy.
+    void clickWhenReady(const QString& name) const;
     void rightClick(const QString& name) const;
     void rightClick(QWidget& widget, std::optional<QPoint> position = {}) const;
     void longPress(QWidget& widget, std::optional<QPoint> position = {}) const;

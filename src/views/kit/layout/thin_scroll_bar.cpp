@@ -14,7 +14,6 @@ namespace orvel {
 namespace {
 constexpr int barWidth = 10;
 constexpr double leastThumbLength = 32;
-constexpr int wheelStep = 24;
 constexpr std::chrono::milliseconds restAfter{200};
 } // namespace
 

@@ -13,6 +13,8 @@ class ThinScrollBar : public QScrollBar {
     Q_OBJECT
 
 public:
+    static constexpr int wheelStep = 24;
+
     explicit ThinScrollBar(QAbstractScrollArea& area);
 
 signals:

@@ -12,10 +12,6 @@
 
 namespace orvel {
 
-namespace {
-constexpr int wheelStep = 24;
-}
-
 QList<RowZone> ListDelegate::zones(const QRect&, const QModelIndex&, Qt::LayoutDirection) const {
     return {};
 }
@@ -219,7 +215,7 @@ void ListView::updateGeometries() {
         verticalScrollBar()->setValue(offset);
     }
     placeHeading();
-    verticalScrollBar()->setSingleStep(wheelStep);
+    verticalScrollBar()->setSingleStep(ThinScrollBar::wheelStep);
 }
 
 void ListView::resizeEvent(QResizeEvent* event) {
