@@ -15,29 +15,34 @@ namespace {
 
 constexpr int rounds = 101;
 
-Milliseconds renameCost(ProfileSize size) {
-    const QTemporaryDir root;
-    const AppFolders folders = foldersIn(root.path());
-    generateProfile(folders, size);
+/// The application's state on a generated profile.
+class Install {
+public:
+    explicit Install(ProfileSize size) : _size(size) {
+        generateProfile(_folders, size);
+        _state.emplace(_preferences, _folders, _assets, _clock);
+        QCoro::waitFor(_state->initialLoadComplete());
+    }
 
-    PreferenceStore preferences(folders.preferencesPath());
-    SensitiveAssetService assets;
-    const SystemClock clock;
-    OrvelAppState state(preferences, folders, assets, clock);
-    QCoro::waitFor(state.initialLoadComplete());
-
-    int round = 0;
-    return median(rounds, [&] {
-        ++round;
-        const QString takeId = generatedTakeId(round * 37 % size.takes);
+    [[nodiscard]] Milliseconds renameCost(int round) {
+        const QString takeId = generatedTakeId(round * 37 % _size.takes);
         return timeOf([&] {
-            if (!state.takes().renameRecording(takeId, QString::number(round)) ||
-                !QCoro::waitFor(state.flush())) {
+            if (!_state->takes().renameRecording(takeId, QString::number(round)) ||
+                !QCoro::waitFor(_state->flush())) {
                 qFatal("The take was not renamed");
             }
         });
-    });
-}
+    }
+
+private:
+    ProfileSize _size;
+    QTemporaryDir _root;
+    AppFolders _folders = foldersIn(_root.path());
+    PreferenceStore _preferences{_folders.preferencesPath()};
+    SensitiveAssetService _assets;
+    SystemClock _clock;
+    std::optional<OrvelAppState> _state;
+};
 
 } // namespace
 } // namespace orvel::bench
@@ -45,9 +50,19 @@ Milliseconds renameCost(ProfileSize size) {
 int main(int argc, char** argv) {
     using namespace orvel::bench;
     const QCoreApplication application(argc, argv);
+    Install whole(wholeBible);
+    Install small({.takes = 50});
+
+    // In turns, because the time that the disk takes to sync drifts by more than the limit.
+    std::vector<double> wholeCosts;
+    std::vector<double> smallCosts;
+    for (int round = 1; round <= rounds; ++round) {
+        wholeCosts.push_back(whole.renameCost(round).count());
+        smallCosts.push_back(small.renameCost(round).count());
+    }
     const bool met = report({.name = QStringLiteral("edit"),
-                             .measured = renameCost(wholeBible).count(),
-                             .baseline = renameCost({.takes = 50}).count(),
+                             .measured = median(wholeCosts),
+                             .baseline = median(smallCosts),
                              .limit = 3});
     return met ? 0 : 1;
 }
