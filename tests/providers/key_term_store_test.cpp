@@ -145,6 +145,24 @@ TEST_F(KeyTerms, NothingIsSweptWhileAnEditorIsOpenOrADraftOrProjectIsUnreadable)
     EXPECT_TRUE(QFile::exists(orphan));
 }
 
+TEST_F(KeyTerms, NothingIsSweptAfterAStoreThatCouldNotBeRead) {
+    const QString orphan = makeAudio(u"orphan.m4a"_s);
+    install.settle();
+    test::ScriptedDisk& disk = install.disk();
+    PreferenceStore preferences({std::shared_ptr<void>(), &disk});
+    disk.setUnreadable(true);
+    OrvelAppState state(preferences, install.folders(), install.assets(), install.clock());
+    await(state.initialLoadComplete());
+    await(state.keyTerms().sweepProjectKeyTermAudioOrphans());
+    EXPECT_TRUE(QFile::exists(orphan));
+
+    disk.setUnreadable(false);
+    state.retryInitialLoad();
+    await(state.awaitInitialLoad());
+    await(state.keyTerms().sweepProjectKeyTermAudioOrphans());
+    EXPECT_FALSE(QFile::exists(orphan));
+}
+
 TEST_F(KeyTerms, ADraftIsFoundInItsTemporarySiblingAndInTheOlderSingleFile) {
     const QByteArray draft = R"({"projectId":"p1","termId":"new","sourceText":" Gr"})";
     const QString ownFile = install.supportPath(u"project_key_term_drafts/cDE.bmV3.json"_s);
