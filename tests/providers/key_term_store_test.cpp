@@ -4,6 +4,7 @@
 #include "providers/projects/project_store.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
+#include "utils/files.h"
 
 namespace orvel {
 namespace {
@@ -161,6 +162,22 @@ TEST_F(KeyTerms, NothingIsSweptAfterAStoreThatCouldNotBeRead) {
     await(state.awaitInitialLoad());
     await(state.keyTerms().sweepProjectKeyTermAudioOrphans());
     EXPECT_FALSE(QFile::exists(orphan));
+}
+
+TEST_F(KeyTerms, ADraftIsStoredInItsKeyOrderWithRelativeAudio) {
+    const QString file = install.supportPath(u"project_key_term_drafts/cDE.bmV3.json"_s);
+    const ProjectKeyTermDraft draft{.projectId = projectId,
+                                    .termId = termId,
+                                    .sourceText = u" Grace"_s,
+                                    .remarkAudioPath =
+                                        install.supportPath(u"project_key_terms/r.m4a"_s),
+                                    .remarkAudioDurationMs = 1200};
+    await(drafts().write(draft));
+    EXPECT_EQ(readFile(file), R"({"projectId":"p1","termId":"new","sourceText":" Grace",)"
+                              R"("translationText":"","remarkText":"",)"
+                              R"("remarkAudioPath":"project_key_terms/r.m4a",)"
+                              R"("remarkAudioDurationMs":1200})");
+    EXPECT_EQ(await(drafts().loadFor(projectId, termId)).draft, draft);
 }
 
 TEST_F(KeyTerms, ADraftIsFoundInItsTemporarySiblingAndInTheOlderSingleFile) {
