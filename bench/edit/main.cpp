@@ -22,6 +22,9 @@ public:
         generateProfile(_folders, size);
         _state.emplace(_preferences, _folders, _assets, _clock);
         QCoro::waitFor(_state->initialLoadComplete());
+        if (_state->takes().recordingsForProjectId({}).size() != size.takes) {
+            qFatal("The generated takes did not all load");
+        }
     }
 
     [[nodiscard]] Milliseconds renameCost(int round) {
