@@ -10,6 +10,7 @@
 #include "utils/files.h"
 #include "utils/json_codec.h"
 #include "utils/literals.h"
+#include "utils/stored_path.h"
 #include "utils/text.h"
 #include "utils/uuid.h"
 
@@ -131,6 +132,10 @@ void TakeStore::addRecording(Take take) {
 }
 
 QCoro::Task<Take> TakeStore::copyRecordingToMine(Take take) {
+    // A take without a path would be copied into the working folder.
+    if (!isAbsolutePath(take.filePath)) {
+        throw FileError(take.filePath, u"The take has no audio file"_s);
+    }
     const int generation = table().generation();
     Take copy = take;
     copy.id = newUuid();

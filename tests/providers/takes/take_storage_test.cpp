@@ -220,6 +220,9 @@ TEST_F(TakeStorage, ACopyHasItsOwnAudioOrIsNotMade) {
 
     QFile::remove(theirs.filePath);
     EXPECT_THROW(await(takes().copyRecordingToMine(theirs)), FileError);
+    Take withoutPath = theirs;
+    withoutPath.filePath.clear();
+    EXPECT_THROW(await(takes().copyRecordingToMine(withoutPath)), FileError);
     restart();
     EXPECT_EQ(idsOf(takes().currentRecordings()), copy.id.toStdString());
 }
