@@ -134,6 +134,8 @@ TEST_F(TakeStorage, AudioGoesOnlyOnceItsRemovalIsDurable) {
     profile.disk().setFailing(false);
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(take.filePath); }));
     EXPECT_TRUE(QFile::exists(shared.filePath));
+    restart();
+    EXPECT_EQ(idsOf(takes().recordingsFor(passage)), "c");
 }
 
 TEST_F(TakeStorage, ALargeProjectsAudioGoesOverSeveralTurns) {
