@@ -25,6 +25,7 @@ TEST(SpanishTexts, ComeOutAsWritten) {
         {es.welcomeDownloadNBooks(1), "Descargar 1 libro"},
         {es.trustCirclesKeysReplaced("Ana", "Equipo"), "Claves de Ana reemplazadas en: Equipo"},
         {es.seekBackSecondsTooltip(10), "Retroceder 10 s"},
+        {es.verseMarkerRemoved(""), "Marca  eliminada"},
         {es.recordingCount(2), "2 grabaciones"},
         {es.relativeTimeMinutesAgo(0), "hace 0 min"},
         {es.relativeTimeMinutesAgo(1), "hace 1 min"},
