@@ -5,6 +5,7 @@
 #include "providers/projects/project_importer.h"
 #include "providers/settings/settings_store.h"
 #include "support/state/test_install.h"
+#include "support/waiting.h"
 
 namespace orvel {
 namespace {
@@ -61,6 +62,32 @@ TEST_F(Projects, ALoadRepairsTheActiveIdAndDropsLocalIdsWithoutAProject) {
     install.restart();
     EXPECT_EQ(projects().activeProjectId(), u"a"_s);
     EXPECT_THAT(projects().locallyCreatedProjectIds(), ElementsAre("a"));
+}
+
+TEST_F(Projects, OneCreatedDuringTheLoadComesFirstAndOutlivesARestart) {
+    create(u"stored"_s);
+    create(u"both"_s);
+    install.settle();
+
+    {
+        OrvelAppState state(install.preferences(), install.folders(), install.assets(),
+                            install.clock());
+        ASSERT_FALSE(state.isInitialLoadDone());
+        Project early = makeProject(u"both"_s);
+        early.name = u"Made early"_s;
+        state.projects().createProject(early);
+        state.projects().createProject(makeProject(u"new"_s));
+        test::await(state.initialLoadComplete());
+        EXPECT_TRUE(test::await(state.flush()));
+    }
+
+    install.restart();
+    QStringList ids;
+    for (const Project& project : projects().projects()) {
+        ids.append(project.id);
+    }
+    EXPECT_THAT(ids, testing::UnorderedElementsAre("stored", "both", "new"));
+    EXPECT_EQ(projects().findProject(u"both"_s)->name, u"Made early"_s);
 }
 
 TEST_F(Projects, ANewProjectGetsAColourThatIsFree) {

@@ -52,8 +52,10 @@ QCoro::Task<> ProjectStore::load() {
                           .needsRewrite = keyTermAudioNeedsMigration(stored.keyTerms, support)});
     };
     QList<Project> outdated;
-    const auto accept = [this, &outdated](LoadedProject loaded, const QString&) {
+    QStringList superseding;
+    const auto accept = [this, &outdated, &superseding](LoadedProject loaded, const QString&) {
         if (findProject(loaded.project.id)) {
+            superseding.append(loaded.project.id);
             return std::optional<QString>();
         }
         if (loaded.needsRewrite) {
@@ -66,6 +68,12 @@ QCoro::Task<> ProjectStore::load() {
     _activeId = storedValue<QString>(_core, activeProjectKey).value_or(_activeId);
     if (hasActiveProject() && !activeProject()) {
         _activeId = _projects.isEmpty() ? QString() : _projects.constFirst().id;
+    }
+    // A project put while the rows were read has a row of its own; the stored row of the same id
+    // must go, or it would win at the next start.
+    superseding.removeDuplicates();
+    for (const QString& id : std::as_const(superseding)) {
+        write(*findProject(id));
     }
     if (isFullyRead()) {
         for (const Project& project : std::as_const(outdated)) {
