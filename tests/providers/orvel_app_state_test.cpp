@@ -181,6 +181,25 @@ TEST_F(AppState, MergedNamesNeverReplaceKnownOnes) {
     EXPECT_EQ(identities.resolveDisplayName(u"river-stone-cloud"_s), u"river-stone-"_s);
 }
 
+TEST_F(AppState, NamesThatCannotBeReadAreKeptAsTheyAreStored) {
+    const QString key = u"known_identities"_s;
+    install.preferences().setString(key, uR"({"a":"Ana","odd":{"name":"Odd"}})"_s);
+    IdentityStore* identities = &install.restart().identities();
+    EXPECT_EQ(identities->resolveDisplayName(u"a"_s), u"Ana"_s);
+    identities->addKnownIdentity(u"b"_s, u"Ben"_s);
+    install.settle();
+    EXPECT_EQ(install.preferences().getString(key),
+              uR"({"a":"Ana","b":"Ben","odd":{"name":"Odd"}})"_s);
+
+    const QString damaged = uR"({"a":"Ana",)"_s;
+    install.preferences().setString(key, damaged);
+    identities = &install.restart().identities();
+    identities->addKnownIdentity(u"b"_s, u"Ben"_s);
+    EXPECT_EQ(identities->resolveDisplayName(u"b"_s), u"Ben"_s);
+    install.settle();
+    EXPECT_EQ(install.preferences().getString(key), damaged);
+}
+
 TEST_F(AppState, AssistantAnswersAreCurrentOnlyForTheBriefTheyWereMadeFor) {
     install->projects().createProject(makeProject());
     AssistStore& assist = install->assist();

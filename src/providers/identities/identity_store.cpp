@@ -2,12 +2,17 @@
 
 #include "providers/store/store_core.h"
 #include "providers/store/stored_value.h"
+#include "utils/json.h"
 #include "utils/json_codec.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 
+#include <QLoggingCategory>
+
 namespace orvel {
 namespace {
+
+Q_LOGGING_CATEGORY(identityLog, "orvel.state")
 
 const auto knownIdentitiesKey = u"known_identities"_s;
 constexpr qsizetype shownFingerprintLength = 12;
@@ -25,15 +30,32 @@ AuthorColor authorColor(const QString& fingerprint) {
 IdentityStore::IdentityStore(StoreCore& core) : _core(core) {}
 
 void IdentityStore::load() {
-    const auto stored = tryDecodeJson<Names>(storedJson(_core, knownIdentitiesKey));
-    for (const auto& [fingerprint, name] : stored.value_or(Names())) {
-        _names.insert(fingerprint, name);
+    const auto text = storedValue<QString>(_core, knownIdentitiesKey);
+    if (!text) {
+        return;
     }
+    const auto stored = tryParseJson(QStringView(*text));
+    if (!stored || !stored->is_object()) {
+        qCWarning(identityLog) << "Keeping the unreadable names of known identities";
+        _unreadable = true;
+        return;
+    }
+    Json unread = Json::object();
+    for (const auto& [fingerprint, name] : jsonMembers(*stored)) {
+        if (name.is_string()) {
+            _names.insert(QString::fromStdString(fingerprint), decodeJson<QString>(name));
+        } else {
+            unread[fingerprint] = name;
+        }
+    }
+    _unreadEntries = UnknownFields(std::move(unread));
 }
 
 void IdentityStore::clear() {
     _localFingerprint.clear();
     _names.clear();
+    _unreadEntries = {};
+    _unreadable = false;
 }
 
 void IdentityStore::setLocalFingerprint(const QString& fingerprint) {
@@ -76,7 +98,15 @@ QString IdentityStore::resolveDisplayName(const QString& fingerprint) const {
 }
 
 void IdentityStore::saveKnownIdentities() {
-    saveJson(_core, knownIdentitiesKey, encodeJson(_names));
+    if (!_unreadable) {
+        Json stored = encodeJson(_names);
+        for (const auto& [fingerprint, entry] : jsonMembers(_unreadEntries.json())) {
+            if (!_names.contains(QString::fromStdString(fingerprint))) {
+                stored[fingerprint] = entry;
+            }
+        }
+        saveJson(_core, knownIdentitiesKey, stored);
+    }
     _core.notify(Topic::identities);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/json_fwd.h"
 #include "utils/ordered_map.h"
 
 #include <QObject>
@@ -49,6 +50,10 @@ private:
     StoreCore& _core;
     QString _localFingerprint;
     Names _names;
+    /// Stored entries that are not a name, written back as they were.
+    UnknownFields _unreadEntries;
+    /// The stored names are no JSON object. They are left as they are, and nothing is saved.
+    bool _unreadable = false;
 };
 
 } // namespace orvel
