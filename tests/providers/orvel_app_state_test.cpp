@@ -1,6 +1,7 @@
 #include "providers/assist/assist_store.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
+#include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
@@ -34,20 +35,28 @@ TEST_F(AppState, DamagedRowsHarmNoOthersAndStayStored) {
     const auto damaged = install.addTake(makeTake(u"damaged"_s));
     const auto renamed = install.addTake(makeTake(u"renamed"_s));
     const auto removed = install.addTake(makeTake(u"removed"_s));
+    for (const QString& id : {u"damaged"_s, u"kept"_s}) {
+        install->collections().createCollection({.id = id, .projectIds = {u"project-1"_s}});
+    }
     damageRow(u"projects"_s, {}, u"damaged"_s);
     damageRow(u"translation_recordings"_s, damaged.pericopeId, damaged.id);
+    damageRow(u"collections"_s, {}, u"damaged"_s);
 
     install.restart();
     install->takes().renameRecording(renamed.id, u"Better"_s);
     install->takes().permanentlyDeleteRecording(removed.id);
     install->projects().createProject(makeProject(u"new"_s));
+    install->collections().createCollection({.id = u"new"_s, .projectIds = {u"new"_s}});
     install.settle();
     install.restart();
 
     EXPECT_EQ(install->projects().projects().size(), 2);
+    EXPECT_NE(install->projects().findProject(u"project-1"_s), nullptr);
     EXPECT_EQ(install->takes().recordingById(renamed.id).value().label, u"Better"_s);
+    EXPECT_FALSE(install->takes().recordingById(removed.id));
     EXPECT_TRUE(install->projects().locallyCreatedProjectIds().contains(u"damaged"_s));
-    for (const QString& key : {u"projects"_s, u"translation_recordings"_s}) {
+    EXPECT_EQ(install->collections().collections().size(), 2);
+    for (const QString& key : {u"projects"_s, u"translation_recordings"_s, u"collections"_s}) {
         EXPECT_THAT(install.preferences().rows(key),
                     testing::Contains(testing::Field(&PreferenceRow::json, damage)));
     }
