@@ -113,6 +113,24 @@ TEST_F(AppState, DeletingAProjectTakesItsMediaOnlyOnceThatIsDurable) {
     EXPECT_FALSE(install.preferences().containsKey(u"selected_pericope_by_project"_s));
 }
 
+TEST_F(AppState, ARefusedBatchFailsButItsChangesStayAndAreSavedLater) {
+    install->projects().createProject(makeProject());
+    install.settle();
+
+    install.disk().setFailing(true);
+    Project renamed = makeProject();
+    renamed.name = u"Renamed"_s;
+    EXPECT_THROW(await(install->core().runWithBatchedRecordingUpdates(
+                     [&] { install->projects().updateProject(renamed); })),
+                 SaveException);
+    EXPECT_EQ(install->projects().activeProject()->name, u"Renamed"_s);
+    EXPECT_TRUE(install.preferences().isSavingFailing());
+    EXPECT_TRUE(install.preferences().hasPendingWrites());
+
+    install.disk().setFailing(false);
+    EXPECT_EQ(install.restart().projects().activeProject()->name, u"Renamed"_s);
+}
+
 TEST_F(AppState, PrefersTheFirstProjectThatHasWork) {
     install->projects().createProject(makeProject());
     install.addTake(makeTake());
