@@ -18,7 +18,9 @@
 #include "providers/key_term_files/project_key_term_draft.h"
 #include "utils/json.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace orvel {
 namespace {
@@ -54,8 +56,21 @@ void checkTake(const TranslationRecording& take) {
     std::ignore = take.durationFormatted();
     std::ignore = lastActivityOf(take);
     std::ignore = sourceRecordingAuthorFingerprint(take.sourceRecordingId);
-    for (const auto& marker : sortTranslationVerseMarkersByPosition(take.verseMarkers)) {
+    const auto sorted = sortTranslationVerseMarkersByPosition(take.verseMarkers);
+    for (const auto& marker : sorted) {
         std::ignore = marker.label();
+    }
+    auto reversed = take.verseMarkers;
+    std::ranges::reverse(reversed);
+    if (!translationVerseMarkerStructureEqual(reversed, sorted) ||
+        sortTranslationVerseMarkersByPosition(sorted) != sorted) {
+        qFatal("The order of markers changes their structure");
+    }
+    if (!reversed.isEmpty() && reversed.first().positionMs < std::numeric_limits<qint64>::max()) {
+        ++reversed.first().positionMs;
+        if (translationVerseMarkerStructureEqual(reversed, sorted)) {
+            qFatal("A moved marker leaves the structure unchanged");
+        }
     }
 }
 
@@ -65,6 +80,8 @@ void checkRecords(const Json& json) {
                      BriefDraftSession, CachedBriefTranslation, HelperChatThread,
                      CachedComplianceReport, CachedPassageExplanation, ProgressSummaryCacheEntry>(
         json);
+    checkAllStorable<TranslationVerseMarker, ImageAsset, BriefTurn, HelperTurn, ComplianceFinding,
+                     ComplianceReport, ExplainPassageResult>(json);
     checkAllStorable<PendingTake, AudioSegment>(json);
     std::ignore = readOrRefuse<HelperChatResult>(json);
     std::ignore = readOrRefuse<DeviceIdentity>(json, unknownTimestamp);
