@@ -27,8 +27,9 @@ protected:
 };
 
 TEST_F(EmergencyWipe, DoesNothingUnlessHeldFullyAndConfirmed) {
+    // Two seconds of the three.
     app->mouseDown(ring());
-    ASSERT_TRUE(test::waitUntil([&] { return ring().progress() > 0.3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return ring().progress() > 0.67; }));
     app->mouseUp();
     EXPECT_EQ(ring().progress(), std::nullopt);
     EXPECT_FALSE(test::waitUntil([&] { return app->shows(app.l10n().deleteAction()); },

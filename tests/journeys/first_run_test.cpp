@@ -25,7 +25,8 @@ TEST(FirstRun, LeadsFromTheLanguageToTheTabsAndIsNotRepeated) {
     app->click(app.l10n().continueButton());
     ASSERT_TRUE(test::waitUntil([&] { return app.window().phase() == StartupPhase::tabs; }));
     const Project project = *app.state().projects().activeProject();
-    app.state().settings().setTabIndex(tabIndex::translate);
+    app->click(app.l10n().navTranslate());
+    ASSERT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
     app.save();
 
     app.restart();

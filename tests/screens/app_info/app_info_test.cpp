@@ -11,6 +11,8 @@ const DeviceProfile slowAndFull{.isAndroid = true, .is32Bit = true, .freeSpaceBy
 
 TEST(AppInfoSheet, MeasuresTheDataAndStoresTheAudioChoice) {
     test::TestApp app;
+    // A computer measures no device facts, and so has no limits to tell of.
+    EXPECT_FALSE(app->shows(u"phoneLimitsBanner"_s));
     test::makeFile(app.profile.supportPath(u"a/.b/c"_s), QByteArray(1536, 'x'));
     app->click(app.l10n().infoTooltip());
     EXPECT_TRUE(app->waitFor(u"2 KB"_s));
