@@ -4,7 +4,9 @@ cycle, and that nothing below views/ uses Qt Widgets."""
 
 import graphlib
 import re
+import subprocess
 import sys
+from functools import cache
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parent.parent / "src"
@@ -12,6 +14,23 @@ LAYERS = ["utils", "platform", "scripture", "l10n", "models", "providers", "serv
           "views/kit", "views", "screens", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.MULTILINE)
 WIDGETS = re.compile(r"QtWidgets.*|Q(Application|\w*Widget|\w*Dialog|\w*BoxLayout|Label|Menu)")
+WIDGETS_LINK = re.compile(r"\bQt6?::Widgets\b")
+
+
+@cache
+def widgets_headers():
+    """The names of Qt Widgets' headers, such as QPushButton; none when Qt cannot say where."""
+    try:
+        headers = subprocess.run(["qtpaths6", "--query", "QT_INSTALL_HEADERS"], check=True,
+                                 capture_output=True, text=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return frozenset()
+    folder = Path(headers) / "QtWidgets"
+    return frozenset(p.name for p in folder.iterdir()) if folder.is_dir() else frozenset()
+
+
+def is_widgets_header(name):
+    return WIDGETS.fullmatch(name) is not None or name in widgets_headers()
 
 
 def layer(path):
@@ -40,7 +59,7 @@ def problems():
             continue
         for quote, name in INCLUDE.findall(file.read_text(encoding="utf-8")):
             if quote == "<":
-                if layer(path) < LAYERS.index("views/kit") and WIDGETS.fullmatch(name):
+                if layer(path) < LAYERS.index("views/kit") and is_widgets_header(name):
                     yield f"{path}: includes <{name}> below the views"
             elif (target := Path(name)).parts[0] in LAYERS:
                 if problem := include_problem(path, target):
@@ -50,7 +69,7 @@ def problems():
 
     for file in SOURCE.rglob("CMakeLists.txt"):
         path = file.relative_to(SOURCE)
-        if layer(path) < LAYERS.index("views/kit") and "Qt6::Widgets" in file.read_text():
+        if layer(path) < LAYERS.index("views/kit") and WIDGETS_LINK.search(file.read_text()):
             yield f"{path}: links Qt Widgets below the views"
 
     try:
