@@ -1,4 +1,5 @@
-// The first line of the input is an index reference; the rest is a text for that passage.
+// The first line of the input is an index reference; the rest is a text for that passage. The
+// inputs in seeds/ are a good corpus to start from.
 
 #include "scripture/bible_reference.h"
 #include "scripture/label_track.h"
