@@ -108,11 +108,17 @@ QList<int> booksInIndexReference(const QString& indexReference) {
 }
 
 std::set<BookChapter> chaptersTouchedByIndexReference(QStringView indexReference) {
+    auto ranges = parseIndexRanges(indexReference);
+    // In order, so that a chapter that many ranges share is visited once.
+    std::ranges::sort(ranges);
     std::set<BookChapter> chapters;
-    for (const auto range : parseIndexRanges(indexReference)) {
-        for (auto at = chapterOf(range.start); at <= chapterOf(range.end); ++at.chapter) {
-            chapters.insert(at);
+    BookChapter unvisited;
+    for (const auto range : std::as_const(ranges)) {
+        const auto last = chapterOf(range.end);
+        for (auto at = std::max(chapterOf(range.start), unvisited); at <= last; ++at.chapter) {
+            chapters.insert(chapters.end(), at);
         }
+        unvisited = std::max(unvisited, BookChapter{last.book, last.chapter + 1});
     }
     return chapters;
 }

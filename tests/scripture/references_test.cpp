@@ -32,6 +32,9 @@ TEST(IndexReference, OverlapsAndTouchesChaptersAcrossItsRanges) {
     EXPECT_FALSE(indexRangesOverlap(u"43003016-43003018", u"43003019-43003020;43003020-43003001"));
     EXPECT_EQ(chaptersTouchedByIndexReference(u"43003016-43004002;bad;01001001-01001999"),
               (std::set<BookChapter>{{1, 1}, {43, 3}, {43, 4}}));
+    EXPECT_EQ(chaptersTouchedByIndexReference(u"43005001-43006002;43003016-43004002;02001001-"
+                                              u"02002001;43004001-43005003;01050001-01050002"),
+              (std::set<BookChapter>{{1, 50}, {2, 1}, {2, 2}, {43, 3}, {43, 4}, {43, 5}, {43, 6}}));
     EXPECT_FALSE(referenceSpansMultipleChapters(u"43003001-43003002;43003016-43003018"));
     EXPECT_TRUE(referenceSpansMultipleChapters(u"42003001-42003002;43003016-43003018"));
 }
