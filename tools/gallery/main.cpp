@@ -8,6 +8,7 @@
 #include "utils/literals.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/kit_window.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/page.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -78,12 +79,27 @@ QCoro::Task<bool> savePicture(KitWindow* window, QString path) {
     co_return window->grab().save(path);
 }
 
+/// The whole of a page that scrolls, so that what lies below the window can be judged too.
+bool saveWholePage(const QWidget& stage, const QString& path) {
+    const auto* page = stage.findChild<ScrollColumn*>();
+    if (!page || page->widget()->height() <= page->viewport()->height()) {
+        return true;
+    }
+    QWidget& content = *page->widget();
+    QPixmap picture(content.size() * content.devicePixelRatioF());
+    picture.setDevicePixelRatio(content.devicePixelRatioF());
+    picture.fill(colors::surface);
+    content.render(&picture, {}, {}, QWidget::DrawChildren);
+    return picture.save(path);
+}
+
 QCoro::Task<> savePicturesAndQuit(KitWindow* window, Gallery* gallery, QDir folder) {
     bool saved = folder.mkpath(u"."_s);
     for (int index = 0; index < std::ssize(exhibits); ++index) {
         gallery->open(index);
-        saved &= co_await savePicture(window,
-                                      folder.filePath(exhibits[index].name.toLower() + u".png"_s));
+        const QString name = exhibits[index].name.toLower();
+        saved &= co_await savePicture(window, folder.filePath(name + u".png"_s));
+        saved &= saveWholePage(*gallery, folder.filePath(name + u"-whole.png"_s));
     }
     for (const auto& overlay : overlays(window->ui(), gallery)) {
         overlay.open();
