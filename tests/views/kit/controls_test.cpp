@@ -7,9 +7,11 @@
 #include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/input/auto_scroll_gate.h"
+#include "views/kit/overlays/sheet.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
 #include <gtest/gtest.h>
 
@@ -94,6 +96,27 @@ TEST(TextField, GrowsToItsLimitsAndCutsFromItsOwnMenu) {
     QGuiApplication::clipboard()->setMimeData(new QMimeData);
     w.press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(field->text(), u"a\nb\nc\nd\ne"_s) << "an empty clipboard pastes nothing";
+}
+
+TEST(TextField, StartsAtTheRightOfAMirroredWindowHoweverItGotThere) {
+    for (const bool mirroredFirst : {true, false}) {
+        test::TestWindow w;
+        if (mirroredFirst) {
+            w.localization.setLanguage(u"ar"_s);
+        }
+        Sheet& sheet = w.ui().sheets.open();
+        auto* field = sheet.add<TextField>({.hint = u"hint"_s, .autofocus = true});
+        w.localization.setLanguage(u"ar"_s);
+        w.settle();
+        const auto* line = field->findChild<QLineEdit*>();
+        const auto caretX = [line] {
+            return line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        };
+        ASSERT_TRUE(line->hasFocus());
+        EXPECT_GT(caretX(), line->width() / 2) << "empty, mirrored first: " << mirroredFirst;
+        w.type(u"abc"_s);
+        EXPECT_GT(caretX(), line->width() / 2) << "Latin, mirrored first: " << mirroredFirst;
+    }
 }
 
 TEST(OrvelSelectableRegion, CapsACopyWithoutSplittingACharacter) {

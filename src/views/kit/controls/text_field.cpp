@@ -306,8 +306,11 @@ bool TextField::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         updateLook();
         emit focusChanged(event->type() == QEvent::FocusIn);
-    } else if (event->type() == QEvent::LayoutDirectionChange && _line && !_options.centered) {
-        // Latin text, too, starts by the icon and the label of a mirrored field.
+    } else if ((event->type() == QEvent::LayoutDirectionChange ||
+                event->type() == QEvent::Polish) &&
+               _line && !_options.centered) {
+        // Latin text, too, starts by the icon and the label of a mirrored field. A field made
+        // inside a mirrored window is told of no change, only polished.
         _line->setAlignment(_line->isRightToLeft()
                                 ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter
                                 : Qt::AlignLeading | Qt::AlignVCenter);
