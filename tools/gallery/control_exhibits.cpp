@@ -140,11 +140,15 @@ QWidget* inputExhibits(const Ui& ui) {
                         .icon = Icon::Article,
                         .checked = true}),
          new CheckRow({.title = l10n.selectAll(), .checked = true, .dense = true}),
-         new RadioGroup({.rows = {{.title = l10n.statusDraft(), .dense = true},
-                                  {.title = l10n.statusRefined(), .dense = true}},
-                         .selected = 0}),
+         new RadioGroup(
+             {.rows = {{.title = l10n.statusDraft(), .dense = true},
+                       {.title = l10n.statusRefined(), .dense = true},
+                       {.title = l10n.statusAffirmed(), .dense = true, .enabled = false}},
+              .selected = 0}),
          row({new Toggle(ToggleKind::Switch, {}), new Toggle(ToggleKind::CheckBox, {}),
               new Toggle(ToggleKind::Switch, {.checked = true, .enabled = false}),
+              new Toggle(ToggleKind::Switch, {.enabled = false}),
+              new Toggle(ToggleKind::CheckBox, {.checked = true, .enabled = false}),
               new Slider({.maximum = 6, .value = 2})})});
 }
 
