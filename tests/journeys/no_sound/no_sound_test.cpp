@@ -44,5 +44,22 @@ TEST_F(WithoutSoundDevices, ReadingAloudSaysThatItCannotBeHeard) {
     EXPECT_TRUE(says(u"Could not play. Try again."_s));
 }
 
+#ifdef ORVEL_HAS_POCKETSPHINX
+
+TEST_F(WithoutSoundDevices, DictationSaysThatItCannotListen) {
+    const TranslationRecording take = app.addTake(test::makeTake());
+    app.state().takes().focus().openVerseTextForRecording(test::makePericope(), take,
+                                                          u"back_translation"_s);
+    app->click(app.l10n().voiceTypingTooltip());
+    EXPECT_TRUE(test::waitUntil([&] {
+        return app.snackBarText().startsWith(u"Recording failed: ");
+    })) << app.snackBarText().toStdString();
+    EXPECT_TRUE(app->waitFor(app.l10n().voiceTypingTooltip()));
+    EXPECT_FALSE(app.context().speech.recognizer().isListening());
+    EXPECT_FALSE(app.wakeLock.isEnabled());
+}
+
+#endif
+
 } // namespace
 } // namespace orvel
