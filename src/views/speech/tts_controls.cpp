@@ -68,12 +68,14 @@ void TtsControls::setActions(TtsControlsActions actions) {
 }
 
 Callback TtsControls::running(Callback TtsControlsActions::* action) {
-    return [this, action] {
-        // A copy, because the action may replace the actions.
-        if (const Callback callback = _actions.*action) {
-            callback();
-        }
-    };
+    return [this, action] { run(action); };
+}
+
+void TtsControls::run(Callback TtsControlsActions::* action) {
+    // A copy, because the action may replace the actions.
+    if (const Callback callback = _actions.*action) {
+        callback();
+    }
 }
 
 bool TtsControls::isPlayingOurText() const {
@@ -82,7 +84,7 @@ bool TtsControls::isPlayingOurText() const {
 
 void TtsControls::togglePlayPause() {
     if (_actions.onTogglePlayPause) {
-        running (&TtsControlsActions::onTogglePlayPause)();
+        run(&TtsControlsActions::onTogglePlayPause);
     } else if (_owned && _tts->isPlaying()) {
         launch(_tts->pause());
     } else {
@@ -91,7 +93,7 @@ void TtsControls::togglePlayPause() {
 }
 
 QCoro::Task<> TtsControls::start() {
-    running (&TtsControlsActions::onBeforePlay)();
+    run(&TtsControlsActions::onBeforePlay);
     co_await guarded(this, _tts->setLocale(_state.locale));
     if (!_tts->currentLocaleHasVoice()) {
         co_return;
@@ -103,7 +105,7 @@ QCoro::Task<> TtsControls::start() {
 }
 
 QCoro::Task<> TtsControls::resume() {
-    running (&TtsControlsActions::onBeforePlay)();
+    run(&TtsControlsActions::onBeforePlay);
     if (!_tts->canResumePausedUtterance(_state.text)) {
         co_await guarded(this, _tts->setLocale(_state.locale));
         if (!_tts->currentLocaleHasVoice()) {

@@ -56,6 +56,7 @@ public:
 
 private:
     [[nodiscard]] Callback running(Callback TtsControlsActions::* action);
+    void run(Callback TtsControlsActions::* action);
     [[nodiscard]] bool isPlayingOurText() const;
     void togglePlayPause();
     [[nodiscard]] QCoro::Task<> start();
