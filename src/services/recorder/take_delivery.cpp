@@ -10,6 +10,7 @@
 #include "utils/async.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 namespace orvel {
 namespace {
@@ -69,6 +70,10 @@ QCoro::Task<> TakeDelivery::run(Mode mode) {
     }
     _signaturesAtSend = recordingSignatures();
     _session.setActivity(Activity::sending);
+    // A new session of the engine would empty the segment list that this send reads.
+    const Promise<> sent;
+    _session.editor().setPendingSendBarrier(sent);
+    const auto endOfSend = qScopeGuard([sent] { sent.resolve(); });
 
     co_await _microphone.stop();
     if (!_session.hasAudio()) {

@@ -77,6 +77,32 @@ TEST_F(Recorder, AnInsertOpensTheVerseThatStartsThereAndTakesItsOwnMarkers) {
               QList<TakeTermMark>({{u"grace"_s, 2000}, {u"grace"_s, 4000}}));
 }
 
+TEST_F(Recorder, PeaksTakeOverFromTheLiveLevelsAndAnInsertGrowsBesideTheStoredWaveform) {
+    open();
+    startRecording();
+    speak(300, 2s);
+    EXPECT_EQ(session().waveforms().liveSamples().size(), 20);
+    stopRecording();
+    EXPECT_TRUE(session().waveforms().liveSamples().isEmpty());
+    ASSERT_TRUE(test::waitUntil([this] { return !session().waveforms().isRefining(); }));
+    EXPECT_TRUE(session().waveforms().takeWaveform().isExtracted);
+    const QList<double> stored = session().waveforms().flatAmplitudes();
+
+    recorder->gestures().tap(1s);
+    startRecording();
+    for (const qint64 liveMs : {500, 1000}) {
+        speak(600, 500ms);
+        ASSERT_TRUE(timeline().insert);
+        EXPECT_EQ(timeline().insert->position, 1s);
+        EXPECT_EQ(timeline().insert->liveLengthMs, liveMs);
+        EXPECT_EQ(session().waveforms().flatAmplitudes(), stored);
+    }
+    stopRecording();
+    EXPECT_FALSE(timeline().insert);
+    EXPECT_TRUE(session().waveforms().liveSamples().isEmpty());
+    EXPECT_EQ(session().totalDuration(), 3s);
+}
+
 TEST_F(Recorder, ReplacingAWholeVerseKeepsItsMarkerAndText) {
     auto options = storedTake();
     options.initialVerseMarkers[1].transcription = u"kept"_s;

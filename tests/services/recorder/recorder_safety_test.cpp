@@ -120,6 +120,18 @@ TEST_F(Recorder, ClearsItsMarkerEvenWhenStoringTheTakeRemovesIt) {
     EXPECT_EQ(host.sent.size(), 1);
 }
 
+TEST_F(Recorder, ANewEngineSessionWaitsUntilTheSendHasTheTake) {
+    open();
+    record(300, 1s);
+    launch(recorder->delivery().send());
+    launch(session().editor().initSession(u"translations"_s));
+    ASSERT_TRUE(test::waitUntil(
+        [this] { return session().activity() != RecorderSession::Activity::sending; }));
+    ASSERT_EQ(host.sent.size(), 1);
+    EXPECT_EQ(pitchesOf(host.sent[0].path), QList{300});
+    EXPECT_TRUE(notices.isEmpty());
+}
+
 TEST_F(Recorder, StaysOpenAndProtectedWhenTheTakeCannotBeStored) {
     open();
     record(300, 1s);
