@@ -5,6 +5,7 @@
 #include "views/audio_cards/audio_progress.h"
 #include "views/kit/controls/slider.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/speech/playback_text_toggle.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,9 @@ TEST(AudioControls, KeepsTheSpeedChipAsWideAtEveryRate) {
     EXPECT_EQ(window.find(u"1.25x"_s).geometry(), atNormalSpeed);
 }
 
-TEST(AudioControls, NeverMirrors) {
+TEST(AudioControls, NeverMirrorsButTheTextToggleReadsInTheLanguage) {
     test::TestWindow window;
-    window.show(boxed(column({new AudioControls(window.ui())})));
+    window.show(boxed(column({new AudioControls(window.ui(), {.onToggleText = [] {}})})));
     window.localization.setLanguage(u"ar"_s);
     window.settle();
     const auto xOf = [&](const QString& name) {
@@ -76,6 +77,7 @@ TEST(AudioControls, NeverMirrors) {
     };
     EXPECT_LT(xOf(window.l10n().seekBackSecondsTooltip(5)),
               xOf(window.l10n().seekForwardSecondsTooltip(5)));
+    EXPECT_EQ(window.find<PlaybackTextToggle>().layoutDirection(), Qt::RightToLeft);
 }
 
 } // namespace
