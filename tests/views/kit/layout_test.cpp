@@ -80,6 +80,17 @@ TEST(AdaptiveControlRow, ShedsByPriorityAndItsControlsWorkFromTheSheet) {
     EXPECT_TRUE(w.waitFor(u"first"_s));
 }
 
+TEST(AdaptiveControlRow, GoesWithTheWindowWhileItsSheetIsOpen) {
+    test::TestWindow w;
+    w.show(new AdaptiveControlRow(
+        {}, {{.view = new IconButton({.icon = Icon::Mic, .tooltip = u"wide"_s, .size = 400}),
+              .priority = ControlPriority::Secondary},
+             {.view = new IconButton({.icon = Icon::Mic, .size = 100})}}));
+    w.resize(300, 560);
+    w.click(w.l10n().moreActions());
+    EXPECT_TRUE(w.shows(u"wide"_s));
+}
+
 TEST(FadingChipRow, ScrollsToItsChipsAndTheyTakeTaps) {
     test::TestWindow w;
     auto* chips = new FadingChipRow;

@@ -51,7 +51,9 @@ AdaptiveControlRow::AdaptiveControlRow(const AdaptiveRowOptions& options,
 
 AdaptiveControlRow::~AdaptiveControlRow() {
     for (const auto& slot : _slots) {
-        slot.control.view->removeEventFilter(this);
+        if (slot.holder) {
+            slot.control.view->removeEventFilter(this);
+        }
     }
     if (_sheet) {
         _sheet->dismiss();
@@ -161,10 +163,10 @@ void AdaptiveControlRow::placeHolders(const Slot* onOwnLine, int squeeze) {
     for (const auto& slot : _slots) {
         slot.holder->setVisible(slot.isWanted() && !slot.overflowed);
         if (&slot == onOwnLine) {
-            _titleLine->add(expanded(slot.holder));
+            _titleLine->add(expanded(slot.holder.get()));
         } else if (slot.isWanted() && !slot.overflowed) {
             _line->add(_line->count() > 0 ? gap(gapBefore(slot) - squeeze) : nullptr);
-            _line->add(expanded(slot.holder, slot.control.flexible ? 1 : 0));
+            _line->add(expanded(slot.holder.get(), slot.control.flexible ? 1 : 0));
             hasFlexible = hasFlexible || slot.control.flexible;
         }
     }
@@ -191,7 +193,7 @@ void AdaptiveControlRow::openOverflow() {
         }
         QWidget* view = slot.control.view;
         auto* line = row({.padding = {12, 4, 24, 4}, .spacing = 8},
-                         {slot.holder, expanded(label(view->toolTip(), type::bodyLarge, 2))});
+                         {slot.holder.get(), expanded(label(view->toolTip(), type::bodyLarge, 2))});
         if (auto* button = qobject_cast<QAbstractButton*>(view)) {
             _sheet->add(
                 new Tappable({.minHeight = 56, .onTap = [button] { button->click(); }}, line));

@@ -64,7 +64,8 @@ protected:
 private:
     struct Slot {
         AdaptiveControl control;
-        QWidget* holder = nullptr;
+        /// Lent to the sheet while it is open, and gone with it if the window closes first.
+        QPointer<QWidget> holder;
         bool overflowed = false;
 
         [[nodiscard]] bool isWanted() const;
