@@ -74,9 +74,12 @@ void VerseMarkerProgress::setPositionMs(qint64 positionMs) {
     if (std::exchange(_positionMs, positionMs) == positionMs) {
         return;
     }
-    VerseTrackLabels labels = _labels.labels();
-    labels.activeIndex = verseIndexAt(_track, positionMs).value_or(-1);
-    _labels.setLabels(labels);
+    if (const int active = verseIndexAt(_track, positionMs).value_or(-1);
+        active != _labels.labels().activeIndex) {
+        VerseTrackLabels labels = _labels.labels();
+        labels.activeIndex = active;
+        _labels.setLabels(labels);
+    }
     followPlayhead();
     update();
 }
