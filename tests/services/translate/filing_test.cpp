@@ -74,6 +74,7 @@ TEST_F(Filing, AnUndoneTakeIsFiledWhereItWasRecorded) {
     hosting.openNewTake();
     discard(pendingIn(u"translations_2"_s));
     install->projects().createProject(test::makeProject(u"project-2"_s));
+    install->selection().selectPericope(test::makePericope(u"passage-2"_s));
     install->settings().setTabIndex(tabIndex::choose);
 
     hosting.undoDiscard();
@@ -85,6 +86,8 @@ TEST_F(Filing, AnUndoneTakeIsFiledWhereItWasRecorded) {
 
     ASSERT_EQ(takes().size(), 1);
     EXPECT_EQ(takes()[0].pericopeId, u"passage-1"_s);
+    EXPECT_EQ(takes()[0].indexReference, test::makePericope().indexReference);
+    EXPECT_TRUE(install->takes().takesInProject(u"project-2"_s).isEmpty());
     EXPECT_EQ(takes()[0].termMarksEditCount, 1);
     EXPECT_FALSE(takes()[0].waveformEnvelopeKnown);
     EXPECT_FALSE(hosting.isOpen() || install->settings().isRecording());
@@ -203,6 +206,14 @@ TEST_F(Filing, AudioRecordedAfterARefusedSaveIsRecoveredIntoTheSameTake) {
     EXPECT_EQ(takes()[0].id, id);
     EXPECT_NEAR(takes()[0].durationMs, 3000, 100);
     EXPECT_GT(test::lengthOf(test::decodeAudioFile(takes()[0].filePath)), 2900ms);
+}
+
+TEST_F(Filing, ARecoveredTakeOfNoPassageIsNotCountedAsStored) {
+    PendingTake pending = pendingIn(u"translations_2"_s);
+    pending.pericopeId.clear();
+    EXPECT_FALSE(test::await(recovery.recover(pending)));
+    EXPECT_TRUE(QFile::exists(pending.segments[0].filePath));
+    EXPECT_TRUE(takes().isEmpty());
 }
 
 TEST_F(Filing, ARecoveryThatCannotBeSavedKeepsItsMarkerAndAudio) {
