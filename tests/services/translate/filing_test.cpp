@@ -93,6 +93,25 @@ TEST_F(Filing, AnUndoneTakeIsFiledWhereItWasRecorded) {
     EXPECT_FALSE(hosting.isOpen() || install->settings().isRecording());
 }
 
+TEST_F(Filing, AnUndoneEditReopensOnItsTakeUnlessItIsGone) {
+    const TranslationRecording before = storedTake();
+    hosting.openEditor(before);
+    discard(pendingIn(u"edit_2"_s, before.id));
+    hosting.undoDiscard();
+    ASSERT_TRUE(hosting.isOpen());
+    EXPECT_EQ(hosting.options().recordingId, before.id);
+    EXPECT_TRUE(hosting.options().pendingTake);
+    send(sentFrom(u"edit_2"_s));
+    ASSERT_EQ(takes().size(), 1);
+    EXPECT_EQ(takes()[0].id, before.id);
+
+    hosting.openEditor(takes()[0]);
+    discard(pendingIn(u"edit_3"_s, before.id));
+    install->takes().softDeleteRecording(before.id);
+    hosting.undoDiscard();
+    EXPECT_FALSE(hosting.isOpen() || install->settings().isRecording());
+}
+
 TEST_F(Filing, AFailedSaveKeepsEveryFileAndASecondSendMakesNoSecondTake) {
     hosting.openNewTake();
     const SentTake sent = sentFrom(u"translations_2"_s);
