@@ -1,0 +1,122 @@
+#include "views/passages/recent_recordings_view.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_focus.h"
+#include "providers/takes/take_store.h"
+#include "support/app/test_app.h"
+#include "support/records/builders.h"
+#include "views/kit/lists/list_view.h"
+#include "views/passages/no_passage_selected.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+/// One take of John 3, with a title that only repeats its reference, and one of Genesis 1.
+class RecentRecordings : public testing::Test {
+protected:
+    RecentRecordings() {
+        TranslationRecording john = test::makeTake(u"rec_1"_s, u"john-3"_s);
+        john.verseMarkers = {{.verseStart = 16, .backTranslation = u"God loved"_s},
+                             {.verseStart = 17, .transcription = u"He sent"_s}};
+        TranslationRecording genesis = test::makeTake(u"rec_2"_s, u"genesis-1"_s);
+        rows = {{john,
+                 {.id = u"john-3"_s,
+                  .book = u"John"_s,
+                  .reference = u"3:16–17"_s,
+                  .title = u"John 3:16–17"_s}},
+                {genesis,
+                 {.id = u"genesis-1"_s,
+                  .book = u"Genesis"_s,
+                  .reference = u"1:1–5"_s,
+                  .title = u"The beginning"_s}}};
+    }
+
+    RecentRecordingsView& show(RecentRecordingsView::Content content) {
+        auto& view = app.show(new RecentRecordingsView(
+            app.context(), [this](const RecentRecording& row) { opened.append(row.pericope.id); }));
+        view.setContent(std::move(content));
+        return view;
+    }
+
+    /// Of the buttons, from the start of the row.
+    [[nodiscard]] QStringList buttonsOf(int row) const {
+        const auto& list = app->find<ListView>();
+        QList<RowZone> zones = list.zonesOf(list.model()->index(row, 0));
+        std::ranges::sort(zones, {}, [](const RowZone& zone) { return zone.rect.x(); });
+        QStringList tooltips;
+        for (const RowZone& zone : std::as_const(zones)) {
+            if (zone.isButton) {
+                tooltips.append(zone.tooltip);
+            }
+        }
+        return tooltips;
+    }
+
+    void clickZone(int row, const QString& tooltip) const {
+        auto& list = app->find<ListView>();
+        for (const RowZone& zone : list.zonesOf(list.model()->index(row, 0))) {
+            if (zone.tooltip == tooltip) {
+                app->click(*list.viewport(), zone.rect.center());
+                return;
+            }
+        }
+        FAIL() << "no zone " << tooltip.toStdString();
+    }
+
+    test::TestApp app;
+    QList<RecentRecording> rows;
+    QStringList opened;
+};
+
+TEST_F(RecentRecordings, NameEachTakeOnceAndOpenItsTexts) {
+    int actionsAsked = 0;
+    show({.rows = RecentRows(rows),
+          .onActions = [&actionsAsked](const RecentRecording&) { ++actionsAsked; }});
+    EXPECT_TRUE(app->shows(u"John 3:16–17"_s));
+    EXPECT_TRUE(app->shows(u"Genesis 1:1–5 · The beginning"_s));
+    EXPECT_EQ(buttonsOf(0), (QStringList{u"Back Translation"_s, u"Transcription"_s, u"More"_s}));
+    EXPECT_EQ(buttonsOf(1), QStringList{u"More"_s});
+
+    app->rightClick(u"Genesis 1:1–5 · The beginning"_s);
+    clickZone(1, u"More"_s);
+    EXPECT_EQ(actionsAsked, 2);
+    app->click(u"John 3:16–17"_s);
+    EXPECT_EQ(opened, QStringList{u"john-3"_s});
+
+    clickZone(0, u"Transcription"_s);
+    EXPECT_EQ(app.state().takes().focus().pendingVerseTextSection(), u"transcription"_s);
+    EXPECT_EQ(app.state().selection().selectedPericope()->id, u"john-3"_s);
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
+}
+
+TEST_F(RecentRecordings, OfferNoActionsWithoutThemAndSayWhyNothingIsThere) {
+    show({.rows = RecentRows(rows.mid(1))});
+    EXPECT_TRUE(buttonsOf(0).isEmpty());
+    app->rightClick(u"Genesis 1:1–5 · The beginning"_s);
+    EXPECT_TRUE(opened.isEmpty());
+
+    auto& view = app->find<RecentRecordingsView>();
+    view.setContent({.isSearching = true});
+    EXPECT_TRUE(app->shows(u"No passages found"_s));
+    view.setContent({});
+    EXPECT_TRUE(app->shows(u"No recordings yet"_s));
+}
+
+TEST(NoPassageSelected, LeadsToTheChooseTab) {
+    test::TestApp app;
+    app.state().settings().setTabIndex(tabIndex::translate);
+    app.show(new NoPassageSelected(app.context(), Icon::Mic, u"Pick one to record"_s));
+    EXPECT_TRUE(app->shows(u"Choose a Passage First"_s));
+    EXPECT_TRUE(app->shows(u"Pick one to record"_s));
+    app->click(u"Choose a Passage"_s);
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::choose);
+}
+
+} // namespace
+} // namespace orvel
