@@ -113,10 +113,16 @@ const Scene mine("choose-mine", [](TestApp& app, const Shoot& shoot) {
 const Scene shared("choose-shared", [](TestApp& app, const Shoot& shoot) {
     app.show(new NoPassageSelected(app.context(), Icon::Mic, app.l10n().choosePassageFirstHint()));
     shoot(u"no-passage"_s);
-    for (const auto mode : {StageListMode::none, StageListMode::community}) {
-        auto pick =
-            showRecordingStatusSheet(app.context().ui, RecordingStatus::refined, 2, {.mode = mode});
-        shoot(u"status-sheet-"_s + codeOf(mode));
+    // The custom names read in their own direction, whatever the interface's.
+    const ProjectStageList lists[] = {
+        {.mode = StageListMode::none},
+        {.mode = StageListMode::community},
+        {.mode = StageListMode::custom,
+         .count = 4,
+         .names = {u"Team check"_s, u"مراجعة الأقران"_s, u"Elders"_s, u"בדיקה"_s}}};
+    for (const ProjectStageList& stages : lists) {
+        auto pick = showRecordingStatusSheet(app.context().ui, RecordingStatus::refined, 2, stages);
+        shoot(u"status-sheet-"_s + codeOf(stages.mode));
         app->goBack();
         await(std::move(pick));
     }
