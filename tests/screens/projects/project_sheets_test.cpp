@@ -62,6 +62,21 @@ TEST(ProjectSelector, KeepsTheOnlyProjectAndRenamesIt) {
     EXPECT_TRUE(app->shows(u"Luke"_s));
 }
 
+TEST(ProjectSelector, ShowsOnlyTheEmptyStateWithoutLiveOrDeletedProjects) {
+    TestApp app({.install = test::Install::withIdentity});
+    app.state().projects().putProject(named(u"Shared"_s, ProjectType::resource));
+    showProjectSelectorSheet(app.context());
+    EXPECT_TRUE(app->shows(u"No projects yet"_s));
+    EXPECT_FALSE(app->shows(u"Shared"_s));
+    EXPECT_FALSE(app->shows(u"Resources"_s));
+
+    app.state().projects().putProject(named(u"Hill"_s));
+    app.state().projects().softDeleteProject(u"id-Hill"_s);
+    EXPECT_TRUE(app->waitFor(u"deleted"_s));
+    EXPECT_TRUE(app->shows(u"Shared"_s));
+    EXPECT_FALSE(app->shows(u"No projects yet"_s));
+}
+
 TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
     TestApp app;
     for (const QString& name : {u"A"_s, u"B"_s, u"C"_s}) {
