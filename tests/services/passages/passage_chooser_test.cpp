@@ -202,6 +202,10 @@ TEST_F(PassageChooserTest, CustomPassagesKeepTheirOrderNamesAndProgressFlags) {
     EXPECT_FALSE(install->takes().recordingById(u"rec_2"_s)->countsTowardProgress);
 
     chooser.setOrganizing(true);
+    chooser.chooseDivision(chapter);
+    EXPECT_FALSE(chooser.isOrganizing());
+    chooser.chooseDivision(custom);
+    chooser.setOrganizing(true);
     EXPECT_FALSE(editor.remove(u"A"_s));
     EXPECT_TRUE(editor.remove(u"C"_s) && editor.remove(u"The  Flood"_s));
     EXPECT_FALSE(chooser.isOrganizing());
