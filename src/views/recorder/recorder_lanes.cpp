@@ -152,7 +152,7 @@ void RecorderLanes::refreshStrips() {
     _terms->setState({.options = terms.options().passage,
                       .markCounts = terms.termMarkCounts(),
                       .selectedMark = terms.removableTermMark(),
-                      .canOpenCatalog = terms.hasCatalog(),
+                      .canOpenCatalog = terms.hasCatalog() && !session.isCapturing(),
                       .enabled = !busy});
     _terms->setVisible(!terms.options().all.isEmpty());
     _terms->setEnabled(!session.isCapturing());
