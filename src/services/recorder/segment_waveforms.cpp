@@ -52,11 +52,14 @@ QCoro::Task<std::optional<QList<double>>> SegmentWaveforms::refineSeeded(AudioSe
 }
 
 void SegmentWaveforms::restore(const QList<double>& standIn) {
-    for (const auto& segment : unextractedSegments()) {
+    const QList<AudioSegment> segments = unextractedSegments();
+    for (const auto& segment : segments) {
         _files.insert(segment.filePath, {standIn});
-        launch(extract(segment, Accept::anyPeaks));
     }
     layOut();
+    for (const auto& segment : segments) {
+        launch(extract(segment, Accept::anyPeaks));
+    }
 }
 
 QCoro::Task<> SegmentWaveforms::extractAll() {
@@ -84,6 +87,7 @@ void SegmentWaveforms::addLiveSample(double dbfs) {
 }
 
 void SegmentWaveforms::adoptNewSegments() {
+    QList<AudioSegment> recorded;
     for (const auto& segment : _editor.segments()) {
         if (_files.contains(segment.filePath)) {
             continue;
@@ -93,13 +97,18 @@ void SegmentWaveforms::adoptNewSegments() {
         } else if (!_liveSamples.isEmpty()) {
             _files.insert(segment.filePath, {std::exchange(_liveSamples, {})});
             if (!_upgradesHeld) {
-                launch(extract(segment, Accept::anyPeaks));
+                recorded.append(segment);
             }
         } else {
             _files.insert(segment.filePath, {});
         }
     }
+    // An extraction announces itself at once, so the take must already show the levels that
+    // the new segments took over; a timeline that saw them vanish would lose its place.
     layOut();
+    for (const auto& segment : recorded) {
+        launch(extract(segment, Accept::anyPeaks));
+    }
 }
 
 void SegmentWaveforms::dropLiveSamplesOnceStopped() {

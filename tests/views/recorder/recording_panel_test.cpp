@@ -1,3 +1,4 @@
+#include "models/timeline/waveform_zoom.h"
 #include "services/recording/recording_services.h"
 #include "support/app/test_app.h"
 #include "support/audio/virtual_sound.h"
@@ -158,6 +159,30 @@ TEST_F(Panel, TheKeyboardRecordsAndClosingTheWindowSaves) {
     app.requestClose();
     ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
     EXPECT_EQ(host.sent.size(), 1);
+}
+
+TEST_F(Panel, ShowsTheLevelsAsTheyComeUntilTheFileIsReadAndKeepsItsPlace) {
+    open();
+    startRecording();
+    app.audio.microphone()->speak(test::tone(300, 20s, -6) + test::tone(300, 20s, -45));
+    auto& timeline = app->find<WaveformTimeline>();
+    ASSERT_TRUE(test::waitUntil([&] { return timeline.state().liveSamples.size() == 400; }));
+    const double endInView = timeline.scrollOffset();
+    ASSERT_GT(endInView, 0);
+    EXPECT_TRUE(timeline.state().storedSamples.isEmpty());
+    EXPECT_FALSE(app->find(l10n.moreActions()).isEnabled());
+
+    app->click(l10n.pauseTooltip());
+    ASSERT_TRUE(test::waitUntil([&] { return !timeline.state().storedSamples.isEmpty(); }));
+    EXPECT_NEAR(timeline.scrollOffset(), endInView, 2);
+    EXPECT_TRUE(timeline.state().liveSamples.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return !timeline.state().refining; }));
+    EXPECT_TRUE(timeline.state().liveSamples.isEmpty());
+    const QList<double> levels = timeline.state().storedSamples;
+    ASSERT_NEAR(levels.size(), 4000, 40);
+    EXPECT_GT(levels[1000], levels[3000] + 0.4);
+    EXPECT_NEAR(timeline.xOf(40s) - timeline.xOf(0s), 40 * defaultWaveformZoom, 1);
+    EXPECT_TRUE(app->find(l10n.moreActions()).isEnabled());
 }
 
 TEST_F(Panel, TermChipsMarkVisitAndRemove) {
