@@ -79,10 +79,15 @@ void TermMarking::handleTermChipTap(const QString& termId) {
 }
 
 void TermMarking::handleTermLongPress(const QString& termId) {
-    const auto current = removableTermMark();
-    if (takesInput() && !(current && current->termId == termId)) {
-        markOrInspect(termId);
+    if (!takesInput()) {
+        return;
     }
+    // The cursor already stands on a mark of this term.
+    const auto current = removableTermMark();
+    if (hasTermMarkPosition() && current && current->termId == termId) {
+        return;
+    }
+    markOrInspect(termId);
 }
 
 void TermMarking::removeSelectedTermMark() {
