@@ -96,7 +96,7 @@ void SegmentWaveforms::adoptNewSegments() {
             _files.insert(segment.filePath, {std::exchange(_pendingPaste, {})});
         } else if (!_liveSamples.isEmpty()) {
             _files.insert(segment.filePath, {std::exchange(_liveSamples, {})});
-            if (!_upgradesHeld) {
+            if (!_upgradesHeld && wholeMilliseconds(segment.duration) > 0) {
                 recorded.append(segment);
             }
         } else {
