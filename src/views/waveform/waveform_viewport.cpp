@@ -42,6 +42,9 @@ void WaveformViewport::appendLiveSample(double level) {
 void WaveformViewport::setSize(QSizeF size) {
     _size = size;
     fitScrollRange();
+    if (_state.isCapturing()) {
+        followRecording();
+    }
 }
 
 bool WaveformViewport::isCompact() const {

@@ -210,6 +210,10 @@ TEST_F(WaveformTimelineTest, KeepsTheEndOfARecordingInView) {
     timeline->setState(state);
     timeline->appendLiveSample(0.5);
     EXPECT_NEAR(timeline->xOf(60'100ms), timeline->width() - 40, 1);
+
+    timeline->setFixedWidth(timeline->width() / 2);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_NEAR(timeline->xOf(60'100ms), timeline->width() - 40, 1);
 }
 
 TEST(WaveformBars, ReachFullHeightAtMinusFiveOrAtALouderPeak) {
