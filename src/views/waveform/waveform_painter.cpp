@@ -65,7 +65,7 @@ double waveformBarHeightFraction(std::span<const double> levels, std::optional<d
 
 WaveformPainter::WaveformPainter(QPainter& painter, const WaveformViewport& viewport,
                                  const QRect& dirty)
-    : _painter(painter),
+    : _painter(&painter),
       _viewport(viewport),
       _state(viewport.state()),
       _bars(waveformBarLayout(viewport.barsWidth())),
@@ -76,14 +76,14 @@ WaveformPainter::WaveformPainter(QPainter& painter, const WaveformViewport& view
 
 void WaveformPainter::paint(const AppLocalizations& l10n, double cornerRadius,
                             std::optional<int> highlightedMarker) {
-    _painter.save();
-    _painter.setRenderHint(QPainter::Antialiasing);
+    _painter->save();
+    _painter->setRenderHint(QPainter::Antialiasing);
     const QRectF view(QPointF(_viewport.contentXFromViewX(0), 0), _viewport.size());
-    _painter.translate(-view.left(), 0);
-    _painter.setClipRect(view);
+    _painter->translate(-view.left(), 0);
+    _painter->setClipRect(view);
 
     drawTimeGridlines(l10n);
-    _painter.fillRect(
+    _painter->fillRect(
         QRectF(QPointF(std::max(_from, 0.0), (_height - hairline) / 2),
                QPointF(std::min(_to, _viewport.contentWidth()), (_height + hairline) / 2)),
         faded(colors::black, 0.1));
@@ -92,7 +92,7 @@ void WaveformPainter::paint(const AppLocalizations& l10n, double cornerRadius,
     // A round clip is slow, and the many bars do not reach the corners.
     QPainterPath outline;
     outline.addRoundedRect(view, cornerRadius, cornerRadius);
-    _painter.setClipPath(outline);
+    _painter->setClipPath(outline);
     if (_state.selection) {
         drawSelection(*_state.selection);
     }
@@ -102,7 +102,7 @@ void WaveformPainter::paint(const AppLocalizations& l10n, double cornerRadius,
         drawCursor(_viewport.contentXOf(*_state.cursor));
     }
     drawVerseMarkers(highlightedMarker);
-    _painter.restore();
+    _painter->restore();
 }
 
 void WaveformPainter::drawTimeGridlines(const AppLocalizations& l10n) {
@@ -116,7 +116,7 @@ void WaveformPainter::drawTimeGridlines(const AppLocalizations& l10n) {
          static_cast<double>(line) * step <= last; ++line) {
         const double x = static_cast<double>(line) * step;
         drawVerticalLine(x, hairline, faded(colors::black, 0.12));
-        drawText(_painter,
+        drawText(*_painter,
                  QRectF(x + 2, _height - style.lineHeight() - 1, labelReach, style.lineHeight()),
                  formatGridTimeLabel(l10n, static_cast<double>(line) * interval), style);
         if (interval >= minorTicksFromSeconds) {
@@ -145,10 +145,10 @@ void WaveformPainter::drawBars() {
         const double playhead =
             std::clamp(_viewport.contentXOf(_state.playbackPosition), _from, _to);
         drawSection(before, faded(recordedColor, 0.35), playhead, _to);
-        _painter.save();
-        _painter.setClipRect(QRectF(_from, 0, playhead - _from, _height), Qt::IntersectClip);
+        _painter->save();
+        _painter->setClipRect(QRectF(_from, 0, playhead - _from, _height), Qt::IntersectClip);
         drawSection(before, recordedColor, _from, playhead);
-        _painter.restore();
+        _painter->restore();
     } else {
         drawSection(before, faded(recordedColor, 0.75), _from, _to);
     }
@@ -186,22 +186,22 @@ void WaveformPainter::drawSection(const Section& section, const QColor& color, d
         const double left = std::round(section.left) + (bar + 0.5) * _bars.step - _bars.width / 2;
         // Even in an even view and odd in an odd one, so that it is centred on whole pixels.
         const int height = qRound(_height - 2 * std::floor(_height / 2 - half + 0.5));
-        _painter.drawPixmap(QPointF(left, (_height - height) / 2),
-                            barPicture({qRound(_bars.width), height}, color,
-                                       _painter.device()->devicePixelRatioF()));
+        _painter->drawPixmap(QPointF(left, (_height - height) / 2),
+                             barPicture({qRound(_bars.width), height}, color,
+                                        _painter->device()->devicePixelRatioF()));
     }
 }
 
 void WaveformPainter::drawSelection(const TimelineSelection& selection) {
     const double left = _viewport.contentXOf(std::min(selection.first, selection.second));
     const double right = _viewport.contentXOf(std::max(selection.first, selection.second));
-    _painter.fillRect(QRectF(QPointF(std::clamp(left, _from, _to), 0),
-                             QPointF(std::clamp(right, _from, _to), _height)),
-                      faded(selectionColor, 0.18));
+    _painter->fillRect(QRectF(QPointF(std::clamp(left, _from, _to), 0),
+                              QPointF(std::clamp(right, _from, _to), _height)),
+                       faded(selectionColor, 0.18));
     for (const double x : {left, right}) {
         if (isNearView(x)) {
             drawVerticalLine(x, lineWidth, selectionColor);
-            drawBox(_painter, QRectF(x - 3, 0, 6, 8), {.color = selectionColor, .radius = 2});
+            drawBox(*_painter, QRectF(x - 3, 0, 6, 8), {.color = selectionColor, .radius = 2});
         }
     }
 }
@@ -222,7 +222,34 @@ void WaveformPainter::drawPlayhead(double x) {
 }
 
 void WaveformPainter::drawVerseMarkers(std::optional<int> highlighted) {
-    _painter.setOpacity(_state.busy ? opacity::disabled : 1);
+    if (!_state.busy || (_state.verseMarkers.isEmpty() && _state.liveMarkers.isEmpty())) {
+        drawMarkerList(highlighted);
+        return;
+    }
+    // Faded as one layer, so that each badge still covers its own line.
+    QPainter& target = *_painter;
+    const double ratio = target.device()->devicePixelRatioF();
+    QImage layer(QSize(target.device()->width(), target.device()->height()) * ratio,
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.setRenderHints(target.renderHints());
+        painter.setTransform(target.transform());
+        painter.setClipRect(QRectF(_from - labelReach, 0, _to - _from + 2 * labelReach, _height));
+        _painter = &painter;
+        drawMarkerList(highlighted);
+        _painter = &target;
+    }
+    target.save();
+    target.resetTransform();
+    target.setOpacity(opacity::disabled);
+    target.drawImage(QPointF(), layer);
+    target.restore();
+}
+
+void WaveformPainter::drawMarkerList(std::optional<int> highlighted) {
     const WaveformScale scale = _viewport.scale();
     for (int index = 0; const auto& marker : _state.verseMarkers) {
         drawMarker(marker, overlayXFromPositionMs(scale, marker.positionMs),
@@ -247,8 +274,8 @@ void WaveformPainter::drawMarker(const TranslationVerseMarker& marker, double x,
     const TextBlock text({{verseMarkerLabel(marker, _state.bookAbbreviations), style}}, labelReach,
                          {}, Qt::LeftToRight);
     const QRectF badge(QPointF(x - 1, 0), text.size() + QSize(8, 4));
-    drawBox(_painter, badge, {.color = color, .radius = 3});
-    text.draw(_painter, QRectF(x + 3, 0, labelReach, badge.height()));
+    drawBox(*_painter, badge, {.color = color, .radius = 3});
+    text.draw(*_painter, QRectF(x + 3, 0, labelReach, badge.height()));
 
     const double side = _compact ? 3 : 4;
     const double tip = x + badge.width() / 2;
@@ -259,14 +286,14 @@ void WaveformPainter::drawMarker(const TranslationVerseMarker& marker, double x,
 
 void WaveformPainter::drawVerticalLine(double x, double thickness, const QColor& color,
                                        double top) {
-    _painter.setPen(QPen(color, thickness, Qt::SolidLine, Qt::FlatCap));
-    _painter.drawLine(QPointF(x, top), QPointF(x, _height));
+    _painter->setPen(QPen(color, thickness, Qt::SolidLine, Qt::FlatCap));
+    _painter->drawLine(QPointF(x, top), QPointF(x, _height));
 }
 
 void WaveformPainter::fillPolygon(std::initializer_list<QPointF> corners, const QColor& color) {
-    _painter.setPen(Qt::NoPen);
-    _painter.setBrush(color);
-    _painter.drawConvexPolygon(corners.begin(), static_cast<int>(corners.size()));
+    _painter->setPen(Qt::NoPen);
+    _painter->setBrush(color);
+    _painter->drawConvexPolygon(corners.begin(), static_cast<int>(corners.size()));
 }
 
 bool WaveformPainter::isNearView(double x) const {

@@ -41,13 +41,15 @@ private:
     void drawCursor(double x);
     void drawPlayhead(double x);
     void drawVerseMarkers(std::optional<int> highlighted);
+    void drawMarkerList(std::optional<int> highlighted);
     void drawMarker(const TranslationVerseMarker& marker, double x, bool highlighted);
 
     void drawVerticalLine(double x, double thickness, const QColor& color, double top = 0);
     void fillPolygon(std::initializer_list<QPointF> corners, const QColor& color);
     [[nodiscard]] bool isNearView(double x) const;
 
-    QPainter& _painter;
+    /// A layer's painter while faded markers are drawn.
+    QPainter* _painter;
     const WaveformViewport& _viewport;
     const WaveformTimelineState& _state;
     WaveformBarLayout _bars;

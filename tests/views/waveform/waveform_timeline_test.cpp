@@ -133,6 +133,23 @@ TEST_F(WaveformTimelineTest, ACancelledDragStillDropsItsMarker) {
     EXPECT_EQ(intents, (QStringList{u"marker 1 1000"_s, u"drop marker"_s}));
 }
 
+TEST_F(WaveformTimelineTest, FadesEachMarkerAsAWholeWhileTheTakeIsBusy) {
+    // Between gridlines, which show through a faded badge.
+    state.verseMarkers = {{.verseStart = 1, .positionMs = 5000}};
+    timeline->setState(state);
+    const auto badgeAt = [this](int dx) {
+        return timeline->grab().toImage().pixelColor(at(5s, 8) + QPoint(dx, 0));
+    };
+    const QColor vivid = badgeAt(2);
+    EXPECT_EQ(badgeAt(0), vivid);
+
+    state.busy = true;
+    timeline->setState(state);
+    const QColor faded = badgeAt(2);
+    EXPECT_GT(faded.lightness(), vivid.lightness() + 40);
+    EXPECT_EQ(badgeAt(0), faded);
+}
+
 TEST_F(WaveformTimelineTest, OneFingerScrollsAndTwoZoom) {
     touch().press(0, {600, middleY});
     touch().move(0, {580, middleY});
