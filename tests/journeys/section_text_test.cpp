@@ -6,6 +6,7 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/files.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -41,6 +42,36 @@ protected:
         app.context().ui.snackBars.clear();
     }
 
+    /// Speaks a reading into the section's field after its typed text. Without a recogniser in
+    /// the build the field keeps only what was typed.
+    void dictate(int index) {
+#ifdef ORVEL_HAS_POCKETSPHINX
+        const SpeechRecognizer& recognizer = app.context().speech.recognizer();
+        const QString typed = field(index).text();
+        QList<IconButton*> microphones = app->all<IconButton>();
+        microphones.removeIf(
+            [](const IconButton* button) { return button->toolTip() != u"Voice typing"_s; });
+        ASSERT_GT(microphones.size(), index);
+        app->click(*microphones.at(index));
+        ASSERT_TRUE(test::waitUntil([&] { return recognizer.isListening(); }));
+        // The recogniser reports its final words just before it is done.
+        bool isDone = false;
+        const auto watch = QObject::connect(&recognizer, &SpeechRecognizer::statusChanged,
+                                            [&](SpeechRecognizerStatus status) {
+                                                isDone |= status == SpeechRecognizerStatus::done;
+                                            });
+        test::await(test::playIntoMicrophone(u"/usr/share/pocketsphinx/test/data/librivox/"
+                                             u"sense_and_sensibility_01_austen_64kb-0920.wav"_s));
+        ASSERT_TRUE(test::waitUntil([&] { return isDone; }));
+        QObject::disconnect(watch);
+        EXPECT_TRUE(field(index).text().contains(u"respectable"_s))
+            << field(index).text().toStdString();
+        EXPECT_TRUE(field(index).text().startsWith(typed + u' '));
+#else
+        std::ignore = index;
+#endif
+    }
+
     /// Saves, starts the application again, and opens the editor from the take's card.
     void saveAndReturn() {
         app->click(u"Save"_s);
@@ -55,12 +86,13 @@ protected:
     TranslationRecording take = test::makeTake();
 };
 
-TEST_F(SectionTextJourney, ExportedTextsComeBackTheSameInBothFormats) {
-    const QStringList texts{u"God loved the world"_s, u"He did not send him to judge"_s,
-                            u"Whoever trusts is free"_s};
-    for (int index = 0; index < texts.size(); ++index) {
-        app->fill(field(index), texts.at(index));
-    }
+TEST_F(SectionTextJourney, TypedAndDictatedTextsComeBackTheSameInBothFormats) {
+    app->fill(field(0), u"God loved the world"_s);
+    app->fill(field(1), u"He did not send him to judge"_s);
+    app->fill(field(2), u"Whoever trusts is free"_s);
+    dictate(2);
+    const QStringList texts = shownTexts();
+
     const std::tuple<QString, QString, QByteArray> formats[] = {
         {u"Plain text"_s, u".txt"_s, "JHN 3:16\tGod loved the world"},
         {u"USFM"_s, u".usfm"_s, "\\v 16 God loved the world"}};
@@ -96,24 +128,6 @@ TEST_F(SectionTextJourney, ASelectedVerseIsHeardAndPlaybackReturnsToItsStart) {
     EXPECT_LT(heard, std::chrono::seconds(5));
     EXPECT_TRUE(app->waitFor(u"0:03 / 0:10"_s));
 }
-
-#ifdef ORVEL_HAS_POCKETSPHINX
-
-TEST_F(SectionTextJourney, DictatedWordsFollowTheTypedOnes) {
-    const SpeechRecognizer& recognizer = app.context().speech.recognizer();
-    app->fill(field(0), u"Typed"_s);
-    app->click(u"Voice typing"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return recognizer.isListening(); }));
-    test::await(test::playIntoMicrophone(u"/usr/share/pocketsphinx/test/data/librivox/"
-                                         u"sense_and_sensibility_01_austen_64kb-0920.wav"_s));
-    ASSERT_TRUE(test::waitUntil([&] { return field(0).text().contains(u"respectable"_s); }))
-        << field(0).text().toStdString();
-    saveAndReturn();
-    EXPECT_TRUE(field(0).text().startsWith(u"Typed "_s));
-    EXPECT_TRUE(field(0).text().contains(u"respectable"_s));
-}
-
-#endif
 
 } // namespace
 } // namespace orvel
