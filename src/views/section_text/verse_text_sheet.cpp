@@ -26,6 +26,7 @@ namespace {
 
 /// In a narrower window the two kinds are told by their icons alone.
 constexpr int labelledToggleMinWidth = 380;
+constexpr int sheetCornerRadius = 16;
 constexpr TextStyle updateStyle = type::bodySmall.colored(colors::outline);
 
 enum class UnsavedAction { save, discard };
@@ -84,6 +85,7 @@ VerseTextSheet::VerseTextSheet(const AppContext& app, std::unique_ptr<SectionTex
       _app(app),
       _editor(*editor),
       _options(std::move(options)) {
+    panel().setDecoration({.color = colors::surfaceContainerLow, .radius = sheetCornerRadius});
     // As the last child, it outlives the widgets that draw it.
     editor.release()->setParent(this);
     layOut();

@@ -28,9 +28,8 @@ struct ChipIcon {
 };
 
 struct ChipLook {
-    Decoration box{.color = colors::surfaceContainerLowest,
-                   .radius = fullyRound,
-                   .border = colors::outlineVariant};
+    Decoration box{
+        .color = colors::surfaceContainerLowest, .radius = fullyRound, .border = colors::outline};
     QList<ChipIcon> icons;
     QString word;
     TextStyle wordStyle = type::bodySmall;
