@@ -13,6 +13,26 @@
 
 namespace orvel {
 
+namespace {
+
+constexpr QColor imageChipTint = colors::teal700;
+
+/// A picture's chip: a faint wash of teal, so that it reads apart from the passage's other chips.
+class ImageChip : public Chip {
+public:
+    using Chip::Chip;
+
+protected:
+    [[nodiscard]] Look look() const override {
+        Look look = Chip::look();
+        look.box.color = faded(imageChipTint, 0.1);
+        look.box.border = colors::transparent;
+        return look;
+    }
+};
+
+} // namespace
+
 UserImageStrip::UserImageStrip(const AppContext& app, Access access, Padding padding)
     : _app(app),
       _access(access),
@@ -35,10 +55,10 @@ void UserImageStrip::refresh() {
     }
     _chips->content().clear();
     for (int index = 0; const ImageAsset& image : std::as_const(images)) {
-        auto* chip = _chips->content().add<Chip>(
+        auto* chip = _chips->content().add<ImageChip>(
             {.text = imageDisplayLabel(_app.l10n(), image),
              .icon = Icon::Image,
-             .color = colors::teal700,
+             .color = imageChipTint,
              .style = type::labelMedium,
              .onTap = [this, images, index] { showImagePreview(_app.ui, images, index); }});
         if (_access == Access::editable) {
