@@ -9,7 +9,9 @@
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/section_text/verse_text_sheet.h"
+#include "views/section_text/verse_text_term_chip_line.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -138,6 +140,34 @@ TEST_F(VerseTextSheetTest, ATermChipWalksThroughItsMarksAndOpensTheFirst) {
     }
     app->rightClick(u"grace 2"_s);
     EXPECT_EQ(opened, take.termMarks.first());
+}
+
+TEST_F(VerseTextSheetTest, ATermChipIsNamedAsTheShownKindOfTextNeedsIt) {
+    KeyTermMap terms;
+    terms.insert(
+        u"love"_s,
+        {.id = u"love"_s, .term = {.label = u" love "_s}, .translation = {.text = u"upendo"_s}});
+    terms.insert(u"world"_s, {.id = u"world"_s, .term = {.label = u"world"_s}});
+    const QList<VerseTextTermChipGroup> groups{
+        {u"love"_s, {{u"love"_s, 100, u"old word"_s}}},
+        {u"world"_s, {{u"world"_s, 200}, {u"world"_s, 900}}},
+        {u"gone"_s, {{u"gone"_s, 61'000}, {u"gone"_s, 62'000}, {u"gone"_s, 63'000}}}};
+    VerseTextTermChipLine line(app.context().ui);
+    const auto chips = [&line] {
+        QStringList shown;
+        for (const QAbstractButton* chip : line.findChildren<QAbstractButton*>()) {
+            shown.append(chip->text());
+        }
+        return shown;
+    };
+
+    line.setGroups(groups, terms, false);
+    EXPECT_EQ(chips(), (QStringList{u"love"_s, u"world 2"_s, u"3"_s}));
+    EXPECT_EQ(line.findChildren<QAbstractButton*>().last()->accessibleName(), u"1:01 3"_s);
+    line.setGroups(groups, terms, true);
+    EXPECT_EQ(chips(), (QStringList{u"upendo"_s, u"world 2"_s, u"3"_s}));
+    line.setGroups({}, terms, true);
+    EXPECT_TRUE(line.isHidden());
 }
 
 TEST_F(VerseTextSheetTest, ImportsWhatItCanReadAndChangesNothingOtherwise) {
