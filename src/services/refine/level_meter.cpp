@@ -16,6 +16,8 @@ constexpr double barGap = 1.5;
 constexpr double barStep = barWidth + barGap;
 constexpr double tallestBarShare = 0.85;
 constexpr double levelRangeDb = 60;
+constexpr double idleFraction = 0.2;
+constexpr double idlePeakFraction = 0.35;
 
 } // namespace
 
@@ -33,17 +35,17 @@ QList<double> downsampleWaveform(const QList<double>& levels) {
 }
 
 QList<QRectF> levelMeterBars(const QList<double>& levels, QSizeF size) {
-    if (levels.isEmpty()) {
-        return {};
-    }
     const int count =
         std::clamp(static_cast<int>((size.width() + barGap) / barStep), 1, maxBarCount);
     const double left = (size.width() - (count * barStep - barGap)) / 2;
     const double tallest = size.height() * tallestBarShare;
     QList<QRectF> bars;
     for (int bar = 0; bar < count; ++bar) {
-        const double level = std::clamp(levels[bar * levels.size() / count], 0.0, 1.0);
-        const double fraction = barHeightFractionFromDbfs((level - 1) * levelRangeDb);
+        double fraction = bar % 3 == 1 ? idlePeakFraction : idleFraction;
+        if (!levels.isEmpty()) {
+            const double level = std::clamp(levels[bar * levels.size() / count], 0.0, 1.0);
+            fraction = barHeightFractionFromDbfs((level - 1) * levelRangeDb);
+        }
         const double height = std::max(barWidth, fraction * tallest);
         bars.append({left + bar * barStep, (size.height() - height) / 2, barWidth, height});
     }

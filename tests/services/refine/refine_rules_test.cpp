@@ -73,6 +73,12 @@ TEST(LevelMeter, AveragesLongRecordingsAndKeepsItsBarsInside) {
     EXPECT_DOUBLE_EQ(bars.first().height(), 3);
     EXPECT_DOUBLE_EQ(bars.last().height(), 28 * 0.85);
     EXPECT_EQ(levelMeterBars(levels, {5000, 28}).size(), 200);
+
+    const QList<QRectF> idle = levelMeterBars({}, {100, 28});
+    ASSERT_EQ(idle.size(), 22);
+    EXPECT_DOUBLE_EQ(idle[0].height(), 28 * 0.85 * 0.2);
+    EXPECT_DOUBLE_EQ(idle[1].height(), 28 * 0.85 * 0.35);
+    EXPECT_DOUBLE_EQ(idle[3].height(), idle[0].height());
 }
 
 } // namespace
