@@ -66,7 +66,7 @@ QWidget* PlayerCard::createTrackRow() {
         column({row({.padding = {8, 0, 0, 0}, .spacing = 6, .align = Align::Start},
                     {padded({0, timeTop, 0, 0}, _leftTime), expanded(_track),
                      padded({0, timeTop, 0, 0}, _rightTime), padded({0, 10, 0, 0}, _textToggle)}),
-                row({.padding = {0, 0, 4, 0}}, {spacer(), _zoom})}));
+                row({.padding = {0, 4, 8, 0}}, {spacer(), _zoom})}));
     view->setLayoutDirection(Qt::LeftToRight);
     return view;
 }

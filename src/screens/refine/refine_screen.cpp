@@ -44,7 +44,7 @@ void RefineScreen::createChat() {
         _app, {.playReference = std::bind_front(&RefineScreen::playReference, this),
                .openQuote = std::bind_front(&RefineScreen::openQuote, this),
                .reply = std::bind_front(&RefineScreen::replyTo, this)});
-    _page = new ScrollColumn({}, {padded({12, 8, 12, 6}, _card), expanded(_thread)});
+    _page = new ScrollColumn({}, {padded({12, 4, 12, 6}, _card), expanded(_thread)});
     _composerBar = new ComposerBar(_app.ui, _composer, _selection, _player);
     _chat = boxed(column({_infoBar, expanded(_page), _composerBar}));
 }
