@@ -3,10 +3,13 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/refine/comment_bubble.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
 #include "support/audio/sound.h"
 #include "support/refine/refine_stage.h"
+#include "views/images/image_pager.h"
+#include "views/images/image_thumbnail.h"
 #include "views/kit/layout/scroll_column.h"
 
 namespace orvel::test {
@@ -107,6 +110,14 @@ const Scene composer("refine-composer", [](TestApp& app, const Shoot& shoot) {
     app->click(app.l10n().uploadImage());
     std::ignore = app->find(app.l10n().removeImage());
     shoot(u"refine-pictures"_s);
+
+    app->click(app.l10n().sendTooltip());
+    app->settle();
+    // The newest bubble holds the two pictures just sent.
+    app->click(*app->all<CommentBubble>().last()->findChild<ImageThumbnail*>());
+    std::ignore = app->find<ImagePager>();
+    app->settle();
+    shoot(u"refine-image-viewer"_s);
 });
 
 } // namespace
