@@ -4,12 +4,15 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/refine/comment_bubble.h"
+#include "screens/refine/composer_bar.h"
 #include "screens/refine/quotable_text.h"
+#include "screens/refine/refine_screen.h"
 #include "screens/refine/status_button.h"
 #include "support/audio/sound.h"
 #include "support/refine/refine_stage.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/images/image_pager.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -228,6 +231,39 @@ TEST_F(RefineScreenTest, ImportedAudioGoesWithTheTypedTextAndPlaysOnThroughAReac
     EXPECT_TRUE(isPlaying());
     app->click(u"👍"_s);
     EXPECT_FALSE(commentsOn(app).first().hasReactions());
+}
+
+TEST_F(RefineScreenTest, AVoiceNoteLetsTheTakePlayOnUntilItsPreviewStarts) {
+    openInRefine(app);
+    const RefinePlayer& take = app->find<RefineScreen>().player();
+    // The take's own button has the same name as the recorder's.
+    const auto clickInBar = [&](const QString& name) {
+        for (auto* button : app->find<ComposerBar>().findChildren<IconButton*>()) {
+            if (button->isVisible() && button->toolTip() == name) {
+                return app->click(*button);
+            }
+        }
+        ADD_FAILURE() << name.toStdString();
+    };
+    const auto playerCount = [&] {
+        return std::ranges::count(app.audio.players(), PlayerState::playing,
+                                  &ScriptedPlayer::state);
+    };
+    app->click(l10n.playTooltip());
+    ASSERT_TRUE(take.isPlaying());
+
+    clickInBar(l10n.recordVoiceNote());
+    ASSERT_TRUE(app->waitFor(l10n.sendVoiceNote()));
+    app.audio.microphone()->speak(tone(440, 1s));
+    clickInBar(l10n.pauseTooltip());
+    EXPECT_TRUE(take.isPlaying());
+    clickInBar(l10n.previewTooltip());
+    ASSERT_TRUE(app->waitFor(l10n.continueRecording()));
+    EXPECT_TRUE(waitUntil([&] { return take.isPaused() && playerCount() == 1; }));
+
+    app->click(l10n.playTooltip());
+    EXPECT_TRUE(take.isPlaying());
+    EXPECT_TRUE(waitUntil([&] { return playerCount() == 1; }));
 }
 
 TEST_F(RefineScreenTest, OthersCommentsAreNamedAndCannotBeRemoved) {
