@@ -15,13 +15,20 @@ bool matches(const ProjectKeyTerm& term, const QString& filter) {
                                             .sourceLabel = term.term.label});
 }
 
-TermListRow rowOf(const ProjectKeyTerm& term) {
+QString groupOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
+    return term.isTranslated() ? l10n.projectKeyTermsGroupTranslated()
+                               : l10n.projectKeyTermsGroupUntranslated();
+}
+
+TermListRow rowOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
     const bool hasRendering = term.translation.hasText();
     return {.termId = term.id,
             .title = term.displayLabel(),
             .showsSourceWord = !hasRendering,
             .subtitle = hasRendering ? trim(term.term.label) : QString(),
             .passageCount = term.applicablePassageRefs().size(),
+            // A term known only by its recordings is drawn as a crossed-out microphone.
+            .spokenTitle = groupOf(term, l10n),
             .audio = term.translation.hasAudio() ? term.translation.audioPath : QString(),
             .trailingIcon = Icon::ChevronRight};
 }
@@ -39,10 +46,9 @@ QList<TermListRow> glossaryRows(const QList<ProjectKeyTerm>& terms, const QStrin
         }
         if (const bool isTranslated = term.isTranslated();
             std::exchange(isInTranslatedGroup, isTranslated) != isTranslated) {
-            rows.append({.title = isTranslated ? l10n.projectKeyTermsGroupTranslated()
-                                               : l10n.projectKeyTermsGroupUntranslated()});
+            rows.append({.title = groupOf(term, l10n)});
         }
-        rows.append(rowOf(term));
+        rows.append(rowOf(term, l10n));
     }
     return rows;
 }

@@ -28,6 +28,17 @@ TEST(GlossaryRows, HeadOnlyTheGroupsThatHaveAMatch) {
     }
 }
 
+/// It is drawn as a crossed-out microphone, and screen readers need a word for it.
+TEST(GlossaryRows, NameATermKnownOnlyByItsRecording) {
+    ProjectKeyTerm spoken = test::makeTerm({});
+    spoken.id = u"spoken"_s;
+    spoken.translation.audioPath = u"/support/project_key_terms/a.m4a"_s;
+    const QList<TermListRow> rows = glossaryRows({spoken}, {}, {});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[1].title.isEmpty());
+    EXPECT_EQ(rows[1].name(), u"Translated"_s);
+}
+
 TEST(KeyTermsScreen, ASharedProjectCanBeReadButNotChanged) {
     test::TestApp app;
     test::addTerms(app.state(), {test::makeTerm(u"Grace"_s, u"Neema"_s)});
