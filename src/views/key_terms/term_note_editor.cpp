@@ -12,7 +12,8 @@ namespace orvel {
 
 namespace {
 
-/// That of the buttons, so that the sheet does not jump when a recording ends.
+/// That of the buttons. The line keeps its place while nothing is recorded, so that the record
+/// button, which stops the recording too, does not move away from the pointer.
 constexpr int secondLineHeight = 48;
 
 } // namespace
@@ -48,11 +49,13 @@ TermNoteEditor::TermNoteEditor(const Ui& ui, KeyTermEditor& editor, RecordTarget
       _deleteAudio(new IconButton({.icon = Icon::DeleteOutline,
                                    .tooltip = ui.l10n().projectKeyTermDeleteAudio(),
                                    .onTap = [this] { _editor.clearAudio(_target); }})),
-      _audioLine(boxed(row({_play, _duration, gap(4), _deleteAudio}))) {
+      _audioLine(boxed(row({_play, _duration, gap(4), _deleteAudio}))),
+      _secondLine(boxed(column({_recordingLine, _audioLine}))) {
     _recordingLine->setMinimumHeight(secondLineHeight);
+    _secondLine->setMinimumHeight(secondLineHeight);
     setLayout(column({row({.spacing = 8, .align = Align::Start},
                           {expanded(_field), expanded(_readOnlyText), _record}),
-                      _recordingLine, _audioLine}));
+                      _secondLine}));
     connect(_field, &TextField::edited, this,
             [this](const QString& text) { _editor.setNoteText(_target, text); });
 }
@@ -86,6 +89,7 @@ void TermNoteEditor::refresh() {
     _duration->setText(formatAudioPositionMs(note.audioDurationMs));
     _deleteAudio->setVisible(mayEdit);
     _audioLine->setVisible(!isRecording && note.hasAudio());
+    _secondLine->setVisible(mayEdit || note.hasAudio());
 }
 
 } // namespace orvel

@@ -33,6 +33,8 @@ private:
     Label* _duration;
     IconButton* _deleteAudio;
     QWidget* _audioLine;
+    /// The clock of a recording, or the audio's controls.
+    QWidget* _secondLine;
 };
 
 } // namespace orvel

@@ -132,6 +132,25 @@ TEST_F(KeyTermSheets, TheDetailsShowAnEditAndCloseWithTheDeletedTerm) {
     EXPECT_EQ(liveKeyTerm(app.state(), faith.id), nullptr);
 }
 
+TEST_F(KeyTermSheets, TheRecordButtonStaysUnderThePointerWhileItRecords) {
+    showProjectKeyTermSheet(app.context(), {});
+    ASSERT_TRUE(app->waitFor(app.l10n().recordVoiceNote()));
+    QWidget& button = app->find(app.l10n().recordVoiceNote());
+    const auto place = [&] {
+        app->settle();
+        return button.mapToGlobal(button.rect().center());
+    };
+    const QPoint before = place();
+
+    app->click(button);
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermStopRecording()));
+    app.audio.microphone()->speak(test::tone(440, 2s));
+    EXPECT_EQ(place(), before);
+    app->click(button);
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermDeleteAudio()));
+    EXPECT_EQ(place(), before);
+}
+
 TEST_F(KeyTermSheets, TheEditorNamesEveryRangeOfThePassage) {
     showProjectKeyTermSheet(app.context(),
                             {.passageInView = u"43003016-43003018;41001001-41001003"_s});
