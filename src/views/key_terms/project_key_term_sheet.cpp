@@ -57,8 +57,9 @@ void showAlreadyAdded(const AppContext& app, const ProjectKeyTerm& term,
     showProjectKeyTermDetailSheet(app, term, {.passageInView = passageInView});
     Sheet& dialog = app.ui.sheets.openDialog(
         {.title = app.l10n().projectKeyTermSeedAlreadyAdded(), .icon = Icon::Bookmarks});
-    dialog.addPrimaryAction(app.l10n().doneButton(), [&dialog] { dialog.dismiss(); })
-        ->setIcon(Icon::Check);
+    Button* done = dialog.addAction(app.l10n().doneButton(), [&dialog] { dialog.dismiss(); });
+    done->setIcon(Icon::Check);
+    dialog.setPrimaryAction(done);
 }
 
 FlexLayout* section(const QString& title, QWidget* content, QWidget* alternative = nullptr) {
