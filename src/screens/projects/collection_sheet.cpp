@@ -76,8 +76,8 @@ public:
                                 .onSubmit = submit});
         add<Banner>({.text = l10n.collectionReadOnlyNote(), .icon = Icon::Visibility});
         add(column({.padding = {0, 4, 0, 0}, .spacing = 4}, {_listLabel, _rows}));
-        _submit = new SubmitButton(Icon::Check,
-                                   existing ? l10n.saveButton() : l10n.createCollection(), submit);
+        _submit = new SubmitButton(
+            Icon::Check, existing ? l10n.saveCollection() : l10n.createCollection(), submit);
         footer().add(_submit);
         _refresher.on(_name, &TextField::textChanged);
     }

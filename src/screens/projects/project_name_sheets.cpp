@@ -110,7 +110,8 @@ public:
           _app(app),
           _projectId(project.id),
           _name(projectNameField(app.l10n(), project.name, [this] { save(); })) {
-        auto* submit = new SubmitButton(Icon::Check, app.l10n().saveButton(), [this] { save(); });
+        auto* submit =
+            new SubmitButton(Icon::Check, app.l10n().renameSaveButton(), [this] { save(); });
         add(_name);
         footer().add(submit);
         submit->setReady(!isBlank(project.name));
