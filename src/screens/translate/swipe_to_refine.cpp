@@ -21,8 +21,11 @@ constexpr int verticalMargin = 3;
 constexpr int markSize = 40;
 constexpr int markInset = 16;
 
+/// A share of the window, like a sent message, but never past the reading column's margins, so
+/// that in a wide window the cards line up with the passage's pictures above them.
 int cardWidthIn(int width) {
-    return qRound(std::min(width, readingWidth) * cardShare);
+    return std::max(
+        0, std::min(qRound(width * cardShare), std::min(width, readingWidth) - 2 * sideMargin));
 }
 
 } // namespace

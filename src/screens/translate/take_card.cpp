@@ -27,8 +27,12 @@ namespace orvel {
 
 namespace {
 
+constexpr TextStyle timeStyle = type::bodySmall.sized(11);
+constexpr int textButtonSize = 48;
+constexpr int expandSize = 32;
+
 Label* timeLabel(double opacity) {
-    return label({}, type::bodySmall.sized(11).colored(ink(opacity)), 1);
+    return label({}, timeStyle.colored(ink(opacity)), 1);
 }
 
 TakeTransport::Divisions divisionsOf(const TranslationRecording& take, ProjectType type) {
@@ -53,7 +57,7 @@ TakeCard::TakeCard(const AppContext& app, const QString& takeId, TakeCardActions
       _duration(timeLabel(0.45)),
       _backTranslation(textButton(Icon::RecordVoiceOver, u"back_translation"_s)),
       _transcription(textButton(Icon::TextSnippet, u"transcription"_s)),
-      _expand(new IconButton({.color = ink(0.5), .iconSize = 16, .size = 32})),
+      _expand(new IconButton({.color = ink(0.5), .iconSize = 16, .size = expandSize})),
       _transport(new TakeTransport(app.ui, _playback)),
       _texts(new TakeCardTexts),
       _swipe(new SwipeToRefine(buildBubble(), [this] { _menu.openInRefine(); })) {
@@ -70,16 +74,24 @@ TakeCard::TakeCard(const AppContext& app, const QString& takeId, TakeCardActions
 }
 
 QWidget* TakeCard::buildBubble() {
-    QWidget* progress =
-        boxed(row({.padding = {4, 0}, .spacing = 6}, {_position, expanded(_track), _duration}));
+    // The times and buttons beside the track are centred on its line, not on the middle of its
+    // verse labels and term marks.
+    const auto onRail = [rail = _track->railY()](QWidget* widget, int height) {
+        return padded({0, rail - height / 2, 0, 0}, widget);
+    };
+    const int timeHeight = timeStyle.lineHeight();
+    QWidget* progress = boxed(
+        row({.padding = {4, 0}, .spacing = 6, .align = Align::Start},
+            {onRail(_position, timeHeight), expanded(_track), onRail(_duration, timeHeight)}));
     progress->setLayoutDirection(Qt::LeftToRight);
-    auto* bubble =
-        new Surface({.color = colors::primaryContainer, .radius = 16},
-                    column({.padding = {0, 2, 0, 6}},
-                           {padded({14, 0, 2, 0}, _header),
-                            row({.padding = {10, 0, 6, 0}},
-                                {expanded(progress), _backTranslation, _transcription, _expand}),
-                            padded({4, 0}, _transport), padded({14, 0}, _texts)}));
+    auto* bubble = new Surface(
+        {.color = colors::primaryContainer, .radius = 16},
+        column({.padding = {0, 2, 0, 6}},
+               {padded({14, 0, 2, 0}, _header),
+                row({.padding = {10, 0, 6, 0}, .align = Align::Start},
+                    {expanded(progress), onRail(_backTranslation, textButtonSize),
+                     onRail(_transcription, textButtonSize), onRail(_expand, expandSize)}),
+                padded({4, 0}, _transport), padded({14, 0}, _texts)}));
     connect(new LongPressRecognizer(bubble), &LongPressRecognizer::longPressed, this,
             [this] { _menu.show(); });
     bubble->installEventFilter(this);
@@ -97,7 +109,9 @@ bool TakeCard::eventFilter(QObject*, QEvent* event) {
 
 IconButton* TakeCard::textButton(Icon icon, const QString& kind) {
     return new IconButton(
-        {.icon = icon, .iconSize = 16, .onTap = [this, kind] { _menu.openVerseText(kind); }});
+        {.icon = icon, .iconSize = 16, .size = textButtonSize, .onTap = [this, kind] {
+             _menu.openVerseText(kind);
+         }});
 }
 
 void TakeCard::setEntry(const TakeListEntry& entry) {

@@ -4,8 +4,10 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/translate/swipe_to_refine.h"
 #include "screens/translate/take_card.h"
 #include "screens/translate/take_card_header.h"
+#include "views/audio_cards/verse_marker_progress.h"
 
 #include "support/app/test_app.h"
 #include "support/audio/scripted_player.h"
@@ -197,6 +199,42 @@ TEST_F(TranslateTab, AMarkedTermOpensFromTheCardTheTextsAndTheRecorder) {
     expectTermSheet();
     app->click(u"More"_s);
     EXPECT_TRUE(app->waitFor(u"term-catalog-filter"_s));
+}
+
+TEST_F(TranslateTab, ACardKeepsToThePicturesColumnAndItsTimesToItsTrack) {
+    addTake();
+    upload(u"Upload image"_s,
+           test::makeFile(outside(u"well.jpg"_s), test::rotatedPhoto({400, 300})));
+    ASSERT_TRUE(test::waitUntil([&] { return app->find(u"Done"_s).isEnabled(); }));
+    app->click(u"Done"_s);
+    ASSERT_TRUE(says(u"Image added to passage"_s));
+
+    const auto left = [](const QWidget& widget) { return widget.mapToGlobal(QPoint()).x(); };
+    const auto middle = [](const QWidget& widget) {
+        return widget.mapToGlobal(widget.rect().center()).y();
+    };
+    for (const int width : {1100, 360}) {
+        SCOPED_TRACE(width);
+        app->resize(width, 760);
+        QWidget* bubble = &app->find(u"Play"_s);
+        while (bubble->parentWidget()->metaObject() != &SwipeToRefine::staticMetaObject) {
+            bubble = bubble->parentWidget();
+        }
+        if (width == 1100) {
+            // The column of about 840 that the passage's pictures keep to.
+            EXPECT_EQ(left(*bubble), left(app->find(u"well"_s)));
+            EXPECT_EQ(bubble->width(), 840 - 2 * 12);
+        } else {
+            // Like a sent message: most of the window, at its end.
+            EXPECT_EQ(bubble->width(), 306);
+            EXPECT_EQ(left(*bubble) + bubble->width(), left(*bubble->window()) + width - 12);
+        }
+        const auto& track = app->find<VerseMarkerProgress>();
+        const int rail = track.mapToGlobal(QPoint(0, track.railY())).y();
+        for (const QString& beside : {u"0:00"_s, u"0:10"_s, u"Back Translation"_s}) {
+            EXPECT_NEAR(middle(app->find(beside)), rail, 1) << beside.toStdString();
+        }
+    }
 }
 
 TEST_F(TranslateTab, OnlyAFullSwipeSendsATakeToRefine) {
