@@ -36,7 +36,9 @@ TakeTransport::TakeTransport(const Ui& ui, TakePlayback& playback)
                                  .tinted = true,
                                  .onPressed = [&playback] { playback.togglePlayback(); }})),
       _next(verseButton(playback, Icon::SkipNext, 1)),
-      _speed(new SpeedChip(colors::scriptureAccent, [&playback] { playback.cycleSpeed(); })) {
+      _speed(new SpeedChip(
+          colors::scriptureAccent, [&playback] { playback.cycleSpeed(); },
+          SpeedChip::Size::compact)) {
     setLayoutDirection(Qt::LeftToRight);
     setLayout(column({new AdaptiveControlRow({.pack = AdaptiveRowPack::Center, .spacing = 0},
                                              {{_previous},

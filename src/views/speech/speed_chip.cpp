@@ -6,27 +6,45 @@
 #include <QPainter>
 
 namespace orvel {
+
+struct SpeedChipLook {
+    TextStyle rateStyle;
+    int pillHeight;
+    int leastPillWidth;
+    double cornerRadius;
+};
+
 namespace {
 
-constexpr TextStyle rateStyle = type::labelMedium.semiBold();
+constexpr SpeedChipLook regularLook{.rateStyle = type::labelMedium.semiBold(),
+                                    .pillHeight = 44,
+                                    .leastPillWidth = 44,
+                                    .cornerRadius = 16};
+constexpr SpeedChipLook compactLook{.rateStyle = type::labelSmall.semiBold(),
+                                    .pillHeight = 30,
+                                    .leastPillWidth = 36,
+                                    .cornerRadius = 12};
 constexpr int leastSide = 44;
 constexpr int sidePadding = 5;
 constexpr int borderWidth = 1;
-constexpr double cornerRadius = 16;
 
-int widestCycleLabel() {
+int widestCycleLabel(const TextStyle& style) {
     int widest = 0;
     for (const double rate : playbackSpeeds) {
-        widest = std::max(widest, textWidth(formatSpeed(rate), rateStyle));
+        widest = std::max(widest, textWidth(formatSpeed(rate), style));
     }
     return widest;
 }
 
 } // namespace
 
-SpeedChip::SpeedChip(const QColor& color, Callback onTap) : _color(color) {
+SpeedChip::SpeedChip(const QColor& color, Callback onTap, Size size) : _color(color), _size(size) {
     setOnTap(std::move(onTap));
     setRate(1);
+}
+
+const SpeedChipLook& SpeedChip::look() const {
+    return _size == Size::compact ? compactLook : regularLook;
 }
 
 void SpeedChip::setRate(double rate) {
@@ -38,22 +56,31 @@ void SpeedChip::setAccent(const QColor& color) {
     update();
 }
 
-QSize SpeedChip::sizeHint() const {
+QSize SpeedChip::pillSize() const {
     // Holds every rate of the cycle, so that the chip stays under the pointer from tap to tap.
-    static const int cycleWidth = widestCycleLabel();
-    const int labelWidth = std::max(cycleWidth, textWidth(text(), rateStyle));
-    return {std::max(leastSide, labelWidth + 2 * (sidePadding + borderWidth)), leastSide};
+    static const int regularCycleWidth = widestCycleLabel(regularLook.rateStyle);
+    static const int compactCycleWidth = widestCycleLabel(compactLook.rateStyle);
+    const SpeedChipLook& chip = look();
+    const int labelWidth = std::max(_size == Size::compact ? compactCycleWidth : regularCycleWidth,
+                                    textWidth(text(), chip.rateStyle));
+    return {std::max(chip.leastPillWidth, labelWidth + 2 * (sidePadding + borderWidth)),
+            chip.pillHeight};
+}
+
+QSize SpeedChip::sizeHint() const {
+    return pillSize().expandedTo({leastSide, leastSide});
 }
 
 void SpeedChip::paintEvent(QPaintEvent*) {
+    const SpeedChipLook& chip = look();
     QPainter painter(this);
-    const QRectF chip = centeredIn(rect(), QSizeF(width(), leastSide));
-    drawBox(painter, chip,
-            {.radius = cornerRadius,
+    const QRectF pill = centeredIn(rect(), QSizeF(pillSize()));
+    drawBox(painter, pill,
+            {.radius = chip.cornerRadius,
              .border = faded(_color, isEnabled() ? 0.4 : 0.15),
              .borderWidth = borderWidth});
-    drawInk(painter, chip, cornerRadius, _color);
-    drawText(painter, chip, text(), rateStyle.colored(faded(_color, isEnabled() ? 1 : 0.45)),
+    drawInk(painter, pill, chip.cornerRadius, _color);
+    drawText(painter, pill, text(), chip.rateStyle.colored(faded(_color, isEnabled() ? 1 : 0.45)),
              {.align = TextAlign::Center});
 }
 

@@ -4,12 +4,17 @@
 
 namespace orvel {
 
+struct SpeedChipLook;
+
 /// An outlined pill that shows a playback or speech rate. Its tooltip is up to its user.
 class SpeedChip : public Pressable {
     Q_OBJECT
 
 public:
-    explicit SpeedChip(const QColor& color, Callback onTap = {});
+    /// A compact chip draws a smaller pill, 30 high, in the same 44 target.
+    enum class Size { regular, compact };
+
+    explicit SpeedChip(const QColor& color, Callback onTap = {}, Size size = Size::regular);
 
     void setRate(double rate);
     void setAccent(const QColor& color);
@@ -21,7 +26,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    [[nodiscard]] const SpeedChipLook& look() const;
+    [[nodiscard]] QSize pillSize() const;
+
     QColor _color;
+    Size _size;
 };
 
 } // namespace orvel
