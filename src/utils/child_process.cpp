@@ -28,10 +28,20 @@ ChildProcess::ChildProcess(const QString& program, const QStringList& arguments,
 }
 
 ChildProcess::~ChildProcess() {
-    // QProcess's destructor would wait for the program to die, and we may be inside one of its
-    // signals. The event loop disposes of it instead.
     _process->disconnect(this);
-    _process->setParent(QAbstractEventDispatcher::instance());
+    QObject* loop = QAbstractEventDispatcher::instance();
+    if (!loop) {
+        // The event loop is gone: the application or thread is ending, and its loop took us with
+        // it. Nothing could dispose of the program later, and nothing can be inside its signals
+        // now, so it is killed and reaped here, which takes a moment, and deleted as our child.
+        _process->kill();
+        _process->waitForFinished();
+        return;
+    }
+    // QProcess's destructor would wait for the program to die, and we may be inside one of its
+    // signals. The event loop disposes of it instead, or, should the loop end first, takes it
+    // along.
+    _process->setParent(loop);
     if (_process->state() == QProcess::NotRunning) {
         _process->deleteLater();
         return;

@@ -1,8 +1,13 @@
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/child_process.h"
 #include "utils/literals.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -65,6 +70,46 @@ TEST(ChildProcess, DiesWithItsObjectEvenInsideItsOwnSignal) {
     });
     EXPECT_THROW(await(process->finished()), Cancelled);
     EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(entry); }));
+}
+
+struct LoopOwnedRun {
+    QString entry;
+    QPointer<QProcess> program;
+    bool cancelled = false;
+};
+
+QCoro::Task<> awaitRun(ChildProcess* process, std::shared_ptr<LoopOwnedRun> run) {
+    try {
+        co_await process->finished();
+    } catch (const Cancelled&) {
+        run->cancelled = true;
+    }
+}
+
+TEST(ChildProcess, DiesWithTheEventLoopThatOwnsIt) {
+    // As a run still going when the application ends: the loop's own end destroys it.
+    QThread thread;
+    QObject inThread;
+    inThread.moveToThread(&thread);
+    const auto run = std::make_shared<LoopOwnedRun>();
+    thread.start();
+    QMetaObject::invokeMethod(&inThread, [run] {
+        auto* process =
+            new ChildProcess(u"sh"_s, {u"-c"_s, u"echo $$; exec sleep 600"_s},
+                             {.streamOutput = true}, QAbstractEventDispatcher::instance());
+        run->program = process->findChild<QProcess*>();
+        QObject::connect(process, &ChildProcess::outputReceived, [run](const QByteArray& id) {
+            run->entry = u"/proc/"_s + QString::fromLatin1(id.trimmed());
+            QThread::currentThread()->quit();
+        });
+        launch(awaitRun(process, run));
+    });
+    ASSERT_TRUE(thread.wait(test::patience));
+
+    EXPECT_TRUE(run->cancelled);
+    EXPECT_TRUE(run->program.isNull());
+    ASSERT_FALSE(run->entry.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(run->entry));
 }
 
 } // namespace
