@@ -25,6 +25,14 @@ protected:
 
     Recorder() { ffmpegRuns({}); }
 
+    ~Recorder() override {
+        // A capture left running would have its file finished by the encoder in the background,
+        // and the program could end first.
+        if (recorder && session().isCapturing()) {
+            EXPECT_NO_THROW(stopRecording());
+        }
+    }
+
     void open(RecorderOptions options = test::threeVerseOptions()) {
         host.cancelled = 0;
         recorder.reset();
