@@ -14,6 +14,7 @@
 #include "views/kit/overlays/page.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QApplication>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -134,12 +135,20 @@ void TabShell::select(Stage& stage) {
         return;
     }
     createTab(stage);
+    const QWidget* focus = QApplication::focusWidget();
+    bool focusWasInTab = false;
     if (const Stage* previous = std::exchange(_current, &stage)) {
+        focusWasInTab = focus && previous->tab->isAncestorOf(focus);
         previous->tab->setCurrent(false);
         previous->tab->hide();
     }
     stage.tab->setCurrent(true);
     stage.tab->show();
+    // A choice made by keyboard in one tab, such as a passage, leads on to the next: the focus
+    // goes with it, rather than to the navigation bar, and Tab reaches the new tab's controls.
+    if (focusWasInTab) {
+        stage.tab->setFocus(Qt::OtherFocusReason);
+    }
     refreshAppBar();
 }
 

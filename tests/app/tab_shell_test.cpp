@@ -6,18 +6,24 @@
 #include "support/app/test_app.h"
 #include "support/waiting.h"
 #include "views/context/stage_tab.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/overlays/page.h"
+
+#include <QApplication>
 
 namespace orvel {
 namespace {
 
-/// A tab that goes by the name "tab N", with a header button "action N".
+/// A tab that goes by the name "tab N", with a header button "action N" and a button "go N".
 class NumberedTab : public StageTab {
 public:
     explicit NumberedTab(int index) {
         setObjectName(u"tab %1"_s.arg(index));
         addHeaderAction(new IconButton({.icon = Icon::Add, .tooltip = u"action %1"_s.arg(index)}));
+        auto* go = new Button({});
+        go->setText(u"go %1"_s.arg(index));
+        setLayout(column({go}));
     }
 
     using StageTab::setHeader;
@@ -81,6 +87,23 @@ TEST_F(Shell, NeverStaysOnATabThatIsNotOffered) {
     EXPECT_TRUE(app->shows(u"tab 0"_s));
     EXPECT_EQ(settings.currentTabIndex(), tabIndex::choose);
     EXPECT_EQ(app->find<NavigationBar>().count(), 2);
+}
+
+TEST_F(Shell, TakesTheKeyboardFocusAlongToTheTabThatAChoiceOpens) {
+    QWidget& choose = tab();
+    app->find(u"go 0"_s).setFocus(Qt::TabFocusReason);
+    settings.setTabIndex(tabIndex::translate);
+    app->settle();
+    app->press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(u"go 2"_s));
+
+    // A tab chosen in the navigation bar leaves the focus there.
+    auto* const navigation = app->find<NavigationBar>().findChild<Pressable*>();
+    navigation->setFocus(Qt::TabFocusReason);
+    settings.setTabIndex(tabIndex::choose);
+    app->settle();
+    EXPECT_EQ(QApplication::focusWidget(), navigation);
+    EXPECT_TRUE(choose.isVisible());
 }
 
 TEST_F(Shell, LeavesTheWholeWindowToARecording) {
