@@ -1,6 +1,8 @@
 #include "support/manual_clock.h"
 #include "support/ui/test_window.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/slider.h"
@@ -10,6 +12,7 @@
 #include "views/kit/overlays/sheet.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
@@ -45,6 +48,22 @@ TEST(ListRow, TellsTapsFromMenusAndFromItsOwnButtons) {
     more->setEnabled(false);
     w.click(*more);
     EXPECT_EQ(events, u"tbmmt"_s);
+}
+
+TEST(Pressable, LooksHoveredOnlyWhileThePointerIsOverIt) {
+    test::TestWindow window;
+    auto* button = new Button({});
+    button->setText(u"Back"_s);
+    auto& area = window.show(new QWidget);
+    button->setParent(&area);
+    button->setGeometry(0, 0, 120, 40);
+    button->show();
+    QCursor::setPos(button->mapToGlobal(QPoint(60, 20)));
+    ASSERT_TRUE(test::waitUntil([&] { return button->underMouse(); }));
+
+    // A layout moves it away from the pointer, which does not stir.
+    button->move(0, 100);
+    EXPECT_FALSE(button->underMouse());
 }
 
 TEST(Controls, ReportOnlyWhatTheUserChanges) {

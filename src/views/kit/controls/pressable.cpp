@@ -2,6 +2,7 @@
 
 #include "views/kit/input/long_press.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -95,6 +96,12 @@ bool Pressable::event(QEvent* event) {
         _focusedByKeyboard = window()->testAttribute(Qt::WA_KeyboardFocusChange);
     } else if (event->type() == QEvent::UngrabMouse && isDown()) {
         abandonPress();
+    } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && underMouse() &&
+               !rect().contains(mapFromGlobal(QCursor::pos()))) {
+        // Qt tells a control that the pointer is over it when it is shown, and not that the
+        // pointer is gone when the layout then moves it away. It would look hovered.
+        setAttribute(Qt::WA_UnderMouse, false);
+        update();
     } else if (!takesTaps() && isButtonEvent(*event)) {
         // Qt would pass it on, and a tap on a disabled button would open the row around it.
         event->accept();
