@@ -27,7 +27,9 @@ void drawBookHeader(QPainter& painter, const QRect& rect, const BookHeader& head
     } else {
         drawRowRule(painter, rect);
     }
-    RowCursor line(rect.adjusted(16, 0, -16, 0), directionOf(painter));
+    RowCursor line(rect, directionOf(painter));
+    line.takeStart(16);
+    line.takeEnd(8);
     drawIcon(painter, line.takeStart(18, 8), Icon::MenuBook, colors::primary, 18);
     drawIcon(painter, line.takeEnd(24, 4), header.expanded ? Icon::ExpandLess : Icon::ExpandMore,
              colors::outline);
