@@ -8,12 +8,25 @@
 #include "views/kit/layout/flex_layout.h"
 
 namespace orvel {
+namespace {
+
+/// The search bar of the tab: a full 56 high, a shade darker than the kit's smaller search
+/// fields, outlined only while it has the focus.
+TextField* createSearchBar(std::function<void(const QString&)> onChanged) {
+    constexpr QColor fill = colors::surfaceContainerHighest;
+    return new TextField({.icon = Icon::Search,
+                          .box = Decoration{.color = fill, .radius = 28, .border = fill},
+                          .clearable = true,
+                          .onChanged = std::move(onChanged)});
+}
+
+} // namespace
 
 PassageSearchRow::PassageSearchRow(const AppContext& app, PassageChooser& chooser)
     : _app(app),
       _chooser(chooser),
       _voiceTyping(app.speech),
-      _field(searchField({}, [this](const QString& text) { search(text); })),
+      _field(createSearchBar([this](const QString& text) { search(text); })),
       _voice(new IconButton({.onTap = [this] { toggleListening(); }})),
       _filter(new IconButton({.onTap = [this] { _chooser.cycleFilter(); }})),
       _order(new IconButton({.onTap = [this] { _chooser.toggleRecentOrder(); }})),
@@ -21,7 +34,7 @@ PassageSearchRow::PassageSearchRow(const AppContext& app, PassageChooser& choose
           {.icon = Icon::DragHandle, .onTap = [this] { _chooser.setOrganizing(true); }})) {
     setObjectName(u"choose-search-row"_s);
     _field->addTrailing(_voice);
-    setLayout(row({expanded(_field), gap(8), _filter, _order, _organize}));
+    setLayout(row({expanded(_field), gap(4), _filter, _order, _organize}));
     setCompact(false);
 
     connect(&_voiceTyping, &VoiceTyping::changed, this, &PassageSearchRow::refreshVoiceButton);
