@@ -17,6 +17,7 @@ MainActionButton::MainActionButton() : ButtonBase(Icon::None, ButtonKind::Filled
 void MainActionButton::setFace(Face face) {
     _tint = face.color;
     _isTonal = face.isTonal;
+    _spinnerSize = face.spinnerSize;
     setFixedSize(face.size + 2 * shadowSpread, face.size + 2 * shadowSpread);
     setIcon(face.icon);
     setTooltip(face.tooltip);
@@ -37,7 +38,9 @@ void MainActionButton::paintEvent(QPaintEvent*) {
     drawBox(painter, disc, {.color = colors.fill, .radius = fullyRound});
     drawInk(painter, disc, fullyRound, colors.content);
     if (isBusy()) {
-        drawSpinner(painter, centeredIn(disc, disc.size() * 0.4), colors.content, 2.5);
+        const QSizeF spinner =
+            _spinnerSize > 0 ? QSizeF(_spinnerSize, _spinnerSize) : disc.size() * 0.4;
+        drawSpinner(painter, centeredIn(disc, spinner), colors.content, 2.5);
     } else {
         drawIcon(painter, disc, icon(), colors.content, qRound(disc.width() / 2));
     }

@@ -17,6 +17,8 @@ public:
         int size = 56;
         bool isTonal = false;
         bool isBusy = false;
+        /// The side of the busy spinner; without one it takes two fifths of the button.
+        int spinnerSize = 0;
         /// Without one it is disabled.
         Callback onPressed{};
     };
@@ -35,6 +37,7 @@ private:
 
     QColor _tint;
     bool _isTonal = false;
+    int _spinnerSize = 0;
 };
 
 } // namespace orvel

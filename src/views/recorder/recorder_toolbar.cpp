@@ -100,6 +100,7 @@ void RecorderToolbar::refresh() {
                     .tooltip = _ui.l10n().sendTooltip(),
                     .color = colors::green800,
                     .isBusy = isSending,
+                    .spinnerSize = 24,
                     .onPressed = session.isIdle() ? send : Callback()});
     _send->setVisible(session.isDirty());
     _close->setVisible(!session.isDirty());

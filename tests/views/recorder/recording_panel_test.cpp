@@ -149,6 +149,53 @@ TEST_F(Panel, BackAsksBeforeItDiscardsUnsavedWork) {
     EXPECT_TRUE(host.discarded);
 }
 
+TEST_F(Panel, OffersTheControlsThatFitWhatTheTakeIsDoing) {
+    const QStringList controls{
+        l10n.goToStart(),         l10n.previousVerse(), l10n.newRecording(),
+        l10n.continueRecording(), l10n.pauseTooltip(),  l10n.projectKeyTermStopRecording(),
+        l10n.playTooltip(),       l10n.nextVerse(),     l10n.goToEnd(),
+        l10n.cutButton(),         l10n.pasteButton(),   l10n.sendTooltip(),
+        l10n.closeButton()};
+    const auto shownControls = [&] {
+        QStringList shown;
+        for (const QString& name : controls) {
+            if (const QWidget* control = app->tryFind(name)) {
+                shown << (control->isEnabled() ? name : u"(%1)"_s.arg(name));
+            }
+        }
+        return shown.join(u", "_s);
+    };
+    open();
+    EXPECT_EQ(shownControls(), u"New recording, Close"_s);
+
+    startRecording();
+    app.audio.microphone()->speak(test::tone(300, 1s));
+    EXPECT_EQ(shownControls(), u"Pause, (Cut), (Paste), Send"_s);
+
+    app->click(l10n.pauseTooltip());
+    ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+    EXPECT_EQ(shownControls(),
+              u"Go to start, Continue recording, Play, Go to end, (Cut), (Paste), Send"_s);
+
+    app->click(u"1"_s);
+    const QString withMarkers = u"Go to start, Previous verse, %1, Next verse, Go to end, "
+                                u"(Cut), (Paste), Send"_s;
+    EXPECT_EQ(shownControls(), withMarkers.arg(u"Continue recording, Play"_s));
+
+    app->click(l10n.goToStart());
+    app->click(l10n.playTooltip());
+    ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
+    EXPECT_EQ(shownControls(), withMarkers.arg(u"(Continue recording), Pause"_s));
+
+    app.audio.player()->advanceTo(400ms);
+    app->click(l10n.pauseTooltip());
+    ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+    app->click(l10n.continueRecording());
+    ASSERT_TRUE(app->waitFor(l10n.projectKeyTermStopRecording()));
+    EXPECT_EQ(shownControls(), u"(Go to start), (Previous verse), Stop recording, (Next verse), "
+                               u"(Go to end), (Cut), (Paste), Send"_s);
+}
+
 TEST_F(Panel, TheKeyboardRecordsAndClosingTheWindowSaves) {
     open();
     app->press(Qt::Key_Space);
