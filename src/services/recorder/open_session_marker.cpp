@@ -16,6 +16,9 @@ Q_LOGGING_CATEGORY(lcMarker, "orvel.recorder.marker")
 
 using namespace std::chrono_literals;
 
+constexpr std::chrono::milliseconds firstWriteRetry = 1s;
+constexpr std::chrono::milliseconds lastWriteRetry = 16s;
+
 } // namespace
 
 OpenSessionMarker::OpenSessionMarker(const RecorderSession& session,
@@ -26,6 +29,9 @@ OpenSessionMarker::OpenSessionMarker(const RecorderSession& session,
     }
     _writeTimer.setSingleShot(true);
     connect(&_writeTimer, &QTimer::timeout, this, [this] { launch(writeIfChanged()); });
+    _retryTimer.setSingleShot(true);
+    _retryInterval = firstWriteRetry;
+    connect(&_retryTimer, &QTimer::timeout, this, &OpenSessionMarker::scheduleIfNeeded);
     connect(&session, &RecorderSession::changed, this, &OpenSessionMarker::scheduleIfNeeded);
 }
 
@@ -131,9 +137,13 @@ QCoro::Task<bool> OpenSessionMarker::write(QList<double> waveform) {
                                                         : _recovery->persistOpenSession(*take));
     } catch (const std::exception& error) {
         qCWarning(lcMarker) << "The open session could not be noted down:" << error.what();
+        // A disk that keeps refusing is asked less and less often.
+        _retryTimer.start(
+            std::exchange(_retryInterval, std::min(2 * _retryInterval, lastWriteRetry)));
         co_return false;
     }
     _fingerprint = written;
+    _retryInterval = firstWriteRetry;
     co_return true;
 }
 

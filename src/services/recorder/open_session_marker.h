@@ -66,6 +66,9 @@ private:
     std::optional<PendingTakeRecoveryService> _recovery;
     /// Joins the changes of one turn of the event loop.
     QTimer _writeTimer;
+    /// A recording may go on for an hour without a change that would bring another write.
+    QTimer _retryTimer;
+    std::chrono::milliseconds _retryInterval;
     TurnQueue _writes;
     std::optional<Fingerprint> _fingerprint;
     bool _dragging = false;

@@ -110,6 +110,22 @@ TEST_F(RecorderCrash, LaterSessionsWaitBehindATakeThatWasNotRecoveredYet) {
     EXPECT_FALSE(test::await(recovery().loadRecoverable(nothingIsReferenced)));
 }
 
+TEST_F(RecorderCrash, AMarkerThatCouldNotBeWrittenIsTriedAgainWhileTheRecordingRuns) {
+    // Nothing can be written where a folder is in the way.
+    const QString obstacle = markerPath() + ".tmp"_L1;
+    QDir().mkpath(obstacle);
+    open();
+    startRecording();
+    speak(300, 1s);
+    EXPECT_FALSE(test::waitUntil([this] { return QFile::exists(markerPath()); }, 1s));
+
+    QDir().rmdir(obstacle);
+    speak(300, 1s);
+    ASSERT_TRUE(waitUntilHolds(markerPath(), "seg_live"));
+    cutOff();
+    EXPECT_EQ(pitchesOf(recoverNext().path), QList({300, 300}));
+}
+
 TEST_F(Recorder, ClearsItsMarkerEvenWhenStoringTheTakeRemovesIt) {
     open();
     record(300, 1s);
