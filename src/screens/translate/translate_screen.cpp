@@ -148,7 +148,7 @@ void TranslateScreen::offerUndo() {
     _app.ui.snackBars.clear();
     _app.ui.snackBars.show({.text = _app.l10n().discardedUndoMessage(),
                             .actionLabel = _app.l10n().undoAction(),
-                            .onAction = [this] { _recorder.undoDiscard(); },
+                            .onAction = [this] { launch(_recorder.undoDiscard()); },
                             .duration = discardUndoFinalizeDelay,
                             .hasCloseIcon = true,
                             .owner = this});

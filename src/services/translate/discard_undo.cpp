@@ -1,6 +1,7 @@
 #include "services/translate/discard_undo.h"
 
 #include "utils/async.h"
+#include "utils/files.h"
 
 #include <QLoggingCategory>
 
@@ -33,7 +34,16 @@ void DiscardUndo::offer(const PendingTake& take) {
     launch(persistThenArm(take));
 }
 
-std::optional<PendingTake> DiscardUndo::undo() {
+QCoro::Task<std::optional<PendingTake>> DiscardUndo::undo() {
+    _timer.stop();
+    const auto take = std::exchange(_active, std::nullopt);
+    if (take) {
+        co_await guarded(this, noteDownAgain(*take));
+    }
+    co_return take;
+}
+
+std::optional<PendingTake> DiscardUndo::withdraw() {
     _timer.stop();
     if (_active) {
         launch(clearDiscardMarker());
@@ -71,6 +81,20 @@ QCoro::Task<> DiscardUndo::deleteSession(std::optional<PendingTake> take) {
     if (!_active) {
         co_await clearDiscardMarker();
     }
+}
+
+QCoro::Task<> DiscardUndo::noteDownAgain(PendingTake take) {
+    // The discard cleared the pending take marker, and the recorder writes it only once it has
+    // restored the session: in between, the session would be an abandoned folder.
+    try {
+        const auto marked = co_await guarded(this, markers().markedSessionDirectory());
+        co_await guarded(this, !marked || isSamePath(*marked, take.sessionDirectory)
+                                   ? markers().persistOpenSession(take)
+                                   : markers().persistWaitingSession(take));
+    } catch (const FileError& error) {
+        qCWarning(discardLog) << "The reopened session was not noted on disk:" << error.what();
+    }
+    co_await guarded(this, clearDiscardMarker());
 }
 
 QCoro::Task<> DiscardUndo::clearDiscardMarker() {

@@ -19,8 +19,11 @@ public:
 
     /// Makes the discard before this one final.
     void offer(const PendingTake& take);
-    /// The session, untouched; none when it is too late.
-    [[nodiscard]] std::optional<PendingTake> undo();
+    /// The session, untouched, and noted down again as unsaved work, so that a crash before the
+    /// recorder has it is no loss; none when it is too late.
+    [[nodiscard]] QCoro::Task<std::optional<PendingTake>> undo();
+    /// As `undo`, for a session that nothing takes up again: it is left to the launch sweep.
+    std::optional<PendingTake> withdraw();
     void finalize();
 
 private:
@@ -28,6 +31,7 @@ private:
     QCoro::Task<> persistThenArm(PendingTake take);
     QCoro::Task<> deleteSession(std::optional<PendingTake> take);
     QCoro::Task<> clearDiscardMarker();
+    QCoro::Task<> noteDownAgain(PendingTake take);
 
     RecordingServices _services;
     ReferenceTest _keepsFolder;

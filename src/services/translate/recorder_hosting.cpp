@@ -58,17 +58,18 @@ void RecorderHosting::openEditor(const TranslationRecording& take) {
     openAfresh(std::move(subject));
 }
 
-void RecorderHosting::undoDiscard() {
+QCoro::Task<> RecorderHosting::undoDiscard() {
     Subject subject = _discarded;
-    subject.resumed = _discard.undo();
-    if (!subject.resumed) {
-        return;
-    }
     if (subject.editing) {
         subject.editing = _filing.liveTake(subject.editing->id);
         if (!subject.editing) {
-            return;
+            std::ignore = _discard.withdraw();
+            co_return;
         }
+    }
+    subject.resumed = co_await guarded(this, _discard.undo());
+    if (!subject.resumed || isOpen()) {
+        co_return;
     }
     // The offer outlasts a change of tab, and with the recorder open there is no way back to it.
     _state.settings().setTabIndex(tabIndex::translate);

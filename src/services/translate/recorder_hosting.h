@@ -21,7 +21,7 @@ public:
     void openNewTake();
     void openEditor(const TranslationRecording& take);
     /// Reopens the discarded session on the passage that it was recorded for.
-    void undoDiscard();
+    QCoro::Task<> undoDiscard();
 
     // These describe the open recorder.
     [[nodiscard]] RecorderOptions options() const;

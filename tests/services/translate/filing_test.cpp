@@ -9,6 +9,7 @@
 #include "services/translate/recorder_hosting.h"
 #include "support/audio/audio_rig.h"
 #include "support/audio/sound.h"
+#include "support/manual_clock.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
@@ -77,7 +78,7 @@ TEST_F(Filing, AnUndoneTakeIsFiledWhereItWasRecorded) {
     install->selection().selectPericope(test::makePericope(u"passage-2"_s));
     install->settings().setTabIndex(tabIndex::choose);
 
-    hosting.undoDiscard();
+    test::await(hosting.undoDiscard());
     EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::translate);
     EXPECT_TRUE(hosting.options().pendingTake);
     SentTake sent = sentFrom(u"translations_2"_s);
@@ -97,7 +98,7 @@ TEST_F(Filing, AnUndoneEditReopensOnItsTakeUnlessItIsGone) {
     const TranslationRecording before = storedTake();
     hosting.openEditor(before);
     discard(pendingIn(u"edit_2"_s, before.id));
-    hosting.undoDiscard();
+    test::await(hosting.undoDiscard());
     ASSERT_TRUE(hosting.isOpen());
     EXPECT_EQ(hosting.options().recordingId, before.id);
     EXPECT_TRUE(hosting.options().pendingTake);
@@ -108,8 +109,37 @@ TEST_F(Filing, AnUndoneEditReopensOnItsTakeUnlessItIsGone) {
     hosting.openEditor(takes()[0]);
     discard(pendingIn(u"edit_3"_s, before.id));
     install->takes().softDeleteRecording(before.id);
-    hosting.undoDiscard();
+    test::await(hosting.undoDiscard());
     EXPECT_FALSE(hosting.isOpen() || install->settings().isRecording());
+}
+
+TEST_F(Filing, AnUndoneDiscardIsNotedDownBeforeTheRecorderHasIt) {
+    const auto atLaunch = [this] {
+        const test::ManualClock later(SystemClock().now() + 2h);
+        const PendingTakeRecoveryService service(install.supportPath(), rig.recording().ffmpeg,
+                                                 later);
+        test::await(service.runRecordingSessionMaintenanceOnLaunch(filing.keepsFolder(), false));
+        return test::await(service.loadRecoverable(filing.keepsFolder()));
+    };
+    hosting.openNewTake();
+    const PendingTake pending = pendingIn(u"translations_2"_s);
+    discard(pending);
+    ASSERT_TRUE(test::waitUntil([this] { return hasMarker(u"pending_discard.json"_s); }));
+    test::await(hosting.undoDiscard());
+    ASSERT_TRUE(hosting.isOpen());
+    EXPECT_FALSE(hasMarker(u"pending_discard.json"_s));
+    // The application ends before the reopened recorder has written anything.
+    EXPECT_EQ(atLaunch().value().sessionDirectory, pending.sessionDirectory);
+
+    // Another session's marker stays as it is, and this one waits behind it.
+    const PendingTake other = pendingIn(u"translations_3"_s);
+    test::await(recovery.service().persistOpenSession(other));
+    discard(pending);
+    test::await(hosting.undoDiscard());
+    EXPECT_EQ(test::await(recovery.service().markedSessionDirectory()), other.sessionDirectory);
+    EXPECT_TRUE(QFile::exists(pending.sessionDirectory + u"/pending_take.json"_s));
+    EXPECT_EQ(atLaunch().value().sessionDirectory, other.sessionDirectory);
+    EXPECT_TRUE(QFile::exists(pending.segments[0].filePath));
 }
 
 TEST_F(Filing, AFailedSaveKeepsEveryFileAndASecondSendMakesNoSecondTake) {
@@ -175,14 +205,14 @@ TEST_F(Filing, OnlyTheLastDiscardCanBeUndoneAndOnlyForAWhile) {
     ASSERT_TRUE(test::waitUntil([&] { return !QFile::exists(first.sessionDirectory); }));
     EXPECT_FALSE(hasMarker(u"pending_take.json"_s));
     EXPECT_TRUE(test::waitUntil([&] { return hasMarker(u"pending_discard.json"_s); }));
-    EXPECT_EQ(undo.undo(), second);
+    EXPECT_EQ(test::await(undo.undo()), second);
     EXPECT_TRUE(test::waitUntil([&] { return !hasMarker(u"pending_discard.json"_s); }));
     EXPECT_TRUE(QFile::exists(second.sessionDirectory));
 
     DiscardUndo brief(rig.recording(), filing.keepsFolder(), 1ms);
     brief.offer(second);
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(second.sessionDirectory); }));
-    EXPECT_EQ(brief.undo(), std::nullopt);
+    EXPECT_EQ(test::await(brief.undo()), std::nullopt);
 }
 
 TEST_F(Filing, ARecoveredEditReplacesItsTakeAndKeepsItsTermMarks) {
