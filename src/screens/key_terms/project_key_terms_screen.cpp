@@ -29,7 +29,7 @@ ProjectKeyTermsScreen::ProjectKeyTermsScreen(const AppContext& app)
       _app(app),
       _playback(createTermPlayback(app, this, u"project_key_terms_screen"_s)),
       _readOnlyBanner(new Banner({.icon = Icon::LockOutlined, .radius = 0})),
-      _progressText(label({}, type::titleSmall.semiBold())),
+      _progressText(label({}, type::titleSmall)),
       _progress(new ProgressBar({.value = 0, .height = 6})),
       _filter(searchField({}, [this](const QString&) { showTerms(); })),
       _listHeader(boxed(column({.padding = {16, 16, 16, 4}, .maxWidth = readingWidth},

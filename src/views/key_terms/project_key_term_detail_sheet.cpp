@@ -22,6 +22,9 @@ namespace orvel {
 
 namespace {
 
+constexpr int sectionGap = 16;
+constexpr int editGap = 20;
+
 /// A term that carries only what its marks know of it. It is never stored.
 ProjectKeyTerm termForMissingGlossary(const TakeTermMark& mark,
                                       const TermSessionPublication* liveSession) {
@@ -74,7 +77,7 @@ private:
 class ProjectKeyTermDetailSheet final : public Sheet {
 public:
     ProjectKeyTermDetailSheet(const AppContext& app, ProjectKeyTerm term, TermDetailOptions options)
-        : Sheet(app.ui, SheetOptions{.padding = {24, 0, 24, 24}, .spacing = 16}),
+        : Sheet(app.ui, SheetOptions{.padding = {24, 0, 24, 24}, .spacing = sectionGap}),
           _app(app),
           _term(std::move(term)),
           _passageInView(options.passageInView),
@@ -83,7 +86,7 @@ public:
         setAccessibleName(l10n.projectKeyTermsTitle());
         _rendering = new TermNoteView(ui(), _playback,
                                       {.heading = l10n.projectKeyTermTranslationSection(),
-                                       .style = type::titleMedium.semiBold(),
+                                       .style = type::titleMedium,
                                        .emptyLabel = l10n.projectKeyTermsGroupUntranslated()});
         _remark = new TermNoteView(
             ui(), _playback,
@@ -98,12 +101,14 @@ public:
         add(_remark);
         add(new TakeTermMarkSection(app, _playback, _term.id, std::move(options)));
         add(_sources);
-        _edit = add<Button>({.text = l10n.editAction(),
-                             .icon = Icon::Edit,
-                             .kind = ButtonKind::Tonal,
-                             .height = 56,
-                             .minWidth = 128,
-                             .onTap = [this] { launch(openEditor()); }});
+        _edit = new Button({.text = l10n.editAction(),
+                            .icon = Icon::Edit,
+                            .kind = ButtonKind::Tonal,
+                            .height = 56,
+                            .minWidth = 128,
+                            .onTap = [this] { launch(openEditor()); }});
+        // The action stands a little further off than the sections are apart.
+        add(padded({0, editGap - sectionGap, 0, 0}, aligned(Align::Start, _edit)));
 
         connect(&_playback, &TermAudioPlayback::changed, this, &ProjectKeyTermDetailSheet::refresh);
         onStateChange(app, this, Topic::keyTerms | Topic::projects | Topic::identities,

@@ -116,14 +116,16 @@ private:
 
         add(section(l10n.projectKeyTermSourceSection(), _source, _readOnlySource));
         add(section(l10n.projectKeyTermTranslationSection(), _rendering));
-        add(section(l10n.projectKeyTermRemarkSection(), _remark));
-        _passage = add<SwitchRow>(
+        _passage = new SwitchRow(
             {.title = l10n.projectKeyTermAppliesHere(),
              .icon = Icon::ArticleOutlined,
              .padding = {0, 4},
              .dense = true,
              .onChanged = std::bind_front(&KeyTermEditor::setAppliesToPassage, &_editor)});
         _passage->setObjectName(u"projectKeyTermAppliesSwitch"_s);
+        // The switch belongs to the remark's note, closer to it than the sections are apart.
+        add(column({.spacing = 8},
+                   {section(l10n.projectKeyTermRemarkSection(), _remark), _passage}));
         add(_sources);
     }
 
