@@ -1,4 +1,5 @@
 #include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screenshots/scene.h"
 #include "support/records/builders.h"
@@ -9,6 +10,9 @@ namespace orvel::test {
 namespace {
 
 void setUpProject(TestApp& app, std::optional<BundleType> bundleType) {
+    // Like the computer's own recogniser, it hears English alone: in Arabic the fields offer
+    // typing.
+    app.speech.dictation.englishOnly = true;
     Project project = *app.state().projects().activeProject();
     project.projectType = ProjectType::ancient;
     project.bundleType = bundleType;
@@ -38,10 +42,18 @@ TranslationRecording addWrittenTake(TestApp& app) {
 
 const Scene texts("section-text", [](TestApp& app, const Shoot& shoot) {
     setUpProject(app, {});
+    // Like the computer's own recogniser, it hears English alone: in Arabic the fields offer
+    // typing.
+    app.speech.dictation.englishOnly = true;
     const TranslationRecording take = addWrittenTake(app);
     showVerseTextSheet(app.context(), take);
-    app->click(app.l10n().voiceTypingTooltip());
-    shoot(u"section-text-dictating"_s);
+    if (app.state().settings().uiLanguage() == u"en") {
+        app->click(app.l10n().voiceTypingTooltip());
+        shoot(u"section-text-dictating"_s);
+    } else {
+        app->settle();
+        shoot(u"section-text-typing"_s);
+    }
     app->goBack();
 
     showVerseTextSheet(app.context(), take, {.readOnly = true});
