@@ -15,6 +15,10 @@ namespace {
 
 constexpr int badgeSize = 40;
 constexpr QColor accent = colors::scriptureAccent;
+/// Of the hint in an empty field, and of its keyboard.
+QColor hintColor() {
+    return faded(colors::onSurfaceVariant, 0.45);
+}
 
 Decoration frameFor(bool isActive) {
     return {.color = faded(accent, isActive ? 0.08 : 0),
@@ -71,7 +75,9 @@ SectionRow::SectionRow(const Ui& ui, SectionTextEditor& editor)
       _editor(editor),
       _badge(new VerseBadge),
       _field(new TextField(
-          {.iconSize = 18,
+          {.hintColor = hintColor(),
+           .iconColor = hintColor(),
+           .iconSize = 18,
            .maxLines = 0,
            .enterSubmits = true,
            .style = type::bodyMedium,

@@ -100,10 +100,11 @@ VerseTextSheet::VerseTextSheet(const AppContext& app, std::unique_ptr<SectionTex
 }
 
 void VerseTextSheet::layOut() {
-    header().add(column({.padding = {16, 0, 16, 8}, .spacing = 8},
-                        {column({row({.spacing = 4}, {expanded(_kinds), _more}),
-                                 row({.spacing = 4}, {_updatedBy, _updateDot, _updatedAt})}),
-                         new SectionAudioPanel(_app, _editor), _help}));
+    header().add(
+        column({.padding = {16, 0, 16, 8}, .spacing = 8},
+               {column({.spacing = 6}, {row({.spacing = 4}, {expanded(_kinds), _more}),
+                                        row({.spacing = 4}, {_updatedBy, _updateDot, _updatedAt})}),
+                new SectionAudioPanel(_app, _editor), _help}));
     auto* sections = new SectionList(_app, _editor, *scroller());
     connect(sections, &SectionList::termMarkHeld, this, &VerseTextSheet::openTermMark);
     add(sections);

@@ -66,7 +66,8 @@ void showEditMenu(Editor* editor, QPoint position, bool mayCopy) {
 
 TextField::TextField(Options options) : _options(std::move(options)) {
     createEditor();
-    _icon = new IconView({.icon = _options.icon, .size = _options.iconSize});
+    _icon = new IconView(
+        {.icon = _options.icon, .size = _options.iconSize, .color = _options.iconColor});
     _frameRow = row({.spacing = 0}, {padded({0, 0, 8, 0}, _icon), expanded(_editor)});
     if (_options.clearable) {
         _clear = new SearchClearButton([this] {
@@ -125,7 +126,7 @@ void TextField::createEditor() {
     palette.setColor(QPalette::Base, colors::transparent);
     palette.setColor(QPalette::Text, _options.style.color);
     palette.setColor(QPalette::Disabled, QPalette::Text, colors::disabledContent);
-    palette.setColor(QPalette::PlaceholderText, colors::outline);
+    palette.setColor(QPalette::PlaceholderText, _options.hintColor);
     _editor->setPalette(palette);
     _editor->setFont(_options.style.font());
     _editor->setMinimumWidth(24);

@@ -16,10 +16,12 @@ struct TextFieldOptions {
     /// Rests inside the empty field, and moves up into the outline.
     QString label;
     QString hint;
+    QColor hintColor = colors::outline;
     /// A line under the field.
     QString helper;
     /// At the start.
     Icon icon = Icon::None;
+    QColor iconColor = colors::onSurfaceVariant;
     int iconSize = 22;
     /// With more than one line at most, Enter starts a line and Ctrl+Enter submits. The field
     /// grows with its text between the two; a `maxLines` of 0 is no limit.
