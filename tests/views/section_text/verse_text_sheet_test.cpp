@@ -192,6 +192,21 @@ TEST_F(VerseTextSheetTest, ImportsWhatItCanReadAndChangesNothingOtherwise) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), u"JHN 3:16\tone\nJHN 3:18\tthree"_s);
 }
 
+TEST_F(VerseTextSheetTest, SaysWhetherAnExportWasSaved) {
+    open(test::makeMarkers(2));
+    app->fill(field(1), u"two"_s);
+    const QString saved = app.profile.outsidePath(u"texts.txt"_s);
+    // Inside a file, where no folder can be made.
+    const QString unwritable = saved + u"/texts.txt"_s;
+    app.fileDialogs.saveTargets = {saved, unwritable};
+    const QStringList exporting{u"Export text"_s, app.l10n().exportDestinationSaveButton()};
+
+    EXPECT_EQ(choose(exporting), u"Text exported"_s);
+    EXPECT_EQ(readFile(saved).trimmed(), "JHN 3:17\ttwo");
+    EXPECT_EQ(choose(exporting), app.l10n().exportFailed());
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
+}
+
 TEST_F(VerseTextSheetTest, KeepsTypedTextWhenTheTakeChangesOrGoes) {
     open(test::makeMarkers(2));
     app->fill(field(1), u"typed"_s);
