@@ -31,6 +31,9 @@ void play(const Scene& scene, const QString& language, const QDir& folder) {
     TestAppOptions options = scene.options;
     options.language = language;
     TestApp app(options);
+    // Like the computer's own recogniser, it hears English alone: in other languages the
+    // fields offer typing only.
+    app.speech.dictation.englishOnly = true;
     if (options.install == Install::withProject) {
         nameProject(app);
     }

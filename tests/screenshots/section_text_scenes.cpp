@@ -10,9 +10,6 @@ namespace orvel::test {
 namespace {
 
 void setUpProject(TestApp& app, std::optional<BundleType> bundleType) {
-    // Like the computer's own recogniser, it hears English alone: in Arabic the fields offer
-    // typing.
-    app.speech.dictation.englishOnly = true;
     Project project = *app.state().projects().activeProject();
     project.projectType = ProjectType::ancient;
     project.bundleType = bundleType;
@@ -42,9 +39,6 @@ TranslationRecording addWrittenTake(TestApp& app) {
 
 const Scene texts("section-text", [](TestApp& app, const Shoot& shoot) {
     setUpProject(app, {});
-    // Like the computer's own recogniser, it hears English alone: in Arabic the fields offer
-    // typing.
-    app.speech.dictation.englishOnly = true;
     const TranslationRecording take = addWrittenTake(app);
     showVerseTextSheet(app.context(), take);
     if (app.state().settings().uiLanguage() == u"en") {
