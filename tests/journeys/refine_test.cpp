@@ -75,8 +75,9 @@ TEST_F(RefineJourney, ACommentOnARangePlaysThatRangeAfterARestart) {
 
     ASSERT_TRUE(app->waitFor(u"Too fast here"_s));
     EXPECT_TRUE(app->shows(u"v. 2–3"_s));
+    EXPECT_TRUE(app->shows(u"from 0:06 to 0:14"_s));
     Listener listener;
-    app->click(u"from 0:06 to 0:14"_s);
+    app->click(u"v. 2–3 from 0:06 to 0:14"_s);
     ASSERT_TRUE(app->waitForGone(l10n.pauseTooltip()));
     const Sound heard = listener.heardUntilQuiet();
     EXPECT_TRUE(holdsPitch(heard, 500));

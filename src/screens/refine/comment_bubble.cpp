@@ -125,6 +125,7 @@ QWidget* CommentBubble::createReferenceChip() {
     constexpr TextStyle style = type::labelMedium.colored(colors::onPrimaryContainer);
     const QString times =
         audioReferenceChipLabel(_app.l10n(), comment.audioReferenceMs, comment.audioReferenceEndMs);
+    const QString verses = comment.audioReferenceVerseLabel.value_or(QString());
     auto* chip = new Tappable(
         {.decoration = {.color = colors::primaryContainer, .radius = 12},
          .minHeight = 32,
@@ -132,9 +133,9 @@ QWidget* CommentBubble::createReferenceChip() {
         row({.padding = {8, 4, 10, 4}, .spacing = 4},
             {iconView(comment.audioReferenceEndMs ? Icon::PlayCircleOutline : Icon::Schedule, 16,
                       style.color),
-             optionalLabel(comment.audioReferenceVerseLabel.value_or(QString()), style.bold()),
-             label(times, style, 1)}));
-    chip->setAccessibleName(times);
+             optionalLabel(verses, style.bold()), label(times, style, 1)}));
+    // Read out as it is seen: the verses, then the times.
+    chip->setAccessibleName(verses.isEmpty() ? times : verses + u' ' + times);
     return chip;
 }
 
@@ -142,20 +143,22 @@ QWidget* CommentBubble::createQuoteBlock() {
     const RefineComment& comment = _shown.comment;
     constexpr TextStyle style = type::bodySmall.colored(colors::onTertiaryContainer);
     const QString& words = *comment.textReference;
-    const auto& verse = comment.textReferenceVerseLabel;
-    auto* block = new Tappable(
-        {.decoration = {.color = faded(colors::tertiaryContainer, 100 / 255.0),
-                        .radius = 8,
-                        .accent = colors::tertiary},
-         .onTap = [this] { _actions.openQuote(_shown.comment); }},
-        row({.padding = {10, 6, 8, 6}, .spacing = 4, .align = Align::Start},
-            {padded({0, 2, 0, 0}, iconView(Icon::FormatQuote, 14, colors::tertiary)),
-             optionalLabel(verse ? _app.l10n().versePrefix(*verse) : QString(), style.bold()),
-             new Label({.text = words,
-                        .style = style.italic(),
-                        .maxLines = 3,
-                        .direction = contentTextDirection({}, words)})}));
-    block->setAccessibleName(words);
+    const QString prefix = comment.textReferenceVerseLabel
+                               ? _app.l10n().versePrefix(*comment.textReferenceVerseLabel)
+                               : QString();
+    auto* block =
+        new Tappable({.decoration = {.color = faded(colors::tertiaryContainer, 100 / 255.0),
+                                     .radius = 8,
+                                     .accent = colors::tertiary},
+                      .onTap = [this] { _actions.openQuote(_shown.comment); }},
+                     row({.padding = {10, 6, 8, 6}, .spacing = 4, .align = Align::Start},
+                         {padded({0, 2, 0, 0}, iconView(Icon::FormatQuote, 14, colors::tertiary)),
+                          optionalLabel(prefix, style.bold()),
+                          new Label({.text = words,
+                                     .style = style.italic(),
+                                     .maxLines = 3,
+                                     .direction = contentTextDirection({}, words)})}));
+    block->setAccessibleName(prefix.isEmpty() ? words : prefix + u' ' + words);
     return block;
 }
 

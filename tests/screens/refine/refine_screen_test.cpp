@@ -266,6 +266,30 @@ TEST_F(RefineScreenTest, AVoiceNoteLetsTheTakePlayOnUntilItsPreviewStarts) {
     EXPECT_TRUE(waitUntil([&] { return playerCount() == 1; }));
 }
 
+TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
+    openInRefine(app);
+    const RefinePlayer& player = app->find<RefineScreen>().player();
+    RefineComment range = makeComment();
+    range.audioReferenceMs = 6000;
+    range.audioReferenceEndMs = 14'000;
+    range.audioReferenceVerseLabel = u"v. 2–3"_s;
+    range.textReference = u"Light"_s;
+    range.textReferenceVerseLabel = u"2"_s;
+    RefineComment point = makeComment(u"comment-2"_s);
+    point.audioReferenceMs = 3000;
+    app.state().comments().addRefineComment(range);
+    app.state().comments().addRefineComment(point);
+
+    // What a screen reader says holds the verses that are shown.
+    EXPECT_TRUE(app->waitFor(u"v. 2 Light"_s));
+    app->click(u"at 0:03"_s);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.positionMs(), 3000);
+    app->click(u"v. 2–3 from 0:06 to 0:14"_s);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.positionMs(), 6000);
+}
+
 TEST_F(RefineScreenTest, OthersCommentsAreNamedAndCannotBeRemoved) {
     openInRefine(app);
     RefineComment imported = makeComment();
