@@ -24,6 +24,11 @@ RecorderLanes::RecorderLanes(const Ui& ui, RecorderController& recorder)
       _verses(new VerseChipStrip(ui)),
       _terms(new TermMarkStrip(ui)),
       _refresher(ui, this, [this] { refresh(); }) {
+    // The waveform keeps its room while the take has no audio yet, so that the chips and the
+    // buttons below it stay where they are when the first recording starts.
+    QSizePolicy keepRoom = _timeline->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    _timeline->setSizePolicy(keepRoom);
     setLayout(column({.align = Align::Fill}, {_timeline, _gap, _verses, _terms}));
     connectTimeline();
     connectStrips();

@@ -7,6 +7,7 @@
 #include "views/kit/overlays/snack_bar.h"
 #include "views/recorder/pending_take_recovery_sheet.h"
 #include "views/recorder/recording_panel.h"
+#include "views/waveform/verse_chip_strip.h"
 #include "views/waveform/waveform_timeline.h"
 
 #include <QFile>
@@ -231,6 +232,38 @@ TEST_F(Panel, ShowsTheLevelsAsTheyComeUntilTheFileIsReadAndKeepsItsPlace) {
     EXPECT_NEAR(timeline.xOf(40s) - timeline.xOf(0s), 40 * defaultWaveformZoom, 1);
     EXPECT_TRUE(app->find(l10n.moreActions()).isEnabled());
 }
+
+class PanelOfSize : public Panel, public testing::WithParamInterface<QSize> {};
+
+TEST_P(PanelOfSize, KeepsTheChipsAndTheMainButtonInPlaceWhenTheFirstRecordingStarts) {
+    app->resize(GetParam().width(), GetParam().height());
+    const RecordingPanel& panel = open();
+    const auto where = [&panel](const QWidget& widget) {
+        return widget.mapTo(&panel, widget.rect().center());
+    };
+    const QWidget& chips = app->find<VerseChipStrip>();
+    const QPoint chipsAt = where(chips);
+    const QPoint buttonAt = where(app->find(l10n.newRecording()));
+    const auto* timeline = panel.findChild<WaveformTimeline*>();
+    ASSERT_FALSE(timeline->isVisible());
+
+    startRecording();
+    ASSERT_TRUE(test::waitUntil([&] { return timeline->isVisible(); }));
+    app->settle();
+    EXPECT_EQ(where(chips), chipsAt);
+    EXPECT_EQ(where(app->find(l10n.pauseTooltip())), buttonAt);
+    app.audio.microphone()->speak(test::tone(300, 1s));
+    app->click(l10n.pauseTooltip());
+    ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+}
+
+// Wide and centred, narrow under the player, and short enough to scroll.
+INSTANTIATE_TEST_SUITE_P(Sizes, PanelOfSize,
+                         testing::Values(QSize(1100, 760), QSize(360, 560), QSize(1100, 480)),
+                         [](const testing::TestParamInfo<QSize>& size) {
+                             return std::to_string(size.param.width()) + "x" +
+                                    std::to_string(size.param.height());
+                         });
 
 TEST_F(Panel, TermChipsMarkVisitAndRemove) {
     open();
