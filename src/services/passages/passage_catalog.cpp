@@ -144,6 +144,7 @@ void PassageCatalog::follow(Topics topics) {
         emit scopeChanged();
     } else if (_language != _state.settings().uiLanguage()) {
         reload();
+        emit relocalized();
     } else if (topics.testFlag(Topic::activeProject) && _status == Status::loaded) {
         // Choosing the active project again makes the state forget the flags.
         restampProgressFlags();

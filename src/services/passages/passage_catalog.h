@@ -47,6 +47,8 @@ signals:
     void changed();
     /// Another project or collection is being loaded, or newly imported content.
     void scopeChanged();
+    /// The lists are being loaded again in another interface language.
+    void relocalized();
 
 private:
     struct Scope {

@@ -18,6 +18,8 @@ PassageChooser::PassageChooser(OrvelAppState& state, PreferenceStore& preference
     };
     connect(&_catalog, &PassageCatalog::changed, this, follow);
     connect(&_summaries, &PassageSummaries::changed, this, follow);
+    // The books are named anew, so the open ones close: the list starts again at its first book.
+    connect(&_catalog, &PassageCatalog::relocalized, this, &PassageChooser::narrowed);
     connect(&_catalog, &PassageCatalog::scopeChanged, this, [this] {
         _organizing = false;
         showEverything();

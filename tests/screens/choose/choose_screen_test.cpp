@@ -13,6 +13,7 @@
 #include "views/kit/controls/text_field.h"
 #include "views/passages/passage_badges.h"
 
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -136,6 +137,18 @@ TEST_F(ChooseScreenTest, ComingBackBringsTheSelectedPassageIntoView) {
     EXPECT_TRUE(test::waitUntil([&] {
         return list.indexAt({list.width() / 2, 4}).data().toString() == u"Psalms 119:1–176";
     }));
+}
+
+TEST_F(ChooseScreenTest, AnotherLanguageShowsTheListFromItsFirstBook) {
+    openScripture();
+    app->click(u"Genesis"_s);
+    auto& list = app->find<PassageList>();
+    const auto topRow = [&list] { return list.indexAt({list.width() / 2, 4}).data().toString(); };
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
+    ASSERT_NE(topRow(), u"Genesis"_s);
+
+    app.state().settings().setUiLanguage(u"es"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return topRow() == u"Génesis"; })) << topRow().toStdString();
 }
 
 TEST_F(ChooseScreenTest, ATextBadgeOpensThatText) {
