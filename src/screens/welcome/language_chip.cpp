@@ -26,6 +26,7 @@ LanguageChip::LanguageChip(const QString& nativeName, Callback onTap) {
 void LanguageChip::setSelected(bool selected) {
     setChecked(selected);
     _selection.animateTo(selected ? 1 : 0, motion::quick);
+    _fill.animateTo(selected ? 1 : 0, motion::standard);
 }
 
 QSize LanguageChip::sizeHint() const {
@@ -36,7 +37,7 @@ void LanguageChip::paintEvent(QPaintEvent*) {
     const double on = _selection.value();
     QPainter painter(this);
     drawBox(painter, rect(),
-            {.color = mixed(colors::surfaceContainer, colors::primaryContainer, on),
+            {.color = mixed(colors::surfaceContainer, colors::primaryContainer, _fill.value()),
              .radius = radius,
              .border = faded(colors::primary, on),
              .borderWidth = 2});

@@ -22,6 +22,8 @@ protected:
 
 private:
     Tween _selection{this};
+    /// The fill follows a little more slowly than the check and the border.
+    Tween _fill{this};
 };
 
 } // namespace orvel
