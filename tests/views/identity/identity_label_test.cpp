@@ -15,8 +15,10 @@ const QString known = u"River-Lantern-Meadow"_s;
 TEST(IdentityLabel, NamesOnlyAuthorsThatAreKnownAndVerified) {
     test::TestApp app;
     app.state().identities().addKnownIdentity(known, u"Ruth"_s);
+    app.state().identities().addKnownIdentity(u"Short-Finger-Print"_s, u"Short-Finger"_s);
     const std::pair<IdentityLabel::Options, QString> cases[] = {
         {{}, {}},
+        {{.authorFingerprint = u"Short-Finger-Print"_s}, u"Short-Finger-Print"_s},
         {{.authorFingerprint = known}, u"Ruth · "_s + known},
         {{.authorFingerprint = known, .compact = true}, u"Ruth  "_s + known},
         {{.authorFingerprint = known, .imported = true}, u"Not verified · "_s + known},
@@ -25,6 +27,22 @@ TEST(IdentityLabel, NamesOnlyAuthorsThatAreKnownAndVerified) {
     };
     for (const auto& [options, text] : cases) {
         EXPECT_EQ(IdentityLabel(app.context(), options).accessibleName(), text);
+    }
+}
+
+TEST(IdentityLabel, TakesNoRoomWithoutAnAuthorAndDrawsNoIconAtSizeZero) {
+    test::TestApp app;
+    IdentityLabel empty(app.context(), {});
+    EXPECT_TRUE(empty.sizeHint().isEmpty()) << empty.sizeHint().width();
+
+    for (const bool compact : {false, true}) {
+        for (const QString& author : {known, u"unattributed"_s}) {
+            IdentityLabel withIcon(app.context(),
+                                   {.authorFingerprint = author, .compact = compact});
+            IdentityLabel without(app.context(),
+                                  {.authorFingerprint = author, .iconSize = 0, .compact = compact});
+            EXPECT_EQ(withIcon.sizeHint().width() - without.sizeHint().width(), 12 + 3) << author;
+        }
     }
 }
 
