@@ -60,7 +60,7 @@ void WelcomeScreen::report(WelcomeFailure failure) {
         Sheet& dialog = _app.ui.sheets.openDialog({.message = l10n.welcomeNotReadyFailed()});
         dialog.addPrimaryAction(l10n.doneButton(), [&dialog] { dialog.dismiss(); });
     } else {
-        _app.ui.snackBars.showError(l10n.welcomeIdentityError());
+        _app.ui.snackBars.show(l10n.welcomeIdentityError());
     }
 }
 
