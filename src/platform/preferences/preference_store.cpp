@@ -61,14 +61,18 @@ PreferenceStore::~PreferenceStore() = default;
 QCoro::Task<> PreferenceStore::open() {
     const auto turn = co_await guarded(this, _openings.next());
     if (!isOpen()) {
-        adopt(
-            co_await guarded(this, offThread([database = _database] { return database->load(); })));
+        // A large profile has thousands of rows to sort into place, which is no work for the
+        // interface thread.
+        const auto read = [database = _database] {
+            return std::make_unique<PreferenceContents>(database->load(), database);
+        };
+        adopt(co_await guarded(this, offThread(read)));
     }
 }
 
 void PreferenceStore::openBlocking() {
     if (!isOpen()) {
-        adopt(_database->load());
+        adopt(std::make_unique<PreferenceContents>(_database->load(), _database));
     }
 }
 
@@ -182,8 +186,8 @@ bool PreferenceStore::isSavingFailing() const {
     return isOpen() && _writer->isFailing();
 }
 
-void PreferenceStore::adopt(PreferenceSnapshot snapshot) {
-    _contents = std::make_unique<PreferenceContents>(std::move(snapshot), _database);
+void PreferenceStore::adopt(std::unique_ptr<PreferenceContents> contents) {
+    _contents = std::move(contents);
     _writer = std::make_unique<PreferenceWriter>(*_contents, *_database, _retryInterval);
     connect(_writer.get(), &PreferenceWriter::saved, this, &PreferenceStore::saved);
     connect(_writer.get(), &PreferenceWriter::failingChanged, this,

@@ -98,7 +98,7 @@ signals:
     void saved();
 
 private:
-    void adopt(PreferenceSnapshot snapshot);
+    void adopt(std::unique_ptr<PreferenceContents> contents);
     [[nodiscard]] const PreferenceContents& readable() const;
     [[nodiscard]] const PreferenceContents& readableList(const QString& key) const;
     void change(const std::function<void(PreferenceContents&)>& edit);

@@ -13,7 +13,8 @@ Q_LOGGING_CATEGORY(lcDatabase, "orvel.preferences.database")
 
 constexpr qint64 schemaVersion = 1;
 
-// The index on side_values lets the search for unused values skip the values themselves.
+// The index on side_values lets the search for unused values skip the values themselves, and the
+// one on side_id lets it skip the records.
 constexpr auto createSchema = R"(
     BEGIN IMMEDIATE;
     CREATE TABLE preferences (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value BLOB NOT NULL);
@@ -25,6 +26,9 @@ constexpr auto createSchema = R"(
     CREATE TABLE side_values (id INTEGER NOT NULL UNIQUE, bytes BLOB NOT NULL);
     PRAGMA user_version = 1;
     COMMIT;)";
+/// Also for files made before the index existed. Readers that do not know it ignore it.
+constexpr auto createSideIdIndex =
+    "CREATE INDEX IF NOT EXISTS list_rows_side ON list_rows (side_id)";
 
 /// As stored in the file.
 enum class ValueType : qint64 { text = 1, textList = 2, boolean = 3, integer = 4, real = 5 };
@@ -89,6 +93,7 @@ void prepareFile(SqliteConnection& connection) {
     } else if (version != schemaVersion) {
         throw PreferenceException("The preferences were written by a newer version");
     }
+    connection.execute(createSideIdIndex);
 }
 
 PreferenceSnapshot readSnapshot(SqliteConnection& connection) {
