@@ -6,27 +6,29 @@
 #include "utils/literals.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(rowLog, "orvel.store")
 
-/// Calls `work`, which must not throw, for every place below `count`, on as many workers as are
-/// free.
-QCoro::Task<> forEachOffThread(size_t count, std::function<void(size_t place)> work) {
-    constexpr size_t placesPerSlice = 256;
+/// Rows are read in slices of this many, each on the first free worker.
+constexpr size_t rowsPerSlice = 256;
+
+/// Starts `work`, which must not throw, for every place below `count`, slice by slice. The work
+/// must outlive the slices.
+template <typename Work>
+std::vector<QCoro::Task<>> startSlices(size_t count, const Work& work) {
     std::vector<QCoro::Task<>> slices;
-    for (size_t first = 0; first < count; first += placesPerSlice) {
-        slices.push_back(offThread([&work, first, end = std::min(count, first + placesPerSlice)] {
+    for (size_t first = 0; first < count; first += rowsPerSlice) {
+        slices.push_back(offThread([&work, first, end = std::min(count, first + rowsPerSlice)] {
             for (size_t place = first; place < end; ++place) {
                 work(place);
             }
         }));
     }
-    for (QCoro::Task<>& slice : slices) {
-        co_await slice;
-    }
+    return slices;
 }
 
 } // namespace
@@ -72,7 +74,8 @@ QCoro::Task<> RowList::loadRows(RowDecoder decode) {
 
     // A row that cannot be read leaves its place empty.
     std::vector<DecodedRow> decoded(rows.size());
-    // This frame outlives the work: a task is resumed only by what it awaits.
+    // This frame outlives the work: a task is resumed only by what it awaits, and every slice is
+    // awaited, even once the rows are no longer wanted.
     const auto decodeRow = [&rows, &decode, &decoded, key = _key](size_t place) {
         try {
             decoded[place] = decode(parseJson(QByteArrayView(rows[place].json)), rows[place]);
@@ -80,27 +83,42 @@ QCoro::Task<> RowList::loadRows(RowDecoder decode) {
             qCWarning(rowLog) << "Keeping an unreadable row of" << key << ":" << error.what();
         }
     };
-    if (!rows.empty()) {
-        co_await guarded(this, forEachOffThread(rows.size(), decodeRow));
-    }
-    if (generation != _generation) {
-        co_return;
-    }
-
+    // Each slice is taken in as soon as it and those before it are read, while the workers go on
+    // with the next.
+    const QPointer<RowList> alive(this);
     bool fullyRead = true;
-    for (size_t place = 0; place < rows.size(); ++place) {
-        const PreferenceRow& row = rows[place];
-        const DecodedRow accept = std::exchange(decoded[place], {});
-        if (!accept) {
-            fullyRead = false;
-        } else if (const auto id = accept(row.group)) {
-            markObsolete({*id, row.group});
-            _rowIds.insert({*id, row.group}, row.id);
-        } else {
-            _obsoleteRows.append({row.id, row.group});
+    size_t place = 0;
+    std::vector<QCoro::Task<>> slices = startSlices(rows.size(), decodeRow);
+    for (QCoro::Task<>& slice : slices) {
+        co_await slice;
+        const size_t end = std::min(rows.size(), place + rowsPerSlice);
+        if (!alive || generation != _generation) {
+            place = end;
+            continue;
+        }
+        for (; place < end; ++place) {
+            fullyRead &= acceptRow(rows[place], std::exchange(decoded[place], {}));
         }
     }
-    setFullyRead(fullyRead);
+    if (!alive) {
+        throw Cancelled();
+    }
+    if (generation == _generation) {
+        setFullyRead(fullyRead);
+    }
+}
+
+bool RowList::acceptRow(const PreferenceRow& row, const DecodedRow& accept) {
+    if (!accept) {
+        return false;
+    }
+    if (const auto id = accept(row.group)) {
+        markObsolete({*id, row.group});
+        _rowIds.insert({*id, row.group}, row.id);
+    } else {
+        _obsoleteRows.append({row.id, row.group});
+    }
+    return true;
 }
 
 std::vector<PreferenceRow> RowList::storedRows() {

@@ -60,6 +60,8 @@ private:
     using RowDecoder = std::function<DecodedRow(const Json&, const PreferenceRow&)>;
 
     QCoro::Task<> loadRows(RowDecoder decode);
+    /// Takes in a row that was read, and says whether it could be.
+    bool acceptRow(const PreferenceRow& row, const DecodedRow& accept);
     [[nodiscard]] std::vector<PreferenceRow> storedRows();
     [[nodiscard]] QString rowIdFor(const Address& address);
     void removeObsoleteRows();

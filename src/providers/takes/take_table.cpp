@@ -48,8 +48,8 @@ QCoro::Task<> TakeTable::load() {
         [folder = _core.supportFolder()](const Json& json, const PreferenceRow& row) {
             return readTake(json, row.side, folder);
         },
-        [this](const TranslationRecording& take, const QString& passageId) {
-            return acceptLoaded(take, passageId);
+        [this](TranslationRecording take, const QString& passageId) {
+            return acceptLoaded(std::move(take), passageId);
         });
 }
 
@@ -169,7 +169,7 @@ TakeTable::Takes TakeTable::inStoreOrder(const Ids& ids) const {
     return takes;
 }
 
-std::optional<QString> TakeTable::acceptLoaded(const TranslationRecording& take,
+std::optional<QString> TakeTable::acceptLoaded(TranslationRecording take,
                                                const QString& passageId) {
     if (const auto twin = _rows.constFind(take.id); twin != _rows.cend()) {
         if (!isBetterDuplicate({take, passageId}, {twin->take, twin->passageId})) {
@@ -178,18 +178,19 @@ std::optional<QString> TakeTable::acceptLoaded(const TranslationRecording& take,
         _stored.markObsolete({take.id, release(take.id).passageId});
     }
     _hasUnresolvedPath |= !isAbsolutePath(take.filePath);
-    hold(take, passageId);
-    return take.id;
+    return hold(std::move(take), passageId).take.id;
 }
 
-TakeTable::Row& TakeTable::hold(const TranslationRecording& take, const QString& passageId) {
+TakeTable::Row& TakeTable::hold(TranslationRecording take, const QString& passageId) {
     Ids& siblings = _byPassage[passageId];
     const quint64 order = ++_lastOrder;
     const quint64 passageOrder =
         siblings.isEmpty() ? order : _rows.constFind(*siblings.cbegin())->order.first;
     siblings.insert(take.id);
-    setIndexed(take, true);
-    return *_rows.insert(take.id, {take, passageId, {passageOrder, order}});
+    const QString id = take.id;
+    Row& row = *_rows.insert(id, {std::move(take), passageId, {passageOrder, order}});
+    setIndexed(row.take, true);
+    return row;
 }
 
 TakeTable::Row TakeTable::release(const QString& id) {

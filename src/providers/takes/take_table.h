@@ -73,9 +73,9 @@ private:
     };
 
     [[nodiscard]] Takes inStoreOrder(const Ids& ids) const;
-    [[nodiscard]] std::optional<QString> acceptLoaded(const TranslationRecording& take,
+    [[nodiscard]] std::optional<QString> acceptLoaded(TranslationRecording take,
                                                       const QString& passageId);
-    Row& hold(const TranslationRecording& take, const QString& passageId);
+    Row& hold(TranslationRecording take, const QString& passageId);
     Row release(const QString& id);
     void setIndexed(const TranslationRecording& take, bool indexed);
     void save(Row& row);

@@ -99,6 +99,30 @@ TEST_F(TakeStorage, LoadDropsTakesWithoutAudioAndTheWorseOfTwoWithOneId) {
     EXPECT_FALSE(profile.preferences().containsKey(takesKey));
 }
 
+TEST_F(TakeStorage, ALongListLoadsInOrderWithItsTwinsAndDamageAnywhere) {
+    QStringList expected;
+    for (int number = 0; number < 700; ++number) {
+        expected.append(addTake(QString::number(number)).id);
+    }
+    const auto put = [this](const QString& group, const Take& take) {
+        profile.preferences().putRow(takesKey, {group, take.id, toJsonBytes(take.toJson())});
+    };
+    // The first take's better twin is read long after it.
+    Take first = stored(u"0"_s);
+    first.deletedAt = clock.now();
+    put(passage, first);
+    first.deletedAt.reset();
+    put(u"elsewhere"_s, first);
+    profile.preferences().putRow(takesKey, {passage, u"500"_s, R"({"id":"500")"});
+    restart();
+
+    expected.removeOne(u"0"_s);
+    expected.removeOne(u"500"_s);
+    EXPECT_EQ(idsOf(takes().recordingsFor(passage)), expected.join(u' ').toStdString());
+    EXPECT_EQ(idsOf(takes().recordingsFor(u"elsewhere"_s)), "0");
+    EXPECT_TRUE(takes().recordingsLoadIncomplete());
+}
+
 TEST_F(TakeStorage, AudioThatCannotBeLookedForIsNotLost) {
     const Take take = addTake(a);
     const QString aside = take.filePath + u".aside"_s;
