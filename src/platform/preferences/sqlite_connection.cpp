@@ -31,10 +31,15 @@ qint64 SqliteStatement::integer(int column) const {
 }
 
 QString SqliteStatement::text(int column) const {
-    return QString::fromUtf8(bytes(column));
+    return QString::fromUtf8(view(column));
 }
 
 QByteArray SqliteStatement::bytes(int column) const {
+    return view(column).toByteArray();
+}
+
+QByteArrayView SqliteStatement::view(int column) const {
+    // SQLite wants the bytes asked for before their size, and a braced list keeps that order.
     const auto* data = static_cast<const char*>(sqlite3_column_blob(_statement.get(), column));
     return {data, sqlite3_column_bytes(_statement.get(), column)};
 }

@@ -32,6 +32,8 @@ public:
     [[nodiscard]] QByteArray bytes(int column) const;
 
 private:
+    /// Valid until the statement steps on, or is reset.
+    [[nodiscard]] QByteArrayView view(int column) const;
     void reset();
     void bindAt(int index, qint64 value);
     void bindAt(int index, const QString& value);
