@@ -32,6 +32,8 @@ public:
 
     /// The active project's takes filed under the passage, in store order.
     [[nodiscard]] TakeList recordingsFor(const QString& pericopeId) const;
+    /// Whether that list has any, without copying it.
+    [[nodiscard]] bool hasRecordingsFor(const QString& pericopeId) const;
     /// With the takes of other passages that cover the same verses: those of the collection being
     /// viewed, or else of the active project.
     [[nodiscard]] TakeList recordingsForPericope(const Pericope& pericope) const;

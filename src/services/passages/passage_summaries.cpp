@@ -29,8 +29,7 @@ int PassageSummaries::countRecorded(const QList<Pericope>& pericopes) const {
     return static_cast<int>(std::ranges::count_if(pericopes, [this](const Pericope& pericope) {
         auto known = _recorded.find(pericope.id);
         if (known == _recorded.end()) {
-            known =
-                _recorded.insert(pericope.id, !_state.takes().recordingsFor(pericope.id).isEmpty());
+            known = _recorded.insert(pericope.id, _state.takes().hasRecordingsFor(pericope.id));
         }
         return *known;
     }));
