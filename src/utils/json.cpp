@@ -38,20 +38,18 @@ public:
     bool start_object(std::size_t) override { return open(); }
 
     bool key(string_t& name) override {
-        _open.back().keys.push_back(std::move(name));
+        innermost().keys.push_back(std::move(name));
         return true;
     }
 
     bool end_array() override {
-        Json array(std::move(_open.back().values));
-        _open.pop_back();
-        return add(std::move(array));
+        Json array(std::move(innermost().values));
+        return close(std::move(array));
     }
 
     bool end_object() override {
-        Json object = objectOf(_open.back());
-        _open.pop_back();
-        return add(std::move(object));
+        Json object = objectOf(innermost());
+        return close(std::move(object));
     }
 
     bool parse_error(std::size_t position, const std::string&, const Json::exception&) override {
@@ -66,6 +64,7 @@ private:
         Json::array_t values;
     };
 
+    /// A later member of the same name replaces the earlier one in its place.
     static Json objectOf(Container& container) {
         constexpr std::size_t longestScannedObject = 64;
         const std::size_t size = container.keys.size();
@@ -74,40 +73,61 @@ private:
         members.reserve(size);
         if (size <= longestScannedObject) {
             for (std::size_t i = 0; i < size; ++i) {
-                members[container.keys[i]] = std::move(container.values[i]);
+                const auto same = std::ranges::find(members, container.keys[i],
+                                                    &Json::object_t::value_type::first);
+                if (same == members.end()) {
+                    members.emplace_back(std::move(container.keys[i]),
+                                         std::move(container.values[i]));
+                } else {
+                    same->second = std::move(container.values[i]);
+                }
             }
-            return object;
-        }
-        std::unordered_map<std::string_view, Json*> byKey;
-        for (std::size_t i = 0; i < size; ++i) {
-            Json*& slot = byKey[container.keys[i]];
-            if (!slot) {
-                slot = &members.emplace_back(container.keys[i], nullptr).second;
+        } else {
+            std::unordered_map<std::string_view, Json*> byKey;
+            for (std::size_t i = 0; i < size; ++i) {
+                Json*& slot = byKey[container.keys[i]];
+                if (!slot) {
+                    slot = &members.emplace_back(container.keys[i], nullptr).second;
+                }
+                *slot = std::move(container.values[i]);
             }
-            *slot = std::move(container.values[i]);
         }
+        container.keys.clear();
+        container.values.clear();
         return object;
     }
 
+    [[nodiscard]] Container& innermost() { return _open[_depth - 1]; }
+
     bool open() {
-        if (_open.size() >= maxJsonDepth) {
+        if (_depth >= maxJsonDepth) {
             _error = "JSON is nested too deeply";
             return false;
         }
-        _open.emplace_back();
+        // A closed container keeps its room for the next one at its depth.
+        if (_depth == _open.size()) {
+            _open.emplace_back();
+        }
+        ++_depth;
         return true;
     }
 
+    bool close(Json value) {
+        --_depth;
+        return add(std::move(value));
+    }
+
     bool add(Json value) {
-        if (_open.empty()) {
+        if (_depth == 0) {
             _document = std::move(value);
         } else {
-            _open.back().values.push_back(std::move(value));
+            innermost().values.push_back(std::move(value));
         }
         return true;
     }
 
     std::vector<Container> _open;
+    std::size_t _depth = 0;
     Json _document;
     std::string _error = "invalid JSON";
 };

@@ -20,6 +20,8 @@ struct Mark {
 TEST(Json, KeepsKeyOrderAndTheKindOfNumbers) {
     const QByteArray text = R"({"z":5.0,"a":5,"é":["\n",null,{}]})";
     EXPECT_EQ(toJsonBytes(parseJson(text)), text);
+    const QByteArray siblings = R"([{"a":1,"b":{"c":2}},{"d":[3,{"e":4}]},{},[{"a":5}]])";
+    EXPECT_EQ(toJsonBytes(parseJson(siblings)), siblings);
     EXPECT_EQ(toJsonText(parseJson(R"({"a":1,"b":[],"a":[2]})"), JsonStyle::twoSpaces),
               u"{\n  \"a\": [\n    2\n  ],\n  \"b\": []\n}"_s);
     EXPECT_EQ(parseJson(uR"("\ufeffx")"_s).get<QString>(), u"\ufeffx"_s);
