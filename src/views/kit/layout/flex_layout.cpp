@@ -83,6 +83,7 @@ std::vector<int> distribute(const Entries& entries, std::vector<int> sizes, int 
     }
     if (const int excess = sum(sizes) - available; excess > 0 && !sizes.empty()) {
         std::vector<int> least;
+        least.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             least.push_back(leastOf(i));
         }
