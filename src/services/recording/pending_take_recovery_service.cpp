@@ -238,9 +238,4 @@ PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest
     co_return deleted;
 }
 
-QCoro::Task<> recordAutosaveMergeOutcome(const PendingTakeRecoveryService& service,
-                                         const PendingTake& take) {
-    return service.persistOpenSession(take);
-}
-
 } // namespace orvel

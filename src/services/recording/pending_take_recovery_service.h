@@ -63,8 +63,4 @@ private:
     SessionMarker _discardMarker;
 };
 
-/// Keeps the session of an autosave that failed, so that it is offered at the next start.
-[[nodiscard]] QCoro::Task<> recordAutosaveMergeOutcome(const PendingTakeRecoveryService& service,
-                                                       const PendingTake& take);
-
 } // namespace orvel

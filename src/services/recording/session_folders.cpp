@@ -97,13 +97,4 @@ QCoro::Task<> deleteSupersededSession(ReferenceTest isReferencedWithin, QString 
     }
 }
 
-QCoro::Task<bool> persistTakeThenReleaseSessionAudio(std::function<QCoro::Task<bool>()> persist,
-                                                     std::function<QCoro::Task<>()> release) {
-    if (!co_await persist()) {
-        co_return false;
-    }
-    co_await release();
-    co_return true;
-}
-
 } // namespace orvel

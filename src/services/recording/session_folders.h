@@ -51,9 +51,4 @@ using ReferenceTest = std::function<bool(const QString& path)>;
                                                     std::optional<QString> markedFolder,
                                                     QString supersededPath);
 
-/// Releases a session's audio only after its take has been stored. Whether it was.
-[[nodiscard]] QCoro::Task<bool>
-persistTakeThenReleaseSessionAudio(std::function<QCoro::Task<bool>()> persist,
-                                   std::function<QCoro::Task<>()> release);
-
 } // namespace orvel
