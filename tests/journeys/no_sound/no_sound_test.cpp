@@ -3,8 +3,8 @@
 #include "providers/takes/take_store.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
+#include "support/audio/sound_cards.h"
 #include "support/records/builders.h"
-#include "utils/files.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,7 @@ namespace {
 class WithoutSoundDevices : public testing::Test {
 protected:
     WithoutSoundDevices() {
-        const QString noSoundCards = app.profile.outsidePath(u"alsa.conf"_s);
-        writeFileDurably(noSoundCards, "");
-        qputenv("ALSA_CONFIG_PATH", noSoundCards.toUtf8());
+        test::hideSoundCards(app.profile.outsidePath({}));
         app.state().selection().selectPericope(test::makePericope());
         app.state().settings().setTabIndex(tabIndex::translate);
     }

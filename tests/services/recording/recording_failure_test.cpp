@@ -1,8 +1,8 @@
 #include "services/recording/editor_fixture.h"
 
 #include "platform/audio/audio_devices.h"
+#include "support/audio/sound_cards.h"
 #include "utils/async.h"
-#include "utils/files.h"
 
 #include <QDir>
 #include <QProcess>
@@ -111,7 +111,7 @@ TEST_F(RecordingFailure, ASegmentThatWasCutShortIsNotSentAsIfWhole) {
 // These tests have no sound server.
 TEST(NoSoundDevice, IsReportedByThePlayerAndTheMicrophone) {
     const TempProfile profile;
-    qputenv("ALSA_CONFIG_PATH", makeFile(profile.outsidePath(u"alsa.conf"_s), "").toUtf8());
+    hideSoundCards(profile.outsidePath({}));
     SystemAudioDevices devices;
     const auto source =
         AudioSource::file(writeAudioFile(profile.outsidePath(u"tone.m4a"_s), tone(500, 1s)));

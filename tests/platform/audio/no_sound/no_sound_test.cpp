@@ -1,8 +1,8 @@
 #include "platform/audio/audio_player.h"
 #include "support/audio/audio_rig.h"
 #include "support/audio/sound.h"
+#include "support/audio/sound_cards.h"
 #include "support/waiting.h"
-#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QElapsedTimer>
@@ -21,8 +21,7 @@ using namespace test;
 TEST(PlayingWithoutASoundDevice, FailsAtOnceAndCanBeTriedAgain) {
     ASSERT_FALSE(qEnvironmentVariableIsSet("ORVEL_DESKTOP")) << "Run this off the desktop";
     const QTemporaryDir folder;
-    writeFileDurably(folder.filePath(u"alsa.conf"_s), "");
-    qputenv("ALSA_CONFIG_PATH", folder.filePath(u"alsa.conf"_s).toUtf8());
+    hideSoundCards(folder.path());
 
     RealAudioRig audio;
     const auto engine = audio.playback().createEngine();

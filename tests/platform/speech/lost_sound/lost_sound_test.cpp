@@ -1,9 +1,9 @@
 #include "platform/speech/speech_devices.h"
 #include "services/speech/speech_services.h"
 #include "support/audio/audio_rig.h"
+#include "support/audio/sound_cards.h"
 #include "support/audio/virtual_sound.h"
 #include "support/waiting.h"
-#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QProcess>
@@ -21,8 +21,7 @@ TEST(LosingTheSoundServer, EndsPlaybackAndReadingWithAFailure) {
     ASSERT_TRUE(qEnvironmentVariableIsSet("ORVEL_DESKTOP")) << "Run this with scripts/desktop";
     const QTemporaryDir folder;
     // Nor may the player move on to the computer's own sound card.
-    writeFileDurably(folder.filePath(u"alsa.conf"_s), "");
-    qputenv("ALSA_CONFIG_PATH", folder.filePath(u"alsa.conf"_s).toUtf8());
+    hideSoundCards(folder.path());
 
     RealAudioRig audio;
     SystemSpeechDevices devices(audio.devices());
