@@ -8,21 +8,6 @@ namespace {
 /// Rows lie this far apart, so that one can be put between two others without moving them.
 constexpr qint64 positionGap = 1 << 20;
 
-template <typename PlacedByKey>
-QStringList keysByPosition(const PlacedByKey& items) {
-    std::vector<std::pair<qint64, QString>> placed;
-    placed.reserve(static_cast<size_t>(items.size()));
-    for (auto item = items.begin(); item != items.end(); ++item) {
-        placed.emplace_back(item->position, item.key());
-    }
-    std::ranges::sort(placed);
-    QStringList keys;
-    for (auto& [position, key] : placed) {
-        keys.append(std::move(key));
-    }
-    return keys;
-}
-
 } // namespace
 
 PreferenceContents::PreferenceContents(PreferenceSnapshot snapshot,
@@ -49,27 +34,49 @@ const PreferenceValue* PreferenceContents::findValue(const QString& key) const {
 }
 
 std::vector<PreferenceRow> PreferenceContents::rows(const QString& key) const {
-    const List list = _lists.value(key);
-    size_t count = 0;
-    for (const Group& group : list) {
-        count += static_cast<size_t>(group.entries.size());
+    const auto list = _lists.constFind(key);
+    if (list == _lists.cend()) {
+        return {};
     }
-    std::vector<PreferenceRow> all;
-    all.reserve(count);
-    for (const auto& group : keysByPosition(list)) {
-        std::ranges::move(rows(key, group), std::back_inserter(all));
+    std::vector<PlacedRow> placed;
+    for (auto group = list->cbegin(); group != list->cend(); ++group) {
+        appendPlaced(group.key(), *group, placed);
     }
-    return all;
+    return inOrder(std::move(placed));
 }
 
 std::vector<PreferenceRow> PreferenceContents::rows(const QString& key,
                                                     const QString& group) const {
-    std::vector<PreferenceRow> ordered;
+    std::vector<PlacedRow> placed;
     if (const auto* found = findGroup(key, group)) {
-        for (const auto& id : keysByPosition(found->entries)) {
-            const auto& entry = *found->entries.find(id);
-            ordered.push_back({group, id, entry.json, entry.side});
-        }
+        appendPlaced(group, *found, placed);
+    }
+    return inOrder(std::move(placed));
+}
+
+bool PreferenceContents::PlacedRow::operator<(const PlacedRow& other) const {
+    if (groupPosition != other.groupPosition) {
+        return groupPosition < other.groupPosition;
+    }
+    if (group != other.group) {
+        return *group < *other.group;
+    }
+    return position != other.position ? position < other.position : *id < *other.id;
+}
+
+void PreferenceContents::appendPlaced(const QString& name, const Group& group,
+                                      std::vector<PlacedRow>& placed) {
+    for (auto entry = group.entries.cbegin(); entry != group.entries.cend(); ++entry) {
+        placed.push_back({group.position, entry->position, &name, &entry.key(), &*entry});
+    }
+}
+
+std::vector<PreferenceRow> PreferenceContents::inOrder(std::vector<PlacedRow> placed) {
+    std::ranges::sort(placed, std::less());
+    std::vector<PreferenceRow> ordered;
+    ordered.reserve(placed.size());
+    for (const PlacedRow& row : placed) {
+        ordered.push_back({*row.group, *row.id, row.entry->json, row.entry->side});
     }
     return ordered;
 }

@@ -50,6 +50,16 @@ private:
         QMap<QString, Entry> entries;
     };
     using List = QHash<QString, Group>;
+    /// A row on its way out: by the position of its group, then by its own.
+    struct PlacedRow {
+        qint64 groupPosition;
+        qint64 position;
+        const QString* group;
+        const QString* id;
+        const Entry* entry;
+
+        bool operator<(const PlacedRow& other) const;
+    };
 
     struct Unsaved {
         bool cleared = false;
@@ -58,6 +68,9 @@ private:
         std::vector<StoredSideValue> sideValues;
     };
 
+    static void appendPlaced(const QString& name, const Group& group,
+                             std::vector<PlacedRow>& placed);
+    [[nodiscard]] static std::vector<PreferenceRow> inOrder(std::vector<PlacedRow> placed);
     [[nodiscard]] const Group* findGroup(const QString& key, const QString& group) const;
     [[nodiscard]] const Entry* findEntry(const RowAddress& address) const;
     [[nodiscard]] std::vector<qint64> positionsFor(const QString& key, const QString& group,

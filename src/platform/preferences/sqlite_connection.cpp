@@ -2,6 +2,7 @@
 
 #include "platform/preferences/preference_exception.h"
 
+#include <QAnyStringView>
 #include <sqlite3.h>
 
 namespace orvel {
@@ -32,6 +33,14 @@ qint64 SqliteStatement::integer(int column) const {
 
 QString SqliteStatement::text(int column) const {
     return QString::fromUtf8(view(column));
+}
+
+void SqliteStatement::readText(int column, QString& text) const {
+    const QByteArrayView bytes = view(column);
+    const QUtf8StringView utf8(bytes.data(), bytes.size());
+    if (text.isNull() || !QAnyStringView::equal(text, utf8)) {
+        text = utf8.toString();
+    }
 }
 
 QByteArray SqliteStatement::bytes(int column) const {

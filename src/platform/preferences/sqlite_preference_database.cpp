@@ -108,8 +108,11 @@ PreferenceSnapshot readSnapshot(SqliteConnection& connection) {
         static_cast<size_t>(connection.queryInteger("SELECT count(*) FROM list_rows")));
     auto rows = connection.prepare(
         "SELECT key, group_id, id, group_position, position, json, side_id FROM list_rows");
+    // Rows of one list mostly follow each other.
+    QString key;
     while (rows.step()) {
-        snapshot.rows.push_back({.address = {rows.text(0), rows.text(1), rows.text(2)},
+        rows.readText(0, key);
+        snapshot.rows.push_back({.address = {key, rows.text(1), rows.text(2)},
                                  .groupPosition = rows.integer(3),
                                  .position = rows.integer(4),
                                  .json = rows.bytes(5),
