@@ -1,7 +1,5 @@
 #include "utils/timestamp.h"
 
-#include "utils/pattern.h"
-
 #include <QDateTime>
 
 #include <ostream>
@@ -14,13 +12,132 @@ using namespace std::chrono;
 /// Keeps the difference of any two parsed times within 64 bits of microseconds.
 constexpr int furthestYear = 99'999;
 
-enum Group { Year = 1, Month, Day, Hour, Minute, Second, Fraction, ZoneText, ZoneHour, ZoneMinute };
+/// The parts of an ISO-8601 text, each empty where the text has none.
+struct IsoParts {
+    QStringView year, month, day, hour, minute, second, fraction, zone, zoneHour, zoneMinute;
+};
 
-const Pattern& isoPattern() {
-    static const Pattern pattern(uR"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
-                                 uR"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-                                 uR"((?: ?([zZ]|[-+](\d\d)(?::?(\d\d))?))?)?$)");
-    return pattern;
+/// Reads a text from the front. A step that fails may have taken part of it.
+class IsoReader {
+public:
+    explicit IsoReader(QStringView text) : _rest(text) {}
+
+    [[nodiscard]] QStringView rest() const { return _rest; }
+
+    [[nodiscard]] qsizetype digitsAhead() const {
+        return std::ranges::find_if_not(_rest, [](QChar c) { return c >= u'0' && c <= u'9'; }) -
+               _rest.begin();
+    }
+
+    /// Takes the next character if it is one of `choices`.
+    bool skipAny(QStringView choices) {
+        if (_rest.isEmpty() || !choices.contains(_rest.front())) {
+            return false;
+        }
+        _rest = _rest.sliced(1);
+        return true;
+    }
+
+    /// Takes exactly `count` ASCII digits into `part`, or nothing.
+    bool digits(qsizetype count, QStringView& part) {
+        if (digitsAhead() < count) {
+            return false;
+        }
+        part = _rest.first(count);
+        _rest = _rest.sliced(count);
+        return true;
+    }
+
+    /// Takes all the ASCII digits ahead, of which there must be one.
+    bool allDigits(QStringView& part) {
+        return digits(std::max<qsizetype>(digitsAhead(), 1), part);
+    }
+
+private:
+    QStringView _rest;
+};
+
+/// Takes what `step` reads, or, when it fails, nothing.
+template <typename Step>
+void optionally(IsoReader& reader, Step step) {
+    IsoReader trial = reader;
+    if (step(trial)) {
+        reader = trial;
+    }
+}
+
+/// `[ T]hh`, then optionally `[:]mm`, `[:]ss` and `[.,]` with the fraction, each within the one
+/// before.
+bool readClock(IsoReader& reader, IsoParts& parts) {
+    if (!reader.skipAny(u" T") || !reader.digits(2, parts.hour)) {
+        return false;
+    }
+    optionally(reader, [&parts](IsoReader& minute) {
+        minute.skipAny(u":");
+        if (!minute.digits(2, parts.minute)) {
+            return false;
+        }
+        optionally(minute, [&parts](IsoReader& second) {
+            second.skipAny(u":");
+            if (!second.digits(2, parts.second)) {
+                return false;
+            }
+            optionally(second, [&parts](IsoReader& fraction) {
+                return fraction.skipAny(u".,") && fraction.allDigits(parts.fraction);
+            });
+            return true;
+        });
+        return true;
+    });
+    return true;
+}
+
+/// An optional space, then `Z` or an offset: a sign, hours, and optionally `[:]mm`.
+bool readZone(IsoReader& reader, IsoParts& parts) {
+    reader.skipAny(u" ");
+    const QStringView start = reader.rest();
+    if (!reader.skipAny(u"zZ")) {
+        if (!reader.skipAny(u"+-") || !reader.digits(2, parts.zoneHour)) {
+            return false;
+        }
+        optionally(reader, [&parts](IsoReader& minute) {
+            minute.skipAny(u":");
+            return minute.digits(2, parts.zoneMinute);
+        });
+    }
+    parts.zone = start.first(start.size() - reader.rest().size());
+    return true;
+}
+
+/// The basic and the extended form, with a year of four to six digits, optionally a time of day
+/// and with that optionally a zone; the whole text or nothing.
+std::optional<IsoParts> readIsoParts(QStringView text) {
+    const qsizetype sign = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    const qsizetype yearDigits = IsoReader(text.sliced(sign)).digitsAhead();
+    // In the basic form only the length of the whole tells where the year ends.
+    for (qsizetype length = std::min<qsizetype>(yearDigits, 6); length >= 4; --length) {
+        IsoParts parts{.year = text.first(sign + length)};
+        IsoReader reader(text.sliced(sign + length));
+        reader.skipAny(u"-");
+        if (!reader.digits(2, parts.month)) {
+            continue;
+        }
+        reader.skipAny(u"-");
+        if (!reader.digits(2, parts.day)) {
+            continue;
+        }
+        optionally(reader, [&parts](IsoReader& time) {
+            if (!readClock(time, parts)) {
+                return false;
+            }
+            optionally(time, [&parts](IsoReader& zone) { return readZone(zone, parts); });
+            return true;
+        });
+        if (reader.rest().isEmpty()) {
+            return parts;
+        }
+    }
+    return std::nullopt;
 }
 
 microseconds fractionOfSecond(QStringView digits) {
@@ -56,30 +173,31 @@ Timestamp Timestamp::fromDateTime(const QDateTime& dateTime) {
 }
 
 std::optional<Timestamp> Timestamp::tryParse(const QString& text) {
-    const auto match = isoPattern().firstMatch(text);
-    if (!match) {
+    const auto parts = readIsoParts(text);
+    if (!parts) {
         return std::nullopt;
     }
-    const auto number = [&match](Group group) { return match->capturedView(group).toInt(); };
 
     // ISO-8601 has a year 0 and QDate has none.
-    const int year = number(Year);
-    const QDate date(year > 0 ? year : year - 1, number(Month), number(Day));
-    const microseconds timeOfDay = hours(number(Hour)) + minutes(number(Minute)) +
-                                   seconds(number(Second)) +
-                                   fractionOfSecond(match->capturedView(Fraction));
-    if (!date.isValid() || std::abs(year) > furthestYear || number(Minute) > 59 ||
-        number(Second) > 60 || (number(Hour) > 23 && timeOfDay != 24h)) {
+    const int year = parts->year.toInt();
+    const int hour = parts->hour.toInt();
+    const int minute = parts->minute.toInt();
+    const int second = parts->second.toInt();
+    const QDate date(year > 0 ? year : year - 1, parts->month.toInt(), parts->day.toInt());
+    const microseconds timeOfDay =
+        hours(hour) + minutes(minute) + seconds(second) + fractionOfSecond(parts->fraction);
+    if (!date.isValid() || std::abs(year) > furthestYear || minute > 59 || second > 60 ||
+        (hour > 23 && timeOfDay != 24h)) {
         return std::nullopt;
     }
     const microseconds wallTime = days(epochDate().daysTo(date)) + timeOfDay;
 
-    const QStringView zone = match->capturedView(ZoneText);
-    if (zone.isEmpty()) {
+    if (parts->zone.isEmpty()) {
         return Timestamp(localInstant(wallTime).count(), Zone::local);
     }
-    const minutes offset = hours(number(ZoneHour)) + minutes(number(ZoneMinute));
-    return Timestamp((wallTime - (zone.startsWith(u'-') ? -offset : offset)).count(), Zone::utc);
+    const minutes offset = hours(parts->zoneHour.toInt()) + minutes(parts->zoneMinute.toInt());
+    return Timestamp((wallTime - (parts->zone.startsWith(u'-') ? -offset : offset)).count(),
+                     Zone::utc);
 }
 
 QString Timestamp::toIso8601() const {
