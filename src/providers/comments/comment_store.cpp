@@ -86,8 +86,8 @@ QCoro::Task<> CommentStore::load() {
         [folder = _core.supportFolder()](const Json& json, const PreferenceRow&) {
             return readComment(json, folder);
         },
-        [this](const RefineComment& comment, const QString& takeId) {
-            return std::make_optional(hold(takeId, comment));
+        [this](RefineComment comment, const QString& takeId) {
+            return std::make_optional(hold(takeId, std::move(comment)));
         });
     co_await _viewedRows.load(
         [](const Json& json, const PreferenceRow&) {
@@ -247,16 +247,16 @@ const RefineSession* CommentStore::findSession(const QString& takeId) const {
     return thread == _threads.cend() ? nullptr : &thread->session;
 }
 
-QString CommentStore::hold(const QString& takeId, const RefineComment& comment) {
+QString CommentStore::hold(const QString& takeId, RefineComment comment) {
     Thread& thread = _threads[takeId];
     QString rowId = comment.id;
     while (thread.rowIds.contains(rowId)) {
         rowId += u'+';
     }
     thread.session.recordingId = takeId;
-    thread.session.comments.append(comment);
-    thread.rowIds.append(rowId);
     retainMedia(_core.media(), comment);
+    thread.session.comments.append(std::move(comment));
+    thread.rowIds.append(rowId);
     return rowId;
 }
 

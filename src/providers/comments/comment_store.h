@@ -54,7 +54,7 @@ private:
     };
 
     [[nodiscard]] const RefineSession* findSession(const QString& takeId) const;
-    QString hold(const QString& takeId, const RefineComment& comment);
+    QString hold(const QString& takeId, RefineComment comment);
     void append(const RefineComment& comment);
     void replace(Thread& thread, qsizetype place, const RefineComment& comment);
     void removeAt(Thread& thread, qsizetype place);

@@ -113,8 +113,13 @@ bool RowList::acceptRow(const PreferenceRow& row, const DecodedRow& accept) {
         return false;
     }
     if (const auto id = accept(row.group)) {
-        markObsolete({*id, row.group});
-        _rowIds.insert({*id, row.group}, row.id);
+        // One lookup, since a list has thousands of rows and seldom two for one record.
+        const qsizetype known = _rowIds.size();
+        QString& rowId = _rowIds[{*id, row.group}];
+        if (_rowIds.size() == known) {
+            _obsoleteRows.append({rowId, row.group});
+        }
+        rowId = row.id;
     } else {
         _obsoleteRows.append({row.id, row.group});
     }

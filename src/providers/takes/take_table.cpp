@@ -54,7 +54,12 @@ QCoro::Task<> TakeTable::load() {
 }
 
 void TakeTable::clear() {
-    for (const QString& id : _rows.keys()) {
+    QStringList ids;
+    ids.reserve(std::ssize(_rows));
+    for (const auto& [id, row] : _rows) {
+        ids.append(id);
+    }
+    for (const QString& id : std::as_const(ids)) {
         release(id);
     }
     _stored.clear();
@@ -63,12 +68,17 @@ void TakeTable::clear() {
 }
 
 const TranslationRecording* TakeTable::find(const QString& id) const {
-    const auto row = _rows.constFind(id);
-    return row == _rows.cend() ? nullptr : &row->take;
+    const auto row = _rows.find(id);
+    return row == _rows.end() ? nullptr : &row->second.take;
 }
 
 TakeTable::Takes TakeTable::all() const {
-    return inStoreOrder(Ids(_rows.keyBegin(), _rows.keyEnd()));
+    Ids ids;
+    ids.reserve(std::ssize(_rows));
+    for (const auto& [id, row] : _rows) {
+        ids.insert(id);
+    }
+    return inStoreOrder(ids);
 }
 
 TakeTable::Takes TakeTable::filedUnder(const QString& passageId) const {
@@ -134,17 +144,18 @@ void TakeTable::append(const TranslationRecording& take) {
 }
 
 bool TakeTable::replace(const TranslationRecording& take) {
-    const auto row = _rows.find(take.id);
-    if (row == _rows.end() || row->take == take) {
+    const auto found = _rows.find(take.id);
+    if (found == _rows.end() || found->second.take == take) {
         return false;
     }
-    if (row->take.waveformSamples != take.waveformSamples) {
-        row->storedWaveform = {};
+    Row& row = found->second;
+    if (row.take.waveformSamples != take.waveformSamples) {
+        row.storedWaveform = {};
     }
-    setIndexed(row->take, false);
-    row->take = take;
+    setIndexed(row.take, false);
+    row.take = take;
     setIndexed(take, true);
-    save(*row);
+    save(row);
     return true;
 }
 
@@ -161,7 +172,7 @@ TakeTable::Takes TakeTable::inStoreOrder(const Ids& ids) const {
     std::vector<const Row*> rows;
     rows.reserve(static_cast<size_t>(ids.size()));
     for (const QString& id : ids) {
-        rows.push_back(&*_rows.constFind(id));
+        rows.push_back(&_rows.find(id)->second);
     }
     std::ranges::sort(rows, {}, &Row::order);
     Takes takes(rows.size());
@@ -171,8 +182,8 @@ TakeTable::Takes TakeTable::inStoreOrder(const Ids& ids) const {
 
 std::optional<QString> TakeTable::acceptLoaded(TranslationRecording take,
                                                const QString& passageId) {
-    if (const auto twin = _rows.constFind(take.id); twin != _rows.cend()) {
-        if (!isBetterDuplicate({take, passageId}, {twin->take, twin->passageId})) {
+    if (const auto twin = _rows.find(take.id); twin != _rows.end()) {
+        if (!isBetterDuplicate({take, passageId}, {twin->second.take, twin->second.passageId})) {
             return std::nullopt;
         }
         _stored.markObsolete({take.id, release(take.id).passageId});
@@ -185,16 +196,17 @@ TakeTable::Row& TakeTable::hold(TranslationRecording take, const QString& passag
     Ids& siblings = _byPassage[passageId];
     const quint64 order = ++_lastOrder;
     const quint64 passageOrder =
-        siblings.isEmpty() ? order : _rows.constFind(*siblings.cbegin())->order.first;
+        siblings.isEmpty() ? order : _rows.find(*siblings.cbegin())->second.order.first;
     siblings.insert(take.id);
     const QString id = take.id;
-    Row& row = *_rows.insert(id, {std::move(take), passageId, {passageOrder, order}});
+    Row& row = _rows.try_emplace(id, std::move(take), passageId, std::pair(passageOrder, order))
+                   .first->second;
     setIndexed(row.take, true);
     return row;
 }
 
 TakeTable::Row TakeTable::release(const QString& id) {
-    Row row = _rows.take(id);
+    Row row = std::move(_rows.extract(id).mapped());
     setListed(_byPassage, row.passageId, row.take.id, false);
     setIndexed(row.take, false);
     return row;

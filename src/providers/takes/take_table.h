@@ -3,6 +3,8 @@
 #include "models/takes/translation_recording.h"
 #include "providers/store/row_list.h"
 
+#include <unordered_map>
+
 namespace orvel {
 
 /// All takes, each filed under a passage, with the indexes that spare queries a walk over them.
@@ -25,7 +27,7 @@ public:
     /// Changes with every `clear`, so that work which waited can tell that it was overtaken.
     [[nodiscard]] int generation() const { return _generation; }
 
-    [[nodiscard]] bool isEmpty() const { return _rows.isEmpty(); }
+    [[nodiscard]] bool isEmpty() const { return _rows.empty(); }
     [[nodiscard]] const TranslationRecording* find(const QString& id) const;
     [[nodiscard]] Takes all() const;
     [[nodiscard]] Takes filedUnder(const QString& passageId) const;
@@ -85,7 +87,8 @@ private:
     bool _hasUnresolvedPath = false;
     int _generation = 0;
 
-    QHash<QString, Row> _rows;
+    /// Rows stay where they are while others come and go.
+    std::unordered_map<QString, Row> _rows;
     quint64 _lastOrder = 0;
     Index _byPassage;
     Index _byPericopeId;
