@@ -6,12 +6,17 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
+#include <future>
+
 namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(lcDatabase, "orvel.preferences.database")
 
 constexpr qint64 schemaVersion = 1;
+/// Fewer rows than this are read by one reader.
+constexpr qint64 rowsPerReader = 2048;
+constexpr qint64 maxReaders = 4;
 
 // The index on side_values lets the search for unused values skip the values themselves, and the
 // one on side_id lets it skip the records.
@@ -96,29 +101,58 @@ void prepareFile(SqliteConnection& connection) {
     connection.execute(createSideIdIndex);
 }
 
-PreferenceSnapshot readSnapshot(SqliteConnection& connection) {
+/// The rows whose rowid lies in [first, last], in rowid order, which is the order of the table.
+std::vector<StoredRow> readRows(SqliteConnection& connection, qint64 first, qint64 last) {
+    std::vector<StoredRow> read;
+    auto rows = connection.prepare("SELECT key, group_id, id, group_position, position, json, "
+                                   "side_id FROM list_rows WHERE rowid BETWEEN ? AND ?");
+    rows.bind(first, last);
+    // Rows of one list mostly follow each other.
+    QString key;
+    while (rows.step()) {
+        rows.readText(0, key);
+        read.push_back({.address = {key, rows.text(1), rows.text(2)},
+                        .groupPosition = rows.integer(3),
+                        .position = rows.integer(4),
+                        .json = rows.bytes(5),
+                        .sideId = rows.integer(6)});
+    }
+    return read;
+}
+
+/// Several readers share a large list out between them, each on a connection of its own. The
+/// caller holds the write lock, so that all of them see the same state of the file.
+std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& path) {
+    const qint64 first = connection.queryInteger("SELECT min(rowid) FROM list_rows");
+    const qint64 last = connection.queryInteger("SELECT max(rowid) FROM list_rows");
+    const qint64 readers = std::clamp<qint64>((last - first) / rowsPerReader, 1, maxReaders);
+    const qint64 span = (last - first) / readers + 1;
+    std::vector<std::future<std::vector<StoredRow>>> others;
+    for (qint64 reader = 1; reader < readers; ++reader) {
+        others.push_back(
+            std::async(std::launch::async, [&path, from = first + reader * span, span] {
+                SqliteConnection own(path, SqliteConnection::Access::readOnly);
+                return readRows(own, from, from + span - 1);
+            }));
+    }
+    std::vector<StoredRow> rows = readRows(connection, first, first + span - 1);
+    for (auto& other : others) {
+        std::ranges::move(other.get(), std::back_inserter(rows));
+    }
+    return rows;
+}
+
+PreferenceSnapshot readSnapshot(SqliteConnection& connection, const QString& path) {
     PreferenceSnapshot snapshot;
     auto values = connection.prepare("SELECT key, type, value FROM preferences");
     while (values.step()) {
         const auto type = static_cast<ValueType>(values.integer(1));
         snapshot.values.push_back({values.text(0), decodeValue(type, values.bytes(2))});
     }
-    snapshot.lastSideId = connection.queryInteger("SELECT max(id) FROM side_values");
-    snapshot.rows.reserve(
-        static_cast<size_t>(connection.queryInteger("SELECT count(*) FROM list_rows")));
-    auto rows = connection.prepare(
-        "SELECT key, group_id, id, group_position, position, json, side_id FROM list_rows");
-    // Rows of one list mostly follow each other.
-    QString key;
-    while (rows.step()) {
-        rows.readText(0, key);
-        snapshot.rows.push_back({.address = {key, rows.text(1), rows.text(2)},
-                                 .groupPosition = rows.integer(3),
-                                 .position = rows.integer(4),
-                                 .json = rows.bytes(5),
-                                 .sideId = rows.integer(6)});
-        snapshot.lastSideId = std::max(snapshot.lastSideId, snapshot.rows.back().sideId);
-    }
+    snapshot.rows = readAllRows(connection, path);
+    snapshot.lastSideId =
+        std::ranges::max({connection.queryInteger("SELECT max(id) FROM side_values"),
+                          connection.queryInteger("SELECT max(side_id) FROM list_rows")});
     return snapshot;
 }
 
@@ -158,7 +192,9 @@ SqlitePreferenceDatabase::SqlitePreferenceDatabase(QString path) : _path(std::mo
 PreferenceSnapshot SqlitePreferenceDatabase::load() {
     SqliteConnection connection(_path, SqliteConnection::Access::readWrite);
     prepareFile(connection);
-    auto snapshot = readSnapshot(connection);
+    connection.execute("BEGIN IMMEDIATE");
+    auto snapshot = readSnapshot(connection, _path);
+    connection.execute("COMMIT");
 
     // Only now is it certain that no handle still refers to a value that lost its row.
     connection.tryExecute("DELETE FROM side_values WHERE rowid IN (SELECT rowid FROM side_values"

@@ -156,6 +156,34 @@ TEST_F(Preferences, HoldsAnyOrderEvenAfterTheGapsRunOut) {
     EXPECT_EQ(ids(), expected);
 }
 
+// A long list is read by several readers at once, each taking a stretch of the file.
+TEST_F(Preferences, ReadsEveryRowOfALongListOnceAndInItsOrder) {
+    std::vector<PreferenceRow> rows;
+    for (int number = 0; number < 9000; ++number) {
+        rows.push_back(row(QString::number(number), QString::number(number % 7)));
+    }
+    store().replaceRows(list, rows);
+    store().putRow(key, {.id = key, .json = "1", .side = SideValue("side")});
+    ASSERT_TRUE(await(store().flush()));
+    // Gaps in the file, and rows whose place in the list is not their place in the file.
+    for (int number = 0; number < 9000; number += 5) {
+        store().removeRow(list, QString::number(number % 7), QString::number(number));
+    }
+    for (int number = 1; number < 9000; number += 500) {
+        store().putRow(list, row(QString::number(number), QString::number(number % 7)));
+    }
+    const std::vector<PreferenceRow> expected = store().rows(list);
+    ASSERT_TRUE(await(store().flush()));
+
+    PreferenceStore& reopened = profile.reopenPreferences();
+    EXPECT_EQ(reopened.rows(list), expected);
+    reopened.putRow(key, {.id = u"other"_s, .json = "2", .side = SideValue("other side")});
+    const auto sides = profile.reopenPreferences().rows(key);
+    ASSERT_EQ(sides.size(), 2);
+    EXPECT_EQ(sides[0].side.read(), "side");
+    EXPECT_EQ(sides[1].side.read(), "other side");
+}
+
 TEST_F(Preferences, ReadsASideValueOnlyWhenAskedAndKeepsItWhileAnyoneCouldAsk) {
     store().putRow(list, {.id = u"kept"_s, .json = "1", .side = SideValue("first")});
     store().putRow(list, {.id = u"gone"_s, .json = "2", .side = SideValue("second")});
