@@ -45,8 +45,10 @@ QCoro::Task<> RecorderMicrophone::stop() {
 }
 
 QCoro::Task<> RecorderMicrophone::recordAtEnd() {
+    AudioEditorService& editor = _session.editor();
     try {
-        co_await guarded(this, _session.editor().startRecording());
+        co_await guarded(this, editor.state().isPaused ? editor.resumeRecording()
+                                                       : editor.startRecording());
     } catch (const std::exception& error) {
         emit _session.noticed(
             {RecorderNotice::Kind::recordingFailed, QString::fromUtf8(error.what())});
