@@ -54,10 +54,6 @@ AppLocalizations lookupAppLocalizations(const Locale& locale) {
 }
 
 AppLocalizations l10nForUiLanguage(const QString& tag) {
-    return lookupAppLocalizations(localeForUiLanguage(tag));
-}
-
-AppLocalizations l10nOrEnglish(const QString& tag) {
     return lookupAppLocalizations(resolveLocale(localeForUiLanguage(tag)));
 }
 

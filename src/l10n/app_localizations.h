@@ -48,11 +48,9 @@ public:
 /// UnsupportedLocaleError, so pass a locale of unknown origin through resolveLocale() first.
 [[nodiscard]] AppLocalizations lookupAppLocalizations(const Locale& locale);
 
-/// The catalogue of an interface language tag. Throws UnsupportedLocaleError for any other tag.
+/// The catalogue of an interface language tag, such as "es" or "zh_Hant". The tag may also come
+/// from stored settings, the desktop or content, so one that names no interface language gets the
+/// catalogue that serves it best, English when none does.
 [[nodiscard]] AppLocalizations l10nForUiLanguage(const QString& tag);
-
-/// The catalogue for a tag that comes from stored data or content, English when it names no
-/// interface language.
-[[nodiscard]] AppLocalizations l10nOrEnglish(const QString& tag);
 
 } // namespace orvel

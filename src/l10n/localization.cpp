@@ -14,7 +14,7 @@ Localization::Localization(QObject* parent) : QObject(parent) {}
 Localization::~Localization() = default;
 
 void Localization::setLanguage(const QString& tag) {
-    const AppLocalizations next = l10nOrEnglish(tag);
+    const AppLocalizations next = l10nForUiLanguage(tag);
     if (next == _l10n) {
         return;
     }

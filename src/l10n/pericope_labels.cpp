@@ -7,7 +7,7 @@ namespace orvel {
 
 QString localizePericopeBook(const QString& book, const QString& tag) {
     if (book == u"Custom") {
-        return l10nOrEnglish(tag).customPassageBookLabel();
+        return l10nForUiLanguage(tag).customPassageBookLabel();
     }
     return book.isEmpty() ? book : localizeBookName(book, tag);
 }

@@ -28,10 +28,9 @@ TEST(CatalogueLookup, RefusesOtherLanguagesUnlessEnglishMayStandIn) {
     EXPECT_THAT([] { return lookupAppLocalizations(Locale("sr", "Latn")); },
                 testing::ThrowsMessage<UnsupportedLocaleError>(
                     testing::HasSubstr("unsupported locale \"sr_Latn\".")));
-    EXPECT_THROW((void)l10nForUiLanguage("de"), UnsupportedLocaleError);
-    EXPECT_EQ(l10nOrEnglish("de").localeName(), u"en"_s);
-    EXPECT_EQ(l10nOrEnglish("").localeName(), u"en"_s);
-    EXPECT_EQ(l10nOrEnglish("ZH-hant").localeName(), u"zh_Hant"_s);
+    EXPECT_EQ(l10nForUiLanguage("de").localeName(), u"en"_s);
+    EXPECT_EQ(l10nForUiLanguage("").localeName(), u"en"_s);
+    EXPECT_EQ(l10nForUiLanguage("ZH-hant").localeName(), u"zh_Hant"_s);
 }
 
 TEST(CatalogueLookup, EveryInterfaceLanguageHasTextsOfItsOwn) {

@@ -22,7 +22,7 @@ QString CustomPassage::displayTitleForLanguage(const QString& uiLanguage) const 
     if (const auto formatted = formatIndexReferences(indexReference, uiLanguage)) {
         return *formatted;
     }
-    return l10nOrEnglish(uiLanguage).customPassageFallbackTitle();
+    return l10nForUiLanguage(uiLanguage).customPassageFallbackTitle();
 }
 
 QString CustomPassage::displayTitle() const {

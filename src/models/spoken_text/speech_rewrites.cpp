@@ -7,7 +7,7 @@
 namespace orvel {
 
 QString rangeConnectorFor(const std::optional<QString>& bookNameLanguage) {
-    return l10nOrEnglish(bookNameLanguage.value_or(u"en"_s)).spokenRangeConnector();
+    return l10nForUiLanguage(bookNameLanguage.value_or(u"en"_s)).spokenRangeConnector();
 }
 
 SpeechRewriteResult expandNumericDashRanges(const QString& text, const QString& connector) {
