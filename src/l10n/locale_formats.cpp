@@ -11,31 +11,26 @@
 namespace orvel {
 namespace {
 
-/// QLocale's own patterns write the year with two digits or spell the whole date out.
-struct Patterns {
+/// QLocale's own short format writes the year with two digits.
+struct NumericDate {
     QStringView tag;
-    QStringView numericDate;
-    QStringView shortDate;
-    QStringView timeOfDay;
+    QStringView pattern;
 };
 
-constexpr Patterns englishPatterns = {u"en", u"M/d/yyyy", u"MMM d, yyyy", u"h:mm AP"};
-constexpr Patterns patterns[] = {
-    {u"ar", u"d\u200F/M\u200F/yyyy", u"d MMM yyyy", u"h:mm AP"},
-    {u"es", u"d/M/yyyy", u"d MMM yyyy", u"H:mm"},
-    {u"fr", u"dd/MM/yyyy", u"d MMM yyyy", u"HH:mm"},
-    {u"hi", u"d/M/yyyy", u"d MMM yyyy", u"h:mm ap"},
-    {u"id", u"d/M/yyyy", u"d MMM yyyy", u"HH.mm"},
-    {u"lo", u"d/M/yyyy", u"d MMM yyyy", u"H:mm"},
-    {u"pt", u"dd/MM/yyyy", u"d 'de' MMM 'de' yyyy", u"HH:mm"},
-    {u"zh", u"yyyy/M/d", u"yyyy年M月d日", u"HH:mm"},
-    {u"zh_Hant", u"yyyy/M/d", u"yyyy年M月d日", u"APh:mm"},
+/// A language without a pattern here, such as Bislama or Hausa, writes day, month and year.
+constexpr NumericDate numericDates[] = {
+    {u"ar", u"d\u200F/M\u200F/yyyy"},
+    {u"en", u"M/d/yyyy"},
+    {u"es", u"d/M/yyyy"},
+    {u"fr", u"dd/MM/yyyy"},
+    {u"hi", u"d/M/yyyy"},
+    {u"id", u"d/M/yyyy"},
+    {u"lo", u"d/M/yyyy"},
+    {u"pt", u"dd/MM/yyyy"},
+    {u"zh", u"yyyy/M/d"},
+    {u"zh_Hant", u"yyyy/M/d"},
 };
-
-const Patterns& patternsOf(const AppLocalizations& l10n) {
-    const auto* found = std::ranges::find(patterns, l10n.language().tag, &Patterns::tag);
-    return found == std::end(patterns) ? englishPatterns : *found;
-}
+constexpr QStringView plainNumericDate = u"d/M/yyyy";
 
 QLocale qtLocaleOf(const AppLocalizations& l10n) {
     return QLocale(l10n.language().qtLocale);
@@ -48,11 +43,6 @@ QString withLatinDigits(QString text) {
         }
     }
     return text;
-}
-
-template <typename DateOrTime>
-QString written(DateOrTime value, QStringView pattern, const AppLocalizations& l10n) {
-    return withLatinDigits(qtLocaleOf(l10n).toString(value, pattern));
 }
 
 QString timestampMonth(int month, const AppLocalizations& l10n) {
@@ -80,20 +70,9 @@ QString timestampTime(QTime time, const AppLocalizations& l10n) {
 } // namespace
 
 QString formatLocaleDate(QDate date, const AppLocalizations& l10n) {
-    const Patterns& own = patternsOf(l10n);
-    return written(date, own.tag == l10n.language().tag ? own.numericDate : u"d/M/yyyy", l10n);
-}
-
-QString formatCompactDate(QDate date, const AppLocalizations& l10n) {
-    return written(date, patternsOf(l10n).numericDate, l10n);
-}
-
-QString formatShortDate(QDate date, const AppLocalizations& l10n) {
-    return written(date, patternsOf(l10n).shortDate, l10n);
-}
-
-QString formatTimeOfDay(QTime time, const AppLocalizations& l10n) {
-    return written(time, patternsOf(l10n).timeOfDay, l10n);
+    const auto* own = std::ranges::find(numericDates, l10n.language().tag, &NumericDate::tag);
+    const QStringView pattern = own == std::end(numericDates) ? plainNumericDate : own->pattern;
+    return withLatinDigits(qtLocaleOf(l10n).toString(date, pattern));
 }
 
 QString formatTimestamp(const QDateTime& moment, const QDateTime& now,
@@ -112,12 +91,6 @@ QString formatTimestamp(const QDateTime& moment, const QDateTime& now,
     return date.year() == today.year()
                ? l10n.timestampThisYear(month, date.day(), time)
                : l10n.timestampOtherYear(month, date.day(), date.year(), time);
-}
-
-QString formatDecimal(qint64 number, const AppLocalizations& l10n) {
-    // Qt's Arabic separator is shaped for Arabic-Indic digits; Latin ones take the comma.
-    const QLocale locale = qtLocaleOf(l10n);
-    return (locale.zeroDigit() == u"0" ? locale : QLocale(QLocale::English)).toString(number);
 }
 
 } // namespace orvel

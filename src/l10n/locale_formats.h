@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-// Dates, times and numbers as the interface language writes them. Every language uses the digits
+// Dates and times as the interface language writes them. Every language uses the digits
 // 0 to 9, like the numbers inside its messages.
 namespace orvel {
 
@@ -12,21 +12,9 @@ class AppLocalizations;
 /// "3/7/2025" in English, "07/03/2025" in French; day, month and year in Bislama and Hausa.
 [[nodiscard]] QString formatLocaleDate(QDate date, const AppLocalizations& l10n);
 
-/// The numeric date that goes with formatTimeOfDay(): English in Bislama and Hausa.
-[[nodiscard]] QString formatCompactDate(QDate date, const AppLocalizations& l10n);
-
-/// "Mar 7, 2025" in English, "7 mars 2025" in French; English in Bislama and Hausa.
-[[nodiscard]] QString formatShortDate(QDate date, const AppLocalizations& l10n);
-
-/// "2:05 PM" in English, "14:05" in French; English in Bislama and Hausa.
-[[nodiscard]] QString formatTimeOfDay(QTime time, const AppLocalizations& l10n);
-
 /// When a take, comment or voice message was made: the time alone on the day of `now`, with month
 /// and day on another day of that year, and with the year otherwise. Shown in local time.
 [[nodiscard]] QString formatTimestamp(const QDateTime& moment, const QDateTime& now,
                                       const AppLocalizations& l10n);
-
-/// A whole number with the language's digit grouping.
-[[nodiscard]] QString formatDecimal(qint64 number, const AppLocalizations& l10n);
 
 } // namespace orvel

@@ -83,10 +83,6 @@ QList<Locale> supportedLocales() {
     return locales;
 }
 
-bool isSupportedLocale(const Locale& locale) {
-    return interfaceLanguageFor(locale) != nullptr;
-}
-
 Locale resolveLocale(const std::optional<Locale>& wanted) {
     const InterfaceLanguage* language =
         wanted ? interfaceLanguageFor(scriptAwareLocale(*wanted)) : nullptr;

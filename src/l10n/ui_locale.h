@@ -46,9 +46,6 @@ private:
 /// The twelve interface languages, ordered by tag.
 [[nodiscard]] QList<Locale> supportedLocales();
 
-/// Whether the locale's language is an interface language, whatever its script and region.
-[[nodiscard]] bool isSupportedLocale(const Locale& locale);
-
 /// The supported locale that serves `wanted` best; English when none does.
 [[nodiscard]] Locale resolveLocale(const std::optional<Locale>& wanted);
 

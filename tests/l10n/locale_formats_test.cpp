@@ -9,26 +9,15 @@
 namespace orvel {
 namespace {
 
-TEST(LocaleFormats, FollowTheLanguageAndKeepLatinDigits) {
+TEST(LocaleFormats, WriteTheNumericDateOfTheLanguageWithLatinDigits) {
     const QDate date(2025, 3, 7);
-    const struct {
-        QString tag, numeric, compact, abbreviated, time, number;
-    } cases[] = {
-        {"en", "3/7/2025", "3/7/2025", "Mar 7, 2025", "2:05 PM", "1,234,567"},
-        {"ha", "7/3/2025", "3/7/2025", "Mar 7, 2025", "2:05 PM", "1,234,567"},
-        {"fr", "07/03/2025", "07/03/2025", "7 mars 2025", "14:05", "1\u202F234\u202F567"},
-        {"pt", "07/03/2025", "07/03/2025", "7 de mar. de 2025", "14:05", "1.234.567"},
-        {"ar", "7\u200F/3\u200F/2025", "7\u200F/3\u200F/2025", "7 مارس 2025", "2:05 م",
-         "1,234,567"},
-        {"zh_Hant", "2025/3/7", "2025/3/7", "2025年3月7日", "下午2:05", "1,234,567"},
+    const std::pair<QString, QString> cases[] = {
+        {"en", "3/7/2025"},      {"ha", "7/3/2025"},   {"bi", "7/3/2025"},
+        {"fr", "07/03/2025"},    {"pt", "07/03/2025"}, {"ar", "7\u200F/3\u200F/2025"},
+        {"zh_Hant", "2025/3/7"},
     };
-    for (const auto& expected : cases) {
-        const AppLocalizations l10n = l10nForUiLanguage(expected.tag);
-        EXPECT_EQ(formatLocaleDate(date, l10n), expected.numeric);
-        EXPECT_EQ(formatCompactDate(date, l10n), expected.compact);
-        EXPECT_EQ(formatShortDate(date, l10n), expected.abbreviated);
-        EXPECT_EQ(formatTimeOfDay(QTime(14, 5), l10n), expected.time);
-        EXPECT_EQ(formatDecimal(1234567, l10n), expected.number);
+    for (const auto& [tag, text] : cases) {
+        EXPECT_EQ(formatLocaleDate(date, l10nForUiLanguage(tag)), text) << tag;
     }
 }
 

@@ -43,8 +43,6 @@ TEST(UiLocale, ChineseRegionsImplyTheTraditionalScriptBeforeMatching) {
         EXPECT_EQ(resolveLocale(Locale::fromName(name)).toString(), resolved);
     }
     EXPECT_EQ(resolveLocale(std::nullopt).toString(), u"en"_s);
-    EXPECT_TRUE(isSupportedLocale(Locale("zh", {}, "TW")));
-    EXPECT_FALSE(isSupportedLocale(Locale("de")));
 }
 
 } // namespace
