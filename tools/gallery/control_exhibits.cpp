@@ -32,7 +32,7 @@ Chip* togglingChip(ChipOptions options) {
 }
 
 QLayout* buttonsOfKind(ButtonKind kind, const AppLocalizations& l10n) {
-    auto* busy = new Button({.text = l10n.shareButton(), .kind = kind});
+    auto* busy = new Button({.text = l10n.shareRecording(), .kind = kind});
     busy->setBusy(true);
     auto* badged =
         new IconButton({.icon = Icon::Chat, .tooltip = l10n.moreActions(), .kind = kind});
@@ -50,7 +50,7 @@ QWidget* adaptiveRow(const AppLocalizations& l10n, bool titleMayWrap) {
         {.view = new IconButton({.icon = Icon::PlayArrow, .tooltip = l10n.playTooltip()})}};
     for (const auto& [icon, tooltip] :
          {std::pair(Icon::ZoomIn, l10n.zoomIn()), std::pair(Icon::ZoomOut, l10n.zoomOut()),
-          std::pair(Icon::Share, l10n.shareButton()), std::pair(Icon::Edit, l10n.editAction()),
+          std::pair(Icon::Share, l10n.shareRecording()), std::pair(Icon::Edit, l10n.editAction()),
           std::pair(Icon::Undo, l10n.undoAction())}) {
         controls.append({.view = new IconButton({.icon = icon, .tooltip = tooltip}),
                          .priority = ControlPriority::Secondary});
@@ -119,7 +119,7 @@ QWidget* inputExhibits(const Ui& ui) {
     wrong->setError(l10n.cannotRemoveOnlyProject());
     auto* disabled = new TextField({.label = l10n.stagesTitle()});
     disabled->setEnabled(false);
-    auto* search = searchField(l10n.searchLabel(), {});
+    auto* search = searchField(l10n.searchHint(), {});
     search->setText(l10n.projects());
     return new ScrollColumn(
         exhibitColumn,

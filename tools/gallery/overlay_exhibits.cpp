@@ -19,7 +19,7 @@ namespace {
 QList<SheetAction> sampleActions(const AppLocalizations& l10n) {
     return {{.icon = Icon::DeleteOutline, .label = l10n.deleteAction(), .color = colors::error},
             {.icon = Icon::Edit, .label = l10n.editAction()},
-            {.icon = Icon::Share, .label = l10n.shareButton(), .detail = l10n.recordingCount(4)},
+            {.icon = Icon::Share, .label = l10n.shareRecording(), .detail = l10n.recordingCount(4)},
             {.icon = Icon::FolderOff,
              .label = l10n.removeAction(),
              .detail = l10n.cannotRemoveOnlyProject(),
@@ -59,8 +59,7 @@ void openPage(const Ui& ui) {
     const AppLocalizations& l10n = ui.l10n();
     Page& page = ui.pages.push(new Page(ui));
     page.appBar().setTitle(l10n.projects(), Icon::Folder);
-    page.appBar().addAction(
-        {.icon = Icon::Search, .tooltip = l10n.searchLabel(), .enabled = false});
+    page.appBar().addAction({.icon = Icon::Search, .tooltip = l10n.searchHint(), .enabled = false});
     page.body().add(expanded(new EmptyState({.icon = Icon::FolderOff,
                                              .title = l10n.noProjects(),
                                              .message = l10n.cannotRemoveOnlyProject(),
