@@ -91,12 +91,6 @@ std::optional<int> bookNumberFromIndexReference(QStringView range) {
     return bounds ? std::optional(bounds->book()) : std::nullopt;
 }
 
-std::optional<int> startChapterOf(QStringView range) {
-    const auto dash = range.indexOf(u'-');
-    const auto start = parsePaddedBound(dash < 0 ? range : range.first(dash));
-    return start ? std::optional(chapterOf(*start).chapter) : std::nullopt;
-}
-
 QList<int> booksInIndexReference(const QString& indexReference) {
     QList<int> books;
     for (const auto& range : splitIndexReferences(indexReference)) {

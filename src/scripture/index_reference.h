@@ -52,9 +52,6 @@ struct IndexRange {
 /// The book of a single range with 8-digit bounds; none for a list.
 [[nodiscard]] std::optional<int> bookNumberFromIndexReference(QStringView range);
 
-/// The chapter of a range's first bound, when that bound has 8 digits.
-[[nodiscard]] std::optional<int> startChapterOf(QStringView range);
-
 /// The distinct books of a reference, in order of appearance.
 [[nodiscard]] QList<int> booksInIndexReference(const QString& indexReference);
 

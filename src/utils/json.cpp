@@ -184,10 +184,6 @@ const Json& jsonMember(const Json& object, std::string_view key) {
     return null;
 }
 
-QString jsonAsText(const Json& json) {
-    return json.is_string() ? json.get<QString>() : toJsonText(json);
-}
-
 bool jsonEquivalent(const Json& a, const Json& b) {
     if (a.is_array() && b.is_array()) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end(), jsonEquivalent);

@@ -34,9 +34,6 @@ enum class JsonStyle { compact, twoSpaces };
 /// The value under `key`; null when it is missing or `object` is no object.
 [[nodiscard]] const Json& jsonMember(const Json& object, std::string_view key);
 
-/// A text as it stands, any other value in its compact form.
-[[nodiscard]] QString jsonAsText(const Json& json);
-
 /// Deep equality in which, unlike in `==`, the order of keys takes no part.
 [[nodiscard]] bool jsonEquivalent(const Json& a, const Json& b);
 

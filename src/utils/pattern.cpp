@@ -146,11 +146,6 @@ std::optional<Pattern::Match> Pattern::firstMatch(const QString& text, qsizetype
     return ifFound(_expression.match(subjectOf(text), from));
 }
 
-std::optional<Pattern::Match> Pattern::matchAt(const QString& text, qsizetype position) const {
-    return ifFound(_expression.match(subjectOf(text), position, QRegularExpression::NormalMatch,
-                                     QRegularExpression::AnchorAtOffsetMatchOption));
-}
-
 QList<Pattern::Match> Pattern::allMatches(const QString& text) const {
     QList<Match> matches;
     for (auto found = _expression.globalMatch(subjectOf(text)); found.hasNext();) {

@@ -30,8 +30,6 @@ public:
 
     [[nodiscard]] bool hasMatch(const QString& text) const;
     [[nodiscard]] std::optional<Match> firstMatch(const QString& text, qsizetype from = 0) const;
-    /// A match that starts exactly at `position`.
-    [[nodiscard]] std::optional<Match> matchAt(const QString& text, qsizetype position) const;
     [[nodiscard]] QList<Match> allMatches(const QString& text) const;
 
     /// Replacements are taken literally.

@@ -1,6 +1,5 @@
 #include "models/comments/refine_comment.h"
 
-#include "utils/clock_label.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
 #include "utils/text.h"
@@ -49,14 +48,6 @@ OrderedMap<QString, int> readReactions(const JsonReader& in) {
 }
 
 } // namespace
-
-QString RefineComment::audioDurationFormatted() const {
-    return formatAudioPositionMs(audioDurationMs);
-}
-
-bool RefineComment::isSameComment(const RefineComment& other) const {
-    return id == other.id && recordingId == other.recordingId;
-}
 
 QString RefineComment::toString() const {
     const QString start =

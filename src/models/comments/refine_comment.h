@@ -41,10 +41,7 @@ struct RefineComment {
     [[nodiscard]] bool hasTextReference() const {
         return textReference && !textReference->isEmpty();
     }
-    [[nodiscard]] QString audioDurationFormatted() const;
 
-    /// The same id on the same take, whatever else they hold.
-    [[nodiscard]] bool isSameComment(const RefineComment& other) const;
     [[nodiscard]] QString toString() const;
 
     [[nodiscard]] Json toJson() const;

@@ -15,9 +15,6 @@ struct RefineSession {
     /// The comments made after the last look; all of them before the first.
     [[nodiscard]] int unreadCount() const;
 
-    [[nodiscard]] bool isSameSession(const RefineSession& other) const {
-        return recordingId == other.recordingId;
-    }
     [[nodiscard]] QString toString() const;
 
     [[nodiscard]] Json toJson() const;

@@ -25,10 +25,6 @@ struct DeviceIdentity {
     /// `now` stands in for a creation time that is missing or unreadable. Throws `JsonError`.
     [[nodiscard]] static DeviceIdentity fromJson(const Json& json, Timestamp now);
 
-    /// Whether both name the same person, whatever else differs.
-    [[nodiscard]] bool isSameIdentity(const DeviceIdentity& other) const {
-        return fingerprint == other.fingerprint;
-    }
     /// For logs.
     [[nodiscard]] QString toString() const;
 

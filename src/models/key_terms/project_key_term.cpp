@@ -187,10 +187,6 @@ std::ostream& operator<<(std::ostream& stream, const ProjectKeyTerm& term) {
                   << ", passages: " << term.passageRefs.size() << ')';
 }
 
-Json keyTermsToJson(const KeyTermMap& terms) {
-    return encodeJson(terms);
-}
-
 KeyTermMap keyTermsFromJson(const Json& json) {
     KeyTermMap terms = decodeValidEntries<ProjectKeyTerm>(json);
     for (const QString& id : terms.keys()) {

@@ -109,7 +109,6 @@ std::ostream& operator<<(std::ostream& stream, const ProjectKeyTerm& term);
 /// A project's glossary by term id, tombstones included.
 using KeyTermMap = OrderedMap<QString, ProjectKeyTerm>;
 
-[[nodiscard]] Json keyTermsToJson(const KeyTermMap& terms);
 /// Skips the entries that are no terms. An entry's key becomes its term's id.
 [[nodiscard]] KeyTermMap keyTermsFromJson(const Json& json);
 

@@ -153,10 +153,6 @@ QString ScripturePassage::stripVerseLabel(const QString& text) {
     return trim(leadingVerseLabel().replaceFirst(trim(text), u""));
 }
 
-bool ScripturePassage::isSamePassage(const ScripturePassage& other) const {
-    return translation == other.translation && reference == other.reference;
-}
-
 Json ScripturePassage::toJson() const {
     return JsonWriter()
         .set("translation", translation)

@@ -67,9 +67,6 @@ struct ScripturePassage {
     /// The trimmed text without a leading "5 " or "5–6 ".
     [[nodiscard]] static QString stripVerseLabel(const QString& text);
 
-    /// The same reference in the same translation, whatever else they hold.
-    [[nodiscard]] bool isSamePassage(const ScripturePassage& other) const;
-
     [[nodiscard]] Json toJson() const;
 
     bool operator==(const ScripturePassage&) const = default;

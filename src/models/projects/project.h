@@ -64,7 +64,6 @@ struct Project {
     /// Removes the brief with its versions, draft, language and translations.
     void clearBrief();
 
-    [[nodiscard]] bool isSameProject(const Project& other) const { return id == other.id; }
     [[nodiscard]] QString toString() const;
 
     [[nodiscard]] Json toJson() const;

@@ -14,8 +14,4 @@ QString codeOf(PlaybackTextContentType type) {
     return codes.codeOf(type);
 }
 
-std::optional<PlaybackTextContentType> playbackTextContentTypeFromCode(QStringView code) {
-    return codes.find(code);
-}
-
 } // namespace orvel
