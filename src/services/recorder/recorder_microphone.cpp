@@ -92,9 +92,8 @@ QCoro::Task<> RecorderMicrophone::stopInsertRecording() {
         co_await guarded(this, editor.restoreSession(before->segments, editor.sessionDirectory()));
         _session.changeTimeline([&](TakeTimeline& timeline) { timeline = before->timeline; });
     } else {
-        _session.changeTimeline([&](TakeTimeline& timeline) {
-            timeline.commitInsertSession(length.value_or(std::chrono::microseconds::zero()));
-        });
+        _session.changeTimeline(
+            [&](TakeTimeline& timeline) { timeline.commitInsertSession(length); });
     }
     _session.dropChipSelection();
 }

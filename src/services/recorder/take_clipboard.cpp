@@ -54,10 +54,9 @@ QCoro::Task<> TakeClipboard::pasteAtCursor() {
     _session.setActivity(Activity::editingAudio);
     _session.waveforms().expectPaste(_clip->waveform);
     co_await guarded(this, _session.editor().insertAudioFileAtPosition(_clip->filePath, position));
-    if (const auto length = _session.editor().lastInsertDuration()) {
-        _session.changeTimeline(
-            [&](TakeTimeline& timeline) { timeline.followPaste(position, *length); });
-    }
+    const auto length = _session.editor().lastInsertDuration();
+    _session.changeTimeline(
+        [&](TakeTimeline& timeline) { timeline.followPaste(position, length); });
     _session.setActivity(Activity::none);
 }
 

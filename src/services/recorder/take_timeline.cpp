@@ -62,11 +62,14 @@ void TakeTimeline::followCut(TimeRange selected, TimeRange removed, Duration tot
                                           wholeMilliseconds(totalBefore - removed.length()));
 }
 
-void TakeTimeline::followPaste(Duration position, Duration length) {
-    // New audio at the start of a verse opens that verse, so its marker stays in front.
-    moveMarks(*this, {.positionMs = wholeMilliseconds(position),
-                      .lengthMs = wholeMilliseconds(length),
-                      .shiftMarkerAtInsertPoint = !markerStartingAt(position)});
+void TakeTimeline::followPaste(Duration position, std::optional<Duration> committed) {
+    const Duration length = insertCommittedShift(committed);
+    if (length > Duration::zero()) {
+        // New audio at the start of a verse opens that verse, so its marker stays in front.
+        moveMarks(*this, {.positionMs = wholeMilliseconds(position),
+                          .lengthMs = wholeMilliseconds(length),
+                          .shiftMarkerAtInsertPoint = !markerStartingAt(position)});
+    }
     placeCursor(position + length);
 }
 
@@ -82,9 +85,10 @@ void TakeTimeline::beginReplace(TimeRange selected, std::optional<TimeRange> rem
     clearSelection();
 }
 
-void TakeTimeline::commitInsertSession(Duration length) {
+void TakeTimeline::commitInsertSession(std::optional<Duration> committed) {
     const InsertRecording ended = *std::exchange(insert, std::nullopt);
-    if (length <= Duration::zero()) {
+    const Duration length = insertCommittedShift(committed);
+    if (length == Duration::zero()) {
         return;
     }
     const qint64 positionMs = wholeMilliseconds(ended.position);

@@ -56,13 +56,13 @@ struct TakeTimeline {
     /// Follows the removal of `removed`, which is what became of `selected` on a take that was
     /// `totalBefore` long.
     void followCut(TimeRange selected, TimeRange removed, Duration totalBefore);
-    /// Follows a paste, and puts the cursor at its end.
-    void followPaste(Duration position, Duration length);
+    /// Follows a paste that measured `committed`, and puts the cursor at its end.
+    void followPaste(Duration position, std::optional<Duration> committed);
 
     /// Follows the cut that makes room for the running insert, which becomes a replace.
     void beginReplace(TimeRange selected, std::optional<TimeRange> removed, Duration totalBefore);
-    /// Ends the running insert, which measured `length`. One without audio moves nothing.
-    void commitInsertSession(Duration length);
+    /// Ends the running insert, which measured `committed`. One without audio moves nothing.
+    void commitInsertSession(std::optional<Duration> committed);
 };
 
 [[nodiscard]] VerseMarkers sortedByPosition(VerseMarkers markers);
