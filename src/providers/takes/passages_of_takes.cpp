@@ -58,12 +58,12 @@ private:
 
 } // namespace
 
-QList<Pericope> passagesOfTakes(const QList<TranslationRecording>& takes,
+QList<Pericope> passagesOfTakes(const std::vector<const TranslationRecording*>& takes,
                                 const QString& uiLanguage) {
     std::map<std::tuple<bool, QString, QString>, Pericope> ordered;
     QSet<QString> seen;
-    for (const TranslationRecording& take : takes) {
-        const TakePassages passages(take);
+    for (const TranslationRecording* take : takes) {
+        const TakePassages passages(*take);
         for (int place = 0; place < passages.count(); ++place) {
             const QString id = passages.id(place);
             if (!seen.contains(id)) {
@@ -82,13 +82,13 @@ QList<Pericope> passagesOfTakes(const QList<TranslationRecording>& takes,
     return passages;
 }
 
-QList<RecentRecording> recentRecordingsOf(const QList<TranslationRecording>& takes,
+QList<RecentRecording> recentRecordingsOf(const std::vector<const TranslationRecording*>& takes,
                                           const QString& uiLanguage) {
     using SortKey = std::pair<qint64, QString>;
     std::map<SortKey, const TranslationRecording*> latestFirst;
-    for (const TranslationRecording& take : takes) {
-        latestFirst.emplace(SortKey(-lastActivityOf(take).microsecondsSinceEpoch(), take.id),
-                            &take);
+    for (const TranslationRecording* take : takes) {
+        latestFirst.emplace(SortKey(-lastActivityOf(*take).microsecondsSinceEpoch(), take->id),
+                            take);
     }
     QList<RecentRecording> recent;
     recent.reserve(std::ssize(latestFirst));

@@ -13,14 +13,23 @@ namespace {
 using Take = TranslationRecording;
 
 template <typename Test>
-TakeList select(TakeTable::Takes takes, Test admits) {
+TakeTable::Takes admitted(TakeTable::Takes takes, Test admits) {
     std::erase_if(takes, [&admits](const Take* take) { return !admits(*take); });
-    TakeList selected;
-    selected.reserve(std::ssize(takes));
+    return takes;
+}
+
+TakeList copiesOf(const TakeTable::Takes& takes) {
+    TakeList copies;
+    copies.reserve(std::ssize(takes));
     for (const Take* take : takes) {
-        selected.append(*take);
+        copies.append(*take);
     }
-    return selected;
+    return copies;
+}
+
+template <typename Test>
+TakeList select(TakeTable::Takes takes, Test admits) {
+    return copiesOf(admitted(std::move(takes), admits));
 }
 
 TakeTable::Takes oldestFirst(TakeTable::Takes takes) {
@@ -132,19 +141,23 @@ TakeList TakeQueries::recordingsForProjectId(const QString& projectId,
 }
 
 TakeList TakeQueries::recordingsForProjects(const QSet<QString>& projectIds) const {
-    QSet<QString> admitted = projectIds;
+    return copiesOf(liveTakesInProjects(projectIds));
+}
+
+TakeTable::Takes TakeQueries::liveTakesInProjects(const QSet<QString>& projectIds) const {
+    QSet<QString> inScope = projectIds;
     if (!projectIds.isEmpty() && _context.isCoordinator()) {
-        admitted.insert({});
+        inScope.insert({});
     }
-    return select(_table.inProjects(admitted), isLiveTranslation);
+    return admitted(_table.inProjects(inScope), isLiveTranslation);
 }
 
 TakeList TakeQueries::takesInProject(const QString& projectId) const {
-    QSet<QString> admitted{projectId};
+    QSet<QString> inScope{projectId};
     if (projectId == _context.activeProjectId()) {
-        admitted.insert({});
+        inScope.insert({});
     }
-    return select(_table.inProjects(admitted), [](const Take&) { return true; });
+    return copiesOf(_table.inProjects(inScope));
 }
 
 QList<Pericope> TakeQueries::pericopesWithRecordings() const {
@@ -237,14 +250,14 @@ TakeTable::Takes TakeQueries::sourcesOfSelectedPassage() const {
     return takes;
 }
 
-TakeList TakeQueries::takesOfPassageViews() const {
+TakeTable::Takes TakeQueries::takesOfPassageViews() const {
     if (const auto scope = _context.collectionScope()) {
-        return recordingsForProjects(*scope);
+        return liveTakesInProjects(*scope);
     }
     if (const QString active = _context.activeProjectId(); !active.isEmpty()) {
-        return recordingsForProjects({active});
+        return liveTakesInProjects({active});
     }
-    return select(_table.all(), [isCoordinator = _context.isCoordinator()](const Take& take) {
+    return admitted(_table.all(), [isCoordinator = _context.isCoordinator()](const Take& take) {
         return isLiveTranslation(take) && (isCoordinator || !take.projectId.isEmpty());
     });
 }

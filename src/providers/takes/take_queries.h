@@ -94,7 +94,9 @@ protected:
 private:
     [[nodiscard]] TakeTable::Takes covering(const Pericope& pericope) const;
     [[nodiscard]] TakeTable::Takes sourcesOfSelectedPassage() const;
-    [[nodiscard]] TakeList takesOfPassageViews() const;
+    [[nodiscard]] TakeTable::Takes liveTakesInProjects(const QSet<QString>& projectIds) const;
+    /// Valid until the next change.
+    [[nodiscard]] TakeTable::Takes takesOfPassageViews() const;
     [[nodiscard]] bool isSharedAncientResourceSource(const TranslationRecording& take) const;
 
     const StoreContext& _context;

@@ -73,12 +73,12 @@ const TranslationRecording* TakeTable::find(const QString& id) const {
 }
 
 TakeTable::Takes TakeTable::all() const {
-    Ids ids;
-    ids.reserve(std::ssize(_rows));
+    std::vector<const Row*> rows;
+    rows.reserve(_rows.size());
     for (const auto& [id, row] : _rows) {
-        ids.insert(id);
+        rows.push_back(&row);
     }
-    return inStoreOrder(ids);
+    return inStoreOrder(std::move(rows));
 }
 
 TakeTable::Takes TakeTable::filedUnder(const QString& passageId) const {
@@ -174,6 +174,10 @@ TakeTable::Takes TakeTable::inStoreOrder(const Ids& ids) const {
     for (const QString& id : ids) {
         rows.push_back(&_rows.find(id)->second);
     }
+    return inStoreOrder(std::move(rows));
+}
+
+TakeTable::Takes TakeTable::inStoreOrder(std::vector<const Row*> rows) {
     std::ranges::sort(rows, {}, &Row::order);
     Takes takes(rows.size());
     std::ranges::transform(rows, takes.begin(), [](const Row* row) { return &row->take; });

@@ -75,6 +75,7 @@ private:
     };
 
     [[nodiscard]] Takes inStoreOrder(const Ids& ids) const;
+    [[nodiscard]] static Takes inStoreOrder(std::vector<const Row*> rows);
     [[nodiscard]] std::optional<QString> acceptLoaded(TranslationRecording take,
                                                       const QString& passageId);
     Row& hold(TranslationRecording take, const QString& passageId);
