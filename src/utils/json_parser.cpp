@@ -1,0 +1,556 @@
+#include "utils/json_parser.h"
+
+#include "utils/json.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace orvel {
+namespace {
+
+/// Bytes that stand for themselves inside a string: printable ASCII but the quote and backslash.
+constexpr auto plainStringBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte) {
+        plain[byte] = byte != '"' && byte != '\\';
+    }
+    return plain;
+}();
+
+constexpr bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+constexpr bool isWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+constexpr std::uint8_t byteAt(const char* at) {
+    return static_cast<std::uint8_t>(*at);
+}
+
+constexpr bool isHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+constexpr bool isLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+void appendUtf8(std::string& text, char32_t codePoint) {
+    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (codePoint < 0x80) {
+        text += byte(codePoint);
+    } else if (codePoint < 0x800) {
+        text += byte(0xC0 | (codePoint >> 6));
+        text += byte(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        text += byte(0xE0 | (codePoint >> 12));
+        text += byte(0x80 | ((codePoint >> 6) & 0x3F));
+        text += byte(0x80 | (codePoint & 0x3F));
+    } else {
+        text += byte(0xF0 | (codePoint >> 18));
+        text += byte(0x80 | ((codePoint >> 12) & 0x3F));
+        text += byte(0x80 | ((codePoint >> 6) & 0x3F));
+        text += byte(0x80 | (codePoint & 0x3F));
+    }
+}
+
+/// A number as written, and its runs of digits.
+struct NumberText {
+    std::string_view whole;
+    std::string_view integer;
+    std::string_view fraction;
+    std::string_view exponent;
+    bool negative = false;
+    bool negativeExponent = false;
+
+    [[nodiscard]] bool isInteger() const { return fraction.empty() && exponent.empty(); }
+};
+
+/// A whole number as the library keeps it: unsigned when it is not negative and signed when it is,
+/// each while it fits in 64 bits.
+std::optional<Json> integerOf(const NumberText& number) {
+    std::uint64_t magnitude = 0;
+    const char* digits = number.integer.data();
+    if (std::from_chars(digits, digits + number.integer.size(), magnitude).ec != std::errc()) {
+        return std::nullopt;
+    }
+    constexpr std::uint64_t largestNegative = std::uint64_t{1} << 63;
+    if (!number.negative) {
+        return Json(magnitude);
+    }
+    if (magnitude <= largestNegative) {
+        return Json(static_cast<std::int64_t>(0 - magnitude));
+    }
+    return std::nullopt;
+}
+
+/// `from_chars` gives no value for a number out of a double's range, which the library refuses
+/// when too large and keeps as a zero when too small. Which one it is shows in where the first
+/// significant digit stands, far above or far below the units.
+bool isTooLarge(const NumberText& number) {
+    std::int64_t power = number.integer != "0"
+                             ? static_cast<std::int64_t>(number.integer.size())
+                             : -static_cast<std::int64_t>(number.fraction.find_first_not_of('0'));
+    constexpr std::int64_t farBeyondAnyDouble = 1'000'000'000;
+    std::int64_t exponent = 0;
+    for (const char digit : number.exponent) {
+        exponent = std::min(exponent * 10 + (digit - '0'), farBeyondAnyDouble);
+    }
+    power += number.negativeExponent ? -exponent : exponent;
+    return power > 0;
+}
+
+/// Nothing when the number is too large for a double.
+std::optional<double> realOf(const NumberText& number) {
+    double value = 0;
+    const char* text = number.whole.data();
+    if (std::from_chars(text, text + number.whole.size(), value).ec == std::errc()) {
+        return value;
+    }
+    if (isTooLarge(number)) {
+        return std::nullopt;
+    }
+    return number.negative ? -0.0 : 0.0;
+}
+
+/// Reads one document, keeping the values read so far on one stack until their container closes,
+/// so that each array and object is made once at its final size.
+class JsonParser {
+public:
+    explicit JsonParser(std::string_view utf8)
+        : _begin(utf8.data()), _at(_begin), _end(_begin + utf8.size()) {
+        // Enough for most records, which saves regrowing the stacks for each one.
+        constexpr std::size_t usualCount = 32;
+        _keys.reserve(usualCount);
+        _values.reserve(usualCount);
+    }
+
+    [[nodiscard]] Json document() {
+        skipByteOrderMark();
+        Json document = readValue(0);
+        skipWhitespace();
+        if (_at != _end) {
+            failOnToken();
+        }
+        return document;
+    }
+
+private:
+    Json readValue(std::size_t depth) {
+        skipWhitespace();
+        if (_at == _end) {
+            failAt(_end);
+        }
+        switch (*_at) {
+        case '[':
+            return readArray(depth);
+        case '{':
+            return readObject(depth);
+        case '"':
+            return readString();
+        case 't':
+            return literal("true", true);
+        case 'f':
+            return literal("false", false);
+        case 'n':
+            return literal("null", nullptr);
+        case '-':
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            return readNumber();
+        default:
+            failOnToken();
+        }
+    }
+
+    Json readArray(std::size_t depth) {
+        const std::size_t first = _values.size();
+        if (!open(depth, ']')) {
+            do {
+                _values.push_back(readValue(depth + 1));
+            } while (separatorBefore(']'));
+        }
+        Json::array_t items(std::make_move_iterator(_values.begin() + first),
+                            std::make_move_iterator(_values.end()));
+        _values.erase(_values.begin() + first, _values.end());
+        return Json(std::move(items));
+    }
+
+    Json readObject(std::size_t depth) {
+        const std::size_t firstKey = _keys.size();
+        const std::size_t firstValue = _values.size();
+        if (!open(depth, '}')) {
+            do {
+                skipWhitespace();
+                expect('"');
+                _keys.push_back(readString());
+                skipWhitespace();
+                expect(':');
+                ++_at;
+                _values.push_back(readValue(depth + 1));
+            } while (separatorBefore('}'));
+        }
+        Json object =
+            objectOf(std::span(_keys).subspan(firstKey), std::span(_values).subspan(firstValue));
+        _keys.erase(_keys.begin() + firstKey, _keys.end());
+        _values.erase(_values.begin() + firstValue, _values.end());
+        return object;
+    }
+
+    /// A later member of the same name replaces the earlier one in its place.
+    static Json objectOf(std::span<std::string> keys, std::span<Json> values) {
+        constexpr std::size_t longestScannedObject = 64;
+        Json object = Json::object();
+        auto& members = object.get_ref<Json::object_t&>();
+        members.reserve(keys.size());
+        if (keys.size() <= longestScannedObject) {
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const auto same =
+                    std::ranges::find(members, keys[i], &Json::object_t::value_type::first);
+                if (same == members.end()) {
+                    members.emplace_back(std::move(keys[i]), std::move(values[i]));
+                } else {
+                    same->second = std::move(values[i]);
+                }
+            }
+        } else {
+            std::unordered_map<std::string_view, Json*> byKey;
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                Json*& slot = byKey[keys[i]];
+                if (!slot) {
+                    slot = &members.emplace_back(keys[i], nullptr).second;
+                }
+                *slot = std::move(values[i]);
+            }
+        }
+        return object;
+    }
+
+    /// Steps into a container that opens at `depth`; true when it closes at once.
+    bool open(std::size_t depth, char closing) {
+        if (depth >= maxJsonDepth) {
+            throw JsonError("JSON is nested too deeply");
+        }
+        ++_at;
+        skipWhitespace();
+        if (_at != _end && *_at == closing) {
+            ++_at;
+            return true;
+        }
+        return false;
+    }
+
+    /// After a member or element: true for a comma, false for the end of the container.
+    bool separatorBefore(char closing) {
+        skipWhitespace();
+        if (_at != _end && (*_at == ',' || *_at == closing)) {
+            return *_at++ == ',';
+        }
+        failOnToken();
+    }
+
+    void expect(char token) {
+        if (_at == _end || *_at != token) {
+            failOnToken();
+        }
+    }
+
+    std::string readString() {
+        ++_at;
+        std::string text(readUnescaped());
+        while (true) {
+            if (_at == _end) {
+                failAt(_end);
+            }
+            if (*_at == '"') {
+                ++_at;
+                return text;
+            }
+            if (*_at != '\\') {
+                failAt(_at);
+            }
+            ++_at;
+            unescape(text);
+            text += readUnescaped();
+        }
+    }
+
+    /// Up to the next quote, backslash, control character or end of text.
+    std::string_view readUnescaped() {
+        const char* start = _at;
+        while (_at != _end) {
+            if (plainStringBytes[byteAt(_at)]) {
+                ++_at;
+            } else if (byteAt(_at) >= 0x80) {
+                skipUtf8Sequence();
+            } else {
+                break;
+            }
+        }
+        return {start, _at};
+    }
+
+    /// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing beyond U+10FFFF. The
+    /// leading byte narrows what the next byte may be; every later byte is 80..BF.
+    void skipUtf8Sequence() {
+        const std::uint8_t lead = byteAt(_at);
+        std::uint8_t low = 0x80;
+        std::uint8_t high = 0xBF;
+        int following = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            following = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            following = 2;
+            low = lead == 0xE0 ? 0xA0 : low;
+            high = lead == 0xED ? 0x9F : high;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            following = 3;
+            low = lead == 0xF0 ? 0x90 : low;
+            high = lead == 0xF4 ? 0x8F : high;
+        } else {
+            failAt(_at);
+        }
+        ++_at;
+        skipByteIn(low, high);
+        for (int i = 1; i < following; ++i) {
+            skipByteIn(0x80, 0xBF);
+        }
+    }
+
+    void skipByteIn(std::uint8_t low, std::uint8_t high) {
+        if (_at == _end) {
+            failAt(_end);
+        }
+        if (byteAt(_at) < low || byteAt(_at) > high) {
+            failAt(_at);
+        }
+        ++_at;
+    }
+
+    void unescape(std::string& text) {
+        if (_at == _end) {
+            failAt(_end);
+        }
+        switch (*_at++) {
+        case '"':
+            text += '"';
+            break;
+        case '\\':
+            text += '\\';
+            break;
+        case '/':
+            text += '/';
+            break;
+        case 'b':
+            text += '\b';
+            break;
+        case 'f':
+            text += '\f';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'u':
+            appendUtf8(text, escapedCodePoint());
+            break;
+        default:
+            failAt(_at - 1);
+        }
+    }
+
+    /// After `\u`: one code unit, or a surrogate pair written as two escapes.
+    char32_t escapedCodePoint() {
+        const char32_t unit = hexQuad();
+        if (isLowSurrogate(unit)) {
+            failAt(_at - 1);
+        }
+        if (!isHighSurrogate(unit)) {
+            return unit;
+        }
+        skipExactly("\\u");
+        const char32_t low = hexQuad();
+        if (!isLowSurrogate(low)) {
+            failAt(_at - 1);
+        }
+        return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    }
+
+    char32_t hexQuad() {
+        char32_t unit = 0;
+        for (int i = 0; i < 4; ++i, ++_at) {
+            if (_at == _end) {
+                failAt(_end);
+            }
+            const char c = *_at;
+            const int digit = isDigit(c)             ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) {
+                failAt(_at);
+            }
+            unit = unit * 16 + static_cast<char32_t>(digit);
+        }
+        return unit;
+    }
+
+    Json readNumber() {
+        const NumberText number = readNumberText();
+        if (number.isInteger()) {
+            if (auto integer = integerOf(number)) {
+                return *std::move(integer);
+            }
+        }
+        const std::optional<double> real = realOf(number);
+        if (!real) {
+            failAt(_at - 1);
+        }
+        return *real;
+    }
+
+    NumberText readNumberText() {
+        NumberText number{.negative = *_at == '-'};
+        const char* start = _at;
+        if (number.negative) {
+            ++_at;
+        }
+        number.integer = _at != _end && *_at == '0' ? std::string_view(_at++, 1) : readDigits();
+        if (_at != _end && *_at == '.') {
+            ++_at;
+            number.fraction = readDigits();
+        }
+        if (_at != _end && (*_at == 'e' || *_at == 'E')) {
+            ++_at;
+            if (_at != _end && (*_at == '+' || *_at == '-')) {
+                number.negativeExponent = *_at++ == '-';
+            }
+            number.exponent = readDigits();
+        }
+        number.whole = std::string_view(start, _at);
+        return number;
+    }
+
+    /// One or more digits.
+    std::string_view readDigits() {
+        const char* start = _at;
+        while (_at != _end && isDigit(*_at)) {
+            ++_at;
+        }
+        if (_at == start) {
+            failAt(_at);
+        }
+        return {start, _at};
+    }
+
+    template <typename Value>
+    Json literal(std::string_view word, Value value) {
+        skipExactly(word);
+        return value;
+    }
+
+    void skipExactly(std::string_view expected) {
+        for (const char c : expected) {
+            if (_at == _end) {
+                failAt(_end);
+            }
+            if (*_at != c) {
+                failAt(_at);
+            }
+            ++_at;
+        }
+    }
+
+    void skipWhitespace() {
+        while (_at != _end && isWhitespace(*_at)) {
+            ++_at;
+        }
+    }
+
+    /// The library skips a byte order mark before the document, and refuses a broken one.
+    void skipByteOrderMark() {
+        if (_at != _end && byteAt(_at) == 0xEF) {
+            skipExactly("\xEF\xBB\xBF");
+        }
+    }
+
+    /// The library reads an unexpected token to its end before it fails, so it names the token's
+    /// last byte, or the byte where the token itself goes wrong.
+    [[noreturn]] void failOnToken() {
+        if (_at == _end) {
+            failAt(_end);
+        }
+        switch (*_at) {
+        case '"':
+            std::ignore = readString();
+            break;
+        case 't':
+            skipExactly("true");
+            break;
+        case 'f':
+            skipExactly("false");
+            break;
+        case 'n':
+            skipExactly("null");
+            break;
+        case '-':
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            std::ignore = readNumber();
+            break;
+        default:
+            ++_at;
+        }
+        failAt(_at - 1);
+    }
+
+    /// The library counts the byte where it fails as read, and the end of the text as one more.
+    [[noreturn]] void failAt(const char* byte) const {
+        throw JsonError("invalid JSON at byte " + std::to_string(byte - _begin + 1));
+    }
+
+    const char* const _begin;
+    const char* _at;
+    const char* const _end;
+    std::vector<std::string> _keys;
+    std::vector<Json> _values;
+};
+
+} // namespace
+
+Json readJsonDocument(std::string_view utf8) {
+    return JsonParser(utf8).document();
+}
+
+} // namespace orvel
