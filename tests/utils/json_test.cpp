@@ -1,9 +1,15 @@
+#include "support/json/library_json.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
 
 #include <QMap>
 #include <QSet>
 #include <gmock/gmock.h>
+
+#include <array>
+#include <functional>
+#include <random>
+#include <span>
 
 namespace orvel {
 namespace {
@@ -43,6 +49,221 @@ TEST(Json, ReadsAWideObjectWithRepeatedKeys) {
     const Json json = parseJson(QByteArray(text + "\"0\":1}"));
     EXPECT_EQ(json.size(), 50'000U);
     EXPECT_EQ(json.front(), 1);
+}
+
+QByteArray nested(int depth, const QByteArray& inside, const QByteArray& after = {}) {
+    return QByteArray(depth, '[') + inside + QByteArray(depth, ']') + after;
+}
+
+TEST(Json, AcceptsAndRefusesAsTheLibraryDoes) {
+    const QByteArray accepted[] = {
+        // Numbers of each kind, at the edges of each.
+        "0", "-0", "-0.0", "0.0", "1E5", "1e+5", "-1.5e-3", "18446744073709551615",
+        "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
+        "123456789012345678901234567890", "3.14159265358979323846264338327950",
+        "1.7976931348623157e308", "2.2250738585072011e-308", "4e-324", "2.4703282292062327e-324",
+        "1e-400", "-1e-400", "0.000001e-320", "10000e-5000", "0e99999999999999999999",
+        // Structure, whitespace and repeated keys.
+        " \t\r\n[ true , false , null ]\n ", "{ \"a\" : { } , \"b\" : [ ] }",
+        R"({"a":1,"b":2,"a":[3]})", R"([{"k":1,"k":{"k":2,"k":3}}])", "\xEF\xBB\xBF{}",
+        // Escapes, and raw bytes that are well-formed UTF-8.
+        R"("\"\\\/\b\f\n\r\t")", R"("\u0000\u001f\u00e9\u20AC\uFFFF")",
+        R"("\uD83D\uDE00\uDBFF\uDFFF")", "\"\x7F\"", "\"\xEF\xBB\xBFx\"",
+        "\"\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBF\"",
+        "\"\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\"", nested(128, "1"),
+        QByteArray("[{\"a\":").repeated(64) + "1" + QByteArray("}]").repeated(64)};
+    const QByteArray refused[] = {
+        // Numbers out of range or outside the grammar.
+        "1e400", "-1e400", "1.7976931348623159e308", "0.5e309", '1' + QByteArray(400, '0'), "01",
+        "-01", "+1", ".5", "1.", "1.e5", "1e", "1e+", "-", "--1", "0x10", "NaN", "-Infinity",
+        "[1.5x]", "[-]",
+        // Literals, structure and whitespace.
+        "tru", "truex", "True", "[nul]", "", " ", "{", "[", "]", "[1,]", "[,1]", "[1 2]", "1 2",
+        "{}x", "[]]", "\"a\"\"b\"", "{\"a\":1,}", "{,}", "{\"a\"}", "{\"a\" 123}", "{123:1}",
+        "{\"a\":1 \"b\":2}", "{\"a\":1]", "[1}", "[1]//c", "/*c*/1", "\f1", "\xC2\xA0[]", "1\0"_ba,
+        "\"a\0\""_ba, "\0"_ba,
+        // A byte order mark only before the document, and only a whole one.
+        "\xEF\xBB\xBF", "\xEF\xBB", "\xEF\xBF\xBF[]", " \xEF\xBB\xBF[]",
+        "\xEF\xBB\xBF\xEF\xBB\xBF[]",
+        // Escapes, lone and misordered surrogates.
+        R"("\a")", R"("\u12")", R"("\u12G4")", R"("\uD800")", R"("\uD800x")", R"("\uD800\n")",
+        R"("\uD800\u0041")", R"("\uDC00")", R"("\uDC00\uD800")", "\"\\", "\"\\u", "\"abc",
+        // Raw control characters, and UTF-8 that is overlong, a surrogate, too large or cut.
+        "\"\x01\"", "\"\x1F\"", "\"\t\"", "\"\n\"", "\"\x80\"", "\"\xC0\x80\"", "\"\xC1\xBF\"",
+        "\"\xE0\x80\x80\"", "\"\xE0\x9F\xBF\"", "\"\xED\xA0\x80\"", "\"\xF0\x8F\xBF\xBF\"",
+        "\"\xF4\x90\x80\x80\"", "\"\xF5\x80\x80\x80\"", "\"\xFF\"", "\"\xC3\"", "\"\xE2\x82\"",
+        "\"\xE2\x82", "\xC3\xA9",
+        // Too deep, which is told before any later fault; a fault before that depth is told.
+        nested(129, "1"), nested(130, "", "x"), QByteArray(129, '[') + "x",
+        QByteArray(100, '[') + "x", QByteArray(200, '[') + "[,",
+        QByteArray("[{\"a\":").repeated(65)};
+    const auto check = [](std::span<const QByteArray> texts, bool accepts) {
+        for (const QByteArray& text : texts) {
+            const std::string context = text.left(40).toStdString();
+            EXPECT_EQ(differenceFromLibrary(text), "") << context;
+            EXPECT_EQ(tryParseJson(text).has_value(), accepts) << context;
+        }
+    };
+    check(accepted, true);
+    check(refused, false);
+}
+
+/// Random documents that use every part of the grammar, a few bytes off it when mutated.
+class DocumentMaker {
+public:
+    explicit DocumentMaker(std::uint32_t seed) : _random(seed) {}
+
+    QByteArray document() {
+        QByteArray text;
+        if (chance(30)) {
+            text = nested(pick(120, 135), value(0));
+        } else {
+            text = value(0);
+        }
+        for (int mutations = pick(0, 3); mutations > 0 && !text.isEmpty(); --mutations) {
+            mutate(text);
+        }
+        return text;
+    }
+
+private:
+    QByteArray value(int depth) {
+        const int kinds = depth < 4 ? 6 : 4;
+        QByteArray text = space();
+        switch (pick(0, kinds - 1)) {
+        case 0:
+            text += std::array{"true", "false", "null"}[pick(0, 2)];
+            break;
+        case 1:
+            text += number();
+            break;
+        case 2:
+        case 3:
+            text += string();
+            break;
+        case 4:
+            text += '[' + items(depth, [&] { return value(depth + 1); }) + ']';
+            break;
+        default:
+            text += '{' +
+                    items(depth, [&] { return string() + space() + ':' + value(depth + 1); }) + '}';
+        }
+        return text + space();
+    }
+
+    QByteArray items(int depth, const std::function<QByteArray()>& item) {
+        QByteArrayList list;
+        for (int count = pick(0, depth == 0 ? 8 : 4); count > 0; --count) {
+            list += item();
+        }
+        return list.isEmpty() ? space() : list.join(',');
+    }
+
+    QByteArray number() {
+        static const QByteArray edges[] = {
+            "18446744073709551615",    "18446744073709551616",    "-9223372036854775808",
+            "-9223372036854775809",    "1.7976931348623157e308",  "1.7976931348623159e308",
+            "2.4703282292062327e-324", "2.4703282292062328e-324", "4.9406564584124654e-324",
+            "2.2250738585072014e-308", "9007199254740993",        "-0"};
+        if (chance(10)) {
+            return edges[pick(0, std::size(edges) - 1)];
+        }
+        QByteArray text = chance(3) ? "-" : "";
+        text += chance(4) ? QByteArray("0") : QByteArray::number(pick(1, 9)) + digits(0, 24);
+        if (chance(2)) {
+            text += '.' + digits(1, 20);
+        }
+        if (chance(3)) {
+            text += (chance(2) ? "e" : "E") + QByteArray(std::array{"", "+", "-"}[pick(0, 2)]) +
+                    QByteArray::number(pick(0, chance(5) ? 400 : 30));
+        }
+        return text;
+    }
+
+    QByteArray digits(int least, int most) {
+        QByteArray text;
+        for (int count = pick(least, most); count > 0; --count) {
+            text += char('0' + pick(0, 9));
+        }
+        return text;
+    }
+
+    QByteArray string() {
+        static const QByteArray pieces[] = {"a",
+                                            "key",
+                                            " ",
+                                            "\\\"",
+                                            "\\\\",
+                                            "\\/",
+                                            "\\b",
+                                            "\\f",
+                                            "\\n",
+                                            "\\r",
+                                            "\\t",
+                                            "\\u0000",
+                                            "\\u00e9",
+                                            "\\u20AC",
+                                            "\\uD83D\\uDE00",
+                                            "\\uDBFF\\uDFFF",
+                                            "\xC3\xA9",
+                                            "\xE2\x82\xAC",
+                                            "\xF0\x9F\x98\x80",
+                                            "\xF4\x8F\xBF\xBF",
+                                            "\xEF\xBB\xBF",
+                                            "\x7F"};
+        QByteArray text = "\"";
+        for (int count = pick(0, 6); count > 0; --count) {
+            text += pieces[pick(0, std::size(pieces) - 1)];
+        }
+        return text + '"';
+    }
+
+    QByteArray space() {
+        static const char blanks[] = {' ', '\t', '\n', '\r'};
+        return chance(4) ? QByteArray(1, blanks[pick(0, 3)]) : QByteArray();
+    }
+
+    void mutate(QByteArray& text) {
+        static const QByteArray bytes =
+            "{}[],:\"\\-+.eE0159tfnu \t\n\r\x7F\x00\x1F\x80\xBF\xC0\xC3\xE0\xED\xEF\xF0\xF4\xF5\xFF"_ba;
+        const auto at = static_cast<qsizetype>(pick(0, text.size() - 1));
+        const char byte = bytes[pick(0, bytes.size() - 1)];
+        switch (pick(0, 3)) {
+        case 0:
+            text.insert(at, byte);
+            break;
+        case 1:
+            text.remove(at, 1);
+            break;
+        case 2:
+            text[at] = byte;
+            break;
+        default:
+            text.truncate(at);
+        }
+    }
+
+    int pick(std::integral auto least, std::integral auto most) {
+        return std::uniform_int_distribution<int>(static_cast<int>(least),
+                                                  static_cast<int>(most))(_random);
+    }
+    bool chance(int oneIn) { return pick(1, oneIn) == 1; }
+
+    std::mt19937 _random;
+};
+
+TEST(Json, ReadsRandomDocumentsAsTheLibraryDoes) {
+    DocumentMaker maker(20'261'228);
+    int accepted = 0;
+    constexpr int count = 4000;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray text = maker.document();
+        ASSERT_EQ(differenceFromLibrary(text), "") << text.toStdString();
+        accepted += tryParseJson(text).has_value();
+    }
+    // Both sides of the grammar get their share.
+    EXPECT_GT(accepted, count / 5);
+    EXPECT_LT(accepted, count * 4 / 5);
 }
 
 TEST(JsonReader, DefaultsWhatIsMissingAndFailsWhatIsWronglyTyped) {

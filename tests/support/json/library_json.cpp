@@ -1,0 +1,118 @@
+#include "library_json.h"
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+
+namespace orvel {
+namespace {
+
+/// The library's own document builder, stopping at the depth that `parseJson` allows and giving
+/// its messages.
+class LibraryBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    explicit LibraryBuilder(Json& document) : json_sax_dom_parser(document, false) {}
+
+    [[nodiscard]] const std::string& error() const { return _error; }
+
+    bool start_object(std::size_t size) {
+        return enter() && json_sax_dom_parser::start_object(size);
+    }
+    bool start_array(std::size_t size) { return enter() && json_sax_dom_parser::start_array(size); }
+
+    bool end_object() {
+        --_depth;
+        return json_sax_dom_parser::end_object();
+    }
+
+    bool end_array() {
+        --_depth;
+        return json_sax_dom_parser::end_array();
+    }
+
+    template <typename Exception>
+    bool parse_error(std::size_t position, const std::string&, const Exception&) {
+        _error = "invalid JSON at byte " + std::to_string(position);
+        return false;
+    }
+
+private:
+    bool enter() {
+        if (_depth == maxJsonDepth) {
+            _error = "JSON is nested too deeply";
+            return false;
+        }
+        ++_depth;
+        return true;
+    }
+
+    std::size_t _depth = 0;
+    std::string _error;
+};
+
+struct Reading {
+    std::optional<Json> document;
+    std::string error;
+
+    [[nodiscard]] std::string describe() const {
+        return document ? document->dump(-1, ' ', true) : error;
+    }
+};
+
+Reading readWithLibrary(QByteArrayView utf8) {
+    // The library would stop at a NUL and ignore the rest.
+    if (utf8.contains('\0')) {
+        return {.error = "invalid JSON"};
+    }
+    Json document;
+    LibraryBuilder builder(document);
+    if (!Json::sax_parse(utf8.begin(), utf8.end(), &builder)) {
+        return {.error = builder.error()};
+    }
+    return {.document = std::move(document)};
+}
+
+Reading readWithParseJson(QByteArrayView utf8) {
+    try {
+        return {.document = parseJson(utf8)};
+    } catch (const JsonError& error) {
+        return {.error = error.what()};
+    }
+}
+
+} // namespace
+
+bool identicalJson(const Json& a, const Json& b) {
+    if (a.type() != b.type()) {
+        return false;
+    }
+    if (a.is_array()) {
+        return std::ranges::equal(a.get_ref<const Json::array_t&>(),
+                                  b.get_ref<const Json::array_t&>(), identicalJson);
+    }
+    if (a.is_object()) {
+        return std::ranges::equal(
+            a.get_ref<const Json::object_t&>(), b.get_ref<const Json::object_t&>(),
+            [](const auto& x, const auto& y) {
+                return x.first == y.first && identicalJson(x.second, y.second);
+            });
+    }
+    if (a.is_number_float()) {
+        return std::bit_cast<std::uint64_t>(a.get<double>()) ==
+               std::bit_cast<std::uint64_t>(b.get<double>());
+    }
+    return a == b;
+}
+
+std::string differenceFromLibrary(QByteArrayView utf8) {
+    const Reading expected = readWithLibrary(utf8);
+    const Reading actual = readWithParseJson(utf8);
+    const bool same =
+        expected.document && actual.document
+            ? identicalJson(*expected.document, *actual.document)
+            : !expected.document && !actual.document && expected.error == actual.error;
+    return same ? std::string()
+                : "library: " + expected.describe() + "; ours: " + actual.describe();
+}
+
+} // namespace orvel
