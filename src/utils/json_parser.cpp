@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,22 @@ constexpr auto plainStringBytes = [] {
     }
     return plain;
 }();
+
+/// Whether eight bytes are all plain, tested at once. Each test sets the high bit of a byte that
+/// fails it; a borrow can mark bytes after that one too, but never a plain word.
+bool arePlain(const char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highBits = ones * 0x80;
+    const auto below = [](std::uint64_t x, std::uint8_t limit) {
+        return (x - ones * limit) & ~x & highBits;
+    };
+    const auto equal = [&](char c) {
+        return below(word ^ (ones * static_cast<std::uint8_t>(c)), 1);
+    };
+    return ((word & highBits) | below(word, 0x20) | equal('"') | equal('\\')) == 0;
+}
 
 constexpr bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -296,6 +313,9 @@ private:
     /// Up to the next quote, backslash, control character or end of text.
     std::string_view readUnescaped() {
         const char* start = _at;
+        while (_end - _at >= 8 && arePlain(_at)) {
+            _at += 8;
+        }
         while (_at != _end) {
             if (plainStringBytes[byteAt(_at)]) {
                 ++_at;
