@@ -46,6 +46,14 @@ constexpr bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+constexpr bool startsNumber(char c) {
+    return c == '-' || isDigit(c);
+}
+
+constexpr bool startsScalar(char c) {
+    return c == '"' || c == 't' || c == 'f' || c == 'n' || startsNumber(c);
+}
+
 constexpr bool isWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -181,19 +189,10 @@ private:
             return literal("false", false);
         case 'n':
             return literal("null", nullptr);
-        case '-':
-        case '0':
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9':
-            return readNumber();
         default:
+            if (startsNumber(*_at)) {
+                return readNumber();
+            }
             failOnToken();
         }
     }
@@ -369,37 +368,19 @@ private:
         if (_at == _end) {
             failAt(_end);
         }
-        switch (*_at++) {
-        case '"':
-            text += '"';
-            break;
-        case '\\':
-            text += '\\';
-            break;
-        case '/':
-            text += '/';
-            break;
-        case 'b':
-            text += '\b';
-            break;
-        case 'f':
-            text += '\f';
-            break;
-        case 'n':
-            text += '\n';
-            break;
-        case 'r':
-            text += '\r';
-            break;
-        case 't':
-            text += '\t';
-            break;
-        case 'u':
+        const char letter = *_at++;
+        if (letter == 'u') {
             appendUtf8(text, escapedCodePoint());
-            break;
-        default:
+            return;
+        }
+        // Each escape letter, and the byte that it stands for.
+        constexpr std::string_view letters = "\"\\/bfnrt";
+        constexpr std::string_view bytes = "\"\\/\b\f\n\r\t";
+        const std::size_t found = letters.find(letter);
+        if (found == std::string_view::npos) {
             failAt(_at - 1);
         }
+        text += bytes[found];
     }
 
     /// After `\u`: one code unit, or a surrogate pair written as two escapes.
@@ -523,33 +504,9 @@ private:
         if (_at == _end) {
             failAt(_end);
         }
-        switch (*_at) {
-        case '"':
-            std::ignore = readString();
-            break;
-        case 't':
-            skipExactly("true");
-            break;
-        case 'f':
-            skipExactly("false");
-            break;
-        case 'n':
-            skipExactly("null");
-            break;
-        case '-':
-        case '0':
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9':
-            std::ignore = readNumber();
-            break;
-        default:
+        if (startsScalar(*_at)) {
+            std::ignore = readValue(0);
+        } else {
             ++_at;
         }
         failAt(_at - 1);
