@@ -16,8 +16,15 @@ PreferenceContents::PreferenceContents(PreferenceSnapshot snapshot,
     for (auto& [key, value] : snapshot.values) {
         _values.emplace(key, std::move(value));
     }
+    // Rows of one list mostly follow each other, and only a new list moves the others.
+    List* list = nullptr;
+    const QString* listKey = nullptr;
     for (auto& row : snapshot.rows) {
-        auto& group = _lists[row.address.key][row.address.group];
+        if (!listKey || *listKey != row.address.key) {
+            list = &_lists[row.address.key];
+            listKey = &row.address.key;
+        }
+        auto& group = (*list)[row.address.group];
         group.position = row.groupPosition;
         group.lastEntryPosition = std::max(group.lastEntryPosition, row.position);
         group.entries.insert(
