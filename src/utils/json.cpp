@@ -18,20 +18,13 @@ void nlohmann::adl_serializer<QString>::from_json(const orvel::Json& json, QStri
 }
 
 namespace orvel {
-namespace {
 
-Json read(QByteArrayView utf8) {
+Json parseJson(QByteArrayView utf8) {
     // A raw NUL is never JSON; it is refused up front, with a message that names no byte.
     if (utf8.contains('\0')) {
         throw JsonError("invalid JSON");
     }
     return readJsonDocument(std::string_view(utf8.data(), utf8.size()));
-}
-
-} // namespace
-
-Json parseJson(QByteArrayView utf8) {
-    return read(utf8);
 }
 
 Json parseJson(QStringView text) {
@@ -40,7 +33,7 @@ Json parseJson(QStringView text) {
 
 std::optional<Json> tryParseJson(QByteArrayView utf8) {
     try {
-        return read(utf8);
+        return parseJson(utf8);
     } catch (const JsonError&) {
         return std::nullopt;
     }
