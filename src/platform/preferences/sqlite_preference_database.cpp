@@ -14,7 +14,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcDatabase, "orvel.preferences.database")
 
 constexpr qint64 schemaVersion = 1;
-/// Fewer rows than this are read by one reader.
+/// Each reader of a long list takes at least this many rows.
 constexpr qint64 rowsPerReader = 2048;
 constexpr qint64 maxReaders = 4;
 
@@ -121,23 +121,32 @@ std::vector<StoredRow> readRows(SqliteConnection& connection, qint64 first, qint
 }
 
 /// Several readers share a large list out between them, each on a connection of its own. The
-/// caller holds the write lock, so that all of them see the same state of the file.
+/// caller holds the write lock, so that all of them see the same state of the file. A stretch that
+/// another reader could not read is read on the caller's connection, as a small list is.
 std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& path) {
     const qint64 first = connection.queryInteger("SELECT min(rowid) FROM list_rows");
     const qint64 last = connection.queryInteger("SELECT max(rowid) FROM list_rows");
     const qint64 readers = std::clamp<qint64>((last - first) / rowsPerReader, 1, maxReaders);
     const qint64 span = (last - first) / readers + 1;
+    const auto startOf = [first, span](qint64 reader) { return first + reader * span; };
     std::vector<std::future<std::vector<StoredRow>>> others;
     for (qint64 reader = 1; reader < readers; ++reader) {
-        others.push_back(
-            std::async(std::launch::async, [&path, from = first + reader * span, span] {
-                SqliteConnection own(path, SqliteConnection::Access::readOnly);
-                return readRows(own, from, from + span - 1);
-            }));
+        others.push_back(std::async(std::launch::async, [&path, from = startOf(reader), span] {
+            SqliteConnection own(path, SqliteConnection::Access::readOnly);
+            return readRows(own, from, from + span - 1);
+        }));
     }
     std::vector<StoredRow> rows = readRows(connection, first, first + span - 1);
-    for (auto& other : others) {
-        std::ranges::move(other.get(), std::back_inserter(rows));
+    for (qint64 reader = 1; reader < readers; ++reader) {
+        std::vector<StoredRow> stretch;
+        try {
+            stretch = others[static_cast<size_t>(reader - 1)].get();
+        } catch (const PreferenceException& error) {
+            qCWarning(lcDatabase) << "A reader failed, so the writer reads its rows:"
+                                  << error.what();
+            stretch = readRows(connection, startOf(reader), startOf(reader) + span - 1);
+        }
+        std::ranges::move(stretch, std::back_inserter(rows));
     }
     return rows;
 }
