@@ -16,7 +16,8 @@ PreferenceContents::PreferenceContents(PreferenceSnapshot snapshot,
     for (auto& [key, value] : snapshot.values) {
         _values.emplace(key, std::move(value));
     }
-    // Rows of one list mostly follow each other, and only a new list moves the others.
+    // Rows of one list mostly follow each other, so its list is looked up once for each run. Adding
+    // a list may move the others, and the next run looks its own up again.
     List* list = nullptr;
     const QString* listKey = nullptr;
     for (auto& row : snapshot.rows) {
