@@ -66,11 +66,6 @@ void RowList::clear() {
 QCoro::Task<> RowList::loadRows(RowDecoder decode) {
     const int generation = _generation;
     const std::vector<PreferenceRow> rows = storedRows();
-    _rows.reserve(std::ssize(rows));
-    _rowIds.reserve(std::ssize(rows));
-    for (const PreferenceRow& row : rows) {
-        _rows.insert({row.id, row.group});
-    }
 
     // A row that cannot be read leaves its place empty.
     std::vector<DecodedRow> decoded(rows.size());
@@ -89,6 +84,12 @@ QCoro::Task<> RowList::loadRows(RowDecoder decode) {
     bool fullyRead = true;
     size_t place = 0;
     std::vector<QCoro::Task<>> slices = startSlices(rows.size(), decodeRow);
+    // The workers need none of this.
+    _rows.reserve(std::ssize(rows));
+    _rowIds.reserve(std::ssize(rows));
+    for (const PreferenceRow& row : rows) {
+        _rows.insert({row.id, row.group});
+    }
     for (QCoro::Task<>& slice : slices) {
         co_await slice;
         const size_t end = std::min(rows.size(), place + rowsPerSlice);
