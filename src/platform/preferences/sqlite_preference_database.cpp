@@ -122,7 +122,9 @@ std::vector<StoredRow> readRows(SqliteConnection& connection, qint64 first, qint
 
 /// Several readers share a large list out between them, each on a connection of its own. The
 /// caller holds the write lock, so that all of them see the same state of the file. A stretch that
-/// another reader could not read is read on the caller's connection, as a small list is.
+/// another reader could not read is read on the caller's connection, as a small list is. The
+/// readers have threads of their own: the load already runs on a worker of the pool, and waiting
+/// there for other workers could wait for ever on a pool with no worker free.
 std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& path) {
     const qint64 first = connection.queryInteger("SELECT min(rowid) FROM list_rows");
     const qint64 last = connection.queryInteger("SELECT max(rowid) FROM list_rows");
