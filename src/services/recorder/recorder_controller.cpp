@@ -8,6 +8,7 @@
 #include "utils/async.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace orvel {
 namespace {
@@ -128,20 +129,24 @@ QCoro::Task<> RecorderController::refineStoredWaveform() {
 }
 
 QCoro::Task<> RecorderController::autosaveThenQuit() {
-    DesktopQuitBarrier& barrier = _services.quitBarrier;
+    // The application may end, and take the barrier with it, before the work is safe.
+    const QPointer<DesktopQuitBarrier> barrier(&_services.quitBarrier);
     _quitAutosaveStarted = true;
-    barrier.arm();
+    barrier->arm();
     bool mayQuit = true;
     try {
         mayQuit = co_await secureWork();
     } catch (const Cancelled&) {
         // The host has the take, and has removed the recorder.
     }
-    if (mayQuit) {
-        barrier.release();
+    if (!barrier) {
         co_return;
     }
-    barrier.abandon();
+    if (mayQuit) {
+        barrier->release();
+        co_return;
+    }
+    barrier->abandon();
     _quitAutosaveStarted = false;
     emit _session.noticed({RecorderNotice::Kind::saveFailed});
 }

@@ -118,7 +118,9 @@ protected:
 
     test::TestInstall install;
     test::AudioRig rig{install.folders()};
-    DesktopQuitBarrier barrier;
+    /// The application may end, and take this with it, while a recorder still saves.
+    std::unique_ptr<DesktopQuitBarrier> ownBarrier = std::make_unique<DesktopQuitBarrier>();
+    DesktopQuitBarrier& barrier = *ownBarrier;
     test::ScriptedRecorderHost host;
     QList<Notice> notices;
     std::unique_ptr<RecorderController> recorder;

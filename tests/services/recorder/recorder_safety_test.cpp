@@ -286,6 +286,16 @@ TEST_F(Recorder, SavesARunningRecordingBeforeTheApplicationEnds) {
     EXPECT_EQ(host.sent.size(), 1);
 }
 
+TEST_F(Recorder, LeavesTheQuitAloneWhenTheApplicationEndsFirst) {
+    open();
+    record(300, 1s);
+    EXPECT_FALSE(recorder->requestDesktopExit());
+    ownBarrier.reset();
+    recorder.reset();
+    // What was still saving ends meanwhile, and must not reach for the barrier.
+    std::ignore = test::waitUntil([] { return false; }, 1s);
+}
+
 TEST_F(Recorder, EndsAfterAFailedAutosaveOnlyOnceTheMarkerHoldsTheTake) {
     QSignalSpy exits(&barrier, &DesktopQuitBarrier::exitRequired);
     // Nothing can be written where a folder is in the way.
