@@ -12,7 +12,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDrag>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
@@ -204,9 +206,22 @@ void UiDriver::drag(QWidget& widget, QPoint from, QPoint to) const {
     constexpr int steps = 8;
     mouseDown(widget, from);
     const QPoint start = _pointer;
+    // A move can pick up selected text, whose drag runs an event loop of its own until the button
+    // goes up, and so never returns to the next step here.
+    QTimer dropper;
+    QObject::connect(&dropper, &QTimer::timeout, [this] {
+        const auto widgets = QApplication::allWidgets();
+        if (std::ranges::any_of(widgets, [](const QWidget* each) {
+                return each->findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+            })) {
+            QTest::mouseRelease(_window.windowHandle(), Qt::LeftButton, {}, _pointer);
+        }
+    });
+    dropper.start(100);
     for (int step = 1; step <= steps; ++step) {
         mouseMove(_window, start + (to - from) * step / steps);
     }
+    dropper.stop();
     mouseUp();
 }
 
