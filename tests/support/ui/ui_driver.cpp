@@ -206,22 +206,9 @@ void UiDriver::drag(QWidget& widget, QPoint from, QPoint to) const {
     constexpr int steps = 8;
     mouseDown(widget, from);
     const QPoint start = _pointer;
-    // A move can pick up selected text, whose drag runs an event loop of its own until the button
-    // goes up, and so never returns to the next step here.
-    QTimer dropper;
-    QObject::connect(&dropper, &QTimer::timeout, [this] {
-        const auto widgets = QApplication::allWidgets();
-        if (std::ranges::any_of(widgets, [](const QWidget* each) {
-                return each->findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
-            })) {
-            QTest::mouseRelease(_window.windowHandle(), Qt::LeftButton, {}, _pointer);
-        }
-    });
-    dropper.start(100);
     for (int step = 1; step <= steps; ++step) {
         mouseMove(_window, start + (to - from) * step / steps);
     }
-    dropper.stop();
     mouseUp();
 }
 
@@ -233,6 +220,18 @@ void UiDriver::mouseDown(QWidget& widget, std::optional<QPoint> position) const 
 
 void UiDriver::mouseMove(QWidget& widget, QPoint position) const {
     _pointer = widget.mapTo(&_window, position);
+    // A move can pick up selected text, whose drag runs an event loop of its own until the button
+    // goes up, and so would never come back here.
+    QTimer dropper;
+    QObject::connect(&dropper, &QTimer::timeout, [this] {
+        const auto widgets = QApplication::allWidgets();
+        if (std::ranges::any_of(widgets, [](const QWidget* each) {
+                return each->findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+            })) {
+            QTest::mouseRelease(_window.windowHandle(), Qt::LeftButton, {}, _pointer);
+        }
+    });
+    dropper.start(100);
     QTest::mouseMove(_window.windowHandle(), _pointer);
     settle();
 }
