@@ -38,6 +38,11 @@ EspeakEngine::EspeakEngine() : _worker(new Worker) {
 }
 
 EspeakEngine::~EspeakEngine() {
+    // The sound device goes while the speech thread still runs: once it has ended, what the device
+    // left in that thread is deleted in no particular order, and the device could still reach for
+    // it.
+    QMetaObject::invokeMethod(
+        _worker, [worker = _worker] { worker->utterance.reset(); }, Qt::BlockingQueuedConnection);
     _thread.quit();
     _thread.wait();
 }
