@@ -165,7 +165,9 @@ MpvSession::MpvSession(const AudioSource& source, const Options& options, QObjec
                                       Qt::QueuedConnection);
         },
         this);
-    mpv_hook_add(_mpv, 0, "on_unload", 0);
+    // Not "on_unload": a seek that mpv takes while it waits there, at the end of a file, makes it
+    // abort the whole process. No seek is sent before the source has opened.
+    mpv_hook_add(_mpv, 0, "on_preloaded", 0);
     command({"loadfile", address});
 }
 
@@ -228,7 +230,8 @@ void MpvSession::handle(const mpv_event& event) {
             emit positionRead(fromSeconds(*static_cast<const double*>(property.data)));
         }
     } else if (event.event_id == MPV_EVENT_HOOK) {
-        // The last moment at which a source that never got to play can be asked for its duration.
+        // The file is open and nothing has played yet: a source that is to start at its end is
+        // known for one here, before it ends as a source with nothing to play.
         const auto length = duration();
         _startsAtEnd = length && _start > milliseconds::zero() && _start >= *length - endTolerance;
         mpv_hook_continue(_mpv, static_cast<const mpv_event_hook*>(event.data)->id);

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
+#include <thread>
+
 namespace orvel {
 namespace {
 
@@ -110,6 +112,15 @@ TEST_F(Player, SeeksBackWithinFiftyMillisecondsWhilePlaying) {
     await(player.stop());
     EXPECT_LT(positions.last(), 50s);
     EXPECT_NEAR(millisecondsAtPitch(listener.heardUntilQuiet(), 600), 500, 50);
+}
+
+TEST_F(Player, TakesASeekThatMeetsTheEndOfTheFile) {
+    await(player.play(fileOf(tone(600, 300ms))));
+    // The window is too busy to hear of the end before the seek goes out.
+    std::this_thread::sleep_for(1s);
+    await(player.seek(100ms));
+    heardToTheEnd();
+    EXPECT_EQ(states.last(), PlayerState::completed);
 }
 
 TEST_F(Player, PlaysAnEditListInOrder) {
