@@ -10,6 +10,13 @@ namespace {
 
 constexpr int busyTimeoutMs = 5000;
 
+/// SQLite counts every allocation under one process-wide lock, for statistics that nothing here
+/// reads, and so readers on connections of their own would take turns. It has to be said before
+/// SQLite starts; should something else in the process have started it first, nothing changes.
+void configureSqlite() {
+    [[maybe_unused]] static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 } // namespace
 
 SqliteStatement::SqliteStatement(sqlite3* connection, const char* sql)
@@ -81,6 +88,7 @@ void SqliteStatement::check(int result) const {
 
 SqliteConnection::SqliteConnection(const QString& path, Access access)
     : _connection(nullptr, sqlite3_close_v2) {
+    configureSqlite();
     const int flags = access == Access::readOnly ? SQLITE_OPEN_READONLY
                                                  : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* connection = nullptr;
