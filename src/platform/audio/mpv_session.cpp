@@ -230,8 +230,8 @@ void MpvSession::handle(const mpv_event& event) {
             emit positionRead(fromSeconds(*static_cast<const double*>(property.data)));
         }
     } else if (event.event_id == MPV_EVENT_HOOK) {
-        // The file is open and nothing has played yet: a source that is to start at its end is
-        // known for one here, before it ends as a source with nothing to play.
+        // The file is open and nothing has played. A source asked to start at its end then ends
+        // with nothing to play, and only its duration, read here, tells that from a failure.
         const auto length = duration();
         _startsAtEnd = length && _start > milliseconds::zero() && _start >= *length - endTolerance;
         mpv_hook_continue(_mpv, static_cast<const mpv_event_hook*>(event.data)->id);
