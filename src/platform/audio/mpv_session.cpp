@@ -166,7 +166,7 @@ MpvSession::MpvSession(const AudioSource& source, const Options& options, QObjec
         },
         this);
     // Not "on_unload": a seek that mpv takes while it waits there, at the end of a file, makes it
-    // abort the whole process. No seek is sent before the source has opened.
+    // abort the whole process. While it waits here, as the file opens, no seek is sent.
     mpv_hook_add(_mpv, 0, "on_preloaded", 0);
     command({"loadfile", address});
 }
@@ -230,8 +230,8 @@ void MpvSession::handle(const mpv_event& event) {
             emit positionRead(fromSeconds(*static_cast<const double*>(property.data)));
         }
     } else if (event.event_id == MPV_EVENT_HOOK) {
-        // The file is open and nothing has played. A source asked to start at its end then ends
-        // with nothing to play, and only its duration, read here, tells that from a failure.
+        // The file is open and nothing has played. A source asked to start at or past its end ends
+        // with nothing to play; only its duration, read here, tells that apart from a failure.
         const auto length = duration();
         _startsAtEnd = length && _start > milliseconds::zero() && _start >= *length - endTolerance;
         mpv_hook_continue(_mpv, static_cast<const mpv_event_hook*>(event.data)->id);

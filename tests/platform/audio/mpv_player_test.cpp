@@ -116,11 +116,12 @@ TEST_F(Player, SeeksBackWithinFiftyMillisecondsWhilePlaying) {
 
 TEST_F(Player, TakesASeekThatMeetsTheEndOfTheFile) {
     await(player.play(fileOf(tone(600, 300ms))));
-    // The window is too busy to hear of the end before the seek goes out.
+    // The event loop is held up, as by a busy interface, so the end is not heard of before the
+    // seek goes out.
     std::this_thread::sleep_for(1s);
     await(player.seek(100ms));
     heardToTheEnd();
-    EXPECT_EQ(states.last(), PlayerState::completed);
+    EXPECT_EQ(states, (QList{PlayerState::playing, PlayerState::completed}));
 }
 
 TEST_F(Player, PlaysAnEditListInOrder) {
