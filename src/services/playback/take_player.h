@@ -88,6 +88,7 @@ public:
     void cycleSpeed();
     /// Playback runs on past the stretch's end.
     void endStretch();
+    /// The stretch still stops at its end, but the playhead stays there.
     void keepPlayheadAtStretchEnd();
     void forgetPausedStretch() { _pausedStretch.reset(); }
     /// Once this has ended, the file may be deleted.

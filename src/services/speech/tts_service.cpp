@@ -168,12 +168,11 @@ QCoro::Task<> TtsService::resumeTracked(QString text, TtsSpeakOptions options) {
     _utterance.engineText = textForEngineMapped(currentText(), normalize).text;
     const int index = options.fromSentence.value_or(currentSentenceIndex());
     const int offset = options.fromOffset.value_or(progressOffset());
-    if (isPaused() && currentText() == text) {
-        co_await resume(text);
-    } else if (0 < offset && offset < text.size()) {
+    const bool isPausedOnIt = isPaused() && currentText() == text;
+    if (!isPausedOnIt && 0 < offset && offset < text.size()) {
         const int sentenceStart = trackingStateForOffset(computeSentences(text), offset).start;
         co_await speak(text, {.fromOffset = sentenceStart, .normalizeReferences = normalize});
-    } else if (index < 0) {
+    } else if (isPausedOnIt || index < 0) {
         co_await resume(text);
     } else {
         co_await speak(text, {.fromSentence = index, .normalizeReferences = normalize});
