@@ -10,7 +10,7 @@ from functools import cache
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parent.parent / "src"
-LAYERS = ["utils", "platform", "scripture", "l10n", "models", "providers", "services",
+LAYERS = ["platform/disk", "utils", "platform", "scripture", "l10n", "models", "providers", "services",
           "views/kit", "views", "screens", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.MULTILINE)
 WIDGETS = re.compile(r"QtWidgets.*|Q(Application|\w*Widget|\w*Dialog|\w*BoxLayout|Label|Menu)")
