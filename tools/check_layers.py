@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks that no folder of src/ includes one above it, that no libraries include each other in a
-cycle, and that nothing below views/ uses Qt Widgets."""
+cycle, that nothing below views/ uses Qt Widgets, that the system is called only from platform/,
+and that the widgets name every colour through the theme."""
 
 import graphlib
 import re
@@ -15,6 +16,11 @@ LAYERS = ["platform/disk", "utils", "platform", "scripture", "l10n", "models", "
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.MULTILINE)
 WIDGETS = re.compile(r"QtWidgets.*|Q(Application|\w*Widget|\w*Dialog|\w*BoxLayout|Label|Menu)")
 WIDGETS_LINK = re.compile(r"\bQt6?::Widgets\b")
+SYSTEM = re.compile(r'^\s*#\s*(include\s*<(unistd|fcntl|io|windows|dirent|dlfcn|signal|poll|pwd)\.h>'
+                    r"|include\s*<sys/|if(def)?\b.*\bQ_OS_)", re.MULTILINE)
+COLOR_LITERAL = re.compile(r"\bargb\(\s*0x|\bQColor\(\s*[0-9\"u]|\bQt::(white|black|transparent|red"
+                           r"|green|blue|gray|yellow|cyan|magenta)\b")
+THEME = Path("views/kit/theme")
 
 
 @cache
@@ -57,7 +63,13 @@ def problems():
         if path.parts[0] not in LAYERS:
             yield f"{path}: belongs to no layer"
             continue
-        for quote, name in INCLUDE.findall(file.read_text(encoding="utf-8")):
+        text = file.read_text(encoding="utf-8")
+        if path.parts[0] != "platform" and (found := SYSTEM.search(text)):
+            yield f"{path}: {found.group(0).strip()} belongs in platform/"
+        if layer(path) >= LAYERS.index("views/kit") and not path.is_relative_to(THEME):
+            if found := COLOR_LITERAL.search(text):
+                yield f"{path}: {found.group(0)}…: name the colour in {THEME}"
+        for quote, name in INCLUDE.findall(text):
             if quote == "<":
                 if layer(path) < LAYERS.index("views/kit") and is_widgets_header(name):
                     yield f"{path}: includes <{name}> below the views"
