@@ -9,7 +9,9 @@
 #include "utils/files.h"
 #include "utils/folder_tree.h"
 #include "utils/json.h"
+#include "utils/json_record.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "utils/zip/zip_reader.h"
 
 #include <QDir>
@@ -58,7 +60,61 @@ void deleteEmptyParents(const QString& bundleFolder) {
     }
 }
 
+/// The book folders below the content root, not following links.
+QStringList bookFolders(const QString& contentRoot) {
+    QStringList books;
+    const auto subfolders = [](const QString& folder) {
+        QStringList found;
+        try {
+            for (const QFileInfo& entry : listFolder(folder)) {
+                if (entry.isDir() && !entry.isSymLink()) {
+                    found.append(entry.filePath());
+                }
+            }
+        } catch (const FileError&) {
+            // A folder that cannot be listed counts as empty.
+        }
+        return found;
+    };
+    for (const QString& publisher : subfolders(contentRoot)) {
+        for (const QString& language : subfolders(publisher)) {
+            books.append(subfolders(language));
+        }
+    }
+    return books;
+}
+
 } // namespace
+
+std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolder,
+                                                        bool includeSize) {
+    const auto bytes = tryReadFile(bookFolder + u'/' + manifestName.toString(), maxManifestBytes);
+    const auto manifest = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
+    if (!manifest || !manifest->is_object()) {
+        return std::nullopt;
+    }
+    try {
+        const JsonReader reader(*manifest);
+        const QString publisher = trim(reader.get<QString>("publisher"));
+        const QString languageCode = trim(reader.get<QString>("languageCode"));
+        if (publisher.isEmpty() || languageCode.isEmpty()) {
+            return std::nullopt;
+        }
+        const qint64 book = parseContentBundleBookNumber(reader.raw("bookNumber"));
+        Json record = *manifest;
+        record["id"] = u"%1-%2-%3"_s.arg(publisher.toLower(), languageCode).arg(book).toStdString();
+        record["bookNumber"] = book;
+        record["publisher"] = publisher.toStdString();
+        record["languageCode"] = languageCode.toStdString();
+        record["sizeBytes"] = includeSize ? calculateDirectorySize(bookFolder) : 0;
+        record["url"] = "";
+        record.erase("checksum");
+        record.erase("minClientVersion");
+        return CatalogEntry::fromJson(record);
+    } catch (const JsonError&) {
+        return std::nullopt;
+    }
+}
 
 QString ContentBundleImportResult::catalogId() const {
     return u"%1-%2-%3"_s.arg(publisher, languageCode, QString::number(bookNumber));
@@ -187,6 +243,31 @@ QCoro::Task<> ContentBundleService::migrateAudio(QString folder, std::optional<Q
     if (_dependencies.migrateEmbeddedAudio) {
         co_await _dependencies.migrateEmbeddedAudio(std::move(folder), std::move(root));
     }
+}
+
+QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool includeSize) {
+    const QString contentRoot = resourceRoot() + u'/' + contentBundlesFolder.toString();
+    const QStringList books =
+        co_await offThread([contentRoot] { return bookFolders(contentRoot); });
+    QList<CatalogEntry> entries;
+    if (!includeSize) {
+        co_return co_await offThread([books] {
+            QList<CatalogEntry> found;
+            for (const QString& book : books) {
+                if (auto entry = installedContentBundleEntry(book, false)) {
+                    found.append(std::move(*entry));
+                }
+            }
+            return found;
+        });
+    }
+    for (const QString& book : books) {
+        if (auto entry = co_await guarded(
+                this, offThread([book] { return installedContentBundleEntry(book, true); }))) {
+            entries.append(std::move(*entry));
+        }
+    }
+    co_return entries;
 }
 
 std::optional<QString> ContentBundleService::getContentPath(const QString& publisher,

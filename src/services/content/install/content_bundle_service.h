@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/content/catalog_entry.h"
 #include "services/content/install/content_bundle_layout.h"
 
 #include <QObject>
@@ -69,6 +70,10 @@ public:
         return _lastImportError;
     }
 
+    /// The installed bundles as catalogue records, read from their manifests, in the order the
+    /// folders are listed. A bundle that cannot be read is left out.
+    [[nodiscard]] QCoro::Task<QList<CatalogEntry>> listInstalledEntries(bool includeSize = true);
+
     /// The installed bundle's folder; none when it is not installed or a segment is unsafe.
     [[nodiscard]] std::optional<QString>
     getContentPath(const QString& publisher, const QString& languageCode, qint64 bookNumber) const;
@@ -85,6 +90,11 @@ private:
     ContentBundleServiceDependencies _dependencies;
     std::optional<ContentBundleImportError> _lastImportError;
 };
+
+/// The record of the bundle in `bookFolder`, from its manifest; none when that is missing, has no
+/// publisher or language, or does not read as a record. Blocks.
+[[nodiscard]] std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolder,
+                                                                      bool includeSize);
 
 /// Files whose write failed for want of space give `diskFull`, others `unknown`.
 [[nodiscard]] ContentBundleImportError

@@ -208,3 +208,38 @@ TEST_F(ContentBundleInstall, DeletesABundleAndTheFoldersItEmptied) {
 
 } // namespace
 } // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
+    ASSERT_TRUE(install({{u"manifest.json"_s,
+                          manifest(uR"("publisher":" Qv ","languageCode":"eng","bookNumber":40,)"
+                                   uR"("version":"2","checksum":"abc","url":"https://x/y.zip")"_s)},
+                         {u"book.json"_s, "12345"}}));
+    // The folder's name plays no part; a bundle that cannot be read is left out.
+    test::makeFile(bundles() + u"/other/fra/9/manifest.json"_s,
+                   manifest(uR"("publisher":"Pub","languageCode":"fra","bookNumber":"3")"_s));
+    test::makeFile(bundles() + u"/broken/eng/1/manifest.json"_s, "{");
+    test::makeFile(bundles() + u"/nameless/eng/2/manifest.json"_s,
+                   manifest(uR"("publisher":"")"_s));
+
+    auto entries = test::await(service().listInstalledEntries());
+    std::ranges::sort(entries, {}, &CatalogEntry::id);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].id, u"pub-fra-3"_s);
+    EXPECT_EQ(entries[0].publisher, u"Pub"_s);
+    EXPECT_EQ(entries[1].id, u"qv-eng-40"_s);
+    EXPECT_EQ(entries[1].contentType, ContentType::studyGuide);
+    EXPECT_EQ(entries[1].publisher, u"Qv"_s);
+    EXPECT_EQ(entries[1].version, u"2"_s);
+    EXPECT_EQ(entries[1].url, QString());
+    EXPECT_EQ(entries[1].checksum, QString());
+    EXPECT_EQ(entries[1].sizeBytes, calculateDirectorySize(guide()));
+    for (const CatalogEntry& entry : test::await(service().listInstalledEntries(false))) {
+        EXPECT_EQ(entry.sizeBytes, 0);
+    }
+}
+
+} // namespace
+} // namespace orvel
