@@ -213,10 +213,14 @@ namespace orvel {
 namespace {
 
 TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
-    ASSERT_TRUE(install({{u"manifest.json"_s,
-                          manifest(uR"("publisher":" Qv ","languageCode":"eng","bookNumber":40,)"
-                                   uR"("version":"2","checksum":"abc","url":"https://x/y.zip")"_s)},
-                         {u"book.json"_s, "12345"}}));
+    // Blanks stay in the folder's name, but not in the record.
+    const auto installed =
+        install({{u"manifest.json"_s,
+                  manifest(uR"("publisher":" Qv ","languageCode":"eng","bookNumber":40,)"
+                           uR"("version":"2","checksum":"abc","url":"https://x/y.zip")"_s)},
+                 {u"book.json"_s, "12345"}});
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(installed->path, bundles() + u"/ qv /eng/40"_s);
     // The folder's name plays no part; a bundle that cannot be read is left out.
     test::makeFile(bundles() + u"/other/fra/9/manifest.json"_s,
                    manifest(uR"("publisher":"Pub","languageCode":"fra","bookNumber":"3")"_s));
@@ -235,7 +239,7 @@ TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     EXPECT_EQ(entries[1].version, u"2"_s);
     EXPECT_EQ(entries[1].url, QString());
     EXPECT_EQ(entries[1].checksum, QString());
-    EXPECT_EQ(entries[1].sizeBytes, calculateDirectorySize(guide()));
+    EXPECT_EQ(entries[1].sizeBytes, calculateDirectorySize(installed->path));
     for (const CatalogEntry& entry : test::await(service().listInstalledEntries(false))) {
         EXPECT_EQ(entry.sizeBytes, 0);
     }
