@@ -7,6 +7,7 @@
 #include "services/content/resumable_download.h"
 #include "services/resource_root/resource_contents.h"
 #include "services/resource_root/resource_root.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/files.h"
@@ -127,16 +128,9 @@ struct ContentCacheService::Transfer {
 };
 
 ContentCacheService::ContentCacheService(PreferenceStore& preferences, const AppFolders& folders,
-                                         HttpClient& http, const Clock& clock)
-    : ContentCacheService(preferences, folders, http, clock, Hooks{}) {}
-
-ContentCacheService::ContentCacheService(PreferenceStore& preferences, const AppFolders& folders,
-                                         HttpClient& http, const Clock& clock, Hooks hooks)
-    : _preferences(preferences),
-      _folders(folders),
-      _http(http),
-      _clock(clock),
-      _hooks(std::move(hooks)) {}
+                                         const ResourceStorageState& storage, HttpClient& http,
+                                         const Clock& clock)
+    : _preferences(preferences), _folders(folders), _http(http), _clock(clock), _storage(storage) {}
 
 ContentCacheService::~ContentCacheService() = default;
 
@@ -214,7 +208,7 @@ QCoro::Task<> ContentCacheService::loadWithEpochRetry() {
 }
 
 QCoro::Task<> ContentCacheService::onResourceStorageRootChanged() {
-    if (_hooks.isStorageWipeStarted()) {
+    if (_storage.wipeStarted()) {
         co_return;
     }
     ++_rootEpoch;

@@ -24,6 +24,7 @@ class AppFolders;
 class Clock;
 class HttpClient;
 class PreferenceStore;
+class ResourceStorageState;
 
 /// What a batch of downloads did.
 struct BatchDownloadResult {
@@ -62,15 +63,9 @@ class ContentCacheService : public QObject {
     Q_OBJECT
 
 public:
-    struct Hooks {
-        /// While it answers true, a change of root is ignored.
-        std::function<bool()> isStorageWipeStarted = [] { return false; };
-    };
-
-    ContentCacheService(PreferenceStore& preferences, const AppFolders& folders, HttpClient& http,
-                        const Clock& clock);
-    ContentCacheService(PreferenceStore& preferences, const AppFolders& folders, HttpClient& http,
-                        const Clock& clock, Hooks hooks);
+    /// Once the storage wipe has started, a change of root is ignored.
+    ContentCacheService(PreferenceStore& preferences, const AppFolders& folders,
+                        const ResourceStorageState& storage, HttpClient& http, const Clock& clock);
     ~ContentCacheService() override;
 
     /// Loads the manifest of the current root once. Throws `ContentCacheError` when the root
@@ -146,7 +141,7 @@ private:
     const AppFolders& _folders;
     HttpClient& _http;
     const Clock& _clock;
-    Hooks _hooks;
+    const ResourceStorageState& _storage;
 
     CacheManifest _entries;
     QHash<QString, std::shared_ptr<Transfer>> _inFlight;

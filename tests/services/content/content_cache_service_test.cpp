@@ -1,5 +1,6 @@
 #include "platform/network/http_client.h"
 #include "services/content/content_cache_service.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
 #include "support/platform/temp_profile.h"
@@ -38,12 +39,13 @@ protected:
 
     std::unique_ptr<ContentCacheService> makeCache() {
         return std::make_unique<ContentCacheService>(_profile.preferences(), _profile.folders(),
-                                                     _http, _clock);
+                                                     _storage, _http, _clock);
     }
 
     ScriptedHttpsServer _server;
     test::TempProfile _profile;
     SystemClock _clock;
+    ResourceStorageState _storage;
     HttpClient _http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
     std::unique_ptr<ContentCacheService> _cache = makeCache();
 };
