@@ -1,7 +1,10 @@
 #pragma once
 
+#include "utils/task.h"
+
 #include <QtGlobal>
 
+#include <functional>
 #include <stdexcept>
 
 namespace orvel {
@@ -10,6 +13,14 @@ namespace orvel {
 class ResourceStorageWipeInterrupt : public std::runtime_error {
 public:
     ResourceStorageWipeInterrupt() : std::runtime_error("The storage wipe has started") {}
+};
+
+/// The services that hold state taken from the resource root, and follow it when it changes.
+struct ResourceRootFollowers {
+    /// The catalogue's ledgers and cached copy; none while no catalogue has finished loading.
+    std::function<QCoro::Task<>()> reloadCatalog{};
+    /// The media cache's manifest.
+    std::function<QCoro::Task<>()> reloadMediaCache{};
 };
 
 /// What the content store shares across one install: two counters that readers of installed
@@ -39,7 +50,12 @@ public:
         }
     }
 
+    /// Registered once by the application.
+    void setRootFollowers(ResourceRootFollowers followers) { _followers = std::move(followers); }
+    [[nodiscard]] const ResourceRootFollowers& rootFollowers() const { return _followers; }
+
 private:
+    ResourceRootFollowers _followers;
     qint64 _diskGeneration = 0;
     qint64 _rootGeneration = 0;
     bool _migrationRunning = false;
