@@ -77,9 +77,10 @@ public:
     /// Ends every transfer that is under way, with `HttpFailure::cancelled`.
     void cancelAll();
 
-private:
+    /// The transfers under way, so that they can all be ended.
     class Transfers;
 
+private:
     Options _options;
     std::unique_ptr<QNetworkAccessManager> _network;
     std::shared_ptr<Transfers> _transfers;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "models/content/cache_entry.h"
-#include "utils/ordered_map.h"
-#include "utils/task.h"
+#include "services/content/content_cache_manifest.h"
+#include "utils/promise.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,13 +10,21 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace orvel {
+
+/// The cache cannot be used, such as when the resource root cannot be written.
+class ContentCacheError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class AppFolders;
 class Clock;
 class HttpClient;
 class PreferenceStore;
+class ResourceStorageState;
 
 /// What a batch of downloads did.
 struct BatchDownloadResult {
@@ -56,15 +63,9 @@ class ContentCacheService : public QObject {
     Q_OBJECT
 
 public:
-    struct Hooks {
-        /// While it answers true, a change of root is ignored.
-        std::function<bool()> isStorageWipeStarted = [] { return false; };
-    };
-
-    ContentCacheService(PreferenceStore& preferences, const AppFolders& folders, HttpClient& http,
-                        const Clock& clock);
-    ContentCacheService(PreferenceStore& preferences, const AppFolders& folders, HttpClient& http,
-                        const Clock& clock, Hooks hooks);
+    /// Once the storage wipe has started, a change of root is ignored.
+    ContentCacheService(PreferenceStore& preferences, const AppFolders& folders,
+                        const ResourceStorageState& storage, HttpClient& http, const Clock& clock);
     ~ContentCacheService() override;
 
     /// Loads the manifest of the current root once. Throws `ContentCacheError` when the root
@@ -106,8 +107,9 @@ public:
     /// Gives the number of files that could not be deleted.
     [[nodiscard]] QCoro::Task<int> clearAll();
 
-    [[nodiscard]] qint64 totalCachedBytes() const;
+    [[nodiscard]] qint64 totalCachedBytes() const { return _totalBytes; }
     [[nodiscard]] int cachedFileCount() const { return int(_entries.size()); }
+    [[nodiscard]] QString cacheRoot() const { return _cacheRoot; }
     [[nodiscard]] qint64 cachedBytesFor(const QStringList& urls) const;
 
     /// Ends when every manifest write asked for so far has been made.
@@ -117,31 +119,40 @@ signals:
     void changed();
 
 private:
-    class ManifestWriter;
+    struct Transfer;
+    struct Eviction;
 
     [[nodiscard]] QCoro::Task<> loadWithEpochRetry();
-    [[nodiscard]] QCoro::Task<std::optional<QString>> transfer(QString url, QString path,
-                                                               MediaDownloadOptions options);
-    [[nodiscard]] QCoro::Task<std::optional<QString>> runDownload(QString url,
+    [[nodiscard]] QCoro::Task<std::optional<QString>> runDownload(QString url, QString path,
                                                                   MediaDownloadOptions options);
-    void enforceUnpinnedLimit(const QString& freshUrl);
-    void saveManifest();
+    [[nodiscard]] QCoro::Task<std::optional<QString>> fetch(QString url, QString path,
+                                                            MediaDownloadOptions options);
+    [[nodiscard]] QCoro::Task<> enforceUnpinnedLimit(QString freshUrl);
+    [[nodiscard]] QCoro::Task<qint64> evict(qint64 total, qint64 target,
+                                            std::optional<QString> protectedUrl, bool secondPass);
     [[nodiscard]] QCoro::Task<CacheRemoval> removeKeys(QStringList keys);
+    void saveManifest();
+    void putEntry(const CacheEntry& entry);
+    void dropEntries(const QSet<QString>& keys);
+    void replaceEntries(CacheManifest entries);
+    [[nodiscard]] QCoro::Task<> writeManifestWhileDirty();
 
     PreferenceStore& _preferences;
     const AppFolders& _folders;
     HttpClient& _http;
     const Clock& _clock;
-    Hooks _hooks;
+    const ResourceStorageState& _storage;
 
-    OrderedMap<QString, CacheEntry> _entries;
-    QHash<QString, std::shared_ptr<class MediaTransfer>> _inFlight;
+    CacheManifest _entries;
+    QHash<QString, std::shared_ptr<Transfer>> _inFlight;
     bool _initialized = false;
     int _rootEpoch = 0;
-    std::shared_ptr<class Initialisation> _initializing;
+    std::optional<Promise<>> _initializing;
     QString _cacheRoot;
     QString _manifestPath;
-    std::unique_ptr<ManifestWriter> _writer;
+    qint64 _totalBytes = 0;
+    bool _manifestDirty = false;
+    std::optional<Promise<>> _manifestWrite;
 };
 
 } // namespace orvel
