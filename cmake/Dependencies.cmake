@@ -12,6 +12,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(Espeak REQUIRED IMPORTED_TARGET espeak-ng)
 pkg_check_modules(Mpv REQUIRED IMPORTED_TARGET mpv)
 pkg_check_modules(Zip REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(QrEncode REQUIRED IMPORTED_TARGET libqrencode)
 pkg_check_modules(PocketSphinx IMPORTED_TARGET pocketsphinx sphinxbase)
 if(PocketSphinx_FOUND)
     # Debian's pkg-config file names an include folder that the package does not have.
