@@ -22,6 +22,8 @@
 namespace orvel {
 
 class Clock;
+struct ExtractAttempt;
+struct OpenedBundle;
 
 /// What sealing a bundle needs of one recipient.
 struct BundleRecipient {
@@ -117,6 +119,12 @@ signals:
     void progress(double fraction);
 
 private:
+    /// Writes the media files of a checked bundle and checks their digests.
+    QCoro::Task<BundleImportResult> extract(std::shared_ptr<const OpenedBundle> bundle,
+                                            BundleImportResult result,
+                                            std::shared_ptr<ExtractAttempt> attempt, double start,
+                                            ReservedPathTest reservedPath);
+
     AppFolders _folders;
     const Clock& _clock;
     /// Seen by the workers, which outlive the service by a moment.

@@ -65,7 +65,7 @@ BundleManifest fromV1Json(const JsonReader& in) {
     if (const auto name = in.optional<QString>("authorName")) {
         manifest.author = BundleAuthor{.displayName = *name};
     }
-    for (const Json& item : jsonItems(in.has("items") ? in.raw("items") : Json::array())) {
+    for (const Json& item : jsonItems(in.array("items"))) {
         const JsonReader take(item);
         manifest.recordings.append({
             .id = take.get<QString>("id"),

@@ -2,6 +2,7 @@
 
 #include "models/key_terms/edit_count.h"
 #include "models/projects/project.h"
+#include "models/takes/translation_recording.h"
 #include "utils/enum_codes.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
@@ -12,13 +13,13 @@ namespace {
 constexpr auto workflowCodes = enumCodes<WorkflowState>(u"draft", u"refined", u"affirmed");
 constexpr auto keyTermFieldCodes = enumCodes<BundleKeyTermAudioField>(u"translation", u"remark");
 
-/// Counts travel in 0 to 1,000,000; one outside is written as 0 and an absent one not at all.
+/// Counts travel as a take's do: in 0 to 1,000,000, and an absent one not at all.
 std::optional<int> countForJson(int count) {
-    return count == absentEditCount ? std::nullopt : std::optional(legalEditCount(count));
+    return TranslationRecording::editCountForJson(count);
 }
 
 int countFromJson(const Json& json) {
-    return json.is_null() ? absentEditCount : legalEditCount(tryDecodeJson<int>(json).value_or(0));
+    return TranslationRecording::editCountFromJson(json);
 }
 
 std::optional<int> stageFromJson(const Json& json) {
