@@ -309,6 +309,8 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
         emit progress(start + (0.9 - start) * double(index + 1) / double(rows.size()));
     }
 
+    co_await guarded(this,
+                     offThread([files = attempt->createdFiles] { syncExtractedFiles(files); }));
     for (const ExtractRow& row : rows) {
         const QString digest = digests.value(written.value(row.filename));
         if (!row.checksum.isEmpty() && digest != row.checksum) {
