@@ -380,7 +380,8 @@ void ResourceMigration::Run::relay() {
 }
 
 void ResourceMigration::Run::report(qint64 done, qint64 total) {
-    if (done == _lastReported) {
+    // The poll may relay a worker's count after the copy has reported its end: progress only grows.
+    if (done <= _lastReported) {
         return;
     }
     _lastReported = done;
@@ -466,6 +467,7 @@ QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
         total += QFileInfo(QDir(_source).filePath(relative)).size();
     }
     _verifying = true;
+    _lastReported = -1;
     _progressBase = 0;
     _progressTotal = total;
     _signals->doneBytes = 0;
