@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     AudioEditorService editor(rig.recording());
     test::recordSpeechLikeSound(editor, rig.devices(), 10min);
     const AudioSegment segment = editor.segments().first();
+    const QString session = editor.sessionDirectory();
 
     const auto reencodeWith = [&](const QStringList& encoder) {
         test::runFfmpeg(QStringList{u"-i"_s, segment.filePath} + encoder +
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
                             }));
         reencodeAsTake =
             std::min(reencodeAsTake, bench::timeOf([&] { reencodeWith(takeEncoderArguments()); }));
+        // A take that was sent unchanged is not merged again, so each round sends it afresh.
+        test::await(editor.restoreSession({segment}, session));
         send = std::min(send, bench::timeOf(sendTake));
     }
     // Takes use a quicker AAC coder than FFmpeg's default one, which flatters the ratio below.

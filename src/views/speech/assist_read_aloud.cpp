@@ -68,7 +68,7 @@ QCoro::Task<> AssistReadAloud::speakFromSentence(int index) {
     _owner.claimPlayback();
     co_await guarded(this, _tts.setLocale(_locale));
     if (_owner.ownsPlayback()) {
-        co_await _tts.speakFrom(_options.text, index);
+        co_await _tts.speak(_options.text, {.fromSentence = index});
     }
 }
 
