@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks that no folder of src/ includes one above it, that no libraries include each other in a
-cycle, and that nothing below views/ uses Qt Widgets."""
+cycle, that nothing below views/ uses Qt Widgets, and that only the application moves the shown
+tab."""
 
 import graphlib
 import re
@@ -15,6 +16,7 @@ LAYERS = ["utils", "platform", "scripture", "l10n", "models", "providers", "serv
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.MULTILINE)
 WIDGETS = re.compile(r"QtWidgets.*|Q(Application|\w*Widget|\w*Dialog|\w*BoxLayout|Label|Menu)")
 WIDGETS_LINK = re.compile(r"\bQt6?::Widgets\b")
+MOVES_TAB = re.compile(r"\b(setTabIndex|visitTab)\(")
 
 
 @cache
@@ -57,7 +59,11 @@ def problems():
         if path.parts[0] not in LAYERS:
             yield f"{path}: belongs to no layer"
             continue
-        for quote, name in INCLUDE.findall(file.read_text(encoding="utf-8")):
+        text = file.read_text(encoding="utf-8")
+        if path.parts[0] != "app" and path.parent != Path("providers/settings") and \
+                MOVES_TAB.search(text):
+            yield f"{path}: moves the shown tab, which is the Navigator's to do"
+        for quote, name in INCLUDE.findall(text):
             if quote == "<":
                 if layer(path) < LAYERS.index("views/kit") and is_widgets_header(name):
                     yield f"{path}: includes <{name}> below the views"
