@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that no folder of src/ includes one above it, that no libraries include each other in a
-cycle, that nothing below views/ uses Qt Widgets, and that only the application moves the shown
-tab."""
+cycle, that nothing below views/ uses Qt Widgets, that only the application moves the shown tab,
+and that the stores' shared core stays inside providers/."""
 
 import graphlib
 import re
@@ -17,6 +17,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.MULTILINE)
 WIDGETS = re.compile(r"QtWidgets.*|Q(Application|\w*Widget|\w*Dialog|\w*BoxLayout|Label|Menu)")
 WIDGETS_LINK = re.compile(r"\bQt6?::Widgets\b")
 MOVES_TAB = re.compile(r"\b(setTabIndex|visitTab)\(")
+REACHES_CORE = re.compile(r"(\.|->)core\(\)")
 
 
 @cache
@@ -63,6 +64,8 @@ def problems():
         if path.parts[0] != "app" and path.parent != Path("providers/settings") and \
                 MOVES_TAB.search(text):
             yield f"{path}: moves the shown tab, which is the Navigator's to do"
+        if path.parts[0] != "providers" and REACHES_CORE.search(text):
+            yield f"{path}: reaches the stores' core; ask OrvelAppState instead"
         for quote, name in INCLUDE.findall(text):
             if quote == "<":
                 if layer(path) < LAYERS.index("views/kit") and is_widgets_header(name):
