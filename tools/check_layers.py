@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that no folder of src/ includes one above it, that no libraries include each other in a
 cycle, that nothing below views/ uses Qt Widgets, that the system is called only from platform/,
-and that the widgets name every colour through the theme."""
+that the widgets name every colour through the theme, that only the application moves the shown
+tab, and that the stores' shared core stays inside providers/."""
 
 import graphlib
 import re
@@ -21,6 +22,8 @@ SYSTEM = re.compile(r'^\s*#\s*(include\s*<(unistd|fcntl|io|windows|dirent|dlfcn|
 COLOR_LITERAL = re.compile(r"\bargb\(\s*0x|\bQColor\(\s*[0-9\"u]|\bQt::(white|black|transparent|red"
                            r"|green|blue|gray|yellow|cyan|magenta)\b")
 THEME = Path("views/kit/theme")
+MOVES_TAB = re.compile(r"\b(setTabIndex|visitTab)\(")
+REACHES_CORE = re.compile(r"(\.|->)core\(\)")
 
 
 @cache
@@ -69,6 +72,11 @@ def problems():
         if layer(path) >= LAYERS.index("views/kit") and not path.is_relative_to(THEME):
             if found := COLOR_LITERAL.search(text):
                 yield f"{path}: {found.group(0)}…: name the colour in {THEME}"
+        if path.parts[0] != "app" and path.parent != Path("providers/settings") and \
+                MOVES_TAB.search(text):
+            yield f"{path}: moves the shown tab, which is the Navigator's to do"
+        if path.parts[0] != "providers" and REACHES_CORE.search(text):
+            yield f"{path}: reaches the stores' core; ask OrvelAppState instead"
         for quote, name in INCLUDE.findall(text):
             if quote == "<":
                 if layer(path) < LAYERS.index("views/kit") and is_widgets_header(name):

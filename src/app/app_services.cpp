@@ -41,6 +41,7 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
         .playback = _playback,
         .recording = _recording,
         .speech = _speech,
+        .termAudioFolders = _termAudioFolders,
         .identity = _identity,
         .bibleMode = _bibleMode,
         .emergencyDelete = _emergencyDelete,

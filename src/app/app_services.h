@@ -4,6 +4,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
 #include "services/file_delivery/file_delivery.h"
+#include "services/key_terms/term_audio_folders.h"
 #include "services/passages/division_passage_service.h"
 #include "services/playback/playback_services.h"
 #include "services/recording/recording_services.h"
@@ -52,6 +53,7 @@ private:
     RecordingServices _recording{_platform.audio, _playback, _platform.clock, _platform.folders,
                                  Ffmpeg::locate()};
     SpeechServices _speech{_platform.speech, _screenWake};
+    TermAudioFolders _termAudioFolders{_platform.preferences, _state.supportFolder()};
 
     IdentityService _identity{_platform.secrets, _platform.clock};
     BibleModeService _bibleMode{_platform.secrets, _platform.preferences, _platform.unlockDigests};

@@ -22,6 +22,7 @@ public:
     ~MainWindow() override;
 
     [[nodiscard]] const AppContext& context() const { return _app; }
+    [[nodiscard]] AppNavigator& navigator() { return _navigator; }
     [[nodiscard]] StartupPhase phase() const { return _startup.phase(); }
 
     /// Shows the window where it was last time.
@@ -47,8 +48,9 @@ private:
     [[nodiscard]] QCoro::Task<> restoreStoredGeometry();
     void storeGeometry();
 
-    AppNavigator _navigator{_app};
+    /// Made before the navigator that it names, which follows the state from the start.
     AppContext _app;
+    AppNavigator _navigator{_app};
     Startup _startup;
     IncomingFiles _incomingFiles{_app, _startup};
     QuitFlow _quit{_app};

@@ -8,6 +8,7 @@
 #include "providers/settings/settings_store.h"
 #include "screens/app_info/phone_limits_banner.h"
 #include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/info_bars.h"
@@ -33,7 +34,7 @@ TabShell::TabShell(const AppContext& app, const QList<StageTabSpec>& stages)
         _stages.push_back({.spec = spec});
     }
     connect(_navigationBar, &ChoiceBar::changed, this,
-            [this](int position) { _app.state.settings().setTabIndex(_visibleTabs[position]); });
+            [this](int position) { _app.navigator.showTab(_visibleTabs[position]); });
 
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         _savingNotice->setText(l10n.savingFailingNotice());
@@ -107,7 +108,7 @@ void TabShell::refresh() {
         return;
     }
     if (*index != wanted) {
-        settings.setTabIndex(*index);
+        _app.navigator.showTab(*index);
     }
     _navigationBar->setSelected(static_cast<int>(_visibleTabs.indexOf(*index)));
     select(_stages[existing.indexOf(*index)]);

@@ -1,3 +1,4 @@
+#include "app/app_navigator.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/selection/selection_store.h"
@@ -22,7 +23,7 @@ void openPrologue(TestApp& app, const TranslationRecording& take = makeTakeWithV
     passage.title = u"The Word and the light"_s;
     const TranslationRecording stored = app.addTake(take);
     app.state().selection().selectPericope(passage);
-    app.state().takes().focus().selectForRefine(stored);
+    app.navigator().openInRefine(stored);
     std::ignore = app->find<RefineTrack>();
     app->settle();
 }

@@ -25,6 +25,7 @@ class PreferenceStore;
 class ScreenWakeService;
 class SensitiveAssetService;
 class SpeechServices;
+class TermAudioFolders;
 struct RecordingServices;
 
 /// Everything that a screen reaches of the application. There is one for the window, and it
@@ -45,6 +46,7 @@ struct AppContext {
     PlaybackServices& playback;
     const RecordingServices& recording;
     SpeechServices& speech;
+    const TermAudioFolders& termAudioFolders;
 
     IdentityService& identity;
     BibleModeService& bibleMode;

@@ -6,6 +6,7 @@
 #include "providers/takes/take_store.h"
 #include "utils/literals.h"
 #include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/lists/in_place_list_model.h"
 #include "views/passages/passage_row_tile.h"
@@ -125,8 +126,7 @@ RecentRecordingsView::RecentRecordingsView(const AppContext& app, RowAction onOp
             _model->showActions(index);
         } else {
             const auto [take, pericope] = _model->at(index);
-            _app.state.takes().focus().openVerseTextForRecording(pericope, take,
-                                                                 verseTextSectionOf(zone));
+            _app.navigator.openVerseText(pericope, take, verseTextSectionOf(zone));
         }
     });
 }

@@ -119,7 +119,6 @@ TEST_F(Takes, TheRefineTakeFollowsEditsAndEndsWithTheTake) {
     const Take take = addTake(a);
     comments().addRefineComment(test::makeComment(b, a));
     takes().focus().selectForRefine(take);
-    EXPECT_EQ(context.tab, 3);
     EXPECT_EQ(comments().unreadRefineCommentCount(a), 0);
     takes().renameRecording(a, b);
     EXPECT_EQ(takes().focus().refineRecording()->label, b);

@@ -1,5 +1,6 @@
 #include "support/app/test_app.h"
 
+#include "app/app_navigator.h"
 #include "app/app_services.h"
 #include "app/fresh_install.h"
 #include "app/main_window.h"
@@ -120,6 +121,10 @@ const UiDriver* TestApp::operator->() const {
 
 const AppContext& TestApp::context() const {
     return window().context();
+}
+
+AppNavigator& TestApp::navigator() const {
+    return window().navigator();
 }
 
 MainWindow& TestApp::window() const {

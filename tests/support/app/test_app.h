@@ -13,6 +13,7 @@
 #include "views/context/app_context.h"
 
 namespace orvel {
+class AppNavigator;
 class MainWindow;
 struct TranslationRecording;
 } // namespace orvel
@@ -64,6 +65,7 @@ public:
     [[nodiscard]] const UiDriver& driver() const { return *operator->(); }
     [[nodiscard]] const AppContext& context() const;
     [[nodiscard]] OrvelAppState& state() const { return context().state; }
+    [[nodiscard]] AppNavigator& navigator() const;
     [[nodiscard]] const AppLocalizations& l10n() const { return context().l10n(); }
     [[nodiscard]] MainWindow& window() const;
     [[nodiscard]] QString snackBarText() const;

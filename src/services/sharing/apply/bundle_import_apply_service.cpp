@@ -128,7 +128,7 @@ private:
         const auto commentAudio = co_await pinExtractedAudioMap(_in.commentFiles);
         const auto termAudio = co_await pinExtractedAudioMap(_in.keyTermFiles);
 
-        co_await _state.core().runWithBatchedRecordingUpdates(
+        co_await _state.runWithBatchedRecordingUpdates(
             [&, this] { return applyTakesThenComments(takeAudio, commentAudio); });
 
         advanceRound();
@@ -202,7 +202,7 @@ private:
             co_return *cached;
         }
         const QString folder = QFileInfo(extracted).absolutePath();
-        const MediaIndex& media = _state.core().media();
+        const MediaIndex& media = _state.media();
         const QString target = claimPathThatDoesNotReplace(
             QDir(folder).filePath(stem + ".m4a"_L1), _audioFiles,
             [&media](const QString& path) { return media.isAudioFileReferenced(path); });
@@ -226,7 +226,7 @@ private:
 
     QCoro::Task<> applyTakesThenComments(OrderedMap<QString, QString> takeAudio,
                                          OrderedMap<QString, QString> commentAudio) {
-        co_await _state.core().runWithBatchedCommentUpdates(
+        co_await _state.runWithBatchedCommentUpdates(
             [&, this] { return applyEverything(takeAudio, commentAudio); });
     }
 
@@ -240,7 +240,7 @@ private:
     QCoro::Task<> applyTakes(OrderedMap<QString, QString> takeAudio) {
         const QString identityFingerprint = _identity ? _identity->fingerprint : QString();
         const QString localFingerprint = _state.identities().localFingerprint();
-        const Timestamp now = _state.core().clock().now();
+        const Timestamp now = _state.clock().now();
         for (const BundleRecording& take : _manifest.recordings) {
             const QString audio = takeAudio.value(take.id);
             const QString passage =
@@ -375,7 +375,7 @@ private:
     }
 
     void importPassages() {
-        const Timestamp now = _state.core().clock().now();
+        const Timestamp now = _state.clock().now();
         if (_resources) {
             QList<ImportedPassage> passages;
             for (const BundleRecording& take : _manifest.recordings) {
@@ -471,7 +471,7 @@ BundleImportApplyService::applyImportResult(BundleImportResult result,
 QCoro::Task<> BundleImportApplyService::sweepExtractedImportFiles(OrvelAppState& state,
                                                                   QSet<QString> audioPaths,
                                                                   QSet<QString> imagePaths) {
-    const MediaIndex& media = state.core().media();
+    const MediaIndex& media = state.media();
     for (const QString& path : audioPaths) {
         if (!path.trimmed().isEmpty()) {
             co_await deleteUnreferencedImportFile(path, media.audioReferencePredicate());

@@ -90,7 +90,7 @@ public:
           _manifest(imported.manifest),
           _gift(gift),
           _localFingerprint(state.identities().localFingerprint()),
-          _now(state.core().clock().now()) {}
+          _now(state.clock().now()) {}
 
     StarterImportResult createOwned(const QString& originId) {
         const QString id = newUuid();
@@ -361,7 +361,7 @@ QCoro::Task<QString> StarterBundleService::ensureStarterOriginId(Project project
     if (const Project* held = _state.projects().findProject(project.id)) {
         Project marked = *held;
         marked.starterOriginId = id;
-        marked.updatedAt = _state.core().clock().now();
+        marked.updatedAt = _state.clock().now();
         _state.projects().updateProject(std::move(marked));
         co_await guarded(this, _state.flush());
     }
