@@ -2,6 +2,7 @@
 
 #include "providers/settings/settings_store.h"
 #include "services/file_delivery/export_cleanup.h"
+#include "services/resource_root/resource_migration_journal.h"
 #include "services/system/handoff_staging.h"
 #include "utils/async.h"
 
@@ -52,6 +53,13 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
         .connectivity = _connectivity,
         .deviceCapability = _deviceCapability,
     };
+}
+
+StartupContent AppServices::startupContent() {
+    return {.recoverInterruptedMove = [this] {
+        return recoverInterruptedResourceMigration(_platform.preferences, _platform.folders,
+                                                   _resourceStorage);
+    }};
 }
 
 void AppServices::startBackgroundWork() {
