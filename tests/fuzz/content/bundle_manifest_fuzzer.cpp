@@ -39,8 +39,7 @@ void checkManifest(const QByteArray& bytes) {
         const ContentBundleManifestKeys keys = readContentBundleManifestKeys(*json);
         if (const auto folder = resolvedContentBundleDirectory(
                 u"/root"_s, keys.publisher, keys.languageCode, keys.bookNumber)) {
-            if (!folder->startsWith(u"/root/content_bundles/"_s) ||
-                folder->count(u'/') != 5) {
+            if (!folder->startsWith(u"/root/content_bundles/"_s) || folder->count(u'/') != 5) {
                 std::abort();
             }
         }
