@@ -5,12 +5,24 @@
 #include "services/system/handoff_staging.h"
 #include "utils/async.h"
 
+#include <QCoreApplication>
+
 namespace orvel {
 
 AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) {
     followSettings();
     QObject::connect(&_state, &OrvelAppState::playbackInterrupted, &_playback.coordinator(),
                      [this] { _playback.coordinator().interruptActiveOwner(); });
+}
+
+CatalogServiceDependencies AppServices::catalogDependencies() {
+    return {.preferences = _platform.preferences,
+            .folders = _platform.folders,
+            .storage = _resourceStorage,
+            .packagedData = _packagedData,
+            .http = _http,
+            .catalogHost = _platform.catalogHost.value_or(QStringLiteral(ORVEL_CATALOG_HOST)),
+            .runningVersion = [] { return QCoreApplication::applicationVersion(); }};
 }
 
 void AppServices::followSettings() {
@@ -44,6 +56,12 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
         .identity = _identity,
         .bibleMode = _bibleMode,
         .emergencyDelete = _emergencyDelete,
+        .http = _http,
+        .resourceStorage = _resourceStorage,
+        .mediaCache = _mediaCache,
+        .endUserTerms = _endUserTerms,
+        .catalog = _catalog,
+        .makeCatalog = [this] { return std::make_unique<CatalogService>(catalogDependencies()); },
         .fileDialogs = _platform.fileDialogs,
         .fileDelivery = _fileDelivery,
         .desktop = _platform.desktop,

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "app/app_platform.h"
+#include "platform/network/http_client.h"
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content/content_cache_service.h"
+#include "services/content/end_user_terms.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/passages/division_passage_service.h"
 #include "services/playback/playback_services.h"
 #include "services/recording/recording_services.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/emergency_delete_service.h"
 #include "services/security/exported_file_registry.h"
@@ -35,6 +40,7 @@ public:
 
 private:
     void followSettings();
+    [[nodiscard]] CatalogServiceDependencies catalogDependencies();
 
     AppPlatform _platform;
     Localization _localization;
@@ -60,6 +66,13 @@ private:
                                             _exportedFiles, _platform.folders};
     FileDelivery _fileDelivery{_platform.fileDialogs, _platform.desktop, _exportedFiles,
                                _platform.folders};
+
+    HttpClient _http{{.extraAuthorities = _platform.extraAuthorities}};
+    ResourceStorageState _resourceStorage;
+    ContentCacheService _mediaCache{_platform.preferences, _platform.folders, _resourceStorage,
+                                    _http, _platform.clock};
+    EndUserTermsStore _endUserTerms{_platform.preferences};
+    CatalogService _catalog{catalogDependencies()};
 };
 
 } // namespace orvel

@@ -37,6 +37,8 @@ struct TestAppOptions {
     const Clock* clock = nullptr;
     std::optional<DeviceProfile> deviceProfile{};
     QStringList unlockDigests{};
+    /// The catalogue's host, which the tests' authority vouches for. None fetches nothing.
+    QString catalogHost{};
 };
 
 /// The whole application, with its real services, window and FFmpeg, on a temporary profile.
