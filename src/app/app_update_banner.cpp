@@ -3,6 +3,7 @@
 #include "platform/desktop/desktop_shell.h"
 #include "services/content/catalog/catalog_service.h"
 #include "utils/literals.h"
+#include "utils/remote_url.h"
 #include "views/context/app_context.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
@@ -21,7 +22,7 @@ AppUpdateBanner::AppUpdateBanner(const AppContext& app)
                               [this] {
                                   // Only a web address goes to the system, whatever the
                                   // catalogue names.
-                                  if (_release) {
+                                  if (_release && isRemoteHttpUrl(_release->url)) {
                                       _app.desktop.openWebAddress(_release->url);
                                   }
                               }})),
