@@ -94,7 +94,7 @@ void TestApp::start() {
         .unlockDigests = _options.unlockDigests,
         .packagedDataRoot = profile.outsidePath(u"bundle"_s),
         .catalogHost = _options.catalogHost,
-        .extraAuthorities = _options.catalogHost.isEmpty()
+        .extraAuthorities = _options.catalogHost.isEmpty() && !_options.trustsTestServers
                                 ? QList<QSslCertificate>()
                                 : QList{TestAuthority::shared().certificate()},
     });
