@@ -1,6 +1,7 @@
 // Installing content against the plain tools that do the same work: a 500 MB bundle against
 // `unzip` of it and `sha256sum` of its file.
 
+#include "bench/content/cache_status.h"
 #include "bench/harness/benchmark.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -97,5 +98,6 @@ int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);
     test::TempProfile profile;
     bool met = benchInstall(profile);
+    met = bench::benchCacheStatus() && met;
     return met ? 0 : 1;
 }
