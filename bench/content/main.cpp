@@ -2,6 +2,7 @@
 // `unzip` of it and `sha256sum` of its file. And the memory that a pack's import needs, which must
 // not grow with the pack: a 2 GB pack against a 200 MB one, each imported in a process of its own.
 
+#include "bench/content/cache_status.h"
 #include "bench/harness/benchmark.h"
 #include "platform/network/http_client.h"
 #include "services/content/content_cache_service.h"
@@ -208,5 +209,6 @@ int main(int argc, char** argv) {
     deleteTreeQuietly(profile.outsidePath(u"unpacked"_s));
     deleteTreeQuietly(profile.supportPath(u"content_bundles"_s));
     met = benchPackMemory(profile) && met;
+    met = bench::benchCacheStatus() && met;
     return met ? 0 : 1;
 }

@@ -2,8 +2,12 @@
 
 #include "app/app_platform.h"
 #include "app/startup_content.h"
+#include "platform/network/http_client.h"
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content/content_cache_service.h"
+#include "services/content/end_user_terms.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/passages/division_passage_service.h"
 #include "services/playback/playback_services.h"
@@ -39,6 +43,7 @@ public:
 
 private:
     void followSettings();
+    [[nodiscard]] CatalogServiceDependencies catalogDependencies();
 
     AppPlatform _platform;
     Localization _localization;
@@ -68,6 +73,12 @@ private:
                                             {.resourceStorage = &_resourceStorage}};
     FileDelivery _fileDelivery{_platform.fileDialogs, _platform.desktop, _exportedFiles,
                                _platform.folders};
+
+    HttpClient _http{{.extraAuthorities = _platform.extraAuthorities}};
+    ContentCacheService _mediaCache{_platform.preferences, _platform.folders, _resourceStorage,
+                                    _http, _platform.clock};
+    EndUserTermsStore _endUserTerms{_platform.preferences};
+    CatalogService _catalog{catalogDependencies()};
 };
 
 } // namespace orvel
