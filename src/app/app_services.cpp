@@ -2,15 +2,44 @@
 
 #include "providers/settings/settings_store.h"
 #include "services/file_delivery/export_cleanup.h"
+#include "services/resource_root/resource_migration_journal.h"
 #include "services/system/handoff_staging.h"
 #include "utils/async.h"
 
+#include <QCoreApplication>
+
 namespace orvel {
+namespace {
+
+QCoro::Task<> loadCatalog(CatalogService& catalog) {
+    co_await catalog.migrateLegacyPlaintextCacheIfNeeded();
+    if (!catalog.isInitialized()) {
+        co_await catalog.initialize();
+    }
+}
+
+} // namespace
 
 AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) {
     followSettings();
+    _resourceStorage.setRootFollowers(
+        {.reloadCatalog =
+             [this] {
+                 return _catalog.isInitialized() ? _catalog.reloadLocalState() : readyTask();
+             },
+         .reloadMediaCache = [this] { return _mediaCache.onResourceStorageRootChanged(); }});
     QObject::connect(&_state, &OrvelAppState::playbackInterrupted, &_playback.coordinator(),
                      [this] { _playback.coordinator().interruptActiveOwner(); });
+}
+
+CatalogServiceDependencies AppServices::catalogDependencies() {
+    return {.preferences = _platform.preferences,
+            .folders = _platform.folders,
+            .storage = _resourceStorage,
+            .packagedData = _packagedData,
+            .http = _http,
+            .catalogHost = _platform.catalogHost.value_or(QStringLiteral(ORVEL_CATALOG_HOST)),
+            .runningVersion = [] { return QCoreApplication::applicationVersion(); }};
 }
 
 void AppServices::followSettings() {
@@ -45,6 +74,12 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
         .identity = _identity,
         .bibleMode = _bibleMode,
         .emergencyDelete = _emergencyDelete,
+        .http = _http,
+        .resourceStorage = _resourceStorage,
+        .mediaCache = _mediaCache,
+        .endUserTerms = _endUserTerms,
+        .catalog = _catalog,
+        .makeCatalog = [this] { return std::make_unique<CatalogService>(catalogDependencies()); },
         .fileDialogs = _platform.fileDialogs,
         .fileDelivery = _fileDelivery,
         .desktop = _platform.desktop,
@@ -53,6 +88,16 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
         .connectivity = _connectivity,
         .deviceCapability = _deviceCapability,
     };
+}
+
+StartupContent AppServices::startupContent() {
+    return {.loadCatalog = [this] { return loadCatalog(_catalog); },
+            .recoverInterruptedMove =
+                [this] {
+                    return recoverInterruptedResourceMigration(_platform.preferences,
+                                                               _platform.folders, _resourceStorage);
+                },
+            .adoptResourceContent = [this] { return _catalog.adoptResourceContent(); }};
 }
 
 void AppServices::startBackgroundWork() {

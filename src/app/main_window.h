@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_navigator.h"
+#include "app/catalog_badge.h"
 #include "app/incoming_files.h"
 #include "app/quit_flow.h"
 #include "app/startup.h"
@@ -54,6 +55,8 @@ private:
     Startup _startup;
     IncomingFiles _incomingFiles{_app, _startup};
     QuitFlow _quit{_app};
+    CatalogBadge _catalogBadge{_app};
+    bool _catalogBadgeStarted = false;
 };
 
 } // namespace orvel

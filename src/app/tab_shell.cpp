@@ -1,5 +1,6 @@
 #include "app/tab_shell.h"
 
+#include "app/app_update_banner.h"
 #include "app/shell_app_bar.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
@@ -24,7 +25,7 @@ namespace orvel {
 TabShell::TabShell(const AppContext& app, const QList<StageTabSpec>& stages)
     : _app(app),
       _savingNotice(new Banner({.tone = BannerTone::Error, .radius = 0})),
-      _deviceBanners(boxed(column({new PhoneLimitsBanner(app)}))),
+      _deviceBanners(boxed(column({new PhoneLimitsBanner(app), new AppUpdateBanner(app)}))),
       _appBar(new ShellAppBar(app)),
       _tabs(column()),
       _navigationBar(new NavigationBar) {

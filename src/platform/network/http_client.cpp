@@ -85,6 +85,14 @@ public:
             _idle.stop();
             wake();
         });
+        connect(_reply, &QObject::destroyed, this, [this] {
+            if (!_finished) {
+                _ending = HttpFailure::cancelled;
+                _finished = true;
+            }
+            _idle.stop();
+            wake();
+        });
         if (auto shared = _transfers.lock()) {
             shared->replies.insert(this);
         }
@@ -95,21 +103,26 @@ public:
         if (auto shared = _transfers.lock()) {
             shared->replies.remove(this);
         }
+        if (!_reply) {
+            return;
+        }
+        disconnect(_reply, nullptr, this, nullptr);
         if (!_finished) {
-            _ending = HttpFailure::cancelled;
             _reply->abort();
         }
         _reply->deleteLater();
     }
 
     [[nodiscard]] int statusCode() const {
-        return _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return _reply ? _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
     }
 
-    [[nodiscard]] QNetworkReply& reply() const { return *_reply; }
+    [[nodiscard]] QByteArray rawHeader(const QByteArray& name) const {
+        return _reply ? _reply->rawHeader(name) : QByteArray();
+    }
 
     void end(HttpFailure failure) {
-        if (_finished) {
+        if (_finished || !_reply) {
             return;
         }
         _ending = failure;
@@ -129,7 +142,7 @@ public:
 
     QCoro::Task<std::optional<QByteArray>> readChunk() {
         while (true) {
-            if (_reply->bytesAvailable() > 0) {
+            if (_reply && _reply->bytesAvailable() > 0) {
                 QByteArray bytes = _reply->read(chunkBytes);
                 // A slow reader is not a silent peer.
                 if (!_finished) {
@@ -147,8 +160,9 @@ public:
 
 private:
     [[nodiscard]] bool isRedirectFollowed() const {
-        return _reply->request().attribute(QNetworkRequest::RedirectPolicyAttribute).toInt() !=
-               QNetworkRequest::ManualRedirectPolicy;
+        return _reply &&
+               _reply->request().attribute(QNetworkRequest::RedirectPolicyAttribute).toInt() !=
+                   QNetworkRequest::ManualRedirectPolicy;
     }
 
     void activity() {
@@ -172,19 +186,21 @@ private:
     }
 
     void throwFailure() const {
-        const QNetworkReply::NetworkError error = _reply->error();
-        if (_ending) {
-            throw HttpError(*_ending, *_ending == HttpFailure::timeout
-                                          ? QStringLiteral("The server fell silent")
-                                          : QStringLiteral("The transfer was cancelled"));
+        if (_ending || !_reply) {
+            const HttpFailure failure = _ending.value_or(HttpFailure::cancelled);
+            throw HttpError(failure, failure == HttpFailure::timeout
+                                         ? QStringLiteral("The server fell silent")
+                                         : QStringLiteral("The transfer was cancelled"));
         }
+        const QNetworkReply::NetworkError error = _reply->error();
         if (error == QNetworkReply::NoError || (isHttpLevelError(error) && statusCode() != 0)) {
             return;
         }
         throw HttpError(_tlsRefused ? HttpFailure::tls : failureOf(error), _reply->errorString());
     }
 
-    QNetworkReply* _reply;
+    /// Its client deletes it when it goes first.
+    QPointer<QNetworkReply> _reply;
     std::weak_ptr<HttpClient::Transfers> _transfers;
     QTimer _idle;
     std::optional<Promise<>> _waiter;
@@ -247,14 +263,14 @@ int HttpResponse::status() const {
 }
 
 std::optional<qint64> HttpResponse::contentLength() const {
-    const QByteArray value = _reply->reply().rawHeader("Content-Length").trimmed();
+    const QByteArray value = _reply->rawHeader("Content-Length").trimmed();
     bool ok = false;
     const qint64 length = value.toLongLong(&ok);
     return ok && length >= 0 ? std::make_optional(length) : std::nullopt;
 }
 
 QByteArray HttpResponse::header(const QByteArray& name) const {
-    return _reply->reply().rawHeader(name);
+    return _reply->rawHeader(name);
 }
 
 QCoro::Task<std::optional<QByteArray>> HttpResponse::readChunk() {

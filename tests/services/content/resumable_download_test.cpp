@@ -1,5 +1,6 @@
 #include "platform/network/http_client.h"
 #include "services/content/resumable_download.h"
+#include "support/network/nginx_server.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
 #include "support/waiting.h"
@@ -170,6 +171,32 @@ TEST_F(ResumableDownloadTest, AnswersARefusedRange) {
               CatalogDownloadError::network);
     EXPECT_EQ(refusing.requests().size(), 3);
     EXPECT_FALSE(refusing.requests()[2].headers.contains("range"));
+}
+
+TEST_F(ResumableDownloadTest, ResumesFromARealWebServer) {
+    test::NginxServer nginx;
+    write(nginx.folder() + u"/bundle.zip"_s, _body);
+    write(nginx.folder() + u"/whole/bundle.zip"_s, _body);
+    const struct {
+        QString path;
+        qint64 kept;
+    } cases[] = {
+        // A range, a range that the server answers with the whole file, and a partial file that
+        // is already whole, whose range the server refuses.
+        {u"/bundle.zip"_s, 4096},
+        {u"/whole/bundle.zip"_s, 4096},
+        {u"/bundle.zip"_s, _body.size()},
+    };
+    for (const auto& [path, kept] : cases) {
+        QFile::remove(_destination);
+        write(_part, _body.first(kept));
+        EXPECT_EQ(download(nginx.url(path), 0, _checksum).path, _destination) << path.toStdString();
+        EXPECT_EQ(sha256Hex(contentOf(_destination)), sha256Hex(_body)) << path.toStdString();
+    }
+    QFile::remove(_destination);
+    EXPECT_EQ(download(nginx.url(u"/nothing.zip"_s), 0, _checksum).error,
+              CatalogDownloadError::network);
+    EXPECT_FALSE(QFile::exists(_part));
 }
 
 TEST(DownloadRules, ReadChecksumsAndFileSystemFailures) {

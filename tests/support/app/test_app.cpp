@@ -9,6 +9,7 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "support/audio/sound.h"
+#include "support/network/test_authority.h"
 #include "support/records/builders.h"
 #include "utils/files.h"
 #include "views/kit/overlays/page.h"
@@ -93,6 +94,10 @@ void TestApp::start() {
         .deviceProbes = {.fixedProfile = _options.deviceProfile},
         .unlockDigests = _options.unlockDigests,
         .packagedDataRoot = profile.outsidePath(u"bundle"_s),
+        .catalogHost = _options.catalogHost,
+        .extraAuthorities = _options.catalogHost.isEmpty() && !_options.trustsTestServers
+                                ? QList<QSslCertificate>()
+                                : QList{TestAuthority::shared().certificate()},
     });
     await(window().open());
     _running->driver.emplace(window());

@@ -38,6 +38,10 @@ struct TestAppOptions {
     const Clock* clock = nullptr;
     std::optional<DeviceProfile> deviceProfile{};
     QStringList unlockDigests{};
+    /// The catalogue's host. None fetches nothing.
+    QString catalogHost{};
+    /// Whether the application trusts the tests' own servers; always with a catalogue host.
+    bool trustsTestServers = false;
 };
 
 /// The whole application, with its real services, window and FFmpeg, on a temporary profile.

@@ -3,7 +3,9 @@
 #include "providers/packaged_data/sensitive_asset_format.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
 #include "services/content/catalog/catalog_service.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/content/test_archive.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
 #include "support/platform/temp_profile.h"
@@ -304,6 +306,59 @@ TEST_F(CatalogServiceTest, DownloadsABundleUnderItsOwnPlainName) {
         EXPECT_EQ(catalog->lastDownloadError(), CatalogDownloadError::unknown);
     }
     EXPECT_EQ(files.requests().size(), 1);
+}
+
+TEST_F(CatalogServiceTest, ResumesACutBundleAndInstallsOnlyAWholeOne) {
+    const QString zip = test::writeArchive(
+        _profile.outsidePath(u"guide.zip"_s),
+        {{u"manifest.json"_s, R"({"publisher": "pub", "languageCode": "eng", "bookNumber": 2,
+                                 "version": "5"})"},
+         {u"book.json"_s, QByteArray(200 * 1024, ' ') + "{}"}});
+    const QByteArray bytes = readFile(zip);
+    bool cut = true;
+    ScriptedHttpsServer files([&](const ReceivedRequest& request) {
+        const QByteArray range = request.header("range");
+        const qint64 from = range.isEmpty() ? 0 : range.sliced(6).chopped(1).toLongLong();
+        return ScriptedResponse{.status = range.isEmpty() ? 200 : 206,
+                                .body = bytes.sliced(from),
+                                .cutAfter =
+                                    cut ? std::optional<qint64>(bytes.size() / 2) : std::nullopt};
+    });
+    CatalogEntry entry{.id = u"pub-eng-2"_s,
+                       .publisher = u"pub"_s,
+                       .languageCode = u"eng"_s,
+                       .bookNumber = 2,
+                       .version = u"5"_s,
+                       .sizeBytes = bytes.size(),
+                       .url = files.url(u"/guide.zip"_s).toString(),
+                       .checksum = sha256Hex(bytes)};
+    const auto catalog = makeCatalog(u""_s);
+    ContentBundleService bundles({.preferences = _profile.preferences(),
+                                  .folders = _profile.folders(),
+                                  .storage = _storage,
+                                  .termsAccepted = [] { return false; }});
+    const QString destination = root(u"catalog_downloads/guide.zip"_s);
+
+    EXPECT_EQ(test::await(catalog->downloadBundle(entry, {})), std::nullopt);
+    EXPECT_EQ(catalog->lastDownloadError(), CatalogDownloadError::network);
+    EXPECT_EQ(QFileInfo(destination + u".part"_s).size(), bytes.size() / 2);
+
+    cut = false;
+    const auto path = test::await(catalog->downloadBundle(entry, {}));
+    ASSERT_EQ(path, destination);
+    EXPECT_EQ(files.requests().last().header("range"),
+              "bytes=" + QByteArray::number(bytes.size() / 2) + "-");
+    ASSERT_TRUE(test::await(bundles.importContentBundle(*path)));
+    catalog->markInstalled(entry.id, entry.version);
+    EXPECT_EQ(catalog->statusOf(entry), BundleStatus::installed);
+
+    // A file that is not what the catalogue names is never handed on.
+    QFile::remove(destination);
+    entry.checksum = sha256Hex(QByteArray("another"));
+    EXPECT_EQ(test::await(catalog->downloadBundle(entry, {})), std::nullopt);
+    EXPECT_EQ(catalog->lastDownloadError(), CatalogDownloadError::corrupt);
+    EXPECT_FALSE(QFile::exists(destination));
+    EXPECT_FALSE(QFile::exists(destination + u".part"_s));
 }
 
 } // namespace
