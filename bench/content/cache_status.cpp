@@ -50,7 +50,8 @@ void fillCache(const QString& root, int files) {
         if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(64, 'a')) != 64) {
             qFatal("Cannot write %s", qPrintable(path));
         }
-        entries.insert(url, {.url = url, .localPath = path, .sizeBytes = 64, .pinned = index % 2 == 1});
+        entries.insert(url,
+                       {.url = url, .localPath = path, .sizeBytes = 64, .pinned = index % 2 == 1});
     }
     writeContentCacheManifest(entries, cacheRoot, cacheRoot + u"/manifest.json"_s);
 }

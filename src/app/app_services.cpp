@@ -2,12 +2,19 @@
 
 #include "providers/settings/settings_store.h"
 #include "services/file_delivery/export_cleanup.h"
+#include "services/resource_root/resource_migration_journal.h"
 #include "services/system/handoff_staging.h"
 #include "utils/async.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logServices, "orvel.services")
+
+} // namespace
 
 AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) {
     followSettings();
@@ -70,6 +77,29 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
         .connectivity = _connectivity,
         .deviceCapability = _deviceCapability,
     };
+}
+
+StartupContent AppServices::startupContent() {
+    return {.loadCatalog = [this] { return loadShellCatalog(); },
+            .recoverInterruptedMove =
+                [this] {
+                    return recoverInterruptedResourceMigration(_platform.preferences,
+                                                               _platform.folders, _resourceStorage);
+                },
+            .adoptResourceContent = [this] { return _catalog.adoptResourceContent(); }};
+}
+
+QCoro::Task<> AppServices::loadShellCatalog() {
+    co_await _catalog.migrateLegacyPlaintextCacheIfNeeded();
+    if (_catalog.isInitialized()) {
+        co_return;
+    }
+    // Without its catalogue the application still works, so this never fails the check.
+    try {
+        co_await _catalog.initialize();
+    } catch (const std::exception& error) {
+        qCWarning(logServices) << "The catalogue could not be loaded:" << error.what();
+    }
 }
 
 void AppServices::startBackgroundWork() {

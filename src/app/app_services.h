@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_platform.h"
+#include "app/startup_content.h"
 #include "platform/network/http_client.h"
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
@@ -34,6 +35,8 @@ public:
     [[nodiscard]] Localization& localization() { return _localization; }
     [[nodiscard]] SecureStore& secrets() const { return _platform.secrets; }
     [[nodiscard]] AppContext contextFor(const Ui& ui, Navigator& navigator);
+    /// The content store's steps of the start-up check.
+    [[nodiscard]] StartupContent startupContent();
 
     /// Starts the work that nothing waits for, which is best left until the window is showing.
     void startBackgroundWork();
@@ -41,6 +44,7 @@ public:
 private:
     void followSettings();
     [[nodiscard]] CatalogServiceDependencies catalogDependencies();
+    [[nodiscard]] QCoro::Task<> loadShellCatalog();
 
     AppPlatform _platform;
     Localization _localization;
@@ -62,13 +66,16 @@ private:
     IdentityService _identity{_platform.secrets, _platform.clock};
     BibleModeService _bibleMode{_platform.secrets, _platform.preferences, _platform.unlockDigests};
     ExportedFileRegistry _exportedFiles{_platform.secrets};
-    EmergencyDeleteService _emergencyDelete{_platform.secrets, _platform.preferences,
-                                            _exportedFiles, _platform.folders};
+    ResourceStorageState _resourceStorage;
+    EmergencyDeleteService _emergencyDelete{_platform.secrets,
+                                            _platform.preferences,
+                                            _exportedFiles,
+                                            _platform.folders,
+                                            {.resourceStorage = &_resourceStorage}};
     FileDelivery _fileDelivery{_platform.fileDialogs, _platform.desktop, _exportedFiles,
                                _platform.folders};
 
     HttpClient _http{{.extraAuthorities = _platform.extraAuthorities}};
-    ResourceStorageState _resourceStorage;
     ContentCacheService _mediaCache{_platform.preferences, _platform.folders, _resourceStorage,
                                     _http, _platform.clock};
     EndUserTermsStore _endUserTerms{_platform.preferences};

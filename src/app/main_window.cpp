@@ -34,7 +34,7 @@ QString geometryKey() {
 MainWindow::MainWindow(AppServices& services)
     : KitWindow(services.localization()),
       _app(services.contextFor(ui(), _navigator)),
-      _startup(_app, services.secrets()) {
+      _startup(_app, services.secrets(), services.startupContent()) {
     setWindowTitle(u"Orvel"_s);
     setWindowIcon(orvelIcon());
     reportSpeechFailures(ui(), _app.speech);

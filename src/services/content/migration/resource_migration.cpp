@@ -364,7 +364,8 @@ private:
     QStringList _copied;
     std::shared_ptr<WorkerSignals> _signals = std::make_shared<WorkerSignals>();
     QTimer _poll;
-    bool _verifying = false;
+    /// What the workers' count of bytes stands for now.
+    enum class Counting { nothing, copy, verify } _counting = Counting::nothing;
     qint64 _progressBase = 0;
     qint64 _progressTotal = 0;
     qint64 _lastReported = -1;
@@ -380,11 +381,11 @@ void ResourceMigration::Run::relay() {
 }
 
 void ResourceMigration::Run::report(qint64 done, qint64 total) {
-    if (done == _lastReported) {
+    if (_counting == Counting::nothing || done == _lastReported) {
         return;
     }
     _lastReported = done;
-    if (_verifying) {
+    if (_counting == Counting::verify) {
         _deps.activity.updateVerify(done, total);
         return;
     }
@@ -423,6 +424,7 @@ QCoro::Task<bool> ResourceMigration::Run::prepareDestRoot() {
 QCoro::Task<> ResourceMigration::Run::copyAll(Plan plan) {
     _progressBase = 0;
     _progressTotal = plan.totalBytes;
+    _counting = Counting::copy;
     report(0, plan.totalBytes);
     for (const FileOp& op : plan.ops) {
         checkWipe();
@@ -438,6 +440,7 @@ QCoro::Task<> ResourceMigration::Run::copyAll(Plan plan) {
         _copied.append(to);
     }
     report(plan.totalBytes, plan.totalBytes);
+    _counting = Counting::nothing;
     ensureResourceRootNomedia(_dest);
 }
 
@@ -465,7 +468,8 @@ QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
     for (const QString& relative : files) {
         total += QFileInfo(QDir(_source).filePath(relative)).size();
     }
-    _verifying = true;
+    _counting = Counting::verify;
+    _lastReported = -1;
     _progressBase = 0;
     _progressTotal = total;
     _signals->doneBytes = 0;
@@ -490,6 +494,7 @@ QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
         _progressBase = verified;
         _signals->doneBytes = 0;
     }
+    _counting = Counting::nothing;
     _deps.activity.updateVerify(verified, total);
     co_return std::nullopt;
 }
@@ -674,7 +679,7 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
     } catch (const FileError& error) {
         verifyFailure = resourceMigrationStatusForIo(error);
     }
-    _verifying = false;
+    _counting = Counting::nothing;
     if (verifyFailure || mismatch) {
         co_await cleanUp(keepJournal);
         co_return verifyFailure ? end(*verifyFailure) : end(Status::verifyFailed, *mismatch);
