@@ -7,16 +7,12 @@
 #include "utils/async.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 namespace orvel {
 namespace {
 
-QCoro::Task<> loadCatalog(CatalogService& catalog) {
-    co_await catalog.migrateLegacyPlaintextCacheIfNeeded();
-    if (!catalog.isInitialized()) {
-        co_await catalog.initialize();
-    }
-}
+Q_LOGGING_CATEGORY(logServices, "orvel.services")
 
 } // namespace
 
@@ -91,13 +87,26 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
 }
 
 StartupContent AppServices::startupContent() {
-    return {.loadCatalog = [this] { return loadCatalog(_catalog); },
+    return {.loadCatalog = [this] { return loadShellCatalog(); },
             .recoverInterruptedMove =
                 [this] {
                     return recoverInterruptedResourceMigration(_platform.preferences,
                                                                _platform.folders, _resourceStorage);
                 },
             .adoptResourceContent = [this] { return _catalog.adoptResourceContent(); }};
+}
+
+QCoro::Task<> AppServices::loadShellCatalog() {
+    co_await _catalog.migrateLegacyPlaintextCacheIfNeeded();
+    if (_catalog.isInitialized()) {
+        co_return;
+    }
+    // Without its catalogue the application still works, so this never fails the check.
+    try {
+        co_await _catalog.initialize();
+    } catch (const std::exception& error) {
+        qCWarning(logServices) << "The catalogue could not be loaded:" << error.what();
+    }
 }
 
 void AppServices::startBackgroundWork() {

@@ -45,6 +45,7 @@ public:
 private:
     void followSettings();
     [[nodiscard]] CatalogServiceDependencies catalogDependencies();
+    [[nodiscard]] QCoro::Task<> loadShellCatalog();
 
     AppPlatform _platform;
     Localization _localization;

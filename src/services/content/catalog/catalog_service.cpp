@@ -496,10 +496,16 @@ QCoro::Task<> CatalogService::adoptResourceContent(bool ledgerLoaded) {
     if (!root) {
         co_return;
     }
-    const QList<AdoptableBundle> found = co_await guarded(this, offThread([root = *root] {
-                                                              ensureResourceRootNomedia(root);
-                                                              return adoptableBundlesIn(root);
-                                                          }));
+    QList<AdoptableBundle> found;
+    try {
+        found = co_await guarded(this, offThread([root = *root] {
+                                     ensureResourceRootNomedia(root);
+                                     return adoptableBundlesIn(root);
+                                 }));
+    } catch (const std::exception& error) {
+        qCInfo(logCatalog) << "No bundles were adopted:" << error.what();
+        co_return;
+    }
     bool changedAny = false;
     for (const AdoptableBundle& bundle : found) {
         if (_installed.value(bundle.id) == bundle.version && _installed.contains(bundle.id)) {
