@@ -248,11 +248,14 @@ QCoro::Task<BundleImportResult> BundleService::importEncryptedBundle(
         auto shared = std::make_shared<OpenedBundle>(std::move(opened));
         co_await guarded(this, offThread([shared] { decryptManifest(*shared); }));
         emit progress(0.3);
-        if (!verifyEnvelopeSignature(*shared->envelope, shared->decoded)) {
-            throw BundleException(u"Encrypted bundle signature verification failed"_s);
-        }
-        validateManifest(shared->manifest, true);
-        validateArchiveEntries(shared->archive->entries(), shared->manifest, true);
+        co_await guarded(
+            this, offThread([shared] {
+                if (!verifyEnvelopeSignature(*shared->envelope, shared->decoded)) {
+                    throw BundleException(u"Encrypted bundle signature verification failed"_s);
+                }
+                validateManifest(shared->manifest, true);
+                validateArchiveEntries(shared->archive->entries(), shared->manifest, true);
+            }));
         emit progress(0.35);
         BundleImportResult result{.manifest = shared->manifest,
                                   .signatureValid = true,
