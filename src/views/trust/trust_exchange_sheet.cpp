@@ -34,16 +34,17 @@ const QColor verifiedColor = colors::primary;
 class PersonCard final : public QWidget {
 public:
     PersonCard() {
-        auto* layout = column(
-            {.spacing = 4},
-            {_name, row({.spacing = 8}, {iconView(Icon::Fingerprint, 18), expanded(_fingerprint)}),
-             _note});
+        _fingerprintRow =
+            boxed(row({.spacing = 8}, {iconView(Icon::Fingerprint, 18), expanded(_fingerprint)}));
+        auto* layout = column({.spacing = 4}, {_name, _fingerprintRow, _note});
         setLayout(column({card(row({.spacing = 16}, {avatar(Icon::Person), expanded(layout)}))}));
     }
 
+    /// Without a fingerprint, its line is left out.
     void show(const QString& name, const QString& fingerprint, const QString& note) {
         _name->setTextOrHide(name);
-        _fingerprint->setTextOrHide(fingerprint);
+        _fingerprint->setText(fingerprint);
+        setShown(*_fingerprintRow, !fingerprint.isEmpty());
         _note->setText(note);
     }
 
@@ -51,6 +52,7 @@ private:
     Label* _name = label({}, type::titleMedium.bold());
     Label* _fingerprint = label({}, type::bodyLarge.semiBold().spaced(fingerprintSpacing));
     Label* _note = label({}, type::bodySmall.muted());
+    QWidget* _fingerprintRow = nullptr;
 };
 
 class TrustExchangeSheet final : public Sheet {
