@@ -107,13 +107,15 @@ private:
     }
 
     void buildEnterCode() {
-        _field =
-            new TextField({.hint = u"orvel:eyJ2IjoxLC..."_s,
-                           .minLines = 1,
-                           .maxLines = 3,
-                           .clearable = true,
-                           .onChanged = [this](const QString& text) { _exchange.setCode(text); }});
+        _field = new TextField(
+            {.hint = u"orvel:eyJ2IjoxLC..."_s, .minLines = 1, .maxLines = 3, .clearable = true});
         _field->setObjectName(u"trust-exchange-code-field"_s);
+        // Any change, the clear button's too, is the exchange's code and ends its error.
+        connect(_field, &TextField::textChanged, this, [this](const QString& text) {
+            if (text != _exchange.code()) {
+                _exchange.setCode(text);
+            }
+        });
         _paste = new Button({.icon = Icon::ContentPaste,
                              .kind = ButtonKind::Tonal,
                              .fullWidth = true,
