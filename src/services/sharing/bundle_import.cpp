@@ -8,8 +8,9 @@
 #include "utils/literals.h"
 #include "utils/promise.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
+#include <QSet>
 
 namespace orvel {
 namespace {
@@ -125,41 +126,53 @@ QString extractEntry(ZipReader& archive, const ZipEntry& entry, const QString& t
         throw BundleException("Encrypted "_L1 + label + " too short"_L1);
     }
     Hasher digest;
-    writeFileDurably(target, [&](QIODevice& file) {
-        const auto put = [&](QByteArrayView bytes) {
-            digest.add(bytes);
-            if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
-                throw FileError(target, file.errorString());
-            }
-        };
-        QByteArray nonce;
-        std::optional<AesGcmDecryptor> decryptor;
-        archive.stream(entry, [&](QByteArrayView chunk) {
-            if (stopped.load()) {
-                throw Cancelled();
-            }
-            if (!dataKey) {
-                put(chunk);
+    // The claimed file is written in place; the import makes all its files durable at once.
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw FileError(target, file.errorString());
+    }
+    const auto put = [&](QByteArrayView bytes) {
+        digest.add(bytes);
+        if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+            throw FileError(target, file.errorString());
+        }
+    };
+    QByteArray nonce;
+    std::optional<AesGcmDecryptor> decryptor;
+    archive.stream(entry, [&](QByteArrayView chunk) {
+        if (stopped.load()) {
+            throw Cancelled();
+        }
+        if (!dataKey) {
+            put(chunk);
+            return;
+        }
+        if (!decryptor) {
+            const qsizetype take = std::min(chunk.size(), gcmNonceBytes - nonce.size());
+            nonce.append(chunk.first(take));
+            chunk = chunk.sliced(take);
+            if (nonce.size() < gcmNonceBytes) {
                 return;
             }
-            if (!decryptor) {
-                const qsizetype take = std::min(chunk.size(), gcmNonceBytes - nonce.size());
-                nonce.append(chunk.first(take));
-                chunk = chunk.sliced(take);
-                if (nonce.size() < gcmNonceBytes) {
-                    return;
-                }
-                decryptor.emplace(dataKey->bytes, nonce);
-            }
-            put(decryptor->update(chunk));
-        });
-        if (decryptor) {
-            // Until the tag checks out, the file holds nothing that may be trusted; a failure here
-            // takes it away with the rest of the attempt.
-            decryptor->finish();
+            decryptor.emplace(dataKey->bytes, nonce);
         }
+        put(decryptor->update(chunk));
     });
+    if (decryptor) {
+        // Until the tag checks out, the file holds nothing that may be trusted; a failure here
+        // takes it away with the rest of the attempt.
+        decryptor->finish();
+    }
+    if (!file.flush()) {
+        throw FileError(target, file.errorString());
+    }
     return digest.hexDigest();
+}
+
+void syncExtractedFiles(const QStringList& paths) {
+    for (const QString& path : paths) {
+        syncFile(path);
+    }
 }
 
 } // namespace orvel

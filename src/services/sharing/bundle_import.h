@@ -67,4 +67,7 @@ struct ExtractRow {
                                    const std::optional<SecretKey>& dataKey, const QString& label,
                                    const std::atomic<bool>& stopped);
 
+/// Makes the extracted files and their folders durable. Throws `FileError`.
+void syncExtractedFiles(const QStringList& paths);
+
 } // namespace orvel

@@ -248,11 +248,14 @@ QCoro::Task<BundleImportResult> BundleService::importEncryptedBundle(
         auto shared = std::make_shared<OpenedBundle>(std::move(opened));
         co_await guarded(this, offThread([shared] { decryptManifest(*shared); }));
         emit progress(0.3);
-        if (!verifyEnvelopeSignature(*shared->envelope, shared->decoded)) {
-            throw BundleException(u"Encrypted bundle signature verification failed"_s);
-        }
-        validateManifest(shared->manifest, true);
-        validateArchiveEntries(shared->archive->entries(), shared->manifest, true);
+        co_await guarded(
+            this, offThread([shared] {
+                if (!verifyEnvelopeSignature(*shared->envelope, shared->decoded)) {
+                    throw BundleException(u"Encrypted bundle signature verification failed"_s);
+                }
+                validateManifest(shared->manifest, true);
+                validateArchiveEntries(shared->archive->entries(), shared->manifest, true);
+            }));
         emit progress(0.35);
         BundleImportResult result{.manifest = shared->manifest,
                                   .signatureValid = true,
@@ -309,6 +312,8 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
         emit progress(start + (0.9 - start) * double(index + 1) / double(rows.size()));
     }
 
+    co_await guarded(this,
+                     offThread([files = attempt->createdFiles] { syncExtractedFiles(files); }));
     for (const ExtractRow& row : rows) {
         const QString digest = digests.value(written.value(row.filename));
         if (!row.checksum.isEmpty() && digest != row.checksum) {

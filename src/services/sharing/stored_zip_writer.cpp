@@ -182,7 +182,8 @@ void StoredZipWriter::addFile(const QString& name, const QString& sourcePath, co
     const qint64 size = source.size();
     const Timestamp modifiedAt = Timestamp::fromDateTime(info.lastModified());
     addStream(name, size, modifiedAt, [&](const Sink& sink) {
-        QByteArray buffer(std::min(chunkBytes, std::max<qint64>(size, 1)), Qt::Uninitialized);
+        // One size for every file, so that memory does not grow with the takes.
+        QByteArray buffer(chunkBytes, Qt::Uninitialized);
         qint64 remaining = size;
         while (remaining > 0) {
             const qint64 count =

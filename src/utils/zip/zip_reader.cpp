@@ -80,7 +80,9 @@ void ZipReader::stream(const ZipEntry& entry, const std::function<void(QByteArra
     if (!file) {
         throw ZipError(zip_strerror(_archive.get()));
     }
-    QByteArray buffer(std::min(entry.size, chunkBytes) + 1, Qt::Uninitialized);
+    // One more byte than a chunk shows an entry that is longer than it declares; one size for
+    // all entries keeps the memory of a long import flat.
+    QByteArray buffer(chunkBytes + 1, Qt::Uninitialized);
     qint64 remaining = entry.size;
     while (const qint64 count = zip_fread(file.get(), buffer.data(), zip_uint64_t(buffer.size()))) {
         if (count < 0) {

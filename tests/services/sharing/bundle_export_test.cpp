@@ -1,5 +1,7 @@
+#include "services/file_delivery/export_cleanup.h"
 #include "services/sharing/bundle_export.h"
 #include "services/sharing/bundle_limits.h"
+#include "services/sharing/cloud_backup_bundle_exporter.h"
 
 #include "bundle_fixture.h"
 #include "support/waiting.h"
@@ -69,8 +71,44 @@ TEST(BundleExport, StagesEachExportInAFolderOfItsOwn) {
     EXPECT_EQ(QFileInfo(first).fileName(), QFileInfo(second).fileName());
     EXPECT_EQ(QFileInfo(first).fileName(),
               u"orvel_mark-s-gospel_delivery_2025-03-01_0815Z.orvel"_s);
-    EXPECT_TRUE(QFile::exists(first));
     EXPECT_EQ(QDir(QFileInfo(first).absolutePath()).entryList(QDir::Files).size(), 1);
+
+    // Once delivered, the bundle goes with its folder.
+    await(deleteExportStagingFile(first));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(first).absolutePath()));
+    EXPECT_TRUE(QFile::exists(second));
+}
+
+TEST(CloudBackupBundleExporter, SealsTheWholeProjectForEveryRecipientOrNone) {
+    BundleFixture bundles;
+    const Sender ana(u"Ana"_s);
+    const Sender ben(u"Ben"_s);
+    bundles.addTake(u"t1"_s, "audio");
+    BundleServiceManagedCloudBackupBundleExporter exporter(bundles.profile.folders(),
+                                                           bundles.clock);
+    SyncCheckpoint checkpoint{.checkpointId = u"checkpoint-7"_s,
+                              .project = bundles.project,
+                              .recordings = bundles.takes,
+                              .recordingFiles = bundles.files,
+                              .identity = ana.identity,
+                              .signingKeyPair = ana.signing,
+                              .exchangeKeyPair = ana.exchange,
+                              .recipientMembers = {ana.asRecipient(), ben.asRecipient()}};
+    const QString path = await(exporter.exportSyncBundle(checkpoint));
+    const auto result = await(
+        bundles.service.importEncryptedBundle(path, bundles.freshImportFolder(), ben.exchange,
+                                              ben.identity.fingerprint, ana.exchange.publicKey));
+    EXPECT_EQ(result.manifest.id, u"checkpoint-7"_s);
+    EXPECT_EQ(result.manifest.bundleType, BundleType::sync);
+    EXPECT_EQ((*result.manifest.fullProjectState)["id"], "project-1");
+
+    checkpoint.recipientMembers.append({.displayName = u"Old phone"_s, .fingerprint = u"F"_s});
+    try {
+        (void)await(exporter.exportSyncBundle(checkpoint));
+        ADD_FAILURE();
+    } catch (const BundleException& error) {
+        EXPECT_EQ(error.message(), u"Cannot wrap for: Old phone"_s);
+    }
 }
 
 TEST(BundleExport, RefusesRequestsThatNoBundleMaySatisfy) {

@@ -239,6 +239,36 @@ TEST_F(BundleImport, OpensASealedBundleOnlyForItsRecipients) {
     }
 }
 
+TEST_F(BundleImport, RefusesASealedManifestTooShortToHoldItsNonce) {
+    const Sender ben(u"Ben"_s);
+    auto options = bundles.signedBy(ana);
+    options.recipientMembers = QList{ben.asRecipient()};
+    const auto entries = readArchive(
+        bundles.exportBundle(bundles.request(BundleType::refine, SecurityLevel::trusted), options));
+    const std::pair<qsizetype, QString> cases[] = {{12, u"Encrypted manifest too short"_s},
+                                                   {20, u"Failed to import encrypted bundle"_s}};
+    for (const auto& [length, message] : cases) {
+        auto cut = entries;
+        cut[1].second.truncate(length);
+        writeArchive(bundles.path(u"cut.orvel"_s), cut);
+        try {
+            (void)await(bundles.service.importEncryptedBundle(
+                bundles.path(u"cut.orvel"_s), bundles.freshImportFolder(), ben.exchange,
+                ben.identity.fingerprint, ana.exchange.publicKey));
+            ADD_FAILURE();
+        } catch (const BundleException& error) {
+            EXPECT_EQ(error.message(), message);
+        }
+    }
+    // An envelope beside a readable manifest makes a probe; the manifest is not read.
+    auto both = entries;
+    both.append({u"manifest.json"_s, "not even JSON"});
+    writeArchive(bundles.path(u"both.orvel"_s), both);
+    EXPECT_TRUE(
+        await(bundles.service.importBundle(bundles.path(u"both.orvel"_s), {.metadataOnly = true}))
+            .isProbe());
+}
+
 TEST(BundleValidation, RefusesManifestsThatBreakTheRules) {
     const auto manifest = [](const char* extra) {
         Json json = parseJson(QByteArrayView(

@@ -95,7 +95,7 @@ Json BundleManifest::toJson(bool includeSignature) const {
         .set("bundleType", codeOf(bundleType))
         .set("id", id)
         .setIfNotEmpty("bundleVersion", bundleVersion)
-        .setIf(createdAt != unknownTimestamp, "createdAt", createdAt.toUtc())
+        .setIf(!createdAt.isSameInstant(unknownTimestamp), "createdAt", createdAt.toUtc())
         .set("project", project)
         .setIf(author.has_value(), "author", author ? bundleAuthorToJson(*author) : Json())
         .setIf(includeSignature && signature.has_value(), "signature", signature)

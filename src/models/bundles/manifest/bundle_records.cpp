@@ -86,7 +86,7 @@ Json BundleProject::toJson() const {
 }
 
 BundleProject BundleProject::fromJson(const Json& json) {
-    const JsonReader in = JsonReader::orEmpty(json);
+    const JsonReader in(json);
     return {.id = in.get<QString>("id"),
             .name = in.get<QString>("name"),
             .bookCodes = in.get<QStringList>("bookCodes"),
@@ -265,7 +265,7 @@ Json BundleComment::toJson() const {
         .setIfPresent("audioReferenceVerseLabel", audioReferenceVerseLabel)
         .setIf(audioDurationMs > 0, "audioDurationMs", audioDurationMs)
         .set("reactions", reactions)
-        .setIf(createdAt != unknownTimestamp, "createdAt", createdAt.toUtc())
+        .setIf(!createdAt.isSameInstant(unknownTimestamp), "createdAt", createdAt.toUtc())
         .setIf(round != 0, "round", round)
         .setIfNotEmpty("images", images)
         .take();

@@ -133,6 +133,7 @@ TEST(BundleManifest, RefusesValuesOfTheWrongType) {
     for (const char* text : {R"({"version": 2, "id": 5})", R"({"version": 2, "recordings": {}})",
                              R"({"version": 2, "recordings": [{"id": "a", "durationMs": "1"}]})",
                              R"({"version": 2, "project": {"bookCodes": [1]}})",
+                             R"({"version": 2, "project": "Mark"})",
                              R"({"version": 2, "comments": [{"reactions": {"x": [1]}}]})"}) {
         EXPECT_THROW((void)BundleManifest::fromJson(parse(text)), JsonError) << text;
     }
