@@ -123,10 +123,13 @@ private:
         _verify = new Button(
             {.icon = Icon::VerifiedUser, .fullWidth = true, .onTap = [this] { verifyCode(); }});
         _verify->setObjectName(u"trust-exchange-enter-code-add"_s);
-        _enterCode = boxed(column(
-            {.spacing = bodySpacing},
-            {aligned(Align::Center, iconView(Icon::ContentPaste, 56)), _paste, _field, _verify}));
+        _enterCode = boxed(
+            column({.spacing = bodySpacing},
+                   {aligned(Align::Center, iconView(Icon::ContentPaste, 56)), _paste, _field}));
         add(_enterCode);
+        // Stays beneath the rows while they scroll, so that a long code never hides it.
+        _verifyBar = boxed(padded({24, 8, 24, 16}, _verify));
+        footer().add(_verifyBar);
     }
 
     void buildConfirm() {
@@ -206,6 +209,7 @@ private:
         _copy->setIcon(_exchange.copied() ? Icon::Check : Icon::ContentCopy);
 
         setShown(*_enterCode, mode == ExchangeMode::enterCode);
+        setShown(*_verifyBar, mode == ExchangeMode::enterCode);
         if (_field->text() != _exchange.code()) {
             _field->setText(_exchange.code());
         }
@@ -360,6 +364,7 @@ private:
     TextField* _field = nullptr;
     Button* _paste = nullptr;
     Button* _verify = nullptr;
+    QWidget* _verifyBar = nullptr;
     QWidget* _enterCode = nullptr;
 
     Label* _verified = label({}, type::titleSmall.colored(verifiedColor));
