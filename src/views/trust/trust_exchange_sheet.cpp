@@ -34,16 +34,17 @@ const QColor verifiedColor = colors::primary;
 class PersonCard final : public QWidget {
 public:
     PersonCard() {
-        auto* layout = column(
-            {.spacing = 4},
-            {_name, row({.spacing = 8}, {iconView(Icon::Fingerprint, 18), expanded(_fingerprint)}),
-             _note});
+        _fingerprintRow =
+            boxed(row({.spacing = 8}, {iconView(Icon::Fingerprint, 18), expanded(_fingerprint)}));
+        auto* layout = column({.spacing = 4}, {_name, _fingerprintRow, _note});
         setLayout(column({card(row({.spacing = 16}, {avatar(Icon::Person), expanded(layout)}))}));
     }
 
+    /// Without a fingerprint, its line is left out.
     void show(const QString& name, const QString& fingerprint, const QString& note) {
         _name->setTextOrHide(name);
-        _fingerprint->setTextOrHide(fingerprint);
+        _fingerprint->setText(fingerprint);
+        setShown(*_fingerprintRow, !fingerprint.isEmpty());
         _note->setText(note);
     }
 
@@ -51,6 +52,7 @@ private:
     Label* _name = label({}, type::titleMedium.bold());
     Label* _fingerprint = label({}, type::bodyLarge.semiBold().spaced(fingerprintSpacing));
     Label* _note = label({}, type::bodySmall.muted());
+    QWidget* _fingerprintRow = nullptr;
 };
 
 class TrustExchangeSheet final : public Sheet {
@@ -105,13 +107,15 @@ private:
     }
 
     void buildEnterCode() {
-        _field =
-            new TextField({.hint = u"orvel:eyJ2IjoxLC..."_s,
-                           .minLines = 1,
-                           .maxLines = 3,
-                           .clearable = true,
-                           .onChanged = [this](const QString& text) { _exchange.setCode(text); }});
+        _field = new TextField(
+            {.hint = u"orvel:eyJ2IjoxLC..."_s, .minLines = 1, .maxLines = 3, .clearable = true});
         _field->setObjectName(u"trust-exchange-code-field"_s);
+        // Any change, the clear button's too, is the exchange's code and ends its error.
+        connect(_field, &TextField::textChanged, this, [this](const QString& text) {
+            if (text != _exchange.code()) {
+                _exchange.setCode(text);
+            }
+        });
         _paste = new Button({.icon = Icon::ContentPaste,
                              .kind = ButtonKind::Tonal,
                              .fullWidth = true,
@@ -119,10 +123,13 @@ private:
         _verify = new Button(
             {.icon = Icon::VerifiedUser, .fullWidth = true, .onTap = [this] { verifyCode(); }});
         _verify->setObjectName(u"trust-exchange-enter-code-add"_s);
-        _enterCode = boxed(column(
-            {.spacing = bodySpacing},
-            {aligned(Align::Center, iconView(Icon::ContentPaste, 56)), _paste, _field, _verify}));
+        _enterCode = boxed(
+            column({.spacing = bodySpacing},
+                   {aligned(Align::Center, iconView(Icon::ContentPaste, 56)), _paste, _field}));
         add(_enterCode);
+        // Stays beneath the rows while they scroll, so that a long code never hides it.
+        _verifyBar = boxed(padded({24, 8, 24, 16}, _verify));
+        footer().add(_verifyBar);
     }
 
     void buildConfirm() {
@@ -202,6 +209,7 @@ private:
         _copy->setIcon(_exchange.copied() ? Icon::Check : Icon::ContentCopy);
 
         setShown(*_enterCode, mode == ExchangeMode::enterCode);
+        setShown(*_verifyBar, mode == ExchangeMode::enterCode);
         if (_field->text() != _exchange.code()) {
             _field->setText(_exchange.code());
         }
@@ -356,6 +364,7 @@ private:
     TextField* _field = nullptr;
     Button* _paste = nullptr;
     Button* _verify = nullptr;
+    QWidget* _verifyBar = nullptr;
     QWidget* _enterCode = nullptr;
 
     Label* _verified = label({}, type::titleSmall.colored(verifiedColor));

@@ -88,6 +88,9 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
     EXPECT_FALSE(addEnabled());
     enterCode(u"orvel:not-a-code"_s);
     EXPECT_TRUE(window.waitFor(u"Invalid code"_s));
+    window.click(window.l10n().clearSearch());
+    EXPECT_TRUE(window.waitForGone(u"Invalid code"_s));
+    EXPECT_FALSE(addEnabled());
 
     const QString code = buildPublicIdentityTextCode(peer);
     enterCode(u"  ORVEL:"_s + code.mid(6) + u"\n"_s);

@@ -249,6 +249,21 @@ TEST_F(FullState, OfAProjectHereReplacesItOnlyWhenThisInstallSignedIt) {
     EXPECT_EQ(install->projects().projectById(u"p1"_s)->name, u"Theirs"_s);
 }
 
+TEST_F(FullState, ASyncBringsItsKeyTermsOnlyWhenItWasOpened) {
+    for (const bool decrypted : {false, true}) {
+        BundleManifest manifest = refineManifest();
+        manifest.bundleType = BundleType::sync;
+        manifest.projectKeyTerms = Json::object();
+        (*manifest.projectKeyTerms)["t1"] = term(u"t1"_s).toJson();
+        BundleImportResult result = extracted(manifest);
+        result.signatureValid = true;
+        result.decrypted = decrypted;
+        apply(result, own);
+        EXPECT_EQ(install->projects().projectById(u"p1"_s)->keyTerms.contains(u"t1"_s), decrypted)
+            << decrypted;
+    }
+}
+
 TEST(RehomeKeyTermAudio, ATombstoneBringsNoAudioAndMissingAudioIsNamed) {
     BundleManifest manifest;
     manifest.keyTermAudio = {
