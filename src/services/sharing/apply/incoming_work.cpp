@@ -57,13 +57,10 @@ KeyTermMap projectKeyTermsFromManifest(const Json& projectKeyTerms) {
         if (!value.is_object()) {
             continue;
         }
-        try {
-            ProjectKeyTerm term = ProjectKeyTerm::fromJson(value);
-            if (!term.id.isEmpty()) {
-                const QString id = term.id;
-                terms.insert(id, std::move(term));
-            }
-        } catch (const JsonError&) {
+        // A term that cannot be read is dropped, and so is one without an id.
+        if (auto term = tryDecodeJson<ProjectKeyTerm>(value); term && !term->id.isEmpty()) {
+            const QString id = term->id;
+            terms.insert(id, std::move(*term));
         }
     }
     return terms;

@@ -175,12 +175,9 @@ private:
             return versions;
         }
         for (const Json& version : jsonItems(list)) {
-            if (!version.is_object()) {
-                continue;
-            }
-            try {
-                versions.append(BriefVersion::fromJson(version));
-            } catch (const JsonError&) {
+            if (auto read =
+                    version.is_object() ? tryDecodeJson<BriefVersion>(version) : std::nullopt) {
+                versions.append(std::move(*read));
             }
         }
         return versions;

@@ -189,6 +189,33 @@ TEST_F(BundleApply, OnlyTheProvenAuthorRewritesATake) {
     }
 }
 
+// A take keeps the author it names, and its own label times, only when a circle vouches for the
+// signer; anyone else's take is stamped with the signer that the signature proves.
+TEST_F(BundleApply, ATrustedSignerMayBringTakesByOthers) {
+    const std::pair<std::optional<bool>, QString> cases[] = {
+        {std::nullopt, signer().fingerprint}, {false, signer().fingerprint}, {true, u"Chidi"_s}};
+    for (const auto& [trusted, author] : cases) {
+        BundleManifest manifest = refineManifest();
+        BundleRecording take = bundleTake(u"a"_s);
+        take.authorFingerprint = u"Chidi"_s;
+        take.labelUpdatedAt = test::recordTime();
+        manifest.recordings = {take};
+        BundleImportResult result = extracted(manifest);
+        result.signatureValid = true;
+        const auto trust = [trusted](const QString& fingerprint, const QString&, const QString&) {
+            EXPECT_EQ(fingerprint, signer().fingerprint);
+            return trusted;
+        };
+        apply(result, std::nullopt, trust);
+        const auto stored = install->takes().recordingById(u"a"_s);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->authorFingerprint, author);
+        EXPECT_EQ(stored->labelUpdatedAt.has_value(), trusted == true);
+        install->takes().removeRecording(u"a"_s);
+        install.settle();
+    }
+}
+
 class FullState : public BundleApply {
 protected:
     const DeviceIdentity own{.displayName = u"Me"_s,
