@@ -192,7 +192,10 @@ TEST_F(BundleImport, OpensASealedBundleOnlyForItsRecipients) {
     const Sender ben(u"Ben"_s);
     const Sender carl(u"Carl"_s);
     auto options = bundles.signedBy(ana);
-    options.recipientMembers = QList{ben.asRecipient(), BundleRecipient{.displayName = u"Dee"_s}};
+    options.recipientMembers =
+        QList{ben.asRecipient(), BundleRecipient{.displayName = u"Dee"_s},
+              BundleRecipient{.fingerprint = u"Owl-Wren-Kite"_s, .publicExchangeKey = u"AAAA"_s},
+              BundleRecipient{}};
     options.includeFullProjectState = true;
     const QString bundle =
         bundles.exportBundle(bundles.request(BundleType::sync, SecurityLevel::trusted), options);
@@ -235,7 +238,7 @@ TEST_F(BundleImport, OpensASealedBundleOnlyForItsRecipients) {
                                    options);
         ADD_FAILURE();
     } catch (const BundleException& error) {
-        EXPECT_EQ(error.message(), u"Cannot wrap for: Dee"_s);
+        EXPECT_EQ(error.message(), u"Cannot wrap for: Dee, Owl-Wren-Kite, unknown"_s);
     }
 }
 
