@@ -197,8 +197,11 @@ TEST_F(BundleImport, OpensASealedBundleOnlyForItsRecipients) {
               BundleRecipient{.fingerprint = u"Owl-Wren-Kite"_s, .publicExchangeKey = u"AAAA"_s},
               BundleRecipient{}};
     options.includeFullProjectState = true;
+    options.fileExtension = u"zip"_s;
+    options.fileTypeLabel = u"backup"_s;
     const QString bundle =
         bundles.exportBundle(bundles.request(BundleType::sync, SecurityLevel::trusted), options);
+    EXPECT_TRUE(bundle.endsWith(u"_sync_2025-03-01_0815Z.orvel"_s)) << bundle.toStdString();
 
     const auto probe = await(bundles.service.importBundle(bundle, {.metadataOnly = true}));
     EXPECT_TRUE(probe.isProbe());
