@@ -451,7 +451,9 @@ BundleEncryption wrapForRecipients(const SecretKey& dataKey,
         const auto key = decodeBase64(member.publicExchangeKey);
         if (member.fingerprint.isEmpty() || member.publicExchangeKey.isEmpty() || !key ||
             key->size() != 32) {
-            unwrapped.append(member.displayName.isEmpty() ? u"unknown"_s : member.displayName);
+            unwrapped.append(!member.displayName.isEmpty()   ? member.displayName
+                             : !member.fingerprint.isEmpty() ? member.fingerprint
+                                                             : u"unknown"_s);
             continue;
         }
         encryption.recipientKeys.append(

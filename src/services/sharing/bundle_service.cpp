@@ -312,8 +312,6 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
         emit progress(start + (0.9 - start) * double(index + 1) / double(rows.size()));
     }
 
-    co_await guarded(this,
-                     offThread([files = attempt->createdFiles] { syncExtractedFiles(files); }));
     for (const ExtractRow& row : rows) {
         const QString digest = digests.value(written.value(row.filename));
         if (!row.checksum.isEmpty() && digest != row.checksum) {
@@ -321,6 +319,8 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
                 u"%1: expected %2, got %3"_s.arg(row.checksumMismatchPrefix, row.checksum, digest));
         }
     }
+    co_await guarded(this,
+                     offThread([files = attempt->createdFiles] { syncExtractedFiles(files); }));
     co_return result;
 }
 

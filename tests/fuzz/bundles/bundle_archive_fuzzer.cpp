@@ -5,12 +5,16 @@
 #include "support/waiting.h"
 #include "utils/clock.h"
 #include "utils/files.h"
+#include "utils/hash.h"
 #include "utils/literals.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <cstdlib>
 
 #include <cstdint>
 
@@ -40,7 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         AppFolders({.profile = root.filePath(u"profile"_s), .systemTemporary = root.path()}),
         clock);
 
-    static const bool prepared = QDir().mkpath(root.filePath(u"profile/recordings"_s));
+    static const bool prepared = [] {
+        // The cryptography library keeps the state of the thread that first used it until the
+        // process ends; on a worker that state would count as a leak.
+        std::ignore = sha256Hex(QByteArrayView("start"));
+        std::atexit([] { QThreadPool::globalInstance()->waitForDone(); });
+        return QDir().mkpath(root.filePath(u"profile/recordings"_s));
+    }();
     Q_ASSERT(prepared);
     const QString bundle = root.filePath(u"input.orvel"_s);
     writeFileDurably(bundle, QByteArrayView(data, static_cast<qsizetype>(size)));

@@ -192,10 +192,16 @@ TEST_F(BundleImport, OpensASealedBundleOnlyForItsRecipients) {
     const Sender ben(u"Ben"_s);
     const Sender carl(u"Carl"_s);
     auto options = bundles.signedBy(ana);
-    options.recipientMembers = QList{ben.asRecipient(), BundleRecipient{.displayName = u"Dee"_s}};
+    options.recipientMembers =
+        QList{ben.asRecipient(), BundleRecipient{.displayName = u"Dee"_s},
+              BundleRecipient{.fingerprint = u"Owl-Wren-Kite"_s, .publicExchangeKey = u"AAAA"_s},
+              BundleRecipient{}};
     options.includeFullProjectState = true;
+    options.fileExtension = u"zip"_s;
+    options.fileTypeLabel = u"backup"_s;
     const QString bundle =
         bundles.exportBundle(bundles.request(BundleType::sync, SecurityLevel::trusted), options);
+    EXPECT_TRUE(bundle.endsWith(u"_sync_2025-03-01_0815Z.orvel"_s)) << bundle.toStdString();
 
     const auto probe = await(bundles.service.importBundle(bundle, {.metadataOnly = true}));
     EXPECT_TRUE(probe.isProbe());
@@ -235,7 +241,7 @@ TEST_F(BundleImport, OpensASealedBundleOnlyForItsRecipients) {
                                    options);
         ADD_FAILURE();
     } catch (const BundleException& error) {
-        EXPECT_EQ(error.message(), u"Cannot wrap for: Dee"_s);
+        EXPECT_EQ(error.message(), u"Cannot wrap for: Dee, Owl-Wren-Kite, unknown"_s);
     }
 }
 
