@@ -18,6 +18,7 @@
 #include <QSocketNotifier>
 
 #include <iostream>
+#include <string>
 
 namespace orvel::bench {
 namespace {
@@ -81,6 +82,15 @@ int showBareWindow(int argc, char** argv) {
     QWidget window;
     window.resize(1100, 760);
     window.show();
+    const QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &window, [&window] {
+        std::string line;
+        if (!std::getline(std::cin, line)) {
+            std::_Exit(1);
+        }
+        window.repaint();
+        std::cout << "painted" << std::endl;
+    });
     return QApplication::exec();
 }
 

@@ -5,7 +5,7 @@ namespace orvel::bench {
 /// The benchmark starts itself again in one of these roles, so every side loads the same libraries.
 /// The profile is the one that the environment names.
 namespace role {
-/// An empty widget.
+/// An empty widget. It paints itself again for each line of its input, and then writes a line.
 inline constexpr auto bareWindow = "--bare-window";
 /// The application, through the entry function of its own program. Each line of its input is the
 /// index of a tab to go to.

@@ -1,5 +1,10 @@
 // From the start of a process to its first painted, usable Choose tab: one empty project against a
-// bare Qt window, and a whole-Bible profile against that small one. Then what an idle window costs.
+// bare Qt window, and a whole-Bible profile against that small one. Then what an idle window costs,
+// against what a bare window costs to answer one input with one frame.
+//
+// It runs on two processors, as on the modest laptops that the application is made for, unless it
+// is given "--all-cores". Of the processors that it may use it takes the first two, so
+// `taskset -c 6,7` chooses them.
 
 #include "bench/harness/benchmark.h"
 #include "bench/startup/child_roles.h"
@@ -11,6 +16,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sched.h>
+
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -24,8 +32,9 @@ constexpr auto afterPaint = 500ms;
 /// Longer than any animation or fading scroll bar.
 constexpr auto beforeIdle = 3s;
 constexpr auto idleTime = 3s;
-/// One tick of the clock by which the system reports the use of its processors.
-constexpr auto measurableCpu = 10ms;
+constexpr int processorsOfALaptop = 2;
+/// The clock of the system's tick-based counts, which cannot tell an idle window from a busy one.
+constexpr auto tick = 10ms;
 
 /// This program in another role, on the profile inside `home`. It is ended with this object.
 class Child {
@@ -42,14 +51,21 @@ public:
         _process.waitForFinished(timeoutMs);
     }
 
-    void waitForPaint() { expect(_process.waitForReadyRead(timeoutMs)); }
+    /// Also waits for the answer to a request.
+    void waitForPaint() {
+        while (!_process.canReadLine()) {
+            expect(_process.waitForReadyRead(timeoutMs));
+        }
+        _process.readLine();
+    }
 
     void waitForSuccess() {
         expect(_process.waitForFinished(timeoutMs) &&
                _process.exitStatus() == QProcess::NormalExit && _process.exitCode() == 0);
     }
 
-    void goToTab(int index) {
+    /// A tab of the application; any line makes the bare window paint again.
+    void request(int index) {
         _process.write(QByteArray::number(index) + '\n');
         expect(_process.waitForBytesWritten(timeoutMs));
     }
@@ -63,13 +79,20 @@ public:
         return words[label + 1].toDouble() / 1024;
     }
 
-    /// Of all its threads.
+    /// Of all its threads, by the scheduler's own count in nanoseconds. The counts of getrusage()
+    /// and /proc/PID/stat come in ticks, and would read most idle spans as nothing.
     [[nodiscard]] Milliseconds cpuTime() {
         clockid_t clock{};
         timespec time{};
+        timespec resolution{};
         expect(!_process.waitForFinished(0) &&
                clock_getcpuclockid(static_cast<pid_t>(_process.processId()), &clock) == 0 &&
-               clock_gettime(clock, &time) == 0);
+               clock_getres(clock, &resolution) == 0 && clock_gettime(clock, &time) == 0);
+        const auto step =
+            std::chrono::seconds(resolution.tv_sec) + std::chrono::nanoseconds(resolution.tv_nsec);
+        if (step >= tick) {
+            qFatal("The processor clock of the child counts in ticks");
+        }
         return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
     }
 
@@ -99,7 +122,21 @@ struct Side {
     }
 };
 
-bool reportIdleTabs(const Side& side) {
+/// What it costs a bare window to read one line, paint itself once and answer.
+Milliseconds cpuOfOneFrame(const Side& bare) {
+    Child child(bare.role, bare.home);
+    child.waitForPaint();
+    std::this_thread::sleep_for(beforeIdle);
+    return median(rounds, [&child] {
+        const Milliseconds before = child.cpuTime();
+        child.request(0);
+        child.waitForPaint();
+        return child.cpuTime() - before;
+    });
+}
+
+/// An idle window must cost less than one frame of a bare one: nothing animates or polls.
+bool reportIdleTabs(const Side& side, Milliseconds frame) {
     const std::pair<QString, int> tabs[] = {{u"choose"_s, tabIndex::choose},
                                             {u"translate"_s, tabIndex::translate},
                                             {u"refine"_s, tabIndex::refine}};
@@ -107,13 +144,13 @@ bool reportIdleTabs(const Side& side) {
     child.waitForPaint();
     bool met = true;
     for (const auto& [name, index] : tabs) {
-        child.goToTab(index);
+        child.request(index);
         std::this_thread::sleep_for(beforeIdle);
         const Milliseconds before = child.cpuTime();
         std::this_thread::sleep_for(idleTime);
         met &= report({.name = u"startup/idle-"_s + name,
                        .measured = (child.cpuTime() - before).count(),
-                       .baseline = Milliseconds(measurableCpu).count()});
+                       .baseline = frame.count()});
     }
     return met;
 }
@@ -134,25 +171,52 @@ bool compareStarts() {
     bool met = report({.name = u"startup/small"_s,
                        .measured = median(small.milliseconds),
                        .baseline = median(bare.milliseconds),
-                       .limit = 2});
+                       .limit = 1.5});
     met &= report({.name = u"startup/whole-bible"_s,
                    .measured = median(whole.milliseconds),
                    .baseline = median(small.milliseconds),
-                   .limit = 2});
+                   .limit = 1.5});
     met &= report({.name = u"startup/whole-bible-memory"_s,
                    .measured = median(whole.mebibytes),
                    .baseline = median(small.mebibytes),
                    .limit = 2,
                    .unit = u"MiB"_s});
-    return reportIdleTabs(whole) && met;
+    return reportIdleTabs(whole, cpuOfOneFrame(bare)) && met;
+}
+
+/// The children inherit it.
+void keepToTwoProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+        qFatal("The processors of this process are not known");
+    }
+    cpu_set_t kept;
+    CPU_ZERO(&kept);
+    QStringList names;
+    for (int processor = 0; processor < CPU_SETSIZE && names.size() < processorsOfALaptop;
+         ++processor) {
+        if (CPU_ISSET(processor, &allowed)) {
+            CPU_SET(processor, &kept);
+            names.append(QString::number(processor));
+        }
+    }
+    if (names.size() < processorsOfALaptop || sched_setaffinity(0, sizeof(kept), &kept) != 0) {
+        qFatal("This benchmark needs two processors");
+    }
+    std::printf("startup: on processors %s\n", qPrintable(names.join(u" and "_s)));
 }
 
 } // namespace
 } // namespace orvel::bench
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
+    const bool allCores = argc > 1 && std::strcmp(argv[1], "--all-cores") == 0;
+    if (argc > 1 && !allCores) {
         return orvel::bench::playRole(argc, argv);
+    }
+    if (!allCores) {
+        orvel::bench::keepToTwoProcessors();
     }
     const QCoreApplication application(argc, argv);
     return orvel::bench::compareStarts() ? 0 : 1;

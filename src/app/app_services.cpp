@@ -2,15 +2,40 @@
 
 #include "providers/settings/settings_store.h"
 #include "services/file_delivery/export_cleanup.h"
+#include "services/resource_root/resource_migration_journal.h"
 #include "services/system/handoff_staging.h"
 #include "utils/async.h"
 
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
 namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logServices, "orvel.services")
+
+} // namespace
 
 AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) {
     followSettings();
+    _resourceStorage.setRootFollowers(
+        {.reloadCatalog =
+             [this] {
+                 return _catalog.isInitialized() ? _catalog.reloadLocalState() : readyTask();
+             },
+         .reloadMediaCache = [this] { return _mediaCache.onResourceStorageRootChanged(); }});
     QObject::connect(&_state, &OrvelAppState::playbackInterrupted, &_playback.coordinator(),
                      [this] { _playback.coordinator().interruptActiveOwner(); });
+}
+
+CatalogServiceDependencies AppServices::catalogDependencies() {
+    return {.preferences = _platform.preferences,
+            .folders = _platform.folders,
+            .storage = _resourceStorage,
+            .packagedData = _packagedData,
+            .http = _http,
+            .catalogHost = _platform.catalogHost.value_or(QStringLiteral(ORVEL_CATALOG_HOST)),
+            .runningVersion = [] { return QCoreApplication::applicationVersion(); }};
 }
 
 void AppServices::followSettings() {
@@ -41,9 +66,16 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
         .playback = _playback,
         .recording = _recording,
         .speech = _speech,
+        .termAudioFolders = _termAudioFolders,
         .identity = _identity,
         .bibleMode = _bibleMode,
         .emergencyDelete = _emergencyDelete,
+        .http = _http,
+        .resourceStorage = _resourceStorage,
+        .mediaCache = _mediaCache,
+        .endUserTerms = _endUserTerms,
+        .catalog = _catalog,
+        .makeCatalog = [this] { return std::make_unique<CatalogService>(catalogDependencies()); },
         .fileDialogs = _platform.fileDialogs,
         .fileDelivery = _fileDelivery,
         .desktop = _platform.desktop,
@@ -52,6 +84,29 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
         .connectivity = _connectivity,
         .deviceCapability = _deviceCapability,
     };
+}
+
+StartupContent AppServices::startupContent() {
+    return {.loadCatalog = [this] { return loadShellCatalog(); },
+            .recoverInterruptedMove =
+                [this] {
+                    return recoverInterruptedResourceMigration(_platform.preferences,
+                                                               _platform.folders, _resourceStorage);
+                },
+            .adoptResourceContent = [this] { return _catalog.adoptResourceContent(); }};
+}
+
+QCoro::Task<> AppServices::loadShellCatalog() {
+    co_await _catalog.migrateLegacyPlaintextCacheIfNeeded();
+    if (_catalog.isInitialized()) {
+        co_return;
+    }
+    // Without its catalogue the application still works, so this never fails the check.
+    try {
+        co_await _catalog.initialize();
+    } catch (const std::exception& error) {
+        qCWarning(logServices) << "The catalogue could not be loaded:" << error.what();
+    }
 }
 
 void AppServices::startBackgroundWork() {

@@ -8,6 +8,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -51,7 +52,7 @@ void IncomingFiles::drainPendingIncomingPath() {
     if (isRecoveryPackagePath(path) && _startup.phase() == StartupPhase::welcome) {
         emit recoveryPackageArrived(path);
     } else {
-        _app.state.settings().setPendingImport(path);
+        _app.navigator.importFile(path);
     }
 }
 

@@ -34,7 +34,7 @@ QString geometryKey() {
 MainWindow::MainWindow(AppServices& services)
     : KitWindow(services.localization()),
       _app(services.contextFor(ui(), _navigator)),
-      _startup(_app, services.secrets()) {
+      _startup(_app, services.secrets(), services.startupContent()) {
     setWindowTitle(u"Orvel"_s);
     setWindowIcon(orvelIcon());
     reportSpeechFailures(ui(), _app.speech);
@@ -89,6 +89,9 @@ void MainWindow::showPhase() {
     _app.ui.localization.setLanguage(_app.preferences.isOpen()
                                          ? _app.state.settings().uiLanguage()
                                          : uiLanguageTagFor(Locale::system()));
+    if (phase() != StartupPhase::unreadable && !std::exchange(_catalogBadgeStarted, true)) {
+        _catalogBadge.refreshFromServer();
+    }
     if (phase() == StartupPhase::unreadable) {
         _app.ui.pages.setHome(startupFailureView(_app.ui, StartupFailure::unreadableStore,
                                                  [this] { launch(_startup.checkIdentity()); }));

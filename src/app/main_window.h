@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_navigator.h"
+#include "app/catalog_badge.h"
 #include "app/incoming_files.h"
 #include "app/quit_flow.h"
 #include "app/startup.h"
@@ -22,6 +23,7 @@ public:
     ~MainWindow() override;
 
     [[nodiscard]] const AppContext& context() const { return _app; }
+    [[nodiscard]] AppNavigator& navigator() { return _navigator; }
     [[nodiscard]] StartupPhase phase() const { return _startup.phase(); }
 
     /// Shows the window where it was last time.
@@ -47,11 +49,14 @@ private:
     [[nodiscard]] QCoro::Task<> restoreStoredGeometry();
     void storeGeometry();
 
-    AppNavigator _navigator{_app};
+    /// Made before the navigator that it names, which follows the state from the start.
     AppContext _app;
+    AppNavigator _navigator{_app};
     Startup _startup;
     IncomingFiles _incomingFiles{_app, _startup};
     QuitFlow _quit{_app};
+    CatalogBadge _catalogBadge{_app};
+    bool _catalogBadgeStarted = false;
 };
 
 } // namespace orvel

@@ -35,7 +35,16 @@ QCoro::Task<> refuseIdentityBeyondRepair(IdentityService& identities) {
     }
 }
 
+QCoro::Task<> runStep(const std::function<QCoro::Task<>()>& step) {
+    if (step) {
+        co_await step();
+    }
+}
+
 } // namespace
+
+Startup::Startup(const AppContext& app, SecureStore& secrets, StartupContent content)
+    : _app(app), _secrets(secrets), _content(std::move(content)) {}
 
 QCoro::Task<> Startup::checkIdentity() {
     enter(StartupPhase::checking);
@@ -63,8 +72,16 @@ QCoro::Task<> Startup::loadInstall() {
 
     co_await guarded(this, _app.bibleMode.initialize());
     co_await guarded(this, _app.bibleMode.migrateIfNeeded());
+    co_await guarded(this, loadContent());
     co_await guarded(this, awaitBoundedLoad());
     _app.state.settings().setBibleModeUnlocked(_app.bibleMode.isUnlocked());
+}
+
+QCoro::Task<> Startup::loadContent() {
+    co_await guarded(this, runStep(_content.loadCatalog));
+    co_await guarded(this, ignoringFailure(runStep(_content.recoverInterruptedMove)));
+    co_await guarded(this, ignoringFailure(runStep(_content.evaluatePreloadedCard)));
+    co_await guarded(this, ignoringFailure(runStep(_content.adoptResourceContent)));
 }
 
 bool Startup::isFreshInstall(const QStringList& preferenceKeys) const {

@@ -1,5 +1,6 @@
 #include "screenshots/scene.h"
 #include "support/recorder/recorder_host.h"
+#include "views/kit/input/pan_scroller.h"
 #include "views/recorder/pending_take_recovery_sheet.h"
 #include "views/recorder/recording_panel.h"
 #include "views/waveform/waveform_timeline.h"
@@ -50,6 +51,10 @@ const Scene recorder("recorder", [](TestApp& app, const Shoot& shoot) {
     shoot(u"recorder-term"_s);
     app->longPress(timeline, onWaveform(timeline, 6s));
     shoot(u"recorder-selection"_s);
+    shoot(u"recorder-end"_s, [&] {
+        auto& scroller = *timeline.findChild<PanScroller*>();
+        scroller.jumpTo(scroller.maxOffset());
+    });
 
     app->click(l10n.playTooltip());
     std::ignore = app->find(l10n.pauseTooltip());

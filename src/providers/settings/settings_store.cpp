@@ -179,8 +179,7 @@ void SettingsStore::setBibleModeUnlocked(bool unlocked) {
 
 void SettingsStore::setPendingImport(const QString& path) {
     _pendingImport = path;
-    _values.tab = tabIndex::share;
-    _core.notify(Topic::tab | Topic::activity);
+    _core.notify(Topic::activity);
 }
 
 std::optional<QString> SettingsStore::consumePendingImport() {

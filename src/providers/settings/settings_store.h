@@ -86,7 +86,7 @@ public:
     [[nodiscard]] bool bibleModeUnlocked() const { return _values.bibleModeUnlocked; }
     void setBibleModeUnlocked(bool unlocked);
 
-    /// Hands a file to the Share tab, and shows that tab.
+    /// Keeps a file for the Share tab to take.
     void setPendingImport(const QString& path);
     [[nodiscard]] const std::optional<QString>& pendingImport() const { return _pendingImport; }
     std::optional<QString> consumePendingImport();

@@ -7,10 +7,10 @@
 #include "screens/choose/passage_list.h"
 #include "screens/choose/passage_organizer.h"
 #include "screens/choose/passage_search_row.h"
-#include "services/passages/passage_opening.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/coverage/passage_coverage_view.h"
 #include "views/kit/controls/floating_action_button.h"
 #include "views/kit/controls/state_view.h"
@@ -37,9 +37,9 @@ ChooseScreen::ChooseScreen(const AppContext& app)
       _search(new PassageSearchRow(app, _chooser)),
       _list(new PassageList(app, _chooser)),
       _recent(new RecentRecordingsView(
-          app, [this](const RecentRecording& row) { openPassage(_app.state, row.pericope); })),
+          app, [this](const RecentRecording& row) { _app.navigator.openPassage(row.pericope); })),
       _coverage(new PassageCoverageView(
-          app, [this](const Pericope& pericope) { openPassage(_app.state, pericope); })),
+          app, [this](const Pericope& pericope) { _app.navigator.openPassage(pericope); })),
       _organizer(new PassageOrganizer(app, _chooser)),
       _empty(new EmptyState),
       _wasAway(app.state.settings().currentTabIndex() != tabIndex::choose),

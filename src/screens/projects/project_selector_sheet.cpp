@@ -12,6 +12,7 @@
 #include "screens/projects/project_tiles.h"
 #include "utils/async.h"
 #include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/controls/state_view.h"
@@ -131,7 +132,7 @@ private:
             [this](const Collection& collection) {
                 const auto view = [this, id = collection.id] {
                     dismiss();
-                    collections().enterCollectionView(id);
+                    _app.navigator.enterCollectionView(id);
                 };
                 return new CollectionTile(l10n(), collection, view, [this, id = collection.id] {
                     showCollectionActions(id);

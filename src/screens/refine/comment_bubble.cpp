@@ -27,7 +27,6 @@ namespace orvel {
 
 namespace {
 
-constexpr QColor ownFill = argb(0xFFDCF8C6);
 constexpr double cornerRadius = 12;
 constexpr double tailRadius = 4;
 constexpr QSize singleImageSize{240, 220};
@@ -260,8 +259,8 @@ void CommentBubble::paintEvent(QPaintEvent*) {
                          tailSide, tailRadius, tailRadius);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(shape,
-                     isMine() ? ownFill : faded(colors::surfaceContainerHighest, 180 / 255.0));
+    painter.fillPath(shape, isMine() ? colors::ownComment
+                                     : faded(colors::surfaceContainerHighest, 180 / 255.0));
     if (showsFocus()) {
         drawFocusRing(painter, rect(), cornerRadius);
     }

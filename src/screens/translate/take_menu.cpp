@@ -12,6 +12,7 @@
 #include "utils/async.h"
 #include "utils/files.h"
 #include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/overlays/rename_sheet.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -66,7 +67,7 @@ QList<SheetAction> TakeMenu::rows() {
 }
 
 void TakeMenu::openInRefine() const {
-    _app.state.takes().focus().selectForRefine(TranslationRecording(_entry.take));
+    _app.navigator.openInRefine(TranslationRecording(_entry.take));
 }
 
 void TakeMenu::openVerseText(const QString& kind) const {

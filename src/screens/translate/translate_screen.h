@@ -37,7 +37,6 @@ private:
 
     void showMediaSheet();
     void offerMarkers(const QString& takeId);
-    void openPendingVerseText();
 
     const AppContext& _app;
     TakeFiling _filing;

@@ -2,12 +2,17 @@
 
 #include "views/kit/ui.h"
 
+#include <functional>
+#include <memory>
+
 namespace orvel {
 
 class AppFolders;
 class AppLifecycle;
 class AudioDevices;
 class BibleModeService;
+class CatalogService;
+class ContentCacheService;
 class Clock;
 class ConnectivityProvider;
 class DesktopQuitBarrier;
@@ -15,16 +20,20 @@ class DesktopShell;
 class DeviceCapabilityService;
 class DivisionPassageService;
 class EmergencyDeleteService;
+class EndUserTermsStore;
 class FileDelivery;
 class FileDialogs;
+class HttpClient;
 class IdentityService;
 class Navigator;
 class OrvelAppState;
 class PlaybackServices;
 class PreferenceStore;
+class ResourceStorageState;
 class ScreenWakeService;
 class SensitiveAssetService;
 class SpeechServices;
+class TermAudioFolders;
 struct RecordingServices;
 
 /// Everything that a screen reaches of the application. There is one for the window, and it
@@ -45,10 +54,20 @@ struct AppContext {
     PlaybackServices& playback;
     const RecordingServices& recording;
     SpeechServices& speech;
+    const TermAudioFolders& termAudioFolders;
 
     IdentityService& identity;
     BibleModeService& bibleMode;
     EmergencyDeleteService& emergencyDelete;
+
+    HttpClient& http;
+    ResourceStorageState& resourceStorage;
+    ContentCacheService& mediaCache;
+    EndUserTermsStore& endUserTerms;
+    /// The main shell's catalogue. A screen that changes the ledgers makes one of its own with
+    /// `makeCatalog` and has this one reload.
+    CatalogService& catalog;
+    std::function<std::unique_ptr<CatalogService>()> makeCatalog;
 
     FileDialogs& fileDialogs;
     FileDelivery& fileDelivery;

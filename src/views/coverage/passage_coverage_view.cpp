@@ -41,7 +41,7 @@ PassageCoverageView::PassageCoverageView(const AppContext& app,
                                  {.text = l10n.coverageLensStage(), .icon = Icon::LayersOutlined}});
     });
     _refresher.on(_model, &CoverageModel::outdated);
-    connect(_model, &CoverageModel::modelReset, this, &PassageCoverageView::showModel);
+    connect(_model, &CoverageModel::updated, this, &PassageCoverageView::showModel);
     connect(_list, &ListView::rowTapped, this, [this, onOpenPassage](const QModelIndex& index) {
         if (index.flags().testFlag(Qt::ItemIsEnabled)) {
             // A copy, since opening it may well change the rows.

@@ -75,7 +75,7 @@ public:
                              .padding = {24, 4, 24, 8},
                              .spacing = 16}),
           _app(app),
-          _editor(app.state, app.recording, std::move(options),
+          _editor(app.state, app.recording, app.termAudioFolders, std::move(options),
                   [ui = app.ui] { return confirmDiscard(ui); }) {
         addFields();
         addActions();

@@ -1,7 +1,6 @@
 #include "views/key_terms/term_playback_controls.h"
 
 #include "providers/orvel_app_state.h"
-#include "providers/store/store_core.h"
 #include "views/context/app_context.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -16,8 +15,7 @@ void reportTermPlaybackFailures(const Ui& ui, TermAudioPlayback& playback) {
 
 TermAudioPlayback& createTermPlayback(const AppContext& app, QObject* sheetOrPage,
                                       const QString& ownerId) {
-    auto* playback = new TermAudioPlayback(app.playback, ownerId, app.preferences,
-                                           app.state.core().supportFolder());
+    auto* playback = new TermAudioPlayback(app.playback, ownerId, app.termAudioFolders);
     playback->setParent(sheetOrPage);
     reportTermPlaybackFailures(app.ui, *playback);
     return *playback;

@@ -3,6 +3,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -25,7 +26,7 @@ NoPassageSelected::NoPassageSelected(const AppContext& app, Icon icon, const QSt
         .icon = Icon::MenuBook,
         .height = 56,
         .fullWidth = true,
-        .onTap = [&state = app.state] { state.settings().setTabIndex(tabIndex::choose); },
+        .onTap = [&navigator = app.navigator] { navigator.showTab(tabIndex::choose); },
     });
     setLayout(column({new ScrollColumn(
         {.padding = 32, .justify = Align::Center, .maxWidth = 420},

@@ -6,26 +6,36 @@
 #include "providers/takes/take_store.h"
 #include "utils/literals.h"
 #include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/kit/controls/state_view.h"
+#include "views/kit/lists/in_place_list_model.h"
 #include "views/passages/passage_row_tile.h"
-
-#include <QAbstractListModel>
 
 namespace orvel {
 
-class RecentRecordingsView::Model : public QAbstractListModel {
+class RecentRecordingsView::Model : public InPlaceListModel {
 public:
-    Model(const AppContext& app, QObject* parent) : QAbstractListModel(parent), _app(app) {}
+    Model(const AppContext& app, QObject* parent) : InPlaceListModel(parent), _app(app) {}
 
     void setContent(Content content) {
-        beginResetModel();
-        _content = std::move(content);
-        endResetModel();
+        // The rows point into the content, so the former one lives until no row points into it.
+        const Content former = std::exchange(_content, std::move(content));
+        QList<Shown> rows;
+        rows.reserve(_content.rows.size());
+        for (int row = 0; row < _content.rows.size(); ++row) {
+            rows.append({&_content.rows.at(row)});
+        }
+        replaceRows(_shown, std::move(rows),
+                    [](const Shown& row) { return row.take->recording.id; });
+        // A row also tells the time since its take changed, and the name of its project.
+        if (!_shown.isEmpty()) {
+            emit dataChanged(index(0), index(rowCount({}) - 1));
+        }
     }
 
     /// A copy, since acting on a row may replace the rows.
     [[nodiscard]] RecentRecording at(const QModelIndex& index) const {
-        return _content.rows.at(index.row());
+        return *_shown.at(index.row()).take;
     }
 
     void showActions(const QModelIndex& index) const {
@@ -35,7 +45,7 @@ public:
     }
 
     [[nodiscard]] PassageRowTile tileAt(const QModelIndex& index) const {
-        const auto& [take, pericope] = _content.rows.at(index.row());
+        const auto& [take, pericope] = *_shown.at(index.row()).take;
         const AppLocalizations& l10n = _app.l10n();
         PassageRowTile tile = PassageRowTile::ofWork(pericope, l10n);
         tile.status = take.status;
@@ -57,7 +67,7 @@ public:
     }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : _content.rows.size();
+        return parent.isValid() ? 0 : static_cast<int>(_shown.size());
     }
 
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
@@ -65,8 +75,15 @@ public:
     }
 
 private:
+    struct Shown {
+        const RecentRecording* take = nullptr;
+
+        bool operator==(const Shown&) const = default;
+    };
+
     const AppContext& _app;
     Content _content;
+    QList<Shown> _shown;
 };
 
 class RecentRecordingsView::Delegate : public ListDelegate {
@@ -109,8 +126,7 @@ RecentRecordingsView::RecentRecordingsView(const AppContext& app, RowAction onOp
             _model->showActions(index);
         } else {
             const auto [take, pericope] = _model->at(index);
-            _app.state.takes().focus().openVerseTextForRecording(pericope, take,
-                                                                 verseTextSectionOf(zone));
+            _app.navigator.openVerseText(pericope, take, verseTextSectionOf(zone));
         }
     });
 }

@@ -223,17 +223,17 @@ TEST_F(PassageChooserTest, CorrectingAPassageWithoutAReferenceLeavesOtherSuchPas
 
 TEST_F(PassageChooserTest, APassageOpensWhereWorkOnItGoesOn) {
     const Pericope genesis = chooser.catalog().passagesOf(chapter).front();
-    openPassage(install.state(), genesis);
+    install->settings().setTabIndex(selectPassageForWork(install.state(), genesis));
     EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::understand);
 
     install.addTake(test::makeChapterTake(u"rec_1"_s, 1, 1));
-    openPassage(install.state(), genesis);
+    install->settings().setTabIndex(selectPassageForWork(install.state(), genesis));
     EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::translate);
 
     Project review = *install->projects().activeProject();
     review.bundleType = BundleType::refine;
     install->projects().updateProject(review);
-    openPassage(install.state(), genesis);
+    install->settings().setTabIndex(selectPassageForWork(install.state(), genesis));
     EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::refine);
     EXPECT_EQ(install->takes().focus().refineRecording().value().id, u"rec_1"_s);
 }

@@ -13,6 +13,7 @@
 #include "views/context/app_context.h"
 
 namespace orvel {
+class AppNavigator;
 class MainWindow;
 struct TranslationRecording;
 } // namespace orvel
@@ -37,6 +38,10 @@ struct TestAppOptions {
     const Clock* clock = nullptr;
     std::optional<DeviceProfile> deviceProfile{};
     QStringList unlockDigests{};
+    /// The catalogue's host. None fetches nothing.
+    QString catalogHost{};
+    /// Whether the application trusts the tests' own servers; always with a catalogue host.
+    bool trustsTestServers = false;
 };
 
 /// The whole application, with its real services, window and FFmpeg, on a temporary profile.
@@ -64,6 +69,7 @@ public:
     [[nodiscard]] const UiDriver& driver() const { return *operator->(); }
     [[nodiscard]] const AppContext& context() const;
     [[nodiscard]] OrvelAppState& state() const { return context().state; }
+    [[nodiscard]] AppNavigator& navigator() const;
     [[nodiscard]] const AppLocalizations& l10n() const { return context().l10n(); }
     [[nodiscard]] MainWindow& window() const;
     [[nodiscard]] QString snackBarText() const;
