@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <future>
 
@@ -17,6 +18,12 @@ constexpr qint64 schemaVersion = 1;
 /// Each reader of a long list takes at least this many rows.
 constexpr qint64 rowsPerReader = 2048;
 constexpr qint64 maxReaders = 4;
+
+/// More readers than processors only take turns, and on a laptop with two they would also crowd
+/// out the interface thread.
+qint64 readerLimit() {
+    return std::clamp<qint64>(QThread::idealThreadCount(), 1, maxReaders);
+}
 
 // The index on side_values lets the search for unused values skip the values themselves, and the
 // one on side_id lets it skip the records.
@@ -128,7 +135,7 @@ std::vector<StoredRow> readRows(SqliteConnection& connection, qint64 first, qint
 std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& path) {
     const qint64 first = connection.queryInteger("SELECT min(rowid) FROM list_rows");
     const qint64 last = connection.queryInteger("SELECT max(rowid) FROM list_rows");
-    const qint64 readers = std::clamp<qint64>((last - first) / rowsPerReader, 1, maxReaders);
+    const qint64 readers = std::clamp<qint64>((last - first) / rowsPerReader, 1, readerLimit());
     const qint64 span = (last - first) / readers + 1;
     const auto startOf = [first, span](qint64 reader) { return first + reader * span; };
     std::vector<std::future<std::vector<StoredRow>>> others;
