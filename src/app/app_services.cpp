@@ -18,6 +18,12 @@ Q_LOGGING_CATEGORY(logServices, "orvel.services")
 
 AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) {
     followSettings();
+    _resourceStorage.setRootFollowers(
+        {.reloadCatalog =
+             [this] {
+                 return _catalog.isInitialized() ? _catalog.reloadLocalState() : readyTask();
+             },
+         .reloadMediaCache = [this] { return _mediaCache.onResourceStorageRootChanged(); }});
     QObject::connect(&_state, &OrvelAppState::playbackInterrupted, &_playback.coordinator(),
                      [this] { _playback.coordinator().interruptActiveOwner(); });
 }
@@ -65,6 +71,7 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
         .emergencyDelete = _emergencyDelete,
         .http = _http,
         .resourceStorage = _resourceStorage,
+        .resourceStorageOperations = _platform.resourceStorageOperations,
         .mediaCache = _mediaCache,
         .endUserTerms = _endUserTerms,
         .catalog = _catalog,
