@@ -1,3 +1,4 @@
+#include "app/main_window.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/packaged_data/sensitive_asset_format.h"
 #include "providers/settings/settings_store.h"
@@ -88,6 +89,16 @@ TEST_F(CatalogShellTest, CountsNewContentAndFetchesAgainAfterTwoHours) {
     ASSERT_TRUE(test::waitUntil([&] { return app.state().settings().catalogUpdateCount() == 1; }));
     EXPECT_EQ(_server.requests().size(), 2);
     EXPECT_FALSE(app->shows(u"appUpdateBanner"_s));
+}
+
+TEST(CatalogAtStartup, NeverHidesTheIdentity) {
+    test::TestApp app;
+    app.context().preferences.setString(u"catalog_installed_bundles"_s, u"{\"a\": 3"_s);
+    app.context().preferences.setInt(u"catalog_dismissed_bundles"_s, 7);
+    writeFileDurably(app.profile.supportPath(u"catalog_cache.enc"_s), "not a catalogue");
+    app.restart();
+    EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+    EXPECT_TRUE(app.context().catalog.isInitialized());
 }
 
 /// A card with the bundle "pub-eng-1", which the catalogue's copy names.
