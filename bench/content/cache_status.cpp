@@ -1,5 +1,6 @@
-// How the media cache's size weighs on what views ask while they are drawn: whether an address is
-// cached and where, and the catalogue badge's count.
+// How the media cache's size weighs on what views ask while they are drawn: whether the addresses
+// of the rows on screen are cached and where, and the catalogue badge's count. The same rows are
+// asked for whether the cache holds 20 files or 20,000, half of them cached and half not.
 
 #include "bench/content/cache_status.h"
 
@@ -29,9 +30,10 @@ namespace {
 constexpr int fewFiles = 20;
 constexpr int manyFiles = 20'000;
 constexpr int catalogueEntries = 400;
+constexpr int rowsOnScreen = 40;
 constexpr int queries = 20'000;
 constexpr int counts = 200;
-constexpr int rounds = 7;
+constexpr int rounds = 15;
 
 QString mediaUrl(int index) {
     return u"https://media.example/guide/step-%1.mp3"_s.arg(index);
@@ -67,86 +69,105 @@ void writeCatalogue(const QString& root) {
     writeFileDurably(QDir(root).filePath(u"catalog_cache.enc"_s), encryptSensitiveAsset(text));
 }
 
-struct Timings {
-    Milliseconds status;
-    Milliseconds badge;
-};
-
-Timings measure(int files) {
-    test::TempProfile profile;
-    const QString root = profile.supportPath();
-    fillCache(root, files);
-    writeCatalogue(root);
-    // Half of the catalogue is installed, a quarter of it seen.
-    QStringList installed;
-    QStringList seen;
-    for (int index = 0; index < catalogueEntries / 2; ++index) {
-        installed.append(u"\"pub-eng-%1\": \"1\""_s.arg(index + 1));
-        QDir().mkpath(root + u"/content_bundles/pub/eng/%1"_s.arg(index + 1));
-        seen.append(u"\"pub-eng-%1@1\""_s.arg(catalogueEntries / 2 + index / 2 + 1));
-    }
-    profile.preferences().setString(u"catalog_installed_bundles"_s,
-                                    u"{"_s + installed.join(u',') + u"}"_s);
-    profile.preferences().setString(u"seen_catalog_entries"_s, u"["_s + seen.join(u',') + u"]"_s);
-
-    ResourceStorageState storage;
-    HttpClient http;
-    SystemClock clock;
-    QTemporaryDir assets;
-    SensitiveAssetService packagedData(assets.path());
-    ContentCacheService cache(profile.preferences(), profile.folders(), storage, http, clock);
-    test::await(cache.initialize());
-    CatalogService catalog({.preferences = profile.preferences(),
-                            .folders = profile.folders(),
-                            .storage = storage,
-                            .packagedData = packagedData,
-                            .http = http,
-                            .catalogHost = {},
-                            .runningVersion = [] { return u"1.0.0"_s; }});
-    test::await(catalog.initialize());
-    if (cache.cachedFileCount() != files || catalog.visibleEntries().size() != catalogueEntries) {
-        qFatal("The benchmark's cache or catalogue did not load");
+/// One install whose media cache holds `files` files, with its cache and catalogue loaded.
+class Install {
+public:
+    explicit Install(int files) {
+        const QString root = _profile.supportPath();
+        fillCache(root, files);
+        writeCatalogue(root);
+        // Half of the catalogue is installed, a quarter of it seen.
+        QStringList installed;
+        QStringList seen;
+        for (int index = 0; index < catalogueEntries / 2; ++index) {
+            installed.append(u"\"pub-eng-%1\": \"1\""_s.arg(index + 1));
+            QDir().mkpath(root + u"/content_bundles/pub/eng/%1"_s.arg(index + 1));
+            seen.append(u"\"pub-eng-%1@1\""_s.arg(catalogueEntries / 2 + index / 2 + 1));
+        }
+        _profile.preferences().setString(u"catalog_installed_bundles"_s,
+                                         u"{"_s + installed.join(u',') + u"}"_s);
+        _profile.preferences().setString(u"seen_catalog_entries"_s,
+                                         u"["_s + seen.join(u',') + u"]"_s);
+        test::await(_cache.initialize());
+        test::await(_catalog.initialize());
+        if (_cache.cachedFileCount() != files ||
+            _catalog.visibleEntries().size() != catalogueEntries) {
+            qFatal("The benchmark's cache or catalogue did not load");
+        }
+        for (int index = 0; index < queries; ++index) {
+            const int row = index % rowsOnScreen;
+            _urls.append(row % 2 == 0 ? mediaUrl(row / 2) : mediaUrl(manyFiles + row));
+        }
     }
 
-    QStringList urls;
-    for (int index = 0; index < queries; ++index) {
-        urls.append(mediaUrl(index % files));
-    }
-    int found = 0;
-    const Milliseconds status = median(rounds, [&] {
-        return timeOf([&] {
-            for (const QString& url : urls) {
-                found += cache.localPath(url) ? 1 : 0;
-                found += cache.totalCachedBytes() > 0 ? 1 : 0;
+    [[nodiscard]] Milliseconds timeStatusQueries() {
+        int found = 0;
+        const Milliseconds time = timeOf([&] {
+            for (const QString& url : _urls) {
+                found += _cache.localPath(url) ? 1 : 0;
+                found += _cache.totalCachedBytes() > 0 ? 1 : 0;
             }
         });
-    });
-    int badge = 0;
-    const Milliseconds count = median(rounds, [&] {
-        return timeOf([&] {
+        if (found != queries / 2 + queries) {
+            qFatal("The status queries gave wrong answers");
+        }
+        return time;
+    }
+
+    [[nodiscard]] Milliseconds timeBadgeCounts() {
+        int badge = 0;
+        const Milliseconds time = timeOf([&] {
             for (int index = 0; index < counts; ++index) {
-                badge += catalog.newSinceSeenForProjectType(ProjectType::ancient);
+                badge += _catalog.newSinceSeenForProjectType(ProjectType::ancient);
             }
         });
-    });
-    if (found != 2 * queries * rounds || badge != counts * rounds * catalogueEntries / 4) {
-        qFatal("The benchmark's queries gave wrong answers");
+        if (badge != counts * catalogueEntries / 4) {
+            qFatal("The badge count is wrong");
+        }
+        return time;
     }
-    return {.status = status, .badge = count};
-}
+
+private:
+    test::TempProfile _profile;
+    ResourceStorageState _storage;
+    HttpClient _http;
+    SystemClock _clock;
+    QTemporaryDir _assets;
+    SensitiveAssetService _packagedData{_assets.path()};
+    ContentCacheService _cache{_profile.preferences(), _profile.folders(), _storage, _http, _clock};
+    CatalogService _catalog{{.preferences = _profile.preferences(),
+                             .folders = _profile.folders(),
+                             .storage = _storage,
+                             .packagedData = _packagedData,
+                             .http = _http,
+                             .catalogHost = {},
+                             .runningVersion = [] { return u"1.0.0"_s; }}};
+    QStringList _urls;
+};
 
 } // namespace
 
 bool benchCacheStatus() {
-    const Timings few = measure(fewFiles);
-    const Timings many = measure(manyFiles);
+    Install few(fewFiles);
+    Install many(manyFiles);
+    // They take turns, and each counts at its best, so that other load weighs on neither alone.
+    auto fewStatus = Milliseconds::max();
+    auto manyStatus = fewStatus;
+    auto fewBadge = fewStatus;
+    auto manyBadge = fewStatus;
+    for (int round = 0; round < rounds; ++round) {
+        fewStatus = std::min(fewStatus, few.timeStatusQueries());
+        manyStatus = std::min(manyStatus, many.timeStatusQueries());
+        fewBadge = std::min(fewBadge, few.timeBadgeCounts());
+        manyBadge = std::min(manyBadge, many.timeBadgeCounts());
+    }
     const bool status = report({.name = u"20,000 cached files: status queries against 20"_s,
-                                .measured = many.status.count(),
-                                .baseline = few.status.count(),
+                                .measured = manyStatus.count(),
+                                .baseline = fewStatus.count(),
                                 .limit = 1.2});
     const bool badge = report({.name = u"20,000 cached files: badge count against 20"_s,
-                               .measured = many.badge.count(),
-                               .baseline = few.badge.count(),
+                               .measured = manyBadge.count(),
+                               .baseline = fewBadge.count(),
                                .limit = 1.2});
     return status && badge;
 }

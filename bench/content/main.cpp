@@ -200,6 +200,9 @@ bool benchPackMemory(test::TempProfile& profile) {
 
 int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);
+    if (argc == 2 && QByteArrayView(argv[1]) == "cache-status") {
+        return bench::benchCacheStatus() ? 0 : 1;
+    }
     if (argc == 3 && QByteArrayView(argv[1]) == "import-pack") {
         return importPackAndReport(QString::fromLocal8Bit(argv[2]));
     }

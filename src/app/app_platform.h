@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/folders/app_folders.h"
+#include "services/content/migration/resource_storage_location.h"
 #include "services/system/device_capability_service.h"
 
 #include <QSslCertificate>
@@ -40,6 +41,8 @@ struct AppPlatform {
     std::optional<QString> catalogHost{};
     /// Certificate authorities that the application's connections trust besides the system's.
     QList<QSslCertificate> extraAuthorities{};
+    /// How the places for resources are found and measured; the system's where left empty.
+    ResourceStorageOperations resourceStorageOperations{};
 };
 
 } // namespace orvel

@@ -34,7 +34,7 @@ QString geometryKey() {
 MainWindow::MainWindow(AppServices& services)
     : KitWindow(services.localization()),
       _app(services.contextFor(ui(), _navigator)),
-      _startup(_app, services.secrets(), services.startupContent()) {
+      _startup(_app, services.secrets(), withShellSteps(services.startupContent())) {
     setWindowTitle(u"Orvel"_s);
     setWindowIcon(orvelIcon());
     reportSpeechFailures(ui(), _app.speech);
@@ -53,6 +53,25 @@ MainWindow::MainWindow(AppServices& services)
             });
     showPhase();
     launch(_startup.checkIdentity());
+}
+
+StartupContent MainWindow::withShellSteps(StartupContent content) {
+    // The members named here are made before the check starts, at the end of the constructor.
+    content.evaluatePreloadedCard = [this] { return _cardPrompts.evaluateOnLaunch(); };
+    content.afterCheck = [this, afterCheck = std::move(content.afterCheck)] {
+        if (afterCheck) {
+            afterCheck();
+        }
+        _catalogBadge.refreshFromServer();
+        _cardPrompts.presentIfNeeded();
+    };
+    content.onResumed = [this, onResumed = std::move(content.onResumed)] {
+        if (onResumed) {
+            onResumed();
+        }
+        launch(_cardPrompts.handleResume());
+    };
+    return content;
 }
 
 MainWindow::~MainWindow() {
@@ -89,9 +108,6 @@ void MainWindow::showPhase() {
     _app.ui.localization.setLanguage(_app.preferences.isOpen()
                                          ? _app.state.settings().uiLanguage()
                                          : uiLanguageTagFor(Locale::system()));
-    if (phase() != StartupPhase::unreadable && !std::exchange(_catalogBadgeStarted, true)) {
-        _catalogBadge.refreshFromServer();
-    }
     if (phase() == StartupPhase::unreadable) {
         _app.ui.pages.setHome(startupFailureView(_app.ui, StartupFailure::unreadableStore,
                                                  [this] { launch(_startup.checkIdentity()); }));

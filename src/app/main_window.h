@@ -3,6 +3,7 @@
 #include "app/app_navigator.h"
 #include "app/catalog_badge.h"
 #include "app/incoming_files.h"
+#include "app/preloaded_card_prompts.h"
 #include "app/quit_flow.h"
 #include "app/startup.h"
 #include "views/context/app_context.h"
@@ -43,6 +44,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    [[nodiscard]] StartupContent withShellSteps(StartupContent content);
     void showPhase();
     void showWelcome();
     void showTabs();
@@ -56,7 +58,7 @@ private:
     IncomingFiles _incomingFiles{_app, _startup};
     QuitFlow _quit{_app};
     CatalogBadge _catalogBadge{_app};
-    bool _catalogBadgeStarted = false;
+    PreloadedCardPrompts _cardPrompts{_app};
 };
 
 } // namespace orvel

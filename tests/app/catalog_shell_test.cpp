@@ -1,8 +1,12 @@
+#include "app/main_window.h"
+#include "platform/preferences/preference_store.h"
+#include "providers/packaged_data/sensitive_asset_format.h"
 #include "providers/settings/settings_store.h"
 #include "services/content/catalog/catalog_service.h"
 #include "support/app/test_app.h"
 #include "support/manual_clock.h"
 #include "support/network/scripted_https_server.h"
+#include "utils/files.h"
 #include "views/context/app_lifecycle.h"
 
 #include <QCoreApplication>
@@ -85,6 +89,58 @@ TEST_F(CatalogShellTest, CountsNewContentAndFetchesAgainAfterTwoHours) {
     ASSERT_TRUE(test::waitUntil([&] { return app.state().settings().catalogUpdateCount() == 1; }));
     EXPECT_EQ(_server.requests().size(), 2);
     EXPECT_FALSE(app->shows(u"appUpdateBanner"_s));
+}
+
+TEST(CatalogAtStartup, NeverHidesTheIdentity) {
+    test::TestApp app;
+    app.context().preferences.setString(u"catalog_installed_bundles"_s, u"{\"a\": 3"_s);
+    app.context().preferences.setInt(u"catalog_dismissed_bundles"_s, 7);
+    writeFileDurably(app.profile.supportPath(u"catalog_cache.enc"_s), "not a catalogue");
+    app.restart();
+    EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+    EXPECT_TRUE(app.context().catalog.isInitialized());
+}
+
+/// A card with the bundle "pub-eng-1", which the catalogue's copy names.
+QString prepareCard(test::TestApp& app, const QString& name) {
+    writeFileDurably(app.profile.supportPath(u"catalog_cache.enc"_s),
+                     encryptSensitiveAsset(uR"({"bundles": [{"id": "pub-eng-1", "version": "1",
+                         "publisher": "pub", "languageCode": "eng", "bookNumber": 1}]})"_s));
+    const QString card = app.profile.outsidePath(name);
+    const QString folder = card + u"/orvel_resources/content_bundles/pub/eng/1"_s;
+    test::makeFile(folder + u"/manifest.json"_s,
+                   R"({"publisher": "pub", "languageCode": "eng", "bookNumber": 1,
+                       "version": "1"})");
+    test::makeFile(folder + u"/book.json"_s, "{}");
+    return card;
+}
+
+Json volume(const QString& path, const QString& label) {
+    return {{"path", path.toStdString()}, {"label", label.toStdString()}, {"writable", true}};
+}
+
+TEST(PreloadedCardsInTheShell, AdoptsOneCardAtLaunchAndSaysSo) {
+    QList<Json> volumes;
+    test::TestApp app({.removableVolumes = [&volumes] { return volumes; }});
+    const QString card = prepareCard(app, u"Kit"_s);
+    volumes = {volume(card, u"Kit"_s)};
+    app.restart();
+    EXPECT_EQ(app.snackBarText(), app.l10n().preloadedCardInform(u"Kit"_s));
+    EXPECT_EQ(app.context().preferences.getString(u"resource_root_path"_s), card);
+    EXPECT_EQ(app.context().catalog.installedBundles().value(u"pub-eng-1"_s), "1");
+}
+
+TEST(PreloadedCardsInTheShell, AsksAboutTwoCardsAndRemembersANo) {
+    QList<Json> volumes;
+    test::TestApp app({.removableVolumes = [&volumes] { return volumes; }});
+    volumes = {volume(prepareCard(app, u"Kit"_s), u"Kit"_s),
+               volume(prepareCard(app, u"Spare"_s), u"Spare"_s)};
+    app.restart();
+    ASSERT_TRUE(app->waitFor(app.l10n().preloadedCardOfferBodyMultiple()));
+    app->click(app.l10n().preloadedCardOfferDismiss());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app.context().preferences.containsKey(u"declined_resource_card_uuids"_s); }));
+    EXPECT_FALSE(app.context().preferences.containsKey(u"resource_root_path"_s));
 }
 
 } // namespace

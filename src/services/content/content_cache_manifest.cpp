@@ -26,6 +26,11 @@ bool isStrictlyInside(const QString& path, const QString& folder) {
     return candidate.size() > root.size() + 1 && candidate.startsWith(root + u'/');
 }
 
+/// Qt takes a leading ":" for one of its resources, which no stored path names.
+bool isPlatformAbsolute(const QString& path) {
+    return !path.startsWith(u':') && QDir::isAbsolutePath(path);
+}
+
 QString joined(const QString& root, const QStringList& segments) {
     return QDir::cleanPath(root + u'/' + segments.join(u'/'));
 }
@@ -70,8 +75,8 @@ std::optional<QString> resolveContentCacheManifestLocalPath(const QString& store
     }
     const QString root = normalized(cacheRoot);
     std::optional<QStringList> segments;
-    if (QDir::isAbsolutePath(stored) || looksLikeWindowsAbsolutePath(stored)) {
-        if (QDir::isAbsolutePath(stored) && isStrictlyInside(stored, root)) {
+    if (isPlatformAbsolute(stored) || looksLikeWindowsAbsolutePath(stored)) {
+        if (isPlatformAbsolute(stored) && isStrictlyInside(stored, root)) {
             return normalized(stored);
         }
         const auto tail = contentCacheTailFromAbsolutePath(stored);

@@ -12,11 +12,26 @@
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/overlays/layer_stack.h"
 
+#include <QPointer>
+
 namespace orvel {
 namespace {
 
 Label* centred(const QString& text, const TextStyle& style) {
     return new Label({.text = text, .style = style, .align = TextAlign::Center});
+}
+
+QCoro::Task<> offerAfterThisTurn(const AppContext& app, QPointer<QObject> owner,
+                                 std::function<void()> onAccepted) {
+    co_await delay(std::chrono::milliseconds(0));
+    if (!owner) {
+        co_return;
+    }
+    const bool accepted = co_await requestEndUserTermsAcceptance(app);
+    app.endUserTerms.gestureEnded();
+    if (accepted && owner && onAccepted) {
+        onAccepted();
+    }
 }
 
 QCoro::Task<bool> askForDecision(const AppContext& app) {
@@ -100,6 +115,17 @@ void EndUserTermsDialog::toggleFullTerms() {
 
 QCoro::Task<bool> requestEndUserTermsAcceptance(const AppContext& app) {
     return app.endUserTerms.requestAcceptance([&app] { return askForDecision(app); });
+}
+
+void offerEndUserTermsForPassage(const AppContext& app, QObject* owner, PassageTermsOffer offer) {
+    if (offer.alreadyOffered || offer.indexReference.isEmpty() || app.endUserTerms.accepted() ||
+        !offer.withholdsAppOnlyPassage || !offer.withholdsAppOnlyPassage(offer.indexReference)) {
+        return;
+    }
+    if (offer.onWithheld) {
+        offer.onWithheld();
+    }
+    launch(offerAfterThisTurn(app, owner, std::move(offer.onAccepted)));
 }
 
 QCoro::Task<> showEndUserTermsReader(const AppContext& app) {

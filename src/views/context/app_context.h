@@ -30,6 +30,7 @@ class OrvelAppState;
 class PlaybackServices;
 class PreferenceStore;
 class ResourceStorageState;
+struct ResourceStorageOperations;
 class ScreenWakeService;
 class SensitiveAssetService;
 class SpeechServices;
@@ -62,6 +63,7 @@ struct AppContext {
 
     HttpClient& http;
     ResourceStorageState& resourceStorage;
+    const ResourceStorageOperations& resourceStorageOperations;
     ContentCacheService& mediaCache;
     EndUserTermsStore& endUserTerms;
     /// The main shell's catalogue. A screen that changes the ledgers makes one of its own with

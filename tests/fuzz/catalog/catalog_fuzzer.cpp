@@ -1,6 +1,7 @@
 // The catalogue comes from a server, so its reader gets any bytes. It may refuse them, but only
-// with a `JsonError`, and what it accepts must survive its own copy: written and read again, the
-// catalogue is the same. The rules that screens apply to its entries must hold up as well.
+// with a `JsonError`, and what it accepts must survive its own copy: once written, reading and
+// writing it again changes nothing. (The first writing may drop what reads as a default, such as
+// a negative count.) The rules that screens apply to its entries must hold up as well.
 
 #include "models/content/catalog.h"
 #include "models/content/catalog_rules.h"
@@ -42,7 +43,8 @@ void checkCatalog(const Json& json) {
         std::abort();
     }
     std::ignore = resourceCopyright(catalog->bundles);
-    if (Catalog::fromJson(catalog->toJson()) != *catalog) {
+    const Catalog stored = Catalog::fromJson(catalog->toJson());
+    if (Catalog::fromJson(stored.toJson()) != stored || stored.toJson() != catalog->toJson()) {
         std::abort();
     }
 }

@@ -25,6 +25,8 @@ TEST(CacheManifestPaths, ResolveOnlyInsideTheCacheFolder) {
         {"/elsewhere/file.mp3", std::nullopt},
         {"/elsewhere/content_cache/images/p.png", u"/data/orvel/content_cache/images/p.png"_s},
         {"./././", std::nullopt},
+        {":x/content_cache/audio/c.mp3",
+         u"/data/orvel/content_cache/:x/content_cache/audio/c.mp3"_s},
         {"", std::nullopt},
     };
     for (const auto& [stored, resolved] : cases) {

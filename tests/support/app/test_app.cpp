@@ -98,6 +98,7 @@ void TestApp::start() {
         .extraAuthorities = _options.catalogHost.isEmpty() && !_options.trustsTestServers
                                 ? QList<QSslCertificate>()
                                 : QList{TestAuthority::shared().certificate()},
+        .resourceStorageOperations = {.listRemovableVolumes = _options.removableVolumes},
     });
     await(window().open());
     _running->driver.emplace(window());

@@ -9,6 +9,7 @@
 #include "support/platform/temp_profile.h"
 #include "support/speech/scripted_speech_devices.h"
 #include "support/ui/ui_driver.h"
+#include "utils/json.h"
 #include "utils/literals.h"
 #include "views/context/app_context.h"
 
@@ -42,6 +43,8 @@ struct TestAppOptions {
     QString catalogHost{};
     /// Whether the application trusts the tests' own servers; always with a catalogue host.
     bool trustsTestServers = false;
+    /// The removable volumes that the system reports, as the storage service reads them.
+    std::function<QList<Json>()> removableVolumes{};
 };
 
 /// The whole application, with its real services, window and FFmpeg, on a temporary profile.

@@ -79,6 +79,39 @@ TEST(EndUserTerms, ShowsTheReaderWithoutAsking) {
     EXPECT_FALSE(app.context().endUserTerms.accepted());
 }
 
+TEST(EndUserTerms, AreOfferedOnceForAPassageInWithheldText) {
+    test::TestApp app;
+    QObject owner;
+    int withheld = 0;
+    int accepted = 0;
+    const auto offer = [&](bool offered, const QString& reference) {
+        offerEndUserTermsForPassage(
+            app.context(), &owner,
+            {.alreadyOffered = offered,
+             .indexReference = reference,
+             .withholdsAppOnlyPassage =
+                 [](const QString& range) { return range.startsWith(u"43"); },
+             .onWithheld = [&withheld] { ++withheld; },
+             .onAccepted = [&accepted] { ++accepted; }});
+    };
+    offer(false, u"01001001-01001005"_s);
+    offer(false, {});
+    offer(true, u"43003016-43003018"_s);
+    app->settle();
+    EXPECT_EQ(withheld, 0);
+    EXPECT_FALSE(app->shows(u"endUserTermsDialog"_s));
+
+    offer(false, u"43003016-43003018"_s);
+    EXPECT_EQ(withheld, 1);
+    app->click(u"endUserTermsDecline"_s);
+    app->settle();
+    EXPECT_EQ(accepted, 0);
+    // The offer's own decline ends its gesture.
+    offer(false, u"43003016-43003018"_s);
+    app->click(u"endUserTermsAccept"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return accepted == 1; }));
+}
+
 /// What a screen that installs catalogue content does with the services.
 QCoro::Task<bool> install(const AppContext& app, ContentBundleService& bundles,
                           CatalogEntry entry) {
