@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <thread>
+#include <vector>
+
 namespace orvel {
 namespace {
 
@@ -170,8 +173,29 @@ QString extractEntry(ZipReader& archive, const ZipEntry& entry, const QString& t
 }
 
 void syncExtractedFiles(const QStringList& paths) {
-    for (const QString& path : paths) {
-        syncFile(path);
+    // The file system joins syncs that wait at the same time into one commit, so a few threads
+    // make a thousand small files durable in a fraction of the time that one would take.
+    constexpr qsizetype syncThreads = 8;
+    std::vector<std::thread> threads;
+    std::vector<std::exception_ptr> failures(syncThreads);
+    for (qsizetype first = 0; first < std::min(syncThreads, paths.size()); ++first) {
+        threads.emplace_back([&paths, &failures, first] {
+            try {
+                for (qsizetype index = first; index < paths.size(); index += syncThreads) {
+                    syncFile(paths[index]);
+                }
+            } catch (...) {
+                failures[first] = std::current_exception();
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
     }
 }
 

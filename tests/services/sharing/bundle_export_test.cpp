@@ -61,6 +61,35 @@ TEST(BundleExport, WritesTheManifestFirstAndEachTakeByteForByte) {
     EXPECT_EQ(fractions, (QList<double>{0.0, 0.1, 0.5, 0.9, 1.0}));
 }
 
+TEST(BundleExport, WritesAnEmptyProjectAsAValidBundle) {
+    BundleFixture bundles;
+    const Sender ana(u"Ana"_s);
+    auto sealed = bundles.signedBy(ana);
+    sealed.recipientMembers = QList{ana.asRecipient()};
+    const std::tuple<SecurityLevel, BundleExportOptions, QList<double>> cases[] = {
+        {SecurityLevel::open, {}, {0.0, 0.1, 1.0}},
+        {SecurityLevel::trusted, sealed, {0.0, 0.1, 0.2, 1.0}},
+    };
+    for (const auto& [level, options, expected] : cases) {
+        QSignalSpy progress(&bundles.service, &BundleService::progress);
+        const QString path =
+            bundles.exportBundle(bundles.request(BundleType::refine, level), options);
+        QList<double> fractions;
+        for (const auto& call : progress) {
+            fractions.append(call[0].toDouble());
+        }
+        EXPECT_EQ(fractions, expected);
+        const auto result = level == SecurityLevel::open
+                                ? bundles.importBundle(path, bundles.freshImportFolder())
+                                : await(bundles.service.importEncryptedBundle(
+                                      path, bundles.freshImportFolder(), ana.exchange,
+                                      ana.identity.fingerprint, ana.exchange.publicKey));
+        EXPECT_EQ(result.manifest.fileCount, 0);
+        EXPECT_EQ(result.manifest.totalSizeBytes, 0);
+        EXPECT_EQ(readArchive(path).size(), level == SecurityLevel::open ? 1 : 2);
+    }
+}
+
 TEST(BundleExport, StagesEachExportInAFolderOfItsOwn) {
     BundleFixture bundles;
     bundles.addTake(u"t1"_s, "audio");
