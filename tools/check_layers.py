@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that no folder of src/ includes one above it, that no libraries include each other in a
 cycle, that nothing below views/ uses Qt Widgets, that only the application moves the shown tab,
-and that the stores' shared core stays inside providers/."""
+that the stores' shared core stays inside providers/, and that no view reaches the preference
+store."""
 
 import graphlib
 import re
@@ -17,6 +18,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.MULTILINE)
 WIDGETS = re.compile(r"QtWidgets.*|Q(Application|\w*Widget|\w*Dialog|\w*BoxLayout|Label|Menu)")
 WIDGETS_LINK = re.compile(r"\bQt6?::Widgets\b")
 MOVES_TAB = re.compile(r"\b(setTabIndex|visitTab)\(")
+PREFERENCE_STORE = Path("platform/preferences/preference_store.h")
 REACHES_CORE = re.compile(r"(\.|->)core\(\)")
 
 
@@ -46,6 +48,8 @@ def library(path):
 
 
 def include_problem(path, target):
+    if path.parts[0] in ("views", "screens") and target == PREFERENCE_STORE:
+        return "reaches the preference store; settings go through SettingsStore"
     if layer(target) > layer(path):
         return f"includes {target}, which stands above it"
     if path.parts[0] == target.parts[0] == "screens" and path.parts[1] != target.parts[1]:

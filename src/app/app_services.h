@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_platform.h"
+#include "l10n/localization.h"
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
 #include "services/file_delivery/file_delivery.h"
@@ -16,7 +17,6 @@
 #include "services/system/connectivity_provider.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "services/system/screen_wake_service.h"
-#include "views/context/app_context.h"
 #include "views/context/app_lifecycle.h"
 
 namespace orvel {
@@ -29,12 +29,13 @@ public:
 
     [[nodiscard]] Localization& localization() { return _localization; }
     [[nodiscard]] SecureStore& secrets() const { return _platform.secrets; }
-    [[nodiscard]] AppContext contextFor(const Ui& ui, Navigator& navigator);
 
     /// Starts the work that nothing waits for, which is best left until the window is showing.
     void startBackgroundWork();
 
 private:
+    friend struct AppScope;
+
     void followSettings();
 
     AppPlatform _platform;

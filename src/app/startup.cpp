@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/app_scope.h"
 #include "app/fresh_install.h"
 #include "platform/preferences/preference_store.h"
 #include "platform/secrets/secure_store.h"
@@ -10,7 +11,6 @@
 #include "services/security/identity_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
-#include "views/context/app_context.h"
 
 #include <QLoggingCategory>
 

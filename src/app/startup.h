@@ -7,7 +7,7 @@
 namespace orvel {
 
 class SecureStore;
-struct AppContext;
+struct AppScope;
 
 enum class StartupPhase {
     checking,
@@ -22,7 +22,7 @@ class Startup : public QObject {
     Q_OBJECT
 
 public:
-    Startup(const AppContext& app, SecureStore& secrets) : _app(app), _secrets(secrets) {}
+    Startup(const AppScope& app, SecureStore& secrets) : _app(app), _secrets(secrets) {}
 
     [[nodiscard]] StartupPhase phase() const { return _phase; }
 
@@ -44,7 +44,7 @@ private:
     [[nodiscard]] StartupPhase phaseAfterCheck(bool failed) const;
     void enter(StartupPhase phase);
 
-    const AppContext& _app;
+    const AppScope& _app;
     SecureStore& _secrets;
     StartupPhase _phase = StartupPhase::checking;
 };

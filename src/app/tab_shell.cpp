@@ -1,5 +1,6 @@
 #include "app/tab_shell.h"
 
+#include "app/app_scope.h"
 #include "app/shell_app_bar.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
@@ -7,7 +8,6 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/app_info/phone_limits_banner.h"
-#include "views/context/app_context.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/choice_bar.h"
@@ -21,10 +21,10 @@
 
 namespace orvel {
 
-TabShell::TabShell(const AppContext& app, const QList<StageTabSpec>& stages)
+TabShell::TabShell(const AppScope& app, const QList<StageTabSpec>& stages)
     : _app(app),
       _savingNotice(new Banner({.tone = BannerTone::Error, .radius = 0})),
-      _deviceBanners(boxed(column({new PhoneLimitsBanner(app)}))),
+      _deviceBanners(boxed(column({new PhoneLimitsBanner(app.appInfo)}))),
       _appBar(new ShellAppBar(app)),
       _tabs(column()),
       _navigationBar(new NavigationBar) {

@@ -2,6 +2,7 @@
 
 #include "models/coverage/coverage_books.h"
 #include "models/coverage/coverage_filters.h"
+#include "views/context/view_context.h"
 #include "views/coverage/coverage_bar.h"
 #include "views/passages/passage_badges.h"
 
@@ -9,8 +10,6 @@
 #include <QSet>
 
 namespace orvel {
-
-struct AppContext;
 
 /// What the coverage view shows and what the user has chosen in it: the lens, the chips, and the
 /// books and passages that these leave.
@@ -26,7 +25,7 @@ public:
         QList<BarSegment> bar;
     };
 
-    explicit CoverageModel(const AppContext& app);
+    explicit CoverageModel(const ViewContext& app);
 
     /// Like a change of the state, it leaves the rows as they are until `update`.
     void setScope(const QList<Pericope>& passages, const QSet<QString>& projectIds);
@@ -66,7 +65,7 @@ private:
     void placeOnStages();
     void listRows();
 
-    const AppContext& _app;
+    const ViewContext& _app;
     QList<Pericope> _passages;
     QSet<QString> _projectIds;
     bool _wantsStageLens;

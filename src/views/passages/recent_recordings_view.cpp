@@ -4,9 +4,10 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "utils/clock.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/context/navigator.h"
+#include "views/context/view_context.h"
 #include "views/kit/controls/state_view.h"
 #include "views/passages/passage_row_tile.h"
 
@@ -16,7 +17,8 @@ namespace orvel {
 
 class RecentRecordingsView::Model : public QAbstractListModel {
 public:
-    Model(const AppContext& app, QObject* parent) : QAbstractListModel(parent), _app(app) {}
+    Model(const ViewContext& app, const Clock& clock, QObject* parent)
+        : QAbstractListModel(parent), _app(app), _clock(clock) {}
 
     void setContent(Content content) {
         beginResetModel();
@@ -40,7 +42,7 @@ public:
         const AppLocalizations& l10n = _app.l10n();
         PassageRowTile tile = PassageRowTile::ofWork(pericope, l10n);
         tile.status = take.status;
-        tile.detail = formatRelativeTime(lastActivityOf(take), _app.clock.now(), l10n);
+        tile.detail = formatRelativeTime(lastActivityOf(take), _clock.now(), l10n);
         if (const QString project = _app.state.projects().resolveProjectName(take.projectId);
             _content.showProjectName && !project.isEmpty()) {
             tile.detail.prepend(project + u" · "_s);
@@ -66,7 +68,8 @@ public:
     }
 
 private:
-    const AppContext& _app;
+    const ViewContext& _app;
+    const Clock& _clock;
     Content _content;
 };
 
@@ -92,9 +95,10 @@ private:
     const AppLocalizations& _l10n;
 };
 
-RecentRecordingsView::RecentRecordingsView(const AppContext& app, RowAction onOpen)
+RecentRecordingsView::RecentRecordingsView(const ViewContext& app, const Clock& clock,
+                                           RowAction onOpen)
     : _app(app),
-      _model(new Model(app, this)),
+      _model(new Model(app, clock, this)),
       _list(new ListView(_model, new Delegate(*_model, app.l10n()))),
       _states(new StateView(_list)) {
     _list->setBottomPadding(16);
