@@ -46,7 +46,8 @@ void AppNavigator::openVerseText(const Pericope& pericope, const TranslationReco
         _pendingVerseText = VerseTextRequest{.take = take, .section = section};
         _app.state.settings().setTabIndex(tabIndex::translate);
     }
-    // The tab has heard of the passage by now, unless a batch around this call holds it back.
+    // Queued, so that the tab shows the passage before its text opens over it, even when a batch
+    // around this call holds the change back.
     QMetaObject::invokeMethod(this, &AppNavigator::deliverVerseText, Qt::QueuedConnection);
 }
 
