@@ -2,7 +2,8 @@
 """Checks that no folder of src/ includes one above it, that no libraries include each other in a
 cycle, that nothing below views/ uses Qt Widgets, that the system is called only from platform/,
 that the widgets name every colour through the theme, that only the application moves the shown
-tab, and that the stores' shared core stays inside providers/."""
+tab, that the stores' shared core stays inside providers/, and that no view reaches the preference
+store."""
 
 import graphlib
 import re
@@ -23,6 +24,7 @@ COLOR_LITERAL = re.compile(r"\bargb\(\s*0x|\bQColor\(\s*[0-9\"u]|\bQt::(white|bl
                            r"|green|blue|gray|yellow|cyan|magenta)\b")
 THEME = Path("views/kit/theme")
 MOVES_TAB = re.compile(r"\b(setTabIndex|visitTab)\(")
+PREFERENCE_STORE = Path("platform/preferences/preference_store.h")
 REACHES_CORE = re.compile(r"(\.|->)core\(\)")
 
 
@@ -52,6 +54,8 @@ def library(path):
 
 
 def include_problem(path, target):
+    if path.parts[0] in ("views", "screens") and target == PREFERENCE_STORE:
+        return "reaches the preference store; settings go through SettingsStore"
     if layer(target) > layer(path):
         return f"includes {target}, which stands above it"
     if path.parts[0] == target.parts[0] == "screens" and path.parts[1] != target.parts[1]:

@@ -1,5 +1,6 @@
 #include "app/app_navigator.h"
 
+#include "app/app_scope.h"
 #include "models/coverage/local_reference.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
@@ -10,11 +11,10 @@
 #include "screens/key_terms/project_key_terms_screen.h"
 #include "screens/projects/project_selector_sheet.h"
 #include "services/passages/passage_opening.h"
-#include "views/context/app_context.h"
 
 namespace orvel {
 
-AppNavigator::AppNavigator(const AppContext& app) : _app(app) {
+AppNavigator::AppNavigator(const AppScope& app) : _app(app) {
     // Choosing a project ends the collection view, wherever that is chosen.
     connect(&app.state.collections(), &CollectionStore::viewExited, this,
             [this] { _app.state.settings().visitTab(_tabBeforeCollection); });
@@ -46,7 +46,8 @@ void AppNavigator::openVerseText(const Pericope& pericope, const TranslationReco
         _pendingVerseText = VerseTextRequest{.take = take, .section = section};
         _app.state.settings().setTabIndex(tabIndex::translate);
     }
-    // The tab has heard of the passage by now, unless a batch around this call holds it back.
+    // Queued, so that the tab shows the passage before its text opens over it, even when a batch
+    // around this call holds the change back.
     QMetaObject::invokeMethod(this, &AppNavigator::deliverVerseText, Qt::QueuedConnection);
 }
 
@@ -103,15 +104,15 @@ void AppNavigator::deliverVerseText() {
 }
 
 void AppNavigator::showAppInfoSheet() {
-    orvel::showAppInfoSheet(_app);
+    orvel::showAppInfoSheet(_app.appInfo);
 }
 
 void AppNavigator::showProjectSelectorSheet() {
-    orvel::showProjectSelectorSheet(_app);
+    orvel::showProjectSelectorSheet(_app.projects);
 }
 
 void AppNavigator::showProjectKeyTerms() {
-    ProjectKeyTermsScreen::push(_app);
+    ProjectKeyTermsScreen::push(_app.keyTerms);
 }
 
 } // namespace orvel

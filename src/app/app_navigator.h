@@ -9,7 +9,7 @@
 
 namespace orvel {
 
-struct AppContext;
+struct AppScope;
 
 /// Knows every screen, so that none has to know another, and is the only one that moves the shown
 /// tab.
@@ -17,7 +17,7 @@ class AppNavigator final : public QObject, public Navigator {
     Q_OBJECT
 
 public:
-    explicit AppNavigator(const AppContext& app);
+    explicit AppNavigator(const AppScope& app);
 
     void showTab(int index) override;
     void openPassage(const Pericope& pericope) override;
@@ -41,7 +41,7 @@ public:
 private:
     void deliverVerseText();
 
-    const AppContext& _app;
+    const AppScope& _app;
     std::optional<VerseTextRequest> _pendingVerseText;
     QPointer<QObject> _verseTextOwner;
     VerseTextOpener _openVerseText;

@@ -51,42 +51,6 @@ void AppServices::followSettings() {
     });
 }
 
-AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
-    return {
-        .ui = ui,
-        .navigator = navigator,
-        .lifecycle = _lifecycle,
-        .state = _state,
-        .preferences = _platform.preferences,
-        .packagedData = _packagedData,
-        .divisionPassages = _divisionPassages,
-        .folders = _platform.folders,
-        .clock = _platform.clock,
-        .audioDevices = _platform.audio,
-        .playback = _playback,
-        .recording = _recording,
-        .speech = _speech,
-        .termAudioFolders = _termAudioFolders,
-        .identity = _identity,
-        .bibleMode = _bibleMode,
-        .emergencyDelete = _emergencyDelete,
-        .http = _http,
-        .resourceStorage = _resourceStorage,
-        .resourceStorageOperations = _platform.resourceStorageOperations,
-        .mediaCache = _mediaCache,
-        .endUserTerms = _endUserTerms,
-        .catalog = _catalog,
-        .makeCatalog = [this] { return std::make_unique<CatalogService>(catalogDependencies()); },
-        .fileDialogs = _platform.fileDialogs,
-        .fileDelivery = _fileDelivery,
-        .desktop = _platform.desktop,
-        .quitBarrier = _quitBarrier,
-        .screenWake = _screenWake,
-        .connectivity = _connectivity,
-        .deviceCapability = _deviceCapability,
-    };
-}
-
 StartupContent AppServices::startupContent() {
     return {.loadCatalog = [this] { return loadShellCatalog(); },
             .recoverInterruptedMove =

@@ -2,6 +2,7 @@
 
 #include "app/app_platform.h"
 #include "app/startup_content.h"
+#include "l10n/localization.h"
 #include "platform/network/http_client.h"
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
@@ -22,7 +23,6 @@
 #include "services/system/connectivity_provider.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "services/system/screen_wake_service.h"
-#include "views/context/app_context.h"
 #include "views/context/app_lifecycle.h"
 
 namespace orvel {
@@ -35,7 +35,6 @@ public:
 
     [[nodiscard]] Localization& localization() { return _localization; }
     [[nodiscard]] SecureStore& secrets() const { return _platform.secrets; }
-    [[nodiscard]] AppContext contextFor(const Ui& ui, Navigator& navigator);
     /// The content store's steps of the start-up check.
     [[nodiscard]] StartupContent startupContent();
 
@@ -43,6 +42,8 @@ public:
     void startBackgroundWork();
 
 private:
+    friend struct AppScope;
+
     void followSettings();
     [[nodiscard]] CatalogServiceDependencies catalogDependencies();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();

@@ -1,17 +1,17 @@
 #include "app/app_update_banner.h"
 
+#include "app/app_scope.h"
 #include "platform/desktop/desktop_shell.h"
 #include "services/content/catalog/catalog_service.h"
 #include "utils/literals.h"
 #include "utils/remote_url.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 
 namespace orvel {
 
-AppUpdateBanner::AppUpdateBanner(const AppContext& app)
+AppUpdateBanner::AppUpdateBanner(const AppScope& app)
     : Surface({.color = colors::primaryContainer}),
       _app(app),
       _message(label({}, type::titleSmall.colored(colors::onPrimaryContainer), 2)),

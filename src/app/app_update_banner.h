@@ -10,7 +10,7 @@ namespace orvel {
 class Button;
 class IconButton;
 class Label;
-struct AppContext;
+struct AppScope;
 
 /// Says, above the tabs, that the catalogue names a newer release of the application. It opens
 /// the release's page and can be dismissed for that version. It takes no space otherwise.
@@ -18,13 +18,13 @@ class AppUpdateBanner : public Surface {
     Q_OBJECT
 
 public:
-    explicit AppUpdateBanner(const AppContext& app);
+    explicit AppUpdateBanner(const AppScope& app);
 
 private:
     void refresh();
     void showTexts();
 
-    const AppContext& _app;
+    const AppScope& _app;
     std::optional<AppRelease> _release;
     Label* _message;
     Button* _update;

@@ -1,12 +1,12 @@
 #include "app/catalog_badge.h"
 
+#include "app/app_scope.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "services/content/catalog/catalog_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
-#include "views/context/app_context.h"
 #include "views/context/app_lifecycle.h"
 
 #include <QLoggingCategory>
@@ -41,7 +41,7 @@ QCoro::Task<> syncCatalogBadgeCount(OrvelAppState& state, CatalogService& catalo
         catalog.newSinceSeenForProjectType(state.projects().activeProjectType()));
 }
 
-CatalogBadge::CatalogBadge(const AppContext& app) : _app(app) {
+CatalogBadge::CatalogBadge(const AppScope& app) : _app(app) {
     connect(&app.lifecycle, &AppLifecycle::resumed, this, &CatalogBadge::onResumed);
     connect(&app.state, &OrvelAppState::changed, this, [this](Topics topics) {
         if (topics & (Topic::projects | Topic::activeProject)) {

@@ -12,7 +12,7 @@ namespace orvel {
 
 class CatalogService;
 class OrvelAppState;
-struct AppContext;
+struct AppScope;
 
 /// Sets the state's count of catalogue entries new for the active project type, after reading the
 /// catalogue's ledgers again and, with `refresh`, fetching it.
@@ -26,7 +26,7 @@ class CatalogBadge : public QObject {
     Q_OBJECT
 
 public:
-    explicit CatalogBadge(const AppContext& app);
+    explicit CatalogBadge(const AppScope& app);
 
     /// Fetches the catalogue and counts again. Failures are ignored.
     void refreshFromServer();
@@ -35,7 +35,7 @@ private:
     void onResumed();
     void onProjectsChanged();
 
-    const AppContext& _app;
+    const AppScope& _app;
     std::optional<ProjectType> _lastProjectType;
     std::optional<Timestamp> _lastRefresh;
 };

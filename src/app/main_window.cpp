@@ -33,7 +33,7 @@ QString geometryKey() {
 
 MainWindow::MainWindow(AppServices& services)
     : KitWindow(services.localization()),
-      _app(services.contextFor(ui(), _navigator)),
+      _app(ui(), _navigator, services),
       _startup(_app, services.secrets(), withShellSteps(services.startupContent())) {
     setWindowTitle(u"Orvel"_s);
     setWindowIcon(orvelIcon());
@@ -120,7 +120,7 @@ void MainWindow::showPhase() {
 
 void MainWindow::showWelcome() {
     _app.ui.pages.setHome(
-        new WelcomeScreen(_app, [this] { launch(_startup.onOnboardingComplete()); }));
+        new WelcomeScreen(_app.welcome, [this] { launch(_startup.onOnboardingComplete()); }));
 }
 
 void MainWindow::showTabs() {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/app_navigator.h"
+#include "app/app_scope.h"
 #include "app/catalog_badge.h"
 #include "app/incoming_files.h"
 #include "app/preloaded_card_prompts.h"
 #include "app/quit_flow.h"
 #include "app/startup.h"
-#include "views/context/app_context.h"
 #include "views/kit/kit_window.h"
 
 namespace orvel {
@@ -23,7 +23,7 @@ public:
     explicit MainWindow(AppServices& services);
     ~MainWindow() override;
 
-    [[nodiscard]] const AppContext& context() const { return _app; }
+    [[nodiscard]] const AppScope& context() const { return _app; }
     [[nodiscard]] AppNavigator& navigator() { return _navigator; }
     [[nodiscard]] StartupPhase phase() const { return _startup.phase(); }
 
@@ -52,7 +52,7 @@ private:
     void storeGeometry();
 
     /// Made before the navigator that it names, which follows the state from the start.
-    AppContext _app;
+    AppScope _app;
     AppNavigator _navigator{_app};
     Startup _startup;
     IncomingFiles _incomingFiles{_app, _startup};

@@ -1,12 +1,12 @@
 #include "app/preloaded_card_prompts.h"
 
+#include "app/app_scope.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "services/content/catalog/catalog_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -34,7 +34,7 @@ QString reasonText(const AppLocalizations& l10n, PreloadedCardForkReason reason)
 
 } // namespace
 
-PreloadedCardPrompts::PreloadedCardPrompts(const AppContext& app)
+PreloadedCardPrompts::PreloadedCardPrompts(const AppScope& app)
     : _app(app),
       _location(std::make_unique<ResourceStorageLocationService>(app.preferences, app.folders,
                                                                  app.resourceStorage, app.clock,

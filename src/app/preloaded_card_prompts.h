@@ -10,7 +10,7 @@
 
 namespace orvel {
 
-struct AppContext;
+struct AppScope;
 
 /// The main shell's side of preloaded memory cards: a card that qualifies is adopted, or offered,
 /// during the start-up check and whenever the application becomes active again, and the user is
@@ -19,7 +19,7 @@ class PreloadedCardPrompts : public QObject {
     Q_OBJECT
 
 public:
-    explicit PreloadedCardPrompts(const AppContext& app);
+    explicit PreloadedCardPrompts(const AppScope& app);
     ~PreloadedCardPrompts() override;
 
     /// A step of the start-up check: adopts a card at once, or keeps the offer for later.
@@ -35,7 +35,7 @@ private:
     [[nodiscard]] QCoro::Task<> maybeOffer(PreloadedCardEvaluation evaluation);
     void inform(const QString& label);
 
-    const AppContext& _app;
+    const AppScope& _app;
     std::unique_ptr<ResourceStorageLocationService> _location;
     std::optional<PreloadedCardEvaluation> _pendingOffer;
     std::optional<QString> _pendingInform;

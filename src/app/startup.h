@@ -8,7 +8,7 @@
 namespace orvel {
 
 class SecureStore;
-struct AppContext;
+struct AppScope;
 
 enum class StartupPhase {
     checking,
@@ -23,7 +23,7 @@ class Startup : public QObject {
     Q_OBJECT
 
 public:
-    Startup(const AppContext& app, SecureStore& secrets, StartupContent content = {});
+    Startup(const AppScope& app, SecureStore& secrets, StartupContent content = {});
 
     [[nodiscard]] StartupPhase phase() const { return _phase; }
 
@@ -46,7 +46,7 @@ private:
     [[nodiscard]] StartupPhase phaseAfterCheck(bool failed) const;
     void enter(StartupPhase phase);
 
-    const AppContext& _app;
+    const AppScope& _app;
     SecureStore& _secrets;
     StartupContent _content;
     StartupPhase _phase = StartupPhase::checking;

@@ -1,5 +1,6 @@
 #include "app/tab_shell.h"
 
+#include "app/app_scope.h"
 #include "app/app_update_banner.h"
 #include "app/shell_app_bar.h"
 #include "platform/preferences/preference_store.h"
@@ -8,7 +9,6 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/app_info/phone_limits_banner.h"
-#include "views/context/app_context.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/choice_bar.h"
@@ -22,10 +22,10 @@
 
 namespace orvel {
 
-TabShell::TabShell(const AppContext& app, const QList<StageTabSpec>& stages)
+TabShell::TabShell(const AppScope& app, const QList<StageTabSpec>& stages)
     : _app(app),
       _savingNotice(new Banner({.tone = BannerTone::Error, .radius = 0})),
-      _deviceBanners(boxed(column({new PhoneLimitsBanner(app), new AppUpdateBanner(app)}))),
+      _deviceBanners(boxed(column({new PhoneLimitsBanner(app.appInfo), new AppUpdateBanner(app)}))),
       _appBar(new ShellAppBar(app)),
       _tabs(column()),
       _navigationBar(new NavigationBar) {

@@ -22,13 +22,13 @@ const Scene updateBanner("content-update", [](TestApp& app, const Shoot& shoot) 
 });
 
 const Scene contentTerms("content-terms", [](TestApp& app, const Shoot& shoot) {
-    launch(requestEndUserTermsAcceptance(app.context()));
+    launch(requestEndUserTermsAcceptance(app.context().contentTerms));
     std::ignore = app->find(u"endUserTermsAccept"_s);
     shoot(u"content-terms"_s);
     app->click(u"endUserTermsRead"_s);
     shoot(u"content-terms-full"_s);
     app->click(u"endUserTermsDecline"_s);
-    launch(showEndUserTermsReader(app.context()));
+    launch(showEndUserTermsReader(app.context().contentTerms));
     std::ignore = app->find(u"endUserTermsClose"_s);
     shoot(u"content-terms-reader"_s);
     app->click(u"endUserTermsClose"_s);

@@ -29,7 +29,8 @@ const Scene recorder("recorder", [](TestApp& app, const Shoot& shoot) {
     ScriptedRecorderHost host;
     RecorderOptions options = threeVerseOptions();
     options.indexReference = u"43003001-43003009"_s;
-    auto& panel = app.show(new RecordingPanel(app.context(), options, host.callbacks()));
+    auto& panel =
+        app.show(new RecordingPanel(app.context().translate.recorder, options, host.callbacks()));
     shoot(u"recorder-empty"_s);
 
     app->click(l10n.newRecording());

@@ -30,7 +30,7 @@ TrustMember memberFor(const DeviceIdentity& identity, Timestamp addedAt) {
 }
 
 const Scene trustExchange("trust", [](TestApp& app, const Shoot& shoot) {
-    const AppContext& context = app.context();
+    const AppScope& context = app.context();
     const bool arabic = app.state().settings().uiLanguage() == u"ar";
     if (!context.identity.identity()) {
         std::ignore = await(context.identity.createIdentity(

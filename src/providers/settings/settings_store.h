@@ -75,6 +75,10 @@ public:
     [[nodiscard]] bool orvelAssistEnabled() const { return _assistEnabled; }
     void setOrvelAssistEnabled(bool enabled);
 
+    /// Whether the coverage of passages is shown by stage rather than by status.
+    [[nodiscard]] bool coverageStageLens() const { return _values.coverageStageLens; }
+    void setCoverageStageLens(bool on);
+
     // The rest lasts only while the application runs.
 
     [[nodiscard]] bool isRecording() const { return _recording; }
@@ -108,6 +112,7 @@ private:
         QString verseTextType = u"back_translation"_s;
         bool inclusiveRecordings = false;
         bool rePairPeople = false;
+        bool coverageStageLens = false;
         int catalogUpdateCount = 0;
         bool bibleModeUnlocked = false;
     };

@@ -3,13 +3,13 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "providers/settings/settings_store.h"
+#include "screens/choose/choose_context.h"
 #include "screens/choose/division_selector.h"
 #include "screens/choose/passage_list.h"
 #include "screens/choose/passage_organizer.h"
 #include "screens/choose/passage_search_row.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/context/navigator.h"
 #include "views/coverage/passage_coverage_view.h"
 #include "views/kit/controls/floating_action_button.h"
@@ -30,14 +30,15 @@ constexpr int roomForAddButton = 96;
 
 } // namespace
 
-ChooseScreen::ChooseScreen(const AppContext& app)
+ChooseScreen::ChooseScreen(const ChooseContext& app)
     : _app(app),
-      _chooser(app.state, app.preferences, app.divisionPassages),
+      _chooser(app.state, app.passages),
       _selector(new DivisionSelector(app, _chooser)),
       _search(new PassageSearchRow(app, _chooser)),
       _list(new PassageList(app, _chooser)),
       _recent(new RecentRecordingsView(
-          app, [this](const RecentRecording& row) { _app.navigator.openPassage(row.pericope); })),
+          app, app.clock,
+          [this](const RecentRecording& row) { _app.navigator.openPassage(row.pericope); })),
       _coverage(new PassageCoverageView(
           app, [this](const Pericope& pericope) { _app.navigator.openPassage(pericope); })),
       _organizer(new PassageOrganizer(app, _chooser)),

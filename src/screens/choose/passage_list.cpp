@@ -6,7 +6,7 @@
 #include "screens/choose/passage_list_model.h"
 #include "services/passages/passage_chooser.h"
 
-#include "views/context/app_context.h"
+#include "screens/choose/choose_context.h"
 #include "views/context/navigator.h"
 #include "views/kit/theme/painting.h"
 #include "views/kit/theme/text_block.h"
@@ -76,10 +76,10 @@ private:
 
 } // namespace
 
-PassageList::PassageList(const AppContext& app, PassageChooser& chooser)
+PassageList::PassageList(const ChooseContext& app, PassageChooser& chooser)
     : PassageList(app, chooser, new PassageListModel(app, chooser)) {}
 
-PassageList::PassageList(const AppContext& app, PassageChooser& chooser, PassageListModel* model)
+PassageList::PassageList(const ChooseContext& app, PassageChooser& chooser, PassageListModel* model)
     : ListView(model, new PassageDelegate(*model, app.l10n())),
       _app(app),
       _chooser(chooser),

@@ -6,9 +6,9 @@
 #include "providers/projects/collection_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/choose/choose_context.h"
 #include "services/passages/passage_chooser.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 
 namespace orvel {
 namespace {
@@ -63,7 +63,7 @@ PassageRowTile customPassageTile(const Pericope& pericope, const PassageSummary&
     };
 }
 
-PassageListModel::PassageListModel(const AppContext& app, const PassageChooser& chooser)
+PassageListModel::PassageListModel(const ChooseContext& app, const PassageChooser& chooser)
     : _app(app), _chooser(chooser) {}
 
 void PassageListModel::setPassages(const QList<Pericope>& passages) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/passages/division_type.h"
+#include "screens/choose/choose_context.h"
 #include "services/passages/passage_search.h"
 #include "views/kit/lists/in_place_list_model.h"
 #include "views/passages/passage_row_tile.h"
@@ -8,7 +9,6 @@
 namespace orvel {
 
 class PassageChooser;
-struct AppContext;
 struct PassageSummary;
 
 /// The heading of a book's passages.
@@ -28,7 +28,7 @@ class PassageListModel : public InPlaceListModel {
     Q_OBJECT
 
 public:
-    PassageListModel(const AppContext& app, const PassageChooser& chooser);
+    PassageListModel(const ChooseContext& app, const PassageChooser& chooser);
 
     void setPassages(const QList<Pericope>& passages);
 
@@ -61,7 +61,7 @@ private:
     [[nodiscard]] QList<Pericope> passagesOf(const QString& book) const;
     [[nodiscard]] PassageRowTile bareTile(const Pericope& pericope) const;
 
-    const AppContext& _app;
+    const ChooseContext& _app;
     const PassageChooser& _chooser;
     DivisionType _division = DivisionType::chapter;
     bool _hasActions = false;

@@ -10,8 +10,8 @@
 #include "screens/projects/project_name_sheets.h"
 #include "screens/projects/project_stages_sheet.h"
 #include "screens/projects/project_tiles.h"
+#include "screens/projects/projects_context.h"
 #include "utils/async.h"
-#include "views/context/app_context.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/section_header.h"
@@ -64,7 +64,7 @@ QCoro::Task<std::optional<bool>> askToDeleteForGood(const Ui& ui, int takeCount)
 
 class ProjectSelectorSheet final : public Sheet {
 public:
-    explicit ProjectSelectorSheet(const AppContext& app)
+    explicit ProjectSelectorSheet(const ProjectsContext& app)
         : Sheet(app.ui, SheetOptions{.title = app.l10n().projects(),
                                      .icon = Icon::Folder,
                                      .padding = {16, 0, 16, 20},
@@ -245,7 +245,7 @@ private:
         }
     }
 
-    const AppContext& _app;
+    const ProjectsContext& _app;
     KeyedColumn* _live = new KeyedColumn(tileSpacing);
     KeyedColumn* _collections = new KeyedColumn(tileSpacing);
     KeyedColumn* _resources = new KeyedColumn(tileSpacing);
@@ -262,7 +262,7 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> showProjectSelectorSheet(const AppContext& app) {
+QCoro::Task<std::optional<QString>> showProjectSelectorSheet(const ProjectsContext& app) {
     return app.ui.sheets.show(new ProjectSelectorSheet(app)).result<QString>();
 }
 

@@ -6,10 +6,10 @@
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "screens/refine/reaction_picker.h"
+#include "screens/refine/refine_context.h"
 #include "screens/refine/voice_note_bar.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/identity/author_swatch.h"
 #include "views/identity/identity_label.h"
 #include "views/images/image_thumbnail.h"
@@ -56,7 +56,7 @@ RefineComment withoutReactions(RefineComment comment) {
 
 } // namespace
 
-CommentBubble::CommentBubble(const AppContext& app, BubbleActions actions)
+CommentBubble::CommentBubble(const RefineContext& app, BubbleActions actions)
     : Tappable({}),
       _app(app),
       _actions(std::move(actions)),

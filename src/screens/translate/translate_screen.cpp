@@ -7,8 +7,8 @@
 #include "providers/takes/take_store.h"
 #include "screens/translate/take_list_view.h"
 #include "screens/translate/take_sheets.h"
+#include "screens/translate/translate_context.h"
 #include "utils/async.h"
-#include "views/context/app_context.h"
 #include "views/context/navigator.h"
 #include "views/images/image_crop_screen.h"
 #include "views/images/media_source_sheet.h"
@@ -42,7 +42,7 @@ QString messageFor(ImportNotice notice, const AppLocalizations& l10n) {
 
 } // namespace
 
-TranslateScreen::TranslateScreen(const AppContext& app)
+TranslateScreen::TranslateScreen(const TranslateContext& app)
     : _app(app),
       _filing(app.state, app.recording),
       _recorder(app.state, app.recording, _filing),
@@ -138,7 +138,8 @@ void TranslateScreen::showBusy() {
 void TranslateScreen::showRecorder() {
     _list->pausePlayback();
     const RecorderOptions options = _recorder.options();
-    _panel = new RecordingPanel(_app, options, withTermSheets(_recorder.host(), _app, options));
+    _panel =
+        new RecordingPanel(_app.recorder, options, withTermSheets(_recorder.host(), _app, options));
     _views->add(expanded(_panel));
     refresh();
 }

@@ -8,7 +8,7 @@
 #include "services/speech/spoken_prompt.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
+#include "views/content_terms/end_user_terms_context.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/overlays/layer_stack.h"
 
@@ -21,7 +21,7 @@ Label* centred(const QString& text, const TextStyle& style) {
     return new Label({.text = text, .style = style, .align = TextAlign::Center});
 }
 
-QCoro::Task<> offerAfterThisTurn(const AppContext& app, QPointer<QObject> owner,
+QCoro::Task<> offerAfterThisTurn(const EndUserTermsContext& app, QPointer<QObject> owner,
                                  std::function<void()> onAccepted) {
     co_await delay(std::chrono::milliseconds(0));
     if (!owner) {
@@ -34,14 +34,14 @@ QCoro::Task<> offerAfterThisTurn(const AppContext& app, QPointer<QObject> owner,
     }
 }
 
-QCoro::Task<bool> askForDecision(const AppContext& app) {
+QCoro::Task<bool> askForDecision(const EndUserTermsContext& app) {
     auto& dialog = app.ui.sheets.show(new EndUserTermsDialog(app, true));
     co_return (co_await dialog.result<bool>()).value_or(false);
 }
 
 } // namespace
 
-EndUserTermsDialog::EndUserTermsDialog(const AppContext& app, bool requiresDecision)
+EndUserTermsDialog::EndUserTermsDialog(const EndUserTermsContext& app, bool requiresDecision)
     : Sheet(app.ui, DialogOptions{.dismissible = !requiresDecision}),
       _app(app),
       _prompt(std::make_unique<SpokenPrompt>(app.speech.sharedRuntimeInstance(),
@@ -113,11 +113,12 @@ void EndUserTermsDialog::toggleFullTerms() {
     setShown(*_fullBody, _fullBody->isHidden());
 }
 
-QCoro::Task<bool> requestEndUserTermsAcceptance(const AppContext& app) {
+QCoro::Task<bool> requestEndUserTermsAcceptance(const EndUserTermsContext& app) {
     return app.endUserTerms.requestAcceptance([&app] { return askForDecision(app); });
 }
 
-void offerEndUserTermsForPassage(const AppContext& app, QObject* owner, PassageTermsOffer offer) {
+void offerEndUserTermsForPassage(const EndUserTermsContext& app, QObject* owner,
+                                 PassageTermsOffer offer) {
     if (offer.alreadyOffered || offer.indexReference.isEmpty() || app.endUserTerms.accepted() ||
         !offer.withholdsAppOnlyPassage || !offer.withholdsAppOnlyPassage(offer.indexReference)) {
         return;
@@ -128,7 +129,7 @@ void offerEndUserTermsForPassage(const AppContext& app, QObject* owner, PassageT
     launch(offerAfterThisTurn(app, owner, std::move(offer.onAccepted)));
 }
 
-QCoro::Task<> showEndUserTermsReader(const AppContext& app) {
+QCoro::Task<> showEndUserTermsReader(const EndUserTermsContext& app) {
     auto& dialog = app.ui.sheets.show(new EndUserTermsDialog(app, false));
     co_await dialog.closed();
 }

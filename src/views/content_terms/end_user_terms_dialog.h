@@ -9,7 +9,7 @@
 namespace orvel {
 
 class SpokenPrompt;
-struct AppContext;
+struct EndUserTermsContext;
 
 /// The limits on content that may be used only inside the application: as a decision, which
 /// closes with true only for "I agree", or as a text to read again.
@@ -17,21 +17,21 @@ class EndUserTermsDialog : public Sheet {
     Q_OBJECT
 
 public:
-    EndUserTermsDialog(const AppContext& app, bool requiresDecision);
+    EndUserTermsDialog(const EndUserTermsContext& app, bool requiresDecision);
     ~EndUserTermsDialog() override;
 
 private:
     void listen();
     void toggleFullTerms();
 
-    const AppContext& _app;
+    const EndUserTermsContext& _app;
     std::unique_ptr<SpokenPrompt> _prompt;
     Label* _fullBody = nullptr;
 };
 
 /// True once the terms are accepted: at once when they were, else after asking, unless the user
 /// declined already in this gesture.
-[[nodiscard]] QCoro::Task<bool> requestEndUserTermsAcceptance(const AppContext& app);
+[[nodiscard]] QCoro::Task<bool> requestEndUserTermsAcceptance(const EndUserTermsContext& app);
 
 struct PassageTermsOffer {
     /// Whether the caller already made the offer for what it shows.
@@ -47,9 +47,10 @@ struct PassageTermsOffer {
 
 /// Asks for the terms, after the current turn of the event loop, when a passage exists only in
 /// withheld text. Nothing follows once `owner` is gone.
-void offerEndUserTermsForPassage(const AppContext& app, QObject* owner, PassageTermsOffer offer);
+void offerEndUserTermsForPassage(const EndUserTermsContext& app, QObject* owner,
+                                 PassageTermsOffer offer);
 
 /// Shows the terms without asking anything. Ends when the dialog is closed.
-[[nodiscard]] QCoro::Task<> showEndUserTermsReader(const AppContext& app);
+[[nodiscard]] QCoro::Task<> showEndUserTermsReader(const EndUserTermsContext& app);
 
 } // namespace orvel

@@ -1,32 +1,19 @@
 #include "views/coverage/coverage_model.h"
 
-#include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/context/state_refresher.h"
+#include "views/context/view_context.h"
 
 #include <algorithm>
 
 namespace orvel {
-namespace {
 
-constexpr QLatin1StringView stageLensKey("coverage_stage_lens");
-
-bool storedStageLens(const PreferenceStore& preferences) {
-    try {
-        return preferences.getBool(stageLensKey).value_or(false);
-    } catch (const PreferenceTypeException&) {
-        return false;
-    }
-}
-
-} // namespace
-
-CoverageModel::CoverageModel(const AppContext& app)
-    : _app(app), _wantsStageLens(storedStageLens(app.preferences)) {
+CoverageModel::CoverageModel(const ViewContext& app)
+    : _app(app), _wantsStageLens(app.state.settings().coverageStageLens()) {
     onStateChange(app, this, Topic::takes, [this] { emit outdated(); });
     // Who coordinates the active project decides whether takes without a project count.
     onStateChange(app, this, Topic::activeProject | Topic::identities, [this] {
@@ -135,7 +122,7 @@ QList<CoverageModel::Row> CoverageModel::listedRows() const {
 void CoverageModel::setStageLens(bool on) {
     _wantsStageLens = on;
     update();
-    _app.preferences.setBool(stageLensKey, on);
+    _app.state.settings().setCoverageStageLens(on);
 }
 
 void CoverageModel::toggleStatus(StatusFilter::Chip chip) {

@@ -2,6 +2,7 @@
 
 #include "models/coverage/coverage_books.h"
 #include "models/coverage/coverage_filters.h"
+#include "views/context/view_context.h"
 #include "views/coverage/coverage_bar.h"
 #include "views/kit/lists/in_place_list_model.h"
 #include "views/passages/passage_badges.h"
@@ -9,8 +10,6 @@
 #include <QSet>
 
 namespace orvel {
-
-struct AppContext;
 
 /// What the coverage view shows and what the user has chosen in it: the lens, the chips, and the
 /// books and passages that these leave. A change of takes measures again only the books that it
@@ -29,7 +28,7 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    explicit CoverageModel(const AppContext& app);
+    explicit CoverageModel(const ViewContext& app);
 
     /// Like a change of the state, it leaves the rows as they are until `update`.
     void setScope(const QList<Pericope>& passages, const QSet<QString>& projectIds);
@@ -72,7 +71,7 @@ private:
     void placeOnStages();
     [[nodiscard]] QList<Row> listedRows() const;
 
-    const AppContext& _app;
+    const ViewContext& _app;
     QList<Pericope> _passages;
     QSet<QString> _projectIds;
     bool _wantsStageLens;

@@ -4,9 +4,10 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "utils/clock.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/context/navigator.h"
+#include "views/context/view_context.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/lists/in_place_list_model.h"
 #include "views/passages/passage_row_tile.h"
@@ -15,7 +16,8 @@ namespace orvel {
 
 class RecentRecordingsView::Model : public InPlaceListModel {
 public:
-    Model(const AppContext& app, QObject* parent) : InPlaceListModel(parent), _app(app) {}
+    Model(const ViewContext& app, const Clock& clock, QObject* parent)
+        : InPlaceListModel(parent), _app(app), _clock(clock) {}
 
     void setContent(Content content) {
         // The rows point into the content, so the former one lives until no row points into it.
@@ -49,7 +51,7 @@ public:
         const AppLocalizations& l10n = _app.l10n();
         PassageRowTile tile = PassageRowTile::ofWork(pericope, l10n);
         tile.status = take.status;
-        tile.detail = formatRelativeTime(lastActivityOf(take), _app.clock.now(), l10n);
+        tile.detail = formatRelativeTime(lastActivityOf(take), _clock.now(), l10n);
         if (const QString project = _app.state.projects().resolveProjectName(take.projectId);
             _content.showProjectName && !project.isEmpty()) {
             tile.detail.prepend(project + u" · "_s);
@@ -81,7 +83,8 @@ private:
         bool operator==(const Shown&) const = default;
     };
 
-    const AppContext& _app;
+    const ViewContext& _app;
+    const Clock& _clock;
     Content _content;
     QList<Shown> _shown;
 };
@@ -108,9 +111,10 @@ private:
     const AppLocalizations& _l10n;
 };
 
-RecentRecordingsView::RecentRecordingsView(const AppContext& app, RowAction onOpen)
+RecentRecordingsView::RecentRecordingsView(const ViewContext& app, const Clock& clock,
+                                           RowAction onOpen)
     : _app(app),
-      _model(new Model(app, this)),
+      _model(new Model(app, clock, this)),
       _list(new ListView(_model, new Delegate(*_model, app.l10n()))),
       _states(new StateView(_list)) {
     _list->setBottomPadding(16);

@@ -4,8 +4,8 @@
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/context/navigator.h"
+#include "views/context/view_context.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
@@ -21,7 +21,7 @@ Decoration disc(const QColor& color) {
 
 } // namespace
 
-ProjectIndicatorButton::ProjectIndicatorButton(const AppContext& app)
+ProjectIndicatorButton::ProjectIndicatorButton(const ViewContext& app)
     : Tappable({.decoration = {.radius = fullyRound},
                 .minHeight = 48,
                 .onTap = [&app] { app.navigator.showProjectSelectorSheet(); }}),

@@ -64,9 +64,9 @@ protected:
 
     test::TestInstall install;
     DivisionPassageService divisions{install.assets()};
-    PassageChooser chooser{install.state(), install.preferences(), divisions};
-    CustomPassageEditor editor{install.state(), install.preferences(), install.clock(),
-                               chooser.catalog()};
+    PassageChooser chooser{install.state(), {install.preferences(), divisions}};
+    CustomPassageEditor editor{
+        install.state(), {install.preferences(), divisions}, install.clock(), chooser.catalog()};
 };
 
 TEST_F(PassageChooserTest, AChangeOfLanguageLocalisesTheListsAndKeepsTheSearch) {

@@ -125,7 +125,7 @@ const UiDriver* TestApp::operator->() const {
     return &*_running->driver;
 }
 
-const AppContext& TestApp::context() const {
+const AppScope& TestApp::context() const {
     return window().context();
 }
 

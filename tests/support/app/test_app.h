@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_scope.h"
 #include "providers/orvel_app_state.h"
 #include "services/system/phone_limits.h"
 #include "support/audio/scripted_audio_devices.h"
@@ -11,7 +12,6 @@
 #include "support/ui/ui_driver.h"
 #include "utils/json.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 
 namespace orvel {
 class AppNavigator;
@@ -70,7 +70,7 @@ public:
     /// Uses the window as a person would.
     [[nodiscard]] const UiDriver* operator->() const;
     [[nodiscard]] const UiDriver& driver() const { return *operator->(); }
-    [[nodiscard]] const AppContext& context() const;
+    [[nodiscard]] const AppScope& context() const;
     [[nodiscard]] OrvelAppState& state() const { return context().state; }
     [[nodiscard]] AppNavigator& navigator() const;
     [[nodiscard]] const AppLocalizations& l10n() const { return context().l10n(); }

@@ -1,3 +1,4 @@
+#include "app/app_scope.h"
 #include "platform/preferences/preference_store.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/content_cache_service.h"
@@ -23,13 +24,13 @@ struct Asked {
     std::optional<bool> answer;
 };
 
-QCoro::Task<> ask(const AppContext& app, std::shared_ptr<Asked> asked) {
+QCoro::Task<> ask(const EndUserTermsContext& app, std::shared_ptr<Asked> asked) {
     asked->answer = co_await requestEndUserTermsAcceptance(app);
 }
 
 std::shared_ptr<Asked> startAsking(const test::TestApp& app) {
     auto asked = std::make_shared<Asked>();
-    launch(ask(app.context(), asked));
+    launch(ask(app.context().contentTerms, asked));
     return asked;
 }
 
@@ -55,14 +56,14 @@ TEST(EndUserTerms, AsksOnceAtATimeAndNotAgainInTheSameGesture) {
     EXPECT_EQ(again->answer, false);
     EXPECT_FALSE(app->shows(u"endUserTermsDialog"_s));
 
-    app.context().endUserTerms.gestureEnded();
+    app.context().contentTerms.endUserTerms.gestureEnded();
     const auto agreed = startAsking(app);
     app->click(u"endUserTermsAccept"_s);
     ASSERT_TRUE(test::waitUntil([&] { return agreed->answer.has_value(); }));
     EXPECT_EQ(agreed->answer, true);
 
     app.restart();
-    EXPECT_TRUE(app.context().endUserTerms.accepted());
+    EXPECT_TRUE(app.context().contentTerms.endUserTerms.accepted());
     const auto afterRestart = startAsking(app);
     ASSERT_TRUE(test::waitUntil([&] { return afterRestart->answer.has_value(); }));
     EXPECT_EQ(afterRestart->answer, true);
@@ -71,12 +72,12 @@ TEST(EndUserTerms, AsksOnceAtATimeAndNotAgainInTheSameGesture) {
 
 TEST(EndUserTerms, ShowsTheReaderWithoutAsking) {
     test::TestApp app;
-    launch(showEndUserTermsReader(app.context()));
+    launch(showEndUserTermsReader(app.context().contentTerms));
     ASSERT_TRUE(app->waitFor(u"endUserTermsClose"_s));
     EXPECT_FALSE(app->shows(u"endUserTermsAccept"_s));
     app->click(u"endUserTermsClose"_s);
     EXPECT_TRUE(app->waitForGone(u"endUserTermsDialog"_s));
-    EXPECT_FALSE(app.context().endUserTerms.accepted());
+    EXPECT_FALSE(app.context().contentTerms.endUserTerms.accepted());
 }
 
 TEST(EndUserTerms, AreOfferedOnceForAPassageInWithheldText) {
@@ -86,7 +87,7 @@ TEST(EndUserTerms, AreOfferedOnceForAPassageInWithheldText) {
     int accepted = 0;
     const auto offer = [&](bool offered, const QString& reference) {
         offerEndUserTermsForPassage(
-            app.context(), &owner,
+            app.context().contentTerms, &owner,
             {.alreadyOffered = offered,
              .indexReference = reference,
              .withholdsAppOnlyPassage =
@@ -113,9 +114,10 @@ TEST(EndUserTerms, AreOfferedOnceForAPassageInWithheldText) {
 }
 
 /// What a screen that installs catalogue content does with the services.
-QCoro::Task<bool> install(const AppContext& app, ContentBundleService& bundles,
+QCoro::Task<bool> install(const AppScope& scope, ContentBundleService& bundles,
                           CatalogEntry entry) {
-    const auto zip = co_await app.catalog.downloadBundle(entry, {});
+    const EndUserTermsContext& app = scope.contentTerms;
+    const auto zip = co_await scope.catalog.downloadBundle(entry, {});
     if (!zip) {
         co_return false;
     }
@@ -128,7 +130,7 @@ QCoro::Task<bool> install(const AppContext& app, ContentBundleService& bundles,
     if (!installed) {
         co_return false;
     }
-    app.catalog.markInstalled(entry.id, entry.version);
+    scope.catalog.markInstalled(entry.id, entry.version);
     co_return true;
 }
 
@@ -155,12 +157,12 @@ TEST(EndUserTerms, GuardTheInstallationOfAppOnlyContent) {
                              .usageRestriction = u"appOnly"_s};
 
     test::TestApp app({.trustsTestServers = true});
-    const AppContext& context = app.context();
+    const AppScope& context = app.context();
     ContentBundleService bundles(
         {.preferences = context.preferences,
          .folders = context.folders,
          .storage = context.resourceStorage,
-         .termsAccepted = [&context] { return context.endUserTerms.accepted(); },
+         .termsAccepted = [&context] { return context.contentTerms.endUserTerms.accepted(); },
          .migrateEmbeddedAudio =
              [&context](QString folder, std::optional<QString> root) {
                  return migrateEmbeddedAudio(context.mediaCache, std::move(folder),
@@ -168,7 +170,7 @@ TEST(EndUserTerms, GuardTheInstallationOfAppOnlyContent) {
              }});
     const auto attempt = [&] {
         auto result = std::make_shared<std::optional<bool>>();
-        launch([](const AppContext& app, ContentBundleService& service, CatalogEntry wanted,
+        launch([](const AppScope& app, ContentBundleService& service, CatalogEntry wanted,
                   std::shared_ptr<std::optional<bool>> done) -> QCoro::Task<> {
             *done = co_await install(app, service, std::move(wanted));
         }(context, bundles, entry, result));

@@ -39,7 +39,8 @@ protected:
 
     RecentRecordingsView& show(RecentRecordingsView::Content content) {
         auto& view = app.show(new RecentRecordingsView(
-            app.context(), [this](const RecentRecording& row) { opened.append(row.pericope.id); }));
+            app.context(), app.context().clock,
+            [this](const RecentRecording& row) { opened.append(row.pericope.id); }));
         view.setContent(std::move(content));
         return view;
     }
