@@ -122,8 +122,11 @@ QString ContentBundleImportResult::catalogId() const {
 
 ContentBundleImportError classifyContentBundleFileFailure(const std::exception& error) {
     const QString message = QString::fromUtf8(error.what()).toLower();
+    // A write that the disk cut short is a full disk: our file writer says so in those words.
     const bool full = message.contains(u"no space"_s) || message.contains(u"disk full"_s) ||
-                      message.contains(u"out of disk"_s) || message.contains(u"not enough space"_s);
+                      message.contains(u"out of disk"_s) ||
+                      message.contains(u"not enough space"_s) ||
+                      message.contains(u"did not take all the data"_s);
     return full ? ContentBundleImportError::diskFull : ContentBundleImportError::unknown;
 }
 

@@ -253,7 +253,7 @@ const std::array snapshotKeys{u"resource_root_path"_s, u"prefer_internal_resourc
 
 ResourceMigrationStatus resourceMigrationStatusForIo(const std::exception& error) {
     const QString message = QString::fromUtf8(error.what()).toLower();
-    if (containsAny(message, {"no space", "not enough space"})) {
+    if (containsAny(message, {"no space", "not enough space", "did not take all the data"})) {
         return ResourceMigrationStatus::storageFull;
     }
     return isGone(message) ? ResourceMigrationStatus::storageRemoved

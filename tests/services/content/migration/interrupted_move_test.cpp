@@ -140,8 +140,10 @@ TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {
         return std::chrono::milliseconds(ran.elapsed());
     };
 
-    // One whole move tells how long one takes here; the kills fall anywhere in such a span.
-    const auto span = runChild(std::nullopt);
+    // Two whole moves, out and back, tell how long one takes here; the kills fall within such a
+    // span, process start included.
+    const auto span = std::min(runChild(std::nullopt), runChild(std::nullopt));
+    runChild(std::nullopt);
     {
         PreferenceStore preferences(folders.preferencesPath());
         preferences.openBlocking();
@@ -152,7 +154,7 @@ TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {
     QSet<QString> outcomes;
     for (int round = 0; round < rounds; ++round) {
         const auto moment =
-            std::chrono::milliseconds(random.bounded(qint64(span.count() * 11 / 10)));
+            std::chrono::milliseconds(random.bounded(qint64(span.count() * 19 / 20)));
         if (runChild(moment) < moment) {
             // The move ended before its moment came.
         } else {

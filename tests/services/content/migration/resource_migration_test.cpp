@@ -247,3 +247,23 @@ TEST_F(ResourceMove, StopsForTheWipeAndLeavesTheFoldersToIt) {
 
 } // namespace
 } // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(ResourceMoveFailures, TellAFullDiskFromAGoneOne) {
+    const std::pair<const char*, ResourceMigrationStatus> cases[] = {
+        {"/card/a: No space left on device", ResourceMigrationStatus::storageFull},
+        {"/card/a: The disk did not take all the data", ResourceMigrationStatus::storageFull},
+        {"/card/a: source missing", ResourceMigrationStatus::storageRemoved},
+        {"/card/a: No such file or directory", ResourceMigrationStatus::storageRemoved},
+        {"/card/a: Input/output error", ResourceMigrationStatus::storageRemoved},
+        {"/card/a: Permission denied", ResourceMigrationStatus::interrupted},
+    };
+    for (const auto& [message, status] : cases) {
+        EXPECT_EQ(resourceMigrationStatusForIo(std::runtime_error(message)), status) << message;
+    }
+}
+
+} // namespace
+} // namespace orvel
