@@ -51,6 +51,11 @@ MainWindow::MainWindow(AppServices& services)
                     emit _app.lifecycle.resumed();
                 }
             });
+    connect(&_app.lifecycle, &AppLifecycle::resumed, this, [this] {
+        if (phase() == StartupPhase::tabs) {
+            launch(_cardPrompts.handleResume());
+        }
+    });
     showPhase();
     launch(_startup.checkIdentity());
 }
@@ -58,19 +63,6 @@ MainWindow::MainWindow(AppServices& services)
 StartupContent MainWindow::withShellSteps(StartupContent content) {
     // The members named here are made before the check starts, at the end of the constructor.
     content.evaluatePreloadedCard = [this] { return _cardPrompts.evaluateOnLaunch(); };
-    content.afterCheck = [this, afterCheck = std::move(content.afterCheck)] {
-        if (afterCheck) {
-            afterCheck();
-        }
-        _catalogBadge.refreshFromServer();
-        _cardPrompts.presentIfNeeded();
-    };
-    content.onResumed = [this, onResumed = std::move(content.onResumed)] {
-        if (onResumed) {
-            onResumed();
-        }
-        launch(_cardPrompts.handleResume());
-    };
     return content;
 }
 
@@ -100,6 +92,7 @@ void MainWindow::openFile(const QString& path) {
 }
 
 void MainWindow::showPhase() {
+    const StartupPhase previous = std::exchange(_shownPhase, phase());
     if (phase() == StartupPhase::checking) {
         _app.ui.pages.setHome(new OrvelLoadingIndicator);
         return;
@@ -108,6 +101,11 @@ void MainWindow::showPhase() {
     _app.ui.localization.setLanguage(_app.preferences.isOpen()
                                          ? _app.state.settings().uiLanguage()
                                          : uiLanguageTagFor(Locale::system()));
+    if (previous == StartupPhase::checking && phase() != StartupPhase::unreadable) {
+        // The check is over: the counts and offers that the shell shows.
+        _catalogBadge.refreshFromServer();
+        _cardPrompts.presentIfNeeded();
+    }
     if (phase() == StartupPhase::unreadable) {
         _app.ui.pages.setHome(startupFailureView(_app.ui, StartupFailure::unreadableStore,
                                                  [this] { launch(_startup.checkIdentity()); }));

@@ -59,6 +59,7 @@ private:
     QuitFlow _quit{_app};
     CatalogBadge _catalogBadge{_app};
     PreloadedCardPrompts _cardPrompts{_app};
+    StartupPhase _shownPhase = StartupPhase::checking;
 };
 
 } // namespace orvel
