@@ -11,7 +11,6 @@
 #include "services/security/identity_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
-#include "views/context/app_lifecycle.h"
 
 #include <QLoggingCategory>
 
@@ -45,15 +44,7 @@ QCoro::Task<> runStep(const std::function<QCoro::Task<>()>& step) {
 } // namespace
 
 Startup::Startup(const AppScope& app, SecureStore& secrets, StartupContent content)
-    : _app(app), _secrets(secrets), _content(std::move(content)) {
-    if (_content.onResumed) {
-        connect(&_app.lifecycle, &AppLifecycle::resumed, this, [this] {
-            if (_phase == StartupPhase::tabs) {
-                _content.onResumed();
-            }
-        });
-    }
-}
+    : _app(app), _secrets(secrets), _content(std::move(content)) {}
 
 QCoro::Task<> Startup::checkIdentity() {
     enter(StartupPhase::checking);
@@ -65,9 +56,6 @@ QCoro::Task<> Startup::checkIdentity() {
         failed = true;
     }
     enter(phaseAfterCheck(failed));
-    if (!failed && _content.afterCheck) {
-        _content.afterCheck();
-    }
 }
 
 QCoro::Task<> Startup::loadInstall() {
