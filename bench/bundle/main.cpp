@@ -19,8 +19,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThreadPool>
 
 #include <cstdio>
+#include <limits>
 
 using namespace orvel;
 
@@ -39,12 +41,16 @@ QHash<QString, QString> makeTakes(const QString& folder, int count, qint64 takeB
         const QString path = QDir(folder).filePath(id + ".m4a"_L1);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) {
-            qFatal("Cannot write %s", qPrintable(path));
+            throw std::runtime_error("Cannot write " + path.toStdString());
         }
         for (qint64 left = takeBytes; left > 0; left -= block.size()) {
             QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()),
                                                   block.size() / 4);
-            file.write(block.constData(), std::min<qint64>(left, block.size()));
+            const qint64 count = std::min<qint64>(left, block.size());
+            if (file.write(block.constData(), count) != count) {
+                throw std::runtime_error("Cannot write the takes: " +
+                                         file.errorString().toStdString());
+            }
         }
         takes.append({.id = id, .pericopeId = u"mrk-1"_s, .filePath = path});
         files.insert(id, path);
@@ -73,7 +79,7 @@ Round exportAndImport(BundleService& service, const test::TempProfile& profile,
     times.importTime = bench::timeOf([&] {
         const auto result = test::await(service.importBundle(bundle, {.extractDir = folder}));
         if (result.audioFiles.size() != takes.size()) {
-            qFatal("The import lost takes");
+            throw std::runtime_error("The import lost takes");
         }
     });
     QFile::remove(bundle);
@@ -93,7 +99,7 @@ bench::Milliseconds copyAndHash(const QString& source, const QString& target) {
         hash.start(u"sha256sum"_s, names);
         hash.waitForFinished(-1);
         if (copy.exitCode() != 0 || hash.exitCode() != 0) {
-            qFatal("cp or sha256sum failed");
+            throw std::runtime_error("cp or sha256sum failed");
         }
     });
     QDir(target).removeRecursively();
@@ -114,22 +120,45 @@ qint64 peakResidentKib() {
 }
 
 int measurePeak(qint64 totalBytes) {
+    // One worker: memory that one thread frees another's allocator does not reuse, so with more
+    // the peak would depend on which thread each step happened to land on.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     const test::TempProfile profile;
     const test::ManualClock clock;
     BundleService service(profile.folders(), clock);
     QList<TranslationRecording> takes;
     const auto files =
         makeTakes(profile.outsidePath(u"takes"_s), takeCount, totalBytes / takeCount, takes);
+    // The peak from here on: making the takes is no part of the measurement.
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
     (void)exportAndImport(service, profile, files, takes, 0);
-    std::printf("%lld\n", peakResidentKib());
-    return 0;
+    const qint64 peak = peakResidentKib();
+    std::printf("%lld\n", peak);
+    return peak > 0 ? 0 : 1;
 }
 
-qint64 peakOfChild(const QString& program, qint64 totalBytes) {
-    QProcess child;
-    child.start(program, {u"--peak"_s, QString::number(totalBytes)});
-    child.waitForFinished(-1);
-    return child.readAllStandardOutput().trimmed().toLongLong();
+/// The least of three runs: threads that a run happens to start only ever add to its peak. None
+/// when a run fails.
+std::optional<qint64> peakOfChild(const QString& program, qint64 totalBytes) {
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+        QProcess child;
+        child.start(program, {u"--peak"_s, QString::number(totalBytes)});
+        bool read = false;
+        const qint64 peak = child.waitForFinished(-1) &&
+                                    child.exitStatus() == QProcess::NormalExit &&
+                                    child.exitCode() == 0
+                                ? child.readAllStandardOutput().trimmed().toLongLong(&read)
+                                : 0;
+        if (!read || peak <= 0) {
+            return std::nullopt;
+        }
+        least = std::min(least, peak);
+    }
+    return least;
 }
 
 int nearLimit() {
@@ -146,7 +175,7 @@ int nearLimit() {
                 round.importTime.count());
     QFile extra(profile.outsidePath(u"takes/extra.m4a"_s));
     if (!extra.open(QIODevice::WriteOnly) || !extra.resize(8 * 1024 * 1024)) {
-        qFatal("Cannot write the extra take");
+        throw std::runtime_error("Cannot write the extra take");
     }
     extra.close();
     auto over = files;
@@ -167,8 +196,20 @@ int nearLimit() {
 
 } // namespace
 
+int run(const QCoreApplication& application);
+
+// Failures end the run through its destructors, which take the takes and bundles away again.
 int main(int argc, char** argv) {
     const QCoreApplication application(argc, argv);
+    try {
+        return run(application);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
+
+int run(const QCoreApplication& application) {
     const QStringList arguments = application.arguments();
     if (arguments.size() == 3 && arguments[1] == u"--peak"_s) {
         return measurePeak(arguments[2].toLongLong());
@@ -206,11 +247,15 @@ int main(int argc, char** argv) {
           met;
 
     const QString self = application.applicationFilePath();
-    const qint64 small = peakOfChild(self, 200LL * 1000 * 1000);
-    const qint64 large = peakOfChild(self, 2000LL * 1000 * 1000);
+    const auto small = peakOfChild(self, 200LL * 1000 * 1000);
+    const auto large = small ? peakOfChild(self, 2000LL * 1000 * 1000) : std::nullopt;
+    if (!small || !large) {
+        std::printf("peak memory of a 2 GB bundle against a 200 MB one  a run failed  MISS\n");
+        return 1;
+    }
     met = bench::report({.name = u"peak memory of a 2 GB bundle against a 200 MB one"_s,
-                         .measured = double(large),
-                         .baseline = double(small),
+                         .measured = double(*large),
+                         .baseline = double(*small),
                          .limit = 1.1,
                          .unit = u"KiB"_s}) &&
           met;

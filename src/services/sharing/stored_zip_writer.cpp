@@ -12,7 +12,7 @@
 namespace orvel {
 namespace {
 
-constexpr qint64 chunkBytes = 1024 * 1024;
+constexpr qint64 chunkBytes = 256 * 1024;
 constexpr qint64 max32 = 0xFFFFFFFF;
 constexpr quint16 utf8NamesFlag = 0x0800;
 constexpr quint32 unixMode644 = 0644;
