@@ -10,6 +10,8 @@ set(ORVEL_NOTES_PUBLISHER "" CACHE STRING "Publisher of the Open Translator's No
 set(ORVEL_NOTES_PUBLISHER_PT "" CACHE STRING "That publisher's name in Portuguese, if it differs")
 set(ORVEL_NOTES_ADDRESS "" CACHE STRING "Web address of the Open Translator's Notes")
 set(ORVEL_DICTIONARY_PUBLISHER "" CACHE STRING "Publisher of the Open Dictionary")
+set(ORVEL_TRANSLATION_WORDS_COPYRIGHT "© 2022" CACHE STRING
+    "Copyright line of translation-words articles whose catalogue entry names none")
 # Packaged data. The key guards only public data; files packed under one key open under no other.
 set(ORVEL_PACKAGED_DATA_FOLDER "${PROJECT_SOURCE_DIR}/assets/sensitive"
     CACHE PATH "The folder whose .enc files are compiled into the program")
@@ -28,3 +30,5 @@ set(ORVEL_UNLOCK_DIGESTS "" CACHE STRING
 set(ORVEL_DICTATION_MODEL_FOLDER "/usr/share/pocketsphinx/model/en-us"
     CACHE STRING "PocketSphinx's English model; a relative path starts at the program's folder")
 set(ORVEL_SHORT_LINK_HOST "" CACHE STRING "Host of the scripture short links in study content")
+# Content. Without a host the catalogue is never fetched, and only its packaged snapshot is shown.
+set(ORVEL_CATALOG_HOST "" CACHE STRING "Host of the content catalogue, as host or host:port")

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Checks that no folder of src/ includes one above it, that no libraries include each other in a
-cycle, and that nothing below views/ uses Qt Widgets."""
+cycle, that nothing below views/ uses Qt Widgets, that the system is called only from platform/,
+that the widgets name every colour through the theme, that only the application moves the shown
+tab, that the stores' shared core stays inside providers/, and that no view reaches the preference
+store."""
 
 import graphlib
 import re
@@ -10,11 +13,19 @@ from functools import cache
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parent.parent / "src"
-LAYERS = ["utils", "platform", "scripture", "l10n", "models", "providers", "services",
+LAYERS = ["platform/disk", "utils", "platform", "scripture", "l10n", "models", "providers", "services",
           "views/kit", "views", "screens", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]', re.MULTILINE)
 WIDGETS = re.compile(r"QtWidgets.*|Q(Application|\w*Widget|\w*Dialog|\w*BoxLayout|Label|Menu)")
 WIDGETS_LINK = re.compile(r"\bQt6?::Widgets\b")
+SYSTEM = re.compile(r'^\s*#\s*(include\s*<(unistd|fcntl|io|windows|dirent|dlfcn|signal|poll|pwd)\.h>'
+                    r"|include\s*<sys/|if(def)?\b.*\bQ_OS_)", re.MULTILINE)
+COLOR_LITERAL = re.compile(r"\bargb\(\s*0x|\bQColor\(\s*[0-9\"u]|\bQt::(white|black|transparent|red"
+                           r"|green|blue|gray|yellow|cyan|magenta)\b")
+THEME = Path("views/kit/theme")
+MOVES_TAB = re.compile(r"\b(setTabIndex|visitTab)\(")
+PREFERENCE_STORE = Path("platform/preferences/preference_store.h")
+REACHES_CORE = re.compile(r"(\.|->)core\(\)")
 
 
 @cache
@@ -43,6 +54,8 @@ def library(path):
 
 
 def include_problem(path, target):
+    if path.parts[0] in ("views", "screens") and target == PREFERENCE_STORE:
+        return "reaches the preference store; settings go through SettingsStore"
     if layer(target) > layer(path):
         return f"includes {target}, which stands above it"
     if path.parts[0] == target.parts[0] == "screens" and path.parts[1] != target.parts[1]:
@@ -57,7 +70,18 @@ def problems():
         if path.parts[0] not in LAYERS:
             yield f"{path}: belongs to no layer"
             continue
-        for quote, name in INCLUDE.findall(file.read_text(encoding="utf-8")):
+        text = file.read_text(encoding="utf-8")
+        if path.parts[0] != "platform" and (found := SYSTEM.search(text)):
+            yield f"{path}: {found.group(0).strip()} belongs in platform/"
+        if layer(path) >= LAYERS.index("views/kit") and not path.is_relative_to(THEME):
+            if found := COLOR_LITERAL.search(text):
+                yield f"{path}: {found.group(0)}…: name the colour in {THEME}"
+        if path.parts[0] != "app" and path.parent != Path("providers/settings") and \
+                MOVES_TAB.search(text):
+            yield f"{path}: moves the shown tab, which is the Navigator's to do"
+        if path.parts[0] != "providers" and REACHES_CORE.search(text):
+            yield f"{path}: reaches the stores' core; ask OrvelAppState instead"
+        for quote, name in INCLUDE.findall(text):
             if quote == "<":
                 if layer(path) < LAYERS.index("views/kit") and is_widgets_header(name):
                     yield f"{path}: includes <{name}> below the views"

@@ -2,6 +2,7 @@
 // against a project without takes.
 
 #include "app/app_navigator.h"
+#include "app/app_scope.h"
 #include "app/app_services.h"
 #include "app/tab_shell.h"
 #include "bench/harness/benchmark.h"
@@ -49,7 +50,7 @@ struct Install {
                           wakeLock, network}};
     AppNavigator navigator{app};
     std::unique_ptr<KitWindow> window = std::make_unique<KitWindow>(services.localization());
-    AppContext app = services.contextFor(window->ui(), navigator);
+    AppScope app{window->ui(), navigator, services};
 
     ~Install() { window.reset(); }
 };

@@ -23,16 +23,18 @@ int main(int argc, char** argv) {
     AudioEditorService editor(rig.recording());
     test::recordSpeechLikeSound(editor, rig.devices(), 10min);
     const AudioSegment segment = editor.segments().first();
+    const QString session = editor.sessionDirectory();
 
     const auto reencodeWith = [&](const QStringList& encoder) {
         test::runFfmpeg(QStringList{u"-i"_s, segment.filePath} + encoder +
                         QStringList{profile.supportPath(u"plain.m4a"_s)});
     };
-    // As the recorder does it when Send ends the recording: first the waveform, then the merge.
+    // As the recorder does it when Send ends the recording: the waveform while the take is merged.
     const auto sendTake = [&] {
+        auto merging = editor.stopRecording();
         const auto peaks = test::await(extractLegacyEncodedPeaksFromAudioFile(
             rig.recording().ffmpeg, segment.filePath, wholeMilliseconds(segment.duration)));
-        if (peaks.isEmpty() || !test::await(editor.stopRecording())) {
+        if (peaks.isEmpty() || !test::await(std::move(merging))) {
             qFatal("The take could not be sent");
         }
     };
@@ -48,14 +50,17 @@ int main(int argc, char** argv) {
                             }));
         reencodeAsTake =
             std::min(reencodeAsTake, bench::timeOf([&] { reencodeWith(takeEncoderArguments()); }));
+        // A take that was sent unchanged is not merged again, so each round sends it afresh.
+        test::await(editor.restoreSession({segment}, session));
         send = std::min(send, bench::timeOf(sendTake));
     }
-    // Takes use a quicker AAC coder than FFmpeg's default one, which flatters the ratio below.
-    std::printf("send against a re-encode with the takes' own coder  %.2f ms  %.2f\n",
-                reencodeAsTake.count(), send / reencodeAsTake);
+    // Takes use a quicker AAC coder than FFmpeg's default one, so only a re-encode with the takes'
+    // own coder shows what sending adds to the encoding.
+    std::printf("send against FFmpeg's default coder  %.2f ms  %.2f\n", reencode.count(),
+                send / reencode);
     return bench::report({.name = u"send"_s,
                           .measured = send.count(),
-                          .baseline = reencode.count(),
+                          .baseline = reencodeAsTake.count(),
                           .limit = 1.3})
                ? 0
                : 1;

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "platform/folders/app_folders.h"
+#include "services/content/migration/resource_storage_location.h"
 #include "services/system/device_capability_service.h"
 
+#include <QSslCertificate>
 #include <QStringList>
+
+#include <optional>
 
 namespace orvel {
 
@@ -33,6 +37,12 @@ struct AppPlatform {
     QStringList unlockDigests;
     /// Where the packaged data files are; by default, inside the program.
     QString packagedDataRoot = QStringLiteral(":/");
+    /// The host of the content catalogue; the build's setting when none.
+    std::optional<QString> catalogHost{};
+    /// Certificate authorities that the application's connections trust besides the system's.
+    QList<QSslCertificate> extraAuthorities{};
+    /// How the places for resources are found and measured; the system's where left empty.
+    ResourceStorageOperations resourceStorageOperations{};
 };
 
 } // namespace orvel

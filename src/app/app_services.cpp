@@ -2,15 +2,40 @@
 
 #include "providers/settings/settings_store.h"
 #include "services/file_delivery/export_cleanup.h"
+#include "services/resource_root/resource_migration_journal.h"
 #include "services/system/handoff_staging.h"
 #include "utils/async.h"
 
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
 namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logServices, "orvel.services")
+
+} // namespace
 
 AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) {
     followSettings();
+    _resourceStorage.setRootFollowers(
+        {.reloadCatalog =
+             [this] {
+                 return _catalog.isInitialized() ? _catalog.reloadLocalState() : readyTask();
+             },
+         .reloadMediaCache = [this] { return _mediaCache.onResourceStorageRootChanged(); }});
     QObject::connect(&_state, &OrvelAppState::playbackInterrupted, &_playback.coordinator(),
                      [this] { _playback.coordinator().interruptActiveOwner(); });
+}
+
+CatalogServiceDependencies AppServices::catalogDependencies() {
+    return {.preferences = _platform.preferences,
+            .folders = _platform.folders,
+            .storage = _resourceStorage,
+            .packagedData = _packagedData,
+            .http = _http,
+            .catalogHost = _platform.catalogHost.value_or(QStringLiteral(ORVEL_CATALOG_HOST)),
+            .runningVersion = [] { return QCoreApplication::applicationVersion(); }};
 }
 
 void AppServices::followSettings() {
@@ -26,32 +51,27 @@ void AppServices::followSettings() {
     });
 }
 
-AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
-    return {
-        .ui = ui,
-        .navigator = navigator,
-        .lifecycle = _lifecycle,
-        .state = _state,
-        .preferences = _platform.preferences,
-        .packagedData = _packagedData,
-        .divisionPassages = _divisionPassages,
-        .folders = _platform.folders,
-        .clock = _platform.clock,
-        .audioDevices = _platform.audio,
-        .playback = _playback,
-        .recording = _recording,
-        .speech = _speech,
-        .identity = _identity,
-        .bibleMode = _bibleMode,
-        .emergencyDelete = _emergencyDelete,
-        .fileDialogs = _platform.fileDialogs,
-        .fileDelivery = _fileDelivery,
-        .desktop = _platform.desktop,
-        .quitBarrier = _quitBarrier,
-        .screenWake = _screenWake,
-        .connectivity = _connectivity,
-        .deviceCapability = _deviceCapability,
-    };
+StartupContent AppServices::startupContent() {
+    return {.loadCatalog = [this] { return loadShellCatalog(); },
+            .recoverInterruptedMove =
+                [this] {
+                    return recoverInterruptedResourceMigration(_platform.preferences,
+                                                               _platform.folders, _resourceStorage);
+                },
+            .adoptResourceContent = [this] { return _catalog.adoptResourceContent(); }};
+}
+
+QCoro::Task<> AppServices::loadShellCatalog() {
+    co_await _catalog.migrateLegacyPlaintextCacheIfNeeded();
+    if (_catalog.isInitialized()) {
+        co_return;
+    }
+    // Without its catalogue the application still works, so this never fails the check.
+    try {
+        co_await _catalog.initialize();
+    } catch (const std::exception& error) {
+        qCWarning(logServices) << "The catalogue could not be loaded:" << error.what();
+    }
 }
 
 void AppServices::startBackgroundWork() {

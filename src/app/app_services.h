@@ -1,12 +1,20 @@
 #pragma once
 
 #include "app/app_platform.h"
+#include "app/startup_content.h"
+#include "l10n/localization.h"
+#include "platform/network/http_client.h"
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content/content_cache_service.h"
+#include "services/content/end_user_terms.h"
 #include "services/file_delivery/file_delivery.h"
+#include "services/key_terms/term_audio_folders.h"
 #include "services/passages/division_passage_service.h"
 #include "services/playback/playback_services.h"
 #include "services/recording/recording_services.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/emergency_delete_service.h"
 #include "services/security/exported_file_registry.h"
@@ -15,7 +23,6 @@
 #include "services/system/connectivity_provider.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "services/system/screen_wake_service.h"
-#include "views/context/app_context.h"
 #include "views/context/app_lifecycle.h"
 
 namespace orvel {
@@ -28,13 +35,18 @@ public:
 
     [[nodiscard]] Localization& localization() { return _localization; }
     [[nodiscard]] SecureStore& secrets() const { return _platform.secrets; }
-    [[nodiscard]] AppContext contextFor(const Ui& ui, Navigator& navigator);
+    /// The content store's steps of the start-up check.
+    [[nodiscard]] StartupContent startupContent();
 
     /// Starts the work that nothing waits for, which is best left until the window is showing.
     void startBackgroundWork();
 
 private:
+    friend struct AppScope;
+
     void followSettings();
+    [[nodiscard]] CatalogServiceDependencies catalogDependencies();
+    [[nodiscard]] QCoro::Task<> loadShellCatalog();
 
     AppPlatform _platform;
     Localization _localization;
@@ -52,14 +64,25 @@ private:
     RecordingServices _recording{_platform.audio, _playback, _platform.clock, _platform.folders,
                                  Ffmpeg::locate()};
     SpeechServices _speech{_platform.speech, _screenWake};
+    TermAudioFolders _termAudioFolders{_platform.preferences, _state.supportFolder()};
 
     IdentityService _identity{_platform.secrets, _platform.clock};
     BibleModeService _bibleMode{_platform.secrets, _platform.preferences, _platform.unlockDigests};
     ExportedFileRegistry _exportedFiles{_platform.secrets};
-    EmergencyDeleteService _emergencyDelete{_platform.secrets, _platform.preferences,
-                                            _exportedFiles, _platform.folders};
+    ResourceStorageState _resourceStorage;
+    EmergencyDeleteService _emergencyDelete{_platform.secrets,
+                                            _platform.preferences,
+                                            _exportedFiles,
+                                            _platform.folders,
+                                            {.resourceStorage = &_resourceStorage}};
     FileDelivery _fileDelivery{_platform.fileDialogs, _platform.desktop, _exportedFiles,
                                _platform.folders};
+
+    HttpClient _http{{.extraAuthorities = _platform.extraAuthorities}};
+    ContentCacheService _mediaCache{_platform.preferences, _platform.folders, _resourceStorage,
+                                    _http, _platform.clock};
+    EndUserTermsStore _endUserTerms{_platform.preferences};
+    CatalogService _catalog{catalogDependencies()};
 };
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #include "app/incoming_files.h"
 
+#include "app/app_scope.h"
 #include "app/incoming_route.h"
 #include "app/startup.h"
 #include "platform/folders/app_folders.h"
@@ -7,13 +8,13 @@
 #include "providers/settings/settings_store.h"
 #include "utils/async.h"
 #include "utils/clock.h"
-#include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/overlays/snack_bar.h"
 
 namespace orvel {
 
-IncomingFiles::IncomingFiles(const AppContext& app, const Startup& startup)
+IncomingFiles::IncomingFiles(const AppScope& app, const Startup& startup)
     : _app(app), _startup(startup) {
     connect(&startup, &Startup::phaseChanged, this, &IncomingFiles::drainPendingIncomingPath);
     // Queued, so that the recorder has finished leaving before the tab changes.
@@ -51,7 +52,7 @@ void IncomingFiles::drainPendingIncomingPath() {
     if (isRecoveryPackagePath(path) && _startup.phase() == StartupPhase::welcome) {
         emit recoveryPackageArrived(path);
     } else {
-        _app.state.settings().setPendingImport(path);
+        _app.navigator.importFile(path);
     }
 }
 

@@ -9,7 +9,7 @@
 namespace orvel {
 
 class Startup;
-struct AppContext;
+struct AppScope;
 
 /// Takes the files that the desktop opens with the application and hands each to its importer.
 /// One at most waits while that would be too early, or would pull the user out of a recording.
@@ -17,7 +17,7 @@ class IncomingFiles : public QObject {
     Q_OBJECT
 
 public:
-    IncomingFiles(const AppContext& app, const Startup& startup);
+    IncomingFiles(const AppScope& app, const Startup& startup);
 
     [[nodiscard]] QCoro::Task<> handleIncomingPath(QString raw);
 
@@ -29,7 +29,7 @@ private:
     [[nodiscard]] bool mustWait() const;
     void drainPendingIncomingPath();
 
-    const AppContext& _app;
+    const AppScope& _app;
     const Startup& _startup;
     std::optional<QString> _pendingIncomingPath;
 };

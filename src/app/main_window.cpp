@@ -33,8 +33,8 @@ QString geometryKey() {
 
 MainWindow::MainWindow(AppServices& services)
     : KitWindow(services.localization()),
-      _app(services.contextFor(ui(), _navigator)),
-      _startup(_app, services.secrets()) {
+      _app(ui(), _navigator, services),
+      _startup(_app, services.secrets(), withShellSteps(services.startupContent())) {
     setWindowTitle(u"Orvel"_s);
     setWindowIcon(orvelIcon());
     reportSpeechFailures(ui(), _app.speech);
@@ -53,6 +53,25 @@ MainWindow::MainWindow(AppServices& services)
             });
     showPhase();
     launch(_startup.checkIdentity());
+}
+
+StartupContent MainWindow::withShellSteps(StartupContent content) {
+    // The members named here are made before the check starts, at the end of the constructor.
+    content.evaluatePreloadedCard = [this] { return _cardPrompts.evaluateOnLaunch(); };
+    content.afterCheck = [this, afterCheck = std::move(content.afterCheck)] {
+        if (afterCheck) {
+            afterCheck();
+        }
+        _catalogBadge.refreshFromServer();
+        _cardPrompts.presentIfNeeded();
+    };
+    content.onResumed = [this, onResumed = std::move(content.onResumed)] {
+        if (onResumed) {
+            onResumed();
+        }
+        launch(_cardPrompts.handleResume());
+    };
+    return content;
 }
 
 MainWindow::~MainWindow() {
@@ -101,7 +120,7 @@ void MainWindow::showPhase() {
 
 void MainWindow::showWelcome() {
     _app.ui.pages.setHome(
-        new WelcomeScreen(_app, [this] { launch(_startup.onOnboardingComplete()); }));
+        new WelcomeScreen(_app.welcome, [this] { launch(_startup.onOnboardingComplete()); }));
 }
 
 void MainWindow::showTabs() {

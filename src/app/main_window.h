@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/app_navigator.h"
+#include "app/app_scope.h"
+#include "app/catalog_badge.h"
 #include "app/incoming_files.h"
+#include "app/preloaded_card_prompts.h"
 #include "app/quit_flow.h"
 #include "app/startup.h"
-#include "views/context/app_context.h"
 #include "views/kit/kit_window.h"
 
 namespace orvel {
@@ -21,7 +23,8 @@ public:
     explicit MainWindow(AppServices& services);
     ~MainWindow() override;
 
-    [[nodiscard]] const AppContext& context() const { return _app; }
+    [[nodiscard]] const AppScope& context() const { return _app; }
+    [[nodiscard]] AppNavigator& navigator() { return _navigator; }
     [[nodiscard]] StartupPhase phase() const { return _startup.phase(); }
 
     /// Shows the window where it was last time.
@@ -41,17 +44,21 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    [[nodiscard]] StartupContent withShellSteps(StartupContent content);
     void showPhase();
     void showWelcome();
     void showTabs();
     [[nodiscard]] QCoro::Task<> restoreStoredGeometry();
     void storeGeometry();
 
+    /// Made before the navigator that it names, which follows the state from the start.
+    AppScope _app;
     AppNavigator _navigator{_app};
-    AppContext _app;
     Startup _startup;
     IncomingFiles _incomingFiles{_app, _startup};
     QuitFlow _quit{_app};
+    CatalogBadge _catalogBadge{_app};
+    PreloadedCardPrompts _cardPrompts{_app};
 };
 
 } // namespace orvel

@@ -1,10 +1,10 @@
 #include "app/orphan_adoption.h"
 
+#include "app/app_scope.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "utils/async.h"
-#include "views/context/app_context.h"
 #include "views/kit/overlays/sheet.h"
 
 namespace orvel {
@@ -29,7 +29,7 @@ QCoro::Task<std::optional<bool>> askWhoseWork(const Ui& ui) {
 
 } // namespace
 
-QCoro::Task<> maybeOfferOrphanAdoption(AppContext app, const QObject* owner) {
+QCoro::Task<> maybeOfferOrphanAdoption(AppScope app, const QObject* owner) {
     co_await guarded(owner, app.state.awaitInitialLoad());
     if (app.state.settings().pendingImport()) {
         co_return;

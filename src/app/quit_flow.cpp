@@ -1,10 +1,10 @@
 #include "app/quit_flow.h"
 
+#include "app/app_scope.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "utils/async.h"
-#include "views/context/app_context.h"
 #include "views/context/app_lifecycle.h"
 #include "views/kit/overlays/dialogs.h"
 
@@ -19,7 +19,7 @@ constexpr std::chrono::seconds unattendedEditorTimeout{45};
 
 } // namespace
 
-QuitFlow::QuitFlow(const AppContext& app) : _app(app) {
+QuitFlow::QuitFlow(const AppScope& app) : _app(app) {
     connect(&app.quitBarrier, &DesktopQuitBarrier::exitRequired, this,
             [this] { launch(flushThenFinish()); });
     connect(&app.lifecycle, &AppLifecycle::terminationRequired, this, &QuitFlow::finished);

@@ -6,7 +6,7 @@
 
 namespace orvel {
 
-struct AppContext;
+struct AppScope;
 
 /// Ends the application without losing work: open editors save first, then everything is made
 /// durable, and when the disk refuses, the user decides.
@@ -14,7 +14,7 @@ class QuitFlow : public QObject {
     Q_OBJECT
 
 public:
-    explicit QuitFlow(const AppContext& app);
+    explicit QuitFlow(const AppScope& app);
 
     void request();
     /// For a log-out or shutdown, where nobody may be there to answer: saves what can be saved, and
@@ -32,7 +32,7 @@ private:
     [[nodiscard]] QCoro::Task<> flushThenFinish();
     [[nodiscard]] QCoro::Task<bool> flush();
 
-    const AppContext& _app;
+    const AppScope& _app;
     bool _flushing = false;
     bool _unattended = false;
 };

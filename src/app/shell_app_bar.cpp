@@ -1,14 +1,14 @@
 #include "app/shell_app_bar.h"
 
+#include "app/app_scope.h"
 #include "screens/key_terms/project_key_terms_header_button.h"
 #include "screens/welcome/language_picker.h"
-#include "views/context/app_context.h"
 #include "views/context/navigator.h"
 #include "views/projects/project_indicator_button.h"
 
 namespace orvel {
 
-ShellAppBar::ShellAppBar(const AppContext& app)
+ShellAppBar::ShellAppBar(const AppScope& app)
     : _leadingInfo(createInfoButton(app)), _trailingInfo(createInfoButton(app)) {
     setLeading(_leadingInfo);
     _leadingInfo->hide();
@@ -22,7 +22,7 @@ ShellAppBar::ShellAppBar(const AppContext& app)
     addAction(_trailingInfo);
 }
 
-IconButton* ShellAppBar::createInfoButton(const AppContext& app) {
+IconButton* ShellAppBar::createInfoButton(const AppScope& app) {
     auto* button = new IconButton(
         {.icon = Icon::InfoOutlined, .onTap = [&app] { app.navigator.showAppInfoSheet(); }});
     app.ui.onLanguage(

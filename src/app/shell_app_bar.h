@@ -7,21 +7,21 @@
 
 namespace orvel {
 
-struct AppContext;
+struct AppScope;
 
 /// The app bar that all stage tabs share.
 class ShellAppBar : public AppBar {
     Q_OBJECT
 
 public:
-    explicit ShellAppBar(const AppContext& app);
+    explicit ShellAppBar(const AppScope& app);
 
     /// Takes the tab's own buttons.
     void addTab(const StageTab& tab);
     void showFor(const StageTab& tab, bool offersKeyTerms);
 
 private:
-    [[nodiscard]] IconButton* createInfoButton(const AppContext& app);
+    [[nodiscard]] IconButton* createInfoButton(const AppScope& app);
 
     // Buttons hide by rules of their own, so the bar shows and hides boxes around them.
     FlexLayout* _keyTerms = row();

@@ -1,5 +1,6 @@
 #include "app/stage_tabs.h"
 
+#include "app/app_scope.h"
 #include "providers/settings/settings_store.h"
 #include "screens/choose/choose_screen.h"
 #include "screens/refine/refine_screen.h"
@@ -8,9 +9,9 @@
 namespace orvel {
 namespace {
 
-template <typename Screen>
-StageTab* create(const AppContext& app) {
-    return new Screen(app);
+template <typename Screen, auto context>
+StageTab* create(const AppScope& app) {
+    return new Screen(app.*context);
 }
 
 } // namespace
@@ -22,18 +23,18 @@ QList<StageTabSpec> stageTabs() {
          .selectedIcon = Icon::LibraryBooks,
          .label = &AppLocalizations::navChoose,
          .offersKeyTerms = false,
-         .create = create<ChooseScreen>},
+         .create = create<ChooseScreen, &AppScope::choose>},
         {.index = tabIndex::translate,
          .icon = Icon::MicNone,
          .selectedIcon = Icon::Mic,
          .label = &AppLocalizations::navTranslate,
-         .create = create<TranslateScreen>},
+         .create = create<TranslateScreen, &AppScope::translate>},
         {.index = tabIndex::refine,
          .icon = Icon::AutoFixHighOutlined,
          .selectedIcon = Icon::AutoFixHigh,
          .label = &AppLocalizations::navRefine,
          .inBackTranslationProjects = false,
-         .create = create<RefineScreen>},
+         .create = create<RefineScreen, &AppScope::refine>},
     };
 }
 

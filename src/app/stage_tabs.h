@@ -10,7 +10,7 @@
 namespace orvel {
 
 class StageTab;
-struct AppContext;
+struct AppScope;
 
 /// One stage of the shell.
 struct StageTabSpec {
@@ -22,7 +22,7 @@ struct StageTabSpec {
     bool inBackTranslationProjects = true;
     /// Whether the app bar has the key terms button.
     bool offersKeyTerms = true;
-    StageTab* (*create)(const AppContext& app) = nullptr;
+    StageTab* (*create)(const AppScope& app) = nullptr;
 };
 
 /// The stages, in the order of the navigation bar.

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/app_scope.h"
 #include "app/fresh_install.h"
 #include "platform/preferences/preference_store.h"
 #include "platform/secrets/secure_store.h"
@@ -10,7 +11,7 @@
 #include "services/security/identity_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
-#include "views/context/app_context.h"
+#include "views/context/app_lifecycle.h"
 
 #include <QLoggingCategory>
 
@@ -35,7 +36,24 @@ QCoro::Task<> refuseIdentityBeyondRepair(IdentityService& identities) {
     }
 }
 
+QCoro::Task<> runStep(const std::function<QCoro::Task<>()>& step) {
+    if (step) {
+        co_await step();
+    }
+}
+
 } // namespace
+
+Startup::Startup(const AppScope& app, SecureStore& secrets, StartupContent content)
+    : _app(app), _secrets(secrets), _content(std::move(content)) {
+    if (_content.onResumed) {
+        connect(&_app.lifecycle, &AppLifecycle::resumed, this, [this] {
+            if (_phase == StartupPhase::tabs) {
+                _content.onResumed();
+            }
+        });
+    }
+}
 
 QCoro::Task<> Startup::checkIdentity() {
     enter(StartupPhase::checking);
@@ -47,6 +65,9 @@ QCoro::Task<> Startup::checkIdentity() {
         failed = true;
     }
     enter(phaseAfterCheck(failed));
+    if (!failed && _content.afterCheck) {
+        _content.afterCheck();
+    }
 }
 
 QCoro::Task<> Startup::loadInstall() {
@@ -63,8 +84,16 @@ QCoro::Task<> Startup::loadInstall() {
 
     co_await guarded(this, _app.bibleMode.initialize());
     co_await guarded(this, _app.bibleMode.migrateIfNeeded());
+    co_await guarded(this, loadContent());
     co_await guarded(this, awaitBoundedLoad());
     _app.state.settings().setBibleModeUnlocked(_app.bibleMode.isUnlocked());
+}
+
+QCoro::Task<> Startup::loadContent() {
+    co_await guarded(this, runStep(_content.loadCatalog));
+    co_await guarded(this, ignoringFailure(runStep(_content.recoverInterruptedMove)));
+    co_await guarded(this, ignoringFailure(runStep(_content.evaluatePreloadedCard)));
+    co_await guarded(this, ignoringFailure(runStep(_content.adoptResourceContent)));
 }
 
 bool Startup::isFreshInstall(const QStringList& preferenceKeys) const {

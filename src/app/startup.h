@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/startup_content.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -7,7 +8,7 @@
 namespace orvel {
 
 class SecureStore;
-struct AppContext;
+struct AppScope;
 
 enum class StartupPhase {
     checking,
@@ -22,7 +23,7 @@ class Startup : public QObject {
     Q_OBJECT
 
 public:
-    Startup(const AppContext& app, SecureStore& secrets) : _app(app), _secrets(secrets) {}
+    Startup(const AppScope& app, SecureStore& secrets, StartupContent content = {});
 
     [[nodiscard]] StartupPhase phase() const { return _phase; }
 
@@ -40,12 +41,14 @@ private:
     [[nodiscard]] QCoro::Task<> clearSecureStorage();
     void markCurrentInstall();
     [[nodiscard]] QCoro::Task<> announceIdentity();
+    [[nodiscard]] QCoro::Task<> loadContent();
     [[nodiscard]] QCoro::Task<> awaitBoundedLoad();
     [[nodiscard]] StartupPhase phaseAfterCheck(bool failed) const;
     void enter(StartupPhase phase);
 
-    const AppContext& _app;
+    const AppScope& _app;
     SecureStore& _secrets;
+    StartupContent _content;
     StartupPhase _phase = StartupPhase::checking;
 };
 

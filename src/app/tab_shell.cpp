@@ -1,5 +1,7 @@
 #include "app/tab_shell.h"
 
+#include "app/app_scope.h"
+#include "app/app_update_banner.h"
 #include "app/shell_app_bar.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
@@ -7,7 +9,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/app_info/phone_limits_banner.h"
-#include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/info_bars.h"
@@ -20,10 +22,10 @@
 
 namespace orvel {
 
-TabShell::TabShell(const AppContext& app, const QList<StageTabSpec>& stages)
+TabShell::TabShell(const AppScope& app, const QList<StageTabSpec>& stages)
     : _app(app),
       _savingNotice(new Banner({.tone = BannerTone::Error, .radius = 0})),
-      _deviceBanners(boxed(column({new PhoneLimitsBanner(app)}))),
+      _deviceBanners(boxed(column({new PhoneLimitsBanner(app.appInfo), new AppUpdateBanner(app)}))),
       _appBar(new ShellAppBar(app)),
       _tabs(column()),
       _navigationBar(new NavigationBar) {
@@ -33,7 +35,7 @@ TabShell::TabShell(const AppContext& app, const QList<StageTabSpec>& stages)
         _stages.push_back({.spec = spec});
     }
     connect(_navigationBar, &ChoiceBar::changed, this,
-            [this](int position) { _app.state.settings().setTabIndex(_visibleTabs[position]); });
+            [this](int position) { _app.navigator.showTab(_visibleTabs[position]); });
 
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         _savingNotice->setText(l10n.savingFailingNotice());
@@ -107,7 +109,7 @@ void TabShell::refresh() {
         return;
     }
     if (*index != wanted) {
-        settings.setTabIndex(*index);
+        _app.navigator.showTab(*index);
     }
     _navigationBar->setSelected(static_cast<int>(_visibleTabs.indexOf(*index)));
     select(_stages[existing.indexOf(*index)]);

@@ -19,7 +19,7 @@ class TabShell : public QWidget {
     Q_OBJECT
 
 public:
-    TabShell(const AppContext& app, const QList<StageTabSpec>& stages);
+    TabShell(const AppScope& app, const QList<StageTabSpec>& stages);
     ~TabShell() override;
 
 private:
@@ -36,7 +36,7 @@ private:
     void refreshAppBar();
     void showSavingNotice(bool failing);
 
-    const AppContext& _app;
+    const AppScope& _app;
     std::vector<Stage> _stages;
     /// The tabs that the navigation bar offers, in its order.
     QList<int> _visibleTabs;

@@ -1,6 +1,5 @@
 #include "providers/orvel_app_state.h"
 
-#include "models/coverage/local_reference.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/assist/assist_store.h"
 #include "providers/comments/comment_store.h"
@@ -65,7 +64,7 @@ public:
     IdentityStore identities{core};
     ProjectStore projects{core, identities};
     ProjectImporter projectImports{core, projects, identities};
-    CollectionStore collections{core, projects, settings};
+    CollectionStore collections{core, projects};
     SelectionStore selection;
     ReferenceAudioStore referenceAudio{core, projects, selection};
     KeyTermStore keyTerms;
@@ -101,8 +100,6 @@ private:
     }
 
     void updateProject(const Project& project) override { projects.updateProject(project); }
-    void selectPericope(const Pericope& pericope) override { selection.selectPericope(pericope); }
-    void setTabIndex(int index) override { settings.setTabIndex(index); }
 };
 
 OrvelAppState::OrvelAppState(PreferenceStore& preferences, const AppFolders& folders,
@@ -123,6 +120,26 @@ OrvelAppState::OrvelAppState(PreferenceStore& preferences, const AppFolders& fol
 }
 
 OrvelAppState::~OrvelAppState() = default;
+
+const QString& OrvelAppState::supportFolder() const {
+    return core().supportFolder();
+}
+
+bool OrvelAppState::isAudioReferencedWithin(const QString& folder) const {
+    return core().media().isAudioReferencedWithin(folder);
+}
+
+bool OrvelAppState::mustKeepAudioFile(const QString& path) const {
+    return core().media().mustKeepAudioFile(path);
+}
+
+bool OrvelAppState::mustKeepAudioWithin(const QString& folder) const {
+    return core().media().mustKeepAudioWithin(folder);
+}
+
+void OrvelAppState::deleteAudioIfUnreferenced(const QStringList& paths) {
+    core().deleteFilesIfUnreferenced(MediaKind::audio, paths);
+}
 
 SettingsStore& OrvelAppState::settings() const {
     return _stores->settings;
@@ -248,22 +265,6 @@ int OrvelAppState::adoptOrphanedContent(const QSet<QString>& fingerprints) {
     int adopted = takes().adoptOrphanedTakes(fingerprints);
     adopted += comments().adoptOrphanedComments(fingerprints);
     return adopted + projects().adoptProjects(fingerprints);
-}
-
-void OrvelAppState::openLocalOccurrence(const LocalReferenceHit& hit) {
-    if (hit.kind == LocalReferenceKind::none) {
-        return;
-    }
-    const StoreCore::Batch batch(core());
-    if (const auto& take = hit.recording; take && hit.kind == LocalReferenceKind::ownRecording) {
-        selection().selectOccurrence(take->indexReference.isEmpty() ? hit.indexReference
-                                                                    : take->indexReference,
-                                     take->pericopeId);
-        settings().setTabIndex(tabIndex::translate);
-    } else {
-        selection().selectOccurrence(hit.indexReference);
-        settings().setTabIndex(tabIndex::understand);
-    }
 }
 
 QHash<QString, QString> OrvelAppState::cloudBackupContentFingerprintsByProjectId() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/store/store_core.h"
 #include "providers/store/topics.h"
 #include "utils/promise.h"
 
@@ -30,7 +31,6 @@ class SensitiveAssetService;
 class SettingsStore;
 class StoreCore;
 class TakeStore;
-struct LocalReferenceHit;
 struct ProjectStageList;
 struct StageListUpdate;
 
@@ -68,6 +68,32 @@ public:
     /// Batches, and the index of the media files that are in use.
     [[nodiscard]] StoreCore& core() const;
 
+    /// Joins the changes made during its life into one notification and one save.
+    [[nodiscard]] StoreCore::Batch batch() const { return StoreCore::Batch(core()); }
+    /// Runs `action` as one batch and waits until its changes are durable; see `StoreCore`.
+    template <typename Action>
+    auto runWithBatchedRecordingUpdates(Action action) const {
+        return core().runWithBatchedRecordingUpdates(std::move(action));
+    }
+    template <typename Action>
+    auto runWithBatchedCommentUpdates(Action action) const {
+        return core().runWithBatchedCommentUpdates(std::move(action));
+    }
+    [[nodiscard]] const Clock& clock() const { return core().clock(); }
+    /// The media files that records in memory name.
+    [[nodiscard]] const MediaIndex& media() const { return core().media(); }
+    /// What stored media paths are relative to; empty when it is not known.
+    [[nodiscard]] const QString& supportFolder() const;
+
+    /// Whether a record in memory names a file in the folder.
+    [[nodiscard]] bool isAudioReferencedWithin(const QString& folder) const;
+    /// The questions to ask before deleting audio. They also keep a file whose record's removal is
+    /// not yet durable, and every file while some record could not be read.
+    [[nodiscard]] bool mustKeepAudioFile(const QString& path) const;
+    [[nodiscard]] bool mustKeepAudioWithin(const QString& folder) const;
+    /// Deletes the audio once all changes are durable, unless a record names it by then.
+    void deleteAudioIfUnreferenced(const QStringList& paths);
+
     /// Ends when the load has, whatever could be read. Never throws.
     [[nodiscard]] QCoro::Task<> initialLoadComplete() const;
     /// The same, but throws `AppStateNotReadyException` after `limit`. The load itself goes on.
@@ -92,7 +118,6 @@ public:
     /// Credits the local identity with what was made on this install under the fingerprints, and
     /// counts the takes, comments and projects that changed.
     int adoptOrphanedContent(const QSet<QString>& fingerprints);
-    void openLocalOccurrence(const LocalReferenceHit& hit);
 
     /// For each project that can be backed up, a text that changes whenever its content does.
     /// Comparable within one run only.

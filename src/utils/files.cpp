@@ -1,5 +1,6 @@
 #include "utils/files.h"
 
+#include "platform/disk/disk_sync.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -8,39 +9,10 @@
 
 #include <filesystem>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace orvel {
 namespace {
 
 constexpr qsizetype chunkBytes = 256 * 1024;
-
-// Qt has no call for either kind of sync, and QSaveFile ignores the failure of its own.
-#ifdef Q_OS_WIN
-bool syncHandle(int handle) {
-    return ::_commit(handle) == 0;
-}
-
-void syncFolder(const QString&) {}
-#else
-bool syncHandle(int handle) {
-    return ::fsync(handle) == 0;
-}
-
-/// Best effort: some file systems cannot sync a folder.
-void syncFolder(const QString& path) {
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (handle >= 0) {
-        ::fsync(handle);
-        ::close(handle);
-    }
-}
-#endif
 
 /// A full disk can end a large write early without any error, and QSaveFile would commit the stump.
 class ReplacementFile final : public QSaveFile {
@@ -74,8 +46,9 @@ void check(bool succeeded, const QFileDevice& file) {
 }
 
 void syncContent(QFileDevice& file) {
+    // QSaveFile ignores the failure of its own sync.
     check(file.error() == QFileDevice::NoError && file.flush(), file);
-    if (!syncHandle(file.handle())) {
+    if (!syncFileHandle(file.handle())) {
         throw FileError(file.fileName(), qt_error_string());
     }
 }

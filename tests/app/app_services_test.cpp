@@ -9,7 +9,7 @@ namespace {
 
 TEST(AppServices, AnotherActiveProjectStopsWhatPlays) {
     test::TestApp app;
-    PlaybackCoordinator& coordinator = app.context().playback.coordinator();
+    PlaybackCoordinator& coordinator = app.context().translate.playback.coordinator();
     ProjectStore& projects = app.state().projects();
 
     coordinator.activate(u"card"_s);

@@ -4,6 +4,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "services/resource_root/resource_migration_journal.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 
@@ -144,6 +145,31 @@ TEST(Startup, OffersOrphanedWorkUntilItIsAdopted) {
     app->click(app.l10n().adoptWorkConfirm());
     EXPECT_TRUE(test::waitUntil(
         [&] { return app.state().takes().orphanedAuthorFingerprints().isEmpty(); }));
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(Startup, UndoesAContentMoveThatACrashCutShort) {
+    TestApp app({.install = test::Install::withIdentity});
+    app.stop();
+    const QString card = app.profile.outsidePath(u"card/orvel_resources"_s);
+    const QString copied = test::makeFile(card + u"/content_bundles/qv/eng/1/book.json"_s);
+    PreferenceStore& preferences = app.profile.reopenPreferences();
+    ASSERT_TRUE(test::await(writeResourceMigrationJournal(
+        preferences, {.sourceContentRoot = app.profile.folders().orvelApplicationSupportDirectory(),
+                      .destContentRoot = card,
+                      .phase = u"copy"_s,
+                      .destWasEmpty = true})));
+    app.profile.closePreferences();
+    app.start();
+
+    EXPECT_TRUE(reaches(app, StartupPhase::tabs));
+    EXPECT_FALSE(QFile::exists(copied));
+    EXPECT_EQ(readResourceMigrationJournal(app.profile.preferences()), std::nullopt);
 }
 
 } // namespace

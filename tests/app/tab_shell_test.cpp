@@ -35,7 +35,7 @@ StageTabSpec stage(QString (AppLocalizations::*label)() const, bool inBackTransl
             .icon = Icon::Circle,
             .label = label,
             .inBackTranslationProjects = inBackTranslation,
-            .create = [](const AppContext&) -> StageTab* { return new NumberedTab(index); }};
+            .create = [](const AppScope&) -> StageTab* { return new NumberedTab(index); }};
 }
 
 class Shell : public testing::Test {

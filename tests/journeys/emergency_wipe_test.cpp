@@ -56,8 +56,9 @@ TEST_F(EmergencyWipe, IsNotConfirmedByOneMoreClickOnTheRing) {
 
 TEST_F(EmergencyWipe, LeavesNothingBehindAndEndsTheApplication) {
     const QString audio = app.addTake(test::makeTake()).filePath;
-    const QString exported = test::await(app.context().fileDelivery.copyAndRecordExportedFile(
-        audio, test::makeFile(app.profile.outsidePath(u"take.m4a"_s))));
+    const QString exported =
+        test::await(app.context().translate.fileDelivery.copyAndRecordExportedFile(
+            audio, test::makeFile(app.profile.outsidePath(u"take.m4a"_s))));
     app.save();
 
     holdToTheEnd();

@@ -85,7 +85,7 @@ TEST_F(Glossary, PlayAllSoundsOnlyTheMarkedPlacesOfEachTake) {
                                  test::tone(200, 3s) + test::tone(hertz, 4s) + test::tone(200, 3s));
         app.addTake(take);
     }
-    showProjectKeyTermDetailSheet(app.context(), grace, {});
+    showProjectKeyTermDetailSheet(app.context().keyTerms, grace, {});
     test::Listener listener;
     app->click(app.l10n().playAllTooltip());
     auto& playAll = static_cast<IconButton&>(app->find(app.l10n().playAllTooltip()));

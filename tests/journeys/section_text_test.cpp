@@ -1,3 +1,4 @@
+#include "app/app_navigator.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "services/speech/speech_services.h"
@@ -24,8 +25,7 @@ protected:
         app.state().projects().updateProject(project);
         take.verseMarkers = test::makeMarkers(3);
         take = app.addTake(take);
-        app.state().takes().focus().openVerseTextForRecording(test::makePericope(), take,
-                                                              u"back_translation"_s);
+        app.navigator().openVerseText(test::makePericope(), take, u"back_translation"_s);
         std::ignore = app->find(u"Play all"_s);
     }
 

@@ -158,6 +158,18 @@ TEST_F(AppState, SettingsSurviveARestartAndBadOnesKeepTheirDefaults) {
     EXPECT_EQ(settings.audioSourcePreference(), AudioSourcePreference::recordedOnWifi);
 }
 
+TEST_F(AppState, TheCoverageLensKeepsItsStoredKey) {
+    install.preferences().setBool(u"coverage_stage_lens"_s, true);
+    EXPECT_TRUE(install.restart().settings().coverageStageLens());
+
+    install->settings().setCoverageStageLens(false);
+    install.settle();
+    EXPECT_EQ(install.preferences().getBool(u"coverage_stage_lens"_s), false);
+
+    install.preferences().setString(u"coverage_stage_lens"_s, u"yes"_s);
+    EXPECT_FALSE(install.restart().settings().coverageStageLens());
+}
+
 TEST_F(AppState, ASetterKeepsTheValueThatItsOwnGetterHandsIt) {
     install->settings().setUiLanguage(u"fr"_s);
     install->identities().setLocalFingerprint(u"me"_s);

@@ -3,7 +3,6 @@
 #include "providers/identities/identity_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_importer.h"
-#include "providers/settings/settings_store.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 
@@ -220,16 +219,13 @@ TEST_F(Projects, TheCollectionViewReturnsToItsTabAndSkipsProjectsInTheBin) {
     EXPECT_TRUE(collections.hasCollectionWithProjects({u"a"_s, u"b"_s}));
     EXPECT_FALSE(collections.hasCollectionWithProjects({u"a"_s, u"b"_s}, u"both"_s));
 
-    install->settings().setTabIndex(tabIndex::refine);
     collections.enterCollectionView(u"one"_s);
     collections.enterCollectionView(u"both"_s);
     projects().softDeleteProject(u"a"_s);
-    EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::choose);
     EXPECT_THAT(collections.collectionScopeProjectIds(), ElementsAre("b"));
 
     projects().setActiveProject(projects().activeProjectId());
     EXPECT_FALSE(collections.isViewingCollection());
-    EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::refine);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "app/app_navigator.h"
 #include "providers/comments/comment_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -56,7 +57,7 @@ const Scene chapters("choose-chapters", [](TestApp& app, const Shoot& shoot) {
                                                 .name = u"Lake dialects"_s,
                                                 .projectIds = {u"bible"_s, u"other"_s},
                                                 .projectType = ProjectType::ancient});
-    app.state().collections().enterCollectionView(u"both"_s);
+    app.navigator().enterCollectionView(u"both"_s);
     app->click(app.l10n().divisionChapter());
     shoot(u"choose-collection"_s);
 });

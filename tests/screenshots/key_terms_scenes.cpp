@@ -60,11 +60,12 @@ const Scene sheets("key-term-sheets", [](TestApp& app, const Shoot& shoot) {
     TranslationRecording take = makeMarkedTake(u"rec_1"_s, grace.id, {2000, 7000});
     take.verseMarkers = makeMarkers(3);
     app.addTake(take);
-    showProjectKeyTermDetailSheet(app.context(), grace, {});
+    showProjectKeyTermDetailSheet(app.context().keyTerms, grace, {});
     shoot(u"key-term-details"_s);
     app->goBack();
 
-    auto mark = showTermMarkGroupSheet(app.context(), {{grace.id, 2000}, {u"messiah"_s, 2500}});
+    auto mark =
+        showTermMarkGroupSheet(app.context().keyTerms, {{grace.id, 2000}, {u"messiah"_s, 2500}});
     shoot(u"key-term-flag-group"_s);
     app->goBack();
     await(std::move(mark));
@@ -73,7 +74,8 @@ const Scene sheets("key-term-sheets", [](TestApp& app, const Shoot& shoot) {
     for (const ProjectKeyTerm& term : sortedActiveKeyTerms(app.state())) {
         options.append(passageTermOptionFor(term, termPlaybackHint(term)));
     }
-    auto termId = showProjectKeyTermCatalog(app.context(), options.mid(3, 2), options, {grace.id});
+    auto termId =
+        showProjectKeyTermCatalog(app.context().keyTerms, options.mid(3, 2), options, {grace.id});
     shoot(u"key-term-catalog"_s);
     app->goBack();
     await(std::move(termId));

@@ -37,17 +37,21 @@ void play(const Scene& scene, const QString& language, const QDir& folder) {
     if (options.install == Install::withProject) {
         nameProject(app);
     }
-    scene.walk(app, [&](const QString& name) {
-        const auto save = [&](QStringView shape, int width, int height) {
-            app->resize(width, height);
-            // Pictures are decoded on the pool.
-            QThreadPool::globalInstance()->waitForDone();
-            app->saveScreenshot(folder.filePath(u"%1-%2-%3.png"_s.arg(name, language, shape)));
-        };
-        // Wide comes last, so that the walk goes on in the window's usual size.
-        save(u"narrow", 360, 560);
-        save(u"wide", 1100, 760);
-    });
+    scene.walk(app, Shoot([&](const QString& name, const std::function<void()>& arrange) {
+                   const auto save = [&](QStringView shape, int width, int height) {
+                       app->resize(width, height);
+                       if (arrange) {
+                           arrange();
+                       }
+                       // Pictures are decoded on the pool.
+                       QThreadPool::globalInstance()->waitForDone();
+                       app->saveScreenshot(
+                           folder.filePath(u"%1-%2-%3.png"_s.arg(name, language, shape)));
+                   };
+                   // Wide comes last, so that the walk goes on in the window's usual size.
+                   save(u"narrow", 360, 560);
+                   save(u"wide", 1100, 760);
+               }));
 }
 
 bool isWanted(const Scene& scene, const QStringList& beginnings) {

@@ -1,3 +1,4 @@
+#include "app/app_navigator.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -32,7 +33,7 @@ const Scene sheets("projects-sheets", [](TestApp& app, const Shoot& shoot) {
                                                 .name = u"All teams"_s,
                                                 .projectIds = {u"Hill team"_s, u"River team"_s},
                                                 .projectType = ProjectType::ancient});
-    app.state().collections().enterCollectionView(u"all"_s);
+    app.navigator().enterCollectionView(u"all"_s);
     app.context().navigator.showProjectSelectorSheet();
     shoot(u"projects-selector"_s);
 

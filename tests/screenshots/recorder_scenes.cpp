@@ -1,5 +1,6 @@
 #include "screenshots/scene.h"
 #include "support/recorder/recorder_host.h"
+#include "views/kit/input/pan_scroller.h"
 #include "views/recorder/pending_take_recovery_sheet.h"
 #include "views/recorder/recording_panel.h"
 #include "views/waveform/waveform_timeline.h"
@@ -28,7 +29,8 @@ const Scene recorder("recorder", [](TestApp& app, const Shoot& shoot) {
     ScriptedRecorderHost host;
     RecorderOptions options = threeVerseOptions();
     options.indexReference = u"43003001-43003009"_s;
-    auto& panel = app.show(new RecordingPanel(app.context(), options, host.callbacks()));
+    auto& panel =
+        app.show(new RecordingPanel(app.context().translate.recorder, options, host.callbacks()));
     shoot(u"recorder-empty"_s);
 
     app->click(l10n.newRecording());
@@ -50,6 +52,10 @@ const Scene recorder("recorder", [](TestApp& app, const Shoot& shoot) {
     shoot(u"recorder-term"_s);
     app->longPress(timeline, onWaveform(timeline, 6s));
     shoot(u"recorder-selection"_s);
+    shoot(u"recorder-end"_s, [&] {
+        auto& scroller = *timeline.findChild<PanScroller*>();
+        scroller.jumpTo(scroller.maxOffset());
+    });
 
     app->click(l10n.playTooltip());
     std::ignore = app->find(l10n.pauseTooltip());

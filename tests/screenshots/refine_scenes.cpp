@@ -1,3 +1,4 @@
+#include "app/app_navigator.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/selection/selection_store.h"
@@ -10,6 +11,7 @@
 #include "support/refine/refine_stage.h"
 #include "views/images/image_pager.h"
 #include "views/images/image_thumbnail.h"
+#include "views/kit/input/pan_scroller.h"
 #include "views/kit/layout/scroll_column.h"
 
 namespace orvel::test {
@@ -22,7 +24,7 @@ void openPrologue(TestApp& app, const TranslationRecording& take = makeTakeWithV
     passage.title = u"The Word and the light"_s;
     const TranslationRecording stored = app.addTake(take);
     app.state().selection().selectPericope(passage);
-    app.state().takes().focus().selectForRefine(stored);
+    app.navigator().openInRefine(stored);
     std::ignore = app->find<RefineTrack>();
     app->settle();
 }
@@ -71,6 +73,12 @@ const Scene thread("refine-thread", [](TestApp& app, const Shoot& shoot) {
     addThread(app);
     shoot(u"refine-thread"_s);
     auto& track = app->find<RefineTrack>();
+    // Verse 3's tick just inside the track's end, where its label would be cut.
+    shoot(u"refine-track-edge"_s, [&] {
+        auto& scroller = *track.findChild<PanScroller*>();
+        scroller.jumpTo(track.viewXOf(12'000) + scroller.offset() - track.width() + 1);
+    });
+    track.findChild<PanScroller*>()->jumpTo(0);
     app->drag(track, pointAt(track, 3000), pointAt(track, 8000));
     app->click(app.l10n().playTooltip());
     app.audio.player()->advanceTo(4s);

@@ -8,7 +8,20 @@
 namespace orvel::test {
 
 /// Pictures the window as it is now, wide and narrow, under a name such as "choose-search".
-using Shoot = std::function<void(const QString& name)>;
+/// `arrange`, when given, runs after each change of size, as to scroll to the end of a list.
+class Shoot {
+public:
+    using Take = std::function<void(const QString& name, const std::function<void()>& arrange)>;
+
+    explicit Shoot(Take take) : _take(std::move(take)) {}
+
+    void operator()(const QString& name, const std::function<void()>& arrange = {}) const {
+        _take(name, arrange);
+    }
+
+private:
+    Take _take;
+};
 
 /// A walk through one feature, made once in each language on an application of its own. Defining
 /// one at namespace scope adds it.

@@ -40,7 +40,7 @@ TranslationRecording addWrittenTake(TestApp& app) {
 const Scene texts("section-text", [](TestApp& app, const Shoot& shoot) {
     setUpProject(app, {});
     const TranslationRecording take = addWrittenTake(app);
-    showVerseTextSheet(app.context(), take);
+    showVerseTextSheet(app.context().translate.sectionTexts, take);
     if (app.state().settings().uiLanguage() == u"en") {
         app->click(app.l10n().voiceTypingTooltip());
         shoot(u"section-text-dictating"_s);
@@ -50,21 +50,21 @@ const Scene texts("section-text", [](TestApp& app, const Shoot& shoot) {
     }
     app->goBack();
 
-    showVerseTextSheet(app.context(), take, {.readOnly = true});
+    showVerseTextSheet(app.context().translate.sectionTexts, take, {.readOnly = true});
     shoot(u"section-text-read-only"_s);
     app->goBack();
 
-    showVerseTextSheet(app.context(), app.addTake(makeTake(u"rec_2"_s)));
+    showVerseTextSheet(app.context().translate.sectionTexts, app.addTake(makeTake(u"rec_2"_s)));
     shoot(u"section-text-whole-take"_s);
 });
 
 const Scene markers("section-text-markers", [](TestApp& app, const Shoot& shoot) {
     setUpProject(app, BundleType::backTranslation);
-    showVerseTextSheet(app.context(), app.addTake(makeTake(u"rec_2"_s)));
+    showVerseTextSheet(app.context().translate.sectionTexts, app.addTake(makeTake(u"rec_2"_s)));
     shoot(u"section-text-no-markers"_s);
     app->goBack();
 
-    showVerseTextSheet(app.context(), addWrittenTake(app));
+    showVerseTextSheet(app.context().translate.sectionTexts, addWrittenTake(app));
     emit app->find<VerseChipStrip>().removeRequested(17);
     shoot(u"section-text-marker-removed"_s);
 });

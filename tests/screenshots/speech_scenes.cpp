@@ -20,7 +20,7 @@ AssistReadAloud& showReport(TestApp& app, const QString& language) {
     app.state().settings().setTabIndex(tabIndex::refine);
     const QString& html = language == u"ar" ? arabicReport : englishReport;
     return app.show(new AssistReadAloud(
-        app.context(), tts,
+        app.context().translate.sectionTexts.readAloud, tts,
         {.html = html, .text = htmlToPlainText(html), .contentLanguage = language}));
 }
 

@@ -3,11 +3,15 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/translate/take_list_view.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
 #include "support/audio/scripted_player.h"
 #include "support/records/builders.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
+
+#include <QScrollBar>
 
 namespace orvel::test {
 namespace {
@@ -64,6 +68,11 @@ const Scene takes("translate", [](TestApp& app, const Shoot& shoot) {
     app.state().takes().softDeleteRecording(u"rec_2"_s);
     app->click(l10n.expandText());
     shoot(u"translate-texts"_s);
+    shoot(u"translate-end"_s, [&] {
+        QScrollBar& bar =
+            *app->find<TakeListView>().findChild<ScrollColumn*>()->verticalScrollBar();
+        bar.setValue(bar.maximum());
+    });
     app->rightClick(l10n.contributorYou());
     shoot(u"translate-menu"_s);
     app->click(l10n.editName());

@@ -1,5 +1,6 @@
 #include "soak/translator.h"
 
+#include "app/app_scope.h"
 #include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
@@ -9,7 +10,6 @@
 #include "soak/audit.h"
 #include "support/ui/ui_driver.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
 #include "views/recorder/recording_panel.h"
@@ -38,7 +38,7 @@ void idle(milliseconds length) {
 
 } // namespace
 
-Translator::Translator(const AppContext& app, const UiDriver& ui, Journal& journal, Dice& dice,
+Translator::Translator(const AppScope& app, const UiDriver& ui, Journal& journal, Dice& dice,
                        std::function<void(const char*)> onStep)
     : _app(app), _ui(ui), _journal(journal), _dice(dice), _onStep(std::move(onStep)) {}
 

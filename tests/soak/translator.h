@@ -4,7 +4,7 @@
 #include "soak/journal.h"
 
 namespace orvel {
-struct AppContext;
+struct AppScope;
 class WaveformTimeline;
 } // namespace orvel
 
@@ -16,7 +16,7 @@ class UiDriver;
 class Translator {
 public:
     /// `onStep` is called just before each click that changes something, with the step's name.
-    Translator(const AppContext& app, const UiDriver& ui, Journal& journal, Dice& dice,
+    Translator(const AppScope& app, const UiDriver& ui, Journal& journal, Dice& dice,
                std::function<void(const char*)> onStep);
 
     /// Answers the recovery sheets. False when it put one off, which leaves takes unrecovered.
@@ -49,7 +49,7 @@ private:
     [[nodiscard]] qint64 lengthMs() const;
     [[nodiscard]] QPoint somewhereOnTimeline();
 
-    const AppContext& _app;
+    const AppScope& _app;
     const UiDriver& _ui;
     Journal& _journal;
     Dice& _dice;

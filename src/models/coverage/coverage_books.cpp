@@ -68,23 +68,41 @@ QList<CoverageBook> CoverageMeter::books(const QList<Pericope>& passages, Placem
     return books;
 }
 
-PassageCoverage CoverageMeter::coverageOf(const QString& indexReference, int book) {
-    if (!_coverages.contains(indexReference)) {
-        _coverages.insert(indexReference,
-                          passageCoverageFromRanges(indexReference, _rangesByBook.value(book)));
+void CoverageMeter::remeasureBook(int book, const QList<TranslationRecording>& takes) {
+    _rangesByBook.remove(book);
+    _takesByBook.remove(book);
+    _coverages.remove(book);
+    _placements.remove(book);
+    for (const ScopedRange& scoped : scopedRanges(takes)) {
+        if (scoped.range.book() == book) {
+            _rangesByBook[book].append(scoped);
+        }
     }
-    return _coverages.value(indexReference);
+    for (const TranslationRecording& take : takes) {
+        if (booksInIndexReference(take.indexReference).contains(book)) {
+            _takesByBook[book].append(take);
+        }
+    }
+}
+
+PassageCoverage CoverageMeter::coverageOf(const QString& indexReference, int book) {
+    QHash<QString, PassageCoverage>& coverages = _coverages[book];
+    if (!coverages.contains(indexReference)) {
+        coverages.insert(indexReference,
+                         passageCoverageFromRanges(indexReference, _rangesByBook.value(book)));
+    }
+    return coverages.value(indexReference);
 }
 
 std::optional<PassageWorkflowPlacement> CoverageMeter::placementOf(const QString& indexReference,
                                                                    int book) {
-    if (!_placements.contains(indexReference)) {
+    auto& placements = _placements[book];
+    if (!placements.contains(indexReference)) {
         const auto stagesFor = [this](const QString& id) { return _stageLists.value(id); };
-        _placements.insert(
-            indexReference,
-            placePassageWorkflow(indexReference, _takesByBook.value(book), stagesFor));
+        placements.insert(indexReference, placePassageWorkflow(
+                                              indexReference, _takesByBook.value(book), stagesFor));
     }
-    return _placements.value(indexReference);
+    return placements.value(indexReference);
 }
 
 } // namespace orvel

@@ -14,6 +14,8 @@ struct CoveredPassage {
     PassageCoverage coverage;
     /// Only when it was asked for.
     std::optional<PassageWorkflowPlacement> placement;
+
+    bool operator==(const CoveredPassage&) const = default;
 };
 
 /// The passages of one book, with their sums.
@@ -28,6 +30,8 @@ struct CoverageBook {
     /// Of the verses that are covered, rounded.
     [[nodiscard]] int percent() const;
     [[nodiscard]] QList<StageCoverageRow> stageRows() const;
+
+    bool operator==(const CoverageBook&) const = default;
 };
 
 enum class Placements { skipped, included };
@@ -44,6 +48,10 @@ public:
     /// and passages without a readable range are left out.
     [[nodiscard]] QList<CoverageBook> books(const QList<Pericope>& passages, Placements placements);
 
+    /// Measures one book again against `takes`, which holds at least every take that names a
+    /// verse of it. The other books keep what they measured.
+    void remeasureBook(int book, const QList<TranslationRecording>& takes);
+
 private:
     [[nodiscard]] PassageCoverage coverageOf(const QString& indexReference, int book);
     [[nodiscard]] std::optional<PassageWorkflowPlacement> placementOf(const QString& indexReference,
@@ -52,8 +60,9 @@ private:
     QHash<QString, ProjectStageList> _stageLists;
     QHash<int, QList<ScopedRange>> _rangesByBook;
     QHash<int, QList<TranslationRecording>> _takesByBook;
-    QHash<QString, PassageCoverage> _coverages;
-    QHash<QString, std::optional<PassageWorkflowPlacement>> _placements;
+    /// By book, and then by passage reference.
+    QHash<int, QHash<QString, PassageCoverage>> _coverages;
+    QHash<int, QHash<QString, std::optional<PassageWorkflowPlacement>>> _placements;
 };
 
 } // namespace orvel

@@ -1,16 +1,14 @@
 #include "providers/projects/collection_store.h"
 
 #include "providers/projects/project_store.h"
-#include "providers/settings/settings_store.h"
 #include "providers/store/store_core.h"
 #include "utils/async.h"
 #include "utils/json.h"
 
 namespace orvel {
 
-CollectionStore::CollectionStore(StoreCore& core, const ProjectStore& projects,
-                                 SettingsStore& settings)
-    : _core(core), _projects(projects), _settings(settings), _rows(core, u"collections"_s) {}
+CollectionStore::CollectionStore(StoreCore& core, const ProjectStore& projects)
+    : _core(core), _projects(projects), _rows(core, u"collections"_s) {}
 
 QCoro::Task<> CollectionStore::load() {
     const auto decode = [](const Json& json, const PreferenceRow&) {
@@ -111,12 +109,7 @@ void CollectionStore::enterCollectionView(const QString& id) {
     if (!_collections.contains(id) || id == _viewedId) {
         return;
     }
-    const StoreCore::Batch batch(_core);
-    if (!isViewingCollection()) {
-        _tabBeforeView = _settings.currentTabIndex();
-    }
     _viewedId = id;
-    _settings.visitTab(tabIndex::choose);
     _core.notify(Topic::collections);
 }
 
@@ -126,7 +119,7 @@ void CollectionStore::exitCollectionView() {
     }
     const StoreCore::Batch batch(_core);
     _viewedId.clear();
-    _settings.visitTab(_tabBeforeView);
+    emit viewExited();
     _core.notify(Topic::collections);
 }
 

@@ -7,12 +7,13 @@
 namespace orvel {
 
 class ProjectStore;
-class SettingsStore;
 
 /// Named groups of projects, and the view in which the tabs work across one such group.
 class CollectionStore : public QObject {
+    Q_OBJECT
+
 public:
-    CollectionStore(StoreCore& core, const ProjectStore& projects, SettingsStore& settings);
+    CollectionStore(StoreCore& core, const ProjectStore& projects);
 
     QCoro::Task<> load();
     void clear();
@@ -39,16 +40,18 @@ public:
     void enterCollectionView(const QString& id);
     void exitCollectionView();
 
+signals:
+    /// Inside the batch that ended the view.
+    void viewExited();
+
 private:
     void put(const Collection& collection);
 
     StoreCore& _core;
     const ProjectStore& _projects;
-    SettingsStore& _settings;
     RowList _rows;
     OrderedMap<QString, Collection> _collections;
     QString _viewedId;
-    int _tabBeforeView = 0;
 };
 
 } // namespace orvel

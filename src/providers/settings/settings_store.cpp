@@ -18,6 +18,7 @@ const auto verseTextTypeKey = u"default_verse_text_type"_s;
 const auto inclusiveRecordingsKey = u"show_inclusive_recordings"_s;
 const auto rePairPeopleKey = u"re_pair_people_after_backup"_s;
 const auto assistEnabledKey = u"orvel_assist_enabled"_s;
+const auto coverageStageLensKey = u"coverage_stage_lens"_s;
 
 constexpr std::array textContentTypes = {
     PlaybackTextContentType::scripture,  PlaybackTextContentType::fia,
@@ -57,6 +58,7 @@ void SettingsStore::load() {
     read(verseTextTypeKey, _values.verseTextType);
     read(inclusiveRecordingsKey, _values.inclusiveRecordings);
     read(rePairPeopleKey, _values.rePairPeople);
+    read(coverageStageLensKey, _values.coverageStageLens);
     read(assistEnabledKey, _assistEnabled);
 
     if (const auto tab = storedValue<qint64>(_core, tabKey);
@@ -101,6 +103,10 @@ void SettingsStore::setTabIndex(int index) {
 
 void SettingsStore::visitTab(int index) {
     assign(_values.tab, index, Topic::tab);
+}
+
+void SettingsStore::setCoverageStageLens(bool on) {
+    store(coverageStageLensKey, _values.coverageStageLens, on);
 }
 
 void SettingsStore::setPlaybackRate(double rate) {
@@ -179,8 +185,7 @@ void SettingsStore::setBibleModeUnlocked(bool unlocked) {
 
 void SettingsStore::setPendingImport(const QString& path) {
     _pendingImport = path;
-    _values.tab = tabIndex::share;
-    _core.notify(Topic::tab | Topic::activity);
+    _core.notify(Topic::activity);
 }
 
 std::optional<QString> SettingsStore::consumePendingImport() {

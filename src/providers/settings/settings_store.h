@@ -75,6 +75,10 @@ public:
     [[nodiscard]] bool orvelAssistEnabled() const { return _assistEnabled; }
     void setOrvelAssistEnabled(bool enabled);
 
+    /// Whether the coverage of passages is shown by stage rather than by status.
+    [[nodiscard]] bool coverageStageLens() const { return _values.coverageStageLens; }
+    void setCoverageStageLens(bool on);
+
     // The rest lasts only while the application runs.
 
     [[nodiscard]] bool isRecording() const { return _recording; }
@@ -86,7 +90,7 @@ public:
     [[nodiscard]] bool bibleModeUnlocked() const { return _values.bibleModeUnlocked; }
     void setBibleModeUnlocked(bool unlocked);
 
-    /// Hands a file to the Share tab, and shows that tab.
+    /// Keeps a file for the Share tab to take.
     void setPendingImport(const QString& path);
     [[nodiscard]] const std::optional<QString>& pendingImport() const { return _pendingImport; }
     std::optional<QString> consumePendingImport();
@@ -108,6 +112,7 @@ private:
         QString verseTextType = u"back_translation"_s;
         bool inclusiveRecordings = false;
         bool rePairPeople = false;
+        bool coverageStageLens = false;
         int catalogUpdateCount = 0;
         bool bibleModeUnlocked = false;
     };

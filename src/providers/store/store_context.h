@@ -33,8 +33,6 @@ public:
     [[nodiscard]] virtual QString uiLanguage() const = 0;
 
     virtual void updateProject(const Project& project) = 0;
-    virtual void selectPericope(const Pericope& pericope) = 0;
-    virtual void setTabIndex(int index) = 0;
 };
 
 } // namespace orvel

@@ -1,21 +1,15 @@
 #include "providers/takes/take_focus.h"
 
 #include "providers/comments/comment_store.h"
-#include "providers/settings/settings_store.h"
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/take_table.h"
-#include "utils/literals.h"
 
 namespace orvel {
 
 TakeFocus::TakeFocus(StoreCore& core, StoreContext& context, const TakeTable& table,
                      CommentStore& comments)
-    : _core(core),
-      _context(context),
-      _table(table),
-      _comments(comments),
-      _pendingVerseTextSection(u"back_translation"_s) {}
+    : _core(core), _context(context), _table(table), _comments(comments) {}
 
 std::optional<TranslationRecording> TakeFocus::refineRecording() const {
     const TranslationRecording* take = _refineTakeId ? _table.find(*_refineTakeId) : nullptr;
@@ -32,7 +26,6 @@ void TakeFocus::setRefineRecording(const std::optional<TranslationRecording>& ta
 void TakeFocus::selectForRefine(const TranslationRecording& take) {
     const StoreCore::Batch batch(_core);
     setRefineRecording(take);
-    _context.setTabIndex(tabIndex::refine);
     if (!_context.collectionScope()) {
         _comments.markRefineCommentsViewed(take.id);
     }
@@ -44,24 +37,8 @@ void TakeFocus::forget(const QString& takeId) {
     }
 }
 
-void TakeFocus::openVerseTextForRecording(const Pericope& pericope,
-                                          const TranslationRecording& take,
-                                          const QString& section) {
-    const StoreCore::Batch batch(_core);
-    _context.selectPericope(pericope);
-    _pendingVerseTextRecording = take;
-    _pendingVerseTextSection = section;
-    _context.setTabIndex(tabIndex::translate);
-    _core.notify(Topic::takeSelection);
-}
-
-std::optional<TranslationRecording> TakeFocus::takePendingVerseText() {
-    return std::exchange(_pendingVerseTextRecording, std::nullopt);
-}
-
 void TakeFocus::clear() {
     _refineTakeId.reset();
-    _pendingVerseTextRecording.reset();
 }
 
 } // namespace orvel

@@ -144,12 +144,23 @@ TakeList TakeQueries::recordingsForProjects(const QSet<QString>& projectIds) con
     return copiesOf(liveTakesInProjects(projectIds));
 }
 
+TakeList TakeQueries::recordingsInBookForProjects(int book, const QSet<QString>& projectIds) const {
+    const QSet<QString> inScope = projectScope(projectIds);
+    return select(_table.inBook(book), [&inScope](const Take& take) {
+        return isLiveTranslation(take) && inScope.contains(take.projectId);
+    });
+}
+
 TakeTable::Takes TakeQueries::liveTakesInProjects(const QSet<QString>& projectIds) const {
+    return admitted(_table.inProjects(projectScope(projectIds)), isLiveTranslation);
+}
+
+QSet<QString> TakeQueries::projectScope(const QSet<QString>& projectIds) const {
     QSet<QString> inScope = projectIds;
     if (!projectIds.isEmpty() && _context.isCoordinator()) {
         inScope.insert({});
     }
-    return admitted(_table.inProjects(inScope), isLiveTranslation);
+    return inScope;
 }
 
 TakeList TakeQueries::takesInProject(const QString& projectId) const {

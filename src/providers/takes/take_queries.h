@@ -58,6 +58,9 @@ public:
                                                   ProjectTakeFilter filter = {}) const;
     /// In store order.
     [[nodiscard]] TakeList recordingsForProjects(const QSet<QString>& projectIds) const;
+    /// Those of `recordingsForProjects` whose reference names a verse of the book.
+    [[nodiscard]] TakeList recordingsInBookForProjects(int book,
+                                                       const QSet<QString>& projectIds) const;
     /// Deleted and source takes too, in store order.
     [[nodiscard]] TakeList takesInProject(const QString& projectId) const;
     /// One passage for each range of each reference that has takes, in the order of the Bible.
@@ -82,6 +85,10 @@ public:
     [[nodiscard]] quint64 revision() const { return _table.revision(); }
     /// Changes when one of the project's takes does, or a comment on one that is live.
     [[nodiscard]] quint64 contentRevision(const QString& projectId) const;
+    /// The books in which a take came, went or changed after that `revision`.
+    [[nodiscard]] QList<int> booksChangedSince(quint64 revision) const {
+        return _table.booksChangedSince(revision);
+    }
 
 protected:
     TakeQueries(StoreCore& core, const StoreContext& context);
@@ -95,6 +102,8 @@ private:
     [[nodiscard]] TakeTable::Takes covering(const Pericope& pericope) const;
     [[nodiscard]] TakeTable::Takes sourcesOfSelectedPassage() const;
     [[nodiscard]] TakeTable::Takes liveTakesInProjects(const QSet<QString>& projectIds) const;
+    /// Who coordinates also counts the takes without a project.
+    [[nodiscard]] QSet<QString> projectScope(const QSet<QString>& projectIds) const;
     /// Valid until the next change.
     [[nodiscard]] TakeTable::Takes takesOfPassageViews() const;
     [[nodiscard]] bool isSharedAncientResourceSource(const TranslationRecording& take) const;

@@ -105,6 +105,20 @@ TakeTable::Takes TakeTable::inProjects(const QSet<QString>& projectIds) const {
     return inStoreOrder(ids);
 }
 
+TakeTable::Takes TakeTable::inBook(int book) const {
+    return inStoreOrder(_byBook.value(book));
+}
+
+QList<int> TakeTable::booksChangedSince(quint64 revision) const {
+    QList<int> books;
+    for (const auto [book, changedAt] : _bookRevisions.asKeyValueRange()) {
+        if (changedAt > revision) {
+            books.append(book);
+        }
+    }
+    return books;
+}
+
 qsizetype TakeTable::countInProject(const QString& projectId) const {
     return _byProject.value(projectId).size();
 }
@@ -226,13 +240,28 @@ void TakeTable::setIndexed(const TranslationRecording& take, bool indexed) {
     const QString& reference = take.indexReference;
     const bool wasInUse = _byReference.contains(reference);
     setListed(_byReference, reference, take.id, indexed);
-    if (wasInUse != _byReference.contains(reference)) {
+    const bool isInUse = _byReference.contains(reference);
+    if (wasInUse != isInUse) {
         for (const QString& range : splitIndexReferences(reference)) {
             setListed(_referencesByRange, range, reference, indexed);
         }
+        QList<int> named = booksInIndexReference(reference);
         for (const IndexRange range : parseIndexRanges(reference)) {
             setListed(_referencesByBook, range.book(), reference, indexed);
+            if (!named.contains(range.book())) {
+                named.append(range.book());
+            }
         }
+        if (isInUse) {
+            _booksByReference.insert(reference, named);
+        }
+    }
+    const QList<int> books = _booksByReference.value(reference);
+    if (!isInUse) {
+        _booksByReference.remove(reference);
+    }
+    for (const int book : books) {
+        setListed(_byBook, book, take.id, indexed);
     }
 
     if (indexed) {
@@ -241,6 +270,9 @@ void TakeTable::setIndexed(const TranslationRecording& take, bool indexed) {
         _core.media().release(MediaKind::audio, {take.filePath});
     }
     touch(take.projectId);
+    for (const int book : books) {
+        _bookRevisions.insert(book, _revision);
+    }
 }
 
 void TakeTable::save(Row& row) {

@@ -36,6 +36,8 @@ public:
     [[nodiscard]] Takes withReference(const QString& indexReference) const;
     /// The empty id stands for the takes without a project.
     [[nodiscard]] Takes inProjects(const QSet<QString>& projectIds) const;
+    /// Those whose reference names a verse of the book.
+    [[nodiscard]] Takes inBook(int book) const;
     [[nodiscard]] qsizetype countInProject(const QString& projectId) const;
 
     /// What counts as covering a reference, besides having the same one.
@@ -61,6 +63,8 @@ public:
         return _projectRevisions.value(projectId);
     }
     void touch(const QString& projectId) { _projectRevisions.insert(projectId, ++_revision); }
+    /// The books in which a take came, went or changed after that revision.
+    [[nodiscard]] QList<int> booksChangedSince(quint64 revision) const;
 
 private:
     using Ids = QSet<QString>;
@@ -99,9 +103,13 @@ private:
     /// These two hold references, not takes.
     Index _referencesByRange;
     QHash<int, QSet<QString>> _referencesByBook;
+    QHash<int, Ids> _byBook;
+    /// Of each reference in use, every book that it names, so that a change parses none.
+    QHash<QString, QList<int>> _booksByReference;
 
     quint64 _revision = 0;
     QHash<QString, quint64> _projectRevisions;
+    QHash<int, quint64> _bookRevisions;
 };
 
 } // namespace orvel

@@ -4,12 +4,12 @@
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
+#include "screens/app_info/app_info_context.h"
 #include "screens/app_info/emergency_panel.h"
 #include "screens/app_info/spoken_limits.h"
 #include "services/system/device_capability_service.h"
 #include "utils/async.h"
 #include "utils/folder_tree.h"
-#include "views/context/app_context.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/section_header.h"
@@ -74,7 +74,7 @@ QCoro::Task<> loadStorageSize(Label* label, AppFolders folders) {
     label->setText(formatPhoneLimitsBytes(bytes));
 }
 
-void addFingerprint(Sheet& sheet, const AppContext& app) {
+void addFingerprint(Sheet& sheet, const AppInfoContext& app) {
     auto* words = label({}, type::titleMedium.semiBold(), 2);
     QWidget* line = boxed(row({.spacing = 12, .justify = Align::Center},
                               {iconView(Icon::Fingerprint, 28, colors::primary), words}));
@@ -87,7 +87,7 @@ void addFingerprint(Sheet& sheet, const AppContext& app) {
     refresh();
 }
 
-void addEmergencyPanel(Sheet& sheet, const AppContext& app) {
+void addEmergencyPanel(Sheet& sheet, const AppInfoContext& app) {
     auto* panel = new EmergencyPanel(app);
     QObject::connect(panel, &EmergencyPanel::deletingChanged, &sheet, [&sheet](bool deleting) {
         sheet.setDismissible(!deleting);
@@ -96,7 +96,7 @@ void addEmergencyPanel(Sheet& sheet, const AppContext& app) {
     sheet.add(panel);
 }
 
-void addFacts(Sheet& sheet, const AppContext& app) {
+void addFacts(Sheet& sheet, const AppInfoContext& app) {
     auto* version = new FactCell(Icon::InfoOutlined,
                                  QStringLiteral("v" PROJECT_VERSION " (" ORVEL_BUILD_NUMBER ")"));
     auto* size = new FactCell(Icon::Storage, notYetKnown.toString());
@@ -117,7 +117,7 @@ void addFacts(Sheet& sheet, const AppContext& app) {
     sheet.add(deviceFactRow(app.l10n(), device));
 }
 
-void addAudioSettings(Sheet& sheet, const AppContext& app) {
+void addAudioSettings(Sheet& sheet, const AppInfoContext& app) {
     const AppLocalizations& l10n = app.l10n();
     SettingsStore& settings = app.state.settings();
     sheet.add(divider());
@@ -137,7 +137,7 @@ void addAudioSettings(Sheet& sheet, const AppContext& app) {
 
 } // namespace
 
-void showAppInfoSheet(const AppContext& app) {
+void showAppInfoSheet(const AppInfoContext& app) {
     Sheet& sheet = app.ui.sheets.open({.spacing = 16, .maxHeight = 0.9, .hasCloseButton = true});
     addFingerprint(sheet, app);
     addEmergencyPanel(sheet, app);

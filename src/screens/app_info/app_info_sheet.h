@@ -1,11 +1,11 @@
 #pragma once
 
-namespace orvel {
+#include "screens/app_info/app_info_context.h"
 
-struct AppContext;
+namespace orvel {
 
 /// Opens the sheet about this install: its fingerprint, the emergency wipe, some facts, and the
 /// switches that belong to no project.
-void showAppInfoSheet(const AppContext& app);
+void showAppInfoSheet(const AppInfoContext& app);
 
 } // namespace orvel

@@ -2,12 +2,12 @@
 
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
+#include "screens/app_info/app_info_context.h"
 #include "screens/app_info/emergency_ring.h"
 #include "services/playback/playback_services.h"
 #include "services/security/emergency_delete_service.h"
 #include "services/security/identity_service.h"
 #include "utils/async.h"
-#include "views/context/app_context.h"
 #include "views/context/app_lifecycle.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/overlays/sheet.h"
@@ -19,7 +19,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(logEmergency, "orvel.emergency")
 
-QCoro::Task<> restoreLocalIdentity(AppContext app) {
+QCoro::Task<> restoreLocalIdentity(AppInfoContext app) {
     co_await guarded(&app.identity, app.identity.initialize());
     if (const auto& identity = app.identity.identity()) {
         app.state.identities().setLocalFingerprint(identity->fingerprint);
@@ -27,7 +27,7 @@ QCoro::Task<> restoreLocalIdentity(AppContext app) {
 }
 
 /// Whether the identity is gone. Once begun, it runs to its end whatever becomes of the sheet.
-QCoro::Task<bool> destroyEverything(AppContext app) {
+QCoro::Task<bool> destroyEverything(AppInfoContext app) {
     const QString fingerprint = app.state.identities().localFingerprint();
     app.playback.coordinator().interruptActiveOwner();
     bool identityGone = false;
@@ -53,7 +53,7 @@ QCoro::Task<bool> destroyEverything(AppContext app) {
 
 } // namespace
 
-EmergencyPanel::EmergencyPanel(const AppContext& app)
+EmergencyPanel::EmergencyPanel(const AppInfoContext& app)
     : Surface({.color = faded(colors::errorContainer, 0.3),
                .radius = 16,
                .border = faded(colors::error, 0.4)}),

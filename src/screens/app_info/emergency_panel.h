@@ -1,12 +1,12 @@
 #pragma once
 
+#include "screens/app_info/app_info_context.h"
 #include "utils/task.h"
 #include "views/kit/layout/surface.h"
 
 namespace orvel {
 
 class EmergencyRing;
-struct AppContext;
 
 /// Destroys everything that the application keeps, after a long hold and a confirmation that needs
 /// no reading, and then ends the application.
@@ -14,7 +14,7 @@ class EmergencyPanel : public Surface {
     Q_OBJECT
 
 public:
-    explicit EmergencyPanel(const AppContext& app);
+    explicit EmergencyPanel(const AppInfoContext& app);
 
 signals:
     void deletingChanged(bool deleting);
@@ -23,7 +23,7 @@ private:
     [[nodiscard]] QCoro::Task<> confirmAndDestroy();
     [[nodiscard]] QCoro::Task<std::optional<bool>> showFinalConfirmation();
 
-    const AppContext& _app;
+    const AppInfoContext& _app;
     EmergencyRing* _ring;
 };
 

@@ -1,10 +1,10 @@
 #include "screens/app_info/phone_limits_banner.h"
 
 #include "platform/preferences/preference_exception.h"
+#include "screens/app_info/app_info_context.h"
 #include "screens/app_info/spoken_limits.h"
 #include "services/system/device_capability_service.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/context/app_lifecycle.h"
 #include "views/context/navigator.h"
 #include "views/kit/controls/icon_view.h"
@@ -13,7 +13,7 @@
 
 namespace orvel {
 
-PhoneLimitsBanner::PhoneLimitsBanner(const AppContext& app)
+PhoneLimitsBanner::PhoneLimitsBanner(const AppInfoContext& app)
     : Surface({.color = colors::primaryContainer}),
       _app(app),
       _message(label({}, type::titleSmall.colored(colors::onPrimaryContainer), 2)),

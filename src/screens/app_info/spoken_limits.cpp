@@ -2,10 +2,10 @@
 
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
+#include "screens/app_info/app_info_context.h"
 #include "services/playback/playback_services.h"
 #include "services/speech/speech_services.h"
 #include "services/speech/spoken_prompt.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/label.h"
 
 namespace orvel {
@@ -25,7 +25,7 @@ QString phoneLimitsSpokenText(const AppLocalizations& l10n, const DeviceProfile&
     return sentences.join(u' ');
 }
 
-SpokenLimitsButton::SpokenLimitsButton(const AppContext& app, Icon icon,
+SpokenLimitsButton::SpokenLimitsButton(const AppInfoContext& app, Icon icon,
                                        const QString& playbackOwnerId)
     : IconButton({.icon = icon, .onTap = [this] { speak(); }}),
       _app(app),

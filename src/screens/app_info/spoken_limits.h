@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/app_info/app_info_context.h"
 #include "services/system/phone_limits.h"
 #include "views/kit/controls/button.h"
 
@@ -9,7 +10,6 @@ namespace orvel {
 
 class AppLocalizations;
 class SpokenPrompt;
-struct AppContext;
 
 /// What holds the device back, in whole sentences. Empty when nothing does.
 [[nodiscard]] QString phoneLimitsSpokenText(const AppLocalizations& l10n,
@@ -20,7 +20,7 @@ class SpokenLimitsButton : public IconButton {
     Q_OBJECT
 
 public:
-    SpokenLimitsButton(const AppContext& app, Icon icon, const QString& playbackOwnerId);
+    SpokenLimitsButton(const AppInfoContext& app, Icon icon, const QString& playbackOwnerId);
     ~SpokenLimitsButton() override;
 
     void setProfile(const DeviceProfile& profile);
@@ -29,7 +29,7 @@ private:
     void refresh();
     void speak();
 
-    const AppContext& _app;
+    const AppInfoContext& _app;
     DeviceProfile _profile;
     std::unique_ptr<SpokenPrompt> _prompt;
 };

@@ -31,7 +31,7 @@ public:
 
 BookField::BookField(const Ui& ui)
     : _ui(ui),
-      _optionNames(new QStringListModel(this)),
+      _optionNames(new RowListModel<Option>),
       _field(new TextField({.label = ui.l10n().bookLabel(),
                             .hint = ui.l10n().selectBookHint(),
                             .icon = Icon::MenuBook,
@@ -43,6 +43,7 @@ BookField::BookField(const Ui& ui)
       _list(new ListView(_optionNames, new BookDelegate)),
       _listFrame(new Surface({colors::surfaceContainerLowest, 12, colors::outlineVariant},
                              padded({1, 4}, _list))) {
+    _optionNames->setParent(this);
     _field->addTrailing(_clear);
     _field->lineEdit()->installEventFilter(this);
     setLayout(column({.spacing = 4}, {_field, _listFrame}));
@@ -100,13 +101,13 @@ void BookField::follow(const QString& text) {
 
 void BookField::showOptions() {
     _options = bookOptions(_field->text(), _ui.localization.language());
-    QStringList names;
+    QList<Option> names;
     for (const QString& book : std::as_const(_options)) {
-        names.append(displayName(book));
+        names.append({displayName(book)});
     }
-    _optionNames->setStringList(names);
     _list->setFixedHeight(std::min(maxListHeight, static_cast<int>(names.size()) * optionHeight));
     _listFrame->setVisible(!names.isEmpty());
+    _optionNames->setRows(std::move(names));
 }
 
 void BookField::choose(const QString& book) {

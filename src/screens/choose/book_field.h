@@ -1,8 +1,8 @@
 #pragma once
 
+#include "views/kit/lists/row_list_model.h"
 #include "views/kit/ui.h"
 
-#include <QStringListModel>
 #include <QWidget>
 
 namespace orvel {
@@ -33,6 +33,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// A book that matches what is typed, by its shown name.
+    struct Option {
+        QString title;
+
+        [[nodiscard]] QString name() const { return title; }
+        [[nodiscard]] bool isTappable() const { return true; }
+        bool operator==(const Option&) const = default;
+    };
+
     [[nodiscard]] QString displayName(const QString& book) const;
     void follow(const QString& text);
     void showOptions();
@@ -41,7 +50,7 @@ private:
     Ui _ui;
     QString _book;
     QStringList _options;
-    QStringListModel* _optionNames;
+    RowListModel<Option>* _optionNames;
     TextField* _field;
     IconButton* _clear;
     ListView* _list;

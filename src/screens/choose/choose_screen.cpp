@@ -3,14 +3,14 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "providers/settings/settings_store.h"
+#include "screens/choose/choose_context.h"
 #include "screens/choose/division_selector.h"
 #include "screens/choose/passage_list.h"
 #include "screens/choose/passage_organizer.h"
 #include "screens/choose/passage_search_row.h"
-#include "services/passages/passage_opening.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/coverage/passage_coverage_view.h"
 #include "views/kit/controls/floating_action_button.h"
 #include "views/kit/controls/state_view.h"
@@ -30,16 +30,17 @@ constexpr int roomForAddButton = 96;
 
 } // namespace
 
-ChooseScreen::ChooseScreen(const AppContext& app)
+ChooseScreen::ChooseScreen(const ChooseContext& app)
     : _app(app),
-      _chooser(app.state, app.preferences, app.divisionPassages),
+      _chooser(app.state, app.passages),
       _selector(new DivisionSelector(app, _chooser)),
       _search(new PassageSearchRow(app, _chooser)),
       _list(new PassageList(app, _chooser)),
       _recent(new RecentRecordingsView(
-          app, [this](const RecentRecording& row) { openPassage(_app.state, row.pericope); })),
+          app, app.clock,
+          [this](const RecentRecording& row) { _app.navigator.openPassage(row.pericope); })),
       _coverage(new PassageCoverageView(
-          app, [this](const Pericope& pericope) { openPassage(_app.state, pericope); })),
+          app, [this](const Pericope& pericope) { _app.navigator.openPassage(pericope); })),
       _organizer(new PassageOrganizer(app, _chooser)),
       _empty(new EmptyState),
       _wasAway(app.state.settings().currentTabIndex() != tabIndex::choose),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/choose/choose_context.h"
 #include "screens/choose/passage_actions.h"
 #include "services/passages/passage_chooser.h"
 #include "views/context/stage_tab.h"
@@ -22,7 +23,7 @@ class ChooseScreen : public StageTab {
     Q_OBJECT
 
 public:
-    explicit ChooseScreen(const AppContext& app);
+    explicit ChooseScreen(const ChooseContext& app);
     ~ChooseScreen() override;
 
 protected:
@@ -38,7 +39,7 @@ private:
     void showActions(const Pericope& pericope);
     void revealSelection();
 
-    const AppContext& _app;
+    const ChooseContext& _app;
     PassageChooser _chooser;
     PassageActions _actions{_app, _chooser};
     DivisionSelector* _selector;

@@ -3,8 +3,8 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
+#include "screens/choose/choose_context.h"
 #include "services/passages/passage_chooser.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -69,7 +69,7 @@ QString descriptionOf(DivisionType division, bool isCollection, const AppLocaliz
 
 } // namespace
 
-DivisionSelector::DivisionSelector(const AppContext& app, PassageChooser& chooser)
+DivisionSelector::DivisionSelector(const ChooseContext& app, PassageChooser& chooser)
     : _app(app),
       _chooser(chooser),
       _segments(new SegmentedButton(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/passages/division_type.h"
+#include "screens/choose/choose_context.h"
 
 #include <QWidget>
 
@@ -9,14 +10,13 @@ namespace orvel {
 class Label;
 class PassageChooser;
 class SegmentedButton;
-struct AppContext;
 
 /// The divisions that are on offer, over a line that says what the chosen one is.
 class DivisionSelector : public QWidget {
     Q_OBJECT
 
 public:
-    DivisionSelector(const AppContext& app, PassageChooser& chooser);
+    DivisionSelector(const ChooseContext& app, PassageChooser& chooser);
 
     void refresh();
 
@@ -24,7 +24,7 @@ public:
     [[nodiscard]] bool hasDescription() const;
 
 private:
-    const AppContext& _app;
+    const ChooseContext& _app;
     PassageChooser& _chooser;
     QList<DivisionType> _divisions;
     SegmentedButton* _segments;

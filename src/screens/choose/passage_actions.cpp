@@ -4,22 +4,22 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/choose/choose_context.h"
 #include "screens/choose/passage_form_sheet.h"
 #include "services/passages/passage_chooser.h"
 #include "services/passages/passage_corrections.h"
 #include "utils/async.h"
 #include "utils/text.h"
-#include "views/context/app_context.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/snack_bar.h"
 
 namespace orvel {
 
-PassageActions::PassageActions(const AppContext& app, PassageChooser& chooser)
+PassageActions::PassageActions(const ChooseContext& app, PassageChooser& chooser)
     : _app(app),
       _chooser(chooser),
-      _editor(app.state, app.preferences, app.clock, chooser.catalog()) {}
+      _editor(app.state, app.passages, app.clock, chooser.catalog()) {}
 
 QCoro::Task<> PassageActions::addCustomPassage() {
     if (const auto passage = co_await guarded(this, askForCustomPassage({}))) {

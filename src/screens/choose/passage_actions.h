@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/choose/choose_context.h"
 #include "services/passages/custom_passage_editor.h"
 #include "utils/task.h"
 
@@ -8,13 +9,12 @@
 namespace orvel {
 
 class PassageChooser;
-struct AppContext;
 
 /// The flows that start from the list: adding, editing, removing and moving custom passages, and
 /// correcting the name or the reference of a recorded one.
 class PassageActions : public QObject {
 public:
-    PassageActions(const AppContext& app, PassageChooser& chooser);
+    PassageActions(const ChooseContext& app, PassageChooser& chooser);
 
     QCoro::Task<> addCustomPassage();
     void showCustomPassageActions(const QString& id);
@@ -34,7 +34,7 @@ private:
 
     void tell(const QString& message) const;
 
-    const AppContext& _app;
+    const ChooseContext& _app;
     PassageChooser& _chooser;
     CustomPassageEditor _editor;
 };

@@ -5,9 +5,9 @@
 #include "providers/takes/take_store.h"
 #include "screens/choose/passage_list_model.h"
 #include "services/passages/passage_chooser.h"
-#include "services/passages/passage_opening.h"
 
-#include "views/context/app_context.h"
+#include "screens/choose/choose_context.h"
+#include "views/context/navigator.h"
 #include "views/kit/theme/painting.h"
 #include "views/kit/theme/text_block.h"
 
@@ -76,10 +76,10 @@ private:
 
 } // namespace
 
-PassageList::PassageList(const AppContext& app, PassageChooser& chooser)
+PassageList::PassageList(const ChooseContext& app, PassageChooser& chooser)
     : PassageList(app, chooser, new PassageListModel(app, chooser)) {}
 
-PassageList::PassageList(const AppContext& app, PassageChooser& chooser, PassageListModel* model)
+PassageList::PassageList(const ChooseContext& app, PassageChooser& chooser, PassageListModel* model)
     : ListView(model, new PassageDelegate(*model, app.l10n())),
       _app(app),
       _chooser(chooser),
@@ -119,7 +119,7 @@ void PassageList::tapRow(int row) {
     if (_model->isHeader(row)) {
         _chooser.toggleBook(_model->bookAt(row));
     } else {
-        openPassage(_app.state, Pericope(_model->passageAt(row)));
+        _app.navigator.openPassage(Pericope(_model->passageAt(row)));
     }
 }
 
@@ -131,11 +131,10 @@ void PassageList::tapZone(int row, int zoneId) {
     }
     const Pericope pericope = _model->passageAt(row);
     const PassageSummary summary = _chooser.summaries().of(pericope);
-    TakeStore& takes = _app.state.takes();
-    if (const auto take = takes.recordingById(zone == PassageZone::backTranslation
-                                                  ? summary.backTranslationTakeId
-                                                  : summary.transcriptionTakeId)) {
-        takes.focus().openVerseTextForRecording(pericope, *take, verseTextSectionOf(zone));
+    if (const auto take = _app.state.takes().recordingById(zone == PassageZone::backTranslation
+                                                               ? summary.backTranslationTakeId
+                                                               : summary.transcriptionTakeId)) {
+        _app.navigator.openVerseText(pericope, *take, verseTextSectionOf(zone));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/passages/pericope.h"
+#include "screens/choose/choose_context.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/theme/motion.h"
 
@@ -8,14 +9,13 @@ namespace orvel {
 
 class PassageChooser;
 class PassageListModel;
-struct AppContext;
 
 /// The passages of a division, in books that open and close. A tap on a passage opens it.
 class PassageList : public ListView {
     Q_OBJECT
 
 public:
-    PassageList(const AppContext& app, PassageChooser& chooser);
+    PassageList(const ChooseContext& app, PassageChooser& chooser);
 
     void setPassages(const QList<Pericope>& passages);
     /// Brings the selected passage to the top, if it is shown.
@@ -25,13 +25,13 @@ signals:
     void actionsRequested(orvel::Pericope pericope);
 
 private:
-    PassageList(const AppContext& app, PassageChooser& chooser, PassageListModel* model);
+    PassageList(const ChooseContext& app, PassageChooser& chooser, PassageListModel* model);
 
     void tapRow(int row);
     void tapZone(int row, int zoneId);
     void requestActions(int row);
 
-    const AppContext& _app;
+    const ChooseContext& _app;
     PassageChooser& _chooser;
     PassageListModel* _model;
     Tween _offset;

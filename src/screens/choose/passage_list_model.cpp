@@ -6,9 +6,9 @@
 #include "providers/projects/collection_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/choose/choose_context.h"
 #include "services/passages/passage_chooser.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 
 namespace orvel {
 namespace {
@@ -63,7 +63,7 @@ PassageRowTile customPassageTile(const Pericope& pericope, const PassageSummary&
     };
 }
 
-PassageListModel::PassageListModel(const AppContext& app, const PassageChooser& chooser)
+PassageListModel::PassageListModel(const ChooseContext& app, const PassageChooser& chooser)
     : _app(app), _chooser(chooser) {}
 
 void PassageListModel::setPassages(const QList<Pericope>& passages) {
@@ -75,36 +75,40 @@ void PassageListModel::setPassages(const QList<Pericope>& passages) {
 
     QList<BookGroup> groups = isMine ? QList<BookGroup>{{{}, passages}} : groupByBook(passages);
     QList<Row> rows = rowsOf(groups);
-    if (rows == _rows && !rows.isEmpty()) {
-        // A reset would lose the press or the focus that a row holds.
-        _groups = std::move(groups);
-        emit dataChanged(index(0), index(rowCount() - 1));
-        return;
-    }
-    beginResetModel();
     _groups = std::move(groups);
-    _rows = std::move(rows);
-    endResetModel();
+    replaceRows(_rows, std::move(rows), [](const Row& row) {
+        return row.passage ? std::pair(true, row.passage->id) : std::pair(false, row.book);
+    });
+    // What a row says of its takes is looked up as it is painted.
+    if (!_rows.isEmpty()) {
+        emit dataChanged(index(0), index(rowCount() - 1));
+    }
 }
 
 QList<PassageListModel::Row> PassageListModel::rowsOf(const QList<BookGroup>& groups) const {
     const bool hasHeaders = _division != DivisionType::custom;
     QList<Row> rows;
-    for (int group = 0; group < groups.size(); ++group) {
+    for (const auto& [book, passages] : groups) {
         if (hasHeaders) {
-            rows.append({group});
+            rows.append({book});
         }
-        if (!hasHeaders || _chooser.isBookExpanded(groups[group].book)) {
-            for (int place = 0; place < groups[group].passages.size(); ++place) {
-                rows.append({group, place});
+        if (!hasHeaders || _chooser.isBookExpanded(book)) {
+            for (const Pericope& passage : passages) {
+                rows.append({book, passage});
             }
         }
     }
     return rows;
 }
 
+QList<Pericope> PassageListModel::passagesOf(const QString& book) const {
+    const auto group = std::ranges::find(_groups, book, &BookGroup::book);
+    return group == _groups.end() ? QList<Pericope>() : group->passages;
+}
+
 BookHeader PassageListModel::headerAt(int row) const {
-    const auto& [book, passages] = _groups.at(_rows.at(row).group);
+    const QString& book = _rows.at(row).book;
+    const QList<Pericope> passages = passagesOf(book);
     // Takes without a reference have no book.
     return {.book = book.isEmpty() ? localizePericopeBookL10n(u"Custom"_s, _app.l10n()) : book,
             .passageCount = static_cast<int>(passages.size()),
@@ -113,8 +117,7 @@ BookHeader PassageListModel::headerAt(int row) const {
 }
 
 const Pericope& PassageListModel::passageAt(int row) const {
-    const auto [group, place] = _rows.at(row);
-    return _groups.at(group).passages.at(place);
+    return *_rows.at(row).passage;
 }
 
 PassageRowTile PassageListModel::bareTile(const Pericope& pericope) const {

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "models/passages/division_type.h"
+#include "screens/choose/choose_context.h"
 #include "services/passages/passage_search.h"
+#include "views/kit/lists/in_place_list_model.h"
 #include "views/passages/passage_row_tile.h"
-
-#include <QAbstractListModel>
 
 namespace orvel {
 
 class PassageChooser;
-struct AppContext;
 struct PassageSummary;
 
 /// The heading of a book's passages.
@@ -25,17 +24,17 @@ struct BookHeader {
 
 /// The shown passages as the rows of a list: under a header for each book, or for Mine as they
 /// come. What a row says about its takes is looked up only when it is asked for.
-class PassageListModel : public QAbstractListModel {
+class PassageListModel : public InPlaceListModel {
     Q_OBJECT
 
 public:
-    PassageListModel(const AppContext& app, const PassageChooser& chooser);
+    PassageListModel(const ChooseContext& app, const PassageChooser& chooser);
 
     void setPassages(const QList<Pericope>& passages);
 
-    [[nodiscard]] bool isHeader(int row) const { return _rows.at(row).place < 0; }
+    [[nodiscard]] bool isHeader(int row) const { return !_rows.at(row).passage; }
     /// As the chooser knows it; the header may say something else.
-    [[nodiscard]] QString bookAt(int row) const { return _groups.at(_rows.at(row).group).book; }
+    [[nodiscard]] QString bookAt(int row) const { return _rows.at(row).book; }
     [[nodiscard]] BookHeader headerAt(int row) const;
 
     [[nodiscard]] const Pericope& passageAt(int row) const;
@@ -50,17 +49,19 @@ public:
 
 private:
     struct Row {
-        int group = 0;
-        /// Among the group's passages; -1 for its header.
-        int place = -1;
+        QString book;
+        /// None for the book's header.
+        std::optional<Pericope> passage;
 
         bool operator==(const Row&) const = default;
     };
 
     [[nodiscard]] QList<Row> rowsOf(const QList<BookGroup>& groups) const;
+    /// Empty for a book that is no longer shown.
+    [[nodiscard]] QList<Pericope> passagesOf(const QString& book) const;
     [[nodiscard]] PassageRowTile bareTile(const Pericope& pericope) const;
 
-    const AppContext& _app;
+    const ChooseContext& _app;
     const PassageChooser& _chooser;
     DivisionType _division = DivisionType::chapter;
     bool _hasActions = false;

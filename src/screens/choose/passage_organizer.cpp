@@ -2,9 +2,9 @@
 
 #include "providers/orvel_app_state.h"
 #include "providers/selection/selection_store.h"
+#include "screens/choose/choose_context.h"
 #include "screens/choose/passage_list_model.h"
 #include "services/passages/passage_chooser.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/layout/scroll_column.h"
@@ -64,7 +64,7 @@ private:
 
 } // namespace
 
-PassageOrganizer::PassageOrganizer(const AppContext& app, PassageChooser& chooser)
+PassageOrganizer::PassageOrganizer(const ChooseContext& app, PassageChooser& chooser)
     : _app(app), _chooser(chooser), _rows(new KeyedColumn) {
     auto* banner = new Banner({.icon = Icon::DragHandle});
     auto* done = new Button({.onTap = [this] { _chooser.setOrganizing(false); }});

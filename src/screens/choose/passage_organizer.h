@@ -1,19 +1,19 @@
 #pragma once
 
+#include "screens/choose/choose_context.h"
 #include <QWidget>
 
 namespace orvel {
 
 class KeyedColumn;
 class PassageChooser;
-struct AppContext;
 
 /// Mine while it is being put in order: a banner that ends the mode, over rows with drag handles.
 class PassageOrganizer : public QWidget {
     Q_OBJECT
 
 public:
-    PassageOrganizer(const AppContext& app, PassageChooser& chooser);
+    PassageOrganizer(const ChooseContext& app, PassageChooser& chooser);
 
     void refresh();
 
@@ -22,7 +22,7 @@ signals:
     void moved(int from, int to);
 
 private:
-    const AppContext& _app;
+    const ChooseContext& _app;
     PassageChooser& _chooser;
     KeyedColumn* _rows;
 };

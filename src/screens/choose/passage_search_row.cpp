@@ -1,8 +1,8 @@
 #include "screens/choose/passage_search_row.h"
 
+#include "screens/choose/choose_context.h"
 #include "services/passages/passage_chooser.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flex_layout.h"
@@ -22,7 +22,7 @@ TextField* createSearchBar(std::function<void(const QString&)> onChanged) {
 
 } // namespace
 
-PassageSearchRow::PassageSearchRow(const AppContext& app, PassageChooser& chooser)
+PassageSearchRow::PassageSearchRow(const ChooseContext& app, PassageChooser& chooser)
     : _app(app),
       _chooser(chooser),
       _voiceTyping(app.speech),

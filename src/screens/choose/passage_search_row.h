@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/choose/choose_context.h"
 #include "services/speech/voice_typing.h"
 
 #include <QWidget>
@@ -9,7 +10,6 @@ namespace orvel {
 class IconButton;
 class PassageChooser;
 class TextField;
-struct AppContext;
 
 /// The search field, which also takes dictation, and the buttons that filter, order and organise
 /// the list under it.
@@ -17,7 +17,7 @@ class PassageSearchRow : public QWidget {
     Q_OBJECT
 
 public:
-    PassageSearchRow(const AppContext& app, PassageChooser& chooser);
+    PassageSearchRow(const ChooseContext& app, PassageChooser& chooser);
 
     void refresh();
     void setCompact(bool compact);
@@ -29,7 +29,7 @@ private:
     void refreshVoiceButton();
     void refreshFilterButton();
 
-    const AppContext& _app;
+    const ChooseContext& _app;
     PassageChooser& _chooser;
     VoiceTyping _voiceTyping;
     TextField* _field;

@@ -3,14 +3,14 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
+#include "views/context/view_context.h"
 #include "views/kit/controls/label.h"
 
 namespace orvel {
 
-ProjectKeyTermsHeaderButton::ProjectKeyTermsHeaderButton(const AppContext& app)
+ProjectKeyTermsHeaderButton::ProjectKeyTermsHeaderButton(const ViewContext& app)
     : IconButton({.icon = Icon::BookmarksOutlined,
                   .onTap = [&app] { app.navigator.showProjectKeyTerms(); }}) {
     setObjectName(u"projectKeyTermsHeader"_s);

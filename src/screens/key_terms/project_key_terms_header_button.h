@@ -1,15 +1,14 @@
 #pragma once
 
+#include "views/context/view_context.h"
 #include "views/kit/controls/button.h"
 
 namespace orvel {
 
-struct AppContext;
-
 /// The app bar's way into the glossary. A collection has no glossary, and so no such button.
 class ProjectKeyTermsHeaderButton final : public IconButton {
 public:
-    explicit ProjectKeyTermsHeaderButton(const AppContext& app);
+    explicit ProjectKeyTermsHeaderButton(const ViewContext& app);
 };
 
 } // namespace orvel

@@ -6,7 +6,7 @@
 #include "services/key_terms/active_glossary.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_sheet.h"
 #include "views/key_terms/term_playback_controls.h"
 #include "views/kit/controls/app_bar.h"
@@ -18,13 +18,13 @@
 
 namespace orvel {
 
-void ProjectKeyTermsScreen::push(const AppContext& app) {
+void ProjectKeyTermsScreen::push(const KeyTermsContext& app) {
     if (!app.state.collections().isViewingCollection()) {
         app.ui.pages.push(new ProjectKeyTermsScreen(app));
     }
 }
 
-ProjectKeyTermsScreen::ProjectKeyTermsScreen(const AppContext& app)
+ProjectKeyTermsScreen::ProjectKeyTermsScreen(const KeyTermsContext& app)
     : Page(app.ui),
       _app(app),
       _playback(createTermPlayback(app, this, u"project_key_terms_screen"_s)),

@@ -2,6 +2,7 @@
 
 #include "models/key_terms/project_key_term.h"
 #include "views/context/state_refresher.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/kit/overlays/page.h"
 
 namespace orvel {
@@ -21,17 +22,17 @@ class ProjectKeyTermsScreen final : public Page {
 
 public:
     /// Opens the page, unless a collection is being viewed.
-    static void push(const AppContext& app);
+    static void push(const KeyTermsContext& app);
 
 private:
-    explicit ProjectKeyTermsScreen(const AppContext& app);
+    explicit ProjectKeyTermsScreen(const KeyTermsContext& app);
 
     void refresh();
     void showTerms();
     void addTerm();
     void editTerm(const QString& termId);
 
-    const AppContext& _app;
+    const KeyTermsContext& _app;
     TermAudioPlayback& _playback;
     /// In list order, so that typing in the filter need not sort them again.
     QList<ProjectKeyTerm> _terms;

@@ -3,12 +3,12 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
+#include "screens/projects/projects_context.h"
 #include "screens/projects/submit_button.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "utils/uuid.h"
-#include "views/context/app_context.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/controls/section_header.h"
@@ -59,7 +59,7 @@ private:
 
 class CollectionSheet final : public Sheet {
 public:
-    CollectionSheet(const AppContext& app, const std::optional<Collection>& existing)
+    CollectionSheet(const ProjectsContext& app, const std::optional<Collection>& existing)
         : Sheet(app.ui, SheetOptions{.title = existing ? app.l10n().editCollection()
                                                        : app.l10n().newCollection(),
                                      .icon = Icon::CollectionsBookmark}),
@@ -166,7 +166,7 @@ private:
                                   .confirmLabel = _app.l10n().collectionCreateAnyway()});
     }
 
-    const AppContext& _app;
+    const ProjectsContext& _app;
     std::optional<Collection> _existing;
     /// In the order of choosing.
     QStringList _selected;
@@ -179,7 +179,7 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<bool>> showCollectionSheet(const AppContext& app,
+QCoro::Task<std::optional<bool>> showCollectionSheet(const ProjectsContext& app,
                                                      std::optional<Collection> existing) {
     return app.ui.sheets.show(new CollectionSheet(app, existing)).result<bool>();
 }

@@ -5,11 +5,11 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "screens/projects/project_stages_sheet.h"
+#include "screens/projects/projects_context.h"
 #include "screens/projects/submit_button.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "utils/uuid.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/sheet.h"
@@ -29,7 +29,7 @@ TextField* projectNameField(const AppLocalizations& l10n, const QString& name, C
 
 class CreateProjectSheet final : public Sheet {
 public:
-    explicit CreateProjectSheet(const AppContext& app)
+    explicit CreateProjectSheet(const ProjectsContext& app)
         : Sheet(app.ui, SheetOptions{.title = app.l10n().newProject(),
                                      .icon = Icon::FolderOpen,
                                      .spacing = 16}),
@@ -94,7 +94,7 @@ private:
         finish(project);
     }
 
-    const AppContext& _app;
+    const ProjectsContext& _app;
     std::optional<ProjectType> _type;
     ProjectStageList _stages;
     ProjectTypePicker* _types;
@@ -105,7 +105,7 @@ private:
 
 class RenameProjectSheet final : public Sheet {
 public:
-    RenameProjectSheet(const AppContext& app, const Project& project)
+    RenameProjectSheet(const ProjectsContext& app, const Project& project)
         : Sheet(app.ui, SheetOptions{.title = app.l10n().renameProject(), .icon = Icon::Edit}),
           _app(app),
           _projectId(project.id),
@@ -133,18 +133,18 @@ private:
         dismiss();
     }
 
-    const AppContext& _app;
+    const ProjectsContext& _app;
     QString _projectId;
     TextField* _name;
 };
 
 } // namespace
 
-QCoro::Task<std::optional<Project>> showCreateProjectSheet(const AppContext& app) {
+QCoro::Task<std::optional<Project>> showCreateProjectSheet(const ProjectsContext& app) {
     return app.ui.sheets.show(new CreateProjectSheet(app)).result<Project>();
 }
 
-void showRenameProjectSheet(const AppContext& app, const Project& project) {
+void showRenameProjectSheet(const ProjectsContext& app, const Project& project) {
     app.ui.sheets.show(new RenameProjectSheet(app, project));
 }
 

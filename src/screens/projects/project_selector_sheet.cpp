@@ -10,8 +10,9 @@
 #include "screens/projects/project_name_sheets.h"
 #include "screens/projects/project_stages_sheet.h"
 #include "screens/projects/project_tiles.h"
+#include "screens/projects/projects_context.h"
 #include "utils/async.h"
-#include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/controls/state_view.h"
@@ -63,7 +64,7 @@ QCoro::Task<std::optional<bool>> askToDeleteForGood(const Ui& ui, int takeCount)
 
 class ProjectSelectorSheet final : public Sheet {
 public:
-    explicit ProjectSelectorSheet(const AppContext& app)
+    explicit ProjectSelectorSheet(const ProjectsContext& app)
         : Sheet(app.ui, SheetOptions{.title = app.l10n().projects(),
                                      .icon = Icon::Folder,
                                      .padding = {16, 0, 16, 20},
@@ -131,7 +132,7 @@ private:
             [this](const Collection& collection) {
                 const auto view = [this, id = collection.id] {
                     dismiss();
-                    collections().enterCollectionView(id);
+                    _app.navigator.enterCollectionView(id);
                 };
                 return new CollectionTile(l10n(), collection, view, [this, id = collection.id] {
                     showCollectionActions(id);
@@ -244,7 +245,7 @@ private:
         }
     }
 
-    const AppContext& _app;
+    const ProjectsContext& _app;
     KeyedColumn* _live = new KeyedColumn(tileSpacing);
     KeyedColumn* _collections = new KeyedColumn(tileSpacing);
     KeyedColumn* _resources = new KeyedColumn(tileSpacing);
@@ -261,7 +262,7 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> showProjectSelectorSheet(const AppContext& app) {
+QCoro::Task<std::optional<QString>> showProjectSelectorSheet(const ProjectsContext& app) {
     return app.ui.sheets.show(new ProjectSelectorSheet(app)).result<QString>();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/projects/projects_context.h"
 #include "utils/task.h"
 
 #include <QString>
@@ -8,10 +9,8 @@
 
 namespace orvel {
 
-struct AppContext;
-
 /// Lists every project and collection, to switch between them and to manage them. Gives the id of
 /// the project that the user switched to, if any; it need not be awaited.
-QCoro::Task<std::optional<QString>> showProjectSelectorSheet(const AppContext& app);
+QCoro::Task<std::optional<QString>> showProjectSelectorSheet(const ProjectsContext& app);
 
 } // namespace orvel

@@ -6,10 +6,10 @@
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "screens/refine/reaction_picker.h"
+#include "screens/refine/refine_context.h"
 #include "screens/refine/voice_note_bar.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/identity/author_swatch.h"
 #include "views/identity/identity_label.h"
 #include "views/images/image_thumbnail.h"
@@ -27,7 +27,6 @@ namespace orvel {
 
 namespace {
 
-constexpr QColor ownFill = argb(0xFFDCF8C6);
 constexpr double cornerRadius = 12;
 constexpr double tailRadius = 4;
 constexpr QSize singleImageSize{240, 220};
@@ -57,7 +56,7 @@ RefineComment withoutReactions(RefineComment comment) {
 
 } // namespace
 
-CommentBubble::CommentBubble(const AppContext& app, BubbleActions actions)
+CommentBubble::CommentBubble(const RefineContext& app, BubbleActions actions)
     : Tappable({}),
       _app(app),
       _actions(std::move(actions)),
@@ -260,8 +259,8 @@ void CommentBubble::paintEvent(QPaintEvent*) {
                          tailSide, tailRadius, tailRadius);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(shape,
-                     isMine() ? ownFill : faded(colors::surfaceContainerHighest, 180 / 255.0));
+    painter.fillPath(shape, isMine() ? colors::ownComment
+                                     : faded(colors::surfaceContainerHighest, 180 / 255.0));
     if (showsFocus()) {
         drawFocusRing(painter, rect(), cornerRadius);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/comments/refine_comment.h"
+#include "screens/refine/refine_context.h"
 #include "services/refine/voice_note_player.h"
 #include "utils/task.h"
 #include "views/kit/controls/pressable.h"
@@ -9,7 +10,6 @@ namespace orvel {
 
 class FlexLayout;
 class FlowLayout;
-struct AppContext;
 
 /// What a bubble asks of the screen around it.
 struct BubbleActions {
@@ -23,7 +23,7 @@ class CommentBubble : public Tappable {
     Q_OBJECT
 
 public:
-    CommentBubble(const AppContext& app, BubbleActions actions);
+    CommentBubble(const RefineContext& app, BubbleActions actions);
     ~CommentBubble() override;
 
     /// A read-only comment can be heard and followed, but not answered, reacted to or removed.
@@ -57,7 +57,7 @@ private:
     QCoro::Task<> pickReaction();
     void toggleReaction(const QString& emoji);
 
-    const AppContext& _app;
+    const RefineContext& _app;
     BubbleActions _actions;
     Shown _shown;
     VoiceNotePlayer _voiceNote;

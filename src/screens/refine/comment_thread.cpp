@@ -1,6 +1,6 @@
 #include "screens/refine/comment_thread.h"
 
-#include "views/context/app_context.h"
+#include "screens/refine/refine_context.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/lists/keyed_column.h"
@@ -59,7 +59,7 @@ QList<KeyedComment> withUniqueKeys(const QList<RefineComment>& comments) {
 
 } // namespace
 
-CommentThread::CommentThread(const AppContext& app, BubbleActions actions)
+CommentThread::CommentThread(const RefineContext& app, BubbleActions actions)
     : _app(app),
       _actions(std::move(actions)),
       _rows(new KeyedColumn({.padding = {12, 8}, .spacing = 8, .maxWidth = readingWidth})),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/refine/comment_bubble.h"
+#include "screens/refine/refine_context.h"
 
 namespace orvel {
 
@@ -12,12 +13,12 @@ class CommentThread : public QWidget {
     Q_OBJECT
 
 public:
-    CommentThread(const AppContext& app, BubbleActions actions);
+    CommentThread(const RefineContext& app, BubbleActions actions);
 
     void setComments(const QList<RefineComment>& comments, bool isReadOnly);
 
 private:
-    const AppContext& _app;
+    const RefineContext& _app;
     BubbleActions _actions;
     KeyedColumn* _rows;
     Label* _hint;

@@ -5,6 +5,7 @@
 #include "models/term_marks/term_mark_edits.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
+#include "screens/refine/refine_context.h"
 #include "screens/refine/refine_track.h"
 #include "screens/refine/status_button.h"
 #include "screens/refine/track_input.h"
@@ -13,7 +14,6 @@
 #include "services/refine/refine_player.h"
 #include "utils/async.h"
 #include "utils/clock_label.h"
-#include "views/context/app_context.h"
 #include "views/key_terms/term_mark_group_sheet.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -35,7 +35,7 @@ Label* edgeTime(double opacity, TextAlign align) {
 
 } // namespace
 
-PlayerCard::PlayerCard(const AppContext& app, RefinePlayer& player, RefineSelection& selection)
+PlayerCard::PlayerCard(const RefineContext& app, RefinePlayer& player, RefineSelection& selection)
     : Surface({.color = cardColor, .radius = 16}),
       _app(app),
       _player(player),
@@ -115,7 +115,7 @@ void PlayerCard::showTextToggle() {
 void PlayerCard::openTermMarks(const QList<TakeTermMark>& marks) {
     const auto passageInView =
         passageInViewForTerms(_indexReference, _app.state.collections().isViewingCollection());
-    launch(openGroupedTermMark(_app, this, marks, passageInView, _takeId,
+    launch(openGroupedTermMark(_app.keyTerms, this, marks, passageInView, _takeId,
                                [this](qint64 positionMs) { _player.seekTo(positionMs); }));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/refine/refine_context.h"
 #include "views/kit/layout/surface.h"
 
 namespace orvel {
@@ -12,7 +13,6 @@ class RefineTrack;
 class StatusButton;
 class VerseTextPanel;
 class WaveformZoomControls;
-struct AppContext;
 struct TakeTermMark;
 struct TranslationRecording;
 
@@ -21,7 +21,7 @@ class PlayerCard : public Surface {
     Q_OBJECT
 
 public:
-    PlayerCard(const AppContext& app, RefinePlayer& player, RefineSelection& selection);
+    PlayerCard(const RefineContext& app, RefinePlayer& player, RefineSelection& selection);
 
     /// Another take starts at the usual zoom, with its texts collapsed.
     void setTake(const TranslationRecording& take);
@@ -34,7 +34,7 @@ private:
     void showTextToggle();
     void openTermMarks(const QList<TakeTermMark>& marks);
 
-    const AppContext& _app;
+    const RefineContext& _app;
     RefinePlayer& _player;
     QString _takeId;
     QString _indexReference;

@@ -10,9 +10,9 @@
 #include "screens/refine/comment_thread.h"
 #include "screens/refine/composer_bar.h"
 #include "screens/refine/player_card.h"
+#include "screens/refine/refine_context.h"
 #include "screens/refine/verse_text_panel.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/layout/scroll_column.h"
@@ -21,7 +21,7 @@
 
 namespace orvel {
 
-RefineScreen::RefineScreen(const AppContext& app)
+RefineScreen::RefineScreen(const RefineContext& app)
     : _app(app),
       _player(app.playback, _selection),
       _composer({app.state, app.identity, app.recording, app.fileDialogs, app.l10n()}, _selection),

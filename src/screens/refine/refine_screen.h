@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/refine/refine_context.h"
 #include "services/refine/comment_composer.h"
 #include "services/refine/refine_player.h"
 #include "services/refine/refine_selection.h"
@@ -22,7 +23,7 @@ class RefineScreen : public StageTab {
     Q_OBJECT
 
 public:
-    explicit RefineScreen(const AppContext& app);
+    explicit RefineScreen(const RefineContext& app);
     ~RefineScreen() override;
 
     [[nodiscard]] const RefinePlayer& player() const { return _player; }
@@ -38,7 +39,7 @@ private:
     void openQuote(const RefineComment& comment);
     void replyTo(const RefineComment& comment);
 
-    const AppContext& _app;
+    const RefineContext& _app;
     RefineSelection _selection;
     RefinePlayer _player;
     CommentComposer _composer;

@@ -6,8 +6,8 @@
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/refine/refine_context.h"
 #include "utils/async.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/passages/recording_status_sheet.h"
 #include "views/status/recording_status_visuals.h"
@@ -15,7 +15,7 @@
 
 namespace orvel {
 
-StatusButton::StatusButton(const AppContext& app)
+StatusButton::StatusButton(const RefineContext& app)
     : Tappable({.decoration = {.radius = 12}, .minHeight = 48}),
       _app(app),
       _pill(new WorkflowStatusPill({.iconSize = 12, .fontSize = 10, .fontWeight = 600, .gap = 3})),

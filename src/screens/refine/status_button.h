@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/refine/refine_context.h"
 #include "utils/task.h"
 #include "views/kit/controls/pressable.h"
 
@@ -8,7 +9,6 @@ namespace orvel {
 class IconView;
 class Surface;
 class WorkflowStatusPill;
-struct AppContext;
 struct TranslationRecording;
 
 /// The status of the take being refined. Its author and the project's coordinator change it here.
@@ -16,14 +16,14 @@ class StatusButton : public Tappable {
     Q_OBJECT
 
 public:
-    explicit StatusButton(const AppContext& app);
+    explicit StatusButton(const RefineContext& app);
 
     void setTake(const TranslationRecording& take);
 
 private:
     QCoro::Task<> pickStatus(QString takeId);
 
-    const AppContext& _app;
+    const RefineContext& _app;
     WorkflowStatusPill* _pill;
     IconView* _chevrons;
     Surface* _frame;

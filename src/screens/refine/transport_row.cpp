@@ -3,9 +3,9 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "screens/refine/play_button_look.h"
+#include "screens/refine/refine_context.h"
 #include "services/refine/refine_player.h"
 #include "views/audio_cards/transport_buttons.h"
-#include "views/context/app_context.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/speech/speed_chip.h"
 
@@ -32,7 +32,7 @@ TransportButton* seekButton(RefinePlayer& player, int seconds) {
 
 } // namespace
 
-TransportRow::TransportRow(const AppContext& app, RefinePlayer& player)
+TransportRow::TransportRow(const RefineContext& app, RefinePlayer& player)
     : _app(app),
       _player(player),
       _previous(verseButton(player, Icon::SkipPreviousRounded, -1)),

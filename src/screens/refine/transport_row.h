@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/refine/refine_context.h"
 #include "views/context/state_refresher.h"
 
 #include <QWidget>
@@ -15,12 +16,12 @@ class TransportRow : public QWidget {
     Q_OBJECT
 
 public:
-    TransportRow(const AppContext& app, RefinePlayer& player);
+    TransportRow(const RefineContext& app, RefinePlayer& player);
 
 private:
     void refresh();
 
-    const AppContext& _app;
+    const RefineContext& _app;
     RefinePlayer& _player;
     TransportButton* _previous;
     TransportButton* _playPause;

@@ -2,9 +2,9 @@
 
 #include "providers/orvel_app_state.h"
 #include "providers/takes/take_store.h"
+#include "screens/translate/translate_context.h"
 #include "services/translate/take_list.h"
 #include "utils/async.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/pills.h"
@@ -17,7 +17,7 @@ constexpr double deletedOpacity = 0.45;
 constexpr int buttonSize = 44;
 } // namespace
 
-DeletedTakeRow::DeletedTakeRow(const AppContext& app, QString takeId)
+DeletedTakeRow::DeletedTakeRow(const TranslateContext& app, QString takeId)
     : _app(app),
       _takeId(std::move(takeId)),
       _source(new Tag({.icon = Icon::Layers,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/translate/take_row.h"
+#include "screens/translate/translate_context.h"
 #include "utils/task.h"
 
 namespace orvel {
@@ -8,21 +9,20 @@ namespace orvel {
 class IconButton;
 class Label;
 class Tag;
-struct AppContext;
 
 /// A take in the bin, which can be restored or deleted for good.
 class DeletedTakeRow : public TakeRow {
     Q_OBJECT
 
 public:
-    DeletedTakeRow(const AppContext& app, QString takeId);
+    DeletedTakeRow(const TranslateContext& app, QString takeId);
 
     void setEntry(const TakeListEntry& entry) override;
 
 private:
     QCoro::Task<> deletePermanently();
 
-    const AppContext& _app;
+    const TranslateContext& _app;
     QString _takeId;
     Tag* _source;
     Label* _length;

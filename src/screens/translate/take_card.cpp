@@ -9,11 +9,11 @@
 #include "screens/translate/take_card_texts.h"
 #include "screens/translate/take_sheets.h"
 #include "screens/translate/take_transport.h"
+#include "screens/translate/translate_context.h"
 #include "utils/async.h"
 #include "utils/clock_label.h"
 #include "utils/literals.h"
 #include "views/audio_cards/verse_marker_progress.h"
-#include "views/context/app_context.h"
 #include "views/key_terms/term_mark_group_sheet.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -45,7 +45,7 @@ TakeTransport::Divisions divisionsOf(const TranslationRecording& take, ProjectTy
 
 } // namespace
 
-TakeCard::TakeCard(const AppContext& app, const QString& takeId, TakeCardActions actions)
+TakeCard::TakeCard(const TranslateContext& app, const QString& takeId, TakeCardActions actions)
     : _app(app),
       _actions(std::move(actions)),
       _playback(app.playback, u"recordingBubble:%1:%2"_s.arg(tabIndex::translate).arg(takeId)),
@@ -191,7 +191,7 @@ void TakeCard::openMark(const TakeTermMark& mark) {
 }
 
 QCoro::Task<> TakeCard::openMarkOf(QList<TakeTermMark> group) {
-    if (const auto mark = co_await guarded(this, showTermMarkGroupSheet(_app, group))) {
+    if (const auto mark = co_await guarded(this, showTermMarkGroupSheet(_app.keyTerms, group))) {
         openMark(*mark);
     }
 }

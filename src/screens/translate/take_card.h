@@ -2,6 +2,7 @@
 
 #include "screens/translate/take_menu.h"
 #include "screens/translate/take_row.h"
+#include "screens/translate/translate_context.h"
 #include "services/translate/take_playback.h"
 
 namespace orvel {
@@ -20,7 +21,7 @@ class TakeCard : public TakeRow {
     Q_OBJECT
 
 public:
-    TakeCard(const AppContext& app, const QString& takeId, TakeCardActions actions);
+    TakeCard(const TranslateContext& app, const QString& takeId, TakeCardActions actions);
 
     void setEntry(const TakeListEntry& entry) override;
     void pausePlayback() override { _playback.pause(); }
@@ -38,7 +39,7 @@ private:
     void openMark(const TakeTermMark& mark);
     QCoro::Task<> openMarkOf(QList<TakeTermMark> group);
 
-    const AppContext& _app;
+    const TranslateContext& _app;
     TakeCardActions _actions;
     TakeListEntry _entry;
     TakePlayback _playback;

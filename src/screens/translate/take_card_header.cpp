@@ -3,9 +3,9 @@
 #include "models/formats/time_format.h"
 #include "models/projects/stage_labels.h"
 #include "models/projects/stage_rules.h"
+#include "screens/translate/translate_context.h"
 #include "services/translate/take_list.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/identity/author_swatch.h"
 #include "views/identity/identity_label.h"
 #include "views/kit/controls/button.h"
@@ -57,7 +57,7 @@ void TakeStatusButton::setEntry(const TakeListEntry& entry, const AppLocalizatio
     setInteractive(entry.permissions.pickWorkflow);
 }
 
-TakeCardHeader::TakeCardHeader(const AppContext& app, const Actions& actions)
+TakeCardHeader::TakeCardHeader(const TranslateContext& app, const Actions& actions)
     : _app(app),
       _you(label({}, authorStyle.colored(ink(0.45)), 1)),
       _author(new IdentityLabel(app, {})),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/translate/translate_context.h"
 #include "views/kit/controls/pressable.h"
 
 namespace orvel {
@@ -11,7 +12,6 @@ class Label;
 class Surface;
 class Tag;
 class WorkflowStatusPill;
-struct AppContext;
 struct TakeListEntry;
 
 /// A take's stage and status in a frame, inside a target that is large enough to tap.
@@ -39,7 +39,7 @@ public:
         Callback onMore;
     };
 
-    TakeCardHeader(const AppContext& app, const Actions& actions);
+    TakeCardHeader(const TranslateContext& app, const Actions& actions);
 
     void setEntry(const TakeListEntry& entry, bool hasMenu);
 
@@ -53,7 +53,7 @@ private:
     [[nodiscard]] bool statusFitsBesideAuthor() const;
     void placeStatus();
 
-    const AppContext& _app;
+    const TranslateContext& _app;
     Label* _you;
     IdentityLabel* _author;
     Label* _separator;

@@ -5,8 +5,8 @@
 #include "providers/takes/take_store.h"
 #include "screens/translate/deleted_take_row.h"
 #include "screens/translate/take_card.h"
+#include "screens/translate/translate_context.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/images/user_image_strip.h"
 #include "views/kit/controls/busy_overlay.h"
 #include "views/kit/controls/floating_action_button.h"
@@ -26,7 +26,7 @@ QString rowKey(const TakeListEntry& entry) {
 
 } // namespace
 
-TakeListView::TakeListView(const AppContext& app, const Actions& actions)
+TakeListView::TakeListView(const TranslateContext& app, const Actions& actions)
     : _app(app),
       _cardActions(actions.card),
       _passage(new PassageInfoBar),

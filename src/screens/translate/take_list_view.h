@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/translate/take_card_actions.h"
+#include "screens/translate/translate_context.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/pressable.h"
 
@@ -26,7 +27,7 @@ public:
         TakeCardActions card;
     };
 
-    TakeListView(const AppContext& app, const Actions& actions);
+    TakeListView(const TranslateContext& app, const Actions& actions);
 
     /// Covers the takes, and disables adding media.
     void setBusy(bool busy);
@@ -40,7 +41,7 @@ private:
     void showTakes();
     void showNoTakes(bool shown);
 
-    const AppContext& _app;
+    const TranslateContext& _app;
     TakeCardActions _cardActions;
     PassageInfoBar* _passage;
     UserImageStrip* _images;

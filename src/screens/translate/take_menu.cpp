@@ -5,13 +5,14 @@
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/translate/take_sheets.h"
+#include "screens/translate/translate_context.h"
 #include "scripture/reference_format.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/playback/take_audio_preflight.h"
 #include "services/translate/take_playback.h"
 #include "utils/async.h"
 #include "utils/files.h"
-#include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/overlays/rename_sheet.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -20,7 +21,7 @@
 
 namespace orvel {
 
-TakeMenu::TakeMenu(const AppContext& app, const TakeListEntry& entry,
+TakeMenu::TakeMenu(const TranslateContext& app, const TakeListEntry& entry,
                    const TakeCardActions& actions, TakePlayback& playback)
     : _app(app), _entry(entry), _actions(actions), _playback(playback) {}
 
@@ -66,7 +67,7 @@ QList<SheetAction> TakeMenu::rows() {
 }
 
 void TakeMenu::openInRefine() const {
-    _app.state.takes().focus().selectForRefine(TranslationRecording(_entry.take));
+    _app.navigator.openInRefine(TranslationRecording(_entry.take));
 }
 
 void TakeMenu::openVerseText(const QString& kind) const {

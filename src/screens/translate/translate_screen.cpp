@@ -7,8 +7,9 @@
 #include "providers/takes/take_store.h"
 #include "screens/translate/take_list_view.h"
 #include "screens/translate/take_sheets.h"
+#include "screens/translate/translate_context.h"
 #include "utils/async.h"
-#include "views/context/app_context.h"
+#include "views/context/navigator.h"
 #include "views/images/image_crop_screen.h"
 #include "views/images/media_source_sheet.h"
 #include "views/kit/controls/button.h"
@@ -41,7 +42,7 @@ QString messageFor(ImportNotice notice, const AppLocalizations& l10n) {
 
 } // namespace
 
-TranslateScreen::TranslateScreen(const AppContext& app)
+TranslateScreen::TranslateScreen(const TranslateContext& app)
     : _app(app),
       _filing(app.state, app.recording),
       _recorder(app.state, app.recording, _filing),
@@ -64,7 +65,10 @@ TranslateScreen::TranslateScreen(const AppContext& app)
     connectRecorder();
     connectImports();
     connect(this, &StageTab::left, _list, &TakeListView::pausePlayback);
-    onStateChange(app, this, Topic::takeSelection | Topic::tab, [this] { openPendingVerseText(); });
+    app.navigator.setVerseTextOpener(this, [this](const VerseTextRequest& request) {
+        showSectionTexts(_app, request.take, request.section,
+                         _app.state.collections().isViewingCollection());
+    });
     launch(offerPendingTake());
 }
 
@@ -88,6 +92,9 @@ void TranslateScreen::connectRecorder() {
     connect(&_recorder, &RecorderHosting::undoOffered, this, &TranslateScreen::offerUndo);
     connect(&_recorder, &RecorderHosting::undoWithdrawn, this,
             [this] { _app.ui.snackBars.clear(); });
+    // The offer outlasts a change of tab, and with the recorder open there is no way back to it.
+    connect(&_recorder, &RecorderHosting::reopening, this,
+            [this] { _app.navigator.showTab(tabIndex::translate); });
     onStateChange(_app, this, Topic::keyTerms | Topic::projects, [this] {
         if (_panel) {
             _panel->setTermOptions(_recorder.termOptions());
@@ -131,7 +138,8 @@ void TranslateScreen::showBusy() {
 void TranslateScreen::showRecorder() {
     _list->pausePlayback();
     const RecorderOptions options = _recorder.options();
-    _panel = new RecordingPanel(_app, options, withTermSheets(_recorder.host(), _app, options));
+    _panel =
+        new RecordingPanel(_app.recorder, options, withTermSheets(_recorder.host(), _app, options));
     _views->add(expanded(_panel));
     refresh();
 }
@@ -205,17 +213,6 @@ void TranslateScreen::offerMarkers(const QString& takeId) {
          .duration = markerOfferDuration,
          .hasCloseIcon = true,
          .owner = this});
-}
-
-void TranslateScreen::openPendingVerseText() {
-    TakeFocus& focus = _app.state.takes().focus();
-    if (_app.state.settings().currentTabIndex() != tabIndex::translate ||
-        !focus.pendingVerseTextRecording()) {
-        return;
-    }
-    const QString kind = focus.pendingVerseTextSection();
-    const TranslationRecording take = *focus.takePendingVerseText();
-    showSectionTexts(_app, take, kind, _app.state.collections().isViewingCollection());
 }
 
 } // namespace orvel

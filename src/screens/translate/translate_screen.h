@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/translate/take_card_actions.h"
+#include "screens/translate/translate_context.h"
 #include "services/translate/passage_imports.h"
 #include "services/translate/pending_take_recovery.h"
 #include "services/translate/recorder_hosting.h"
@@ -20,7 +21,7 @@ class TranslateScreen : public StageTab {
     Q_OBJECT
 
 public:
-    explicit TranslateScreen(const AppContext& app);
+    explicit TranslateScreen(const TranslateContext& app);
     ~TranslateScreen() override;
 
 private:
@@ -37,9 +38,8 @@ private:
 
     void showMediaSheet();
     void offerMarkers(const QString& takeId);
-    void openPendingVerseText();
 
-    const AppContext& _app;
+    const TranslateContext& _app;
     TakeFiling _filing;
     RecorderHosting _recorder;
     PassageImports _imports;

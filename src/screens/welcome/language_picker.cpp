@@ -3,14 +3,14 @@
 #include "models/identity/fingerprint_words.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
-#include "views/context/app_context.h"
+#include "views/context/view_context.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
 
 namespace orvel {
 
-void showLanguagePickerSheet(const AppContext& app) {
+void showLanguagePickerSheet(const ViewContext& app) {
     SettingsStore& settings = app.state.settings();
     Sheet& sheet = app.ui.sheets.open({.padding = {0, 0, 0, 16}, .spacing = 0, .maxHeight = 0.6});
     for (const FingerprintLanguage& language : orderedSupportedLanguages()) {
@@ -34,7 +34,7 @@ void showLanguagePickerSheet(const AppContext& app) {
     }
 }
 
-LanguagePickerButton::LanguagePickerButton(const AppContext& app)
+LanguagePickerButton::LanguagePickerButton(const ViewContext& app)
     : IconButton({.icon = Icon::Language, .onTap = [&app] { showLanguagePickerSheet(app); }}) {
     app.ui.onLanguage(
         this, [this](const AppLocalizations& l10n) { setTooltip(l10n.changeLanguageTooltip()); });

@@ -5,6 +5,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "screens/welcome/welcome_context.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/identity_service.h"
 #include "services/speech/speech_locales.h"
@@ -15,7 +16,6 @@
 #include "utils/clock.h"
 #include "utils/text.h"
 #include "utils/uuid.h"
-#include "views/context/app_context.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -30,7 +30,7 @@ constexpr std::chrono::milliseconds promptDelay{600};
 
 } // namespace
 
-WelcomeFlow::WelcomeFlow(const AppContext& app, const Locale& systemLocale)
+WelcomeFlow::WelcomeFlow(const WelcomeContext& app, const Locale& systemLocale)
     : _app(app), _tts(app.speech.createTts()) {
     _promptDelay.setSingleShot(true);
     _promptDelay.setInterval(promptDelay);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/projects/project_type.h"
+#include "screens/welcome/welcome_context.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -13,7 +14,6 @@ namespace orvel {
 
 class Locale;
 class TtsService;
-struct AppContext;
 
 enum class WelcomeStep { language, setup, name, project };
 
@@ -30,7 +30,7 @@ class WelcomeFlow : public QObject {
 
 public:
     /// Starts in the language of `systemLocale`, unless an earlier, unfinished run chose another.
-    WelcomeFlow(const AppContext& app, const Locale& systemLocale);
+    WelcomeFlow(const WelcomeContext& app, const Locale& systemLocale);
     ~WelcomeFlow() override;
 
     [[nodiscard]] WelcomeStep step() const { return _step; }
@@ -75,7 +75,7 @@ private:
     [[nodiscard]] QCoro::Task<> withdrawOwnIdentity();
     [[nodiscard]] QCoro::Task<> tryHiddenModeUnlock();
 
-    const AppContext& _app;
+    const WelcomeContext& _app;
     std::unique_ptr<TtsService> _tts;
     QTimer _promptDelay;
     WelcomeStep _step = WelcomeStep::language;

@@ -2,8 +2,8 @@
 
 #include "l10n/ui_locale.h"
 #include "screens/welcome/welcome_art.h"
+#include "screens/welcome/welcome_context.h"
 #include "screens/welcome/welcome_steps.h"
-#include "views/context/app_context.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -18,7 +18,7 @@ constexpr int stepWidth = 520;
 
 } // namespace
 
-WelcomeScreen::WelcomeScreen(const AppContext& app, const std::function<void()>& onComplete)
+WelcomeScreen::WelcomeScreen(const WelcomeContext& app, const std::function<void()>& onComplete)
     : _app(app), _flow(app, Locale::system()), _art(new WelcomeArt), _scroller(new ScrollColumn) {
     setLayout(row({.align = Align::Fill}, {expanded(_art, 4), expanded(_scroller, 5)}));
     _scroller->setFocusPolicy(Qt::ClickFocus);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/welcome/welcome_context.h"
 #include "screens/welcome/welcome_flow.h"
 
 #include <QWidget>
@@ -17,7 +18,7 @@ class WelcomeScreen : public QWidget {
 
 public:
     /// `onComplete` runs once the identity and the first project exist.
-    WelcomeScreen(const AppContext& app, const std::function<void()>& onComplete);
+    WelcomeScreen(const WelcomeContext& app, const std::function<void()>& onComplete);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -28,7 +29,7 @@ private:
     void fitWindow();
     void report(WelcomeFailure failure);
 
-    const AppContext& _app;
+    const WelcomeContext& _app;
     WelcomeFlow _flow;
     QWidget* _art;
     ScrollColumn* _scroller;

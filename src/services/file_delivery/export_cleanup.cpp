@@ -7,6 +7,7 @@
 #include "utils/literals.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QLoggingCategory>
 
 namespace orvel {
@@ -35,7 +36,14 @@ QCoro::Task<> ignoreFailureOf(QCoro::Task<> sweep) {
 } // namespace
 
 QCoro::Task<> deleteExportStagingFile(QString path) {
-    return offThread([path = std::move(path)] { deleteFileQuietly(path); });
+    return offThread([path = std::move(path)] {
+        deleteFileQuietly(path);
+        // A bundle is staged alone in a folder of its own, which goes with it once empty.
+        const QFileInfo file(path);
+        if (file.dir().dirName().startsWith("export_"_L1)) {
+            QDir().rmdir(file.absolutePath());
+        }
+    });
 }
 
 QCoro::Task<> deleteStaleOrvelBackupExports(const AppFolders& folders, const Clock& clock) {

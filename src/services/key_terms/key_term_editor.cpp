@@ -5,7 +5,6 @@
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
-#include "providers/store/store_core.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "utils/async.h"
@@ -24,7 +23,8 @@ constexpr std::chrono::seconds quitFlushTimeout{30};
 } // namespace
 
 KeyTermEditor::KeyTermEditor(OrvelAppState& state, const RecordingServices& services,
-                             KeyTermEditorOptions options, ConfirmDiscard confirmDiscard)
+                             const TermAudioFolders& audioFolders, KeyTermEditorOptions options,
+                             ConfirmDiscard confirmDiscard)
     : _state(state),
       _clock(services.clock),
       _confirmDiscard(std::move(confirmDiscard)),
@@ -35,8 +35,7 @@ KeyTermEditor::KeyTermEditor(OrvelAppState& state, const RecordingServices& serv
       _baseline(_existing),
       _form(TermForm::of(baseline(), std::move(options.passageInView))),
       _work(state, _projectId),
-      _playback(services.playback, u"project_key_term_sheet"_s, state.core().preferences(),
-                state.core().supportFolder()),
+      _playback(services.playback, u"project_key_term_sheet"_s, audioFolders),
       _recorder(services) {
     connect(&_playback, &TermAudioPlayback::changed, this, &KeyTermEditor::changed);
     connect(&_recorder, &TermVoiceRecorder::changed, this, &KeyTermEditor::changed);

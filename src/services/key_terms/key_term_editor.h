@@ -9,6 +9,7 @@
 namespace orvel {
 
 class DesktopQuitBarrier;
+class TermAudioFolders;
 
 enum class TermEditorNotice {
     sourceRequired,
@@ -36,7 +37,8 @@ public:
     using ConfirmDiscard = std::function<QCoro::Task<bool>()>;
 
     KeyTermEditor(OrvelAppState& state, const RecordingServices& services,
-                  KeyTermEditorOptions options, ConfirmDiscard confirmDiscard);
+                  const TermAudioFolders& audioFolders, KeyTermEditorOptions options,
+                  ConfirmDiscard confirmDiscard);
 
     [[nodiscard]] const TermForm& form() const { return _form; }
     [[nodiscard]] TermAudioPlayback& playback() { return _playback; }

@@ -1,8 +1,8 @@
 #include "services/key_terms/term_audio_playback.h"
 
+#include "services/key_terms/term_audio_folders.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_services.h"
-#include "services/resource_root/resource_root.h"
 #include "utils/async.h"
 
 #include <QFileInfo>
@@ -12,11 +12,10 @@ namespace orvel {
 using std::chrono::milliseconds;
 
 TermAudioPlayback::TermAudioPlayback(PlaybackServices& playback, QString ownerId,
-                                     const PreferenceStore& preferences, QString supportFolder)
+                                     const TermAudioFolders& folders)
     : _engine(playback.createEngine()),
       _owner(playback.coordinator(), std::move(ownerId)),
-      _preferences(preferences),
-      _supportFolder(std::move(supportFolder)) {
+      _folders(folders) {
     connect(&_owner, &PlaybackOwner::playbackInterrupted, this,
             &TermAudioPlayback::stopTermPlayback);
     connect(_engine.get(), &AudioPlayer::positionChanged, this, &TermAudioPlayback::onPosition);
@@ -43,8 +42,8 @@ void TermAudioPlayback::toggleTermPlayback(const QString& path, TermAudioKind ki
     if (wasPlaying) {
         return;
     }
-    const QString resourceRoot = configuredResourceRoot(_preferences).value_or(_supportFolder);
-    if (auto source = sourceForTermPlayback(path, kind, _supportFolder, resourceRoot)) {
+    if (auto source =
+            sourceForTermPlayback(path, kind, _folders.supportFolder(), _folders.resourceRoot())) {
         play(path, std::move(*source), 0);
     } else {
         emit audioMissing();

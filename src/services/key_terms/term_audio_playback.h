@@ -13,7 +13,7 @@ namespace orvel {
 
 class PlaybackAudioEngine;
 class PlaybackServices;
-class PreferenceStore;
+class TermAudioFolders;
 
 /// Plays, for one view, either the audio of a term or the places in takes where a term is marked.
 /// It stops when something else plays, and on destruction. A start is ignored while another is
@@ -22,8 +22,7 @@ class TermAudioPlayback final : public QObject {
     Q_OBJECT
 
 public:
-    TermAudioPlayback(PlaybackServices& playback, QString ownerId,
-                      const PreferenceStore& preferences, QString supportFolder);
+    TermAudioPlayback(PlaybackServices& playback, QString ownerId, const TermAudioFolders& folders);
     ~TermAudioPlayback() override;
 
     [[nodiscard]] bool isPlaying(const QString& path) const { return _playingPath == path; }
@@ -55,8 +54,7 @@ private:
 
     std::unique_ptr<PlaybackAudioEngine> _engine;
     PlaybackOwner _owner;
-    const PreferenceStore& _preferences;
-    QString _supportFolder;
+    const TermAudioFolders& _folders;
 
     std::optional<QString> _playingPath;
     QList<TermMarkSpan> _spans;

@@ -2,7 +2,6 @@
 
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
-#include "providers/store/store_core.h"
 #include "utils/async.h"
 
 #include <QLoggingCategory>
@@ -23,7 +22,7 @@ UnsavedTermWork::UnsavedTermWork(OrvelAppState& state, QString projectId)
 UnsavedTermWork::~UnsavedTermWork() {
     _state.keyTerms().editorSession().close(_scratchPaths);
     if (!_scratchPaths.isEmpty()) {
-        _state.core().deleteFilesIfUnreferenced(MediaKind::audio, _scratchPaths.values());
+        _state.deleteAudioIfUnreferenced(_scratchPaths.values());
     }
 }
 

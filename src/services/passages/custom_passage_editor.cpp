@@ -6,13 +6,14 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "services/passages/passage_catalog.h"
+#include "services/passages/passage_services.h"
 #include "utils/text.h"
 
 namespace orvel {
 
-CustomPassageEditor::CustomPassageEditor(OrvelAppState& state, PreferenceStore& preferences,
+CustomPassageEditor::CustomPassageEditor(OrvelAppState& state, const PassageServices& services,
                                          const Clock& clock, PassageCatalog& catalog)
-    : _state(state), _preferences(preferences), _clock(clock), _catalog(catalog) {}
+    : _state(state), _preferences(services.customPassages), _clock(clock), _catalog(catalog) {}
 
 std::optional<CustomPassage> CustomPassageEditor::find(const QString& id) const {
     const QList<CustomPassage> passages = service().passages();

@@ -9,12 +9,13 @@ class CustomPassageService;
 class OrvelAppState;
 class PassageCatalog;
 class PreferenceStore;
+struct PassageServices;
 
 /// Changes the custom passages of the active project, and whatever depends on them: the progress
 /// flags of their takes, the project's time of change and the catalogue.
 class CustomPassageEditor {
 public:
-    CustomPassageEditor(OrvelAppState& state, PreferenceStore& preferences, const Clock& clock,
+    CustomPassageEditor(OrvelAppState& state, const PassageServices& services, const Clock& clock,
                         PassageCatalog& catalog);
 
     [[nodiscard]] std::optional<CustomPassage> find(const QString& id) const;

@@ -6,7 +6,6 @@
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
-#include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "services/passages/division_passage_service.h"
 #include "services/passages/division_passages.h"
@@ -189,7 +188,7 @@ QCoro::Task<std::map<DivisionType, QList<Pericope>>> PassageCatalog::loadScriptu
 }
 
 void PassageCatalog::finishLoad() {
-    const StoreCore::Batch batch(_state.core());
+    const auto batch = _state.batch();
     restampProgressFlags();
     readCustomPassages();
     readProjectPassages();
@@ -207,7 +206,7 @@ QList<CustomPassage> PassageCatalog::storedCustomPassages() const {
 }
 
 void PassageCatalog::restampProgressFlags() {
-    const StoreCore::Batch batch(_state.core());
+    const auto batch = _state.batch();
     for (const CustomPassage& passage : storedCustomPassages()) {
         _state.takes().restampCountsTowardProgress(passage.id, passage.countsTowardProgress);
     }

@@ -7,9 +7,10 @@
 
 namespace orvel {
 
-PassageChooser::PassageChooser(OrvelAppState& state, PreferenceStore& preferences,
-                               DivisionPassageService& divisionPassages)
-    : _state(state), _catalog(state, preferences, divisionPassages), _summaries(state) {
+PassageChooser::PassageChooser(OrvelAppState& state, const PassageServices& services)
+    : _state(state),
+      _catalog(state, services.customPassages, services.divisionPassages),
+      _summaries(state) {
     const auto follow = [this] {
         if (_catalog.status() == PassageCatalog::Status::loaded) {
             _organizing = _organizing && canOrganize();

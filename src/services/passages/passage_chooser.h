@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/passages/passage_catalog.h"
+#include "services/passages/passage_services.h"
 #include "services/passages/passage_summaries.h"
 
 namespace orvel {
@@ -13,8 +14,7 @@ class PassageChooser : public QObject {
     Q_OBJECT
 
 public:
-    PassageChooser(OrvelAppState& state, PreferenceStore& preferences,
-                   DivisionPassageService& divisionPassages);
+    PassageChooser(OrvelAppState& state, const PassageServices& services);
 
     [[nodiscard]] PassageCatalog& catalog() { return _catalog; }
     [[nodiscard]] const PassageCatalog& catalog() const { return _catalog; }

@@ -3,13 +3,12 @@
 #include "providers/orvel_app_state.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
-#include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 
 namespace orvel {
 
-void openPassage(OrvelAppState& state, const Pericope& pericope) {
-    const StoreCore::Batch batch(state.core());
+int selectPassageForWork(OrvelAppState& state, const Pericope& pericope) {
+    const auto batch = state.batch();
     state.selection().selectPericope(pericope);
     int tab = state.selection().pericopeSelectionTabIndex();
     if (tab == tabIndex::refine) {
@@ -20,7 +19,7 @@ void openPassage(OrvelAppState& state, const Pericope& pericope) {
                !state.takes().recordingsForPericope(pericope).isEmpty()) {
         tab = tabIndex::translate;
     }
-    state.settings().setTabIndex(tab);
+    return tab;
 }
 
 } // namespace orvel

@@ -1,7 +1,6 @@
 #include "services/recorder/recorder_controller.h"
 
 #include "providers/orvel_app_state.h"
-#include "providers/store/store_core.h"
 #include "services/playback/playback_services.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "services/system/screen_wake_service.h"
@@ -70,8 +69,8 @@ QCoro::Task<> RecorderController::discardOpenSession() {
         }
     } else if (!unsaved) {
         const auto marked = co_await guarded(this, _marker.markedSessionDirectory());
-        const auto isReferenced = [&media = _services.state.core().media()](const QString& folder) {
-            return media.mustKeepAudioWithin(folder);
+        const auto isReferenced = [&state = _services.state](const QString& folder) {
+            return state.mustKeepAudioWithin(folder);
         };
         co_await guarded(this, deleteUnsavedSessionDirectory(isReferenced, marked,
                                                              _session.editor().sessionDirectory()));

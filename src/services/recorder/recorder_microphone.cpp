@@ -3,7 +3,14 @@
 #include "services/recorder/recorder_session.h"
 #include "utils/async.h"
 
+#include <QLoggingCategory>
+
 namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcMicrophone, "orvel.recorder.microphone")
+
+} // namespace
 
 RecorderMicrophone::RecorderMicrophone(RecorderSession& session) : _session(session) {
     connect(&session.editor(), &AudioEditorService::errorOccurred, this,
@@ -50,6 +57,7 @@ QCoro::Task<> RecorderMicrophone::recordAtEnd() {
         co_await guarded(this, editor.state().isPaused ? editor.resumeRecording()
                                                        : editor.startRecording());
     } catch (const std::exception& error) {
+        qCWarning(lcMicrophone) << "Failed to start recording:" << error.what();
         emit _session.noticed(
             {RecorderNotice::Kind::recordingFailed, QString::fromUtf8(error.what())});
     }
@@ -58,8 +66,15 @@ QCoro::Task<> RecorderMicrophone::recordAtEnd() {
 QCoro::Task<bool> RecorderMicrophone::startInsertRecording(std::chrono::microseconds position) {
     _session.dropChipSelection();
     _session.changeTimeline([&](TakeTimeline& timeline) { timeline.insert = {position}; });
-    const bool started =
-        co_await guarded(this, _session.editor().startInsertRecordingAtPosition(position));
+    bool started = false;
+    try {
+        started =
+            co_await guarded(this, _session.editor().startInsertRecordingAtPosition(position));
+    } catch (const std::exception& error) {
+        qCWarning(lcMicrophone) << "Failed to start insert recording:" << error.what();
+        emit _session.noticed(
+            {RecorderNotice::Kind::recordingFailed, QString::fromUtf8(error.what())});
+    }
     if (!started) {
         _session.changeTimeline([](TakeTimeline& timeline) { timeline.insert.reset(); });
     }

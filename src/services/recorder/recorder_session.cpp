@@ -151,22 +151,12 @@ QCoro::Task<> RecorderSession::loadStoredTake() {
 void RecorderSession::report(const EditorError& error) {
     switch (error.kind) {
         using enum EditorError::Kind;
-    case startInsertRecording:
     case recordingInterrupted:
     case pauseRecording:
         emit noticed({RecorderNotice::Kind::recordingFailed, error.cause});
         break;
-    case extractAudioRange:
-    case insertAudioFile:
-        emit noticed({RecorderNotice::Kind::saveFailed});
-        break;
     case playback:
         emit noticed({RecorderNotice::Kind::playbackFailed});
-        break;
-    case startRecording:
-    case noSegments:
-    case stopRecording:
-        // The flow that asked learns of these, and knows what to say.
         break;
     }
 }

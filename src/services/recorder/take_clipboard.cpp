@@ -3,7 +3,14 @@
 #include "services/recorder/recorder_session.h"
 #include "utils/async.h"
 
+#include <QLoggingCategory>
+
 namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcClipboard, "orvel.recorder.clipboard")
+
+} // namespace
 
 using Activity = RecorderSession::Activity;
 
@@ -53,7 +60,13 @@ QCoro::Task<> TakeClipboard::pasteAtCursor() {
     const auto position = *_session.timeline().cursor;
     _session.setActivity(Activity::editingAudio);
     _session.waveforms().expectPaste(_clip->waveform);
-    co_await guarded(this, _session.editor().insertAudioFileAtPosition(_clip->filePath, position));
+    try {
+        co_await guarded(this,
+                         _session.editor().insertAudioFileAtPosition(_clip->filePath, position));
+    } catch (const std::exception& error) {
+        qCWarning(lcClipboard) << "Failed to insert audio:" << error.what();
+        emit _session.noticed({RecorderNotice::Kind::saveFailed});
+    }
     const auto length = _session.editor().lastInsertDuration();
     _session.changeTimeline(
         [&](TakeTimeline& timeline) { timeline.followPaste(position, length); });
@@ -68,9 +81,15 @@ bool TakeClipboard::isBlocked() const {
 
 QCoro::Task<std::optional<TakeClipboard::Clip>> TakeClipboard::extract(TimeRange range) {
     const QList<double> waveform = _session.waveforms().slice(range);
-    const auto path =
-        co_await guarded(this, _session.editor().extractAudioRange(range.start, range.end));
-    co_return path ? std::optional(Clip{*path, waveform}) : std::nullopt;
+    try {
+        const auto path =
+            co_await guarded(this, _session.editor().extractAudioRange(range.start, range.end));
+        co_return path ? std::optional(Clip{*path, waveform}) : std::nullopt;
+    } catch (const std::exception& error) {
+        qCWarning(lcClipboard) << "Failed to extract audio range:" << error.what();
+        emit _session.noticed({RecorderNotice::Kind::saveFailed});
+        co_return std::nullopt;
+    }
 }
 
 void TakeClipboard::removeFromTake(TimeRange selected) {

@@ -80,11 +80,18 @@ QCoro::Task<> TakeDelivery::run(Mode mode) {
         co_await cancelEmptySession();
         co_return;
     }
+    // The merge needs no waveform, so the two keep two cores busy.
+    auto merging = _session.editor().stopRecording();
     if (mode == Mode::interactive) {
         co_await _session.waveforms().extractAll();
     }
     const auto waveform = _session.waveforms().takeWaveform();
-    const auto path = co_await guarded(this, _session.editor().stopRecording());
+    std::optional<QString> path;
+    try {
+        path = co_await guarded(this, std::move(merging));
+    } catch (const std::exception& error) {
+        qCWarning(lcDelivery) << "Failed to stop recording:" << error.what();
+    }
     if (path && co_await deliver(sentTake(*path, waveform))) {
         _terms.handOffTermSession();
         _session.setActivity(Activity::ended);

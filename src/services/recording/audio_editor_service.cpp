@@ -26,10 +26,6 @@ constexpr double slowestRate = 0.25;
 constexpr double fastestRate = 3;
 constexpr auto defaultPackId = "translations"_L1;
 
-QString reasonOf(const std::exception& error) {
-    return QString::fromUtf8(error.what());
-}
-
 QString sessionPrefixOf(const QString& packId) {
     return packId + "_en_"_L1;
 }
@@ -168,12 +164,7 @@ QCoro::Task<> AudioEditorService::restoreSession(QList<AudioSegment> segments,
 }
 
 QCoro::Task<> AudioEditorService::startRecording() {
-    try {
-        co_await guarded(this, beginCapture(std::nullopt));
-    } catch (const std::exception& error) {
-        report(Kind::startRecording, reasonOf(error));
-        throw;
-    }
+    co_await guarded(this, beginCapture(std::nullopt));
 }
 
 QCoro::Task<> AudioEditorService::resumeRecording() {
@@ -186,12 +177,7 @@ QCoro::Task<> AudioEditorService::pauseRecording() {
 }
 
 QCoro::Task<bool> AudioEditorService::startInsertRecordingAtPosition(Duration position) {
-    try {
-        co_return co_await guarded(this, beginCapture(position));
-    } catch (const std::exception& error) {
-        report(Kind::startInsertRecording, reasonOf(error));
-        co_return false;
-    }
+    return beginCapture(position);
 }
 
 QCoro::Task<> AudioEditorService::stopInsertRecordingAtPosition() {
@@ -231,12 +217,7 @@ QCoro::Task<std::optional<QString>> AudioEditorService::extractAudioRange(Durati
         co_return std::nullopt;
     }
     const QString path = numberedFile("extracted_"_L1, ++_lastFileNumber);
-    try {
-        co_await guarded(this, renderSegments(_services.ffmpeg, parts, path));
-    } catch (const std::exception& error) {
-        report(Kind::extractAudioRange, reasonOf(error));
-        co_return std::nullopt;
-    }
+    co_await guarded(this, renderSegments(_services.ffmpeg, parts, path));
     _savedRangesOfExtracts.insert(path, savedRangesOf(parts));
     co_return path;
 }
@@ -247,20 +228,16 @@ QCoro::Task<> AudioEditorService::insertAudioFileAtPosition(QString path, Durati
         co_return;
     }
     _lastInsertDuration.reset();
-    try {
-        if (_sessionDirectory.isEmpty()) {
-            openNewSession(sessionPrefixOf(defaultPackId));
-        }
-        const int number = ++_lastFileNumber;
-        AudioSegment segment{.id = u"paste_%1"_s.arg(number),
-                             .filePath = numberedFile("paste_"_L1, number),
-                             .savedRanges = _savedRangesOfExtracts.value(path)};
-        co_await guarded(this, copyFile(path, segment.filePath));
-        segment.duration = co_await guarded(this, measure(_services.ffmpeg, segment.filePath));
-        place(segment, position);
-    } catch (const std::exception& error) {
-        report(Kind::insertAudioFile, reasonOf(error));
+    if (_sessionDirectory.isEmpty()) {
+        openNewSession(sessionPrefixOf(defaultPackId));
     }
+    const int number = ++_lastFileNumber;
+    AudioSegment segment{.id = u"paste_%1"_s.arg(number),
+                         .filePath = numberedFile("paste_"_L1, number),
+                         .savedRanges = _savedRangesOfExtracts.value(path)};
+    co_await guarded(this, copyFile(path, segment.filePath));
+    segment.duration = co_await guarded(this, measure(_services.ffmpeg, segment.filePath));
+    place(segment, position);
 }
 
 QCoro::Task<> AudioEditorService::playFromPosition(Duration position) {
@@ -399,30 +376,37 @@ void AudioEditorService::onCaptureInterrupted(const QString& reason) {
 QCoro::Task<> AudioEditorService::merge(Promise<std::optional<QString>> result) {
     co_await guarded(this, durationSettled());
     const auto turn = co_await guarded(this, _operations.next());
-    co_await guarded(this, finishCapture());
+    try {
+        co_await guarded(this, finishCapture());
+        result.resolve(co_await guarded(this, mergedPath()));
+    } catch (const std::exception&) {
+        result.reject(std::current_exception());
+    }
+}
 
-    const EditList edits = _edits;
-    std::optional<QString> path;
+QCoro::Task<std::optional<QString>> AudioEditorService::mergedPath() {
     if (_cancelled) {
         // Nobody wants the take any more.
-    } else if (edits.activeSegments().isEmpty()) {
-        report(Kind::noSegments);
-    } else {
-        try {
-            launch(_preview.stop());
-            auto merged = co_await guarded(
-                this, mergeSegments(_services.ffmpeg, edits.activeSegments(), _sessionDirectory));
-            if (edits != _edits) {
-                throw RecordingException(u"The take changed while it was being saved"_s);
-            }
-            path = merged.path;
-            _merged = std::move(merged);
-            announceState();
-        } catch (const std::exception& error) {
-            report(Kind::stopRecording, reasonOf(error));
-        }
+        co_return std::nullopt;
     }
-    result.resolve(_cancelled ? std::nullopt : path);
+    // Every edit drops the merged file, so one that is still there is the take as it stands.
+    if (_merged && QFileInfo::exists(_merged->path)) {
+        co_return _merged->path;
+    }
+    const EditList edits = _edits;
+    if (edits.activeSegments().isEmpty()) {
+        throw RecordingException(u"No segments recorded"_s);
+    }
+    launch(_preview.stop());
+    auto merged = co_await guarded(
+        this, mergeSegments(_services.ffmpeg, edits.activeSegments(), _sessionDirectory));
+    if (edits != _edits) {
+        throw RecordingException(u"The take changed while it was being saved"_s);
+    }
+    const QString path = merged.path;
+    _merged = std::move(merged);
+    announceState();
+    co_return _cancelled ? std::nullopt : std::optional(path);
 }
 
 void AudioEditorService::place(AudioSegment segment, std::optional<Duration> insertPosition) {

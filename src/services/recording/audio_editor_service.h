@@ -45,7 +45,10 @@ public:
     /// `initSession` leaves the segments alone until this is settled.
     void setPendingSendBarrier(Promise<> barrier) { _pendingSendBarrier = std::move(barrier); }
 
-    // These three throw a `std::exception` that says what went wrong.
+    // Whatever fails throws a `std::exception` that says why: a `RecordingException` for the
+    // engine's own failures, else that of the device or the program that failed. Only failures
+    // that no call is waiting for come on `errorOccurred`.
+
     [[nodiscard]] QCoro::Task<> initSession(QString packId);
     /// Edits a copy. With a known duration the take is published before it has been measured.
     [[nodiscard]] QCoro::Task<> loadExistingRecording(QString path,
@@ -53,12 +56,12 @@ public:
     [[nodiscard]] QCoro::Task<> restoreSession(QList<AudioSegment> segments,
                                                QString sessionDirectory);
 
-    /// Records a new segment for the end of the take. Reports a failure, and also throws it.
+    /// Records a new segment for the end of the take.
     [[nodiscard]] QCoro::Task<> startRecording();
     /// As `startRecording`, but only when paused.
     [[nodiscard]] QCoro::Task<> resumeRecording();
     [[nodiscard]] QCoro::Task<> pauseRecording();
-    /// Whether it started. A failure is reported, not thrown.
+    /// False when it did not start because a recording runs or the take is still being measured.
     [[nodiscard]] QCoro::Task<bool> startInsertRecordingAtPosition(Duration position);
     /// Also to be called for an insert that was interrupted, to learn its `lastInsertDuration`.
     [[nodiscard]] QCoro::Task<> stopInsertRecordingAtPosition();
@@ -67,7 +70,8 @@ public:
 
     /// What was removed, on the timeline before the cut.
     std::optional<TimeRange> cutSelection(Duration start, Duration end);
-    /// A new file in the session with just the audio that `cutSelection` would remove.
+    /// A new file in the session with just the audio that `cutSelection` would remove; none when
+    /// that is nothing.
     [[nodiscard]] QCoro::Task<std::optional<QString>> extractAudioRange(Duration start,
                                                                         Duration end);
     [[nodiscard]] QCoro::Task<> insertAudioFileAtPosition(QString path, Duration position);
@@ -79,7 +83,9 @@ public:
     [[nodiscard]] QCoro::Task<> stopPlayback() { return _preview.stop(); }
     [[nodiscard]] QCoro::Task<> setPlaybackRate(double rate);
 
-    /// Ends any recording and merges the take. The file's path, or none after a reported failure.
+    /// Ends any recording and gives the merged take's path; none once the session was cancelled. A
+    /// take that has not changed since its last merge is not merged again, and a call while a
+    /// merge runs shares its result.
     [[nodiscard]] QCoro::Task<std::optional<QString>> stopRecording();
     [[nodiscard]] QList<TranslationVerseMarker>
     remapMarkersToMergedTimeline(QList<TranslationVerseMarker> markers) const;
@@ -94,6 +100,7 @@ signals:
     void playbackPositionChanged(std::chrono::microseconds position);
     void portionEnded();
     void playbackCompleted();
+    /// A failure of the microphone, the encoder or the preview while they run.
     /// `recordingInterrupted` comes while the engine still counts as recording; it then ends the
     /// recording itself, as a pause or the stop of an insert would.
     void errorOccurred(const orvel::EditorError& error);
@@ -116,6 +123,7 @@ private:
     [[nodiscard]] QCoro::Task<> finishCapture();
     void onCaptureInterrupted(const QString& reason);
     [[nodiscard]] QCoro::Task<> merge(Promise<std::optional<QString>> result);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> mergedPath();
 
     void place(AudioSegment segment, std::optional<Duration> insertPosition);
     void announceEdit();

@@ -21,18 +21,12 @@ struct EditorState {
     bool operator==(const EditorState&) const = default;
 };
 
-/// A failure of the take engine.
+/// A failure of the take engine that came while it ran, not as the answer to a call.
 struct EditorError {
     enum class Kind {
-        startRecording,
-        startInsertRecording,
         /// The microphone or FFmpeg failed midway. What was captured is kept.
         recordingInterrupted,
         pauseRecording,
-        extractAudioRange,
-        insertAudioFile,
-        noSegments,
-        stopRecording,
         playback,
     };
 

@@ -3,10 +3,7 @@
 #include "models/recording/waveform_geometry.h"
 #include "models/references/playback_speed.h"
 #include "models/takes/translation_recording.h"
-#include "services/playback/playback_audio_engine.h"
-#include "services/playback/playback_services.h"
 #include "services/refine/refine_selection.h"
-#include "utils/async.h"
 #include "utils/literals.h"
 
 namespace orvel {
@@ -22,40 +19,31 @@ QString ownerIdFor(const QString& takeId) {
 } // namespace
 
 RefinePlayer::RefinePlayer(PlaybackServices& services, RefineSelection& selection)
-    : _selection(selection),
-      _engine(services.createEngine()),
-      _owner(services.coordinator(), ownerIdFor({})) {
-    connect(_engine.get(), &AudioPlayer::positionChanged, this, &RefinePlayer::onEnginePosition);
-    connect(_engine.get(), &AudioPlayer::playerCompleted, this, &RefinePlayer::onCompleted);
-    connect(_engine.get(), &AudioPlayer::playerFailed, this,
-            [this] { surfaceFailure(TakeAudioOpenFailure::playbackRefused); });
-    connect(_engine.get(), &AudioPlayer::durationChanged, this, [this](milliseconds duration) {
-        if (!isStopped()) {
-            _measuredDurationMs = duration.count();
-            emit changed();
-        }
+    : _selection(selection), _player(services, {.ownerId = ownerIdFor({})}) {
+    connect(&_player, &TakePlayer::changed, this, &RefinePlayer::changed);
+    connect(&_player, &TakePlayer::positionChanged, this, &RefinePlayer::onPosition);
+    connect(&_player, &TakePlayer::completed, this, [this] { setScopedVerse(std::nullopt); });
+    connect(&_player, &TakePlayer::failed, this, [this](TakeAudioOpenFailure failure) {
+        setScopedVerse(std::nullopt);
+        emit failed(failure);
     });
-    connect(&_owner, &PlaybackOwner::playbackInterrupted, this, &RefinePlayer::pause);
     connect(&selection, &RefineSelection::rangeChanged, this, &RefinePlayer::onRangeChanged);
 }
 
 RefinePlayer::~RefinePlayer() = default;
 
 void RefinePlayer::setTake(const TranslationRecording& take) {
-    const QList<TranslationVerseMarker> markers =
-        sortTranslationVerseMarkersByPosition(take.verseMarkers);
-    const bool isOtherAudio = take.id != _takeId || take.filePath != _filePath;
-    if (!isOtherAudio && markers == _markers && take.durationMs == _storedDurationMs) {
+    const bool isOtherAudio = take.id != _takeId || take.filePath != _player.path();
+    if (!isOtherAudio && sortTranslationVerseMarkersByPosition(take.verseMarkers) == markers() &&
+        std::max<qint64>(take.durationMs, 0) == _player.storedDurationMs()) {
         return;
     }
     _takeId = take.id;
-    _filePath = take.filePath;
-    _storedDurationMs = take.durationMs;
-    _markers = markers;
-    const QList<qint64> formerOffsets = std::exchange(_offsets, markerOffsets(markers));
+    _player.setStoredDurationMs(take.durationMs);
+    const bool offsetsChanged = _player.setMarkers(take.verseMarkers);
     if (isOtherAudio) {
-        reset();
-    } else if (formerOffsets != _offsets) {
+        reset(take);
+    } else if (offsetsChanged) {
         // What was chosen by its marker's index may now be another verse.
         _scopedVerse.reset();
         if (_selection.verses()) {
@@ -65,55 +53,42 @@ void RefinePlayer::setTake(const TranslationRecording& take) {
     emit changed();
 }
 
-void RefinePlayer::reset() {
-    launch(_engine->release());
+void RefinePlayer::reset(const TranslationRecording& take) {
+    _player.load(take.filePath, take.durationMs);
+    _player.resetSpeed();
+    _player.setOwnerId(ownerIdFor(_takeId));
     _scopedVerse.reset();
-    _watchedRange.reset();
-    _measuredDurationMs = 0;
-    _rate = 1;
     _selection.clear();
-    setState(PlayerState::stopped);
-    setPosition(0);
-    _owner.setPlaybackOwnerId(ownerIdFor(_takeId));
-}
-
-qint64 RefinePlayer::durationMs() const {
-    return _measuredDurationMs > 0 ? _measuredDurationMs : std::max<qint64>(_storedDurationMs, 0);
 }
 
 std::optional<int> RefinePlayer::currentMarker() const {
-    if (_offsets.isEmpty()) {
+    if (offsets().isEmpty()) {
         return std::nullopt;
     }
     return _scopedVerse ? _scopedVerse->window.index
-                        : markerIndexAt(_offsets, _positionMs).value_or(0);
+                        : markerIndexAt(offsets(), positionMs()).value_or(0);
 }
 
 void RefinePlayer::togglePlay() {
-    const milliseconds position(_positionMs);
+    const qint64 position = positionMs();
     const milliseconds duration(durationMs());
     if (isPlaying()) {
         pause();
     } else if (const auto range = _selection.range(); range && range->lengthMs() > 0) {
-        const bool goesOn = _pausedInRange && isPaused() && range->startMs < _positionMs &&
-                            _positionMs < range->endMs;
-        playWatched(*range, goesOn ? _positionMs : range->startMs);
-    } else if (!isPaused() || isAtOrNearAudioEnd(position, duration)) {
+        const bool goesOn =
+            _player.pausedStretch() == TakePlayer::Stretch{range->startMs, range->endMs} &&
+            isPaused() && range->startMs < position && position < range->endMs;
+        playWatched(*range, goesOn ? position : range->startMs);
+    } else if (!isPaused() || isAtOrNearAudioEnd(milliseconds(position), duration)) {
         setScopedVerse(std::nullopt);
-        playFrom(replaySafeStartPosition(position, duration).count());
+        _player.play(replaySafeStartPosition(milliseconds(position), duration).count());
     } else {
         resume();
     }
 }
 
 void RefinePlayer::pause() {
-    if (!isPlaying()) {
-        return;
-    }
-    const auto watched = std::exchange(_watchedRange, std::nullopt);
-    _pausedInRange = watched && watched == _selection.range();
-    launch(_engine->pause());
-    setState(PlayerState::paused);
+    _player.pause();
 }
 
 void RefinePlayer::playRange(TakeRange range) {
@@ -123,16 +98,11 @@ void RefinePlayer::playRange(TakeRange range) {
 void RefinePlayer::playWatched(TakeRange range, qint64 fromMs) {
     // The end of an earlier verse would pause the range at once.
     setScopedVerse(std::nullopt);
-    playFrom(fromMs);
-    if (isPlaying()) {
-        _watchedRange = range;
-    }
+    _player.playStretch({range.startMs, range.endMs}, fromMs);
 }
 
 void RefinePlayer::cycleSpeed() {
-    _rate = nextPlaybackSpeed(_rate);
-    launch(_engine->setPlaybackRate(_rate));
-    emit changed();
+    _player.cycleSpeed();
 }
 
 void RefinePlayer::seekTo(qint64 positionMs) {
@@ -141,28 +111,24 @@ void RefinePlayer::seekTo(qint64 positionMs) {
 }
 
 void RefinePlayer::seekRelative(int seconds) {
-    movePlayhead(std::clamp<qint64>(_positionMs + seconds * qint64{1000}, 0, durationMs()));
+    movePlayhead(std::clamp<qint64>(positionMs() + seconds * qint64{1000}, 0, durationMs()));
 }
 
 void RefinePlayer::movePlayhead(qint64 positionMs) {
-    _watchedRange.reset();
     setScopedVerse(std::nullopt);
-    if (!isStopped()) {
-        launch(_engine->seek(milliseconds(positionMs)));
-    }
-    setPosition(positionMs);
+    _player.seek(positionMs);
 }
 
 void RefinePlayer::seekToAdjacentVerse(int direction) {
-    _watchedRange.reset();
+    _player.endStretch();
     clearRange();
     setScopedVerse(std::nullopt);
     const auto window =
-        adjacentVerseWindowAtOffsets(_offsets, _positionMs, durationMs(), direction);
+        adjacentVerseWindowAtOffsets(offsets(), positionMs(), durationMs(), direction);
     if (window && isPlaying()) {
-        playFrom(window->startMs);
+        _player.play(window->startMs);
     } else if (window) {
-        cueAt(window->startMs);
+        _player.cue(window->startMs);
     }
 }
 
@@ -172,7 +138,7 @@ void RefinePlayer::navigateToVerseMarker(int index) {
         clearRange();
         return;
     }
-    const auto window = verseWindowForIndex(_offsets, index, durationMs());
+    const auto window = verseWindowForIndex(offsets(), index, durationMs());
     if (!window) {
         return;
     }
@@ -181,16 +147,16 @@ void RefinePlayer::navigateToVerseMarker(int index) {
     if (isScoped && isPlaying()) {
         pause();
     } else if (isScoped && !_scopedVerse->reachedEnd) {
-        playFrom(_positionMs);
+        _player.play(positionMs());
     } else {
         setScopedVerse(ScopedVerse{*window});
-        playFrom(window->startMs);
+        _player.play(window->startMs);
     }
 }
 
 void RefinePlayer::clearRange() {
     if (_selection.range()) {
-        _watchedRange.reset();
+        _player.endStretch();
         _selection.clearRange();
     }
 }
@@ -200,7 +166,7 @@ void RefinePlayer::tapTrack(double x, double zoom) {
     if (const auto range = _selection.range();
         range && range->startMs <= tappedMs && tappedMs <= range->endMs) {
         clearRange();
-    } else if (const auto marker = markerNearTap(_offsets, x, zoom)) {
+    } else if (const auto marker = markerNearTap(offsets(), x, zoom)) {
         navigateToVerseMarker(*marker);
     } else {
         seekTo(tappedMs);
@@ -209,47 +175,16 @@ void RefinePlayer::tapTrack(double x, double zoom) {
 
 void RefinePlayer::holdTrack(qint64 positionMs) {
     const auto anchor = _selection.verses().value_or(VerseRange()).anchor;
-    if (const auto held = selectionForHold(_offsets, durationMs(), positionMs, anchor)) {
+    if (const auto held = selectionForHold(offsets(), durationMs(), positionMs, anchor)) {
         _selection.select(*held);
     }
 }
 
-void RefinePlayer::playFrom(qint64 positionMs) {
-    _watchedRange.reset();
-    if (!ensureTakeAudioOpenable()) {
-        return;
-    }
-
-    setPosition(std::clamp<qint64>(positionMs, 0, durationMs()));
-    setState(PlayerState::playing);
-    launch(_engine->setPlaybackRate(_rate));
-    launch(watchOpening(_engine->play(AudioSource::file(_filePath), milliseconds(_positionMs))));
-}
-
 void RefinePlayer::resume() {
-    if (!ensureTakeAudioOpenable()) {
-        return;
-    }
     if (_scopedVerse && _scopedVerse->reachedEnd) {
         setScopedVerse(std::nullopt);
     }
-    setState(PlayerState::playing);
-    launch(_engine->seek(milliseconds(_positionMs)));
-    launch(watchOpening(_engine->resume()));
-}
-
-void RefinePlayer::cueAt(qint64 positionMs) {
-    _watchedRange.reset();
-    if (!ensureTakeAudioOpenable()) {
-        return;
-    }
-    const bool needsSource = isStopped();
-    setPosition(std::clamp<qint64>(positionMs, 0, durationMs()));
-    setState(PlayerState::paused);
-    launch(_engine->setPlaybackRate(_rate));
-    launch(needsSource ? watchOpening(_engine->setSource(AudioSource::file(_filePath)))
-                       : _engine->pause());
-    launch(_engine->seek(milliseconds(_positionMs)));
+    _player.resume();
 }
 
 void RefinePlayer::setScopedVerse(const std::optional<ScopedVerse>& verse) {
@@ -258,77 +193,17 @@ void RefinePlayer::setScopedVerse(const std::optional<ScopedVerse>& verse) {
     }
 }
 
-bool RefinePlayer::ensureTakeAudioOpenable() {
-    const auto failure = preflightTakeAudioPath(_filePath);
-    if (failure) {
-        surfaceFailure(*failure);
-    }
-    return !failure;
-}
-
-QCoro::Task<> RefinePlayer::watchOpening(QCoro::Task<> opening) {
-    try {
-        co_await guarded(this, std::move(opening));
-    } catch (const PlaybackException&) {
-        surfaceFailure(TakeAudioOpenFailure::playbackRefused);
-    }
-}
-
-void RefinePlayer::surfaceFailure(TakeAudioOpenFailure failure) {
-    _watchedRange.reset();
-    setScopedVerse(std::nullopt);
-    setState(PlayerState::stopped);
-    launch(_engine->release());
-    emit failed(failure);
-}
-
-void RefinePlayer::setState(PlayerState state) {
-    if (state == PlayerState::playing) {
-        _owner.claimPlayback();
-    } else {
-        _owner.releasePlaybackIfOwner();
-    }
-    if (std::exchange(_state, state) != state) {
-        emit changed();
-    }
-}
-
-void RefinePlayer::setPosition(qint64 positionMs) {
-    _positionMs = positionMs;
-    emit positionChanged();
-}
-
-void RefinePlayer::onEnginePosition(milliseconds position) {
-    if (!isPlaying()) {
-        return;
-    }
-    if (_watchedRange && position.count() >= _watchedRange->endMs) {
-        cueAt(_watchedRange->startMs);
-        return;
-    }
-    if (_scopedVerse && position.count() >= _scopedVerse->window.endMs) {
+void RefinePlayer::onPosition() {
+    if (_scopedVerse && !_scopedVerse->reachedEnd && isPlaying() &&
+        positionMs() >= _scopedVerse->window.endMs) {
         _scopedVerse->reachedEnd = true;
         pause();
     }
-    setPosition(position.count());
-}
-
-void RefinePlayer::onCompleted() {
-    if (isStopped()) {
-        return;
-    }
-    setScopedVerse(std::nullopt);
-    if (_watchedRange) {
-        // A range that reaches the end of the take sees no position beyond its own end.
-        cueAt(_watchedRange->startMs);
-    } else {
-        setState(PlayerState::stopped);
-        setPosition(0);
-    }
+    emit positionChanged();
 }
 
 void RefinePlayer::onRangeChanged() {
-    _pausedInRange = false;
+    _player.forgetPausedStretch();
     if (_selection.range()) {
         setScopedVerse(std::nullopt);
     }

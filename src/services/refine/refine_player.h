@@ -1,17 +1,11 @@
 #pragma once
 
 #include "models/references/verse_window.h"
-#include "platform/audio/audio_player.h"
-#include "services/playback/playback_owner.h"
-#include "services/playback/take_audio_preflight.h"
+#include "services/playback/take_player.h"
 #include "services/refine/track_rules.h"
-
-#include <memory>
 
 namespace orvel {
 
-class PlaybackAudioEngine;
-class PlaybackServices;
 class RefineSelection;
 struct TranslationRecording;
 
@@ -27,16 +21,16 @@ public:
     /// Another take, or other audio, starts afresh and clears the selection.
     void setTake(const TranslationRecording& take);
 
-    [[nodiscard]] bool isPlaying() const { return _state == PlayerState::playing; }
-    [[nodiscard]] bool isPaused() const { return _state == PlayerState::paused; }
-    [[nodiscard]] bool isStopped() const { return _state == PlayerState::stopped; }
-    [[nodiscard]] qint64 positionMs() const { return _positionMs; }
+    [[nodiscard]] bool isPlaying() const { return _player.isPlaying(); }
+    [[nodiscard]] bool isPaused() const { return _player.isPaused(); }
+    [[nodiscard]] bool isStopped() const { return _player.isStopped(); }
+    [[nodiscard]] qint64 positionMs() const { return _player.positionMs(); }
     /// As the engine measured it, and until then as it is stored.
-    [[nodiscard]] qint64 durationMs() const;
-    [[nodiscard]] double playbackRate() const { return _rate; }
+    [[nodiscard]] qint64 durationMs() const { return _player.durationMs(); }
+    [[nodiscard]] double playbackRate() const { return _player.rate(); }
     /// In order of position; every marker index counts these.
-    [[nodiscard]] const QList<TranslationVerseMarker>& markers() const { return _markers; }
-    [[nodiscard]] const QList<qint64>& offsets() const { return _offsets; }
+    [[nodiscard]] const QList<TranslationVerseMarker>& markers() const { return _player.markers(); }
+    [[nodiscard]] const QList<qint64>& offsets() const { return _player.offsets(); }
     /// The verse that was tapped, or else the one at the playhead.
     [[nodiscard]] std::optional<int> currentMarker() const;
 
@@ -73,43 +67,18 @@ private:
         bool reachedEnd = false;
     };
 
-    void reset();
+    void reset(const TranslationRecording& take);
     void playWatched(TakeRange range, qint64 fromMs);
-    void playFrom(qint64 positionMs);
     void resume();
-    void cueAt(qint64 positionMs);
     void movePlayhead(qint64 positionMs);
     void setScopedVerse(const std::optional<ScopedVerse>& verse);
-
-    [[nodiscard]] bool ensureTakeAudioOpenable();
-    QCoro::Task<> watchOpening(QCoro::Task<> opening);
-    void surfaceFailure(TakeAudioOpenFailure failure);
-
-    void setState(PlayerState state);
-    void setPosition(qint64 positionMs);
-    void onEnginePosition(std::chrono::milliseconds position);
-    void onCompleted();
+    void onPosition();
     void onRangeChanged();
 
     RefineSelection& _selection;
-    std::unique_ptr<PlaybackAudioEngine> _engine;
-    PlaybackOwner _owner;
-
+    TakePlayer _player;
     QString _takeId;
-    QString _filePath;
-    qint64 _storedDurationMs = 0;
-    qint64 _measuredDurationMs = 0;
-    QList<TranslationVerseMarker> _markers;
-    QList<qint64> _offsets;
-
-    PlayerState _state = PlayerState::stopped;
-    qint64 _positionMs = 0;
-    double _rate = 1;
     std::optional<ScopedVerse> _scopedVerse;
-    /// The range that is playing, at whose end playback stops.
-    std::optional<TakeRange> _watchedRange;
-    /// The selected range was playing when it was paused, so "play" goes on inside it.
-    bool _pausedInRange = false;
 };
 
 } // namespace orvel

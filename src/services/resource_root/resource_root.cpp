@@ -36,7 +36,10 @@ std::optional<QString> configuredResourceRootPath(const QString& text) {
     const QString path = QDir::cleanPath(trim(text));
     // A colon belongs to a drive only. Qt takes a leading one for an absolute resource path.
     const bool hasStrayColon = path.startsWith(u':') || path.section(u'/', 1).contains(u':');
-    return QDir::isAbsolutePath(path) && !hasStrayColon ? std::optional(path) : std::nullopt;
+    // "/card /" would be stored as "/card ", which reads back as another folder.
+    const bool readsBackOtherwise = trim(path) != path;
+    return QDir::isAbsolutePath(path) && !hasStrayColon && !readsBackOtherwise ? std::optional(path)
+                                                                               : std::nullopt;
 }
 
 std::optional<QString> configuredResourceRoot(const PreferenceStore& preferences) {

@@ -98,18 +98,27 @@ void SectionTexts::remapMarkers(Markers markers) {
     std::set<MarkerKey> newKeys;
     std::ranges::transform(markers, std::inserter(newKeys, newKeys.end()), keyOf);
 
-    Markers donors = currentMarkers();
-    for (Marker& marker : markers) {
-        auto donor = std::ranges::find(std::as_const(donors), keyOf(marker), keyOf);
-        if (donor == donors.cend()) {
-            donor = std::ranges::find_if(std::as_const(donors), [&](const Marker& former) {
-                return former.positionMs == marker.positionMs && !newKeys.contains(keyOf(former));
-            });
-        }
-        if (donor != donors.cend()) {
-            marker.backTranslation = donor->backTranslation;
-            marker.transcription = donor->transcription;
-            donors.erase(donor);
+    // Each kind has donors of its own: a former section with only a transcription must not
+    // blank the back translation that a new section brings.
+    const Markers former = currentMarkers();
+    for (const SectionTextKind kind :
+         {SectionTextKind::backTranslation, SectionTextKind::transcription}) {
+        const auto field = fieldOf(kind);
+        Markers donors;
+        std::ranges::copy_if(former, std::back_inserter(donors), [field](const Marker& marker) {
+            return !trim(marker.*field).isEmpty();
+        });
+        for (Marker& marker : markers) {
+            auto donor = std::ranges::find(std::as_const(donors), keyOf(marker), keyOf);
+            if (donor == donors.cend()) {
+                donor = std::ranges::find_if(std::as_const(donors), [&](const Marker& old) {
+                    return old.positionMs == marker.positionMs && !newKeys.contains(keyOf(old));
+                });
+            }
+            if (donor != donors.cend()) {
+                marker.*field = donor->*field;
+                donors.erase(donor);
+            }
         }
     }
     replaceMarkers(markers);

@@ -2,7 +2,9 @@
 
 #include "platform/preferences/preference_store.h"
 #include "platform/secrets/secure_store.h"
+#include "services/resource_root/resource_migration_journal.h"
 #include "services/resource_root/resource_root.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "services/security/exported_file_registry.h"
 #include "services/security/secure_store_keys.h"
 #include "utils/async.h"
@@ -41,10 +43,11 @@ void deleteTrackedExports(const QStringList& paths, QDeadlineTimer deadline) {
     }
 }
 
-void wipeFolders(const QStringList& roots, const AppFolders& folders, bool tempIsAppOwned) {
-    // The second pass takes what a writer that was still at work has put back.
+void emptyRoots(const QStringList& roots) {
     std::ranges::for_each(roots, emptyFolderQuietly);
-    std::ranges::for_each(roots, emptyFolderQuietly);
+}
+
+void emptyTemporaryFolders(const AppFolders& folders, bool tempIsAppOwned) {
     try {
         emptyFolderQuietly(folders.orvelTempDirectory());
     } catch (const FolderException& error) {
@@ -74,6 +77,10 @@ EmergencyDeleteService::EmergencyDeleteService(SecureStore& storage, PreferenceS
 
 QCoro::Task<> EmergencyDeleteService::run(std::function<void()> clearAppState) {
     _firstError = nullptr;
+    if (_options.resourceStorage) {
+        _options.resourceStorage->setWipeStarted();
+    }
+    co_await settleContentMove();
     _preferences.setWritesStopped(true);
 
     // The stores say where the files are, so they are asked before they go.
@@ -89,6 +96,9 @@ QCoro::Task<> EmergencyDeleteService::run(std::function<void()> clearAppState) {
         // The application goes on after this, and must not lose what is made in it.
         _preferences.setWritesStopped(false);
         throw;
+    }
+    if (_firstError) {
+        co_await endContentWipe();
     }
     co_await attempt(_registry.clear());
 
@@ -197,10 +207,25 @@ QCoro::Task<> EmergencyDeleteService::wipeFiles(QStringList roots, QStringList e
     auto exportsDeleted = offThread([exports, budget = _options.exportDeleteBudget] {
         deleteTrackedExports(exports, QDeadlineTimer(budget));
     });
-    co_await guarded(this, offThread([roots, folders = _folders, owned = _options.tempIsAppOwned] {
-                         wipeFolders(roots, folders, owned);
-                     }));
+    std::exception_ptr failure;
+    try {
+        co_await guarded(this, offThread([roots] { emptyRoots(roots); }));
+        // The second pass takes what a writer that was still at work, such as a move of the
+        // content, has put back.
+        co_await settleContentMove();
+        co_await guarded(this,
+                         offThread([roots, folders = _folders, owned = _options.tempIsAppOwned] {
+                             emptyRoots(roots);
+                             emptyTemporaryFolders(folders, owned);
+                         }));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
     co_await guarded(this, std::move(exportsDeleted));
+    if (failure) {
+        co_await endContentWipe();
+        std::rethrow_exception(failure);
+    }
 }
 
 QStringList EmergencyDeleteService::rootsToWipe() const {
@@ -209,10 +234,24 @@ QStringList EmergencyDeleteService::rootsToWipe() const {
         const auto content = _options.resourceRootDirectory ? _options.resourceRootDirectory()
                                                             : configuredResourceRoot(_preferences);
         roots.append(content.value_or(QString()));
+        roots.append(resourceMigrationWipeDirectories(_preferences));
     } catch (const std::exception& error) {
         qCWarning(lcWipe) << "The content's folder is unknown:" << error.what();
     }
     return roots;
+}
+
+QCoro::Task<> EmergencyDeleteService::settleContentMove() {
+    if (_options.resourceStorage) {
+        co_await guarded(this, settleResourceMigrationAfterWipe(*_options.resourceStorage));
+    }
+}
+
+QCoro::Task<> EmergencyDeleteService::endContentWipe() {
+    co_await settleContentMove();
+    if (_options.resourceStorage) {
+        _options.resourceStorage->clearWipeStarted();
+    }
 }
 
 void EmergencyDeleteService::note(std::exception_ptr failure) {

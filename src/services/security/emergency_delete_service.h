@@ -13,6 +13,7 @@ namespace orvel {
 
 class ExportedFileRegistry;
 class PreferenceStore;
+class ResourceStorageState;
 class SecureStore;
 
 /// A wipe ran to its end, but at least one step failed.
@@ -28,6 +29,9 @@ public:
 struct EmergencyDeleteOptions {
     /// The content's folder, where the user has moved it out of the application's own.
     std::function<std::optional<QString>()> resourceRootDirectory{};
+    /// Told that the wipe has started, so that a move of the content stops and leaves its
+    /// folders to the wipe.
+    ResourceStorageState* resourceStorage = nullptr;
     /// Whether the whole of the system's temporary folder may be emptied.
     bool tempIsAppOwned = false;
     /// For each step in the secure store.
@@ -61,6 +65,9 @@ private:
     QCoro::Task<> wipeRecords(std::function<void()> clearAppState);
     QCoro::Task<> wipeFiles(QStringList roots, QStringList exports);
     [[nodiscard]] QStringList rootsToWipe() const;
+    [[nodiscard]] QCoro::Task<> settleContentMove();
+    /// After a wipe that did not finish, content may be moved again.
+    [[nodiscard]] QCoro::Task<> endContentWipe();
     void note(std::exception_ptr failure);
 
     SecureStore& _storage;

@@ -86,7 +86,25 @@ bool TtsService::canResumePausedUtterance(const QString& text) const {
     return isPaused() && !_nativeUtteranceStale && !text.isEmpty() && text == currentText();
 }
 
-QCoro::Task<bool> TtsService::speak(QString text, bool normalizeReferences) {
+QCoro::Task<bool> TtsService::speak(QString text, TtsSpeakOptions options) {
+    std::optional<int> from;
+    if (options.fromOffset) {
+        from = std::min(*options.fromOffset, static_cast<int>(text.size()) - 1);
+    } else if (options.fromSentence) {
+        const auto ranges = computeSentences(text);
+        const int index = *options.fromSentence;
+        if (index >= 0 && index < ranges.size()) {
+            from = ranges[index].start;
+        }
+    }
+    // A sentence is spoken from its start even when that is the start of the text.
+    if (from && (*from > 0 || !options.fromOffset)) {
+        co_return co_await speakRest(text, *from, options.normalizeReferences);
+    }
+    co_return co_await speakWhole(text, options.normalizeReferences);
+}
+
+QCoro::Task<bool> TtsService::speakWhole(QString text, bool normalizeReferences) {
     if (!canStart(text)) {
         co_return false;
     }
@@ -110,34 +128,14 @@ QCoro::Task<bool> TtsService::speak(QString text, bool normalizeReferences) {
     co_return false;
 }
 
-QCoro::Task<> TtsService::speakFrom(QString text, int sentenceIndex, bool normalizeReferences) {
-    const auto ranges = computeSentences(text);
-    if (sentenceIndex < 0 || sentenceIndex >= ranges.size()) {
-        co_await speak(text, normalizeReferences);
-    } else {
-        co_await speakRest(text, ranges[sentenceIndex].start, normalizeReferences);
-    }
-}
-
-QCoro::Task<> TtsService::speakFromOffset(QString text, int offset, bool normalizeReferences) {
-    offset = std::min(offset, static_cast<int>(text.size()) - 1);
-    if (offset <= 0) {
-        co_await speak(text, normalizeReferences);
-    } else {
-        co_await speakRest(text, offset, normalizeReferences);
-    }
-}
-
-QCoro::Task<> TtsService::speakRest(QString text, int offset, bool normalizeReferences) {
+QCoro::Task<bool> TtsService::speakRest(QString text, int offset, bool normalizeReferences) {
     if (!canStart(text)) {
-        co_return;
+        co_return false;
     }
     const quint64 generation = ++_generation;
     load(text, normalizeReferences, offset);
     emit changed();
-    if (co_await makeWayFor(generation)) {
-        co_await handToEngine(offset);
-    }
+    co_return co_await makeWayFor(generation) && co_await handToEngine(offset);
 }
 
 QCoro::Task<> TtsService::resume(QString text) {
@@ -165,19 +163,20 @@ QCoro::Task<> TtsService::resume(QString text) {
     }
 }
 
-QCoro::Task<> TtsService::resumeTracked(QString text, bool normalizeReferences,
-                                        TtsResumePoint from) {
-    _utterance.engineText = textForEngineMapped(currentText(), normalizeReferences).text;
-    const int index = from.sentenceIndex.value_or(currentSentenceIndex());
-    const int offset = from.resumeOffset.value_or(progressOffset());
-    if (isPaused() && currentText() == text) {
-        return resume(text);
+QCoro::Task<> TtsService::resumeTracked(QString text, TtsSpeakOptions options) {
+    const bool normalize = options.normalizeReferences;
+    _utterance.engineText = textForEngineMapped(currentText(), normalize).text;
+    const int index = options.fromSentence.value_or(currentSentenceIndex());
+    const int offset = options.fromOffset.value_or(progressOffset());
+    const bool isPausedOnIt = isPaused() && currentText() == text;
+    if (!isPausedOnIt && 0 < offset && offset < text.size()) {
+        const int sentenceStart = trackingStateForOffset(computeSentences(text), offset).start;
+        co_await speak(text, {.fromOffset = sentenceStart, .normalizeReferences = normalize});
+    } else if (isPausedOnIt || index < 0) {
+        co_await resume(text);
+    } else {
+        co_await speak(text, {.fromSentence = index, .normalizeReferences = normalize});
     }
-    if (0 < offset && offset < text.size()) {
-        return speakFromOffset(text, trackingStateForOffset(computeSentences(text), offset).start,
-                               normalizeReferences);
-    }
-    return index < 0 ? resume(text) : speakFrom(text, index, normalizeReferences);
 }
 
 QCoro::Task<> TtsService::pause() {

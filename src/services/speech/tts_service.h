@@ -14,10 +14,14 @@ class ScreenWakeService;
 
 enum class TtsState { stopped, playing, paused };
 
-/// Where `resumeTracked` goes on, if not where the service last was.
-struct TtsResumePoint {
-    std::optional<int> resumeOffset;
-    std::optional<int> sentenceIndex;
+/// Where speaking begins, and how the text is read.
+struct TtsSpeakOptions {
+    /// The sentence to begin with; the start when there is no such sentence.
+    std::optional<int> fromSentence{};
+    /// Where in the text to begin, before `fromSentence` counts; the start for 0 or less.
+    std::optional<int> fromOffset{};
+    /// "3:16" is read as "3 16".
+    bool normalizeReferences = false;
 };
 
 /// Reads one text at a time aloud, and tracks the sentence being spoken. It stays silent until it
@@ -71,19 +75,13 @@ public:
     [[nodiscard]] bool nativeStarted() const { return _nativeStarted; }
     [[nodiscard]] bool canResumePausedUtterance(const QString& text) const;
 
-    /// Ends when the engine has taken the text on, and gives whether it did. With
-    /// `normalizeReferences`, "3:16" is read as "3 16".
-    [[nodiscard]] QCoro::Task<bool> speak(QString text, bool normalizeReferences = false);
-    /// From the start when there is no such sentence.
-    [[nodiscard]] QCoro::Task<> speakFrom(QString text, int sentenceIndex,
-                                          bool normalizeReferences = false);
-    [[nodiscard]] QCoro::Task<> speakFromOffset(QString text, int offset,
-                                                bool normalizeReferences = false);
+    /// Ends when the engine has taken the text on, and gives whether it did.
+    [[nodiscard]] QCoro::Task<bool> speak(QString text, TtsSpeakOptions options = {});
     /// Goes on from the last word, or from its sentence after a change of rate or voice.
     [[nodiscard]] QCoro::Task<> resume(QString text);
-    /// Like `resume`, but also after another text has been spoken in between.
-    [[nodiscard]] QCoro::Task<> resumeTracked(QString text, bool normalizeReferences = false,
-                                              TtsResumePoint from = {});
+    /// Like `resume`, but also after another text has been spoken in between. The options say
+    /// where, when not where the service last was.
+    [[nodiscard]] QCoro::Task<> resumeTracked(QString text, TtsSpeakOptions options = {});
     [[nodiscard]] QCoro::Task<> pause();
     [[nodiscard]] QCoro::Task<> stop();
 
@@ -118,7 +116,8 @@ private:
     void follow(int offset);
     void forgetProgress();
     void enter(TtsState state);
-    [[nodiscard]] QCoro::Task<> speakRest(QString text, int offset, bool normalizeReferences);
+    [[nodiscard]] QCoro::Task<bool> speakWhole(QString text, bool normalizeReferences);
+    [[nodiscard]] QCoro::Task<bool> speakRest(QString text, int offset, bool normalizeReferences);
     [[nodiscard]] QCoro::Task<bool> handToEngine(int offset);
     [[nodiscard]] QCoro::Task<bool> stopAndAwaitCancel(std::chrono::milliseconds bound);
     /// False when something newer was asked for meanwhile.

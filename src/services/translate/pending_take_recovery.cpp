@@ -1,7 +1,6 @@
 #include "services/translate/pending_take_recovery.h"
 
 #include "providers/orvel_app_state.h"
-#include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "services/translate/take_filing.h"
 #include "utils/async.h"
@@ -34,8 +33,7 @@ PendingTakeRecovery::PendingTakeRecovery(OrvelAppState& state, const RecordingSe
     : _state(state), _filing(filing), _service(services) {}
 
 bool PendingTakeRecovery::isAlreadySaved(const PendingTake& take) const {
-    return _state.core().media().isAudioReferencedWithin(take.sessionDirectory) &&
-           !wasRecordedOnAfterMerge(take);
+    return _state.isAudioReferencedWithin(take.sessionDirectory) && !wasRecordedOnAfterMerge(take);
 }
 
 QCoro::Task<> PendingTakeRecovery::tidySessions() {

@@ -71,8 +71,7 @@ QCoro::Task<> RecorderHosting::undoDiscard() {
     if (!subject.resumed || isOpen()) {
         co_return;
     }
-    // The offer outlasts a change of tab, and with the recorder open there is no way back to it.
-    _state.settings().setTabIndex(tabIndex::translate);
+    emit reopening();
     open(std::move(subject));
 }
 

@@ -37,6 +37,9 @@ signals:
     /// A discard can now be undone, or no longer can because the recorder opens.
     void undoOffered();
     void undoWithdrawn();
+    /// An undo reopens the recorder, which the user may have left on another tab. Comes before
+    /// `opened`.
+    void reopening();
 
 private:
     struct Subject {

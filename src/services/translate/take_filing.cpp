@@ -42,7 +42,7 @@ std::optional<TranslationRecording> TakeFiling::liveTake(const QString& id) cons
 
 ReferenceTest TakeFiling::keepsFolder() const {
     return [state = QPointer(&_state)](const QString& folder) {
-        return !state || state->core().media().mustKeepAudioWithin(folder);
+        return !state || state->mustKeepAudioWithin(folder);
     };
 }
 
@@ -185,7 +185,7 @@ QCoro::Task<> TakeFiling::commit(TranslationRecording take, QString supersededPa
 
 QCoro::Task<> TakeFiling::releaseCommittedSession(QString savedPath, QString supersededPath) {
     const auto keepsFile = [state = QPointer(&_state)](const QString& path) {
-        return !state || state->core().media().mustKeepAudioFile(path);
+        return !state || state->mustKeepAudioFile(path);
     };
     co_await guarded(this,
                      retainSavedSessionFile(keepsFile, savedPath, QFileInfo(savedPath).path()));
@@ -197,7 +197,7 @@ QCoro::Task<> TakeFiling::releaseCommittedSession(QString savedPath, QString sup
     co_await guarded(this,
                      deleteSupersededSession(keepsFolder(), savedPath, marked, supersededPath));
     // An imported take has no folder of its own.
-    _state.core().deleteFilesIfUnreferenced(MediaKind::audio, {supersededPath});
+    _state.deleteAudioIfUnreferenced({supersededPath});
 }
 
 } // namespace orvel

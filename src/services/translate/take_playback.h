@@ -1,16 +1,10 @@
 #pragma once
 
 #include "models/references/verse_window.h"
-#include "platform/audio/audio_player.h"
-#include "services/playback/playback_owner.h"
-#include "services/playback/take_audio_preflight.h"
-
-#include <memory>
+#include "services/playback/take_player.h"
 
 namespace orvel {
 
-class PlaybackAudioEngine;
-class PlaybackServices;
 struct TranslationRecording;
 
 /// Plays one stored take: the playhead, the speed, moving between verses, and a selected range
@@ -33,10 +27,10 @@ public:
     /// Other audio starts everything afresh. Any other change leaves playback as it is.
     void setTake(const TranslationRecording& take);
 
-    [[nodiscard]] bool isPlaying() const { return _state == PlayerState::playing; }
-    [[nodiscard]] bool isStopped() const { return _state == PlayerState::stopped; }
-    [[nodiscard]] qint64 positionMs() const { return _positionMs; }
-    [[nodiscard]] double rate() const { return _rate; }
+    [[nodiscard]] bool isPlaying() const { return _player.isPlaying(); }
+    [[nodiscard]] bool isStopped() const { return _player.isStopped(); }
+    [[nodiscard]] qint64 positionMs() const { return _player.positionMs(); }
+    [[nodiscard]] double rate() const { return _player.rate(); }
     [[nodiscard]] const std::optional<Selection>& selection() const { return _selection; }
 
     void togglePlayback();
@@ -64,33 +58,11 @@ signals:
     void failed(orvel::TakeAudioOpenFailure failure);
 
 private:
-    enum class Start { play, cue };
-
-    QCoro::Task<> positionPlayback(qint64 positionMs, Start start);
-    QCoro::Task<> finishRange();
     void jumpToVerse(const std::optional<VerseWindow>& window);
-    void fail(TakeAudioOpenFailure failure);
-    void abandonStart();
-    void setState(PlayerState state);
-    void setPosition(qint64 positionMs);
-    void onEnginePosition(std::chrono::milliseconds position);
-    void onEngineState(PlayerState state);
-    void onCompleted();
+    void select(Selection selection);
 
-    std::unique_ptr<PlaybackAudioEngine> _engine;
-    PlaybackOwner _owner;
-    QString _path;
-    qint64 _durationMs = 0;
-    QList<qint64> _markerOffsets;
-
-    PlayerState _state = PlayerState::stopped;
-    qint64 _positionMs = 0;
-    double _rate = 1;
+    TakePlayer _player;
     std::optional<Selection> _selection;
-    /// While a selection is being played: playback ends at its end.
-    std::optional<VerseWindow> _playedRange;
-    std::optional<Start> _pendingStart;
-    quint64 _generation = 0;
 };
 
 /// The marker whose verse is heard at a position; the first one also before it begins.

@@ -13,6 +13,9 @@ namespace orvel {
 namespace {
 
 constexpr qint64 chunkBytes = 256 * 1024;
+// The file type bits of a Unix mode, which archivers keep in the high half of the attributes.
+constexpr zip_uint32_t unixTypeMask = 0170000;
+constexpr zip_uint32_t unixLinkType = 0120000;
 
 /// Opens the source that `makeSource` creates.
 zip_t* openArchive(const std::function<zip_source_t*(zip_error_t*)>& makeSource) {
@@ -34,9 +37,15 @@ ZipEntry entryAt(zip_t* archive, zip_uint64_t index) {
         throw ZipError(zip_strerror(archive));
     }
     const QString name = QString::fromUtf8(stat.name);
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    const bool isLink =
+        zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
+        system == ZIP_OPSYS_UNIX && ((attributes >> 16) & unixTypeMask) == unixLinkType;
     return {.name = name,
             .size = static_cast<qint64>(std::min<zip_uint64_t>(stat.size, anyFileSize)),
             .isFile = !name.endsWith(u'/') && !name.endsWith(u'\\'),
+            .isLink = isLink,
             .crc32 = stat.crc,
             .modifiedAt = Timestamp::fromMilliseconds(stat.mtime * 1000, Timestamp::Zone::local),
             .index = index};
@@ -80,7 +89,9 @@ void ZipReader::stream(const ZipEntry& entry, const std::function<void(QByteArra
     if (!file) {
         throw ZipError(zip_strerror(_archive.get()));
     }
-    QByteArray buffer(std::min(entry.size, chunkBytes) + 1, Qt::Uninitialized);
+    // One more byte than a chunk shows an entry that is longer than it declares; one size for
+    // all entries keeps the memory of a long import flat.
+    QByteArray buffer(chunkBytes + 1, Qt::Uninitialized);
     qint64 remaining = entry.size;
     while (const qint64 count = zip_fread(file.get(), buffer.data(), zip_uint64_t(buffer.size()))) {
         if (count < 0) {
@@ -149,6 +160,19 @@ QString posixEntryName(QString name) {
         return u'/' + parts.join(u'/');
     }
     return parts.isEmpty() ? u"."_s : parts.join(u'/');
+}
+
+} // namespace orvel
+
+namespace orvel {
+
+std::optional<QString> containedEntryPath(const QString& name) {
+    const QString path = posixEntryName(name);
+    if (path.startsWith(u'/') || path == u".."_s || path.startsWith(u"../"_s) ||
+        path.contains(u':') || path == u"."_s) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 } // namespace orvel

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct zip;
 
@@ -20,6 +21,8 @@ struct ZipEntry {
     /// Uncompressed. Reading fails when the content is of another size.
     qint64 size = 0;
     bool isFile = true;
+    /// A symbolic link, which a careful reader never writes out.
+    bool isLink = false;
     quint32 crc32 = 0;
     Timestamp modifiedAt;
     quint64 index = 0;
@@ -65,5 +68,10 @@ void writeArchiveEntryToFile(ZipReader& archive, const ZipEntry& entry, const QS
 
 /// An entry name with forward slashes and without needless "." and ".." parts.
 [[nodiscard]] QString posixEntryName(QString name);
+
+/// The entry's name as a relative path that stays inside the folder it is written to: a
+/// backslash counts as a slash, and a name that is absolute, climbs out with "..", holds ":" or
+/// names nothing gives none.
+[[nodiscard]] std::optional<QString> containedEntryPath(const QString& name);
 
 } // namespace orvel

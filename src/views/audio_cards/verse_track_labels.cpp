@@ -123,6 +123,37 @@ QList<int> visibleLabelIndices(const VerseTrackLabels& labels, const QList<doubl
     return shown;
 }
 
+QList<std::pair<int, LabelExtents>> labelsInView(const VerseTrackLabels& labels,
+                                                 const QList<int>& shown,
+                                                 const QList<LabelExtents>& extents, double from,
+                                                 double to) {
+    QList<std::pair<int, LabelExtents>> placed;
+    QList<bool> moved;
+    for (int place = 0; place < shown.size(); ++place) {
+        const int index = shown[place];
+        if (const double x = labels.xs.value(index); x < from || x > to) {
+            continue;
+        }
+        LabelExtents extent = extents[place];
+        const double width = extent.right - extent.left;
+        const double left = std::clamp(extent.left, from, std::max(from, to - width));
+        moved.append(left != extent.left);
+        placed.append({index, {.left = left, .right = left + width}});
+    }
+    // Only the first and the last can have moved, each toward its neighbour.
+    for (int place = static_cast<int>(placed.size()) - 1; place >= 0; --place) {
+        const auto coversNeighbour = [&](int neighbour) {
+            return neighbour >= 0 && neighbour < placed.size() && !moved[neighbour] &&
+                   overlap(placed[place].second, placed[neighbour].second);
+        };
+        if (moved[place] && (coversNeighbour(place - 1) || coversNeighbour(place + 1))) {
+            placed.removeAt(place);
+            moved.removeAt(place);
+        }
+    }
+    return placed;
+}
+
 void VerseTrackLabelPainting::setLabels(const VerseTrackLabels& labels) {
     if (labels == _labels) {
         return;
@@ -158,17 +189,18 @@ void VerseTrackLabelPainting::paintVerseMarkerLabels(QPainter& painter,
                              index == _labels.activeIndex ? palette.activeTickColor : resting);
         }
     }
+    QList<LabelExtents> extents;
     for (const int index : _shown) {
-        if (const LabelExtents extents = extentsOf(index);
-            extents.right >= from && extents.left <= to) {
-            paintLabel(painter, palette, index, tickTop);
-        }
+        extents.append(extentsOf(index));
+    }
+    for (const auto& [index, placed] : labelsInView(_labels, _shown, extents, from, to)) {
+        paintLabel(painter, palette, index, placed, tickTop);
     }
 }
 
 void VerseTrackLabelPainting::paintLabel(QPainter& painter, const VerseTrackLabelPalette& palette,
-                                         int index, double tickTop) const {
-    const auto [left, right] = extentsOf(index);
+                                         int index, LabelExtents extents, double tickTop) const {
+    const auto [left, right] = extents;
     const double height = plainStyle.lineHeight();
     const QRectF box(left, tickTop - height - 1, right - left, height);
     TextStyle style = plainStyle.colored(palette.labelColor);

@@ -68,6 +68,14 @@ struct LabelExtents {
 [[nodiscard]] QList<int> visibleLabelIndices(const VerseTrackLabels& labels,
                                              const QList<double>& textWidths);
 
+/// Where the shown labels go in a view of the track from `from` to `to`: those whose tick is in
+/// view, moved inside it where they would be cut at its edge. A label that would then cover
+/// another that needed no move is left out.
+[[nodiscard]] QList<std::pair<int, LabelExtents>> labelsInView(const VerseTrackLabels& labels,
+                                                               const QList<int>& shown,
+                                                               const QList<LabelExtents>& extents,
+                                                               double from, double to);
+
 /// Paints a tick for each verse marker and the labels that fit above them. It measures only when
 /// the labels change, so keep one for the life of the track.
 class VerseTrackLabelPainting {
@@ -75,13 +83,14 @@ public:
     void setLabels(const VerseTrackLabels& labels);
     [[nodiscard]] const VerseTrackLabels& labels() const { return _labels; }
 
-    /// Paints what lies between the track's x `from` and `to`, in the track's coordinates.
+    /// Paints what lies between the track's x `from` and `to`, in the track's coordinates. A label
+    /// whose tick shows is kept whole inside that view, unless it would then cover another.
     void paintVerseMarkerLabels(QPainter& painter, const VerseTrackLabelPalette& palette,
                                 double tickTop, double tickBottom, double from, double to) const;
 
 private:
     void paintLabel(QPainter& painter, const VerseTrackLabelPalette& palette, int index,
-                    double tickTop) const;
+                    LabelExtents extents, double tickTop) const;
     [[nodiscard]] LabelExtents extentsOf(int index) const;
 
     VerseTrackLabels _labels;

@@ -22,7 +22,7 @@ QIcon orvelIcon() {
     QIcon icon;
     for (const int size : {32, 64, 128}) {
         QPixmap picture(size, size);
-        picture.fill(Qt::transparent);
+        picture.fill(colors::transparent);
         QPainter painter(&picture);
         logo.render(&painter);
         painter.end();

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "providers/store/topics.h"
+#include "views/context/view_context.h"
 #include "views/kit/refresher.h"
 
 namespace orvel {
-
-struct AppContext;
 
 /// A `Refresher` that also follows some topics of the application's state.
 ///
@@ -13,12 +12,12 @@ struct AppContext;
 ///     }};
 class StateRefresher : public Refresher {
 public:
-    StateRefresher(const AppContext& app, QWidget* view, Topics topics,
+    StateRefresher(const ViewContext& app, QWidget* view, Topics topics,
                    std::function<void()> refresh);
 };
 
 /// Calls `react` on each change of one of `topics`, shown or not, for as long as `owner` lives.
-void onStateChange(const AppContext& app, QObject* owner, Topics topics,
+void onStateChange(const ViewContext& app, QObject* owner, Topics topics,
                    std::function<void()> react);
 
 } // namespace orvel

@@ -14,7 +14,6 @@
 namespace orvel {
 namespace {
 
-constexpr QColor noStageColor = argb(0xFFE4E7EC);
 constexpr double barRadius = 5;
 constexpr double dividerWidth = 1.5;
 
@@ -54,13 +53,13 @@ QList<BarSegment> stageBarSegments(const CoverageBook& book, const StageFilter& 
     for (const auto& [stage, verses] : buckets.byStage) {
         segments.append({coverageStageColor(stage, filter.axis().count), verses});
     }
-    segments.append({noStageColor, buckets.noStage});
+    segments.append({colors::noStage, buckets.noStage});
     segments.append({partialCoverageColor, buckets.partial});
     return completed(segments, book);
 }
 
 QColor coverageStageColor(std::optional<int> stage, int stageCount) {
-    return stage ? stageSlateColor(*stage, stageCount) : noStageColor;
+    return stage ? stageSlateColor(*stage, stageCount) : colors::noStage;
 }
 
 void drawCoverageBar(QPainter& painter, const QRect& rect, const QList<BarSegment>& segments) {

@@ -55,7 +55,7 @@ StatusFilterRow::StatusFilterRow(const Ui& ui, CoverageModel& model) {
         ui.onLanguage(chip, [chip, status](const AppLocalizations& l10n) {
             chip->setText(status ? localizedStatusLabel(l10n, *status) : l10n.coverageNotYet());
         });
-        connect(&model, &CoverageModel::modelReset, chip,
+        connect(&model, &CoverageModel::updated, chip,
                 [&model, chip, status] { chip->setSelected(model.statusFilter().isOn(status)); });
         chips->addWidget(chip);
     };
@@ -104,7 +104,7 @@ private:
 StageLensPanel::StageLensPanel(const Ui& ui, CoverageModel& model)
     : _ui(ui), _model(model), _column(column()) {
     setLayout(_column);
-    connect(&model, &CoverageModel::modelReset, this, &StageLensPanel::refresh);
+    connect(&model, &CoverageModel::updated, this, &StageLensPanel::refresh);
     ui.onLanguage(this, [this](const AppLocalizations&) {
         _axis.reset();
         refresh();

@@ -1,34 +1,22 @@
 #include "views/coverage/coverage_model.h"
 
-#include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/context/state_refresher.h"
+#include "views/context/view_context.h"
 
 #include <algorithm>
 
 namespace orvel {
-namespace {
 
-constexpr QLatin1StringView stageLensKey("coverage_stage_lens");
-
-bool storedStageLens(const PreferenceStore& preferences) {
-    try {
-        return preferences.getBool(stageLensKey).value_or(false);
-    } catch (const PreferenceTypeException&) {
-        return false;
-    }
-}
-
-} // namespace
-
-CoverageModel::CoverageModel(const AppContext& app)
-    : _app(app), _wantsStageLens(storedStageLens(app.preferences)) {
+CoverageModel::CoverageModel(const ViewContext& app)
+    : _app(app), _wantsStageLens(app.state.settings().coverageStageLens()) {
+    onStateChange(app, this, Topic::takes, [this] { emit outdated(); });
     // Who coordinates the active project decides whether takes without a project count.
-    onStateChange(app, this, Topic::takes | Topic::activeProject | Topic::identities, [this] {
+    onStateChange(app, this, Topic::activeProject | Topic::identities, [this] {
         _meter.reset();
         emit outdated();
     });
@@ -48,17 +36,24 @@ void CoverageModel::setScope(const QList<Pericope>& passages, const QSet<QString
 }
 
 void CoverageModel::update() {
-    beginResetModel();
-    if (!_meter) {
+    if (_meter) {
+        measureChangedBooks();
+    } else {
         measureAfresh();
     }
     _media.clear();
-    _books = _meter->books(_passages, isStageLens() ? Placements::included : Placements::skipped);
+    // The rows point into the books, so the former ones live until no row does.
+    const QList<CoverageBook> former =
+        std::exchange(_books, _meter->books(_passages, isStageLens() ? Placements::included
+                                                                     : Placements::skipped));
     if (isStageLens()) {
         placeOnStages();
     }
-    listRows();
-    endResetModel();
+    replaceRows(_rows, listedRows(), [](const Row& row) {
+        return row.entry ? std::pair(true, row.entry->passage.id)
+                         : std::pair(false, row.book->name);
+    });
+    emit updated();
 }
 
 QHash<QString, ProjectStageList> CoverageModel::stageLists() const {
@@ -71,9 +66,19 @@ QHash<QString, ProjectStageList> CoverageModel::stageLists() const {
 }
 
 void CoverageModel::measureAfresh() {
+    const TakeStore& takes = _app.state.takes();
     _measuredStageLists = stageLists();
     _projectAxis = coverageStageAxis(_measuredStageLists.values());
-    _meter.emplace(_app.state.takes().recordingsForProjects(_projectIds), _measuredStageLists);
+    _meter.emplace(takes.recordingsForProjects(_projectIds), _measuredStageLists);
+    _measuredRevision = takes.revision();
+}
+
+void CoverageModel::measureChangedBooks() {
+    const TakeStore& takes = _app.state.takes();
+    for (const int book : takes.booksChangedSince(_measuredRevision)) {
+        _meter->remeasureBook(book, takes.recordingsInBookForProjects(book, _projectIds));
+    }
+    _measuredRevision = takes.revision();
 }
 
 void CoverageModel::placeOnStages() {
@@ -94,9 +99,9 @@ void CoverageModel::placeOnStages() {
     _stageFilter.setAxis(axis);
 }
 
-void CoverageModel::listRows() {
-    _rows.clear();
-    for (const CoverageBook& book : std::as_const(_books)) {
+QList<CoverageModel::Row> CoverageModel::listedRows() const {
+    QList<Row> rows;
+    for (const CoverageBook& book : _books) {
         QList<Row> shown;
         for (const CoveredPassage& entry : book.passages) {
             if (isStageLens() ? _stageFilter.admits(entry.placement)
@@ -105,18 +110,19 @@ void CoverageModel::listRows() {
             }
         }
         if (!shown.isEmpty()) {
-            _rows.append({.book = &book,
-                          .bar = isStageLens() ? stageBarSegments(book, _stageFilter)
-                                               : statusBarSegments(book)});
-            _rows.append(shown);
+            rows.append({.book = &book,
+                         .bar = isStageLens() ? stageBarSegments(book, _stageFilter)
+                                              : statusBarSegments(book)});
+            rows.append(shown);
         }
     }
+    return rows;
 }
 
 void CoverageModel::setStageLens(bool on) {
     _wantsStageLens = on;
     update();
-    _app.preferences.setBool(stageLensKey, on);
+    _app.state.settings().setCoverageStageLens(on);
 }
 
 void CoverageModel::toggleStatus(StatusFilter::Chip chip) {

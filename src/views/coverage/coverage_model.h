@@ -2,19 +2,19 @@
 
 #include "models/coverage/coverage_books.h"
 #include "models/coverage/coverage_filters.h"
+#include "views/context/view_context.h"
 #include "views/coverage/coverage_bar.h"
+#include "views/kit/lists/in_place_list_model.h"
 #include "views/passages/passage_badges.h"
 
-#include <QAbstractListModel>
 #include <QSet>
 
 namespace orvel {
 
-struct AppContext;
-
 /// What the coverage view shows and what the user has chosen in it: the lens, the chips, and the
-/// books and passages that these leave.
-class CoverageModel : public QAbstractListModel {
+/// books and passages that these leave. A change of takes measures again only the books that it
+/// touched.
+class CoverageModel : public InPlaceListModel {
     Q_OBJECT
 
 public:
@@ -24,9 +24,11 @@ public:
         /// Null for the heading.
         const CoveredPassage* entry = nullptr;
         QList<BarSegment> bar;
+
+        bool operator==(const Row&) const = default;
     };
 
-    explicit CoverageModel(const AppContext& app);
+    explicit CoverageModel(const ViewContext& app);
 
     /// Like a change of the state, it leaves the rows as they are until `update`.
     void setScope(const QList<Pericope>& passages, const QSet<QString>& projectIds);
@@ -58,15 +60,18 @@ public:
 signals:
     /// The takes or the stage lists changed.
     void outdated();
+    /// The rows, the lens or the chips changed in `update`.
+    void updated();
 
 private:
     /// By project id.
     [[nodiscard]] QHash<QString, ProjectStageList> stageLists() const;
     void measureAfresh();
+    void measureChangedBooks();
     void placeOnStages();
-    void listRows();
+    [[nodiscard]] QList<Row> listedRows() const;
 
-    const AppContext& _app;
+    const ViewContext& _app;
     QList<Pericope> _passages;
     QSet<QString> _projectIds;
     bool _wantsStageLens;
@@ -75,6 +80,8 @@ private:
 
     /// None while out of date.
     std::optional<CoverageMeter> _meter;
+    /// Of the takes when the meter last measured them.
+    quint64 _measuredRevision = 0;
     QHash<QString, ProjectStageList> _measuredStageLists;
     CoverageStageAxis _projectAxis;
     QList<CoverageBook> _books;

@@ -1,6 +1,6 @@
 #include "views/coverage/passage_coverage_view.h"
 
-#include "views/context/app_context.h"
+#include "views/context/view_context.h"
 #include "views/coverage/coverage_delegate.h"
 #include "views/coverage/coverage_filter_rows.h"
 #include "views/kit/controls/choice_bar.h"
@@ -15,7 +15,7 @@ constexpr int stageSegment = 1;
 
 } // namespace
 
-PassageCoverageView::PassageCoverageView(const AppContext& app,
+PassageCoverageView::PassageCoverageView(const ViewContext& app,
                                          std::function<void(const Pericope&)> onOpenPassage)
     : _app(app),
       _model(new CoverageModel(app)),
@@ -41,7 +41,7 @@ PassageCoverageView::PassageCoverageView(const AppContext& app,
                                  {.text = l10n.coverageLensStage(), .icon = Icon::LayersOutlined}});
     });
     _refresher.on(_model, &CoverageModel::outdated);
-    connect(_model, &CoverageModel::modelReset, this, &PassageCoverageView::showModel);
+    connect(_model, &CoverageModel::updated, this, &PassageCoverageView::showModel);
     connect(_list, &ListView::rowTapped, this, [this, onOpenPassage](const QModelIndex& index) {
         if (index.flags().testFlag(Qt::ItemIsEnabled)) {
             // A copy, since opening it may well change the rows.

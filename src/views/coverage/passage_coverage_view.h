@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/passages/pericope.h"
+#include "views/context/view_context.h"
 #include "views/kit/refresher.h"
 
 #include <QSet>
@@ -12,7 +13,6 @@ class CoverageModel;
 class EmptyState;
 class ListView;
 class SegmentedButton;
-struct AppContext;
 
 /// Shows, book by book, how far a list of passages is recorded: by status or, where the projects
 /// have stages, by stage. It follows the takes by itself.
@@ -21,7 +21,7 @@ class PassageCoverageView : public QWidget {
 
 public:
     /// `onOpenPassage` runs for a tap on a passage that has takes.
-    PassageCoverageView(const AppContext& app, std::function<void(const Pericope&)> onOpenPassage);
+    PassageCoverageView(const ViewContext& app, std::function<void(const Pericope&)> onOpenPassage);
 
     /// The passages in display order, and the projects whose takes count.
     void setPassages(const QList<Pericope>& passages, const QSet<QString>& projectIds);
@@ -31,7 +31,7 @@ public:
 private:
     void showModel();
 
-    const AppContext& _app;
+    const ViewContext& _app;
     CoverageModel* _model;
     QString _emptyMessage;
     SegmentedButton* _lensSwitch;

@@ -5,11 +5,6 @@
 
 namespace orvel {
 
-namespace {
-constexpr QColor pink = argb(0xFFE91E63);
-constexpr QColor cyan = argb(0xFF00BCD4);
-} // namespace
-
 QColor authorSwatch(const QString& fingerprint) {
     switch (authorColor(fingerprint)) {
     case AuthorColor::blue:
@@ -19,11 +14,11 @@ QColor authorSwatch(const QString& fingerprint) {
     case AuthorColor::deepPurple:
         return colors::deepPurple;
     case AuthorColor::pink:
-        return pink;
+        return colors::pink;
     case AuthorColor::indigo:
         return colors::indigo;
     case AuthorColor::cyan:
-        return cyan;
+        return colors::cyan;
     case AuthorColor::deepOrange:
         return colors::deepOrange;
     case AuthorColor::brown:

@@ -4,7 +4,7 @@
 #include "models/comments/refine_comment.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
-#include "views/context/app_context.h"
+#include "views/context/view_context.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -18,7 +18,7 @@ constexpr int shortFingerprintLength = 12;
 
 } // namespace
 
-IdentityLabel::IdentityLabel(const AppContext& app, const Options& options)
+IdentityLabel::IdentityLabel(const ViewContext& app, const Options& options)
     : Tappable({.decoration = {.radius = 4}}),
       _app(app),
       _iconPlace(row()),
@@ -29,7 +29,7 @@ IdentityLabel::IdentityLabel(const AppContext& app, const Options& options)
     set(options);
 }
 
-IdentityLabel* IdentityLabel::forComment(const AppContext& app, const QColor& color,
+IdentityLabel* IdentityLabel::forComment(const ViewContext& app, const QColor& color,
                                          const RefineComment& comment,
                                          const std::optional<TextStyle>& style) {
     return new IdentityLabel(app, {.authorFingerprint = comment.authorFingerprint,

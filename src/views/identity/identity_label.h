@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/context/state_refresher.h"
+#include "views/context/view_context.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/theme/text_block.h"
 
@@ -31,8 +32,8 @@ class IdentityLabel : public Tappable {
 public:
     using Options = IdentityLabelOptions;
 
-    IdentityLabel(const AppContext& app, const Options& options);
-    [[nodiscard]] static IdentityLabel* forComment(const AppContext& app, const QColor& color,
+    IdentityLabel(const ViewContext& app, const Options& options);
+    [[nodiscard]] static IdentityLabel* forComment(const ViewContext& app, const QColor& color,
                                                    const RefineComment& comment,
                                                    const std::optional<TextStyle>& style = {});
 
@@ -44,7 +45,7 @@ private:
     [[nodiscard]] QString authorName() const;
     [[nodiscard]] QList<TextSpan> spansFor(const QString& name, const QColor& color) const;
 
-    const AppContext& _app;
+    const ViewContext& _app;
     Options _options;
     FlexLayout* _iconPlace;
     Label* _text;

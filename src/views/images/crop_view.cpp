@@ -15,7 +15,6 @@ constexpr double grabDistance = 22;
 constexpr double smallestFrame = 48;
 constexpr double handleRadius = 8;
 constexpr double keyStep = 8;
-constexpr QColor maskColor = argb(0x96000000);
 constexpr Qt::Edges allEdges = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
 
 Qt::CursorShape cursorFor(Qt::Edges edges) {
@@ -124,7 +123,7 @@ void CropView::paintEvent(QPaintEvent*) {
     QPainterPath outside;
     outside.addRect(rect());
     outside.addRect(box);
-    painter.fillPath(outside, maskColor);
+    painter.fillPath(outside, colors::cropMask);
     drawThirds(painter, box);
     painter.setPen(QPen(colors::white, 2));
     painter.drawRect(box);

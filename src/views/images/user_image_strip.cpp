@@ -3,7 +3,7 @@
 #include "providers/images/image_store.h"
 #include "providers/orvel_app_state.h"
 #include "utils/async.h"
-#include "views/context/app_context.h"
+#include "views/context/view_context.h"
 #include "views/images/image_viewer.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/label.h"
@@ -33,7 +33,7 @@ protected:
 
 } // namespace
 
-UserImageStrip::UserImageStrip(const AppContext& app, Access access, Padding padding)
+UserImageStrip::UserImageStrip(const ViewContext& app, Access access, Padding padding)
     : _app(app),
       _access(access),
       _chips(new FadingChipRow({}, {.padding = padding, .spacing = 8})),

@@ -3,6 +3,7 @@
 #include "models/comments/image_asset.h"
 #include "utils/task.h"
 #include "views/context/state_refresher.h"
+#include "views/context/view_context.h"
 #include "views/kit/layout/flex_layout.h"
 
 #include <QWidget>
@@ -18,7 +19,7 @@ class UserImageStrip : public QWidget {
 public:
     enum class Access { readOnly, editable };
 
-    UserImageStrip(const AppContext& app, Access access, Padding padding = {12, 4});
+    UserImageStrip(const ViewContext& app, Access access, Padding padding = {12, 4});
 
     void setIndexReference(const QString& indexReference);
 
@@ -27,7 +28,7 @@ private:
     void showMenu(const ImageAsset& image);
     QCoro::Task<> rename(ImageAsset image);
 
-    const AppContext& _app;
+    const ViewContext& _app;
     Access _access;
     QString _indexReference;
     FadingChipRow* _chips;

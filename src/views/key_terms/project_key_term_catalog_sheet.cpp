@@ -4,7 +4,7 @@
 #include "services/key_terms/active_glossary.h"
 #include "utils/literals.h"
 #include "utils/text.h"
-#include "views/context/app_context.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/term_list_view.h"
 #include "views/key_terms/term_playback_controls.h"
 #include "views/kit/controls/state_view.h"
@@ -37,7 +37,7 @@ QString subtitleOf(const PassageTermOption& option, const AppLocalizations& l10n
 
 class ProjectKeyTermCatalogSheet final : public Sheet {
 public:
-    ProjectKeyTermCatalogSheet(const AppContext& app,
+    ProjectKeyTermCatalogSheet(const KeyTermsContext& app,
                                const QList<PassageTermOption>& passageOptions,
                                QList<PassageTermOption> allOptions, QSet<QString> markedTermIds)
         : Sheet(app.ui, SheetOptions{.title = app.l10n().projectKeyTermsTitle(),
@@ -122,7 +122,7 @@ private:
                 .audioKind = playsRendering ? TermAudioKind::recording : TermAudioKind::source};
     }
 
-    const AppContext& _app;
+    const KeyTermsContext& _app;
     QList<PassageTermOption> _passageOptions;
     QList<PassageTermOption> _otherOptions;
     QSet<QString> _markedTermIds;
@@ -133,10 +133,9 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<QString>>
-showProjectKeyTermCatalog(const AppContext& app, const QList<PassageTermOption>& passageOptions,
-                          const QList<PassageTermOption>& allOptions,
-                          const QSet<QString>& markedTermIds) {
+QCoro::Task<std::optional<QString>> showProjectKeyTermCatalog(
+    const KeyTermsContext& app, const QList<PassageTermOption>& passageOptions,
+    const QList<PassageTermOption>& allOptions, const QSet<QString>& markedTermIds) {
     return app.ui.sheets
         .show(new ProjectKeyTermCatalogSheet(app, passageOptions, allOptions, markedTermIds))
         .result<QString>();

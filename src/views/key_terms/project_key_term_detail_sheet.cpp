@@ -7,8 +7,8 @@
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/text.h"
-#include "views/context/app_context.h"
 #include "views/context/state_refresher.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_sheet.h"
 #include "views/key_terms/take_term_mark_section.h"
 #include "views/key_terms/term_playback_controls.h"
@@ -76,7 +76,8 @@ private:
 
 class ProjectKeyTermDetailSheet final : public Sheet {
 public:
-    ProjectKeyTermDetailSheet(const AppContext& app, ProjectKeyTerm term, TermDetailOptions options)
+    ProjectKeyTermDetailSheet(const KeyTermsContext& app, ProjectKeyTerm term,
+                              TermDetailOptions options)
         : Sheet(app.ui, SheetOptions{.padding = {24, 0, 24, 24}, .spacing = sectionGap}),
           _app(app),
           _term(std::move(term)),
@@ -141,7 +142,7 @@ private:
         }
     }
 
-    const AppContext& _app;
+    const KeyTermsContext& _app;
     ProjectKeyTerm _term;
     std::optional<QString> _passageInView;
     TermAudioPlayback& _playback;
@@ -156,13 +157,13 @@ private:
 
 } // namespace
 
-QCoro::Task<> showProjectKeyTermDetailSheet(const AppContext& app, const ProjectKeyTerm& term,
+QCoro::Task<> showProjectKeyTermDetailSheet(const KeyTermsContext& app, const ProjectKeyTerm& term,
                                             TermDetailOptions options) {
     return app.ui.sheets.show(new ProjectKeyTermDetailSheet(app, term, std::move(options)))
         .closed();
 }
 
-QCoro::Task<> showTakeTermMarkSheet(const AppContext& app, const TakeTermMark& mark,
+QCoro::Task<> showTakeTermMarkSheet(const KeyTermsContext& app, const TakeTermMark& mark,
                                     TermDetailOptions options) {
     if (app.state.collections().isViewingCollection()) {
         return readyTask();

@@ -3,6 +3,7 @@
 #include "models/key_terms/project_key_term.h"
 #include "models/key_terms/take_term_mark.h"
 #include "utils/task.h"
+#include "views/key_terms/key_terms_context.h"
 
 #include <functional>
 #include <memory>
@@ -10,7 +11,6 @@
 namespace orvel {
 
 class TermSessionPublication;
-struct AppContext;
 
 /// Where a key term's details are opened from.
 struct TermDetailOptions {
@@ -26,11 +26,11 @@ struct TermDetailOptions {
 
 /// Shows a term's rendering and remark, where it is spoken and where it came from. The task ends
 /// when the sheet has closed, and need not be awaited.
-QCoro::Task<> showProjectKeyTermDetailSheet(const AppContext& app, const ProjectKeyTerm& term,
+QCoro::Task<> showProjectKeyTermDetailSheet(const KeyTermsContext& app, const ProjectKeyTerm& term,
                                             TermDetailOptions options);
 
 /// The same for the term of a mark, which the glossary may lack. Opens nothing in a collection.
-QCoro::Task<> showTakeTermMarkSheet(const AppContext& app, const TakeTermMark& mark,
+QCoro::Task<> showTakeTermMarkSheet(const KeyTermsContext& app, const TakeTermMark& mark,
                                     TermDetailOptions options);
 
 } // namespace orvel

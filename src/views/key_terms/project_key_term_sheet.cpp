@@ -6,8 +6,8 @@
 #include "services/key_terms/key_term_editor.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/context/app_lifecycle.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/key_terms/term_note_editor.h"
 #include "views/key_terms/term_playback_controls.h"
@@ -52,7 +52,7 @@ QCoro::Task<bool> confirmDiscard(Ui ui) {
     co_return (co_await dialog.result<bool>()).has_value();
 }
 
-void showAlreadyAdded(const AppContext& app, const ProjectKeyTerm& term,
+void showAlreadyAdded(const KeyTermsContext& app, const ProjectKeyTerm& term,
                       const std::optional<QString>& passageInView) {
     showProjectKeyTermDetailSheet(app, term, {.passageInView = passageInView});
     Sheet& dialog = app.ui.sheets.openDialog(
@@ -68,14 +68,14 @@ FlexLayout* section(const QString& title, QWidget* content, QWidget* alternative
 
 class ProjectKeyTermSheet final : public Sheet {
 public:
-    ProjectKeyTermSheet(const AppContext& app, KeyTermEditorOptions options)
+    ProjectKeyTermSheet(const KeyTermsContext& app, KeyTermEditorOptions options)
         : Sheet(app.ui,
                 SheetOptions{.title = options.existing ? app.l10n().projectKeyTermEditTitle()
                                                        : app.l10n().projectKeyTermAdd(),
                              .padding = {24, 4, 24, 8},
                              .spacing = 16}),
           _app(app),
-          _editor(app.state, app.recording, std::move(options),
+          _editor(app.state, app.recording, app.termAudioFolders, std::move(options),
                   [ui = app.ui] { return confirmDiscard(ui); }) {
         addFields();
         addActions();
@@ -216,7 +216,7 @@ private:
         }
     }
 
-    const AppContext& _app;
+    const KeyTermsContext& _app;
     KeyTermEditor _editor;
 
     TextField* _source = nullptr;
@@ -232,11 +232,11 @@ private:
 
 } // namespace
 
-QCoro::Task<> showProjectKeyTermSheet(const AppContext& app, KeyTermEditorOptions options) {
+QCoro::Task<> showProjectKeyTermSheet(const KeyTermsContext& app, KeyTermEditorOptions options) {
     return app.ui.sheets.show(new ProjectKeyTermSheet(app, std::move(options))).closed();
 }
 
-QCoro::Task<> openProjectKeyTermEditor(const AppContext& app, const ProjectKeyTerm& term,
+QCoro::Task<> openProjectKeyTermEditor(const KeyTermsContext& app, const ProjectKeyTerm& term,
                                        const std::optional<QString>& passageInView) {
     if (!app.state.projects().activeProject()) {
         return readyTask();

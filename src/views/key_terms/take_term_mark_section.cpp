@@ -6,8 +6,8 @@
 #include "providers/takes/take_store.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/context/state_refresher.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/term_playback_controls.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -65,7 +65,7 @@ private:
     const TermAudioPlayback& _playback;
 };
 
-TakeTermMarkSection::TakeTermMarkSection(const AppContext& app, TermAudioPlayback& playback,
+TakeTermMarkSection::TakeTermMarkSection(const KeyTermsContext& app, TermAudioPlayback& playback,
                                          QString termId, TermDetailOptions options)
     : _app(app),
       _playback(playback),

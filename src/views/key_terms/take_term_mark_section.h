@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/term_occurrences/term_occurrence_rows.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/kit/lists/row_list_model.h"
 #include "views/term_marks/take_rewrite_notice.h"
@@ -17,7 +18,7 @@ class TermAudioPlayback;
 /// take in the recorder, each to be removed. Hidden while there are none.
 class TakeTermMarkSection final : public QWidget {
 public:
-    TakeTermMarkSection(const AppContext& app, TermAudioPlayback& playback, QString termId,
+    TakeTermMarkSection(const KeyTermsContext& app, TermAudioPlayback& playback, QString termId,
                         TermDetailOptions options);
 
 private:
@@ -40,7 +41,7 @@ private:
     void refreshPlayback();
     void activate(const Row& row, bool onButton);
 
-    const AppContext& _app;
+    const KeyTermsContext& _app;
     TermAudioPlayback& _playback;
     QString _termId;
     TermDetailOptions _options;

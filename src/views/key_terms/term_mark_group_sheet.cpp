@@ -8,7 +8,7 @@
 #include "utils/clock_label.h"
 #include "utils/literals.h"
 #include "utils/text.h"
-#include "views/context/app_context.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
@@ -43,7 +43,7 @@ TermMarkCaption termMarkGroupCaption(const OrvelAppState& state, const TakeTermM
     return {paint.text, paint.isSourceWord};
 }
 
-QCoro::Task<std::optional<TakeTermMark>> showTermMarkGroupSheet(const AppContext& app,
+QCoro::Task<std::optional<TakeTermMark>> showTermMarkGroupSheet(const KeyTermsContext& app,
                                                                 const QList<TakeTermMark>& marks) {
     if (marks.isEmpty()) {
         return readyTask(std::optional<TakeTermMark>());
@@ -56,9 +56,9 @@ QCoro::Task<std::optional<TakeTermMark>> showTermMarkGroupSheet(const AppContext
     return sheet.result<TakeTermMark>();
 }
 
-QCoro::Task<> openGroupedTermMark(const AppContext& app, QObject* owner, QList<TakeTermMark> marks,
-                                  std::optional<QString> passageInView, QString recordingId,
-                                  std::function<void(qint64)> seek) {
+QCoro::Task<> openGroupedTermMark(const KeyTermsContext& app, QObject* owner,
+                                  QList<TakeTermMark> marks, std::optional<QString> passageInView,
+                                  QString recordingId, std::function<void(qint64)> seek) {
     std::optional<TakeTermMark> mark;
     if (marks.size() == 1) {
         mark = marks.front();

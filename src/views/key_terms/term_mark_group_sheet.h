@@ -2,6 +2,7 @@
 
 #include "models/key_terms/take_term_mark.h"
 #include "utils/task.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/term_marks/term_mark_caption.h"
 
 #include <functional>
@@ -11,7 +12,6 @@ class QObject;
 namespace orvel {
 
 class OrvelAppState;
-struct AppContext;
 
 /// The term's rendering or source word; the mark's own label when the glossary lacks the term.
 [[nodiscard]] TermMarkCaption termMarkGroupCaption(const OrvelAppState& state,
@@ -19,12 +19,12 @@ struct AppContext;
 
 /// Lets the user choose among the marks that share one flag.
 [[nodiscard]] QCoro::Task<std::optional<TakeTermMark>>
-showTermMarkGroupSheet(const AppContext& app, const QList<TakeTermMark>& marks);
+showTermMarkGroupSheet(const KeyTermsContext& app, const QList<TakeTermMark>& marks);
 
 /// Answers a tap on a flag: has one of its marks chosen if there are several, moves the player
 /// there and shows the term. Ends quietly when `owner` dies.
-QCoro::Task<> openGroupedTermMark(const AppContext& app, QObject* owner, QList<TakeTermMark> marks,
-                                  std::optional<QString> passageInView, QString recordingId,
-                                  std::function<void(qint64 positionMs)> seek);
+QCoro::Task<> openGroupedTermMark(const KeyTermsContext& app, QObject* owner,
+                                  QList<TakeTermMark> marks, std::optional<QString> passageInView,
+                                  QString recordingId, std::function<void(qint64 positionMs)> seek);
 
 } // namespace orvel

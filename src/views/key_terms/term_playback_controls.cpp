@@ -1,8 +1,7 @@
 #include "views/key_terms/term_playback_controls.h"
 
 #include "providers/orvel_app_state.h"
-#include "providers/store/store_core.h"
-#include "views/context/app_context.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/kit/overlays/snack_bar.h"
 
 namespace orvel {
@@ -14,10 +13,9 @@ void reportTermPlaybackFailures(const Ui& ui, TermAudioPlayback& playback) {
                      [ui] { ui.snackBars.show(ui.l10n().mediaPlayFailed()); });
 }
 
-TermAudioPlayback& createTermPlayback(const AppContext& app, QObject* sheetOrPage,
+TermAudioPlayback& createTermPlayback(const KeyTermsContext& app, QObject* sheetOrPage,
                                       const QString& ownerId) {
-    auto* playback = new TermAudioPlayback(app.playback, ownerId, app.preferences,
-                                           app.state.core().supportFolder());
+    auto* playback = new TermAudioPlayback(app.playback, ownerId, app.termAudioFolders);
     playback->setParent(sheetOrPage);
     reportTermPlaybackFailures(app.ui, *playback);
     return *playback;

@@ -2,7 +2,8 @@
 
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
-#include "views/context/app_context.h"
+#include "views/context/navigator.h"
+#include "views/context/view_context.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -10,7 +11,7 @@
 
 namespace orvel {
 
-NoPassageSelected::NoPassageSelected(const AppContext& app, Icon icon, const QString& message)
+NoPassageSelected::NoPassageSelected(const ViewContext& app, Icon icon, const QString& message)
     : _message(new Label(
           {.text = message, .style = type::bodyMedium.muted(), .align = TextAlign::Center})) {
     auto* picture =
@@ -25,7 +26,7 @@ NoPassageSelected::NoPassageSelected(const AppContext& app, Icon icon, const QSt
         .icon = Icon::MenuBook,
         .height = 56,
         .fullWidth = true,
-        .onTap = [&state = app.state] { state.settings().setTabIndex(tabIndex::choose); },
+        .onTap = [&navigator = app.navigator] { navigator.showTab(tabIndex::choose); },
     });
     setLayout(column({new ScrollColumn(
         {.padding = 32, .justify = Align::Center, .maxWidth = 420},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/context/view_context.h"
 #include "views/kit/theme/icon.h"
 
 #include <QWidget>
@@ -7,14 +8,13 @@
 namespace orvel {
 
 class Label;
-struct AppContext;
 
 /// What a stage shows while no passage is chosen: why it is empty, and the way to the Choose tab.
 class NoPassageSelected : public QWidget {
     Q_OBJECT
 
 public:
-    NoPassageSelected(const AppContext& app, Icon icon, const QString& message = {});
+    NoPassageSelected(const ViewContext& app, Icon icon, const QString& message = {});
 
     void setMessage(const QString& message);
 

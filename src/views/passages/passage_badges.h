@@ -41,6 +41,8 @@ struct PassageMediaBadges {
     [[nodiscard]] static PassageMediaBadges of(const QList<TranslationRecording>& takes);
 
     [[nodiscard]] PassageBadges badges(const AppLocalizations& l10n) const;
+
+    bool operator==(const PassageMediaBadges&) const = default;
 };
 
 /// The section of a take's texts that a text badge opens.

@@ -7,8 +7,8 @@
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
+#include "views/kit/lists/in_place_list_model.h"
 
-#include <QAbstractListModel>
 #include <QPainter>
 #include <QScroller>
 
@@ -48,20 +48,16 @@ MultiSelectArrangement MultiSelectArrangement::forHeight(int height,
     };
 }
 
-class PassageMultiSelectList::Model : public QAbstractListModel {
+class PassageMultiSelectList::Model : public InPlaceListModel {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using InPlaceListModel::InPlaceListModel;
 
+    /// Ticking a row leaves the keyboard's focus on it.
     void set(const QList<PassageMultiSelectItem>& items, const QSet<QString>& selectedIds) {
-        // Ticking a row must leave the keyboard's focus on it.
-        const bool keepsRows = items.size() == _items.size();
-        if (!keepsRows) {
-            beginResetModel();
-        }
-        _items = items;
-        _selectedIds = selectedIds;
-        if (!keepsRows) {
-            endResetModel();
+        const bool ticksChanged = std::exchange(_selectedIds, selectedIds) != selectedIds;
+        replaceRows(_items, items, &PassageMultiSelectItem::id);
+        if (ticksChanged && !_items.isEmpty()) {
+            emit dataChanged(index(0), index(rowCount({}) - 1), {Qt::CheckStateRole});
         }
     }
 

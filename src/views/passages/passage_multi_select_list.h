@@ -21,6 +21,8 @@ struct PassageMultiSelectItem {
 
     [[nodiscard]] static PassageMultiSelectItem
     fromPassage(const Pericope& pericope, const QList<TranslationRecording>& takes);
+
+    bool operator==(const PassageMultiSelectItem&) const = default;
 };
 
 struct PassageMultiSelectOptions {

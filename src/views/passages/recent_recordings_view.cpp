@@ -4,28 +4,40 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "utils/clock.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
+#include "views/context/navigator.h"
+#include "views/context/view_context.h"
 #include "views/kit/controls/state_view.h"
+#include "views/kit/lists/in_place_list_model.h"
 #include "views/passages/passage_row_tile.h"
-
-#include <QAbstractListModel>
 
 namespace orvel {
 
-class RecentRecordingsView::Model : public QAbstractListModel {
+class RecentRecordingsView::Model : public InPlaceListModel {
 public:
-    Model(const AppContext& app, QObject* parent) : QAbstractListModel(parent), _app(app) {}
+    Model(const ViewContext& app, const Clock& clock, QObject* parent)
+        : InPlaceListModel(parent), _app(app), _clock(clock) {}
 
     void setContent(Content content) {
-        beginResetModel();
-        _content = std::move(content);
-        endResetModel();
+        // The rows point into the content, so the former one lives until no row points into it.
+        const Content former = std::exchange(_content, std::move(content));
+        QList<Shown> rows;
+        rows.reserve(_content.rows.size());
+        for (int row = 0; row < _content.rows.size(); ++row) {
+            rows.append({&_content.rows.at(row)});
+        }
+        replaceRows(_shown, std::move(rows),
+                    [](const Shown& row) { return row.take->recording.id; });
+        // A row also tells the time since its take changed, and the name of its project.
+        if (!_shown.isEmpty()) {
+            emit dataChanged(index(0), index(rowCount({}) - 1));
+        }
     }
 
     /// A copy, since acting on a row may replace the rows.
     [[nodiscard]] RecentRecording at(const QModelIndex& index) const {
-        return _content.rows.at(index.row());
+        return *_shown.at(index.row()).take;
     }
 
     void showActions(const QModelIndex& index) const {
@@ -35,11 +47,11 @@ public:
     }
 
     [[nodiscard]] PassageRowTile tileAt(const QModelIndex& index) const {
-        const auto& [take, pericope] = _content.rows.at(index.row());
+        const auto& [take, pericope] = *_shown.at(index.row()).take;
         const AppLocalizations& l10n = _app.l10n();
         PassageRowTile tile = PassageRowTile::ofWork(pericope, l10n);
         tile.status = take.status;
-        tile.detail = formatRelativeTime(lastActivityOf(take), _app.clock.now(), l10n);
+        tile.detail = formatRelativeTime(lastActivityOf(take), _clock.now(), l10n);
         if (const QString project = _app.state.projects().resolveProjectName(take.projectId);
             _content.showProjectName && !project.isEmpty()) {
             tile.detail.prepend(project + u" · "_s);
@@ -57,7 +69,7 @@ public:
     }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : _content.rows.size();
+        return parent.isValid() ? 0 : static_cast<int>(_shown.size());
     }
 
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
@@ -65,8 +77,16 @@ public:
     }
 
 private:
-    const AppContext& _app;
+    struct Shown {
+        const RecentRecording* take = nullptr;
+
+        bool operator==(const Shown&) const = default;
+    };
+
+    const ViewContext& _app;
+    const Clock& _clock;
     Content _content;
+    QList<Shown> _shown;
 };
 
 class RecentRecordingsView::Delegate : public ListDelegate {
@@ -91,9 +111,10 @@ private:
     const AppLocalizations& _l10n;
 };
 
-RecentRecordingsView::RecentRecordingsView(const AppContext& app, RowAction onOpen)
+RecentRecordingsView::RecentRecordingsView(const ViewContext& app, const Clock& clock,
+                                           RowAction onOpen)
     : _app(app),
-      _model(new Model(app, this)),
+      _model(new Model(app, clock, this)),
       _list(new ListView(_model, new Delegate(*_model, app.l10n()))),
       _states(new StateView(_list)) {
     _list->setBottomPadding(16);
@@ -109,8 +130,7 @@ RecentRecordingsView::RecentRecordingsView(const AppContext& app, RowAction onOp
             _model->showActions(index);
         } else {
             const auto [take, pericope] = _model->at(index);
-            _app.state.takes().focus().openVerseTextForRecording(pericope, take,
-                                                                 verseTextSectionOf(zone));
+            _app.navigator.openVerseText(pericope, take, verseTextSectionOf(zone));
         }
     });
 }

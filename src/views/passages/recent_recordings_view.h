@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/passages/recent_rows.h"
+#include "views/context/view_context.h"
 
 #include <QWidget>
 
@@ -8,9 +9,9 @@
 
 namespace orvel {
 
+class Clock;
 class ListView;
 class StateView;
-struct AppContext;
 
 /// One row for each take that was worked on, with its passage, status and texts.
 class RecentRecordingsView : public QWidget {
@@ -28,7 +29,7 @@ public:
         bool isSearching = false;
     };
 
-    RecentRecordingsView(const AppContext& app, RowAction onOpen);
+    RecentRecordingsView(const ViewContext& app, const Clock& clock, RowAction onOpen);
 
     /// Call it again when the language changes.
     void setContent(Content content);
@@ -38,7 +39,7 @@ private:
     class Model;
     class Delegate;
 
-    const AppContext& _app;
+    const ViewContext& _app;
     Model* _model;
     ListView* _list;
     StateView* _states;

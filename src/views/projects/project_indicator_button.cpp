@@ -4,8 +4,8 @@
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/context/navigator.h"
+#include "views/context/view_context.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
@@ -14,8 +14,6 @@
 namespace orvel {
 namespace {
 
-constexpr QColor softForeground = argb(0xB3FFFFFF);
-
 /// The ring keeps a teal project's badge from vanishing in the bar.
 Decoration disc(const QColor& color) {
     return {.color = color, .radius = fullyRound, .border = faded(colors::onPrimary, 0.35)};
@@ -23,15 +21,15 @@ Decoration disc(const QColor& color) {
 
 } // namespace
 
-ProjectIndicatorButton::ProjectIndicatorButton(const AppContext& app)
+ProjectIndicatorButton::ProjectIndicatorButton(const ViewContext& app)
     : Tappable({.decoration = {.radius = fullyRound},
                 .minHeight = 48,
                 .onTap = [&app] { app.navigator.showProjectSelectorSheet(); }}),
       _app(app),
       _badge(new IconView({.size = 18, .boxSize = 32})),
       _name(label({}, type::titleSmall.colored(colors::onPrimary), 1)),
-      _members(label({}, type::bodySmall.sized(11).colored(softForeground), 1)),
-      _viewOnly(iconView(Icon::Visibility, 15, softForeground)) {
+      _members(label({}, type::bodySmall.sized(11).colored(colors::onPrimarySoft), 1)),
+      _viewOnly(iconView(Icon::Visibility, 15, colors::onPrimarySoft)) {
     setLayout(row({.padding = {8, 0, 12, 0}, .spacing = 8},
                   {_badge, column({_name, _members}), _viewOnly}));
 }
@@ -48,7 +46,7 @@ void ProjectIndicatorButton::refresh() {
 
 void ProjectIndicatorButton::showProject(const Project* project) {
     _badge->setIcon(project ? projectTypeIcon(project->projectType) : Icon::FolderOpen);
-    _badge->setColor(project ? colors::white : softForeground);
+    _badge->setColor(project ? colors::white : colors::onPrimarySoft);
     _badge->setBox(project ? disc(project->color()) : Decoration{});
     _name->setTextOrHide(project ? project->name : QString());
     _members->hide();

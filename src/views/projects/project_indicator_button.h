@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/context/state_refresher.h"
+#include "views/context/view_context.h"
 #include "views/kit/controls/pressable.h"
 
 namespace orvel {
@@ -16,14 +17,14 @@ class ProjectIndicatorButton : public Tappable {
     Q_OBJECT
 
 public:
-    explicit ProjectIndicatorButton(const AppContext& app);
+    explicit ProjectIndicatorButton(const ViewContext& app);
 
 private:
     void refresh();
     void showProject(const Project* project);
     void showCollection(const Collection* collection);
 
-    const AppContext& _app;
+    const ViewContext& _app;
     IconView* _badge;
     Label* _name;
     Label* _members;

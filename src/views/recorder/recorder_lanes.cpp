@@ -29,7 +29,10 @@ RecorderLanes::RecorderLanes(const Ui& ui, RecorderController& recorder)
     QSizePolicy keepRoom = _timeline->sizePolicy();
     keepRoom.setRetainSizeWhenHidden(true);
     _timeline->setSizePolicy(keepRoom);
-    setLayout(column({.align = Align::Fill}, {_timeline, _gap, _verses, _terms}));
+    // The waveform is a timeline and takes the whole width; the chips keep to the column of the
+    // buttons below them.
+    setLayout(column({.align = Align::Fill},
+                     {_timeline, _gap, column({.maxWidth = readingWidth}, {_verses, _terms})}));
     connectTimeline();
     connectStrips();
     ui.onLanguage(this, [this, &localization = ui.localization](const AppLocalizations&) {

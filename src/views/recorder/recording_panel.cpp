@@ -2,12 +2,12 @@
 
 #include "services/recorder/recorder_controller.h"
 #include "utils/async.h"
-#include "views/context/app_context.h"
 #include "views/context/app_lifecycle.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/recorder/recorder_context.h"
 #include "views/recorder/recorder_controls.h"
 #include "views/recorder/recorder_lanes.h"
 #include "views/recorder/recorder_timer.h"
@@ -61,7 +61,8 @@ QCoro::Task<std::optional<bool>> askWhetherToDiscard(const Ui& ui) {
 
 } // namespace
 
-RecordingPanel::RecordingPanel(const AppContext& app, RecorderOptions options, RecorderHost host)
+RecordingPanel::RecordingPanel(const RecorderContext& app, RecorderOptions options,
+                               RecorderHost host)
     : _ui(app.ui),
       _recorder(std::make_unique<RecorderController>(
           RecorderServices{app.recording, app.state, app.screenWake, app.quitBarrier},

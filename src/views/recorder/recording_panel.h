@@ -2,6 +2,7 @@
 
 #include "services/recorder/recorder_options.h"
 #include "views/kit/ui.h"
+#include "views/recorder/recorder_context.h"
 #include "views/term_marks/take_rewrite_notice.h"
 
 #include <QWidget>
@@ -11,7 +12,6 @@ namespace orvel {
 class RecorderController;
 class RecorderLanes;
 class ScrollColumn;
-struct AppContext;
 struct RecorderNotice;
 
 /// The take recorder and editor, for a new take or a stored one. While it shows it answers "back",
@@ -20,7 +20,7 @@ class RecordingPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    RecordingPanel(const AppContext& app, RecorderOptions options, RecorderHost host);
+    RecordingPanel(const RecorderContext& app, RecorderOptions options, RecorderHost host);
     ~RecordingPanel() override;
 
     /// For when the glossary changes while the recorder is open.

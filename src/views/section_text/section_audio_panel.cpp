@@ -8,10 +8,10 @@
 #include "utils/literals.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/audio_cards/verse_marker_progress.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/adaptive_control_row.h"
+#include "views/section_text/section_text_context.h"
 #include "views/waveform/verse_chip_strip.h"
 
 namespace orvel {
@@ -26,7 +26,7 @@ QColor panelColor() {
 
 } // namespace
 
-SectionAudioPanel::SectionAudioPanel(const AppContext& app, SectionTextEditor& editor)
+SectionAudioPanel::SectionAudioPanel(const SectionTextContext& app, SectionTextEditor& editor)
     : Surface({.color = panelColor(), .radius = 12}),
       _app(app),
       _editor(editor),

@@ -2,6 +2,7 @@
 
 #include "views/context/state_refresher.h"
 #include "views/kit/layout/surface.h"
+#include "views/section_text/section_text_context.h"
 
 namespace orvel {
 
@@ -20,7 +21,7 @@ class SectionAudioPanel : public Surface {
     Q_OBJECT
 
 public:
-    SectionAudioPanel(const AppContext& app, SectionTextEditor& editor);
+    SectionAudioPanel(const SectionTextContext& app, SectionTextEditor& editor);
 
 private:
     [[nodiscard]] VerseMarkerProgress* createTrack();
@@ -31,7 +32,7 @@ private:
     void showPosition();
     void showMarking();
 
-    const AppContext& _app;
+    const SectionTextContext& _app;
     SectionTextEditor& _editor;
     SectionPlayback& _playback;
     SectionMarking& _marking;

@@ -5,11 +5,11 @@
 #include "providers/projects/project_store.h"
 #include "services/section_text/section_text_editor.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/section_text/section_row.h"
+#include "views/section_text/section_text_context.h"
 #include "views/section_text/verse_text_term_chip_line.h"
 
 namespace orvel {
@@ -33,7 +33,8 @@ QStringList rowKeysOf(const SectionTexts::Markers& markers) {
 
 } // namespace
 
-SectionList::SectionList(const AppContext& app, SectionTextEditor& editor, ScrollColumn& scroller)
+SectionList::SectionList(const SectionTextContext& app, SectionTextEditor& editor,
+                         ScrollColumn& scroller)
     : _app(app),
       _editor(editor),
       _scroller(scroller),

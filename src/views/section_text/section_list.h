@@ -2,6 +2,7 @@
 
 #include "views/context/state_refresher.h"
 #include "views/kit/input/auto_scroll_gate.h"
+#include "views/section_text/section_text_context.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -22,7 +23,7 @@ class SectionList : public QWidget {
 
 public:
     /// `scroller` is what holds this list.
-    SectionList(const AppContext& app, SectionTextEditor& editor, ScrollColumn& scroller);
+    SectionList(const SectionTextContext& app, SectionTextEditor& editor, ScrollColumn& scroller);
 
 signals:
     void termMarkHeld(const orvel::TakeTermMark& mark);
@@ -36,7 +37,7 @@ private:
     void moveOnFrom(int index);
     void reveal(int index);
 
-    const AppContext& _app;
+    const SectionTextContext& _app;
     SectionTextEditor& _editor;
     ScrollColumn& _scroller;
     KeyedColumn* _column;

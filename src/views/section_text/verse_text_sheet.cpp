@@ -6,7 +6,6 @@
 #include "services/section_text/section_text_editor.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 #include "views/context/app_lifecycle.h"
 #include "views/identity/identity_label.h"
 #include "views/kit/controls/choice_bar.h"
@@ -15,6 +14,7 @@
 #include "views/kit/overlays/snack_bar.h"
 #include "views/section_text/section_audio_panel.h"
 #include "views/section_text/section_list.h"
+#include "views/section_text/section_text_context.h"
 #include "views/section_text/section_text_menu.h"
 #include "views/speech/verse_text_whole_take_help_row.h"
 
@@ -34,7 +34,7 @@ enum class UnsavedAction { save, discard };
 /// The sheet around one editing session. It does not close over unsaved text without asking.
 class VerseTextSheet : public Sheet {
 public:
-    VerseTextSheet(const AppContext& app, std::unique_ptr<SectionTextEditor> editor,
+    VerseTextSheet(const SectionTextContext& app, std::unique_ptr<SectionTextEditor> editor,
                    VerseTextSheetOptions options);
 
 protected:
@@ -54,7 +54,7 @@ private:
     [[nodiscard]] bool mayLeave();
     QCoro::Task<> askAboutUnsavedText();
 
-    const AppContext& _app;
+    const SectionTextContext& _app;
     SectionTextEditor& _editor;
     VerseTextSheetOptions _options;
     SectionTextMenu _menu{ui(), _editor};
@@ -66,7 +66,7 @@ private:
     IdentityLabel* _updatedBy = new IdentityLabel(_app, {});
     Label* _updateDot = label(u"·"_s, updateStyle);
     Label* _updatedAt = label({}, updateStyle, 1);
-    VerseTextWholeTakeHelpRow* _help = new VerseTextWholeTakeHelpRow(_app, {}, {});
+    VerseTextWholeTakeHelpRow* _help = new VerseTextWholeTakeHelpRow(_app.readAloud, {}, {});
     Button* _save = new Button(
         {.icon = Icon::Check, .height = 48, .iconSize = 20, .fullWidth = true, .onTap = [this] {
              save();
@@ -76,7 +76,8 @@ private:
                               [this] { refresh(); }};
 };
 
-VerseTextSheet::VerseTextSheet(const AppContext& app, std::unique_ptr<SectionTextEditor> editor,
+VerseTextSheet::VerseTextSheet(const SectionTextContext& app,
+                               std::unique_ptr<SectionTextEditor> editor,
                                VerseTextSheetOptions options)
     // A sheet that grew with each new marker would move the chips away from under the pointer.
     : Sheet(app.ui, SheetOptions{.padding = {16, 0, 16, 8},
@@ -219,7 +220,7 @@ QCoro::Task<> VerseTextSheet::askAboutUnsavedText() {
 
 } // namespace
 
-void showVerseTextSheet(const AppContext& app, const TranslationRecording& take,
+void showVerseTextSheet(const SectionTextContext& app, const TranslationRecording& take,
                         VerseTextSheetOptions options) {
     const SectionTextEditor::Services services{
         .state = app.state,

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "views/section_text/section_text_context.h"
 #include <QString>
 #include <functional>
 
 namespace orvel {
 
-struct AppContext;
 struct TakeTermMark;
 struct TranslationRecording;
 
@@ -18,7 +18,7 @@ struct VerseTextSheetOptions {
 };
 
 /// Opens the editor of a take's back translations and transcriptions, which stores what is saved.
-void showVerseTextSheet(const AppContext& app, const TranslationRecording& take,
+void showVerseTextSheet(const SectionTextContext& app, const TranslationRecording& take,
                         VerseTextSheetOptions options = {});
 
 } // namespace orvel

@@ -7,8 +7,8 @@
 #include "services/playback/playback_services.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/label.h"
+#include "views/speech/read_aloud_context.h"
 #include "views/speech/tts_controls.h"
 #include "views/speech/tts_sentence_highlight.h"
 #include "views/speech/voice_picker.h"
@@ -24,7 +24,7 @@ ReadAloudText textsOf(const AssistReadAloudOptions& options) {
 
 } // namespace
 
-AssistReadAloud::AssistReadAloud(const AppContext& app, TtsService& tts,
+AssistReadAloud::AssistReadAloud(const ReadAloudContext& app, TtsService& tts,
                                  AssistReadAloudOptions options)
     : _app(app),
       _tts(tts),
@@ -68,7 +68,7 @@ QCoro::Task<> AssistReadAloud::speakFromSentence(int index) {
     _owner.claimPlayback();
     co_await guarded(this, _tts.setLocale(_locale));
     if (_owner.ownsPlayback()) {
-        co_await _tts.speakFrom(_options.text, index);
+        co_await _tts.speak(_options.text, {.fromSentence = index});
     }
 }
 

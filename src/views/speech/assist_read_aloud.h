@@ -6,6 +6,7 @@
 #include "views/context/state_refresher.h"
 #include "views/kit/theme/colors.h"
 #include "views/kit/theme/icon.h"
+#include "views/speech/read_aloud_context.h"
 
 #include <QWidget>
 
@@ -36,7 +37,7 @@ class AssistReadAloud : public QWidget {
     Q_OBJECT
 
 public:
-    AssistReadAloud(const AppContext& app, TtsService& tts, AssistReadAloudOptions options);
+    AssistReadAloud(const ReadAloudContext& app, TtsService& tts, AssistReadAloudOptions options);
     ~AssistReadAloud() override;
 
 private:
@@ -50,7 +51,7 @@ private:
     void showVoicePicker();
     void refresh();
 
-    const AppContext& _app;
+    const ReadAloudContext& _app;
     TtsService& _tts;
     AssistReadAloudOptions _options;
     QString _locale;

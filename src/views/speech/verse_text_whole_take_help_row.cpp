@@ -4,15 +4,15 @@
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_services.h"
 #include "services/speech/speech_services.h"
-#include "views/context/app_context.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/speech/read_aloud_context.h"
 
 namespace orvel {
 
-VerseTextWholeTakeHelpRow::VerseTextWholeTakeHelpRow(const AppContext& app, const QString& helpText,
-                                                     QString spokenText)
+VerseTextWholeTakeHelpRow::VerseTextWholeTakeHelpRow(const ReadAloudContext& app,
+                                                     const QString& helpText, QString spokenText)
     : _app(app),
       _tts(app.speech.sharedRuntimeInstance()),
       _spokenText(std::move(spokenText)),

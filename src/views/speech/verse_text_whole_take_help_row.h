@@ -2,12 +2,12 @@
 
 #include "services/speech/spoken_prompt.h"
 #include "views/kit/refresher.h"
+#include "views/speech/read_aloud_context.h"
 
 #include <QWidget>
 
 namespace orvel {
 
-struct AppContext;
 class IconButton;
 class Label;
 
@@ -17,7 +17,8 @@ class VerseTextWholeTakeHelpRow : public QWidget {
 
 public:
     /// Both texts are in the interface language.
-    VerseTextWholeTakeHelpRow(const AppContext& app, const QString& helpText, QString spokenText);
+    VerseTextWholeTakeHelpRow(const ReadAloudContext& app, const QString& helpText,
+                              QString spokenText);
 
     void setTexts(const QString& helpText, QString spokenText);
 
@@ -25,7 +26,7 @@ private:
     void speak();
     void refresh();
 
-    const AppContext& _app;
+    const ReadAloudContext& _app;
     TtsService& _tts;
     QString _spokenText;
     SpokenPrompt _prompt;

@@ -5,12 +5,6 @@
 namespace orvel {
 namespace {
 
-constexpr QColor draftColor = argb(0xFFB45309);
-constexpr QColor draftFill = argb(0xFFFFF1D6);
-constexpr QColor draftBorder = argb(0xFFF2B661);
-constexpr QColor refinedColor = argb(0xFF1E88E5);
-constexpr QColor affirmedColor = argb(0xFF388E3C);
-
 constexpr double fillOpacity = 0.18;
 constexpr double borderOpacity = 0.6;
 
@@ -23,11 +17,11 @@ RecordingStatusVisuals tinted(Icon icon, const QColor& color) {
 RecordingStatusVisuals recordingStatusVisualsFor(RecordingStatus status) {
     switch (status) {
     case RecordingStatus::draft:
-        return {Icon::EditNote, draftColor, draftFill, draftBorder};
+        return {Icon::EditNote, colors::draft, colors::draftContainer, colors::draftOutline};
     case RecordingStatus::refined:
-        return tinted(Icon::RateReview, refinedColor);
+        return tinted(Icon::RateReview, colors::refined);
     case RecordingStatus::affirmed:
-        return tinted(Icon::Verified, affirmedColor);
+        return tinted(Icon::Verified, colors::affirmed);
     }
     Q_UNREACHABLE();
 }

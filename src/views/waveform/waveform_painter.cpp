@@ -42,7 +42,7 @@ QPixmap barPicture(QSize size, const QColor& color, double pixelRatio) {
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
         picture = QPixmap(pixels);
-        picture.fill(Qt::transparent);
+        picture.fill(colors::transparent);
         QPainter painter(&picture);
         drawBox(painter, picture.rect(), {.color = color, .radius = fullyRound});
         painter.end();
@@ -232,7 +232,7 @@ void WaveformPainter::drawVerseMarkers(std::optional<int> highlighted) {
     QImage layer(QSize(target.device()->width(), target.device()->height()) * ratio,
                  QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
+    layer.fill(colors::transparent);
     {
         QPainter painter(&layer);
         painter.setRenderHints(target.renderHints());

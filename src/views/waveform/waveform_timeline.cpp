@@ -190,6 +190,7 @@ void WaveformTimeline::updateZoomControls() {
     const bool wanted = !state().storedSamples.isEmpty() && !state().isCapturing();
     _zoomControls->setVisible(wanted);
     if (!wanted) {
+        _viewport->setEndRoom(0);
         return;
     }
     const bool compact = _viewport->isCompact();
@@ -202,6 +203,8 @@ void WaveformTimeline::updateZoomControls() {
     place.moveBottomRight(_view->geometry().bottomRight() +
                           QPoint(shadow - zoomControlsRightInset, shadow - bottomInset));
     _zoomControls->setGeometry(place);
+    _viewport->setEndRoom(_view->geometry().right() + 1 - place.left() - shadow +
+                          zoomControlsRightInset - WaveformViewport::inset);
 }
 
 void WaveformTimeline::updateAccessibleName() {

@@ -47,6 +47,12 @@ void WaveformViewport::setSize(QSizeF size) {
     }
 }
 
+void WaveformViewport::setEndRoom(double room) {
+    if (std::exchange(_endRoom, room) != room) {
+        fitScrollRange();
+    }
+}
+
 bool WaveformViewport::isCompact() const {
     return _size.height() < compactBelowHeight;
 }
@@ -102,7 +108,9 @@ void WaveformViewport::followRecording() {
 }
 
 void WaveformViewport::fitScrollRange() {
-    _scroller->setMaxOffset(contentWidth() + 2 * inset - _size.width());
+    const double extent =
+        std::max(contentWidth(), waveformPaintedWidth(barsWidth()) + _endRoom) + 2 * inset;
+    _scroller->setMaxOffset(extent - _size.width());
     emit geometryChanged();
 }
 

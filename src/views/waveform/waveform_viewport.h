@@ -30,6 +30,9 @@ public:
     [[nodiscard]] QSizeF size() const { return _size; }
     void setSize(QSizeF size);
     [[nodiscard]] bool isCompact() const;
+    /// What lies over the end of the view, such as the zoom controls: the view scrolls that much
+    /// further, so that the end of the take can be brought out from under it.
+    void setEndRoom(double room);
     [[nodiscard]] PanScroller& scroller() const { return *_scroller; }
 
     [[nodiscard]] double zoom() const { return _zoom; }
@@ -80,6 +83,7 @@ private:
     std::optional<double> _storedPeak;
     QSizeF _size{0, 120};
     double _zoom = defaultWaveformZoom;
+    double _endRoom = 0;
     PanScroller* _scroller;
 };
 

@@ -1,3 +1,4 @@
+#include "app/app_navigator.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
@@ -46,8 +47,7 @@ TEST_F(WithoutSoundDevices, ReadingAloudSaysThatItCannotBeHeard) {
 
 TEST_F(WithoutSoundDevices, DictationSaysThatItCannotListen) {
     const TranslationRecording take = app.addTake(test::makeTake());
-    app.state().takes().focus().openVerseTextForRecording(test::makePericope(), take,
-                                                          u"back_translation"_s);
+    app.navigator().openVerseText(test::makePericope(), take, u"back_translation"_s);
     app->click(app.l10n().voiceTypingTooltip());
     EXPECT_TRUE(test::waitUntil([&] {
         return app.snackBarText().startsWith(u"Recording failed: ");

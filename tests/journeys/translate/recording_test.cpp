@@ -112,6 +112,17 @@ TEST_F(Recording, UndoBringsADiscardedTakeBack) {
     EXPECT_FALSE(hasDiscardMarker());
 }
 
+TEST_F(Recording, AnUndoOnAnotherTabReturnsToTheRecorder) {
+    openRecorder();
+    speak(u"New recording"_s, u"1"_s, 440);
+    discard();
+    app->click(app.l10n().navChoose());
+    ASSERT_EQ(app.state().settings().currentTabIndex(), tabIndex::choose);
+    app->click(u"Undo"_s);
+    ASSERT_TRUE(app->waitFor(u"Play"_s));
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
+}
+
 TEST_F(Recording, TwoSessionsThatWereLeftUnsavedAreOfferedInTurn) {
     const auto recordAndBreakOff = [this](double hertz) {
         app.state().selection().selectPericope(

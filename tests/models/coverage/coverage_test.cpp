@@ -1,3 +1,4 @@
+#include "models/coverage/coverage_books.h"
 #include "models/coverage/local_reference.h"
 #include "models/coverage/stage_axis.h"
 #include "models/coverage/workflow_placement.h"
@@ -78,6 +79,40 @@ TEST(WorkflowPlacement, SortsVersesAndPassagesIntoBuckets) {
     const auto grid = stageCountGrid({Placement{2, draft}, std::nullopt, Placement{2, draft}});
     EXPECT_EQ(grid.count(2, draft), 2);
     EXPECT_EQ(grid.count({}, draft), 0);
+}
+
+TEST(CoverageMeter, MeasuresAChangedBookAsIfAfresh) {
+    const auto passage = [](const QString& book, const QString& reference) {
+        return Pericope{.id = reference, .book = book, .indexReference = reference};
+    };
+    const QList<Pericope> passages = {passage(u"Genesis"_s, u"01001001-01001999"_s),
+                                      passage(u"Genesis"_s, u"01002001-01002999"_s),
+                                      passage(u"Exodus"_s, u"02001001-02001999"_s),
+                                      passage(u"Leviticus"_s, u"03001001-03001999"_s)};
+    const QList<TranslationRecording> before = {takeOf(u"01001001-01001999"_s),
+                                                takeOf(u"01002001-01002010"_s, refined, u"p"_s, 2),
+                                                takeOf(u"02001001-02001999"_s)};
+    const QHash<QString, ProjectStageList> stages{{u"p"_s, numbered(3)}};
+
+    struct Change {
+        int book = 0;
+        QList<TranslationRecording> after;
+    };
+    const Change changes[] = {
+        {1, {takeOf(u"01001001-01001999"_s, affirmed), before[1], before[2]}},
+        {1, {before[0], takeOf(u"01002001-01002999"_s, draft, u"p"_s, 3), before[2]}},
+        {3, before + QList{takeOf(u"03001001-03001005"_s)}},
+        {2, {before[0], before[1]}},
+    };
+    for (const auto& [book, after] : changes) {
+        CoverageMeter meter(before, stages);
+        const QList<CoverageBook> measured = meter.books(passages, Placements::included);
+        meter.remeasureBook(book, after);
+        const QList<CoverageBook> expected =
+            CoverageMeter(after, stages).books(passages, Placements::included);
+        EXPECT_NE(measured, expected) << book;
+        EXPECT_EQ(meter.books(passages, Placements::included), expected) << book;
+    }
 }
 
 TEST(StageAxis, SharesAListOnlyWhenAllProjectsDo) {

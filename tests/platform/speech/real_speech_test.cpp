@@ -71,7 +71,7 @@ TEST_F(RealSpeech, TheSentenceAdvancesInStepWithTheSound) {
 
 TEST_F(RealSpeech, APauseKeepsThePlace) {
     ASSERT_TRUE(await(tts.initialize({})));
-    await(tts.speakFrom(story, 1));
+    await(tts.speak(story, {.fromSentence = 1}));
     ASSERT_TRUE(waitUntil([&] { return tts.progressOffset() >= story.indexOf(u"went"); }));
     await(tts.pause());
     const int place = tts.progressOffset();

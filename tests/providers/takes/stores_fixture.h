@@ -24,7 +24,6 @@ struct ScriptedContext final : StoreContext {
     std::optional<QSet<QString>> scope;
     std::optional<Pericope> pericope = makePericope();
     bool inclusive = false;
-    int tab = 0;
 
     QString localFingerprint() const override { return fingerprint; }
     QString resolveDisplayName(const QString& of) const override { return of.toUpper(); }
@@ -36,8 +35,6 @@ struct ScriptedContext final : StoreContext {
     bool showInclusiveRecordings() const override { return inclusive; }
     QString uiLanguage() const override { return u"en"_s; }
     void updateProject(const Project& project) override { projects.insert(project.id, project); }
-    void selectPericope(const Pericope& selected) override { pericope = selected; }
-    void setTabIndex(int index) override { tab = index; }
 };
 
 /// The loaded stores of takes, comments and images, on a real preference file.

@@ -119,7 +119,6 @@ TEST_F(Takes, TheRefineTakeFollowsEditsAndEndsWithTheTake) {
     const Take take = addTake(a);
     comments().addRefineComment(test::makeComment(b, a));
     takes().focus().selectForRefine(take);
-    EXPECT_EQ(context.tab, 3);
     EXPECT_EQ(comments().unreadRefineCommentCount(a), 0);
     takes().renameRecording(a, b);
     EXPECT_EQ(takes().focus().refineRecording()->label, b);
@@ -160,6 +159,28 @@ TEST_F(Takes, TheContentRevisionFollowsContentAlone) {
     EXPECT_FALSE(changes([this] { takes().renameRecording(b, a); }));
     EXPECT_TRUE(changes([this] { takes().softDeleteRecording(a); }));
     EXPECT_FALSE(changes([this] { comments().toggleReaction(a, b, u"👍"_s); }));
+}
+
+TEST_F(Takes, TellsWhichBooksChangedAndWhatIsInThem) {
+    addTake(a, placed(a, john));
+    addTake(b, placed(b, genesis + u';' + john));
+    const auto booksChangedBy = [this](const std::function<void()>& action) {
+        const quint64 before = takes().revision();
+        action();
+        QList<int> books = takes().booksChangedSince(before);
+        std::ranges::sort(books);
+        return books;
+    };
+    EXPECT_EQ(idsOf(takes().recordingsInBookForProjects(43, {context.activeId})), "a b");
+    EXPECT_EQ(booksChangedBy([this] { takes().setRecordingStatus(a, RecordingStatus::refined); }),
+              QList{43});
+    EXPECT_EQ(booksChangedBy([this] { addTake(a, placed(a, u"02001001-02001005"_s)); }),
+              (QList{2, 43}));
+    EXPECT_EQ(idsOf(takes().recordingsInBookForProjects(2, {context.activeId})), "a");
+    EXPECT_EQ(booksChangedBy([this] { takes().softDeleteRecording(b); }), (QList{1, 43}));
+    EXPECT_EQ(idsOf(takes().recordingsInBookForProjects(43, {context.activeId})), "");
+    EXPECT_EQ(booksChangedBy([this] { comments().addRefineComment(test::makeComment(a, a)); }),
+              QList<int>());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "app/app_navigator.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
@@ -93,7 +94,7 @@ TEST_F(ChooseScreenTest, ACollectionShowsItsChaptersByCoverage) {
     app.state().collections().createCollection({.id = u"both"_s,
                                                 .projectIds = {u"bible"_s, u"other"_s},
                                                 .projectType = ProjectType::ancient});
-    app.state().collections().enterCollectionView(u"both"_s);
+    app.navigator().enterCollectionView(u"both"_s);
     app.state().settings().setTabIndex(tabIndex::choose);
     ASSERT_TRUE(app->waitFor(u"Passages with recordings across the collection"_s));
     EXPECT_FALSE(app->shows(u"Mine"_s));
@@ -156,8 +157,11 @@ TEST_F(ChooseScreenTest, ATextBadgeOpensThatText) {
     addTakeWithText();
     app->click(u"Recent"_s);
     QString opened;
-    QObject::connect(&app.state(), &OrvelAppState::changed, &app->find<ChooseScreen>(),
-                     [&] { opened = app.state().takes().focus().pendingVerseTextSection(); });
+    QObject::connect(&app.state(), &OrvelAppState::changed, &app->find<ChooseScreen>(), [&] {
+        if (const auto& request = app.navigator().pendingVerseText()) {
+            opened = request->section;
+        }
+    });
     tapZone(0, PassageZone::backTranslation);
     EXPECT_EQ(opened, u"back_translation"_s);
     EXPECT_EQ(app.state().selection().selectedPericope().value().indexReference,

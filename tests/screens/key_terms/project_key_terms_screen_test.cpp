@@ -1,3 +1,4 @@
+#include "app/app_navigator.h"
 #include "providers/projects/collection_store.h"
 #include "screens/key_terms/glossary_rows.h"
 #include "screens/key_terms/project_key_terms_header_button.h"
@@ -66,7 +67,7 @@ TEST(KeyTermsScreen, ACollectionHasNone) {
     app->goBack();
 
     app.state().collections().createCollection({.id = u"all"_s, .projectIds = {u"project-1"_s}});
-    app.state().collections().enterCollectionView(u"all"_s);
+    app.navigator().enterCollectionView(u"all"_s);
     EXPECT_TRUE(app->waitForGone(u"projectKeyTermsHeader"_s));
     app.context().navigator.showProjectKeyTerms();
     app->settle();

@@ -48,7 +48,7 @@ TEST(ProjectGroups, PutTheActiveAndTheLatestFirst) {
 TEST(ProjectSelector, KeepsTheOnlyProjectAndRenamesIt) {
     TestApp app;
     app.state().projects().putProject(named(u"Shared"_s, ProjectType::resource));
-    showProjectSelectorSheet(app.context());
+    showProjectSelectorSheet(app.context().projects);
     app->rightClick(u"project-1"_s);
     EXPECT_TRUE(app->shows(u"Can't remove the only project. Add another first."_s));
     EXPECT_FALSE(app->find(u"Remove"_s).isEnabled());
@@ -65,7 +65,7 @@ TEST(ProjectSelector, KeepsTheOnlyProjectAndRenamesIt) {
 TEST(ProjectSelector, ShowsOnlyTheEmptyStateWithoutLiveOrDeletedProjects) {
     TestApp app({.install = test::Install::withIdentity});
     app.state().projects().putProject(named(u"Shared"_s, ProjectType::resource));
-    showProjectSelectorSheet(app.context());
+    showProjectSelectorSheet(app.context().projects);
     EXPECT_TRUE(app->shows(u"No projects yet"_s));
     EXPECT_FALSE(app->shows(u"Shared"_s));
     EXPECT_FALSE(app->shows(u"Resources"_s));
@@ -85,12 +85,12 @@ TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
     app.state().projects().softDeleteProject(u"id-C"_s);
     app.state().collections().createCollection(
         {.id = u"c"_s, .name = u"All"_s, .projectIds = {u"id-A"_s, u"id-B"_s, u"id-C"_s, u"x"_s}});
-    showProjectSelectorSheet(app.context());
+    showProjectSelectorSheet(app.context().projects);
     app->click(u"3 projects"_s);
     EXPECT_TRUE(app->shows(u"All · View only"_s));
     EXPECT_TRUE(app->shows(u"A, B"_s));
 
-    auto chosen = showProjectSelectorSheet(app.context());
+    auto chosen = showProjectSelectorSheet(app.context().projects);
     app->click(u"id-B"_s);
     EXPECT_EQ(test::await(std::move(chosen)), u"id-B"_s);
     EXPECT_FALSE(app.state().collections().isViewingCollection());
@@ -107,7 +107,7 @@ TEST(ProjectIndicator, ShortensALongListOfMembers) {
 TEST(CreateProject, StampsOnlyAStageListThatWasChosen) {
     TestApp app;
     const auto createAfter = [&app](const QStringList& modes) {
-        auto created = showCreateProjectSheet(app.context());
+        auto created = showCreateProjectSheet(app.context().projects);
         app->type(u" Luke "_s);
         EXPECT_FALSE(app->find(u"Create Project"_s).isEnabled());
         app->click(localizedLabel(ProjectType::health, app.l10n()));
@@ -193,7 +193,7 @@ TEST(CollectionSheet, NeedsTwoOfOneTypeAndWarnsOfATwin) {
         app.state().projects().putProject(project);
     }
     CollectionStore& collections = app.state().collections();
-    showCollectionSheet(app.context());
+    showCollectionSheet(app.context().projects);
     app->type(u"All"_s);
     EXPECT_FALSE(app->shows(u"Shared"_s));
     app->click(u"River"_s);
@@ -206,11 +206,11 @@ TEST(CollectionSheet, NeedsTwoOfOneTypeAndWarnsOfATwin) {
     EXPECT_EQ(first.projectIds, (QStringList{u"id-River"_s, u"id-Hill"_s}));
     EXPECT_EQ(first.projectType, ProjectType::ancient);
 
-    showCollectionSheet(app.context(), first);
+    showCollectionSheet(app.context().projects, first);
     app->click(u"Save"_s);
     EXPECT_FALSE(app->shows(u"Same projects"_s));
 
-    showCollectionSheet(app.context());
+    showCollectionSheet(app.context().projects);
     app->type(u"Twin"_s);
     app->click(u"Hill"_s);
     app->click(u"River"_s);

@@ -1,3 +1,4 @@
+#include "app/app_navigator.h"
 #include "providers/comments/comment_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/selection/selection_store.h"
@@ -307,9 +308,9 @@ TEST_F(RefineScreenTest, ACollectionIsReadOnly) {
     comment.reactions.insert(u"✅"_s, 1);
     app.state().comments().addRefineComment(comment);
     app.state().collections().createCollection({.id = u"all"_s, .projectIds = {take.projectId}});
-    app.state().collections().enterCollectionView(u"all"_s);
+    app.navigator().enterCollectionView(u"all"_s);
     app.state().selection().selectPericope(makePericope(take.pericopeId, take.indexReference));
-    app.state().takes().focus().selectForRefine(take);
+    app.navigator().openInRefine(take);
 
     app->rightClick(u"Text of comment-1"_s);
     EXPECT_FALSE(app->shows(l10n.removeAction()));

@@ -1,3 +1,4 @@
+#include "app/app_navigator.h"
 #include "providers/images/image_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -157,7 +158,7 @@ TEST_F(TranslateTab, ACollectionsTakesCanOnlyBeHeardAndShared) {
     app.state().projects().createProject(test::makeProject(u"project-2"_s));
     app.state().collections().createCollection(
         {.id = u"both"_s, .name = u"Both"_s, .projectIds = {u"project-1"_s, u"project-2"_s}});
-    app.state().collections().enterCollectionView(u"both"_s);
+    app.navigator().enterCollectionView(u"both"_s);
     app.state().selection().selectPericope(test::makePericope());
     app.state().settings().setTabIndex(tabIndex::translate);
 
@@ -277,9 +278,9 @@ TEST_F(TranslateTab, SectionTextsOpenFromTheCardAndAtAnotherTabsRequest) {
     app->goBack();
     ASSERT_TRUE(app->waitForGone(u"God did not send"_s));
 
-    takes().focus().openVerseTextForRecording(test::makePericope(), take, u"back_translation"_s);
+    app.navigator().openVerseText(test::makePericope(), take, u"back_translation"_s);
     EXPECT_TRUE(app->waitFor(u"God did not send"_s));
-    EXPECT_FALSE(takes().focus().pendingVerseTextRecording());
+    EXPECT_FALSE(app.navigator().pendingVerseText());
 }
 
 TEST_F(TranslateTab, ImportsWavMp3AndOpusAndThenALabelTrack) {

@@ -43,7 +43,8 @@ TEST(Welcome, StartsInTheComputersLanguage) {
                                                  {u"de_DE"_s, u"en"_s}};
     for (const auto& [locale, language] : cases) {
         app.state().settings().setUiLanguage(u"en"_s);
-        EXPECT_EQ(WelcomeFlow(app.context(), Locale::fromName(locale)).uiLanguage(), language);
+        EXPECT_EQ(WelcomeFlow(app.context().welcome, Locale::fromName(locale)).uiLanguage(),
+                  language);
     }
 }
 
@@ -74,7 +75,7 @@ TEST(Welcome, AsksForWhatIsMissingAndKeepsEntriesOnTheWayBack) {
 
 TEST(Welcome, SpeaksOnlyOfTheStepThatTheUserStaysOn) {
     TestApp app({.install = Install::empty, .language = u"fr"_s});
-    WelcomeFlow flow(app.context(), Locale(u"en"_s));
+    WelcomeFlow flow(app.context().welcome, Locale(u"en"_s));
     test::await(flow.confirmLanguage());
     flow.goToNameStep();
     flow.setName(u"Ana"_s);

@@ -3,6 +3,7 @@
 #include "providers/key_terms/key_term_store.h"
 #include "providers/projects/project_store.h"
 #include "services/key_terms/active_glossary.h"
+#include "services/key_terms/term_audio_folders.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "support/audio/audio_rig.h"
 #include "support/key_terms/term_builders.h"
@@ -33,7 +34,7 @@ protected:
     void open(const QString& termId = {}) {
         close();
         const ProjectKeyTerm* term = liveKeyTerm(install.state(), termId);
-        editor.emplace(install.state(), rig.recording(),
+        editor.emplace(install.state(), rig.recording(), audioFolders,
                        KeyTermEditorOptions{.existing = term ? std::optional(*term) : std::nullopt,
                                             .passageInView = passage},
                        [this] {
@@ -71,6 +72,7 @@ protected:
 
     test::TestInstall install;
     test::AudioRig rig{install.folders()};
+    TermAudioFolders audioFolders{install.preferences(), install.state().supportFolder()};
     std::optional<KeyTermEditor> editor;
     bool discards = false;
     int questions = 0;

@@ -1,5 +1,6 @@
 #include "services/key_terms/term_audio_playback.h"
 
+#include "services/key_terms/term_audio_folders.h"
 #include "support/audio/audio_rig.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
@@ -41,8 +42,9 @@ protected:
 
     test::TempProfile profile;
     test::AudioRig rig;
-    TermAudioPlayback playback{rig.playback(), u"terms"_s, profile.preferences(),
-                               profile.folders().orvelApplicationSupportDirectory()};
+    TermAudioFolders folders{profile.preferences(),
+                             profile.folders().orvelApplicationSupportDirectory()};
+    TermAudioPlayback playback{rig.playback(), u"terms"_s, folders};
     int missing = 0;
     int failed = 0;
 };

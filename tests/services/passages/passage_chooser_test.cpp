@@ -64,9 +64,9 @@ protected:
 
     test::TestInstall install;
     DivisionPassageService divisions{install.assets()};
-    PassageChooser chooser{install.state(), install.preferences(), divisions};
-    CustomPassageEditor editor{install.state(), install.preferences(), install.clock(),
-                               chooser.catalog()};
+    PassageChooser chooser{install.state(), {install.preferences(), divisions}};
+    CustomPassageEditor editor{
+        install.state(), {install.preferences(), divisions}, install.clock(), chooser.catalog()};
 };
 
 TEST_F(PassageChooserTest, AChangeOfLanguageLocalisesTheListsAndKeepsTheSearch) {
@@ -223,17 +223,17 @@ TEST_F(PassageChooserTest, CorrectingAPassageWithoutAReferenceLeavesOtherSuchPas
 
 TEST_F(PassageChooserTest, APassageOpensWhereWorkOnItGoesOn) {
     const Pericope genesis = chooser.catalog().passagesOf(chapter).front();
-    openPassage(install.state(), genesis);
+    install->settings().setTabIndex(selectPassageForWork(install.state(), genesis));
     EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::understand);
 
     install.addTake(test::makeChapterTake(u"rec_1"_s, 1, 1));
-    openPassage(install.state(), genesis);
+    install->settings().setTabIndex(selectPassageForWork(install.state(), genesis));
     EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::translate);
 
     Project review = *install->projects().activeProject();
     review.bundleType = BundleType::refine;
     install->projects().updateProject(review);
-    openPassage(install.state(), genesis);
+    install->settings().setTabIndex(selectPassageForWork(install.state(), genesis));
     EXPECT_EQ(install->settings().currentTabIndex(), tabIndex::refine);
     EXPECT_EQ(install->takes().focus().refineRecording().value().id, u"rec_1"_s);
 }

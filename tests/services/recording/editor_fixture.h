@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/recording/audio_editor_service.h"
+#include "services/recording/recording_exception.h"
 #include "support/audio/audio_rig.h"
 #include "support/audio/scripted_ffmpeg.h"
 #include "support/platform/temp_profile.h"
@@ -44,6 +45,17 @@ protected:
     }
 
     Sound send() { return decodeAudioFile(await(editor->stopRecording()).value()); }
+
+    /// What the failure of a call said.
+    template <typename T>
+    static QString failureOf(QCoro::Task<T> task) {
+        try {
+            await(std::move(task));
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return u"no failure"_s;
+    }
 
     TempProfile profile;
     AudioRig rig{profile.folders()};

@@ -32,11 +32,11 @@ protected:
 TEST_F(RecordingFailure, NoMicrophone) {
     rig.devices().refuseMicrophone(MicrophoneException::Reason::notPermitted);
     EXPECT_THROW(await(editor->resumeRecording()), MicrophoneException);
+    EXPECT_EQ(failureOf(editor->resumeRecording()), u"Microphone permission not granted"_s);
     rig.devices().refuseMicrophone(MicrophoneException::Reason::noDevice);
-    EXPECT_FALSE(await(editor->startInsertRecordingAtPosition(500ms)));
-    EXPECT_EQ(errors,
-              (QStringList{u"Failed to start recording: Microphone permission not granted"_s,
-                           u"Failed to start insert recording: No microphone was found"_s}));
+    EXPECT_EQ(failureOf(editor->startInsertRecordingAtPosition(500ms)),
+              u"No microphone was found"_s);
+    EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(files(), QStringList{u"segment_1.m4a"_s});
     expectEarlierWorkCanBeSent();
 }
@@ -44,12 +44,10 @@ TEST_F(RecordingFailure, NoMicrophone) {
 TEST_F(RecordingFailure, NoFfmpeg) {
     QFile::remove(rig.recording().ffmpeg.program());
     EXPECT_THROW(await(editor->resumeRecording()), FfmpegUnavailable);
-    EXPECT_EQ(await(editor->extractAudioRange(0s, 500ms)), std::nullopt);
-    EXPECT_EQ(await(editor->stopRecording()), std::nullopt);
-    EXPECT_EQ(errors,
-              (QStringList{u"Failed to start recording: The FFmpeg program could not be run"_s,
-                           u"Failed to extract audio range"_s,
-                           u"Failed to stop recording: The FFmpeg program could not be run"_s}));
+    EXPECT_EQ(failureOf(editor->extractAudioRange(0s, 500ms)),
+              u"The FFmpeg program could not be run"_s);
+    EXPECT_EQ(failureOf(editor->stopRecording()), u"The FFmpeg program could not be run"_s);
+    EXPECT_TRUE(errors.isEmpty());
     expectEarlierWorkCanBeSent();
 }
 
@@ -62,8 +60,8 @@ TEST_F(RecordingFailure, TheDiskFillsWhileRecordingAndWhileSending) {
     EXPECT_GT(editor->totalDuration(), 3s);
     EXPECT_LT(editor->totalDuration(), 20s);
 
-    EXPECT_EQ(await(editor->stopRecording()), std::nullopt);
-    EXPECT_EQ(errors.last(), u"Failed to stop recording: File too large"_s);
+    EXPECT_EQ(failureOf(editor->stopRecording()), u"File too large"_s);
+    EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(files(), (QStringList{u"segment_1.m4a"_s, u"segment_2.m4a"_s}));
     expectEarlierWorkCanBeSent();
 }
@@ -104,7 +102,7 @@ TEST_F(RecordingFailure, ASegmentThatWasCutShortIsNotSentAsIfWhole) {
     record(tone(800, 5s));
     QFile file(editor->segments().last().filePath);
     ASSERT_TRUE(file.resize(file.size() / 2));
-    EXPECT_EQ(await(editor->stopRecording()), std::nullopt);
+    EXPECT_THROW(await(editor->stopRecording()), RecordingException);
     EXPECT_FALSE(files().contains(u"final_output.m4a"_s));
 }
 

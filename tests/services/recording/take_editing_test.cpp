@@ -184,6 +184,19 @@ TEST_F(TakeEditing, AnUntouchedTakeSettlesAndIsCopiedByteForByte) {
     EXPECT_THROW(await(editor->loadExistingRecording(saved + u"x"_s)), std::runtime_error);
 }
 
+TEST_F(TakeEditing, ATakeIsMergedAgainOnlyOnceItChanged) {
+    record(tone(500, 2s));
+    const auto path = await(editor->stopRecording());
+    ASSERT_TRUE(path);
+    setFfmpeg("exit 1");
+    EXPECT_EQ(await(editor->stopRecording()), path);
+
+    editor->cutSelection(0s, 500ms);
+    EXPECT_THROW(await(editor->stopRecording()), RecordingException);
+    setFfmpeg({});
+    EXPECT_NEAR(lengthOf(send()).count(), 1500, 25);
+}
+
 TEST_F(TakeEditing, PreviewPlaysTheEditListAndEveryEditEndsIt) {
     record(tone(500, 2s));
     insert(tone(700, 500ms), 1s);

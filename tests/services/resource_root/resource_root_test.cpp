@@ -33,8 +33,9 @@ protected:
 TEST_F(ResourceRoot, IsInternalUnlessASafeFolderWasChosen) {
     const QString internal = profile.folders().orvelApplicationSupportDirectory();
     EXPECT_EQ(current(), internal);
-    for (const QString& refused : {u" "_s, u"media/card"_s, u"/books/../media"_s, u"/a..b"_s,
-                                   u"/media/a:b"_s, u":/media"_s, u"/media/a"_s + QChar(0)}) {
+    for (const QString& refused :
+         {u" "_s, u"media/card"_s, u"/books/../media"_s, u"/a..b"_s, u"/media/a:b"_s, u":/media"_s,
+          u"/media/card /"_s, u"/media/a"_s + QChar(0)}) {
         choose(refused);
         EXPECT_EQ(current(), internal) << qPrintable(refused);
     }

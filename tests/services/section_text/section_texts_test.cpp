@@ -71,5 +71,14 @@ TEST(SectionTexts, CarriesTextsOverByVersesAndThenByPosition) {
     EXPECT_EQ(texts.markers(), expected);
 }
 
+TEST(SectionTexts, KeepsTheTextsOfEachKindApartWhenCarryingThemOver) {
+    // The former verse 16 has only a transcription: the new verse 16 keeps its own back
+    // translation, and the former verse 17's back translation goes to the range at its place.
+    SectionTexts texts({{16, {}, 0, {}, u"uno"_s}, {17, {}, 3000, u"two"_s}}, backTranslation);
+    texts.remapMarkers({{16, {}, 0, u"own"_s, u"mine"_s}, {17, 18, 3000, {}, u"tres"_s}});
+    const Markers expected{{16, {}, 0, u"own"_s, u"uno"_s}, {17, 18, 3000, u"two"_s, u"tres"_s}};
+    EXPECT_EQ(texts.markers(), expected);
+}
+
 } // namespace
 } // namespace orvel

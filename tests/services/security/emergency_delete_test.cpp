@@ -1,3 +1,5 @@
+#include "services/resource_root/resource_migration_journal.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "services/security/emergency_delete_service.h"
 #include "services/security/exported_file_registry.h"
 #include "support/platform/scripted_secure_store.h"
@@ -114,6 +116,27 @@ TEST_F(EmergencyDelete, ReportsARefusingDiskButNotASpentExportBudget) {
     options.exportDeleteBudget = 0ms;
     EXPECT_EQ(wipe(), "EmergencyDeleteIncomplete: preferences clear reported failure");
     EXPECT_TRUE(identityGone && QFile::exists(exported));
+}
+
+TEST_F(EmergencyDelete, StopsAContentMoveAndDeletesBothOfItsRoots) {
+    const QString from = makeFile(profile.outsidePath(u"card/orvel_resources/content_bundles/a"_s));
+    const QString to = makeFile(profile.outsidePath(u"disk/orvel_resources/content_bundles/a"_s));
+    ASSERT_TRUE(await(writeResourceMigrationJournal(
+        profile.preferences(), {.sourceContentRoot = profile.outsidePath(u"card/orvel_resources"_s),
+                                .destContentRoot = profile.outsidePath(u"disk/orvel_resources"_s),
+                                .phase = u"copy"_s,
+                                .destWasEmpty = true})));
+    ResourceStorageState storage;
+    options.resourceStorage = &storage;
+    EXPECT_EQ(wipe(), "");
+    EXPECT_FALSE(QFile::exists(from) || QFile::exists(to));
+    EXPECT_TRUE(storage.wipeStarted()) << "the process ends, and nothing may move meanwhile";
+
+    // A wipe that did not finish lets content move again.
+    store.entries = {{u"device_identity"_s, u"{}"_s}};
+    store.stickyKeys = {u"device_identity"_s};
+    EXPECT_NE(wipe(), "");
+    EXPECT_FALSE(storage.wipeStarted());
 }
 
 TEST(ExportedFileRegistry, KeepsTheNewest500OnceEachAndNeverWritesBlind) {

@@ -84,7 +84,7 @@ TEST_F(TtsServiceTest, FallsBackWithinALanguageAndIsSilentWithoutOne) {
 
 TEST_F(TtsServiceTest, TracksSentencesFromTheMiddleOfAText) {
     startStory();
-    await(tts.speakFrom(story, 1, true));
+    await(tts.speak(story, {.fromSentence = 1, .normalizeReferences = true}));
     EXPECT_EQ(script.spoken.last(), u"Two red fish at 3 16. The end."_s);
     EXPECT_TRUE(tts.isPlaying());
     EXPECT_TRUE(wakeLock.isEnabled());

@@ -69,6 +69,10 @@ protected:
     TakeFiling filing{install.state(), rig.recording()};
     RecorderHosting hosting{install.state(), rig.recording(), filing};
     PendingTakeRecovery recovery{install.state(), rig.recording(), filing};
+    /// As the Translate tab does.
+    QMetaObject::Connection reopening =
+        QObject::connect(&hosting, &RecorderHosting::reopening, &hosting,
+                         [this] { install->settings().setTabIndex(tabIndex::translate); });
 };
 
 TEST_F(Filing, AnUndoneTakeIsFiledWhereItWasRecorded) {

@@ -1,5 +1,6 @@
 #include "support/app/test_app.h"
 
+#include "app/app_navigator.h"
 #include "app/app_services.h"
 #include "app/fresh_install.h"
 #include "app/main_window.h"
@@ -8,6 +9,7 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "support/audio/sound.h"
+#include "support/network/test_authority.h"
 #include "support/records/builders.h"
 #include "utils/files.h"
 #include "views/kit/overlays/page.h"
@@ -92,6 +94,11 @@ void TestApp::start() {
         .deviceProbes = {.fixedProfile = _options.deviceProfile},
         .unlockDigests = _options.unlockDigests,
         .packagedDataRoot = profile.outsidePath(u"bundle"_s),
+        .catalogHost = _options.catalogHost,
+        .extraAuthorities = _options.catalogHost.isEmpty() && !_options.trustsTestServers
+                                ? QList<QSslCertificate>()
+                                : QList{TestAuthority::shared().certificate()},
+        .resourceStorageOperations = {.listRemovableVolumes = _options.removableVolumes},
     });
     await(window().open());
     _running->driver.emplace(window());
@@ -118,8 +125,12 @@ const UiDriver* TestApp::operator->() const {
     return &*_running->driver;
 }
 
-const AppContext& TestApp::context() const {
+const AppScope& TestApp::context() const {
     return window().context();
+}
+
+AppNavigator& TestApp::navigator() const {
+    return window().navigator();
 }
 
 MainWindow& TestApp::window() const {

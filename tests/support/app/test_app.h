@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_scope.h"
 #include "providers/orvel_app_state.h"
 #include "services/system/phone_limits.h"
 #include "support/audio/scripted_audio_devices.h"
@@ -9,10 +10,11 @@
 #include "support/platform/temp_profile.h"
 #include "support/speech/scripted_speech_devices.h"
 #include "support/ui/ui_driver.h"
+#include "utils/json.h"
 #include "utils/literals.h"
-#include "views/context/app_context.h"
 
 namespace orvel {
+class AppNavigator;
 class MainWindow;
 struct TranslationRecording;
 } // namespace orvel
@@ -37,6 +39,12 @@ struct TestAppOptions {
     const Clock* clock = nullptr;
     std::optional<DeviceProfile> deviceProfile{};
     QStringList unlockDigests{};
+    /// The catalogue's host. None fetches nothing.
+    QString catalogHost{};
+    /// Whether the application trusts the tests' own servers; always with a catalogue host.
+    bool trustsTestServers = false;
+    /// The removable volumes that the system reports, as the storage service reads them.
+    std::function<QList<Json>()> removableVolumes{};
 };
 
 /// The whole application, with its real services, window and FFmpeg, on a temporary profile.
@@ -62,8 +70,9 @@ public:
     /// Uses the window as a person would.
     [[nodiscard]] const UiDriver* operator->() const;
     [[nodiscard]] const UiDriver& driver() const { return *operator->(); }
-    [[nodiscard]] const AppContext& context() const;
+    [[nodiscard]] const AppScope& context() const;
     [[nodiscard]] OrvelAppState& state() const { return context().state; }
+    [[nodiscard]] AppNavigator& navigator() const;
     [[nodiscard]] const AppLocalizations& l10n() const { return context().l10n(); }
     [[nodiscard]] MainWindow& window() const;
     [[nodiscard]] QString snackBarText() const;

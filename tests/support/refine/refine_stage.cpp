@@ -1,5 +1,6 @@
 #include "support/refine/refine_stage.h"
 
+#include "app/app_navigator.h"
 #include "providers/comments/comment_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
@@ -36,7 +37,7 @@ TranslationRecording makeTakeWithVerses(const QString& id) {
 TranslationRecording openInRefine(TestApp& app, const TranslationRecording& take) {
     const TranslationRecording stored = app.addTake(take);
     app.state().selection().selectPericope(makePericope(take.pericopeId, take.indexReference));
-    app.state().takes().focus().selectForRefine(stored);
+    app.navigator().openInRefine(stored);
     std::ignore = app->find<RefineTrack>();
     app->settle();
     return stored;

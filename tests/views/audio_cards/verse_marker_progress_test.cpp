@@ -112,6 +112,26 @@ TEST(VerseTrackLabels, TheActiveAndTheSelectedComeFirst) {
     EXPECT_EQ(labelHorizontalExtents(false, 120, 100, 50), (LabelExtents{0, 120}));
 }
 
+TEST(VerseTrackLabels, AreKeptWholeInsideTheViewOfAScrolledTrack) {
+    const VerseTrackLabels labels{.xs = {10, 150, 195, 205, 410}, .trackWidth = 600};
+    const QList<int> shown{0, 1, 2, 3, 4};
+    QList<LabelExtents> extents;
+    for (const double x : labels.xs) {
+        extents.append(labelHorizontalExtents(false, 20, labels.trackWidth, x));
+    }
+    using Placed = QList<std::pair<int, LabelExtents>>;
+    // The label at 195 would be cut at the view's end, and moves inside; the one at 205 has its
+    // tick out of view.
+    EXPECT_EQ(labelsInView(labels, shown, extents, 0, 200),
+              (Placed{{0, {0, 20}}, {1, {140, 160}}, {2, {180, 200}}}));
+    EXPECT_EQ(labelsInView(labels, {1, 3, 4}, {extents[1], extents[3], extents[4]}, 200, 415),
+              (Placed{{3, {200, 220}}, {4, {395, 415}}}));
+    // Moved inside the view, the label at 199 would cover the one at 175.
+    const VerseTrackLabels close{.xs = {175, 199}, .trackWidth = 600};
+    EXPECT_EQ(labelsInView(close, {0, 1}, {{165, 185}, {189, 209}}, 0, 200),
+              (Placed{{0, {165, 185}}}));
+}
+
 TEST(VerseTrackLabels, StayReadableOnAnyBackground) {
     const auto onWhite = VerseTrackLabelPalette::resolve(colors::scriptureAccent, colors::white);
     EXPECT_EQ(onWhite.labelColor, colors::scriptureAccent);

@@ -45,7 +45,7 @@ TEST_F(KeyTermSheets, TheCatalogPutsThePassageFirstFiltersAndAnswers) {
     const PassageTermOption ofPassage = passageTermOptionFor(grace, {});
     const QString foreign = app.profile.outsidePath(u"private.m4a"_s);
     test::makeFile(foreign);
-    auto answer = showProjectKeyTermCatalog(app.context(), {ofPassage},
+    auto answer = showProjectKeyTermCatalog(app.context().keyTerms, {ofPassage},
                                             {passageTermOptionFor(faith, foreign), ofPassage}, {});
     EXPECT_EQ(rows(), (QStringList{u"This passage"_s, u"Neema"_s, u"Faith"_s}));
     clickButtonOfRow(2);
@@ -66,8 +66,8 @@ TEST_F(KeyTermSheets, AFlagGroupLeadsToTheChosenMarkAndItsOccurrences) {
     const auto marks = take.termMarks + QList<TakeTermMark>{{u"gone"_s, 8200, u"Mercy"_s}};
     QList<qint64> seeks;
     const auto tapFlag = [&] {
-        launch(openGroupedTermMark(app.context(), &app.state(), marks, take.indexReference, take.id,
-                                   [&](qint64 position) { seeks.append(position); }));
+        launch(openGroupedTermMark(app.context().keyTerms, &app.state(), marks, take.indexReference,
+                                   take.id, [&](qint64 position) { seeks.append(position); }));
     };
     tapFlag();
     EXPECT_TRUE(app->waitFor(u"Mercy"_s));
@@ -97,7 +97,7 @@ TEST_F(KeyTermSheets, TheDetailsFollowTheOpenRecorder) {
         session.termMarks.removeOne(mark);
         live->publish(session);
     };
-    showTakeTermMarkSheet(app.context(), session.termMarks.front(),
+    showTakeTermMarkSheet(app.context().keyTerms, session.termMarks.front(),
                           {.liveSession = live, .onRemove = remove});
     EXPECT_TRUE(app->waitFor(u"Mercy"_s));
     EXPECT_FALSE(app->shows(app.l10n().editAction()));
@@ -117,7 +117,7 @@ TEST_F(KeyTermSheets, TheDetailsFollowTheOpenRecorder) {
 }
 
 TEST_F(KeyTermSheets, TheDetailsShowAnEditAndCloseWithTheDeletedTerm) {
-    showProjectKeyTermDetailSheet(app.context(), faith, {});
+    showProjectKeyTermDetailSheet(app.context().keyTerms, faith, {});
     EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermsGroupUntranslated()));
     app->click(app.l10n().editAction());
     app->fill(app->find(u"projectKeyTermRenderingField"_s), u"Imani"_s);
@@ -133,7 +133,7 @@ TEST_F(KeyTermSheets, TheDetailsShowAnEditAndCloseWithTheDeletedTerm) {
 }
 
 TEST_F(KeyTermSheets, TheRecordButtonStaysUnderThePointerWhileItRecords) {
-    showProjectKeyTermSheet(app.context(), {});
+    showProjectKeyTermSheet(app.context().keyTerms, {});
     ASSERT_TRUE(app->waitFor(app.l10n().recordVoiceNote()));
     QWidget& button = app->find(app.l10n().recordVoiceNote());
     const auto place = [&] {
@@ -152,7 +152,7 @@ TEST_F(KeyTermSheets, TheRecordButtonStaysUnderThePointerWhileItRecords) {
 }
 
 TEST_F(KeyTermSheets, TheEditorNamesEveryRangeOfThePassage) {
-    showProjectKeyTermSheet(app.context(),
+    showProjectKeyTermSheet(app.context().keyTerms,
                             {.passageInView = u"43003016-43003018;41001001-41001003"_s});
     EXPECT_TRUE(app->waitFor(u"John 3:16–18; Mark 1:1–3"_s));
 }

@@ -1,9 +1,11 @@
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/kit/controls/list_row.h"
+#include "views/kit/lists/in_place_list_model.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/lists/list_view.h"
 
+#include <QAbstractItemModelTester>
 #include <QStringListModel>
 #include <gtest/gtest.h>
 
@@ -41,6 +43,81 @@ TEST(KeyedColumn, KeepsLivingRowsAndReordersThem) {
     w.press(Qt::Key_Down);
     EXPECT_EQ(moves, (QList<std::pair<int, int>>{{2, 0}, {1, 2}}));
     EXPECT_EQ(rows.keys(), (QStringList{u"a"_s, u"d"_s, u"c"_s}));
+}
+
+/// Rows such as "b2", known by their letter.
+class LetterRows : public InPlaceListModel {
+public:
+    bool replace(const QStringList& next) {
+        return replaceRows(_rows, next, [](const QString& row) { return row.front(); });
+    }
+    [[nodiscard]] const QStringList& rows() const { return _rows; }
+    [[nodiscard]] int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(_rows.size());
+    }
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
+        return role == Qt::DisplayRole ? QVariant(_rows.at(index.row())) : QVariant();
+    }
+
+private:
+    QStringList _rows;
+};
+
+TEST(InPlaceListModel, KeepsEveryRowThatStaysWhereAViewHoldsIt) {
+    const auto letters = [](const QString& text) { return text.split(u' ', Qt::SkipEmptyParts); };
+    // Where the n-th row with this letter stands, if there is one.
+    const auto placeOf = [](const QStringList& rows, QChar letter, int nth) {
+        for (int row = 0; row < rows.size(); ++row) {
+            if (rows[row].front() == letter && nth-- == 0) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    struct Case {
+        QString from;
+        QString to;
+        int changedRows = 0;
+    };
+    const Case cases[] = {
+        {u"a b c"_s, u"a b c"_s},    {u""_s, u"a b c"_s},
+        {u"a b c"_s, u""_s},         {u"a b c"_s, u"x a b c"_s},
+        {u"a b c"_s, u"a c"_s},      {u"a b c"_s, u"c a b"_s},
+        {u"a b c"_s, u"b c a"_s},    {u"a b c"_s, u"a b2 c2"_s, 2},
+        {u"a a2 b"_s, u"b a2"_s, 1}, {u"a b c d"_s, u"d x b2 z"_s, 1},
+        {u"a b c"_s, u"x y z"_s},
+    };
+    for (const auto& [from, to, changedRows] : cases) {
+        const QString name = from + u" to "_s + to;
+        LetterRows model;
+        const QAbstractItemModelTester tester(
+            &model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.replace(letters(from));
+        QList<std::tuple<QPersistentModelIndex, QChar, int>> held;
+        for (int row = 0; row < model.rowCount({}); ++row) {
+            const QChar letter = model.rows().at(row).front();
+            held.append({model.index(row), letter,
+                         static_cast<int>(std::ranges::count_if(
+                             model.rows().first(row),
+                             [letter](const QString& other) { return other.front() == letter; }))});
+        }
+        int resets = 0;
+        int changes = 0;
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [&changes](const QModelIndex& first, const QModelIndex& last) {
+                             changes += last.row() - first.row() + 1;
+                         });
+
+        EXPECT_EQ(model.replace(letters(to)), from != to) << name;
+        EXPECT_EQ(model.rows(), letters(to)) << name;
+        EXPECT_EQ(resets, 0) << name;
+        EXPECT_EQ(changes, changedRows) << name;
+        for (const auto& [index, letter, nth] : held) {
+            const int place = placeOf(letters(to), letter, nth);
+            EXPECT_EQ(index.isValid() ? index.row() : -1, place) << letter << nth << ": " << name;
+        }
+    }
 }
 
 class RowWithButton : public ListDelegate {

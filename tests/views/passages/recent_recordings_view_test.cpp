@@ -1,10 +1,10 @@
 #include "views/passages/recent_recordings_view.h"
 
+#include "app/app_navigator.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
-#include "providers/takes/take_focus.h"
 #include "providers/takes/take_store.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
@@ -39,7 +39,8 @@ protected:
 
     RecentRecordingsView& show(RecentRecordingsView::Content content) {
         auto& view = app.show(new RecentRecordingsView(
-            app.context(), [this](const RecentRecording& row) { opened.append(row.pericope.id); }));
+            app.context(), app.context().clock,
+            [this](const RecentRecording& row) { opened.append(row.pericope.id); }));
         view.setContent(std::move(content));
         return view;
     }
@@ -89,8 +90,15 @@ TEST_F(RecentRecordings, NameEachTakeOnceAndOpenItsTexts) {
     app->click(u"John 3:16–17"_s);
     EXPECT_EQ(opened, QStringList{u"john-3"_s});
 
+    QString requested;
+    QObject::connect(&app.state(), &OrvelAppState::changed, &app->find<RecentRecordingsView>(),
+                     [&] {
+                         if (const auto& request = app.navigator().pendingVerseText()) {
+                             requested = request->section;
+                         }
+                     });
     clickZone(0, u"Transcription"_s);
-    EXPECT_EQ(app.state().takes().focus().pendingVerseTextSection(), u"transcription"_s);
+    EXPECT_EQ(requested, u"transcription"_s);
     EXPECT_EQ(app.state().selection().selectedPericope()->id, u"john-3"_s);
     EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
 }

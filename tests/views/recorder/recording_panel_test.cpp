@@ -23,7 +23,8 @@ protected:
     explicit Panel(test::TestAppOptions options = {}) : app(std::move(options)) {}
 
     RecordingPanel& open(RecorderOptions options = test::threeVerseOptions()) {
-        return app.show(new RecordingPanel(app.context(), std::move(options), host.callbacks()));
+        return app.show(new RecordingPanel(app.context().translate.recorder, std::move(options),
+                                           host.callbacks()));
     }
 
     void clickOnceEnabled(const QString& name) {
@@ -113,7 +114,7 @@ TEST_F(PanelWithSound, PlaysTheSelectionThatWasDragged) {
 }
 
 TEST_F(Panel, SaysSoWhenThereIsNoMicrophoneOrNoFfmpeg) {
-    const AppContext& context = app.context();
+    const AppScope& context = app.context();
     app.audio.refuseMicrophone(MicrophoneException::Reason::noDevice);
     open();
     app->click(l10n.newRecording());
@@ -289,7 +290,8 @@ TEST_F(Panel, OffersAnUnsavedTakeUnlessItTurnsOutToBeStored) {
 
     const auto offer = [this](bool isSaved) {
         return offerPendingTakeIfNeeded(
-            app.context().ui, &app.state(), PendingTakeRecoveryService(app.context().recording),
+            app.context().ui, &app.state(),
+            PendingTakeRecoveryService(app.context().translate.recording),
             [](const QString&) { return false; }, [isSaved](const auto&) { return isSaved; });
     };
     auto dismissed = offer(false);

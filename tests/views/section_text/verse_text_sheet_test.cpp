@@ -25,7 +25,8 @@ class VerseTextSheetTest : public testing::Test {
 protected:
     void open(const Markers& markers, VerseTextSheetOptions options = {}) {
         take.verseMarkers = markers;
-        showVerseTextSheet(app.context(), app.addTake(take), std::move(options));
+        showVerseTextSheet(app.context().translate.sectionTexts, app.addTake(take),
+                           std::move(options));
         ASSERT_TRUE(app->waitFor(u"Play all"_s));
     }
     void changeProject(const std::function<void(Project&)>& change) {

@@ -21,7 +21,7 @@ protected:
         EXPECT_TRUE(test::await(tts.initialize({})));
         settings.setTabIndex(tabIndex::refine);
         return app.show(new AssistReadAloud(
-            app.context(), tts,
+            app.context().translate.sectionTexts.readAloud, tts,
             {.html = report, .text = htmlToPlainText(report), .contentLanguage = language}));
     }
 
@@ -33,7 +33,7 @@ protected:
     test::TestApp app;
     TtsService& tts = app.context().speech.sharedRuntimeInstance();
     SettingsStore& settings = app.state().settings();
-    PlaybackCoordinator& coordinator = app.context().playback.coordinator();
+    PlaybackCoordinator& coordinator = app.context().translate.playback.coordinator();
     const QStringList& spoken = app.speech.speech.spoken;
 };
 
@@ -79,7 +79,8 @@ TEST_F(ReadAloud, WithoutAVoiceTheTextIsAlwaysShownAndInert) {
 }
 
 TEST_F(ReadAloud, TheHelpRowSpeaksUntilItIsClosed) {
-    auto& help = app.show(new VerseTextWholeTakeHelpRow(app.context(), u"Short"_s, u"Longer."_s));
+    auto& help = app.show(new VerseTextWholeTakeHelpRow(
+        app.context().translate.sectionTexts.readAloud, u"Short"_s, u"Longer."_s));
     app->click(u"Hear again"_s);
     ASSERT_TRUE(waitUntil([&] { return tts.nativeStarted(); }));
     EXPECT_EQ(spoken, QStringList{u"Longer."_s});

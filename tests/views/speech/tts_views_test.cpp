@@ -63,7 +63,7 @@ TEST_F(TtsViews, TheBarPlaysPausesAndResumesItsText) {
 
 TEST_F(TtsViews, TheBarAdoptsItsOwnTextAndLetsGoForAnother) {
     w.show(new TtsControls(w.ui(), tts, {.text = story}));
-    await(tts.speakFrom(story, 1));
+    await(tts.speak(story, {.fromSentence = 1}));
     EXPECT_TRUE(w.waitFor(u"Pause"_s));
     await(tts.speak(u"Something else."_s));
     EXPECT_TRUE(w.waitFor(u"Listen"_s));

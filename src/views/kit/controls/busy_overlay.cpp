@@ -8,10 +8,6 @@
 
 namespace orvel {
 
-namespace {
-constexpr QColor dimming = argb(0x44000000);
-} // namespace
-
 BusyOverlay::BusyOverlay(QWidget* host, const QColor& ringColor) : QWidget(host) {
     setAttribute(Qt::WA_NoMousePropagation);
     setLayout(centered(new ProgressRing({.color = ringColor})));
@@ -32,7 +28,7 @@ void BusyOverlay::showEvent(QShowEvent*) {
 }
 
 void BusyOverlay::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), dimming);
+    QPainter(this).fillRect(rect(), colors::dimming);
 }
 
 } // namespace orvel

@@ -17,7 +17,7 @@ ToneLook lookOf(BannerTone tone) {
     case BannerTone::Success:
         return {Icon::CheckCircleOutline, colors::green50, colors::green900};
     case BannerTone::Warning:
-        return {Icon::WarningAmber, colors::orange100, argb(0xFF7A3500)};
+        return {Icon::WarningAmber, colors::orange100, colors::onWarningContainer};
     case BannerTone::Error:
         return {Icon::ErrorOutline, colors::errorContainer, colors::onErrorContainer};
     case BannerTone::Info:

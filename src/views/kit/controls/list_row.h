@@ -68,6 +68,6 @@ private:
     FlexLayout* _trailing;
 };
 
-inline constexpr QColor selectedRowColor = argb(0x669EF2E4);
+inline constexpr QColor selectedRowColor = colors::selectedRow;
 
 } // namespace orvel

@@ -111,6 +111,6 @@ void drawEmptyStatusBadge(QPainter& painter, const QRectF& rect);
 void drawPartialStatusBadge(QPainter& painter, const QRectF& rect);
 
 inline constexpr int statusBadgeSize = 26;
-inline constexpr QColor partialCoverageColor = argb(0xFFC77800);
+inline constexpr QColor partialCoverageColor = colors::partialCoverage;
 
 } // namespace orvel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "views/kit/lists/in_place_list_model.h"
 
 #include <concepts>
 
@@ -13,9 +13,10 @@ concept ListedRow = std::equality_comparable<T> && requires(const T& row) {
     { row.isTappable() } -> std::same_as<bool>;
 };
 
-/// The model of a `ListView` whose rows are plain values, replaced as a whole.
+/// The model of a `ListView` whose rows are plain values. A row is known by its name: one that
+/// keeps it is changed in place, with its press and focus.
 template <ListedRow Row>
-class RowListModel final : public QAbstractListModel {
+class RowListModel final : public InPlaceListModel {
 public:
     /// For a delegate: the row at an index of a model of this class.
     [[nodiscard]] static const Row& rowAt(const QModelIndex& index) {
@@ -24,13 +25,8 @@ public:
 
     [[nodiscard]] const QList<Row>& rows() const { return _rows; }
 
-    /// The same rows again leave the list's focus where it is.
     void setRows(QList<Row> rows) {
-        if (rows != _rows) {
-            beginResetModel();
-            _rows = std::move(rows);
-            endResetModel();
-        }
+        replaceRows(_rows, std::move(rows), [](const Row& row) { return QString(row.name()); });
     }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override {

@@ -19,7 +19,7 @@ public:
           _travel(travel),
           _scrim(scrim) {
         _picture.setDevicePixelRatio(source.devicePixelRatioF());
-        _picture.fill(Qt::transparent);
+        _picture.fill(colors::transparent);
         source.render(&_picture, {}, {}, QWidget::DrawChildren);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(host.rect());

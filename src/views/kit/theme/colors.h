@@ -179,6 +179,32 @@ inline constexpr QColor deepPurple = argb(0xFF673AB7);
 inline constexpr QColor blueGrey = argb(0xFF607D8B);
 inline constexpr QColor brown = argb(0xFF795548);
 inline constexpr QColor slate = argb(0xFF475569);
+inline constexpr QColor pink = argb(0xFFE91E63);
+inline constexpr QColor cyan = argb(0xFF00BCD4);
+
+// Roles of our own, beyond the scheme.
+/// The selected row of a list: the primary container at 40 %.
+inline constexpr QColor selectedRow = argb(0x669EF2E4);
+/// Over a view that is busy, lighter than the scrim.
+inline constexpr QColor dimming = argb(0x44000000);
+/// Over the part of a picture that a crop cuts away.
+inline constexpr QColor cropMask = argb(0x96000000);
+/// Text and icons on a warning, which stands on `orange100`.
+inline constexpr QColor onWarningContainer = argb(0xFF7A3500);
+/// Secondary content on the app bar: white at 70 %.
+inline constexpr QColor onPrimarySoft = argb(0xB3FFFFFF);
+/// The statuses of a take.
+inline constexpr QColor draft = argb(0xFFB45309);
+inline constexpr QColor draftContainer = argb(0xFFFFF1D6);
+inline constexpr QColor draftOutline = argb(0xFFF2B661);
+inline constexpr QColor refined = blue600;
+inline constexpr QColor affirmed = green700;
+/// Verses of a passage that is recorded only in part.
+inline constexpr QColor partialCoverage = argb(0xFFC77800);
+/// Passages at no stage, in a bar of stages.
+inline constexpr QColor noStage = argb(0xFFE4E7EC);
+/// A comment bubble of the local user.
+inline constexpr QColor ownComment = argb(0xFFDCF8C6);
 
 } // namespace colors
 

@@ -29,7 +29,8 @@ protected:
     RealReadAloud() {
         EXPECT_TRUE(test::await(tts.initialize({})));
         auto* text = new TtsSentenceHighlight(window.ui(), tts, ReadAloudText::plain(paragraph));
-        text->setOnSentenceTap([this](int index) { launch(tts.speakFrom(paragraph, index)); });
+        text->setOnSentenceTap(
+            [this](int index) { launch(tts.speak(paragraph, {.fromSentence = index})); });
         window.show(boxed(column({new TtsControls(window.ui(), tts, {.text = paragraph}), text})));
         view = &window.find<SentenceText>();
     }

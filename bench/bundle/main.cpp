@@ -1,0 +1,218 @@
+// Exporting and importing a bundle of 2,000 takes, against copying and hashing the same files with
+// cp and sha256sum; and the peak memory of a 2 GB bundle against that of a 200 MB one.
+//
+//   bench_bundle                     both measurements
+//   bench_bundle --peak BYTES        one export and import of takes of that many bytes in all,
+//                                    printing the peak resident memory in KiB (run by the above)
+//   bench_bundle --near-limit        one bundle just under the 4 GiB limit, and one just over
+
+#include "bench/harness/benchmark.h"
+#include "services/sharing/bundle_service.h"
+#include "support/manual_clock.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+using namespace orvel;
+
+namespace {
+
+constexpr int takeCount = 2'000;
+
+/// Takes of `takeBytes` each, of random bytes, as audio would be.
+QHash<QString, QString> makeTakes(const QString& folder, int count, qint64 takeBytes,
+                                  QList<TranslationRecording>& takes) {
+    ensureFolder(folder);
+    QHash<QString, QString> files;
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    for (int index = 0; index < count; ++index) {
+        const QString id = u"take-%1"_s.arg(index, 4, 10, QChar(u'0'));
+        const QString path = QDir(folder).filePath(id + ".m4a"_L1);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            qFatal("Cannot write %s", qPrintable(path));
+        }
+        for (qint64 left = takeBytes; left > 0; left -= block.size()) {
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()),
+                                                  block.size() / 4);
+            file.write(block.constData(), std::min<qint64>(left, block.size()));
+        }
+        takes.append({.id = id, .pericopeId = u"mrk-1"_s, .filePath = path});
+        files.insert(id, path);
+    }
+    return files;
+}
+
+struct Round {
+    bench::Milliseconds exportTime;
+    bench::Milliseconds importTime;
+};
+
+Round exportAndImport(BundleService& service, const test::TempProfile& profile,
+                      const QHash<QString, QString>& files,
+                      const QList<TranslationRecording>& takes, int round) {
+    Project project{.id = u"p"_s, .name = u"Bench"_s, .bookCodes = {u"MRK"_s}};
+    QString bundle;
+    Round times;
+    times.exportTime = bench::timeOf([&] {
+        bundle = test::await(service.exportBundle({.bundleType = BundleType::delivery,
+                                                   .project = project,
+                                                   .recordingFiles = files,
+                                                   .recordings = takes}));
+    });
+    const QString folder = profile.supportPath(u"recordings/import_%1"_s.arg(round));
+    times.importTime = bench::timeOf([&] {
+        const auto result = test::await(service.importBundle(bundle, {.extractDir = folder}));
+        if (result.audioFiles.size() != takes.size()) {
+            qFatal("The import lost takes");
+        }
+    });
+    QFile::remove(bundle);
+    QDir(folder).removeRecursively();
+    return times;
+}
+
+bench::Milliseconds copyAndHash(const QString& source, const QString& target) {
+    const auto time = bench::timeOf([&] {
+        QProcess copy;
+        copy.start(u"cp"_s, {u"-r"_s, source, target});
+        copy.waitForFinished(-1);
+        QProcess hash;
+        hash.setStandardOutputFile(QProcess::nullDevice());
+        hash.setWorkingDirectory(source);
+        QStringList names = QDir(source).entryList(QDir::Files);
+        hash.start(u"sha256sum"_s, names);
+        hash.waitForFinished(-1);
+        if (copy.exitCode() != 0 || hash.exitCode() != 0) {
+            qFatal("cp or sha256sum failed");
+        }
+    });
+    QDir(target).removeRecursively();
+    return time;
+}
+
+qint64 peakResidentKib() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+int measurePeak(qint64 totalBytes) {
+    const test::TempProfile profile;
+    const test::ManualClock clock;
+    BundleService service(profile.folders(), clock);
+    QList<TranslationRecording> takes;
+    const auto files =
+        makeTakes(profile.outsidePath(u"takes"_s), takeCount, totalBytes / takeCount, takes);
+    (void)exportAndImport(service, profile, files, takes, 0);
+    std::printf("%lld\n", peakResidentKib());
+    return 0;
+}
+
+qint64 peakOfChild(const QString& program, qint64 totalBytes) {
+    QProcess child;
+    child.start(program, {u"--peak"_s, QString::number(totalBytes)});
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().toLongLong();
+}
+
+int nearLimit() {
+    const test::TempProfile profile;
+    const test::ManualClock clock;
+    BundleService service(profile.folders(), clock);
+    QList<TranslationRecording> takes;
+    // Room for the manifest below the limit; one more mebibyte goes over it.
+    constexpr qint64 fourGiB = qint64(4) * 1024 * 1024 * 1024;
+    const auto files =
+        makeTakes(profile.outsidePath(u"takes"_s), 4, fourGiB / 4 - 1024 * 1024, takes);
+    const auto round = exportAndImport(service, profile, files, takes, 0);
+    std::printf("just under the limit: export %.0f ms, import %.0f ms\n", round.exportTime.count(),
+                round.importTime.count());
+    QFile extra(profile.outsidePath(u"takes/extra.m4a"_s));
+    if (!extra.open(QIODevice::WriteOnly) || !extra.resize(8 * 1024 * 1024)) {
+        qFatal("Cannot write the extra take");
+    }
+    extra.close();
+    auto over = files;
+    over.insert(u"extra"_s, extra.fileName());
+    takes.append({.id = u"extra"_s, .filePath = extra.fileName()});
+    try {
+        (void)test::await(service.exportBundle({.bundleType = BundleType::delivery,
+                                                .project = {.name = u"Bench"_s},
+                                                .recordingFiles = over,
+                                                .recordings = takes}));
+        std::printf("just over the limit: written, which it must not be\n");
+        return 1;
+    } catch (const BundleException& error) {
+        std::printf("just over the limit: %s\n", qPrintable(error.message()));
+        return error.message() == u"Bundle exceeds maximum allowed size"_s ? 0 : 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() == 3 && arguments[1] == u"--peak"_s) {
+        return measurePeak(arguments[2].toLongLong());
+    }
+    if (arguments.size() == 2 && arguments[1] == u"--near-limit"_s) {
+        return nearLimit();
+    }
+
+    const test::TempProfile profile;
+    const test::ManualClock clock;
+    BundleService service(profile.folders(), clock);
+    QList<TranslationRecording> takes;
+    const QString source = profile.outsidePath(u"takes"_s);
+    const auto files = makeTakes(source, takeCount, 100 * 1024, takes);
+
+    // They take turns, and each counts at its best, so that other load weighs on none alone.
+    constexpr int rounds = 3;
+    auto baseline = bench::Milliseconds::max();
+    auto exporting = baseline;
+    auto importing = baseline;
+    for (int round = 0; round < rounds; ++round) {
+        baseline = std::min(baseline, copyAndHash(source, profile.outsidePath(u"copy"_s)));
+        const Round times = exportAndImport(service, profile, files, takes, round);
+        exporting = std::min(exporting, times.exportTime);
+        importing = std::min(importing, times.importTime);
+    }
+    bool met = bench::report({.name = u"bundle export of 2,000 takes against cp and sha256sum"_s,
+                              .measured = exporting.count(),
+                              .baseline = baseline.count(),
+                              .limit = 1.2});
+    met = bench::report({.name = u"bundle import of 2,000 takes against cp and sha256sum"_s,
+                         .measured = importing.count(),
+                         .baseline = baseline.count(),
+                         .limit = 1.2}) &&
+          met;
+
+    const QString self = application.applicationFilePath();
+    const qint64 small = peakOfChild(self, 200LL * 1000 * 1000);
+    const qint64 large = peakOfChild(self, 2000LL * 1000 * 1000);
+    met = bench::report({.name = u"peak memory of a 2 GB bundle against a 200 MB one"_s,
+                         .measured = double(large),
+                         .baseline = double(small),
+                         .limit = 1.1,
+                         .unit = u"KiB"_s}) &&
+          met;
+    return met ? 0 : 1;
+}

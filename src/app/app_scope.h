@@ -1,0 +1,53 @@
+#pragma once
+
+#include "screens/app_info/app_info_context.h"
+#include "screens/choose/choose_context.h"
+#include "screens/projects/projects_context.h"
+#include "screens/refine/refine_context.h"
+#include "screens/translate/translate_context.h"
+#include "screens/welcome/welcome_context.h"
+#include "views/content_terms/end_user_terms_context.h"
+
+namespace orvel {
+
+class AppServices;
+class BibleModeService;
+class CatalogService;
+class ContentCacheService;
+class DesktopShell;
+class FileDelivery;
+class ResourceStorageState;
+struct ResourceStorageOperations;
+class PreferenceStore;
+
+/// What the window's own parts reach of the services, and the context of each screen, made once
+/// from them. Only the shell sees it: a screen is given its own context and nothing else.
+struct AppScope : ViewContext {
+    AppScope(const Ui& ui, Navigator& navigator, AppServices& services);
+
+    AppLifecycle& lifecycle;
+    PreferenceStore& preferences;
+    const AppFolders& folders;
+    const Clock& clock;
+    SpeechServices& speech;
+    IdentityService& identity;
+    BibleModeService& bibleMode;
+    DesktopQuitBarrier& quitBarrier;
+    DesktopShell& desktop;
+    FileDelivery& fileDelivery;
+    CatalogService& catalog;
+    ContentCacheService& mediaCache;
+    ResourceStorageState& resourceStorage;
+    ResourceStorageOperations& resourceStorageOperations;
+
+    AppInfoContext appInfo;
+    ChooseContext choose;
+    ProjectsContext projects;
+    KeyTermsContext keyTerms;
+    RefineContext refine;
+    TranslateContext translate;
+    WelcomeContext welcome;
+    EndUserTermsContext contentTerms;
+};
+
+} // namespace orvel

@@ -1,0 +1,126 @@
+#include "app/preloaded_card_prompts.h"
+
+#include "app/app_scope.h"
+#include "platform/preferences/preference_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "services/content/catalog/catalog_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/kit/overlays/dialogs.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QLoggingCategory>
+#include <QScopeGuard>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logCards, "orvel.preloaded_cards")
+
+constexpr auto informDuration = std::chrono::seconds(6);
+
+QString reasonText(const AppLocalizations& l10n, PreloadedCardForkReason reason) {
+    switch (reason) {
+    case PreloadedCardForkReason::internalResourcesPresent:
+        return l10n.preloadedCardOfferBodyInternal();
+    case PreloadedCardForkReason::conflictingBundles:
+        return l10n.preloadedCardOfferBodyConflict();
+    case PreloadedCardForkReason::multipleCards:
+        return l10n.preloadedCardOfferBodyMultiple();
+    }
+    return {};
+}
+
+} // namespace
+
+PreloadedCardPrompts::PreloadedCardPrompts(const AppScope& app)
+    : _app(app),
+      _location(std::make_unique<ResourceStorageLocationService>(app.preferences, app.folders,
+                                                                 app.resourceStorage, app.clock,
+                                                                 app.resourceStorageOperations)) {}
+
+PreloadedCardPrompts::~PreloadedCardPrompts() = default;
+
+std::unique_ptr<PreloadedResourceCardService> PreloadedCardPrompts::makeService() {
+    return std::make_unique<PreloadedResourceCardService>(_app.preferences, *_location,
+                                                          &_app.catalog);
+}
+
+QCoro::Task<> PreloadedCardPrompts::evaluateOnLaunch() {
+    const auto service = makeService();
+    const PreloadedCardEvaluation evaluation = co_await guarded(this, service->evaluateForLaunch());
+    if (evaluation.shouldAutoAdopt && evaluation.candidate) {
+        co_await guarded(this, service->adoptCandidate(*evaluation.candidate, &_app.catalog));
+        _pendingInform = evaluation.candidate->label;
+    } else if (evaluation.shouldOfferFork && evaluation.candidate) {
+        _pendingOffer = evaluation;
+    }
+}
+
+void PreloadedCardPrompts::presentIfNeeded() {
+    if (const auto label = std::exchange(_pendingInform, std::nullopt)) {
+        inform(*label);
+    }
+    if (auto evaluation = std::exchange(_pendingOffer, std::nullopt); evaluation && !_busy) {
+        launch(guarded(this, offerKeptEvaluation(std::move(*evaluation))));
+    }
+}
+
+QCoro::Task<> PreloadedCardPrompts::offerKeptEvaluation(PreloadedCardEvaluation evaluation) {
+    _busy = true;
+    const auto idle = qScopeGuard([this] { _busy = false; });
+    co_await guarded(this, maybeOffer(std::move(evaluation)));
+}
+
+QCoro::Task<> PreloadedCardPrompts::handleResume() {
+    if (_busy) {
+        co_return;
+    }
+    _busy = true;
+    const auto idle = qScopeGuard([this] { _busy = false; });
+    co_await guarded(this, evaluateOnResume());
+}
+
+QCoro::Task<> PreloadedCardPrompts::evaluateOnResume() {
+    if (!_app.catalog.isInitialized()) {
+        co_await guarded(this, _app.catalog.initialize());
+    }
+    const auto service = makeService();
+    const PreloadedCardEvaluation evaluation = co_await guarded(this, service->evaluateForLaunch());
+    if (evaluation.shouldAutoAdopt && evaluation.candidate) {
+        co_await guarded(this, service->adoptCandidate(*evaluation.candidate, &_app.catalog));
+        co_await guarded(this, _app.catalog.adoptResourceContent());
+        inform(evaluation.candidate->label);
+    } else if (evaluation.shouldOfferFork) {
+        co_await guarded(this, maybeOffer(evaluation));
+    }
+}
+
+QCoro::Task<> PreloadedCardPrompts::maybeOffer(PreloadedCardEvaluation evaluation) {
+    // A file that waits to be imported comes first.
+    if (!evaluation.candidate || !evaluation.forkReason || _app.state.settings().pendingImport()) {
+        co_return;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    const bool accepted = co_await guarded(
+        this, showConfirm(_app.ui, {.title = l10n.preloadedCardOfferTitle(),
+                                    .message = reasonText(l10n, *evaluation.forkReason),
+                                    .confirmLabel = l10n.preloadedCardOfferConfirm(),
+                                    .cancelLabel = l10n.preloadedCardOfferDismiss()}));
+    const auto service = makeService();
+    const PreloadedCardForkOfferOutcome outcome =
+        co_await guarded(this, service->completePreloadedCardForkOffer(*evaluation.candidate,
+                                                                       &_app.catalog, accepted));
+    if (outcome == PreloadedCardForkOfferOutcome::adopted) {
+        inform(evaluation.candidate->label);
+    }
+}
+
+void PreloadedCardPrompts::inform(const QString& label) {
+    qCInfo(logCards) << "Resources now come from a memory card";
+    _app.ui.snackBars.show(
+        {.text = _app.l10n().preloadedCardInform(label), .duration = informDuration});
+}
+
+} // namespace orvel

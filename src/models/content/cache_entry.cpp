@@ -1,0 +1,47 @@
+#include "models/content/cache_entry.h"
+
+#include "utils/json_record.h"
+
+namespace orvel {
+namespace {
+
+constexpr Timestamp localEpoch = Timestamp::fromMicroseconds(0, Timestamp::Zone::local);
+
+Timestamp timeOrEpoch(const JsonReader& reader, JsonReader::Key key) {
+    const auto text = reader.tryGet<QString>(key);
+    const auto time = text ? Timestamp::tryParse(*text) : std::nullopt;
+    return time.value_or(localEpoch);
+}
+
+} // namespace
+
+std::optional<CacheEntry> CacheEntry::tryParse(const Json& json) {
+    if (!json.is_object()) {
+        return std::nullopt;
+    }
+    const JsonReader reader(json);
+    const auto url = reader.tryGet<QString>("url");
+    const auto localPath = reader.tryGet<QString>("local_path");
+    if (!url || !localPath) {
+        return std::nullopt;
+    }
+    return CacheEntry{.url = *url,
+                      .localPath = *localPath,
+                      .sizeBytes = reader.lenient<qint64>("size_bytes"),
+                      .cachedAt = timeOrEpoch(reader, "cached_at"),
+                      .lastAccessedAt = timeOrEpoch(reader, "last_accessed_at"),
+                      .pinned = reader.lenient<bool>("pinned")};
+}
+
+Json CacheEntry::toJson() const {
+    return JsonWriter()
+        .set("url", url)
+        .set("local_path", localPath)
+        .set("size_bytes", sizeBytes)
+        .set("cached_at", cachedAt.toLocal().toIso8601())
+        .set("last_accessed_at", lastAccessedAt.toLocal().toIso8601())
+        .set("pinned", pinned)
+        .take();
+}
+
+} // namespace orvel

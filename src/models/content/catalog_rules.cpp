@@ -1,0 +1,127 @@
+#include "models/content/catalog_rules.h"
+
+#include "utils/json.h"
+#include "utils/text.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace orvel {
+namespace {
+
+QList<qint64> versionParts(QStringView version) {
+    const QString trimmed = trim(version);
+    QStringView rest = trimmed;
+    for (qsizetype index = 0; index < rest.size(); ++index) {
+        if (rest[index] == u'+' || rest[index] == u'-') {
+            rest = rest.first(index);
+            break;
+        }
+    }
+    QList<qint64> parts;
+    for (const QStringView part : rest.split(u'.')) {
+        const QString digits = trim(part);
+        // Only plain decimal digits: "+1" or " 1 " inside a part are no version number.
+        const bool plain =
+            !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar character) {
+                return character >= u'0' && character <= u'9';
+            });
+        const std::optional<qint64> value = plain ? parseInt64(digits) : std::nullopt;
+        if (!value) {
+            return {-1};
+        }
+        parts.append(*value);
+    }
+    return parts;
+}
+
+QString withOneDecimal(double value, QStringView unit) {
+    QString text = QString::number(std::round(value * 10) / 10, 'f', 1);
+    if (text.endsWith(u".0")) {
+        text.chop(2);
+    }
+    return text + u' ' + unit.toString();
+}
+
+} // namespace
+
+int compareClientVersions(QStringView a, QStringView b) {
+    const QList<qint64> left = versionParts(a);
+    const QList<qint64> right = versionParts(b);
+    for (qsizetype index = 0; index < std::max(left.size(), right.size()); ++index) {
+        const qint64 x = index < left.size() ? left[index] : 0;
+        const qint64 y = index < right.size() ? right[index] : 0;
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+QList<CatalogEntry> visibleCatalogEntries(const QList<CatalogEntry>& entries,
+                                          QStringView runningVersion) {
+    QList<CatalogEntry> kept;
+    QHash<QString, qsizetype> places;
+    for (const CatalogEntry& entry : entries) {
+        if (!entry.minClientVersion.isEmpty() &&
+            compareClientVersions(runningVersion, entry.minClientVersion) < 0) {
+            continue;
+        }
+        const auto slot = places.constFind(entry.id);
+        if (slot == places.cend()) {
+            places.insert(entry.id, kept.size());
+            kept.append(entry);
+        } else if (compareClientVersions(entry.version, kept[*slot].version) > 0) {
+            kept[*slot] = entry;
+        }
+    }
+    return kept;
+}
+
+QString formatContentBytes(qint64 bytes) {
+    constexpr qint64 kib = 1024;
+    constexpr qint64 mib = kib * 1024;
+    constexpr qint64 gib = mib * 1024;
+    if (bytes >= gib) {
+        return withOneDecimal(double(bytes) / double(gib), u"GB");
+    }
+    if (bytes < kib) {
+        return QString::number(bytes) + QStringLiteral(" B");
+    }
+    if (bytes < mib) {
+        return QString::number(std::llround(double(bytes) / double(kib))) + QStringLiteral(" KB");
+    }
+    return withOneDecimal(double(bytes) / double(mib), u"MB");
+}
+
+QString resourceCopyright(const QList<CatalogEntry>& entries) {
+    for (const CatalogEntry& entry : entries) {
+        if (entry.contentType == ContentType::translationWords) {
+            if (QString line = trim(entry.copyright); !line.isEmpty()) {
+                return line;
+            }
+        }
+    }
+    return QStringLiteral(ORVEL_TRANSLATION_WORDS_COPYRIGHT);
+}
+
+qint64 upstreamInt(const Json& json) {
+    if (json.is_number_integer()) {
+        if (json.is_number_unsigned()) {
+            const auto value = json.get<std::uint64_t>();
+            return std::in_range<qint64>(value) ? qint64(value) : 0;
+        }
+        return json.get<qint64>();
+    }
+    if (json.is_string()) {
+        return parseInt64(trim(json.get<QString>())).value_or(0);
+    }
+    if (json.is_number_float()) {
+        const double value = json.get<double>();
+        return std::isfinite(value) && std::abs(value) < 9.2e18 ? qint64(std::trunc(value)) : 0;
+    }
+    return 0;
+}
+
+} // namespace orvel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "models/content/catalog_entry.h"
+#include "utils/json_fwd.h"
+
+namespace orvel {
+
+/// -1, 0 or 1. Build and pre-release suffixes are ignored; a version that is not dotted numbers
+/// sorts before every one that is.
+[[nodiscard]] int compareClientVersions(QStringView a, QStringView b);
+
+/// The entries that the running version may show, one per id: the newest version, in the place
+/// where its id first appears. An unknown running version hides every entry that names a minimum.
+[[nodiscard]] QList<CatalogEntry> visibleCatalogEntries(const QList<CatalogEntry>& entries,
+                                                        QStringView runningVersion);
+
+/// "1.5 GB", "12 MB", "2 KB", "0 B".
+[[nodiscard]] QString formatContentBytes(qint64 bytes);
+
+/// The copyright line of translation-words articles.
+[[nodiscard]] QString resourceCopyright(const QList<CatalogEntry>& entries);
+
+/// An integer from a value of outside origin, 0 when it holds none.
+[[nodiscard]] qint64 upstreamInt(const Json& json);
+
+} // namespace orvel

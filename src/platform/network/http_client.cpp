@@ -1,0 +1,301 @@
+#include "platform/network/http_client.h"
+
+#include "utils/promise.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSet>
+#include <QSslConfiguration>
+#include <QTimer>
+
+namespace orvel {
+namespace {
+
+/// As much as one read hands over, and as much as the reply holds before the peer must wait.
+constexpr qint64 chunkBytes = 256 * 1024;
+constexpr qint64 readBufferBytes = 1024 * 1024;
+
+bool isHttpLevelError(QNetworkReply::NetworkError error) {
+    // Statuses such as 404 or 500 set an error too, but they are answers, not failures.
+    return (error >= QNetworkReply::ContentAccessDenied &&
+            error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError &&
+            error <= QNetworkReply::UnknownServerError);
+}
+
+HttpFailure failureOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpFailure::tls;
+    case QNetworkReply::TimeoutError:
+        return HttpFailure::timeout;
+    case QNetworkReply::OperationCanceledError:
+        return HttpFailure::cancelled;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return HttpFailure::noConnection;
+    default:
+        return HttpFailure::other;
+    }
+}
+
+} // namespace
+
+HttpError::HttpError(HttpFailure failure, const QString& message)
+    : std::runtime_error(message.toStdString()), _failure(failure) {}
+
+class HttpClient::Transfers {
+public:
+    QSet<HttpResponse::Reply*> replies;
+};
+
+/// One reply and the silence that it is allowed. Lives on the client's thread.
+class HttpResponse::Reply final : public QObject {
+public:
+    Reply(QNetworkReply* reply, std::chrono::milliseconds idleTimeout,
+          std::weak_ptr<HttpClient::Transfers> transfers)
+        : _reply(reply), _transfers(std::move(transfers)) {
+        _reply->setReadBufferSize(readBufferBytes);
+        _idle.setSingleShot(true);
+        _idle.setInterval(idleTimeout);
+        connect(&_idle, &QTimer::timeout, this, [this] { end(HttpFailure::timeout); });
+        connect(_reply, &QNetworkReply::metaDataChanged, this, [this] {
+            const int status = statusCode();
+            if (status != 0 && (status < 300 || status >= 400 || !isRedirectFollowed())) {
+                _headersArrived = true;
+            }
+            activity();
+        });
+        connect(_reply, &QNetworkReply::readyRead, this, &Reply::activity);
+        connect(_reply, &QNetworkReply::downloadProgress, this, &Reply::activity);
+        connect(_reply, &QNetworkReply::sslErrors, this,
+                [this](const QList<QSslError>&) { _tlsRefused = true; });
+        connect(_reply, &QNetworkReply::finished, this, [this] {
+            _finished = true;
+            _idle.stop();
+            wake();
+        });
+        connect(_reply, &QObject::destroyed, this, [this] {
+            if (!_finished) {
+                _ending = HttpFailure::cancelled;
+                _finished = true;
+            }
+            _idle.stop();
+            wake();
+        });
+        if (auto shared = _transfers.lock()) {
+            shared->replies.insert(this);
+        }
+        _idle.start();
+    }
+
+    ~Reply() override {
+        if (auto shared = _transfers.lock()) {
+            shared->replies.remove(this);
+        }
+        if (!_reply) {
+            return;
+        }
+        disconnect(_reply, nullptr, this, nullptr);
+        if (!_finished) {
+            _reply->abort();
+        }
+        _reply->deleteLater();
+    }
+
+    [[nodiscard]] int statusCode() const {
+        return _reply ? _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    }
+
+    [[nodiscard]] QByteArray rawHeader(const QByteArray& name) const {
+        return _reply ? _reply->rawHeader(name) : QByteArray();
+    }
+
+    void end(HttpFailure failure) {
+        if (_finished || !_reply) {
+            return;
+        }
+        _ending = failure;
+        _reply->abort();
+        wake();
+    }
+
+    QCoro::Task<> awaitHeaders() {
+        while (!_headersArrived && !_finished) {
+            co_await nextEvent();
+        }
+        if (!_headersArrived) {
+            throwFailure();
+            throw HttpError(HttpFailure::other, QStringLiteral("The response had no status"));
+        }
+    }
+
+    QCoro::Task<std::optional<QByteArray>> readChunk() {
+        while (true) {
+            if (_reply && _reply->bytesAvailable() > 0) {
+                QByteArray bytes = _reply->read(chunkBytes);
+                // A slow reader is not a silent peer.
+                if (!_finished) {
+                    _idle.start();
+                }
+                co_return bytes;
+            }
+            if (_finished) {
+                throwFailure();
+                co_return std::nullopt;
+            }
+            co_await nextEvent();
+        }
+    }
+
+private:
+    [[nodiscard]] bool isRedirectFollowed() const {
+        return _reply &&
+               _reply->request().attribute(QNetworkRequest::RedirectPolicyAttribute).toInt() !=
+                   QNetworkRequest::ManualRedirectPolicy;
+    }
+
+    void activity() {
+        if (!_finished) {
+            _idle.start();
+        }
+        wake();
+    }
+
+    void wake() {
+        if (_waiter) {
+            std::exchange(_waiter, std::nullopt)->resolve();
+        }
+    }
+
+    QCoro::Task<> nextEvent() {
+        if (!_waiter) {
+            _waiter.emplace();
+        }
+        co_await _waiter->task();
+    }
+
+    void throwFailure() const {
+        if (_ending || !_reply) {
+            const HttpFailure failure = _ending.value_or(HttpFailure::cancelled);
+            throw HttpError(failure, failure == HttpFailure::timeout
+                                         ? QStringLiteral("The server fell silent")
+                                         : QStringLiteral("The transfer was cancelled"));
+        }
+        const QNetworkReply::NetworkError error = _reply->error();
+        if (error == QNetworkReply::NoError || (isHttpLevelError(error) && statusCode() != 0)) {
+            return;
+        }
+        throw HttpError(_tlsRefused ? HttpFailure::tls : failureOf(error), _reply->errorString());
+    }
+
+    /// Its client deletes it when it goes first.
+    QPointer<QNetworkReply> _reply;
+    std::weak_ptr<HttpClient::Transfers> _transfers;
+    QTimer _idle;
+    std::optional<Promise<>> _waiter;
+    std::optional<HttpFailure> _ending;
+    bool _headersArrived = false;
+    bool _finished = false;
+    bool _tlsRefused = false;
+};
+
+HttpClient::HttpClient() : HttpClient(Options{}) {}
+
+HttpClient::HttpClient(Options options)
+    : _options(std::move(options)),
+      _network(std::make_unique<QNetworkAccessManager>()),
+      _transfers(std::make_shared<Transfers>()) {
+    _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+HttpClient::~HttpClient() {
+    cancelAll();
+}
+
+QCoro::Task<std::unique_ptr<HttpResponse>> HttpClient::send(HttpRequest request) {
+    if (!request.url.isValid() ||
+        (request.url.scheme() != u"https" && request.url.scheme() != u"http")) {
+        throw HttpError(HttpFailure::other, QStringLiteral("Not a web address"));
+    }
+    QNetworkRequest message(request.url);
+    for (const auto& [name, value] : request.headers) {
+        message.setRawHeader(name, value);
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!_options.extraAuthorities.isEmpty()) {
+        tls.addCaCertificates(_options.extraAuthorities);
+    }
+    message.setSslConfiguration(tls);
+    message.setTransferTimeout(0);
+
+    QNetworkReply* reply = request.body.isEmpty() && request.method == "GET"
+                               ? _network->get(message)
+                               : _network->sendCustomRequest(message, request.method, request.body);
+    auto shared = std::make_shared<HttpResponse::Reply>(reply, request.idleTimeout, _transfers);
+    co_await shared->awaitHeaders();
+    co_return std::make_unique<HttpResponse>(std::move(shared));
+}
+
+void HttpClient::cancelAll() {
+    for (HttpResponse::Reply* reply : QSet(_transfers->replies)) {
+        reply->end(HttpFailure::cancelled);
+    }
+}
+
+HttpResponse::HttpResponse(std::shared_ptr<Reply> reply) : _reply(std::move(reply)) {}
+
+HttpResponse::~HttpResponse() = default;
+
+int HttpResponse::status() const {
+    return _reply->statusCode();
+}
+
+std::optional<qint64> HttpResponse::contentLength() const {
+    const QByteArray value = _reply->rawHeader("Content-Length").trimmed();
+    bool ok = false;
+    const qint64 length = value.toLongLong(&ok);
+    return ok && length >= 0 ? std::make_optional(length) : std::nullopt;
+}
+
+QByteArray HttpResponse::header(const QByteArray& name) const {
+    return _reply->rawHeader(name);
+}
+
+QCoro::Task<std::optional<QByteArray>> HttpResponse::readChunk() {
+    return _reply->readChunk();
+}
+
+QCoro::Task<> HttpResponse::drain() {
+    while (co_await _reply->readChunk()) {
+    }
+}
+
+QCoro::Task<QByteArray> HttpResponse::readAll(qint64 maxBytes) {
+    QByteArray body;
+    while (const auto chunk = co_await _reply->readChunk()) {
+        if (body.size() + chunk->size() > maxBytes) {
+            cancel();
+            throw HttpError(HttpFailure::other, QStringLiteral("The response is too large"));
+        }
+        body += *chunk;
+    }
+    co_return body;
+}
+
+void HttpResponse::cancel() {
+    _reply->end(HttpFailure::cancelled);
+}
+
+} // namespace orvel

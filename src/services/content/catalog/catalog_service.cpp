@@ -1,0 +1,592 @@
+#include "services/content/catalog/catalog_service.h"
+
+#include "models/content/catalog_rules.h"
+#include "models/formats/export_names.h"
+#include "platform/network/http_client.h"
+#include "platform/preferences/preference_store.h"
+#include "providers/packaged_data/sensitive_asset_service.h"
+#include "services/content/install/bundle_adoption.h"
+#include "services/content/install/content_bundle_layout.h"
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_root.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "utils/async.h"
+#include "utils/files.h"
+#include "utils/json.h"
+#include "utils/json_codec.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QUrl>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logCatalog, "orvel.content.catalog")
+
+const QString installedKey = u"catalog_installed_bundles"_s;
+const QString dismissedKey = u"catalog_dismissed_bundles"_s;
+const QString seenKey = u"seen_catalog_entries"_s;
+const QString dismissedUpdateKey = u"dismissed_app_update_version"_s;
+
+const QString cacheName = u"catalog_cache.enc"_s;
+const QString stagedCacheName = u"catalog_cache.enc.tmp"_s;
+const QString legacyCacheName = u"catalog_cache.json"_s;
+const QString snapshotName = u"assets/catalog.json"_s;
+
+/// A catalogue is a list of a few thousand entries; anything far larger is not one.
+constexpr qint64 maxCatalogBytes = 64LL * 1024 * 1024;
+
+std::optional<QString> storedText(const PreferenceStore& preferences, const QString& key) {
+    try {
+        return preferences.getString(key);
+    } catch (const PreferenceException&) {
+        return std::nullopt;
+    }
+}
+
+/// A ledger from its preference. A damaged one reads as empty: adoption fills it again from the
+/// disk, and nothing of the catalogue may keep the application from starting.
+QHash<QString, QString> readLedger(const PreferenceStore& preferences, const QString& key) {
+    QHash<QString, QString> ledger;
+    const auto text = storedText(preferences, key);
+    if (!text) {
+        return ledger;
+    }
+    const auto json = tryParseJson(QStringView(*text));
+    if (!json || !json->is_object()) {
+        qCWarning(logCatalog) << "A damaged ledger reads as empty:" << key;
+        return ledger;
+    }
+    for (const auto& [id, version] : json->items()) {
+        if (!version.is_string()) {
+            qCWarning(logCatalog) << "A damaged ledger reads as empty:" << key;
+            return {};
+        }
+        ledger.insert(QString::fromStdString(id), version.get<QString>());
+    }
+    return ledger;
+}
+
+QString ledgerText(const QHash<QString, QString>& ledger) {
+    Json object = Json::object();
+    QStringList ids = ledger.keys();
+    ids.sort();
+    for (const QString& id : ids) {
+        object[id.toStdString()] = ledger.value(id);
+    }
+    return toJsonText(object);
+}
+
+Catalog catalogFromText(const QString& text) {
+    return Catalog::fromJson(parseJson(QStringView(text)));
+}
+
+/// Renames over the target, which a rename onto an existing file may refuse.
+void moveOnto(const QString& from, const QString& to) {
+    if (QFile::rename(from, to)) {
+        return;
+    }
+    QFile::remove(to);
+    if (!QFile::rename(from, to)) {
+        throw FileError(to, u"The file could not be moved into place"_s);
+    }
+}
+
+void writeCacheBytes(const QString& root, const QByteArray& bytes) {
+    const QString staged = QDir(root).filePath(stagedCacheName);
+    writeFileDurably(staged, bytes);
+    moveOnto(staged, QDir(root).filePath(cacheName));
+}
+
+bool isNetworkFailure(HttpFailure failure) {
+    return failure == HttpFailure::timeout || failure == HttpFailure::noConnection;
+}
+
+} // namespace
+
+CatalogService::CatalogService(CatalogServiceDependencies dependencies)
+    : _dependencies(std::move(dependencies)) {}
+
+CatalogService::~CatalogService() = default;
+
+QCoro::Task<> CatalogService::initialize() {
+    if (_initialized) {
+        co_return;
+    }
+    loadClientVersion();
+    loadInstalledBundles();
+    co_await guarded(this, loadCachedCatalog());
+    reconcileInstalledAgainstDisk();
+    co_await guarded(this, adoptResourceContent(true));
+    _initialized = true;
+}
+
+QCoro::Task<> CatalogService::reloadLocalState() {
+    loadInstalledBundles();
+    co_await guarded(this, loadCachedCatalog());
+    reconcileInstalledAgainstDisk();
+    co_await guarded(this, adoptResourceContent(true));
+}
+
+QCoro::Task<> CatalogService::migrateLegacyPlaintextCacheIfNeeded() {
+    try {
+        if (const auto root = resolvedRoot()) {
+            co_await guarded(this, reconcileCaches(*root));
+        }
+    } catch (const std::exception& error) {
+        qCInfo(logCatalog) << "The catalogue's copies were left as they are:" << error.what();
+    }
+}
+
+void CatalogService::loadClientVersion() {
+    try {
+        _runningVersion =
+            _dependencies.runningVersion ? trim(_dependencies.runningVersion()) : QString();
+    } catch (const std::exception&) {
+        _runningVersion.clear();
+    }
+    rebuildVisibleEntries();
+}
+
+void CatalogService::loadInstalledBundles() {
+    const PreferenceStore& preferences = _dependencies.preferences;
+    _installed = readLedger(preferences, installedKey);
+    _dismissed = readLedger(preferences, dismissedKey);
+    _seen.clear();
+    _seenBaselineTaken = false;
+    if (const auto seen = storedText(preferences, seenKey)) {
+        const auto json = tryParseJson(QStringView(*seen));
+        const auto signatures = json ? tryDecodeJson<QStringList>(*json) : std::nullopt;
+        if (signatures) {
+            _seen = QSet<QString>(signatures->cbegin(), signatures->cend());
+            _seenBaselineTaken = true;
+        }
+    }
+    _dismissedUpdate = storedText(preferences, dismissedUpdateKey).value_or(QString());
+    _configuredRootSetting = storedText(preferences, resourceRootPathKey.toString());
+}
+
+std::optional<QString> CatalogService::resolvedRoot() const {
+    try {
+        return orvelResourceRootDirectory(_dependencies.preferences, _dependencies.folders);
+    } catch (const std::exception& error) {
+        qCInfo(logCatalog) << "No resource root:" << error.what();
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<> CatalogService::loadCachedCatalog() {
+    try {
+        if (const auto root = resolvedRoot()) {
+            _resourceRootPath = root;
+            co_await guarded(this, reconcileCaches(*root));
+        }
+    } catch (const std::exception& error) {
+        qCInfo(logCatalog) << "The cached catalogue was not read:" << error.what();
+    }
+    if (!_catalog) {
+        try {
+            const QString text =
+                co_await guarded(this, _dependencies.packagedData.loadString(snapshotName));
+            const Json json = parseJson(QStringView(text));
+            if (json.is_object() && jsonMember(json, "devPlaceholder") != Json(true)) {
+                _catalog = Catalog::fromJson(json);
+            }
+        } catch (const std::exception& error) {
+            qCInfo(logCatalog) << "No packaged catalogue:" << error.what();
+        }
+    }
+    rebuildVisibleEntries();
+    seedSeenBaselineIfNeeded();
+}
+
+QCoro::Task<> CatalogService::reconcileCaches(QString root) {
+    const QDir folder(root);
+    for (const QString& name : {cacheName, stagedCacheName}) {
+        const QString path = folder.filePath(name);
+        std::optional<Catalog> read;
+        try {
+            const auto bytes = co_await guarded(
+                this, offThread([path] { return tryReadFile(path, maxCatalogBytes); }));
+            if (!bytes) {
+                continue;
+            }
+            const QString text =
+                co_await guarded(this, SensitiveAssetService::decryptCacheBytes(*bytes));
+            read = catalogFromText(text);
+        } catch (const std::exception& error) {
+            qCInfo(logCatalog) << "An unreadable copy of the catalogue is skipped:" << name
+                               << error.what();
+            continue;
+        }
+        _catalog = std::move(read);
+        const bool fromStaged = name == stagedCacheName;
+        co_await guarded(this, offThread([folder, fromStaged] {
+                             try {
+                                 if (fromStaged) {
+                                     moveOnto(folder.filePath(stagedCacheName),
+                                              folder.filePath(cacheName));
+                                 } else {
+                                     QFile::remove(folder.filePath(stagedCacheName));
+                                 }
+                             } catch (const std::exception&) {
+                             }
+                             QFile::remove(folder.filePath(legacyCacheName));
+                         }));
+        co_return;
+    }
+
+    const QString legacy = folder.filePath(legacyCacheName);
+    const auto legacyBytes = co_await guarded(
+        this, offThread([legacy] { return tryReadFile(legacy, maxCatalogBytes); }));
+    if (!legacyBytes) {
+        co_return;
+    }
+    const auto text = decodeUtf8(*legacyBytes);
+    std::optional<Catalog> legacyCatalog;
+    try {
+        if (text) {
+            legacyCatalog = catalogFromText(*text);
+        }
+    } catch (const std::exception&) {
+    }
+    if (!legacyCatalog) {
+        co_await guarded(this, offThread([legacy] { QFile::remove(legacy); }));
+        co_return;
+    }
+    _catalog = std::move(legacyCatalog);
+    try {
+        const QByteArray encrypted =
+            co_await guarded(this, SensitiveAssetService::encryptStringForCache(*text));
+        co_await guarded(this, offThread([root, encrypted] { writeCacheBytes(root, encrypted); }));
+    } catch (const std::exception& error) {
+        qCInfo(logCatalog) << "The old copy stays until it can be encrypted:" << error.what();
+        co_return;
+    }
+    co_await guarded(this, offThread([legacy] { QFile::remove(legacy); }));
+}
+
+QCoro::Task<bool> CatalogService::refresh() {
+    _lastRefreshWasNetworkFailure = false;
+    if (_runningVersion.isEmpty()) {
+        loadClientVersion();
+        if (!_runningVersion.isEmpty()) {
+            emit changed();
+        }
+    }
+    if (_dependencies.catalogHost.isEmpty()) {
+        co_return false;
+    }
+    const QUrl url(u"https://%1/catalog.json"_s.arg(_dependencies.catalogHost));
+    QString text;
+    Catalog catalog;
+    try {
+        const std::unique_ptr<HttpResponse> response = co_await guarded(
+            this, _dependencies.http.send({.url = url, .idleTimeout = _dependencies.idleTimeout}));
+        if (response->status() != 200) {
+            co_await guarded(this, response->drain());
+            co_return false;
+        }
+        const QByteArray body = co_await guarded(this, response->readAll(maxCatalogBytes));
+        const auto decoded = decodeUtf8(body);
+        if (!decoded) {
+            co_return false;
+        }
+        text = *decoded;
+        catalog = catalogFromText(text);
+    } catch (const HttpError& error) {
+        _lastRefreshWasNetworkFailure = isNetworkFailure(error.failure());
+        qCInfo(logCatalog) << "The catalogue could not be fetched:" << error.what();
+        co_return false;
+    } catch (const TimeoutError&) {
+        _lastRefreshWasNetworkFailure = true;
+        co_return false;
+    } catch (const std::exception& error) {
+        qCInfo(logCatalog) << "The catalogue is not usable:" << error.what();
+        co_return false;
+    }
+    _catalog = std::move(catalog);
+    rebuildVisibleEntries();
+    seedSeenBaselineIfNeeded();
+    co_await guarded(this, saveCachedCatalog(text));
+    emit changed();
+    co_return true;
+}
+
+QCoro::Task<> CatalogService::saveCachedCatalog(QString text) {
+    try {
+        const auto root = resolvedRoot();
+        if (!root || !ensureResourceRootForWrite(*root, _dependencies.preferences)) {
+            co_return;
+        }
+        const QByteArray encrypted =
+            co_await guarded(this, SensitiveAssetService::encryptStringForCache(text));
+        co_await guarded(this, offThread([root = *root, encrypted] {
+                             writeCacheBytes(root, encrypted);
+                             QFile::remove(QDir(root).filePath(legacyCacheName));
+                         }));
+    } catch (const std::exception& error) {
+        qCInfo(logCatalog) << "The catalogue's copy was not replaced:" << error.what();
+    }
+}
+
+void CatalogService::rebuildVisibleEntries() {
+    _visibleEntries = _catalog ? visibleCatalogEntries(_catalog->bundles, _runningVersion)
+                               : QList<CatalogEntry>();
+}
+
+void CatalogService::seedSeenBaselineIfNeeded() {
+    if (_seenBaselineTaken || _visibleEntries.isEmpty()) {
+        return;
+    }
+    _seen.clear();
+    for (const CatalogEntry& entry : _visibleEntries) {
+        _seen.insert(entry.signature());
+    }
+    _seenBaselineTaken = true;
+    saveSeen();
+}
+
+void CatalogService::saveSeen() {
+    QStringList signatures(_seen.cbegin(), _seen.cend());
+    signatures.sort();
+    _dependencies.preferences.setString(seenKey, toJsonText(encodeJson(signatures)));
+}
+
+void CatalogService::markCatalogSeen() {
+    for (const CatalogEntry& entry : _visibleEntries) {
+        _seen.insert(entry.signature());
+    }
+    _seenBaselineTaken = true;
+    saveSeen();
+}
+
+void CatalogService::saveBundleState() {
+    if (_dependencies.storage.wipeStarted()) {
+        return;
+    }
+    _dependencies.preferences.setString(installedKey, ledgerText(_installed));
+    _dependencies.preferences.setString(dismissedKey, ledgerText(_dismissed));
+}
+
+bool CatalogService::configuredRootUnreachable() const {
+    if (!_configuredRootSetting) {
+        return false;
+    }
+    const auto configured = configuredResourceRootPath(*_configuredRootSetting);
+    return configured && !resourceRootIsReachable(*configured);
+}
+
+bool CatalogService::bundleDirectoryMissing(const CatalogEntry& entry) const {
+    if (!_resourceRootPath) {
+        return false;
+    }
+    const auto folder = resolvedContentBundleDirectory(*_resourceRootPath, entry.publisher,
+                                                       entry.languageCode, entry.bookNumber);
+    return folder && !QFileInfo(*folder).isDir();
+}
+
+BundleStatus CatalogService::statusOf(const CatalogEntry& entry) {
+    const auto installed = _installed.constFind(entry.id);
+    if (installed == _installed.cend()) {
+        return BundleStatus::available;
+    }
+    if (!bundleDirectoryMissing(entry)) {
+        return *installed == entry.version ? BundleStatus::installed
+                                           : BundleStatus::updateAvailable;
+    }
+    // A folder missing on an unplugged drive is not a removed bundle.
+    if (!configuredRootUnreachable()) {
+        scheduleDropStaleInstalled(entry.id);
+    }
+    return BundleStatus::available;
+}
+
+void CatalogService::scheduleDropStaleInstalled(const QString& id) {
+    if (_installed.remove(id) > 0) {
+        armDropPersist();
+    }
+}
+
+void CatalogService::armDropPersist() {
+    if (_dropPersistRunning) {
+        _dropPersistAgain = true;
+        return;
+    }
+    _dropPersistRunning = true;
+    // Later, so that a status asked for while a view is being built changes nothing it shows.
+    QTimer::singleShot(0, this, [this] {
+        _dropPersistAgain = false;
+        saveBundleState();
+        _dropPersistRunning = false;
+        emit changed();
+        if (_dropPersistAgain) {
+            armDropPersist();
+        }
+    });
+}
+
+void CatalogService::reconcileInstalledAgainstDisk() {
+    if (!_resourceRootPath || _installed.isEmpty() || configuredRootUnreachable()) {
+        return;
+    }
+    QStringList stale;
+    for (const CatalogEntry& entry : _visibleEntries) {
+        if (_installed.contains(entry.id) && bundleDirectoryMissing(entry)) {
+            stale.append(entry.id);
+        }
+    }
+    if (stale.isEmpty() || configuredRootUnreachable()) {
+        return;
+    }
+    for (const QString& id : stale) {
+        _installed.remove(id);
+    }
+    saveBundleState();
+}
+
+int CatalogService::newSinceSeenForProjectType(ProjectType type) {
+    int count = 0;
+    for (const CatalogEntry& entry : _visibleEntries) {
+        if (entry.supportsProjectType(type) && statusOf(entry) != BundleStatus::installed &&
+            _dismissed.value(entry.id) != entry.version && !_seen.contains(entry.signature())) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void CatalogService::markInstalled(const QString& id, const QString& version) {
+    _dismissed.remove(id);
+    _installed.insert(id, version);
+    saveBundleState();
+    emit changed();
+}
+
+void CatalogService::markUninstalled(const QString& id,
+                                     const std::optional<QString>& dismissedVersion) {
+    const bool removed = _installed.remove(id) > 0;
+    if (dismissedVersion && !dismissedVersion->isEmpty()) {
+        const auto dismissed = _dismissed.constFind(id);
+        if (dismissed != _dismissed.cend() && *dismissed == *dismissedVersion) {
+            if (!removed) {
+                return;
+            }
+        } else {
+            _dismissed.insert(id, *dismissedVersion);
+        }
+    } else if (_dismissed.remove(id) == 0 && !removed) {
+        return;
+    }
+    saveBundleState();
+    emit changed();
+}
+
+QCoro::Task<> CatalogService::adoptResourceContent(bool ledgerLoaded) {
+    if (!ledgerLoaded) {
+        loadInstalledBundles();
+    }
+    const auto root = resolvedRoot();
+    if (!root) {
+        co_return;
+    }
+    QList<AdoptableBundle> found;
+    try {
+        found = co_await guarded(this, offThread([root = *root] {
+                                     ensureResourceRootNomedia(root);
+                                     return adoptableBundlesIn(root);
+                                 }));
+    } catch (const std::exception& error) {
+        qCInfo(logCatalog) << "No bundles were adopted:" << error.what();
+        co_return;
+    }
+    bool changedAny = false;
+    for (const AdoptableBundle& bundle : found) {
+        if (_installed.value(bundle.id) == bundle.version && _installed.contains(bundle.id)) {
+            continue;
+        }
+        _dismissed.remove(bundle.id);
+        _installed.insert(bundle.id, bundle.version);
+        changedAny = true;
+    }
+    if (changedAny) {
+        saveBundleState();
+        emit changed();
+    }
+}
+
+std::optional<AppRelease> CatalogService::availableAppUpdate() const {
+    if (_runningVersion.isEmpty() || !_catalog) {
+        return std::nullopt;
+    }
+    const auto release = _catalog->appReleases.get(appReleasePlatformKey.toString());
+    if (!release || release->latestVersion.isEmpty() ||
+        compareClientVersions(release->latestVersion, _runningVersion) <= 0 ||
+        release->latestVersion == _dismissedUpdate) {
+        return std::nullopt;
+    }
+    return release;
+}
+
+void CatalogService::dismissAppUpdate(const QString& version) {
+    if (version.isEmpty() || version == _dismissedUpdate) {
+        return;
+    }
+    _dismissedUpdate = version;
+    _dependencies.preferences.setString(dismissedUpdateKey, version);
+    emit changed();
+}
+
+std::optional<QString> CatalogService::downloadFileNameOf(const QString& url) {
+    const QUrl parsed(url);
+    if (!parsed.isValid()) {
+        return std::nullopt;
+    }
+    const QString path = parsed.path(QUrl::FullyDecoded);
+    const QString name = path.sliced(path.lastIndexOf(u'/') + 1);
+    // The name is written, replaced and deleted, so what decoding gives must stay one plain name.
+    if (name.isEmpty() || name == u"." || name == u".." || sanitizeFilenameSegment(name) != name) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+QCoro::Task<std::optional<QString>>
+CatalogService::downloadBundle(CatalogEntry entry, std::function<void(qint64, qint64)> onProgress) {
+    _lastDownloadError.reset();
+    const auto root = resolvedRoot();
+    const auto name = downloadFileNameOf(entry.url);
+    if (!root || !name || !ensureResourceRootForWrite(*root, _dependencies.preferences)) {
+        _lastDownloadError = CatalogDownloadError::unknown;
+        co_return std::nullopt;
+    }
+    const QString folder = QDir(*root).filePath(catalogDownloadsFolder.toString());
+    co_return co_await guarded(this, downloadUrlToFile(entry.url, QDir(folder).filePath(*name),
+                                                       entry.sizeBytes, std::move(onProgress),
+                                                       entry.checksum));
+}
+
+QCoro::Task<std::optional<QString>>
+CatalogService::downloadUrlToFile(QString url, QString destination, qint64 expectedSize,
+                                  std::function<void(qint64, qint64)> onProgress,
+                                  QString checksum) {
+    _lastDownloadError.reset();
+    const ResumableDownloadResult result =
+        co_await guarded(this, downloadResumableFile(_dependencies.http,
+                                                     {.url = url,
+                                                      .destination = destination,
+                                                      .expectedSize = expectedSize,
+                                                      .checksum = checksum,
+                                                      .onProgress = std::move(onProgress),
+                                                      .idleTimeout = _dependencies.idleTimeout}));
+    _lastDownloadError = result.error;
+    co_return result.path;
+}
+
+} // namespace orvel

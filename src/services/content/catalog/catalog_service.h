@@ -1,0 +1,135 @@
+#pragma once
+
+#include "models/content/catalog.h"
+#include "services/content/resumable_download.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class AppFolders;
+class HttpClient;
+class PreferenceStore;
+class ResourceStorageState;
+class SensitiveAssetService;
+
+struct CatalogServiceDependencies {
+    PreferenceStore& preferences;
+    const AppFolders& folders;
+    ResourceStorageState& storage;
+    SensitiveAssetService& packagedData;
+    HttpClient& http;
+    /// "host" or "host:port" of the catalogue; empty when this build fetches none.
+    QString catalogHost;
+    /// The application's own version. May throw, which leaves it unknown.
+    std::function<QString()> runningVersion;
+    std::chrono::milliseconds idleTimeout = contentIdleTimeout;
+};
+
+/// The content catalogue, usable offline, and what of it is on this device. The document comes
+/// from the network, from its encrypted copy in the resource root, or from the packaged snapshot.
+/// Three ledgers in the preferences record installed, dismissed and seen entries. Instances share
+/// the preferences and the copy, and see each other's changes only after a reload.
+class CatalogService : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CatalogService(CatalogServiceDependencies dependencies);
+    ~CatalogService() override;
+
+    /// Loads the version, the ledgers and the cached catalogue, once.
+    [[nodiscard]] QCoro::Task<> initialize();
+    [[nodiscard]] bool isInitialized() const { return _initialized; }
+    /// Reads the ledgers and the cached catalogue again, after a change of root or of another
+    /// instance.
+    [[nodiscard]] QCoro::Task<> reloadLocalState();
+    /// Puts a staged or an old plain copy of the catalogue right. Never throws.
+    [[nodiscard]] QCoro::Task<> migrateLegacyPlaintextCacheIfNeeded();
+
+    /// Fetches the catalogue. False without a host, on any failure, and for any status but 200.
+    [[nodiscard]] QCoro::Task<bool> refresh();
+    /// The last refresh failed for want of a connection, rather than by a bad answer.
+    [[nodiscard]] bool lastRefreshWasNetworkFailure() const {
+        return _lastRefreshWasNetworkFailure;
+    }
+
+    [[nodiscard]] const QList<CatalogEntry>& visibleEntries() const { return _visibleEntries; }
+    [[nodiscard]] const std::optional<Catalog>& cachedCatalog() const { return _catalog; }
+    [[nodiscard]] QString runningVersion() const { return _runningVersion; }
+
+    /// May schedule the removal of an installed id whose folder is gone.
+    [[nodiscard]] BundleStatus statusOf(const CatalogEntry& entry);
+    /// The catalogue badge: visible entries for the type that are neither installed, dismissed
+    /// nor seen.
+    [[nodiscard]] int newSinceSeenForProjectType(ProjectType type);
+    void markCatalogSeen();
+
+    void markInstalled(const QString& id, const QString& version);
+    void markUninstalled(const QString& id, const std::optional<QString>& dismissedVersion = {});
+    /// Records the bundles found under the resource root as installed.
+    [[nodiscard]] QCoro::Task<> adoptResourceContent(bool ledgerLoaded = false);
+    [[nodiscard]] const QHash<QString, QString>& installedBundles() const { return _installed; }
+
+    /// The newer release of the application that is not dismissed, if the catalogue names one.
+    [[nodiscard]] std::optional<AppRelease> availableAppUpdate() const;
+    void dismissAppUpdate(const QString& version);
+
+    /// The bundle's ZIP in the root's downloads folder, or none with `lastDownloadError` set.
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    downloadBundle(CatalogEntry entry, std::function<void(qint64, qint64)> onProgress);
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    downloadUrlToFile(QString url, QString destination, qint64 expectedSize,
+                      std::function<void(qint64, qint64)> onProgress, QString checksum = {});
+    [[nodiscard]] std::optional<CatalogDownloadError> lastDownloadError() const {
+        return _lastDownloadError;
+    }
+
+    /// The name that an address's download takes: its decoded last path segment, when that is one
+    /// plain file name.
+    [[nodiscard]] static std::optional<QString> downloadFileNameOf(const QString& url);
+
+signals:
+    /// The ledgers, the catalogue or the running version changed.
+    void changed();
+
+private:
+    void loadClientVersion();
+    void loadInstalledBundles();
+    [[nodiscard]] QCoro::Task<> loadCachedCatalog();
+    [[nodiscard]] QCoro::Task<> reconcileCaches(QString root);
+    [[nodiscard]] QCoro::Task<> saveCachedCatalog(QString text);
+    void reconcileInstalledAgainstDisk();
+    void rebuildVisibleEntries();
+    void seedSeenBaselineIfNeeded();
+    void saveSeen();
+    void saveBundleState();
+    [[nodiscard]] bool bundleDirectoryMissing(const CatalogEntry& entry) const;
+    [[nodiscard]] bool configuredRootUnreachable() const;
+    void scheduleDropStaleInstalled(const QString& id);
+    void armDropPersist();
+    [[nodiscard]] std::optional<QString> resolvedRoot() const;
+
+    CatalogServiceDependencies _dependencies;
+    std::optional<Catalog> _catalog;
+    QList<CatalogEntry> _visibleEntries;
+    QString _runningVersion;
+    QHash<QString, QString> _installed;
+    QHash<QString, QString> _dismissed;
+    QString _dismissedUpdate;
+    std::optional<QString> _resourceRootPath;
+    std::optional<QString> _configuredRootSetting;
+    QSet<QString> _seen;
+    bool _seenBaselineTaken = false;
+    bool _initialized = false;
+    bool _lastRefreshWasNetworkFailure = false;
+    std::optional<CatalogDownloadError> _lastDownloadError;
+    bool _dropPersistRunning = false;
+    bool _dropPersistAgain = false;
+};
+
+} // namespace orvel

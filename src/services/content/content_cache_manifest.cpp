@@ -1,0 +1,200 @@
+#include "services/content/content_cache_manifest.h"
+
+#include "services/resource_root/resource_contents.h"
+#include "utils/files.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace orvel {
+namespace {
+
+/// Far above what 20,000 files need.
+constexpr qint64 maxManifestBytes = 256LL * 1024 * 1024;
+
+QString normalized(const QString& path) {
+    return QDir::cleanPath(QString(path).replace(u'\\', u'/'));
+}
+
+bool isStrictlyInside(const QString& path, const QString& folder) {
+    const QString root = normalized(folder);
+    const QString candidate = normalized(path);
+    return candidate.size() > root.size() + 1 && candidate.startsWith(root + u'/');
+}
+
+/// Qt takes a leading ":" for one of its resources, which no stored path names.
+bool isPlatformAbsolute(const QString& path) {
+    return !path.startsWith(u':') && QDir::isAbsolutePath(path);
+}
+
+QString joined(const QString& root, const QStringList& segments) {
+    return QDir::cleanPath(root + u'/' + segments.join(u'/'));
+}
+
+} // namespace
+
+std::optional<QString> contentCacheTailFromAbsolutePath(const QString& path) {
+    for (const QString& marker : {u"content_cache/"_s, u"content_cache\\"_s}) {
+        if (const qsizetype at = path.indexOf(marker); at >= 0) {
+            return path.sliced(at + marker.size());
+        }
+    }
+    return std::nullopt;
+}
+
+bool manifestStoredPathEscapes(const QString& path) {
+    return QString(path).replace(u'\\', u'/').split(u'/').contains(u".."_s);
+}
+
+std::optional<QStringList> manifestStoredPathSegments(const QString& path) {
+    if (path.isEmpty() || manifestStoredPathEscapes(path)) {
+        return std::nullopt;
+    }
+    QStringList segments;
+    for (const QString& segment : QString(path).replace(u'\\', u'/').split(u'/')) {
+        if (!segment.isEmpty() && segment != u".") {
+            segments.append(segment);
+        }
+    }
+    return segments;
+}
+
+bool looksLikeWindowsAbsolutePath(const QString& path) {
+    static const QRegularExpression pattern(u"^[a-zA-Z]:[/\\\\]"_s);
+    return pattern.match(path).hasMatch();
+}
+
+std::optional<QString> resolveContentCacheManifestLocalPath(const QString& stored,
+                                                            const QString& cacheRoot) {
+    if (stored.isEmpty() || manifestStoredPathEscapes(stored)) {
+        return std::nullopt;
+    }
+    const QString root = normalized(cacheRoot);
+    std::optional<QStringList> segments;
+    if (isPlatformAbsolute(stored) || looksLikeWindowsAbsolutePath(stored)) {
+        if (isPlatformAbsolute(stored) && isStrictlyInside(stored, root)) {
+            return normalized(stored);
+        }
+        const auto tail = contentCacheTailFromAbsolutePath(stored);
+        if (!tail) {
+            return std::nullopt;
+        }
+        segments = manifestStoredPathSegments(*tail);
+    } else {
+        segments = manifestStoredPathSegments(stored);
+    }
+    if (!segments || segments->isEmpty()) {
+        return std::nullopt;
+    }
+    const QString path = joined(root, *segments);
+    return isStrictlyInside(path, root) ? std::make_optional(path) : std::nullopt;
+}
+
+QString manifestPathToStoredRelative(const QString& path) {
+    const auto segments = manifestStoredPathSegments(path);
+    if (path.isEmpty() || !segments || segments->isEmpty()) {
+        return path;
+    }
+    return segments->join(u'/');
+}
+
+QString storedManifestPath(const QString& absolutePath, const QString& cacheRoot) {
+    QString relative;
+    if (isStrictlyInside(absolutePath, cacheRoot)) {
+        relative = QDir(normalized(cacheRoot)).relativeFilePath(normalized(absolutePath));
+    } else if (const auto tail = contentCacheTailFromAbsolutePath(absolutePath)) {
+        relative = *tail;
+    } else {
+        relative = QFileInfo(normalized(absolutePath)).fileName();
+    }
+    return manifestPathToStoredRelative(relative);
+}
+
+std::optional<CacheManifest>
+parseContentCacheManifest(QByteArrayView bytes, const std::optional<QString>& resolveAgainst) {
+    const auto json = tryParseJson(bytes);
+    if (!json || !json->is_object()) {
+        return std::nullopt;
+    }
+    CacheManifest entries;
+    for (const auto& [key, value] : json->items()) {
+        auto entry = CacheEntry::tryParse(value);
+        if (!entry) {
+            return std::nullopt;
+        }
+        if (resolveAgainst) {
+            const auto path =
+                resolveContentCacheManifestLocalPath(entry->localPath, *resolveAgainst);
+            if (!path) {
+                continue;
+            }
+            entry->localPath = *path;
+        }
+        entries.insert(QString::fromStdString(key), std::move(*entry));
+    }
+    return entries;
+}
+
+std::optional<CacheManifest>
+readContentCacheManifest(const QString& path, const std::optional<QString>& resolveAgainst) {
+    const auto bytes = tryReadFile(path, maxManifestBytes);
+    return bytes ? parseContentCacheManifest(*bytes, resolveAgainst) : std::nullopt;
+}
+
+QByteArray serializeContentCacheManifest(const CacheManifest& entries, const QString& cacheRoot) {
+    Json object = Json::object();
+    for (const auto& [key, entry] : entries) {
+        CacheEntry stored = entry;
+        stored.localPath = storedManifestPath(entry.localPath, cacheRoot);
+        object[key.toStdString()] = stored.toJson();
+    }
+    return toJsonBytes(object);
+}
+
+void writeContentCacheManifest(const CacheManifest& entries, const QString& cacheRoot,
+                               const QString& manifestPath) {
+    const QByteArray bytes = serializeContentCacheManifest(entries, cacheRoot);
+    const QString staged = manifestPath + u".tmp"_s;
+    writeFileDurably(staged, bytes);
+    if (!QFile::rename(staged, manifestPath)) {
+        if (!QFile::exists(staged)) {
+            return;
+        }
+        QFile::remove(manifestPath);
+        if (!QFile::rename(staged, manifestPath)) {
+            throw FileError(manifestPath, u"The manifest could not be renamed into place"_s);
+        }
+    }
+}
+
+void mergeResourceContentCacheManifests(const QString& destinationRoot, const QString& sourceRoot) {
+    const QString sourceCache = QDir(sourceRoot).filePath(contentCacheFolder.toString());
+    const QString destinationCache = QDir(destinationRoot).filePath(contentCacheFolder.toString());
+    const QString manifestName = contentCacheManifestName.toString();
+    const CacheManifest source =
+        readContentCacheManifest(QDir(sourceCache).filePath(manifestName), sourceCache)
+            .value_or(CacheManifest());
+    CacheManifest merged =
+        readContentCacheManifest(QDir(destinationCache).filePath(manifestName), destinationCache)
+            .value_or(CacheManifest());
+    if (source.isEmpty() && merged.isEmpty()) {
+        return;
+    }
+    for (const auto& [key, entry] : source) {
+        if (const auto path =
+                resolveContentCacheManifestLocalPath(entry.localPath, destinationCache)) {
+            CacheEntry moved = entry;
+            moved.localPath = *path;
+            merged.insert(key, moved);
+        }
+    }
+    ensureFolder(destinationCache);
+    writeContentCacheManifest(merged, destinationCache,
+                              QDir(destinationCache).filePath(manifestName));
+}
+
+} // namespace orvel

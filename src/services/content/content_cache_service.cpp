@@ -1,0 +1,644 @@
+#include "services/content/content_cache_service.h"
+
+#include "models/formats/export_names.h"
+#include "platform/network/http_client.h"
+#include "platform/preferences/preference_store.h"
+#include "services/content/progress_throttle.h"
+#include "services/content/resumable_download.h"
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_root.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/hash.h"
+#include "utils/literals.h"
+#include "utils/remote_url.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logCache, "orvel.content.cache")
+
+constexpr qint64 unpinnedCeiling = 2LL * 1024 * 1024 * 1024;
+constexpr qint64 unpinnedSecondTarget = 1LL * 1024 * 1024 * 1024;
+constexpr int batchWidth = 3;
+
+const QStringList audioExtensions{u".mp3"_s, u".m4a"_s, u".aac"_s, u".wav"_s, u".ogg"_s};
+const QStringList imageExtensions{u".png"_s, u".jpg"_s, u".jpeg"_s, u".webp"_s, u".gif"_s};
+const QStringList videoExtensions{u".mp4"_s, u".webm"_s};
+const QStringList cacheSubfolders{u"audio"_s, u"images"_s, u"video"_s};
+
+QString subfolderFor(const QString& extension) {
+    if (imageExtensions.contains(extension)) {
+        return u"images"_s;
+    }
+    if (videoExtensions.contains(extension)) {
+        return u"video"_s;
+    }
+    return u"audio"_s;
+}
+
+enum class Deletion { deleted, missing, failed };
+
+Deletion deleteFile(const QString& path) {
+    if (QFile::remove(path)) {
+        return Deletion::deleted;
+    }
+    return QFileInfo::exists(path) ? Deletion::failed : Deletion::missing;
+}
+
+struct LoadedManifest {
+    CacheManifest entries;
+    bool needsSave = false;
+};
+
+/// Reads the manifest, or else its staged copy, and keeps the entries whose files are there.
+LoadedManifest loadAndPrune(const QString& cacheRoot, const QString& manifestPath) {
+    for (const QString& subfolder : cacheSubfolders) {
+        ensureFolder(QDir(cacheRoot).filePath(subfolder));
+    }
+    LoadedManifest loaded;
+    auto read = readContentCacheManifest(manifestPath);
+    if (!read) {
+        read = readContentCacheManifest(manifestPath + u".tmp"_s);
+        loaded.needsSave = read.has_value();
+    }
+    if (!read) {
+        return loaded;
+    }
+    for (const auto& [key, entry] : *read) {
+        const auto path = resolveContentCacheManifestLocalPath(entry.localPath, cacheRoot);
+        if (!path || !QFileInfo(*path).isFile()) {
+            loaded.needsSave = true;
+            continue;
+        }
+        CacheEntry kept = entry;
+        if (kept.localPath != *path) {
+            kept.localPath = *path;
+            loaded.needsSave = true;
+        }
+        loaded.entries.insert(key, kept);
+    }
+    return loaded;
+}
+
+/// The cached copy, written on workers one call after the other.
+class CacheFile {
+public:
+    explicit CacheFile(QString path) : _file(std::move(path)) {}
+
+    void open() {
+        ensureFolder(QFileInfo(_file.fileName()).path());
+        if (!_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            throw FileError(_file.fileName(), _file.errorString());
+        }
+    }
+
+    void append(const QByteArray& bytes) {
+        if (_file.write(bytes) != bytes.size()) {
+            throw FileError(_file.fileName(), _file.errorString());
+        }
+    }
+
+    qint64 close() {
+        const bool flushed = _file.flush();
+        _file.close();
+        if (!flushed) {
+            throw FileError(_file.fileName(), _file.errorString());
+        }
+        return QFileInfo(_file.fileName()).size();
+    }
+
+private:
+    QFile _file;
+};
+
+} // namespace
+
+struct ContentCacheService::Transfer {
+    Promise<std::optional<QString>> done;
+};
+
+ContentCacheService::ContentCacheService(PreferenceStore& preferences, const AppFolders& folders,
+                                         const ResourceStorageState& storage, HttpClient& http,
+                                         const Clock& clock)
+    : _preferences(preferences), _folders(folders), _http(http), _clock(clock), _storage(storage) {}
+
+ContentCacheService::~ContentCacheService() = default;
+
+QString ContentCacheService::canonicalUrl(const QString& url) {
+    return normalizedRemoteHttpUrl(url).value_or(url);
+}
+
+QString ContentCacheService::urlExtension(const QString& url) {
+    const QUrl parsed(url);
+    if (!parsed.isValid()) {
+        return {};
+    }
+    // An encoded "/" or "\" separates segments as much as a plain one does.
+    const QString path = parsed.path(QUrl::FullyDecoded).replace(u'\\', u'/');
+    const QString segment = path.sliced(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = segment.lastIndexOf(u'.');
+    if (dot < 0 || dot == segment.size() - 1) {
+        return {};
+    }
+    const QString extension = segment.sliced(dot).toLower();
+    return sanitizeFilenameSegment(extension) == extension ? extension : QString();
+}
+
+QString ContentCacheService::cachedFilePath(const QString& cacheRoot, const QString& url,
+                                            const QString& extension) {
+    return QDir(cacheRoot).filePath(subfolderFor(extension) + u'/' +
+                                    sha256Hex(QStringView(canonicalUrl(url))) + extension);
+}
+
+QCoro::Task<> ContentCacheService::initialize() {
+    if (_initialized) {
+        co_return;
+    }
+    if (_initializing) {
+        co_await guarded(this, _initializing->task());
+        co_return;
+    }
+    const Promise<> running;
+    _initializing = running;
+    try {
+        co_await guarded(this, loadWithEpochRetry());
+    } catch (...) {
+        running.reject(std::current_exception());
+        _initializing.reset();
+        throw;
+    }
+    running.resolve();
+    _initializing.reset();
+}
+
+QCoro::Task<> ContentCacheService::loadWithEpochRetry() {
+    while (!_initialized) {
+        const int epoch = _rootEpoch;
+        const QString root = orvelResourceRootDirectory(_preferences, _folders);
+        if (!ensureResourceRootForWrite(root, _preferences)) {
+            throw ContentCacheError("Resource root is not available for cache writes");
+        }
+        const QString cacheRoot = QDir(root).filePath(contentCacheFolder.toString());
+        const QString manifestPath = QDir(cacheRoot).filePath(contentCacheManifestName.toString());
+        LoadedManifest loaded = co_await guarded(this, offThread([cacheRoot, manifestPath] {
+                                                     return loadAndPrune(cacheRoot, manifestPath);
+                                                 }));
+        if (epoch != _rootEpoch) {
+            replaceEntries({});
+            continue;
+        }
+        _cacheRoot = cacheRoot;
+        _manifestPath = manifestPath;
+        replaceEntries(std::move(loaded.entries));
+        _initialized = true;
+        if (loaded.needsSave) {
+            saveManifest();
+        }
+    }
+}
+
+QCoro::Task<> ContentCacheService::onResourceStorageRootChanged() {
+    if (_storage.wipeStarted()) {
+        co_return;
+    }
+    ++_rootEpoch;
+    if (_initialized) {
+        _initialized = false;
+        replaceEntries({});
+        if (_initializing) {
+            try {
+                co_await guarded(this, _initializing->task());
+            } catch (const std::exception&) {
+            }
+        }
+        if (!_initialized) {
+            co_await guarded(this, initialize());
+        }
+        emit changed();
+        co_return;
+    }
+    if (!_initializing) {
+        co_await guarded(this, initialize());
+        emit changed();
+    }
+}
+
+std::optional<CacheEntry> ContentCacheService::entry(const QString& url) const {
+    return _entries.get(canonicalUrl(url));
+}
+
+bool ContentCacheService::isCached(const QString& url) const {
+    return localPath(url).has_value();
+}
+
+std::optional<QString> ContentCacheService::localPath(const QString& url) const {
+    const CacheEntry* found = _entries.find(canonicalUrl(url));
+    return found && QFileInfo::exists(found->localPath) ? std::make_optional(found->localPath)
+                                                        : std::nullopt;
+}
+
+bool ContentCacheService::allCached(const QStringList& urls) const {
+    return !urls.isEmpty() && std::all_of(urls.cbegin(), urls.cend(),
+                                          [this](const QString& url) { return isCached(url); });
+}
+
+qint64 ContentCacheService::cachedBytesFor(const QStringList& urls) const {
+    QSet<QString> counted;
+    qint64 bytes = 0;
+    for (const QString& url : urls) {
+        const QString key = canonicalUrl(url);
+        if (counted.contains(key)) {
+            continue;
+        }
+        counted.insert(key);
+        if (const CacheEntry* found = _entries.find(key);
+            found && QFileInfo::exists(found->localPath)) {
+            bytes += found->sizeBytes;
+        }
+    }
+    return bytes;
+}
+
+QCoro::Task<std::optional<QString>> ContentCacheService::downloadUrl(QString url,
+                                                                     MediaDownloadOptions options) {
+    if (url.isEmpty() || !_initialized) {
+        co_return std::nullopt;
+    }
+    const QString key = canonicalUrl(url);
+    if (auto path = localPath(key)) {
+        co_return path;
+    }
+    if (const auto running = _inFlight.value(key)) {
+        co_return co_await guarded(this, running->done.task());
+    }
+    const auto transfer = std::make_shared<Transfer>();
+    _inFlight.insert(key, transfer);
+    const QString path = cachedFilePath(_cacheRoot, key, urlExtension(key));
+    std::optional<QString> result =
+        co_await guarded(this, runDownload(key, path, std::move(options)));
+    _inFlight.remove(key);
+    transfer->done.resolve(result);
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> ContentCacheService::runDownload(QString url, QString path,
+                                                                     MediaDownloadOptions options) {
+    try {
+        co_return co_await guarded(this, fetch(url, path, std::move(options)));
+    } catch (const std::exception& error) {
+        qCInfo(logCache) << "A media download failed:" << error.what();
+    }
+    co_await guarded(this, offThread([path] { QFile::remove(path); }));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QString path,
+                                                               MediaDownloadOptions options) {
+    const int epoch = _rootEpoch;
+    const std::unique_ptr<HttpResponse> response =
+        co_await guarded(this, _http.send({.url = QUrl(url), .idleTimeout = contentIdleTimeout}));
+    if (response->status() != 200) {
+        co_await guarded(this, response->drain());
+        co_return std::nullopt;
+    }
+    const qint64 total = response->contentLength().value_or(-1);
+    ProgressThrottle progress(options.onProgress);
+    const auto file = std::make_shared<CacheFile>(path);
+    co_await guarded(this, offThread([file] { file->open(); }));
+    qint64 received = 0;
+    bool cancelled = false;
+    while (const auto chunk = co_await guarded(this, response->readChunk())) {
+        if (options.isCancelled && options.isCancelled()) {
+            cancelled = true;
+            response->cancel();
+            break;
+        }
+        co_await guarded(this, offThread([file, bytes = *chunk] { file->append(bytes); }));
+        received += chunk->size();
+        progress(received, total);
+    }
+    const qint64 length = co_await guarded(this, offThread([file] { return file->close(); }));
+    progress.finish();
+    if (cancelled || epoch != _rootEpoch || !_initialized) {
+        co_await guarded(this, offThread([path] { QFile::remove(path); }));
+        co_return std::nullopt;
+    }
+    const Timestamp now = _clock.now();
+    putEntry({.url = url,
+              .localPath = path,
+              .sizeBytes = length,
+              .cachedAt = now,
+              .lastAccessedAt = now,
+              .pinned = options.pin});
+    co_await guarded(this, enforceUnpinnedLimit(url));
+    saveManifest();
+    emit changed();
+    co_return path;
+}
+
+QCoro::Task<> ContentCacheService::enforceUnpinnedLimit(QString freshUrl) {
+    qint64 unpinned = 0;
+    for (const auto& [key, cached] : _entries) {
+        if (!cached.pinned) {
+            unpinned += cached.sizeBytes;
+        }
+    }
+    if (unpinned > unpinnedCeiling) {
+        unpinned = co_await guarded(this, evict(unpinned, unpinnedCeiling, std::nullopt, false));
+    }
+    if (unpinned > unpinnedSecondTarget) {
+        const CacheEntry* fresh = _entries.find(freshUrl);
+        if (!(fresh && !fresh->pinned && fresh->sizeBytes > unpinnedSecondTarget)) {
+            co_await guarded(this, evict(unpinned, unpinnedSecondTarget, freshUrl, true));
+        }
+    }
+}
+
+QCoro::Task<qint64> ContentCacheService::evict(qint64 total, qint64 target,
+                                               std::optional<QString> protectedUrl,
+                                               bool secondPass) {
+    if (total <= target) {
+        co_return total;
+    }
+    std::vector<CacheEntry> candidates;
+    qint64 candidateBytes = 0;
+    for (const auto& [key, cached] : _entries) {
+        if (cached.pinned || key == protectedUrl ||
+            (secondPass && cached.sizeBytes > unpinnedCeiling)) {
+            continue;
+        }
+        candidates.push_back(cached);
+        candidateBytes += cached.sizeBytes;
+    }
+    if (secondPass && total - candidateBytes > target) {
+        co_return total;
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+        return a.lastAccessedAt < b.lastAccessedAt;
+    });
+    const auto [removed, remaining] =
+        co_await guarded(this, offThread([candidates = std::move(candidates), total, target] {
+                             QSet<QString> gone;
+                             qint64 left = total;
+                             for (const CacheEntry& candidate : candidates) {
+                                 if (left <= target) {
+                                     break;
+                                 }
+                                 if (deleteFile(candidate.localPath) != Deletion::failed) {
+                                     gone.insert(candidate.url);
+                                     left -= candidate.sizeBytes;
+                                 }
+                             }
+                             return std::pair(gone, left);
+                         }));
+    dropEntries(removed);
+    co_return remaining;
+}
+
+QCoro::Task<BatchDownloadResult>
+ContentCacheService::downloadUrls(QStringList urls, std::function<bool()> isCancelled,
+                                  std::function<void(int, int)> onProgress) {
+    BatchDownloadResult result{.total = int(urls.size())};
+    if (urls.isEmpty()) {
+        co_return result;
+    }
+    QStringList pending;
+    for (const QString& url : urls) {
+        if (isCached(url)) {
+            ++result.alreadyCached;
+        } else {
+            pending.append(url);
+        }
+    }
+    int reported = result.alreadyCached;
+    for (qsizetype first = 0; first < pending.size(); first += batchWidth) {
+        if (isCancelled && isCancelled()) {
+            break;
+        }
+        std::vector<QCoro::Task<std::optional<QString>>> group;
+        for (qsizetype index = first; index < std::min(first + batchWidth, pending.size());
+             ++index) {
+            group.push_back(downloadUrl(pending[index], {.pin = true}));
+        }
+        std::vector<std::optional<QString>> paths;
+        for (auto& download : group) {
+            paths.push_back(co_await guarded(this, std::move(download)));
+        }
+        for (const auto& path : paths) {
+            if (path) {
+                ++result.downloaded;
+                result.bytesDownloaded += std::max<qint64>(0, QFileInfo(*path).size());
+            } else {
+                ++result.failed;
+            }
+            if (onProgress) {
+                onProgress(++reported, result.total);
+            }
+        }
+    }
+    co_return result;
+}
+
+void ContentCacheService::markUsed(const QString& url) {
+    if (url.isEmpty() || !_initialized) {
+        return;
+    }
+    const QString key = canonicalUrl(url);
+    if (!isCached(key)) {
+        return;
+    }
+    CacheEntry used = *_entries.find(key);
+    used.lastAccessedAt = _clock.now();
+    putEntry(used);
+    saveManifest();
+}
+
+QCoro::Task<bool> ContentCacheService::importLocalFile(QString url, QString path) {
+    if (url.isEmpty()) {
+        co_return false;
+    }
+    const QString key = canonicalUrl(url);
+    if (!_initialized) {
+        co_await guarded(this, initialize());
+    }
+    if (isCached(key)) {
+        co_return true;
+    }
+    const QString ownExtension = u'.' + QFileInfo(path).suffix().toLower();
+    const QString extension =
+        audioExtensions.contains(ownExtension) ? ownExtension : urlExtension(key);
+    const QString target = cachedFilePath(_cacheRoot, key, extension);
+    std::optional<qint64> length;
+    try {
+        length = co_await guarded(this, offThread([path, target]() -> std::optional<qint64> {
+                                      if (!QFileInfo(path).isFile()) {
+                                          return std::nullopt;
+                                      }
+                                      ensureFolder(QFileInfo(target).path());
+                                      copyFileDurably(path, target);
+                                      return QFileInfo(target).size();
+                                  }));
+    } catch (const std::exception& error) {
+        qCInfo(logCache) << "A file could not be copied into the cache:" << error.what();
+        co_return false;
+    }
+    if (!length) {
+        co_return false;
+    }
+    const Timestamp now = _clock.now();
+    putEntry({.url = key,
+              .localPath = target,
+              .sizeBytes = *length,
+              .cachedAt = now,
+              .lastAccessedAt = now,
+              .pinned = true});
+    saveManifest();
+    emit changed();
+    co_return true;
+}
+
+QCoro::Task<CacheRemoval> ContentCacheService::removeUrls(QStringList urls) {
+    QStringList keys;
+    for (const QString& url : urls) {
+        keys.append(canonicalUrl(url));
+    }
+    co_return co_await guarded(this, removeKeys(std::move(keys)));
+}
+
+QCoro::Task<CacheRemoval> ContentCacheService::reclaimUnreferenced(QSet<QString> keep,
+                                                                   bool allowEmpty) {
+    if (keep.isEmpty() && !allowEmpty) {
+        co_return CacheRemoval{};
+    }
+    QStringList keys;
+    for (const auto& [key, cached] : _entries) {
+        if (!keep.contains(key)) {
+            keys.append(key);
+        }
+    }
+    if (keys.isEmpty()) {
+        co_return CacheRemoval{};
+    }
+    co_return co_await guarded(this, removeKeys(std::move(keys)));
+}
+
+QCoro::Task<CacheRemoval> ContentCacheService::removeKeys(QStringList keys) {
+    std::vector<CacheEntry> targets;
+    QSet<QString> seen;
+    for (const QString& key : keys) {
+        if (const CacheEntry* found = _entries.find(key); found && !seen.contains(key)) {
+            seen.insert(key);
+            targets.push_back(*found);
+        }
+    }
+    const auto [removal, gone] = co_await guarded(this, offThread([targets = std::move(targets)] {
+                                                      CacheRemoval done;
+                                                      QSet<QString> removed;
+                                                      for (const CacheEntry& target : targets) {
+                                                          const Deletion deletion =
+                                                              deleteFile(target.localPath);
+                                                          if (deletion == Deletion::failed) {
+                                                              ++done.undeletable;
+                                                              continue;
+                                                          }
+                                                          if (deletion == Deletion::deleted) {
+                                                              done.bytes += target.sizeBytes;
+                                                          }
+                                                          ++done.removed;
+                                                          removed.insert(target.url);
+                                                      }
+                                                      return std::pair(done, removed);
+                                                  }));
+    if (removal.removed == 0) {
+        co_return CacheRemoval{.undeletable = removal.undeletable};
+    }
+    dropEntries(gone);
+    saveManifest();
+    emit changed();
+    co_return removal;
+}
+
+QCoro::Task<int> ContentCacheService::clearAll() {
+    const CacheRemoval removal = co_await guarded(this, removeKeys(_entries.keys()));
+    if (removal.removed == 0) {
+        saveManifest();
+        emit changed();
+    }
+    co_return removal.undeletable;
+}
+
+void ContentCacheService::putEntry(const CacheEntry& entry) {
+    if (const CacheEntry* old = _entries.find(entry.url)) {
+        _totalBytes -= old->sizeBytes;
+    }
+    _entries.insert(entry.url, entry);
+    _totalBytes += entry.sizeBytes;
+}
+
+void ContentCacheService::dropEntries(const QSet<QString>& keys) {
+    if (keys.isEmpty()) {
+        return;
+    }
+    _entries.removeIf([this, &keys](const QString& key, const CacheEntry& cached) {
+        if (!keys.contains(key)) {
+            return false;
+        }
+        _totalBytes -= cached.sizeBytes;
+        return true;
+    });
+}
+
+void ContentCacheService::replaceEntries(CacheManifest entries) {
+    _entries = std::move(entries);
+    _totalBytes = 0;
+    for (const auto& [key, cached] : _entries) {
+        _totalBytes += cached.sizeBytes;
+    }
+}
+
+void ContentCacheService::saveManifest() {
+    _manifestDirty = true;
+    if (!_manifestWrite) {
+        _manifestWrite.emplace();
+        launch(writeManifestWhileDirty());
+    }
+}
+
+QCoro::Task<> ContentCacheService::writeManifestWhileDirty() {
+    const Promise<> writing = *_manifestWrite;
+    // The changes of one turn of the event loop, such as a batch's results, make one write.
+    co_await guarded(this, delay(std::chrono::milliseconds(0)));
+    while (_manifestDirty && !_manifestPath.isEmpty()) {
+        _manifestDirty = false;
+        co_await guarded(
+            this,
+            offThread([entries = _entries, cacheRoot = _cacheRoot, manifestPath = _manifestPath] {
+                try {
+                    writeContentCacheManifest(entries, cacheRoot, manifestPath);
+                } catch (const std::exception& error) {
+                    // The manifest in memory holds; the next save writes it whole.
+                    qCWarning(logCache) << "The manifest was not saved:" << error.what();
+                }
+            }));
+    }
+    _manifestWrite.reset();
+    writing.resolve();
+}
+
+QCoro::Task<> ContentCacheService::flushManifest() {
+    while (_manifestWrite) {
+        co_await guarded(this, _manifestWrite->task());
+    }
+}
+
+} // namespace orvel

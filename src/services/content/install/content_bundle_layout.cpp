@@ -1,0 +1,160 @@
+#include "services/content/install/content_bundle_layout.h"
+
+#include "models/passages/usage_restriction.h"
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "utils/async.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/json.h"
+#include "utils/json_record.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace orvel {
+namespace {
+
+std::optional<qint64> parseDecimal(QStringView text) {
+    QStringView digits = text;
+    if (digits.startsWith(u'-') || digits.startsWith(u'+')) {
+        digits = digits.sliced(1);
+    }
+    if (digits.isEmpty() ||
+        !std::ranges::all_of(digits, [](QChar c) { return c.isDigit() && c.unicode() < 128; })) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+QString ContentBundleManifestKeys::catalogId() const {
+    return u"%1-%2-%3"_s.arg(publisher, languageCode, QString::number(bookNumber));
+}
+
+ContentBundleManifestKeys readContentBundleManifestKeys(const Json& manifest) {
+    const JsonReader reader(manifest);
+    return {.publisher = reader.get<QString>("publisher").toLower(),
+            .languageCode = reader.get<QString>("languageCode"),
+            .bookNumber = parseContentBundleBookNumber(reader.raw("bookNumber")),
+            .version = reader.get<QString>("version", defaultContentBundleVersion.toString()),
+            .appOnly = manifestMarksAppOnly(manifest)};
+}
+
+qint64 parseContentBundleBookNumber(const Json& value) {
+    if (value.is_number_integer()) {
+        return value.is_number_unsigned()
+                   ? qint64(std::min<quint64>(value.get<quint64>(), LLONG_MAX))
+                   : value.get<qint64>();
+    }
+    const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                           : QString::fromStdString(value.dump());
+    return parseDecimal(text).value_or(0);
+}
+
+bool manifestMarksAppOnly(const Json& manifest) {
+    const auto restriction = JsonReader::orEmpty(manifest).tryGet<QString>("usageRestriction");
+    return restriction && isAppOnlyUsage(*restriction);
+}
+
+bool isUnsafeContentBundleSegment(QStringView segment) {
+    return segment.isEmpty() || segment == u"." || segment == u".." || segment.contains(u'/') ||
+           segment.contains(u'\\') || segment.contains(u':');
+}
+
+std::optional<QString> resolvedContentBundleDirectory(const QString& root, const QString& publisher,
+                                                      const QString& languageCode,
+                                                      qint64 bookNumber) {
+    const QString publisherFolder = publisher.toLower();
+    const QString book = QString::number(bookNumber);
+    if (isUnsafeContentBundleSegment(publisherFolder) ||
+        isUnsafeContentBundleSegment(languageCode) || isUnsafeContentBundleSegment(book)) {
+        return std::nullopt;
+    }
+    const QString contentRoot = QDir::cleanPath(root + u'/' + contentBundlesFolder.toString());
+    const QString folder =
+        QDir::cleanPath(u"%1/%2/%3/%4"_s.arg(contentRoot, publisherFolder, languageCode, book));
+    return folder.startsWith(contentRoot + u'/') ? std::optional(folder) : std::nullopt;
+}
+
+QString bundleExtractStagingDirectory(const QString& folder) {
+    return folder + u".orvel-extracting"_s;
+}
+
+QString bundleParkingDirectory(const QString& folder) {
+    return folder + u".orvel-replacing"_s;
+}
+
+void renameFolder(const QString& from, const QString& to) {
+    std::error_code error;
+    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
+    if (error) {
+        throw FileError(from, QString::fromStdString(error.message()));
+    }
+}
+
+bool clearBundleExtractLeftovers(const QString& target) {
+    bool changed = false;
+    if (const QString staging = bundleExtractStagingDirectory(target); QFileInfo::exists(staging)) {
+        deleteTreeQuietly(staging);
+        changed = true;
+    }
+    if (const QString parked = bundleParkingDirectory(target); QFileInfo::exists(parked)) {
+        if (QFileInfo::exists(target)) {
+            deleteTreeQuietly(parked);
+        } else {
+            renameFolder(parked, target);
+        }
+        changed = true;
+    }
+    return changed;
+}
+
+void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageState& state) {
+    if (clearBundleExtractLeftovers(target)) {
+        state.bumpContentBundlesDiskGeneration();
+    }
+}
+
+namespace {
+
+/// The swap itself. Runs on a worker.
+void swapStagingIntoPlace(const QString& target, const QString& staging) {
+    const QString parked = bundleParkingDirectory(target);
+    const bool hadTarget = QFileInfo::exists(target);
+    if (hadTarget) {
+        deleteTreeQuietly(parked);
+        renameFolder(target, parked);
+    }
+    try {
+        renameFolder(staging, target);
+    } catch (const FileError&) {
+        if (hadTarget && QFileInfo::exists(parked)) {
+            deleteTreeQuietly(target);
+            renameFolder(parked, target);
+        }
+        throw;
+    }
+    deleteTreeQuietly(parked);
+}
+
+} // namespace
+
+QCoro::Task<> commitBundleExtractStaging(QString target, QString staging,
+                                         ResourceStorageState& state) {
+    try {
+        co_await offThread([target, staging] { swapStagingIntoPlace(target, staging); });
+    } catch (...) {
+        state.bumpContentBundlesDiskGeneration();
+        throw;
+    }
+    state.bumpContentBundlesDiskGeneration();
+}
+
+} // namespace orvel

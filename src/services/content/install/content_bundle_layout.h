@@ -1,0 +1,70 @@
+#pragma once
+
+#include "utils/json_fwd.h"
+#include "utils/task.h"
+
+#include <QString>
+
+#include <optional>
+
+// Installed bundles are plain folders: content_bundles/PUBLISHER/LANGUAGE/BOOK under the resource
+// root, each with "manifest.json" at its top. A bundle is replaced by writing the new folder beside
+// it and swapping the two by renames, so that a crash leaves the old folder, the new one, or the
+// old one under its parking name, which the next import of that bundle puts right.
+
+namespace orvel {
+
+class ResourceStorageState;
+
+/// The manifest's keys that decide where a bundle goes and how it is recorded.
+struct ContentBundleManifestKeys {
+    /// Lower-cased.
+    QString publisher;
+    QString languageCode;
+    qint64 bookNumber = 0;
+    QString version;
+    bool appOnly = false;
+
+    /// PUBLISHER-LANGUAGE-BOOK, the bundle's key in the installed ledger.
+    [[nodiscard]] QString catalogId() const;
+};
+
+inline constexpr QStringView defaultContentBundleVersion = u"1.0.0";
+
+/// Throws `JsonError` when the manifest is no object, or its publisher, language code or version
+/// is not text.
+[[nodiscard]] ContentBundleManifestKeys readContentBundleManifestKeys(const Json& manifest);
+/// An integer as it is, another value by its text; what is no decimal integer gives 0.
+[[nodiscard]] qint64 parseContentBundleBookNumber(const Json& value);
+/// Whether the manifest keeps its content inside the application.
+[[nodiscard]] bool manifestMarksAppOnly(const Json& manifest);
+
+/// Empty, ".", "..", or holding "/", "\" or ":". Nothing is trimmed first.
+[[nodiscard]] bool isUnsafeContentBundleSegment(QStringView segment);
+
+/// The bundle's folder, or none when a segment is unsafe or the folder would leave the tree.
+[[nodiscard]] std::optional<QString> resolvedContentBundleDirectory(const QString& root,
+                                                                    const QString& publisher,
+                                                                    const QString& languageCode,
+                                                                    qint64 bookNumber);
+
+/// Where the new content of `folder` is written first.
+[[nodiscard]] QString bundleExtractStagingDirectory(const QString& folder);
+/// Where the old content of `folder` waits while the new one moves in.
+[[nodiscard]] QString bundleParkingDirectory(const QString& folder);
+
+/// Puts right what an interrupted replacement of `target` left, and says whether anything changed.
+/// Blocks: a leftover folder may be large.
+[[nodiscard]] bool clearBundleExtractLeftovers(const QString& target);
+/// The same, raising the disk generation when something changed.
+void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageState& state);
+
+/// Swaps a finished staging folder into the target's place. Throws `FileError`, and then the old
+/// folder is back at the target. Raises the disk generation however it ends.
+[[nodiscard]] QCoro::Task<> commitBundleExtractStaging(QString target, QString staging,
+                                                       ResourceStorageState& state);
+
+/// Renames a folder, replacing nothing. Throws `FileError`.
+void renameFolder(const QString& from, const QString& to);
+
+} // namespace orvel

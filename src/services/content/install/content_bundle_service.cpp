@@ -1,0 +1,311 @@
+#include "services/content/install/content_bundle_service.h"
+
+#include "platform/preferences/preference_store.h"
+#include "providers/orvel_app_state.h"
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_root.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "utils/async.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/json.h"
+#include "utils/json_record.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+#include "utils/zip/zip_reader.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logBundles, "orvel.content.bundles")
+
+using namespace std::chrono_literals;
+
+constexpr auto rootLookupLimit = 20s;
+constexpr QStringView manifestName = u"manifest.json";
+/// Far beyond any real manifest, which the importer holds in memory.
+constexpr qint64 maxManifestBytes = 4 * 1024 * 1024;
+
+struct OpenedBundle {
+    std::shared_ptr<ZipReader> archive;
+    QByteArray manifest;
+};
+
+/// Reads the directory and the top-level manifest. None without a manifest.
+std::optional<OpenedBundle> openBundle(const QString& zipPath) {
+    auto archive = std::make_shared<ZipReader>(zipPath);
+    const ZipEntry* manifest = archive->find(manifestName);
+    if (!manifest || !manifest->isFile) {
+        return std::nullopt;
+    }
+    if (std::ranges::any_of(archive->entries(), &ZipEntry::isLink)) {
+        throw ZipError("The archive holds a link");
+    }
+    QByteArray bytes = archive->read(*manifest, maxManifestBytes);
+    return OpenedBundle{.archive = std::move(archive), .manifest = std::move(bytes)};
+}
+
+/// Stops at the content root, at a folder that is gone, or at one that is not empty.
+void deleteEmptyParents(const QString& bundleFolder) {
+    QString folder = QFileInfo(bundleFolder).absolutePath();
+    while (QDir::cleanPath(folder).section(u'/', -1) != contentBundlesFolder &&
+           QFileInfo(folder).isDir() && listFolder(folder).isEmpty()) {
+        if (!QDir(folder).rmdir(folder)) {
+            throw FileError(folder, u"The empty folder could not be deleted"_s);
+        }
+        folder = QFileInfo(folder).absolutePath();
+    }
+}
+
+/// The book folders below the content root, not following links.
+QStringList bookFolders(const QString& contentRoot) {
+    QStringList books;
+    const auto subfolders = [](const QString& folder) {
+        QStringList found;
+        try {
+            for (const QFileInfo& entry : listFolder(folder)) {
+                if (entry.isDir() && !entry.isSymLink()) {
+                    found.append(entry.filePath());
+                }
+            }
+        } catch (const FileError&) {
+            // A folder that cannot be listed counts as empty.
+        }
+        return found;
+    };
+    for (const QString& publisher : subfolders(contentRoot)) {
+        for (const QString& language : subfolders(publisher)) {
+            books.append(subfolders(language));
+        }
+    }
+    return books;
+}
+
+} // namespace
+
+std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolder,
+                                                        bool includeSize) {
+    const auto bytes = tryReadFile(bookFolder + u'/' + manifestName.toString(), maxManifestBytes);
+    const auto manifest = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
+    if (!manifest || !manifest->is_object()) {
+        return std::nullopt;
+    }
+    try {
+        const JsonReader reader(*manifest);
+        const QString publisher = trim(reader.get<QString>("publisher"));
+        const QString languageCode = trim(reader.get<QString>("languageCode"));
+        if (publisher.isEmpty() || languageCode.isEmpty()) {
+            return std::nullopt;
+        }
+        const qint64 book = parseContentBundleBookNumber(reader.raw("bookNumber"));
+        Json record = *manifest;
+        record["id"] = u"%1-%2-%3"_s.arg(publisher.toLower(), languageCode).arg(book).toStdString();
+        record["bookNumber"] = book;
+        record["publisher"] = publisher.toStdString();
+        record["languageCode"] = languageCode.toStdString();
+        record["sizeBytes"] = includeSize ? calculateDirectorySize(bookFolder) : 0;
+        record["url"] = "";
+        record.erase("checksum");
+        record.erase("minClientVersion");
+        return CatalogEntry::fromJson(record);
+    } catch (const JsonError&) {
+        return std::nullopt;
+    }
+}
+
+QString ContentBundleImportResult::catalogId() const {
+    return u"%1-%2-%3"_s.arg(publisher, languageCode, QString::number(bookNumber));
+}
+
+ContentBundleImportError classifyContentBundleFileFailure(const std::exception& error) {
+    const QString message = QString::fromUtf8(error.what()).toLower();
+    // A write that the disk cut short is a full disk: our file writer says so in those words.
+    const bool full = message.contains(u"no space"_s) || message.contains(u"disk full"_s) ||
+                      message.contains(u"out of disk"_s) ||
+                      message.contains(u"not enough space"_s) ||
+                      message.contains(u"did not take all the data"_s);
+    return full ? ContentBundleImportError::diskFull : ContentBundleImportError::unknown;
+}
+
+ContentBundleService::ContentBundleService(ContentBundleServiceDependencies dependencies)
+    : _dependencies(std::move(dependencies)) {}
+
+QString ContentBundleService::resourceRoot() const {
+    return orvelResourceRootDirectory(_dependencies.preferences, _dependencies.folders);
+}
+
+QCoro::Task<std::optional<ContentBundleImportResult>>
+ContentBundleService::importContentBundle(QString zipPath) {
+    _lastImportError.reset();
+    std::optional<ContentBundleImportResult> result;
+    try {
+        result = co_await guarded(this, importFromArchive(zipPath));
+    } catch (const AppStateNotReadyException&) {
+        throw;
+    } catch (const FileError& error) {
+        qCWarning(logBundles) << "A bundle could not be installed:" << error.what();
+        _lastImportError = classifyContentBundleFileFailure(error);
+    } catch (const std::bad_alloc&) {
+        _lastImportError = ContentBundleImportError::outOfMemory;
+    } catch (const std::exception& error) {
+        qCWarning(logBundles) << "A bundle is damaged:" << error.what();
+        _lastImportError = ContentBundleImportError::corrupt;
+    }
+    if (!result && !_lastImportError) {
+        _lastImportError = ContentBundleImportError::corrupt;
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<ContentBundleImportResult>>
+ContentBundleService::importFromArchive(QString zipPath) {
+    const auto opened = co_await offThread([zipPath] { return openBundle(zipPath); });
+    if (!opened) {
+        co_return std::nullopt;
+    }
+    const Json manifest = parseJson(QByteArrayView(opened->manifest));
+    if (!manifest.is_object()) {
+        co_return std::nullopt;
+    }
+    // Before anything touches the disk.
+    if (manifestMarksAppOnly(manifest) &&
+        !(_dependencies.termsAccepted && _dependencies.termsAccepted())) {
+        _lastImportError = ContentBundleImportError::termsRequired;
+        co_return std::nullopt;
+    }
+    const ContentBundleManifestKeys keys = readContentBundleManifestKeys(manifest);
+
+    if (!_dependencies.preferences.isOpen()) {
+        throw AppStateNotReadyException(rootLookupLimit);
+    }
+    const QString root = resourceRoot();
+    if (!ensureResourceRootForWrite(root, _dependencies.preferences)) {
+        co_return std::nullopt;
+    }
+    const auto folder =
+        resolvedContentBundleDirectory(root, keys.publisher, keys.languageCode, keys.bookNumber);
+    if (!folder) {
+        co_return std::nullopt;
+    }
+
+    const QString staging = bundleExtractStagingDirectory(*folder);
+    const bool leftoversChanged = co_await offThread([target = *folder, staging] {
+        const bool changed = clearBundleExtractLeftovers(target);
+        deleteTreeQuietly(staging);
+        ensureFolder(staging);
+        return changed;
+    });
+    if (leftoversChanged) {
+        _dependencies.storage.bumpContentBundlesDiskGeneration();
+    }
+
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<ZipReader> archive = opened->archive;
+        for (const ZipEntry& entry : archive->entries()) {
+            const auto path = entry.isFile ? containedEntryPath(entry.name) : std::nullopt;
+            // The manifest that was checked is the one that goes in, whatever else claims its
+            // name; a manifest in a sub-folder is an ordinary file.
+            if (!path || *path == manifestName) {
+                continue;
+            }
+            co_await guarded(this, offThread([archive, entry, target = staging + u'/' + *path] {
+                                 writeArchiveEntryToFile(*archive, entry, target);
+                             }));
+        }
+        // Last, so that a staging folder with a manifest holds all its files.
+        co_await offThread([staging, bytes = opened->manifest] {
+            writeFileDurably(staging + u'/' + manifestName.toString(), bytes);
+        });
+        if (QFileInfo(*folder).isDir()) {
+            co_await guarded(this, migrateAudio(staging, *folder));
+        }
+        co_await guarded(this, commitBundleExtractStaging(*folder, staging, _dependencies.storage));
+    } catch (const Cancelled&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // An installed older copy stays as it was.
+        co_await offThread([staging] { deleteTreeQuietly(staging); });
+        std::rethrow_exception(failure);
+    }
+    co_await guarded(this, migrateAudio(*folder, std::nullopt));
+    co_return ContentBundleImportResult{.path = *folder,
+                                        .publisher = keys.publisher,
+                                        .languageCode = keys.languageCode,
+                                        .bookNumber = keys.bookNumber,
+                                        .version = keys.version};
+}
+
+QCoro::Task<> ContentBundleService::migrateAudio(QString folder, std::optional<QString> root) {
+    if (_dependencies.migrateEmbeddedAudio) {
+        co_await _dependencies.migrateEmbeddedAudio(std::move(folder), std::move(root));
+    }
+}
+
+QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool includeSize) {
+    const QString contentRoot = resourceRoot() + u'/' + contentBundlesFolder.toString();
+    const QStringList books =
+        co_await offThread([contentRoot] { return bookFolders(contentRoot); });
+    QList<CatalogEntry> entries;
+    if (!includeSize) {
+        co_return co_await offThread([books] {
+            QList<CatalogEntry> found;
+            for (const QString& book : books) {
+                if (auto entry = installedContentBundleEntry(book, false)) {
+                    found.append(std::move(*entry));
+                }
+            }
+            return found;
+        });
+    }
+    for (const QString& book : books) {
+        if (auto entry = co_await guarded(
+                this, offThread([book] { return installedContentBundleEntry(book, true); }))) {
+            entries.append(std::move(*entry));
+        }
+    }
+    co_return entries;
+}
+
+std::optional<QString> ContentBundleService::getContentPath(const QString& publisher,
+                                                            const QString& languageCode,
+                                                            qint64 bookNumber) const {
+    const auto folder =
+        resolvedContentBundleDirectory(resourceRoot(), publisher, languageCode, bookNumber);
+    return folder && QFileInfo(*folder).isDir() ? folder : std::nullopt;
+}
+
+QCoro::Task<bool> ContentBundleService::deleteContentBundle(QString publisher, QString languageCode,
+                                                            qint64 bookNumber) {
+    const auto folder =
+        resolvedContentBundleDirectory(resourceRoot(), publisher, languageCode, bookNumber);
+    if (!folder) {
+        co_return false;
+    }
+    if (!QFileInfo::exists(*folder)) {
+        co_return true;
+    }
+    ResourceStorageState& storage = _dependencies.storage;
+    try {
+        co_await offThread([target = *folder] {
+            deleteTreeQuietly(target);
+            if (QFileInfo::exists(target)) {
+                throw FileError(target, u"The bundle could not be deleted"_s);
+            }
+            deleteEmptyParents(target);
+        });
+    } catch (...) {
+        storage.bumpContentBundlesDiskGeneration();
+        throw;
+    }
+    storage.bumpContentBundlesDiskGeneration();
+    co_return true;
+}
+
+} // namespace orvel

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "models/content/catalog_entry.h"
+#include "services/content/install/content_bundle_layout.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+// Installs a bundle ZIP as a folder of the layout, finds and deletes installed bundles. The archive
+// is read entry by entry from the file and each entry is written straight to disk, so a bundle of
+// any size installs; the work runs on workers and the flow yields after every file.
+
+namespace orvel {
+
+class AppFolders;
+class PreferenceStore;
+
+enum class ContentBundleImportError {
+    /// No usable manifest, an unreadable archive, no folder for it, or an unclassified failure.
+    corrupt,
+    diskFull,
+    outOfMemory,
+    /// App-only content, and the content terms are not accepted.
+    termsRequired,
+    /// Another failure of the file system.
+    unknown,
+};
+
+struct ContentBundleImportResult {
+    QString path;
+    /// Lower-cased.
+    QString publisher;
+    QString languageCode;
+    qint64 bookNumber = 0;
+    QString version;
+
+    /// The key under which the caller records the bundle as installed.
+    [[nodiscard]] QString catalogId() const;
+    bool operator==(const ContentBundleImportResult&) const = default;
+};
+
+/// Moves audio that a bundle's files name onto the media cache. Given the bundle's folder and, for
+/// a new copy of an installed bundle, the folder of the installed one.
+using EmbeddedAudioMigration =
+    std::function<QCoro::Task<>(QString bundleFolder, std::optional<QString> embeddedAudioRoot)>;
+
+struct ContentBundleServiceDependencies {
+    PreferenceStore& preferences;
+    const AppFolders& folders;
+    ResourceStorageState& storage;
+    /// Whether the content terms are accepted.
+    std::function<bool()> termsAccepted;
+    /// None where no media cache takes the bundles' audio.
+    EmbeddedAudioMigration migrateEmbeddedAudio{};
+};
+
+/// Instances share nothing but the disk; make one wherever one is needed.
+class ContentBundleService : public QObject {
+public:
+    explicit ContentBundleService(ContentBundleServiceDependencies dependencies);
+
+    /// None with `lastImportError` set. Throws `AppStateNotReadyException` while the preferences,
+    /// which say where the root is, are not open.
+    [[nodiscard]] QCoro::Task<std::optional<ContentBundleImportResult>>
+    importContentBundle(QString zipPath);
+    /// Meaningful right after an import that gave none.
+    [[nodiscard]] std::optional<ContentBundleImportError> lastImportError() const {
+        return _lastImportError;
+    }
+
+    /// The installed bundles as catalogue records, read from their manifests, in the order the
+    /// folders are listed. A bundle that cannot be read is left out.
+    [[nodiscard]] QCoro::Task<QList<CatalogEntry>> listInstalledEntries(bool includeSize = true);
+
+    /// The installed bundle's folder; none when it is not installed or a segment is unsafe.
+    [[nodiscard]] std::optional<QString>
+    getContentPath(const QString& publisher, const QString& languageCode, qint64 bookNumber) const;
+    /// True when the bundle is gone afterwards; false for unsafe segments. Throws `FileError`.
+    [[nodiscard]] QCoro::Task<bool> deleteContentBundle(QString publisher, QString languageCode,
+                                                        qint64 bookNumber);
+
+private:
+    [[nodiscard]] QCoro::Task<std::optional<ContentBundleImportResult>>
+    importFromArchive(QString zipPath);
+    [[nodiscard]] QCoro::Task<> migrateAudio(QString folder, std::optional<QString> root);
+    [[nodiscard]] QString resourceRoot() const;
+
+    ContentBundleServiceDependencies _dependencies;
+    std::optional<ContentBundleImportError> _lastImportError;
+};
+
+/// The record of the bundle in `bookFolder`, from its manifest; none when that is missing, has no
+/// publisher or language, or does not read as a record. Blocks.
+[[nodiscard]] std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolder,
+                                                                      bool includeSize);
+
+/// Files whose write failed for want of space give `diskFull`, others `unknown`.
+[[nodiscard]] ContentBundleImportError
+classifyContentBundleFileFailure(const std::exception& error);
+
+} // namespace orvel

@@ -1,0 +1,771 @@
+#include "services/content/migration/resource_migration.h"
+
+#include "platform/preferences/preference_store.h"
+#include "services/content/install/bundle_adoption.h"
+#include "services/content/migration/saved_preferences.h"
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_migration_journal.h"
+#include "services/resource_root/resource_root.h"
+#include "services/resource_root/resource_root_change.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/hash.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <atomic>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logMigration, "orvel.content.migration")
+
+using namespace std::chrono_literals;
+
+constexpr qint64 largestCardFile = 4'294'967'295;
+constexpr qint64 internalHeadroomBytes = 512 * 1024 * 1024;
+constexpr qint64 chunkBytes = 256 * 1024;
+constexpr auto pollInterval = 100ms;
+
+/// A listing of a root failed.
+class ScanFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Unwinds a run that the user stopped. No `std::exception`, so that no handler of failures takes
+/// it for one.
+struct MigrationCancelled {};
+
+enum class Stop : int { none, cancel, wipe };
+
+/// What the interface thread tells the workers: whether to stop, and how far they are.
+struct WorkerSignals {
+    std::atomic<int> stop{int(Stop::none)};
+    std::atomic<qint64> doneBytes{0};
+
+    void throwIfStopped() const {
+        switch (Stop(stop.load())) {
+        case Stop::none:
+            return;
+        case Stop::cancel:
+            throw MigrationCancelled();
+        case Stop::wipe:
+            throw ResourceStorageWipeInterrupt();
+        }
+    }
+};
+
+struct FileOp {
+    QString relativePath;
+    qint64 size = 0;
+    bool skip = false;
+};
+
+struct Plan {
+    QList<FileOp> ops;
+    qint64 totalBytes = 0;
+    std::optional<ResourceMigrationStatus> refusal;
+    std::optional<qint64> requiredBytes;
+    std::optional<qint64> availableBytes;
+    QString detail;
+};
+
+bool isOutsideRoot(const QString& relativePath) {
+    return relativePath.startsWith(u".."_s) || QDir::isAbsolutePath(relativePath);
+}
+
+void collectFiles(const QString& folder, const QString& root, QStringList& files) {
+    for (const QFileInfo& entry : listFolder(folder)) {
+        if (entry.isSymLink()) {
+            continue;
+        }
+        if (entry.isDir()) {
+            collectFiles(entry.filePath(), root, files);
+        } else if (entry.isFile() && !entry.fileName().endsWith(u".migrating"_s) &&
+                   !isContentCacheManifestRelative(QDir(root).relativeFilePath(entry.filePath()))) {
+            files.append(entry.filePath());
+        }
+    }
+}
+
+/// The content of a root, in the order in which it is measured and copied. Throws `ScanFailure`.
+QStringList resourceFiles(const QString& root) {
+    QStringList files;
+    try {
+        for (const QStringView folder : resourceContentFolders) {
+            const QString path = QDir(root).filePath(folder.toString());
+            if (QFileInfo(path).isDir()) {
+                collectFiles(path, root, files);
+            }
+        }
+    } catch (const FileError& error) {
+        throw ScanFailure(error.what());
+    }
+    for (const QStringView name : regenerableResourceFiles) {
+        if (const QString path = QDir(root).filePath(name.toString()); QFileInfo(path).isFile()) {
+            files.append(path);
+        }
+    }
+    return files;
+}
+
+Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind kind,
+              std::optional<qint64> freeBytes) {
+    Plan plan;
+    for (const QString& file : resourceFiles(source)) {
+        const QString relative = QDir(source).relativeFilePath(file);
+        if (isOutsideRoot(relative)) {
+            continue;
+        }
+        const qint64 size = QFileInfo(file).size();
+        const QString name = QFileInfo(file).fileName();
+        if (kind != ResourceStorageKind::internal && size > largestCardFile) {
+            plan.refusal = ResourceMigrationStatus::refusedFileTooLarge;
+            plan.requiredBytes = size;
+            plan.detail = name;
+            return plan;
+        }
+        const QFileInfo existing(QDir(dest).filePath(relative));
+        if (existing.exists() && !isRegenerableResourceRootFile(relative)) {
+            if (existing.size() != size) {
+                plan.refusal = ResourceMigrationStatus::refusedConflict;
+                plan.detail = name;
+                return plan;
+            }
+            plan.ops.append({.relativePath = relative, .size = size, .skip = true});
+            continue;
+        }
+        plan.ops.append({.relativePath = relative, .size = size});
+        plan.totalBytes += size;
+    }
+    if (freeBytes) {
+        const qint64 needed =
+            plan.totalBytes + (kind == ResourceStorageKind::internal ? internalHeadroomBytes : 0);
+        if (*freeBytes < needed) {
+            plan.refusal = ResourceMigrationStatus::refusedSpace;
+            plan.requiredBytes = needed;
+            plan.availableBytes = *freeBytes;
+        }
+    }
+    return plan;
+}
+
+/// Streams the file to a temporary name beside its destination, syncs it and renames it into
+/// place. A failure leaves no temporary file.
+void copyOne(const QString& from, const QString& to, WorkerSignals& control) {
+    if (!QFileInfo::exists(from)) {
+        throw FileError(from, u"source missing"_s);
+    }
+    const QString temporary = to + u".migrating"_s;
+    ensureFolder(QFileInfo(to).absolutePath());
+    QFile::remove(temporary);
+    try {
+        QFile input(from);
+        QFile output(temporary);
+        if (!input.open(QIODevice::ReadOnly)) {
+            throw FileError(from, input.errorString());
+        }
+        if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            throw FileError(temporary, output.errorString());
+        }
+        QByteArray buffer(chunkBytes, Qt::Uninitialized);
+        while (true) {
+            control.throwIfStopped();
+            const qint64 count = input.read(buffer.data(), buffer.size());
+            if (count < 0) {
+                throw FileError(from, input.errorString());
+            }
+            if (count == 0) {
+                break;
+            }
+            if (output.write(buffer.constData(), count) != count) {
+                throw FileError(temporary, output.errorString());
+            }
+            control.doneBytes += count;
+        }
+        if (!output.flush()) {
+            throw FileError(temporary, output.errorString());
+        }
+        output.close();
+        syncFile(temporary);
+        if (QFileInfo::exists(to) && !QFile::remove(to)) {
+            throw FileError(to, u"The old copy could not be replaced"_s);
+        }
+        moveFileDurably(temporary, to);
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+}
+
+QString hashOf(const QString& path, WorkerSignals& control) {
+    Hasher hasher;
+    readFileInChunks(path, [&](QByteArrayView chunk) {
+        control.throwIfStopped();
+        hasher.add(chunk);
+    });
+    return hasher.hexDigest();
+}
+
+std::optional<QString> adoptionGap(const QString& source, const QString& dest) {
+    QHash<QString, QString> versions;
+    for (const AdoptableBundle& bundle : adoptableBundlesIn(dest)) {
+        versions.insert(bundle.id, bundle.version);
+    }
+    for (const AdoptableBundle& bundle : adoptableBundlesIn(source)) {
+        if (const auto found = versions.constFind(bundle.id);
+            found == versions.cend() || *found != bundle.version) {
+            return bundle.id;
+        }
+    }
+    return std::nullopt;
+}
+
+bool containsAny(const QString& message, std::initializer_list<const char*> phrases) {
+    return std::ranges::any_of(phrases, [&message](const char* phrase) {
+        return message.contains(QLatin1String(phrase));
+    });
+}
+
+bool isGone(const QString& message) {
+    return containsAny(message, {"source missing", "not found", "no such", "input/output error",
+                                 "stale file handle"});
+}
+
+ResourceMigrationStatus statusForScanFailure(const std::exception& error) {
+    return isGone(QString::fromUtf8(error.what()).toLower())
+               ? ResourceMigrationStatus::storageRemoved
+               : ResourceMigrationStatus::verifyFailed;
+}
+
+const std::array snapshotKeys{u"resource_root_path"_s, u"prefer_internal_resource_root"_s,
+                              u"catalog_installed_bundles"_s, u"catalog_dismissed_bundles"_s};
+
+} // namespace
+
+ResourceMigrationStatus resourceMigrationStatusForIo(const std::exception& error) {
+    const QString message = QString::fromUtf8(error.what()).toLower();
+    if (containsAny(message, {"no space", "not enough space", "did not take all the data"})) {
+        return ResourceMigrationStatus::storageFull;
+    }
+    return isGone(message) ? ResourceMigrationStatus::storageRemoved
+                           : ResourceMigrationStatus::interrupted;
+}
+
+void ResourceMigrationActivity::begin() {
+    _running = true;
+    _copiedBytes = _totalBytes = _verifiedBytes = _verifyTotalBytes = 0;
+    _verifying = _cancelRequested = false;
+    emit changed();
+}
+
+void ResourceMigrationActivity::updateCopy(qint64 copied, qint64 total) {
+    if (_running) {
+        _copiedBytes = copied;
+        _totalBytes = total;
+        _verifying = false;
+        emit changed();
+    }
+}
+
+void ResourceMigrationActivity::beginVerify(qint64 total) {
+    if (_running) {
+        _verifying = true;
+        _verifiedBytes = 0;
+        _verifyTotalBytes = total;
+        emit changed();
+    }
+}
+
+void ResourceMigrationActivity::updateVerify(qint64 verified, qint64 total) {
+    if (_running) {
+        _verifying = true;
+        _verifiedBytes = verified;
+        _verifyTotalBytes = total;
+        emit changed();
+    }
+}
+
+void ResourceMigrationActivity::end() {
+    _running = _verifying = _cancelRequested = false;
+    emit changed();
+}
+
+void ResourceMigrationActivity::requestCancel() {
+    _cancelRequested = true;
+    emit changed();
+}
+
+/// The state of one run, and its steps.
+class ResourceMigration::Run {
+public:
+    Run(ResourceMigration& owner, ResourceMigrationRequest request)
+        : _owner(owner),
+          _deps(owner._dependencies),
+          _request(std::move(request)),
+          _source(QDir::cleanPath(_request.sourceContentRoot)),
+          _dest(QDir::cleanPath(_request.destContentRoot)) {
+        _poll.setInterval(pollInterval);
+        QObject::connect(&_poll, &QTimer::timeout, &_owner, [this] { relay(); });
+    }
+
+    QCoro::Task<ResourceMigrationOutcome> steps();
+    [[nodiscard]] ResourceMigrationOutcome interrupted() {
+        return end(ResourceMigrationStatus::interrupted);
+    }
+
+private:
+    void enterPhase(ResourceMigrationPhase phase) { _outcome.phases.append(phase); }
+    QCoro::Task<> enter(ResourceMigrationPhase phase) {
+        enterPhase(phase);
+        co_await delay(0ms);
+    }
+    ResourceMigrationOutcome end(ResourceMigrationStatus status, QString detail = {}) {
+        _outcome.status = status;
+        if (status != ResourceMigrationStatus::succeeded) {
+            _outcome.failedPhase = _outcome.phases.isEmpty() ? ResourceMigrationPhase::precheck
+                                                             : _outcome.phases.last();
+        }
+        if (!detail.isEmpty()) {
+            _outcome.detail = detail;
+        }
+        return _outcome;
+    }
+    void checkWipe() const { _deps.storage.throwIfWipeStarted(); }
+    [[nodiscard]] bool cancelled() const { return _deps.isCancelled && _deps.isCancelled(); }
+
+    /// Tells the workers to stop, and reports their progress, from the interface thread.
+    void relay();
+    void report(qint64 done, qint64 total);
+    [[nodiscard]] QCoro::Task<bool> writeJournal(QStringView phase);
+    [[nodiscard]] QCoro::Task<bool> prepareDestRoot();
+    [[nodiscard]] QCoro::Task<> copyAll(Plan plan);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> verify();
+    [[nodiscard]] QCoro::Task<SavedPreferences> commit();
+    [[nodiscard]] QCoro::Task<> changeRoot();
+    [[nodiscard]] QCoro::Task<> rollBack(SavedPreferences snapshot);
+    [[nodiscard]] QCoro::Task<> cleanUp(bool keepJournal = false);
+
+    ResourceMigration& _owner;
+    ResourceMigrationDependencies& _deps;
+    ResourceMigrationRequest _request;
+    QString _source;
+    QString _dest;
+    ResourceMigrationOutcome _outcome;
+    bool _destWasEmpty = true;
+    QStringList _copied;
+    std::shared_ptr<WorkerSignals> _signals = std::make_shared<WorkerSignals>();
+    QTimer _poll;
+    /// What the workers' count of bytes stands for now.
+    enum class Counting { nothing, copy, verify } _counting = Counting::nothing;
+    qint64 _progressBase = 0;
+    qint64 _progressTotal = 0;
+    qint64 _lastReported = -1;
+};
+
+void ResourceMigration::Run::relay() {
+    if (_deps.storage.wipeStarted()) {
+        _signals->stop = int(Stop::wipe);
+    } else if (cancelled()) {
+        _signals->stop = int(Stop::cancel);
+    }
+    report(_progressBase + _signals->doneBytes.load(), _progressTotal);
+}
+
+void ResourceMigration::Run::report(qint64 done, qint64 total) {
+    if (_counting == Counting::nothing || done == _lastReported) {
+        return;
+    }
+    _lastReported = done;
+    if (_counting == Counting::verify) {
+        _deps.activity.updateVerify(done, total);
+        return;
+    }
+    if (_deps.onProgress) {
+        _deps.onProgress(done, total);
+    }
+    _deps.activity.updateCopy(done, total);
+}
+
+QCoro::Task<bool> ResourceMigration::Run::writeJournal(QStringView phase) {
+    checkWipe();
+    co_return co_await writeResourceMigrationJournal(_deps.preferences,
+                                                     {.sourceContentRoot = _source,
+                                                      .destContentRoot = _dest,
+                                                      .phase = phase.toString(),
+                                                      .destWasEmpty = _destWasEmpty});
+}
+
+QCoro::Task<bool> ResourceMigration::Run::prepareDestRoot() {
+    const QString probe =
+        u"%1/.migrate_probe_%2"_s.arg(_dest).arg(_deps.clock.now().microsecondsSinceEpoch());
+    co_return co_await offThread([dest = _dest, probe] {
+        if (!QFileInfo(QFileInfo(dest).absolutePath()).isDir()) {
+            return false;
+        }
+        try {
+            ensureFolder(dest);
+            writeFileDurably(probe, QByteArrayView());
+        } catch (const FileError&) {
+            return false;
+        }
+        return QFile::remove(probe);
+    });
+}
+
+QCoro::Task<> ResourceMigration::Run::copyAll(Plan plan) {
+    _progressBase = 0;
+    _progressTotal = plan.totalBytes;
+    _counting = Counting::copy;
+    report(0, plan.totalBytes);
+    for (const FileOp& op : plan.ops) {
+        checkWipe();
+        if (cancelled()) {
+            throw MigrationCancelled();
+        }
+        if (op.skip) {
+            continue;
+        }
+        const QString from = QDir(_source).filePath(op.relativePath);
+        const QString to = QDir(_dest).filePath(op.relativePath);
+        co_await offThread([from, to, control = _signals] { copyOne(from, to, *control); });
+        _copied.append(to);
+    }
+    report(plan.totalBytes, plan.totalBytes);
+    _counting = Counting::nothing;
+    ensureResourceRootNomedia(_dest);
+}
+
+QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
+    checkWipe();
+    if (cancelled()) {
+        throw MigrationCancelled();
+    }
+    if (auto gap = co_await offThread(
+            [source = _source, dest = _dest] { return adoptionGap(source, dest); })) {
+        co_return gap;
+    }
+    const QStringList files = co_await offThread([source = _source] {
+        QStringList kept;
+        for (const QString& file : resourceFiles(source)) {
+            const QString relative = QDir(source).relativeFilePath(file);
+            if (!isOutsideRoot(relative) && !isRegenerableResourceRootFile(relative) &&
+                !isContentCacheManifestRelative(relative)) {
+                kept.append(relative);
+            }
+        }
+        return kept;
+    });
+    qint64 total = 0;
+    for (const QString& relative : files) {
+        total += QFileInfo(QDir(_source).filePath(relative)).size();
+    }
+    _counting = Counting::verify;
+    _lastReported = -1;
+    _progressBase = 0;
+    _progressTotal = total;
+    _signals->doneBytes = 0;
+    _deps.activity.beginVerify(total);
+    qint64 verified = 0;
+    for (const QString& relative : files) {
+        checkWipe();
+        if (cancelled()) {
+            throw MigrationCancelled();
+        }
+        const bool same =
+            co_await offThread([from = QDir(_source).filePath(relative),
+                                to = QDir(_dest).filePath(relative), control = _signals] {
+                const QFileInfo copy(to);
+                return copy.isFile() && copy.size() == QFileInfo(from).size() &&
+                       hashOf(from, *control) == hashOf(to, *control);
+            });
+        if (!same) {
+            co_return relative;
+        }
+        verified += QFileInfo(QDir(_source).filePath(relative)).size();
+        _progressBase = verified;
+        _signals->doneBytes = 0;
+    }
+    _counting = Counting::nothing;
+    _deps.activity.updateVerify(verified, total);
+    co_return std::nullopt;
+}
+
+QCoro::Task<> ResourceMigration::Run::changeRoot() {
+    if (_deps.changeRoot) {
+        co_await _deps.changeRoot();
+    } else {
+        co_await applyResourceStorageRootChange(_deps.storage);
+    }
+}
+
+QCoro::Task<SavedPreferences> ResourceMigration::Run::commit() {
+    checkWipe();
+    SavedPreferences snapshot(_deps.preferences, {snapshotKeys.begin(), snapshotKeys.end()});
+    if (_request.destKind == ResourceStorageKind::internal) {
+        _deps.preferences.remove(resourceRootPathKey.toString());
+        _deps.preferences.setBool(preferInternalResourceRootKey.toString(), true);
+    } else {
+        const auto parent = configuredResourceRootPath(_request.destParentPath);
+        if (!parent) {
+            throw std::runtime_error("destination parent is not a storage path");
+        }
+        _deps.preferences.setString(resourceRootPathKey.toString(), *parent);
+        _deps.preferences.setBool(preferInternalResourceRootKey.toString(), false);
+    }
+    if (!co_await _deps.preferences.flush()) {
+        snapshot.restore(_deps.preferences);
+        throw std::runtime_error("preference write failed");
+    }
+    std::exception_ptr failure;
+    try {
+        co_await changeRoot();
+    } catch (const ResourceStorageWipeInterrupt&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        checkWipe();
+        // The services followed the new root as far as they got; they must follow the old one.
+        co_await rollBack(snapshot);
+        std::rethrow_exception(failure);
+    }
+    co_return snapshot;
+}
+
+QCoro::Task<> ResourceMigration::Run::rollBack(SavedPreferences snapshot) {
+    snapshot.restore(_deps.preferences);
+    co_await _deps.preferences.flush();
+    try {
+        co_await changeRoot();
+    } catch (const ResourceStorageWipeInterrupt&) {
+        throw;
+    } catch (const std::exception& error) {
+        qCWarning(logMigration) << "The old root could not be followed again:" << error.what();
+    }
+    checkWipe();
+}
+
+QCoro::Task<> ResourceMigration::Run::cleanUp(bool keepJournal) {
+    if (_deps.storage.wipeStarted()) {
+        co_return;
+    }
+    try {
+        const bool stillPresent =
+            co_await offThread([dest = _dest, copied = _copied, destWasEmpty = _destWasEmpty] {
+                if (destWasEmpty) {
+                    deleteResourceContentFilesBlocking(dest);
+                    return resourceContentStillPresent(dest);
+                }
+                for (const QString& file : copied) {
+                    if (QFileInfo::exists(file) && !QFile::remove(file)) {
+                        // What this run copied must stay recorded until it is gone.
+                        return true;
+                    }
+                }
+                deleteMigratingTemps(dest);
+                return false;
+            });
+        if (_destWasEmpty) {
+            _deps.storage.bumpContentBundlesDiskGeneration();
+        }
+        if (!stillPresent && !keepJournal) {
+            co_await clearResourceMigrationJournal(_deps.preferences);
+        }
+    } catch (const std::exception& error) {
+        qCWarning(logMigration) << "A partial copy was not cleaned up:" << error.what();
+    }
+}
+
+QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
+    using Status = ResourceMigrationStatus;
+    using Phase = ResourceMigrationPhase;
+    _poll.start();
+
+    co_await enter(Phase::precheck);
+    if (!resourceRootIsReachable(_source)) {
+        co_return end(Status::storageRemoved);
+    }
+    Plan plan;
+    try {
+        plan = co_await offThread(
+            [source = _source, dest = _dest, kind = _request.destKind,
+             free = _request.destFreeBytes] { return makePlan(source, dest, kind, free); });
+    } catch (const ScanFailure& error) {
+        co_return end(statusForScanFailure(error));
+    } catch (const std::exception& error) {
+        co_return end(resourceMigrationStatusForIo(error));
+    }
+    if (plan.refusal) {
+        _outcome.requiredBytes = plan.requiredBytes;
+        _outcome.availableBytes = plan.availableBytes;
+        co_return end(*plan.refusal, plan.detail);
+    }
+    _outcome.requiredBytes = plan.totalBytes;
+    _outcome.availableBytes = _request.destFreeBytes;
+
+    co_await enter(Phase::copy);
+    checkWipe();
+    if (!co_await prepareDestRoot()) {
+        co_return end(Status::storageRemoved);
+    }
+    _destWasEmpty =
+        co_await offThread([dest = _dest] { return resourceBytesConsumedSync(dest) == 0; });
+    if (!co_await writeJournal(migration_phase::copy)) {
+        co_await cleanUp();
+        co_return end(Status::phoneStorageFull);
+    }
+    std::optional<Status> copyFailure;
+    try {
+        co_await copyAll(plan);
+        if (_deps.mergeCacheManifests) {
+            co_await _deps.mergeCacheManifests(_dest, _source);
+        }
+    } catch (const ResourceStorageWipeInterrupt&) {
+        co_return end(Status::interrupted);
+    } catch (const MigrationCancelled&) {
+        copyFailure = Status::cancelled;
+    } catch (const std::exception& error) {
+        qCWarning(logMigration) << "The copy failed:" << error.what();
+        copyFailure = resourceMigrationStatusForIo(error);
+    }
+    if (copyFailure) {
+        co_await cleanUp();
+        co_return end(*copyFailure);
+    }
+
+    co_await enter(Phase::adopt);
+    checkWipe();
+    if (cancelled()) {
+        co_await cleanUp();
+        co_return end(Status::cancelled);
+    }
+    std::optional<QString> gap;
+    std::optional<Status> adoptFailure;
+    try {
+        gap = co_await offThread(
+            [source = _source, dest = _dest] { return adoptionGap(source, dest); });
+    } catch (const std::exception& error) {
+        adoptFailure = resourceMigrationStatusForIo(error);
+    }
+    if (adoptFailure || gap) {
+        co_await cleanUp();
+        co_return adoptFailure ? end(*adoptFailure) : end(Status::adoptFailed, *gap);
+    }
+
+    co_await enter(Phase::verify);
+    checkWipe();
+    std::optional<QString> mismatch;
+    std::optional<Status> verifyFailure;
+    bool keepJournal = false;
+    try {
+        mismatch = co_await verify();
+    } catch (const ResourceStorageWipeInterrupt&) {
+        co_return end(Status::interrupted);
+    } catch (const MigrationCancelled&) {
+        verifyFailure = Status::cancelled;
+    } catch (const ScanFailure& error) {
+        verifyFailure = statusForScanFailure(error);
+        keepJournal = true;
+    } catch (const FileError& error) {
+        verifyFailure = resourceMigrationStatusForIo(error);
+    }
+    _counting = Counting::nothing;
+    if (verifyFailure || mismatch) {
+        co_await cleanUp(keepJournal);
+        co_return verifyFailure ? end(*verifyFailure) : end(Status::verifyFailed, *mismatch);
+    }
+
+    co_await enter(Phase::commit);
+    checkWipe();
+    if (cancelled()) {
+        co_await cleanUp();
+        co_return end(Status::cancelled);
+    }
+    if (!co_await writeJournal(migration_phase::committing)) {
+        co_await cleanUp();
+        co_return end(Status::phoneStorageFull);
+    }
+    std::optional<SavedPreferences> snapshot;
+    bool commitFailed = false;
+    try {
+        snapshot = co_await commit();
+    } catch (const ResourceStorageWipeInterrupt&) {
+        co_return end(Status::interrupted);
+    } catch (const std::exception& error) {
+        qCWarning(logMigration) << "The switch failed:" << error.what();
+        commitFailed = true;
+    }
+    if (commitFailed) {
+        if (_deps.storage.wipeStarted()) {
+            co_return end(Status::interrupted);
+        }
+        co_await cleanUp();
+        co_return end(Status::commitFailed);
+    }
+    checkWipe();
+    co_await delay(0ms);
+    if (!co_await writeJournal(migration_phase::committed)) {
+        co_await rollBack(*snapshot);
+        co_await cleanUp();
+        co_return end(Status::commitFailed);
+    }
+
+    co_await enter(Phase::deleteSource);
+    if (resourceRootIsReachable(_source)) {
+        co_await offThread([source = _source] { deleteResourceContentFilesBlocking(source); });
+        _deps.storage.bumpContentBundlesDiskGeneration();
+    }
+    if (!resourceRootIsReachable(_source)) {
+        co_return end(Status::storageRemoved);
+    }
+    if (co_await offThread([source = _source] { return resourceContentStillPresent(source); })) {
+        co_return end(Status::deleteFailed);
+    }
+    co_await clearResourceMigrationJournal(_deps.preferences);
+    ensureResourceRootNomedia(_dest);
+    co_return end(Status::succeeded);
+}
+
+ResourceMigration::ResourceMigration(ResourceMigrationDependencies dependencies)
+    : _dependencies(std::move(dependencies)) {}
+
+ResourceMigration::~ResourceMigration() = default;
+
+QCoro::Task<ResourceMigrationOutcome> ResourceMigration::run(ResourceMigrationRequest request) {
+    ResourceStorageState& storage = _dependencies.storage;
+    if (QDir::cleanPath(request.sourceContentRoot) == QDir::cleanPath(request.destContentRoot)) {
+        co_return ResourceMigrationOutcome{};
+    }
+    if (storage.migrationRunning()) {
+        co_return ResourceMigrationOutcome{.status = ResourceMigrationStatus::interrupted,
+                                           .failedPhase = ResourceMigrationPhase::precheck};
+    }
+    storage.setMigrationRunning(true);
+    auto run = std::make_unique<Run>(*this, std::move(request));
+    std::exception_ptr failure;
+    ResourceMigrationOutcome outcome;
+    try {
+        outcome = co_await run->steps();
+    } catch (const ResourceStorageWipeInterrupt&) {
+        outcome = run->interrupted();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    storage.setMigrationRunning(false);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return outcome;
+}
+
+} // namespace orvel

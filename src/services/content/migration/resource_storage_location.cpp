@@ -1,0 +1,275 @@
+#include "services/content/migration/resource_storage_location.h"
+
+#include "platform/folders/app_folders.h"
+#include "platform/preferences/preference_store.h"
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_root.h"
+#include "services/resource_root/resource_root_change.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/json.h"
+#include "utils/json_record.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+
+#include <QDir>
+#include <QStorageInfo>
+
+namespace orvel {
+namespace {
+
+QString normalised(const QString& path) {
+    return QDir::cleanPath(path);
+}
+
+bool pathReachable(const QString& path) {
+    if (!QFileInfo(path).isDir()) {
+        return false;
+    }
+    try {
+        std::ignore = listFolder(path);
+        return true;
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
+std::optional<qint64> volumeFreeBytes(const QString& path) {
+    const QStorageInfo volume(path);
+    return volume.isValid() && volume.isReady() ? std::optional(volume.bytesAvailable())
+                                                : std::nullopt;
+}
+
+} // namespace
+
+ResourceStoragePathError::ResourceStoragePathError(const QString& path)
+    : std::invalid_argument("not an absolute storage parent path"), path(path) {}
+
+std::optional<ResourceStorageCandidate> ResourceStorageSnapshot::selectedCandidate() const {
+    for (const ResourceStorageCandidate& candidate : candidates) {
+        if (candidate.selected) {
+            return candidate;
+        }
+    }
+    return candidates.isEmpty() ? std::nullopt : std::optional(candidates.first());
+}
+
+QString resourceContentRootForCandidate(const QString& path, ResourceStorageKind kind) {
+    return kind == ResourceStorageKind::internal ? path : QDir(path).filePath(u"orvel_resources"_s);
+}
+
+std::optional<QChar> windowsDriveLetterFromPath(const QString& path) {
+    const QString clean = normalised(path);
+    if (clean.size() < 2 || clean[1] != u':') {
+        return std::nullopt;
+    }
+    const QChar letter = clean[0].toUpper();
+    return letter >= u'A' && letter <= u'Z' ? std::optional(letter) : std::nullopt;
+}
+
+ResourceStorageLocationService::ResourceStorageLocationService(PreferenceStore& preferences,
+                                                               const AppFolders& folders,
+                                                               ResourceStorageState& storage,
+                                                               const Clock& clock,
+                                                               ResourceStorageOperations operations)
+    : _preferences(preferences),
+      _storage(storage),
+      _clock(clock),
+      _operations(std::move(operations)) {
+    if (!_operations.internalRootPath) {
+        _operations.internalRootPath = [folders] {
+            return folders.orvelApplicationSupportDirectory();
+        };
+    }
+    if (!_operations.listRemovableVolumes) {
+        _operations.listRemovableVolumes = [] { return QList<Json>(); };
+    }
+    if (!_operations.readFreeBytes) {
+        _operations.readFreeBytes = volumeFreeBytes;
+    }
+    if (!_operations.readConsumedBytes) {
+        _operations.readConsumedBytes = [](QString root) { return resourceBytesConsumed(root); };
+    }
+    if (!_operations.isDesktop) {
+        _operations.isDesktop = [] { return true; };
+    }
+    if (!_operations.onResourceRootChanged) {
+        _operations.onResourceRootChanged = [&storage] {
+            return applyResourceStorageRootChange(storage);
+        };
+    }
+}
+
+QCoro::Task<ResourceStorageCandidate>
+ResourceStorageLocationService::candidateFor(ResourceStorageCandidate candidate,
+                                             bool includeConsumedBytes) const {
+    if (candidate.absent || !pathReachable(candidate.path)) {
+        candidate.absent = true;
+        candidate.writable = false;
+        candidate.freeBytes.reset();
+        candidate.consumedBytes.reset();
+        co_return candidate;
+    }
+    candidate.freeBytes = _operations.readFreeBytes(candidate.path);
+    if (includeConsumedBytes) {
+        candidate.consumedBytes = co_await _operations.readConsumedBytes(
+            resourceContentRootForCandidate(candidate.path, candidate.kind));
+    }
+    co_return candidate;
+}
+
+QCoro::Task<ResourceStorageSnapshot>
+ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
+                                             bool includeConsumedBytes) const {
+    const QString internal = normalised(_operations.internalRootPath());
+    std::optional<QString> configured;
+    try {
+        configured = configuredResourceRootPath(
+            _preferences.getString(resourceRootPathKey.toString()).value_or(QString()));
+    } catch (const PreferenceException&) {
+    }
+    const bool configuredAbsent = configured && !pathReachable(*configured);
+    const bool desktop = _operations.isDesktop();
+
+    ResourceStorageSnapshot snapshot;
+    snapshot.candidates.append(
+        co_await candidateFor({.kind = ResourceStorageKind::internal,
+                               .path = internal,
+                               .label = labels.internalLabel,
+                               .selected = !configured || normalised(*configured) == internal,
+                               .writable = true},
+                              includeConsumedBytes));
+    for (const Json& volume : _operations.listRemovableVolumes()) {
+        const JsonReader entry = JsonReader::orEmpty(volume);
+        const QString path = entry.lenient<QString>("path");
+        if (path.isEmpty() || normalised(path) == internal) {
+            continue;
+        }
+        const QString label = trim(entry.lenient<QString>("label"));
+        snapshot.candidates.append(co_await candidateFor(
+            {.kind = ResourceStorageKind::removable,
+             .path = normalised(path),
+             .label = label.isEmpty() ? labels.removableLabel : label,
+             .selected = configured && normalised(*configured) == normalised(path),
+             .uuid = entry.tryGet<QString>("uuid"),
+             .writable = entry.tryGet<bool>("writable") != false},
+            includeConsumedBytes));
+    }
+    if (configured && *configured != internal &&
+        std::ranges::none_of(snapshot.candidates, [&](const ResourceStorageCandidate& candidate) {
+            return normalised(candidate.path) == *configured;
+        })) {
+        snapshot.candidates.append(co_await candidateFor(
+            {.kind = desktop ? ResourceStorageKind::custom : ResourceStorageKind::removable,
+             .path = *configured,
+             .label = desktop ? labels.customLabel : labels.removableLabel,
+             .selected = true,
+             .writable = true,
+             .absent = configuredAbsent},
+            includeConsumedBytes));
+    }
+    snapshot.selectedPath = configured ? *configured : internal;
+    snapshot.configuredRootAbsent = configuredAbsent;
+    snapshot.hasAlternatives = snapshot.candidates.size() >= 2;
+    snapshot.isDesktop = desktop;
+    co_return snapshot;
+}
+
+QCoro::Task<ResourceStorageSnapshot>
+ResourceStorageLocationService::loadSnapshotForSpaceCheck() const {
+    co_return co_await loadSnapshot({}, false);
+}
+
+QCoro::Task<ResourceStorageSnapshot>
+ResourceStorageLocationService::attachConsumedBytes(ResourceStorageSnapshot snapshot) const {
+    for (ResourceStorageCandidate& candidate : snapshot.candidates) {
+        if (!candidate.absent) {
+            candidate.consumedBytes = co_await _operations.readConsumedBytes(
+                resourceContentRootForCandidate(candidate.path, candidate.kind));
+        }
+    }
+    co_return snapshot;
+}
+
+QCoro::Task<> ResourceStorageLocationService::selectPath(QString path) {
+    const QString internal = normalised(_operations.internalRootPath());
+    const QString target = normalised(path);
+    const QString key = resourceRootPathKey.toString();
+    const std::optional<QString> earlier =
+        _preferences.containsKey(key) ? _preferences.getString(key) : std::nullopt;
+    if (target == internal) {
+        _preferences.remove(key);
+        _preferences.setBool(preferInternalResourceRootKey.toString(), true);
+    } else {
+        const auto parent = configuredResourceRootPath(target);
+        if (!parent) {
+            throw ResourceStoragePathError(path);
+        }
+        if (!probeResourceStorageParentWritable(*parent, _clock)) {
+            throw ResourceStorageUnavailableException();
+        }
+        _preferences.setString(key, *parent);
+        _preferences.setBool(preferInternalResourceRootKey.toString(), false);
+        if (!ensureResourceRootForWrite(QDir(*parent).filePath(u"orvel_resources"_s),
+                                        _preferences)) {
+            if (earlier) {
+                _preferences.setString(key, *earlier);
+            } else {
+                _preferences.remove(key);
+            }
+            throw ResourceStorageUnavailableException();
+        }
+    }
+    co_await _operations.onResourceRootChanged();
+}
+
+QCoro::Task<std::optional<QString>>
+ResourceStorageLocationService::pickCustomDesktopPath(QString title,
+                                                      std::function<void()> onUnusable) {
+    if (!_operations.isDesktop() || !_operations.pickFolder) {
+        co_return std::nullopt;
+    }
+    const auto picked = co_await _operations.pickFolder(title);
+    const auto folder = picked ? configuredResourceRootPath(*picked) : std::nullopt;
+    if (!folder) {
+        co_return std::nullopt;
+    }
+    try {
+        co_await selectPath(*folder);
+    } catch (const ResourceStorageUnavailableException&) {
+        if (onUnusable) {
+            onUnusable();
+        }
+        co_return std::nullopt;
+    }
+    co_return folder;
+}
+
+void ResourceStorageLocationService::revealActiveRoot(
+    const ResourceStorageSnapshot& snapshot) const {
+    if (!_operations.isDesktop() || !_operations.revealInFileManager) {
+        return;
+    }
+    const bool configured = configuredResourceRoot(_preferences).has_value();
+    _operations.revealInFileManager(configured
+                                        ? QDir(snapshot.selectedPath).filePath(u"orvel_resources"_s)
+                                        : snapshot.selectedPath);
+}
+
+std::optional<qint64> ResourceStorageLocationService::activeRootFreeBytes() const {
+    std::optional<QString> configured;
+    try {
+        configured = configuredResourceRootPath(
+            _preferences.getString(resourceRootPathKey.toString()).value_or(QString()));
+    } catch (const PreferenceException&) {
+    }
+    const QString path = configured ? *configured : normalised(_operations.internalRootPath());
+    return pathReachable(path) ? _operations.readFreeBytes(path) : std::nullopt;
+}
+
+std::optional<qint64> ResourceStorageLocationService::freeBytesForPath(const QString& path) const {
+    return _operations.readFreeBytes(path);
+}
+
+} // namespace orvel

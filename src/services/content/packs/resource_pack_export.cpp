@@ -1,0 +1,226 @@
+#include "services/content/packs/resource_pack_export.h"
+
+#include "platform/folders/app_folders.h"
+#include "services/content/content_cache_service.h"
+#include "services/content/install/content_bundle_layout.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/content/packs/resource_pack_manifest.h"
+#include "services/system/handoff_staging.h"
+#include "utils/async.h"
+#include "utils/checksum.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+#include "utils/remote_url.h"
+#include "utils/text.h"
+#include "utils/zip/zip_writer.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace orvel {
+namespace {
+
+/// book.json of a whole Bible runs to megabytes, but not to this.
+constexpr qint64 maxIndexBytes = 256 * 1024 * 1024;
+constexpr std::array mediaIndexFiles{u"book.json", u"key_terms.json", u"image_index.json",
+                                     u"video_index.json"};
+
+void collectUrls(const Json& json, QStringList& urls, QSet<QString>& seen) {
+    const auto take = [&](const std::string& text) {
+        if (auto url = normalizedRemoteHttpUrl(QString::fromStdString(text));
+            url && !seen.contains(*url)) {
+            seen.insert(*url);
+            urls.append(*url);
+        }
+    };
+    if (json.is_string()) {
+        take(json.get<std::string>());
+    } else if (json.is_object()) {
+        for (const auto& [key, value] : json.items()) {
+            take(key);
+            collectUrls(value, urls, seen);
+        }
+    } else if (json.is_array()) {
+        for (const Json& item : json) {
+            collectUrls(item, urls, seen);
+        }
+    }
+}
+
+/// Every http(s) address that the bundle's index files name, in first-found order.
+QStringList bundleMediaUrls(const QString& folder) {
+    QStringList urls;
+    QSet<QString> seen;
+    for (const QStringView name : mediaIndexFiles) {
+        const auto bytes = tryReadFile(QDir(folder).filePath(name.toString()), maxIndexBytes);
+        if (const auto json = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt) {
+            collectUrls(*json, urls, seen);
+        }
+    }
+    return urls;
+}
+
+/// The files below the folder, relative to it, not following links. Throws `FileError`.
+QStringList bundleFiles(const QString& folder) {
+    if (!QFileInfo(folder).isDir()) {
+        throw FileError(folder, u"The bundle's folder cannot be listed"_s);
+    }
+    QStringList files;
+    QDirIterator found(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        files.append(QDir(folder).relativeFilePath(found.next()));
+    }
+    return files;
+}
+
+bool folderManifestIsAppOnly(const QString& folder) {
+    const auto bytes = tryReadFile(folder + u"/manifest.json"_s, 4 * 1024 * 1024);
+    const auto json = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
+    return json && json->is_object() && manifestMarksAppOnly(*json);
+}
+
+struct BundleContent {
+    bool appOnly = false;
+    QStringList files;
+    QStringList urls;
+};
+
+} // namespace
+
+QString buildResourcePackLabel(Timestamp time, const QString& languageName,
+                               const QString& fingerprint) {
+    const QString when = time.toUtc().toDateTime().toUTC().toString(u"yyyy-MM-dd'T'HHmmss'Z'"_s);
+    QStringList parts;
+    for (const QString& part : {fingerprint, languageName, u"resources"_s, when}) {
+        if (!trim(part).isEmpty()) {
+            parts.append(trim(part));
+        }
+    }
+    return parts.join(u'-');
+}
+
+QString buildResourcePackExportName(const QString& label) {
+    static const QRegularExpression unsafe(u"[^A-Za-z0-9._-]+"_s);
+    static const QRegularExpression dashes(u"-+"_s);
+    QString name = trim(label);
+    name.replace(unsafe, u"-"_s).replace(dashes, u"-"_s);
+    while (name.startsWith(u'-')) {
+        name.remove(0, 1);
+    }
+    while (name.endsWith(u'-')) {
+        name.chop(1);
+    }
+    return (name.isEmpty() ? u"resources"_s : name) + u".orvel"_s;
+}
+
+ResourcePackExportService::ResourcePackExportService(ContentBundleService& bundles,
+                                                     ContentCacheService& cache,
+                                                     const AppFolders& folders, const Clock& clock)
+    : _bundles(bundles), _cache(cache), _folders(folders), _clock(clock) {}
+
+QCoro::Task<std::optional<ResourcePackExportResult>>
+ResourcePackExportService::exportResources(QList<CatalogEntry> entries, QString label) {
+    if (!_cache.isInitialized()) {
+        co_await guarded(this, _cache.initialize());
+    }
+    const QString folder = co_await guarded(
+        this, allocateRetainedStagingDirectory(
+                  _folders.orvelTempDirectory() + u"/orvel_resource_pack_export"_s, _clock));
+    const QString packPath = QDir(folder).filePath(buildResourcePackExportName(label));
+    auto writer = std::make_shared<ZipWriter>(packPath);
+
+    ResourcePackManifest manifest{.format = resourcePackFormat.toString(),
+                                  .version = resourcePackVersion,
+                                  .createdAt = _clock.now().toLocal().toIso8601(),
+                                  .appVersion = {},
+                                  .resources = {}};
+    int skipped = 0;
+    QHash<QString, std::pair<QString, qint64>> packedMedia;
+    std::exception_ptr failure;
+    try {
+        for (const CatalogEntry& entry : entries) {
+            if (entry.isAppOnly()) {
+                ++skipped;
+                continue;
+            }
+            const auto bundle =
+                _bundles.getContentPath(entry.publisher, entry.languageCode, entry.bookNumber);
+            if (!bundle) {
+                continue;
+            }
+            const BundleContent content = co_await offThread([path = *bundle] {
+                if (folderManifestIsAppOnly(path)) {
+                    return BundleContent{.appOnly = true, .files = {}, .urls = {}};
+                }
+                return BundleContent{
+                    .appOnly = false, .files = bundleFiles(path), .urls = bundleMediaUrls(path)};
+            });
+            if (content.appOnly) {
+                ++skipped;
+                continue;
+            }
+            const QString root =
+                u"bundles/%1/%2/%3"_s.arg(entry.publisher.toLower(), entry.languageCode)
+                    .arg(entry.bookNumber);
+            for (const QString& file : content.files) {
+                writer->addFile(root + u'/' + file, QDir(*bundle).filePath(file));
+            }
+            ResourcePackResource resource{.catalogId = entry.id,
+                                          .publisher = entry.publisher,
+                                          .languageCode = entry.languageCode,
+                                          .bookNumber = entry.bookNumber,
+                                          .contentType = codeOf(entry.contentType),
+                                          .version = entry.version,
+                                          .media = {}};
+            for (const QString& url : content.urls) {
+                const auto local = _cache.localPath(url);
+                if (!local || !QFileInfo(*local).isFile()) {
+                    continue;
+                }
+                const QString name = u"media/"_s + QFileInfo(*local).fileName();
+                if (!packedMedia.contains(name)) {
+                    const auto checksum =
+                        co_await offThread([path = *local] { return sha256OfFileBlocking(path); });
+                    if (!checksum) {
+                        throw FileError(*local, u"The media file cannot be read"_s);
+                    }
+                    writer->addFile(name, *local);
+                    packedMedia.insert(name, {*checksum, QFileInfo(*local).size()});
+                }
+                const auto& [checksum, size] = packedMedia[name];
+                resource.media.append(
+                    {.url = url, .file = name, .checksum = checksum, .sizeBytes = size});
+            }
+            manifest.resources.append(std::move(resource));
+        }
+        if (!manifest.resources.isEmpty()) {
+            writer->addBytes(resourcePackManifestName.toString(),
+                             QByteArray::fromStdString(manifest.toJson().dump()));
+            co_await offThread([writer] { writer->finish(); });
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure || manifest.resources.isEmpty()) {
+        writer.reset();
+        co_await offThread([packPath] { QFile::remove(packPath); });
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        if (skipped == 0) {
+            co_return std::nullopt;
+        }
+        co_return ResourcePackExportResult{
+            .path = {}, .exportedCount = 0, .skippedAppOnlyCount = skipped};
+    }
+    co_return ResourcePackExportResult{.path = packPath,
+                                       .exportedCount = int(manifest.resources.size()),
+                                       .skippedAppOnlyCount = skipped};
+}
+
+} // namespace orvel

@@ -1,0 +1,355 @@
+#include "services/content/packs/resource_pack_import.h"
+
+#include "platform/folders/app_folders.h"
+#include "platform/preferences/preference_store.h"
+#include "services/content/content_cache_service.h"
+#include "services/content/embedded_audio_migration.h"
+#include "services/content/install/content_bundle_layout.h"
+#include "services/content/packs/resource_pack_manifest.h"
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_root.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "utils/async.h"
+#include "utils/checksum.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
+
+#include <QDir>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QTemporaryDir>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logPacks, "orvel.content.packs")
+
+/// Far beyond any real one; manifests are held in memory.
+constexpr qint64 maxManifestBytes = 4 * 1024 * 1024;
+
+struct OpenedPack {
+    std::shared_ptr<ZipReader> archive;
+    ResourcePackManifest manifest;
+    /// The bundle roots whose own manifest marks them for use inside the application only.
+    QSet<QString> appOnlyRoots;
+};
+
+std::optional<OpenedPack> openPack(const QString& path) {
+    auto archive = std::make_shared<ZipReader>(path);
+    const ZipEntry* entry = archive->find(resourcePackManifestName);
+    if (!entry || !entry->isFile) {
+        return std::nullopt;
+    }
+    auto manifest = ResourcePackManifest::tryParse(archive->read(*entry, maxManifestBytes));
+    if (!manifest || !manifest->isValidFormat()) {
+        return std::nullopt;
+    }
+    QSet<QString> roots;
+    for (const ResourcePackResource& resource : manifest->resources) {
+        roots.insert(resource.bundleRoot());
+    }
+    OpenedPack pack{.archive = archive, .manifest = std::move(*manifest), .appOnlyRoots = {}};
+    for (const ZipEntry& file : archive->entries()) {
+        if (file.isLink) {
+            throw ZipError("The pack holds a link");
+        }
+        const QString name = posixEntryName(file.name);
+        const qsizetype slash = name.lastIndexOf(u'/');
+        if (!file.isFile || slash < 0 || name.sliced(slash + 1) != u"manifest.json"_s ||
+            !roots.contains(name.first(slash))) {
+            continue;
+        }
+        try {
+            const auto json = tryParseJson(QByteArrayView(archive->read(file, maxManifestBytes)));
+            if (json && json->is_object() && manifestMarksAppOnly(*json)) {
+                pack.appOnlyRoots.insert(name.first(slash));
+            }
+        } catch (const ZipError&) {
+            // A manifest that cannot be read marks nothing; its bundle fails when written.
+        }
+    }
+    return pack;
+}
+
+/// One bundle of the pack while its files arrive.
+struct BundleExtract {
+    QString target;
+    QString staging;
+    std::optional<ZipEntry> manifest;
+};
+
+} // namespace
+
+QCoro::Task<bool> isResourcePack(QString path) {
+    try {
+        co_return co_await offThread([path] { return openPack(path).has_value(); });
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+/// The working state of one import.
+class ResourcePackImportService::Import {
+public:
+    Import(ResourcePackImportService& owner, OpenedPack pack, QString contentRoot, QString work)
+        : _owner(owner),
+          _deps(owner._dependencies),
+          _pack(std::move(pack)),
+          _contentRoot(std::move(contentRoot)),
+          _work(std::move(work)) {
+        for (const ResourcePackResource& resource : _pack.manifest.resources) {
+            if (_pack.appOnlyRoots.contains(resource.bundleRoot())) {
+                continue;
+            }
+            _importable.append(resource);
+            _roots.append(resource.bundleRoot());
+            for (const ResourcePackMedia& item : resource.media) {
+                _media.insert(posixEntryName(item.file), item);
+            }
+        }
+        for (const ResourcePackResource& resource : _pack.manifest.resources) {
+            for (const ResourcePackMedia& item : resource.media) {
+                // A later item for the same file replaces an earlier one.
+                if (_media.contains(posixEntryName(item.file))) {
+                    _media.insert(posixEntryName(item.file), item);
+                }
+            }
+        }
+    }
+
+    QCoro::Task<ResourcePackImportResult> run();
+    QCoro::Task<> discardStaging();
+
+private:
+    [[nodiscard]] bool isImportableBundleEntry(const QString& name) const;
+    QCoro::Task<> extractBundleFile(ZipEntry entry, QString name);
+    QCoro::Task<std::optional<bool>> restockMedia(ZipEntry entry, QString name);
+    QCoro::Task<> commitBundles();
+
+    ResourcePackImportService& _owner;
+    ResourcePackImportDependencies& _deps;
+    OpenedPack _pack;
+    QString _contentRoot;
+    QString _work;
+    QList<ResourcePackResource> _importable;
+    QStringList _roots;
+    QHash<QString, ResourcePackMedia> _media;
+    QStringList _bundleOrder;
+    QHash<QString, BundleExtract> _bundles;
+    QSet<QString> _committed;
+};
+
+bool ResourcePackImportService::Import::isImportableBundleEntry(const QString& name) const {
+    return std::ranges::any_of(
+               _roots,
+               [&name](const QString& root) { return isResourcePackEntryUnder(name, root); }) &&
+           std::ranges::none_of(_pack.appOnlyRoots, [&name](const QString& root) {
+               return isResourcePackEntryUnder(name, root);
+           });
+}
+
+QCoro::Task<> ResourcePackImportService::Import::extractBundleFile(ZipEntry entry, QString name) {
+    const QStringList segments = name.split(u'/').mid(1);
+    if (segments.size() < 4) {
+        co_return;
+    }
+    const QString key = segments.first(3).join(u'/');
+    if (!_bundles.contains(key)) {
+        bool isNumber = false;
+        const qint64 book = segments[2].toLongLong(&isNumber);
+        const auto target = isNumber
+                                ? resolvedContentBundleDirectory(QFileInfo(_contentRoot).path(),
+                                                                 segments[0], segments[1], book)
+                                : std::nullopt;
+        // A folder that the layout would not give is no place to write.
+        if (!target || *target != QDir::cleanPath(_contentRoot + u'/' + key)) {
+            co_return;
+        }
+        const QString staging = bundleExtractStagingDirectory(*target);
+        if (co_await offThread([target = *target, staging] {
+                const bool changed = clearBundleExtractLeftovers(target);
+                deleteTreeQuietly(staging);
+                ensureFolder(staging);
+                return changed;
+            })) {
+            _deps.storage.bumpContentBundlesDiskGeneration();
+        }
+        _bundles.insert(key, {.target = *target, .staging = staging, .manifest = {}});
+        _bundleOrder.append(key);
+    }
+    BundleExtract& bundle = _bundles[key];
+    const QString inside = segments.sliced(3).join(u'/');
+    // Only the bundle's own manifest waits for the end; one in a sub-folder is an ordinary file.
+    if (inside == u"manifest.json"_s) {
+        bundle.manifest = entry;
+        co_return;
+    }
+    co_await offThread([archive = _pack.archive, entry, path = bundle.staging + u'/' + inside] {
+        writeArchiveEntryToFile(*archive, entry, path);
+    });
+}
+
+QCoro::Task<std::optional<bool>> ResourcePackImportService::Import::restockMedia(ZipEntry entry,
+                                                                                 QString name) {
+    const auto item = _media.constFind(name);
+    if (item == _media.cend()) {
+        co_return std::nullopt;
+    }
+    const QString file = _work + u'/' + name.section(u'/', -1);
+    const ResourcePackMedia media = *item;
+    std::exception_ptr failure;
+    std::optional<QString> checksum;
+    try {
+        checksum = co_await offThread([archive = _pack.archive, entry, file] {
+            writeArchiveEntryToFile(*archive, entry, file);
+            return sha256OfFileBlocking(file);
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure || !checksum) {
+        deleteFileQuietly(file);
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        throw FileError(file, u"The media file could not be read back"_s);
+    }
+    if (media.checksum.isEmpty() || *checksum != media.checksum) {
+        deleteFileQuietly(file);
+        co_return false;
+    }
+    const bool cached = co_await guarded(&_owner, _deps.cache.importLocalFile(media.url, file));
+    deleteFileQuietly(file);
+    co_return cached;
+}
+
+QCoro::Task<> ResourcePackImportService::Import::commitBundles() {
+    for (const QString& key : _bundleOrder) {
+        BundleExtract& bundle = _bundles[key];
+        // Without its manifest the folder would be no bundle, and would replace one that is.
+        if (!bundle.manifest) {
+            co_await offThread([staging = bundle.staging] { deleteTreeQuietly(staging); });
+            continue;
+        }
+        co_await offThread([archive = _pack.archive, entry = *bundle.manifest,
+                            path = bundle.staging + u"/manifest.json"_s] {
+            writeArchiveEntryToFile(*archive, entry, path);
+        });
+        if (QFileInfo(bundle.target).isDir()) {
+            co_await guarded(&_owner,
+                             migrateEmbeddedAudio(_deps.cache, bundle.staging, bundle.target));
+        }
+        co_await guarded(&_owner,
+                         commitBundleExtractStaging(bundle.target, bundle.staging, _deps.storage));
+        _committed.insert(key);
+        co_await guarded(&_owner, migrateEmbeddedAudio(_deps.cache, bundle.target, std::nullopt));
+    }
+}
+
+QCoro::Task<ResourcePackImportResult> ResourcePackImportService::Import::run() {
+    int failedMedia = 0;
+    for (const ZipEntry& entry : _pack.archive->entries()) {
+        const auto name = entry.isFile ? containedEntryPath(entry.name) : std::nullopt;
+        if (!name || *name == resourcePackManifestName) {
+            continue;
+        }
+        if (*name == u"bundles"_s || name->startsWith(u"bundles/"_s)) {
+            if (isImportableBundleEntry(*name)) {
+                co_await guarded(&_owner, extractBundleFile(entry, *name));
+            }
+        } else if (*name == u"media"_s || name->startsWith(u"media/"_s)) {
+            if (co_await guarded(&_owner, restockMedia(entry, *name)) == false) {
+                ++failedMedia;
+            }
+        } else {
+            continue;
+        }
+        co_await delay(std::chrono::milliseconds(0));
+    }
+    co_await guarded(&_owner, commitBundles());
+    for (const ResourcePackResource& resource : _importable) {
+        const QString key = resource.bundleRoot().sliced(u"bundles/"_s.size());
+        // Only what is on disk is installed: a resource without files in the pack is not.
+        if (_committed.contains(key) && _deps.ledger.markInstalled) {
+            _deps.ledger.markInstalled(resource.catalogId, resource.version);
+        }
+    }
+    co_return ResourcePackImportResult{
+        .failedMediaCount = failedMedia,
+        .skippedAppOnlyCount = int(_pack.manifest.resources.size() - _importable.size())};
+}
+
+QCoro::Task<> ResourcePackImportService::Import::discardStaging() {
+    QStringList staging;
+    for (const QString& key : _bundleOrder) {
+        if (!_committed.contains(key)) {
+            staging.append(_bundles[key].staging);
+        }
+    }
+    co_await offThread([staging] {
+        for (const QString& folder : staging) {
+            deleteTreeQuietly(folder);
+        }
+    });
+}
+
+ResourcePackImportService::ResourcePackImportService(ResourcePackImportDependencies dependencies)
+    : _dependencies(std::move(dependencies)) {}
+
+QCoro::Task<std::optional<ResourcePackImportResult>>
+ResourcePackImportService::importPack(QString path) {
+    if (!_dependencies.cache.isInitialized()) {
+        co_await guarded(this, _dependencies.cache.initialize());
+    }
+    if (_dependencies.ledger.ensureInitialized) {
+        co_await guarded(this, _dependencies.ledger.ensureInitialized());
+    }
+    if (!_dependencies.preferences.isOpen()) {
+        co_return std::nullopt;
+    }
+    QString root;
+    try {
+        root = orvelResourceRootDirectory(_dependencies.preferences, _dependencies.folders);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+    if (!ensureResourceRootForWrite(root, _dependencies.preferences)) {
+        co_return std::nullopt;
+    }
+    QString work;
+    try {
+        QTemporaryDir made(_dependencies.folders.orvelTempDirectory() +
+                           u"/orvel_resource_pack_import_XXXXXX"_s);
+        if (!made.isValid()) {
+            co_return std::nullopt;
+        }
+        made.setAutoRemove(false);
+        work = made.path();
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+
+    std::optional<ResourcePackImportResult> result;
+    std::unique_ptr<Import> import;
+    try {
+        if (auto pack = co_await offThread([path] { return openPack(path); })) {
+            import = std::make_unique<Import>(*this, std::move(*pack),
+                                              root + u'/' + contentBundlesFolder.toString(), work);
+            result = co_await guarded(this, import->run());
+        }
+    } catch (const std::exception& error) {
+        qCWarning(logPacks) << "A resource pack could not be imported:" << error.what();
+        result.reset();
+    }
+    if (import && !result) {
+        co_await import->discardStaging();
+    }
+    co_await offThread([work] { deleteTreeQuietly(work); });
+    co_return result;
+}
+
+} // namespace orvel

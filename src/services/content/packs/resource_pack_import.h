@@ -1,0 +1,57 @@
+#pragma once
+
+#include "utils/task.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class AppFolders;
+class ContentCacheService;
+class PreferenceStore;
+class ResourceStorageState;
+
+struct ResourcePackImportResult {
+    /// Media of imported bundles that could not be cached: no or a wrong checksum, or refused.
+    int failedMediaCount = 0;
+    /// Resources left in the pack because their bundle is for use inside the application only.
+    int skippedAppOnlyCount = 0;
+    bool operator==(const ResourcePackImportResult&) const = default;
+};
+
+/// The catalogue's installed ledger, as far as a pack import records in it.
+struct InstalledLedger {
+    std::function<QCoro::Task<>()> ensureInitialized{};
+    std::function<void(QString catalogId, QString version)> markInstalled{};
+};
+
+struct ResourcePackImportDependencies {
+    PreferenceStore& preferences;
+    const AppFolders& folders;
+    ResourceStorageState& storage;
+    ContentCacheService& cache;
+    InstalledLedger ledger;
+};
+
+/// Whether the file is a ZIP whose top-level "pack.json" is a valid pack manifest. Never fails.
+[[nodiscard]] QCoro::Task<bool> isResourcePack(QString path);
+
+/// Installs the bundles of a pack through the same staging and swap as a single bundle, and
+/// restocks the media cache with its files once their checksums match. Bundles for use inside the
+/// application only are never taken from a pack. The pack streams from its file, entry by entry.
+class ResourcePackImportService : public QObject {
+public:
+    explicit ResourcePackImportService(ResourcePackImportDependencies dependencies);
+
+    /// None when nothing could be imported; then no bundle is recorded as installed.
+    [[nodiscard]] QCoro::Task<std::optional<ResourcePackImportResult>> importPack(QString path);
+
+private:
+    class Import;
+    ResourcePackImportDependencies _dependencies;
+};
+
+} // namespace orvel

@@ -1,0 +1,295 @@
+#include "services/content/resumable_download.h"
+
+#include "models/formats/export_names.h"
+#include "platform/network/http_client.h"
+#include "services/content/progress_throttle.h"
+#include "utils/async.h"
+#include "utils/checksum.h"
+#include "utils/files.h"
+#include "utils/hash.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logDownload, "orvel.content.download")
+
+/// A file operation that the disk refused.
+class FileSystemError : public std::runtime_error {
+public:
+    explicit FileSystemError(FileSystemFailure failure)
+        : std::runtime_error(failure.message.toStdString()), _failure(std::move(failure)) {}
+
+    [[nodiscard]] const FileSystemFailure& failure() const { return _failure; }
+
+private:
+    FileSystemFailure _failure;
+};
+
+[[noreturn]] void throwFileError(const QFileDevice& file, const QString& what) {
+    throw FileSystemError({.osCode = std::nullopt, .message = what + u": "_s + file.errorString()});
+}
+
+void removeQuietly(const QString& path) {
+    QFile::remove(path);
+}
+
+qint64 lengthOf(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() ? info.size() : 0;
+}
+
+/// The partial file, written on workers one call after the other.
+class PartFile {
+public:
+    explicit PartFile(QString path) : _file(std::move(path)) {}
+
+    void open(bool append) {
+        if (!_file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
+            throwFileError(_file, u"Cannot open the partial file"_s);
+        }
+    }
+
+    void append(const QByteArray& bytes) {
+        if (_file.write(bytes) != bytes.size() || !_file.flush()) {
+            throwFileError(_file, u"Cannot write the partial file"_s);
+        }
+    }
+
+    void close() {
+        if (_file.isOpen()) {
+            const bool flushed = _file.flush();
+            _file.close();
+            if (!flushed) {
+                throwFileError(_file, u"Cannot flush the partial file"_s);
+            }
+        }
+    }
+
+    void closeQuietly() {
+        if (_file.isOpen()) {
+            _file.flush();
+            _file.close();
+        }
+    }
+
+private:
+    QFile _file;
+};
+
+struct Verification {
+    qint64 expectedSize;
+    std::optional<QString> checksum;
+};
+
+/// The partial file checked and renamed to the destination, on a worker.
+ResumableDownloadResult verifyAndPromote(const QString& part, const QString& destination,
+                                         const Verification& verification) {
+    if (verification.expectedSize > 0 && lengthOf(part) != verification.expectedSize) {
+        removeQuietly(part);
+        return {.error = CatalogDownloadError::corrupt};
+    }
+    if (verification.checksum && sha256OfFileBlocking(part) != verification.checksum) {
+        removeQuietly(part);
+        return {.error = CatalogDownloadError::corrupt};
+    }
+    if (!QFile::rename(part, destination)) {
+        QFile existing(destination);
+        if (existing.exists() && !existing.remove()) {
+            throwFileError(existing, u"Cannot replace the downloaded file"_s);
+        }
+        QFile partial(part);
+        if (!partial.rename(destination)) {
+            throwFileError(partial, u"Cannot rename the partial file"_s);
+        }
+    }
+    return {.path = destination};
+}
+
+/// Whether the destination is already the finished file. Deletes one that cannot be.
+bool keepsFinishedDestination(const QString& destination, const Verification& verification) {
+    const QFileInfo info(destination);
+    if (!info.isFile()) {
+        return false;
+    }
+    if (verification.expectedSize > 0 && info.size() != verification.expectedSize) {
+        removeQuietly(destination);
+        return false;
+    }
+    if (info.size() <= 0) {
+        return false;
+    }
+    if (verification.checksum && sha256OfFileBlocking(destination) != verification.checksum) {
+        removeQuietly(destination);
+        return false;
+    }
+    return true;
+}
+
+/// How far the partial file can be resumed from; drops one that could never be verified.
+qint64 resumableOffset(const QString& part, const Verification& verification) {
+    qint64 offset = lengthOf(part);
+    const bool verifiable = verification.expectedSize > 0 || verification.checksum;
+    if ((offset > 0 && !verifiable) ||
+        (verification.expectedSize > 0 && offset > verification.expectedSize)) {
+        removeQuietly(part);
+        offset = 0;
+    }
+    return offset;
+}
+
+bool partIsComplete(const QString& part, const Verification& verification) {
+    if (!QFileInfo(part).isFile()) {
+        return false;
+    }
+    return verification.expectedSize > 0 ? lengthOf(part) == verification.expectedSize
+                                         : verification.checksum.has_value();
+}
+
+QCoro::Task<ResumableDownloadResult> download(HttpClient& http, ResumableDownload job) {
+    const QString destination = job.destination;
+    const QString part = destination + u".part"_s;
+    const Verification verification{.expectedSize = job.expectedSize,
+                                    .checksum = parseSha256Hex(job.checksum)};
+    ProgressThrottle progress(job.onProgress);
+
+    const bool finished = co_await offThread([destination, verification] {
+        if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
+            throw FileSystemError(
+                {.osCode = std::nullopt, .message = u"Cannot make the download folder"_s});
+        }
+        return keepsFinishedDestination(destination, verification);
+    });
+    if (finished) {
+        progress(1, 1);
+        co_return ResumableDownloadResult{.path = destination};
+    }
+    qint64 offset =
+        co_await offThread([part, verification] { return resumableOffset(part, verification); });
+
+    if (verification.expectedSize <= 0 || offset != verification.expectedSize) {
+        bool retried = false;
+        while (true) {
+            HttpRequest request{.url = QUrl(job.url), .idleTimeout = job.idleTimeout};
+            // Byte offsets count the file as stored, so nothing may be decoded on the way.
+            request.headers.append({QByteArray("Accept-Encoding"), QByteArray("identity")});
+            if (offset > 0) {
+                request.headers.append(
+                    {QByteArray("Range"), "bytes=" + QByteArray::number(offset) + '-'});
+            }
+            const std::unique_ptr<HttpResponse> response = co_await http.send(request);
+            const int status = response->status();
+            if (status == 416) {
+                co_await response->drain();
+                const bool complete = co_await offThread(
+                    [part, verification] { return partIsComplete(part, verification); });
+                if (complete) {
+                    break;
+                }
+                if (retried || offset < 1) {
+                    co_return ResumableDownloadResult{.error = CatalogDownloadError::network};
+                }
+                co_await offThread([part] { removeQuietly(part); });
+                retried = true;
+                offset = 0;
+                continue;
+            }
+            if (status != 200 && status != 206) {
+                co_await response->drain();
+                qCInfo(logDownload) << "The server answered" << status;
+                co_return ResumableDownloadResult{.error = CatalogDownloadError::network};
+            }
+            if (status == 200) {
+                offset = 0;
+            }
+            const std::optional<qint64> length = response->contentLength();
+            const qint64 total = verification.expectedSize > 0 ? verification.expectedSize
+                                 : length && *length >= 1 ? *length + (status == 206 ? offset : 0)
+                                                          : -1;
+            // Whatever happens, what arrived stays in the partial file for the next attempt.
+            const auto file = std::shared_ptr<PartFile>(new PartFile(part), [](PartFile* open) {
+                open->closeQuietly();
+                delete open;
+            });
+            co_await offThread([file, append = status == 206] { file->open(append); });
+            progress(offset, total);
+            while (const auto chunk = co_await response->readChunk()) {
+                co_await offThread([file, bytes = *chunk] { file->append(bytes); });
+                offset += chunk->size();
+                progress(offset, total);
+            }
+            co_await offThread([file] { file->close(); });
+            progress.finish();
+            co_return co_await offThread([part, destination, verification] {
+                return verifyAndPromote(part, destination, verification);
+            });
+        }
+    }
+    progress(1, 1);
+    co_return co_await offThread([part, destination, verification] {
+        return verifyAndPromote(part, destination, verification);
+    });
+}
+
+} // namespace
+
+QCoro::Task<ResumableDownloadResult> downloadResumableFile(HttpClient& http,
+                                                           ResumableDownload job) {
+    try {
+        co_return co_await download(http, std::move(job));
+    } catch (const FileSystemError& error) {
+        co_return ResumableDownloadResult{.error = classifyFileSystemException(error.failure())};
+    } catch (const FileError& error) {
+        co_return ResumableDownloadResult{
+            .error = classifyFileSystemException(
+                {.osCode = std::nullopt, .message = QString::fromUtf8(error.what())})};
+    } catch (const HttpError& error) {
+        qCInfo(logDownload) << "The transfer failed:" << error.what();
+        co_return ResumableDownloadResult{.error = CatalogDownloadError::network};
+    } catch (const TimeoutError&) {
+        co_return ResumableDownloadResult{.error = CatalogDownloadError::network};
+    } catch (const std::exception& error) {
+        qCWarning(logDownload) << "The download failed:" << error.what();
+        co_return ResumableDownloadResult{.error = CatalogDownloadError::unknown};
+    }
+}
+
+CatalogDownloadError classifyFileSystemException(const FileSystemFailure& failure) {
+    constexpr int noSpaceLeft = 28;
+    constexpr int handleDiskFull = 39;
+    constexpr int diskFull = 112;
+    if (failure.osCode == noSpaceLeft || failure.osCode == handleDiskFull ||
+        failure.osCode == diskFull) {
+        return CatalogDownloadError::diskFull;
+    }
+    const QString message = failure.message.toLower();
+    for (const QStringView words : {u"no space", u"disk full", u"out of disk"}) {
+        if (message.contains(words)) {
+            return CatalogDownloadError::diskFull;
+        }
+    }
+    return CatalogDownloadError::unknown;
+}
+
+std::optional<QString> parseSha256Hex(QStringView text) {
+    QString digest = text.toString().toLower();
+    if (digest.startsWith(u"sha256:")) {
+        digest.remove(0, 7);
+    }
+    const bool hex = std::all_of(digest.cbegin(), digest.cend(), [](QChar character) {
+        return (character >= u'0' && character <= u'9') || (character >= u'a' && character <= u'f');
+    });
+    return digest.size() == 64 && hex ? std::make_optional(digest) : std::nullopt;
+}
+
+QString audioPackDestFileName(const QString& entryId, const QString& packUrl) {
+    return u"audiopack-"_s + sanitizeFilenameSegment(entryId) + u'-' +
+           sha256Hex(QStringView(packUrl)).first(16) + u".orvel"_s;
+}
+
+} // namespace orvel

@@ -1,0 +1,276 @@
+#include "services/playback/take_player.h"
+
+#include "models/references/playback_speed.h"
+#include "services/playback/playback_audio_engine.h"
+#include "services/playback/playback_owner.h"
+#include "services/playback/playback_services.h"
+#include "utils/async.h"
+
+namespace orvel {
+
+using std::chrono::milliseconds;
+
+TakePlayer::TakePlayer(PlaybackServices& services, Options options) : _services(services) {
+    if (!options.ownerId.isEmpty()) {
+        _owner = std::make_unique<PlaybackOwner>(services.coordinator(), options.ownerId);
+        connect(_owner.get(), &PlaybackOwner::playbackInterrupted, this, &TakePlayer::pause);
+    }
+    if (!options.makesEngineWhenNeeded) {
+        engine();
+    }
+}
+
+TakePlayer::~TakePlayer() = default;
+
+void TakePlayer::setOwnerId(const QString& ownerId) {
+    if (_owner) {
+        _owner->setPlaybackOwnerId(ownerId);
+    }
+}
+
+bool TakePlayer::ownsPlayback() const {
+    return _owner && _owner->ownsPlayback();
+}
+
+void TakePlayer::load(const QString& path, qint64 storedDurationMs) {
+    launch(stop());
+    _path = path;
+    _storedDurationMs = storedDurationMs;
+    _measuredDurationMs = 0;
+}
+
+bool TakePlayer::setMarkers(const QList<TranslationVerseMarker>& markers) {
+    _markers = sortTranslationVerseMarkersByPosition(markers);
+    QList<qint64> offsets;
+    offsets.reserve(_markers.size());
+    for (const TranslationVerseMarker& marker : _markers) {
+        offsets.append(marker.positionMs);
+    }
+    return std::exchange(_offsets, offsets) != _offsets;
+}
+
+void TakePlayer::resetSpeed() {
+    if (std::exchange(_rate, 1.0) != 1.0) {
+        emit changed();
+    }
+}
+
+qint64 TakePlayer::durationMs() const {
+    return _measuredDurationMs > 0 ? _measuredDurationMs : storedDurationMs();
+}
+
+void TakePlayer::play(qint64 fromMs) {
+    start(fromMs);
+}
+
+void TakePlayer::playStretch(Stretch stretch, qint64 fromMs) {
+    start(fromMs);
+    if (isPlaying()) {
+        _stretch = stretch;
+    }
+}
+
+void TakePlayer::start(qint64 fromMs) {
+    const auto generation = beginStart(fromMs);
+    if (!generation) {
+        return;
+    }
+    setState(PlayerState::playing);
+    // The engine keeps the order of the calls, so nothing can come between these.
+    launch(engine().setPlaybackRate(_rate));
+    launch(watchStart(engine().play(AudioSource::file(_path), milliseconds(_positionMs)),
+                      *generation));
+}
+
+void TakePlayer::resume() {
+    const auto generation = beginStart(_positionMs);
+    if (!generation) {
+        return;
+    }
+    setState(PlayerState::playing);
+    launch(engine().seek(milliseconds(_positionMs)));
+    launch(watchStart(engine().resume(), *generation));
+}
+
+void TakePlayer::cue(qint64 atMs) {
+    const bool needsSource = isStopped();
+    const auto generation = beginStart(atMs);
+    if (!generation) {
+        return;
+    }
+    setState(PlayerState::paused);
+    launch(engine().setPlaybackRate(_rate));
+    auto opening = needsSource ? engine().setSource(AudioSource::file(_path)) : engine().pause();
+    launch(engine().seek(milliseconds(_positionMs)));
+    launch(watchStart(std::move(opening), *generation));
+}
+
+std::optional<quint64> TakePlayer::beginStart(qint64 positionMs) {
+    if (!ensureOpenable()) {
+        return std::nullopt;
+    }
+    _stretch.reset();
+    _pausedStretch.reset();
+    _starting = true;
+    setPosition(std::clamp<qint64>(positionMs, 0, durationMs()));
+    return ++_generation;
+}
+
+void TakePlayer::pause() {
+    if (!isPlaying()) {
+        return;
+    }
+    ++_generation;
+    _starting = false;
+    _pausedStretch = std::exchange(_stretch, std::nullopt);
+    launch(engine().pause());
+    setState(PlayerState::paused);
+}
+
+void TakePlayer::seek(qint64 positionMs) {
+    _stretch.reset();
+    if (!isStopped()) {
+        launch(engine().seek(milliseconds(positionMs)));
+    }
+    setPosition(positionMs);
+}
+
+void TakePlayer::cycleSpeed() {
+    _rate = nextPlaybackSpeed(_rate);
+    if (_engine) {
+        launch(_engine->setPlaybackRate(_rate));
+    }
+    emit changed();
+}
+
+void TakePlayer::endStretch() {
+    _stretch.reset();
+}
+
+void TakePlayer::keepPlayheadAtStretchEnd() {
+    if (_stretch) {
+        _stretch->returnsToStart = false;
+    }
+}
+
+QCoro::Task<> TakePlayer::stop() {
+    ++_generation;
+    _starting = false;
+    _stretch.reset();
+    _pausedStretch.reset();
+    setState(PlayerState::stopped);
+    setPosition(0);
+    // Nothing can have been opened without a file.
+    return _engine && !_path.isEmpty() ? _engine->release() : readyTask();
+}
+
+PlaybackAudioEngine& TakePlayer::engine() {
+    if (!_engine) {
+        _engine = _services.createEngine();
+        connect(_engine.get(), &AudioPlayer::positionChanged, this, &TakePlayer::onEnginePosition);
+        connect(_engine.get(), &AudioPlayer::playerCompleted, this, &TakePlayer::onCompleted);
+        connect(_engine.get(), &AudioPlayer::playerFailed, this,
+                [this] { fail(TakeAudioOpenFailure::playbackRefused); });
+        connect(_engine.get(), &AudioPlayer::durationChanged, this, [this](milliseconds duration) {
+            if (!isStopped() &&
+                std::exchange(_measuredDurationMs, duration.count()) != _measuredDurationMs) {
+                emit changed();
+            }
+        });
+    }
+    return *_engine;
+}
+
+bool TakePlayer::ensureOpenable() {
+    const auto failure = preflightTakeAudioPath(_path);
+    if (failure) {
+        fail(*failure);
+    }
+    return !failure;
+}
+
+QCoro::Task<> TakePlayer::watchStart(QCoro::Task<> opening, quint64 generation) {
+    try {
+        co_await guarded(this, std::move(opening));
+    } catch (const std::exception&) {
+        // A start that was overtaken has nothing more to say.
+        if (generation == _generation) {
+            fail(TakeAudioOpenFailure::playbackRefused);
+        }
+        co_return;
+    }
+    if (generation == _generation) {
+        _starting = false;
+    }
+}
+
+void TakePlayer::finishStretch() {
+    const Stretch ended = *_stretch;
+    if (ended.returnsToStart) {
+        cue(ended.startMs);
+    } else {
+        pause();
+    }
+}
+
+void TakePlayer::fail(TakeAudioOpenFailure failure) {
+    ++_generation;
+    _starting = false;
+    _stretch.reset();
+    setState(PlayerState::stopped);
+    if (_engine) {
+        launch(_engine->release());
+    }
+    emit failed(failure);
+}
+
+void TakePlayer::setState(PlayerState state) {
+    if (_owner && state == PlayerState::playing) {
+        _owner->claimPlayback();
+    } else if (_owner) {
+        _owner->releasePlaybackIfOwner();
+    }
+    if (std::exchange(_state, state) != state) {
+        emit changed();
+    }
+}
+
+void TakePlayer::setPosition(qint64 positionMs) {
+    if (std::exchange(_positionMs, positionMs) != positionMs) {
+        emit positionChanged();
+    }
+}
+
+void TakePlayer::onEnginePosition(milliseconds position) {
+    // Until a start has ended, a report may still be of what played before it.
+    if (isStopped() || _starting) {
+        return;
+    }
+    if (_stretch && isPlaying() && position.count() >= _stretch->endMs) {
+        finishStretch();
+        return;
+    }
+    // A seek that lands a millisecond early would show the verse before.
+    const qint64 behind = _positionMs - position.count();
+    if (!isPlaying() && behind > 0 && behind <= 1) {
+        return;
+    }
+    setPosition(position.count());
+}
+
+void TakePlayer::onCompleted() {
+    if (isStopped()) {
+        return;
+    }
+    if (_stretch) {
+        // A stretch that reaches the end of the recording sees no position beyond its own end.
+        finishStretch();
+        return;
+    }
+    ++_generation;
+    setState(PlayerState::stopped);
+    setPosition(0);
+    emit completed();
+}
+
+} // namespace orvel

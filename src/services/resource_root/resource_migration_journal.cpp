@@ -1,0 +1,226 @@
+#include "services/resource_root/resource_migration_journal.h"
+
+#include "platform/folders/app_folders.h"
+#include "platform/preferences/preference_store.h"
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_root.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "utils/async.h"
+#include "utils/folder_tree.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto wipeSettleLimit = 2s;
+constexpr auto wipeSettleStep = 1ms;
+
+bool isPhase(QStringView phase) {
+    return phase == migration_phase::copy || phase == migration_phase::committing ||
+           phase == migration_phase::committed;
+}
+
+QString normalised(const QString& path) {
+    return path.isEmpty() ? QString() : QDir::cleanPath(path);
+}
+
+/// Every half-copied file below the root, not following links.
+QStringList migratingTemps(const QString& root) {
+    QStringList found;
+    QDirIterator files(root, {u"*.migrating"_s}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        found.append(files.next());
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<ResourceMigrationJournal> ResourceMigrationJournal::fromJson(const Json& json) {
+    if (!json.is_object()) {
+        return std::nullopt;
+    }
+    const auto text = [&json](const char* key) -> std::optional<QString> {
+        const auto found = json.find(key);
+        return found != json.end() && found->is_string()
+                   ? std::optional(QString::fromStdString(found->get<std::string>()))
+                   : std::nullopt;
+    };
+    const auto source = text("sourceContentRoot");
+    const auto dest = text("destContentRoot");
+    const auto phase = text("phase");
+    const auto destWasEmpty = json.find("destWasEmpty");
+    if (!source || !dest || !phase || !isPhase(*phase) || destWasEmpty == json.end() ||
+        !destWasEmpty->is_boolean()) {
+        return std::nullopt;
+    }
+    ResourceMigrationJournal journal{
+        .sourceContentRoot = configuredResourceRootPath(*source).value_or(QString()),
+        .destContentRoot = configuredResourceRootPath(*dest).value_or(QString()),
+        .phase = *phase,
+        .destWasEmpty = destWasEmpty->get<bool>()};
+    if (journal.sourceContentRoot.isEmpty() && journal.destContentRoot.isEmpty()) {
+        return std::nullopt;
+    }
+    return journal;
+}
+
+Json ResourceMigrationJournal::toJson() const {
+    Json json = Json::object();
+    json["sourceContentRoot"] = sourceContentRoot.toStdString();
+    json["destContentRoot"] = destContentRoot.toStdString();
+    json["phase"] = phase.toStdString();
+    json["destWasEmpty"] = destWasEmpty;
+    return json;
+}
+
+std::optional<ResourceMigrationJournal>
+readResourceMigrationJournal(const PreferenceStore& preferences) {
+    try {
+        const auto text = preferences.getString(resourceMigrationJournalKey.toString());
+        if (!text || text->isEmpty()) {
+            return std::nullopt;
+        }
+        const auto json = tryParseJson(QStringView(*text));
+        return json ? ResourceMigrationJournal::fromJson(*json) : std::nullopt;
+    } catch (const PreferenceException&) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> writeResourceMigrationJournal(PreferenceStore& preferences,
+                                                ResourceMigrationJournal journal) {
+    preferences.setString(resourceMigrationJournalKey.toString(),
+                          QString::fromStdString(journal.toJson().dump()));
+    co_return co_await preferences.flush();
+}
+
+QCoro::Task<> clearResourceMigrationJournal(PreferenceStore& preferences) {
+    preferences.remove(resourceMigrationJournalKey.toString());
+    co_await preferences.flush();
+}
+
+bool resourceMigrationJournalProtectsContentRoot(const PreferenceStore& preferences,
+                                                 const QString& root) {
+    const auto journal = readResourceMigrationJournal(preferences);
+    if (!journal) {
+        return false;
+    }
+    const QString owner = journal->phase == migration_phase::committed ? journal->sourceContentRoot
+                                                                       : journal->destContentRoot;
+    return !owner.isEmpty() && normalised(owner) == normalised(root);
+}
+
+bool deleteResourceContentFilesBlocking(const QString& root) {
+    const auto folder = configuredResourceRootPath(root);
+    if (!folder) {
+        return false;
+    }
+    const QDir dir(*folder);
+    for (const QStringView name : resourceContentFolders) {
+        if (const QString path = dir.filePath(name.toString()); QFileInfo::exists(path)) {
+            deleteTreeQuietly(path);
+        }
+    }
+    for (const QStringView name : regenerableResourceFiles) {
+        if (const QString path = dir.filePath(name.toString()); QFileInfo::exists(path)) {
+            deleteFileQuietly(path);
+        }
+    }
+    deleteMigratingTemps(*folder);
+    return true;
+}
+
+void deleteResourceContentFiles(const QString& root, ResourceStorageState& state) {
+    if (deleteResourceContentFilesBlocking(root)) {
+        state.bumpContentBundlesDiskGeneration();
+    }
+}
+
+bool migratingTempExists(const QString& root) {
+    return !migratingTemps(root).isEmpty();
+}
+
+void deleteMigratingTemps(const QString& root) {
+    for (const QString& file : migratingTemps(root)) {
+        deleteFileQuietly(file);
+    }
+}
+
+bool resourceContentStillPresent(const QString& root) {
+    return !resourceRootIsReachable(root) || resourceBytesConsumedSync(root) > 0 ||
+           migratingTempExists(root);
+}
+
+QCoro::Task<> recoverInterruptedResourceMigration(PreferenceStore& preferences,
+                                                  const AppFolders& folders,
+                                                  ResourceStorageState& state) {
+    if (state.migrationRunning()) {
+        co_return;
+    }
+    const auto journal = readResourceMigrationJournal(preferences);
+    if (!journal) {
+        co_return;
+    }
+    const QString active = normalised(orvelResourceRootDirectory(preferences, folders));
+    const QString dest = normalised(journal->destContentRoot);
+    const QString source = normalised(journal->sourceContentRoot);
+    const bool switched = active == dest && journal->phase != migration_phase::copy;
+
+    QString target;
+    if (switched) {
+        if (!resourceRootIsReachable(source)) {
+            co_return;
+        }
+        target = source;
+    } else {
+        // Content that was at the destination before the move is never deleted.
+        if (journal->phase == migration_phase::committed || active == dest ||
+            !journal->destWasEmpty) {
+            co_return;
+        }
+        target = dest;
+        if (!resourceRootIsReachable(target)) {
+            co_return;
+        }
+    }
+    const bool stillPresent = co_await offThread([target] {
+        deleteResourceContentFilesBlocking(target);
+        return resourceContentStillPresent(target);
+    });
+    state.bumpContentBundlesDiskGeneration();
+    if (!stillPresent) {
+        co_await clearResourceMigrationJournal(preferences);
+    }
+}
+
+QCoro::Task<> settleResourceMigrationAfterWipe(const ResourceStorageState& state) {
+    QElapsedTimer waited;
+    waited.start();
+    while (state.migrationRunning() &&
+           std::chrono::milliseconds(waited.elapsed()) < wipeSettleLimit) {
+        co_await delay(wipeSettleStep);
+    }
+}
+
+QStringList resourceMigrationWipeDirectories(const PreferenceStore& preferences) {
+    QStringList roots;
+    if (const auto journal = readResourceMigrationJournal(preferences)) {
+        for (const QString& root : {journal->sourceContentRoot, journal->destContentRoot}) {
+            if (!root.isEmpty()) {
+                roots.append(root);
+            }
+        }
+    }
+    return roots;
+}
+
+} // namespace orvel

@@ -1,0 +1,22 @@
+#include "services/resource_root/resource_root_change.h"
+
+#include "services/resource_root/resource_storage_state.h"
+
+namespace orvel {
+
+QCoro::Task<> applyResourceStorageRootChange(ResourceStorageState& state,
+                                             std::function<QCoro::Task<>()> reloadCatalog) {
+    state.throwIfWipeStarted();
+    state.bumpResourceRootGeneration();
+    const ResourceRootFollowers followers = state.rootFollowers();
+    if (const auto& reload = reloadCatalog ? reloadCatalog : followers.reloadCatalog) {
+        co_await reload();
+    }
+    state.throwIfWipeStarted();
+    if (followers.reloadMediaCache) {
+        co_await followers.reloadMediaCache();
+    }
+    state.throwIfWipeStarted();
+}
+
+} // namespace orvel

@@ -1,0 +1,186 @@
+#include "services/security/trust_circle_service.h"
+
+#include "models/identity/trust_recipients.h"
+#include "platform/secrets/secure_store.h"
+#include "services/security/secure_store_keys.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcTrust, "orvel.trust")
+
+bool isReplaceable(const TrustMember& offered, const QString& ownFingerprint) {
+    return !offered.fingerprint.isEmpty() && offered.fingerprint != ownFingerprint;
+}
+
+bool conflicts(const TrustMember& stored, const TrustMember& offered) {
+    return stored.fingerprint == offered.fingerprint && !sameTrustKeys(stored, offered);
+}
+
+bool hasConflict(const TrustCircle& circle, const TrustMember& offered) {
+    return std::ranges::any_of(
+        circle.members, [&](const TrustMember& member) { return conflicts(member, offered); });
+}
+
+} // namespace
+
+TrustCircleService::TrustCircleService(SecureStore& store, const Clock& clock)
+    : _store(store), _clock(clock) {}
+
+QCoro::Task<> TrustCircleService::initialize() {
+    const auto stored = co_await guarded(this, _store.read(secure_keys::trustCircles));
+    if (!stored) {
+        co_return;
+    }
+    auto circles = decodeTrustCircles(*stored, _clock.now());
+    if (!circles) {
+        qCWarning(lcTrust) << "The stored trust circles cannot be read";
+    }
+    _circles = circles.value_or(QList<TrustCircle>());
+}
+
+std::optional<TrustCircle> TrustCircleService::getCircle(const QString& id) const {
+    const qsizetype index = indexOf(id);
+    return index < 0 ? std::nullopt : std::make_optional(_circles.at(index));
+}
+
+QCoro::Task<TrustCircle> TrustCircleService::createCircle(QString name,
+                                                          std::optional<DeviceIdentity> identity) {
+    const Timestamp now = _clock.now();
+    TrustCircle circle{
+        .id = trustCircleIdFor(name, now),
+        .name = name,
+        .members = {},
+        .createdAt = now,
+    };
+    if (identity) {
+        circle.members.append(selfRecipient(*identity, now));
+    }
+    auto previous = _circles;
+    _circles.append(circle);
+    co_await persist(std::move(previous));
+    co_return circle;
+}
+
+QCoro::Task<> TrustCircleService::addMember(QString circleId, TrustMember member) {
+    const qsizetype index = indexOf(circleId);
+    if (index < 0) {
+        throw TrustCircleNotFound("Trust circle not found: " + circleId.toStdString());
+    }
+    const TrustCircle& circle = _circles.at(index);
+    if (circle.hasMember(member.fingerprint)) {
+        co_return;
+    }
+    auto previous = _circles;
+    auto members = circle.members;
+    members.append(std::move(member));
+    _circles[index] = circle.withMembers(std::move(members));
+    co_await persist(std::move(previous));
+}
+
+QCoro::Task<> TrustCircleService::removeMember(QString circleId, QString fingerprint) {
+    const qsizetype index = indexOf(circleId);
+    if (index < 0) {
+        throw TrustCircleNotFound("Trust circle not found: " + circleId.toStdString());
+    }
+    auto previous = _circles;
+    auto members = _circles.at(index).members;
+    members.removeIf([&](const TrustMember& member) { return member.fingerprint == fingerprint; });
+    _circles[index] = _circles.at(index).withMembers(std::move(members));
+    co_await persist(std::move(previous));
+}
+
+QCoro::Task<> TrustCircleService::deleteCircle(QString circleId) {
+    auto previous = _circles;
+    _circles.removeIf([&](const TrustCircle& circle) { return circle.id == circleId; });
+    co_await persist(std::move(previous));
+}
+
+QCoro::Task<> TrustCircleService::replaceCircles(QList<TrustCircle> circles) {
+    auto previous = std::exchange(_circles, std::move(circles));
+    co_await persist(std::move(previous));
+}
+
+QCoro::Task<QList<TrustCircle>> TrustCircleService::replaceMemberKeys(TrustMember offered,
+                                                                      QString ownFingerprint) {
+    QList<TrustCircle> changed;
+    if (!isReplaceable(offered, ownFingerprint)) {
+        co_return changed;
+    }
+    auto previous = _circles;
+    for (TrustCircle& circle : _circles) {
+        if (!hasConflict(circle, offered)) {
+            continue;
+        }
+        auto members = circle.members;
+        for (TrustMember& member : members) {
+            if (member.fingerprint == offered.fingerprint) {
+                member.publicSigningKey = offered.publicSigningKey;
+                member.publicExchangeKey = offered.publicExchangeKey;
+            }
+        }
+        circle = circle.withMembers(std::move(members));
+        changed.append(circle);
+    }
+    if (changed.isEmpty()) {
+        co_return changed;
+    }
+    co_await persist(std::move(previous));
+    co_return changed;
+}
+
+QList<TrustCircle>
+TrustCircleService::circlesWithConflictingKeys(const TrustMember& offered,
+                                               const QString& ownFingerprint) const {
+    QList<TrustCircle> found;
+    if (!isReplaceable(offered, ownFingerprint)) {
+        return found;
+    }
+    for (const TrustCircle& circle : _circles) {
+        if (hasConflict(circle, offered)) {
+            found.append(circle);
+        }
+    }
+    return found;
+}
+
+bool TrustCircleService::isTrustedIdentity(const QString& fingerprint, const QString& exchangeKey,
+                                           const QString& signingKey) const {
+    if (fingerprint.isEmpty() || exchangeKey.isEmpty() || signingKey.isEmpty()) {
+        return false;
+    }
+    return std::ranges::any_of(_circles, [&](const TrustCircle& circle) {
+        return std::ranges::any_of(circle.members, [&](const TrustMember& member) {
+            return member.fingerprint == fingerprint && member.publicSigningKey == signingKey &&
+                   member.publicExchangeKey == exchangeKey;
+        });
+    });
+}
+
+QCoro::Task<> TrustCircleService::persist(QList<TrustCircle> previous) {
+    try {
+        co_await guarded(this,
+                         _store.write(secure_keys::trustCircles, encodeTrustCircles(_circles)));
+    } catch (const std::exception&) {
+        _circles = std::move(previous);
+        throw;
+    }
+}
+
+qsizetype TrustCircleService::indexOf(const QString& circleId) const {
+    const auto found = std::ranges::find(_circles, circleId, &TrustCircle::id);
+    return found == _circles.end() ? -1 : std::distance(_circles.begin(), found);
+}
+
+bool isTrustedAuthor(const QString& fingerprint, const QString& exchangeKey,
+                     const QString& signingKey, const std::optional<DeviceIdentity>& identity,
+                     const TrustCircleService& circles) {
+    return authorIsLocalIdentity(fingerprint, identity, exchangeKey, signingKey) ||
+           circles.isTrustedIdentity(fingerprint, exchangeKey, signingKey);
+}
+
+} // namespace orvel

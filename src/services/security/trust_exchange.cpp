@@ -1,0 +1,150 @@
+#include "services/security/trust_exchange.h"
+
+#include "models/identity/public_identity_code.h"
+#include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcExchange, "orvel.trust.exchange")
+
+} // namespace
+
+TrustExchange::TrustExchange(IdentityService& identity, TrustCircleService& circles,
+                             const Clock& clock)
+    : _identity(identity), _circles(circles), _clock(clock) {}
+
+void TrustExchange::setMode(ExchangeMode mode) {
+    _mode = mode;
+    _codeError = false;
+    emit changed();
+}
+
+void TrustExchange::setCode(const QString& code) {
+    _code = code;
+    _codeError = false;
+    emit changed();
+}
+
+void TrustExchange::markCopied() {
+    _copied = true;
+    emit changed();
+}
+
+QString TrustExchange::ownTextCode() const {
+    const auto& identity = _identity.identity();
+    return identity ? buildPublicIdentityTextCode(*identity) : QString();
+}
+
+QString TrustExchange::ownQrPayload() const {
+    const auto& identity = _identity.identity();
+    return identity ? buildPublicIdentityQrPayload(*identity) : QString();
+}
+
+QString TrustExchange::ownFingerprint() const {
+    const auto& identity = _identity.identity();
+    return identity ? identity->fingerprint : QString();
+}
+
+QString TrustExchange::ownDisplayName() const {
+    const auto& identity = _identity.identity();
+    return identity ? identity->displayName : QString();
+}
+
+void TrustExchange::verifyCode() {
+    auto member = parsePublicIdentityCode(_code, _clock.now());
+    if (!member) {
+        _codeError = true;
+        emit changed();
+        return;
+    }
+    _peer = std::move(member);
+    _codeError = false;
+    _mode = ExchangeMode::confirm;
+    emit changed();
+}
+
+void TrustExchange::clearInFlightExchange() {
+    _peer.reset();
+    _codeError = false;
+    _replaceError = false;
+    _code.clear();
+    emit changed();
+}
+
+QList<TrustCircle> TrustExchange::conflictingCircles() const {
+    const QString own = ownFingerprint();
+    if (!_peer || own.isEmpty()) {
+        return {};
+    }
+    return _circles.circlesWithConflictingKeys(*_peer, own);
+}
+
+QString TrustExchange::storedNameOfPeer(const QList<TrustCircle>& conflicting) const {
+    for (const TrustCircle& circle : conflicting) {
+        for (const TrustMember& member : circle.members) {
+            if (_peer && member.fingerprint == _peer->fingerprint) {
+                return member.displayName;
+            }
+        }
+    }
+    return _peer ? _peer->displayName : QString();
+}
+
+QList<TrustCircle> TrustExchange::circles() const {
+    return _circles.circles();
+}
+
+QCoro::Task<TrustCircle> TrustExchange::createCircle(QString name) {
+    co_return co_await guarded(this, _circles.createCircle(name, _identity.identity()));
+}
+
+QCoro::Task<ExchangeOutcome> TrustExchange::addPeerTo(TrustCircle circle) {
+    const TrustMember peer = _peer.value();
+    co_await guarded(this, _circles.addMember(circle.id, peer));
+    ExchangeOutcome outcome{.circleNames = {circle.name}, .member = peer};
+    finish(outcome);
+    co_return outcome;
+}
+
+QCoro::Task<std::optional<ExchangeOutcome>> TrustExchange::replacePeerKeys() {
+    const TrustMember peer = _peer.value();
+    _replaceError = false;
+    emit changed();
+    QList<TrustCircle> changedCircles;
+    try {
+        changedCircles = co_await guarded(this, _circles.replaceMemberKeys(peer, ownFingerprint()));
+    } catch (const std::exception& error) {
+        qCWarning(lcExchange) << "Could not replace a member's keys:" << error.what();
+    }
+    if (changedCircles.isEmpty()) {
+        _replaceError = true;
+        emit changed();
+        co_return std::nullopt;
+    }
+    ExchangeOutcome outcome{.member = peer, .replacedKeys = true};
+    for (const TrustCircle& circle : changedCircles) {
+        outcome.circleNames.append(circle.name);
+    }
+    for (const TrustMember& member : changedCircles.first().members) {
+        if (member.fingerprint == peer.fingerprint) {
+            outcome.member = member;
+            break;
+        }
+    }
+    finish(outcome);
+    co_return outcome;
+}
+
+void TrustExchange::finish(ExchangeOutcome outcome) {
+    _outcome = std::move(outcome);
+    _mode = ExchangeMode::done;
+    clearInFlightExchange();
+}
+
+} // namespace orvel

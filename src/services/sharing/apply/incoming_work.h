@@ -1,0 +1,66 @@
+#pragma once
+
+#include "models/bundles/manifest/bundle_manifest.h"
+#include "models/comments/image_asset.h"
+#include "models/passages/imported_passage.h"
+#include "models/projects/project.h"
+#include "models/takes/translation_recording.h"
+
+#include <QSet>
+
+// How the entries of a received bundle become this install's records. Pure: what the apply decides
+// about trust arrives here as flags.
+
+namespace orvel {
+
+/// Every readable term of a manifest's key terms, keyed by its own id.
+[[nodiscard]] KeyTermMap projectKeyTermsFromManifest(const Json& projectKeyTerms);
+
+struct RehomedKeyTerms {
+    /// Keys of the terms whose audio the bundle names but did not deliver.
+    QSet<QString> missing;
+    Project project;
+};
+
+/// Points the audio of the project's terms at the files that arrived, by archive name. A tombstone
+/// keeps no audio at all: a file it names would otherwise travel on with every later export.
+[[nodiscard]] RehomedKeyTerms
+rehomeKeyTermAudio(Project project, const BundleManifest& manifest,
+                   const OrderedMap<QString, QString>& localPathsByArchiveName);
+
+/// The stem under which an extracted file is kept once converted: "/" and "\" runs become "-".
+[[nodiscard]] QString canonicalAudioStem(const QString& key);
+
+/// An image that came with a bundle. Without an id, the digest of its archive name stands for one.
+[[nodiscard]] ImageAsset incomingImage(const QString& id, const QString& archiveName,
+                                       const QString& path, const QString& label);
+
+/// What the apply knows of a take's surroundings.
+struct IncomingTakeContext {
+    QString projectId;
+    QString pericopeId;
+    QString filePath;
+    std::optional<QList<double>> envelope;
+    bool resourcesBundle = false;
+    /// The take's own label times and creation time may be believed.
+    bool keepPerTakeFields = false;
+    /// Status stamps may be believed.
+    bool acceptPerTakeAuthors = false;
+    QString stampFingerprint;
+    Timestamp manifestCreatedAt;
+    Timestamp now;
+};
+
+[[nodiscard]] TranslationRecording incomingTake(const BundleRecording& take,
+                                                const IncomingTakeContext& context);
+
+/// Whether a comment is someone else's, as far as the bundle can prove.
+[[nodiscard]] bool commentAuthorIsImported(const BundleComment& comment,
+                                           const QString& localFingerprint,
+                                           const QString& stampFingerprint);
+
+/// The passage that a take of a resource project stands for, when it has an index reference.
+[[nodiscard]] std::optional<ImportedPassage>
+importedPassageFor(const QString& projectId, const BundleRecording& take, Timestamp now);
+
+} // namespace orvel

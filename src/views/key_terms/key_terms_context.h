@@ -1,0 +1,24 @@
+#pragma once
+
+#include "views/context/view_context.h"
+
+namespace orvel {
+
+class AppLifecycle;
+class Clock;
+class DesktopQuitBarrier;
+class PlaybackServices;
+class TermAudioFolders;
+struct RecordingServices;
+
+/// What the key term sheets and pages use.
+struct KeyTermsContext : ViewContext {
+    const Clock& clock;
+    AppLifecycle& lifecycle;
+    PlaybackServices& playback;
+    const RecordingServices& recording;
+    DesktopQuitBarrier& quitBarrier;
+    const TermAudioFolders& termAudioFolders;
+};
+
+} // namespace orvel

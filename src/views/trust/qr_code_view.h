@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace orvel {
+
+/// A QR code of a text on a white panel with round corners. Its modules fall on whole device
+/// pixels, so that it stays sharp at any scale and a camera reads it from a screen.
+class QrCodeView : public QWidget {
+public:
+    explicit QrCodeView(int side = 220);
+
+    void setText(const QString& text);
+    [[nodiscard]] const QString& text() const { return _text; }
+    /// Modules on a side, quiet zone excluded; 0 when the text cannot be encoded.
+    [[nodiscard]] int moduleCount() const { return _modules.width(); }
+
+    [[nodiscard]] QSize sizeHint() const override { return {_side, _side}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString _text;
+    /// One pixel per module, dark on light.
+    QImage _modules;
+    int _side;
+};
+
+} // namespace orvel

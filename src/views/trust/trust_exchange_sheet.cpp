@@ -1,0 +1,401 @@
+#include "views/trust/trust_exchange_sheet.h"
+
+#include "services/file_delivery/file_delivery.h"
+#include "services/security/trust_exchange.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/file_delivery/sheet_delivery_view.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/list_row.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/layout/surface.h"
+#include "views/kit/overlays/dialogs.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+#include "views/trust/qr_code_view.h"
+
+#include <QLineEdit>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace orvel {
+namespace {
+
+constexpr int qrSide = 220;
+constexpr int bodySpacing = 16;
+constexpr int fingerprintSpacing = 2;
+const QColor verifiedColor = colors::primary;
+
+/// The name and fingerprint of a person, to be read aloud and compared.
+class PersonCard final : public QWidget {
+public:
+    PersonCard() {
+        _fingerprintRow =
+            boxed(row({.spacing = 8}, {iconView(Icon::Fingerprint, 18), expanded(_fingerprint)}));
+        auto* layout = column({.spacing = 4}, {_name, _fingerprintRow, _note});
+        setLayout(column({card(row({.spacing = 16}, {avatar(Icon::Person), expanded(layout)}))}));
+    }
+
+    /// Without a fingerprint, its line is left out.
+    void show(const QString& name, const QString& fingerprint, const QString& note) {
+        _name->setTextOrHide(name);
+        _fingerprint->setText(fingerprint);
+        setShown(*_fingerprintRow, !fingerprint.isEmpty());
+        _note->setText(note);
+    }
+
+private:
+    Label* _name = label({}, type::titleMedium.bold());
+    Label* _fingerprint = label({}, type::bodyLarge.semiBold().spaced(fingerprintSpacing));
+    Label* _note = label({}, type::bodySmall.muted());
+    QWidget* _fingerprintRow = nullptr;
+};
+
+class TrustExchangeSheet final : public Sheet {
+public:
+    TrustExchangeSheet(const TrustExchangeDeps& deps, TrustMemberChanged onMemberChanged)
+        : Sheet(deps.ui, SheetOptions{.icon = Icon::VerifiedUser,
+                                      .spacing = bodySpacing,
+                                      .maxHeight = 0.9,
+                                      .hasCloseButton = true}),
+          _deps(deps),
+          _exchange(deps.identity, deps.circles, deps.clock),
+          _onMemberChanged(std::move(onMemberChanged)) {
+        buildModeToggle();
+        buildShowQr();
+        buildEnterCode();
+        buildConfirm();
+        buildDone();
+        ui().onLanguage(this, [this](const AppLocalizations& l10n) { setTexts(l10n); });
+        connect(&_exchange, &TrustExchange::changed, this, &TrustExchangeSheet::refresh);
+        refresh();
+    }
+
+private:
+    [[nodiscard]] const AppLocalizations& l10n() const { return ui().l10n(); }
+
+    void buildModeToggle() {
+        _modes = new SegmentedButton({.fullWidth = true, .onChanged = [this](int index) {
+                                          _exchange.setMode(index == 0 ? ExchangeMode::showQr
+                                                                       : ExchangeMode::enterCode);
+                                      }});
+        _modes->setObjectName(u"trust-exchange-mode-toggle"_s);
+        add(_modes);
+    }
+
+    void buildShowQr() {
+        _copy = new Button({.icon = Icon::ContentCopy,
+                            .kind = ButtonKind::Tonal,
+                            .fullWidth = true,
+                            .onTap = [this] { copyCode(); }});
+        _share = new Button(
+            {.icon = Icon::Share, .kind = ButtonKind::Outlined, .fullWidth = true, .onTap = [this] {
+                 shareCode();
+             }});
+        _showQr = boxed(
+            column({.spacing = bodySpacing},
+                   {aligned(Align::Center, _qr),
+                    card(row({.spacing = 12},
+                             {iconView(Icon::Fingerprint, 24, colors::primary),
+                              expanded(column({.spacing = 4}, {_ownFingerprint, _speakOwn}))})),
+                    _shareHint, row({.spacing = 12}, {expanded(_copy), expanded(_share)})}));
+        add(_showQr);
+    }
+
+    void buildEnterCode() {
+        _field = new TextField(
+            {.hint = u"orvel:eyJ2IjoxLC..."_s, .minLines = 1, .maxLines = 3, .clearable = true});
+        _field->setObjectName(u"trust-exchange-code-field"_s);
+        // Any change, the clear button's too, is the exchange's code and ends its error.
+        connect(_field, &TextField::textChanged, this, [this](const QString& text) {
+            if (text != _exchange.code()) {
+                _exchange.setCode(text);
+            }
+        });
+        _paste = new Button({.icon = Icon::ContentPaste,
+                             .kind = ButtonKind::Tonal,
+                             .fullWidth = true,
+                             .onTap = [this] { pasteFromClipboard(); }});
+        _verify = new Button(
+            {.icon = Icon::VerifiedUser, .fullWidth = true, .onTap = [this] { verifyCode(); }});
+        _verify->setObjectName(u"trust-exchange-enter-code-add"_s);
+        _enterCode = boxed(
+            column({.spacing = bodySpacing},
+                   {aligned(Align::Center, iconView(Icon::ContentPaste, 56)), _paste, _field}));
+        add(_enterCode);
+        // Stays beneath the rows while they scroll, so that a long code never hides it.
+        _verifyBar = boxed(padded({24, 8, 24, 16}, _verify));
+        footer().add(_verifyBar);
+    }
+
+    void buildConfirm() {
+        _startOver = new Button({.icon = Icon::Refresh,
+                                 .kind = ButtonKind::Outlined,
+                                 .fullWidth = true,
+                                 .onTap = [this] {
+                                     _exchange.clearInFlightExchange();
+                                     _exchange.setMode(ExchangeMode::enterCode);
+                                 }});
+        _addPeer = new Button({.icon = Icon::GroupAdd, .fullWidth = true, .onTap = [this] {
+                                   launch(addToCircle());
+                               }});
+        _replaceError = boxed(row({.spacing = 8}, {iconView(Icon::Error, 20, colors::error),
+                                                   expanded(_replaceErrorText)}));
+        _confirm =
+            boxed(column({.spacing = bodySpacing},
+                         {row({.spacing = 8}, {iconView(Icon::VerifiedUser, 24, verifiedColor),
+                                               expanded(_verified)}),
+                          _peerCard, _startOver, _replaceError, _addPeer}));
+        add(_confirm);
+    }
+
+    void buildDone() {
+        _showMyCode = new Button({.icon = Icon::QrCode, .fullWidth = true, .onTap = [this] {
+                                      _exchange.clearInFlightExchange();
+                                      _exchange.setMode(ExchangeMode::showQr);
+                                  }});
+        _showMyCode->setObjectName(u"trust-exchange-show-my-code"_s);
+        _finish = new Button(
+            {.icon = Icon::Check, .kind = ButtonKind::Outlined, .fullWidth = true, .onTap = [this] {
+                 if (const auto& outcome = _exchange.outcome()) {
+                     finish(outcome->member);
+                 } else {
+                     dismiss();
+                 }
+             }});
+        _done =
+            boxed(column({.spacing = bodySpacing},
+                         {aligned(Align::Center, iconView(Icon::CheckCircle, 56, verifiedColor)),
+                          _doneTitle, _doneCard, _showMyCode, _finish}));
+        _done->setObjectName(u"trust-exchange-complete"_s);
+        add(_done);
+    }
+
+    void setTexts(const AppLocalizations& l10n) {
+        setTitle(l10n.trustExchangeTitle());
+        setAccessibleName(l10n.trustExchangeTitle());
+        _modes->setChoices({{.text = l10n.showMyQr(), .icon = Icon::QrCode},
+                            {.text = l10n.enterCode(), .icon = Icon::ContentPaste}});
+        _speakOwn->setText(l10n.speakFingerprint());
+        _shareHint->setText(l10n.shareYourCode());
+        _share->setText(l10n.shareAction());
+        _paste->setText(l10n.pasteCodeHint());
+        _verify->setText(l10n.addToCircle());
+        _verified->setText(l10n.codeVerified());
+        _startOver->setText(l10n.enterCode());
+        _addPeer->setText(l10n.addToCircle());
+        _replaceErrorText->setText(l10n.trustCirclesChangeFailed());
+        _showMyCode->setText(l10n.trustExchangeShowMyCode());
+        _finish->setText(l10n.doneButton());
+        refresh();
+    }
+
+    void refresh() {
+        const AppLocalizations& l10n = this->l10n();
+        const ExchangeMode mode = _exchange.mode();
+        const bool choosing = mode == ExchangeMode::showQr || mode == ExchangeMode::enterCode;
+        setShown(*_modes, choosing);
+        _modes->setSelected(mode == ExchangeMode::enterCode ? 1 : 0);
+
+        const QString ownCode = _exchange.ownTextCode();
+        setShown(*_showQr, mode == ExchangeMode::showQr && !ownCode.isEmpty());
+        _qr->setText(_exchange.ownQrPayload());
+        _ownFingerprint->setText(_exchange.ownFingerprint());
+        _copy->setText(l10n.copyAction());
+        _copy->setIcon(_exchange.copied() ? Icon::Check : Icon::ContentCopy);
+
+        setShown(*_enterCode, mode == ExchangeMode::enterCode);
+        setShown(*_verifyBar, mode == ExchangeMode::enterCode);
+        if (_field->text() != _exchange.code()) {
+            _field->setText(_exchange.code());
+        }
+        _field->setError(_exchange.hasCodeError() ? l10n.invalidCode() : QString());
+        _verify->setEnabled(_exchange.canVerify());
+        setPrimaryAction(mode == ExchangeMode::enterCode ? _verify : nullptr);
+
+        setShown(*_confirm, mode == ExchangeMode::confirm);
+        if (const auto& peer = _exchange.peer()) {
+            _peerCard->show(peer->displayName, peer->fingerprint, l10n.speakFingerprint());
+        }
+        setShown(*_replaceError, _exchange.hasReplaceError());
+
+        setShown(*_done, mode == ExchangeMode::done);
+        if (const auto& outcome = _exchange.outcome()) {
+            const QString circles = outcome->circleNames.join(l10n.listSeparator());
+            _doneTitle->setText(outcome->replacedKeys ? l10n.trustCirclesKeysReplaced(
+                                                            outcome->member.displayName, circles)
+                                                      : l10n.memberAdded(circles));
+            _doneCard->show(outcome->member.displayName, {},
+                            l10n.trustExchangeNeedTheirHalf(outcome->member.displayName));
+        }
+    }
+
+    void copyCode() {
+        copyToClipboard(ui(), _exchange.ownTextCode(), l10n().codeCopied());
+        _exchange.markCopied();
+    }
+
+    void shareCode() {
+        const QString text = _exchange.ownDisplayName() + u'\n' + _exchange.ownTextCode();
+        _deps.delivery.shareTextOrCopy(*deliveryViewFor(ui(), this), text, l10n().codeCopied());
+    }
+
+    void pasteFromClipboard() {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (!text.isEmpty()) {
+            _exchange.setCode(text);
+        }
+    }
+
+    void verifyCode() { _exchange.verifyCode(); }
+
+    QCoro::Task<> addToCircle() {
+        const QList<TrustCircle> conflicting = _exchange.conflictingCircles();
+        if (!conflicting.isEmpty()) {
+            co_await confirmReplaceKeys(conflicting);
+            co_return;
+        }
+        std::optional<TrustCircle> circle = co_await chooseCircle();
+        if (!circle) {
+            co_return;
+        }
+        try {
+            const ExchangeOutcome outcome = co_await guarded(this, _exchange.addPeerTo(*circle));
+            report(outcome.member);
+        } catch (const std::exception&) {
+            reportCircleChangeFailed();
+        }
+    }
+
+    QCoro::Task<std::optional<TrustCircle>> chooseCircle() {
+        const QList<TrustCircle> circles = _exchange.circles();
+        if (circles.size() == 1) {
+            co_return circles.first();
+        }
+        if (circles.size() > 1) {
+            co_return co_await guarded(this, pickCircle(circles));
+        }
+        const auto name = co_await guarded(this, askNewCircleName());
+        if (!name || name->isEmpty()) {
+            co_return std::nullopt;
+        }
+        try {
+            co_return co_await guarded(this, _exchange.createCircle(*name));
+        } catch (const std::exception&) {
+            reportCircleChangeFailed();
+            co_return std::nullopt;
+        }
+    }
+
+    QCoro::Task<std::optional<TrustCircle>> pickCircle(QList<TrustCircle> circles) {
+        Sheet& dialog = ui().sheets.openDialog({.title = l10n().selectCircle()});
+        for (int index = 0; index < circles.size(); ++index) {
+            const TrustCircle& circle = circles.at(index);
+            dialog.add<ListRow>({.title = circle.name,
+                                 .subtitle = l10n().memberCount(int(circle.memberCount())),
+                                 .icon = Icon::Group,
+                                 .padding = {0, 8},
+                                 .onTap = [&dialog, index] { dialog.finish(index); }});
+        }
+        const auto chosen = co_await dialog.result<int>();
+        co_return chosen ? std::make_optional(circles.at(*chosen)) : std::nullopt;
+    }
+
+    QCoro::Task<std::optional<QString>> askNewCircleName() {
+        Sheet& dialog =
+            ui().sheets.openDialog({.title = l10n().newCircle(), .icon = Icon::GroupAdd});
+        auto* field = dialog.add<TextField>({.label = l10n().circleName(), .autofocus = true});
+        field->setObjectName(u"trust-exchange-circle-name-field"_s);
+        if (QLineEdit* line = field->lineEdit()) {
+            line->setInputMethodHints(Qt::ImhPreferUppercase);
+        }
+        dialog.addAction(l10n().noButton(), [&dialog] { dialog.dismiss(); });
+        dialog.addPrimaryAction(l10n().yesButton(),
+                                [&dialog, field] { dialog.finish(field->text().trimmed()); });
+        co_return co_await dialog.result<QString>();
+    }
+
+    QCoro::Task<> confirmReplaceKeys(QList<TrustCircle> conflicting) {
+        const QString name = _exchange.storedNameOfPeer(conflicting);
+        QStringList names;
+        for (const TrustCircle& circle : conflicting) {
+            names.append(circle.name);
+        }
+        const bool replace = co_await guarded(
+            this, showConfirm(ui(), {.title = l10n().trustCirclesReplaceKeysTitle(name),
+                                     .message = l10n().trustCirclesReplaceKeysBody(
+                                         name, names.join(l10n().listSeparator())),
+                                     .icon = Icon::Key,
+                                     .confirmLabel = l10n().trustCirclesReplaceKeysAction()}));
+        if (!replace) {
+            co_return;
+        }
+        if (const auto outcome = co_await guarded(this, _exchange.replacePeerKeys())) {
+            report(outcome->member);
+        }
+    }
+
+    void report(const TrustMember& member) {
+        if (_onMemberChanged) {
+            _onMemberChanged(member);
+        }
+    }
+
+    void reportCircleChangeFailed() { ui().snackBars.showError(l10n().trustCirclesChangeFailed()); }
+
+    TrustExchangeDeps _deps;
+    TrustExchange _exchange;
+    TrustMemberChanged _onMemberChanged;
+
+    SegmentedButton* _modes = nullptr;
+    QrCodeView* _qr = new QrCodeView(qrSide);
+    Label* _ownFingerprint =
+        new Label({.style = type::titleMedium.bold().spaced(fingerprintSpacing)});
+    Label* _speakOwn = label({}, type::bodySmall.muted());
+    Label* _shareHint = label({}, type::bodyMedium.muted());
+    Button* _copy = nullptr;
+    Button* _share = nullptr;
+    QWidget* _showQr = nullptr;
+
+    TextField* _field = nullptr;
+    Button* _paste = nullptr;
+    Button* _verify = nullptr;
+    QWidget* _verifyBar = nullptr;
+    QWidget* _enterCode = nullptr;
+
+    Label* _verified = label({}, type::titleSmall.colored(verifiedColor));
+    PersonCard* _peerCard = new PersonCard;
+    Button* _startOver = nullptr;
+    Label* _replaceErrorText = label({}, type::bodyMedium.colored(colors::error));
+    QWidget* _replaceError = nullptr;
+    Button* _addPeer = nullptr;
+    QWidget* _confirm = nullptr;
+
+    Label* _doneTitle = new Label({.style = type::titleMedium, .align = TextAlign::Center});
+    PersonCard* _doneCard = new PersonCard;
+    Button* _showMyCode = nullptr;
+    Button* _finish = nullptr;
+    QWidget* _done = nullptr;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<TrustMember>> showTrustExchangeSheet(TrustExchangeDeps deps,
+                                                               TrustMemberChanged onMemberChanged) {
+    auto lastChanged = std::make_shared<std::optional<TrustMember>>();
+    const auto remember = [lastChanged, onMemberChanged](const TrustMember& member) {
+        *lastChanged = member;
+        if (onMemberChanged) {
+            onMemberChanged(member);
+        }
+    };
+    auto& sheet = deps.ui.sheets.show(new TrustExchangeSheet(deps, remember));
+    const auto closedWith = co_await sheet.result<TrustMember>();
+    co_return closedWith ? closedWith : *lastChanged;
+}
+
+} // namespace orvel

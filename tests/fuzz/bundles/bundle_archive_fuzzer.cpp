@@ -1,0 +1,77 @@
+// Imports the input as a bundle into a fresh folder. It may fail only with a `BundleException`,
+// must write nothing outside that folder, and must leave nothing behind when it fails.
+
+#include "services/sharing/bundle_service.h"
+#include "support/waiting.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/hash.h"
+#include "utils/literals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <cstdlib>
+
+#include <cstdint>
+
+namespace {
+
+QStringList everythingBelow(const QString& folder) {
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        paths.append(it.next());
+    }
+    return paths;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace orvel;
+    static int argc = 1;
+    static char name[] = "bundle_archive_fuzzer";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    static QTemporaryDir root;
+    static const SystemClock clock;
+    static BundleService service(
+        AppFolders({.profile = root.filePath(u"profile"_s), .systemTemporary = root.path()}),
+        clock);
+
+    static const bool prepared = [] {
+        // The cryptography library keeps the state of the thread that first used it until the
+        // process ends; on a worker that state would count as a leak.
+        std::ignore = sha256Hex(QByteArrayView("start"));
+        std::atexit([] { QThreadPool::globalInstance()->waitForDone(); });
+        return QDir().mkpath(root.filePath(u"profile/recordings"_s));
+    }();
+    Q_ASSERT(prepared);
+    const QString bundle = root.filePath(u"input.orvel"_s);
+    writeFileDurably(bundle, QByteArrayView(data, static_cast<qsizetype>(size)));
+    const QString folder = root.filePath(u"profile/recordings/import_1"_s);
+    const QStringList before = everythingBelow(root.path());
+    try {
+        const BundleImportResult result =
+            test::await(service.importBundle(bundle, {.extractDir = folder}));
+        for (const QString& file : result.extractedFiles()) {
+            if (!QDir::cleanPath(file).startsWith(folder + u'/')) {
+                qFatal("An import wrote outside its folder: %s", qPrintable(file));
+            }
+        }
+    } catch (const BundleException&) {
+        if (QFile::exists(folder)) {
+            qFatal("A failed import left its folder behind");
+        }
+    }
+    QDir(folder).removeRecursively();
+    if (everythingBelow(root.path()) != before) {
+        qFatal("An import changed files outside its folder");
+    }
+    return 0;
+}

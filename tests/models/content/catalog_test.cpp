@@ -1,0 +1,142 @@
+#include "models/content/cache_entry.h"
+#include "models/content/catalog.h"
+#include "models/content/catalog_rules.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+CatalogEntry entryFrom(const char* json) {
+    return CatalogEntry::fromJson(parseJson(QByteArrayView(json)));
+}
+
+TEST(CatalogEntry, ReadsTheCatalogueForms) {
+    const CatalogEntry entry = entryFrom(R"({"id": "a", "translationNameEnglish": "Plain",
+        "audioSizeBytes": 12.9, "usageRestriction": 5, "projectTypes": ["oral", "x", 3]})");
+    EXPECT_EQ(entry.contentType, ContentType::unknown);
+    EXPECT_EQ(entry.translationName, "Plain");
+    EXPECT_EQ(entry.audioSizeBytes, 12);
+    EXPECT_FALSE(entry.isAppOnly());
+    EXPECT_EQ(entry.projectTypes, QList{ProjectType::tradition});
+
+    const Json written = entry.toJson();
+    EXPECT_EQ(written["contentType"], "");
+    EXPECT_EQ(written["translationName"], "Plain");
+    EXPECT_FALSE(written.contains("translationNameEnglish"));
+    EXPECT_EQ(CatalogEntry::fromJson(written), entry);
+}
+
+TEST(CatalogEntry, FindsItsProjectTypes) {
+    const std::pair<const char*, QList<ProjectType>> cases[] = {
+        {R"({"projectTypes": "Health"})", {ProjectType::health}},
+        {R"({"projectTypes": [], "projectType": "radio"})", {ProjectType::media}},
+        {R"({"projectTypes": [" scripture ", "ancient"]})",
+         {ProjectType::ancient, ProjectType::ancient}},
+        {R"({"contentType": "glossary"})",
+         {ProjectType::tradition, ProjectType::health, ProjectType::literacy, ProjectType::media,
+          ProjectType::ancient}},
+        {R"({"contentType": "dictionary", "projectTypes": ["nothing"]})", {ProjectType::ancient}},
+    };
+    for (const auto& [json, types] : cases) {
+        EXPECT_EQ(entryFrom(json).projectTypes, types) << json;
+    }
+}
+
+TEST(CatalogEntry, RefusesValuesOfTheWrongType) {
+    for (const char* json : {R"({"sizeBytes": 12.9})", R"({"id": 4})", R"({"bookNumber": "4"})",
+                             R"({"audioFileCount": "many"})"}) {
+        EXPECT_THROW((void)entryFrom(json), JsonError) << json;
+    }
+}
+
+TEST(Catalog, ReadsReleasesLeniently) {
+    const Catalog fromList =
+        Catalog::fromJson(parseJson(QByteArrayView(R"({"bundles": [], "appReleases": []})")));
+    EXPECT_TRUE(fromList.appReleases.isEmpty());
+    EXPECT_FALSE(fromList.toJson().contains("appReleases"));
+    EXPECT_EQ(fromList.version, 1);
+
+    const Catalog withRelease = Catalog::fromJson(parseJson(QByteArrayView(
+        R"({"appReleases": {"windows": {"latestVersion": "2.0", "url": "https://x/y"}, "mac": 3}})")));
+    ASSERT_EQ(withRelease.appReleases.size(), 1);
+    EXPECT_EQ(withRelease.appReleases.value(u"windows"_s).latestVersion, "2.0");
+    EXPECT_EQ(Catalog::fromJson(withRelease.toJson()), withRelease);
+
+    for (const char* json :
+         {R"([])", R"({"bundles": [1]})", R"({"version": "2"})", R"({"updated": 5})"}) {
+        EXPECT_THROW((void)Catalog::fromJson(parseJson(QByteArrayView(json))), JsonError) << json;
+    }
+}
+
+TEST(ClientVersions, CompareByTheirNumbers) {
+    const std::tuple<const char*, const char*, int> cases[] = {
+        {"1.2", "1.2.0", 0}, {"1.10", "1.9", 1},     {"2.0.0-beta", "2.0.0", 0}, {"1.x", "0.1", -1},
+        {"", "0.0.1", -1},   {"1.4.0", "1.4.1", -1}, {"2.0+7", "2.0.0", 0},      {"1..2", "0", -1},
+    };
+    for (const auto& [a, b, order] : cases) {
+        EXPECT_EQ(compareClientVersions(QString::fromUtf8(a), QString::fromUtf8(b)), order)
+            << a << " " << b;
+    }
+}
+
+TEST(VisibleEntries, KeepTheNewestOfAnIdInItsFirstPlace) {
+    const auto entry = [](QString id, QString version, QString minimum = {}) {
+        return CatalogEntry{.id = std::move(id),
+                            .version = std::move(version),
+                            .minClientVersion = std::move(minimum)};
+    };
+    const QList<CatalogEntry> entries{entry("a", "1.2"), entry("b", "1"), entry("a", "1.10"),
+                                      entry("b", "1.0"), entry("c", "1", "3.0")};
+    const QList<CatalogEntry> visible = visibleCatalogEntries(entries, u"2.0");
+    ASSERT_EQ(visible.size(), 2);
+    EXPECT_EQ(visible[0], entry("a", "1.10"));
+    EXPECT_EQ(visible[1], entry("b", "1"));
+    EXPECT_EQ(visibleCatalogEntries(entries, u"3.1").size(), 3);
+    EXPECT_EQ(visibleCatalogEntries({entry("c", "1", "0.1")}, u"").size(), 0);
+}
+
+TEST(ContentBytes, AreShownInTheLargestFittingUnit) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1 KB"},
+        {1536, "2 KB"},
+        {1 << 20, "1 MB"},
+        {3 << 19, "1.5 MB"},
+        {(1LL << 30) - 1, "1024 MB"},
+        {1LL << 30, "1 GB"},
+        {3LL << 29, "1.5 GB"},
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(formatContentBytes(bytes), QString::fromUtf8(text)) << bytes;
+    }
+}
+
+TEST(UpstreamInt, TakesWhatANumberCanBeWrittenAs) {
+    const std::pair<const char*, qint64> cases[] = {
+        {"7", 7}, {"\" 12 \"", 12}, {"\"x\"", 0}, {"-3.9", -3}, {"true", 0}, {"null", 0},
+    };
+    for (const auto& [json, value] : cases) {
+        EXPECT_EQ(upstreamInt(parseJson(QByteArrayView(json))), value) << json;
+    }
+}
+
+TEST(CacheEntry, ReadsMissingValuesAsDefaults) {
+    const auto entry = CacheEntry::tryParse(
+        parseJson(QByteArrayView(R"({"url": "https://a/b.mp3", "local_path": "audio/x.mp3",
+                           "cached_at": "soon"})")));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->sizeBytes, 0);
+    EXPECT_FALSE(entry->pinned);
+    EXPECT_EQ(entry->cachedAt, Timestamp::fromMicroseconds(0, Timestamp::Zone::local));
+    EXPECT_EQ(CacheEntry::tryParse(entry->toJson()), entry);
+    EXPECT_FALSE(CacheEntry::tryParse(parseJson(QByteArrayView(R"({"url": "https://a"})"))));
+    EXPECT_FALSE(
+        CacheEntry::tryParse(parseJson(QByteArrayView(R"({"url": 1, "local_path": ""})"))));
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,109 @@
+#include "platform/network/http_client.h"
+#include "support/network/scripted_https_server.h"
+#include "support/network/test_authority.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScriptedHttpsServer;
+using test::ScriptedResponse;
+
+HttpClient::Options trustingTests() {
+    return {.extraAuthorities = {test::TestAuthority::shared().certificate()}};
+}
+
+HttpFailure failureOf(HttpClient& http, HttpRequest request) {
+    try {
+        auto response = test::await(http.send(std::move(request)));
+        while (test::await(response->readChunk())) {
+        }
+    } catch (const HttpError& error) {
+        return error.failure();
+    }
+    ADD_FAILURE() << "The request succeeded";
+    return HttpFailure::other;
+}
+
+TEST(HttpClient, StreamsTheBodyAndSendsTheHeaders) {
+    const QByteArray body(3 * 1024 * 1024, 'b');
+    ScriptedHttpsServer server([&](const test::ReceivedRequest&) {
+        return ScriptedResponse{.status = 404, .body = body};
+    });
+    HttpClient http(trustingTests());
+    const auto response = test::await(http.send(
+        {.url = server.url(u"/x"_s), .headers = {{QByteArray("Range"), QByteArray("bytes=5-")}}}));
+    EXPECT_EQ(response->status(), 404);
+    EXPECT_EQ(response->contentLength(), body.size());
+    qint64 received = 0;
+    int chunks = 0;
+    while (const auto chunk = test::await(response->readChunk())) {
+        received += chunk->size();
+        ++chunks;
+    }
+    EXPECT_EQ(received, body.size());
+    EXPECT_GT(chunks, 1);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].header("range"), "bytes=5-");
+}
+
+TEST(HttpClient, TellsItsFailuresApart) {
+    ScriptedHttpsServer silent(
+        [](const test::ReceivedRequest&) { return ScriptedResponse{.silent = true}; });
+    ScriptedHttpsServer stalling([](const test::ReceivedRequest&) {
+        return ScriptedResponse{.body = "0123456789", .cutAfter = 4, .stallAtCut = true};
+    });
+    ScriptedHttpsServer cutting([](const test::ReceivedRequest&) {
+        return ScriptedResponse{.body = "0123456789", .cutAfter = 4};
+    });
+    HttpClient trusting(trustingTests());
+    HttpClient untrusting;
+
+    EXPECT_EQ(failureOf(trusting, {.url = silent.url(u"/"_s), .idleTimeout = 300ms}),
+              HttpFailure::timeout);
+    EXPECT_EQ(failureOf(trusting, {.url = stalling.url(u"/"_s), .idleTimeout = 300ms}),
+              HttpFailure::timeout);
+    EXPECT_EQ(failureOf(trusting, {.url = cutting.url(u"/"_s)}), HttpFailure::noConnection);
+    EXPECT_EQ(failureOf(untrusting, {.url = cutting.url(u"/"_s)}), HttpFailure::tls);
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    EXPECT_EQ(failureOf(trusting, {.url = QUrl(u"https://127.0.0.1:%1/"_s.arg(port))}),
+              HttpFailure::noConnection);
+}
+
+TEST(HttpClient, CancelsAWaitingRead) {
+    ScriptedHttpsServer stalling([](const test::ReceivedRequest&) {
+        return ScriptedResponse{.body = "0123456789", .cutAfter = 2, .stallAtCut = true};
+    });
+    HttpClient http(trustingTests());
+    auto response = test::await(http.send({.url = stalling.url(u"/"_s)}));
+    bool ended = false;
+    std::optional<HttpFailure> failure;
+    const auto reading = [](HttpResponse& reply, bool& done,
+                            std::optional<HttpFailure>& why) -> QCoro::Task<> {
+        try {
+            while (co_await reply.readChunk()) {
+            }
+        } catch (const HttpError& error) {
+            why = error.failure();
+        }
+        done = true;
+    };
+    auto task = reading(*response, ended, failure);
+    test::drainEvents();
+    http.cancelAll();
+    ASSERT_TRUE(test::waitUntil([&] { return ended; }));
+    EXPECT_EQ(failure, HttpFailure::cancelled);
+}
+
+} // namespace
+} // namespace orvel

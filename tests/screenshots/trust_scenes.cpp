@@ -1,0 +1,90 @@
+#include "models/identity/fingerprint_words.h"
+#include "models/identity/public_identity_code.h"
+#include "providers/settings/settings_store.h"
+#include "screenshots/scene.h"
+#include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/base64.h"
+#include "utils/clock.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/snack_bar.h"
+#include "views/trust/trust_circles_section.h"
+#include "views/trust/trust_exchange_sheet.h"
+
+namespace orvel::test {
+namespace {
+
+DeviceIdentity peerIdentity(const QString& name, char seed) {
+    const QByteArray signing(32, seed);
+    return {.displayName = name,
+            .publicSigningKey = signing,
+            .publicExchangeKey = QByteArray(32, char(seed + 1)),
+            .fingerprint = deriveFingerprint(signing)};
+}
+
+TrustMember memberFor(const DeviceIdentity& identity, Timestamp addedAt) {
+    return parsePublicIdentityCode(buildPublicIdentityTextCode(identity), addedAt).value();
+}
+
+const Scene trustExchange("trust", [](TestApp& app, const Shoot& shoot) {
+    const AppScope& context = app.context();
+    const bool arabic = app.state().settings().uiLanguage() == u"ar";
+    if (!context.identity.identity()) {
+        std::ignore = await(context.identity.createIdentity(
+            arabic ? u"أمينة يوسف"_s : u"Amina Yusuf"_s, arabic ? u"ar"_s : u"en"_s));
+    }
+    TrustCircleService circles(app.secrets, context.clock);
+    await(circles.initialize());
+    const DeviceIdentity bola = peerIdentity(arabic ? u"بولا"_s : u"Bola Adeyemi"_s, 'b');
+    const DeviceIdentity chidi = peerIdentity(arabic ? u"تشيدي"_s : u"Chidi Okafor"_s, 'c');
+    const Timestamp now = context.clock.now();
+
+    auto sheet = showTrustExchangeSheet({.ui = context.ui,
+                                         .identity = context.identity,
+                                         .circles = circles,
+                                         .delivery = context.fileDelivery,
+                                         .clock = context.clock});
+    app->settle();
+    shoot(u"trust-exchange-code"_s);
+    app->click(app.l10n().copyAction());
+    context.ui.snackBars.clear();
+    app->click(app.l10n().enterCode());
+    app->fill(app->find(u"trust-exchange-code-field"_s), u"orvel:abc"_s);
+    app->click(u"trust-exchange-enter-code-add"_s);
+    app->settle();
+    shoot(u"trust-exchange-invalid"_s);
+    app->fill(app->find(u"trust-exchange-code-field"_s), buildPublicIdentityTextCode(bola));
+    app->click(u"trust-exchange-enter-code-add"_s);
+    app->settle();
+    shoot(u"trust-exchange-confirm"_s);
+    app->click(app.l10n().addToCircle());
+    std::ignore = app->find(u"trust-exchange-circle-name-field"_s);
+    app->type(arabic ? u"فريق الترجمة"_s : u"Translation team"_s);
+    app->settle();
+    shoot(u"trust-exchange-new-circle"_s);
+    app->click(app.l10n().yesButton());
+    std::ignore = app->waitFor(u"trust-exchange-complete"_s);
+    app->settle();
+    shoot(u"trust-exchange-done"_s);
+    app->click(app.l10n().doneButton());
+    std::ignore = await(std::move(sheet));
+
+    TrustMember unusable = memberFor(chidi, now);
+    unusable.publicExchangeKey = encodeBase64(QByteArray(31, 'x'));
+    await(circles.addMember(circles.circles().first().id, unusable));
+    auto* section = new TrustCirclesSection(context.ui, {});
+    section->setCircles(circles.circles(), context.identity.identity()->fingerprint);
+    app.show(new ScrollColumn({.padding = 16, .maxWidth = readingWidth}, {section}));
+    app->settle();
+    shoot(u"trust-circles-section"_s);
+
+    section->setCircles({}, context.identity.identity()->fingerprint, true);
+    app->settle();
+    shoot(u"trust-circles-re-pair"_s);
+});
+
+} // namespace
+} // namespace orvel::test

@@ -1,0 +1,365 @@
+#include "platform/network/http_client.h"
+#include "platform/preferences/preference_store.h"
+#include "providers/packaged_data/sensitive_asset_format.h"
+#include "providers/packaged_data/sensitive_asset_service.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/content/test_archive.h"
+#include "support/network/scripted_https_server.h"
+#include "support/network/test_authority.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/hash.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ReceivedRequest;
+using test::ScriptedHttpsServer;
+using test::ScriptedResponse;
+
+QByteArray catalogJson(const QString& bundles, const QString& windows = {}) {
+    QString text = u"{\"version\": 1, \"bundles\": ["_s + bundles + u"]"_s;
+    if (!windows.isEmpty()) {
+        text += u", \"appReleases\": {\"windows\": {\"latestVersion\": \"%1\", "
+                u"\"url\": \"https://example.org/get\"}}"_s.arg(windows);
+    }
+    return (text + u"}"_s).toUtf8();
+}
+
+QString bundleJson(const QString& id, const QString& version, int book = 1) {
+    return u"{\"id\": \"%1\", \"version\": \"%2\", \"contentType\": \"study_guide\", "
+           u"\"publisher\": \"pub\", \"languageCode\": \"eng\", \"bookNumber\": %3, "
+           u"\"projectTypes\": [\"ancient\"], \"url\": \"https://x/%1.zip\"}"_s.arg(id, version)
+               .arg(book);
+}
+
+class CatalogServiceTest : public testing::Test {
+protected:
+    CatalogServiceTest() : _server([this](const ReceivedRequest&) { return _response; }) {}
+
+    std::unique_ptr<CatalogService> makeCatalog(QString host = {}, HttpClient* http = nullptr) {
+        return std::make_unique<CatalogService>(CatalogServiceDependencies{
+            .preferences = _profile.preferences(),
+            .folders = _profile.folders(),
+            .storage = _storage,
+            .packagedData = _assets,
+            .http = http ? *http : _http,
+            .catalogHost = host.isNull() ? u"127.0.0.1:%1"_s.arg(_server.port()) : host,
+            .runningVersion = [this] { return _version; },
+            .idleTimeout = 400ms});
+    }
+
+    QString root(const QString& relative = {}) const { return _profile.supportPath(relative); }
+
+    void installBundleFolder() {
+        test::makeFile(root(u"content_bundles/pub/eng/1/manifest.json"_s),
+                       R"({"publisher": "pub", "languageCode": "eng", "bookNumber": 1,
+                           "version": "3"})");
+        test::makeFile(root(u"content_bundles/pub/eng/1/book.json"_s), "{}");
+    }
+
+    void writeCache(const QString& name, const QByteArray& json) {
+        writeFileDurably(root(name), encryptSensitiveAsset(QString::fromUtf8(json)));
+    }
+
+    test::TempProfile _profile;
+    ResourceStorageState _storage;
+    QTemporaryDir _assetFolder;
+    SensitiveAssetService _assets{_assetFolder.path()};
+    HttpClient _http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
+    ScriptedResponse _response{.body = catalogJson(bundleJson(u"a"_s, u"1"_s))};
+    ScriptedHttpsServer _server;
+    QString _version = u"1.4.0"_s;
+};
+
+TEST_F(CatalogServiceTest, SendsNothingWithoutAHost) {
+    const auto catalog = makeCatalog(u""_s);
+    test::await(catalog->initialize());
+    EXPECT_FALSE(test::await(catalog->refresh()));
+    EXPECT_FALSE(catalog->lastRefreshWasNetworkFailure());
+    EXPECT_TRUE(_server.requests().isEmpty());
+}
+
+TEST_F(CatalogServiceTest, KeepsAFetchedCatalogueEncryptedAndCountsOnlyWhatIsNew) {
+    const auto catalog = makeCatalog();
+    test::await(catalog->initialize());
+    ASSERT_TRUE(test::await(catalog->refresh()));
+    EXPECT_EQ(_server.requests()[0].path, "/catalog.json");
+    EXPECT_EQ(catalog->visibleEntries().size(), 1);
+    // What the first catalogue held is not new.
+    EXPECT_EQ(catalog->newSinceSeenForProjectType(ProjectType::ancient), 0);
+
+    const QByteArray stored = readFile(root(u"catalog_cache.enc"_s));
+    EXPECT_FALSE(stored.contains("bundles"));
+    EXPECT_EQ(decryptSensitiveAsset(stored), QString::fromUtf8(_response.body));
+
+    _response.body =
+        catalogJson(bundleJson(u"a"_s, u"2"_s) + u","_s + bundleJson(u"b"_s, u"1"_s, 2));
+    ASSERT_TRUE(test::await(catalog->refresh()));
+    EXPECT_EQ(catalog->newSinceSeenForProjectType(ProjectType::ancient), 2);
+    EXPECT_EQ(catalog->newSinceSeenForProjectType(ProjectType::health), 0);
+    catalog->markUninstalled(u"b"_s, u"1"_s);
+    EXPECT_EQ(catalog->newSinceSeenForProjectType(ProjectType::ancient), 1);
+    catalog->markCatalogSeen();
+    EXPECT_EQ(catalog->newSinceSeenForProjectType(ProjectType::ancient), 0);
+
+    // Offline after a restart, the copy serves.
+    const auto restarted = makeCatalog(u""_s);
+    test::await(restarted->initialize());
+    EXPECT_EQ(restarted->visibleEntries().size(), 2);
+    EXPECT_EQ(restarted->newSinceSeenForProjectType(ProjectType::ancient), 0);
+}
+
+TEST_F(CatalogServiceTest, TellsAnOfflineRefreshFromABadAnswer) {
+    const auto catalog = makeCatalog();
+    test::await(catalog->initialize());
+    ASSERT_TRUE(test::await(catalog->refresh()));
+
+    const std::pair<ScriptedResponse, bool> answers[] = {
+        {{.status = 304}, false},
+        {{.status = 500, .body = "failure"}, false},
+        {{.body = "{\"bundles\": [{\"id\": 3}]}"}, false},
+        {{.body = "\xff\xfe"}, false},
+        {{.body = "[]"}, false},
+        {{.silent = true}, true},
+        {{.body = "{\"bundles\": []}", .cutAfter = 5, .stallAtCut = true}, true},
+    };
+    for (const auto& [answer, offline] : answers) {
+        _response = answer;
+        EXPECT_FALSE(test::await(catalog->refresh())) << answer.status;
+        EXPECT_EQ(catalog->lastRefreshWasNetworkFailure(), offline) << answer.status;
+        EXPECT_EQ(catalog->visibleEntries().size(), 1);
+    }
+
+    HttpClient untrusting;
+    const auto refused = makeCatalog({}, &untrusting);
+    EXPECT_FALSE(test::await(refused->refresh()));
+    EXPECT_FALSE(refused->lastRefreshWasNetworkFailure());
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString host = u"127.0.0.1:%1"_s.arg(closed.serverPort());
+    closed.close();
+    const auto unreachable = makeCatalog(host);
+    EXPECT_FALSE(test::await(unreachable->refresh()));
+    EXPECT_TRUE(unreachable->lastRefreshWasNetworkFailure());
+}
+
+TEST_F(CatalogServiceTest, PutsItsCopiesRight) {
+    const QByteArray first = catalogJson(bundleJson(u"first"_s, u"1"_s));
+    const QByteArray second = catalogJson(bundleJson(u"second"_s, u"1"_s));
+    const auto visibleId = [this] {
+        const auto catalog = makeCatalog(u""_s);
+        test::await(catalog->initialize());
+        return catalog->visibleEntries().isEmpty() ? QString() : catalog->visibleEntries()[0].id;
+    };
+
+    writeFileDurably(root(u"catalog_cache.enc"_s), "damaged");
+    writeCache(u"catalog_cache.enc.tmp"_s, second);
+    EXPECT_EQ(visibleId(), "second");
+    EXPECT_FALSE(QFile::exists(root(u"catalog_cache.enc.tmp"_s)));
+    EXPECT_EQ(decryptSensitiveAsset(readFile(root(u"catalog_cache.enc"_s))),
+              QString::fromUtf8(second));
+
+    writeCache(u"catalog_cache.enc"_s, first);
+    writeCache(u"catalog_cache.enc.tmp"_s, second);
+    EXPECT_EQ(visibleId(), "first");
+    EXPECT_FALSE(QFile::exists(root(u"catalog_cache.enc.tmp"_s)));
+
+    QFile::remove(root(u"catalog_cache.enc"_s));
+    writeFileDurably(root(u"catalog_cache.json"_s), second);
+    EXPECT_EQ(visibleId(), "second");
+    EXPECT_FALSE(QFile::exists(root(u"catalog_cache.json"_s)));
+    EXPECT_EQ(decryptSensitiveAsset(readFile(root(u"catalog_cache.enc"_s))),
+              QString::fromUtf8(second));
+
+    // A broken old copy goes, and the packaged snapshot serves; a placeholder snapshot does not.
+    QFile::remove(root(u"catalog_cache.enc"_s));
+    writeFileDurably(root(u"catalog_cache.json"_s), "{broken");
+    writeFileDurably(_assetFolder.filePath(u"assets/sensitive/catalog.enc"_s),
+                     encryptSensitiveAsset(QString::fromUtf8(first)));
+    EXPECT_EQ(visibleId(), "first");
+    EXPECT_FALSE(QFile::exists(root(u"catalog_cache.json"_s)));
+}
+
+TEST_F(CatalogServiceTest, IgnoresAPlaceholderSnapshot) {
+    writeFileDurably(_assetFolder.filePath(u"assets/sensitive/catalog.enc"_s),
+                     encryptSensitiveAsset(u"{\"devPlaceholder\": true, \"bundles\": [%1]}"_s.arg(
+                         bundleJson(u"a"_s, u"1"_s))));
+    const auto catalog = makeCatalog(u""_s);
+    test::await(catalog->initialize());
+    EXPECT_TRUE(catalog->visibleEntries().isEmpty());
+    EXPECT_FALSE(catalog->availableAppUpdate());
+}
+
+TEST_F(CatalogServiceTest, ForgetsABundleWhoseFolderIsGoneButNotOneOnAnUnpluggedDrive) {
+    writeCache(u"catalog_cache.enc"_s, catalogJson(bundleJson(u"pub-eng-1"_s, u"3"_s)));
+    installBundleFolder();
+    const auto catalog = makeCatalog(u""_s);
+    test::await(catalog->initialize());
+    const CatalogEntry entry = catalog->visibleEntries().at(0);
+    EXPECT_EQ(catalog->statusOf(entry), BundleStatus::installed);
+    catalog->markInstalled(entry.id, u"2"_s);
+    EXPECT_EQ(catalog->statusOf(entry), BundleStatus::updateAvailable);
+
+    QDir(root(u"content_bundles"_s)).removeRecursively();
+    QSignalSpy changes(catalog.get(), &CatalogService::changed);
+    EXPECT_EQ(catalog->statusOf(entry), BundleStatus::available);
+    EXPECT_TRUE(
+        _profile.preferences().getString(u"catalog_installed_bundles"_s)->contains(u"pub-eng-1"));
+    ASSERT_TRUE(test::waitUntil([&] { return changes.count() == 1; }));
+    EXPECT_EQ(*_profile.preferences().getString(u"catalog_installed_bundles"_s), "{}");
+
+    // The same on a chosen folder that is gone.
+    _profile.preferences().setString(u"catalog_installed_bundles"_s, u"{\"pub-eng-1\": \"3\"}"_s);
+    _profile.preferences().setString(u"resource_root_path"_s, _profile.outsidePath(u"card"_s));
+    const auto unplugged = makeCatalog(u""_s);
+    test::await(unplugged->initialize());
+    EXPECT_EQ(unplugged->statusOf(entry), BundleStatus::available);
+    test::drainEvents();
+    EXPECT_EQ(unplugged->installedBundles().value(entry.id), "3");
+    EXPECT_EQ(*_profile.preferences().getString(u"catalog_installed_bundles"_s),
+              "{\"pub-eng-1\": \"3\"}");
+}
+
+TEST_F(CatalogServiceTest, ReadsADamagedLedgerAsEmptyAndAdoptsWhatIsOnDisk) {
+    _profile.preferences().setString(u"catalog_installed_bundles"_s, u"{\"a\": 5"_s);
+    _profile.preferences().setString(u"catalog_dismissed_bundles"_s, u"[1]"_s);
+    installBundleFolder();
+    const auto catalog = makeCatalog(u""_s);
+    test::await(catalog->initialize());
+    EXPECT_TRUE(catalog->isInitialized());
+    EXPECT_EQ(catalog->installedBundles().value(u"pub-eng-1"_s), "3");
+}
+
+TEST_F(CatalogServiceTest, ChangesTheLedgersOnlyWhenSomethingChanges) {
+    const auto catalog = makeCatalog(u""_s);
+    test::await(catalog->initialize());
+    QSignalSpy changes(catalog.get(), &CatalogService::changed);
+    catalog->markUninstalled(u"never"_s);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FALSE(_profile.preferences().containsKey(u"catalog_installed_bundles"_s));
+    catalog->markInstalled(u"x"_s, u"1"_s);
+    catalog->markUninstalled(u"x"_s, u"1"_s);
+    catalog->markUninstalled(u"x"_s, u"1"_s);
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(*_profile.preferences().getString(u"catalog_dismissed_bundles"_s), "{\"x\":\"1\"}");
+}
+
+TEST_F(CatalogServiceTest, OffersANewerReleaseUntilItIsDismissed) {
+    const auto offered = [this](const QString& release) {
+        writeCache(u"catalog_cache.enc"_s, catalogJson({}, release));
+        const auto catalog = makeCatalog(u""_s);
+        test::await(catalog->initialize());
+        const auto update = catalog->availableAppUpdate();
+        return update ? update->latestVersion : QString();
+    };
+    EXPECT_EQ(offered(u"1.4.0"_s), "");
+    EXPECT_EQ(offered(u"1.4.1"_s), "1.4.1");
+
+    const auto catalog = makeCatalog(u""_s);
+    test::await(catalog->initialize());
+    QSignalSpy changes(catalog.get(), &CatalogService::changed);
+    catalog->dismissAppUpdate(u"1.4.1"_s);
+    catalog->dismissAppUpdate(u"1.4.1"_s);
+    catalog->dismissAppUpdate({});
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_FALSE(catalog->availableAppUpdate());
+    EXPECT_EQ(offered(u"1.4.1"_s), "");
+    EXPECT_EQ(offered(u"1.5"_s), "1.5");
+
+    _version.clear();
+    EXPECT_EQ(offered(u"9.0"_s), "");
+}
+
+TEST_F(CatalogServiceTest, DownloadsABundleUnderItsOwnPlainName) {
+    const QByteArray zip = "not really a zip";
+    ScriptedHttpsServer files(
+        [&zip](const ReceivedRequest&) { return ScriptedResponse{.body = zip}; });
+    const auto catalog = makeCatalog(u""_s);
+    CatalogEntry entry{.id = u"a"_s,
+                       .sizeBytes = zip.size(),
+                       .url = files.url(u"/bundles/guide%20one.zip"_s).toString(),
+                       .checksum = sha256Hex(zip)};
+    const auto path = test::await(catalog->downloadBundle(entry, {}));
+    EXPECT_EQ(path, root(u"catalog_downloads/guide one.zip"_s));
+    EXPECT_EQ(catalog->lastDownloadError(), std::nullopt);
+
+    for (const QString& url :
+         {files.url(u"/bundles/..%5C..%5Cpreferences.sqlite"_s).toString(),
+          files.url(u"/bundles/"_s).toString(), files.url(u"/a/%2E%2E"_s).toString()}) {
+        entry.url = url;
+        EXPECT_EQ(test::await(catalog->downloadBundle(entry, {})), std::nullopt)
+            << url.toStdString();
+        EXPECT_EQ(catalog->lastDownloadError(), CatalogDownloadError::unknown);
+    }
+    EXPECT_EQ(files.requests().size(), 1);
+}
+
+TEST_F(CatalogServiceTest, ResumesACutBundleAndInstallsOnlyAWholeOne) {
+    const QString zip = test::writeArchive(
+        _profile.outsidePath(u"guide.zip"_s),
+        {{u"manifest.json"_s, R"({"publisher": "pub", "languageCode": "eng", "bookNumber": 2,
+                                 "version": "5"})"},
+         {u"book.json"_s, QByteArray(200 * 1024, ' ') + "{}"}});
+    const QByteArray bytes = readFile(zip);
+    bool cut = true;
+    ScriptedHttpsServer files([&](const ReceivedRequest& request) {
+        const QByteArray range = request.header("range");
+        const qint64 from = range.isEmpty() ? 0 : range.sliced(6).chopped(1).toLongLong();
+        return ScriptedResponse{.status = range.isEmpty() ? 200 : 206,
+                                .body = bytes.sliced(from),
+                                .cutAfter =
+                                    cut ? std::optional<qint64>(bytes.size() / 2) : std::nullopt};
+    });
+    CatalogEntry entry{.id = u"pub-eng-2"_s,
+                       .publisher = u"pub"_s,
+                       .languageCode = u"eng"_s,
+                       .bookNumber = 2,
+                       .version = u"5"_s,
+                       .sizeBytes = bytes.size(),
+                       .url = files.url(u"/guide.zip"_s).toString(),
+                       .checksum = sha256Hex(bytes)};
+    const auto catalog = makeCatalog(u""_s);
+    ContentBundleService bundles({.preferences = _profile.preferences(),
+                                  .folders = _profile.folders(),
+                                  .storage = _storage,
+                                  .termsAccepted = [] { return false; }});
+    const QString destination = root(u"catalog_downloads/guide.zip"_s);
+
+    EXPECT_EQ(test::await(catalog->downloadBundle(entry, {})), std::nullopt);
+    EXPECT_EQ(catalog->lastDownloadError(), CatalogDownloadError::network);
+    EXPECT_EQ(QFileInfo(destination + u".part"_s).size(), bytes.size() / 2);
+
+    cut = false;
+    const auto path = test::await(catalog->downloadBundle(entry, {}));
+    ASSERT_EQ(path, destination);
+    EXPECT_EQ(files.requests().last().header("range"),
+              "bytes=" + QByteArray::number(bytes.size() / 2) + "-");
+    ASSERT_TRUE(test::await(bundles.importContentBundle(*path)));
+    catalog->markInstalled(entry.id, entry.version);
+    EXPECT_EQ(catalog->statusOf(entry), BundleStatus::installed);
+
+    // A file that is not what the catalogue names is never handed on.
+    QFile::remove(destination);
+    entry.checksum = sha256Hex(QByteArray("another"));
+    EXPECT_EQ(test::await(catalog->downloadBundle(entry, {})), std::nullopt);
+    EXPECT_EQ(catalog->lastDownloadError(), CatalogDownloadError::corrupt);
+    EXPECT_FALSE(QFile::exists(destination));
+    EXPECT_FALSE(QFile::exists(destination + u".part"_s));
+}
+
+} // namespace
+} // namespace orvel

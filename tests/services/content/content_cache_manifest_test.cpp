@@ -1,0 +1,95 @@
+#include "services/content/content_cache_manifest.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TEST(CacheManifestPaths, ResolveOnlyInsideTheCacheFolder) {
+    const QString root = u"/data/orvel/content_cache"_s;
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"audio/a.mp3", u"/data/orvel/content_cache/audio/a.mp3"_s},
+        {"audio\\.\\a.mp3", u"/data/orvel/content_cache/audio/a.mp3"_s},
+        {"audio/../../x", std::nullopt},
+        {"audio\\..\\x", std::nullopt},
+        {"C:\\Users\\me\\orvel\\content_cache\\audio\\b.mp3",
+         u"/data/orvel/content_cache/audio/b.mp3"_s},
+        {"/data/orvel/content_cache/video/v.mp4", u"/data/orvel/content_cache/video/v.mp4"_s},
+        {"/data/orvel/content_cache", std::nullopt},
+        {"/elsewhere/file.mp3", std::nullopt},
+        {"/elsewhere/content_cache/images/p.png", u"/data/orvel/content_cache/images/p.png"_s},
+        {"./././", std::nullopt},
+        {":x/content_cache/audio/c.mp3",
+         u"/data/orvel/content_cache/:x/content_cache/audio/c.mp3"_s},
+        {"", std::nullopt},
+    };
+    for (const auto& [stored, resolved] : cases) {
+        EXPECT_EQ(resolveContentCacheManifestLocalPath(QString::fromUtf8(stored), root), resolved)
+            << stored;
+    }
+    EXPECT_EQ(storedManifestPath(u"/data/orvel/content_cache/audio/a.mp3"_s, root), "audio/a.mp3");
+    EXPECT_EQ(storedManifestPath(u"/tmp/loose.mp3"_s, root), "loose.mp3");
+    EXPECT_EQ(storedManifestPath(u"/old/content_cache/video/v.mp4"_s, root), "video/v.mp4");
+}
+
+TEST(CacheManifestFile, IsReadWholeOrNotAtAll) {
+    const char* unreadable[] = {
+        R"([])",
+        R"({"https://a/b": 5})",
+        R"({"https://a/b": {"url": "https://a/b"}})",
+        "{\"https://a/b\": {\"url\"",
+    };
+    for (const char* text : unreadable) {
+        EXPECT_FALSE(parseContentCacheManifest(QByteArrayView(text))) << text;
+    }
+    const auto read = parseContentCacheManifest(
+        R"({"https://a/b.mp3": {"url": "https://a/b.mp3", "local_path": "audio/x.mp3"},
+            "https://a/c.mp3": {"url": "https://a/c.mp3", "local_path": "../c.mp3"}})",
+        u"/root/content_cache"_s);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 1);
+    EXPECT_EQ(read->value(u"https://a/b.mp3"_s).localPath, "/root/content_cache/audio/x.mp3");
+}
+
+TEST(CacheManifestMerge, MovesTheSourceEntriesOntoTheDestination) {
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"source"_s);
+    const QString destination = folder.filePath(u"destination"_s);
+    const QString sourceCache = source + u"/content_cache"_s;
+    const QString destinationCache = destination + u"/content_cache"_s;
+
+    mergeResourceContentCacheManifests(destination, source);
+    EXPECT_FALSE(QFile::exists(destinationCache + u"/manifest.json"_s));
+
+    const auto entry = [](const QString& url, const QString& path) {
+        return CacheEntry{.url = url, .localPath = path, .sizeBytes = 3};
+    };
+    writeContentCacheManifest(
+        {{u"https://a/v.mp4"_s, entry(u"https://a/v.mp4"_s, sourceCache + u"/video/v.mp4"_s)},
+         {u"https://a/s.mp3"_s, entry(u"https://a/s.mp3"_s, sourceCache + u"/audio/new.mp3"_s)}},
+        sourceCache, sourceCache + u"/manifest.json"_s);
+    ensureFolder(destinationCache);
+    writeContentCacheManifest(
+        {{u"https://a/s.mp3"_s,
+          entry(u"https://a/s.mp3"_s, destinationCache + u"/audio/old.mp3"_s)}},
+        destinationCache, destinationCache + u"/manifest.json"_s);
+
+    mergeResourceContentCacheManifests(destination, source);
+    const auto merged =
+        readContentCacheManifest(destinationCache + u"/manifest.json"_s, destinationCache);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->size(), 2);
+    EXPECT_EQ(merged->value(u"https://a/v.mp4"_s).localPath, destinationCache + u"/video/v.mp4"_s);
+    EXPECT_EQ(merged->value(u"https://a/s.mp3"_s).localPath,
+              destinationCache + u"/audio/new.mp3"_s);
+    EXPECT_TRUE(readFile(destinationCache + u"/manifest.json"_s).contains("\"video/v.mp4\""));
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,217 @@
+#include "platform/network/http_client.h"
+#include "services/content/content_cache_service.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/network/scripted_https_server.h"
+#include "support/network/test_authority.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/hash.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::ReceivedRequest;
+using test::ScriptedHttpsServer;
+using test::ScriptedResponse;
+
+constexpr qint64 gib = 1LL << 30;
+
+class ContentCacheTest : public testing::Test {
+protected:
+    ContentCacheTest()
+        : _server([](const ReceivedRequest& request) {
+              if (request.path.startsWith("/missing")) {
+                  return ScriptedResponse{.status = 404, .body = "gone"};
+              }
+              return ScriptedResponse{.body = "media of " + request.path};
+          }) {}
+
+    QString url(const QString& path) const { return _server.url(path).toString(); }
+    QString cacheRoot() const { return _profile.supportPath(u"content_cache"_s); }
+
+    std::unique_ptr<ContentCacheService> makeCache() {
+        return std::make_unique<ContentCacheService>(_profile.preferences(), _profile.folders(),
+                                                     _storage, _http, _clock);
+    }
+
+    ScriptedHttpsServer _server;
+    test::TempProfile _profile;
+    SystemClock _clock;
+    ResourceStorageState _storage;
+    HttpClient _http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
+    std::unique_ptr<ContentCacheService> _cache = makeCache();
+};
+
+TEST_F(ContentCacheTest, FetchesAnAddressOnceHoweverManyAsk) {
+    const QString address = url(u"/guide/step.mp3"_s);
+    EXPECT_EQ(test::await(_cache->downloadUrl(address)), std::nullopt);
+    EXPECT_TRUE(_server.requests().isEmpty());
+
+    test::await(_cache->initialize());
+    auto first = _cache->downloadUrl(address);
+    auto second =
+        _cache->downloadUrl(address.toUpper().replace(u"/GUIDE/STEP.MP3"_s, u"/guide/step.mp3"_s));
+    const auto path = test::await(std::move(first));
+    EXPECT_EQ(test::await(std::move(second)), path);
+    EXPECT_EQ(_server.requests().size(), 1);
+
+    const QString expected =
+        cacheRoot() + u"/audio/"_s + sha256Hex(QStringView(address)) + u".mp3"_s;
+    ASSERT_EQ(path, expected);
+    EXPECT_EQ(readFile(expected), "media of /guide/step.mp3");
+    EXPECT_TRUE(_cache->isCached(address));
+    EXPECT_FALSE(_cache->entry(address)->pinned);
+
+    test::await(_cache->flushManifest());
+    const QByteArray manifest = readFile(cacheRoot() + u"/manifest.json"_s);
+    EXPECT_TRUE(
+        manifest.contains("\"audio/" + sha256Hex(QStringView(address)).toUtf8() + ".mp3\""));
+    const auto reloaded = makeCache();
+    test::await(reloaded->initialize());
+    EXPECT_EQ(reloaded->localPath(address), expected);
+}
+
+TEST_F(ContentCacheTest, LeavesNothingOfAFailedOrCancelledDownload) {
+    test::await(_cache->initialize());
+    EXPECT_EQ(test::await(_cache->downloadUrl(url(u"/missing.png"_s))), std::nullopt);
+    EXPECT_EQ(
+        test::await(_cache->downloadUrl(url(u"/some.png"_s), {.isCancelled = [] { return true; }})),
+        std::nullopt);
+    EXPECT_EQ(_cache->cachedFileCount(), 0);
+    EXPECT_TRUE(QDir(cacheRoot() + u"/images"_s).isEmpty());
+}
+
+TEST_F(ContentCacheTest, NamesFilesByTheirLastSegment) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://h/a/file.MP3?x=1.wav", ".mp3"},
+        {"https://h/dir.v2/file", ""},
+        {"https://h/a/file.", ""},
+        {"https://h/a/b%2Fc.jpg", ".jpg"},
+        {"https://h/a/b.x%5C..%5Cy", ""},
+        {"not a url at all", ""},
+    };
+    for (const auto& [address, extension] : cases) {
+        EXPECT_EQ(ContentCacheService::urlExtension(QString::fromUtf8(address)), extension)
+            << address;
+    }
+    EXPECT_TRUE(ContentCacheService::cachedFilePath(u"/c"_s, u"https://h/v.webm"_s, u".webm"_s)
+                    .startsWith(u"/c/video/"));
+    EXPECT_TRUE(ContentCacheService::cachedFilePath(u"/c"_s, u"https://h/v.pdf"_s, u".pdf"_s)
+                    .startsWith(u"/c/audio/"));
+}
+
+TEST_F(ContentCacheTest, ImportsALocalFilePinned) {
+    const QString file = test::makeFile(_profile.outsidePath(u"Step.M4A"_s), "aac");
+    const QString address = url(u"/step.mp3"_s);
+    EXPECT_TRUE(test::await(_cache->importLocalFile(address, file)));
+    const auto entry = _cache->entry(address);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->pinned);
+    EXPECT_EQ(entry->localPath,
+              cacheRoot() + u"/audio/"_s + sha256Hex(QStringView(address)) + u".m4a"_s);
+    EXPECT_FALSE(test::await(_cache->importLocalFile(url(u"/other.mp3"_s), file + u"x"_s)));
+}
+
+TEST_F(ContentCacheTest, DownloadsABatchThreeAtATime) {
+    test::await(_cache->initialize());
+    QStringList urls;
+    for (int index = 0; index < 7; ++index) {
+        urls.append(url(u"/batch/%1.mp3"_s.arg(index)));
+    }
+    test::await(_cache->importLocalFile(urls[1], test::makeFile(_profile.outsidePath(u"a.mp3"_s))));
+    test::await(_cache->importLocalFile(urls[4], test::makeFile(_profile.outsidePath(u"b.mp3"_s))));
+    std::vector<int> progress;
+    const BatchDownloadResult result =
+        test::await(_cache->downloadUrls(urls, {}, [&progress](int done, int total) {
+            EXPECT_EQ(total, 7);
+            progress.push_back(done);
+        }));
+    EXPECT_EQ(progress, (std::vector{3, 4, 5, 6, 7}));
+    EXPECT_EQ(result.downloaded, 5);
+    EXPECT_EQ(result.alreadyCached, 2);
+    EXPECT_GT(result.bytesDownloaded, 0);
+    EXPECT_TRUE(_cache->allCached(urls));
+    EXPECT_TRUE(_cache->entry(urls[0])->pinned);
+}
+
+TEST_F(ContentCacheTest, EvictsTheLeastRecentlyUsedUnpinnedFiles) {
+    // Sizes come from the manifest, so small files can stand for large ones.
+    const QString root = cacheRoot();
+    CacheManifest entries;
+    const auto add = [&](const QString& name, qint64 size, qint64 usedAt, bool pinned) {
+        const QString path = test::makeFile(root + u"/audio/"_s + name);
+        entries.insert(url(u"/"_s + name), {.url = url(u"/"_s + name),
+                                            .localPath = path,
+                                            .sizeBytes = size,
+                                            .lastAccessedAt = Timestamp::fromMicroseconds(usedAt),
+                                            .pinned = pinned});
+    };
+    add(u"old.mp3"_s, gib / 2, 1, false);
+    add(u"middle.mp3"_s, gib, 2, false);
+    add(u"recent.mp3"_s, gib, 3, false);
+    add(u"kept.mp3"_s, 3 * gib, 0, true);
+    writeContentCacheManifest(entries, root, root + u"/manifest.json"_s);
+
+    test::await(_cache->initialize());
+    ASSERT_TRUE(test::await(_cache->downloadUrl(url(u"/fresh.mp3"_s))));
+    // 2.5 GiB and the fresh file: the first pass goes below 2 GiB, the second below 1 GiB.
+    EXPECT_FALSE(_cache->isCached(url(u"/old.mp3"_s)));
+    EXPECT_FALSE(_cache->isCached(url(u"/middle.mp3"_s)));
+    EXPECT_FALSE(_cache->isCached(url(u"/recent.mp3"_s)));
+    EXPECT_TRUE(_cache->isCached(url(u"/fresh.mp3"_s)));
+    EXPECT_TRUE(_cache->isCached(url(u"/kept.mp3"_s)));
+    EXPECT_FALSE(QFile::exists(root + u"/audio/old.mp3"_s));
+}
+
+TEST_F(ContentCacheTest, LoadsWhatTheManifestNamesAndFindsOnDisk) {
+    const QString root = cacheRoot();
+    const QString kept = test::makeFile(root + u"/audio/kept.mp3"_s);
+    const CacheManifest entries{
+        {u"https://a/kept"_s,
+         {.url = u"https://a/kept"_s, .localPath = u"C:\\old\\content_cache\\audio\\kept.mp3"_s}},
+        {u"https://a/gone"_s, {.url = u"https://a/gone"_s, .localPath = root + u"/audio/gone"_s}},
+    };
+    // Only the staged copy survived.
+    writeContentCacheManifest(entries, root, root + u"/manifest.json.tmp"_s);
+    test::await(_cache->initialize());
+    EXPECT_EQ(_cache->localPath(u"https://a/kept"_s), kept);
+    EXPECT_EQ(_cache->cachedFileCount(), 1);
+    test::await(_cache->flushManifest());
+    const auto rewritten = readContentCacheManifest(root + u"/manifest.json"_s);
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(rewritten->keys(), QList{u"https://a/kept"_s});
+    EXPECT_EQ(rewritten->value(u"https://a/kept"_s).localPath, "audio/kept.mp3");
+}
+
+TEST_F(ContentCacheTest, RemovesEntriesAndCountsWhatWasFreed) {
+    test::await(_cache->initialize());
+    const QString a = url(u"/a.mp3"_s);
+    const QString b = url(u"/b.mp3"_s);
+    ASSERT_TRUE(test::await(_cache->downloadUrl(a)));
+    ASSERT_TRUE(test::await(_cache->downloadUrl(b)));
+    QFile::remove(_cache->entry(b)->localPath);
+
+    EXPECT_EQ(test::await(_cache->reclaimUnreferenced({})), CacheRemoval{});
+    EXPECT_EQ(_cache->cachedFileCount(), 2);
+    const CacheRemoval removal = test::await(_cache->removeUrls({a, b, a}));
+    EXPECT_EQ(removal.removed, 2);
+    EXPECT_EQ(removal.bytes, qint64(QByteArray("media of /a.mp3").size()));
+    EXPECT_EQ(_cache->totalCachedBytes(), 0);
+}
+
+TEST_F(ContentCacheTest, RefusesARootThatCannotBeWritten) {
+    _profile.preferences().setString(u"resource_root_path"_s, _profile.outsidePath(u"unplugged"_s));
+    EXPECT_THROW(test::await(_cache->initialize()), ContentCacheError);
+    EXPECT_FALSE(_cache->isInitialized());
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,99 @@
+#include "platform/network/http_client.h"
+#include "services/content/content_cache_service.h"
+#include "services/content/embedded_audio_migration.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/clock.h"
+#include "utils/hash.h"
+#include "utils/literals.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TEST(EmbeddedAudioName, IsOnePlainNameOrNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://h/guide/step-1.mp3", "step-1.m4a"},
+        {"https://h/guide/term", "term.m4a"},
+        {"https://h/guide/", ""},
+        {"https://h/a/%2E%2E.mp3", ""},
+        {"https://h/a/..%2F..%2Fsecret.mp3", "secret.m4a"},
+        {"https://h/a/x%5Cy.mp3", ""},
+        {"https://h/a/x%3Ay.mp3", ""},
+    };
+    for (const auto& [url, name] : cases) {
+        EXPECT_EQ(embeddedAudioNameFromUrl(QString::fromUtf8(url)), name) << url;
+    }
+}
+
+class EmbeddedAudioTest : public testing::Test {
+protected:
+    QString bundle(const QString& relative = {}) const {
+        return _profile.supportPath(u"content_bundles/pub/eng/1/"_s + relative);
+    }
+
+    test::TempProfile _profile;
+    SystemClock _clock;
+    ResourceStorageState _storage;
+    HttpClient _http;
+    ContentCacheService _cache{_profile.preferences(), _profile.folders(), _storage, _http, _clock};
+};
+
+TEST_F(EmbeddedAudioTest, MovesShippedAudioIntoTheCachePinned) {
+    const QString step = u"https://media.example/guide/Step%201.mp3"_s;
+    const QString chapter = u"HTTPS://media.example/bible/ch1.mp3"_s;
+    const QString term = u"https://media.example/terms/t12.mp3"_s;
+    test::makeFile(bundle(u"book.json"_s),
+                   (R"({"pericopes": [{"audio_mp3": [")" + step + R"(", "/local.mp3"]}],
+                        "chapters": [{"audio_url": ")" +
+                    chapter + R"("}, {"audio_url": ""}, {}]})")
+                       .toUtf8());
+    test::makeFile(bundle(u"key_terms.json"_s),
+                   (R"({"t12": {"audio_mp3": ")" + term + R"("}, "count": 3})").toUtf8());
+    test::makeFile(bundle(u"audio/steps/Step 1.m4a"_s), "step");
+    test::makeFile(bundle(u"audio/ch1.m4a"_s), "chapter");
+    test::makeFile(bundle(u"audio/key_terms/t12.m4a"_s), "term");
+
+    test::await(migrateEmbeddedAudio(_cache, bundle(), std::nullopt));
+    const QString chapterKey = u"https://media.example/bible/ch1.mp3"_s;
+    for (const QString& url : {step, chapterKey, term}) {
+        const auto entry = _cache.entry(url);
+        ASSERT_TRUE(entry) << url.toStdString();
+        EXPECT_TRUE(entry->pinned);
+        EXPECT_EQ(QFileInfo(entry->localPath).fileName(), sha256Hex(QStringView(url)) + u".m4a"_s);
+    }
+    EXPECT_FALSE(QFile::exists(bundle(u"audio/steps/Step 1.m4a"_s)));
+    EXPECT_FALSE(QFile::exists(bundle(u"audio/key_terms/t12.m4a"_s)));
+}
+
+TEST_F(EmbeddedAudioTest, KeepsTheCachedCopyAndSkipsWhatIsMissing) {
+    const QString step = u"https://media.example/guide/a.mp3"_s;
+    test::makeFile(bundle(u"book.json"_s), (R"({"pericopes": [{"audio_mp3": [")" + step +
+                                            R"(", "https://media.example/guide/b.mp3"]}]})")
+                                               .toUtf8());
+    const QString old = bundle(u"old"_s);
+    test::makeFile(old + u"/audio/steps/a.m4a"_s, "from the installed copy");
+
+    test::await(migrateEmbeddedAudio(_cache, bundle(), old));
+    EXPECT_TRUE(_cache.isCached(step));
+    test::makeFile(old + u"/audio/steps/a.m4a"_s, "another copy");
+    test::await(migrateEmbeddedAudio(_cache, bundle(), old));
+    EXPECT_FALSE(QFile::exists(old + u"/audio/steps/a.m4a"_s));
+    QFile cached(_cache.entry(step)->localPath);
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), "from the installed copy");
+}
+
+TEST_F(EmbeddedAudioTest, FailsOnlyAStrictCallOverUnreadableJson) {
+    test::makeFile(bundle(u"book.json"_s), "[1, 2]");
+    EXPECT_NO_THROW(test::await(migrateEmbeddedAudio(_cache, bundle(), std::nullopt)));
+    EXPECT_THROW(test::await(migrateEmbeddedAudio(_cache, bundle(), bundle())), std::exception);
+    EXPECT_FALSE(_cache.isInitialized());
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,63 @@
+#include "services/content/install/bundle_adoption.h"
+#include "support/platform/temp_profile.h"
+#include "utils/literals.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::makeFile;
+
+class Adoption : public testing::Test {
+protected:
+    void bundle(const QString& folder, const QByteArray& manifest, bool payload = true) {
+        makeFile(bundles + folder + u"/manifest.json"_s, manifest);
+        if (payload) {
+            makeFile(bundles + folder + u"/book.json"_s, "{}");
+        }
+    }
+
+    test::TempProfile profile;
+    const QString root = profile.supportPath();
+    const QString bundles = root + u"/content_bundles/"_s;
+};
+
+TEST_F(Adoption, TakesOnlyBundlesThatAgreeWithTheirFolders) {
+    bundle(u"Abc/eng/007"_s,
+           R"({"publisher":"aBC","languageCode":"eng","bookNumber":" 7 ","version":" 1.2 "})");
+    bundle(u"qv/ENG/1"_s,
+           R"({"publisher":"qv","languageCode":"eng","bookNumber":1,"version":"1"})");
+    bundle(u"qv/eng/2"_s,
+           R"({"publisher":"qv","languageCode":"eng","bookNumber":2.0,"version":"1"})");
+    bundle(u"qv/eng/3"_s, R"({"publisher":"qv","languageCode":"eng","bookNumber":3,"version":"1"})",
+           false);
+    QDir().mkpath(bundles + u"qv/eng/3/empty"_s);
+    bundle(u"qv/eng/4"_s, R"({"publisher":"qv","languageCode":"eng","bookNumber":4})");
+    bundle(u"qv/eng/5"_s, "");
+    bundle(u"qv/eng/6"_s, QByteArray(1024 * 1024 + 1, ' '));
+    bundle(u"qv/eng/x"_s,
+           R"({"publisher":"qv","languageCode":"eng","bookNumber":0,"version":"1"})");
+    bundle(u"qv/eng/8"_s,
+           R"({"publisher":"qv","languageCode":"eng","bookNumber":8,"version":"1"})");
+    QFile::link(bundles + u"qv/eng/8"_s, bundles + u"qv/eng/9"_s);
+
+    EXPECT_EQ(adoptableBundlesIn(root),
+              (QList<AdoptableBundle>{{u"abc-eng-7"_s, u"1.2"_s}, {u"qv-eng-8"_s, u"1"_s}}));
+    EXPECT_TRUE(adoptableBundlesIn(profile.outsidePath(u"none"_s)).isEmpty());
+}
+
+TEST_F(Adoption, ExaminesAtMostFourThousandBookFolders) {
+    for (int book = 1; book <= 4100; ++book) {
+        bundle(
+            u"qv/eng/"_s + QString::number(book),
+            uR"({"publisher":"qv","languageCode":"eng","bookNumber":%1,"version":"1"})"_s.arg(book)
+                .toUtf8());
+    }
+    EXPECT_EQ(adoptableBundlesIn(root).size(), 4096);
+}
+
+} // namespace
+} // namespace orvel

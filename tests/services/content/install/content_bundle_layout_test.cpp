@@ -1,0 +1,100 @@
+#include "services/content/install/content_bundle_layout.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::makeFile;
+
+TEST(ContentBundleLayout, PlacesABundleOnlyInsideItsTree) {
+    for (const QString& unsafe : {u""_s, u"."_s, u".."_s, u"a/b"_s, u"a\\b"_s, u"c:"_s}) {
+        EXPECT_TRUE(isUnsafeContentBundleSegment(unsafe)) << qPrintable(unsafe);
+    }
+    for (const QString& safe : {u" eng"_s, u"..."_s, u"a.b"_s, u"-1"_s}) {
+        EXPECT_FALSE(isUnsafeContentBundleSegment(safe)) << qPrintable(safe);
+    }
+    EXPECT_EQ(resolvedContentBundleDirectory(u"/r/"_s, u"Qv"_s, u"ENG"_s, 40),
+              u"/r/content_bundles/qv/ENG/40"_s);
+    EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u".."_s, u"eng"_s, 40), std::nullopt);
+    EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u"qv"_s, u"en/g"_s, 40), std::nullopt);
+    EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u""_s, u"eng"_s, 40), std::nullopt);
+}
+
+TEST(ContentBundleLayout, ReadsTheManifestKeysThatPlaceABundle) {
+    const auto keys = readContentBundleManifestKeys(
+        parseJson(u"{\"publisher\":\"Qv\",\"languageCode\":\"Eng\",\"bookNumber\":\"40\","
+                  "\"usageRestriction\":\" appOnly \"}"_s));
+    EXPECT_EQ(keys.publisher, u"qv"_s);
+    EXPECT_EQ(keys.languageCode, u"Eng"_s);
+    EXPECT_EQ(keys.bookNumber, 40);
+    EXPECT_EQ(keys.version, u"1.0.0"_s);
+    EXPECT_TRUE(keys.appOnly);
+    EXPECT_EQ(keys.catalogId(), u"qv-Eng-40"_s);
+
+    const std::pair<const char*, qint64> books[] = {
+        {"40", 40}, {"\"7\"", 7}, {"\"x\"", 0}, {"7.0", 0}, {"null", 0}, {"true", 0}, {"-3", -3}};
+    for (const auto& [json, number] : books) {
+        EXPECT_EQ(parseContentBundleBookNumber(parseJson(QByteArrayView(json))), number) << json;
+    }
+    for (const char* wrong :
+         {R"({"publisher":5})", R"({"languageCode":[]})", R"({"version":1})", "[]"}) {
+        EXPECT_THROW(std::ignore = readContentBundleManifestKeys(parseJson(QByteArrayView(wrong))),
+                     JsonError)
+            << wrong;
+    }
+}
+
+class BundleSwap : public testing::Test {
+protected:
+    test::TempProfile profile;
+    ResourceStorageState state;
+    const QString target = profile.supportPath(u"content_bundles/qv/eng/40"_s);
+};
+
+TEST_F(BundleSwap, PutsRightWhatAnInterruptedSwapLeft) {
+    makeFile(bundleParkingDirectory(target) + u"/old.txt"_s, "old");
+    makeFile(bundleExtractStagingDirectory(target) + u"/half.txt"_s);
+    removeBundleExtractStagingIfPresent(target, state);
+    EXPECT_EQ(readFile(target + u"/old.txt"_s), "old");
+    EXPECT_FALSE(QFile::exists(bundleExtractStagingDirectory(target)));
+    EXPECT_EQ(state.contentBundlesDiskGeneration(), 1);
+
+    // The swap had finished: the parked copy is the old one.
+    makeFile(bundleParkingDirectory(target) + u"/older.txt"_s);
+    removeBundleExtractStagingIfPresent(target, state);
+    EXPECT_FALSE(QFile::exists(bundleParkingDirectory(target)));
+    EXPECT_TRUE(QFile::exists(target + u"/old.txt"_s));
+    EXPECT_EQ(state.contentBundlesDiskGeneration(), 2);
+
+    removeBundleExtractStagingIfPresent(target, state);
+    EXPECT_EQ(state.contentBundlesDiskGeneration(), 2);
+}
+
+TEST_F(BundleSwap, ReplacesTheFolderOrPutsTheOldOneBack) {
+    makeFile(target + u"/old.txt"_s, "old");
+    const QString staging = bundleExtractStagingDirectory(target);
+    makeFile(staging + u"/new.txt"_s, "new");
+    test::await(commitBundleExtractStaging(target, staging, state));
+    EXPECT_EQ(readFile(target + u"/new.txt"_s), "new");
+    EXPECT_FALSE(QFile::exists(target + u"/old.txt"_s));
+    EXPECT_FALSE(QFile::exists(staging) || QFile::exists(bundleParkingDirectory(target)));
+    EXPECT_EQ(state.contentBundlesDiskGeneration(), 1);
+
+    // No staging folder: the rename fails, and the parked folder returns.
+    EXPECT_THROW(test::await(commitBundleExtractStaging(target, staging, state)), FileError);
+    EXPECT_EQ(readFile(target + u"/new.txt"_s), "new");
+    EXPECT_FALSE(QFile::exists(bundleParkingDirectory(target)));
+    EXPECT_EQ(state.contentBundlesDiskGeneration(), 2);
+}
+
+} // namespace
+} // namespace orvel

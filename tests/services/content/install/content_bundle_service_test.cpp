@@ -1,0 +1,250 @@
+#include "services/content/install/content_bundle_service.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/content/test_archive.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::ArchiveEntry;
+
+QByteArray manifest(const QString& fields) {
+    return (u"{\"contentType\":\"study_guide\","_s + fields + u'}').toUtf8();
+}
+
+const QByteArray guideManifest =
+    manifest(uR"("publisher":"Qv","languageCode":"eng","bookNumber":40,"version":"2.1.0")"_s);
+
+class ContentBundleInstall : public testing::Test {
+protected:
+    ContentBundleService& service() {
+        if (!_service) {
+            _service = std::make_unique<ContentBundleService>(ContentBundleServiceDependencies{
+                .preferences = profile.preferences(),
+                .folders = profile.folders(),
+                .storage = storage,
+                .termsAccepted = [this] { return termsAccepted; },
+                .migrateEmbeddedAudio =
+                    [this](QString folder, std::optional<QString> root) {
+                        migrations.append({folder, root.value_or(QString())});
+                        return readyTask();
+                    }});
+        }
+        return *_service;
+    }
+
+    std::optional<ContentBundleImportResult> install(const QList<ArchiveEntry>& entries) {
+        const QString zip = test::writeArchive(profile.outsidePath(u"bundle.zip"_s), entries);
+        return test::await(service().importContentBundle(zip));
+    }
+
+    [[nodiscard]] QString bundles() const { return profile.supportPath(u"content_bundles"_s); }
+    [[nodiscard]] QString guide() const { return bundles() + u"/qv/eng/40"_s; }
+
+    test::TempProfile profile;
+    ResourceStorageState storage;
+    bool termsAccepted = false;
+    QList<std::pair<QString, QString>> migrations;
+
+private:
+    std::unique_ptr<ContentBundleService> _service;
+};
+
+TEST_F(ContentBundleInstall, LaysTheBundleOutByItsManifest) {
+    const auto result = install({{u"manifest.json"_s, guideManifest},
+                                 {u"book.json"_s, "{}"},
+                                 {u"audio\\step1.mp3"_s, "mp3"},
+                                 {u"images/"_s},
+                                 {u"images/a.png"_s, "png"}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, (ContentBundleImportResult{.path = guide(),
+                                                  .publisher = u"qv"_s,
+                                                  .languageCode = u"eng"_s,
+                                                  .bookNumber = 40,
+                                                  .version = u"2.1.0"_s}));
+    EXPECT_EQ(result->catalogId(), u"qv-eng-40"_s);
+    EXPECT_EQ(readFile(guide() + u"/manifest.json"_s), guideManifest);
+    EXPECT_EQ(readFile(guide() + u"/audio/step1.mp3"_s), "mp3");
+    EXPECT_EQ(readFile(guide() + u"/images/a.png"_s), "png");
+    EXPECT_TRUE(QFile::exists(profile.supportPath(u".nomedia"_s)));
+    EXPECT_EQ(listFolder(bundles() + u"/qv/eng"_s).size(), 1) << "no staging or parking left";
+    EXPECT_EQ(storage.contentBundlesDiskGeneration(), 1);
+    EXPECT_EQ(migrations, (QList<std::pair<QString, QString>>{{guide(), {}}}));
+}
+
+TEST_F(ContentBundleInstall, ReadsBookAndVersionAsTheRulesSay) {
+    const std::tuple<QString, QString, QString> cases[] = {
+        {uR"("bookNumber":"40")"_s, u"qv/eng/40"_s, u"1.0.0"_s},
+        {uR"("bookNumber":"forty","version":"3")"_s, u"qv/eng/0"_s, u"3"_s},
+        {uR"("bookNumber":7.5)"_s, u"qv/eng/0"_s, u"1.0.0"_s},
+    };
+    for (const auto& [fields, folder, version] : cases) {
+        const auto result =
+            install({{u"manifest.json"_s,
+                      manifest(uR"("publisher":"QV","languageCode":"eng",)"_s + fields)},
+                     {u"a.txt"_s}});
+        ASSERT_TRUE(result) << qPrintable(fields);
+        EXPECT_EQ(result->path, bundles() + u'/' + folder);
+        EXPECT_EQ(result->version, version);
+    }
+}
+
+TEST_F(ContentBundleInstall, KeepsEveryEntryInsideTheBundle) {
+    // Only the manifest that was read for the terms and the folder goes in at the top.
+    const auto result = install({{u"manifest.json"_s, guideManifest},
+                                 {u"../escape.txt"_s, "out"},
+                                 {u"/etc/absolute.txt"_s, "out"},
+                                 {u"C:/drive.txt"_s, "out"},
+                                 {u"notes/../../climb.txt"_s, "out"},
+                                 {u"notes/./inner/../kept.txt"_s, "kept"},
+                                 {u"./manifest.json"_s, manifest(uR"("publisher":"other")"_s)},
+                                 {u"lessons/manifest.json"_s, "nested"}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(readFile(guide() + u"/manifest.json"_s), guideManifest);
+    EXPECT_EQ(readFile(guide() + u"/lessons/manifest.json"_s), "nested");
+    EXPECT_EQ(readFile(guide() + u"/notes/kept.txt"_s), "kept");
+    QStringList written;
+    for (const QFileInfo& file : listFolder(guide())) {
+        written.append(file.fileName());
+    }
+    written.sort();
+    EXPECT_EQ(written, (QStringList{u"lessons"_s, u"manifest.json"_s, u"notes"_s}));
+    EXPECT_EQ(listFolder(profile.outsidePath(u""_s)).size(), 1) << "only the zip outside";
+    EXPECT_FALSE(QFile::exists(profile.supportPath(u"content_bundles/qv/escape.txt"_s)));
+}
+
+TEST_F(ContentBundleInstall, RefusesWhatItCannotPlaceAndWritesNothing) {
+    const std::pair<QList<ArchiveEntry>, ContentBundleImportError> cases[] = {
+        {{{u"sub/manifest.json"_s, guideManifest}}, ContentBundleImportError::corrupt},
+        {{{u"manifest.json"_s, "[1]"}}, ContentBundleImportError::corrupt},
+        {{{u"manifest.json"_s, "{"}}, ContentBundleImportError::corrupt},
+        {{{u"manifest.json"_s, manifest(uR"("publisher":5)"_s)}},
+         ContentBundleImportError::corrupt},
+        {{{u"manifest.json"_s, manifest(uR"("publisher":"..","languageCode":"eng")"_s)}},
+         ContentBundleImportError::corrupt},
+        {{{u"manifest.json"_s, manifest(uR"("publisher":"qv","languageCode":"e/n")"_s)}},
+         ContentBundleImportError::corrupt},
+        {{{u"manifest.json"_s, guideManifest}, {u"link"_s, "/etc/passwd", true}},
+         ContentBundleImportError::corrupt},
+        {{{u"manifest.json"_s,
+           manifest(uR"("publisher":"qv","languageCode":"eng","usageRestriction":"appOnly")"_s)},
+          {u"a.txt"_s}},
+         ContentBundleImportError::termsRequired},
+    };
+    for (const auto& [entries, error] : cases) {
+        EXPECT_EQ(install(entries), std::nullopt);
+        EXPECT_EQ(service().lastImportError(), error) << qPrintable(entries.first().name);
+        EXPECT_FALSE(QFile::exists(bundles()));
+    }
+    const QString notZip = test::makeFile(profile.outsidePath(u"plain.zip"_s), "not a zip");
+    EXPECT_EQ(test::await(service().importContentBundle(notZip)), std::nullopt);
+    EXPECT_EQ(service().lastImportError(), ContentBundleImportError::corrupt);
+
+    termsAccepted = true;
+    EXPECT_TRUE(install(cases[7].first));
+    EXPECT_EQ(service().lastImportError(), std::nullopt);
+}
+
+TEST_F(ContentBundleInstall, LeavesTheInstalledCopyWhenAReplacementFails) {
+    ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}, {u"old.txt"_s, "old"}}));
+    // "a" is written as a file, so "a/b" cannot be.
+    EXPECT_EQ(install({{u"manifest.json"_s, guideManifest}, {u"a"_s}, {u"a/b"_s}}), std::nullopt);
+    EXPECT_EQ(service().lastImportError(), ContentBundleImportError::unknown);
+    EXPECT_EQ(readFile(guide() + u"/old.txt"_s), "old");
+    EXPECT_EQ(listFolder(bundles() + u"/qv/eng"_s).size(), 1);
+
+    migrations.clear();
+    ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}, {u"new.txt"_s, "new"}}));
+    EXPECT_FALSE(QFile::exists(guide() + u"/old.txt"_s));
+    EXPECT_TRUE(QFile::exists(guide() + u"/new.txt"_s));
+    // The new copy's audio is first measured against the installed one.
+    EXPECT_EQ(migrations, (QList<std::pair<QString, QString>>{
+                              {guide() + u".orvel-extracting"_s, guide()}, {guide(), {}}}));
+}
+
+TEST_F(ContentBundleInstall, TellsAFullDiskFromOtherFailures) {
+    const std::pair<QString, ContentBundleImportError> cases[] = {
+        {u"/a: No space left on device"_s, ContentBundleImportError::diskFull},
+        {u"There is not enough space on the disk."_s, ContentBundleImportError::diskFull},
+        {u"Disk full"_s, ContentBundleImportError::diskFull},
+        {u"/a/b.mp3: The disk did not take all the data"_s, ContentBundleImportError::diskFull},
+        {u"/a: Permission denied"_s, ContentBundleImportError::unknown},
+    };
+    for (const auto& [message, error] : cases) {
+        EXPECT_EQ(classifyContentBundleFileFailure(std::runtime_error(message.toStdString())),
+                  error);
+    }
+}
+
+TEST_F(ContentBundleInstall, DeletesABundleAndTheFoldersItEmptied) {
+    ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}, {u"a.txt"_s}}));
+    ASSERT_TRUE(install({{u"manifest.json"_s,
+                          manifest(uR"("publisher":"qv","languageCode":"eng","bookNumber":41)"_s)},
+                         {u"a.txt"_s}}));
+    const qint64 generation = storage.contentBundlesDiskGeneration();
+    EXPECT_EQ(service().getContentPath(u"QV"_s, u"eng"_s, 40), guide());
+
+    EXPECT_TRUE(test::await(service().deleteContentBundle(u"qv"_s, u"eng"_s, 40)));
+    EXPECT_FALSE(QFile::exists(guide()));
+    EXPECT_TRUE(QFile::exists(bundles() + u"/qv/eng/41"_s));
+    EXPECT_EQ(service().getContentPath(u"qv"_s, u"eng"_s, 40), std::nullopt);
+    EXPECT_TRUE(test::await(service().deleteContentBundle(u"qv"_s, u"eng"_s, 41)));
+    EXPECT_TRUE(listFolder(bundles()).isEmpty());
+    EXPECT_EQ(storage.contentBundlesDiskGeneration(), generation + 2);
+
+    EXPECT_TRUE(test::await(service().deleteContentBundle(u"qv"_s, u"eng"_s, 41)));
+    EXPECT_FALSE(test::await(service().deleteContentBundle(u".."_s, u"eng"_s, 41)));
+    EXPECT_EQ(storage.contentBundlesDiskGeneration(), generation + 2);
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
+    // Blanks stay in the folder's name, but not in the record.
+    const auto installed =
+        install({{u"manifest.json"_s,
+                  manifest(uR"("publisher":" Qv ","languageCode":"eng","bookNumber":40,)"
+                           uR"("version":"2","checksum":"abc","url":"https://x/y.zip")"_s)},
+                 {u"book.json"_s, "12345"}});
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(installed->path, bundles() + u"/ qv /eng/40"_s);
+    // The folder's name plays no part; a bundle that cannot be read is left out.
+    test::makeFile(bundles() + u"/other/fra/9/manifest.json"_s,
+                   manifest(uR"("publisher":"Pub","languageCode":"fra","bookNumber":"3")"_s));
+    test::makeFile(bundles() + u"/broken/eng/1/manifest.json"_s, "{");
+    test::makeFile(bundles() + u"/nameless/eng/2/manifest.json"_s,
+                   manifest(uR"("publisher":"")"_s));
+
+    auto entries = test::await(service().listInstalledEntries());
+    std::ranges::sort(entries, {}, &CatalogEntry::id);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].id, u"pub-fra-3"_s);
+    EXPECT_EQ(entries[0].publisher, u"Pub"_s);
+    EXPECT_EQ(entries[1].id, u"qv-eng-40"_s);
+    EXPECT_EQ(entries[1].contentType, ContentType::studyGuide);
+    EXPECT_EQ(entries[1].publisher, u"Qv"_s);
+    EXPECT_EQ(entries[1].version, u"2"_s);
+    EXPECT_EQ(entries[1].url, QString());
+    EXPECT_EQ(entries[1].checksum, QString());
+    EXPECT_EQ(entries[1].sizeBytes, calculateDirectorySize(installed->path));
+    for (const CatalogEntry& entry : test::await(service().listInstalledEntries(false))) {
+        EXPECT_EQ(entry.sizeBytes, 0);
+    }
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,186 @@
+// Kills a process in the middle of moving the content, at random moments, and checks after each
+// restart that exactly one root is active and whole.
+
+#include "platform/folders/app_folders.h"
+#include "platform/preferences/preference_store.h"
+#include "services/content/migration/resource_migration.h"
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_migration_journal.h"
+#include "services/resource_root/resource_root.h"
+#include "services/resource_root/resource_root_change.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/hash.h"
+#include "utils/literals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_MOVE_PROFILE";
+constexpr int rounds = 20;
+
+AppFolders foldersIn(const QString& base) {
+    return AppFolders({.profile = base + u"/profile"_s,
+                       .systemTemporary = base + u"/tmp"_s,
+                       .documents = base + u"/Documents"_s,
+                       .downloads = {}});
+}
+
+QString cardOf(const QString& base) {
+    return base + u"/card"_s;
+}
+
+/// Every content file of a root, by its path in the root, with its digest.
+QMap<QString, QString> contentOf(const QString& root) {
+    QMap<QString, QString> files;
+    for (const QStringView folder : resourceContentFolders) {
+        QDirIterator found(QDir(root).filePath(folder.toString()),
+                           QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                           QDirIterator::Subdirectories);
+        while (found.hasNext()) {
+            const QString path = found.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                files.insert(QDir(root).relativeFilePath(path), u"unreadable"_s);
+                continue;
+            }
+            Hasher hasher;
+            while (!file.atEnd()) {
+                hasher.add(file.read(1 << 20));
+            }
+            files.insert(QDir(root).relativeFilePath(path), hasher.hexDigest());
+        }
+    }
+    return files;
+}
+
+/// The move, in the child: out to the card, or back in when the card is active.
+TEST(InterruptedMove, ChildMovesTheContent) {
+    const QString base = qEnvironmentVariable(profileVariable);
+    if (base.isEmpty()) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    const AppFolders folders = foldersIn(base);
+    PreferenceStore preferences(folders.preferencesPath());
+    preferences.openBlocking();
+    ResourceStorageState storage;
+    ResourceMigrationActivity activity;
+    const SystemClock clock;
+    const QString internal = folders.orvelApplicationSupportDirectory();
+    const QString active = orvelResourceRootDirectory(preferences, folders);
+    const bool toCard = active == internal;
+    const QString card = cardOf(base);
+    ResourceMigration migration(
+        {.preferences = preferences, .storage = storage, .activity = activity, .clock = clock});
+    const auto outcome = test::await(migration.run(
+        {.sourceContentRoot = active,
+         .destContentRoot = toCard ? card + u"/orvel_resources"_s : internal,
+         .destParentPath = toCard ? card : internal,
+         .destKind = toCard ? ResourceStorageKind::custom : ResourceStorageKind::internal}));
+    EXPECT_EQ(outcome.status, ResourceMigrationStatus::succeeded);
+    EXPECT_TRUE(test::await(preferences.flush()));
+}
+
+TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {
+    const QTemporaryDir base;
+    const AppFolders folders = foldersIn(base.path());
+    const QString internal = folders.orvelApplicationSupportDirectory();
+    ensureFolder(cardOf(base.path()));
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int index = 0; index < 40; ++index) {
+        QByteArray bytes(512 * 1024 + index * 4099, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        test::makeFile(
+            u"%1/content_bundles/qv/eng/%2/audio/%3.m4a"_s.arg(internal).arg(index % 4).arg(index),
+            bytes);
+    }
+    for (int book = 0; book < 4; ++book) {
+        test::makeFile(u"%1/content_bundles/qv/eng/%2/manifest.json"_s.arg(internal).arg(book),
+                       u"{\"publisher\":\"qv\",\"languageCode\":\"eng\",\"bookNumber\":%1,"
+                       "\"version\":\"1\"}"_s.arg(book)
+                           .toUtf8());
+    }
+    test::makeFile(internal + u"/catalog_cache.enc"_s, "catalogue");
+    const QMap<QString, QString> whole = contentOf(internal);
+
+    const auto runChild = [&](std::optional<std::chrono::milliseconds> killAfter) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(profileVariable), base.path());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_filter=InterruptedMove.ChildMovesTheContent"_s});
+        EXPECT_TRUE(child.waitForStarted());
+        QElapsedTimer ran;
+        ran.start();
+        if (killAfter && !child.waitForFinished(int(killAfter->count()))) {
+            child.kill();
+        }
+        child.waitForFinished(-1);
+        return std::chrono::milliseconds(ran.elapsed());
+    };
+
+    // Two whole moves, out and back, tell how long one takes here; the kills fall within such a
+    // span, process start included.
+    const auto span = std::min(runChild(std::nullopt), runChild(std::nullopt));
+    runChild(std::nullopt);
+    {
+        PreferenceStore preferences(folders.preferencesPath());
+        preferences.openBlocking();
+        ASSERT_EQ(orvelResourceRootDirectory(preferences, folders),
+                  cardOf(base.path()) + u"/orvel_resources"_s);
+    }
+    int killed = 0;
+    QSet<QString> outcomes;
+    for (int round = 0; round < rounds; ++round) {
+        const auto moment =
+            std::chrono::milliseconds(random.bounded(qint64(span.count() * 19 / 20)));
+        if (runChild(moment) < moment) {
+            // The move ended before its moment came.
+        } else {
+            ++killed;
+        }
+        // As the next start does.
+        PreferenceStore preferences(folders.preferencesPath());
+        preferences.openBlocking();
+        ResourceStorageState storage;
+        test::await(recoverInterruptedResourceMigration(preferences, folders, storage));
+        const QString active = orvelResourceRootDirectory(preferences, folders);
+        const QString other =
+            active == internal ? cardOf(base.path()) + u"/orvel_resources"_s : internal;
+        outcomes.insert(active);
+        EXPECT_EQ(contentOf(active), whole)
+            << "round " << round << ", killed at " << moment.count();
+        EXPECT_FALSE(resourceContentStillPresent(other)) << "round " << round;
+        EXPECT_EQ(readResourceMigrationJournal(preferences), std::nullopt) << "round " << round;
+        if (HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GE(killed, rounds / 2) << "most kills must fall inside a move";
+    std::printf("%d of %d moves killed; the content ended on %lld root(s)\n", killed, rounds,
+                qint64(outcomes.size()));
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,269 @@
+#include "services/content/migration/resource_migration.h"
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_migration_journal.h"
+#include "services/resource_root/resource_root.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/literals.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::makeFile;
+using Status = ResourceMigrationStatus;
+using Phase = ResourceMigrationPhase;
+
+const QByteArray bundleManifest =
+    R"({"publisher":"qv","languageCode":"eng","bookNumber":40,"version":"2"})";
+
+class ResourceMove : public testing::Test {
+protected:
+    ResourceMove() {
+        makeFile(internal + u"/content_bundles/qv/eng/40/manifest.json"_s, bundleManifest);
+        makeFile(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s, QByteArray(700'000, 'a'));
+        makeFile(internal + u"/content_cache/ab12.mp3"_s, "cached");
+        makeFile(internal + u"/content_cache/manifest.json"_s, "{}");
+        makeFile(internal + u"/catalog_cache.enc"_s, "catalogue");
+        makeFile(internal + u"/recordings/take.m4a"_s, "not content");
+    }
+
+    ResourceMigrationOutcome move(const ResourceMigrationRequest& request) {
+        ResourceMigration migration(
+            {.preferences = profile.preferences(),
+             .storage = storage,
+             .activity = activity,
+             .clock = clock,
+             .isCancelled = [this] { return isCancelled(); },
+             .onProgress = [this](qint64 copied,
+                                  qint64 total) { progress.append({copied, total}); },
+             .changeRoot = [this] { return changeRoot(); },
+             .mergeCacheManifests =
+                 [this](QString dest, QString source) {
+                     merges.append({dest, source});
+                     if (afterCopy) {
+                         afterCopy();
+                     }
+                     return readyTask();
+                 }});
+        activity.begin();
+        auto outcome = test::await(migration.run(request));
+        activity.end();
+        return outcome;
+    }
+
+    [[nodiscard]] ResourceMigrationRequest toCard(std::optional<qint64> free = {}) const {
+        return {.sourceContentRoot = internal,
+                .destContentRoot = cardRoot,
+                .destParentPath = card,
+                .destKind = ResourceStorageKind::custom,
+                .destFreeBytes = free};
+    }
+    [[nodiscard]] ResourceMigrationRequest toInternal(std::optional<qint64> free = {}) const {
+        return {.sourceContentRoot = cardRoot,
+                .destContentRoot = internal + u'/',
+                .destParentPath = internal,
+                .destKind = ResourceStorageKind::internal,
+                .destFreeBytes = free};
+    }
+
+    QCoro::Task<> changeRoot() {
+        ++rootChanges;
+        if (failRootChange) {
+            throw std::runtime_error("The catalogue could not reload");
+        }
+        return readyTask();
+    }
+
+    QString activeRoot() {
+        return orvelResourceRootDirectory(profile.preferences(), profile.folders());
+    }
+
+    test::TempProfile profile;
+    ResourceStorageState storage;
+    ResourceMigrationActivity activity;
+    const SystemClock clock{};
+    const QString internal = profile.folders().orvelApplicationSupportDirectory();
+    const QString card = profile.outsidePath(u"card"_s);
+    const QString cardRoot = card + u"/orvel_resources"_s;
+    std::function<bool()> isCancelled = [] { return false; };
+    std::function<void()> afterCopy;
+    bool failRootChange = false;
+    int rootChanges = 0;
+    QList<std::pair<qint64, qint64>> progress;
+    QList<std::pair<QString, QString>> merges;
+};
+
+TEST_F(ResourceMove, MovesToAFolderAndBackAndLeavesNothingBehind) {
+    ensureFolder(card);
+    const auto there = move(toCard());
+    EXPECT_EQ(there.status, Status::succeeded);
+    EXPECT_EQ(there.phases, (QList<Phase>{Phase::precheck, Phase::copy, Phase::adopt, Phase::verify,
+                                          Phase::commit, Phase::deleteSource}));
+    EXPECT_EQ(there.requiredBytes, 700'000 + 6 + 9 + qint64(bundleManifest.size()));
+    EXPECT_EQ(activeRoot(), cardRoot);
+    EXPECT_EQ(profile.preferences().getBool(preferInternalResourceRootKey.toString()), false);
+    EXPECT_EQ(readFile(cardRoot + u"/content_bundles/qv/eng/40/manifest.json"_s), bundleManifest);
+    EXPECT_EQ(readFile(cardRoot + u"/content_cache/ab12.mp3"_s), "cached");
+    EXPECT_FALSE(QFile::exists(cardRoot + u"/content_cache/manifest.json"_s))
+        << "the manifests are merged, not copied";
+    EXPECT_EQ(merges, (QList<std::pair<QString, QString>>{{cardRoot, internal}}));
+    EXPECT_TRUE(QFile::exists(cardRoot + u"/.nomedia"_s));
+    EXPECT_FALSE(QFile::exists(internal + u"/content_bundles"_s));
+    EXPECT_FALSE(QFile::exists(internal + u"/catalog_cache.enc"_s));
+    EXPECT_TRUE(QFile::exists(internal + u"/recordings/take.m4a"_s));
+    EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    EXPECT_EQ(progress.first(), (std::pair<qint64, qint64>{0, *there.requiredBytes}));
+    EXPECT_EQ(progress.last(), (std::pair{*there.requiredBytes, *there.requiredBytes}));
+    EXPECT_EQ(rootChanges, 1);
+
+    const auto back = move(toInternal());
+    EXPECT_EQ(back.status, Status::succeeded);
+    EXPECT_EQ(activeRoot(), internal);
+    EXPECT_EQ(profile.preferences().getBool(preferInternalResourceRootKey.toString()), true);
+    EXPECT_EQ(readFile(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000);
+    EXPECT_EQ(resourceBytesConsumedSync(cardRoot), 0);
+    EXPECT_EQ(rootChanges, 2);
+}
+
+TEST_F(ResourceMove, RefusesBeforeWritingAnything) {
+    ensureFolder(card);
+    EXPECT_EQ(move({.sourceContentRoot = internal, .destContentRoot = internal + u"/"_s}).phases,
+              QList<Phase>{});
+
+    // Moving inward keeps half a gigabyte free besides the content.
+    ensureFolder(cardRoot);
+    makeFile(cardRoot + u"/content_bundles/x.bin"_s, QByteArray(1000, 'x'));
+    storage.setMigrationRunning(false);
+    profile.preferences().setString(resourceRootPathKey.toString(), card);
+    deleteTreeQuietly(internal + u"/content_bundles"_s);
+    deleteTreeQuietly(internal + u"/content_cache"_s);
+    deleteFileQuietly(internal + u"/catalog_cache.enc"_s);
+    const auto tight = move(toInternal(536'871'911));
+    EXPECT_EQ(tight.status, Status::refusedSpace);
+    EXPECT_EQ(tight.requiredBytes, 536'871'912);
+    EXPECT_EQ(tight.availableBytes, 536'871'911);
+    EXPECT_EQ(tight.failedPhase, Phase::precheck);
+    EXPECT_EQ(move(toInternal(536'871'912)).status, Status::succeeded);
+}
+
+TEST_F(ResourceMove, RefusesConflictsAndFilesTooLargeForACard) {
+    ensureFolder(card);
+    makeFile(cardRoot + u"/content_cache/ab12.mp3"_s, "other!");
+    makeFile(cardRoot + u"/catalog_cache.enc"_s, "stale");
+    const auto same = move(toCard(0));
+    EXPECT_EQ(same.status, Status::refusedSpace) << "an equal file is skipped, not counted";
+    EXPECT_EQ(same.requiredBytes, 700'000 + 9 + qint64(bundleManifest.size()));
+
+    makeFile(cardRoot + u"/content_cache/ab12.mp3"_s, "longer file");
+    const auto conflict = move(toCard());
+    EXPECT_EQ(conflict.status, Status::refusedConflict);
+    EXPECT_EQ(conflict.detail, u"ab12.mp3"_s);
+    deleteFileQuietly(cardRoot + u"/content_cache/ab12.mp3"_s);
+
+    QFile huge(internal + u"/content_cache/huge.mp4"_s);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(4'294'967'296));
+    huge.close();
+    const auto large = move(toCard());
+    EXPECT_EQ(large.status, Status::refusedFileTooLarge);
+    EXPECT_EQ(large.requiredBytes, 4'294'967'296);
+    EXPECT_EQ(large.detail, u"huge.mp4"_s);
+    ASSERT_TRUE(QFile::resize(huge.fileName(), 4'294'967'295));
+    EXPECT_EQ(move(toCard(0)).status, Status::refusedSpace);
+    EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    EXPECT_EQ(activeRoot(), internal);
+}
+
+TEST_F(ResourceMove, UndoesACancelledOrFailedCopy) {
+    ensureFolder(card);
+    isCancelled = [this] { return !progress.isEmpty(); };
+    const auto cancelled = move(toCard());
+    EXPECT_EQ(cancelled.status, Status::cancelled);
+    EXPECT_EQ(resourceBytesConsumedSync(cardRoot), 0);
+    EXPECT_FALSE(migratingTempExists(cardRoot));
+    EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    EXPECT_EQ(activeRoot(), internal);
+    EXPECT_TRUE(QFile::exists(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s));
+
+    // A copy that reads back otherwise is caught before the switch.
+    isCancelled = [] { return false; };
+    afterCopy = [this] { makeFile(cardRoot + u"/content_cache/ab12.mp3"_s, "damage"); };
+    const auto damaged = move(toCard());
+    EXPECT_EQ(damaged.status, Status::verifyFailed);
+    EXPECT_EQ(damaged.detail, u"content_cache/ab12.mp3"_s);
+    EXPECT_EQ(resourceBytesConsumedSync(cardRoot), 0);
+    EXPECT_EQ(activeRoot(), internal);
+
+    afterCopy = {};
+    profile.disk().setFailing(true);
+    const auto unsaved = move(toCard());
+    EXPECT_EQ(unsaved.status, Status::phoneStorageFull);
+    EXPECT_EQ(resourceBytesConsumedSync(cardRoot), 0);
+    profile.disk().setFailing(false);
+}
+
+TEST_F(ResourceMove, RollsBackAFailedSwitchAndFollowsTheOldRootAgain) {
+    ensureFolder(card);
+    profile.preferences().setString(u"catalog_installed_bundles"_s, u"{\"qv-eng-40\":\"2\"}"_s);
+    failRootChange = true;
+    const auto outcome = move(toCard());
+    EXPECT_EQ(outcome.status, Status::commitFailed);
+    EXPECT_EQ(rootChanges, 2) << "the services follow the old root again";
+    EXPECT_EQ(activeRoot(), internal);
+    EXPECT_FALSE(profile.preferences().containsKey(preferInternalResourceRootKey.toString()));
+    EXPECT_EQ(profile.preferences().getString(u"catalog_installed_bundles"_s),
+              u"{\"qv-eng-40\":\"2\"}"_s);
+    EXPECT_EQ(resourceBytesConsumedSync(cardRoot), 0);
+    EXPECT_TRUE(QFile::exists(internal + u"/content_cache/ab12.mp3"_s));
+    EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+}
+
+TEST_F(ResourceMove, StopsForTheWipeAndLeavesTheFoldersToIt) {
+    ensureFolder(card);
+    isCancelled = [this] {
+        if (!progress.isEmpty()) {
+            storage.setWipeStarted();
+        }
+        return false;
+    };
+    const auto outcome = move(toCard());
+    EXPECT_EQ(outcome.status, Status::interrupted);
+    EXPECT_FALSE(storage.migrationRunning());
+    EXPECT_TRUE(readResourceMigrationJournal(profile.preferences()));
+    EXPECT_EQ(resourceMigrationWipeDirectories(profile.preferences()),
+              (QStringList{internal, cardRoot}));
+
+    storage.setMigrationRunning(true);
+    EXPECT_EQ(move(toCard()).status, Status::interrupted);
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(ResourceMoveFailures, TellAFullDiskFromAGoneOne) {
+    const std::pair<const char*, ResourceMigrationStatus> cases[] = {
+        {"/card/a: No space left on device", ResourceMigrationStatus::storageFull},
+        {"/card/a: The disk did not take all the data", ResourceMigrationStatus::storageFull},
+        {"/card/a: source missing", ResourceMigrationStatus::storageRemoved},
+        {"/card/a: No such file or directory", ResourceMigrationStatus::storageRemoved},
+        {"/card/a: Input/output error", ResourceMigrationStatus::storageRemoved},
+        {"/card/a: Permission denied", ResourceMigrationStatus::interrupted},
+    };
+    for (const auto& [message, status] : cases) {
+        EXPECT_EQ(resourceMigrationStatusForIo(std::runtime_error(message)), status) << message;
+    }
+}
+
+} // namespace
+} // namespace orvel

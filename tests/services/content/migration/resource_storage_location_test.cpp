@@ -1,0 +1,168 @@
+#include "services/content/install/content_bundle_service.h"
+#include "services/content/migration/resource_storage_location.h"
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_migration_journal.h"
+#include "services/resource_root/resource_root.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/content/test_archive.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+class StorageLocation : public testing::Test {
+protected:
+    ResourceStorageLocationService service() {
+        return {profile.preferences(),
+                profile.folders(),
+                storage,
+                clock,
+                {.listRemovableVolumes = [this] { return volumes; },
+                 .readFreeBytes = [](QString) { return std::optional<qint64>(1'000'000'000); },
+                 .readConsumedBytes = [](QString root) { return resourceBytesConsumed(root); },
+                 .revealInFileManager = [this](QString path) { revealed.append(path); },
+                 .pickFolder = [this](QString) { return readyTask(picked); },
+                 .onResourceRootChanged = [this] { return ++rootChanges, readyTask(); }}};
+    }
+    ResourceStorageSnapshot snapshot() { return test::await(service().loadSnapshot()); }
+
+    test::TempProfile profile;
+    ResourceStorageState storage;
+    const SystemClock clock{};
+    const QString internal = profile.folders().orvelApplicationSupportDirectory();
+    const QString card = profile.outsidePath(u"card"_s);
+    QList<Json> volumes;
+    std::optional<QString> picked;
+    QStringList revealed;
+    int rootChanges = 0;
+};
+
+TEST_F(StorageLocation, ListsTheInternalFolderVolumesAndTheChosenFolder) {
+    const auto alone = snapshot();
+    ASSERT_EQ(alone.candidates.size(), 1);
+    EXPECT_TRUE(alone.candidates[0].selected && alone.candidates[0].writable);
+    EXPECT_EQ(alone.candidates[0].label, u"Phone"_s);
+    EXPECT_FALSE(alone.hasAlternatives);
+    EXPECT_EQ(alone.selectedPath, internal);
+
+    ensureFolder(card);
+    test::makeFile(card + u"/orvel_resources/content_bundles/a"_s, "abc");
+    const QString readOnly = profile.outsidePath(u"sealed"_s);
+    ensureFolder(readOnly);
+    volumes = {Json{{"path", card.toStdString() + "/"}, {"label", "  "}, {"uuid", "1234"}},
+               Json{{"path", readOnly.toStdString()}, {"label", "Sealed"}, {"writable", false}},
+               Json{{"label", "no path"}}, Json{{"path", internal.toStdString()}}};
+    profile.preferences().setString(resourceRootPathKey.toString(), card);
+    const auto listed = snapshot();
+    ASSERT_EQ(listed.candidates.size(), 3);
+    const ResourceStorageCandidate& onCard = listed.candidates[1];
+    EXPECT_EQ(onCard.kind, ResourceStorageKind::removable);
+    EXPECT_EQ(onCard.label, u"Memory card"_s);
+    EXPECT_TRUE(onCard.selected && onCard.writable && !onCard.absent);
+    EXPECT_EQ(onCard.uuid, u"1234"_s);
+    EXPECT_EQ(onCard.consumedBytes, 3);
+    EXPECT_FALSE(listed.candidates[2].writable);
+    EXPECT_EQ(listed.selectedCandidate()->path, card);
+
+    // A chosen folder that is gone is still listed, last and selected, without sizes.
+    volumes.clear();
+    ASSERT_TRUE(QDir(card).removeRecursively());
+    const auto removed = snapshot();
+    ASSERT_EQ(removed.candidates.size(), 2);
+    EXPECT_EQ(removed.candidates[1].kind, ResourceStorageKind::custom);
+    EXPECT_TRUE(removed.candidates[1].selected && removed.candidates[1].absent);
+    EXPECT_FALSE(removed.candidates[1].writable || removed.candidates[1].freeBytes);
+    EXPECT_TRUE(removed.configuredRootAbsent);
+}
+
+TEST_F(StorageLocation, SwitchesOnlyToAFolderThatCanHoldTheRoot) {
+    EXPECT_THROW(test::await(service().selectPath(u"relative/card"_s)), ResourceStoragePathError);
+    EXPECT_THROW(test::await(service().selectPath(card)), ResourceStorageUnavailableException);
+    EXPECT_FALSE(profile.preferences().containsKey(resourceRootPathKey.toString()));
+
+    int unusable = 0;
+    picked = card;
+    EXPECT_EQ(test::await(service().pickCustomDesktopPath(u"Change location"_s,
+                                                          [&unusable] { ++unusable; })),
+              std::nullopt);
+    EXPECT_EQ(unusable, 1);
+
+    ensureFolder(card);
+    EXPECT_EQ(test::await(service().pickCustomDesktopPath(u"Change location"_s, {})), card);
+    EXPECT_EQ(orvelResourceRootDirectory(profile.preferences(), profile.folders()),
+              card + u"/orvel_resources"_s);
+    EXPECT_TRUE(QFile::exists(card + u"/orvel_resources/.nomedia"_s));
+    service().revealActiveRoot(snapshot());
+    EXPECT_EQ(revealed, QStringList{card + u"/orvel_resources"_s});
+
+    test::await(service().selectPath(internal));
+    EXPECT_FALSE(profile.preferences().containsKey(resourceRootPathKey.toString()));
+    EXPECT_EQ(profile.preferences().getBool(preferInternalResourceRootKey.toString()), true);
+    EXPECT_EQ(rootChanges, 2);
+}
+
+TEST_F(StorageLocation, ChoosesAFolderInstallsThereAndMovesItAllBack) {
+    ensureFolder(card);
+    picked = card;
+    ASSERT_TRUE(test::await(service().pickCustomDesktopPath(u"Change location"_s, {})));
+
+    ContentBundleService bundles({.preferences = profile.preferences(),
+                                  .folders = profile.folders(),
+                                  .storage = storage,
+                                  .termsAccepted = [] { return true; }});
+    const QString zip = test::writeArchive(
+        profile.outsidePath(u"guide.zip"_s),
+        {{u"manifest.json"_s,
+          R"({"publisher":"qv","languageCode":"eng","bookNumber":40,"version":"1"})"},
+         {u"book.json"_s, "{}"}});
+    const auto installed = test::await(bundles.importContentBundle(zip));
+    ASSERT_TRUE(installed);
+    const QString cardRoot = card + u"/orvel_resources"_s;
+    EXPECT_EQ(installed->path, cardRoot + u"/content_bundles/qv/eng/40"_s);
+
+    const auto places = snapshot();
+    const ResourceStorageCandidate target = places.candidates.first();
+    ResourceMigrationActivity activity;
+    ResourceMigration migration({.preferences = profile.preferences(),
+                                 .storage = storage,
+                                 .activity = activity,
+                                 .clock = clock,
+                                 .changeRoot = [] { return readyTask(); }});
+    const auto outcome = test::await(migration.run(
+        {.sourceContentRoot = orvelResourceRootDirectory(profile.preferences(), profile.folders()),
+         .destContentRoot = resourceContentRootForCandidate(target.path, target.kind),
+         .destParentPath = target.path,
+         .destKind = target.kind,
+         .destFreeBytes = target.freeBytes}));
+    EXPECT_EQ(outcome.status, ResourceMigrationStatus::succeeded);
+    EXPECT_EQ(orvelResourceRootDirectory(profile.preferences(), profile.folders()), internal);
+    EXPECT_EQ(bundles.getContentPath(u"qv"_s, u"eng"_s, 40),
+              internal + u"/content_bundles/qv/eng/40"_s);
+    EXPECT_EQ(readFile(internal + u"/content_bundles/qv/eng/40/book.json"_s), "{}");
+    EXPECT_FALSE(resourceContentStillPresent(cardRoot));
+    EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+}
+
+TEST(StorageLocationRules, ReadsADriveLetterOnlyWhereThereIsOne) {
+    const std::pair<QString, std::optional<QChar>> cases[] = {{u"e:/books"_s, u'E'},
+                                                              {u"C:"_s, u'C'},
+                                                              {u"/media/card"_s, std::nullopt},
+                                                              {u"//server/share"_s, std::nullopt},
+                                                              {u"1:/x"_s, std::nullopt}};
+    for (const auto& [path, letter] : cases) {
+        EXPECT_EQ(windowsDriveLetterFromPath(path), letter) << qPrintable(path);
+    }
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,223 @@
+#include "platform/network/http_client.h"
+#include "services/content/content_cache_service.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/content/packs/resource_pack_export.h"
+#include "services/content/packs/resource_pack_import.h"
+#include "services/content/packs/resource_pack_manifest.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/content/test_archive.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/hash.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::ArchiveEntry;
+
+const QString stepUrl = u"https://media.example/guide/step1.mp3"_s;
+const QString termUrl = u"https://media.example/terms/t7.mp3"_s;
+
+/// One install with its bundles, media cache and installed ledger.
+struct Install {
+    Install() = default;
+
+    ContentBundleService& bundles() { return _bundles; }
+
+    std::optional<ResourcePackImportResult> importPack(const QString& pack) {
+        ResourcePackImportService service(
+            {.preferences = profile.preferences(),
+             .folders = profile.folders(),
+             .storage = storage,
+             .cache = cache,
+             .ledger = {.ensureInitialized = {},
+                        .markInstalled = [this](QString id, QString version) {
+                            ledger.append({id, version});
+                        }}});
+        return test::await(service.importPack(pack));
+    }
+
+    void install(const QList<ArchiveEntry>& entries) {
+        const QString zip = test::writeArchive(profile.outsidePath(u"b.zip"_s), entries);
+        if (!test::await(_bundles.importContentBundle(zip))) {
+            throw std::runtime_error("The bundle did not install");
+        }
+    }
+
+    test::TempProfile profile;
+    ResourceStorageState storage;
+    SystemClock clock;
+    HttpClient http;
+    ContentCacheService cache{profile.preferences(), profile.folders(), storage, http, clock};
+    QList<std::pair<QString, QString>> ledger;
+
+private:
+    ContentBundleService _bundles{{.preferences = profile.preferences(),
+                                   .folders = profile.folders(),
+                                   .storage = storage,
+                                   .termsAccepted = [] { return true; }}};
+};
+
+QByteArray manifestOf(const char* publisher, int book, const char* extra = "") {
+    return QByteArray(R"({"publisher":")") + publisher +
+           R"(","languageCode":"eng","contentType":"study_guide","version":"3","bookNumber":)" +
+           QByteArray::number(book) + extra + "}";
+}
+
+TEST(ResourcePack, CarriesBundlesAndTheirMediaToAnEmptyInstall) {
+    Install sender;
+    sender.install({{u"manifest.json"_s, manifestOf("Qv", 40)},
+                    {u"book.json"_s, ("{\"steps\":[{\"audio\":\"" + stepUrl + "\"}]}").toUtf8()},
+                    {u"key_terms.json"_s, ("{\"" + termUrl + "\":1}").toUtf8()},
+                    {u"images/a.png"_s, "png"},
+                    {u"lessons/manifest.json"_s, "nested"}});
+    sender.install({{u"manifest.json"_s, manifestOf("qv", 41, R"(,"usageRestriction":"appOnly")")},
+                    {u"book.json"_s, "{}"}});
+    test::await(sender.cache.initialize());
+    const QString step = test::makeFile(sender.profile.outsidePath(u"step1.mp3"_s), "step audio");
+    const QString term = test::makeFile(sender.profile.outsidePath(u"t7.mp3"_s), "term audio");
+    ASSERT_TRUE(test::await(sender.cache.importLocalFile(stepUrl, step)));
+    ASSERT_TRUE(test::await(sender.cache.importLocalFile(termUrl, term)));
+
+    ResourcePackExportService exporter(sender.bundles(), sender.cache, sender.profile.folders(),
+                                       sender.clock);
+    const auto entries = test::await(sender.bundles().listInstalledEntries(false));
+    const auto exported = test::await(exporter.exportResources(entries, u"ab12 Tél resources"_s));
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->exportedCount, 1);
+    EXPECT_EQ(exported->skippedAppOnlyCount, 1) << "the app-only guide stays behind";
+    EXPECT_TRUE(exported->path.endsWith(u"/ab12-T-l-resources.orvel"_s));
+
+    ZipReader archive(exported->path);
+    EXPECT_EQ(archive.entries().last().name, u"pack.json"_s);
+    const auto manifest =
+        ResourcePackManifest::tryParse(archive.read(archive.entries().last(), 1 << 20));
+    ASSERT_TRUE(manifest && manifest->isValidFormat());
+    ASSERT_EQ(manifest->resources.size(), 1);
+    const ResourcePackResource& resource = manifest->resources.first();
+    EXPECT_EQ(resource.catalogId, u"qv-eng-40"_s);
+    EXPECT_EQ(resource.publisher, u"Qv"_s);
+    ASSERT_EQ(resource.media.size(), 2);
+    EXPECT_EQ(resource.media[0].url, stepUrl);
+    EXPECT_EQ(resource.media[0].checksum, sha256Hex(QByteArrayView("step audio")));
+    EXPECT_TRUE(archive.find(u"bundles/qv/eng/40/images/a.png"_s));
+
+    Install receiver;
+    const auto imported = receiver.importPack(exported->path);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(*imported,
+              (ResourcePackImportResult{.failedMediaCount = 0, .skippedAppOnlyCount = 0}));
+    EXPECT_EQ(receiver.ledger, (QList<std::pair<QString, QString>>{{u"qv-eng-40"_s, u"3"_s}}));
+    const auto guide = receiver.bundles().getContentPath(u"qv"_s, u"eng"_s, 40);
+    ASSERT_TRUE(guide);
+    EXPECT_EQ(readFile(*guide + u"/manifest.json"_s), manifestOf("Qv", 40));
+    EXPECT_EQ(readFile(*guide + u"/lessons/manifest.json"_s), "nested");
+    EXPECT_EQ(readFile(*guide + u"/images/a.png"_s), "png");
+    EXPECT_EQ(receiver.bundles().getContentPath(u"qv"_s, u"eng"_s, 41), std::nullopt);
+    ASSERT_TRUE(receiver.cache.localPath(stepUrl));
+    EXPECT_EQ(readFile(*receiver.cache.localPath(stepUrl)), "step audio");
+    EXPECT_EQ(readFile(*receiver.cache.localPath(termUrl)), "term audio");
+    EXPECT_TRUE(receiver.cache.entry(stepUrl)->pinned);
+}
+
+QByteArray packJson(const QString& resources) {
+    return (uR"({"format":"orvel-resource-pack","version":1,"createdAt":"x","resources":[)"_s +
+            resources + u"]}"_s)
+        .toUtf8();
+}
+
+QString resourceJson(const char* publisher, int book, const QString& media = {}) {
+    return uR"({"catalogId":"qv-eng-%1","publisher":"%2","languageCode":"eng","bookNumber":%1,)"
+           uR"("contentType":"study_guide","version":"2","media":[%3]})"_s.arg(book)
+               .arg(QString::fromUtf8(publisher), media);
+}
+
+TEST(ResourcePack, TakesOnlyWhatLiesWhereThePackSays) {
+    Install receiver;
+    const QByteArray audio = "audio";
+    const QString media =
+        uR"({"url":"https://m.example/a.mp3","file":"media/a.mp3","checksum":"%1","sizeBytes":5},)"
+        uR"({"url":"https://m.example/b.mp3","file":"media/b.mp3","sizeBytes":5})"_s.arg(
+            sha256Hex(QByteArrayView(audio)).toUpper());
+    const QString pack = test::writeArchive(
+        receiver.profile.outsidePath(u"pack.orvel"_s),
+        {{u"bundles/qv/eng/1/book.json"_s, "{}"},
+         {u"bundles\\qv\\eng\\1\\notes\\n.json"_s, "n"},
+         {u"bundles/qv/eng/1/../../../../escape.txt"_s, "out"},
+         {u"bundles/qv/eng/1/manifest.json"_s, manifestOf("qv", 1)},
+         {u"bundles/Qv/eng/2/manifest.json"_s, manifestOf("qv", 2)},
+         {u"bundles/qv/eng/2/book.json"_s, "{}"},
+         {u"media/a.mp3"_s, audio},
+         {u"media/b.mp3"_s, audio},
+         {u"media/c:d.mp3"_s, audio},
+         {u"pack.json"_s, packJson(resourceJson("qv", 1, media) + u',' + resourceJson("qv", 2) +
+                                   u',' + resourceJson("qv", 3))}});
+    const auto imported = receiver.importPack(pack);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->failedMediaCount, 1) << "b has no checksum";
+    EXPECT_TRUE(receiver.cache.isCached(u"https://m.example/a.mp3"_s));
+    EXPECT_FALSE(receiver.cache.isCached(u"https://m.example/b.mp3"_s));
+    const auto first = receiver.bundles().getContentPath(u"qv"_s, u"eng"_s, 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(readFile(*first + u"/notes/n.json"_s), "n");
+    EXPECT_FALSE(QFile::exists(receiver.profile.supportPath(u"escape.txt"_s)));
+    EXPECT_FALSE(QFile::exists(receiver.profile.supportPath(u"content_bundles/escape.txt"_s)));
+    // Book 2 has no manifest under its own root, and book 3 no files: neither is installed.
+    EXPECT_EQ(receiver.bundles().getContentPath(u"qv"_s, u"eng"_s, 2), std::nullopt);
+    EXPECT_EQ(receiver.ledger, (QList<std::pair<QString, QString>>{{u"qv-eng-1"_s, u"2"_s}}));
+    EXPECT_TRUE(listFolder(receiver.profile.supportPath(u"content_bundles/qv/eng"_s)).size() == 1);
+}
+
+TEST(ResourcePack, RefusesWhatIsNoPackAndLeavesNoTrace) {
+    Install receiver;
+    const QString newer = test::writeArchive(
+        receiver.profile.outsidePath(u"newer.orvel"_s),
+        {{u"pack.json"_s, packJson({}).replace("\"version\":1", "\"version\":2")}});
+    EXPECT_FALSE(test::await(isResourcePack(newer)));
+    EXPECT_EQ(receiver.importPack(newer), std::nullopt);
+    const QString linked =
+        test::writeArchive(receiver.profile.outsidePath(u"linked.orvel"_s),
+                           {{u"bundles/qv/eng/1/manifest.json"_s, manifestOf("qv", 1)},
+                            {u"bundles/qv/eng/1/link"_s, "/etc/passwd", true},
+                            {u"pack.json"_s, packJson(resourceJson("qv", 1))}});
+    EXPECT_FALSE(test::await(isResourcePack(linked)));
+    EXPECT_EQ(receiver.importPack(linked), std::nullopt);
+    const QString broken =
+        test::writeArchive(receiver.profile.outsidePath(u"broken.orvel"_s),
+                           {{u"bundles/qv/eng/1/manifest.json"_s, manifestOf("qv", 1)},
+                            {u"bundles/qv/eng/1/a"_s, "a"},
+                            {u"bundles/qv/eng/1/a/b"_s, "b"},
+                            {u"pack.json"_s, packJson(resourceJson("qv", 1))}});
+    EXPECT_TRUE(test::await(isResourcePack(broken)));
+    EXPECT_EQ(receiver.importPack(broken), std::nullopt);
+    EXPECT_TRUE(receiver.ledger.isEmpty());
+    EXPECT_TRUE(listFolder(receiver.profile.supportPath(u"content_bundles/qv/eng"_s)).isEmpty());
+    EXPECT_TRUE(listFolder(receiver.profile.folders().orvelTempDirectory()).isEmpty());
+}
+
+TEST(ResourcePackLabel, NamesTheFileSafely) {
+    const Timestamp time = Timestamp::fromMilliseconds(1'700'000'000'123, Timestamp::Zone::utc);
+    EXPECT_EQ(buildResourcePackLabel(time, u" English "_s, u"ab12"_s),
+              u"ab12-English-resources-2023-11-14T221320Z"_s);
+    EXPECT_EQ(buildResourcePackLabel(time, u" "_s, {}), u"resources-2023-11-14T221320Z"_s);
+    const std::pair<QString, QString> names[] = {{u"ab12-Français"_s, u"ab12-Fran-ais.orvel"_s},
+                                                 {u" ** // "_s, u"resources.orvel"_s},
+                                                 {u"-a--b_c.d-"_s, u"a-b_c.d.orvel"_s}};
+    for (const auto& [label, name] : names) {
+        EXPECT_EQ(buildResourcePackExportName(label), name);
+    }
+}
+
+} // namespace
+} // namespace orvel

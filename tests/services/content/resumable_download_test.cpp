@@ -1,0 +1,229 @@
+#include "platform/network/http_client.h"
+#include "services/content/resumable_download.h"
+#include "support/network/nginx_server.h"
+#include "support/network/scripted_https_server.h"
+#include "support/network/test_authority.h"
+#include "support/waiting.h"
+#include "utils/hash.h"
+#include "utils/literals.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::ReceivedRequest;
+using test::ScriptedHttpsServer;
+using test::ScriptedResponse;
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+/// Answers a range as a web server does.
+ScriptedResponse servingRanges(const QByteArray& body, const ReceivedRequest& request) {
+    const QByteArray range = request.header("range");
+    if (range.startsWith("bytes=")) {
+        const qint64 from = range.sliced(6).chopped(1).toLongLong();
+        if (from >= body.size()) {
+            return {.status = 416};
+        }
+        return {.status = 206, .body = body.sliced(from)};
+    }
+    return {.body = body};
+}
+
+class ResumableDownloadTest : public testing::Test {
+protected:
+    ResumableDownloadResult download(const QUrl& url, qint64 expectedSize, QString checksum,
+                                     std::chrono::milliseconds idle = contentIdleTimeout) {
+        return test::await(downloadResumableFile(
+            _http, {.url = url.toString(),
+                    .destination = _destination,
+                    .expectedSize = expectedSize,
+                    .checksum = std::move(checksum),
+                    .onProgress = [this](qint64 done,
+                                         qint64 total) { _progress.emplace_back(done, total); },
+                    .idleTimeout = idle}));
+    }
+
+    QTemporaryDir _folder;
+    QString _destination = _folder.filePath(u"downloads/bundle.zip"_s);
+    QString _part = _destination + u".part"_s;
+    HttpClient _http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
+    std::vector<std::pair<qint64, qint64>> _progress;
+    const QByteArray _body = QByteArray(700 * 1024, 'z') + "end";
+    const QString _checksum = u"sha256:"_s + sha256Hex(_body).toUpper();
+};
+
+TEST_F(ResumableDownloadTest, ResumesACutTransferFromItsPartialFile) {
+    ScriptedHttpsServer server([this](const ReceivedRequest&) {
+        return ScriptedResponse{.body = _body, .cutAfter = 300 * 1024};
+    });
+    const QUrl url = server.url(u"/bundle.zip"_s);
+    EXPECT_EQ(download(url, _body.size(), _checksum).error, CatalogDownloadError::network);
+    EXPECT_FALSE(QFile::exists(_destination));
+    const qint64 kept = QFileInfo(_part).size();
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(contentOf(_part), _body.first(kept));
+
+    server.setScript(
+        [this](const ReceivedRequest& request) { return servingRanges(_body, request); });
+    EXPECT_EQ(download(url, _body.size(), _checksum).path, _destination);
+    EXPECT_EQ(server.requests().back().header("range"), "bytes=" + QByteArray::number(kept) + "-");
+    EXPECT_EQ(server.requests().back().header("accept-encoding"), "identity");
+    EXPECT_EQ(contentOf(_destination), _body);
+    EXPECT_FALSE(QFile::exists(_part));
+    EXPECT_EQ(_progress.back(), std::pair(qint64(_body.size()), qint64(_body.size())));
+}
+
+TEST_F(ResumableDownloadTest, InstallsNothingOfAWrongFile) {
+    ScriptedHttpsServer server(
+        [](const ReceivedRequest&) { return ScriptedResponse{.body = "not the bundle"}; });
+    EXPECT_EQ(download(server.url(u"/b"_s), 0, _checksum).error, CatalogDownloadError::corrupt);
+    EXPECT_EQ(download(server.url(u"/b"_s), 99, {}).error, CatalogDownloadError::corrupt);
+    EXPECT_FALSE(QFile::exists(_destination));
+    EXPECT_FALSE(QFile::exists(_part));
+}
+
+TEST_F(ResumableDownloadTest, KeepsErrorBodiesOutOfThePartialFile) {
+    for (const int status : {404, 500, 304}) {
+        ScriptedHttpsServer server([status](const ReceivedRequest&) {
+            return ScriptedResponse{.status = status, .body = "<html>no</html>"};
+        });
+        EXPECT_EQ(download(server.url(u"/b"_s), 0, _checksum).error, CatalogDownloadError::network)
+            << status;
+        EXPECT_FALSE(QFile::exists(_part)) << status;
+    }
+}
+
+TEST_F(ResumableDownloadTest, KeepsWhatArrivedBeforeAStall) {
+    ScriptedHttpsServer server([this](const ReceivedRequest&) {
+        return ScriptedResponse{.body = _body, .cutAfter = 1000, .stallAtCut = true};
+    });
+    EXPECT_EQ(download(server.url(u"/b"_s), _body.size(), {}, std::chrono::milliseconds(400)).error,
+              CatalogDownloadError::network);
+    EXPECT_EQ(contentOf(_part), _body.first(1000));
+}
+
+TEST_F(ResumableDownloadTest, UsesWhatIsAlreadyOnDisk) {
+    ScriptedHttpsServer server(
+        [this](const ReceivedRequest& request) { return servingRanges(_body, request); });
+    const QUrl url = server.url(u"/b"_s);
+
+    // A finished destination is kept without a request.
+    write(_destination, _body);
+    EXPECT_EQ(download(url, _body.size(), _checksum).path, _destination);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(_progress.back(), std::pair(qint64(1), qint64(1)));
+
+    // A wrong one is fetched again.
+    write(_destination, "stale");
+    EXPECT_EQ(download(url, 0, _checksum).path, _destination);
+    EXPECT_EQ(contentOf(_destination), _body);
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // A whole partial file is only verified and renamed.
+    QFile::remove(_destination);
+    write(_part, _body);
+    EXPECT_EQ(download(url, _body.size(), _checksum).path, _destination);
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // One that could never be verified is started afresh.
+    QFile::remove(_destination);
+    write(_part, "abc");
+    EXPECT_EQ(download(url, 0, {}).path, _destination);
+    EXPECT_FALSE(server.requests().back().headers.contains("range"));
+    EXPECT_EQ(contentOf(_destination), _body);
+}
+
+TEST_F(ResumableDownloadTest, StartsAgainWhenTheServerIgnoresTheRange) {
+    ScriptedHttpsServer server(
+        [this](const ReceivedRequest&) { return ScriptedResponse{.body = _body}; });
+    write(_part, _body.first(500));
+    EXPECT_EQ(download(server.url(u"/b"_s), _body.size(), _checksum).path, _destination);
+    EXPECT_EQ(server.requests()[0].header("range"), "bytes=500-");
+    EXPECT_EQ(contentOf(_destination), _body);
+}
+
+TEST_F(ResumableDownloadTest, AnswersARefusedRange) {
+    // A complete partial file whose size is unknown, checked by its checksum.
+    ScriptedHttpsServer refusing(
+        [](const ReceivedRequest&) { return ScriptedResponse{.status = 416}; });
+    write(_part, _body);
+    EXPECT_EQ(download(refusing.url(u"/b"_s), 0, _checksum).path, _destination);
+
+    // Anything else is asked for once more from the start, and then given up.
+    QFile::remove(_destination);
+    write(_part, _body.first(10));
+    EXPECT_EQ(download(refusing.url(u"/b"_s), _body.size(), _checksum).error,
+              CatalogDownloadError::network);
+    EXPECT_EQ(refusing.requests().size(), 3);
+    EXPECT_FALSE(refusing.requests()[2].headers.contains("range"));
+}
+
+TEST_F(ResumableDownloadTest, ResumesFromARealWebServer) {
+    test::NginxServer nginx;
+    write(nginx.folder() + u"/bundle.zip"_s, _body);
+    write(nginx.folder() + u"/whole/bundle.zip"_s, _body);
+    const struct {
+        QString path;
+        qint64 kept;
+    } cases[] = {
+        // A range, a range that the server answers with the whole file, and a partial file that
+        // is already whole, whose range the server refuses.
+        {u"/bundle.zip"_s, 4096},
+        {u"/whole/bundle.zip"_s, 4096},
+        {u"/bundle.zip"_s, _body.size()},
+    };
+    for (const auto& [path, kept] : cases) {
+        QFile::remove(_destination);
+        write(_part, _body.first(kept));
+        EXPECT_EQ(download(nginx.url(path), 0, _checksum).path, _destination) << path.toStdString();
+        EXPECT_EQ(sha256Hex(contentOf(_destination)), sha256Hex(_body)) << path.toStdString();
+    }
+    QFile::remove(_destination);
+    EXPECT_EQ(download(nginx.url(u"/nothing.zip"_s), 0, _checksum).error,
+              CatalogDownloadError::network);
+    EXPECT_FALSE(QFile::exists(_part));
+}
+
+TEST(DownloadRules, ReadChecksumsAndFileSystemFailures) {
+    const QString digest(64, u'a');
+    EXPECT_EQ(parseSha256Hex(u"sha256:"_s + digest.toUpper()), digest);
+    EXPECT_EQ(parseSha256Hex(digest), digest);
+    EXPECT_FALSE(parseSha256Hex(digest.first(63)));
+    EXPECT_FALSE(parseSha256Hex(QString(64, u'g')));
+
+    const std::pair<FileSystemFailure, CatalogDownloadError> failures[] = {
+        {{112, u"whatever"_s}, CatalogDownloadError::diskFull},
+        {{28, {}}, CatalogDownloadError::diskFull},
+        {{5, u"Out Of Disk space"_s}, CatalogDownloadError::diskFull},
+        {{5, u"Permission denied"_s}, CatalogDownloadError::unknown},
+        {{std::nullopt, u"No space left on device"_s}, CatalogDownloadError::diskFull},
+        {{std::nullopt, {}}, CatalogDownloadError::unknown},
+    };
+    for (const auto& [failure, kind] : failures) {
+        EXPECT_EQ(classifyFileSystemException(failure), kind) << failure.message.toStdString();
+    }
+
+    const QString name = audioPackDestFileName(u"a/b"_s, u"https://x/pack.zip"_s);
+    EXPECT_TRUE(name.startsWith(u"audiopack-a b-"));
+    EXPECT_TRUE(name.endsWith(u".orvel"));
+    EXPECT_EQ(name.sliced(name.lastIndexOf(u'-') + 1).chopped(6),
+              sha256Hex(QStringView(u"https://x/pack.zip")).first(16));
+}
+
+} // namespace
+} // namespace orvel

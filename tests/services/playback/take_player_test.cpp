@@ -1,0 +1,105 @@
+#include "services/playback/take_player.h"
+
+#include "support/audio/audio_rig.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TakePlayerTest : public testing::Test {
+protected:
+    TakePlayerTest() {
+        player.load(test::makeFile(profile.outsidePath(u"take.m4a"_s)), 10'000);
+        QObject::connect(&player, &TakePlayer::changed, [this] { ++changes; });
+        QObject::connect(&player, &TakePlayer::positionChanged, [this] { ++moves; });
+    }
+
+    test::ScriptedPlayer& device() { return *rig.devices().players().front(); }
+    void hear(std::chrono::milliseconds position) {
+        device().advanceTo(position);
+        settle();
+    }
+    static void settle() {
+        for (int turn = 0; turn < 10; ++turn) {
+            test::drainEvents();
+        }
+    }
+
+    test::TempProfile profile;
+    test::AudioRig rig;
+    TakePlayer player{rig.playback(), {.ownerId = u"take"_s}};
+    int changes = 0;
+    int moves = 0;
+};
+
+TEST_F(TakePlayerTest, ASeekThatLandsAMillisecondEarlyKeepsTheVerseShown) {
+    player.cue(5000);
+    settle();
+    hear(4999ms);
+    EXPECT_EQ(player.positionMs(), 5000);
+
+    hear(4000ms);
+    EXPECT_EQ(player.positionMs(), 4000);
+    player.play(4000);
+    settle();
+    hear(6000ms);
+    hear(5999ms);
+    EXPECT_EQ(player.positionMs(), 5999);
+}
+
+TEST_F(TakePlayerTest, SignalsOnlyWhatChanged) {
+    player.cue(2000);
+    settle();
+    changes = moves = 0;
+    player.pause();
+    player.seek(2000);
+    hear(2000ms);
+    player.resetSpeed();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(moves, 0);
+
+    player.play(2000);
+    settle();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(moves, 0);
+}
+
+TEST_F(TakePlayerTest, WhatPlayedBeforeAStartDoesNotEndTheStretch) {
+    player.play(0);
+    hear(9000ms);
+    player.playStretch({.startMs = 2000, .endMs = 4000}, 2000);
+    // Reported by the engine before it has taken the new start.
+    device().advanceTo(9020ms);
+    settle();
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.positionMs(), 2000);
+
+    hear(4010ms);
+    EXPECT_TRUE(player.isPaused());
+    EXPECT_EQ(player.positionMs(), 2000);
+    EXPECT_FALSE(player.ownsPlayback());
+}
+
+TEST(TakePlayer, AnOccasionalPlayerMakesItsEngineOnlyToPlay) {
+    const test::TempProfile profile;
+    test::AudioRig rig;
+    TakePlayer note(rig.playback(), {.makesEngineWhenNeeded = true});
+    note.load(test::makeFile(profile.outsidePath(u"note.m4a"_s)), 3000);
+    note.seek(1000);
+    note.cycleSpeed();
+    EXPECT_TRUE(rig.devices().players().isEmpty());
+
+    note.play(1000);
+    ASSERT_EQ(rig.devices().players().size(), 1);
+    EXPECT_EQ(rig.devices().player()->rate(), 1.25);
+    EXPECT_FALSE(note.ownsPlayback());
+}
+
+} // namespace
+} // namespace orvel

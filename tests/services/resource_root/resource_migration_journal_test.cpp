@@ -1,0 +1,153 @@
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_migration_journal.h"
+#include "services/resource_root/resource_root.h"
+#include "services/resource_root/resource_root_change.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::makeFile;
+
+TEST(MigrationJournal, ReadsOnlyAWholeJournal) {
+    const auto read = [](const char* text) {
+        return ResourceMigrationJournal::fromJson(parseJson(QByteArrayView(text)));
+    };
+    EXPECT_EQ(read(R"({"sourceContentRoot":"/a/","destContentRoot":"/b","phase":"copy",)"
+                   R"("destWasEmpty":true})"),
+              (ResourceMigrationJournal{.sourceContentRoot = u"/a"_s,
+                                        .destContentRoot = u"/b"_s,
+                                        .phase = u"copy"_s,
+                                        .destWasEmpty = true}));
+    EXPECT_EQ(read(R"({"sourceContentRoot":"a","destContentRoot":"/b","phase":"committed",)"
+                   R"("destWasEmpty":false})")
+                  ->sourceContentRoot,
+              QString());
+    for (
+        const char* damaged :
+        {R"({"sourceContentRoot":"/a","destContentRoot":"/b","phase":"verify","destWasEmpty":true})",
+         R"({"sourceContentRoot":"/a","destContentRoot":"/b","phase":"copy","destWasEmpty":"true"})",
+         R"({"sourceContentRoot":"a","destContentRoot":"b/..","phase":"copy","destWasEmpty":true})",
+         R"({"destContentRoot":"/b","phase":"copy","destWasEmpty":true})", "[]"}) {
+        EXPECT_EQ(read(damaged), std::nullopt) << damaged;
+    }
+    const ResourceMigrationJournal journal{
+        .sourceContentRoot = u"/a"_s, .destContentRoot = u"/b"_s, .phase = u"committing"_s};
+    EXPECT_EQ(journal.toJson().dump(),
+              R"({"sourceContentRoot":"/a","destContentRoot":"/b","phase":"committing",)"
+              R"("destWasEmpty":false})");
+}
+
+class MigrationRecovery : public testing::Test {
+protected:
+    void journal(const QString& phase, bool destWasEmpty) {
+        ASSERT_TRUE(test::await(
+            writeResourceMigrationJournal(profile.preferences(), {.sourceContentRoot = internal,
+                                                                  .destContentRoot = cardRoot,
+                                                                  .phase = phase,
+                                                                  .destWasEmpty = destWasEmpty})));
+    }
+    void recover() {
+        test::await(
+            recoverInterruptedResourceMigration(profile.preferences(), profile.folders(), storage));
+    }
+    void activateCard() { profile.preferences().setString(resourceRootPathKey.toString(), card); }
+    bool hasJournal() { return readResourceMigrationJournal(profile.preferences()).has_value(); }
+
+    test::TempProfile profile;
+    ResourceStorageState storage;
+    const QString internal = profile.folders().orvelApplicationSupportDirectory();
+    const QString card = profile.outsidePath(u"card"_s);
+    const QString cardRoot = card + u"/orvel_resources"_s;
+};
+
+TEST_F(MigrationRecovery, UndoesACopyOnlyWhereTheDestinationHeldNothing) {
+    makeFile(internal + u"/content_bundles/a"_s);
+    makeFile(cardRoot + u"/content_bundles/a"_s);
+    makeFile(cardRoot + u"/content_cache/b.mp3.migrating"_s);
+    makeFile(cardRoot + u"/catalog_cache.enc"_s);
+    makeFile(cardRoot + u"/mine.txt"_s);
+
+    journal(u"copy"_s, false);
+    recover();
+    EXPECT_TRUE(hasJournal());
+    EXPECT_TRUE(QFile::exists(cardRoot + u"/content_bundles/a"_s));
+
+    journal(u"copy"_s, true);
+    recover();
+    EXPECT_FALSE(hasJournal());
+    EXPECT_FALSE(resourceContentStillPresent(cardRoot));
+    EXPECT_TRUE(QFile::exists(cardRoot + u"/mine.txt"_s)) << "only content is deleted";
+    EXPECT_TRUE(QFile::exists(internal + u"/content_bundles/a"_s));
+}
+
+TEST_F(MigrationRecovery, FinishesASwitchOnceTheSourceCanBeReached) {
+    makeFile(cardRoot + u"/content_bundles/a"_s);
+    makeFile(internal + u"/content_bundles/a"_s);
+    activateCard();
+    journal(u"committing"_s, true);
+    recover();
+    EXPECT_FALSE(hasJournal());
+    EXPECT_FALSE(QFile::exists(internal + u"/content_bundles"_s));
+    EXPECT_TRUE(QFile::exists(cardRoot + u"/content_bundles/a"_s));
+
+    // Back from the card to the internal root, with the card pulled out meanwhile.
+    profile.preferences().remove(resourceRootPathKey.toString());
+    ASSERT_TRUE(test::await(
+        writeResourceMigrationJournal(profile.preferences(), {.sourceContentRoot = cardRoot,
+                                                              .destContentRoot = internal,
+                                                              .phase = u"committed"_s,
+                                                              .destWasEmpty = true})));
+    EXPECT_TRUE(
+        resourceMigrationJournalProtectsContentRoot(profile.preferences(), cardRoot + u'/'));
+    ASSERT_TRUE(QDir(card).rename(card, card + u"-out"_s));
+    recover();
+    EXPECT_TRUE(hasJournal());
+    ASSERT_TRUE(QDir(card).rename(card + u"-out"_s, card));
+    recover();
+    EXPECT_FALSE(hasJournal());
+    EXPECT_FALSE(QFile::exists(cardRoot + u"/content_bundles"_s));
+}
+
+TEST_F(MigrationRecovery, LeavesAMoveAloneWhileItRuns) {
+    makeFile(cardRoot + u"/content_bundles/a"_s);
+    journal(u"copy"_s, true);
+    storage.setMigrationRunning(true);
+    recover();
+    EXPECT_TRUE(hasJournal());
+    EXPECT_TRUE(QFile::exists(cardRoot + u"/content_bundles/a"_s));
+}
+
+TEST(ResourceRootChange, RaisesTheGenerationAndStopsForTheWipe) {
+    ResourceStorageState state;
+    int catalogue = 0;
+    int cache = 0;
+    state.setRootFollowers({.reloadCatalog = [&] { return ++catalogue, readyTask(); },
+                            .reloadMediaCache = [&] { return ++cache, readyTask(); }});
+    test::await(applyResourceStorageRootChange(state));
+    test::await(applyResourceStorageRootChange(state, [] { return readyTask(); }));
+    EXPECT_EQ(state.resourceRootGeneration(), 2);
+    EXPECT_EQ(catalogue, 1);
+    EXPECT_EQ(cache, 2);
+
+    state.setRootFollowers({.reloadCatalog = [&] {
+        state.setWipeStarted();
+        return readyTask();
+    }});
+    EXPECT_THROW(test::await(applyResourceStorageRootChange(state)), ResourceStorageWipeInterrupt);
+    EXPECT_EQ(state.resourceRootGeneration(), 3);
+    EXPECT_THROW(test::await(applyResourceStorageRootChange(state)), ResourceStorageWipeInterrupt);
+    EXPECT_EQ(state.resourceRootGeneration(), 3);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,197 @@
+#include "models/identity/fingerprint_words.h"
+#include "services/security/trust_circle_service.h"
+#include "support/manual_clock.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/waiting.h"
+#include "utils/base64.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+
+TrustMember peer(const QString& fingerprint, char key = 'a') {
+    return {.displayName = u"Name of "_s + fingerprint,
+            .publicSigningKey = encodeBase64(QByteArray(32, key)),
+            .publicExchangeKey = encodeBase64(QByteArray(32, char(key + 1))),
+            .fingerprint = fingerprint,
+            .addedAt = Timestamp::fromMilliseconds(1'700'000'000'000, Timestamp::Zone::local)};
+}
+
+QStringList fingerprintsIn(const TrustCircle& circle) {
+    QStringList fingerprints;
+    for (const TrustMember& member : circle.members) {
+        fingerprints.append(member.fingerprint);
+    }
+    return fingerprints;
+}
+
+class TrustCircleServiceTest : public testing::Test {
+protected:
+    test::ScriptedSecureStore store;
+    test::ManualClock clock;
+    TrustCircleService service{store, clock};
+    DeviceIdentity own{.displayName = u"Me"_s,
+                       .publicSigningKey = QByteArray(32, 'm'),
+                       .publicExchangeKey = QByteArray(32, 'n'),
+                       .fingerprint = u"Own"_s};
+
+    QList<TrustCircle> reloaded() {
+        TrustCircleService other(store, clock);
+        await(other.initialize());
+        return other.circles();
+    }
+};
+
+TEST_F(TrustCircleServiceTest, ChangesAreStoredAndSeenByAnotherService) {
+    const TrustCircle team = await(service.createCircle(u"Team A"_s, own));
+    EXPECT_EQ(team.id, u"team_a_"_s + QString::number(clock.now().millisecondsSinceEpoch()));
+    EXPECT_EQ(fingerprintsIn(team), QStringList{u"Own"_s});
+    clock.advance(std::chrono::milliseconds(1));
+    const TrustCircle empty = await(service.createCircle(u"Empty"_s, std::nullopt));
+    EXPECT_TRUE(empty.members.isEmpty());
+
+    await(service.addMember(team.id, peer(u"Bo"_s)));
+    await(service.addMember(team.id, peer(u"Cy"_s)));
+    await(service.removeMember(team.id, u"Cy"_s));
+    const auto circles = reloaded();
+    ASSERT_EQ(circles.size(), 2);
+    EXPECT_EQ(circles.at(0).id, team.id);
+    EXPECT_EQ(fingerprintsIn(circles.at(0)), (QStringList{u"Own"_s, u"Bo"_s}));
+    EXPECT_EQ(circles.at(1).name, u"Empty"_s);
+
+    await(service.deleteCircle(team.id));
+    EXPECT_EQ(reloaded().size(), 1);
+    EXPECT_FALSE(service.getCircle(team.id));
+}
+
+TEST_F(TrustCircleServiceTest, AddingAKnownFingerprintWritesNothing) {
+    const TrustCircle team = await(service.createCircle(u"Team"_s, own));
+    await(service.addMember(team.id, peer(u"Bo"_s)));
+    store.calls.clear();
+    await(service.addMember(team.id, peer(u"Bo"_s, 'z')));
+    EXPECT_TRUE(store.calls.isEmpty());
+    EXPECT_EQ(service.getCircle(team.id)->members.at(1).publicSigningKey,
+              peer(u"Bo"_s).publicSigningKey);
+}
+
+TEST_F(TrustCircleServiceTest, UnknownCircleIsRefusedBeforeAnythingChanges) {
+    await(service.createCircle(u"Team"_s, own));
+    store.calls.clear();
+    EXPECT_THROW(await(service.addMember(u"nope"_s, peer(u"Bo"_s))), TrustCircleNotFound);
+    EXPECT_THROW(await(service.removeMember(u"nope"_s, u"Bo"_s)), TrustCircleNotFound);
+    EXPECT_TRUE(store.calls.isEmpty());
+}
+
+TEST_F(TrustCircleServiceTest, SameNameInOneMillisecondGivesOneIdThatActsOnTheFirst) {
+    const TrustCircle first = await(service.createCircle(u"Team"_s, std::nullopt));
+    const TrustCircle second = await(service.createCircle(u"Team"_s, std::nullopt));
+    EXPECT_EQ(first.id, second.id);
+    await(service.addMember(first.id, peer(u"Bo"_s)));
+    EXPECT_EQ(service.circles().at(0).memberCount(), 1);
+    EXPECT_EQ(service.circles().at(1).memberCount(), 0);
+    await(service.deleteCircle(first.id));
+    EXPECT_TRUE(service.circles().isEmpty());
+}
+
+// A failed write must not leave a change that only memory knows: the retry would write nothing and
+// report success, and a removal would come back after a restart.
+TEST_F(TrustCircleServiceTest, AFailedWritePutsThePreviousListBack) {
+    const TrustCircle team = await(service.createCircle(u"Team"_s, own));
+    await(service.addMember(team.id, peer(u"Bo"_s)));
+    const auto stored = store.entries;
+    store.failingCalls = {u"write"_s};
+
+    EXPECT_THROW(await(service.addMember(team.id, peer(u"Cy"_s))), SecureStoreException);
+    EXPECT_THROW(await(service.removeMember(team.id, u"Bo"_s)), SecureStoreException);
+    EXPECT_THROW(await(service.deleteCircle(team.id)), SecureStoreException);
+    EXPECT_THROW(await(service.createCircle(u"Other"_s, own)), SecureStoreException);
+    EXPECT_THROW(await(service.replaceCircles({})), SecureStoreException);
+    EXPECT_THROW(await(service.replaceMemberKeys(peer(u"Bo"_s, 'q'), u"Own"_s)),
+                 SecureStoreException);
+    EXPECT_EQ(store.entries, stored);
+    ASSERT_EQ(service.circles().size(), 1);
+    EXPECT_EQ(fingerprintsIn(service.circles().first()), (QStringList{u"Own"_s, u"Bo"_s}));
+    EXPECT_EQ(service.circles().first().members.at(1).publicSigningKey,
+              peer(u"Bo"_s).publicSigningKey);
+
+    store.failingCalls.clear();
+    await(service.addMember(team.id, peer(u"Cy"_s)));
+    EXPECT_EQ(fingerprintsIn(reloaded().first()), (QStringList{u"Own"_s, u"Bo"_s, u"Cy"_s}));
+}
+
+TEST_F(TrustCircleServiceTest, ReplacesConflictingKeysEverywhereButKeepsNameAndDate) {
+    const TrustCircle one = await(service.createCircle(u"One"_s, own));
+    const TrustCircle two = await(service.createCircle(u"Two"_s, own));
+    const TrustCircle three = await(service.createCircle(u"Three"_s, own));
+    const TrustMember bo = peer(u"Bo"_s);
+    const TrustMember newBo{.displayName = u"Robert"_s,
+                            .publicSigningKey = encodeBase64(QByteArray(32, 'q')),
+                            .publicExchangeKey = encodeBase64(QByteArray(32, 'r')),
+                            .fingerprint = u"Bo"_s,
+                            .role = TrustRole::admin,
+                            .addedAt = clock.now() + std::chrono::hours(1)};
+    await(service.addMember(one.id, bo));
+    await(service.addMember(two.id, newBo));
+    await(service.addMember(three.id, bo));
+
+    TrustMember renamed = bo;
+    renamed.displayName = u"Other"_s;
+    renamed.role = TrustRole::admin;
+    const auto differingOnlyInTwo = service.circlesWithConflictingKeys(renamed, u"Own"_s);
+    ASSERT_EQ(differingOnlyInTwo.size(), 1);
+    EXPECT_EQ(differingOnlyInTwo.first().id, two.id);
+    const auto conflicting = service.circlesWithConflictingKeys(newBo, u"Own"_s);
+    ASSERT_EQ(conflicting.size(), 2);
+    EXPECT_EQ(conflicting.at(0).id, one.id);
+    EXPECT_EQ(conflicting.at(1).id, three.id);
+
+    const auto changed = await(service.replaceMemberKeys(newBo, u"Own"_s));
+    ASSERT_EQ(changed.size(), 2);
+    for (const TrustCircle& circle : reloaded()) {
+        const TrustMember& stored = circle.members.at(1);
+        EXPECT_EQ(stored.publicSigningKey, newBo.publicSigningKey) << circle.name.toStdString();
+        EXPECT_EQ(stored.publicExchangeKey, newBo.publicExchangeKey);
+        if (circle.id != two.id) {
+            EXPECT_EQ(stored.displayName, bo.displayName);
+            EXPECT_EQ(stored.role, TrustRole::translator);
+            EXPECT_EQ(stored.addedAt, bo.addedAt);
+        }
+    }
+    EXPECT_TRUE(
+        service.isTrustedIdentity(u"Bo"_s, newBo.publicExchangeKey, newBo.publicSigningKey));
+    EXPECT_FALSE(service.isTrustedIdentity(u"Bo"_s, bo.publicExchangeKey, bo.publicSigningKey));
+
+    store.calls.clear();
+    TrustMember self = peer(u"Own"_s, 'w');
+    EXPECT_TRUE(await(service.replaceMemberKeys(self, u"Own"_s)).isEmpty());
+    EXPECT_TRUE(service.circlesWithConflictingKeys(self, u"Own"_s).isEmpty());
+    EXPECT_TRUE(await(service.replaceMemberKeys(peer(u""_s), u"Own"_s)).isEmpty());
+    EXPECT_TRUE(await(service.replaceMemberKeys(newBo, u"Own"_s)).isEmpty());
+    EXPECT_TRUE(store.calls.isEmpty());
+}
+
+TEST_F(TrustCircleServiceTest, TrustNeedsAllThreeTexts) {
+    await(service.replaceCircles({{.id = u"c"_s, .members = {TrustMember{}, peer(u"Bo"_s)}}}));
+    const TrustMember bo = peer(u"Bo"_s);
+    EXPECT_TRUE(service.isTrustedIdentity(u"Bo"_s, bo.publicExchangeKey, bo.publicSigningKey));
+    EXPECT_FALSE(service.isTrustedIdentity(u"Bo"_s, bo.publicSigningKey, bo.publicExchangeKey));
+    EXPECT_FALSE(service.isTrustedIdentity(u""_s, u""_s, u""_s));
+    EXPECT_FALSE(service.isTrustedIdentity(u"Bo"_s, u""_s, bo.publicSigningKey));
+}
+
+TEST_F(TrustCircleServiceTest, UnreadableStoredTextLeavesTheListEmptyAndTheTextAlone) {
+    store.entries.insert(u"trust_circles"_s, u"[{\"members\":\"Bo\"}]"_s);
+    await(service.initialize());
+    EXPECT_TRUE(service.circles().isEmpty());
+    EXPECT_EQ(store.entries.value(u"trust_circles"_s), u"[{\"members\":\"Bo\"}]"_s);
+
+    store.failingCalls = {u"read"_s};
+    EXPECT_THROW(await(service.initialize()), SecureStoreException);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace orvel::test {
+
+/// The folder of the fixture content set: "catalog.json", "bundles/ID.zip" and "packs/NAME.orvel".
+/// Made once per test program by the tool that writes it.
+[[nodiscard]] QString fixtureContentFolder();
+
+/// A bundle ZIP of the set by its catalogue id, such as "ofxguide-eng-41".
+[[nodiscard]] QString fixtureBundle(const QString& id);
+[[nodiscard]] QString fixturePack(const QString& name);
+
+} // namespace orvel::test

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace orvel::test {
+
+/// One entry of an archive that a test writes, as an outside tool might have made it.
+struct ArchiveEntry {
+    QString name;
+    QByteArray bytes{};
+    /// Stored as a symbolic link whose target is `bytes`.
+    bool isLink = false;
+};
+
+/// Writes the entries in their order, names exactly as given. Gives the path back.
+QString writeArchive(const QString& path, const QList<ArchiveEntry>& entries);
+
+} // namespace orvel::test

@@ -1,0 +1,125 @@
+#include "support/network/scripted_https_server.h"
+
+#include "support/network/test_authority.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QSslServer>
+#include <QSslSocket>
+
+#include <stdexcept>
+
+namespace orvel::test {
+namespace {
+
+std::optional<ReceivedRequest> parseRequest(const QByteArray& head) {
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    if (first.size() < 2) {
+        return std::nullopt;
+    }
+    ReceivedRequest request{.method = first[0], .path = first[1], .headers = {}};
+    for (qsizetype index = 1; index < lines.size(); ++index) {
+        const QByteArray line = lines[index].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0) {
+            request.headers.insert(line.first(colon).trimmed().toLower(),
+                                   line.sliced(colon + 1).trimmed());
+        }
+    }
+    return request;
+}
+
+QByteArray reasonOf(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 404:
+        return "Not Found";
+    case 416:
+        return "Range Not Satisfiable";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+ScriptedHttpsServer::ScriptedHttpsServer(Script script)
+    : _script(std::move(script)), _server(std::make_unique<QSslServer>()) {
+    _server->setSslConfiguration(TestAuthority::shared().serverConfiguration());
+    connect(_server.get(), &QSslServer::pendingConnectionAvailable, this, [this] {
+        while (_server->hasPendingConnections()) {
+            serve(qobject_cast<QSslSocket*>(_server->nextPendingConnection()));
+        }
+    });
+    if (!_server->listen(QHostAddress::LocalHost, 0)) {
+        throw std::runtime_error("The scripted server cannot listen");
+    }
+}
+
+ScriptedHttpsServer::~ScriptedHttpsServer() = default;
+
+QUrl ScriptedHttpsServer::url(const QString& path) const {
+    return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port()).arg(path));
+}
+
+quint16 ScriptedHttpsServer::port() const {
+    return _server->serverPort();
+}
+
+void ScriptedHttpsServer::serve(QSslSocket* socket) {
+    if (socket == nullptr) {
+        return;
+    }
+    socket->setParent(this);
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QSslSocket::readyRead, this, [this, socket, buffer] {
+        *buffer += socket->readAll();
+        const qsizetype end = buffer->indexOf("\r\n\r\n");
+        if (end < 0) {
+            return;
+        }
+        const auto request = parseRequest(buffer->first(end));
+        buffer->clear();
+        if (!request) {
+            socket->disconnectFromHost();
+            return;
+        }
+        _requests.append(*request);
+        answer(socket, *request);
+    });
+    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+void ScriptedHttpsServer::answer(QSslSocket* socket, const ReceivedRequest& request) {
+    const ScriptedResponse response = _script(request);
+    if (response.silent) {
+        return;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                      reasonOf(response.status) + "\r\n";
+    head += "Content-Length: " +
+            QByteArray::number(response.declaredLength.value_or(response.body.size())) + "\r\n";
+    for (const auto& [name, value] : response.headers) {
+        head += name + ": " + value + "\r\n";
+    }
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    if (request.method == "HEAD") {
+        socket->disconnectFromHost();
+        return;
+    }
+    const qint64 sent =
+        std::min<qint64>(response.cutAfter.value_or(response.body.size()), response.body.size());
+    socket->write(response.body.first(sent));
+    if (response.cutAfter && response.stallAtCut) {
+        socket->flush();
+        return;
+    }
+    socket->disconnectFromHost();
+}
+
+} // namespace orvel::test

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSslServer;
+class QSslSocket;
+
+namespace orvel::test {
+
+struct ReceivedRequest {
+    QByteArray method;
+    QByteArray path;
+    /// By lower-case name.
+    QHash<QByteArray, QByteArray> headers;
+
+    [[nodiscard]] QByteArray header(const QByteArray& name) const {
+        return headers.value(name.toLower());
+    }
+};
+
+/// What the server does with one request. It closes the connection after each answer.
+struct ScriptedResponse {
+    int status = 200;
+    QByteArray body{};
+    QList<std::pair<QByteArray, QByteArray>> headers{};
+    /// The Content-Length sent, if it is not the body's; none sends the body's.
+    std::optional<qint64> declaredLength{};
+    /// Sends only this many bytes of the body, then closes (or stalls).
+    std::optional<qint64> cutAfter{};
+    /// In the place of closing after the cut, falls silent and keeps the connection.
+    bool stallAtCut = false;
+    /// Sends nothing at all, not even the status.
+    bool silent = false;
+};
+
+/// An HTTPS server on 127.0.0.1 whose answers a test scripts, for the faults that a real web
+/// server does not make on demand: cut connections, stalls, wrong lengths and error bodies. Its
+/// certificate is signed by `TestAuthority::shared()`.
+class ScriptedHttpsServer : public QObject {
+public:
+    using Script = std::function<ScriptedResponse(const ReceivedRequest&)>;
+
+    explicit ScriptedHttpsServer(Script script);
+    ~ScriptedHttpsServer() override;
+
+    [[nodiscard]] QUrl url(const QString& path) const;
+    [[nodiscard]] quint16 port() const;
+    [[nodiscard]] const QList<ReceivedRequest>& requests() const { return _requests; }
+    void setScript(Script script) { _script = std::move(script); }
+
+private:
+    void serve(QSslSocket* socket);
+    void answer(QSslSocket* socket, const ReceivedRequest& request);
+
+    Script _script;
+    std::unique_ptr<QSslServer> _server;
+    QList<ReceivedRequest> _requests;
+};
+
+} // namespace orvel::test

@@ -1,0 +1,101 @@
+#include "views/trust/trust_circles_section.h"
+
+#include "support/ui/test_window.h"
+#include "utils/base64.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TrustMember member(const QString& name, const QString& fingerprint, qsizetype keyLength = 32) {
+    return {.displayName = name,
+            .publicSigningKey = encodeBase64(QByteArray(32, 's')),
+            .publicExchangeKey = encodeBase64(QByteArray(keyLength, 'x')),
+            .fingerprint = fingerprint,
+            .addedAt = Timestamp::fromMilliseconds(1'740'816'900'000, Timestamp::Zone::local)};
+}
+
+class TrustCirclesSectionTest : public testing::Test {
+protected:
+    test::TestWindow window;
+    int adds = 0;
+    QStringList removed;
+    QStringList deleted;
+    TrustCirclesSection& section = window.show(new TrustCirclesSection(
+        window.ui(),
+        {.onAdd = [this] { ++adds; },
+         .onRemoveMember =
+             [this](const TrustCircle& circle, const TrustMember& who) {
+                 removed.append(circle.id + u'/' + who.fingerprint);
+             },
+         .onDeleteCircle = [this](const TrustCircle& circle) { deleted.append(circle.id); }}));
+
+    const TrustCircle team{.id = u"team_1"_s,
+                           .name = u"Team"_s,
+                           .members = {member(u"Me"_s, u"Own"_s), member(u"Bola"_s, u"B-B-B"_s),
+                                       member(u"Chidi"_s, u"C-C-C"_s, 31)}};
+    const TrustCircle alone{
+        .id = u"alone_1"_s, .name = u"Alone"_s, .members = {team.members.first()}};
+};
+
+TEST_F(TrustCirclesSectionTest, ListsThePeersAndWarnsOfThoseWhoCannotReceive) {
+    section.setCircles({team, alone}, u"Own"_s);
+    window.settle();
+    EXPECT_TRUE(window.shows(u"PEOPLE YOU SEND TO"_s));
+    EXPECT_TRUE(window.shows(u"2 people"_s));
+    EXPECT_TRUE(window.shows(u"No one yet"_s));
+    EXPECT_FALSE(window.tryFind(u"trust-member-Own"_s));
+    EXPECT_TRUE(window.tryFind(u"trust-member-B-B-B"_s));
+    EXPECT_TRUE(window.shows(u"Chidi cannot receive this. Remove them and add them again."_s));
+    EXPECT_FALSE(window.shows(u"Bola cannot receive this. Remove them and add them again."_s));
+    window.click(u"trust-circles-add"_s);
+    EXPECT_EQ(adds, 1);
+}
+
+TEST_F(TrustCirclesSectionTest, RemovesAndDeletesOnlyAfterYes) {
+    section.setCircles({team}, u"Own"_s);
+    window.settle();
+    window.click(u"trust-member-remove-B-B-B"_s);
+    ASSERT_TRUE(window.waitFor(u"Remove Bola?"_s));
+    window.click(u"No"_s);
+    window.settle();
+    EXPECT_TRUE(removed.isEmpty());
+    window.click(u"trust-member-remove-B-B-B"_s);
+    ASSERT_TRUE(window.waitFor(u"Remove Bola?"_s));
+    window.click(u"Yes"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return removed == QStringList{u"team_1/B-B-B"_s}; }));
+
+    window.click(u"Delete"_s);
+    ASSERT_TRUE(window.waitFor(u"Delete Team?"_s));
+    window.goBack();
+    window.settle();
+    EXPECT_TRUE(deleted.isEmpty());
+    window.click(u"Delete"_s);
+    ASSERT_TRUE(window.waitFor(u"Everyone in this circle will be removed."_s));
+    window.click(u"Yes"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return deleted == QStringList{u"team_1"_s}; }));
+}
+
+TEST_F(TrustCirclesSectionTest, WithoutAnOwnFingerprintOffersNothing) {
+    section.setCircles({team}, {});
+    window.settle();
+    EXPECT_FALSE(window.tryFind(u"trust-circles-add"_s));
+    EXPECT_FALSE(window.tryFind(u"Delete"_s));
+    EXPECT_FALSE(window.tryFind(u"trust-member-B-B-B"_s));
+
+    section.setCircles({}, {});
+    window.settle();
+    EXPECT_TRUE(window.shows(u"You haven't added anyone yet"_s));
+    EXPECT_FALSE(window.tryFind(u"Add someone"_s));
+
+    section.setCircles({}, u"Own"_s, true);
+    window.settle();
+    EXPECT_TRUE(window.shows(u"Add your people again"_s));
+    window.click(u"Add someone"_s);
+    EXPECT_EQ(adds, 1);
+}
+
+} // namespace
+} // namespace orvel

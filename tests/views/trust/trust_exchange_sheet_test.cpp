@@ -1,0 +1,185 @@
+#include "views/trust/trust_exchange_sheet.h"
+
+#include "models/identity/public_identity_code.h"
+#include "services/file_delivery/file_delivery.h"
+#include "services/security/exported_file_registry.h"
+#include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
+#include "support/manual_clock.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/platform/scripted_file_dialogs.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
+#include "support/ui/test_window.h"
+#include "utils/base64.h"
+#include "utils/literals.h"
+#include "views/kit/controls/button.h"
+#include "views/trust/qr_code_view.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+
+class TrustExchangeSheetTest : public testing::Test {
+protected:
+    test::TempProfile profile;
+    test::ScriptedFileDialogs dialogs;
+    test::ScriptedDesktopShell desktop;
+    test::ScriptedSecureStore secrets;
+    test::ScriptedSecureStore peerSecrets;
+    test::ManualClock clock;
+    ExportedFileRegistry registry{secrets};
+    FileDelivery delivery{dialogs, desktop, registry, profile.folders()};
+    IdentityService identity{secrets, clock};
+    IdentityService peerIdentity{peerSecrets, clock};
+    TrustCircleService circles{secrets, clock};
+    test::TestWindow window;
+
+    DeviceIdentity own = await(identity.createIdentity(u"Me"_s, u"en"_s));
+    DeviceIdentity peer = await(peerIdentity.createIdentity(u"Bola"_s, u"en"_s));
+    QList<TrustMember> reported;
+
+    QCoro::Task<std::optional<TrustMember>> open() {
+        return showTrustExchangeSheet(
+            {.ui = window.ui(),
+             .identity = identity,
+             .circles = circles,
+             .delivery = delivery,
+             .clock = clock},
+            [this](const TrustMember& member) { reported.append(member); });
+    }
+
+    void enterCode(const QString& code) {
+        window.click(window.l10n().enterCode());
+        window.fill(window.find(u"trust-exchange-code-field"_s), code);
+        window.click(u"trust-exchange-enter-code-add"_s);
+    }
+
+    [[nodiscard]] bool addEnabled() const {
+        return window.find(u"trust-exchange-enter-code-add"_s).isEnabled();
+    }
+};
+
+TEST_F(TrustExchangeSheetTest, ShowsTheOwnCodeAndCopiesIt) {
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    EXPECT_EQ(window.find<QrCodeView>().text(), buildPublicIdentityQrPayload(own));
+    EXPECT_TRUE(window.shows(own.fingerprint));
+    window.click(u"Copy"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), buildPublicIdentityTextCode(own));
+    EXPECT_EQ(window.snackBarText(), u"Code copied"_s);
+    window.click(u"Share"_s);
+    EXPECT_EQ(desktop.clipboard, u"Me\n"_s + buildPublicIdentityTextCode(own));
+    window.goBack();
+    EXPECT_FALSE(await(std::move(sheet)));
+}
+
+TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirst) {
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    window.click(window.l10n().enterCode());
+    EXPECT_FALSE(addEnabled());
+    window.fill(window.find(u"trust-exchange-code-field"_s), u"   "_s);
+    EXPECT_FALSE(addEnabled());
+    enterCode(u"orvel:not-a-code"_s);
+    EXPECT_TRUE(window.waitFor(u"Invalid code"_s));
+    window.click(window.l10n().clearSearch());
+    EXPECT_TRUE(window.waitForGone(u"Invalid code"_s));
+    EXPECT_FALSE(addEnabled());
+
+    const QString code = buildPublicIdentityTextCode(peer);
+    enterCode(u"  ORVEL:"_s + code.mid(6) + u"\n"_s);
+    ASSERT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
+    EXPECT_TRUE(window.shows(u"Bola"_s));
+    EXPECT_TRUE(window.shows(peer.fingerprint));
+
+    window.click(u"Add to Trust Circle"_s);
+    ASSERT_TRUE(window.waitFor(u"New Circle"_s));
+    window.fill(window.find(u"trust-exchange-circle-name-field"_s), u" Team "_s);
+    window.click(u"Yes"_s);
+    ASSERT_TRUE(window.waitFor(u"Member added to Team"_s));
+    EXPECT_TRUE(window.shows(u"Bola can open what you send. They cannot send back until they add "
+                             "you."_s));
+    ASSERT_EQ(circles.circles().size(), 1);
+    const TrustCircle team = circles.circles().first();
+    EXPECT_EQ(team.name, u"Team"_s);
+    ASSERT_EQ(team.members.size(), 2);
+    EXPECT_EQ(team.members.at(0).fingerprint, own.fingerprint);
+    EXPECT_EQ(team.members.at(1).publicExchangeKey, encodeBase64(peer.publicExchangeKey));
+    ASSERT_EQ(reported.size(), 1);
+
+    window.click(u"Done"_s);
+    const auto member = await(std::move(sheet));
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->fingerprint, peer.fingerprint);
+}
+
+// After a failed write the circles must not hold the member in memory only: a second try would
+// then write nothing and claim success.
+TEST_F(TrustExchangeSheetTest, AFailedAdditionStaysOnTheCodeAndCanBeTriedAgain) {
+    await(circles.createCircle(u"Team"_s, own));
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    enterCode(buildPublicIdentityTextCode(peer));
+    ASSERT_TRUE(window.waitFor(u"Add to Trust Circle"_s));
+
+    secrets.failingCalls = {u"write trust_circles"_s};
+    window.click(u"Add to Trust Circle"_s);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return window.snackBarText() == u"Could not update. Please try again."_s; }));
+    EXPECT_TRUE(window.shows(u"Code verified — verify fingerprint aloud"_s));
+    EXPECT_FALSE(circles.circles().first().hasMember(peer.fingerprint));
+
+    secrets.failingCalls.clear();
+    window.click(u"Add to Trust Circle"_s);
+    ASSERT_TRUE(window.waitFor(u"Member added to Team"_s));
+    TrustCircleService reloaded(secrets, clock);
+    await(reloaded.initialize());
+    EXPECT_TRUE(reloaded.circles().first().hasMember(peer.fingerprint));
+    window.goBack();
+    EXPECT_EQ(await(std::move(sheet))->fingerprint, peer.fingerprint);
+}
+
+TEST_F(TrustExchangeSheetTest, AsksBeforeReplacingTheKeysOfAKnownFingerprint) {
+    TrustMember stale =
+        parsePublicIdentityCode(buildPublicIdentityTextCode(peer), clock.now()).value();
+    stale.displayName = u"Bola (old phone)"_s;
+    stale.publicExchangeKey = encodeBase64(QByteArray(32, 'o'));
+    const TrustCircle one = await(circles.createCircle(u"One"_s, own));
+    const TrustCircle two = await(circles.createCircle(u"Two"_s, own));
+    await(circles.addMember(one.id, stale));
+    await(circles.addMember(two.id, stale));
+
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    enterCode(buildPublicIdentityTextCode(peer));
+    window.click(u"Add to Trust Circle"_s);
+    ASSERT_TRUE(window.waitFor(u"Different keys for Bola (old phone)"_s));
+    window.click(u"Cancel"_s);
+    EXPECT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
+    EXPECT_EQ(circles.circles().first().members.at(1).publicExchangeKey, stale.publicExchangeKey);
+
+    window.click(u"Add to Trust Circle"_s);
+    ASSERT_TRUE(window.waitFor(u"Different keys for Bola (old phone)"_s));
+    window.click(u"Replace"_s);
+    ASSERT_TRUE(window.waitFor(u"Replaced keys for Bola (old phone) in: One, Two"_s));
+    for (const TrustCircle& circle : circles.circles()) {
+        EXPECT_EQ(circle.members.at(1).publicExchangeKey, encodeBase64(peer.publicExchangeKey));
+        EXPECT_EQ(circle.members.at(1).displayName, u"Bola (old phone)"_s);
+    }
+
+    window.click(u"trust-exchange-show-my-code"_s);
+    EXPECT_TRUE(window.waitFor(window.l10n().showMyQr()));
+    window.goBack();
+    const auto member = await(std::move(sheet));
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->displayName, u"Bola (old phone)"_s);
+}
+
+} // namespace
+} // namespace orvel
