@@ -38,7 +38,8 @@ public:
             qApp->removeEventFilter(this);
             // Queued, so that the picture is on the screen and the window takes input again.
             QMetaObject::invokeMethod(
-                this, [] { std::cout << "painted" << std::endl; }, Qt::QueuedConnection);
+                this, [] { std::cout << "painted\n"
+                                     << std::flush; }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -89,7 +90,7 @@ int showBareWindow(int argc, char** argv) {
             std::_Exit(1);
         }
         window.repaint();
-        std::cout << "painted" << std::endl;
+        std::cout << "painted\n" << std::flush;
     });
     return QApplication::exec();
 }
