@@ -76,4 +76,57 @@ void ZipWriter::finish() {
     moveFileDurably(_unfinishedPath, _path);
 }
 
+QByteArray buildZipInMemory(const QList<std::pair<QString, QByteArray>>& entries) {
+    if (entries.isEmpty()) {
+        return emptyArchive();
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    const auto freeError = qScopeGuard([&error] { zip_error_fini(&error); });
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer) {
+        throw ZipError(zip_error_strerror(&error));
+    }
+    // The archive frees its source on close; the written bytes are read from it after that.
+    zip_source_keep(buffer);
+    const auto freeBuffer = qScopeGuard([buffer] { zip_source_free(buffer); });
+    std::unique_ptr<zip, void (*)(zip*)> archive(zip_open_from_source(buffer, ZIP_TRUNCATE, &error),
+                                                 zip_discard);
+    if (!archive) {
+        throw ZipError(zip_error_strerror(&error));
+    }
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* source =
+            zip_source_buffer(archive.get(), bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        const zip_int64_t index = source ? zip_file_add(archive.get(), name.toUtf8().constData(),
+                                                        source, ZIP_FL_ENC_UTF_8)
+                                         : -1;
+        if (index < 0) {
+            zip_source_free(source);
+            throw ZipError(zip_strerror(archive.get()));
+        }
+        if (zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE,
+                                     deflateLevel) != 0) {
+            throw ZipError(zip_strerror(archive.get()));
+        }
+    }
+    if (zip_close(archive.get()) != 0) {
+        throw ZipError(zip_strerror(archive.get()));
+    }
+    std::ignore = archive.release();
+
+    if (zip_source_open(buffer) != 0 || zip_source_seek(buffer, 0, SEEK_END) != 0) {
+        throw ZipError(zip_error_strerror(zip_source_error(buffer)));
+    }
+    const zip_int64_t size = zip_source_tell(buffer);
+    QByteArray bytes(qsizetype(std::max<zip_int64_t>(size, 0)), Qt::Uninitialized);
+    const bool read = size >= 0 && zip_source_seek(buffer, 0, SEEK_SET) == 0 &&
+                      zip_source_read(buffer, bytes.data(), zip_uint64_t(size)) == size;
+    zip_source_close(buffer);
+    if (!read) {
+        throw ZipError("The archive could not be read back from memory");
+    }
+    return bytes;
+}
+
 } // namespace orvel

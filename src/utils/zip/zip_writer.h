@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 struct zip;
 struct zip_source;
@@ -38,5 +39,9 @@ private:
     QByteArrayList _contents;
     std::unique_ptr<zip, void (*)(zip*)> _archive;
 };
+
+/// A deflated archive of the entries, in their order, built in memory: for small documents that
+/// are handed on as bytes. Throws `ZipError`.
+[[nodiscard]] QByteArray buildZipInMemory(const QList<std::pair<QString, QByteArray>>& entries);
 
 } // namespace orvel
