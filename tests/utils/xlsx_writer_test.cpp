@@ -45,9 +45,10 @@ TEST(XlsxWriter, WritesWhatASpreadsheetReaderReads) {
     const Json sheets = readBack(workbook);
     ASSERT_EQ(sheets.size(), 2u);
     EXPECT_EQ(sheets[0]["name"], "Recordings");
+    // A short row reads as padded to the longest.
     EXPECT_EQ(sheets[0]["rows"][0], Json::array({"Project", "Comments", nullptr, nullptr}));
-    // openpyxl reads an empty inline string as no value.
     EXPECT_EQ(sheets[0]["rows"][1][0], "Kano «Team»");
+    EXPECT_EQ(sheets[0]["rows"][1][2], "");
     EXPECT_EQ(sheets[0]["rows"][1][1], 3);
     EXPECT_EQ(sheets[0]["rows"][1][3], 2.5);
     EXPECT_EQ(sheets[1]["name"], "a b c");
