@@ -14,6 +14,8 @@ namespace {
 
 /// The library's default is its slowest level, which gains little.
 constexpr zip_uint32_t deflateLevel = 6;
+/// The smallest step of progress that is reported.
+constexpr double progressPrecision = 0.001;
 
 /// The end record alone. The library writes no archive that has no entries.
 QByteArray emptyArchive() {
@@ -68,6 +70,22 @@ void ZipWriter::finish() {
         return;
     }
     const auto removeUnfinished = qScopeGuard([this] { QFile::remove(_unfinishedPath); });
+    if (_observeProgress) {
+        zip_register_progress_callback_with_state(
+            _archive.get(), progressPrecision,
+            [](zip_t*, double done, void* observe) {
+                (*static_cast<std::function<void(double)>*>(observe))(done);
+            },
+            nullptr, &_observeProgress);
+    }
+    if (_cancelled) {
+        zip_register_cancel_callback_with_state(
+            _archive.get(),
+            [](zip_t*, void* cancelled) {
+                return (*static_cast<std::function<bool()>*>(cancelled))() ? 1 : 0;
+            },
+            nullptr, &_cancelled);
+    }
     if (zip_close(_archive.get()) != 0) {
         throw ZipError(zip_strerror(_archive.get()));
     }

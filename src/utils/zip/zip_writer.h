@@ -5,6 +5,7 @@
 #include <QByteArrayList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -27,6 +28,14 @@ public:
     /// The file is streamed during `finish`, and must stay until then.
     void addFile(const QString& name, const QString& path);
 
+    /// Sees how much of `finish`'s work is done, 0 to 1, entry by entry in the order they were
+    /// added, on the thread that calls it.
+    void setProgressObserver(std::function<void(double)> observe) {
+        _observeProgress = std::move(observe);
+    }
+    /// Asked during `finish`; true makes it stop and throw `ZipError`, leaving nothing.
+    void setCancelCheck(std::function<bool()> cancelled) { _cancelled = std::move(cancelled); }
+
     /// Creates or replaces the archive durably. The last call on a writer.
     void finish();
 
@@ -37,6 +46,8 @@ private:
     QString _unfinishedPath;
     ZipCompression _compression;
     QByteArrayList _contents;
+    std::function<void(double)> _observeProgress;
+    std::function<bool()> _cancelled;
     std::unique_ptr<zip, void (*)(zip*)> _archive;
 };
 
