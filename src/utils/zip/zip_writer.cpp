@@ -64,6 +64,10 @@ void ZipWriter::add(const QString& name, zip_source* source) {
     }
 }
 
+qsizetype ZipWriter::entryCount() const {
+    return qsizetype(zip_get_num_entries(_archive.get(), 0));
+}
+
 void ZipWriter::finish() {
     if (zip_get_num_entries(_archive.get(), 0) == 0) {
         writeFileDurably(_path, emptyArchive());

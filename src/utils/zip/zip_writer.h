@@ -28,6 +28,8 @@ public:
     /// The file is streamed during `finish`, and must stay until then.
     void addFile(const QString& name, const QString& path);
 
+    [[nodiscard]] qsizetype entryCount() const;
+
     /// Sees how much of `finish`'s work is done, 0 to 1, entry by entry in the order they were
     /// added, on the thread that calls it.
     void setProgressObserver(std::function<void(double)> observe) {
