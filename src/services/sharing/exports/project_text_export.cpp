@@ -19,7 +19,8 @@ namespace {
 
 constexpr std::array allTextTypes = {backTranslationTextType, transcriptionTextType};
 
-/// Marker values from here on are whole verse keys; from `chapterUnit` on, chapter and verse.
+/// A marker value from the first on is a whole verse key, from the second on chapter × 1000 +
+/// verse, and below that a verse of the take's first chapter.
 constexpr int verseKeyThreshold = verseKeyBookUnit;
 constexpr int chapterThreshold = verseKeyChapterUnit;
 

@@ -130,6 +130,27 @@ TEST_F(ProjectTextExport, NamesFilesAfterProjectTypeAndTime) {
     EXPECT_EQ(files[0].content, u"GEN 1:1\tIn the beginning\n"_s);
 }
 
+TEST_F(ProjectTextExport, WritesBooksInOrderIntoOneUsfmFile) {
+    const auto jude = addPassage(u"jude"_s, u"65001001-65001002"_s);
+    const auto ruth = addPassage(u"ruth"_s, u"08001001-08001002"_s);
+    addTake(u"t1"_s, jude, {verse(2, u"Jude two"_s)});
+    addTake(u"t2"_s, ruth, {verse(1, u"Ruth \\one\n"_s)});
+    choose({jude.id, ruth.id});
+    request.format = ProjectTextExportFormat::usfm;
+    request.textTypes = {u"transcription"_s};
+
+    const auto result = build();
+    ASSERT_EQ(result.files.size(), 1);
+    EXPECT_EQ(result.files[0].zipPath,
+              u"transcription/orvel_kano-team_transcription_2025-03-14_0930Z.usfm"_s);
+    const QString& content = result.files[0].content;
+    EXPECT_TRUE(content.startsWith(u"\\id RUT\n\\c 1\n\\p\n\\v 1 Ruth one\n\\v 2\n"_s))
+        << content.toStdString();
+    EXPECT_THAT(content.toStdString(), HasSubstr("\\id JUD\n\\c 1\n\\p\n\\v 1\n\\v 2 Jude two\n"));
+    EXPECT_EQ(result.summary.bookCount, 2);
+    EXPECT_EQ(result.summary.chapterCount, 2);
+}
+
 TEST_F(ProjectTextExport, WritesWholeChaptersOfTheChosenPassages) {
     const auto first = addPassage(u"a"_s, u"41001001-41001008"_s);
     const auto second = addPassage(u"b"_s, u"41001009-41001013"_s);
