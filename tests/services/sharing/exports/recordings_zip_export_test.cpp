@@ -142,6 +142,35 @@ TEST_F(RecordingsZipExport, FailsWithoutAudioAndLeavesNoFile) {
     EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
 }
 
+TEST(RecordingsZipExportCancel, StopsWhenTheServiceGoesAndLeavesNoFile) {
+    test::TempProfile profile;
+    const test::ManualClock clock;
+    auto service = std::make_unique<RecordingsZipExportService>(profile.preferences(),
+                                                                profile.folders(), clock);
+    // Enough audio that the archive is still being written when the first take is in.
+    QByteArray audio(32 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < audio.size(); ++i) {
+        audio[i] = char((i * 7919) ^ (i >> 11));
+    }
+    QList<TranslationRecording> takes;
+    for (const QString& id : {u"t1"_s, u"t2"_s, u"t3"_s, u"t4"_s}) {
+        auto take = test::makeTake(id);
+        take.filePath = test::makeFile(profile.supportPath(id + u".m4a"_s), audio);
+        takes.append(take);
+    }
+    QObject::connect(service.get(), &RecordingsZipExportService::progress,
+                     [&service](double fraction) {
+                         if (fraction > 0 && fraction < 1) {
+                             service.reset();
+                         }
+                     });
+    EXPECT_THROW(std::ignore = test::await(service->exportRecordingsZip(
+                     {}, test::makeProject(), recordingNumber, takes, u"en"_s)),
+                 Cancelled);
+    EXPECT_EQ(service, nullptr);
+    EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
+}
+
 TEST_F(RecordingsZipExport, LabelsAPassageByWhatIsKnownOfIt) {
     auto unplaced = take(u"t1"_s);
     unplaced.indexReference.clear();
