@@ -90,6 +90,8 @@ struct Contribution {
     DecodedMarker position;
     const TranslationVerseMarker* marker = nullptr;
     const TranslationRecording* take = nullptr;
+    /// The take is its passage's published one; it has text of the type, being chosen for it.
+    bool published = false;
 };
 
 using ChapterContributions = std::map<BookChapter, QList<Contribution>>;
@@ -154,26 +156,15 @@ public:
                                    [&](QStringView type) { return chosenTake(passage, type); });
     }
 
-    /// Whether `a` goes before `b` when both claim a verse.
-    [[nodiscard]] bool precedes(const TranslationRecording& a, const TranslationRecording& b,
-                                QStringView type) const {
-        const bool aPublished = isPublished(a) && hasTextOfType(a, type);
-        const bool bPublished = isPublished(b) && hasTextOfType(b, type);
-        if (aPublished != bPublished) {
-            return aPublished;
-        }
-        return isNewer(a, b);
-    }
-
-private:
-    using TakeIndex = QHash<QString, QList<const TranslationRecording*>>;
-
     static bool isNewer(const TranslationRecording& a, const TranslationRecording& b) {
         if (a.createdAt != b.createdAt) {
             return a.createdAt > b.createdAt;
         }
         return a.id > b.id;
     }
+
+private:
+    using TakeIndex = QHash<QString, QList<const TranslationRecording*>>;
 
     static void sortByCreation(QList<const TranslationRecording*>& takes) {
         std::ranges::stable_sort(takes, {}, [](const auto* take) { return take->createdAt; });
@@ -227,6 +218,7 @@ ChapterContributions groupByChapter(ExportContext& context, const QList<Pericope
             }
             continue;
         }
+        const bool published = context.isPublished(*take);
         const auto start = firstBound(ranges.first());
         const int startChapter = start ? start->chapter : 1;
         const int takeBook = start ? start->book : 0;
@@ -236,12 +228,16 @@ ChapterContributions groupByChapter(ExportContext& context, const QList<Pericope
             }
             const DecodedMarker position = decodeMarker(marker, startChapter);
             chapters[{position.book.value_or(takeBook), position.chapter}].append(
-                {position, &marker, take});
+                {position, &marker, take, published});
         }
     }
+    // The published take first, then the newer.
     for (auto& [chapter, contributions] : chapters) {
-        std::ranges::stable_sort(contributions, [&](const Contribution& a, const Contribution& b) {
-            return context.precedes(*a.take, *b.take, type);
+        std::ranges::stable_sort(contributions, [](const Contribution& a, const Contribution& b) {
+            if (a.published != b.published) {
+                return a.published;
+            }
+            return a.take != b.take && ExportContext::isNewer(*a.take, *b.take);
         });
     }
     return chapters;

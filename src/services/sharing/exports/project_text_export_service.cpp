@@ -10,22 +10,30 @@
 
 namespace orvel {
 
-ProjectTextExportService::ProjectTextExportService(AppFolders folders)
-    : _folders(std::move(folders)) {}
+ProjectTextExportService::ProjectTextExportService(AppFolders folders, QObject* parent)
+    : QObject(parent), _folders(std::move(folders)) {}
 
-const TextExportBuild& ProjectTextExportService::built(const ProjectTextExportRequestPtr& request) {
-    if (request != _cachedRequest) {
-        _cachedBuild = buildProjectTextExport(*request);
-        _cachedRequest = request;
+QCoro::Task<ProjectTextExportService::Build>
+ProjectTextExportService::built(ProjectTextExportRequestPtr request) {
+    if (request == _cachedRequest) {
+        co_return _cachedBuild;
     }
-    return _cachedBuild;
+    // The request cannot change, so the worker may read it while the caller holds it.
+    Build build = co_await guarded(this, offThread([request] {
+                                       return std::make_shared<const TextExportBuild>(
+                                           buildProjectTextExport(*request));
+                                   }));
+    _cachedRequest = std::move(request);
+    _cachedBuild = build;
+    co_return build;
 }
 
-ProjectTextExportPlan ProjectTextExportService::plan(const ProjectTextExportRequestPtr& request) {
-    const auto& build = built(request);
-    return {.textTypesWithText = textTypesWithText(*request),
-            .summary = build.summary,
-            .hasFiles = !build.files.isEmpty()};
+QCoro::Task<ProjectTextExportPlan>
+ProjectTextExportService::plan(ProjectTextExportRequestPtr request) {
+    const Build build = co_await built(request);
+    co_return ProjectTextExportPlan{.textTypesWithText = textTypesWithText(*request),
+                                    .summary = build->summary,
+                                    .hasFiles = !build->files.isEmpty()};
 }
 
 QList<Pericope>
@@ -35,28 +43,29 @@ ProjectTextExportService::passagesWithText(const ProjectTextExportRequestPtr& re
 
 QCoro::Task<ProjectTextExportResult>
 ProjectTextExportService::write(ProjectTextExportRequestPtr request) {
-    const QList<TextExportFile> files = built(request).files;
-    if (files.isEmpty()) {
+    const Build build = co_await built(request);
+    if (build->files.isEmpty()) {
         throw std::logic_error("Nothing to export");
     }
     const QString archiveName =
         buildOrvelExportName({u"text"_s}, u"zip", request->exportedAt, request->project.name);
     const AppFolders folders = _folders;
-    co_return co_await offThread([folders, files, archiveName] {
-        const QDir folder(folders.orvelTempDirectory());
-        if (files.size() == 1) {
-            const QString path = folder.filePath(files.first().fileName);
-            writeFileDurably(path, files.first().content.toUtf8());
-            return ProjectTextExportResult{.path = path};
-        }
-        const QString path = folder.filePath(archiveName);
-        ZipWriter archive(path);
-        for (const auto& file : files) {
-            archive.addBytes(file.zipPath, file.content.toUtf8());
-        }
-        archive.finish();
-        return ProjectTextExportResult{.path = path};
-    });
+    co_return co_await guarded(this, offThread([folders, build, archiveName] {
+                                   const QDir folder(folders.orvelTempDirectory());
+                                   const auto& files = build->files;
+                                   if (files.size() == 1) {
+                                       const QString path = folder.filePath(files.first().fileName);
+                                       writeFileDurably(path, files.first().content.toUtf8());
+                                       return ProjectTextExportResult{.path = path};
+                                   }
+                                   const QString path = folder.filePath(archiveName);
+                                   ZipWriter archive(path);
+                                   for (const auto& file : files) {
+                                       archive.addBytes(file.zipPath, file.content.toUtf8());
+                                   }
+                                   archive.finish();
+                                   return ProjectTextExportResult{.path = path};
+                               }));
 }
 
 } // namespace orvel

@@ -83,7 +83,7 @@ TEST_F(ProjectTextExport, WritesBothTypesOfAPassageAsUsfmInOneArchive) {
     request.filesMode = ProjectTextFilesMode::onePerBook;
 
     const auto exported = shared();
-    const auto plan = service.plan(exported);
+    const auto plan = test::await(service.plan(exported));
     EXPECT_TRUE(plan.hasFiles);
     EXPECT_EQ(plan.textTypesWithText, QSet<QString>({u"back_translation"_s, u"transcription"_s}));
     EXPECT_EQ(plan.summary,
@@ -273,7 +273,7 @@ TEST_F(ProjectTextExport, RefusesToWriteNothing) {
     ProjectTextExportService service(AppFolders({.systemTemporary = temporary.path()}));
     choose({addPassage(u"a"_s, u"41001001-41001003"_s).id});
     const auto empty = shared();
-    EXPECT_FALSE(service.plan(empty).hasFiles);
+    EXPECT_FALSE(test::await(service.plan(empty)).hasFiles);
     EXPECT_THROW(std::ignore = test::await(service.write(empty)), std::logic_error);
 }
 
