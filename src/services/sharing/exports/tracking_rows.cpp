@@ -45,23 +45,32 @@ TrackingRow trackingRow(const OrvelAppState& state, const TranslationRecording& 
 class ChapterStages {
 public:
     ChapterStages(const OrvelAppState& state, const QList<TranslationRecording>& takes)
-        : _state(state), _takes(takes) {}
+        : _state(state) {
+        // Each take's ranges are read once, and looked for only in their books.
+        for (const auto& take : takes) {
+            for (const auto& piece : splitIndexReferences(take.indexReference)) {
+                if (const auto range = parseIndexRange(piece)) {
+                    _rangesByBook[range->book()].append({&take, *range});
+                }
+            }
+        }
+    }
 
     std::optional<int> stageOf(IndexRange chapter) {
         const QString& activeId = _state.projects().activeProjectId();
         std::optional<int> lowest;
         QSet<std::pair<QString, QString>> seen;
-        for (const auto& take : _takes) {
-            const QString projectId = take.projectId.isEmpty() ? activeId : take.projectId;
-            if (projectId.isEmpty() || !overlaps(take, chapter)) {
+        for (const auto& [take, range] : _rangesByBook[chapter.book()]) {
+            const QString projectId = take->projectId.isEmpty() ? activeId : take->projectId;
+            if (projectId.isEmpty() || !range.overlaps(chapter)) {
                 continue;
             }
-            const std::pair key(projectId, take.pericopeId);
+            const std::pair key(projectId, take->pericopeId);
             if (seen.contains(key)) {
                 continue;
             }
             seen.insert(key);
-            if (const auto stage = passageStage(projectId, take.pericopeId)) {
+            if (const auto stage = passageStage(projectId, take->pericopeId)) {
                 lowest = lowest ? std::min(*lowest, *stage) : *stage;
             }
         }
@@ -69,40 +78,38 @@ public:
     }
 
 private:
-    static bool overlaps(const TranslationRecording& take, IndexRange chapter) {
-        for (const auto& piece : splitIndexReferences(take.indexReference)) {
-            if (const auto range = parseIndexRange(piece); range && range->overlaps(chapter)) {
-                return true;
-            }
-        }
-        return false;
-    }
+    struct TakeRange {
+        const TranslationRecording* take = nullptr;
+        IndexRange range;
+    };
 
+    /// The stage that a passage of a staged project has reached, asked once per passage.
     std::optional<int> passageStage(const QString& projectId, const QString& pericopeId) {
         const Project* project = _state.projects().projectById(projectId);
         if (!project || project->stages.mode == StageListMode::none) {
             return std::nullopt;
         }
-        auto found = _projectTakes.find(projectId);
-        if (found == _projectTakes.end()) {
-            found =
-                _projectTakes.emplace(projectId, _state.takes().takesInProject(projectId)).first;
-        }
-        QList<TranslationRecording> passageTakes;
-        for (const auto& take : found->second) {
-            if (take.pericopeId == pericopeId && countsInCoverage(take)) {
-                passageTakes.append(take);
+        auto found = _takesByPassage.find(projectId);
+        if (found == _takesByPassage.end()) {
+            QHash<QString, QList<TranslationRecording>> byPassage;
+            for (auto& take : _state.takes().takesInProject(projectId)) {
+                if (countsInCoverage(take)) {
+                    byPassage[take.pericopeId].append(std::move(take));
+                }
             }
+            found = _takesByPassage.emplace(projectId, std::move(byPassage)).first;
         }
-        if (passageTakes.isEmpty()) {
+        const auto takes = found->second.constFind(pericopeId);
+        if (takes == found->second.cend()) {
             return std::nullopt;
         }
-        return passageStageReachedOrOne(passageTakes);
+        return passageStageReachedOrOne(*takes);
     }
 
     const OrvelAppState& _state;
-    const QList<TranslationRecording>& _takes;
-    std::map<QString, QList<TranslationRecording>> _projectTakes;
+    std::map<int, QList<TakeRange>> _rangesByBook;
+    /// Of each project asked for: its takes that count, by passage.
+    std::map<QString, QHash<QString, QList<TranslationRecording>>> _takesByPassage;
 };
 
 QString chapterStatus(const PassageCoverage& coverage) {
