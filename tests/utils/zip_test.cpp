@@ -126,5 +126,31 @@ TEST(PosixEntryName, NormalisesSeparatorsAndDots) {
     }
 }
 
+TEST_F(Zip, ReportsProgressAndStopsWhenCancelled) {
+    writeFileDurably(folder.filePath(u"source"_s), verses);
+    const auto writerOfFour = [&] {
+        auto writer = std::make_unique<ZipWriter>(path);
+        for (int i = 0; i < 4; ++i) {
+            writer->addFile(QString::number(i), folder.filePath(u"source"_s));
+        }
+        return writer;
+    };
+
+    auto writer = writerOfFour();
+    QList<double> seen;
+    writer->setProgressObserver([&seen](double done) { seen.append(done); });
+    writer->finish();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(std::ranges::is_sorted(seen));
+    EXPECT_DOUBLE_EQ(seen.last(), 1.0);
+    EXPECT_TRUE(std::ranges::any_of(seen, [](double done) { return done > 0 && done < 1; }));
+
+    QFile::remove(path);
+    writer = writerOfFour();
+    writer->setCancelCheck([] { return true; });
+    EXPECT_THROW(writer->finish(), ZipError);
+    EXPECT_EQ(shell(u"ls"_s), "source\n"_ba);
+}
+
 } // namespace
 } // namespace orvel
