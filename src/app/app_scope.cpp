@@ -15,7 +15,6 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
       bibleMode(services._bibleMode),
       quitBarrier(services._quitBarrier),
       desktop(services._platform.desktop),
-      fileDelivery(services._fileDelivery),
       catalog(services._catalog),
       mediaCache(services._mediaCache),
       resourceStorage(services._resourceStorage),

@@ -15,7 +15,6 @@ class BibleModeService;
 class CatalogService;
 class ContentCacheService;
 class DesktopShell;
-class FileDelivery;
 class ResourceStorageState;
 struct ResourceStorageOperations;
 class PreferenceStore;
@@ -34,7 +33,6 @@ struct AppScope : ViewContext {
     BibleModeService& bibleMode;
     DesktopQuitBarrier& quitBarrier;
     DesktopShell& desktop;
-    FileDelivery& fileDelivery;
     CatalogService& catalog;
     ContentCacheService& mediaCache;
     ResourceStorageState& resourceStorage;
