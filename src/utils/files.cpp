@@ -4,6 +4,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -105,6 +106,43 @@ void writeFileDurably(const QString& path, const std::function<void(QIODevice&)>
     syncContent(file);
     check(file.commit(), file);
     syncFolder(folderOf(path));
+}
+
+void writeFileUnsynced(const QString& path, const std::function<void(QIODevice&)>& write) {
+    if (const QString folder = folderOf(path);
+        !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        throw FileError(folder, u"The folder could not be made"_s);
+    }
+    QFile file(path);
+    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), file);
+    write(file);
+    check(file.error() == QFileDevice::NoError && file.flush(), file);
+    file.close();
+    check(file.error() == QFileDevice::NoError, file);
+}
+
+void syncTreeDurably(const QString& folder) {
+    // One sync of the volume costs what one file's does; syncing each file waits for each.
+    if (syncVolumeOf(folder)) {
+        return;
+    }
+    QDirIterator files(folder,
+                       QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
+                           QDir::System | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (files.fileInfo().isDir()) {
+            syncFolder(path);
+        } else {
+            QFile file(path);
+            // Windows syncs only what is open for writing.
+            check(file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly), file);
+            syncContent(file);
+        }
+    }
+    syncFolder(folder);
+    syncFolder(folderOf(folder));
 }
 
 void copyFileDurably(const QString& from, const QString& to) {

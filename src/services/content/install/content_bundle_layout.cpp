@@ -1,6 +1,7 @@
 #include "services/content/install/content_bundle_layout.h"
 
 #include "models/passages/usage_restriction.h"
+#include "platform/disk/disk_sync.h"
 #include "services/resource_root/resource_contents.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "utils/async.h"
@@ -141,6 +142,8 @@ void swapStagingIntoPlace(const QString& target, const QString& staging) {
         }
         throw;
     }
+    // The new name must be on the disk before the old content goes.
+    syncFolder(QFileInfo(target).absolutePath());
     deleteTreeQuietly(parked);
 }
 

@@ -213,12 +213,16 @@ ContentBundleService::importFromArchive(QString zipPath) {
                 continue;
             }
             co_await guarded(this, offThread([archive, entry, target = staging + u'/' + *path] {
-                                 writeArchiveEntryToFile(*archive, entry, target);
+                                 extractArchiveEntryUnsynced(*archive, entry, target);
                              }));
         }
-        // Last, so that a staging folder with a manifest holds all its files.
+        // Last, so that a staging folder with a manifest holds all its files. The staging folder
+        // replaces nothing until the swap, so one sync of it all before the swap keeps the old
+        // copy until the new one is on the disk.
         co_await offThread([staging, bytes = opened->manifest] {
-            writeFileDurably(staging + u'/' + manifestName.toString(), bytes);
+            writeFileUnsynced(staging + u'/' + manifestName.toString(),
+                              [&bytes](QIODevice& file) { file.write(bytes); });
+            syncTreeDurably(staging);
         });
         if (QFileInfo(*folder).isDir()) {
             co_await guarded(this, migrateAudio(staging, *folder));

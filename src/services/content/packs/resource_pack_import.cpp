@@ -189,7 +189,7 @@ QCoro::Task<> ResourcePackImportService::Import::extractBundleFile(ZipEntry entr
         co_return;
     }
     co_await offThread([archive = _pack.archive, entry, path = bundle.staging + u'/' + inside] {
-        writeArchiveEntryToFile(*archive, entry, path);
+        extractArchiveEntryUnsynced(*archive, entry, path);
     });
 }
 
@@ -235,10 +235,12 @@ QCoro::Task<> ResourcePackImportService::Import::commitBundles() {
             co_await offThread([staging = bundle.staging] { deleteTreeQuietly(staging); });
             continue;
         }
-        co_await offThread([archive = _pack.archive, entry = *bundle.manifest,
-                            path = bundle.staging + u"/manifest.json"_s] {
-            writeArchiveEntryToFile(*archive, entry, path);
-        });
+        // The staging folder replaces nothing until the swap: one sync of it all comes first.
+        co_await offThread(
+            [archive = _pack.archive, entry = *bundle.manifest, staging = bundle.staging] {
+                extractArchiveEntryUnsynced(*archive, entry, staging + u"/manifest.json"_s);
+                syncTreeDurably(staging);
+            });
         if (QFileInfo(bundle.target).isDir()) {
             co_await guarded(&_owner,
                              migrateEmbeddedAudio(_deps.cache, bundle.staging, bundle.target));
