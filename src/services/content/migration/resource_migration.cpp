@@ -246,8 +246,9 @@ ResourceMigrationStatus statusForScanFailure(const std::exception& error) {
                : ResourceMigrationStatus::verifyFailed;
 }
 
-const std::array snapshotKeys{u"resource_root_path"_s, u"prefer_internal_resource_root"_s,
-                              u"catalog_installed_bundles"_s, u"catalog_dismissed_bundles"_s};
+const std::array snapshotKeys{resourceRootPathKey.toString(),
+                              preferInternalResourceRootKey.toString(),
+                              installedBundlesKey.toString(), dismissedBundlesKey.toString()};
 
 } // namespace
 
