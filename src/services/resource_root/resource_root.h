@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/task.h"
+
 #include <QString>
 
 #include <array>
@@ -42,6 +44,9 @@ void ensureResourceRootNomedia(const QString& root);
 /// Makes the root, unless the chosen folder is gone. Nothing is written to it after a false.
 [[nodiscard]] bool ensureResourceRootForWrite(const QString& root,
                                               const PreferenceStore& preferences);
+/// The same with the disk work on a worker; the choice is read first, on the calling thread.
+[[nodiscard]] QCoro::Task<bool> prepareResourceRootForWrite(const QString& root,
+                                                            const PreferenceStore& preferences);
 /// Whether a root can be kept in `parent`. Leaves the root's folder there.
 [[nodiscard]] bool probeResourceStorageParentWritable(const QString& parent, const Clock& clock);
 /// Whether the root's volume is still there and can be listed.

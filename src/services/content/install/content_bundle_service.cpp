@@ -182,7 +182,7 @@ ContentBundleService::importFromArchive(QString zipPath) {
         throw AppStateNotReadyException(rootLookupLimit);
     }
     const QString root = resourceRoot();
-    if (!ensureResourceRootForWrite(root, _dependencies.preferences)) {
+    if (!co_await prepareResourceRootForWrite(root, _dependencies.preferences)) {
         co_return std::nullopt;
     }
     const auto folder =

@@ -319,7 +319,7 @@ ResourcePackImportService::importPack(QString path) {
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
-    if (!ensureResourceRootForWrite(root, _dependencies.preferences)) {
+    if (!co_await prepareResourceRootForWrite(root, _dependencies.preferences)) {
         co_return std::nullopt;
     }
     QString work;
