@@ -72,6 +72,7 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
         .emergencyDelete = _emergencyDelete,
         .http = _http,
         .resourceStorage = _resourceStorage,
+        .resourceMigration = _resourceMigration,
         .mediaCache = _mediaCache,
         .endUserTerms = _endUserTerms,
         .catalog = _catalog,

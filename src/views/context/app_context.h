@@ -29,6 +29,7 @@ class Navigator;
 class OrvelAppState;
 class PlaybackServices;
 class PreferenceStore;
+class ResourceMigrationActivity;
 class ResourceStorageState;
 class ScreenWakeService;
 class SensitiveAssetService;
@@ -62,6 +63,8 @@ struct AppContext {
 
     HttpClient& http;
     ResourceStorageState& resourceStorage;
+    /// The running move of the content, which the storage settings start and others follow.
+    ResourceMigrationActivity& resourceMigration;
     ContentCacheService& mediaCache;
     EndUserTermsStore& endUserTerms;
     /// The main shell's catalogue. A screen that changes the ledgers makes one of its own with
