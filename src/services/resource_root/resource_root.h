@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <array>
 #include <optional>
 
 // The resource root holds all downloaded and imported content. It is the application support
@@ -24,10 +23,6 @@ inline constexpr QStringView preferInternalResourceRootKey = u"prefer_internal_r
 /// The bundles recorded as installed, and those whose update the user dismissed.
 inline constexpr QStringView installedBundlesKey = u"catalog_installed_bundles";
 inline constexpr QStringView dismissedBundlesKey = u"catalog_dismissed_bundles";
-/// What says which content this install holds and where: the emergency wipe removes these again
-/// after the folders, in case a writer that was still at work put one back.
-inline constexpr std::array<QStringView, 3> contentLedgerKeys{
-    installedBundlesKey, dismissedBundlesKey, resourceRootPathKey};
 
 /// The normalised form of a chosen or stored folder; none when it is not safe to use.
 [[nodiscard]] std::optional<QString> configuredResourceRootPath(const QString& text);

@@ -213,9 +213,9 @@ QCoro::Task<> EmergencyDeleteService::wipeFiles(QStringList roots, QStringList e
         // The second pass takes what a writer that was still at work, such as a move of the
         // content, has put back.
         co_await settleContentMove();
-        co_await guarded(this, offThread([roots] { emptyRoots(roots); }));
-        clearContentLedger();
-        co_await guarded(this, offThread([folders = _folders, owned = _options.tempIsAppOwned] {
+        co_await guarded(this,
+                         offThread([roots, folders = _folders, owned = _options.tempIsAppOwned] {
+                             emptyRoots(roots);
                              emptyTemporaryFolders(folders, owned);
                          }));
     } catch (const std::exception&) {
@@ -225,16 +225,6 @@ QCoro::Task<> EmergencyDeleteService::wipeFiles(QStringList roots, QStringList e
     if (failure) {
         co_await endContentWipe();
         std::rethrow_exception(failure);
-    }
-}
-
-void EmergencyDeleteService::clearContentLedger() {
-    for (const QStringView key : contentLedgerKeys) {
-        try {
-            _preferences.remove(key.toString());
-        } catch (const std::exception& error) {
-            qCWarning(lcWipe) << "A content record was left:" << error.what();
-        }
     }
 }
 

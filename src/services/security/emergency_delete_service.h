@@ -65,8 +65,6 @@ private:
     QCoro::Task<> wipeRecords(std::function<void()> clearAppState);
     QCoro::Task<> wipeFiles(QStringList roots, QStringList exports);
     [[nodiscard]] QStringList rootsToWipe() const;
-    /// Best effort: the folders that the records name are gone already.
-    void clearContentLedger();
     [[nodiscard]] QCoro::Task<> settleContentMove();
     /// After a wipe that did not finish, content may be moved again.
     [[nodiscard]] QCoro::Task<> endContentWipe();
