@@ -278,12 +278,7 @@ void ResourceMigrationActivity::updateCopy(qint64 copied, qint64 total) {
 }
 
 void ResourceMigrationActivity::beginVerify(qint64 total) {
-    if (_running) {
-        _verifying = true;
-        _verifiedBytes = 0;
-        _verifyTotalBytes = total;
-        emit changed();
-    }
+    updateVerify(0, total);
 }
 
 void ResourceMigrationActivity::updateVerify(qint64 verified, qint64 total) {
