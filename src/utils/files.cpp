@@ -15,19 +15,20 @@ namespace {
 
 constexpr qsizetype chunkBytes = 256 * 1024;
 
-/// A full disk can end a large write early without any error, and QSaveFile would commit the stump.
-class ReplacementFile final : public QSaveFile {
+/// A full disk can end a large write early without any error, and the file would keep the stump.
+template <typename File>
+class CheckedFile final : public File {
 public:
-    using QSaveFile::QSaveFile;
+    using File::File;
 
     [[nodiscard]] bool isComplete() const { return _isComplete; }
 
 protected:
     qint64 writeData(const char* data, qint64 size) override {
-        const qint64 written = QSaveFile::writeData(data, size);
+        const qint64 written = File::writeData(data, size);
         if (written != size) {
             _isComplete = false;
-            setErrorString(u"The disk did not take all the data"_s);
+            this->setErrorString(u"The disk did not take all the data"_s);
         }
         return written;
     }
@@ -35,6 +36,8 @@ protected:
 private:
     bool _isComplete = true;
 };
+
+using ReplacementFile = CheckedFile<QSaveFile>;
 
 QString folderOf(const QString& path) {
     return QFileInfo(path).absolutePath();
@@ -113,10 +116,10 @@ void writeFileUnsynced(const QString& path, const std::function<void(QIODevice&)
         !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         throw FileError(folder, u"The folder could not be made"_s);
     }
-    QFile file(path);
+    CheckedFile<QFile> file(path);
     check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), file);
     write(file);
-    check(file.error() == QFileDevice::NoError && file.flush(), file);
+    check(file.isComplete() && file.error() == QFileDevice::NoError && file.flush(), file);
     file.close();
     check(file.error() == QFileDevice::NoError, file);
 }

@@ -50,6 +50,29 @@ TEST_F(Files, KeepsTheOldContentWhenTheDiskRefusesTheNew) {
     EXPECT_EQ(names(), QStringList{u"take"_s});
 }
 
+TEST_F(Files, ReportsAnUnsyncedWriteThatTheDiskCutShort) {
+    const auto writeBytes = [](qsizetype size) {
+        return [size](QIODevice& file) { file.write(QByteArray(size, 'x')); };
+    };
+    writeFileUnsynced(path, writeBytes(3));
+    {
+        rlimit usual{};
+        getrlimit(RLIMIT_FSIZE, &usual);
+        const rlimit tight{.rlim_cur = 100, .rlim_max = usual.rlim_max};
+        std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &tight);
+        const auto restore = qScopeGuard([&usual] { setrlimit(RLIMIT_FSIZE, &usual); });
+        // The small write fails only when its buffer is flushed, the large one at once.
+        for (const qsizetype size : {200, 1'000'000}) {
+            EXPECT_THROW(writeFileUnsynced(path + u"-%1"_s.arg(size), writeBytes(size)), FileError)
+                << size;
+        }
+    }
+    EXPECT_THROW(writeFileUnsynced(path + u"/under-a-file"_s, writeBytes(1)), FileError);
+    syncTreeDurably(folder.path());
+    EXPECT_EQ(readFile(path), "xxx"_ba);
+}
+
 TEST_F(Files, MovesOverAnExistingFile) {
     const QString edited = path + u"-é"_s;
     writeFileDurably(path, "old");
