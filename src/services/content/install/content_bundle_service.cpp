@@ -204,26 +204,7 @@ ContentBundleService::importFromArchive(QString zipPath) {
 
     std::exception_ptr failure;
     try {
-        const std::shared_ptr<ZipReader> archive = opened->archive;
-        for (const ZipEntry& entry : archive->entries()) {
-            const auto path = entry.isFile ? containedEntryPath(entry.name) : std::nullopt;
-            // The manifest that was checked is the one that goes in, whatever else claims its
-            // name; a manifest in a sub-folder is an ordinary file.
-            if (!path || *path == manifestName) {
-                continue;
-            }
-            co_await guarded(this, offThread([archive, entry, target = staging + u'/' + *path] {
-                                 extractArchiveEntryUnsynced(*archive, entry, target);
-                             }));
-        }
-        // Last, so that a staging folder with a manifest holds all its files. The staging folder
-        // replaces nothing until the swap, so one sync of it all before the swap keeps the old
-        // copy until the new one is on the disk.
-        co_await offThread([staging, bytes = opened->manifest] {
-            writeFileUnsynced(staging + u'/' + manifestName.toString(),
-                              [&bytes](QIODevice& file) { file.write(bytes); });
-            syncTreeDurably(staging);
-        });
+        co_await extractToStaging(opened->archive, opened->manifest, staging);
         if (QFileInfo(*folder).isDir()) {
             co_await guarded(this, migrateAudio(staging, *folder));
         }
@@ -244,6 +225,29 @@ ContentBundleService::importFromArchive(QString zipPath) {
                                         .languageCode = keys.languageCode,
                                         .bookNumber = keys.bookNumber,
                                         .version = keys.version};
+}
+
+QCoro::Task<> ContentBundleService::extractToStaging(std::shared_ptr<ZipReader> archive,
+                                                     QByteArray manifest, QString staging) {
+    for (const ZipEntry& entry : archive->entries()) {
+        const auto path = entry.isFile ? containedEntryPath(entry.name) : std::nullopt;
+        // The manifest that was checked is the one that goes in, whatever else claims its name;
+        // a manifest in a sub-folder is an ordinary file.
+        if (!path || *path == manifestName) {
+            continue;
+        }
+        co_await guarded(this, offThread([archive, entry, target = staging + u'/' + *path] {
+                             extractArchiveEntryUnsynced(*archive, entry, target);
+                         }));
+    }
+    // Last, so that a staging folder with a manifest holds all its files. The staging folder
+    // replaces nothing until the swap, so one sync of it all before the swap keeps the old copy
+    // until the new one is on the disk.
+    co_await guarded(this, offThread([staging, manifest] {
+                         writeFileUnsynced(staging + u'/' + manifestName.toString(),
+                                           [&manifest](QIODevice& file) { file.write(manifest); });
+                         syncTreeDurably(staging);
+                     }));
 }
 
 QCoro::Task<> ContentBundleService::migrateAudio(QString folder, std::optional<QString> root) {
