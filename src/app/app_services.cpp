@@ -1,5 +1,7 @@
 #include "app/app_services.h"
 
+#include "platform/desktop/desktop_shell.h"
+#include "platform/desktop/file_dialogs.h"
 #include "providers/settings/settings_store.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/resource_root/resource_migration_journal.h"
@@ -73,6 +75,7 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
         .http = _http,
         .resourceStorage = _resourceStorage,
         .resourceMigration = _resourceMigration,
+        .makeStorageLocation = [this] { return makeStorageLocation(); },
         .mediaCache = _mediaCache,
         .endUserTerms = _endUserTerms,
         .catalog = _catalog,
@@ -85,6 +88,16 @@ AppContext AppServices::contextFor(const Ui& ui, Navigator& navigator) {
         .connectivity = _connectivity,
         .deviceCapability = _deviceCapability,
     };
+}
+
+std::unique_ptr<ResourceStorageLocationService> AppServices::makeStorageLocation() {
+    DesktopShell& desktop = _platform.desktop;
+    FileDialogs& dialogs = _platform.fileDialogs;
+    return std::make_unique<ResourceStorageLocationService>(
+        _platform.preferences, _platform.folders, _resourceStorage, _platform.clock,
+        ResourceStorageOperations{
+            .revealInFileManager = [&desktop](QString path) { desktop.reveal(path); },
+            .pickFolder = [&dialogs](QString title) { return dialogs.pickFolder(title); }});
 }
 
 StartupContent AppServices::startupContent() {

@@ -9,6 +9,7 @@
 #include "services/content/content_cache_service.h"
 #include "services/content/end_user_terms.h"
 #include "services/content/migration/resource_migration.h"
+#include "services/content/migration/resource_storage_location.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/key_terms/term_audio_folders.h"
 #include "services/passages/division_passage_service.h"
@@ -46,6 +47,7 @@ public:
 private:
     void followSettings();
     [[nodiscard]] CatalogServiceDependencies catalogDependencies();
+    [[nodiscard]] std::unique_ptr<ResourceStorageLocationService> makeStorageLocation();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();
 
     AppPlatform _platform;

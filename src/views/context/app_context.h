@@ -30,6 +30,7 @@ class OrvelAppState;
 class PlaybackServices;
 class PreferenceStore;
 class ResourceMigrationActivity;
+class ResourceStorageLocationService;
 class ResourceStorageState;
 class ScreenWakeService;
 class SensitiveAssetService;
@@ -65,6 +66,8 @@ struct AppContext {
     ResourceStorageState& resourceStorage;
     /// The running move of the content, which the storage settings start and others follow.
     ResourceMigrationActivity& resourceMigration;
+    /// Where the content lives, with the desktop's folder picker and file manager.
+    std::function<std::unique_ptr<ResourceStorageLocationService>()> makeStorageLocation;
     ContentCacheService& mediaCache;
     EndUserTermsStore& endUserTerms;
     /// The main shell's catalogue. A screen that changes the ledgers makes one of its own with
