@@ -212,13 +212,16 @@ QCoro::Task<> ResourceStorageLocationService::selectPath(QString path) {
         if (!parent) {
             throw ResourceStoragePathError(path);
         }
-        if (!probeResourceStorageParentWritable(*parent, _clock)) {
+        const Clock* clock = &_clock;
+        if (!co_await offThread([parent = *parent, clock] {
+                return probeResourceStorageParentWritable(parent, *clock);
+            })) {
             throw ResourceStorageUnavailableException();
         }
         _preferences.setString(key, *parent);
         _preferences.setBool(preferInternalResourceRootKey.toString(), false);
-        if (!ensureResourceRootForWrite(QDir(*parent).filePath(u"orvel_resources"_s),
-                                        _preferences)) {
+        if (!co_await prepareResourceRootForWrite(QDir(*parent).filePath(u"orvel_resources"_s),
+                                                  _preferences)) {
             if (earlier) {
                 _preferences.setString(key, *earlier);
             } else {
