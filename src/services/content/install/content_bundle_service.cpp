@@ -122,11 +122,13 @@ QString ContentBundleImportResult::catalogId() const {
 
 ContentBundleImportError classifyContentBundleFileFailure(const std::exception& error) {
     const QString message = QString::fromUtf8(error.what()).toLower();
-    // A write that the disk cut short is a full disk: our file writer says so in those words.
-    const bool full = message.contains(u"no space"_s) || message.contains(u"disk full"_s) ||
-                      message.contains(u"out of disk"_s) ||
-                      message.contains(u"not enough space"_s) ||
-                      message.contains(u"did not take all the data"_s);
+    // Qt gives the system's message and not its code, so the codes of a full disk are told by
+    // their messages ("no space" for 28, "not enough space" for 112, "disk is full" for 39). A
+    // write that the disk cut short is a full disk too: our file writer says so in those words.
+    const bool full =
+        message.contains(u"no space"_s) || message.contains(u"disk full"_s) ||
+        message.contains(u"out of disk"_s) || message.contains(u"not enough space"_s) ||
+        message.contains(u"disk is full"_s) || message.contains(u"did not take all the data"_s);
     return full ? ContentBundleImportError::diskFull : ContentBundleImportError::unknown;
 }
 

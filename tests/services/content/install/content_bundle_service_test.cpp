@@ -177,6 +177,7 @@ TEST_F(ContentBundleInstall, TellsAFullDiskFromOtherFailures) {
         {u"/a: No space left on device"_s, ContentBundleImportError::diskFull},
         {u"There is not enough space on the disk."_s, ContentBundleImportError::diskFull},
         {u"Disk full"_s, ContentBundleImportError::diskFull},
+        {u"C:/a.mp3: The disk is full."_s, ContentBundleImportError::diskFull},
         {u"/a/b.mp3: The disk did not take all the data"_s, ContentBundleImportError::diskFull},
         {u"/a: Permission denied"_s, ContentBundleImportError::unknown},
     };
