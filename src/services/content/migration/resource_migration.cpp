@@ -158,8 +158,8 @@ Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind ki
     return plan;
 }
 
-/// Streams the file to a temporary name beside its destination, syncs it and renames it into
-/// place. A failure leaves no temporary file.
+/// Streams the file to a temporary name beside its destination and moves it into place, which
+/// syncs it first. A failure leaves no temporary file.
 void copyOne(const QString& from, const QString& to, WorkerSignals& control) {
     if (!QFileInfo::exists(from)) {
         throw FileError(from, u"source missing"_s);
@@ -195,7 +195,6 @@ void copyOne(const QString& from, const QString& to, WorkerSignals& control) {
             throw FileError(temporary, output.errorString());
         }
         output.close();
-        syncFile(temporary);
         if (QFileInfo::exists(to) && !QFile::remove(to)) {
             throw FileError(to, u"The old copy could not be replaced"_s);
         }
