@@ -123,6 +123,19 @@ void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageS
     }
 }
 
+QCoro::Task<QString> prepareBundleExtractStaging(QString target, ResourceStorageState& state) {
+    const QString staging = bundleExtractStagingDirectory(target);
+    if (co_await offThread([target, staging] {
+            const bool changed = clearBundleExtractLeftovers(target);
+            deleteTreeQuietly(staging);
+            ensureFolder(staging);
+            return changed;
+        })) {
+        state.bumpContentBundlesDiskGeneration();
+    }
+    co_return staging;
+}
+
 namespace {
 
 /// The swap itself. Runs on a worker.

@@ -193,16 +193,7 @@ ContentBundleService::importFromArchive(QString zipPath) {
         co_return std::nullopt;
     }
 
-    const QString staging = bundleExtractStagingDirectory(*folder);
-    const bool leftoversChanged = co_await offThread([target = *folder, staging] {
-        const bool changed = clearBundleExtractLeftovers(target);
-        deleteTreeQuietly(staging);
-        ensureFolder(staging);
-        return changed;
-    });
-    if (leftoversChanged) {
-        _dependencies.storage.bumpContentBundlesDiskGeneration();
-    }
+    const QString staging = co_await prepareBundleExtractStaging(*folder, _dependencies.storage);
 
     std::exception_ptr failure;
     try {

@@ -169,15 +169,7 @@ QCoro::Task<> ResourcePackImportService::Import::extractBundleFile(ZipEntry entr
         if (!target || *target != QDir::cleanPath(_contentRoot + u'/' + key)) {
             co_return;
         }
-        const QString staging = bundleExtractStagingDirectory(*target);
-        if (co_await offThread([target = *target, staging] {
-                const bool changed = clearBundleExtractLeftovers(target);
-                deleteTreeQuietly(staging);
-                ensureFolder(staging);
-                return changed;
-            })) {
-            _deps.storage.bumpContentBundlesDiskGeneration();
-        }
+        const QString staging = co_await prepareBundleExtractStaging(*target, _deps.storage);
         _bundles.insert(key, {.target = *target, .staging = staging, .manifest = {}});
         _bundleOrder.append(key);
     }
