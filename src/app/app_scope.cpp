@@ -19,6 +19,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
       mediaCache(services._mediaCache),
       resourceStorage(services._resourceStorage),
       resourceStorageOperations(services._platform.resourceStorageOperations),
+      resourceMigration(services._resourceMigration),
+      makeStorageLocation([&services] { return services.makeStorageLocation(); }),
       appInfo{*this,
               services._lifecycle,
               services._platform.folders,

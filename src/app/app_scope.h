@@ -8,6 +8,9 @@
 #include "screens/welcome/welcome_context.h"
 #include "views/content_terms/end_user_terms_context.h"
 
+#include <functional>
+#include <memory>
+
 namespace orvel {
 
 class AppServices;
@@ -15,6 +18,8 @@ class BibleModeService;
 class CatalogService;
 class ContentCacheService;
 class DesktopShell;
+class ResourceMigrationActivity;
+class ResourceStorageLocationService;
 class ResourceStorageState;
 struct ResourceStorageOperations;
 class PreferenceStore;
@@ -37,6 +42,10 @@ struct AppScope : ViewContext {
     ContentCacheService& mediaCache;
     ResourceStorageState& resourceStorage;
     ResourceStorageOperations& resourceStorageOperations;
+    /// The running move of the content, which the storage settings start and others follow.
+    ResourceMigrationActivity& resourceMigration;
+    /// Where the content lives, with the desktop's folder picker and file manager.
+    std::function<std::unique_ptr<ResourceStorageLocationService>()> makeStorageLocation;
 
     AppInfoContext appInfo;
     ChooseContext choose;

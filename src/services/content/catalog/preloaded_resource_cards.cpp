@@ -268,12 +268,12 @@ PreloadedResourceCardService::lowSpaceCardOffer(qint64 neededBytes) {
     co_return std::nullopt;
 }
 
-bool PreloadedResourceCardService::currentRootHasSpace(qint64 neededBytes) const {
+QCoro::Task<bool> PreloadedResourceCardService::currentRootHasSpace(qint64 neededBytes) const {
     if (neededBytes < 1) {
-        return true;
+        co_return true;
     }
-    const auto free = _storage.activeRootFreeBytes();
-    return !free || *free >= neededBytes;
+    const auto free = co_await _storage.activeRootFreeBytes();
+    co_return !free || *free >= neededBytes;
 }
 
 } // namespace orvel

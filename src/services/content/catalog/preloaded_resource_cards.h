@@ -57,7 +57,7 @@ public:
     /// A writable card with at least `neededBytes` free, declined or not.
     [[nodiscard]] QCoro::Task<std::optional<PreloadedCardCandidate>>
     lowSpaceCardOffer(qint64 neededBytes);
-    [[nodiscard]] bool currentRootHasSpace(qint64 neededBytes) const;
+    [[nodiscard]] QCoro::Task<bool> currentRootHasSpace(qint64 neededBytes) const;
 
 private:
     [[nodiscard]] QCoro::Task<QList<PreloadedCardCandidate>>
