@@ -9,6 +9,8 @@
 #include <QStringListModel>
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace orvel {
 
 namespace {
@@ -79,7 +81,7 @@ TEST(InPlaceListModel, KeepsEveryRowThatStaysWhereAViewHoldsIt) {
         QString to;
         int changedRows = 0;
     };
-    const Case cases[] = {
+    QList<Case> cases = {
         {u"a b c"_s, u"a b c"_s},    {u""_s, u"a b c"_s},
         {u"a b c"_s, u""_s},         {u"a b c"_s, u"x a b c"_s},
         {u"a b c"_s, u"a c"_s},      {u"a b c"_s, u"c a b"_s},
@@ -87,6 +89,30 @@ TEST(InPlaceListModel, KeepsEveryRowThatStaysWhereAViewHoldsIt) {
         {u"a a2 b"_s, u"b a2"_s, 1}, {u"a b c d"_s, u"d x b2 z"_s, 1},
         {u"a b c"_s, u"x y z"_s},
     };
+    // And lists made at random, where letters repeat and rows change, come and go at once.
+    std::mt19937 random(7);
+    const auto randomRows = [&random] {
+        QStringList rows;
+        for (int length = std::uniform_int_distribution(0, 9)(random); length > 0; --length) {
+            rows.append(QChar(u'a' + std::uniform_int_distribution(0, 5)(random)) +
+                        QString::number(std::uniform_int_distribution(1, 2)(random)));
+        }
+        return rows.join(u' ');
+    };
+    for (int made = 0; made < 300; ++made) {
+        Case random{randomRows(), randomRows()};
+        const QStringList from = letters(random.from);
+        const QStringList to = letters(random.to);
+        for (int row = 0; row < to.size(); ++row) {
+            const QChar letter = to[row].front();
+            const auto nth =
+                std::count_if(to.begin(), to.begin() + row,
+                              [letter](const QString& other) { return other.front() == letter; });
+            const int former = placeOf(from, letter, static_cast<int>(nth));
+            random.changedRows += former >= 0 && from[former] != to[row];
+        }
+        cases.append(random);
+    }
     for (const auto& [from, to, changedRows] : cases) {
         const QString name = from + u" to "_s + to;
         LetterRows model;
