@@ -1,4 +1,5 @@
 #include "support/ui/test_window.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/lists/in_place_list_model.h"
@@ -7,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QStringListModel>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -184,6 +186,33 @@ TEST(ListView, RowsAndTheirButtonsAnswerMouseAndKeyboard) {
         w.press(key);
     }
     EXPECT_EQ(events.join(u' '), u"row400 zone399 menu398 menu397 row1 zone1"_s);
+}
+
+/// As many rows of 20 as the text has lines.
+class LinesDelegate : public ListDelegate {
+public:
+    [[nodiscard]] int rowHeight(const QModelIndex& index, int) const override {
+        return 20 * static_cast<int>(index.data().toString().count(u'\n') + 1);
+    }
+    void paintRow(QPainter&, const QRect&, const QModelIndex&) const override {}
+};
+
+TEST(ListView, AListThatHugsItsRowsFollowsARowThatGrows) {
+    QStringListModel model({u"one"_s, u"two"_s});
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* list = new ListView(&model, new LinesDelegate);
+    list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(list);
+    layout->addStretch();
+    page.resize(320, 600);
+    page.show();
+    test::drainEvents();
+    const int before = list->height();
+
+    model.setData(model.index(1), u"two\nlines"_s);
+    test::drainEvents();
+    EXPECT_EQ(list->height(), before + 20);
 }
 
 } // namespace
