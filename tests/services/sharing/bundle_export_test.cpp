@@ -257,6 +257,36 @@ TEST(BundleExport, FailsWithoutALeftoverWhenATakeChangesMeanwhile) {
     EXPECT_EQ(filesBelow(bundles.profile.folders().orvelTempDirectory()), QStringList());
 }
 
+// Each file is read once, for its copy and its digest together, so a rewrite of the same length
+// while the export runs can leave no manifest that disagrees with the bytes it lists.
+TEST(BundleExport, ListsTheBytesItWroteWhenATakeIsRewrittenInPlace) {
+    const Sender ana(u"Ana"_s);
+    for (const SecurityLevel level : {SecurityLevel::signedOnly, SecurityLevel::trusted}) {
+        BundleFixture bundles;
+        bundles.addTake(u"t1"_s, "old audio");
+        const QString file = bundles.files.value(u"t1"_s);
+        const double firstMediaStep = level == SecurityLevel::trusted ? 0.2 : 0.1;
+        QObject::connect(&bundles.service, &BundleService::progress, [&](double fraction) {
+            if (fraction == firstMediaStep) {
+                writeFileDurably(file, QByteArrayView("new audio"));
+            }
+        });
+        auto options = bundles.signedBy(ana);
+        options.recipientMembers = QList{ana.asRecipient()};
+        const QString path =
+            bundles.exportBundle(bundles.request(BundleType::refine, level), options);
+
+        const auto result = level == SecurityLevel::trusted
+                                ? await(bundles.service.importEncryptedBundle(
+                                      path, bundles.freshImportFolder(), ana.exchange,
+                                      ana.identity.fingerprint, ana.exchange.publicKey))
+                                : bundles.importBundle(path, bundles.freshImportFolder());
+        EXPECT_EQ(result.signatureValid, true);
+        EXPECT_EQ(result.manifest.recordings[0].checksum, sha256Hex(QByteArrayView("new audio")));
+        EXPECT_EQ(readFile(result.audioFiles.value(u"t1"_s)), QByteArray("new audio"));
+    }
+}
+
 TEST(BundleExport, CountsEveryEntryAgainstTheLimitsBeforeWriting) {
     BundleFixture bundles;
     const Sender ana(u"Ana"_s);
