@@ -522,22 +522,34 @@ void BundleArchiveWriter::writeMedia(qsizetype index) {
         if (_keys.dataKey) {
             const QByteArray nonce = secureRandomBytes(gcmNonceBytes);
             AesGcmEncryptor encryptor(_keys.dataKey->bytes, nonce);
-            _zip->addStream(entry.name, entry.size + encryptedEntryOverhead,
-                            Timestamp::fromDateTime(QDateTime::currentDateTime()),
-                            [&](const StoredZipWriter::Sink& sink) {
-                                sink(nonce);
-                                readFileInChunks(entry.sourcePath, [&](QByteArrayView chunk) {
-                                    if (read + chunk.size() > entry.size) {
-                                        throw BundleException(changed);
-                                    }
-                                    observe(chunk);
-                                    sink(encryptor.update(chunk));
-                                });
-                                if (read != entry.size) {
-                                    throw BundleException(changed);
-                                }
-                                sink(encryptor.finish());
-                            });
+            const qint64 sealedSize = entry.size + encryptedEntryOverhead;
+            _zip->addStream(
+                entry.name, sealedSize, Timestamp::fromDateTime(QDateTime::currentDateTime()),
+                [&](const StoredZipWriter::Sink& sink) {
+                    qint64 sealedWritten = 0;
+                    const auto put = [&](QByteArrayView bytes) {
+                        sealedWritten += bytes.size();
+                        if (sealedWritten > sealedSize) {
+                            throw BundleException("Encrypted entry size changed: "_L1 + entry.name);
+                        }
+                        sink(bytes);
+                    };
+                    put(nonce);
+                    readFileInChunks(entry.sourcePath, [&](QByteArrayView chunk) {
+                        if (read + chunk.size() > entry.size) {
+                            throw BundleException(changed);
+                        }
+                        observe(chunk);
+                        put(encryptor.update(chunk));
+                    });
+                    if (read != entry.size) {
+                        throw BundleException(changed);
+                    }
+                    put(encryptor.finish());
+                    if (sealedWritten != sealedSize) {
+                        throw BundleException("Encrypted entry size changed: "_L1 + entry.name);
+                    }
+                });
         } else {
             if (QFileInfo(entry.sourcePath).size() != entry.size) {
                 throw BundleException(changed);
