@@ -319,5 +319,33 @@ TEST(BundleExport, CountsEveryEntryAgainstTheLimitsBeforeWriting) {
     EXPECT_FALSE(QFile::exists(bundles.path(u"tmp"_s)));
 }
 
+TEST(BundleExport, LeavesRoomForTheEnvelopeBelowTheTotalLimit) {
+    BundleFixture bundles;
+    const Sender ana(u"Ana"_s);
+    bundles.addTake(u"t1"_s, "audio");
+    auto options = bundles.signedBy(ana);
+    options.recipientMembers = QList{ana.asRecipient()};
+    const auto request = bundles.request(BundleType::refine, SecurityLevel::trusted);
+    const auto resize = [&](qint64 size) {
+        QFile take(bundles.files.value(u"t1"_s));
+        ASSERT_TRUE(take.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(take.resize(size));
+    };
+    // A sparse take that, with the sealed manifest, fills the archive to one byte below 4 GiB.
+    resize(maxBundleTotalBytes - 100'000);
+    const qint64 manifestSize =
+        toJsonBytes(planExport(request, options, bundles.clock.now(), bundles.path(u"tmp"_s))
+                        .manifest.toJson(),
+                    JsonStyle::twoSpaces)
+            .size();
+    resize(maxBundleTotalBytes - 1 - 2 * encryptedEntryOverhead - manifestSize);
+    EXPECT_EQ(
+        planExport(request, options, bundles.clock.now(), bundles.path(u"tmp"_s)).countedBytes,
+        maxBundleTotalBytes - 1);
+
+    EXPECT_EQ(failureOf(bundles, request, options), u"Bundle exceeds maximum allowed size"_s);
+    EXPECT_EQ(filesBelow(bundles.profile.folders().orvelTempDirectory()), QStringList());
+}
+
 } // namespace
 } // namespace orvel::test
