@@ -287,6 +287,36 @@ TEST(BundleExport, ListsTheBytesItWroteWhenATakeIsRewrittenInPlace) {
     }
 }
 
+TEST(BundleExport, ACancelledExportLeavesNothingBehind) {
+    const Sender ana(u"Ana"_s);
+    for (const SecurityLevel level : {SecurityLevel::open, SecurityLevel::trusted}) {
+        BundleFixture bundles;
+        for (int index = 0; index < 10; ++index) {
+            bundles.addTake(u"t%1"_s.arg(index), QByteArray(300'000, char('a' + index)));
+        }
+        auto options = bundles.signedBy(ana);
+        options.recipientMembers = QList{ana.asRecipient()};
+        auto service = std::make_unique<BundleService>(bundles.profile.folders(), bundles.clock);
+        QObject::connect(service.get(), &BundleService::progress, service.get(),
+                         [&service](double fraction) {
+                             if (fraction > 0.3 && fraction < 1.0) {
+                                 service.release()->deleteLater();
+                             }
+                         });
+        bool cancelled = false;
+        try {
+            (void)await(service->exportBundle(bundles.request(BundleType::refine, level), options));
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(filesBelow(bundles.profile.folders().orvelTempDirectory()), QStringList());
+        EXPECT_EQ(QDir(bundles.profile.folders().orvelTempDirectory())
+                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+}
+
 TEST(BundleExport, CountsEveryEntryAgainstTheLimitsBeforeWriting) {
     BundleFixture bundles;
     const Sender ana(u"Ana"_s);
