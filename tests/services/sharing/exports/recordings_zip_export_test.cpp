@@ -7,6 +7,9 @@
 #include "utils/child_process.h"
 #include "utils/literals.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <gmock/gmock.h>
 
 namespace orvel {
@@ -142,32 +145,50 @@ TEST_F(RecordingsZipExport, FailsWithoutAudioAndLeavesNoFile) {
     EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
 }
 
+/// Keeps every thread of the shared pool busy until it goes, so that work handed to the pool
+/// meanwhile waits.
+class BusyPool {
+public:
+    BusyPool() : _threads(QThreadPool::globalInstance()->maxThreadCount()) {
+        for (int i = 0; i < _threads; ++i) {
+            QThreadPool::globalInstance()->start([this] {
+                _running.release();
+                _gate.acquire();
+            });
+        }
+        _running.acquire(_threads);
+    }
+    ~BusyPool() { release(); }
+
+    void release() {
+        _gate.release(_threads);
+        _threads = 0;
+    }
+
+private:
+    int _threads;
+    QSemaphore _running;
+    QSemaphore _gate;
+};
+
 TEST(RecordingsZipExportCancel, StopsWhenTheServiceGoesAndLeavesNoFile) {
     test::TempProfile profile;
     const test::ManualClock clock;
     auto service = std::make_unique<RecordingsZipExportService>(profile.preferences(),
                                                                 profile.folders(), clock);
-    // Enough audio that the archive is still being written when the first take is in.
-    QByteArray audio(32 << 20, Qt::Uninitialized);
-    for (qsizetype i = 0; i < audio.size(); ++i) {
-        audio[i] = char((i * 7919) ^ (i >> 11));
-    }
     QList<TranslationRecording> takes;
-    for (const QString& id : {u"t1"_s, u"t2"_s, u"t3"_s, u"t4"_s}) {
+    for (const QString& id : {u"t1"_s, u"t2"_s}) {
         auto take = test::makeTake(id);
-        take.filePath = test::makeFile(profile.supportPath(id + u".m4a"_s), audio);
+        take.filePath = test::makeFile(profile.supportPath(id + u".m4a"_s), "audio");
         takes.append(take);
     }
-    QObject::connect(service.get(), &RecordingsZipExportService::progress,
-                     [&service](double fraction) {
-                         if (fraction > 0 && fraction < 1) {
-                             service.reset();
-                         }
-                     });
-    EXPECT_THROW(std::ignore = test::await(service->exportRecordingsZip(
-                     {}, test::makeProject(), recordingNumber, takes, u"en"_s)),
-                 Cancelled);
-    EXPECT_EQ(service, nullptr);
+    // The service goes while its archive waits for a worker.
+    BusyPool pool;
+    auto exporting =
+        service->exportRecordingsZip({}, test::makeProject(), recordingNumber, takes, u"en"_s);
+    service.reset();
+    pool.release();
+    EXPECT_THROW(std::ignore = test::await(std::move(exporting)), Cancelled);
     EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
 }
 
