@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include <gmock/gmock.h>
 
 namespace orvel {
@@ -69,6 +71,18 @@ TEST(XlsxWriter, KeepsTextsWhole) {
     EXPECT_EQ(row, Json::array({"x<y & z", "onetwo\nthree", "  padded  "}));
     EXPECT_THAT(entryText(workbook, u"xl/worksheets/sheet1.xml"_s).toStdString(),
                 testing::HasSubstr("x&lt;y &amp; z"));
+}
+
+TEST(XlsxWriter, WritesADecimalThatNoNumberCanHoldAsAnEmptyText) {
+    const QByteArray workbook =
+        buildXlsx({{.name = u"S"_s,
+                    .rows = {{XlsxCell::decimal(std::numeric_limits<double>::quiet_NaN()),
+                              XlsxCell::decimal(std::numeric_limits<double>::infinity()),
+                              XlsxCell::decimal(-std::numeric_limits<double>::infinity()),
+                              XlsxCell::decimal(1e-7)}}}});
+    EXPECT_EQ(readBack(workbook)[0]["rows"][0], Json::array({"", "", "", 1e-7}));
+    EXPECT_THAT(entryText(workbook, u"xl/worksheets/sheet1.xml"_s).toStdString(),
+                testing::Not(testing::AnyOf(testing::HasSubstr("nan"), testing::HasSubstr("inf"))));
 }
 
 TEST(XlsxWriter, NamesCellsByColumnAndRow) {
