@@ -113,8 +113,11 @@ TEST(XlsxWriter, MakesTabNamesThatWorkbooksAccept) {
     for (const auto& [name, cleaned] : cases) {
         EXPECT_EQ(xlsxSheetName(name), cleaned) << name.toStdString();
     }
-    const Json sheets = readBack(buildXlsx({{.name = u"Tom's \"notes\""_s, .rows = {}}}));
+    // A control character is dropped when the name is written, not turned into a blank.
+    const Json sheets = readBack(buildXlsx({{.name = u"Tom's \"notes\""_s, .rows = {}},
+                                            {.name = QString::fromUtf16(u"a\0b", 3), .rows = {}}}));
     EXPECT_EQ(sheets[0]["name"], "Tom's \"notes\"");
+    EXPECT_EQ(sheets[1]["name"], "ab");
 }
 
 TEST(XlsxWriter, RefusesAWorkbookWithoutSheets) {
