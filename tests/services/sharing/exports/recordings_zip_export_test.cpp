@@ -145,6 +145,34 @@ TEST_F(RecordingsZipExport, FailsWithoutAudioAndLeavesNoFile) {
     EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
 }
 
+TEST_F(RecordingsZipExport, RefusesAnArchiveOverItsLimitsAndLeavesNoFile) {
+    // Sparse files: their sizes are what the limits read, and they take no room on disk.
+    const auto sized = [this](const QString& id, qint64 size) {
+        auto sparse = take(id);
+        QFile file(sparse.filePath);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(size));
+        return sparse;
+    };
+    constexpr qint64 gibibyte = qint64(1) << 30;
+    // Four entries a take, so that the index is one too many.
+    auto described = take(u"t"_s);
+    described.verseMarkers = {
+        {.verseStart = 1, .backTranslation = u"b"_s, .transcription = u"t"_s}};
+    QList<TranslationRecording> many(16'384, described);
+
+    const std::pair<QList<TranslationRecording>, const char*> cases[] = {
+        {many, "Archive exceeds the maximum entry count limit"},
+        {{sized(u"big"_s, 4 * gibibyte + 1)}, "Archive entry exceeds the maximum file size limit"},
+        {{sized(u"half1"_s, 2 * gibibyte + 1), sized(u"half2"_s, 2 * gibibyte)},
+         "Archive exceeds the maximum uncompressed size limit"},
+    };
+    for (const auto& [takes, message] : cases) {
+        EXPECT_THAT([&] { exportTakes(takes); },
+                    testing::ThrowsMessage<RecordingsZipExportException>(HasSubstr(message)));
+    }
+    EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
+}
+
 /// Keeps every thread of the shared pool busy until it goes, so that work handed to the pool
 /// meanwhile waits.
 class BusyPool {
