@@ -134,6 +134,22 @@ TEST_F(RecordingsZipExport, GivesShortNamesThatStayApartWithinEachFolder) {
     EXPECT_THAT(entries(result.zipPath),
                 ElementsAre(u"Demo/Mark 1 1–8.m4a"_s, u"Demo/Mark 1 1–8 (2).m4a"_s,
                             u"_CON/Mark 1 1–8.m4a"_s, u"archive_index.txt"_s));
+
+    // A number that a name of its own took is passed over.
+    const auto labelled = [this](const QString& id, const QString& label) {
+        auto unplaced = take(id);
+        unplaced.indexReference.clear();
+        unplaced.label = label;
+        return unplaced;
+    };
+    const auto numbered =
+        exportTakes({labelled(u"n1"_s, u"Intro (3)"_s), labelled(u"n2"_s, u"Intro"_s),
+                     labelled(u"n3"_s, u"Intro"_s), labelled(u"n4"_s, u"Intro"_s),
+                     labelled(u"n5"_s, u"Intro"_s)},
+                    {.useFullNames = false});
+    EXPECT_THAT(entries(numbered.zipPath),
+                ElementsAre(u"Intro (3).m4a"_s, u"Intro.m4a"_s, u"Intro (2).m4a"_s,
+                            u"Intro (4).m4a"_s, u"Intro (5).m4a"_s, u"archive_index.txt"_s));
 }
 
 TEST_F(RecordingsZipExport, FailsWithoutAudioAndLeavesNoFile) {
