@@ -189,30 +189,38 @@ TEST_F(RecordingsZipExport, RefusesAnArchiveOverItsLimitsAndLeavesNoFile) {
     EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
 }
 
-/// Keeps every thread of the shared pool busy until it goes, so that work handed to the pool
+/// Keeps every thread of the shared pool busy until released, so that work handed to the pool
 /// meanwhile waits.
 class BusyPool {
 public:
     BusyPool() : _threads(QThreadPool::globalInstance()->maxThreadCount()) {
         for (int i = 0; i < _threads; ++i) {
-            QThreadPool::globalInstance()->start([this] {
-                _running.release();
-                _gate.acquire();
+            // The semaphores outlive this object for the threads that are still leaving them.
+            QThreadPool::globalInstance()->start([gates = _gates] {
+                gates->running.release();
+                gates->open.acquire();
             });
         }
-        _running.acquire(_threads);
+        _busy = _gates->running.tryAcquire(_threads, int(test::patience.count()));
     }
     ~BusyPool() { release(); }
 
+    [[nodiscard]] bool isBusy() const { return _busy; }
+
     void release() {
-        _gate.release(_threads);
+        _gates->open.release(_threads);
         _threads = 0;
     }
 
 private:
+    struct Gates {
+        QSemaphore running;
+        QSemaphore open;
+    };
+
+    std::shared_ptr<Gates> _gates = std::make_shared<Gates>();
     int _threads;
-    QSemaphore _running;
-    QSemaphore _gate;
+    bool _busy = false;
 };
 
 TEST(RecordingsZipExportCancel, StopsWhenTheServiceGoesAndLeavesNoFile) {
@@ -228,6 +236,7 @@ TEST(RecordingsZipExportCancel, StopsWhenTheServiceGoesAndLeavesNoFile) {
     }
     // The service goes while its archive waits for a worker.
     BusyPool pool;
+    ASSERT_TRUE(pool.isBusy());
     auto exporting =
         service->exportRecordingsZip({}, test::makeProject(), recordingNumber, takes, u"en"_s);
     service.reset();
