@@ -1,4 +1,6 @@
+#include "support/waiting.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -86,6 +88,19 @@ TEST_F(Files, MovesOverAnExistingFile) {
     moveFileDurably(edited, path);
     EXPECT_EQ(readFile(path), "new"_ba);
     EXPECT_EQ(names(), QStringList{u"take"_s});
+}
+
+TEST_F(Files, SumsTheFilesOfAFolderWithoutFollowingLinks) {
+    const QString tree = folder.filePath(u"tree"_s);
+    writeFileDurably(tree + u"/a"_s, "12345");
+    writeFileDurably(tree + u"/deep/er/.b"_s, "123");
+    writeFileDurably(folder.filePath(u"outside/c"_s), QByteArray(1000, 'c'));
+    ASSERT_TRUE(QFile::link(folder.filePath(u"outside"_s), tree + u"/linked"_s));
+    ASSERT_TRUE(QFile::link(folder.filePath(u"outside/c"_s), tree + u"/c"_s));
+
+    EXPECT_EQ(sumDirectoryBytes(tree), 8);
+    EXPECT_EQ(test::await(calculateDirectorySize(tree)), 8);
+    EXPECT_EQ(sumDirectoryBytes(folder.filePath(u"missing"_s)), 0);
 }
 
 } // namespace

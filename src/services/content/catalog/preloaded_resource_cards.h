@@ -63,7 +63,7 @@ private:
     [[nodiscard]] QCoro::Task<QList<PreloadedCardCandidate>>
     qualifyingCandidates(ResourceStorageSnapshot snapshot, QString internalRoot);
     [[nodiscard]] std::optional<PreloadedCardForkReason>
-    forkReason(const PreloadedCardCandidate& candidate, const QString& internalRoot) const;
+    forkReason(const PreloadedCardCandidate& candidate, bool internalRootHoldsContent) const;
     [[nodiscard]] QStringList declinedKeys() const;
 
     PreferenceStore& _preferences;

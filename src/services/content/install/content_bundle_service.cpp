@@ -106,7 +106,7 @@ std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolde
         record["bookNumber"] = book;
         record["publisher"] = publisher.toStdString();
         record["languageCode"] = languageCode.toStdString();
-        record["sizeBytes"] = includeSize ? calculateDirectorySize(bookFolder) : 0;
+        record["sizeBytes"] = includeSize ? sumDirectoryBytes(bookFolder) : 0;
         record["url"] = "";
         record.erase("checksum");
         record.erase("minClientVersion");

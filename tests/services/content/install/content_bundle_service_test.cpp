@@ -251,7 +251,7 @@ TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     EXPECT_EQ(entries[1].version, u"2"_s);
     EXPECT_EQ(entries[1].url, QString());
     EXPECT_EQ(entries[1].checksum, QString());
-    EXPECT_EQ(entries[1].sizeBytes, calculateDirectorySize(installed->path));
+    EXPECT_EQ(entries[1].sizeBytes, sumDirectoryBytes(installed->path));
     for (const CatalogEntry& entry : test::await(service().listInstalledEntries(false))) {
         EXPECT_EQ(entry.sizeBytes, 0);
     }
