@@ -93,7 +93,7 @@ LoadedManifest loadAndPrune(const QString& cacheRoot, const QString& manifestPat
 /// The cached copy, written on workers one call after the other.
 class CacheFile {
 public:
-    explicit CacheFile(QString path) : _file(std::move(path)) {}
+    explicit CacheFile(const QString& path) : _file(path) {}
 
     void open() {
         ensureFolder(QFileInfo(_file.fileName()).path());
@@ -219,6 +219,7 @@ QCoro::Task<> ContentCacheService::onResourceStorageRootChanged() {
             try {
                 co_await guarded(this, _initializing->task());
             } catch (const std::exception&) {
+                // The load that was running says nothing of the one that follows.
             }
         }
         if (!_initialized) {
@@ -431,6 +432,7 @@ ContentCacheService::downloadUrls(QStringList urls, std::function<bool()> isCanc
             group.push_back(downloadUrl(pending[index], {.pin = true}));
         }
         std::vector<std::optional<QString>> paths;
+        paths.reserve(group.size());
         for (auto& download : group) {
             paths.push_back(co_await guarded(this, std::move(download)));
         }

@@ -47,7 +47,7 @@ qint64 lengthOf(const QString& path) {
 /// The partial file, written on workers one call after the other.
 class PartFile {
 public:
-    explicit PartFile(QString path) : _file(std::move(path)) {}
+    explicit PartFile(const QString& path) : _file(path) {}
 
     void open(bool append) {
         if (!_file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {

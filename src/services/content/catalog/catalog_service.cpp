@@ -236,6 +236,7 @@ QCoro::Task<> CatalogService::reconcileCaches(QString root) {
                                      QFile::remove(folder.filePath(stagedCacheName));
                                  }
                              } catch (const std::exception&) {
+                                 // The copy in memory holds; the next save writes the file again.
                              }
                              QFile::remove(folder.filePath(legacyCacheName));
                          }));
@@ -255,6 +256,7 @@ QCoro::Task<> CatalogService::reconcileCaches(QString root) {
             legacyCatalog = catalogFromText(*text);
         }
     } catch (const std::exception&) {
+        // An unreadable old copy is only removed.
     }
     if (!legacyCatalog) {
         co_await guarded(this, offThread([legacy] { QFile::remove(legacy); }));

@@ -107,6 +107,7 @@ QCoro::Task<PreloadedCardEvaluation> PreloadedResourceCardService::evaluateForLa
         preferInternal =
             _preferences.getBool(preferInternalResourceRootKey.toString()).value_or(false);
     } catch (const PreferenceException&) {
+        // A value that cannot be read does not prefer the internal root.
     }
     if (preferInternal) {
         co_return PreloadedCardEvaluation{};

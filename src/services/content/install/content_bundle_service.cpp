@@ -199,7 +199,7 @@ ContentBundleService::importFromArchive(QString zipPath) {
     try {
         co_await extractToStaging(opened->archive, opened->manifest, staging);
         if (QFileInfo(*folder).isDir()) {
-            co_await guarded(this, migrateAudio(staging, *folder));
+            co_await guarded(this, migrateAudio(staging, folder));
         }
         co_await guarded(this, commitBundleExtractStaging(*folder, staging, _dependencies.storage));
     } catch (const Cancelled&) {

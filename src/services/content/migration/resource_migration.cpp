@@ -152,7 +152,7 @@ Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind ki
         if (*freeBytes < needed) {
             plan.refusal = ResourceMigrationStatus::refusedSpace;
             plan.requiredBytes = needed;
-            plan.availableBytes = *freeBytes;
+            plan.availableBytes = freeBytes;
         }
     }
     return plan;

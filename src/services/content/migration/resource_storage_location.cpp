@@ -133,6 +133,7 @@ ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
         configured = configuredResourceRootPath(
             _preferences.getString(resourceRootPathKey.toString()).value_or(QString()));
     } catch (const PreferenceException&) {
+        // A stored path that cannot be read counts as none.
     }
     const bool configuredAbsent =
         configured && !co_await offThread([path = *configured] { return pathReachable(path); });
@@ -272,6 +273,7 @@ QCoro::Task<std::optional<qint64>> ResourceStorageLocationService::activeRootFre
         configured = configuredResourceRootPath(
             _preferences.getString(resourceRootPathKey.toString()).value_or(QString()));
     } catch (const PreferenceException&) {
+        // A stored path that cannot be read counts as none: the internal root is measured.
     }
     const QString path = configured ? *configured : normalised(_operations.internalRootPath());
     if (!co_await offThread([path] { return pathReachable(path); })) {

@@ -26,6 +26,7 @@ SavedPreferences::Value SavedPreferences::read(const PreferenceStore& preference
                 return Value(std::move(*value));
             }
         } catch (const PreferenceTypeException&) {
+            // Another getter knows the type.
         }
         return std::nullopt;
     };

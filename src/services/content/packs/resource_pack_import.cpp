@@ -192,7 +192,8 @@ QCoro::Task<std::optional<bool>> ResourcePackImportService::Import::restockMedia
         co_return std::nullopt;
     }
     const QString file = _work + u'/' + name.section(u'/', -1);
-    const ResourcePackMedia media = *item;
+    // A copy, since the list may change while the import waits.
+    const ResourcePackMedia media = *item; // NOLINT(performance-unnecessary-copy-initialization)
     std::exception_ptr failure;
     std::optional<QString> checksum;
     try {
