@@ -22,7 +22,7 @@ void Popup::pullDown(int distance) {
     }
 }
 
-void Popup::replace() {
+void Popup::moveToRestingPlace() {
     if (isVisible()) {
         _restingPlace = restingPlace();
         place();

@@ -24,7 +24,7 @@ protected:
     /// Holds the panel this far below its resting place; 0 lets it spring back.
     void pullDown(int distance);
     /// Moves the panel at once to where `restingPlace` now says.
-    void replace();
+    void moveToRestingPlace();
 
     [[nodiscard]] bool isOpaque() const override { return false; }
     void animateIn() override {}

@@ -90,7 +90,7 @@ void Sheet::dragBy(int distance) {
     const double allowed = std::clamp(wanted, _heights->least, _heights->most);
     if (allowed != _height) {
         _height = allowed;
-        replace();
+        moveToRestingPlace();
     }
     _pulledBelow = std::max(0, qRound((_heights->least - wanted) * height()));
     pullDown(_pulledBelow);
@@ -114,7 +114,7 @@ void Sheet::setLeastHeight(double least) {
     }
     _heights->least = least;
     _height = std::clamp(_height, least, std::max(least, _heights->most));
-    replace();
+    moveToRestingPlace();
 }
 
 int Sheet::shownHeight() const {
