@@ -82,6 +82,8 @@ public:
         ui().onLanguage(this, [this](const AppLocalizations& l10n) { setTexts(l10n); });
         connect(&_exchange, &TrustExchange::changed, this, &TrustExchangeSheet::refresh);
         panel().installEventFilter(this);
+        // A click beside the code field ends the typing in it.
+        panel().setFocusPolicy(Qt::ClickFocus);
         refresh();
     }
 

@@ -19,6 +19,7 @@
 #include "views/kit/overlays/sheet_dismiss_header.h"
 #include "views/trust/qr_code_view.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -94,6 +95,11 @@ TEST_F(TrustExchangeSheetTest, KeepsTheCodeAndItsButtonInReachAtEveryHeight) {
 
     window.click(window.l10n().enterCode());
     QWidget& add = window.find(u"trust-exchange-enter-code-add"_s);
+    QWidget& field = window.find(u"trust-exchange-code-field"_s);
+    window.click(field);
+    ASSERT_TRUE(field.isAncestorOf(QApplication::focusWidget()));
+    window.click(u"Trust Exchange"_s);
+    EXPECT_FALSE(field.isAncestorOf(QApplication::focusWidget())) << "a click beside it unfocuses";
     window.drag(handle, {200, 10}, {200, 90});
     window.settle();
     EXPECT_EQ(exchange.shownHeight(), 620);
