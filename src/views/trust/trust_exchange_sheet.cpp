@@ -11,6 +11,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/sheet.h"
@@ -301,7 +302,13 @@ private:
         }
     }
 
-    void verifyCode() { _exchange.verifyCode(); }
+    void verifyCode() {
+        _exchange.verifyCode();
+        // In a short sheet the error line may lie below the rows in sight.
+        if (_exchange.hasCodeError() && scroller() && scroller()->isAncestorOf(_field)) {
+            scroller()->reveal(*_field);
+        }
+    }
 
     QCoro::Task<> addToCircle() {
         const QList<TrustCircle> conflicting = _exchange.conflictingCircles();

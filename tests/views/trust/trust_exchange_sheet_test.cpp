@@ -128,6 +128,7 @@ TEST_F(TrustExchangeSheetTest, KeepsTheCodeAndItsButtonInReachAtEveryHeight) {
 }
 
 TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirst) {
+    window.resize(360, 560);
     auto sheet = open();
     ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
     window.click(window.l10n().enterCode());
@@ -136,6 +137,11 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
     EXPECT_FALSE(addEnabled());
     enterCode(u"orvel:not-a-code"_s);
     EXPECT_TRUE(window.waitFor(u"Invalid code"_s));
+    const QWidget& error = window.find(u"Invalid code"_s);
+    const QWidget& rows = *window.find<Sheet>().scroller()->viewport();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return error.mapTo(&rows, QPoint(0, error.height())).y() <= rows.height();
+    })) << "the error is scrolled into sight";
     window.click(window.l10n().clearSearch());
     EXPECT_TRUE(window.waitForGone(u"Invalid code"_s));
     EXPECT_FALSE(addEnabled());
