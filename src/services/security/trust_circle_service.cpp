@@ -32,6 +32,7 @@ TrustCircleService::TrustCircleService(SecureStore& store, const Clock& clock)
     : _store(store), _clock(clock) {}
 
 QCoro::Task<> TrustCircleService::initialize() {
+    const auto turn = co_await guarded(this, _changes.next());
     const auto stored = co_await guarded(this, _store.read(secure_keys::trustCircles));
     if (!stored) {
         co_return;
@@ -50,6 +51,7 @@ std::optional<TrustCircle> TrustCircleService::getCircle(const QString& id) cons
 
 QCoro::Task<TrustCircle> TrustCircleService::createCircle(QString name,
                                                           std::optional<DeviceIdentity> identity) {
+    const auto turn = co_await guarded(this, _changes.next());
     const Timestamp now = _clock.now();
     TrustCircle circle{
         .id = trustCircleIdFor(name, now),
@@ -67,6 +69,7 @@ QCoro::Task<TrustCircle> TrustCircleService::createCircle(QString name,
 }
 
 QCoro::Task<> TrustCircleService::addMember(QString circleId, TrustMember member) {
+    const auto turn = co_await guarded(this, _changes.next());
     const qsizetype index = indexOf(circleId);
     if (index < 0) {
         throw TrustCircleNotFound("Trust circle not found: " + circleId.toStdString());
@@ -83,6 +86,7 @@ QCoro::Task<> TrustCircleService::addMember(QString circleId, TrustMember member
 }
 
 QCoro::Task<> TrustCircleService::removeMember(QString circleId, QString fingerprint) {
+    const auto turn = co_await guarded(this, _changes.next());
     const qsizetype index = indexOf(circleId);
     if (index < 0) {
         throw TrustCircleNotFound("Trust circle not found: " + circleId.toStdString());
@@ -95,12 +99,14 @@ QCoro::Task<> TrustCircleService::removeMember(QString circleId, QString fingerp
 }
 
 QCoro::Task<> TrustCircleService::deleteCircle(QString circleId) {
+    const auto turn = co_await guarded(this, _changes.next());
     auto previous = _circles;
     _circles.removeIf([&](const TrustCircle& circle) { return circle.id == circleId; });
     co_await persist(std::move(previous));
 }
 
 QCoro::Task<> TrustCircleService::replaceCircles(QList<TrustCircle> circles) {
+    const auto turn = co_await guarded(this, _changes.next());
     auto previous = std::exchange(_circles, std::move(circles));
     co_await persist(std::move(previous));
 }
@@ -111,6 +117,7 @@ QCoro::Task<QList<TrustCircle>> TrustCircleService::replaceMemberKeys(TrustMembe
     if (!isReplaceable(offered, ownFingerprint)) {
         co_return changed;
     }
+    const auto turn = co_await guarded(this, _changes.next());
     auto previous = _circles;
     for (TrustCircle& circle : _circles) {
         if (!hasConflict(circle, offered)) {

@@ -3,6 +3,7 @@
 #include "models/identity/device_identity.h"
 #include "models/identity/trust_circle.h"
 #include "utils/task.h"
+#include "utils/turn_queue.h"
 
 #include <QObject>
 
@@ -22,7 +23,8 @@ public:
 /// Loads, changes and stores the trust circles. Each holder makes its own service; instances share
 /// only the stored entry, and the last write wins. A change shows in the list at once; when its
 /// write fails, the list is put back as it was and the `SecureStoreException` passes on, so that
-/// what is shown is always what is stored.
+/// what is shown is always what is stored. Changes take turns: a later one waits for the write of
+/// an earlier one, which could otherwise store a change that is then taken back.
 class TrustCircleService : public QObject {
 public:
     TrustCircleService(SecureStore& store, const Clock& clock);
@@ -66,6 +68,7 @@ private:
     SecureStore& _store;
     const Clock& _clock;
     QList<TrustCircle> _circles;
+    TurnQueue _changes;
 };
 
 /// Whether a bundle's author is this install or a member of some circle, by fingerprint and keys.

@@ -77,6 +77,11 @@ void TrustExchange::clearInFlightExchange() {
     emit changed();
 }
 
+void TrustExchange::clearReplaceError() {
+    _replaceError = false;
+    emit changed();
+}
+
 QList<TrustCircle> TrustExchange::conflictingCircles() const {
     const QString own = ownFingerprint();
     if (!_peer || own.isEmpty()) {
@@ -114,8 +119,7 @@ QCoro::Task<ExchangeOutcome> TrustExchange::addPeerTo(TrustCircle circle) {
 
 QCoro::Task<std::optional<ExchangeOutcome>> TrustExchange::replacePeerKeys() {
     const TrustMember peer = _peer.value();
-    _replaceError = false;
-    emit changed();
+    clearReplaceError();
     QList<TrustCircle> changedCircles;
     try {
         changedCircles = co_await guarded(this, _circles.replaceMemberKeys(peer, ownFingerprint()));

@@ -57,6 +57,8 @@ public:
     void verifyCode();
     /// Back to an empty field, keeping the outcome and the copied mark.
     void clearInFlightExchange();
+    /// Before the question whether to replace keys is asked again.
+    void clearReplaceError();
 
     /// The circles that know the peer by other keys; never for the own identity.
     [[nodiscard]] QList<TrustCircle> conflictingCircles() const;

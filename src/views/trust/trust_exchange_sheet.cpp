@@ -11,6 +11,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/sheet.h"
@@ -28,7 +29,16 @@ namespace {
 constexpr int qrSide = 220;
 constexpr int bodySpacing = 16;
 constexpr int fingerprintSpacing = 2;
-const QColor verifiedColor = colors::primary;
+const QColor verifiedColor = colors::green;
+
+constexpr SheetHeights exchangeHeights{.opening = 0.7, .least = 0.4, .most = 0.9};
+/// While a code is entered, the sheet keeps the field and its button in sight once the window
+/// allows it.
+constexpr double enterCodeLeastHeight = 0.62;
+constexpr int enterCodeLeastRoom = 228;
+/// Below this much room for the rows, the add button scrolls with them instead of standing apart.
+constexpr int fixedAddButtonRoom = 212;
+constexpr int sheetInset = 16;
 
 /// The name and fingerprint of a person, to be read aloud and compared.
 class PersonCard final : public QWidget {
@@ -60,7 +70,7 @@ public:
     TrustExchangeSheet(const TrustExchangeDeps& deps, TrustMemberChanged onMemberChanged)
         : Sheet(deps.ui, SheetOptions{.icon = Icon::VerifiedUser,
                                       .spacing = bodySpacing,
-                                      .maxHeight = 0.9,
+                                      .heights = exchangeHeights,
                                       .hasCloseButton = true}),
           _deps(deps),
           _exchange(deps.identity, deps.circles, deps.clock),
@@ -72,7 +82,23 @@ public:
         buildDone();
         ui().onLanguage(this, [this](const AppLocalizations& l10n) { setTexts(l10n); });
         connect(&_exchange, &TrustExchange::changed, this, &TrustExchangeSheet::refresh);
+        panel().installEventFilter(this);
+        // A click beside the code field ends the typing in it.
+        panel().setFocusPolicy(Qt::ClickFocus);
         refresh();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &panel() && event->type() == QEvent::Resize) {
+            placeAddButton();
+        }
+        return Sheet::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        Sheet::resizeEvent(event);
+        fitHeights();
     }
 
 private:
@@ -127,9 +153,33 @@ private:
             column({.spacing = bodySpacing},
                    {aligned(Align::Center, iconView(Icon::ContentPaste, 56)), _paste, _field}));
         add(_enterCode);
-        // Stays beneath the rows while they scroll, so that a long code never hides it.
+        // Stays beneath the rows while they scroll, so that a long code never hides it, unless
+        // the sheet is too short for that.
         _verifyBar = boxed(padded({24, 8, 24, 16}, _verify));
         footer().add(_verifyBar);
+    }
+
+    void fitHeights() {
+        const bool roomy = exchangeHeights.opening * height() >= enterCodeLeastRoom;
+        setLeastHeight(_exchange.mode() == ExchangeMode::enterCode && roomy
+                           ? enterCodeLeastHeight
+                           : exchangeHeights.least);
+    }
+
+    void placeAddButton() {
+        const bool fixed = shownHeight() - sheetInset >= fixedAddButtonRoom;
+        if (fixed == _verifyFixed) {
+            return;
+        }
+        _verifyFixed = fixed;
+        if (fixed) {
+            body().removeWidget(_verifyBar);
+            footer().add(_verifyBar);
+        } else {
+            footer().removeWidget(_verifyBar);
+            body().add(_verifyBar);
+        }
+        setShown(*_verifyBar, _exchange.mode() == ExchangeMode::enterCode);
     }
 
     void buildConfirm() {
@@ -216,6 +266,7 @@ private:
         _field->setError(_exchange.hasCodeError() ? l10n.invalidCode() : QString());
         _verify->setEnabled(_exchange.canVerify());
         setPrimaryAction(mode == ExchangeMode::enterCode ? _verify : nullptr);
+        fitHeights();
 
         setShown(*_confirm, mode == ExchangeMode::confirm);
         if (const auto& peer = _exchange.peer()) {
@@ -251,7 +302,13 @@ private:
         }
     }
 
-    void verifyCode() { _exchange.verifyCode(); }
+    void verifyCode() {
+        _exchange.verifyCode();
+        // In a short sheet the error line may lie below the rows in sight.
+        if (_exchange.hasCodeError() && scroller() && scroller()->isAncestorOf(_field)) {
+            scroller()->reveal(*_field);
+        }
+    }
 
     QCoro::Task<> addToCircle() {
         const QList<TrustCircle> conflicting = _exchange.conflictingCircles();
@@ -321,6 +378,7 @@ private:
 
     QCoro::Task<> confirmReplaceKeys(QList<TrustCircle> conflicting) {
         const QString name = _exchange.storedNameOfPeer(conflicting);
+        _exchange.clearReplaceError();
         QStringList names;
         for (const TrustCircle& circle : conflicting) {
             names.append(circle.name);
@@ -365,6 +423,7 @@ private:
     Button* _paste = nullptr;
     Button* _verify = nullptr;
     QWidget* _verifyBar = nullptr;
+    bool _verifyFixed = true;
     QWidget* _enterCode = nullptr;
 
     Label* _verified = label({}, type::titleSmall.colored(verifiedColor));

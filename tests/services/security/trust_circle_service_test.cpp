@@ -5,6 +5,7 @@
 #include "support/waiting.h"
 #include "utils/base64.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,60 @@ TEST_F(TrustCircleServiceTest, AFailedWritePutsThePreviousListBack) {
     store.failingCalls.clear();
     await(service.addMember(team.id, peer(u"Cy"_s)));
     EXPECT_EQ(fingerprintsIn(reloaded().first()), (QStringList{u"Own"_s, u"Bo"_s, u"Cy"_s}));
+}
+
+/// A store whose writes end only when the test lets them.
+class GatedStore final : public SecureStore {
+public:
+    Entries entries;
+    QList<Promise<>> gates;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        co_return entries.contains(key) ? std::optional(entries.value(key)) : std::nullopt;
+    }
+    QCoro::Task<Entries> readAll() override { co_return entries; }
+    QCoro::Task<> write(QString key, QString value) override {
+        const Promise<> gate;
+        gates.append(gate);
+        co_await gate.task();
+        entries.insert(key, value);
+    }
+    QCoro::Task<> remove(QString key) override {
+        entries.remove(key);
+        co_return;
+    }
+    QCoro::Task<> removeAll() override {
+        entries.clear();
+        co_return;
+    }
+};
+
+// Were both changes written at once, the second write would store the first change, which its own
+// failure then takes back from the list shown.
+TEST(TrustCircleWrites, AFailedChangeTakesBackOnlyItselfWhileAnotherWaits) {
+    GatedStore store;
+    test::ManualClock clock;
+    TrustCircleService service(store, clock);
+    const auto nextGate = [&store] {
+        EXPECT_TRUE(test::waitUntil([&store] { return !store.gates.isEmpty(); }));
+        EXPECT_EQ(store.gates.size(), 1) << "one write at a time";
+        return store.gates.takeFirst();
+    };
+    auto create = service.createCircle(u"Team"_s, std::nullopt);
+    nextGate().resolve();
+    const TrustCircle team = await(std::move(create));
+
+    auto first = service.addMember(team.id, peer(u"Bo"_s));
+    auto second = service.addMember(team.id, peer(u"Cy"_s));
+    nextGate().reject(SecureStoreException("locked"));
+    EXPECT_THROW(await(std::move(first)), SecureStoreException);
+    nextGate().resolve();
+    await(std::move(second));
+
+    EXPECT_EQ(fingerprintsIn(service.circles().first()), QStringList{u"Cy"_s});
+    const auto stored =
+        decodeTrustCircles(store.entries.value(u"trust_circles"_s), clock.now()).value();
+    EXPECT_EQ(fingerprintsIn(stored.first()), QStringList{u"Cy"_s});
 }
 
 TEST_F(TrustCircleServiceTest, ReplacesConflictingKeysEverywhereButKeepsNameAndDate) {

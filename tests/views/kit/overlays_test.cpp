@@ -68,6 +68,37 @@ TEST(Sheet, HugsShortContentAndKeepsItsActionsInViewUnderLongContent) {
     EXPECT_EQ(test::await(std::move(result)), true);
 }
 
+TEST(Sheet, DragsBetweenItsHeightsAndClosesOnlyBelowTheLeast) {
+    test::TestWindow w;
+    w.resize(400, 1000);
+    Sheet& sheet = w.ui().sheets.open({.heights = SheetHeights{}});
+    sheet.add<Label>({.text = u"Short"_s});
+    auto result = sheet.result<bool>();
+    w.settle();
+    EXPECT_EQ(sheet.shownHeight(), 700) << "as tall as its opening part, not its content";
+    EXPECT_EQ(sheet.panel().y(), 300);
+
+    SheetDismissHeader& handle = *sheet.dismissHeader();
+    w.drag(handle, {200, 10}, {200, -590});
+    w.settle();
+    EXPECT_EQ(sheet.shownHeight(), 900) << "grows no further than its most";
+    w.drag(handle, {200, 10}, {200, 210});
+    w.settle();
+    EXPECT_EQ(sheet.shownHeight(), 700);
+    EXPECT_TRUE(sheet.isOpen());
+
+    sheet.setLeastHeight(0.62);
+    w.drag(handle, {200, 10}, {200, 90});
+    w.settle();
+    EXPECT_EQ(sheet.shownHeight(), 620) << "shrinks no further than its least";
+    EXPECT_TRUE(sheet.isOpen()) << "stopping at the least part does not close it";
+    sheet.setLeastHeight(0.7);
+    EXPECT_EQ(sheet.shownHeight(), 700) << "a sheet below a new least grows to it";
+
+    w.drag(handle, {200, 10}, {200, 90});
+    EXPECT_EQ(test::await(std::move(result)), std::nullopt) << "pulled below its least, it closes";
+}
+
 TEST(Sheet, TrapsTheFocusInReadingOrderAndGivesItBack) {
     test::TestWindow w;
     auto& field = w.show(new TextField);

@@ -14,8 +14,12 @@
 #include "utils/base64.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/sheet_dismiss_header.h"
 #include "views/trust/qr_code_view.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -79,7 +83,52 @@ TEST_F(TrustExchangeSheetTest, ShowsTheOwnCodeAndCopiesIt) {
     EXPECT_FALSE(await(std::move(sheet)));
 }
 
+// While a code is entered the field and its button stay in reach: the sheet shrinks less, and in a
+// window too short to keep the button apart it scrolls with the rows.
+TEST_F(TrustExchangeSheetTest, KeepsTheCodeAndItsButtonInReachAtEveryHeight) {
+    window.resize(400, 1000);
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto& exchange = window.find<Sheet>();
+    QWidget& handle = *exchange.dismissHeader();
+    EXPECT_EQ(exchange.shownHeight(), 700);
+
+    window.click(window.l10n().enterCode());
+    QWidget& add = window.find(u"trust-exchange-enter-code-add"_s);
+    QWidget& field = window.find(u"trust-exchange-code-field"_s);
+    window.click(field);
+    ASSERT_TRUE(field.isAncestorOf(QApplication::focusWidget()));
+    window.click(u"Trust Exchange"_s);
+    EXPECT_FALSE(field.isAncestorOf(QApplication::focusWidget())) << "a click beside it unfocuses";
+    window.drag(handle, {200, 10}, {200, 90});
+    window.settle();
+    EXPECT_EQ(exchange.shownHeight(), 620);
+    EXPECT_FALSE(exchange.scroller()->isAncestorOf(&add)) << "the button stands beneath the rows";
+
+    window.click(window.l10n().showMyQr());
+    EXPECT_EQ(exchange.shownHeight(), 620);
+    window.drag(handle, {200, 10}, {200, 210});
+    window.settle();
+    EXPECT_EQ(exchange.shownHeight(), 420) << "showing the own code, it shrinks further";
+
+    // Shorter than the window asks to be, as a window manager may still make it.
+    window.window.setMinimumSize(0, 0);
+    window.resize(400, 300);
+    window.click(window.l10n().enterCode());
+    window.settle();
+    EXPECT_EQ(exchange.shownHeight(), 126) << "a window this short keeps the least part of 0.4";
+    EXPECT_TRUE(exchange.scroller()->isAncestorOf(&add));
+    EXPECT_TRUE(add.isVisible());
+    window.resize(400, 1000);
+    window.settle();
+    EXPECT_FALSE(exchange.scroller()->isAncestorOf(&add));
+    EXPECT_TRUE(add.isVisible());
+    window.goBack();
+    EXPECT_FALSE(await(std::move(sheet)));
+}
+
 TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirst) {
+    window.resize(360, 560);
     auto sheet = open();
     ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
     window.click(window.l10n().enterCode());
@@ -88,6 +137,11 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
     EXPECT_FALSE(addEnabled());
     enterCode(u"orvel:not-a-code"_s);
     EXPECT_TRUE(window.waitFor(u"Invalid code"_s));
+    const QWidget& error = window.find(u"Invalid code"_s);
+    const QWidget& rows = *window.find<Sheet>().scroller()->viewport();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return error.mapTo(&rows, QPoint(0, error.height())).y() <= rows.height();
+    })) << "the error is scrolled into sight";
     window.click(window.l10n().clearSearch());
     EXPECT_TRUE(window.waitForGone(u"Invalid code"_s));
     EXPECT_FALSE(addEnabled());

@@ -22,6 +22,13 @@ void Popup::pullDown(int distance) {
     }
 }
 
+void Popup::moveToRestingPlace() {
+    if (isVisible()) {
+        _restingPlace = restingPlace();
+        place();
+    }
+}
+
 void Popup::place() {
     const QPoint offset = travel() * (1 - _entrance.value()) + QPoint(0, qRound(_pull.value()));
     if (const QRect place = _restingPlace.translated(offset);

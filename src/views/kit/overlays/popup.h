@@ -23,6 +23,8 @@ protected:
 
     /// Holds the panel this far below its resting place; 0 lets it spring back.
     void pullDown(int distance);
+    /// Moves the panel at once to where `restingPlace` now says.
+    void moveToRestingPlace();
 
     [[nodiscard]] bool isOpaque() const override { return false; }
     void animateIn() override {}

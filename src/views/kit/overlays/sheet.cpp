@@ -27,20 +27,18 @@ Sheet::Sheet(const Ui& ui, const SheetOptions& options, const QColor& scrim, Dra
     : Popup(ui, {.color = options.color, .radius = cornerRadius}, scrim),
       _maxHeight(options.maxHeight),
       _fillsHeight(options.fillsHeight),
+      _heights(options.heights),
+      _height(options.heights ? options.heights->opening : 0),
       _title(label({}, type::titleLarge.sized(20).semiBold(), 2)) {
     setDismissible(options.dismissible);
     if (options.hasHandle) {
         _dismissHeader = new SheetDismissHeader;
         _dismissHeader->setClosable(options.hasCloseButton);
         connect(_dismissHeader, &SheetDismissHeader::closeRequested, this, &Sheet::requestClose);
-        connect(_dismissHeader, &SheetDismissHeader::dragged, this, &Sheet::pullDown);
-        connect(_dismissHeader, &SheetDismissHeader::dragEnded, this,
-                [this, limits](int distance, double velocity) {
-                    if (distance > limits.distance || velocity > limits.velocity) {
-                        requestClose();
-                    }
-                    pullDown(0);
-                });
+        connect(_dismissHeader, &SheetDismissHeader::dragged, this, &Sheet::dragBy);
+        connect(
+            _dismissHeader, &SheetDismissHeader::dragEnded, this,
+            [this, limits](int distance, double velocity) { endDrag(distance, velocity, limits); });
     }
     // The title lines up with the rows, whether they have padding or bring their own.
     const int start = std::max(options.padding.start, 16);
@@ -77,6 +75,51 @@ Sheet::Sheet(const Ui& ui, const DialogOptions& options)
                     .style = type::bodyMedium.muted(),
                     .align = hasIcon ? TextAlign::Center : TextAlign::Start});
     }
+}
+
+void Sheet::dragBy(int distance) {
+    if (!_heights || height() <= 0) {
+        _pulledBelow = distance;
+        pullDown(distance);
+        return;
+    }
+    if (!_dragOrigin) {
+        _dragOrigin = _height;
+    }
+    const double wanted = *_dragOrigin - static_cast<double>(distance) / height();
+    const double allowed = std::clamp(wanted, _heights->least, _heights->most);
+    if (allowed != _height) {
+        _height = allowed;
+        moveToRestingPlace();
+    }
+    _pulledBelow = std::max(0, qRound((_heights->least - wanted) * height()));
+    pullDown(_pulledBelow);
+}
+
+void Sheet::endDrag(int distance, double velocity, DragLimits limits) {
+    // A sheet with drag heights closes only once it is pulled below the least of them.
+    const int below = _heights ? _pulledBelow : distance;
+    const bool flung = velocity > limits.velocity && (!_heights || below > 0);
+    _dragOrigin.reset();
+    _pulledBelow = 0;
+    if (below > limits.distance || flung) {
+        requestClose();
+    }
+    pullDown(0);
+}
+
+void Sheet::setLeastHeight(double least) {
+    if (!_heights || _heights->least == least) {
+        return;
+    }
+    _heights->least = least;
+    _height = std::clamp(_height, least, std::max(least, _heights->most));
+    moveToRestingPlace();
+}
+
+int Sheet::shownHeight() const {
+    const int panelHeight = restingPlace().height();
+    return _isDialog ? panelHeight : panelHeight - cornerRadius;
 }
 
 void Sheet::assemble(const FlexOptions& body, bool scrolls, int bottomPadding) {
@@ -144,8 +187,9 @@ QRect Sheet::restingPlace() const {
         return centeredIn(rect(), QSizeF(panelWidth, panelHeight)).toRect();
     }
     const int panelWidth = std::min(width(), widestSheet);
-    const int cap = qRound(height() * _maxHeight) + cornerRadius;
-    const int panelHeight = _fillsHeight ? cap : std::min(cap, naturalHeight(panel(), panelWidth));
+    const int cap = qRound(height() * (_heights ? _height : _maxHeight)) + cornerRadius;
+    const int panelHeight =
+        _fillsHeight || _heights ? cap : std::min(cap, naturalHeight(panel(), panelWidth));
     return {(width() - panelWidth) / 2, height() + cornerRadius - panelHeight, panelWidth,
             panelHeight};
 }

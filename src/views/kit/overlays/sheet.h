@@ -4,12 +4,21 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/popup.h"
 
+#include <optional>
+
 namespace orvel {
 
 class FlowLayout;
 class KitWindow;
 class ScrollColumn;
 class SheetDismissHeader;
+
+/// Parts of the window's height between which the handle drags a sheet.
+struct SheetHeights {
+    double opening = 0.7;
+    double least = 0.4;
+    double most = 0.9;
+};
 
 struct SheetOptions {
     QString title;
@@ -21,6 +30,9 @@ struct SheetOptions {
     double maxHeight = 0.92;
     /// Always as tall as the cap, for content that changes or is a list.
     bool fillsHeight = false;
+    /// As tall as a part of the window's that the handle changes, in place of the cap; a drag
+    /// below the least part closes the sheet.
+    std::optional<SheetHeights> heights;
     /// Turn off when the content brings its own list or scrolling column.
     bool scrolls = true;
     bool dismissible = true;
@@ -67,6 +79,11 @@ public:
     Button* addCancelAction();
 
     void setTitle(const QString& title);
+    /// For a sheet with drag heights: the least part of the window's height that a drag leaves. A
+    /// shorter sheet grows to it.
+    void setLeastHeight(double least);
+    /// How much of the panel shows inside the window.
+    [[nodiscard]] int shownHeight() const;
     /// Adds a button at the end of the title line.
     void addTitleAction(QWidget* button);
 
@@ -98,10 +115,18 @@ protected:
 
 private:
     void assemble(const FlexOptions& body, bool scrolls, int bottomPadding);
+    void dragBy(int distance);
+    void endDrag(int distance, double velocity, DragLimits limits);
 
     bool _isDialog = false;
     double _maxHeight = 1;
     bool _fillsHeight = false;
+    std::optional<SheetHeights> _heights;
+    /// The part of the window's height that a sheet with drag heights takes.
+    double _height = 0;
+    /// Where the present drag began, and how far it has gone below the least height.
+    std::optional<double> _dragOrigin;
+    int _pulledBelow = 0;
     SheetDismissHeader* _dismissHeader = nullptr;
     Label* _title = nullptr;
     FlexLayout* _titleRow = nullptr;

@@ -145,6 +145,14 @@ TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {
     install.settle();
     EXPECT_FALSE(QDir(extractionFolder(2) + u"/audio"_s).exists())
         << "the takes kept their audio, so nothing of the second copy's is left";
+    const QString voiceNote = *install->comments().refineCommentsFor(u"a"_s).first().audioPath;
+    EXPECT_TRUE(QFile::exists(voiceNote));
+    for (const int number : {1, 2}) {
+        const QDir notes(extractionFolder(number) + u"/comments"_s);
+        for (const QString& name : notes.entryList(QDir::Files)) {
+            EXPECT_EQ(notes.filePath(name), voiceNote) << "a voice note that nothing names";
+        }
+    }
 }
 
 TEST_F(BundleApply, ATakeWithoutAudioIsNeitherAppliedNorCountedAndNeitherAreItsComments) {
