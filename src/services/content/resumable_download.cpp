@@ -4,7 +4,6 @@
 #include "platform/network/http_client.h"
 #include "services/content/progress_throttle.h"
 #include "utils/async.h"
-#include "utils/checksum.h"
 #include "utils/files.h"
 #include "utils/hash.h"
 #include "utils/literals.h"
@@ -42,6 +41,14 @@ void removeQuietly(const QString& path) {
 qint64 lengthOf(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() ? info.size() : 0;
+}
+
+/// The checksum of a file, read as a stream. A file that cannot be read throws `FileError`: it
+/// says nothing of the bytes, so the file is neither judged nor deleted.
+QString sha256OfReadableFile(const QString& path) {
+    Hasher hasher;
+    readFileInChunks(path, [&hasher](QByteArrayView chunk) { hasher.add(chunk); });
+    return hasher.hexDigest();
 }
 
 /// The partial file, written on workers one call after the other.
@@ -90,11 +97,15 @@ struct Verification {
 /// The partial file checked and renamed to the destination, on a worker.
 ResumableDownloadResult verifyAndPromote(const QString& part, const QString& destination,
                                          const Verification& verification) {
+    if (!QFileInfo(part).isFile()) {
+        throw FileSystemError(
+            {.osCode = std::nullopt, .message = u"The partial file is gone or is no file"_s});
+    }
     if (verification.expectedSize > 0 && lengthOf(part) != verification.expectedSize) {
         removeQuietly(part);
         return {.error = CatalogDownloadError::corrupt};
     }
-    if (verification.checksum && sha256OfFileBlocking(part) != verification.checksum) {
+    if (verification.checksum && sha256OfReadableFile(part) != verification.checksum) {
         removeQuietly(part);
         return {.error = CatalogDownloadError::corrupt};
     }
@@ -124,7 +135,7 @@ bool keepsFinishedDestination(const QString& destination, const Verification& ve
     if (info.size() <= 0) {
         return false;
     }
-    if (verification.checksum && sha256OfFileBlocking(destination) != verification.checksum) {
+    if (verification.checksum && sha256OfReadableFile(destination) != verification.checksum) {
         removeQuietly(destination);
         return false;
     }

@@ -97,6 +97,30 @@ TEST_F(ResumableDownloadTest, InstallsNothingOfAWrongFile) {
     EXPECT_FALSE(QFile::exists(_part));
 }
 
+TEST_F(ResumableDownloadTest, TellsAnUnreadablePartialFileFromACorruptOne) {
+    ScriptedHttpsServer server(
+        [this](const ReceivedRequest&) { return ScriptedResponse{.body = _body}; });
+    // Once every byte is in, a folder takes the partial file's place: first with only a checksum
+    // to test it, then with the size too.
+    for (const qint64 expectedSize : {qint64(0), qint64(_body.size())}) {
+        QDir(_part).removeRecursively();
+        const ResumableDownloadResult result = test::await(downloadResumableFile(
+            _http, {.url = server.url(u"/b"_s).toString(),
+                    .destination = _destination,
+                    .expectedSize = expectedSize,
+                    .checksum = _checksum,
+                    .onProgress = [this](qint64 done, qint64) {
+                        if (done == _body.size() && QFileInfo(_part).isFile()) {
+                            QFile::remove(_part);
+                            QDir().mkpath(_part);
+                        }
+                    }}));
+        EXPECT_EQ(result.error, CatalogDownloadError::unknown) << expectedSize;
+        EXPECT_TRUE(QFileInfo(_part).isDir()) << expectedSize;
+        EXPECT_FALSE(QFile::exists(_destination)) << expectedSize;
+    }
+}
+
 TEST_F(ResumableDownloadTest, KeepsErrorBodiesOutOfThePartialFile) {
     for (const int status : {404, 500, 304}) {
         ScriptedHttpsServer server([status](const ReceivedRequest&) {

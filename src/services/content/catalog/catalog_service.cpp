@@ -324,7 +324,8 @@ QCoro::Task<bool> CatalogService::refresh() {
 QCoro::Task<> CatalogService::saveCachedCatalog(QString text) {
     try {
         const auto root = resolvedRoot();
-        if (!root || !ensureResourceRootForWrite(*root, _dependencies.preferences)) {
+        if (!root || !co_await guarded(
+                         this, prepareResourceRootForWrite(*root, _dependencies.preferences))) {
             co_return;
         }
         const QByteArray encrypted =
@@ -564,7 +565,8 @@ CatalogService::downloadBundle(CatalogEntry entry, std::function<void(qint64, qi
     _lastDownloadError.reset();
     const auto root = resolvedRoot();
     const auto name = downloadFileNameOf(entry.url);
-    if (!root || !name || !ensureResourceRootForWrite(*root, _dependencies.preferences)) {
+    if (!root || !name ||
+        !co_await guarded(this, prepareResourceRootForWrite(*root, _dependencies.preferences))) {
         _lastDownloadError = CatalogDownloadError::unknown;
         co_return std::nullopt;
     }
