@@ -83,10 +83,6 @@ bool makeRootForWrite(const QString& root, const std::optional<QString>& parent)
 
 } // namespace
 
-bool ensureResourceRootForWrite(const QString& root, const PreferenceStore& preferences) {
-    return makeRootForWrite(root, configuredParent(preferences));
-}
-
 QCoro::Task<bool> prepareResourceRootForWrite(const QString& root,
                                               const PreferenceStore& preferences) {
     return offThread(

@@ -36,10 +36,8 @@ inline constexpr QStringView dismissedBundlesKey = u"catalog_dismissed_bundles";
 
 /// Keeps media scanners out of a root that exists. Best effort.
 void ensureResourceRootNomedia(const QString& root);
-/// Makes the root, unless the chosen folder is gone. Nothing is written to it after a false.
-[[nodiscard]] bool ensureResourceRootForWrite(const QString& root,
-                                              const PreferenceStore& preferences);
-/// The same with the disk work on a worker; the choice is read first, on the calling thread.
+/// Makes the root, unless the chosen folder is gone. Nothing is written to it after a false. The
+/// disk work runs on a worker; the choice is read first, on the calling thread.
 [[nodiscard]] QCoro::Task<bool> prepareResourceRootForWrite(const QString& root,
                                                             const PreferenceStore& preferences);
 /// Whether a root can be kept in `parent`. Leaves the root's folder there.
