@@ -1,0 +1,92 @@
+#pragma once
+
+#include "models/passages/pericope.h"
+#include "models/passages/scripture_passage.h"
+#include "models/references/bible_translation_info.h"
+#include "scripture/usfm_line_data.h"
+#include "utils/json_fwd.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// The installed Bible text, as read from its bundles: one translation per publisher and
+// language, one "book.json" per book. Reading is a plain function of the folder tree, so that it
+// runs on a worker; composing a passage is a plain function of what was read.
+
+namespace orvel {
+
+/// One verse of a chapter, or a bridge of several.
+struct BibleVerse {
+    int number = 0;
+    /// The last verse of a bridge.
+    std::optional<int> endNumber;
+    QString text;
+    /// Seconds in the chapter's audio.
+    std::optional<double> start;
+    std::optional<double> end;
+
+    [[nodiscard]] int lastNumber() const { return endNumber.value_or(number); }
+    [[nodiscard]] bool isTimed() const { return start && end && *end >= *start; }
+
+    bool operator==(const BibleVerse&) const = default;
+};
+
+struct BibleChapter {
+    int number = 0;
+    /// Empty when the chapter has no audio.
+    QString audioUrl;
+    /// Sorted by verse number.
+    QList<BibleVerse> verses;
+    QList<UsfmLineData> lines;
+
+    bool operator==(const BibleChapter&) const = default;
+};
+
+struct BibleBook {
+    int bookNumber = 0;
+    QString bookCode;
+    QString bookName;
+    QString license;
+    /// By chapter number.
+    QMap<int, BibleChapter> chapters;
+
+    bool operator==(const BibleBook&) const = default;
+};
+
+struct BibleTranslation {
+    BibleTranslationInfo info;
+    /// By book number.
+    QMap<int, BibleBook> books;
+
+    [[nodiscard]] bool isAppOnly() const;
+
+    bool operator==(const BibleTranslation&) const = default;
+};
+
+/// Reads a "book.json". Throws `JsonError` when it is no object of that form or its book number
+/// is not 1 to 66.
+[[nodiscard]] BibleBook readBibleBook(const Json& json);
+
+/// Every "bible_text" bundle below a "content_bundles" folder, one translation per lower-cased
+/// publisher, by id. A bundle that cannot be read is skipped with a log line.
+[[nodiscard]] QMap<QString, BibleTranslation> scanBibleBundles(const QString& contentRoot);
+
+/// Whether a licence lets the text leave the device: trimmed and lower-cased, one of the open
+/// licences.
+[[nodiscard]] bool isOpenBibleLicense(const QString& license);
+
+/// The passage of an index reference in one translation, or none when it holds no verse of it.
+/// A passage partly covered gives what is there.
+[[nodiscard]] std::optional<ScripturePassage>
+composeBiblePassage(const BibleTranslation& translation, const QString& indexReference,
+                    const QString& uiLanguage = QStringLiteral("en"));
+
+/// The sections that the headings of the translation's books open, from a heading to the verse
+/// before the next one, in book and verse order. Their ids are "bsb-" and the two padded bounds.
+[[nodiscard]] QList<Pericope> bibleSections(const BibleTranslation& translation);
+
+} // namespace orvel
