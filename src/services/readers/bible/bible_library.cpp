@@ -1,5 +1,6 @@
 #include "services/readers/bible/bible_library.h"
 
+#include "models/passages/usage_restriction.h"
 #include "scripture/index_reference.h"
 #include "scripture/reference_format.h"
 #include "scripture/verse_key.h"
@@ -61,7 +62,9 @@ BibleChapter readChapter(const Json& json) {
 BibleTranslationInfo readTranslationInfo(const JsonReader& manifest, const QString& id,
                                          const QString& language) {
     return {.id = id,
-            .name = manifest.lenient<QString>("translationName"),
+            .name = manifest.has("translationName")
+                        ? manifest.lenient<QString>("translationName")
+                        : manifest.lenient<QString>("translationNameEnglish"),
             .nameLocal = manifest.lenient<QString>("translationNameLocal"),
             .abbreviation = manifest.lenient<QString>("translationAbbreviation"),
             .language = language,
@@ -171,7 +174,7 @@ void appendPieceLines(const ChapterPiece& piece, QList<UsfmLineData>& lines) {
 } // namespace
 
 bool BibleTranslation::isAppOnly() const {
-    return info.usageRestriction.compare(u"appOnly"_s, Qt::CaseInsensitive) == 0;
+    return isAppOnlyUsage(info.usageRestriction);
 }
 
 BibleBook readBibleBook(const Json& json) {
