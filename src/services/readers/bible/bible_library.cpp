@@ -32,10 +32,16 @@ BibleVerse readVerse(const Json& json) {
                      .text = reader.get<QString>("text"),
                      .start = reader.optional<double>("start"),
                      .end = reader.optional<double>("end")};
-    if (verse.number < 1 || (verse.endNumber && *verse.endNumber <= verse.number)) {
+    if (verse.endNumber &&
+        (*verse.endNumber <= verse.number || *verse.endNumber >= verseKeyChapterUnit)) {
         verse.endNumber.reset();
     }
     return verse;
+}
+
+/// Chapter and verse numbers have three digits in a verse key.
+bool fitsVerseKey(int number) {
+    return number >= 1 && number < verseKeyChapterUnit;
 }
 
 UsfmLineData readLine(const Json& json) {
@@ -49,8 +55,11 @@ BibleChapter readChapter(const Json& json) {
     const JsonReader reader(json);
     BibleChapter chapter{.number = reader.require<int>("number"),
                          .audioUrl = reader.get<QString>("audio_url").trimmed()};
-    for (const Json& verse : reader.array("verses")) {
-        chapter.verses.append(readVerse(verse));
+    for (const Json& verseJson : reader.array("verses")) {
+        BibleVerse verse = readVerse(verseJson);
+        if (fitsVerseKey(verse.number)) {
+            chapter.verses.append(std::move(verse));
+        }
     }
     std::ranges::stable_sort(chapter.verses, {}, &BibleVerse::number);
     for (const Json& line : reader.array("lines")) {
@@ -188,7 +197,7 @@ BibleBook readBibleBook(const Json& json) {
     }
     for (const Json& chapterJson : reader.array("chapters")) {
         BibleChapter chapter = readChapter(chapterJson);
-        if (chapter.number >= 1) {
+        if (fitsVerseKey(chapter.number)) {
             book.chapters.insert(chapter.number, std::move(chapter));
         }
     }

@@ -234,7 +234,9 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
                       "verses": [{"number": 1, "text": "One."}, {"number": 2, "text": "Two.",
                                   "start": 1.5, "end": 3}]},
                      {"number": 2, "audio_url": "https://media.test/LUK_002.mp3",
-                      "verses": [{"number": 1, "text": "Again.", "start": 0.5, "end": 2}]}]})");
+                      "verses": [{"number": 1, "text": "Again.", "start": 0.5, "end": 2},
+                                 {"number": 2147483647, "text": "Far out."}]},
+                     {"number": 2147483647, "verses": [{"number": 1, "text": "Nowhere."}]}]})");
     makeFile(plain + u"/44/manifest.json"_s, manifest(u"plain"_s, u"eng"_s, 44));
     makeFile(plain + u"/44/book.json"_s, R"({"book_number": 44, "chapters": [)");
     makeFile(plain + u"/45/manifest.json"_s, manifest(u"plain"_s, u"eng"_s, 45));
@@ -255,7 +257,8 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
 
     EXPECT_TRUE(service.chaptersInBook(u"plain"_s, 44).isEmpty());
     EXPECT_TRUE(service.chaptersInBook(u"plain"_s, 45).isEmpty());
-    EXPECT_EQ(service.chaptersInBook(u"plain"_s, 42), (QList<int>{1, 2}));
+    EXPECT_EQ(service.chaptersInBook(u"plain"_s, 42), (QList<int>{1, 2}))
+        << "numbers that no verse key can hold are left out";
     EXPECT_TRUE(service.findPassage(u"41001001-41001001"_s)) << "the other bundles still load";
     // A passage partly covered gives what is there.
     EXPECT_EQ(service.findPassage(u"42002001-42002009"_s)->text, u"1 Again."_s);
