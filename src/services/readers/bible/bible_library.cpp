@@ -4,6 +4,7 @@
 #include "scripture/index_reference.h"
 #include "scripture/reference_format.h"
 #include "scripture/verse_key.h"
+#include "services/content/install/content_bundle_fingerprint.h"
 #include "services/content/install/content_bundle_layout.h"
 #include "utils/files.h"
 #include "utils/json.h"
@@ -84,23 +85,30 @@ BibleTranslationInfo readTranslationInfo(const JsonReader& manifest, const QStri
             .usageRestriction = manifest.lenient<QString>("usageRestriction")};
 }
 
-/// Reads one installed bundle into its translation; throws for a bundle that cannot be read.
-void readBundle(const QString& folder, QMap<QString, BibleTranslation>& translations) {
+/// Reads one installed bundle; throws for a bundle that cannot be read.
+BibleBundleRead readBundle(const QString& folder, QString fingerprint) {
+    BibleBundleRead read{.fingerprint = std::move(fingerprint)};
     const Json manifestJson = parseJson(readFile(folder + u"/manifest.json"_s, maxManifestBytes));
     const JsonReader manifest(manifestJson);
     if (manifest.lenient<QString>("contentType") != u"bible_text") {
-        return;
+        return read;
     }
     const ContentBundleManifestKeys keys = readContentBundleManifestKeys(manifestJson);
     BibleBook book = readBibleBook(parseJson(readFile(folder + u"/book.json"_s, maxBookBytes)));
     book.license = manifest.lenient<QString>("license");
-    BibleTranslation& translation = translations[keys.publisher];
+    read.info = readTranslationInfo(manifest, keys.publisher, keys.languageCode);
+    read.book = std::move(book);
+    return read;
+}
+
+void addToTranslation(const BibleBundleRead& read, QMap<QString, BibleTranslation>& translations) {
+    BibleTranslation& translation = translations[read.info.id];
     if (translation.info.id.isEmpty()) {
-        translation.info = readTranslationInfo(manifest, keys.publisher, keys.languageCode);
+        translation.info = read.info;
     } else if (translation.info.usageRestriction.isEmpty()) {
-        translation.info.usageRestriction = manifest.lenient<QString>("usageRestriction");
+        translation.info.usageRestriction = read.info.usageRestriction;
     }
-    translation.books.insert(book.bookNumber, std::move(book));
+    translation.books.insert(read.book->bookNumber, *read.book);
 }
 
 QStringList subfolders(const QString& folder) {
@@ -204,21 +212,25 @@ BibleBook readBibleBook(const Json& json) {
     return book;
 }
 
-QMap<QString, BibleTranslation> scanBibleBundles(const QString& contentRoot) {
-    QMap<QString, BibleTranslation> translations;
+BibleScan scanBibleBundles(const QString& contentRoot, const BibleBundleCache& previous) {
+    BibleScan scan;
     for (const QString& publisher : subfolders(contentRoot)) {
         for (const QString& language : subfolders(contentRoot + u'/' + publisher)) {
             const QString languageFolder = contentRoot + u'/' + publisher + u'/' + language;
             for (const QString& book : subfolders(languageFolder)) {
-                if (!isBookFolderName(book)) {
+                const QString folder = languageFolder + u'/' + book;
+                if (!isBookFolderName(book) || !QFileInfo::exists(folder + u"/book.json"_s)) {
                     continue;
                 }
-                const QString folder = languageFolder + u'/' + book;
-                if (!QFileInfo::exists(folder + u"/book.json"_s)) {
+                const QString fingerprint = contentBundleFingerprint(folder);
+                if (const auto kept = previous.constFind(folder);
+                    kept != previous.cend() && kept->fingerprint == fingerprint) {
+                    scan.bundles.insert(folder, *kept);
                     continue;
                 }
                 try {
-                    readBundle(folder, translations);
+                    scan.bundles.insert(folder, readBundle(folder, fingerprint));
+                    scan.parsedFolders.append(folder);
                 } catch (const std::exception& error) {
                     qCWarning(logBibleReader)
                         << "Skipping the unreadable Bible book" << folder << ":" << error.what();
@@ -226,14 +238,21 @@ QMap<QString, BibleTranslation> scanBibleBundles(const QString& contentRoot) {
             }
         }
     }
-    for (BibleTranslation& translation : translations) {
+    QStringList folders = scan.bundles.keys();
+    folders.sort();
+    for (const QString& folder : folders) {
+        if (const BibleBundleRead& read = scan.bundles[folder]; read.book) {
+            addToTranslation(read, scan.translations);
+        }
+    }
+    for (BibleTranslation& translation : scan.translations) {
         translation.info.allBooksOpenlyLicensed =
             !translation.isAppOnly() && !translation.books.isEmpty() &&
             std::ranges::all_of(translation.books, [](const BibleBook& book) {
                 return isOpenBibleLicense(book.license);
             });
     }
-    return translations;
+    return scan;
 }
 
 bool isOpenBibleLicense(const QString& license) {

@@ -71,9 +71,32 @@ struct BibleTranslation {
 /// is not 1 to 66.
 [[nodiscard]] BibleBook readBibleBook(const Json& json);
 
+/// What one installed bundle folder gave, with the fingerprint of its files when it was read.
+struct BibleBundleRead {
+    QString fingerprint;
+    /// Of the translation the bundle belongs to.
+    BibleTranslationInfo info;
+    /// None for a bundle of another content type.
+    std::optional<BibleBook> book;
+};
+
+/// By bundle folder.
+using BibleBundleCache = QHash<QString, BibleBundleRead>;
+
+struct BibleScan {
+    /// By id, the lower-cased publisher.
+    QMap<QString, BibleTranslation> translations;
+    /// Every bundle folder that was read, for the next scan.
+    BibleBundleCache bundles;
+    /// The folders read afresh rather than taken from the previous scan.
+    QStringList parsedFolders;
+};
+
 /// Every "bible_text" bundle below a "content_bundles" folder, one translation per lower-cased
-/// publisher, by id. A bundle that cannot be read is skipped with a log line.
-[[nodiscard]] QMap<QString, BibleTranslation> scanBibleBundles(const QString& contentRoot);
+/// publisher. A folder whose files have not changed since `previous` read it is not read again.
+/// A bundle that cannot be read is skipped with a log line.
+[[nodiscard]] BibleScan scanBibleBundles(const QString& contentRoot,
+                                         const BibleBundleCache& previous = {});
 
 /// Whether a licence lets the text leave the device: trimmed and lower-cased, one of the open
 /// licences.

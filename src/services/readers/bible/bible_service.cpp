@@ -107,17 +107,19 @@ QCoro::Task<> BibleService::load() {
         readResourceRootForLoad(storage, _dependencies.preferences, _dependencies.folders);
     const QString bundlesRoot = root.directory + u"/content_bundles"_s;
     const bool exists = QFileInfo(bundlesRoot).isDir();
-    QMap<QString, BibleTranslation> translations;
+    BibleScan scan;
     if (exists) {
-        translations = co_await guarded(
-            this, offThread([bundlesRoot] { return scanBibleBundles(bundlesRoot); }));
+        scan = co_await guarded(this, offThread([bundlesRoot, previous = _bundles] {
+                                    return scanBibleBundles(bundlesRoot, previous);
+                                }));
     }
     if (token != _loadToken) {
         co_return;
     }
+    _bundles = std::move(scan.bundles);
     _load.loadedContentRoot = bundlesRoot;
     _load.loadedResourceRootGeneration = root.generation;
-    publish(std::move(translations), sampledDiskGeneration, exists);
+    publish(std::move(scan.translations), sampledDiskGeneration, exists);
     if (exists) {
         _dependencies.fingerprints.scheduleDeferred(
             this, [this](QString walked) { _load.storedFingerprint = std::move(walked); },

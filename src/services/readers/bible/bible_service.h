@@ -103,6 +103,8 @@ private:
 
     BibleServiceDependencies _dependencies;
     QMap<QString, BibleTranslation> _translations;
+    /// What the last load read, so that the next one reads only the folders that changed.
+    BibleBundleCache _bundles;
     /// Ids in translation order.
     QStringList _order;
     QList<Pericope> _sections;

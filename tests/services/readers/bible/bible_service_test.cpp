@@ -264,5 +264,30 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
     EXPECT_EQ(service.findPassage(u"42002001-42002009"_s)->text, u"1 Again."_s);
 }
 
+TEST_F(InstalledBibles, ReadsAgainOnlyTheBundlesWhoseFilesChanged) {
+    const BibleScan first = scanBibleBundles(bundles);
+    EXPECT_EQ(first.parsedFolders.size(), 2);
+    const BibleScan unchanged = scanBibleBundles(bundles, first.bundles);
+    EXPECT_TRUE(unchanged.parsedFolders.isEmpty());
+    EXPECT_EQ(unchanged.translations, first.translations);
+
+    const QString luke = bundles + u"/ofxbible/eng/42"_s;
+    makeFile(luke + u"/manifest.json"_s, manifest(u"ofxbible"_s, u"eng"_s, 42, u"CC BY 4.0"_s));
+    makeFile(luke + u"/book.json"_s, R"({"book_number": 42, "chapters": [
+        {"number": 1, "verses": [{"number": 1, "text": "Luke."}]}]})");
+    const BibleScan added = scanBibleBundles(bundles, unchanged.bundles);
+    EXPECT_EQ(added.parsedFolders, QStringList{luke});
+    EXPECT_EQ(added.translations[u"ofxbible"_s].books.keys(), (QList<int>{41, 42}));
+
+    makeFile(luke + u"/book.json"_s, R"({"book_number": 42, "chapters": [
+        {"number": 1, "verses": [{"number": 1, "text": "Luke, again."}]}]})");
+    const BibleScan changed = scanBibleBundles(bundles, added.bundles);
+    EXPECT_EQ(changed.parsedFolders, QStringList{luke});
+    EXPECT_EQ(changed.translations[u"ofxbible"_s].books[42].chapters[1].verses.first().text,
+              u"Luke, again."_s);
+    EXPECT_EQ(scanBibleBundles(bundles).translations, changed.translations)
+        << "what is kept gives the same result as reading everything";
+}
+
 } // namespace
 } // namespace orvel
