@@ -73,6 +73,7 @@ QCoro::Task<> BibleService::runLoad(Load started) {
     try {
         co_await guarded(this, load());
     } catch (const std::exception&) {
+        _load.storedFingerprint.reset();
         if (_loadFuture && _loadFuture->id == started.id) {
             _loadFuture.reset();
         }
