@@ -1,5 +1,6 @@
 #include "services/readers/bible/bible_library.h"
 
+#include "l10n/app_localizations.h"
 #include "models/passages/usage_restriction.h"
 #include "scripture/index_reference.h"
 #include "scripture/reference_format.h"
@@ -188,6 +189,25 @@ void appendPieceLines(const ChapterPiece& piece, QList<UsfmLineData>& lines) {
     }
 }
 
+/// Each range with the book's name as the translation gives it, else as unknown.
+std::optional<QString> displayReference(const BibleTranslation& translation,
+                                        const QList<IndexRange>& ranges,
+                                        const QString& uiLanguage) {
+    QStringList parts;
+    for (const IndexRange& range : ranges) {
+        const int book = range.book();
+        const auto verses = referenceOnlyFromIndexReference(range.indexReference());
+        if (!verses || range.end / verseKeyBookUnit != book) {
+            return formatIndexReferences(
+                IndexRange{ranges.first().start, ranges.last().end}.indexReference(), uiLanguage);
+        }
+        const QString name = translation.books.value(book).bookName.trimmed();
+        parts.append((name.isEmpty() ? l10nForUiLanguage(uiLanguage).unknownBookLabel() : name) +
+                     u' ' + *verses);
+    }
+    return parts.isEmpty() ? std::nullopt : std::optional(parts.join(u"; "_s));
+}
+
 } // namespace
 
 bool BibleTranslation::isAppOnly() const {
@@ -268,7 +288,7 @@ std::optional<ScripturePassage> composeBiblePassage(const BibleTranslation& tran
     const QList<IndexRange> ranges = parseIndexRanges(indexReference);
     ScripturePassage passage{
         .translation = translation.info.id,
-        .reference = formatIndexReferences(indexReference, uiLanguage).value_or(indexReference)};
+        .reference = displayReference(translation, ranges, uiLanguage).value_or(indexReference)};
     QStringList lines;
     double offsetSeconds = 0;
     // After chapter audio of unknown length, later offsets cannot be known.

@@ -103,7 +103,8 @@ struct BibleScan {
 [[nodiscard]] bool isOpenBibleLicense(const QString& license);
 
 /// The passage of an index reference in one translation, or none when it holds no verse of it.
-/// A passage partly covered gives what is there.
+/// A passage partly covered gives what is there. Its reference names the book as the translation
+/// does, and a book the translation leaves unnamed as unknown in the interface language.
 [[nodiscard]] std::optional<ScripturePassage>
 composeBiblePassage(const BibleTranslation& translation, const QString& indexReference,
                     const QString& uiLanguage = QStringLiteral("en"));

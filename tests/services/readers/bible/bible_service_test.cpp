@@ -224,12 +224,14 @@ TEST_F(InstalledBibles, OrdersTranslationsByContentLanguageThenId) {
         EXPECT_EQ(service.findPassage(reference)->translation, order.first());
     }
     EXPECT_EQ(service.verseTextForLanguage(reference, u"spa"_s), u"1 Principio."_s);
+    EXPECT_EQ(service.findAllPassages(reference).first().reference, u"Marcos 1:1"_s)
+        << "the translation names its books";
 }
 
 TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
     const QString plain = bundles + u"/plain/eng"_s;
     makeFile(plain + u"/42/manifest.json"_s, manifest(u"plain"_s, u"eng"_s, 42));
-    makeFile(plain + u"/42/book.json"_s, R"({"book_number": 42, "book_name": "Luke",
+    makeFile(plain + u"/42/book.json"_s, R"({"book_number": 42,
         "chapters": [{"number": 1, "audio_url": "https://media.test/LUK_001.mp3",
                       "verses": [{"number": 1, "text": "One."}, {"number": 2, "text": "Two.",
                                   "start": 1.5, "end": 3}]},
@@ -245,6 +247,9 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
 
     const auto passage = service.findPassage(u"42001001-42002001"_s);
     ASSERT_TRUE(passage);
+    EXPECT_EQ(passage->reference, u"Unknown 1:1–2:1"_s) << "the book has no name here";
+    EXPECT_EQ(service.findAllPassages(u"42001001-42001001"_s, u"es"_s).first().reference,
+              u"Desconocido 1:1"_s);
     ASSERT_EQ(passage->audioSegments.size(), 2);
     EXPECT_EQ(passage->audioSegments[0],
               (ScriptureAudioSegment{.audioUrl = u"https://media.test/LUK_001.mp3"_s}));
