@@ -217,7 +217,8 @@ def bible_book(out: Output, publisher: str, book_number: int, book_code: str, bo
                 record["start"] = round(spans[index][0], 6)
                 record["end"] = round(spans[index][1], 6)
             verses.append(record)
-            lines.append({"r": number, "f": "p" if index == 0 else "v", "t": text})
+            key = book_number * 1_000_000 + chapter["number"] * 1000 + number
+            lines.append({"r": key, "f": "p" if index == 0 else "v", "t": text})
             number = (end_verse or number) + 1
         book_chapters.append({"number": chapter["number"], "audio_url": url, "verses": verses, "lines": lines})
     book = {"book_number": book_number, "book_code": book_code, "book_name": book_name, "chapters": book_chapters}

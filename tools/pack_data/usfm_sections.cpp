@@ -14,17 +14,6 @@
 namespace orvel {
 namespace {
 
-/// The number or bridge that a chapter or verse marker starts with; zeros when there is none.
-std::pair<int, int> leadingNumbers(QStringView text) {
-    static const Pattern numbers(uR"(^\s*(\d{1,3})(?!\d)[a-z]?(?:[\u200E\u200F]?[-–,](\d{1,3}))?)");
-    const auto match = numbers.firstMatch(text.toString());
-    if (!match) {
-        return {0, 0};
-    }
-    const int first = match->capturedView(1).toInt();
-    return {first, std::max(first, match->capturedView(2).toInt())};
-}
-
 /// The words of the heading that `tokens` starts with, without its notes.
 QString headingText(std::span<const UsfmToken> tokens) {
     QString words = tokens.front().text.toString();
@@ -46,6 +35,16 @@ QString headingText(std::span<const UsfmToken> tokens) {
 
 } // namespace
 
+std::pair<int, int> usfmLeadingNumbers(QStringView text) {
+    static const Pattern numbers(uR"(^\s*(\d{1,3})(?!\d)[a-z]?(?:[\u200E\u200F]?[-–,](\d{1,3}))?)");
+    const auto match = numbers.firstMatch(text.toString());
+    if (!match) {
+        return {0, 0};
+    }
+    const int first = match->capturedView(1).toInt();
+    return {first, std::max(first, match->capturedView(2).toInt())};
+}
+
 QList<UsfmSection> readUsfmSections(QStringView usfm) {
     const QList<UsfmToken> tokens = tokenizeUsfm(usfm);
     QList<UsfmSection> sections;
@@ -56,11 +55,11 @@ QList<UsfmSection> readUsfmSections(QStringView usfm) {
             place = {.book = bookNumberFromUsfmCode(trim(token->text).left(3)).value_or(0)};
             pendingTitle.clear();
         } else if (token->kind() == UsfmMarkerKind::chapter) {
-            place.chapter = leadingNumbers(token->text).first;
+            place.chapter = usfmLeadingNumbers(token->text).first;
         } else if (token->name == u"s" && pendingTitle.isEmpty()) {
             pendingTitle = headingText({token, tokens.end()});
         } else if (token->kind() == UsfmMarkerKind::verse) {
-            const auto [first, last] = leadingNumbers(token->text);
+            const auto [first, last] = usfmLeadingNumbers(token->text);
             if (place.book == 0 || place.chapter == 0 || first == 0) {
                 continue;
             }

@@ -12,6 +12,9 @@ struct UsfmSection {
     IndexRange verses;
 };
 
+/// The number or bridge that a chapter or verse marker starts with; zeros when there is none.
+[[nodiscard]] std::pair<int, int> usfmLeadingNumbers(QStringView text);
+
 /// The sections of the 66 books in a USFM text. Of several headings in a row the first is the
 /// title, and a heading inside a verse counts from the next verse.
 [[nodiscard]] QList<UsfmSection> readUsfmSections(QStringView usfm);
