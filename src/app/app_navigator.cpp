@@ -18,6 +18,8 @@ AppNavigator::AppNavigator(const AppScope& app) : _app(app) {
     // Choosing a project ends the collection view, wherever that is chosen.
     connect(&app.state.collections(), &CollectionStore::viewExited, this,
             [this] { _app.state.settings().visitTab(_tabBeforeCollection); });
+    // A wiped install opens no text of the work it had.
+    connect(&app.state, &OrvelAppState::cleared, this, [this] { _pendingVerseText.reset(); });
 }
 
 void AppNavigator::showTab(int index) {

@@ -16,7 +16,6 @@ namespace orvel {
 
 IncomingFiles::IncomingFiles(const AppScope& app, const Startup& startup)
     : _app(app), _startup(startup) {
-    connect(&startup, &Startup::phaseChanged, this, &IncomingFiles::drainPendingIncomingPath);
     // Queued, so that the recorder has finished leaving before the tab changes.
     onStateChange(app, this, Topic::activity, [this] {
         QMetaObject::invokeMethod(this, &IncomingFiles::drainPendingIncomingPath,
@@ -39,8 +38,13 @@ QCoro::Task<> IncomingFiles::handleIncomingPath(QString raw) {
     }
 }
 
+void IncomingFiles::release() {
+    _held = false;
+    drainPendingIncomingPath();
+}
+
 bool IncomingFiles::mustWait() const {
-    return _startup.phase() == StartupPhase::checking ||
+    return _held || _startup.phase() == StartupPhase::checking ||
            _startup.phase() == StartupPhase::unreadable || _app.state.settings().isRecording();
 }
 

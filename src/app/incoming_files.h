@@ -20,6 +20,10 @@ public:
     IncomingFiles(const AppScope& app, const Startup& startup);
 
     [[nodiscard]] QCoro::Task<> handleIncomingPath(QString raw);
+    /// Keeps files waiting after the start-up check too, while the shell asks its first questions.
+    void hold() { _held = true; }
+    /// Hands on the file that waits, unless the check or a recording still keeps it back.
+    void release();
 
 signals:
     /// A recovery package arrived at an install that has no identity yet.
@@ -32,6 +36,7 @@ private:
     const AppScope& _app;
     const Startup& _startup;
     std::optional<QString> _pendingIncomingPath;
+    bool _held = false;
 };
 
 } // namespace orvel

@@ -18,9 +18,13 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
 
 namespace orvel {
 namespace {
+
+Q_LOGGING_CATEGORY(logWindow, "orvel.window")
 
 /// Long enough for the preferences to open, so that the window does not jump once it shows.
 constexpr std::chrono::milliseconds geometryWait{150};
@@ -101,19 +105,43 @@ void MainWindow::showPhase() {
     _app.ui.localization.setLanguage(_app.preferences.isOpen()
                                          ? _app.state.settings().uiLanguage()
                                          : uiLanguageTagFor(Locale::system()));
-    if (previous == StartupPhase::checking && phase() != StartupPhase::unreadable) {
-        // The check is over: the counts and offers that the shell shows.
-        _catalogBadge.refreshFromServer();
-        _cardPrompts.presentIfNeeded();
-    }
     if (phase() == StartupPhase::unreadable) {
         _app.ui.pages.setHome(startupFailureView(_app.ui, StartupFailure::unreadableStore,
                                                  [this] { launch(_startup.checkIdentity()); }));
-    } else if (phase() == StartupPhase::welcome) {
+        return;
+    }
+    const bool checked = previous == StartupPhase::checking;
+    if (checked) {
+        // Taken in the same turn as the phase, so that no file slips past the questions below.
+        _incomingFiles.hold();
+    }
+    TabShell* shell = nullptr;
+    if (phase() == StartupPhase::welcome) {
         showWelcome();
     } else {
-        showTabs();
+        shell = showTabs();
     }
+    if (checked) {
+        launch(finishStartup(shell));
+    } else if (shell) {
+        launch(maybeOfferOrphanAdoption(_app, shell));
+    }
+}
+
+QCoro::Task<> MainWindow::finishStartup(const TabShell* shell) {
+    // In this order: the memory card, answered first; the work of an earlier identity; the file
+    // that waited for the check; the catalogue's count, which nothing waits for.
+    const QPointer<const TabShell> tabs(shell);
+    try {
+        co_await guarded(this, _cardPrompts.presentIfNeeded());
+    } catch (const std::exception& error) {
+        qCWarning(logWindow) << "The memory card could not be offered:" << error.what();
+    }
+    if (tabs) {
+        launch(maybeOfferOrphanAdoption(_app, tabs));
+    }
+    _incomingFiles.release();
+    _catalogBadge.refreshFromServer();
 }
 
 void MainWindow::showWelcome() {
@@ -121,10 +149,10 @@ void MainWindow::showWelcome() {
         new WelcomeScreen(_app.welcome, [this] { launch(_startup.onOnboardingComplete()); }));
 }
 
-void MainWindow::showTabs() {
+TabShell* MainWindow::showTabs() {
     auto* shell = new TabShell(_app, stageTabs());
     _app.ui.pages.setHome(shell);
-    launch(maybeOfferOrphanAdoption(_app, shell));
+    return shell;
 }
 
 QCoro::Task<> MainWindow::restoreStoredGeometry() {

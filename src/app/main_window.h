@@ -12,6 +12,7 @@
 namespace orvel {
 
 class AppServices;
+class TabShell;
 
 /// The application's one window. It shows what the start-up check calls for, and closes only
 /// once the user's work is safe.
@@ -46,8 +47,10 @@ protected:
 private:
     [[nodiscard]] StartupContent withShellSteps(StartupContent content);
     void showPhase();
+    /// What the shell does once the start-up check has let it show, in this order.
+    [[nodiscard]] QCoro::Task<> finishStartup(const TabShell* shell);
     void showWelcome();
-    void showTabs();
+    TabShell* showTabs();
     [[nodiscard]] QCoro::Task<> restoreStoredGeometry();
     void storeGeometry();
 

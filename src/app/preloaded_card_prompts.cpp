@@ -58,12 +58,12 @@ QCoro::Task<> PreloadedCardPrompts::evaluateOnLaunch() {
     }
 }
 
-void PreloadedCardPrompts::presentIfNeeded() {
+QCoro::Task<> PreloadedCardPrompts::presentIfNeeded() {
     if (const auto label = std::exchange(_pendingInform, std::nullopt)) {
         inform(*label);
     }
     if (auto evaluation = std::exchange(_pendingOffer, std::nullopt); evaluation && !_busy) {
-        launch(guarded(this, offerKeptEvaluation(std::move(*evaluation))));
+        co_await guarded(this, offerKeptEvaluation(std::move(*evaluation)));
     }
 }
 
@@ -98,7 +98,7 @@ QCoro::Task<> PreloadedCardPrompts::evaluateOnResume() {
 }
 
 QCoro::Task<> PreloadedCardPrompts::maybeOffer(PreloadedCardEvaluation evaluation) {
-    // A file that waits to be imported comes first.
+    // An import under way is not interrupted; the card comes up again at the next start or return.
     if (!evaluation.candidate || !evaluation.forkReason || _app.state.settings().pendingImport()) {
         co_return;
     }

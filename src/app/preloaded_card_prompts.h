@@ -24,8 +24,9 @@ public:
 
     /// A step of the start-up check: adopts a card at once, or keeps the offer for later.
     [[nodiscard]] QCoro::Task<> evaluateOnLaunch();
-    /// Once the shell shows: the notice of an adoption, or the offer kept at launch.
-    void presentIfNeeded();
+    /// Once the shell shows: the notice of an adoption, or the offer kept at launch. Ends when the
+    /// offer is answered.
+    [[nodiscard]] QCoro::Task<> presentIfNeeded();
     [[nodiscard]] QCoro::Task<> handleResume();
 
 private:

@@ -289,6 +289,7 @@ void OrvelAppState::clearAllState() {
     selection().clear();
     referenceAudio().clear();
     settings().clear();
+    emit cleared();
     core().notify(allTopics);
 }
 

@@ -128,6 +128,8 @@ public:
 
 signals:
     void changed(orvel::Topics topics);
+    /// `clearAllState` has forgotten everything. What others hold for the state goes too.
+    void cleared();
     /// Whatever is playing belongs to a project that is being left.
     void playbackInterrupted();
 

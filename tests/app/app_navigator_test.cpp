@@ -158,6 +158,16 @@ TEST(AppNavigator, AVerseTextRequestWaitsForTheTranslateTab) {
     app.navigator().showTab(tabIndex::translate);
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(app.navigator().pendingVerseText());
+
+    // A wipe forgets a request that still waits.
+    app.navigator().openVerseText(test::makePericope(), take, u"transcription"_s);
+    app.state().settings().setTabIndex(tabIndex::choose);
+    app->settle();
+    ASSERT_TRUE(app.navigator().pendingVerseText());
+    app.state().clearAllState();
+    EXPECT_FALSE(app.navigator().pendingVerseText());
+    app.navigator().showTab(tabIndex::translate);
+    EXPECT_EQ(opened, 1);
 }
 
 } // namespace

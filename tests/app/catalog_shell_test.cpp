@@ -2,14 +2,17 @@
 #include "platform/preferences/preference_store.h"
 #include "providers/packaged_data/sensitive_asset_format.h"
 #include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
 #include "services/content/catalog/catalog_service.h"
 #include "support/app/test_app.h"
 #include "support/manual_clock.h"
 #include "support/network/scripted_https_server.h"
+#include "support/records/builders.h"
 #include "utils/files.h"
 #include "views/context/app_lifecycle.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,40 @@ TEST(PreloadedCardsInTheShell, AsksAboutTwoCardsAndRemembersANo) {
     ASSERT_TRUE(test::waitUntil(
         [&] { return app.context().preferences.containsKey(u"declined_resource_card_uuids"_s); }));
     EXPECT_FALSE(app.context().preferences.containsKey(u"resource_root_path"_s));
+}
+
+TEST(PreloadedCardsInTheShell, AreOfferedBeforeOrphanedWorkAndAWaitingFile) {
+    QList<Json> volumes;
+    test::TestApp app({.removableVolumes = [&volumes] { return volumes; }});
+    TranslationRecording take = test::makeTake();
+    take.authorFingerprint = u"Old-Lost-Words"_s;
+    app.addTake(take);
+    volumes = {volume(prepareCard(app, u"Kit"_s), u"Kit"_s),
+               volume(prepareCard(app, u"Spare"_s), u"Spare"_s)};
+    // The check stops at unreadable secrets, and a file arrives meanwhile.
+    app.stop();
+    app.secrets.unreadable = true;
+    app.start();
+    app.window().openFile(u"/in/work.orvel"_s);
+    QThreadPool::globalInstance()->waitForDone();
+    app->settle();
+    app.secrets.unreadable = false;
+    app->click(app.l10n().retryButton());
+
+    ASSERT_TRUE(app->waitFor(app.l10n().preloadedCardOfferBodyMultiple()));
+    app->settle();
+    EXPECT_FALSE(app->shows(app.l10n().adoptWorkTitle()));
+    EXPECT_FALSE(app->shows(app.l10n().importFailed()));
+    EXPECT_NE(app.state().settings().currentTabIndex(), tabIndex::share);
+
+    app->click(app.l10n().preloadedCardOfferDismiss());
+    ASSERT_TRUE(app->waitFor(app.l10n().adoptWorkTitle()));
+    // The file is handed on once the card is answered; this build has no stage that imports it.
+    EXPECT_TRUE(app->waitFor(app.l10n().importFailed()));
+    app->click(app.l10n().adoptWorkConfirm());
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app.state().takes().orphanedAuthorFingerprints().isEmpty(); }));
+    EXPECT_TRUE(app.context().preferences.containsKey(u"declined_resource_card_uuids"_s));
 }
 
 } // namespace
