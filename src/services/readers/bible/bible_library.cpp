@@ -226,7 +226,8 @@ BibleBook readBibleBook(const Json& json) {
     for (const Json& chapterJson : reader.array("chapters")) {
         BibleChapter chapter = readChapter(chapterJson);
         if (fitsVerseKey(chapter.number)) {
-            book.chapters.insert(chapter.number, std::move(chapter));
+            const int number = chapter.number;
+            book.chapters[number] = std::move(chapter);
         }
     }
     return book;
