@@ -27,6 +27,7 @@ TEST(PassageReference, ReadsEveryFormThatContentCites) {
         {u"1 Samuel  3.10"_s, u"09003010-09003010"_s},
         {u"Gen 01:05"_s, u"01001005-01001005"_s},
         {u"gen1:1"_s, u"01001001-01001001"_s},
+        {u"Juan 3.16"_s, u"43003016-43003016"_s},
         // Stored index references.
         {u"41001001"_s, u"41001001-41001001"_s},
         {u"41001001-41001008"_s, u"41001001-41001008"_s},
