@@ -20,7 +20,8 @@ const Pattern& versePattern() {
     return pattern;
 }
 
-/// From 1 to 66, or 0.
+} // namespace
+
 int shortLinkBookNumber(const QString& token) {
     static const QStringList tokens = splitWords(
         u"Gen Exod Lev Num Deut Josh Judg Ruth 1Sam 2Sam 1Kgs 2Kgs 1Chr 2Chr Ezra Neh Esth Job Ps "
@@ -30,6 +31,8 @@ int shortLinkBookNumber(const QString& token) {
         u"Phlm Heb Jas 1Pet 2Pet 1John 2John 3John Jude Rev");
     return static_cast<int>(tokens.indexOf(token)) + 1;
 }
+
+namespace {
 
 /// Empty for an unknown token.
 QString spokenBookName(const QString& token, const Language& language) {

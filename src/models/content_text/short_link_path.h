@@ -8,6 +8,9 @@
 
 namespace orvel {
 
+/// The book of a token such as "Gen" or "1Sam", from 1 to 66; 0 for any other token.
+[[nodiscard]] int shortLinkBookNumber(const QString& token);
+
 /// The whole reference, as in "Genesis 1:1 to 5, 2:3". None when the path is not understood.
 [[nodiscard]] std::optional<QString>
 formatShortLinkPathForSpeech(const QString& path, const std::optional<QString>& bookNameLanguage);

@@ -1,5 +1,8 @@
 #include "models/coverage/local_reference.h"
 
+#include "utils/literals.h"
+#include "utils/text.h"
+
 namespace orvel {
 
 LocalReferenceResolver::LocalReferenceResolver(EditionTest hasEdition,
@@ -34,6 +37,16 @@ LocalReferenceHit LocalReferenceResolver::resolve(const QString& indexReference)
     return {indexReference,
             inEdition ? LocalReferenceKind::referenceEdition : LocalReferenceKind::none,
             std::nullopt};
+}
+
+std::optional<QString> indexRefFromBounds(const QString& startRef, const QString& endRef) {
+    const auto start = parseInt64(startRef.trimmed());
+    const auto end = parseInt64(endRef.trimmed());
+    if (!start || !end || *end < *start) {
+        return std::nullopt;
+    }
+    const auto padded = [](qint64 bound) { return u"%1"_s.arg(bound, 8, 10, QChar(u'0')); };
+    return padded(*start) + u'-' + padded(*end);
 }
 
 } // namespace orvel

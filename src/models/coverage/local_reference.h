@@ -3,6 +3,9 @@
 #include "models/takes/translation_recording.h"
 #include "scripture/verse_set.h"
 
+#include <QStringList>
+
+#include <concepts>
 #include <functional>
 
 namespace orvel {
@@ -35,5 +38,30 @@ private:
     /// The verses of each take, read once: a key term may have hundreds of occurrences.
     QList<VerseSet> _verses;
 };
+
+/// The range from `startRef` to `endRef`, both trimmed integers, padded to 8 digits; none when
+/// either is not an integer or the end lies before the start.
+[[nodiscard]] std::optional<QString> indexRefFromBounds(const QString& startRef,
+                                                        const QString& endRef);
+
+template <typename Association>
+concept PassageAssociation = requires(const Association& association) {
+    { association.startRef } -> std::convertible_to<QString>;
+    { association.endRef } -> std::convertible_to<QString>;
+};
+
+/// The readable ranges of an article's passage associations, each once, sorted.
+template <PassageAssociation Association>
+[[nodiscard]] QStringList indexRefsFromAssociations(const QList<Association>& associations) {
+    QStringList references;
+    for (const Association& association : associations) {
+        if (auto reference = indexRefFromBounds(association.startRef, association.endRef)) {
+            references.append(std::move(*reference));
+        }
+    }
+    references.sort();
+    references.removeDuplicates();
+    return references;
+}
 
 } // namespace orvel

@@ -151,5 +151,21 @@ TEST(LocalReference, PrefersTheSmallestTakeThatContainsTheVerses) {
     EXPECT_EQ(resolver.resolve(u"01001001-01001001"_s).kind, LocalReferenceKind::none);
 }
 
+TEST(LocalReference, ListsEachReadableAssociationOnceInOrder) {
+    struct Association {
+        QString startRef;
+        QString endRef;
+    };
+    const QList<Association> associations = {
+        {u"43003016"_s, u"43003018"_s}, {u" 1001001 "_s, u"1001005"_s},
+        {u"43003016"_s, u"43003018"_s}, {u"43003018"_s, u"43003016"_s},
+        {u"43003016"_s, u""_s},         {u"abc"_s, u"43003016"_s},
+        {u"40005003"_s, u"40005003"_s},
+    };
+    EXPECT_EQ(
+        indexRefsFromAssociations(associations),
+        QStringList({u"01001001-01001005"_s, u"40005003-40005003"_s, u"43003016-43003018"_s}));
+}
+
 } // namespace
 } // namespace orvel

@@ -1,5 +1,7 @@
 #include "services/readers/bible/bible_service.h"
 
+#include "services/readers/bible/passage_reference_resolver.h"
+
 #include "services/content/end_user_terms.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/content/fixture_content.h"
@@ -292,6 +294,64 @@ TEST_F(InstalledBibles, ReadsAgainOnlyTheBundlesWhoseFilesChanged) {
               u"Luke, again."_s);
     EXPECT_EQ(scanBibleBundles(bundles).translations, changed.translations)
         << "what is kept gives the same result as reading everything";
+}
+
+TEST_F(InstalledBibles, ResolvesCitedPassagesThatABibleOrATakeHolds) {
+    load();
+    const QString ownJohn = u"43003016-43003016"_s;
+    const PassageReferenceResolver resolver(
+        service, [&](const QString& reference) { return reference == ownJohn; },
+        u"links.example"_s);
+    using Resolved = ResolvedPassageReference;
+    EXPECT_EQ(resolver.resolve(u"https://links.example/Mark1:1-Mark1:8"_s),
+              (Resolved{u"41001001-41001008"_s, false}));
+    EXPECT_EQ(resolver.resolve(u"Mark 1:40–2:3"_s), (Resolved{u"41001040-41002003"_s, false}));
+    EXPECT_EQ(resolver.resolve(u"41002001"_s), (Resolved{u"41002001-41002001"_s, false}));
+    EXPECT_EQ(resolver.resolve(u"John 3:16"_s), (Resolved{ownJohn, true}));
+    EXPECT_FALSE(resolver.resolve(u"Luke 1:1"_s)) << "neither a Bible nor a take holds it";
+    EXPECT_FALSE(resolver.resolve(u"https://other.example/Mark1:1"_s));
+    EXPECT_FALSE(resolver.resolve(u"this verse"_s));
+
+    // App-only text counts only once the terms are accepted.
+    EXPECT_FALSE(resolver.resolve(u"John 1:1"_s));
+    test::await(terms.accept());
+    EXPECT_EQ(resolver.resolve(u"John 1:1"_s), (Resolved{u"43001001-43001001"_s, false}));
+}
+
+TEST_F(InstalledBibles, GivesALinkTheLocalHitOrWhatThePassageResolverFound) {
+    load();
+    const TranslationRecording take{.id = u"take"_s, .indexReference = u"41001001-41001004"_s};
+    const LocalReferenceResolver local(
+        [&](const QString& reference) { return service.findPassage(reference).has_value(); },
+        {take});
+    const PassageReferenceResolver passages(
+        service,
+        [&](const QString& reference) {
+            return local.resolve(reference).kind == LocalReferenceKind::ownRecording;
+        },
+        u"links.example"_s);
+
+    const auto own = hitFromPassageSpec(local, passages, u"https://links.example/Mark1:2"_s);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->kind, LocalReferenceKind::ownRecording);
+    EXPECT_EQ(own->indexReference, u"41001002-41001002"_s);
+    EXPECT_EQ(own->recording->id, u"take"_s);
+    const auto edition = hitFromPassageSpec(local, passages, u"Mark 2:1-3"_s);
+    ASSERT_TRUE(edition);
+    EXPECT_EQ(edition->kind, LocalReferenceKind::referenceEdition);
+    EXPECT_FALSE(edition->recording);
+    EXPECT_FALSE(hitFromPassageSpec(local, passages, u"Luke 1:1"_s));
+    EXPECT_FALSE(hitFromPassageSpec(local, passages, u"Mark"_s));
+
+    // A local resolver that knows neither still gives what the passage resolver found.
+    const LocalReferenceResolver blind({}, {});
+    const PassageReferenceResolver ownLuke(
+        service, [](const QString& reference) { return reference.startsWith(u"42"); },
+        u"links.example"_s);
+    EXPECT_EQ(hitFromPassageSpec(blind, ownLuke, u"Luke 1:1"_s)->kind,
+              LocalReferenceKind::ownRecording);
+    EXPECT_EQ(hitFromPassageSpec(blind, ownLuke, u"Mark 1:1"_s)->kind,
+              LocalReferenceKind::referenceEdition);
 }
 
 } // namespace
