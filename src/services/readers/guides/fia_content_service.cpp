@@ -1,7 +1,5 @@
 #include "services/readers/guides/fia_content_service.h"
 
-#include "services/resource_root/resource_storage_state.h"
-#include "utils/async.h"
 #include "utils/json.h"
 
 #include <QFileInfo>
@@ -14,8 +12,6 @@
 namespace orvel {
 namespace {
 
-Q_LOGGING_CATEGORY(logGuideReader, "orvel.guides.reader")
-
 QString replaceDashes(QString text) {
     return text.replace(u'\u2013', u'-').replace(u'\u2014', u'-');
 }
@@ -27,8 +23,8 @@ bool referencesOverlap(const Pericope& passage, const FiaPericope& guide) {
 
 } // namespace
 
-FiaContentService::FiaContentService(FiaContentServiceDependencies dependencies)
-    : _dependencies(dependencies) {}
+FiaContentService::FiaContentService(ContentBundleReaderDependencies dependencies)
+    : ContentBundleReader(dependencies, fiaContentBundleScan, OnFailure::keepContent) {}
 
 QString FiaContentService::fiaLanguageFor(const QString& interfaceLanguage) {
     static const QHash<QString, QString> languages{
@@ -39,135 +35,36 @@ QString FiaContentService::fiaLanguageFor(const QString& interfaceLanguage) {
 
 QCoro::Task<> FiaContentService::initialize(QString language) {
     _languageChosen = true;
-    if (_load.hasLoaded && _language == language) {
+    if (isLoaded() && this->language() == language) {
         co_return;
     }
     co_await startLoad(std::move(language));
 }
 
 QCoro::Task<> FiaContentService::refresh(std::optional<QString> language) {
-    const QString chosen = _loadFutureLanguage ? *_loadFutureLanguage : chooseLanguage(language);
+    const QString chosen = languageInFlight() ? *languageInFlight() : chooseLanguage(language);
     return startLoad(chosen);
 }
 
 QCoro::Task<> FiaContentService::reload(std::optional<QString> language) {
-    _loadFuture.reset();
-    _loadFutureLanguage.reset();
+    forgetLoadInFlight();
     return startLoad(chooseLanguage(language));
 }
 
 QString FiaContentService::chooseLanguage(const std::optional<QString>& language) {
     if (_languageChosen || !language) {
-        return _language;
+        return this->language();
     }
     _languageChosen = true;
     return *language;
 }
 
-QCoro::Task<> FiaContentService::startLoad(QString language) {
-    if (_loadFuture && _loadFutureLanguage == language) {
-        return followingSupersession(*_loadFuture);
-    }
-    const Load started{.id = ++_lastLoadId, .done = {}};
-    _loadFuture = started;
-    _loadFutureLanguage = language;
-    launch(guarded(this, runLoad(std::move(language), started)));
-    return followingSupersession(started);
-}
-
-QCoro::Task<> FiaContentService::runLoad(QString language, Load started) {
-    try {
-        co_await guarded(this, load(std::move(language)));
-    } catch (...) {
-        started.done.resolve();
-        throw;
-    }
-    if (_loadFuture && _loadFuture->id == started.id) {
-        _loadFuture.reset();
-        _loadFutureLanguage.reset();
-    }
-    started.done.resolve();
-}
-
-QCoro::Task<> FiaContentService::followingSupersession(Load awaited) {
-    const QPointer<const QObject> alive(this);
-    for (;;) {
-        co_await awaited.done.task();
-        if (!alive || !_loadFuture || _loadFuture->id == awaited.id) {
-            co_return;
-        }
-        awaited = *_loadFuture;
-    }
-}
-
-QCoro::Task<> FiaContentService::load(QString language) {
-    const qint64 token = ++_loadToken;
-    ResourceStorageState& storage = _dependencies.storage;
-    const qint64 sampledDiskGeneration = storage.contentBundlesDiskGeneration();
-    _language = language;
-    try {
-        const ResourceRootForLoad root =
-            readResourceRootForLoad(storage, _dependencies.preferences, _dependencies.folders);
-        if (token != _loadToken) {
-            co_return;
-        }
-        const QString bundlesRoot = root.directory + u"/content_bundles"_s;
-        _load.loadedContentRoot = bundlesRoot;
-        _load.loadedResourceRootGeneration = root.generation;
-        const bool existed = QFileInfo(bundlesRoot).isDir();
-        FiaScan scan;
-        if (existed) {
-            const Json sendable = co_await guarded(
-                this, runContentBundleScan(fiaContentBundleScan,
-                                           {.contentRoot = bundlesRoot,
-                                            .selector = language,
-                                            .fingerprint = provisionalContentBundleFingerprint}));
-            if (token != _loadToken) {
-                co_return;
-            }
-            scan = FiaScan::fromSendable(sendable, language);
-        }
-        if (token != _loadToken) {
-            co_return;
-        }
-        publishScan(std::move(scan), sampledDiskGeneration,
-                    existed ? provisionalContentBundleFingerprint : QString());
-        if (existed) {
-            _dependencies.fingerprints.scheduleDeferred(
-                this, [this](QString walked) { _load.storedFingerprint = std::move(walked); },
-                [this] { return _loadToken; }, sampledDiskGeneration, token, bundlesRoot);
-        }
-    } catch (const std::exception& error) {
-        qCWarning(logGuideReader) << "Loading the study guides failed:" << error.what();
-        _load.storedFingerprint.reset();
-    }
-}
-
-void FiaContentService::publishScan(FiaScan scan, qint64 sampledDiskGeneration,
-                                    const QString& fingerprint) {
-    _published = std::move(scan);
-    _load.storedFingerprint = fingerprint == provisionalContentBundleFingerprint
-                                  ? pendingContentBundleFingerprint
-                                  : fingerprint;
-    _load.loadedRootPresent = contentBundleRootDirectoryExists(_load.loadedContentRoot);
-    if (_dependencies.storage.contentBundlesDiskGeneration() == sampledDiskGeneration) {
-        _load.loadedContentBundlesDiskGeneration = sampledDiskGeneration;
-    }
-    _load.hasLoaded = true;
-}
-
-bool FiaContentService::needsReloadWith(const std::optional<QString>& walkedFingerprint) const {
-    return contentBundleNeedsReload(walkedFingerprint, _load, _dependencies.storage);
-}
-
-bool FiaContentService::catchUpArrivalDiskGeneration(
-    qint64 diskGenerationSampledBeforeWalk, const std::optional<QString>& walkedFingerprint) {
-    return contentBundleCatchUpArrivalDiskGeneration(diskGenerationSampledBeforeWalk, _load,
-                                                     _dependencies.storage, walkedFingerprint);
+void FiaContentService::publish(const std::optional<Json>& sendable, const QString& language) {
+    _published = sendable ? FiaScan::fromSendable(*sendable, language) : FiaScan();
 }
 
 int FiaContentService::languagePriority(const QString& language) const {
-    return fiaLanguagePriority(language, _published.loadedLanguages, _language);
+    return fiaLanguagePriority(language, _published.loadedLanguages, this->language());
 }
 
 template <typename T>
@@ -180,7 +77,7 @@ std::optional<T> FiaContentService::preferredItem(const QList<T>& candidates,
         const auto found = std::ranges::find(candidates, language, &T::language);
         return found == candidates.cend() ? nullptr : &*found;
     };
-    for (const QString& language : {preferred.value_or(QString()), _language, u"eng"_s}) {
+    for (const QString& language : {preferred.value_or(QString()), this->language(), u"eng"_s}) {
         if (!language.isEmpty()) {
             if (const T* found = firstOf(language)) {
                 return *found;

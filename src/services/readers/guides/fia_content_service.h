@@ -1,34 +1,18 @@
 #pragma once
 
-#include "services/content/install/content_bundle_fingerprint.h"
 #include "services/readers/guides/fia_scan.h"
-#include "utils/literals.h"
-#include "utils/promise.h"
-
-#include <QObject>
-
+#include "services/readers/loading/content_bundle_reader.h"
 #include <optional>
 
 namespace orvel {
-
-class AppFolders;
-class PreferenceStore;
-class ResourceStorageState;
-
-struct FiaContentServiceDependencies {
-    const PreferenceStore& preferences;
-    const AppFolders& folders;
-    ResourceStorageState& storage;
-    ContentBundleFingerprints& fingerprints;
-};
 
 /// The study guides of every installed content language, for looking up by passage, book and key
 /// term. Creating it loads nothing. Loads read the bundles on a worker and publish in one step; a
 /// newer load supersedes an older one, whose results are dropped. Queries answer at once from
 /// what was last published, as if nothing were installed before the first load.
-class FiaContentService : public QObject {
+class FiaContentService : public ContentBundleReader {
 public:
-    explicit FiaContentService(FiaContentServiceDependencies dependencies);
+    explicit FiaContentService(ContentBundleReaderDependencies dependencies);
 
     /// The study-guide language for an interface language: "es" gives "spa", others "eng".
     [[nodiscard]] static QString fiaLanguageFor(const QString& interfaceLanguage);
@@ -39,28 +23,6 @@ public:
     [[nodiscard]] QCoro::Task<> refresh(std::optional<QString> language = std::nullopt);
     /// Forgets the load under way and starts a fresh one of the chosen language.
     [[nodiscard]] QCoro::Task<> reload(std::optional<QString> language = std::nullopt);
-
-    /// Whether the content on disk may differ from what is published, given a fingerprint just
-    /// walked for the loaded root.
-    [[nodiscard]] bool needsReloadWith(const std::optional<QString>& walkedFingerprint) const;
-    /// Marks the content current up to the generation sampled before a walk that proved it so.
-    bool catchUpArrivalDiskGeneration(qint64 diskGenerationSampledBeforeWalk,
-                                      const std::optional<QString>& walkedFingerprint);
-
-    [[nodiscard]] const QString& language() const { return _language; }
-    [[nodiscard]] bool isLoaded() const { return _load.hasLoaded; }
-    [[nodiscard]] const std::optional<QString>& bundlesRoot() const {
-        return _load.loadedContentRoot;
-    }
-    [[nodiscard]] const std::optional<QString>& fingerprint() const {
-        return _load.storedFingerprint;
-    }
-    [[nodiscard]] qint64 loadedResourceRootGeneration() const {
-        return _load.loadedResourceRootGeneration;
-    }
-    [[nodiscard]] qint64 loadedContentBundlesDiskGeneration() const {
-        return _load.loadedContentBundlesDiskGeneration;
-    }
 
     /// Every book of every language, by book number and then by language preference.
     [[nodiscard]] QList<FiaBookContent> books() const;
@@ -100,33 +62,18 @@ public:
     [[nodiscard]] QString resolveImageUrl(const QString& url) const;
     [[nodiscard]] QString resolveVideoUrl(const QString& url) const;
 
+protected:
+    void publish(const std::optional<Json>& sendable, const QString& language) override;
+
 private:
-    struct Load {
-        quint64 id = 0;
-        Promise<> done;
-    };
-
     [[nodiscard]] QString chooseLanguage(const std::optional<QString>& language);
-    [[nodiscard]] QCoro::Task<> startLoad(QString language);
-    [[nodiscard]] QCoro::Task<> runLoad(QString language, Load load);
-    [[nodiscard]] QCoro::Task<> followingSupersession(Load load);
-    [[nodiscard]] QCoro::Task<> load(QString language);
-    void publishScan(FiaScan scan, qint64 sampledDiskGeneration, const QString& fingerprint);
-
     [[nodiscard]] int languagePriority(const QString& language) const;
     template <typename T>
     [[nodiscard]] std::optional<T> preferredItem(const QList<T>& candidates,
                                                  const std::optional<QString>& preferred) const;
 
-    FiaContentServiceDependencies _dependencies;
     FiaScan _published;
-    QString _language = u"eng"_s;
-    ContentBundleLoadState _load;
-    std::optional<Load> _loadFuture;
-    std::optional<QString> _loadFutureLanguage;
     bool _languageChosen = false;
-    qint64 _loadToken = 0;
-    quint64 _lastLoadId = 0;
 };
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "models/content/catalog_rules.h"
 #include "models/key_terms/term_passage_range.h"
 #include "services/content/install/content_bundle_fingerprint.h"
+#include "services/readers/loading/content_bundle_reader.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_codec.h"
@@ -60,31 +61,6 @@ Json readJsonFile(const QString& path) {
 
 QStringList subfolders(const QString& folder) {
     return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-/// Three-letter lower-case language folders under any publisher folder.
-QStringList installedLanguages(const QString& contentRoot) {
-    static const QRegularExpression code(u"^[a-z]{3}$"_s);
-    QSet<QString> seen;
-    for (const QString& publisher : subfolders(contentRoot)) {
-        for (const QString& language : subfolders(contentRoot + u'/' + publisher)) {
-            if (code.match(language).hasMatch()) {
-                seen.insert(language);
-            }
-        }
-    }
-    return {seen.cbegin(), seen.cend()};
-}
-
-/// The requested language first, then "eng", then the rest alphabetically.
-QStringList scanLanguageOrder(QStringList languages, const QString& requested) {
-    std::sort(languages.begin(), languages.end(), [&](const QString& a, const QString& b) {
-        const auto rank = [&](const QString& language) {
-            return language == requested ? 0 : language == u"eng"_s ? 1 : 2;
-        };
-        return std::pair(rank(a), a) < std::pair(rank(b), b);
-    });
-    return languages;
 }
 
 QString languageFromCompositeId(const QString& id) {
@@ -477,7 +453,7 @@ FiaScan scanFiaContentBundles(const QString& contentRoot, const QString& request
     }
     scan.fingerprint = fingerprint;
     for (const QString& language :
-         scanLanguageOrder(installedLanguages(contentRoot), requestedLanguage)) {
+         orderScanLanguages(installedContentLanguages(contentRoot), requestedLanguage)) {
         if (loadLanguage(contentRoot, language, scan)) {
             scan.loadedLanguages.append(language);
         }

@@ -1,0 +1,155 @@
+#include "services/readers/loading/content_bundle_reader.h"
+
+#include "services/resource_root/resource_storage_state.h"
+#include "utils/async.h"
+#include "utils/json.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logReaders, "orvel.readers")
+
+QStringList subfolders(const QString& folder) {
+    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+QStringList installedContentLanguages(const QString& contentRoot) {
+    static const QRegularExpression code(u"^[a-z]{3}$"_s);
+    QSet<QString> seen;
+    for (const QString& publisher : subfolders(contentRoot)) {
+        for (const QString& language : subfolders(contentRoot + u'/' + publisher)) {
+            if (code.match(language).hasMatch()) {
+                seen.insert(language);
+            }
+        }
+    }
+    return {seen.cbegin(), seen.cend()};
+}
+
+QStringList orderScanLanguages(QStringList languages, const QString& requested) {
+    const auto rank = [&](const QString& language) {
+        return language == requested ? 0 : language == u"eng"_s ? 1 : 2;
+    };
+    std::ranges::sort(languages, [&](const QString& a, const QString& b) {
+        return std::pair(rank(a), a) < std::pair(rank(b), b);
+    });
+    return languages;
+}
+
+ContentBundleReader::ContentBundleReader(ContentBundleReaderDependencies dependencies,
+                                         ContentBundleScan scan, OnFailure onFailure)
+    : _dependencies(dependencies), _scan(scan), _onFailure(onFailure) {}
+
+bool ContentBundleReader::needsReloadWith(const std::optional<QString>& walkedFingerprint) const {
+    return contentBundleNeedsReload(walkedFingerprint, _load, _dependencies.storage);
+}
+
+bool ContentBundleReader::catchUpArrivalDiskGeneration(
+    qint64 diskGenerationSampledBeforeWalk, const std::optional<QString>& walkedFingerprint) {
+    return contentBundleCatchUpArrivalDiskGeneration(diskGenerationSampledBeforeWalk, _load,
+                                                     _dependencies.storage, walkedFingerprint);
+}
+
+void ContentBundleReader::forgetLoadInFlight() {
+    _loadFuture.reset();
+    _loadFutureLanguage.reset();
+}
+
+QCoro::Task<> ContentBundleReader::startLoad(QString language) {
+    if (_loadFuture && _loadFutureLanguage == language) {
+        return followingSupersession(*_loadFuture);
+    }
+    const Load started{.id = ++_lastLoadId, .done = {}};
+    _loadFuture = started;
+    _loadFutureLanguage = language;
+    launch(guarded(this, runLoad(std::move(language), started)));
+    return followingSupersession(started);
+}
+
+QCoro::Task<> ContentBundleReader::runLoad(QString language, Load started) {
+    try {
+        co_await guarded(this, load(std::move(language)));
+    } catch (...) {
+        started.done.resolve();
+        throw;
+    }
+    if (_loadFuture && _loadFuture->id == started.id) {
+        forgetLoadInFlight();
+    }
+    started.done.resolve();
+}
+
+QCoro::Task<> ContentBundleReader::followingSupersession(Load awaited) {
+    const QPointer<const QObject> alive(this);
+    for (;;) {
+        co_await awaited.done.task();
+        if (!alive || !_loadFuture || _loadFuture->id == awaited.id) {
+            co_return;
+        }
+        awaited = *_loadFuture;
+    }
+}
+
+QCoro::Task<> ContentBundleReader::load(QString language) {
+    const qint64 token = ++_loadToken;
+    ResourceStorageState& storage = _dependencies.storage;
+    const qint64 sampledDiskGeneration = storage.contentBundlesDiskGeneration();
+    _language = language;
+    try {
+        const ResourceRootForLoad root =
+            readResourceRootForLoad(storage, _dependencies.preferences, _dependencies.folders);
+        if (token != _loadToken) {
+            co_return;
+        }
+        const QString bundlesRoot = root.directory + u"/content_bundles"_s;
+        _load.loadedContentRoot = bundlesRoot;
+        _load.loadedResourceRootGeneration = root.generation;
+        if (!QFileInfo(bundlesRoot).isDir()) {
+            publish(std::nullopt, language);
+            markPublished(sampledDiskGeneration, QString());
+            co_return;
+        }
+        const Json sendable = co_await guarded(
+            this,
+            runContentBundleScan(_scan, {.contentRoot = bundlesRoot,
+                                         .selector = language,
+                                         .fingerprint = provisionalContentBundleFingerprint}));
+        if (token != _loadToken) {
+            co_return;
+        }
+        publish(sendable, language);
+        markPublished(sampledDiskGeneration, pendingContentBundleFingerprint);
+        _dependencies.fingerprints.scheduleDeferred(
+            this, [this](QString walked) { _load.storedFingerprint = std::move(walked); },
+            [this] { return _loadToken; }, sampledDiskGeneration, token, bundlesRoot);
+    } catch (const std::exception& error) {
+        qCWarning(logReaders) << "Loading installed content failed:" << error.what();
+        _load.storedFingerprint.reset();
+        if (_onFailure == OnFailure::publishEmpty && token == _loadToken) {
+            publish(std::nullopt, language);
+            _load.hasLoaded = true;
+        }
+    }
+}
+
+void ContentBundleReader::markPublished(qint64 sampledDiskGeneration, const QString& fingerprint) {
+    _load.storedFingerprint = fingerprint;
+    _load.loadedRootPresent = contentBundleRootDirectoryExists(_load.loadedContentRoot);
+    if (_dependencies.storage.contentBundlesDiskGeneration() == sampledDiskGeneration) {
+        _load.loadedContentBundlesDiskGeneration = sampledDiskGeneration;
+    }
+    _load.hasLoaded = true;
+}
+
+} // namespace orvel

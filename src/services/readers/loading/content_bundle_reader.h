@@ -1,0 +1,102 @@
+#pragma once
+
+#include "services/content/install/content_bundle_fingerprint.h"
+#include "utils/json_fwd.h"
+#include "utils/literals.h"
+#include "utils/promise.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvel {
+
+class AppFolders;
+class PreferenceStore;
+class ResourceStorageState;
+
+struct ContentBundleReaderDependencies {
+    const PreferenceStore& preferences;
+    const AppFolders& folders;
+    ResourceStorageState& storage;
+    ContentBundleFingerprints& fingerprints;
+};
+
+/// The three-letter lower-case language folders under any publisher folder of `contentRoot`.
+[[nodiscard]] QStringList installedContentLanguages(const QString& contentRoot);
+/// `requested` first, then "eng", then the others alphabetically.
+[[nodiscard]] QStringList orderScanLanguages(QStringList languages, const QString& requested);
+
+/// What every reader of installed content shares: a load reads the bundles on a worker and
+/// publishes in one step; a newer load supersedes an older one, which drops its results; callers
+/// of one language join the load under way; and the reader remembers enough of its load to tell
+/// whether the disk has moved on since.
+class ContentBundleReader : public QObject {
+public:
+    [[nodiscard]] const QString& language() const { return _language; }
+    [[nodiscard]] bool isLoaded() const { return _load.hasLoaded; }
+    [[nodiscard]] const std::optional<QString>& bundlesRoot() const {
+        return _load.loadedContentRoot;
+    }
+    [[nodiscard]] const std::optional<QString>& fingerprint() const {
+        return _load.storedFingerprint;
+    }
+    [[nodiscard]] qint64 loadedResourceRootGeneration() const {
+        return _load.loadedResourceRootGeneration;
+    }
+    [[nodiscard]] qint64 loadedContentBundlesDiskGeneration() const {
+        return _load.loadedContentBundlesDiskGeneration;
+    }
+
+    /// Whether the content on disk may differ from what is published, given a fingerprint just
+    /// walked for the loaded root.
+    [[nodiscard]] bool needsReloadWith(const std::optional<QString>& walkedFingerprint) const;
+    /// Marks the content current up to the generation sampled before a walk that proved it so.
+    bool catchUpArrivalDiskGeneration(qint64 diskGenerationSampledBeforeWalk,
+                                      const std::optional<QString>& walkedFingerprint);
+
+protected:
+    /// What a failed load leaves published.
+    enum class OnFailure { keepContent, publishEmpty };
+
+    ContentBundleReader(ContentBundleReaderDependencies dependencies, ContentBundleScan scan,
+                        OnFailure onFailure);
+
+    /// Starts a load of `language`, or joins the one under way for it. Ends when the newest load
+    /// has ended.
+    [[nodiscard]] QCoro::Task<> startLoad(QString language);
+    /// Forgets the load under way, so that the next `startLoad` starts afresh.
+    void forgetLoadInFlight();
+    [[nodiscard]] const std::optional<QString>& languageInFlight() const {
+        return _loadFutureLanguage;
+    }
+    void setLanguage(QString language) { _language = std::move(language); }
+
+    /// Replaces the published content with the scan's answer, or with nothing where there was
+    /// no content folder. Must change nothing when it throws.
+    virtual void publish(const std::optional<Json>& sendable, const QString& language) = 0;
+
+private:
+    struct Load {
+        quint64 id = 0;
+        Promise<> done;
+    };
+
+    [[nodiscard]] QCoro::Task<> runLoad(QString language, Load load);
+    [[nodiscard]] QCoro::Task<> followingSupersession(Load load);
+    [[nodiscard]] QCoro::Task<> load(QString language);
+    void markPublished(qint64 sampledDiskGeneration, const QString& fingerprint);
+
+    ContentBundleReaderDependencies _dependencies;
+    ContentBundleScan _scan;
+    OnFailure _onFailure;
+    QString _language = u"eng"_s;
+    ContentBundleLoadState _load;
+    std::optional<Load> _loadFuture;
+    std::optional<QString> _loadFutureLanguage;
+    qint64 _loadToken = 0;
+    quint64 _lastLoadId = 0;
+};
+
+} // namespace orvel
