@@ -14,9 +14,6 @@
 namespace orvel {
 namespace {
 
-Q_LOGGING_CATEGORY(logNotes, "orvel.notes")
-
-constexpr qint64 maxNotesFileBytes = 256LL * 1024 * 1024;
 constexpr qint64 verseKeysPerBook = 1'000'000;
 
 std::optional<qint64> parseVerseKey(QStringView text) {
@@ -25,87 +22,21 @@ std::optional<qint64> parseVerseKey(QStringView text) {
     return ok ? std::make_optional(value) : std::nullopt;
 }
 
-void loadLanguage(const QString& contentRoot, const QString& language,
-                  OrderedMap<QString, OtnBookContent>& books, QStringList& loadedLanguages) {
-    bool stored = false;
-    const QStringList publishers =
-        QDir(contentRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& publisher : publishers) {
-        const QString languageFolder = contentRoot + u'/' + publisher + u'/' + language;
-        for (const QString& name :
-             QDir(languageFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            bool isNumber = false;
-            const qint64 bookNumber = name.toLongLong(&isNumber);
-            const QString folder = languageFolder + u'/' + name;
-            if (!isNumber || bookNumber <= 0 || !QFileInfo(folder + u"/manifest.json"_s).isFile() ||
-                !QFileInfo(folder + u"/notes.json"_s).isFile()) {
-                continue;
-            }
-            try {
-                const Json manifest =
-                    parseJson(readFile(folder + u"/manifest.json"_s, maxNotesFileBytes));
-                const Json& type = jsonMember(manifest, "contentType");
-                if (!type.is_string() || decodeJson<QString>(type) != u"translator_notes"_s) {
-                    continue;
-                }
-                const OtnBookContent book = OtnBookContent::fromJson(
-                    parseJson(readFile(folder + u"/notes.json"_s, maxNotesFileBytes)), language);
-                books.insert(book.language + u':' + QString::number(bookNumber), book);
-                stored = true;
-            } catch (const std::exception& error) {
-                qCWarning(logNotes) << "Skipping the notes in" << folder << error.what();
-            }
-        }
-    }
-    if (stored) {
-        loadedLanguages.append(language);
-    }
-}
-
 } // namespace
 
 Json otnContentBundleScan(const ContentBundleScanMessage& message) {
-    OrderedMap<QString, OtnBookContent> books;
-    QStringList loadedLanguages;
-    const bool exists = QFileInfo(message.contentRoot).isDir();
-    if (exists) {
-        for (const QString& language :
-             orderScanLanguages(installedContentLanguages(message.contentRoot), message.selector)) {
-            loadLanguage(message.contentRoot, language, books, loadedLanguages);
-        }
-    }
-    Json list = Json::array();
-    for (const auto& [key, book] : books) {
-        list.push_back(book.toJson());
-    }
-    return JsonWriter()
-        .set("books", list)
-        .set("loadedLanguages", loadedLanguages)
-        .set("fingerprint", exists ? message.fingerprint : QString())
-        .set("decodeIsolateIdentity", contentBundleDecodeIsolateIdentity())
-        .take();
+    return scanNoteBundles(message, u"translator_notes",
+                           [](const Json& file, const QString& language) {
+                               const OtnBookContent book = OtnBookContent::fromJson(file, language);
+                               return std::pair(book.language, book.toJson());
+                           });
 }
 
 OtnContentService::OtnContentService(ContentBundleReaderDependencies dependencies)
-    : ContentBundleReader(dependencies, otnContentBundleScan, OnFailure::publishEmpty) {}
+    : NoteBundleReader(dependencies, otnContentBundleScan, OnFailure::publishEmpty) {}
 
 QString OtnContentService::otnLanguageFor(const QString&) {
     return u"eng"_s;
-}
-
-QCoro::Task<> OtnContentService::initialize(QString language) {
-    if (!isLoaded()) {
-        co_await startLoad(std::move(language));
-    } else if (language != this->language()) {
-        applyLanguagePreference(language);
-    }
-}
-
-QCoro::Task<> OtnContentService::refresh(QString language) {
-    if (languageInFlight()) {
-        return startLoad(*languageInFlight());
-    }
-    return startLoad(isLoaded() ? this->language() : language);
 }
 
 void OtnContentService::publish(const std::optional<Json>& sendable, const QString&) {
@@ -133,25 +64,7 @@ void OtnContentService::publish(const std::optional<Json>& sendable, const QStri
     }
     _notesByKey = std::move(notes);
     _noteKeysByBook = std::move(byBook);
-    _loadedLanguages = std::move(languages);
-    rebuildLanguageRank();
-}
-
-void OtnContentService::applyLanguagePreference(const QString& language) {
-    setLanguage(language);
-    _loadedLanguages = orderScanLanguages(_loadedLanguages, language);
-    rebuildLanguageRank();
-}
-
-void OtnContentService::rebuildLanguageRank() {
-    _languageRank.clear();
-    for (qsizetype place = 0; place < _loadedLanguages.size(); ++place) {
-        _languageRank.insert(_loadedLanguages[place], static_cast<int>(place));
-    }
-}
-
-int OtnContentService::languagePriority(const QString& language) const {
-    return _languageRank.value(language, static_cast<int>(_loadedLanguages.size()));
+    setLoadedLanguages(std::move(languages));
 }
 
 QList<OtnNote> OtnContentService::findNotesForPassage(const QString& indexReference) const {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/notes/otn_records.h"
-#include "services/readers/loading/content_bundle_reader.h"
+#include "services/readers/notes/note_bundle_reader.h"
 #include "utils/ordered_map.h"
 
 #include <QHash>
@@ -16,36 +16,24 @@ struct ContentBundleScanMessage;
 
 /// The translator notes of every installed content language, by verse. The requested language
 /// only orders them. Creating it loads nothing.
-class OtnContentService : public ContentBundleReader {
+class OtnContentService : public NoteBundleReader {
 public:
     explicit OtnContentService(ContentBundleReaderDependencies dependencies);
 
     /// Every interface language reads the English notes.
     [[nodiscard]] static QString otnLanguageFor(const QString& interfaceLanguage);
 
-    /// Loads when nothing is loaded; once loaded, a new language only reorders what is there.
-    [[nodiscard]] QCoro::Task<> initialize(QString language);
-    /// Loads again, joining a load under way.
-    [[nodiscard]] QCoro::Task<> refresh(QString language);
-
     /// The notes on the verses of "start-end", most preferred language first, then by verse.
     [[nodiscard]] QList<OtnNote> findNotesForPassage(const QString& indexReference) const;
-    [[nodiscard]] const QStringList& loadedLanguages() const { return _loadedLanguages; }
 
 protected:
     void publish(const std::optional<Json>& sendable, const QString& language) override;
 
 private:
-    void applyLanguagePreference(const QString& language);
-    void rebuildLanguageRank();
-    [[nodiscard]] int languagePriority(const QString& language) const;
-
     /// Under "language verse".
     OrderedMap<QString, OtnNote> _notesByKey;
     /// Book number to the keys of its notes, so that a passage looks only at its book.
     QHash<qint64, QStringList> _noteKeysByBook;
-    QStringList _loadedLanguages;
-    QHash<QString, int> _languageRank;
 };
 
 } // namespace orvel
