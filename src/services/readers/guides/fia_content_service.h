@@ -12,6 +12,9 @@ namespace orvel {
 /// what was last published, as if nothing were installed before the first load.
 class FiaContentService : public ContentBundleReader {
 public:
+    /// The content language of the latest load.
+    using ContentBundleReader::language;
+
     explicit FiaContentService(ContentBundleReaderDependencies dependencies);
 
     /// The study-guide language for an interface language: "es" gives "spa", others "eng".

@@ -34,7 +34,6 @@ struct ContentBundleReaderDependencies {
 /// whether the disk has moved on since.
 class ContentBundleReader : public QObject {
 public:
-    [[nodiscard]] const QString& language() const { return _language; }
     [[nodiscard]] bool isLoaded() const { return _load.hasLoaded; }
     [[nodiscard]] const std::optional<QString>& bundlesRoot() const {
         return _load.loadedContentRoot;
@@ -62,6 +61,9 @@ protected:
 
     ContentBundleReader(ContentBundleReaderDependencies dependencies, ContentBundleScan scan,
                         OnFailure onFailure);
+
+    /// The selector of the latest load: a content language, or a content type.
+    [[nodiscard]] const QString& language() const { return _language; }
 
     /// Starts a load of `language`, or joins the one under way for it. Ends when the newest load
     /// has ended.

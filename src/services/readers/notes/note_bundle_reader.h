@@ -22,6 +22,9 @@ struct ContentBundleScanMessage;
 /// A reader of notes in every language, whose language only orders what it has loaded.
 class NoteBundleReader : public ContentBundleReader {
 public:
+    /// The content language of the latest load.
+    using ContentBundleReader::language;
+
     /// Loads when nothing is loaded; once loaded, a new language only reorders what is there.
     [[nodiscard]] QCoro::Task<> initialize(QString language);
     /// Loads again, joining a load under way.
