@@ -64,11 +64,13 @@ bool byTitle(const DictionaryEntry& a, const DictionaryEntry& b) {
 
 } // namespace
 
-Json dictionaryContentBundleScan(const ContentBundleScanMessage& message) {
+Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
+                                 ParsedBundleFolders& folders) {
     const QString& root = message.contentRoot;
     QList<DictionaryEntry> entries;
     QSet<QString> keys;
     QStringList provenance;
+    QSet<QString> seen;
     const bool exists = QFileInfo(root).isDir();
     for (const QString& publisher : exists ? subfolders(root) : QStringList()) {
         for (const QString& language : subfolders(root + u'/' + publisher)) {
@@ -81,40 +83,53 @@ Json dictionaryContentBundleScan(const ContentBundleScanMessage& message) {
                     !QFileInfo(folder + u"/entries.json"_s).isFile()) {
                     continue;
                 }
-                try {
-                    const Json manifest =
-                        parseJson(readFile(folder + u"/manifest.json"_s, maxEntriesFileBytes));
-                    const Json& type = jsonMember(manifest, "contentType");
-                    if (!type.is_string() || decodeJson<QString>(type) != message.selector) {
-                        continue;
-                    }
-                    const Json& derivedFrom = jsonMember(manifest, "derivedFrom");
-                    const QString source =
-                        derivedFrom.is_string() ? decodeJson<QString>(derivedFrom) : QString();
-                    const Json file =
-                        parseJson(readFile(folder + u"/entries.json"_s, maxEntriesFileBytes));
-                    // The file is read whole before anything of it is taken.
-                    QList<DictionaryEntry> accepted;
-                    QSet<QString> acceptedKeys;
-                    for (const Json& item : jsonItems(JsonReader(file).array("entries"))) {
-                        DictionaryEntry entry = DictionaryEntry::fromJson(item);
-                        const QString key = entry.entryKey();
-                        if (!keys.contains(key) && !acceptedKeys.contains(key)) {
-                            acceptedKeys.insert(key);
-                            accepted.append(std::move(entry));
+                seen.insert(folder);
+                // A file is read whole before anything of it is taken; "entries" is missing
+                // for a folder that gives nothing.
+                const Json parsed = folders.folder(folder, [&] {
+                    Json result = Json::object();
+                    try {
+                        const Json manifest =
+                            parseJson(readFile(folder + u"/manifest.json"_s, maxEntriesFileBytes));
+                        const Json& type = jsonMember(manifest, "contentType");
+                        if (!type.is_string() || decodeJson<QString>(type) != message.selector) {
+                            return result;
                         }
+                        const Json& derivedFrom = jsonMember(manifest, "derivedFrom");
+                        const Json file =
+                            parseJson(readFile(folder + u"/entries.json"_s, maxEntriesFileBytes));
+                        Json read = Json::array();
+                        for (const Json& item : jsonItems(JsonReader(file).array("entries"))) {
+                            read.push_back(DictionaryEntry::fromJson(item).toJson());
+                        }
+                        result["source"] = derivedFrom.is_string() ? derivedFrom : Json("");
+                        result["entries"] = std::move(read);
+                    } catch (const std::exception& error) {
+                        qCWarning(logArticles)
+                            << "Skipping the articles in" << folder << error.what();
                     }
-                    keys.unite(acceptedKeys);
-                    entries.append(accepted);
-                    if (!source.isEmpty() && !accepted.isEmpty() && !provenance.contains(source)) {
-                        provenance.append(source);
+                    return result;
+                });
+                QList<DictionaryEntry> accepted;
+                QSet<QString> acceptedKeys;
+                for (const Json& item : jsonItems(JsonReader(parsed).array("entries"))) {
+                    DictionaryEntry entry = DictionaryEntry::fromJson(item);
+                    const QString key = entry.entryKey();
+                    if (!keys.contains(key) && !acceptedKeys.contains(key)) {
+                        acceptedKeys.insert(key);
+                        accepted.append(std::move(entry));
                     }
-                } catch (const std::exception& error) {
-                    qCWarning(logArticles) << "Skipping the articles in" << folder << error.what();
+                }
+                keys.unite(acceptedKeys);
+                entries.append(accepted);
+                const QString source = JsonReader(parsed).get<QString>("source");
+                if (!source.isEmpty() && !accepted.isEmpty() && !provenance.contains(source)) {
+                    provenance.append(source);
                 }
             }
         }
     }
+    folders.keepOnly(seen);
     std::ranges::stable_sort(entries, byTitle);
     Json list = Json::array();
     for (const DictionaryEntry& entry : entries) {

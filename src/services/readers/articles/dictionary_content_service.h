@@ -9,7 +9,8 @@
 namespace orvel {
 
 /// The worker's scan of every installed bundle of the content type that the message names.
-[[nodiscard]] Json dictionaryContentBundleScan(const ContentBundleScanMessage& message);
+[[nodiscard]] Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
+                                               ParsedBundleFolders& folders);
 
 /// The articles of every installed bundle of one content type, in every language, by title, by
 /// book and by id. Creating it loads nothing.

@@ -162,7 +162,47 @@ FiaBookContent readGuideBook(const QString& file, const QString& bundleFolder,
     return FiaBookContent::fromJson(book);
 }
 
-bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& scan) {
+/// What one guide folder gives, before its key terms are merged with the language's: "isGuide",
+/// and as far as it could be read, "version", "keyTerms" and the prepared "book".
+Json parseGuideFolder(const QString& folder, const QString& language) {
+    Json parsed = Json::object();
+    parsed["isGuide"] = false;
+    try {
+        const Json manifest = readJsonFile(folder + u"/manifest.json"_s);
+        if (textOr(manifest, "contentType", {}) != u"study_guide"_s) {
+            return parsed;
+        }
+        parsed["isGuide"] = true;
+        const QString licence = resolveStudyGuideLicence(manifest);
+        const QString version = JsonReader(manifest).get<QString>("version", u"1.0.0"_s);
+        Json terms = Json::array();
+        for (const auto& [name, term] :
+             readKeyTermsFile(folder + u"/key_terms.json"_s, folder, language)) {
+            terms.push_back(term.toJson());
+        }
+        parsed["version"] = version;
+        parsed["keyTerms"] = std::move(terms);
+        const QString bookFile = folder + u"/book.json"_s;
+        if (QFileInfo(bookFile).isFile()) {
+            parsed["book"] = readGuideBook(bookFile, folder, language, licence).toJson();
+        }
+    } catch (const std::exception& error) {
+        qCWarning(logGuides) << "Skipping the guide in" << folder << error.what();
+    }
+    return parsed;
+}
+
+OrderedMap<QString, FiaKeyTerm> keyTermsOf(const Json& list) {
+    OrderedMap<QString, FiaKeyTerm> terms;
+    for (const Json& item : jsonItems(list)) {
+        const FiaKeyTerm term = FiaKeyTerm::fromJson(item);
+        terms.insert(term.name.toLower(), term);
+    }
+    return terms;
+}
+
+bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& scan,
+                  ParsedBundleFolders& parsedFolders, QSet<QString>& seen) {
     bool hasGuide = false;
     OrderedMap<QString, FiaKeyTerm> merged;
     QHash<QString, EmbeddedGuideKeyTermSource> sources;
@@ -175,27 +215,23 @@ bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& 
             bool isNumber = false;
             const qint64 bookNumber = name.toLongLong(&isNumber);
             const QString folder = languageFolder + u'/' + name;
-            const QString manifestFile = folder + u"/manifest.json"_s;
-            if (!isNumber || !QFileInfo(manifestFile).isFile()) {
+            if (!isNumber || !QFileInfo(folder + u"/manifest.json"_s).isFile()) {
                 continue;
             }
-            try {
-                const Json manifest = readJsonFile(manifestFile);
-                if (textOr(manifest, "contentType", {}) != u"study_guide"_s) {
-                    continue;
-                }
-                hasGuide = true;
-                const QString licence = resolveStudyGuideLicence(manifest);
-                const QString version = JsonReader(manifest).get<QString>("version", u"1.0.0"_s);
-                mergeEmbeddedGuideKeyTerms(
-                    bookNumber, readKeyTermsFile(folder + u"/key_terms.json"_s, folder, language),
-                    version, sources, merged);
-                const QString bookFile = folder + u"/book.json"_s;
-                if (QFileInfo(bookFile).isFile()) {
-                    scan.storeBook(readGuideBook(bookFile, folder, language, licence));
-                }
-            } catch (const std::exception& error) {
-                qCWarning(logGuides) << "Skipping the guide in" << folder << error.what();
+            seen.insert(folder);
+            const Json parsed = parsedFolders.folder(
+                folder, [&folder, &language] { return parseGuideFolder(folder, language); });
+            if (!jsonMember(parsed, "isGuide").get<bool>()) {
+                continue;
+            }
+            hasGuide = true;
+            if (const Json& terms = jsonMember(parsed, "keyTerms"); !terms.is_null()) {
+                mergeEmbeddedGuideKeyTerms(bookNumber, keyTermsOf(terms),
+                                           decodeJson<QString>(jsonMember(parsed, "version")),
+                                           sources, merged);
+            }
+            if (const Json& book = jsonMember(parsed, "book"); !book.is_null()) {
+                scan.storeBook(FiaBookContent::fromJson(book));
             }
         }
         const QString wideFolder = languageFolder + u"/0"_s;
@@ -204,7 +240,17 @@ bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& 
             if (!scan.keyTermsBundleLanguages.contains(language)) {
                 scan.keyTermsBundleLanguages.append(language);
             }
-            if (auto wide = readKeyTermsFile(wideFile, wideFolder, language); !wide.isEmpty()) {
+            seen.insert(wideFolder + u"#terms"_s);
+            const Json parsed =
+                parsedFolders.folder(wideFolder + u"#terms"_s, [&wideFile, &wideFolder, &language] {
+                    Json terms = Json::array();
+                    for (const auto& [name, term] :
+                         readKeyTermsFile(wideFile, wideFolder, language)) {
+                        terms.push_back(term.toJson());
+                    }
+                    return terms;
+                });
+            if (auto wide = keyTermsOf(parsed); !wide.isEmpty()) {
                 merged = std::move(wide);
             }
         }
@@ -446,7 +492,10 @@ FiaScan FiaScan::fromSendable(const Json& map, const QString& requestedLanguage)
 }
 
 FiaScan scanFiaContentBundles(const QString& contentRoot, const QString& requestedLanguage,
-                              const QString& fingerprint) {
+                              const QString& fingerprint, ParsedBundleFolders* parsedFolders) {
+    ParsedBundleFolders unshared;
+    ParsedBundleFolders& folders = parsedFolders ? *parsedFolders : unshared;
+    QSet<QString> seen;
     FiaScan scan;
     if (!QFileInfo(contentRoot).isDir()) {
         return scan;
@@ -454,17 +503,19 @@ FiaScan scanFiaContentBundles(const QString& contentRoot, const QString& request
     scan.fingerprint = fingerprint;
     for (const QString& language :
          orderScanLanguages(installedContentLanguages(contentRoot), requestedLanguage)) {
-        if (loadLanguage(contentRoot, language, scan)) {
+        if (loadLanguage(contentRoot, language, scan, folders, seen)) {
             scan.loadedLanguages.append(language);
         }
     }
+    folders.keepOnly(seen);
     scan.finish(requestedLanguage);
     scan.decodeIsolateIdentity = contentBundleDecodeIsolateIdentity();
     return scan;
 }
 
-Json fiaContentBundleScan(const ContentBundleScanMessage& message) {
-    return scanFiaContentBundles(message.contentRoot, message.selector, message.fingerprint)
+Json fiaContentBundleScan(const ContentBundleScanMessage& message, ParsedBundleFolders& folders) {
+    return scanFiaContentBundles(message.contentRoot, message.selector, message.fingerprint,
+                                 &folders)
         .toSendable();
 }
 

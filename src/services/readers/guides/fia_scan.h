@@ -17,6 +17,7 @@
 namespace orvel {
 
 struct ContentBundleScanMessage;
+class ParsedBundleFolders;
 
 /// Which guide supplied a merged key term.
 struct EmbeddedGuideKeyTermSource {
@@ -64,12 +65,15 @@ struct FiaScan {
     [[nodiscard]] static FiaScan fromSendable(const Json& map, const QString& requestedLanguage);
 };
 
-/// Throws when the folder cannot be listed; a damaged bundle file only loses that bundle.
+/// A damaged bundle file only loses that bundle. The folders parsed before are taken again while
+/// their files are unchanged.
 [[nodiscard]] FiaScan scanFiaContentBundles(const QString& contentRoot,
                                             const QString& requestedLanguage,
-                                            const QString& fingerprint);
+                                            const QString& fingerprint,
+                                            ParsedBundleFolders* parsedFolders = nullptr);
 /// The worker's entry point.
-[[nodiscard]] Json fiaContentBundleScan(const ContentBundleScanMessage& message);
+[[nodiscard]] Json fiaContentBundleScan(const ContentBundleScanMessage& message,
+                                        ParsedBundleFolders& folders);
 
 /// The manifest's own licence, else the licence of the guides of the "FIA" publisher.
 [[nodiscard]] QString resolveStudyGuideLicence(const Json& manifest);

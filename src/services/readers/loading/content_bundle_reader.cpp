@@ -47,8 +47,34 @@ QStringList orderScanLanguages(QStringList languages, const QString& requested) 
     return languages;
 }
 
+Json ParsedBundleFolders::folder(const QString& path, const std::function<Json()>& parse) {
+    const QString fingerprint = contentBundleFingerprint(path);
+    {
+        const QMutexLocker lock(&_mutex);
+        if (const auto found = _folders.constFind(path);
+            found != _folders.cend() && found->fingerprint == fingerprint) {
+            return *found->value;
+        }
+    }
+    auto value = std::make_shared<const Json>(parse());
+    const QMutexLocker lock(&_mutex);
+    ++_parses;
+    _folders.insert(path, {.fingerprint = fingerprint, .value = value});
+    return *value;
+}
+
+void ParsedBundleFolders::keepOnly(const QSet<QString>& paths) {
+    const QMutexLocker lock(&_mutex);
+    _folders.removeIf([&](const auto& entry) { return !paths.contains(entry.key()); });
+}
+
+qint64 ParsedBundleFolders::parses() const {
+    const QMutexLocker lock(&_mutex);
+    return _parses;
+}
+
 ContentBundleReader::ContentBundleReader(ContentBundleReaderDependencies dependencies,
-                                         ContentBundleScan scan, OnFailure onFailure)
+                                         ParsedContentBundleScan scan, OnFailure onFailure)
     : _dependencies(dependencies), _scan(scan), _onFailure(onFailure) {}
 
 bool ContentBundleReader::needsReloadWith(const std::optional<QString>& walkedFingerprint) const {
@@ -120,11 +146,17 @@ QCoro::Task<> ContentBundleReader::load(QString language) {
             markPublished(sampledDiskGeneration, QString());
             co_return;
         }
-        const Json sendable = co_await guarded(
-            this,
-            runContentBundleScan(_scan, {.contentRoot = bundlesRoot,
-                                         .selector = language,
-                                         .fingerprint = provisionalContentBundleFingerprint}));
+        const ContentBundleScanMessage message{.contentRoot = bundlesRoot,
+                                               .selector = language,
+                                               .fingerprint = provisionalContentBundleFingerprint};
+        const Json sendable =
+            co_await guarded(this, offThread([scan = _scan, folders = _parsedFolders, message] {
+                                 Json result = scan(message, *folders);
+                                 result["fingerprint"] = message.fingerprint;
+                                 result["decodeIsolateIdentity"] =
+                                     contentBundleDecodeIsolateIdentity();
+                                 return result;
+                             }));
         if (token != _loadToken) {
             co_return;
         }

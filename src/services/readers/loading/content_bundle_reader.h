@@ -5,9 +5,13 @@
 #include "utils/literals.h"
 #include "utils/promise.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvel {
@@ -27,6 +31,33 @@ struct ContentBundleReaderDependencies {
 [[nodiscard]] QStringList installedContentLanguages(const QString& contentRoot);
 /// `requested` first, then "eng", then the others alphabetically.
 [[nodiscard]] QStringList orderScanLanguages(QStringList languages, const QString& requested);
+
+/// The parsed form of each bundle folder a reader has read, kept with the fingerprint of the
+/// folder's files, so that a load parses again only the folders whose files changed. Shared by the
+/// reader's scans, which may overlap.
+class ParsedBundleFolders {
+public:
+    /// The kept form while the folder's files are unchanged; else `parse()`, which is kept.
+    [[nodiscard]] Json folder(const QString& path, const std::function<Json()>& parse);
+    /// Forgets the folders that a scan no longer met.
+    void keepOnly(const QSet<QString>& paths);
+    /// How many folders were parsed so far.
+    [[nodiscard]] qint64 parses() const;
+
+private:
+    struct Parsed {
+        QString fingerprint;
+        std::shared_ptr<const Json> value;
+    };
+
+    mutable QMutex _mutex;
+    QHash<QString, Parsed> _folders;
+    qint64 _parses = 0;
+};
+
+/// A reader's scan: its message and the folders it parsed before.
+using ParsedContentBundleScan = Json (*)(const ContentBundleScanMessage& message,
+                                         ParsedBundleFolders& folders);
 
 /// What every reader of installed content shares: a load reads the bundles on a worker and
 /// publishes in one step; a newer load supersedes an older one, which drops its results; callers
@@ -55,11 +86,13 @@ public:
     bool catchUpArrivalDiskGeneration(qint64 diskGenerationSampledBeforeWalk,
                                       const std::optional<QString>& walkedFingerprint);
 
+    [[nodiscard]] const ParsedBundleFolders& parsedFolders() const { return *_parsedFolders; }
+
 protected:
     /// What a failed load leaves published.
     enum class OnFailure { keepContent, publishEmpty };
 
-    ContentBundleReader(ContentBundleReaderDependencies dependencies, ContentBundleScan scan,
+    ContentBundleReader(ContentBundleReaderDependencies dependencies, ParsedContentBundleScan scan,
                         OnFailure onFailure);
 
     /// The selector of the latest load: a content language, or a content type.
@@ -91,7 +124,8 @@ private:
     void markPublished(qint64 sampledDiskGeneration, const QString& fingerprint);
 
     ContentBundleReaderDependencies _dependencies;
-    ContentBundleScan _scan;
+    ParsedContentBundleScan _scan;
+    std::shared_ptr<ParsedBundleFolders> _parsedFolders = std::make_shared<ParsedBundleFolders>();
     OnFailure _onFailure;
     QString _language = u"eng"_s;
     ContentBundleLoadState _load;

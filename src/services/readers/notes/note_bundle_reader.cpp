@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSet>
 
 namespace orvel {
 namespace {
@@ -24,10 +25,11 @@ QStringList subfolders(const QString& folder) {
 } // namespace
 
 Json scanNoteBundles(
-    const ContentBundleScanMessage& message, QStringView contentType,
+    const ContentBundleScanMessage& message, ParsedBundleFolders& folders, QStringView contentType,
     const std::function<std::pair<QString, Json>(const Json& file, const QString& language)>&
         readBook) {
     OrderedMap<QString, Json> books;
+    QSet<QString> seen;
     QStringList loadedLanguages;
     const QString& root = message.contentRoot;
     const bool exists = QFileInfo(root).isDir();
@@ -47,21 +49,30 @@ Json scanNoteBundles(
                     !QFileInfo(folder + u"/notes.json"_s).isFile()) {
                     continue;
                 }
-                try {
-                    const Json manifest =
-                        parseJson(readFile(folder + u"/manifest.json"_s, maxNotesFileBytes));
-                    const Json& type = jsonMember(manifest, "contentType");
-                    if (!type.is_string() || decodeJson<QString>(type) != contentType) {
-                        continue;
+                seen.insert(folder);
+                const Json parsed = folders.folder(folder, [&] {
+                    Json result = Json::object();
+                    try {
+                        const Json manifest =
+                            parseJson(readFile(folder + u"/manifest.json"_s, maxNotesFileBytes));
+                        const Json& type = jsonMember(manifest, "contentType");
+                        if (type.is_string() && decodeJson<QString>(type) == contentType) {
+                            auto [bookLanguage, book] = readBook(
+                                parseJson(readFile(folder + u"/notes.json"_s, maxNotesFileBytes)),
+                                language);
+                            result["language"] = bookLanguage;
+                            result["book"] = std::move(book);
+                        }
+                    } catch (const std::exception& error) {
+                        qCWarning(logNotes) << "Skipping the notes in" << folder << error.what();
                     }
-                    auto [bookLanguage, book] =
-                        readBook(parseJson(readFile(folder + u"/notes.json"_s, maxNotesFileBytes)),
-                                 language);
-                    books.insert(bookLanguage + u':' + QString::number(bookNumber),
-                                 std::move(book));
+                    return result;
+                });
+                if (const Json& book = jsonMember(parsed, "book"); !book.is_null()) {
+                    books.insert(decodeJson<QString>(jsonMember(parsed, "language")) + u':' +
+                                     QString::number(bookNumber),
+                                 book);
                     stored = true;
-                } catch (const std::exception& error) {
-                    qCWarning(logNotes) << "Skipping the notes in" << folder << error.what();
                 }
             }
         }
@@ -69,6 +80,7 @@ Json scanNoteBundles(
             loadedLanguages.append(language);
         }
     }
+    folders.keepOnly(seen);
     Json list = Json::array();
     for (const auto& [key, book] : books) {
         list.push_back(book);

@@ -15,7 +15,7 @@ struct ContentBundleScanMessage;
 /// `readBook` turns a file and its folder's language into the book's sendable form, and throws for
 /// a book of the wrong shape, which is then skipped.
 [[nodiscard]] Json scanNoteBundles(
-    const ContentBundleScanMessage& message, QStringView contentType,
+    const ContentBundleScanMessage& message, ParsedBundleFolders& folders, QStringView contentType,
     const std::function<std::pair<QString, Json>(const Json& file, const QString& language)>&
         readBook);
 

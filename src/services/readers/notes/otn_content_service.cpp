@@ -24,8 +24,8 @@ std::optional<qint64> parseVerseKey(QStringView text) {
 
 } // namespace
 
-Json otnContentBundleScan(const ContentBundleScanMessage& message) {
-    return scanNoteBundles(message, u"translator_notes",
+Json otnContentBundleScan(const ContentBundleScanMessage& message, ParsedBundleFolders& folders) {
+    return scanNoteBundles(message, folders, u"translator_notes",
                            [](const Json& file, const QString& language) {
                                const OtnBookContent book = OtnBookContent::fromJson(file, language);
                                return std::pair(book.language, book.toJson());

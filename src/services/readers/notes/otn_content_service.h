@@ -12,7 +12,8 @@ struct ContentBundleScanMessage;
 
 /// The worker's scan of every installed translator-notes bundle: the books read, in the order of
 /// their keys, and the languages that have any, most preferred first.
-[[nodiscard]] Json otnContentBundleScan(const ContentBundleScanMessage& message);
+[[nodiscard]] Json otnContentBundleScan(const ContentBundleScanMessage& message,
+                                        ParsedBundleFolders& folders);
 
 /// The translator notes of every installed content language, by verse. The requested language
 /// only orders them. Creating it loads nothing.

@@ -8,8 +8,9 @@
 
 namespace orvel {
 
-Json translationNotesContentBundleScan(const ContentBundleScanMessage& message) {
-    return scanNoteBundles(message, u"translation_notes",
+Json translationNotesContentBundleScan(const ContentBundleScanMessage& message,
+                                       ParsedBundleFolders& folders) {
+    return scanNoteBundles(message, folders, u"translation_notes",
                            [](const Json& file, const QString& language) {
                                const auto book = TranslationNoteBook::fromJson(file, language);
                                return std::pair(book.language, book.toJson());

@@ -6,7 +6,8 @@
 
 namespace orvel {
 
-[[nodiscard]] Json translationNotesContentBundleScan(const ContentBundleScanMessage& message);
+[[nodiscard]] Json translationNotesContentBundleScan(const ContentBundleScanMessage& message,
+                                                     ParsedBundleFolders& folders);
 
 /// The translation notes of every installed content language, by book. The requested language
 /// only orders them. Creating it loads nothing.

@@ -290,5 +290,37 @@ TEST_F(GuideReader, ADiskChangeDuringALoadKeepsItFromCountingAsCurrent) {
     EXPECT_TRUE(service.needsReloadWith(contentBundleFingerprint(bundles)));
 }
 
+TEST_F(GuideReader, AReloadParsesOnlyTheFoldersWhoseFilesChanged) {
+    test::await(service.reload(u"eng"_s));
+    const qint64 first = service.parsedFolders().parses();
+    EXPECT_EQ(first, 4) << "three guide folders and the image bundle";
+
+    test::await(service.reload());
+    EXPECT_EQ(service.parsedFolders().parses(), first);
+
+    writeGuide(u"fra"_s, u"Marc"_s, u"Marc 1:1-8"_s, u"Lumière"_s);
+    makeFile(bundles + u"/ofxguide/eng/41/book.json"_s, R"js({"book_number": 41,
+        "book_name": "Mark", "pericopes": [{"id": "mrk-1-1", "title": "Mark 1:1-8 (new)",
+        "index_reference": "41001001-41001008"}]})js");
+    test::await(service.reload());
+    EXPECT_EQ(service.parsedFolders().parses(), first + 2);
+    EXPECT_EQ(service.findFiaPericope(u"eng:mrk-1-1"_s)->title, u"Mark 1:1-8 (new)"_s);
+    EXPECT_EQ(service.loadedLanguages(), (QStringList{u"eng"_s, u"fra"_s, u"spa"_s}));
+
+    const FiaScan fresh = scanFiaContentBundles(bundles, u"eng"_s, {});
+    EXPECT_EQ(service.books(), [&] {
+        QList<FiaBookContent> books;
+        for (const auto& [key, book] : fresh.booksByKey) {
+            books.append(book);
+        }
+        std::ranges::stable_sort(books, {}, [&](const FiaBookContent& book) {
+            return std::pair(book.bookNumber, fresh.loadedLanguages.indexOf(book.language));
+        });
+        return books;
+    }());
+    EXPECT_EQ(service.allPericopes(), fresh.allPericopes);
+    EXPECT_EQ(service.keyTermsForLanguage(u"fra"_s).size(), 1);
+}
+
 } // namespace
 } // namespace orvel
