@@ -8,6 +8,9 @@
 #include "screens/welcome/welcome_context.h"
 #include "views/content_terms/end_user_terms_context.h"
 
+#include <functional>
+#include <memory>
+
 namespace orvel {
 
 class AppServices;
@@ -15,7 +18,8 @@ class BibleModeService;
 class CatalogService;
 class ContentCacheService;
 class DesktopShell;
-class FileDelivery;
+class ResourceMigrationActivity;
+class ResourceStorageLocationService;
 class ResourceStorageState;
 struct ResourceStorageOperations;
 class PreferenceStore;
@@ -34,11 +38,14 @@ struct AppScope : ViewContext {
     BibleModeService& bibleMode;
     DesktopQuitBarrier& quitBarrier;
     DesktopShell& desktop;
-    FileDelivery& fileDelivery;
     CatalogService& catalog;
     ContentCacheService& mediaCache;
     ResourceStorageState& resourceStorage;
     ResourceStorageOperations& resourceStorageOperations;
+    /// The running move of the content, which the storage settings start and others follow.
+    ResourceMigrationActivity& resourceMigration;
+    /// Where the content lives, with the desktop's folder picker and file manager.
+    std::function<std::unique_ptr<ResourceStorageLocationService>()> makeStorageLocation;
 
     AppInfoContext appInfo;
     ChooseContext choose;

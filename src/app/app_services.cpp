@@ -1,5 +1,7 @@
 #include "app/app_services.h"
 
+#include "platform/desktop/desktop_shell.h"
+#include "platform/desktop/file_dialogs.h"
 #include "providers/settings/settings_store.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/resource_root/resource_migration_journal.h"
@@ -49,6 +51,16 @@ void AppServices::followSettings() {
             applyLanguage();
         }
     });
+}
+
+std::unique_ptr<ResourceStorageLocationService> AppServices::makeStorageLocation() {
+    DesktopShell& desktop = _platform.desktop;
+    FileDialogs& dialogs = _platform.fileDialogs;
+    return std::make_unique<ResourceStorageLocationService>(
+        _platform.preferences, _platform.folders, _resourceStorage, _platform.clock,
+        ResourceStorageOperations{
+            .revealInFileManager = [&desktop](QString path) { desktop.reveal(path); },
+            .pickFolder = [&dialogs](QString title) { return dialogs.pickFolder(title); }});
 }
 
 StartupContent AppServices::startupContent() {

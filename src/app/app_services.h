@@ -9,6 +9,8 @@
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/content_cache_service.h"
 #include "services/content/end_user_terms.h"
+#include "services/content/migration/resource_migration.h"
+#include "services/content/migration/resource_storage_location.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/key_terms/term_audio_folders.h"
 #include "services/passages/division_passage_service.h"
@@ -46,6 +48,7 @@ private:
 
     void followSettings();
     [[nodiscard]] CatalogServiceDependencies catalogDependencies();
+    [[nodiscard]] std::unique_ptr<ResourceStorageLocationService> makeStorageLocation();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();
 
     AppPlatform _platform;
@@ -70,6 +73,7 @@ private:
     BibleModeService _bibleMode{_platform.secrets, _platform.preferences, _platform.unlockDigests};
     ExportedFileRegistry _exportedFiles{_platform.secrets};
     ResourceStorageState _resourceStorage;
+    ResourceMigrationActivity _resourceMigration;
     EmergencyDeleteService _emergencyDelete{_platform.secrets,
                                             _platform.preferences,
                                             _exportedFiles,

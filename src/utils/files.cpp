@@ -4,6 +4,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -14,19 +15,20 @@ namespace {
 
 constexpr qsizetype chunkBytes = 256 * 1024;
 
-/// A full disk can end a large write early without any error, and QSaveFile would commit the stump.
-class ReplacementFile final : public QSaveFile {
+/// A full disk can end a large write early without any error, and the file would keep the stump.
+template <typename File>
+class CheckedFile final : public File {
 public:
-    using QSaveFile::QSaveFile;
+    using File::File;
 
     [[nodiscard]] bool isComplete() const { return _isComplete; }
 
 protected:
     qint64 writeData(const char* data, qint64 size) override {
-        const qint64 written = QSaveFile::writeData(data, size);
+        const qint64 written = File::writeData(data, size);
         if (written != size) {
             _isComplete = false;
-            setErrorString(u"The disk did not take all the data"_s);
+            this->setErrorString(u"The disk did not take all the data"_s);
         }
         return written;
     }
@@ -34,6 +36,8 @@ protected:
 private:
     bool _isComplete = true;
 };
+
+using ReplacementFile = CheckedFile<QSaveFile>;
 
 QString folderOf(const QString& path) {
     return QFileInfo(path).absolutePath();
@@ -105,6 +109,43 @@ void writeFileDurably(const QString& path, const std::function<void(QIODevice&)>
     syncContent(file);
     check(file.commit(), file);
     syncFolder(folderOf(path));
+}
+
+void writeFileUnsynced(const QString& path, const std::function<void(QIODevice&)>& write) {
+    if (const QString folder = folderOf(path);
+        !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        throw FileError(folder, u"The folder could not be made"_s);
+    }
+    CheckedFile<QFile> file(path);
+    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), file);
+    write(file);
+    check(file.isComplete() && file.error() == QFileDevice::NoError && file.flush(), file);
+    file.close();
+    check(file.error() == QFileDevice::NoError, file);
+}
+
+void syncTreeDurably(const QString& folder) {
+    // One sync of the volume costs what one file's does; syncing each file waits for each.
+    if (syncVolumeOf(folder)) {
+        return;
+    }
+    QDirIterator files(folder,
+                       QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
+                           QDir::System | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (files.fileInfo().isDir()) {
+            syncFolder(path);
+        } else {
+            QFile file(path);
+            // Windows syncs only what is open for writing.
+            check(file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly), file);
+            syncContent(file);
+        }
+    }
+    syncFolder(folder);
+    syncFolder(folderOf(folder));
 }
 
 void copyFileDurably(const QString& from, const QString& to) {

@@ -39,6 +39,11 @@ void writeFileDurably(const QString& path, QByteArrayView bytes, WriteOptions op
 /// As above, for content that `write` streams. An exception from `write` abandons the new file.
 void writeFileDurably(const QString& path, const std::function<void(QIODevice&)>& write,
                       WriteOptions options = {});
+/// Writes a new file, making its folder if need be, without waiting for the disk: only for a tree
+/// that replaces nothing until `syncTreeDurably` has run on it. Throws `FileError`.
+void writeFileUnsynced(const QString& path, const std::function<void(QIODevice&)>& write);
+/// Makes every file below the folder, and the names of all, durable. Throws `FileError`.
+void syncTreeDurably(const QString& folder);
 void copyFileDurably(const QString& from, const QString& to);
 /// Renames over whatever is at `to`, or copies and deletes when that is on another volume.
 void moveFileDurably(const QString& from, const QString& to);

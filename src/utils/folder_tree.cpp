@@ -1,5 +1,6 @@
 #include "utils/folder_tree.h"
 
+#include "utils/async.h"
 #include "utils/files.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ QFileInfoList listFolder(const QString& folder) {
     return entries;
 }
 
-qint64 calculateDirectorySize(const QString& folder) {
+qint64 sumDirectoryBytes(const QString& folder) {
     QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                        QDirIterator::Subdirectories);
     qint64 bytes = 0;
@@ -70,6 +71,10 @@ qint64 calculateDirectorySize(const QString& folder) {
         bytes += files.nextFileInfo().size();
     }
     return bytes;
+}
+
+QCoro::Task<qint64> calculateDirectorySize(QString folder) {
+    co_return co_await offThread([folder] { return sumDirectoryBytes(folder); });
 }
 
 void deleteFileQuietly(const QString& path) {

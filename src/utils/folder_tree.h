@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/task.h"
+
 #include <QFileInfo>
 #include <QString>
 
@@ -12,8 +14,10 @@ namespace orvel {
 /// when it cannot be listed.
 [[nodiscard]] QFileInfoList listFolder(const QString& folder);
 
-/// The bytes of all files below the folder that can be reached.
-[[nodiscard]] qint64 calculateDirectorySize(const QString& folder);
+/// The bytes of all plain files below the folder that can be reached; 0 for one that is missing.
+[[nodiscard]] qint64 sumDirectoryBytes(const QString& folder);
+/// `sumDirectoryBytes` on a worker, for the interface thread.
+[[nodiscard]] QCoro::Task<qint64> calculateDirectorySize(QString folder);
 
 /// Deletes a file or a link, but never a folder. Best effort.
 void deleteFileQuietly(const QString& path);

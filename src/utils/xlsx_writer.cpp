@@ -159,7 +159,7 @@ QString xlsxColumnName(int index) {
 
 QString xlsxSheetName(const QString& name) {
     QString cleaned = name;
-    for (const QChar c : u"[]:*?/\\") {
+    for (const QChar c : QStringView(u"[]:*?/\\")) {
         cleaned.replace(c, u' ');
     }
     cleaned = cleaned.trimmed();

@@ -1,5 +1,6 @@
 #include "app/incoming_route.h"
 #include "app/main_window.h"
+#include "models/projects/project_type.h"
 #include "providers/settings/settings_store.h"
 #include "support/app/test_app.h"
 #include "utils/files.h"
@@ -78,6 +79,28 @@ TEST(IncomingFiles, WaitUntilTheRecordingEnds) {
     EXPECT_TRUE(app->waitFor(app.l10n().importFailed()));
     EXPECT_EQ(settings.pendingImport(), std::nullopt);
     EXPECT_EQ(settings.currentTabIndex(), tabIndex::translate);
+}
+
+TEST(IncomingFiles, WaitThroughTheWelcomeFlowForTheTabs) {
+    test::TestApp app({.install = test::Install::empty});
+    SettingsStore& settings = app.state().settings();
+    app.window().openFile(u"/in/work.orvel"_s);
+    QThreadPool::globalInstance()->waitForDone();
+    app->settle();
+    ASSERT_EQ(app.window().phase(), StartupPhase::welcome);
+    EXPECT_EQ(settings.pendingImport(), u"/in/work.orvel"_s);
+
+    app->click(app.l10n().continueButton());
+    app->click(app.l10n().welcomeStartNewButton());
+    app->type(u"Ana"_s);
+    app->click(app.l10n().continueButton());
+    app->type(u"Stories"_s);
+    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    EXPECT_FALSE(app->shows(app.l10n().importFailed()));
+    app->click(app.l10n().continueButton());
+    EXPECT_TRUE(app->waitFor(app.l10n().importFailed()));
+    EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+    EXPECT_EQ(settings.pendingImport(), std::nullopt);
 }
 
 TEST(IncomingFiles, AreNeverDroppedSilently) {

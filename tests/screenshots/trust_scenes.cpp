@@ -45,7 +45,7 @@ const Scene trustExchange("trust", [](TestApp& app, const Shoot& shoot) {
     auto sheet = showTrustExchangeSheet({.ui = context.ui,
                                          .identity = context.identity,
                                          .circles = circles,
-                                         .delivery = context.fileDelivery,
+                                         .delivery = context.translate.fileDelivery,
                                          .clock = context.clock});
     app->settle();
     shoot(u"trust-exchange-code"_s);

@@ -1,8 +1,9 @@
+#include "support/waiting.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/literals.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,23 @@
 
 namespace orvel {
 namespace {
+
+/// A disk that takes no file beyond `bytes`, while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &_usual);
+        const rlimit tight{.rlim_cur = bytes, .rlim_max = _usual.rlim_max};
+        std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &_usual); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit _usual{};
+};
 
 class Files : public testing::Test {
 protected:
@@ -33,12 +51,7 @@ TEST_F(Files, WritesOwnerOnlyAndReadsWithinABound) {
 TEST_F(Files, KeepsTheOldContentWhenTheDiskRefusesTheNew) {
     writeFileDurably(path, "old");
     {
-        rlimit usual{};
-        getrlimit(RLIMIT_FSIZE, &usual);
-        const rlimit tight{.rlim_cur = 100, .rlim_max = usual.rlim_max};
-        std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &tight);
-        const auto restore = qScopeGuard([&usual] { setrlimit(RLIMIT_FSIZE, &usual); });
+        const FileSizeLimit tight(100);
         // The small write fails only when its buffer is flushed.
         for (const qsizetype size : {200, 1'000'000}) {
             EXPECT_THROW(writeFileDurably(path, QByteArray(size, 'x')), FileError);
@@ -50,6 +63,24 @@ TEST_F(Files, KeepsTheOldContentWhenTheDiskRefusesTheNew) {
     EXPECT_EQ(names(), QStringList{u"take"_s});
 }
 
+TEST_F(Files, ReportsAnUnsyncedWriteThatTheDiskCutShort) {
+    const auto writeBytes = [](qsizetype size) {
+        return [size](QIODevice& file) { file.write(QByteArray(size, 'x')); };
+    };
+    writeFileUnsynced(path, writeBytes(3));
+    {
+        const FileSizeLimit tight(100);
+        // The small write fails only when its buffer is flushed, the large one at once.
+        for (const qsizetype size : {200, 1'000'000}) {
+            EXPECT_THROW(writeFileUnsynced(path + u"-%1"_s.arg(size), writeBytes(size)), FileError)
+                << size;
+        }
+    }
+    EXPECT_THROW(writeFileUnsynced(path + u"/under-a-file"_s, writeBytes(1)), FileError);
+    syncTreeDurably(folder.path());
+    EXPECT_EQ(readFile(path), "xxx"_ba);
+}
+
 TEST_F(Files, MovesOverAnExistingFile) {
     const QString edited = path + u"-é"_s;
     writeFileDurably(path, "old");
@@ -57,6 +88,19 @@ TEST_F(Files, MovesOverAnExistingFile) {
     moveFileDurably(edited, path);
     EXPECT_EQ(readFile(path), "new"_ba);
     EXPECT_EQ(names(), QStringList{u"take"_s});
+}
+
+TEST_F(Files, SumsTheFilesOfAFolderWithoutFollowingLinks) {
+    const QString tree = folder.filePath(u"tree"_s);
+    writeFileDurably(tree + u"/a"_s, "12345");
+    writeFileDurably(tree + u"/deep/er/.b"_s, "123");
+    writeFileDurably(folder.filePath(u"outside/c"_s), QByteArray(1000, 'c'));
+    ASSERT_TRUE(QFile::link(folder.filePath(u"outside"_s), tree + u"/linked"_s));
+    ASSERT_TRUE(QFile::link(folder.filePath(u"outside/c"_s), tree + u"/c"_s));
+
+    EXPECT_EQ(sumDirectoryBytes(tree), 8);
+    EXPECT_EQ(test::await(calculateDirectorySize(tree)), 8);
+    EXPECT_EQ(sumDirectoryBytes(folder.filePath(u"missing"_s)), 0);
 }
 
 } // namespace

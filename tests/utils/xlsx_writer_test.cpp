@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include <gmock/gmock.h>
 
 namespace orvel {
@@ -71,6 +73,18 @@ TEST(XlsxWriter, KeepsTextsWhole) {
                 testing::HasSubstr("x&lt;y &amp; z"));
 }
 
+TEST(XlsxWriter, WritesADecimalThatNoNumberCanHoldAsAnEmptyText) {
+    const QByteArray workbook =
+        buildXlsx({{.name = u"S"_s,
+                    .rows = {{XlsxCell::decimal(std::numeric_limits<double>::quiet_NaN()),
+                              XlsxCell::decimal(std::numeric_limits<double>::infinity()),
+                              XlsxCell::decimal(-std::numeric_limits<double>::infinity()),
+                              XlsxCell::decimal(1e-7)}}}});
+    EXPECT_EQ(readBack(workbook)[0]["rows"][0], Json::array({"", "", "", 1e-7}));
+    EXPECT_THAT(entryText(workbook, u"xl/worksheets/sheet1.xml"_s).toStdString(),
+                testing::Not(testing::AnyOf(testing::HasSubstr("nan"), testing::HasSubstr("inf"))));
+}
+
 TEST(XlsxWriter, NamesCellsByColumnAndRow) {
     QList<XlsxCell> wide(27, XlsxCell::text(u"."_s));
     wide.append(XlsxCell::text(u"AB"_s));
@@ -99,8 +113,11 @@ TEST(XlsxWriter, MakesTabNamesThatWorkbooksAccept) {
     for (const auto& [name, cleaned] : cases) {
         EXPECT_EQ(xlsxSheetName(name), cleaned) << name.toStdString();
     }
-    const Json sheets = readBack(buildXlsx({{.name = u"Tom's \"notes\""_s, .rows = {}}}));
+    // A control character is dropped when the name is written, not turned into a blank.
+    const Json sheets = readBack(buildXlsx({{.name = u"Tom's \"notes\""_s, .rows = {}},
+                                            {.name = QString::fromUtf16(u"a\0b", 3), .rows = {}}}));
     EXPECT_EQ(sheets[0]["name"], "Tom's \"notes\"");
+    EXPECT_EQ(sheets[1]["name"], "ab");
 }
 
 TEST(XlsxWriter, RefusesAWorkbookWithoutSheets) {

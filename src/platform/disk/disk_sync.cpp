@@ -18,6 +18,11 @@ bool syncFileHandle(int handle) {
 
 // A folder's entries are durable once the file that they name is.
 void syncFolder(const QString&) {}
+
+// Flushing a whole volume needs an administrator's rights.
+bool syncVolumeOf(const QString&) {
+    return false;
+}
 #else
 bool syncFileHandle(int handle) {
     return ::fsync(handle) == 0;
@@ -29,6 +34,21 @@ void syncFolder(const QString& path) {
         ::fsync(handle);
         ::close(handle);
     }
+}
+
+bool syncVolumeOf(const QString& path) {
+#ifdef Q_OS_LINUX
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) {
+        return false;
+    }
+    const bool synced = ::syncfs(handle) == 0;
+    ::close(handle);
+    return synced;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
 }
 #endif
 

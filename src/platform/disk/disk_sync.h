@@ -14,4 +14,8 @@ namespace orvel {
 /// sync a folder, and some systems need not.
 void syncFolder(const QString& path);
 
+/// Waits until everything written to the volume that holds `path` is on the disk, in one call.
+/// False where the system has no such call or it failed: the caller then syncs file by file.
+[[nodiscard]] bool syncVolumeOf(const QString& path);
+
 } // namespace orvel

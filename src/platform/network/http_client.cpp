@@ -189,7 +189,8 @@ private:
         if (_ending || !_reply) {
             const HttpFailure failure = _ending.value_or(HttpFailure::cancelled);
             throw HttpError(failure, failure == HttpFailure::timeout
-                                         ? QStringLiteral("The server fell silent")
+                                         ? QStringLiteral("HTTP idle timeout after %1ms")
+                                               .arg(_idle.intervalAsDuration().count())
                                          : QStringLiteral("The transfer was cancelled"));
         }
         const QNetworkReply::NetworkError error = _reply->error();

@@ -67,10 +67,8 @@ FlexLayout* deviceFactRow(const AppLocalizations& l10n, const DeviceProfile& dev
 }
 
 QCoro::Task<> loadStorageSize(Label* label, AppFolders folders) {
-    const qint64 bytes = co_await guarded(label, offThread([folders] {
-                                              return calculateDirectorySize(
-                                                  folders.orvelApplicationSupportDirectory());
-                                          }));
+    const qint64 bytes =
+        co_await guarded(label, calculateDirectorySize(folders.orvelApplicationSupportDirectory()));
     label->setText(formatPhoneLimitsBytes(bytes));
 }
 

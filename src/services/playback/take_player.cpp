@@ -112,6 +112,8 @@ std::optional<quint64> TakePlayer::beginStart(qint64 positionMs) {
     _stretch.reset();
     _pausedStretch.reset();
     _starting = true;
+    ++_unfencedStarts;
+    QMetaObject::invokeMethod(this, [this] { --_unfencedStarts; }, Qt::QueuedConnection);
     setPosition(std::clamp<qint64>(positionMs, 0, durationMs()));
     return ++_generation;
 }
@@ -259,7 +261,9 @@ void TakePlayer::onEnginePosition(milliseconds position) {
 }
 
 void TakePlayer::onCompleted() {
-    if (isStopped()) {
+    // The engine tells of an end from the event loop, so one that it told before the latest start
+    // arrives ahead of that start's fence, and is the end of what played before it.
+    if (isStopped() || _unfencedStarts > 0) {
         return;
     }
     if (_stretch) {

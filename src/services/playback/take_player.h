@@ -135,6 +135,8 @@ private:
     /// Counts the starts, so that the end of one that was overtaken changes nothing.
     quint64 _generation = 0;
     bool _starting = false;
+    /// Starts whose fence, sent through the event loop behind them, has not come back yet.
+    int _unfencedStarts = 0;
 };
 
 } // namespace orvel

@@ -15,7 +15,8 @@ VoiceNotePlayer::VoiceNotePlayer(PlaybackServices& services, const QString& owne
 VoiceNotePlayer::~VoiceNotePlayer() = default;
 
 void VoiceNotePlayer::setNote(const QString& path, qint64 durationMs) {
-    if (path != _player.path() || durationMs != _player.storedDurationMs()) {
+    // The player keeps an unknown length as none, so compare them alike.
+    if (path != _player.path() || std::max<qint64>(durationMs, 0) != _player.storedDurationMs()) {
         _player.load(path, durationMs);
     }
 }

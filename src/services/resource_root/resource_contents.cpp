@@ -44,7 +44,7 @@ bool resourceTreesHaveContentSync(const QString& root) {
 qint64 resourceBytesConsumedSync(const QString& root) {
     qint64 bytes = 0;
     for (const QStringView folder : resourceContentFolders) {
-        bytes += calculateDirectorySize(entryOf(root, folder));
+        bytes += sumDirectoryBytes(entryOf(root, folder));
     }
     for (const QStringView name : regenerableResourceFiles) {
         if (const QFileInfo file(entryOf(root, name)); file.isFile()) {

@@ -3,6 +3,7 @@
 #include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_exception.h"
 #include "platform/preferences/preference_store.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/files.h"
 #include "utils/folder_tree.h"
@@ -64,9 +65,11 @@ void ensureResourceRootNomedia(const QString& root) {
     }
 }
 
-bool ensureResourceRootForWrite(const QString& root, const PreferenceStore& preferences) {
+namespace {
+
+bool makeRootForWrite(const QString& root, const std::optional<QString>& parent) {
     // Making the root would put it on whatever now stands where the card was.
-    if (const auto parent = configuredParent(preferences); parent && !QFileInfo(*parent).isDir()) {
+    if (parent && !QFileInfo(*parent).isDir()) {
         return false;
     }
     try {
@@ -76,6 +79,18 @@ bool ensureResourceRootForWrite(const QString& root, const PreferenceStore& pref
     }
     ensureResourceRootNomedia(root);
     return true;
+}
+
+} // namespace
+
+bool ensureResourceRootForWrite(const QString& root, const PreferenceStore& preferences) {
+    return makeRootForWrite(root, configuredParent(preferences));
+}
+
+QCoro::Task<bool> prepareResourceRootForWrite(const QString& root,
+                                              const PreferenceStore& preferences) {
+    return offThread(
+        [root, parent = configuredParent(preferences)] { return makeRootForWrite(root, parent); });
 }
 
 bool probeResourceStorageParentWritable(const QString& parent, const Clock& clock) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/task.h"
+
 #include <QString>
 
 #include <optional>
@@ -18,6 +20,9 @@ class PreferenceStore;
 inline constexpr QStringView resourceRootPathKey = u"resource_root_path";
 /// The user asked for the application support folder, so no memory card is adopted.
 inline constexpr QStringView preferInternalResourceRootKey = u"prefer_internal_resource_root";
+/// The bundles recorded as installed, and those whose update the user dismissed.
+inline constexpr QStringView installedBundlesKey = u"catalog_installed_bundles";
+inline constexpr QStringView dismissedBundlesKey = u"catalog_dismissed_bundles";
 
 /// The normalised form of a chosen or stored folder; none when it is not safe to use.
 [[nodiscard]] std::optional<QString> configuredResourceRootPath(const QString& text);
@@ -34,6 +39,9 @@ void ensureResourceRootNomedia(const QString& root);
 /// Makes the root, unless the chosen folder is gone. Nothing is written to it after a false.
 [[nodiscard]] bool ensureResourceRootForWrite(const QString& root,
                                               const PreferenceStore& preferences);
+/// The same with the disk work on a worker; the choice is read first, on the calling thread.
+[[nodiscard]] QCoro::Task<bool> prepareResourceRootForWrite(const QString& root,
+                                                            const PreferenceStore& preferences);
 /// Whether a root can be kept in `parent`. Leaves the root's folder there.
 [[nodiscard]] bool probeResourceStorageParentWritable(const QString& parent, const Clock& clock);
 /// Whether the root's volume is still there and can be listed.

@@ -48,6 +48,12 @@ qint64 lengthOrReject(qint64 length, const QString& name, qint64 overhead) {
     return length;
 }
 
+void requireTotalWithin(qint64 totalBytes) {
+    if (totalBytes > maxBundleTotalBytes) {
+        throw BundleException(u"Bundle exceeds maximum allowed size"_s);
+    }
+}
+
 /// The running totals of one archive.
 class ArchiveBudget {
 public:
@@ -67,10 +73,10 @@ public:
         if (size > maxBundleEntryBytes) {
             throw BundleException("Archive entry too large: "_L1 + name);
         }
-        if (_totalBytes > maxBundleTotalBytes) {
-            throw BundleException(u"Bundle exceeds maximum allowed size"_s);
-        }
+        requireTotalWithin(_totalBytes);
     }
+
+    [[nodiscard]] qint64 totalBytes() const { return _totalBytes; }
 
 private:
     QSet<QString> _names;
@@ -417,6 +423,7 @@ ExportPlan planExport(const BundleExportRequest& request, const BundleExportOpti
     // nothing behind.
     ArchiveBudget budget;
     if (sealed) {
+        // Its length is counted once the data key is wrapped for the recipients.
         budget.note(u"envelope.json"_s, 0);
         budget.note(u"manifest.enc"_s,
                     toJsonBytes(manifest.toJson(), JsonStyle::twoSpaces).size() + overhead);
@@ -430,6 +437,7 @@ ExportPlan planExport(const BundleExportRequest& request, const BundleExportOpti
     for (const ExportEntry& entry : std::as_const(plan.extras)) {
         budget.note(entry.name, entry.size);
     }
+    plan.countedBytes = budget.totalBytes();
 
     const QString label =
         sealed ? (type == BundleType::backTranslation ? u"recording_text"_s : codeOf(type))
@@ -493,6 +501,11 @@ QByteArray BundleArchiveWriter::envelopeBytes() const {
 }
 
 void BundleArchiveWriter::begin() {
+    if (_keys.dataKey) {
+        // The importer counts the envelope too, so the bundle must leave room for it.
+        _keys.envelope->signature = signaturePlaceholder;
+        requireTotalWithin(_plan.countedBytes + envelopeBytes().size());
+    }
     ensureFolder(_plan.stagingFolder);
     _zip = StoredZipWriter::open(path());
     _zip->setCheckpoint([stopped = _stopped] {
@@ -501,7 +514,6 @@ void BundleArchiveWriter::begin() {
         }
     });
     if (_keys.dataKey) {
-        _keys.envelope->signature = signaturePlaceholder;
         _first = _zip->reserve(u"envelope.json"_s, envelopeBytes().size());
         _second = _zip->reserve(u"manifest.enc"_s, manifestBytes().size() + encryptedEntryOverhead);
     } else {
@@ -522,22 +534,34 @@ void BundleArchiveWriter::writeMedia(qsizetype index) {
         if (_keys.dataKey) {
             const QByteArray nonce = secureRandomBytes(gcmNonceBytes);
             AesGcmEncryptor encryptor(_keys.dataKey->bytes, nonce);
-            _zip->addStream(entry.name, entry.size + encryptedEntryOverhead,
-                            Timestamp::fromDateTime(QDateTime::currentDateTime()),
-                            [&](const StoredZipWriter::Sink& sink) {
-                                sink(nonce);
-                                readFileInChunks(entry.sourcePath, [&](QByteArrayView chunk) {
-                                    if (read + chunk.size() > entry.size) {
-                                        throw BundleException(changed);
-                                    }
-                                    observe(chunk);
-                                    sink(encryptor.update(chunk));
-                                });
-                                if (read != entry.size) {
-                                    throw BundleException(changed);
-                                }
-                                sink(encryptor.finish());
-                            });
+            const qint64 sealedSize = entry.size + encryptedEntryOverhead;
+            _zip->addStream(
+                entry.name, sealedSize, Timestamp::fromDateTime(QDateTime::currentDateTime()),
+                [&](const StoredZipWriter::Sink& sink) {
+                    qint64 sealedWritten = 0;
+                    const auto put = [&](QByteArrayView bytes) {
+                        sealedWritten += bytes.size();
+                        if (sealedWritten > sealedSize) {
+                            throw BundleException("Encrypted entry size changed: "_L1 + entry.name);
+                        }
+                        sink(bytes);
+                    };
+                    put(nonce);
+                    readFileInChunks(entry.sourcePath, [&](QByteArrayView chunk) {
+                        if (read + chunk.size() > entry.size) {
+                            throw BundleException(changed);
+                        }
+                        observe(chunk);
+                        put(encryptor.update(chunk));
+                    });
+                    if (read != entry.size) {
+                        throw BundleException(changed);
+                    }
+                    put(encryptor.finish());
+                    if (sealedWritten != sealedSize) {
+                        throw BundleException("Encrypted entry size changed: "_L1 + entry.name);
+                    }
+                });
         } else {
             if (QFileInfo(entry.sourcePath).size() != entry.size) {
                 throw BundleException(changed);

@@ -29,6 +29,9 @@ struct ExportPlan {
     /// Written after the media: only "starter.json".
     QList<ExportEntry> extras;
     SecurityLevel level = SecurityLevel::open;
+    /// The stored size of every entry, as the limits counted it; for a sealed bundle without the
+    /// envelope, whose length is known only once the key is wrapped.
+    qint64 countedBytes = 0;
     /// The folder name and the file name.
     QString stagingFolder;
     QString fileName;

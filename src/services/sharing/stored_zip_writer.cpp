@@ -14,6 +14,7 @@ namespace {
 
 constexpr qint64 chunkBytes = 256 * 1024;
 constexpr qint64 max32 = 0xFFFFFFFF;
+constexpr qsizetype maxNameBytes = 0xFFFF;
 constexpr quint16 utf8NamesFlag = 0x0800;
 constexpr quint32 unixMode644 = 0644;
 
@@ -106,8 +107,13 @@ void StoredZipWriter::writeAt(qint64 offset, QByteArrayView bytes) {
 StoredZipWriter::CentralEntry StoredZipWriter::beginEntry(const QString& name, qint64 size,
                                                           Timestamp modifiedAt) {
     requireOpen();
+    QByteArray utf8 = name.toUtf8();
+    // Its length has 16 bits in both headers; a longer name would corrupt the archive.
+    if (utf8.size() > maxNameBytes) {
+        throw std::runtime_error("An archive entry name is too long.");
+    }
     const QDateTime local = modifiedAt.toLocal().toDateTime();
-    CentralEntry entry{.name = name.toUtf8(),
+    CentralEntry entry{.name = std::move(utf8),
                        .size = size,
                        .offset = _position,
                        .time = dosTime(local),

@@ -133,14 +133,30 @@ void validateToolExportBounds(const ZipReader& archive, ArchiveBounds bounds) {
     }
 }
 
-void writeArchiveEntryToFile(ZipReader& archive, const ZipEntry& entry, const QString& path) {
-    writeFileDurably(path, [&](QIODevice& file) {
+namespace {
+
+std::function<void(QIODevice&)> entryWriter(ZipReader& archive, const ZipEntry& entry,
+                                            const QString& path) {
+    return [&archive, &entry, path](QIODevice& file) {
         archive.stream(entry, [&](QByteArrayView chunk) {
-            if (file.write(chunk.data(), chunk.size()) != chunk.size()) {
-                throw FileError(path, file.errorString());
+            if (const qint64 written = file.write(chunk.data(), chunk.size());
+                written != chunk.size()) {
+                // A full disk can cut a write short without any error.
+                throw FileError(path, written < 0 ? file.errorString()
+                                                  : u"The disk did not take all the data"_s);
             }
         });
-    });
+    };
+}
+
+} // namespace
+
+void writeArchiveEntryToFile(ZipReader& archive, const ZipEntry& entry, const QString& path) {
+    writeFileDurably(path, entryWriter(archive, entry, path));
+}
+
+void extractArchiveEntryUnsynced(ZipReader& archive, const ZipEntry& entry, const QString& path) {
+    writeFileUnsynced(path, entryWriter(archive, entry, path));
 }
 
 QString posixEntryName(QString name) {

@@ -65,6 +65,8 @@ void validateToolExportBounds(const ZipReader& archive, ArchiveBounds bounds);
 
 /// Creates or replaces the file, and its folders, durably. A failure leaves what was there.
 void writeArchiveEntryToFile(ZipReader& archive, const ZipEntry& entry, const QString& path);
+/// Writes the entry as a new file without waiting for the disk (see `writeFileUnsynced`).
+void extractArchiveEntryUnsynced(ZipReader& archive, const ZipEntry& entry, const QString& path);
 
 /// An entry name with forward slashes and without needless "." and ".." parts.
 [[nodiscard]] QString posixEntryName(QString name);

@@ -42,13 +42,15 @@ QCoro::Task<bool> askForDecision(const EndUserTermsContext& app) {
 } // namespace
 
 EndUserTermsDialog::EndUserTermsDialog(const EndUserTermsContext& app, bool requiresDecision)
-    : Sheet(app.ui, DialogOptions{.dismissible = !requiresDecision}),
+    : Sheet(app.ui, DialogOptions{.icon = Icon::LockOutlined,
+                                  .iconColor = colors::tertiary,
+                                  .iconSize = 40,
+                                  .dismissible = !requiresDecision}),
       _app(app),
       _prompt(std::make_unique<SpokenPrompt>(app.speech.sharedRuntimeInstance(),
                                              app.playback.coordinator(), u"endUserTermsDialog"_s)) {
     setObjectName(u"endUserTermsDialog"_s);
     const AppLocalizations& l10n = app.l10n();
-    add(aligned(Align::Center, iconView(Icon::LockOutlined, 40, colors::tertiary)));
     add(centred(l10n.endUserTermsTitle(), type::titleLarge.bold()));
     add(centred(requiresDecision ? l10n.endUserTermsShortBody() : l10n.endUserTermsBody(),
                 type::bodyMedium));

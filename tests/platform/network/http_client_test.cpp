@@ -69,6 +69,12 @@ TEST(HttpClient, TellsItsFailuresApart) {
               HttpFailure::timeout);
     EXPECT_EQ(failureOf(trusting, {.url = stalling.url(u"/"_s), .idleTimeout = 300ms}),
               HttpFailure::timeout);
+    try {
+        std::ignore = test::await(trusting.send({.url = silent.url(u"/"_s), .idleTimeout = 300ms}));
+        ADD_FAILURE() << "The silent server answered";
+    } catch (const HttpError& error) {
+        EXPECT_STREQ(error.what(), "HTTP idle timeout after 300ms");
+    }
     EXPECT_EQ(failureOf(trusting, {.url = cutting.url(u"/"_s)}), HttpFailure::noConnection);
     EXPECT_EQ(failureOf(untrusting, {.url = cutting.url(u"/"_s)}), HttpFailure::tls);
 

@@ -86,6 +86,26 @@ TEST_F(TakePlayerTest, WhatPlayedBeforeAStartDoesNotEndTheStretch) {
     EXPECT_FALSE(player.ownsPlayback());
 }
 
+TEST_F(TakePlayerTest, TheEndOfWhatPlayedBeforeAStartDoesNotStopIt) {
+    player.play(0);
+    hear(9000ms);
+    // The end is told only after the new start has been asked for.
+    device().complete();
+    const Promise<> opening = device().stall();
+    player.play(2000);
+    settle();
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.positionMs(), 2000);
+    EXPECT_TRUE(player.ownsPlayback());
+
+    opening.resolve();
+    settle();
+    device().complete();
+    settle();
+    EXPECT_TRUE(player.isStopped());
+    EXPECT_EQ(player.positionMs(), 0);
+}
+
 TEST(TakePlayer, AnOccasionalPlayerMakesItsEngineOnlyToPlay) {
     const test::TempProfile profile;
     test::AudioRig rig;

@@ -197,6 +197,42 @@ TEST_F(TakeEditing, ATakeIsMergedAgainOnlyOnceItChanged) {
     EXPECT_NEAR(lengthOf(send()).count(), 1500, 25);
 }
 
+TEST_F(TakeEditing, EveryChangeAfterASendIsInTheNextSend) {
+    record(tone(500, 2s));
+    ASSERT_NEAR(lengthOf(send()).count(), 2000, 25);
+    const QString other = writeAudioFile(profile.outsidePath(u"other.m4a"_s), tone(900, 700ms));
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        int lengthMs;
+    } changes[] = {
+        {"more recorded at the end", [&] { record(tone(600, 1s)); }, 3000},
+        {"an insert", [&] { insert(tone(700, 500ms), 1s); }, 3500},
+        {"a paste",
+         [&] {
+             const auto clip = await(editor->extractAudioRange(0s, 500ms)).value();
+             await(editor->insertAudioFileAtPosition(clip, 0s));
+         },
+         4000},
+        {"a cut", [&] { editor->cutSelection(0s, 1s); }, 3000},
+        {"the merged file gone",
+         [&] { ASSERT_TRUE(QFile::remove(await(editor->stopRecording()).value())); }, 3000},
+        {"another take opened", [&] { await(editor->loadExistingRecording(other)); }, 700},
+        {"a new session",
+         [&] {
+             await(editor->initSession(u"translations"_s));
+             record(tone(800, 1200ms));
+         },
+         1200},
+    };
+    for (const auto& [change, make, lengthMs] : changes) {
+        SCOPED_TRACE(change);
+        make();
+        EXPECT_NEAR(lengthOf(send()).count(), lengthMs, 25);
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(TakeEditing, PreviewPlaysTheEditListAndEveryEditEndsIt) {
     record(tone(500, 2s));
     insert(tone(700, 500ms), 1s);

@@ -1,6 +1,7 @@
 #include "services/refine/refine_player.h"
 
 #include "services/refine/refine_selection.h"
+#include "services/refine/voice_note_player.h"
 #include "support/audio/audio_rig.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
@@ -184,6 +185,23 @@ TEST_F(RefinePlayerTest, SaysWhyATakeCannotBePlayed) {
     EXPECT_TRUE(is(stopped, 0));
     EXPECT_EQ(failures,
               (QList{TakeAudioOpenFailure::playbackRefused, TakeAudioOpenFailure::missing}));
+}
+
+TEST(VoiceNotePlayer, ANoteShownAgainPlaysOnWhateverItsStoredLength) {
+    const test::TempProfile profile;
+    test::AudioRig rig;
+    VoiceNotePlayer note(rig.playback(), u"note"_s);
+    const QString path = profile.supportPath(u"note.m4a"_s);
+    writeFileDurably(path, QByteArray("audio"));
+    for (const qint64 storedMs : {qint64{4000}, qint64{0}, qint64{-1}}) {
+        note.setNote(path, storedMs);
+        note.togglePlay();
+        test::drainEvents();
+        note.setNote(path, storedMs);
+        test::drainEvents();
+        EXPECT_TRUE(note.isPlaying()) << storedMs;
+        note.setNote({}, 0);
+    }
 }
 
 } // namespace

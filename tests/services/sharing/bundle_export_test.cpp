@@ -257,6 +257,66 @@ TEST(BundleExport, FailsWithoutALeftoverWhenATakeChangesMeanwhile) {
     EXPECT_EQ(filesBelow(bundles.profile.folders().orvelTempDirectory()), QStringList());
 }
 
+// Each file is read once, for its copy and its digest together, so a rewrite of the same length
+// while the export runs can leave no manifest that disagrees with the bytes it lists.
+TEST(BundleExport, ListsTheBytesItWroteWhenATakeIsRewrittenInPlace) {
+    const Sender ana(u"Ana"_s);
+    for (const SecurityLevel level : {SecurityLevel::signedOnly, SecurityLevel::trusted}) {
+        BundleFixture bundles;
+        bundles.addTake(u"t1"_s, "old audio");
+        const QString file = bundles.files.value(u"t1"_s);
+        const double firstMediaStep = level == SecurityLevel::trusted ? 0.2 : 0.1;
+        QObject::connect(&bundles.service, &BundleService::progress, [&](double fraction) {
+            if (fraction == firstMediaStep) {
+                writeFileDurably(file, QByteArrayView("new audio"));
+            }
+        });
+        auto options = bundles.signedBy(ana);
+        options.recipientMembers = QList{ana.asRecipient()};
+        const QString path =
+            bundles.exportBundle(bundles.request(BundleType::refine, level), options);
+
+        const auto result = level == SecurityLevel::trusted
+                                ? await(bundles.service.importEncryptedBundle(
+                                      path, bundles.freshImportFolder(), ana.exchange,
+                                      ana.identity.fingerprint, ana.exchange.publicKey))
+                                : bundles.importBundle(path, bundles.freshImportFolder());
+        EXPECT_EQ(result.signatureValid, true);
+        EXPECT_EQ(result.manifest.recordings[0].checksum, sha256Hex(QByteArrayView("new audio")));
+        EXPECT_EQ(readFile(result.audioFiles.value(u"t1"_s)), QByteArray("new audio"));
+    }
+}
+
+TEST(BundleExport, ACancelledExportLeavesNothingBehind) {
+    const Sender ana(u"Ana"_s);
+    for (const SecurityLevel level : {SecurityLevel::open, SecurityLevel::trusted}) {
+        BundleFixture bundles;
+        for (int index = 0; index < 10; ++index) {
+            bundles.addTake(u"t%1"_s.arg(index), QByteArray(300'000, char('a' + index)));
+        }
+        auto options = bundles.signedBy(ana);
+        options.recipientMembers = QList{ana.asRecipient()};
+        auto service = std::make_unique<BundleService>(bundles.profile.folders(), bundles.clock);
+        QObject::connect(service.get(), &BundleService::progress, service.get(),
+                         [&service](double fraction) {
+                             if (fraction > 0.3 && fraction < 1.0) {
+                                 service.release()->deleteLater();
+                             }
+                         });
+        bool cancelled = false;
+        try {
+            (void)await(service->exportBundle(bundles.request(BundleType::refine, level), options));
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(filesBelow(bundles.profile.folders().orvelTempDirectory()), QStringList());
+        EXPECT_EQ(QDir(bundles.profile.folders().orvelTempDirectory())
+                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+}
+
 TEST(BundleExport, CountsEveryEntryAgainstTheLimitsBeforeWriting) {
     BundleFixture bundles;
     const Sender ana(u"Ana"_s);
@@ -287,6 +347,34 @@ TEST(BundleExport, CountsEveryEntryAgainstTheLimitsBeforeWriting) {
     EXPECT_EQ(planFor(u"over"_s, SecurityLevel::open),
               u"Archive entry too large: audio/over.m4a"_s);
     EXPECT_FALSE(QFile::exists(bundles.path(u"tmp"_s)));
+}
+
+TEST(BundleExport, LeavesRoomForTheEnvelopeBelowTheTotalLimit) {
+    BundleFixture bundles;
+    const Sender ana(u"Ana"_s);
+    bundles.addTake(u"t1"_s, "audio");
+    auto options = bundles.signedBy(ana);
+    options.recipientMembers = QList{ana.asRecipient()};
+    const auto request = bundles.request(BundleType::refine, SecurityLevel::trusted);
+    const auto resize = [&](qint64 size) {
+        QFile take(bundles.files.value(u"t1"_s));
+        ASSERT_TRUE(take.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(take.resize(size));
+    };
+    // A sparse take that, with the sealed manifest, fills the archive to one byte below 4 GiB.
+    resize(maxBundleTotalBytes - 100'000);
+    const qint64 manifestSize =
+        toJsonBytes(planExport(request, options, bundles.clock.now(), bundles.path(u"tmp"_s))
+                        .manifest.toJson(),
+                    JsonStyle::twoSpaces)
+            .size();
+    resize(maxBundleTotalBytes - 1 - 2 * encryptedEntryOverhead - manifestSize);
+    EXPECT_EQ(
+        planExport(request, options, bundles.clock.now(), bundles.path(u"tmp"_s)).countedBytes,
+        maxBundleTotalBytes - 1);
+
+    EXPECT_EQ(failureOf(bundles, request, options), u"Bundle exceeds maximum allowed size"_s);
+    EXPECT_EQ(filesBelow(bundles.profile.folders().orvelTempDirectory()), QStringList());
 }
 
 } // namespace

@@ -116,6 +116,33 @@ TEST_F(BundleImport, WritesBesideAFileInsteadOfReplacingIt) {
     const auto result = bundles.importBundle(signedRefine(), folder);
     EXPECT_EQ(*result.audioFiles.find(u"t1"_s), QDir(folder).filePath(u"audio/t1_1.m4a"_s));
     EXPECT_EQ(readFile(QDir(folder).filePath(u"audio/t1.m4a"_s)), "older");
+
+    // A later import into the same folder that fails takes back only what it wrote itself.
+    const QString damaged = withManifest(bundles, signedRefine(), [](Json& json) {
+        json["recordings"][1]["checksum"] = std::string(64, '0');
+    });
+    EXPECT_TRUE(importFailure(bundles, damaged, folder)
+                    .startsWith("Checksum mismatch for t2: expected "_L1 + QString(64, u'0')));
+    EXPECT_EQ(filesBelow(folder),
+              (QStringList{u"audio/t1.m4a"_s, u"audio/t1_1.m4a"_s, u"audio/t2.m4a"_s}));
+    EXPECT_EQ(readFile(QDir(folder).filePath(u"audio/t1.m4a"_s)), "older");
+}
+
+TEST_F(BundleImport, TakesNamingOneFileShareOneCopy) {
+    auto entries = readArchive(signedRefine());
+    ASSERT_EQ(entries[2].first, u"audio/t2.m4a"_s);
+    entries.removeAt(2);
+    Json json = parseJson(entries[0].second);
+    json["recordings"][1]["filename"] = "audio/t1.m4a";
+    json["recordings"][1]["checksum"] = json["recordings"][0]["checksum"];
+    entries[0].second = toJsonBytes(json, JsonStyle::twoSpaces);
+    writeArchive(bundles.path(u"shared.orvel"_s), entries);
+
+    const QString folder = bundles.freshImportFolder();
+    const auto result = bundles.importBundle(bundles.path(u"shared.orvel"_s), folder);
+    EXPECT_EQ(result.audioFiles.value(u"t1"_s), QDir(folder).filePath(u"audio/t1.m4a"_s));
+    EXPECT_EQ(result.audioFiles.value(u"t2"_s), result.audioFiles.value(u"t1"_s));
+    EXPECT_EQ(filesBelow(folder), QStringList{u"audio/t1.m4a"_s});
 }
 
 TEST_F(BundleImport, WritesNothingOutsideItsFolderForHostileNames) {

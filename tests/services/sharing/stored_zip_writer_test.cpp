@@ -66,6 +66,18 @@ TEST(StoredZipWriter, WritesEntriesThatOtherToolsRead) {
     EXPECT_EQ(u16At(bytes, 8), 0);
 }
 
+TEST(StoredZipWriter, RefusesANameLongerThanItsHeaderField) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"names.zip"_s);
+    const auto writer = StoredZipWriter::open(path);
+    writer->addBytes(QString(65'535, u'a'), "fits");
+    EXPECT_THROW(writer->addBytes(QString(65'535, u'a') + u'b', "overflows"), std::runtime_error);
+    writer->finish();
+    const ZipReader archive(path);
+    ASSERT_EQ(archive.entries().size(), 1);
+    EXPECT_EQ(archive.entries()[0].name.size(), 65'535);
+}
+
 TEST(StoredZipWriter, AddsZip64RecordsOnlyBeyondTheClassicCounts) {
     QTemporaryDir folder;
     for (const int count : {65'535, 65'536}) {

@@ -12,6 +12,7 @@
 #include "utils/files.h"
 #include "utils/hash.h"
 #include "views/content_terms/end_user_terms_dialog.h"
+#include "views/kit/controls/icon_view.h"
 
 #include <QFileInfo>
 
@@ -75,6 +76,11 @@ TEST(EndUserTerms, ShowsTheReaderWithoutAsking) {
     launch(showEndUserTermsReader(app.context().contentTerms));
     ASSERT_TRUE(app->waitFor(u"endUserTermsClose"_s));
     EXPECT_FALSE(app->shows(u"endUserTermsAccept"_s));
+    // Nothing, not even the lock above the title, starts inside the dialog's top padding.
+    const auto& dialog = *app->all<EndUserTermsDialog>().front();
+    for (const auto* icon : dialog.findChildren<IconView*>()) {
+        EXPECT_GE(icon->mapTo(&dialog.panel(), QPoint()).y(), 24);
+    }
     app->click(u"endUserTermsClose"_s);
     EXPECT_TRUE(app->waitForGone(u"endUserTermsDialog"_s));
     EXPECT_FALSE(app.context().contentTerms.endUserTerms.accepted());

@@ -1,6 +1,7 @@
 #include "views/coverage/passage_coverage_view.h"
 
 #include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 #include "views/coverage/coverage_model.h"
@@ -9,6 +10,8 @@
 #include "views/status/recording_status_visuals.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace orvel {
 namespace {
@@ -22,13 +25,13 @@ Pericope passage(const QString& title, const QString& range, const QString& book
 /// Three passages of John, of ten verses each, and one of Luke.
 class Coverage : public testing::Test {
 protected:
-    void record(const QString& range, RecordingStatus status, std::optional<int> stage = {},
-                const QString& projectId = u"project-1"_s) {
+    QString record(const QString& range, RecordingStatus status, std::optional<int> stage = {},
+                   const QString& projectId = u"project-1"_s) {
         TranslationRecording take = test::makeTake(u"rec_%1"_s.arg(++_takes), range, projectId);
         take.indexReference = range;
         take.status = status;
         take.stage = stage;
-        app.addTake(take);
+        return app.addTake(take).id;
     }
 
     void setStageCount(int count) {
@@ -144,6 +147,95 @@ TEST_F(Coverage, MakesRoomForStrayStagesAndForProjectsWithoutAny) {
     app->click(u"coverage-stage-chip-7"_s);
     app->click(u"First"_s);
     EXPECT_EQ(opened, QStringList{u"First"_s});
+}
+
+TEST_F(Coverage, CountsAfterAnyRunOfChangesAsAFreshCount) {
+    setStageCount(3);
+    app.state().projects().putProject(test::makeProject(u"project-2"_s));
+    const QList<Pericope> passages = {passage(u"First"_s, first), passage(u"Second"_s, second),
+                                      passage(u"Third"_s, u"43001021-43001030"_s),
+                                      passage(u"Elsewhere"_s, u"42001001-42001010"_s, u"Luke"_s),
+                                      passage(u"Later"_s, u"42002001-42002010"_s, u"Luke"_s)};
+    const QSet<QString> scope = {u"project-1"_s};
+    const QStringList references = {first,
+                                    second,
+                                    u"43001005-43001015"_s,
+                                    u"43001021-43001022"_s,
+                                    u"42001001-42001010"_s,
+                                    u"42002003-42002004"_s,
+                                    u"42001001-42001003;43001028-43001030"_s,
+                                    u"40001001-40001005"_s};
+    const auto listed = [&](const CoverageModel& model) {
+        QStringList lines;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const CoverageModel::Row& shown = model.rowAt(model.index(row));
+            QString line = model.summaryOf(*shown.book) + u" %1"_s.arg(shown.bar.size());
+            for (const BarSegment& segment : shown.bar) {
+                line += u" %1:%2"_s.arg(segment.color.name()).arg(segment.verses);
+            }
+            if (shown.entry) {
+                const PassageCoverage& coverage = shown.entry->coverage;
+                line +=
+                    u" | %1 %2/%3 %4 %5"_s.arg(shown.entry->passage.id)
+                        .arg(coverage.coveredVerses)
+                        .arg(coverage.totalVerses)
+                        .arg(static_cast<int>(coverage.state))
+                        .arg(coverage.lowestStatus() ? static_cast<int>(*coverage.lowestStatus())
+                                                     : -1);
+                if (const auto& placement = shown.entry->placement) {
+                    line += u" @%1/%2"_s.arg(placement->stage.value_or(0))
+                                .arg(static_cast<int>(placement->status));
+                }
+            }
+            lines.append(line);
+        }
+        return lines;
+    };
+    const auto recounted = [&](bool stageLens) {
+        CoverageModel fresh(app.context());
+        fresh.setScope(passages, scope);
+        fresh.setStageLens(stageLens);
+        return listed(fresh);
+    };
+
+    CoverageModel kept(app.context());
+    kept.setScope(passages, scope);
+    kept.update();
+    std::mt19937 random(20'241'229);
+    const auto pick = [&random](int count) {
+        return std::uniform_int_distribution(0, count - 1)(random);
+    };
+    QStringList ids;
+    TakeStore& takes = app.state().takes();
+    for (int step = 0; step < 150; ++step) {
+        const QString id = ids.isEmpty() ? QString() : ids.at(pick(ids.size()));
+        const int change = ids.isEmpty() ? 0 : pick(6);
+        if (change == 0) {
+            ids.append(record(references.at(pick(references.size())),
+                              static_cast<RecordingStatus>(pick(3)), pick(4),
+                              pick(5) == 0 ? u"project-2"_s : u"project-1"_s));
+        } else if (change == 1) {
+            takes.setRecordingStatus(id, static_cast<RecordingStatus>(pick(3)), pick(4));
+        } else if (change == 2) {
+            TranslationRecording moved = *takes.recordingById(id);
+            moved.indexReference = references.at(pick(references.size()));
+            moved.countsTowardProgress = pick(4) != 0;
+            takes.addRecording(moved);
+        } else if (change == 3) {
+            takes.softDeleteRecording(id);
+        } else if (change == 4) {
+            takes.restoreRecording(id);
+        } else {
+            takes.removeRecording(id);
+            ids.removeOne(id);
+        }
+        if (pick(3) == 0) {
+            continue;
+        }
+        const bool stageLens = pick(2) == 0;
+        kept.setStageLens(stageLens);
+        ASSERT_EQ(listed(kept), recounted(stageLens)) << "after step " << step;
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/ui/test_window.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/lists/in_place_list_model.h"
@@ -7,7 +8,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QStringListModel>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace orvel {
 
@@ -79,7 +83,7 @@ TEST(InPlaceListModel, KeepsEveryRowThatStaysWhereAViewHoldsIt) {
         QString to;
         int changedRows = 0;
     };
-    const Case cases[] = {
+    QList<Case> cases = {
         {u"a b c"_s, u"a b c"_s},    {u""_s, u"a b c"_s},
         {u"a b c"_s, u""_s},         {u"a b c"_s, u"x a b c"_s},
         {u"a b c"_s, u"a c"_s},      {u"a b c"_s, u"c a b"_s},
@@ -87,6 +91,30 @@ TEST(InPlaceListModel, KeepsEveryRowThatStaysWhereAViewHoldsIt) {
         {u"a a2 b"_s, u"b a2"_s, 1}, {u"a b c d"_s, u"d x b2 z"_s, 1},
         {u"a b c"_s, u"x y z"_s},
     };
+    // And lists made at random, where letters repeat and rows change, come and go at once.
+    std::mt19937 random(7);
+    const auto randomRows = [&random] {
+        QStringList rows;
+        for (int length = std::uniform_int_distribution(0, 9)(random); length > 0; --length) {
+            rows.append(QChar(u'a' + std::uniform_int_distribution(0, 5)(random)) +
+                        QString::number(std::uniform_int_distribution(1, 2)(random)));
+        }
+        return rows.join(u' ');
+    };
+    for (int made = 0; made < 300; ++made) {
+        Case random{randomRows(), randomRows()};
+        const QStringList from = letters(random.from);
+        const QStringList to = letters(random.to);
+        for (int row = 0; row < to.size(); ++row) {
+            const QChar letter = to[row].front();
+            const auto nth =
+                std::count_if(to.begin(), to.begin() + row,
+                              [letter](const QString& other) { return other.front() == letter; });
+            const int former = placeOf(from, letter, static_cast<int>(nth));
+            random.changedRows += former >= 0 && from[former] != to[row];
+        }
+        cases.append(random);
+    }
     for (const auto& [from, to, changedRows] : cases) {
         const QString name = from + u" to "_s + to;
         LetterRows model;
@@ -158,6 +186,33 @@ TEST(ListView, RowsAndTheirButtonsAnswerMouseAndKeyboard) {
         w.press(key);
     }
     EXPECT_EQ(events.join(u' '), u"row400 zone399 menu398 menu397 row1 zone1"_s);
+}
+
+/// As many rows of 20 as the text has lines.
+class LinesDelegate : public ListDelegate {
+public:
+    [[nodiscard]] int rowHeight(const QModelIndex& index, int) const override {
+        return 20 * static_cast<int>(index.data().toString().count(u'\n') + 1);
+    }
+    void paintRow(QPainter&, const QRect&, const QModelIndex&) const override {}
+};
+
+TEST(ListView, AListThatHugsItsRowsFollowsARowThatGrows) {
+    QStringListModel model({u"one"_s, u"two"_s});
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* list = new ListView(&model, new LinesDelegate);
+    list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(list);
+    layout->addStretch();
+    page.resize(320, 600);
+    page.show();
+    test::drainEvents();
+    const int before = list->height();
+
+    model.setData(model.index(1), u"two\nlines"_s);
+    test::drainEvents();
+    EXPECT_EQ(list->height(), before + 20);
 }
 
 } // namespace

@@ -137,7 +137,9 @@ QCoro::Task<PreloadedCardEvaluation> PreloadedResourceCardService::evaluateForLa
                                           .shouldOfferFork = true};
     }
     const PreloadedCardCandidate& only = candidates.first();
-    if (const auto reason = forkReason(only, internalRoot)) {
+    const bool internalHoldsContent =
+        co_await offThread([internalRoot] { return resourceTreesHaveContentSync(internalRoot); });
+    if (const auto reason = forkReason(only, internalHoldsContent)) {
         co_return PreloadedCardEvaluation{
             .candidate = only, .forkReason = reason, .shouldOfferFork = true};
     }
@@ -188,8 +190,8 @@ PreloadedResourceCardService::qualifyingCandidates(ResourceStorageSnapshot snaps
 
 std::optional<PreloadedCardForkReason>
 PreloadedResourceCardService::forkReason(const PreloadedCardCandidate& candidate,
-                                         const QString& internalRoot) const {
-    if (resourceTreesHaveContentSync(internalRoot)) {
+                                         bool internalRootHoldsContent) const {
+    if (internalRootHoldsContent) {
         return PreloadedCardForkReason::internalResourcesPresent;
     }
     const QHash<QString, QString> installed = installedLedger(_preferences);
@@ -268,12 +270,12 @@ PreloadedResourceCardService::lowSpaceCardOffer(qint64 neededBytes) {
     co_return std::nullopt;
 }
 
-bool PreloadedResourceCardService::currentRootHasSpace(qint64 neededBytes) const {
+QCoro::Task<bool> PreloadedResourceCardService::currentRootHasSpace(qint64 neededBytes) const {
     if (neededBytes < 1) {
-        return true;
+        co_return true;
     }
-    const auto free = _storage.activeRootFreeBytes();
-    return !free || *free >= neededBytes;
+    const auto free = co_await _storage.activeRootFreeBytes();
+    co_return !free || *free >= neededBytes;
 }
 
 } // namespace orvel

@@ -57,13 +57,13 @@ public:
     /// A writable card with at least `neededBytes` free, declined or not.
     [[nodiscard]] QCoro::Task<std::optional<PreloadedCardCandidate>>
     lowSpaceCardOffer(qint64 neededBytes);
-    [[nodiscard]] bool currentRootHasSpace(qint64 neededBytes) const;
+    [[nodiscard]] QCoro::Task<bool> currentRootHasSpace(qint64 neededBytes) const;
 
 private:
     [[nodiscard]] QCoro::Task<QList<PreloadedCardCandidate>>
     qualifyingCandidates(ResourceStorageSnapshot snapshot, QString internalRoot);
     [[nodiscard]] std::optional<PreloadedCardForkReason>
-    forkReason(const PreloadedCardCandidate& candidate, const QString& internalRoot) const;
+    forkReason(const PreloadedCardCandidate& candidate, bool internalRootHoldsContent) const;
     [[nodiscard]] QStringList declinedKeys() const;
 
     PreferenceStore& _preferences;

@@ -1,6 +1,7 @@
 #include "services/content/install/content_bundle_layout.h"
 
 #include "models/passages/usage_restriction.h"
+#include "platform/disk/disk_sync.h"
 #include "services/resource_root/resource_contents.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "utils/async.h"
@@ -122,6 +123,19 @@ void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageS
     }
 }
 
+QCoro::Task<QString> prepareBundleExtractStaging(QString target, ResourceStorageState& state) {
+    const QString staging = bundleExtractStagingDirectory(target);
+    if (co_await offThread([target, staging] {
+            const bool changed = clearBundleExtractLeftovers(target);
+            deleteTreeQuietly(staging);
+            ensureFolder(staging);
+            return changed;
+        })) {
+        state.bumpContentBundlesDiskGeneration();
+    }
+    co_return staging;
+}
+
 namespace {
 
 /// The swap itself. Runs on a worker.
@@ -141,6 +155,8 @@ void swapStagingIntoPlace(const QString& target, const QString& staging) {
         }
         throw;
     }
+    // The new name must be on the disk before the old content goes.
+    syncFolder(QFileInfo(target).absolutePath());
     deleteTreeQuietly(parked);
 }
 

@@ -59,6 +59,11 @@ inline constexpr QStringView defaultContentBundleVersion = u"1.0.0";
 /// The same, raising the disk generation when something changed.
 void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageState& state);
 
+/// Puts right what an interrupted replacement of `target` left and makes its staging folder afresh,
+/// on a worker. Throws `FileError`.
+[[nodiscard]] QCoro::Task<QString> prepareBundleExtractStaging(QString target,
+                                                               ResourceStorageState& state);
+
 /// Swaps a finished staging folder into the target's place. Throws `FileError`, and then the old
 /// folder is back at the target. Raises the disk generation however it ends.
 [[nodiscard]] QCoro::Task<> commitBundleExtractStaging(QString target, QString staging,

@@ -106,7 +106,7 @@ std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolde
         record["bookNumber"] = book;
         record["publisher"] = publisher.toStdString();
         record["languageCode"] = languageCode.toStdString();
-        record["sizeBytes"] = includeSize ? calculateDirectorySize(bookFolder) : 0;
+        record["sizeBytes"] = includeSize ? sumDirectoryBytes(bookFolder) : 0;
         record["url"] = "";
         record.erase("checksum");
         record.erase("minClientVersion");
@@ -122,11 +122,13 @@ QString ContentBundleImportResult::catalogId() const {
 
 ContentBundleImportError classifyContentBundleFileFailure(const std::exception& error) {
     const QString message = QString::fromUtf8(error.what()).toLower();
-    // A write that the disk cut short is a full disk: our file writer says so in those words.
-    const bool full = message.contains(u"no space"_s) || message.contains(u"disk full"_s) ||
-                      message.contains(u"out of disk"_s) ||
-                      message.contains(u"not enough space"_s) ||
-                      message.contains(u"did not take all the data"_s);
+    // Qt gives the system's message and not its code, so the codes of a full disk are told by
+    // their messages ("no space" for 28, "not enough space" for 112, "disk is full" for 39). A
+    // write that the disk cut short is a full disk too: our file writer says so in those words.
+    const bool full =
+        message.contains(u"no space"_s) || message.contains(u"disk full"_s) ||
+        message.contains(u"out of disk"_s) || message.contains(u"not enough space"_s) ||
+        message.contains(u"disk is full"_s) || message.contains(u"did not take all the data"_s);
     return full ? ContentBundleImportError::diskFull : ContentBundleImportError::unknown;
 }
 
@@ -182,7 +184,7 @@ ContentBundleService::importFromArchive(QString zipPath) {
         throw AppStateNotReadyException(rootLookupLimit);
     }
     const QString root = resourceRoot();
-    if (!ensureResourceRootForWrite(root, _dependencies.preferences)) {
+    if (!co_await prepareResourceRootForWrite(root, _dependencies.preferences)) {
         co_return std::nullopt;
     }
     const auto folder =
@@ -191,35 +193,11 @@ ContentBundleService::importFromArchive(QString zipPath) {
         co_return std::nullopt;
     }
 
-    const QString staging = bundleExtractStagingDirectory(*folder);
-    const bool leftoversChanged = co_await offThread([target = *folder, staging] {
-        const bool changed = clearBundleExtractLeftovers(target);
-        deleteTreeQuietly(staging);
-        ensureFolder(staging);
-        return changed;
-    });
-    if (leftoversChanged) {
-        _dependencies.storage.bumpContentBundlesDiskGeneration();
-    }
+    const QString staging = co_await prepareBundleExtractStaging(*folder, _dependencies.storage);
 
     std::exception_ptr failure;
     try {
-        const std::shared_ptr<ZipReader> archive = opened->archive;
-        for (const ZipEntry& entry : archive->entries()) {
-            const auto path = entry.isFile ? containedEntryPath(entry.name) : std::nullopt;
-            // The manifest that was checked is the one that goes in, whatever else claims its
-            // name; a manifest in a sub-folder is an ordinary file.
-            if (!path || *path == manifestName) {
-                continue;
-            }
-            co_await guarded(this, offThread([archive, entry, target = staging + u'/' + *path] {
-                                 writeArchiveEntryToFile(*archive, entry, target);
-                             }));
-        }
-        // Last, so that a staging folder with a manifest holds all its files.
-        co_await offThread([staging, bytes = opened->manifest] {
-            writeFileDurably(staging + u'/' + manifestName.toString(), bytes);
-        });
+        co_await extractToStaging(opened->archive, opened->manifest, staging);
         if (QFileInfo(*folder).isDir()) {
             co_await guarded(this, migrateAudio(staging, *folder));
         }
@@ -240,6 +218,29 @@ ContentBundleService::importFromArchive(QString zipPath) {
                                         .languageCode = keys.languageCode,
                                         .bookNumber = keys.bookNumber,
                                         .version = keys.version};
+}
+
+QCoro::Task<> ContentBundleService::extractToStaging(std::shared_ptr<ZipReader> archive,
+                                                     QByteArray manifest, QString staging) {
+    for (const ZipEntry& entry : archive->entries()) {
+        const auto path = entry.isFile ? containedEntryPath(entry.name) : std::nullopt;
+        // The manifest that was checked is the one that goes in, whatever else claims its name;
+        // a manifest in a sub-folder is an ordinary file.
+        if (!path || *path == manifestName) {
+            continue;
+        }
+        co_await guarded(this, offThread([archive, entry, target = staging + u'/' + *path] {
+                             extractArchiveEntryUnsynced(*archive, entry, target);
+                         }));
+    }
+    // Last, so that a staging folder with a manifest holds all its files. The staging folder
+    // replaces nothing until the swap, so one sync of it all before the swap keeps the old copy
+    // until the new one is on the disk.
+    co_await guarded(this, offThread([staging, manifest] {
+                         writeFileUnsynced(staging + u'/' + manifestName.toString(),
+                                           [&manifest](QIODevice& file) { file.write(manifest); });
+                         syncTreeDurably(staging);
+                     }));
 }
 
 QCoro::Task<> ContentBundleService::migrateAudio(QString folder, std::optional<QString> root) {

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Installs a bundle ZIP as a folder of the layout, finds and deletes installed bundles. The archive
@@ -16,6 +17,7 @@ namespace orvel {
 
 class AppFolders;
 class PreferenceStore;
+class ZipReader;
 
 enum class ContentBundleImportError {
     /// No usable manifest, an unreadable archive, no folder for it, or an unclassified failure.
@@ -84,6 +86,8 @@ public:
 private:
     [[nodiscard]] QCoro::Task<std::optional<ContentBundleImportResult>>
     importFromArchive(QString zipPath);
+    [[nodiscard]] QCoro::Task<> extractToStaging(std::shared_ptr<ZipReader> archive,
+                                                 QByteArray manifest, QString staging);
     [[nodiscard]] QCoro::Task<> migrateAudio(QString folder, std::optional<QString> root);
     [[nodiscard]] QString resourceRoot() const;
 

@@ -158,8 +158,8 @@ Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind ki
     return plan;
 }
 
-/// Streams the file to a temporary name beside its destination, syncs it and renames it into
-/// place. A failure leaves no temporary file.
+/// Streams the file to a temporary name beside its destination and moves it into place, which
+/// syncs it first. A failure leaves no temporary file.
 void copyOne(const QString& from, const QString& to, WorkerSignals& control) {
     if (!QFileInfo::exists(from)) {
         throw FileError(from, u"source missing"_s);
@@ -195,7 +195,6 @@ void copyOne(const QString& from, const QString& to, WorkerSignals& control) {
             throw FileError(temporary, output.errorString());
         }
         output.close();
-        syncFile(temporary);
         if (QFileInfo::exists(to) && !QFile::remove(to)) {
             throw FileError(to, u"The old copy could not be replaced"_s);
         }
@@ -246,8 +245,9 @@ ResourceMigrationStatus statusForScanFailure(const std::exception& error) {
                : ResourceMigrationStatus::verifyFailed;
 }
 
-const std::array snapshotKeys{u"resource_root_path"_s, u"prefer_internal_resource_root"_s,
-                              u"catalog_installed_bundles"_s, u"catalog_dismissed_bundles"_s};
+const std::array snapshotKeys{resourceRootPathKey.toString(),
+                              preferInternalResourceRootKey.toString(),
+                              installedBundlesKey.toString(), dismissedBundlesKey.toString()};
 
 } // namespace
 
@@ -277,12 +277,7 @@ void ResourceMigrationActivity::updateCopy(qint64 copied, qint64 total) {
 }
 
 void ResourceMigrationActivity::beginVerify(qint64 total) {
-    if (_running) {
-        _verifying = true;
-        _verifiedBytes = 0;
-        _verifyTotalBytes = total;
-        emit changed();
-    }
+    updateVerify(0, total);
 }
 
 void ResourceMigrationActivity::updateVerify(qint64 verified, qint64 total) {
@@ -345,6 +340,14 @@ private:
     /// Tells the workers to stop, and reports their progress, from the interface thread.
     void relay();
     void report(qint64 done, qint64 total);
+    // The phases, each of which gives the outcome when the run ends in it.
+    [[nodiscard]] QCoro::Task<std::optional<ResourceMigrationOutcome>> checkBeforeCopy();
+    [[nodiscard]] QCoro::Task<std::optional<ResourceMigrationOutcome>> copyPlanned();
+    [[nodiscard]] QCoro::Task<std::optional<ResourceMigrationOutcome>> checkAdoption();
+    [[nodiscard]] QCoro::Task<std::optional<ResourceMigrationOutcome>> verifyCopy();
+    [[nodiscard]] QCoro::Task<std::optional<ResourceMigrationOutcome>> switchRoot();
+    [[nodiscard]] QCoro::Task<ResourceMigrationOutcome> deleteSource();
+
     [[nodiscard]] QCoro::Task<bool> writeJournal(QStringView phase);
     [[nodiscard]] QCoro::Task<bool> prepareDestRoot();
     [[nodiscard]] QCoro::Task<> copyAll(Plan plan);
@@ -360,6 +363,7 @@ private:
     QString _source;
     QString _dest;
     ResourceMigrationOutcome _outcome;
+    Plan _plan;
     bool _destWasEmpty = true;
     QStringList _copied;
     std::shared_ptr<WorkerSignals> _signals = std::make_shared<WorkerSignals>();
@@ -587,17 +591,32 @@ QCoro::Task<> ResourceMigration::Run::cleanUp(bool keepJournal) {
 }
 
 QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
-    using Status = ResourceMigrationStatus;
-    using Phase = ResourceMigrationPhase;
     _poll.start();
-
-    co_await enter(Phase::precheck);
-    if (!resourceRootIsReachable(_source)) {
-        co_return end(Status::storageRemoved);
+    if (auto ended = co_await checkBeforeCopy()) {
+        co_return *ended;
     }
-    Plan plan;
+    if (auto ended = co_await copyPlanned()) {
+        co_return *ended;
+    }
+    if (auto ended = co_await checkAdoption()) {
+        co_return *ended;
+    }
+    if (auto ended = co_await verifyCopy()) {
+        co_return *ended;
+    }
+    if (auto ended = co_await switchRoot()) {
+        co_return *ended;
+    }
+    co_return co_await deleteSource();
+}
+
+QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::checkBeforeCopy() {
+    co_await enter(ResourceMigrationPhase::precheck);
+    if (!resourceRootIsReachable(_source)) {
+        co_return end(ResourceMigrationStatus::storageRemoved);
+    }
     try {
-        plan = co_await offThread(
+        _plan = co_await offThread(
             [source = _source, dest = _dest, kind = _request.destKind,
              free = _request.destFreeBytes] { return makePlan(source, dest, kind, free); });
     } catch (const ScanFailure& error) {
@@ -605,15 +624,19 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
     } catch (const std::exception& error) {
         co_return end(resourceMigrationStatusForIo(error));
     }
-    if (plan.refusal) {
-        _outcome.requiredBytes = plan.requiredBytes;
-        _outcome.availableBytes = plan.availableBytes;
-        co_return end(*plan.refusal, plan.detail);
+    if (_plan.refusal) {
+        _outcome.requiredBytes = _plan.requiredBytes;
+        _outcome.availableBytes = _plan.availableBytes;
+        co_return end(*_plan.refusal, _plan.detail);
     }
-    _outcome.requiredBytes = plan.totalBytes;
+    _outcome.requiredBytes = _plan.totalBytes;
     _outcome.availableBytes = _request.destFreeBytes;
+    co_return std::nullopt;
+}
 
-    co_await enter(Phase::copy);
+QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::copyPlanned() {
+    using Status = ResourceMigrationStatus;
+    co_await enter(ResourceMigrationPhase::copy);
     checkWipe();
     if (!co_await prepareDestRoot()) {
         co_return end(Status::storageRemoved);
@@ -624,68 +647,79 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
         co_await cleanUp();
         co_return end(Status::phoneStorageFull);
     }
-    std::optional<Status> copyFailure;
+    std::optional<Status> failure;
     try {
-        co_await copyAll(plan);
+        co_await copyAll(_plan);
         if (_deps.mergeCacheManifests) {
             co_await _deps.mergeCacheManifests(_dest, _source);
         }
     } catch (const ResourceStorageWipeInterrupt&) {
         co_return end(Status::interrupted);
     } catch (const MigrationCancelled&) {
-        copyFailure = Status::cancelled;
+        failure = Status::cancelled;
     } catch (const std::exception& error) {
         qCWarning(logMigration) << "The copy failed:" << error.what();
-        copyFailure = resourceMigrationStatusForIo(error);
+        failure = resourceMigrationStatusForIo(error);
     }
-    if (copyFailure) {
+    if (failure) {
         co_await cleanUp();
-        co_return end(*copyFailure);
+        co_return end(*failure);
     }
+    co_return std::nullopt;
+}
 
-    co_await enter(Phase::adopt);
+QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::checkAdoption() {
+    co_await enter(ResourceMigrationPhase::adopt);
     checkWipe();
     if (cancelled()) {
         co_await cleanUp();
-        co_return end(Status::cancelled);
+        co_return end(ResourceMigrationStatus::cancelled);
     }
     std::optional<QString> gap;
-    std::optional<Status> adoptFailure;
+    std::optional<ResourceMigrationStatus> failure;
     try {
         gap = co_await offThread(
             [source = _source, dest = _dest] { return adoptionGap(source, dest); });
     } catch (const std::exception& error) {
-        adoptFailure = resourceMigrationStatusForIo(error);
+        failure = resourceMigrationStatusForIo(error);
     }
-    if (adoptFailure || gap) {
+    if (failure || gap) {
         co_await cleanUp();
-        co_return adoptFailure ? end(*adoptFailure) : end(Status::adoptFailed, *gap);
+        co_return failure ? end(*failure) : end(ResourceMigrationStatus::adoptFailed, *gap);
     }
+    co_return std::nullopt;
+}
 
-    co_await enter(Phase::verify);
+QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::verifyCopy() {
+    using Status = ResourceMigrationStatus;
+    co_await enter(ResourceMigrationPhase::verify);
     checkWipe();
     std::optional<QString> mismatch;
-    std::optional<Status> verifyFailure;
+    std::optional<Status> failure;
     bool keepJournal = false;
     try {
         mismatch = co_await verify();
     } catch (const ResourceStorageWipeInterrupt&) {
         co_return end(Status::interrupted);
     } catch (const MigrationCancelled&) {
-        verifyFailure = Status::cancelled;
+        failure = Status::cancelled;
     } catch (const ScanFailure& error) {
-        verifyFailure = statusForScanFailure(error);
+        failure = statusForScanFailure(error);
         keepJournal = true;
     } catch (const FileError& error) {
-        verifyFailure = resourceMigrationStatusForIo(error);
+        failure = resourceMigrationStatusForIo(error);
     }
     _counting = Counting::nothing;
-    if (verifyFailure || mismatch) {
+    if (failure || mismatch) {
         co_await cleanUp(keepJournal);
-        co_return verifyFailure ? end(*verifyFailure) : end(Status::verifyFailed, *mismatch);
+        co_return failure ? end(*failure) : end(Status::verifyFailed, *mismatch);
     }
+    co_return std::nullopt;
+}
 
-    co_await enter(Phase::commit);
+QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::switchRoot() {
+    using Status = ResourceMigrationStatus;
+    co_await enter(ResourceMigrationPhase::commit);
     checkWipe();
     if (cancelled()) {
         co_await cleanUp();
@@ -696,16 +730,16 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
         co_return end(Status::phoneStorageFull);
     }
     std::optional<SavedPreferences> snapshot;
-    bool commitFailed = false;
+    bool failed = false;
     try {
         snapshot = co_await commit();
     } catch (const ResourceStorageWipeInterrupt&) {
         co_return end(Status::interrupted);
     } catch (const std::exception& error) {
         qCWarning(logMigration) << "The switch failed:" << error.what();
-        commitFailed = true;
+        failed = true;
     }
-    if (commitFailed) {
+    if (failed) {
         if (_deps.storage.wipeStarted()) {
             co_return end(Status::interrupted);
         }
@@ -719,21 +753,25 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
         co_await cleanUp();
         co_return end(Status::commitFailed);
     }
+    co_return std::nullopt;
+}
 
-    co_await enter(Phase::deleteSource);
+QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::deleteSource() {
+    co_await enter(ResourceMigrationPhase::deleteSource);
     if (resourceRootIsReachable(_source)) {
         co_await offThread([source = _source] { deleteResourceContentFilesBlocking(source); });
         _deps.storage.bumpContentBundlesDiskGeneration();
     }
+    // The journal stays at "committed", so that the next start finishes the deletion.
     if (!resourceRootIsReachable(_source)) {
-        co_return end(Status::storageRemoved);
+        co_return end(ResourceMigrationStatus::storageRemoved);
     }
     if (co_await offThread([source = _source] { return resourceContentStillPresent(source); })) {
-        co_return end(Status::deleteFailed);
+        co_return end(ResourceMigrationStatus::deleteFailed);
     }
     co_await clearResourceMigrationJournal(_deps.preferences);
     ensureResourceRootNomedia(_dest);
-    co_return end(Status::succeeded);
+    co_return end(ResourceMigrationStatus::succeeded);
 }
 
 ResourceMigration::ResourceMigration(ResourceMigrationDependencies dependencies)

@@ -5,6 +5,7 @@
 #include "services/resource_root/resource_contents.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_root_change.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/files.h"
 #include "utils/folder_tree.h"
@@ -86,7 +87,9 @@ ResourceStorageLocationService::ResourceStorageLocationService(PreferenceStore& 
         _operations.listRemovableVolumes = [] { return QList<Json>(); };
     }
     if (!_operations.readFreeBytes) {
-        _operations.readFreeBytes = volumeFreeBytes;
+        _operations.readFreeBytes = [](QString path) {
+            return offThread([path] { return volumeFreeBytes(path); });
+        };
     }
     if (!_operations.readConsumedBytes) {
         _operations.readConsumedBytes = [](QString root) { return resourceBytesConsumed(root); };
@@ -104,14 +107,16 @@ ResourceStorageLocationService::ResourceStorageLocationService(PreferenceStore& 
 QCoro::Task<ResourceStorageCandidate>
 ResourceStorageLocationService::candidateFor(ResourceStorageCandidate candidate,
                                              bool includeConsumedBytes) const {
-    if (candidate.absent || !pathReachable(candidate.path)) {
+    // A volume that went away can keep a listing waiting.
+    if (candidate.absent ||
+        !co_await offThread([path = candidate.path] { return pathReachable(path); })) {
         candidate.absent = true;
         candidate.writable = false;
         candidate.freeBytes.reset();
         candidate.consumedBytes.reset();
         co_return candidate;
     }
-    candidate.freeBytes = _operations.readFreeBytes(candidate.path);
+    candidate.freeBytes = co_await _operations.readFreeBytes(candidate.path);
     if (includeConsumedBytes) {
         candidate.consumedBytes = co_await _operations.readConsumedBytes(
             resourceContentRootForCandidate(candidate.path, candidate.kind));
@@ -129,7 +134,8 @@ ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
             _preferences.getString(resourceRootPathKey.toString()).value_or(QString()));
     } catch (const PreferenceException&) {
     }
-    const bool configuredAbsent = configured && !pathReachable(*configured);
+    const bool configuredAbsent =
+        configured && !co_await offThread([path = *configured] { return pathReachable(path); });
     const bool desktop = _operations.isDesktop();
 
     ResourceStorageSnapshot snapshot;
@@ -206,13 +212,16 @@ QCoro::Task<> ResourceStorageLocationService::selectPath(QString path) {
         if (!parent) {
             throw ResourceStoragePathError(path);
         }
-        if (!probeResourceStorageParentWritable(*parent, _clock)) {
+        const Clock* clock = &_clock;
+        if (!co_await offThread([parent = *parent, clock] {
+                return probeResourceStorageParentWritable(parent, *clock);
+            })) {
             throw ResourceStorageUnavailableException();
         }
         _preferences.setString(key, *parent);
         _preferences.setBool(preferInternalResourceRootKey.toString(), false);
-        if (!ensureResourceRootForWrite(QDir(*parent).filePath(u"orvel_resources"_s),
-                                        _preferences)) {
+        if (!co_await prepareResourceRootForWrite(QDir(*parent).filePath(u"orvel_resources"_s),
+                                                  _preferences)) {
             if (earlier) {
                 _preferences.setString(key, *earlier);
             } else {
@@ -257,7 +266,7 @@ void ResourceStorageLocationService::revealActiveRoot(
                                         : snapshot.selectedPath);
 }
 
-std::optional<qint64> ResourceStorageLocationService::activeRootFreeBytes() const {
+QCoro::Task<std::optional<qint64>> ResourceStorageLocationService::activeRootFreeBytes() const {
     std::optional<QString> configured;
     try {
         configured = configuredResourceRootPath(
@@ -265,10 +274,14 @@ std::optional<qint64> ResourceStorageLocationService::activeRootFreeBytes() cons
     } catch (const PreferenceException&) {
     }
     const QString path = configured ? *configured : normalised(_operations.internalRootPath());
-    return pathReachable(path) ? _operations.readFreeBytes(path) : std::nullopt;
+    if (!co_await offThread([path] { return pathReachable(path); })) {
+        co_return std::nullopt;
+    }
+    co_return co_await _operations.readFreeBytes(path);
 }
 
-std::optional<qint64> ResourceStorageLocationService::freeBytesForPath(const QString& path) const {
+QCoro::Task<std::optional<qint64>>
+ResourceStorageLocationService::freeBytesForPath(QString path) const {
     return _operations.readFreeBytes(path);
 }
 

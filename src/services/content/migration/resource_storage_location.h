@@ -71,7 +71,7 @@ struct ResourceStorageOperations {
     std::function<QString()> internalRootPath{};
     /// Objects with "path", "label", "uuid" and "writable". A desktop lists none.
     std::function<QList<Json>()> listRemovableVolumes{};
-    std::function<std::optional<qint64>(QString)> readFreeBytes{};
+    std::function<QCoro::Task<std::optional<qint64>>(QString)> readFreeBytes{};
     std::function<QCoro::Task<qint64>(QString)> readConsumedBytes{};
     std::function<void(QString)> revealInFileManager{};
     std::function<QCoro::Task<std::optional<QString>>(QString)> pickFolder{};
@@ -101,8 +101,8 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QString>>
     pickCustomDesktopPath(QString title, std::function<void()> onUnusable);
     void revealActiveRoot(const ResourceStorageSnapshot& snapshot) const;
-    [[nodiscard]] std::optional<qint64> activeRootFreeBytes() const;
-    [[nodiscard]] std::optional<qint64> freeBytesForPath(const QString& path) const;
+    [[nodiscard]] QCoro::Task<std::optional<qint64>> activeRootFreeBytes() const;
+    [[nodiscard]] QCoro::Task<std::optional<qint64>> freeBytesForPath(QString path) const;
 
 private:
     [[nodiscard]] QCoro::Task<ResourceStorageCandidate>

@@ -123,6 +123,53 @@ ResourcePackExportService::ResourcePackExportService(ContentBundleService& bundl
                                                      const AppFolders& folders, const Clock& clock)
     : _bundles(bundles), _cache(cache), _folders(folders), _clock(clock) {}
 
+QCoro::Task<std::optional<ResourcePackResource>>
+ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
+                                      std::shared_ptr<PackWriting> pack) {
+    const BundleContent content = co_await offThread([folder] {
+        if (folderManifestIsAppOnly(folder)) {
+            return BundleContent{.appOnly = true, .files = {}, .urls = {}};
+        }
+        return BundleContent{
+            .appOnly = false, .files = bundleFiles(folder), .urls = bundleMediaUrls(folder)};
+    });
+    if (content.appOnly) {
+        co_return std::nullopt;
+    }
+    const QString root = u"bundles/%1/%2/%3"_s.arg(entry.publisher.toLower(), entry.languageCode)
+                             .arg(entry.bookNumber);
+    for (const QString& file : content.files) {
+        pack->writer.addFile(root + u'/' + file, QDir(folder).filePath(file));
+    }
+    ResourcePackResource resource{.catalogId = entry.id,
+                                  .publisher = entry.publisher,
+                                  .languageCode = entry.languageCode,
+                                  .bookNumber = entry.bookNumber,
+                                  .contentType = codeOf(entry.contentType),
+                                  .version = entry.version,
+                                  .media = {}};
+    for (const QString& url : content.urls) {
+        const auto local = _cache.localPath(url);
+        if (!local || !QFileInfo(*local).isFile()) {
+            continue;
+        }
+        // A file that several bundles name goes in, and is hashed, once.
+        const QString name = u"media/"_s + QFileInfo(*local).fileName();
+        if (!pack->media.contains(name)) {
+            const auto checksum =
+                co_await offThread([path = *local] { return sha256OfFileBlocking(path); });
+            if (!checksum) {
+                throw FileError(*local, u"The media file cannot be read"_s);
+            }
+            pack->writer.addFile(name, *local);
+            pack->media.insert(name, {*checksum, QFileInfo(*local).size()});
+        }
+        const auto& [checksum, size] = pack->media[name];
+        resource.media.append({.url = url, .file = name, .checksum = checksum, .sizeBytes = size});
+    }
+    co_return resource;
+}
+
 QCoro::Task<std::optional<ResourcePackExportResult>>
 ResourcePackExportService::exportResources(QList<CatalogEntry> entries, QString label) {
     if (!_cache.isInitialized()) {
@@ -132,7 +179,7 @@ ResourcePackExportService::exportResources(QList<CatalogEntry> entries, QString 
         this, allocateRetainedStagingDirectory(
                   _folders.orvelTempDirectory() + u"/orvel_resource_pack_export"_s, _clock));
     const QString packPath = QDir(folder).filePath(buildResourcePackExportName(label));
-    auto writer = std::make_shared<ZipWriter>(packPath);
+    auto pack = std::make_shared<PackWriting>(packPath);
 
     ResourcePackManifest manifest{.format = resourcePackFormat.toString(),
                                   .version = resourcePackVersion,
@@ -140,7 +187,6 @@ ResourcePackExportService::exportResources(QList<CatalogEntry> entries, QString 
                                   .appVersion = {},
                                   .resources = {}};
     int skipped = 0;
-    QHash<QString, std::pair<QString, qint64>> packedMedia;
     std::exception_ptr failure;
     try {
         for (const CatalogEntry& entry : entries) {
@@ -153,61 +199,23 @@ ResourcePackExportService::exportResources(QList<CatalogEntry> entries, QString 
             if (!bundle) {
                 continue;
             }
-            const BundleContent content = co_await offThread([path = *bundle] {
-                if (folderManifestIsAppOnly(path)) {
-                    return BundleContent{.appOnly = true, .files = {}, .urls = {}};
-                }
-                return BundleContent{
-                    .appOnly = false, .files = bundleFiles(path), .urls = bundleMediaUrls(path)};
-            });
-            if (content.appOnly) {
+            auto resource = co_await guarded(this, packBundle(entry, *bundle, pack));
+            if (!resource) {
                 ++skipped;
                 continue;
             }
-            const QString root =
-                u"bundles/%1/%2/%3"_s.arg(entry.publisher.toLower(), entry.languageCode)
-                    .arg(entry.bookNumber);
-            for (const QString& file : content.files) {
-                writer->addFile(root + u'/' + file, QDir(*bundle).filePath(file));
-            }
-            ResourcePackResource resource{.catalogId = entry.id,
-                                          .publisher = entry.publisher,
-                                          .languageCode = entry.languageCode,
-                                          .bookNumber = entry.bookNumber,
-                                          .contentType = codeOf(entry.contentType),
-                                          .version = entry.version,
-                                          .media = {}};
-            for (const QString& url : content.urls) {
-                const auto local = _cache.localPath(url);
-                if (!local || !QFileInfo(*local).isFile()) {
-                    continue;
-                }
-                const QString name = u"media/"_s + QFileInfo(*local).fileName();
-                if (!packedMedia.contains(name)) {
-                    const auto checksum =
-                        co_await offThread([path = *local] { return sha256OfFileBlocking(path); });
-                    if (!checksum) {
-                        throw FileError(*local, u"The media file cannot be read"_s);
-                    }
-                    writer->addFile(name, *local);
-                    packedMedia.insert(name, {*checksum, QFileInfo(*local).size()});
-                }
-                const auto& [checksum, size] = packedMedia[name];
-                resource.media.append(
-                    {.url = url, .file = name, .checksum = checksum, .sizeBytes = size});
-            }
-            manifest.resources.append(std::move(resource));
+            manifest.resources.append(std::move(*resource));
         }
         if (!manifest.resources.isEmpty()) {
-            writer->addBytes(resourcePackManifestName.toString(),
-                             QByteArray::fromStdString(manifest.toJson().dump()));
-            co_await offThread([writer] { writer->finish(); });
+            pack->writer.addBytes(resourcePackManifestName.toString(),
+                                  QByteArray::fromStdString(manifest.toJson().dump()));
+            co_await offThread([pack] { pack->writer.finish(); });
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure || manifest.resources.isEmpty()) {
-        writer.reset();
+        pack.reset();
         co_await offThread([packPath] { QFile::remove(packPath); });
         if (failure) {
             std::rethrow_exception(failure);

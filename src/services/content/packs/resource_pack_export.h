@@ -1,11 +1,15 @@
 #pragma once
 
 #include "models/content/catalog_entry.h"
+#include "services/content/packs/resource_pack_manifest.h"
 #include "utils/task.h"
 #include "utils/timestamp.h"
+#include "utils/zip/zip_writer.h"
 
+#include <QHash>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 namespace orvel {
@@ -43,6 +47,18 @@ public:
     exportResources(QList<CatalogEntry> entries, QString label);
 
 private:
+    /// The pack being written, and the media files already in it by their names there.
+    struct PackWriting {
+        explicit PackWriting(const QString& path) : writer(path) {}
+        ZipWriter writer;
+        QHash<QString, std::pair<QString, qint64>> media;
+    };
+
+    /// The bundle's record, with its files and cached media added to the pack; none when the
+    /// installed manifest keeps it inside the application.
+    [[nodiscard]] QCoro::Task<std::optional<ResourcePackResource>>
+    packBundle(CatalogEntry entry, QString folder, std::shared_ptr<PackWriting> pack);
+
     ContentBundleService& _bundles;
     ContentCacheService& _cache;
     const AppFolders& _folders;

@@ -169,15 +169,7 @@ QCoro::Task<> ResourcePackImportService::Import::extractBundleFile(ZipEntry entr
         if (!target || *target != QDir::cleanPath(_contentRoot + u'/' + key)) {
             co_return;
         }
-        const QString staging = bundleExtractStagingDirectory(*target);
-        if (co_await offThread([target = *target, staging] {
-                const bool changed = clearBundleExtractLeftovers(target);
-                deleteTreeQuietly(staging);
-                ensureFolder(staging);
-                return changed;
-            })) {
-            _deps.storage.bumpContentBundlesDiskGeneration();
-        }
+        const QString staging = co_await prepareBundleExtractStaging(*target, _deps.storage);
         _bundles.insert(key, {.target = *target, .staging = staging, .manifest = {}});
         _bundleOrder.append(key);
     }
@@ -189,7 +181,7 @@ QCoro::Task<> ResourcePackImportService::Import::extractBundleFile(ZipEntry entr
         co_return;
     }
     co_await offThread([archive = _pack.archive, entry, path = bundle.staging + u'/' + inside] {
-        writeArchiveEntryToFile(*archive, entry, path);
+        extractArchiveEntryUnsynced(*archive, entry, path);
     });
 }
 
@@ -235,10 +227,12 @@ QCoro::Task<> ResourcePackImportService::Import::commitBundles() {
             co_await offThread([staging = bundle.staging] { deleteTreeQuietly(staging); });
             continue;
         }
-        co_await offThread([archive = _pack.archive, entry = *bundle.manifest,
-                            path = bundle.staging + u"/manifest.json"_s] {
-            writeArchiveEntryToFile(*archive, entry, path);
-        });
+        // The staging folder replaces nothing until the swap: one sync of it all comes first.
+        co_await offThread(
+            [archive = _pack.archive, entry = *bundle.manifest, staging = bundle.staging] {
+                extractArchiveEntryUnsynced(*archive, entry, staging + u"/manifest.json"_s);
+                syncTreeDurably(staging);
+            });
         if (QFileInfo(bundle.target).isDir()) {
             co_await guarded(&_owner,
                              migrateEmbeddedAudio(_deps.cache, bundle.staging, bundle.target));
@@ -317,7 +311,7 @@ ResourcePackImportService::importPack(QString path) {
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
-    if (!ensureResourceRootForWrite(root, _dependencies.preferences)) {
+    if (!co_await prepareResourceRootForWrite(root, _dependencies.preferences)) {
         co_return std::nullopt;
     }
     QString work;

@@ -20,7 +20,8 @@ namespace {
 constexpr std::array allTextTypes = {backTranslationTextType, transcriptionTextType};
 
 /// A marker value from the first on is a whole verse key, from the second on chapter × 1000 +
-/// verse, and below that a verse of the take's first chapter.
+/// verse, and below that a verse of the take's first chapter; a bare end verse is in the chapter
+/// of its start, as the marker's label reads.
 constexpr int verseKeyThreshold = verseKeyBookUnit;
 constexpr int chapterThreshold = verseKeyChapterUnit;
 
@@ -66,7 +67,7 @@ struct DecodedMarker {
 };
 
 DecodedMarker decodeMarker(const TranslationVerseMarker& marker, int startChapter) {
-    const auto decode = [startChapter](int value) -> std::tuple<std::optional<int>, int, int> {
+    const auto decode = [](int value, int bareChapter) -> std::tuple<std::optional<int>, int, int> {
         if (value >= verseKeyThreshold) {
             const auto address = VerseAddress::fromKey(value);
             return {address.book, address.chapter, address.verse};
@@ -74,12 +75,13 @@ DecodedMarker decodeMarker(const TranslationVerseMarker& marker, int startChapte
         if (value >= chapterThreshold) {
             return {std::nullopt, value / chapterThreshold, value % chapterThreshold};
         }
-        return {std::nullopt, startChapter, value};
+        return {std::nullopt, bareChapter, value};
     };
     DecodedMarker decoded;
-    std::tie(decoded.book, decoded.chapter, decoded.verse) = decode(marker.verseStart);
+    std::tie(decoded.book, decoded.chapter, decoded.verse) =
+        decode(marker.verseStart, startChapter);
     if (marker.verseEnd && *marker.verseEnd != marker.verseStart) {
-        const auto [book, chapter, verse] = decode(*marker.verseEnd);
+        const auto [book, chapter, verse] = decode(*marker.verseEnd, decoded.chapter);
         decoded.endChapter = chapter;
         decoded.endVerse = verse;
     }

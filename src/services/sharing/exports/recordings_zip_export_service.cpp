@@ -69,16 +69,26 @@ class UniqueStems {
 public:
     QString take(const QString& prefix, const QString& stem) {
         const QString base = guardReservedFilenameStem(stem.isEmpty() ? u"recording"_s : stem);
-        QString candidate = base;
-        for (int n = 2; _taken.contains(prefix + candidate); ++n) {
-            candidate = base + u" ("_s + QString::number(n) + u')';
+        // Every number below the last one given to a name is taken still, so the search goes on
+        // from there: a thousand takes of one passage cost no more than one.
+        int& next = _nextNumber[prefix + base];
+        QString candidate = next == 0 ? base : numbered(base, next);
+        while (_taken.contains(prefix + candidate)) {
+            next = std::max(next, 1) + 1;
+            candidate = numbered(base, next);
         }
         _taken.insert(prefix + candidate);
         return candidate;
     }
 
 private:
+    static QString numbered(const QString& base, int n) {
+        return base + u" ("_s + QString::number(n) + u')';
+    }
+
     QSet<QString> _taken;
+    /// By folder and name: the last number tried after it, 0 while only the bare name was.
+    QHash<QString, int> _nextNumber;
 };
 
 struct ArchiveWork {

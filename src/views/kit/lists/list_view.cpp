@@ -64,8 +64,11 @@ ListView::ListView(QAbstractItemModel* model, ListDelegate* delegate)
         connect(model, signal, this, &QWidget::updateGeometry);
     }
     connect(model, &QAbstractItemModel::modelReset, this, &QWidget::updateGeometry);
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this] { scheduleDelayedItemsLayout(); });
+    // A changed row may have another height, and a list that hugs its rows must follow it.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        scheduleDelayedItemsLayout();
+        updateGeometry();
+    });
 }
 
 void ListView::setBottomPadding(int padding) {

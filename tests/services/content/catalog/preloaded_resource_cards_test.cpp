@@ -7,6 +7,7 @@
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/files.h"
 #include "utils/json.h"
@@ -82,7 +83,7 @@ protected:
         _profile.preferences(), _profile.folders(), _storage, _clock,
         ResourceStorageOperations{
             .listRemovableVolumes = [this] { return _volumes; },
-            .readFreeBytes = [](const QString&) { return std::optional<qint64>(5'000); }}};
+            .readFreeBytes = [](QString) { return readyTask(std::optional<qint64>(5'000)); }}};
     PreloadedResourceCardService _cards{_profile.preferences(), _location, &_catalog};
 };
 
@@ -149,7 +150,7 @@ TEST_F(PreloadedCardsTest, NeverOffersWhatDoesNotQualifyAtLaunch) {
     EXPECT_TRUE(forSpace->bundles.isEmpty());
     EXPECT_FALSE(test::await(_cards.lowSpaceCardOffer(6'000)));
     EXPECT_FALSE(test::await(_cards.lowSpaceCardOffer(0)));
-    EXPECT_TRUE(_cards.currentRootHasSpace(0));
+    EXPECT_TRUE(test::await(_cards.currentRootHasSpace(0)));
 
     _profile.preferences().remove(u"declined_resource_card_uuids"_s);
     _profile.preferences().setBool(u"prefer_internal_resource_root"_s, true);

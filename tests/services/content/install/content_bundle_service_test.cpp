@@ -170,6 +170,16 @@ TEST_F(ContentBundleInstall, LeavesTheInstalledCopyWhenAReplacementFails) {
     // The new copy's audio is first measured against the installed one.
     EXPECT_EQ(migrations, (QList<std::pair<QString, QString>>{
                               {guide() + u".orvel-extracting"_s, guide()}, {guide(), {}}}));
+
+    // A swap that was cut short after the old copy was parked: the next import puts it back
+    // first, so that its audio is measured too.
+    ASSERT_TRUE(QDir().rename(guide(), guide() + u".orvel-replacing"_s));
+    migrations.clear();
+    const qint64 generation = storage.contentBundlesDiskGeneration();
+    ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}, {u"newer.txt"_s, "newer"}}));
+    EXPECT_EQ(migrations.value(0), std::pair(guide() + u".orvel-extracting"_s, guide()));
+    EXPECT_EQ(storage.contentBundlesDiskGeneration(), generation + 2) << "restored, committed";
+    EXPECT_EQ(listFolder(bundles() + u"/qv/eng"_s).size(), 1);
 }
 
 TEST_F(ContentBundleInstall, TellsAFullDiskFromOtherFailures) {
@@ -177,6 +187,7 @@ TEST_F(ContentBundleInstall, TellsAFullDiskFromOtherFailures) {
         {u"/a: No space left on device"_s, ContentBundleImportError::diskFull},
         {u"There is not enough space on the disk."_s, ContentBundleImportError::diskFull},
         {u"Disk full"_s, ContentBundleImportError::diskFull},
+        {u"C:/a.mp3: The disk is full."_s, ContentBundleImportError::diskFull},
         {u"/a/b.mp3: The disk did not take all the data"_s, ContentBundleImportError::diskFull},
         {u"/a: Permission denied"_s, ContentBundleImportError::unknown},
     };
@@ -240,7 +251,7 @@ TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     EXPECT_EQ(entries[1].version, u"2"_s);
     EXPECT_EQ(entries[1].url, QString());
     EXPECT_EQ(entries[1].checksum, QString());
-    EXPECT_EQ(entries[1].sizeBytes, calculateDirectorySize(installed->path));
+    EXPECT_EQ(entries[1].sizeBytes, sumDirectoryBytes(installed->path));
     for (const CatalogEntry& entry : test::await(service().listInstalledEntries(false))) {
         EXPECT_EQ(entry.sizeBytes, 0);
     }

@@ -28,7 +28,8 @@ protected:
                 storage,
                 clock,
                 {.listRemovableVolumes = [this] { return volumes; },
-                 .readFreeBytes = [](QString) { return std::optional<qint64>(1'000'000'000); },
+                 .readFreeBytes =
+                     [](QString) { return readyTask(std::optional<qint64>(1'000'000'000)); },
                  .readConsumedBytes = [](QString root) { return resourceBytesConsumed(root); },
                  .revealInFileManager = [this](QString path) { revealed.append(path); },
                  .pickFolder = [this](QString) { return readyTask(picked); },
@@ -73,6 +74,7 @@ TEST_F(StorageLocation, ListsTheInternalFolderVolumesAndTheChosenFolder) {
     EXPECT_EQ(onCard.consumedBytes, 3);
     EXPECT_FALSE(listed.candidates[2].writable);
     EXPECT_EQ(listed.selectedCandidate()->path, card);
+    EXPECT_EQ(test::await(service().activeRootFreeBytes()), 1'000'000'000);
 
     // A chosen folder that is gone is still listed, last and selected, without sizes.
     volumes.clear();
@@ -83,6 +85,7 @@ TEST_F(StorageLocation, ListsTheInternalFolderVolumesAndTheChosenFolder) {
     EXPECT_TRUE(removed.candidates[1].selected && removed.candidates[1].absent);
     EXPECT_FALSE(removed.candidates[1].writable || removed.candidates[1].freeBytes);
     EXPECT_TRUE(removed.configuredRootAbsent);
+    EXPECT_EQ(test::await(service().activeRootFreeBytes()), std::nullopt);
 }
 
 TEST_F(StorageLocation, SwitchesOnlyToAFolderThatCanHoldTheRoot) {

@@ -211,6 +211,18 @@ TEST_F(ProjectTextExport, WritesABridgeAcrossChaptersAsItsFirstVerseInUsfm) {
     EXPECT_THAT(content, Not(HasSubstr("\\c 2")));
 }
 
+TEST_F(ProjectTextExport, ReadsABareEndVerseInTheChapterOfItsStart) {
+    const auto passage = addPassage(u"a"_s, u"41002020-41003010"_s);
+    addTake(u"t1"_s, passage, {verse(3001, u"bridged"_s, {}, 3)});
+    choose({passage.id});
+    request.textTypes = {u"back_translation"_s};
+
+    EXPECT_EQ(build().files[0].content, u"MRK 3:1-3\tbridged\n"_s);
+    request.format = ProjectTextExportFormat::usfm;
+    EXPECT_THAT(build().files[0].content.toStdString(),
+                HasSubstr("\\c 3\n\\p\n\\v 1-3 bridged\n\\v 4\n"));
+}
+
 TEST_F(ProjectTextExport, KeepsPassagesWithoutVersesOutOfUsfmButInPlainText) {
     const auto mark = addPassage(u"a"_s, u"41001001-41001003"_s);
     const auto story = addPassage(u"story"_s, {}, u"The lost coin"_s);

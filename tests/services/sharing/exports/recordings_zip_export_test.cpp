@@ -7,6 +7,9 @@
 #include "utils/child_process.h"
 #include "utils/literals.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <gmock/gmock.h>
 
 namespace orvel {
@@ -131,6 +134,22 @@ TEST_F(RecordingsZipExport, GivesShortNamesThatStayApartWithinEachFolder) {
     EXPECT_THAT(entries(result.zipPath),
                 ElementsAre(u"Demo/Mark 1 1–8.m4a"_s, u"Demo/Mark 1 1–8 (2).m4a"_s,
                             u"_CON/Mark 1 1–8.m4a"_s, u"archive_index.txt"_s));
+
+    // A number that a name of its own took is passed over.
+    const auto labelled = [this](const QString& id, const QString& label) {
+        auto unplaced = take(id);
+        unplaced.indexReference.clear();
+        unplaced.label = label;
+        return unplaced;
+    };
+    const auto numbered =
+        exportTakes({labelled(u"n1"_s, u"Intro (3)"_s), labelled(u"n2"_s, u"Intro"_s),
+                     labelled(u"n3"_s, u"Intro"_s), labelled(u"n4"_s, u"Intro"_s),
+                     labelled(u"n5"_s, u"Intro"_s)},
+                    {.useFullNames = false});
+    EXPECT_THAT(entries(numbered.zipPath),
+                ElementsAre(u"Intro (3).m4a"_s, u"Intro.m4a"_s, u"Intro (2).m4a"_s,
+                            u"Intro (4).m4a"_s, u"Intro (5).m4a"_s, u"archive_index.txt"_s));
 }
 
 TEST_F(RecordingsZipExport, FailsWithoutAudioAndLeavesNoFile) {
@@ -142,32 +161,87 @@ TEST_F(RecordingsZipExport, FailsWithoutAudioAndLeavesNoFile) {
     EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
 }
 
+TEST_F(RecordingsZipExport, RefusesAnArchiveOverItsLimitsAndLeavesNoFile) {
+    // Sparse files: their sizes are what the limits read, and they take no room on disk.
+    const auto sized = [this](const QString& id, qint64 size) {
+        auto sparse = take(id);
+        QFile file(sparse.filePath);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(size));
+        return sparse;
+    };
+    constexpr qint64 gibibyte = qint64(1) << 30;
+    // Four entries a take, so that the index is one too many.
+    auto described = take(u"t"_s);
+    described.verseMarkers = {
+        {.verseStart = 1, .backTranslation = u"b"_s, .transcription = u"t"_s}};
+    QList<TranslationRecording> many(16'384, described);
+
+    const std::pair<QList<TranslationRecording>, const char*> cases[] = {
+        {many, "Archive exceeds the maximum entry count limit"},
+        {{sized(u"big"_s, 4 * gibibyte + 1)}, "Archive entry exceeds the maximum file size limit"},
+        {{sized(u"half1"_s, 2 * gibibyte + 1), sized(u"half2"_s, 2 * gibibyte)},
+         "Archive exceeds the maximum uncompressed size limit"},
+    };
+    for (const auto& [takes, message] : cases) {
+        EXPECT_THAT([&] { exportTakes(takes); },
+                    testing::ThrowsMessage<RecordingsZipExportException>(HasSubstr(message)));
+    }
+    EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
+}
+
+/// Keeps every thread of the shared pool busy until released, so that work handed to the pool
+/// meanwhile waits.
+class BusyPool {
+public:
+    BusyPool() : _threads(QThreadPool::globalInstance()->maxThreadCount()) {
+        for (int i = 0; i < _threads; ++i) {
+            // The semaphores outlive this object for the threads that are still leaving them.
+            QThreadPool::globalInstance()->start([gates = _gates] {
+                gates->running.release();
+                gates->open.acquire();
+            });
+        }
+        _busy = _gates->running.tryAcquire(_threads, int(test::patience.count()));
+    }
+    ~BusyPool() { release(); }
+
+    [[nodiscard]] bool isBusy() const { return _busy; }
+
+    void release() {
+        _gates->open.release(_threads);
+        _threads = 0;
+    }
+
+private:
+    struct Gates {
+        QSemaphore running;
+        QSemaphore open;
+    };
+
+    std::shared_ptr<Gates> _gates = std::make_shared<Gates>();
+    int _threads;
+    bool _busy = false;
+};
+
 TEST(RecordingsZipExportCancel, StopsWhenTheServiceGoesAndLeavesNoFile) {
     test::TempProfile profile;
     const test::ManualClock clock;
     auto service = std::make_unique<RecordingsZipExportService>(profile.preferences(),
                                                                 profile.folders(), clock);
-    // Enough audio that the archive is still being written when the first take is in.
-    QByteArray audio(32 << 20, Qt::Uninitialized);
-    for (qsizetype i = 0; i < audio.size(); ++i) {
-        audio[i] = char((i * 7919) ^ (i >> 11));
-    }
     QList<TranslationRecording> takes;
-    for (const QString& id : {u"t1"_s, u"t2"_s, u"t3"_s, u"t4"_s}) {
+    for (const QString& id : {u"t1"_s, u"t2"_s}) {
         auto take = test::makeTake(id);
-        take.filePath = test::makeFile(profile.supportPath(id + u".m4a"_s), audio);
+        take.filePath = test::makeFile(profile.supportPath(id + u".m4a"_s), "audio");
         takes.append(take);
     }
-    QObject::connect(service.get(), &RecordingsZipExportService::progress,
-                     [&service](double fraction) {
-                         if (fraction > 0 && fraction < 1) {
-                             service.reset();
-                         }
-                     });
-    EXPECT_THROW(std::ignore = test::await(service->exportRecordingsZip(
-                     {}, test::makeProject(), recordingNumber, takes, u"en"_s)),
-                 Cancelled);
-    EXPECT_EQ(service, nullptr);
+    // The service goes while its archive waits for a worker.
+    BusyPool pool;
+    ASSERT_TRUE(pool.isBusy());
+    auto exporting =
+        service->exportRecordingsZip({}, test::makeProject(), recordingNumber, takes, u"en"_s);
+    service.reset();
+    pool.release();
+    EXPECT_THROW(std::ignore = test::await(std::move(exporting)), Cancelled);
     EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
 }
 
