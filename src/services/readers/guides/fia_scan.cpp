@@ -241,8 +241,8 @@ bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& 
                 scan.keyTermsBundleLanguages.append(language);
             }
             seen.insert(wideFolder + u"#terms"_s);
-            const Json parsed =
-                parsedFolders.folder(wideFolder + u"#terms"_s, [&wideFile, &wideFolder, &language] {
+            const Json parsed = parsedFolders.folder(
+                wideFolder + u"#terms"_s, wideFolder, [&wideFile, &wideFolder, &language] {
                     Json terms = Json::array();
                     for (const auto& [name, term] :
                          readKeyTermsFile(wideFile, wideFolder, language)) {

@@ -47,11 +47,12 @@ QStringList orderScanLanguages(QStringList languages, const QString& requested) 
     return languages;
 }
 
-Json ParsedBundleFolders::folder(const QString& path, const std::function<Json()>& parse) {
+Json ParsedBundleFolders::folder(const QString& key, const QString& path,
+                                 const std::function<Json()>& parse) {
     const QString fingerprint = contentBundleFingerprint(path);
     {
         const QMutexLocker lock(&_mutex);
-        if (const auto found = _folders.constFind(path);
+        if (const auto found = _folders.constFind(key);
             found != _folders.cend() && found->fingerprint == fingerprint) {
             return *found->value;
         }
@@ -59,13 +60,13 @@ Json ParsedBundleFolders::folder(const QString& path, const std::function<Json()
     auto value = std::make_shared<const Json>(parse());
     const QMutexLocker lock(&_mutex);
     ++_parses;
-    _folders.insert(path, {.fingerprint = fingerprint, .value = value});
+    _folders.insert(key, {.fingerprint = fingerprint, .value = value});
     return *value;
 }
 
-void ParsedBundleFolders::keepOnly(const QSet<QString>& paths) {
+void ParsedBundleFolders::keepOnly(const QSet<QString>& keys) {
     const QMutexLocker lock(&_mutex);
-    _folders.removeIf([&](const auto& entry) { return !paths.contains(entry.key()); });
+    _folders.removeIf([&](const auto& entry) { return !keys.contains(entry.key()); });
 }
 
 qint64 ParsedBundleFolders::parses() const {

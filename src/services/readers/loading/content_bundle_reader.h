@@ -37,10 +37,15 @@ struct ContentBundleReaderDependencies {
 /// reader's scans, which may overlap.
 class ParsedBundleFolders {
 public:
-    /// The kept form while the folder's files are unchanged; else `parse()`, which is kept.
-    [[nodiscard]] Json folder(const QString& path, const std::function<Json()>& parse);
-    /// Forgets the folders that a scan no longer met.
-    void keepOnly(const QSet<QString>& paths);
+    /// The form kept under `key` while the files below `path` are unchanged; else `parse()`,
+    /// which is kept. The key is the path where one folder is parsed in one way only.
+    [[nodiscard]] Json folder(const QString& key, const QString& path,
+                              const std::function<Json()>& parse);
+    [[nodiscard]] Json folder(const QString& path, const std::function<Json()>& parse) {
+        return folder(path, path, parse);
+    }
+    /// Forgets the keys that a scan no longer met.
+    void keepOnly(const QSet<QString>& keys);
     /// How many folders were parsed so far.
     [[nodiscard]] qint64 parses() const;
 

@@ -320,6 +320,15 @@ TEST_F(GuideReader, AReloadParsesOnlyTheFoldersWhoseFilesChanged) {
     }());
     EXPECT_EQ(service.allPericopes(), fresh.allPericopes);
     EXPECT_EQ(service.keyTermsForLanguage(u"fra"_s).size(), 1);
+
+    const QString wide = bundles + u"/ofxguide/eng/0/key_terms.json"_s;
+    makeFile(wide, R"({"a": {"name": "Shepherd"}})");
+    test::await(service.reload());
+    EXPECT_TRUE(service.lookupKeyTerm(u"shepherd"_s, u"eng"_s));
+    makeFile(wide, R"({"a": {"name": "Sheep"}})");
+    test::await(service.reload());
+    EXPECT_TRUE(service.lookupKeyTerm(u"sheep"_s, u"eng"_s)) << "a changed file is read again";
+    EXPECT_FALSE(service.lookupKeyTerm(u"shepherd"_s));
 }
 
 } // namespace
