@@ -96,7 +96,7 @@ struct Library {
     }
 
     bench::Milliseconds timeLookups() const {
-        return bench::median(7, [&] {
+        return bench::median(3, [&] {
             qsizetype found = 0;
             const auto time = bench::timeOf([&] {
                 for (int round = 0; round < 50; ++round) {
@@ -133,9 +133,16 @@ int main(int argc, char** argv) {
     {
         const Library one(1);
         const Library whole(66);
+        // They take turns, and each counts at its best, so that other load weighs on none alone.
+        auto wholeTime = bench::Milliseconds::max();
+        auto oneTime = wholeTime;
+        for (int round = 0; round < 3; ++round) {
+            oneTime = std::min(oneTime, one.timeLookups());
+            wholeTime = std::min(wholeTime, whole.timeLookups());
+        }
         ok &= bench::report({.name = u"find everything for a passage, 66 books against one"_s,
-                             .measured = whole.timeLookups().count(),
-                             .baseline = one.timeLookups().count(),
+                             .measured = wholeTime.count(),
+                             .baseline = oneTime.count(),
                              .limit = 1.2});
     }
     {
