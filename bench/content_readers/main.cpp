@@ -11,7 +11,6 @@
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
-#include "utils/json.h"
 #include "utils/literals.h"
 
 #include <QCoreApplication>
@@ -145,21 +144,6 @@ int main(int argc, char** argv) {
                              .measured = wholeTime.count(),
                              .baseline = oneTime.count(),
                              .limit = 1.2});
-    }
-    {
-        // What a load leaves to the interface thread: rebuilding the guides' indexes from the
-        // worker's answer, against one frame.
-        const Library whole(66);
-        const Json sendable =
-            scanFiaContentBundles(whole.profile.supportPath(u"content_bundles"_s), u"spa"_s, {})
-                .toSendable();
-        const auto rebuild = bench::median(5, [&] {
-            return bench::timeOf([&] { (void)FiaScan::fromSendable(sendable, u"spa"_s); });
-        });
-        ok &= bench::report({.name = u"guides rebuilt on the interface thread, 66 books"_s,
-                             .measured = rebuild.count(),
-                             .baseline = 16,
-                             .limit = 1});
     }
     {
         Library library(66);

@@ -24,7 +24,12 @@ bool referencesOverlap(const Pericope& passage, const FiaPericope& guide) {
 } // namespace
 
 FiaContentService::FiaContentService(ContentBundleReaderDependencies dependencies)
-    : ContentBundleReader(dependencies, fiaContentBundleScan, OnFailure::keepContent) {}
+    : ContentBundleReader(
+          dependencies, fiaContentBundleScan, OnFailure::keepContent,
+          [](const Json& sendable, const QString& language) {
+              // Built whole on the worker and only moved in on publishing.
+              return std::any(std::make_shared<FiaScan>(FiaScan::fromSendable(sendable, language)));
+          }) {}
 
 QString FiaContentService::fiaLanguageFor(const QString& interfaceLanguage) {
     static const QHash<QString, QString> languages{
@@ -57,6 +62,10 @@ QString FiaContentService::chooseLanguage(const std::optional<QString>& language
     }
     _languageChosen = true;
     return *language;
+}
+
+void FiaContentService::publishPrepared(std::any prepared, const QString&) {
+    _published = std::move(*std::any_cast<std::shared_ptr<FiaScan>>(prepared));
 }
 
 void FiaContentService::publish(const std::optional<Json>& sendable, const QString& language) {

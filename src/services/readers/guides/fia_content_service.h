@@ -67,6 +67,7 @@ public:
 
 protected:
     void publish(const std::optional<Json>& sendable, const QString& language) override;
+    void publishPrepared(std::any prepared, const QString& language) override;
 
 private:
     [[nodiscard]] QString chooseLanguage(const std::optional<QString>& language);

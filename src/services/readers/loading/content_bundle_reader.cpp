@@ -75,8 +75,13 @@ qint64 ParsedBundleFolders::parses() const {
 }
 
 ContentBundleReader::ContentBundleReader(ContentBundleReaderDependencies dependencies,
-                                         ParsedContentBundleScan scan, OnFailure onFailure)
-    : _dependencies(dependencies), _scan(scan), _onFailure(onFailure) {}
+                                         ParsedContentBundleScan scan, OnFailure onFailure,
+                                         PrepareScan prepare)
+    : _dependencies(dependencies), _scan(scan), _prepare(prepare), _onFailure(onFailure) {}
+
+void ContentBundleReader::publishPrepared(std::any prepared, const QString& language) {
+    publish(std::any_cast<Json>(std::move(prepared)), language);
+}
 
 bool ContentBundleReader::needsReloadWith(const std::optional<QString>& walkedFingerprint) const {
     return contentBundleNeedsReload(walkedFingerprint, _load, _dependencies.storage);
@@ -150,18 +155,19 @@ QCoro::Task<> ContentBundleReader::load(QString language) {
         const ContentBundleScanMessage message{.contentRoot = bundlesRoot,
                                                .selector = language,
                                                .fingerprint = provisionalContentBundleFingerprint};
-        const Json sendable =
-            co_await guarded(this, offThread([scan = _scan, folders = _parsedFolders, message] {
-                                 Json result = scan(message, *folders);
-                                 result["fingerprint"] = message.fingerprint;
-                                 result["decodeIsolateIdentity"] =
-                                     contentBundleDecodeIsolateIdentity();
-                                 return result;
-                             }));
+        // The answer is also made ready for publishing on the worker, so that the interface
+        // thread only swaps it in.
+        std::any prepared = co_await guarded(
+            this, offThread([scan = _scan, prepare = _prepare, folders = _parsedFolders, message] {
+                Json result = scan(message, *folders);
+                result["fingerprint"] = message.fingerprint;
+                result["decodeIsolateIdentity"] = contentBundleDecodeIsolateIdentity();
+                return prepare ? prepare(result, message.selector) : std::any(std::move(result));
+            }));
         if (token != _loadToken) {
             co_return;
         }
-        publish(sendable, language);
+        publishPrepared(std::move(prepared), language);
         markPublished(sampledDiskGeneration, pendingContentBundleFingerprint);
         _dependencies.fingerprints.scheduleDeferred(
             this, [this](QString walked) { _load.storedFingerprint = std::move(walked); },

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,8 +98,12 @@ protected:
     /// What a failed load leaves published.
     enum class OnFailure { keepContent, publishEmpty };
 
+    /// Builds, on the worker, what `publishPrepared` takes from the scan's answer.
+    using PrepareScan = std::any (*)(const Json& sendable, const QString& selector);
+
+    /// Without `prepare`, the answer is handed to `publish`.
     ContentBundleReader(ContentBundleReaderDependencies dependencies, ParsedContentBundleScan scan,
-                        OnFailure onFailure);
+                        OnFailure onFailure, PrepareScan prepare = nullptr);
 
     /// The selector of the latest load: a content language, or a content type.
     [[nodiscard]] const QString& language() const { return _language; }
@@ -116,6 +121,8 @@ protected:
     /// Replaces the published content with the scan's answer, or with nothing where there was
     /// no content folder. Must change nothing when it throws.
     virtual void publish(const std::optional<Json>& sendable, const QString& language) = 0;
+    /// Replaces the published content with what `prepare` built; must not throw.
+    virtual void publishPrepared(std::any prepared, const QString& language);
 
 private:
     struct Load {
@@ -130,6 +137,7 @@ private:
 
     ContentBundleReaderDependencies _dependencies;
     ParsedContentBundleScan _scan;
+    PrepareScan _prepare;
     std::shared_ptr<ParsedBundleFolders> _parsedFolders = std::make_shared<ParsedBundleFolders>();
     OnFailure _onFailure;
     QString _language = u"eng"_s;
