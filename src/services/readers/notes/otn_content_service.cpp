@@ -33,38 +33,52 @@ Json otnContentBundleScan(const ContentBundleScanMessage& message, ParsedBundleF
 }
 
 OtnContentService::OtnContentService(ContentBundleReaderDependencies dependencies)
-    : NoteBundleReader(dependencies, otnContentBundleScan, OnFailure::publishEmpty) {}
+    : NoteBundleReader(dependencies, otnContentBundleScan, OnFailure::publishEmpty,
+                       [](const Json& sendable, const QString&) {
+                           return std::any(std::make_shared<Index>(buildIndex(sendable)));
+                       }) {}
 
 QString OtnContentService::otnLanguageFor(const QString&) {
     return u"eng"_s;
 }
 
-void OtnContentService::publish(const std::optional<Json>& sendable, const QString&) {
-    OrderedMap<QString, OtnNote> notes;
-    QHash<qint64, QStringList> byBook;
-    QStringList languages;
-    if (sendable) {
-        const JsonReader reader(*sendable);
-        for (const Json& object : jsonItems(reader.array("books"))) {
-            const QString ownLanguage = JsonReader(object).lenient<QString>("language");
-            for (const OtnNote& note : OtnBookContent::fromJson(object, ownLanguage).notes) {
-                if (note.indexReference.isEmpty()) {
-                    continue;
-                }
-                const QString key = note.language + u' ' + note.indexReference;
-                if (!notes.contains(key)) {
-                    if (const auto verse = parseVerseKey(note.indexReference)) {
-                        byBook[*verse / verseKeysPerBook].append(key);
-                    }
-                }
-                notes.insert(key, note);
-            }
-        }
-        reader.read("loadedLanguages", languages);
+OtnContentService::Index OtnContentService::buildIndex(const std::optional<Json>& sendable) {
+    Index index;
+    if (!sendable) {
+        return index;
     }
-    _notesByKey = std::move(notes);
-    _noteKeysByBook = std::move(byBook);
-    setLoadedLanguages(std::move(languages));
+    const JsonReader reader(*sendable);
+    for (const Json& object : jsonItems(reader.array("books"))) {
+        const QString ownLanguage = JsonReader(object).lenient<QString>("language");
+        for (const OtnNote& note : OtnBookContent::fromJson(object, ownLanguage).notes) {
+            if (note.indexReference.isEmpty()) {
+                continue;
+            }
+            const QString key = note.language + u' ' + note.indexReference;
+            if (!index.notesByKey.contains(key)) {
+                if (const auto verse = parseVerseKey(note.indexReference)) {
+                    index.noteKeysByBook[*verse / verseKeysPerBook].append(key);
+                }
+            }
+            index.notesByKey.insert(key, note);
+        }
+    }
+    reader.read("loadedLanguages", index.loadedLanguages);
+    return index;
+}
+
+void OtnContentService::adopt(Index index) {
+    _notesByKey = std::move(index.notesByKey);
+    _noteKeysByBook = std::move(index.noteKeysByBook);
+    setLoadedLanguages(std::move(index.loadedLanguages));
+}
+
+void OtnContentService::publish(const std::optional<Json>& sendable, const QString&) {
+    adopt(buildIndex(sendable));
+}
+
+void OtnContentService::publishPrepared(std::any prepared, const QString&) {
+    adopt(std::move(*std::any_cast<std::shared_ptr<Index>>(prepared)));
 }
 
 QList<OtnNote> OtnContentService::findNotesForPassage(const QString& indexReference) const {

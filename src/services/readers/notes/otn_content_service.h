@@ -29,11 +29,21 @@ public:
 
 protected:
     void publish(const std::optional<Json>& sendable, const QString& language) override;
+    void publishPrepared(std::any prepared, const QString& language) override;
 
 private:
-    /// Under "language verse".
+    struct Index {
+        /// Under "language verse".
+        OrderedMap<QString, OtnNote> notesByKey;
+        /// Book number to the keys of its notes, so that a passage looks only at its book.
+        QHash<qint64, QStringList> noteKeysByBook;
+        QStringList loadedLanguages;
+    };
+
+    [[nodiscard]] static Index buildIndex(const std::optional<Json>& sendable);
+    void adopt(Index index);
+
     OrderedMap<QString, OtnNote> _notesByKey;
-    /// Book number to the keys of its notes, so that a passage looks only at its book.
     QHash<qint64, QStringList> _noteKeysByBook;
 };
 

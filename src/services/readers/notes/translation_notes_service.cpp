@@ -5,6 +5,7 @@
 #include "utils/json_record.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace orvel {
 
@@ -18,7 +19,10 @@ Json translationNotesContentBundleScan(const ContentBundleScanMessage& message,
 }
 
 TranslationNotesService::TranslationNotesService(ContentBundleReaderDependencies dependencies)
-    : NoteBundleReader(dependencies, translationNotesContentBundleScan, OnFailure::publishEmpty) {}
+    : NoteBundleReader(dependencies, translationNotesContentBundleScan, OnFailure::publishEmpty,
+                       [](const Json& sendable, const QString&) {
+                           return std::any(std::make_shared<Index>(buildIndex(sendable)));
+                       }) {}
 
 QString TranslationNotesService::translationNotesLanguageFor(const QString& interfaceLanguage) {
     static const QHash<QString, QString> languages{
@@ -27,47 +31,75 @@ QString TranslationNotesService::translationNotesLanguageFor(const QString& inte
     return languages.value(interfaceLanguage, u"eng"_s);
 }
 
-void TranslationNotesService::publish(const std::optional<Json>& sendable, const QString&) {
-    OrderedMap<QString, TranslationNote> notes;
-    QStringList languages;
-    if (sendable) {
-        const JsonReader reader(*sendable);
-        for (const Json& object : jsonItems(reader.array("books"))) {
-            const QString ownLanguage = JsonReader(object).lenient<QString>("language");
-            for (const TranslationNote& note :
-                 TranslationNoteBook::fromJson(object, ownLanguage).notes) {
-                if (note.startRef != -1) {
-                    notes.insert(note.language + u' ' + note.indexReference + u'#' +
-                                     QString::number(note.contentId),
-                                 note);
-                }
-            }
-        }
-        reader.read("loadedLanguages", languages);
-    }
-    _notesByKey = std::move(notes);
-    setLoadedLanguages(std::move(languages));
-    rebuildNotesByBook();
-}
+namespace {
 
-void TranslationNotesService::languageOrderChanged() {
-    rebuildNotesByBook();
-}
-
-void TranslationNotesService::rebuildNotesByBook() {
+/// Book number to its notes, ordered by language rank, start, end and content id.
+QHash<qint64, QList<TranslationNote>>
+notesByBookOf(const OrderedMap<QString, TranslationNote>& notesByKey,
+              const std::function<int(const QString&)>& languagePriority) {
     QList<TranslationNote> sorted;
-    sorted.reserve(_notesByKey.size());
-    for (const auto& [key, note] : _notesByKey) {
+    sorted.reserve(notesByKey.size());
+    for (const auto& [key, note] : notesByKey) {
         sorted.append(note);
     }
-    std::ranges::stable_sort(sorted, {}, [this](const TranslationNote& note) {
+    std::ranges::stable_sort(sorted, {}, [&](const TranslationNote& note) {
         return std::tuple(languagePriority(note.language), note.startRef, note.endRef,
                           note.contentId);
     });
-    _notesByBook.clear();
+    QHash<qint64, QList<TranslationNote>> byBook;
     for (const TranslationNote& note : sorted) {
-        _notesByBook[note.startRef / 1'000'000].append(note);
+        byBook[note.startRef / 1'000'000].append(note);
     }
+    return byBook;
+}
+
+} // namespace
+
+TranslationNotesService::Index
+TranslationNotesService::buildIndex(const std::optional<Json>& sendable) {
+    Index index;
+    if (!sendable) {
+        return index;
+    }
+    const JsonReader reader(*sendable);
+    for (const Json& object : jsonItems(reader.array("books"))) {
+        const QString ownLanguage = JsonReader(object).lenient<QString>("language");
+        for (const TranslationNote& note :
+             TranslationNoteBook::fromJson(object, ownLanguage).notes) {
+            if (note.startRef != -1) {
+                index.notesByKey.insert(note.language + u' ' + note.indexReference + u'#' +
+                                            QString::number(note.contentId),
+                                        note);
+            }
+        }
+    }
+    reader.read("loadedLanguages", index.loadedLanguages);
+    // The ranks that the published languages will give.
+    const QStringList& languages = index.loadedLanguages;
+    index.notesByBook = notesByBookOf(index.notesByKey, [&](const QString& language) {
+        const qsizetype place = languages.indexOf(language);
+        return static_cast<int>(place >= 0 ? place : languages.size());
+    });
+    return index;
+}
+
+void TranslationNotesService::adopt(Index index) {
+    _notesByKey = std::move(index.notesByKey);
+    _notesByBook = std::move(index.notesByBook);
+    setLoadedLanguages(std::move(index.loadedLanguages));
+}
+
+void TranslationNotesService::publish(const std::optional<Json>& sendable, const QString&) {
+    adopt(buildIndex(sendable));
+}
+
+void TranslationNotesService::publishPrepared(std::any prepared, const QString&) {
+    adopt(std::move(*std::any_cast<std::shared_ptr<Index>>(prepared)));
+}
+
+void TranslationNotesService::languageOrderChanged() {
+    _notesByBook = notesByBookOf(
+        _notesByKey, [this](const QString& language) { return languagePriority(language); });
 }
 
 QList<TranslationNote>

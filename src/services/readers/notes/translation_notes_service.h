@@ -24,10 +24,18 @@ public:
 
 protected:
     void publish(const std::optional<Json>& sendable, const QString& language) override;
+    void publishPrepared(std::any prepared, const QString& language) override;
     void languageOrderChanged() override;
 
 private:
-    void rebuildNotesByBook();
+    struct Index {
+        OrderedMap<QString, TranslationNote> notesByKey;
+        QHash<qint64, QList<TranslationNote>> notesByBook;
+        QStringList loadedLanguages;
+    };
+
+    [[nodiscard]] static Index buildIndex(const std::optional<Json>& sendable);
+    void adopt(Index index);
 
     /// Under "language reference#contentId".
     OrderedMap<QString, TranslationNote> _notesByKey;
