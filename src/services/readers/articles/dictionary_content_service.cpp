@@ -145,7 +145,10 @@ Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
 
 DictionaryContentService::DictionaryContentService(ContentBundleReaderDependencies dependencies,
                                                    ContentType contentType)
-    : ContentBundleReader(dependencies, dictionaryContentBundleScan, OnFailure::keepContent),
+    : ContentBundleReader(dependencies, dictionaryContentBundleScan, OnFailure::keepContent,
+                          [](const Json& sendable, const QString&) {
+                              return std::any(std::make_shared<Index>(buildIndex(sendable)));
+                          }),
       _contentType(contentType) {}
 
 QCoro::Task<> DictionaryContentService::initialize() {
@@ -162,25 +165,36 @@ QCoro::Task<> DictionaryContentService::refresh() {
     }
 }
 
-void DictionaryContentService::publish(const std::optional<Json>& sendable, const QString&) {
-    QList<DictionaryEntry> entries;
-    QHash<QString, DictionaryEntry> byKey;
-    QHash<qint64, QList<DictionaryEntry>> byBook;
-    QStringList provenance;
-    if (sendable) {
-        const JsonReader reader(*sendable);
-        for (const Json& item : jsonItems(reader.array("entries"))) {
-            const DictionaryEntry entry = DictionaryEntry::fromJson(item);
-            entries.append(entry);
-            byKey.insert(entry.entryKey(), entry);
-            indexByBook(entry, byBook);
-        }
-        reader.read("provenance", provenance);
+DictionaryContentService::Index
+DictionaryContentService::buildIndex(const std::optional<Json>& sendable) {
+    Index index;
+    if (!sendable) {
+        return index;
     }
-    _entries = std::move(entries);
-    _entriesByKey = std::move(byKey);
-    _entriesByBook = std::move(byBook);
-    _provenance = std::move(provenance);
+    const JsonReader reader(*sendable);
+    for (const Json& item : jsonItems(reader.array("entries"))) {
+        const DictionaryEntry entry = DictionaryEntry::fromJson(item);
+        index.entries.append(entry);
+        index.entriesByKey.insert(entry.entryKey(), entry);
+        indexByBook(entry, index.entriesByBook);
+    }
+    reader.read("provenance", index.provenance);
+    return index;
+}
+
+void DictionaryContentService::adopt(Index index) {
+    _entries = std::move(index.entries);
+    _entriesByKey = std::move(index.entriesByKey);
+    _entriesByBook = std::move(index.entriesByBook);
+    _provenance = std::move(index.provenance);
+}
+
+void DictionaryContentService::publish(const std::optional<Json>& sendable, const QString&) {
+    adopt(buildIndex(sendable));
+}
+
+void DictionaryContentService::publishPrepared(std::any prepared, const QString&) {
+    adopt(std::move(*std::any_cast<std::shared_ptr<Index>>(prepared)));
 }
 
 QStringList DictionaryContentService::provenance() const {

@@ -41,8 +41,19 @@ public:
 
 protected:
     void publish(const std::optional<Json>& sendable, const QString& selector) override;
+    void publishPrepared(std::any prepared, const QString& selector) override;
 
 private:
+    struct Index {
+        QList<DictionaryEntry> entries;
+        QHash<QString, DictionaryEntry> entriesByKey;
+        QHash<qint64, QList<DictionaryEntry>> entriesByBook;
+        QStringList provenance;
+    };
+
+    [[nodiscard]] static Index buildIndex(const std::optional<Json>& sendable);
+    void adopt(Index index);
+
     [[nodiscard]] std::optional<DictionaryEntry>
     lookupByIntId(qint64 id, qint64 DictionaryEntry::* field,
                   const std::optional<QString>& language) const;
