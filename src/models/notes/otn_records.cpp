@@ -1,0 +1,123 @@
+#include "models/notes/otn_records.h"
+
+#include "models/content/catalog_rules.h"
+#include "utils/json.h"
+#include "utils/json_record.h"
+#include "utils/literals.h"
+#include "utils/ordered_map.h"
+
+#include <QRegularExpression>
+
+namespace orvel {
+namespace {
+
+QString sectionReference(const OtnNote& note) {
+    static const QRegularExpression section(
+        uR"re(data-startVerseId="(\d+)"[\s\S]*?data-endVerseId="(\d+)")re"_s);
+    const auto match = section.match(note.content);
+    return match.hasMatch() ? match.captured(1) + u'-' + match.captured(2) : note.indexReference;
+}
+
+QString rangeLabel(const QList<OtnNote>& notes) {
+    const QString& first = notes.first().title;
+    if (notes.size() == 1) {
+        return first;
+    }
+    static const QRegularExpression lastVerse(u":(\\d+)$"_s);
+    const auto match = lastVerse.match(notes.last().title);
+    return match.hasMatch() ? first + u'\u2013' + match.captured(1) : first;
+}
+
+QString combinedHtml(const QList<OtnNote>& notes) {
+    static const QRegularExpression sectionBlock(
+        uR"re(<div\s+data-bnType="OpenTranslatorsNotesSection"[^>]*>[\s\S]*?</div>)re"_s);
+    QString html = notes.first().content;
+    for (qsizetype index = 1; index < notes.size(); ++index) {
+        html += QString(notes[index].content).remove(sectionBlock);
+    }
+    return html;
+}
+
+} // namespace
+
+OtnNote OtnNote::fromJson(const Json& json, const QString& defaultLanguage) {
+    const JsonReader reader(json);
+    OtnNote note{.contentId = upstreamInt(reader.raw("content_id")),
+                 .referenceId = upstreamInt(reader.raw("reference_id")),
+                 .version = reader.get<QString>("version"),
+                 .title = reader.get<QString>("title"),
+                 .indexReference = reader.get<QString>("index_reference"),
+                 .language = reader.get<QString>("language"),
+                 .content = reader.get<QString>("content")};
+    if (note.language.isEmpty()) {
+        note.language = defaultLanguage;
+    }
+    return note;
+}
+
+Json OtnNote::toJson() const {
+    return JsonWriter()
+        .set("content_id", contentId)
+        .set("reference_id", referenceId)
+        .set("version", version)
+        .set("title", title)
+        .set("index_reference", indexReference)
+        .set("language", language)
+        .set("content", content)
+        .take();
+}
+
+OtnBookContent OtnBookContent::fromJson(const Json& json, const QString& defaultLanguage) {
+    const JsonReader reader(json);
+    OtnBookContent book{.language = reader.get<QString>("language"),
+                        .bookNumber = reader.get<qint64>("book_number"),
+                        .bookCode = reader.get<QString>("book_code"),
+                        .bookName = reader.get<QString>("book_name"),
+                        .notes = {}};
+    if (book.language.isEmpty()) {
+        book.language = defaultLanguage;
+    }
+    for (const Json& note : jsonItems(reader.array("notes"))) {
+        book.notes.append(OtnNote::fromJson(note, book.language));
+    }
+    return book;
+}
+
+Json OtnBookContent::toJson() const {
+    Json list = Json::array();
+    for (const OtnNote& note : notes) {
+        list.push_back(note.toJson());
+    }
+    return JsonWriter()
+        .set("language", language)
+        .set("book_number", bookNumber)
+        .set("book_code", bookCode)
+        .set("book_name", bookName)
+        .set("notes", list)
+        .take();
+}
+
+QList<OtnNoteGroup> groupOtnNotesBySection(const QList<OtnNote>& notes) {
+    OrderedMap<QString, OtnNoteGroup> groups;
+    for (const OtnNote& note : notes) {
+        const QString reference = sectionReference(note);
+        OtnNoteGroup& group = groups[note.language + u' ' + reference];
+        if (group.notes.isEmpty()) {
+            group.reference = reference;
+            group.language = note.language;
+        }
+        group.notes.append(note);
+    }
+    QList<OtnNoteGroup> result;
+    result.reserve(groups.size());
+    for (const auto& [key, group] : groups) {
+        OtnNoteGroup finished = group;
+        finished.label = rangeLabel(finished.notes);
+        // Built once here, so that every view of the group shows the same text without work.
+        finished.combinedHtml = combinedHtml(finished.notes);
+        result.append(std::move(finished));
+    }
+    return result;
+}
+
+} // namespace orvel

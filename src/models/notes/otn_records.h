@@ -1,0 +1,56 @@
+#pragma once
+
+#include "utils/json_fwd.h"
+
+#include <QList>
+#include <QString>
+
+// Translator notes: per book and language, HTML notes each tied to one verse. A key of the wrong
+// JSON type fails the read of the whole book with `JsonError`; the two ids accept any value.
+
+namespace orvel {
+
+struct OtnNote {
+    qint64 contentId = 0;
+    qint64 referenceId = 0;
+    QString version;
+    QString title;
+    /// One 8-digit verse key.
+    QString indexReference;
+    QString language;
+    QString content;
+
+    /// `defaultLanguage` stands in for a missing or empty language.
+    [[nodiscard]] static OtnNote fromJson(const Json& json, const QString& defaultLanguage);
+    [[nodiscard]] Json toJson() const;
+    bool operator==(const OtnNote&) const = default;
+};
+
+struct OtnBookContent {
+    QString language;
+    qint64 bookNumber = 0;
+    QString bookCode;
+    QString bookName;
+    QList<OtnNote> notes;
+
+    [[nodiscard]] static OtnBookContent fromJson(const Json& json, const QString& defaultLanguage);
+    [[nodiscard]] Json toJson() const;
+    bool operator==(const OtnBookContent&) const = default;
+};
+
+/// The notes of one section of a passage, shown and played as one.
+struct OtnNoteGroup {
+    /// "start-end" of the section, or the first note's verse key where it names no section.
+    QString reference;
+    QString language;
+    /// "Genesis 1:1–3".
+    QString label;
+    QList<OtnNote> notes;
+    /// The first note whole, then the others without their section headings.
+    QString combinedHtml;
+};
+
+/// Groups notes by the section their content names, in the order the sections are first met.
+[[nodiscard]] QList<OtnNoteGroup> groupOtnNotesBySection(const QList<OtnNote>& notes);
+
+} // namespace orvel

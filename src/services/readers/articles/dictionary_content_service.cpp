@@ -1,0 +1,263 @@
+#include "services/readers/articles/dictionary_content_service.h"
+
+#include "services/content/install/content_bundle_fingerprint.h"
+#include "utils/files.h"
+#include "utils/json.h"
+#include "utils/json_record.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logArticles, "orvel.articles")
+
+constexpr qint64 maxEntriesFileBytes = 256LL * 1024 * 1024;
+constexpr qint64 verseKeysPerBook = 1'000'000;
+constexpr qint64 firstBook = 1;
+constexpr qint64 lastBook = 66;
+
+QStringList subfolders(const QString& folder) {
+    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+std::optional<qint64> verseKey(QStringView text) {
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::make_optional(value) : std::nullopt;
+}
+
+/// The books from the start's to the end's, within the canon, so that a damaged range cannot
+/// make a loop without end.
+std::pair<qint64, qint64> bookSpan(qint64 start, qint64 end) {
+    return {std::max(start / verseKeysPerBook, firstBook),
+            std::min(end / verseKeysPerBook, lastBook)};
+}
+
+void indexByBook(const DictionaryEntry& entry, QHash<qint64, QList<DictionaryEntry>>& byBook) {
+    QSet<qint64> books;
+    for (const DictionaryPassageAssociation& association : entry.passage) {
+        const auto start = verseKey(association.startRef);
+        const auto end = verseKey(association.endRef);
+        if (!start || !end) {
+            continue;
+        }
+        const auto [from, to] = bookSpan(*start, *end);
+        for (qint64 book = from; book <= to; ++book) {
+            books.insert(book);
+        }
+    }
+    for (const qint64 book : books) {
+        byBook[book].append(entry);
+    }
+}
+
+bool byTitle(const DictionaryEntry& a, const DictionaryEntry& b) {
+    return a.title.toLower() < b.title.toLower();
+}
+
+} // namespace
+
+Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
+                                 ParsedBundleFolders& folders) {
+    const QString& root = message.contentRoot;
+    QList<DictionaryEntry> entries;
+    QSet<QString> keys;
+    QStringList provenance;
+    QSet<QString> seen;
+    const bool exists = QFileInfo(root).isDir();
+    for (const QString& publisher : exists ? subfolders(root) : QStringList()) {
+        for (const QString& language : subfolders(root + u'/' + publisher)) {
+            const QString languageFolder = root + u'/' + publisher + u'/' + language;
+            for (const QString& name : subfolders(languageFolder)) {
+                bool isNumber = false;
+                (void)name.toLongLong(&isNumber);
+                const QString folder = languageFolder + u'/' + name;
+                if (!isNumber || !QFileInfo(folder + u"/manifest.json"_s).isFile() ||
+                    !QFileInfo(folder + u"/entries.json"_s).isFile()) {
+                    continue;
+                }
+                seen.insert(folder);
+                // A file is read whole before anything of it is taken; "entries" is missing
+                // for a folder that gives nothing.
+                const Json parsed = folders.folder(folder, [&] {
+                    Json result = Json::object();
+                    try {
+                        const Json manifest =
+                            parseJson(readFile(folder + u"/manifest.json"_s, maxEntriesFileBytes));
+                        const Json& type = jsonMember(manifest, "contentType");
+                        if (!type.is_string() || decodeJson<QString>(type) != message.selector) {
+                            return result;
+                        }
+                        const Json& derivedFrom = jsonMember(manifest, "derivedFrom");
+                        const Json file =
+                            parseJson(readFile(folder + u"/entries.json"_s, maxEntriesFileBytes));
+                        Json read = Json::array();
+                        for (const Json& item : jsonItems(JsonReader(file).array("entries"))) {
+                            read.push_back(DictionaryEntry::fromJson(item).toJson());
+                        }
+                        result["source"] = derivedFrom.is_string() ? derivedFrom : Json("");
+                        result["entries"] = std::move(read);
+                    } catch (const std::exception& error) {
+                        qCWarning(logArticles)
+                            << "Skipping the articles in" << folder << error.what();
+                    }
+                    return result;
+                });
+                QList<DictionaryEntry> accepted;
+                QSet<QString> acceptedKeys;
+                for (const Json& item : jsonItems(JsonReader(parsed).array("entries"))) {
+                    DictionaryEntry entry = DictionaryEntry::fromJson(item);
+                    const QString key = entry.entryKey();
+                    if (!keys.contains(key) && !acceptedKeys.contains(key)) {
+                        acceptedKeys.insert(key);
+                        accepted.append(std::move(entry));
+                    }
+                }
+                keys.unite(acceptedKeys);
+                entries.append(accepted);
+                const QString source = JsonReader(parsed).get<QString>("source");
+                if (!source.isEmpty() && !accepted.isEmpty() && !provenance.contains(source)) {
+                    provenance.append(source);
+                }
+            }
+        }
+    }
+    folders.keepOnly(seen);
+    std::ranges::stable_sort(entries, byTitle);
+    Json list = Json::array();
+    for (const DictionaryEntry& entry : entries) {
+        list.push_back(entry.toJson());
+    }
+    return JsonWriter()
+        .set("entries", list)
+        .set("provenance", provenance)
+        .set("fingerprint", exists ? message.fingerprint : QString())
+        .set("decodeIsolateIdentity", contentBundleDecodeIsolateIdentity())
+        .take();
+}
+
+DictionaryContentService::DictionaryContentService(ContentBundleReaderDependencies dependencies,
+                                                   ContentType contentType)
+    : ContentBundleReader(dependencies, dictionaryContentBundleScan, OnFailure::keepContent,
+                          [](const Json& sendable, const QString&) {
+                              return std::any(std::make_shared<Index>(buildIndex(sendable)));
+                          }),
+      _contentType(contentType) {}
+
+QCoro::Task<> DictionaryContentService::initialize() {
+    if (!isLoaded()) {
+        co_await startLoad(codeOf(_contentType));
+    }
+}
+
+QCoro::Task<> DictionaryContentService::refresh() {
+    const QPointer<const QObject> alive(this);
+    co_await startLoad(codeOf(_contentType));
+    if (alive && needsReload()) {
+        co_await startLoad(codeOf(_contentType));
+    }
+}
+
+DictionaryContentService::Index
+DictionaryContentService::buildIndex(const std::optional<Json>& sendable) {
+    Index index;
+    if (!sendable) {
+        return index;
+    }
+    const JsonReader reader(*sendable);
+    for (const Json& item : jsonItems(reader.array("entries"))) {
+        const DictionaryEntry entry = DictionaryEntry::fromJson(item);
+        index.entries.append(entry);
+        index.entriesByKey.insert(entry.entryKey(), entry);
+        indexByBook(entry, index.entriesByBook);
+    }
+    reader.read("provenance", index.provenance);
+    return index;
+}
+
+void DictionaryContentService::adopt(Index index) {
+    _entries = std::move(index.entries);
+    _entriesByKey = std::move(index.entriesByKey);
+    _entriesByBook = std::move(index.entriesByBook);
+    _provenance = std::move(index.provenance);
+}
+
+void DictionaryContentService::publish(const std::optional<Json>& sendable, const QString&) {
+    adopt(buildIndex(sendable));
+}
+
+void DictionaryContentService::publishPrepared(std::any prepared, const QString&) {
+    adopt(std::move(*std::any_cast<std::shared_ptr<Index>>(prepared)));
+}
+
+QStringList DictionaryContentService::provenance() const {
+    QStringList sorted = _provenance;
+    sorted.sort();
+    return sorted;
+}
+
+std::optional<DictionaryEntry>
+DictionaryContentService::lookupByIntId(qint64 id, qint64 DictionaryEntry::* field,
+                                        const std::optional<QString>& language) const {
+    if (id == 0) {
+        return std::nullopt;
+    }
+    for (const DictionaryEntry& entry : _entries) {
+        if (entry.*field == id &&
+            (!language || language->isEmpty() || entry.language == *language)) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DictionaryEntry>
+DictionaryContentService::lookupByContentId(qint64 id,
+                                            const std::optional<QString>& language) const {
+    return lookupByIntId(id, &DictionaryEntry::contentId, language);
+}
+
+std::optional<DictionaryEntry>
+DictionaryContentService::lookupByReferenceId(qint64 id,
+                                              const std::optional<QString>& language) const {
+    return lookupByIntId(id, &DictionaryEntry::referenceId, language);
+}
+
+QList<DictionaryEntry>
+DictionaryContentService::findEntriesForPassage(const QString& indexReference) const {
+    const QStringList parts = indexReference.split(u'-');
+    if (indexReference.isEmpty() || parts.size() < 2) {
+        return {};
+    }
+    const auto start = verseKey(parts[0]);
+    const auto end = verseKey(parts[1]);
+    if (!start || !end) {
+        return {};
+    }
+    QSet<QString> seen;
+    QList<DictionaryEntry> found;
+    const auto [from, to] = bookSpan(*start, *end);
+    for (qint64 book = from; book <= to; ++book) {
+        for (const DictionaryEntry& entry : _entriesByBook.value(book)) {
+            const bool overlaps = std::ranges::any_of(
+                entry.passage, [&](const DictionaryPassageAssociation& association) {
+                    return association.overlapsRange(*start, *end);
+                });
+            if (overlaps && !seen.contains(entry.entryKey())) {
+                seen.insert(entry.entryKey());
+                found.append(entry);
+            }
+        }
+    }
+    std::ranges::stable_sort(found, byTitle);
+    return found;
+}
+
+} // namespace orvel

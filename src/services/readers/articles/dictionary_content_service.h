@@ -1,0 +1,75 @@
+#pragma once
+
+#include "models/articles/dictionary_entry.h"
+#include "models/content/content_type.h"
+#include "services/readers/loading/content_bundle_reader.h"
+
+#include <QHash>
+
+namespace orvel {
+
+/// The worker's scan of every installed bundle of the content type that the message names.
+[[nodiscard]] Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
+                                               ParsedBundleFolders& folders);
+
+/// The articles of every installed bundle of one content type, in every language, by title, by
+/// book and by id. Creating it loads nothing.
+class DictionaryContentService : public ContentBundleReader {
+public:
+    explicit DictionaryContentService(ContentBundleReaderDependencies dependencies,
+                                      ContentType contentType = ContentType::dictionary);
+
+    [[nodiscard]] ContentType contentType() const { return _contentType; }
+
+    /// Loads once; later calls end at once.
+    [[nodiscard]] QCoro::Task<> initialize();
+    /// Loads again, and once more when that load left the content in doubt.
+    [[nodiscard]] QCoro::Task<> refresh();
+    [[nodiscard]] bool needsReload() const { return needsReloadWith(std::nullopt); }
+
+    /// Every article, by title regardless of case.
+    [[nodiscard]] const QList<DictionaryEntry>& entries() const { return _entries; }
+    /// The source names of the bundles that gave articles, sorted.
+    [[nodiscard]] QStringList provenance() const;
+    /// The first article by title with that id, of `language` when one is given; none for 0.
+    [[nodiscard]] std::optional<DictionaryEntry>
+    lookupByContentId(qint64 id, const std::optional<QString>& language = std::nullopt) const;
+    [[nodiscard]] std::optional<DictionaryEntry>
+    lookupByReferenceId(qint64 id, const std::optional<QString>& language = std::nullopt) const;
+    /// The articles about a passage "start-end", by title.
+    [[nodiscard]] QList<DictionaryEntry> findEntriesForPassage(const QString& indexReference) const;
+
+protected:
+    void publish(const std::optional<Json>& sendable, const QString& selector) override;
+    void publishPrepared(std::any prepared, const QString& selector) override;
+
+private:
+    struct Index {
+        QList<DictionaryEntry> entries;
+        QHash<QString, DictionaryEntry> entriesByKey;
+        QHash<qint64, QList<DictionaryEntry>> entriesByBook;
+        QStringList provenance;
+    };
+
+    [[nodiscard]] static Index buildIndex(const std::optional<Json>& sendable);
+    void adopt(Index index);
+
+    [[nodiscard]] std::optional<DictionaryEntry>
+    lookupByIntId(qint64 id, qint64 DictionaryEntry::* field,
+                  const std::optional<QString>& language) const;
+
+    ContentType _contentType;
+    QList<DictionaryEntry> _entries;
+    QHash<QString, DictionaryEntry> _entriesByKey;
+    QHash<qint64, QList<DictionaryEntry>> _entriesByBook;
+    QStringList _provenance;
+};
+
+/// The reader of the translation-words articles.
+class TranslationWordsContentService : public DictionaryContentService {
+public:
+    explicit TranslationWordsContentService(ContentBundleReaderDependencies dependencies)
+        : DictionaryContentService(dependencies, ContentType::translationWords) {}
+};
+
+} // namespace orvel

@@ -1,0 +1,292 @@
+#include "services/readers/guides/fia_content_service.h"
+
+#include "utils/json.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+QString replaceDashes(QString text) {
+    return text.replace(u'\u2013', u'-').replace(u'\u2014', u'-');
+}
+
+bool referencesOverlap(const Pericope& passage, const FiaPericope& guide) {
+    const QString reference = replaceDashes(passage.reference);
+    return replaceDashes(guide.title).contains(reference) || reference.contains(guide.title);
+}
+
+} // namespace
+
+FiaContentService::FiaContentService(ContentBundleReaderDependencies dependencies)
+    : ContentBundleReader(
+          dependencies, fiaContentBundleScan, OnFailure::keepContent,
+          [](const Json& sendable, const QString& language) {
+              // Built whole on the worker and only moved in on publishing.
+              return std::any(std::make_shared<FiaScan>(FiaScan::fromSendable(sendable, language)));
+          }) {}
+
+QString FiaContentService::fiaLanguageFor(const QString& interfaceLanguage) {
+    static const QHash<QString, QString> languages{
+        {u"en"_s, u"eng"_s}, {u"es"_s, u"spa"_s}, {u"fr"_s, u"fra"_s}, {u"hi"_s, u"hin"_s},
+        {u"id"_s, u"ind"_s}, {u"pt"_s, u"por"_s}, {u"zh"_s, u"zhs"_s}, {u"zh_Hant"_s, u"zhs"_s}};
+    return languages.value(interfaceLanguage, u"eng"_s);
+}
+
+QCoro::Task<> FiaContentService::initialize(QString language) {
+    _languageChosen = true;
+    if (isLoaded() && this->language() == language) {
+        co_return;
+    }
+    co_await startLoad(std::move(language));
+}
+
+QCoro::Task<> FiaContentService::refresh(std::optional<QString> language) {
+    const QString chosen = languageInFlight() ? *languageInFlight() : chooseLanguage(language);
+    return startLoad(chosen);
+}
+
+QCoro::Task<> FiaContentService::reload(std::optional<QString> language) {
+    forgetLoadInFlight();
+    return startLoad(chooseLanguage(language));
+}
+
+QString FiaContentService::chooseLanguage(const std::optional<QString>& language) {
+    if (_languageChosen || !language) {
+        return this->language();
+    }
+    _languageChosen = true;
+    return *language;
+}
+
+void FiaContentService::publishPrepared(std::any prepared, const QString&) {
+    _published = std::move(*std::any_cast<std::shared_ptr<FiaScan>>(prepared));
+}
+
+void FiaContentService::publish(const std::optional<Json>& sendable, const QString& language) {
+    _published = sendable ? FiaScan::fromSendable(*sendable, language) : FiaScan();
+}
+
+int FiaContentService::languagePriority(const QString& language) const {
+    return fiaLanguagePriority(language, _published.loadedLanguages, this->language());
+}
+
+template <typename T>
+std::optional<T> FiaContentService::preferredItem(const QList<T>& candidates,
+                                                  const std::optional<QString>& preferred) const {
+    if (candidates.isEmpty()) {
+        return std::nullopt;
+    }
+    const auto firstOf = [&](const QString& language) -> const T* {
+        const auto found = std::ranges::find(candidates, language, &T::language);
+        return found == candidates.cend() ? nullptr : &*found;
+    };
+    for (const QString& language : {preferred.value_or(QString()), this->language(), u"eng"_s}) {
+        if (!language.isEmpty()) {
+            if (const T* found = firstOf(language)) {
+                return *found;
+            }
+        }
+    }
+    return *std::ranges::min_element(candidates, {}, [this](const T& candidate) {
+        return languagePriority(candidate.language);
+    });
+}
+
+QList<FiaBookContent> FiaContentService::books() const {
+    QList<FiaBookContent> books;
+    books.reserve(_published.booksByKey.size());
+    for (const auto& [key, book] : _published.booksByKey) {
+        books.append(book);
+    }
+    std::ranges::stable_sort(books, [this](const FiaBookContent& a, const FiaBookContent& b) {
+        return std::pair(a.bookNumber, languagePriority(a.language)) <
+               std::pair(b.bookNumber, languagePriority(b.language));
+    });
+    return books;
+}
+
+std::optional<FiaBookContent>
+FiaContentService::getBook(qint64 bookNumber, const std::optional<QString>& language) const {
+    return preferredItem(_published.booksByNumber.value(bookNumber), language);
+}
+
+QList<FiaPericope>
+FiaContentService::getPericopesForBook(qint64 bookNumber,
+                                       const std::optional<QString>& language) const {
+    const auto book = getBook(bookNumber, language);
+    return book ? book->pericopes : QList<FiaPericope>();
+}
+
+bool FiaContentService::hasKeyTermsBundle(const QString& language) const {
+    return _published.keyTermsBundleLanguages.contains(language);
+}
+
+std::optional<FiaPericope> FiaContentService::findFiaPericope(const QString& id) const {
+    if (const FiaPericope* found = _published.pericopesByKey.find(id)) {
+        return *found;
+    }
+    return preferredItem(_published.pericopesById.value(id), std::nullopt);
+}
+
+std::optional<FiaPericope> FiaContentService::findForPericope(const Pericope& passage) const {
+    if (auto found = findFiaPericope(passage.id)) {
+        return found;
+    }
+    if (!passage.indexReference.isEmpty()) {
+        QList<FiaPericope> exact;
+        if (const auto bounds = fiaIndexBounds(passage.indexReference)) {
+            for (const QString& key :
+                 _published.pericopeKeysByBook.value(bounds->first / 1'000'000)) {
+                const FiaPericope* pericope = _published.pericopesByKey.find(key);
+                if (pericope->indexReference == passage.indexReference) {
+                    exact.append(*pericope);
+                }
+            }
+        }
+        if (!exact.isEmpty()) {
+            return preferredItem(exact, std::nullopt);
+        }
+        if (const auto overlapping = findOverlappingPericopes(passage.indexReference);
+            !overlapping.isEmpty()) {
+            return preferredItem(overlapping, std::nullopt);
+        }
+    }
+    QList<FiaPericope> gathered;
+    for (const auto& [key, book] : _published.booksByKey) {
+        if (book.bookName.compare(passage.book, Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        for (const FiaPericope& pericope : book.pericopes) {
+            if (referencesOverlap(passage, pericope)) {
+                gathered.append(pericope);
+            }
+        }
+    }
+    return preferredItem(gathered, std::nullopt);
+}
+
+QList<FiaPericope>
+FiaContentService::findOverlappingPericopes(const QString& indexReference) const {
+    const auto query = fiaIndexBounds(indexReference);
+    if (!query) {
+        return {};
+    }
+    // Only the guides of the books that the query touches are looked at.
+    const qint64 firstBook = std::clamp<qint64>(query->first / 1'000'000, 0, 99);
+    const qint64 lastBook = std::clamp<qint64>(query->second / 1'000'000, firstBook, 99);
+    QSet<QString> seen;
+    QList<FiaPericope> found;
+    for (qint64 book = firstBook; book <= lastBook; ++book) {
+        for (const QString& key : _published.pericopeKeysByBook.value(book)) {
+            const FiaPericope* pericope = _published.pericopesByKey.find(key);
+            const auto bounds = fiaIndexBounds(pericope->indexReference);
+            if (bounds && bounds->second >= query->first && bounds->first <= query->second &&
+                !seen.contains(key)) {
+                seen.insert(key);
+                found.append(*pericope);
+            }
+        }
+    }
+    std::ranges::stable_sort(found, [this](const FiaPericope& a, const FiaPericope& b) {
+        if (a.indexReference != b.indexReference) {
+            return a.indexReference < b.indexReference;
+        }
+        const int priorityA = languagePriority(a.language);
+        const int priorityB = languagePriority(b.language);
+        return priorityA != priorityB ? priorityA < priorityB : a.title < b.title;
+    });
+    return found;
+}
+
+QString FiaContentService::stepSourceId(const FiaPericope& pericope, qsizetype step) {
+    return pericope.language + u':' + pericope.id + u':' + QString::number(step);
+}
+
+QList<FiaKeyTerm> FiaContentService::keyTermsForLanguage(const QString& language) const {
+    QList<FiaKeyTerm> terms;
+    for (const auto& [key, term] : _published.keyTermsByKey) {
+        if (term.language.compare(language, Qt::CaseInsensitive) == 0) {
+            terms.append(term);
+        }
+    }
+    return terms;
+}
+
+std::optional<FiaKeyTerm>
+FiaContentService::lookupKeyTerm(const QString& name,
+                                 const std::optional<QString>& language) const {
+    if (language) {
+        if (const FiaKeyTerm* found =
+                _published.keyTermsByKey.find(*language + u':' + name.toLower())) {
+            return *found;
+        }
+    }
+    return preferredItem(_published.keyTermsByName.value(name.toLower()), language);
+}
+
+std::optional<FiaKeyTerm>
+FiaContentService::lookupKeyTermByTid(const QString& tid,
+                                      const std::optional<QString>& language) const {
+    const auto normalized = normalizeKeyTermTid(tid);
+    if (!normalized) {
+        return std::nullopt;
+    }
+    if (language) {
+        if (const auto found =
+                _published.keyTermsByTidKey.constFind(*language + u':' + *normalized);
+            found != _published.keyTermsByTidKey.cend()) {
+            return *found;
+        }
+    }
+    return preferredItem(_published.keyTermsByTid.value(*normalized), language);
+}
+
+std::optional<QString> FiaContentService::normalizeKeyTermTid(const QString& text) {
+    static const QRegularExpression termId(u"^t\\d+$"_s);
+    static const QRegularExpression digits(u"^\\d+$"_s);
+    QString tid = text.trimmed().toLower();
+    if (tid.startsWith(u'#')) {
+        tid.remove(0, 1);
+    } else if (digits.match(tid).hasMatch()) {
+        tid.prepend(u't');
+    }
+    return termId.match(tid).hasMatch() ? std::make_optional(tid) : std::nullopt;
+}
+
+QStringList FiaContentService::occurrenceRefsForTerm(const QString& name,
+                                                     const std::optional<QString>& language) const {
+    const QString term = name.trimmed();
+    if (term.isEmpty()) {
+        return {};
+    }
+    if (language && !language->trimmed().isEmpty()) {
+        return _published.termOccurrences.value(fiaTermOccurrenceKey(*language, term));
+    }
+    const QString suffix = u':' + term.toLower();
+    QSet<QString> merged;
+    for (auto it = _published.termOccurrences.cbegin(); it != _published.termOccurrences.cend();
+         ++it) {
+        if (it.key().endsWith(suffix)) {
+            merged.unite(QSet<QString>(it->cbegin(), it->cend()));
+        }
+    }
+    QStringList refs(merged.cbegin(), merged.cend());
+    refs.sort();
+    return refs;
+}
+
+QString FiaContentService::resolveImageUrl(const QString& url) const {
+    return _published.imageIndex.value(url, url);
+}
+
+QString FiaContentService::resolveVideoUrl(const QString& url) const {
+    return _published.videoIndex.value(url, url);
+}
+
+} // namespace orvel

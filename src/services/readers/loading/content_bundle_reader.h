@@ -1,0 +1,151 @@
+#pragma once
+
+#include "services/content/install/content_bundle_fingerprint.h"
+#include "utils/json_fwd.h"
+#include "utils/literals.h"
+#include "utils/promise.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+class AppFolders;
+class PreferenceStore;
+class ResourceStorageState;
+
+struct ContentBundleReaderDependencies {
+    const PreferenceStore& preferences;
+    const AppFolders& folders;
+    ResourceStorageState& storage;
+    ContentBundleFingerprints& fingerprints;
+};
+
+/// The three-letter lower-case language folders under any publisher folder of `contentRoot`.
+[[nodiscard]] QStringList installedContentLanguages(const QString& contentRoot);
+/// `requested` first, then "eng", then the others alphabetically.
+[[nodiscard]] QStringList orderScanLanguages(QStringList languages, const QString& requested);
+
+/// The parsed form of each bundle folder a reader has read, kept with the fingerprint of the
+/// folder's files, so that a load parses again only the folders whose files changed. Shared by the
+/// reader's scans, which may overlap.
+class ParsedBundleFolders {
+public:
+    /// The form kept under `key` while the files below `path` are unchanged; else `parse()`,
+    /// which is kept. The key is the path where one folder is parsed in one way only.
+    [[nodiscard]] Json folder(const QString& key, const QString& path,
+                              const std::function<Json()>& parse);
+    [[nodiscard]] Json folder(const QString& path, const std::function<Json()>& parse) {
+        return folder(path, path, parse);
+    }
+    /// Forgets the keys that a scan no longer met.
+    void keepOnly(const QSet<QString>& keys);
+    /// How many folders were parsed so far.
+    [[nodiscard]] qint64 parses() const;
+
+private:
+    struct Parsed {
+        QString fingerprint;
+        std::shared_ptr<const Json> value;
+    };
+
+    mutable QMutex _mutex;
+    QHash<QString, Parsed> _folders;
+    qint64 _parses = 0;
+};
+
+/// A reader's scan: its message and the folders it parsed before.
+using ParsedContentBundleScan = Json (*)(const ContentBundleScanMessage& message,
+                                         ParsedBundleFolders& folders);
+
+/// What every reader of installed content shares: a load reads the bundles on a worker and
+/// publishes in one step; a newer load supersedes an older one, which drops its results; callers
+/// of one language join the load under way; and the reader remembers enough of its load to tell
+/// whether the disk has moved on since.
+class ContentBundleReader : public QObject {
+public:
+    [[nodiscard]] bool isLoaded() const { return _load.hasLoaded; }
+    [[nodiscard]] const std::optional<QString>& bundlesRoot() const {
+        return _load.loadedContentRoot;
+    }
+    [[nodiscard]] const std::optional<QString>& fingerprint() const {
+        return _load.storedFingerprint;
+    }
+    [[nodiscard]] qint64 loadedResourceRootGeneration() const {
+        return _load.loadedResourceRootGeneration;
+    }
+    [[nodiscard]] qint64 loadedContentBundlesDiskGeneration() const {
+        return _load.loadedContentBundlesDiskGeneration;
+    }
+
+    /// Whether the content on disk may differ from what is published, given a fingerprint just
+    /// walked for the loaded root.
+    [[nodiscard]] bool needsReloadWith(const std::optional<QString>& walkedFingerprint) const;
+    /// Marks the content current up to the generation sampled before a walk that proved it so.
+    bool catchUpArrivalDiskGeneration(qint64 diskGenerationSampledBeforeWalk,
+                                      const std::optional<QString>& walkedFingerprint);
+
+    [[nodiscard]] const ParsedBundleFolders& parsedFolders() const { return *_parsedFolders; }
+
+protected:
+    /// What a failed load leaves published.
+    enum class OnFailure { keepContent, publishEmpty };
+
+    /// Builds, on the worker, what `publishPrepared` takes from the scan's answer.
+    using PrepareScan = std::any (*)(const Json& sendable, const QString& selector);
+
+    /// Without `prepare`, the answer is handed to `publish`.
+    ContentBundleReader(ContentBundleReaderDependencies dependencies, ParsedContentBundleScan scan,
+                        OnFailure onFailure, PrepareScan prepare = nullptr);
+
+    /// The selector of the latest load: a content language, or a content type.
+    [[nodiscard]] const QString& language() const { return _language; }
+
+    /// Starts a load of `language`, or joins the one under way for it. Ends when the newest load
+    /// has ended.
+    [[nodiscard]] QCoro::Task<> startLoad(QString language);
+    /// Forgets the load under way, so that the next `startLoad` starts afresh.
+    void forgetLoadInFlight();
+    [[nodiscard]] const std::optional<QString>& languageInFlight() const {
+        return _loadFutureLanguage;
+    }
+    void setLanguage(QString language) { _language = std::move(language); }
+
+    /// Replaces the published content with the scan's answer, or with nothing where there was
+    /// no content folder. Must change nothing when it throws.
+    virtual void publish(const std::optional<Json>& sendable, const QString& language) = 0;
+    /// Replaces the published content with what `prepare` built; must not throw.
+    virtual void publishPrepared(std::any prepared, const QString& language);
+
+private:
+    struct Load {
+        quint64 id = 0;
+        Promise<> done;
+    };
+
+    [[nodiscard]] QCoro::Task<> runLoad(QString language, Load load);
+    [[nodiscard]] QCoro::Task<> followingSupersession(Load load);
+    [[nodiscard]] QCoro::Task<> load(QString language);
+    void markPublished(qint64 sampledDiskGeneration, const QString& fingerprint);
+
+    ContentBundleReaderDependencies _dependencies;
+    ParsedContentBundleScan _scan;
+    PrepareScan _prepare;
+    std::shared_ptr<ParsedBundleFolders> _parsedFolders = std::make_shared<ParsedBundleFolders>();
+    OnFailure _onFailure;
+    QString _language = u"eng"_s;
+    ContentBundleLoadState _load;
+    std::optional<Load> _loadFuture;
+    std::optional<QString> _loadFutureLanguage;
+    qint64 _loadToken = 0;
+    quint64 _lastLoadId = 0;
+};
+
+} // namespace orvel

@@ -1,0 +1,125 @@
+#include "services/readers/notes/note_bundle_reader.h"
+
+#include "services/content/install/content_bundle_fingerprint.h"
+#include "utils/files.h"
+#include "utils/json.h"
+#include "utils/json_record.h"
+#include "utils/ordered_map.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSet>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logNotes, "orvel.notes")
+
+constexpr qint64 maxNotesFileBytes = 256LL * 1024 * 1024;
+
+QStringList subfolders(const QString& folder) {
+    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+Json scanNoteBundles(
+    const ContentBundleScanMessage& message, ParsedBundleFolders& folders, QStringView contentType,
+    const std::function<std::pair<QString, Json>(const Json& file, const QString& language)>&
+        readBook) {
+    OrderedMap<QString, Json> books;
+    QSet<QString> seen;
+    QStringList loadedLanguages;
+    const QString& root = message.contentRoot;
+    const bool exists = QFileInfo(root).isDir();
+    const QStringList languages =
+        exists ? orderScanLanguages(installedContentLanguages(root), message.selector)
+               : QStringList();
+    for (const QString& language : languages) {
+        bool stored = false;
+        for (const QString& publisher : subfolders(root)) {
+            const QString languageFolder = root + u'/' + publisher + u'/' + language;
+            for (const QString& name : subfolders(languageFolder)) {
+                bool isNumber = false;
+                const qint64 bookNumber = name.toLongLong(&isNumber);
+                const QString folder = languageFolder + u'/' + name;
+                if (!isNumber || bookNumber <= 0 ||
+                    !QFileInfo(folder + u"/manifest.json"_s).isFile() ||
+                    !QFileInfo(folder + u"/notes.json"_s).isFile()) {
+                    continue;
+                }
+                seen.insert(folder);
+                const Json parsed = folders.folder(folder, [&] {
+                    Json result = Json::object();
+                    try {
+                        const Json manifest =
+                            parseJson(readFile(folder + u"/manifest.json"_s, maxNotesFileBytes));
+                        const Json& type = jsonMember(manifest, "contentType");
+                        if (type.is_string() && decodeJson<QString>(type) == contentType) {
+                            auto [bookLanguage, book] = readBook(
+                                parseJson(readFile(folder + u"/notes.json"_s, maxNotesFileBytes)),
+                                language);
+                            result["language"] = bookLanguage;
+                            result["book"] = std::move(book);
+                        }
+                    } catch (const std::exception& error) {
+                        qCWarning(logNotes) << "Skipping the notes in" << folder << error.what();
+                    }
+                    return result;
+                });
+                if (const Json& book = jsonMember(parsed, "book"); !book.is_null()) {
+                    books.insert(decodeJson<QString>(jsonMember(parsed, "language")) + u':' +
+                                     QString::number(bookNumber),
+                                 book);
+                    stored = true;
+                }
+            }
+        }
+        if (stored) {
+            loadedLanguages.append(language);
+        }
+    }
+    folders.keepOnly(seen);
+    Json list = Json::array();
+    for (const auto& [key, book] : books) {
+        list.push_back(book);
+    }
+    return JsonWriter()
+        .set("books", list)
+        .set("loadedLanguages", loadedLanguages)
+        .set("fingerprint", exists ? message.fingerprint : QString())
+        .set("decodeIsolateIdentity", contentBundleDecodeIsolateIdentity())
+        .take();
+}
+
+QCoro::Task<> NoteBundleReader::initialize(QString language) {
+    if (!isLoaded()) {
+        co_await startLoad(std::move(language));
+    } else if (language != this->language()) {
+        setLanguage(language);
+        setLoadedLanguages(orderScanLanguages(_loadedLanguages, language));
+        languageOrderChanged();
+    }
+}
+
+QCoro::Task<> NoteBundleReader::refresh(QString language) {
+    if (languageInFlight()) {
+        return startLoad(*languageInFlight());
+    }
+    return startLoad(isLoaded() ? this->language() : language);
+}
+
+void NoteBundleReader::setLoadedLanguages(QStringList languages) {
+    _loadedLanguages = std::move(languages);
+    _languageRank.clear();
+    for (qsizetype place = 0; place < _loadedLanguages.size(); ++place) {
+        _languageRank.insert(_loadedLanguages[place], static_cast<int>(place));
+    }
+}
+
+int NoteBundleReader::languagePriority(const QString& language) const {
+    return _languageRank.value(language, static_cast<int>(_loadedLanguages.size()));
+}
+
+} // namespace orvel

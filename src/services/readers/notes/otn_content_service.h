@@ -1,0 +1,50 @@
+#pragma once
+
+#include "models/notes/otn_records.h"
+#include "services/readers/notes/note_bundle_reader.h"
+#include "utils/ordered_map.h"
+
+#include <QHash>
+
+namespace orvel {
+
+struct ContentBundleScanMessage;
+
+/// The worker's scan of every installed translator-notes bundle: the books read, in the order of
+/// their keys, and the languages that have any, most preferred first.
+[[nodiscard]] Json otnContentBundleScan(const ContentBundleScanMessage& message,
+                                        ParsedBundleFolders& folders);
+
+/// The translator notes of every installed content language, by verse. The requested language
+/// only orders them. Creating it loads nothing.
+class OtnContentService : public NoteBundleReader {
+public:
+    explicit OtnContentService(ContentBundleReaderDependencies dependencies);
+
+    /// Every interface language reads the English notes.
+    [[nodiscard]] static QString otnLanguageFor(const QString& interfaceLanguage);
+
+    /// The notes on the verses of "start-end", most preferred language first, then by verse.
+    [[nodiscard]] QList<OtnNote> findNotesForPassage(const QString& indexReference) const;
+
+protected:
+    void publish(const std::optional<Json>& sendable, const QString& language) override;
+    void publishPrepared(std::any prepared, const QString& language) override;
+
+private:
+    struct Index {
+        /// Under "language verse".
+        OrderedMap<QString, OtnNote> notesByKey;
+        /// Book number to the keys of its notes, so that a passage looks only at its book.
+        QHash<qint64, QStringList> noteKeysByBook;
+        QStringList loadedLanguages;
+    };
+
+    [[nodiscard]] static Index buildIndex(const std::optional<Json>& sendable);
+    void adopt(Index index);
+
+    OrderedMap<QString, OtnNote> _notesByKey;
+    QHash<qint64, QStringList> _noteKeysByBook;
+};
+
+} // namespace orvel

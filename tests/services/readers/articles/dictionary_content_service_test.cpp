@@ -1,0 +1,111 @@
+#include "services/readers/articles/dictionary_content_service.h"
+
+#include "services/resource_root/resource_storage_state.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::makeFile;
+
+TEST(DictionaryEntries, ReadTextFormIdsAndFailOnAWrongType) {
+    const auto entry = DictionaryEntry::fromJson(parseJson(R"({"content_id": "12",
+        "associations": {"passage": [{"start_ref": "01001001", "end_ref": "01001005"}],
+                         "resource": [{"content_id": 12.5, "reference_id": 3}]}})"_ba));
+    EXPECT_EQ(entry.contentId, 12);
+    EXPECT_EQ(entry.resource.first().contentId, 0);
+    EXPECT_EQ(entry.resource.first().referenceId, 3);
+    EXPECT_EQ(DictionaryEntry::fromJson(entry.toJson()), entry);
+    EXPECT_FALSE(entry.hasContent());
+    for (const char* text : {R"({"reference_id": "12"})", R"({"title": 1})",
+                             R"({"associations": {"passage": [1]}})", R"({"associations": []})"}) {
+        EXPECT_THROW((void)DictionaryEntry::fromJson(parseJson(QByteArrayView(text))), JsonError)
+            << text;
+    }
+    const DictionaryPassageAssociation open{.startRef = u"01001005"_s};
+    EXPECT_FALSE(open.overlapsRange(1001001, 1001005));
+}
+
+class ArticleReader : public testing::Test {
+protected:
+    void writeBundle(const QString& path, const QByteArray& type, const QString& entries,
+                     const QByteArray& source = "Source") {
+        makeFile(bundles + u'/' + path + u"/manifest.json"_s,
+                 "{\"contentType\":\"" + type + "\",\"derivedFrom\":\"" + source + "\"}");
+        makeFile(bundles + u'/' + path + u"/entries.json"_s,
+                 (uR"({"entries": [)"_s + entries + u"]}"_s).toUtf8());
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(test::waitUntil([&] { return fingerprints.walksInFlight() == 0; }));
+    }
+
+    static QString article(const QString& title, const QString& reference, const QString& start,
+                           const QString& end, const QString& language = u"eng"_s) {
+        return uR"({"title": "%1", "index_reference": "%2", "language": "%3", "content_id": 7,
+                    "associations": {"passage": [{"start_ref": "%4", "end_ref": "%5"}]}})"_s.arg(
+            title, reference, language, start, end);
+    }
+
+    QStringList titles(const DictionaryContentService& reader, const QString& passage) const {
+        QStringList result;
+        for (const DictionaryEntry& entry : reader.findEntriesForPassage(passage)) {
+            result.append(entry.title);
+        }
+        return result;
+    }
+
+    test::TempProfile profile;
+    ResourceStorageState storage;
+    ContentBundleFingerprints fingerprints{storage};
+    const QString bundles = profile.supportPath(u"content_bundles"_s);
+    ContentBundleReaderDependencies dependencies{.preferences = profile.preferences(),
+                                                 .folders = profile.folders(),
+                                                 .storage = storage,
+                                                 .fingerprints = fingerprints};
+};
+
+TEST_F(ArticleReader, IndexesArticlesByBookForEachContentType) {
+    writeBundle(u"ofxdict/eng/0"_s, "dictionary",
+                article(u"Exodus"_s, u"Ex"_s, u"01050001"_s, u"02003010"_s) + u',' +
+                    article(u"angel"_s, u"ANGEL"_s, u"01001005"_s, u"01001010"_s) + u',' +
+                    article(u"Later"_s, u"later"_s, u"01001006"_s, u"01001010"_s) + u',' +
+                    article(u"Open"_s, u"open"_s, u"01001001"_s, QString()) + u',' +
+                    article(u"Wide"_s, u"wide"_s, u"00000000"_s, u"99999999999"_s));
+    writeBundle(u"ofxdict/spa/intro"_s, "dictionary",
+                article(u"Hidden"_s, u"hidden"_s, u"01001001"_s, u"01001005"_s));
+    writeBundle(u"other/eng/1"_s, "dictionary",
+                article(u"Angel again"_s, u"angel"_s, u"01001001"_s, u"01001005"_s), "Copy");
+    writeBundle(u"other/eng/2"_s, "dictionary", uR"({"title": "Broken", "reference_id": "12"})"_s,
+                "Broken");
+    writeBundle(u"ofxtw/eng/0"_s, "translation_words",
+                article(u"Grace"_s, u"grace"_s, u"01001001"_s, u"01001005"_s, QString()), "Words");
+
+    DictionaryContentService dictionary(dependencies);
+    test::await(dictionary.initialize());
+    EXPECT_EQ(titles(dictionary, u"01001001-01001005"_s), (QStringList{u"angel"_s, u"Wide"_s}));
+    EXPECT_EQ(titles(dictionary, u"02001001-02001001"_s), (QStringList{u"Exodus"_s, u"Wide"_s}));
+    EXPECT_EQ(titles(dictionary, u"01050002-01050002"_s), (QStringList{u"Exodus"_s, u"Wide"_s}));
+    EXPECT_TRUE(titles(dictionary, u"01001001"_s).isEmpty());
+    EXPECT_EQ(dictionary.provenance(), QStringList{u"Source"_s});
+    EXPECT_EQ(dictionary.entries().size(), 5);
+    EXPECT_EQ(dictionary.lookupByContentId(7)->title, u"angel"_s);
+    EXPECT_EQ(dictionary.lookupByContentId(7, u"spa"_s), std::nullopt);
+    EXPECT_EQ(dictionary.lookupByReferenceId(0), std::nullopt);
+
+    TranslationWordsContentService words(dependencies);
+    test::await(words.refresh());
+    ASSERT_EQ(words.entries().size(), 1);
+    EXPECT_EQ(words.lookupByContentId(7, u"eng"_s), std::nullopt);
+    EXPECT_EQ(words.lookupByContentId(7)->title, u"Grace"_s);
+    EXPECT_EQ(words.provenance(), QStringList{u"Words"_s});
+    EXPECT_FALSE(words.needsReload());
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,108 @@
+#include "services/readers/refresh/pending_content_refreshes.h"
+
+#include "services/readers/guides/fia_content_service.h"
+#include "services/readers/notes/otn_content_service.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::makeFile;
+
+class PendingRefreshes : public testing::Test {
+protected:
+    PendingRefreshes() {
+        makeFile(bundles + u"/ofxguide/eng/41/manifest.json"_s, R"({"contentType":"study_guide"})");
+        makeFile(bundles + u"/ofxguide/eng/41/book.json"_s, R"({"book_number": 41})");
+        makeFile(bundles + u"/ofxotn/eng/41/manifest.json"_s,
+                 R"({"contentType":"translator_notes"})");
+        makeFile(bundles + u"/ofxotn/eng/41/notes.json"_s, R"({"notes": []})");
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(test::waitUntil([&] { return fingerprints.walksInFlight() == 0; }));
+    }
+
+    void loadBoth() {
+        test::await(guides.initialize(u"eng"_s));
+        test::await(otn.refresh(u"eng"_s));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return guides.fingerprint() != pendingContentBundleFingerprint &&
+                   otn.fingerprint() != pendingContentBundleFingerprint;
+        }));
+    }
+
+    std::vector<QCoro::Task<>> pending(std::optional<QString> fiaLanguage = std::nullopt) {
+        return test::await(pendingContentRefreshes(
+            {.guides = guides, .otn = &otn, .fiaLanguage = fiaLanguage, .otnLanguage = u"eng"_s},
+            storage, fingerprints));
+    }
+
+    test::TempProfile profile;
+    ResourceStorageState storage;
+    ContentBundleFingerprints fingerprints{storage};
+    const QString bundles = profile.supportPath(u"content_bundles"_s);
+    const ContentBundleReaderDependencies dependencies{.preferences = profile.preferences(),
+                                                       .folders = profile.folders(),
+                                                       .storage = storage,
+                                                       .fingerprints = fingerprints};
+    FiaContentService guides{dependencies};
+    OtnContentService otn{dependencies};
+};
+
+TEST_F(PendingRefreshes, ReloadsWhatWasNeverLoadedAndNothingWhenCurrent) {
+    auto first = pending();
+    EXPECT_EQ(first.size(), 2);
+    for (auto& task : first) {
+        test::await(std::move(task));
+    }
+    EXPECT_TRUE(guides.isLoaded());
+    EXPECT_TRUE(otn.isLoaded());
+    ASSERT_TRUE(test::waitUntil([&] { return fingerprints.walksInFlight() == 0; }));
+
+    EXPECT_TRUE(pending().empty());
+    EXPECT_EQ(fingerprints.walksInFlight(), 0);
+}
+
+TEST_F(PendingRefreshes, ADiskChangeElsewhereIsCaughtUpAndAChangeHereReloads) {
+    loadBoth();
+    storage.bumpContentBundlesDiskGeneration();
+    EXPECT_TRUE(pending().empty());
+    EXPECT_EQ(guides.loadedContentBundlesDiskGeneration(), storage.contentBundlesDiskGeneration());
+    EXPECT_EQ(otn.loadedContentBundlesDiskGeneration(), storage.contentBundlesDiskGeneration());
+
+    makeFile(bundles + u"/ofxguide/eng/42/manifest.json"_s, R"({"contentType":"study_guide"})");
+    storage.bumpContentBundlesDiskGeneration();
+    auto reloads = pending();
+    EXPECT_EQ(reloads.size(), 2);
+    for (auto& task : reloads) {
+        test::await(std::move(task));
+    }
+}
+
+TEST_F(PendingRefreshes, SwitchesTheGuideLanguageWithoutAReload) {
+    loadBoth();
+    auto switched = pending(FiaContentService::fiaLanguageFor(u"fr"_s));
+    ASSERT_EQ(switched.size(), 1);
+    test::await(std::move(switched.front()));
+    EXPECT_EQ(guides.language(), u"fra"_s);
+}
+
+TEST_F(PendingRefreshes, AMovedRootReloadsWithoutAWalk) {
+    loadBoth();
+    storage.bumpResourceRootGeneration();
+    auto reloads = pending();
+    EXPECT_EQ(reloads.size(), 2);
+    EXPECT_EQ(fingerprints.walksInFlight(), 0);
+    for (auto& task : reloads) {
+        test::await(std::move(task));
+    }
+}
+
+} // namespace
+} // namespace orvel
