@@ -1,4 +1,6 @@
 #include "services/readers/guides/fia_scan.h"
+#include "models/content/content_languages.h"
+#include "services/content/install/content_bundle_languages.h"
 
 #include "models/content/catalog_rules.h"
 #include "models/key_terms/term_passage_range.h"
@@ -502,7 +504,7 @@ FiaScan scanFiaContentBundles(const QString& contentRoot, const QString& request
     }
     scan.fingerprint = fingerprint;
     for (const QString& language :
-         orderScanLanguages(installedContentLanguages(contentRoot), requestedLanguage)) {
+         orderContentLanguages(discoverInstalledLanguages(contentRoot), requestedLanguage)) {
         if (loadLanguage(contentRoot, language, scan, folders, seen)) {
             scan.loadedLanguages.append(language);
         }

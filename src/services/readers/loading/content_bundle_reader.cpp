@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -18,34 +17,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(logReaders, "orvel.readers")
 
-QStringList subfolders(const QString& folder) {
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 } // namespace
-
-QStringList installedContentLanguages(const QString& contentRoot) {
-    static const QRegularExpression code(u"^[a-z]{3}$"_s);
-    QSet<QString> seen;
-    for (const QString& publisher : subfolders(contentRoot)) {
-        for (const QString& language : subfolders(contentRoot + u'/' + publisher)) {
-            if (code.match(language).hasMatch()) {
-                seen.insert(language);
-            }
-        }
-    }
-    return {seen.cbegin(), seen.cend()};
-}
-
-QStringList orderScanLanguages(QStringList languages, const QString& requested) {
-    const auto rank = [&](const QString& language) {
-        return language == requested ? 0 : language == u"eng"_s ? 1 : 2;
-    };
-    std::ranges::sort(languages, [&](const QString& a, const QString& b) {
-        return std::pair(rank(a), a) < std::pair(rank(b), b);
-    });
-    return languages;
-}
 
 Json ParsedBundleFolders::folder(const QString& key, const QString& path,
                                  const std::function<Json()>& parse) {

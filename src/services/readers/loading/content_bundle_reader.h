@@ -28,11 +28,6 @@ struct ContentBundleReaderDependencies {
     ContentBundleFingerprints& fingerprints;
 };
 
-/// The three-letter lower-case language folders under any publisher folder of `contentRoot`.
-[[nodiscard]] QStringList installedContentLanguages(const QString& contentRoot);
-/// `requested` first, then "eng", then the others alphabetically.
-[[nodiscard]] QStringList orderScanLanguages(QStringList languages, const QString& requested);
-
 /// The parsed form of each bundle folder a reader has read, kept with the fingerprint of the
 /// folder's files, so that a load parses again only the folders whose files changed. Shared by the
 /// reader's scans, which may overlap.

@@ -1,4 +1,6 @@
 #include "services/readers/notes/note_bundle_reader.h"
+#include "models/content/content_languages.h"
+#include "services/content/install/content_bundle_languages.h"
 
 #include "services/content/install/content_bundle_fingerprint.h"
 #include "utils/files.h"
@@ -34,7 +36,7 @@ Json scanNoteBundles(
     const QString& root = message.contentRoot;
     const bool exists = QFileInfo(root).isDir();
     const QStringList languages =
-        exists ? orderScanLanguages(installedContentLanguages(root), message.selector)
+        exists ? orderContentLanguages(discoverInstalledLanguages(root), message.selector)
                : QStringList();
     for (const QString& language : languages) {
         bool stored = false;
@@ -98,7 +100,8 @@ QCoro::Task<> NoteBundleReader::initialize(QString language) {
         co_await startLoad(std::move(language));
     } else if (language != this->language()) {
         setLanguage(language);
-        setLoadedLanguages(orderScanLanguages(_loadedLanguages, language));
+        setLoadedLanguages(orderContentLanguages(
+            QSet<QString>(_loadedLanguages.cbegin(), _loadedLanguages.cend()), language));
         languageOrderChanged();
     }
 }
