@@ -67,36 +67,6 @@ Json OtnNote::toJson() const {
         .take();
 }
 
-OtnBookContent OtnBookContent::fromJson(const Json& json, const QString& defaultLanguage) {
-    const JsonReader reader(json);
-    OtnBookContent book{.language = reader.get<QString>("language"),
-                        .bookNumber = reader.get<qint64>("book_number"),
-                        .bookCode = reader.get<QString>("book_code"),
-                        .bookName = reader.get<QString>("book_name"),
-                        .notes = {}};
-    if (book.language.isEmpty()) {
-        book.language = defaultLanguage;
-    }
-    for (const Json& note : jsonItems(reader.array("notes"))) {
-        book.notes.append(OtnNote::fromJson(note, book.language));
-    }
-    return book;
-}
-
-Json OtnBookContent::toJson() const {
-    Json list = Json::array();
-    for (const OtnNote& note : notes) {
-        list.push_back(note.toJson());
-    }
-    return JsonWriter()
-        .set("language", language)
-        .set("book_number", bookNumber)
-        .set("book_code", bookCode)
-        .set("book_name", bookName)
-        .set("notes", list)
-        .take();
-}
-
 QList<OtnNoteGroup> groupOtnNotesBySection(const QList<OtnNote>& notes) {
     OrderedMap<QString, OtnNoteGroup> groups;
     for (const OtnNote& note : notes) {

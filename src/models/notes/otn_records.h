@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/notes/note_book.h"
 #include "utils/json_fwd.h"
 
 #include <QList>
@@ -26,17 +27,7 @@ struct OtnNote {
     bool operator==(const OtnNote&) const = default;
 };
 
-struct OtnBookContent {
-    QString language;
-    qint64 bookNumber = 0;
-    QString bookCode;
-    QString bookName;
-    QList<OtnNote> notes;
-
-    [[nodiscard]] static OtnBookContent fromJson(const Json& json, const QString& defaultLanguage);
-    [[nodiscard]] Json toJson() const;
-    bool operator==(const OtnBookContent&) const = default;
-};
+using OtnBookContent = NoteBook<OtnNote>;
 
 /// The notes of one section of a passage, shown and played as one.
 struct OtnNoteGroup {

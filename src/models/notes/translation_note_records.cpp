@@ -90,37 +90,6 @@ Json TranslationNote::toJson() const {
         .toJson();
 }
 
-TranslationNoteBook TranslationNoteBook::fromJson(const Json& json,
-                                                  const QString& defaultLanguage) {
-    const JsonReader reader(json);
-    TranslationNoteBook book{.language = reader.get<QString>("language"),
-                             .bookNumber = reader.get<qint64>("book_number"),
-                             .bookCode = reader.get<QString>("book_code"),
-                             .bookName = reader.get<QString>("book_name"),
-                             .notes = {}};
-    if (book.language.isEmpty()) {
-        book.language = defaultLanguage;
-    }
-    for (const Json& note : jsonItems(reader.array("notes"))) {
-        book.notes.append(TranslationNote::fromJson(note, book.language));
-    }
-    return book;
-}
-
-Json TranslationNoteBook::toJson() const {
-    Json list = Json::array();
-    for (const TranslationNote& note : notes) {
-        list.push_back(note.toJson());
-    }
-    return JsonWriter()
-        .set("language", language)
-        .set("book_number", bookNumber)
-        .set("book_code", bookCode)
-        .set("book_name", bookName)
-        .set("notes", list)
-        .take();
-}
-
 QList<TranslationNoteGroup> groupTranslationNotes(const QList<TranslationNote>& notes) {
     QHash<QString, int> languageOrder;
     OrderedMap<QString, TranslationNoteGroup> groups;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/notes/note_book.h"
 #include "utils/json_fwd.h"
 
 #include <QList>
@@ -38,18 +39,7 @@ struct TranslationNote {
     bool operator==(const TranslationNote&) const = default;
 };
 
-struct TranslationNoteBook {
-    QString language;
-    qint64 bookNumber = 0;
-    QString bookCode;
-    QString bookName;
-    QList<TranslationNote> notes;
-
-    [[nodiscard]] static TranslationNoteBook fromJson(const Json& json,
-                                                      const QString& defaultLanguage);
-    [[nodiscard]] Json toJson() const;
-    bool operator==(const TranslationNoteBook&) const = default;
-};
+using TranslationNoteBook = NoteBook<TranslationNote>;
 
 /// The notes of one reference.
 struct TranslationNoteGroup {
