@@ -1,0 +1,1 @@
+#include "services/reference_player/reference_audio_player_controller.h"
