@@ -5,6 +5,7 @@
 #include "models/references/reference_audio.h"
 #include "models/references/verse_window.h"
 #include "platform/audio/audio_player.h"
+#include "providers/store/topics.h"
 #include "services/reference_player/preserved_playback_state.h"
 #include "services/reference_player/stream_start_watchdog.h"
 #include "services/speech/tts_start_watchdog.h"
@@ -26,14 +27,15 @@ class PlaybackOwner;
 class PlaybackServices;
 class ReferenceAudioSources;
 class SavedReferenceStates;
-class SettingsStore;
+class OrvelAppState;
 class TtsService;
 
 /// What a reference player is given once, by whoever makes players.
 struct ReferencePlayerServices {
     PlaybackServices& playback;
     TtsService& tts;
-    SettingsStore& settings;
+    /// The rates, the voice, the source preference and the current tab.
+    OrvelAppState& state;
     const ConnectivityProvider& connectivity;
     ReferenceAudioSources& sources;
     /// Shared by all players of the application.
@@ -237,7 +239,6 @@ signals:
     void voiceMissing();
 
 private:
-    enum class Change { position, state };
 
     // Life cycle
     void restoreSavedStateFor(const ReferenceAudio& reference);
@@ -246,7 +247,7 @@ private:
     [[nodiscard]] QCoro::Task<> initTts();
     void setupListeners();
     void cancelListeners();
-    void onSettingsChanged();
+    void onStateChanged(Topics topics);
     void onVoicesChanged();
     void onPlaybackInterrupted();
     [[nodiscard]] QCoro::Task<> pauseForInterruption(bool releaseFocus = true);
@@ -269,6 +270,8 @@ private:
     void onEngineCompleted();
     void handleRecordingPosition(std::chrono::milliseconds position);
     [[nodiscard]] QCoro::Task<> startPlayback(std::chrono::milliseconds start);
+    [[nodiscard]] QCoro::Task<> fallBackAfterFailedStart();
+    [[nodiscard]] QCoro::Task<> seekTo(qint64 targetMs, bool clampTarget);
     [[nodiscard]] QCoro::Task<> positionRecording(qint64 ms, bool play);
     [[nodiscard]] QCoro::Task<> positionGenericAudio(qint64 ms, bool play);
     [[nodiscard]] QCoro::Task<> positionLoadable(AudioSource source, qint64 target, bool play);
@@ -287,12 +290,17 @@ private:
     [[nodiscard]] QCoro::Task<> handleDeadScriptureStream();
 
     // Scripture read aloud
-    [[nodiscard]] QCoro::Task<> playScriptureTtsVerse(int index, bool preview = false);
+    /// Reads the verse, or the first one after it that has text. With `preview`, reading goes on
+    /// to the preview's end and returns to its start.
+    [[nodiscard]] QCoro::Task<> playScriptureTtsVerse(int index,
+                                                      std::optional<VerseWindow> preview = {});
+    void finishScriptureTtsReading();
     [[nodiscard]] QCoro::Task<> toggleScriptureTtsPlayPause();
     [[nodiscard]] QCoro::Task<> positionScriptureTts(qint64 ms, bool play,
                                                      std::optional<VerseWindow> previewWindow);
     [[nodiscard]] QCoro::Task<> stopScriptureTts();
     [[nodiscard]] QCoro::Task<> abortFailedScriptureTtsStart();
+    [[nodiscard]] TtsStartWatchdog& ttsStartWatchdog();
     void startScriptureTtsTicker(qint64 baseMs);
     void syncScriptureTtsTick();
     void pauseScriptureTtsTicker();
