@@ -1,0 +1,107 @@
+#include "models/references/passage_timeline.h"
+
+#include "models/references/verse_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvel {
+namespace {
+
+qint64 toMs(double seconds) {
+    return std::llround(seconds * 1000);
+}
+
+} // namespace
+
+PassageTimeline::PassageTimeline(const ScripturePassage& passage)
+    : _totalMs(passage.totalDuration().count()) {
+    _segments.reserve(passage.audioSegments.size());
+    qint64 offset = 0;
+    for (const ScriptureAudioSegment& segment : passage.audioSegments) {
+        Segment entry{segment.audioUrl, toMs(segment.startSeconds), toMs(segment.endSeconds),
+                      offset};
+        offset += std::llround((segment.endSeconds - segment.startSeconds) * 1000);
+        _segments.append(std::move(entry));
+    }
+}
+
+qint64 PassageTimeline::segmentLengthMs(int segment) const {
+    return std::max<qint64>(_segments[segment].endMs - _segments[segment].startMs, 0);
+}
+
+qint64 PassageTimeline::segmentStartOffsetMs(int segment) const {
+    if (segment < 0 || segment >= _segments.size()) {
+        return 0;
+    }
+    return _segments[segment].offsetMs;
+}
+
+std::optional<PassageTimeline::FilePosition> PassageTimeline::locate(qint64 passageMs) const {
+    if (_segments.isEmpty()) {
+        return std::nullopt;
+    }
+    const qint64 target = std::clamp<qint64>(passageMs, 0, std::max<qint64>(_totalMs, 0));
+    // The first segment whose end lies beyond the target, else the last one.
+    const auto found = std::upper_bound(_segments.begin(), _segments.end(), target,
+                                        [this](qint64 ms, const Segment& segment) {
+                                            const auto index = int(&segment - _segments.data());
+                                            return ms < segment.offsetMs + segmentLengthMs(index);
+                                        });
+    const int index =
+        found == _segments.end() ? int(_segments.size()) - 1 : int(found - _segments.begin());
+    const qint64 inside =
+        std::clamp<qint64>(target - _segments[index].offsetMs, 0, segmentLengthMs(index));
+    return FilePosition{index, _segments[index].startMs + inside};
+}
+
+std::optional<qint64> PassageTimeline::passageTimeAt(int segment, qint64 fileMs) const {
+    if (_segments.isEmpty()) {
+        return std::nullopt;
+    }
+    const int index = std::clamp(segment, 0, int(_segments.size()) - 1);
+    const Segment& entry = _segments[index];
+    if (fileMs < entry.startMs - foreignPositionMarginMs ||
+        fileMs > entry.endMs + foreignPositionMarginMs) {
+        return std::nullopt;
+    }
+    const qint64 inside = std::clamp<qint64>(fileMs - entry.startMs, 0, segmentLengthMs(index));
+    return std::clamp<qint64>(entry.offsetMs + inside, 0, std::max<qint64>(_totalMs, 0));
+}
+
+QList<qint64> verseMarkerOffsets(const QList<VerseMarker>& markers) {
+    QList<qint64> offsets;
+    offsets.reserve(markers.size());
+    for (const VerseMarker& marker : markers) {
+        offsets.append(marker.offsetMs);
+    }
+    return offsets;
+}
+
+qint64 remapScriptureTtsPosition(const ScriptureTtsTimeline& before,
+                                 const ScriptureTtsTimeline& after, qint64 ms) {
+    const qint64 oldTotal = before.duration.count();
+    const qint64 newTotal = after.duration.count();
+    if (oldTotal <= 0 || newTotal <= 0) {
+        return 0;
+    }
+    const auto oldWindow = verseWindowAtOffsets(verseMarkerOffsets(before.markers), ms, oldTotal);
+    if (!oldWindow) {
+        return std::clamp<qint64>(ms, 0, newTotal);
+    }
+    const auto newWindow =
+        verseWindowForIndex(verseMarkerOffsets(after.markers), oldWindow->index, newTotal);
+    if (!newWindow) {
+        return 0;
+    }
+    const qint64 oldLength = oldWindow->endMs - oldWindow->startMs;
+    if (oldLength < 1) {
+        return newWindow->startMs;
+    }
+    const double share = double(ms - oldWindow->startMs) / double(oldLength);
+    const qint64 mapped =
+        newWindow->startMs + std::llround(double(newWindow->endMs - newWindow->startMs) * share);
+    return std::clamp<qint64>(mapped, 0, newTotal);
+}
+
+} // namespace orvel

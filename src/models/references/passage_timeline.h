@@ -1,0 +1,70 @@
+#pragma once
+
+#include "models/passages/scripture_passage.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace orvel {
+
+/// A passage's recorded audio laid end to end on one timeline, though its segments may lie in
+/// several chapter files. Built once per passage, so that turning a file position into passage
+/// time costs the same at any point of a long chapter.
+class PassageTimeline {
+public:
+    /// Engine positions this far outside the loaded segment still belong to a former source.
+    static constexpr qint64 foreignPositionMarginMs = 250;
+
+    PassageTimeline() = default;
+    explicit PassageTimeline(const ScripturePassage& passage);
+
+    /// Where passage time falls in the audio files.
+    struct FilePosition {
+        int segment = 0;
+        qint64 fileMs = 0;
+
+        bool operator==(const FilePosition&) const = default;
+    };
+
+    [[nodiscard]] int segmentCount() const { return int(_segments.size()); }
+    [[nodiscard]] bool isEmpty() const { return _segments.isEmpty(); }
+    [[nodiscard]] const QString& audioUrl(int segment) const { return _segments[segment].url; }
+    /// Inside the segment's file, rounded to the millisecond.
+    [[nodiscard]] qint64 segmentStartMs(int segment) const { return _segments[segment].startMs; }
+    [[nodiscard]] qint64 segmentEndMs(int segment) const { return _segments[segment].endMs; }
+    /// Never negative.
+    [[nodiscard]] qint64 segmentLengthMs(int segment) const;
+    /// The sum of the lengths of the segments before it; 0 for an index out of range.
+    [[nodiscard]] qint64 segmentStartOffsetMs(int segment) const;
+    /// The passage's own total, which may differ from the sum of the rounded lengths by a
+    /// millisecond or so.
+    [[nodiscard]] qint64 totalMs() const { return _totalMs; }
+
+    /// The segment that holds the time, clamped to the passage; the last one at its very end.
+    [[nodiscard]] std::optional<FilePosition> locate(qint64 passageMs) const;
+    /// Passage time of a position reported for the segment's file; none when it lies so far
+    /// outside the segment that it must be a former source's.
+    [[nodiscard]] std::optional<qint64> passageTimeAt(int segment, qint64 fileMs) const;
+
+private:
+    struct Segment {
+        QString url;
+        qint64 startMs = 0;
+        qint64 endMs = 0;
+        qint64 offsetMs = 0;
+    };
+
+    QList<Segment> _segments;
+    qint64 _totalMs = 0;
+};
+
+/// The verse starts, in order.
+[[nodiscard]] QList<qint64> verseMarkerOffsets(const QList<VerseMarker>& markers);
+
+/// The same place in the same verse once the reading's timeline changed with its speed: the
+/// position keeps its proportion inside its verse.
+[[nodiscard]] qint64 remapScriptureTtsPosition(const ScriptureTtsTimeline& before,
+                                               const ScriptureTtsTimeline& after, qint64 ms);
+
+} // namespace orvel

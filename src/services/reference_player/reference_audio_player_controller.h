@@ -1,0 +1,374 @@
+#pragma once
+
+#include "models/references/passage_timeline.h"
+#include "models/references/playback_text_content_type.h"
+#include "models/references/reference_audio.h"
+#include "models/references/verse_window.h"
+#include "platform/audio/audio_player.h"
+#include "providers/store/topics.h"
+#include "services/reference_player/preserved_playback_state.h"
+#include "services/reference_player/stream_start_watchdog.h"
+#include "services/speech/tts_start_watchdog.h"
+#include "utils/promise.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+class ConnectivityProvider;
+class PlaybackAudioEngine;
+class PlaybackOwner;
+class PlaybackServices;
+class ReferenceAudioSources;
+class SavedReferenceStates;
+class OrvelAppState;
+class TtsService;
+
+/// What a reference player is given once, by whoever makes players.
+struct ReferencePlayerServices {
+    PlaybackServices& playback;
+    TtsService& tts;
+    /// The rates, the voice, the source preference and the current tab.
+    OrvelAppState& state;
+    const ConnectivityProvider& connectivity;
+    ReferenceAudioSources& sources;
+    /// Shared by all players of the application.
+    SavedReferenceStates& savedStates;
+};
+
+/// What the host screen says about the one reference a player plays. A new configuration replaces
+/// the old one as a whole.
+struct ReferencePlayerConfig {
+    ReferenceAudio reference;
+    /// The saved states to use; none or empty for the player's own.
+    std::optional<QString> savedStateNamespace;
+    /// The stage tab that shows the player.
+    int hostTabIndex = 0;
+    /// An engine shared by the host, which outlives the player; without one the player makes and
+    /// owns its own.
+    PlaybackAudioEngine* engine = nullptr;
+    /// The immersive copy of a card: always expanded, writes no saved state of its own and keeps
+    /// playback when it goes away.
+    bool focused = false;
+};
+
+/// How a card shows an inline reading of a note or study step.
+struct InlineTtsViewState {
+    bool isTtsActive = false;
+    bool isTtsPaused = false;
+    bool isTtsPlaying = false;
+
+    bool operator==(const InlineTtsViewState&) const = default;
+};
+
+/// An inline reading that a card asks for.
+struct InlineTtsRequest {
+    QString text;
+    /// Empty for the reference's own speech locale.
+    QString locale{};
+    /// Bible references are read in speakable form; every type but "assist" asks for it.
+    bool normalizeReferences = true;
+};
+
+/// Everything a reference card does, without widgets: plays one reference (scripture over chapter
+/// files, a study step, notes read aloud, a take) through its engine or the speech service, takes
+/// part in single active playback, streams with a start watchdog and falls back to reading aloud,
+/// selects verses and ranges, and keeps a saved state per reference so that a card that comes back
+/// shows paused where it was.
+///
+/// Operations are coroutines: start them from a slot with `launch`. Each step that changes what a
+/// card shows ends with `changed` (or `positionChanged` for the playhead alone). Destroying the
+/// controller is the player going away.
+class ReferenceAudioPlayerController final : public QObject {
+    Q_OBJECT
+
+public:
+    /// Reading aloud is abandoned when the speech engine has not started within this time.
+    static constexpr std::chrono::milliseconds scriptureTtsStartLimit{2000};
+    /// A stream that has not started within this time is dead.
+    static constexpr std::chrono::milliseconds streamStartLimit{6000};
+    /// How often the shown position moves while a passage is read aloud.
+    static constexpr std::chrono::milliseconds ttsTickInterval{200};
+
+    ReferenceAudioPlayerController(ReferencePlayerServices services, ReferencePlayerConfig config,
+                                   QObject* parent = nullptr);
+    ~ReferenceAudioPlayerController() override;
+
+    // Configuration
+
+    [[nodiscard]] const ReferencePlayerConfig& config() const { return _config; }
+    [[nodiscard]] const ReferenceAudio& reference() const { return _config.reference; }
+    /// Switches to another reference, unless only the unchanged one was given again.
+    void setConfig(ReferencePlayerConfig config);
+    /// "reference:" tab ":" namespace ":" key.
+    [[nodiscard]] QString playbackOwnerId() const;
+    [[nodiscard]] TtsService& tts() const { return _services.tts; }
+
+    // What the cards show
+
+    [[nodiscard]] PlayerState playerState() const { return _playerState; }
+    [[nodiscard]] bool isPlaying() const { return _playerState == PlayerState::playing; }
+    [[nodiscard]] std::chrono::milliseconds position() const { return _position; }
+    [[nodiscard]] std::chrono::milliseconds duration() const { return _duration; }
+    [[nodiscard]] bool isExpanded() const { return _isExpanded; }
+    [[nodiscard]] int currentSegment() const { return _currentSegment; }
+    [[nodiscard]] int scriptureTtsVerseIndex() const { return _scriptureTtsVerseIndex; }
+    [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const { return _previewWindow; }
+    [[nodiscard]] const std::optional<VerseWindow>& scriptureRange() const {
+        return _scriptureRange;
+    }
+    [[nodiscard]] std::optional<int> scriptureRangeFirst() const { return _scriptureRangeFirst; }
+    [[nodiscard]] std::optional<int> scriptureRangeLast() const { return _scriptureRangeLast; }
+    [[nodiscard]] std::optional<int> scriptureRangeAnchor() const { return _scriptureRangeAnchor; }
+    [[nodiscard]] const std::optional<VerseWindow>& recordingRange() const {
+        return _recordingRange;
+    }
+    [[nodiscard]] std::optional<int> recordingRangeFirst() const { return _recordingRangeFirst; }
+    [[nodiscard]] std::optional<int> recordingRangeLast() const { return _recordingRangeLast; }
+    [[nodiscard]] std::optional<int> recordingRangeAnchor() const { return _recordingRangeAnchor; }
+    [[nodiscard]] const std::optional<VerseWindow>& genericRange() const { return _genericRange; }
+
+    /// The app's rates, which the speed buttons show.
+    [[nodiscard]] double playbackRate() const;
+    [[nodiscard]] double ttsSpeechRate() const;
+
+    /// A scripture passage that is being read aloud verse by verse rather than played.
+    [[nodiscard]] bool isScriptureTtsMode() const { return isScriptureTtsMode(reference()); }
+    [[nodiscard]] bool isScriptureTtsMode(const ReferenceAudio& reference) const;
+    /// What the source rule decides for a passage now.
+    [[nodiscard]] bool scriptureShouldUseTts(const ReferenceAudio& reference) const;
+    [[nodiscard]] bool fiaStepShouldUseTts(const ReferenceAudio& reference) const;
+    /// A step without audio, or an inline note with text.
+    [[nodiscard]] bool usesInlineTts(const ReferenceAudio& reference) const;
+    [[nodiscard]] bool usesTtsOnlyForCurrentReference() const;
+    [[nodiscard]] bool hasRecordedAudio(const ReferenceAudio& reference) const;
+    [[nodiscard]] bool hasVoiceForActiveReference(const ReferenceAudio& reference) const;
+    [[nodiscard]] bool audioPossibleForActiveReference() const;
+
+    [[nodiscard]] PlaybackTextContentType textContentType() const;
+    /// True when nothing can sound, so the text is all there is.
+    [[nodiscard]] bool showText() const;
+    /// Whether the card offers the text toggle.
+    [[nodiscard]] bool hasTextToggle() const { return audioPossibleForActiveReference(); }
+
+    [[nodiscard]] QString scriptureTtsLocale(const ReferenceAudio& reference) const;
+    [[nodiscard]] QString inlineTtsLocale(const ReferenceAudio& reference) const;
+    [[nodiscard]] QString inlineTtsLocale() const { return inlineTtsLocale(reference()); }
+    /// What an inline reading of the reference speaks; empty for references that are played.
+    [[nodiscard]] QString inlineTtsTextFor(const ReferenceAudio& reference) const;
+    [[nodiscard]] InlineTtsViewState inlineTtsViewState(const QString& text) const;
+    [[nodiscard]] bool isInlineTtsActiveFor(const ReferenceAudio& reference) const;
+    [[nodiscard]] bool hasSpeakingInlineTtsSession() const;
+    [[nodiscard]] bool hasPausedInlineTtsSession() const;
+
+    [[nodiscard]] Qt::LayoutDirection inlineTextDirection() const;
+    [[nodiscard]] Qt::LayoutDirection scriptureTextDirection() const;
+
+    /// The passage laid out over its chapter files.
+    [[nodiscard]] const PassageTimeline& passageTimeline() const { return _timeline; }
+    [[nodiscard]] ScriptureTtsTimeline scriptureTtsTimeline() const;
+    /// Verse starts on the timeline that the passage plays on now, and that timeline's length.
+    [[nodiscard]] QList<qint64> scripturePlaybackMarkerOffsets() const;
+    [[nodiscard]] QList<VerseMarker> scripturePlaybackVerseMarkers() const;
+    [[nodiscard]] qint64 scripturePlaybackTotalMs() const;
+    [[nodiscard]] QList<qint64> recordingMarkerOffsets() const;
+    [[nodiscard]] qint64 recordingTimelineMs() const;
+
+    [[nodiscard]] std::optional<VerseWindow> recordingVerseWindowForIndex(int index) const;
+    [[nodiscard]] std::optional<VerseWindow> scriptureVerseWindowForIndex(int index) const;
+    [[nodiscard]] std::optional<VerseWindow> adjacentRecordingVerseWindow(int direction) const;
+    [[nodiscard]] std::optional<VerseWindow> adjacentScriptureVerseWindow(int direction) const;
+    [[nodiscard]] qint64 resumeStartMsForRange(const VerseWindow& range) const;
+
+    // Actions
+
+    /// Pauses what plays, else resumes or starts.
+    [[nodiscard]] QCoro::Task<> togglePlayPause();
+    /// Play from a card: asks the card to expand (`expandForPlayRequested`), then toggles.
+    [[nodiscard]] QCoro::Task<> runPlayAction();
+    /// The same for an inline reading.
+    [[nodiscard]] QCoro::Task<> runInlinePlayAction(InlineTtsRequest request);
+    [[nodiscard]] QCoro::Task<> stop();
+    [[nodiscard]] QCoro::Task<> stopIfPlaying();
+    /// By whole seconds; the cards pass -5 and +5.
+    [[nodiscard]] QCoro::Task<> seekRelative(int seconds);
+    [[nodiscard]] QCoro::Task<> seekAbsolute(std::chrono::milliseconds position);
+    [[nodiscard]] QCoro::Task<> cycleSpeed();
+    [[nodiscard]] QCoro::Task<> cycleTtsSpeed();
+    [[nodiscard]] QCoro::Task<> cycleScriptureTtsSpeed();
+    void toggleShowText();
+
+    /// Expands or collapses the card and keeps that in its saved state. Collapsing pauses.
+    [[nodiscard]] QCoro::Task<> setExpanded(bool expanded);
+    [[nodiscard]] QCoro::Task<> pauseActivePlaybackForCollapse();
+    void persistCurrentState();
+
+    [[nodiscard]] QCoro::Task<> toggleInlineTts(InlineTtsRequest request);
+    [[nodiscard]] QCoro::Task<> speakInlineTtsFromSentence(InlineTtsRequest request,
+                                                           int sentenceIndex);
+
+    [[nodiscard]] QCoro::Task<> seekToAdjacentVerse(int direction);
+    [[nodiscard]] QCoro::Task<> navigateToRecordingVerse(int index);
+    [[nodiscard]] QCoro::Task<> navigateToScriptureVerse(int index);
+    void handleRecordingRangeVerseTap(int index);
+    void handleScriptureVerseLongPress(int index);
+    void selectRecordingTimeRange(qint64 startMs, qint64 endMs);
+    void selectScriptureTimeRange(qint64 startMs, qint64 endMs);
+    void selectGenericAudioTimeRange(qint64 startMs, qint64 endMs);
+    void clearRecordingVerseRangeSelection();
+    void clearScriptureVerseRangeSelection();
+    void clearGenericAudioRangeSelection();
+
+signals:
+    /// Anything a card shows, but the playhead alone.
+    void changed();
+    /// The playhead moved.
+    void positionChanged();
+    /// The card should expand before playing.
+    void expandForPlayRequested();
+    /// A passage could not be streamed nor read aloud: "This audio isn't downloaded…" for the
+    /// language.
+    void audioUnavailable(const QString& languageCode);
+    /// No voice can read the text aloud.
+    void voiceMissing();
+
+private:
+
+    // Life cycle
+    void restoreSavedStateFor(const ReferenceAudio& reference);
+    [[nodiscard]] QCoro::Task<> finishReferenceSwitch(quint64 generation);
+    [[nodiscard]] QCoro::Task<> awaitPendingReferenceSwitch();
+    [[nodiscard]] QCoro::Task<> initTts();
+    void setupListeners();
+    void cancelListeners();
+    void onStateChanged(Topics topics);
+    void onVoicesChanged();
+    void onPlaybackInterrupted();
+    [[nodiscard]] QCoro::Task<> pauseForInterruption(bool releaseFocus = true);
+
+    // Saved states
+    [[nodiscard]] PreservedPlaybackStates& savedStatesFor(const std::optional<QString>& name);
+    [[nodiscard]] PreservedPlaybackStates& savedRefStates();
+    [[nodiscard]] const PreservedPlaybackStates& savedRefStates() const;
+    void writeSavedState(const QString& key, const PreservedPlaybackState& state);
+    [[nodiscard]] PreservedPlaybackState
+    currentSavedStateFor(const ReferenceAudio& reference,
+                         const std::optional<QString>& name = std::nullopt);
+
+    // Engine
+    [[nodiscard]] PlaybackAudioEngine& engine();
+    [[nodiscard]] PlayerState engineState() const;
+    void onEngineState(PlayerState state);
+    void onEnginePosition(std::chrono::milliseconds position);
+    void onEngineDuration(std::chrono::milliseconds duration);
+    void onEngineCompleted();
+    void handleRecordingPosition(std::chrono::milliseconds position);
+    [[nodiscard]] QCoro::Task<> startPlayback(std::chrono::milliseconds start);
+    [[nodiscard]] QCoro::Task<> fallBackAfterFailedStart();
+    [[nodiscard]] QCoro::Task<> seekTo(qint64 targetMs, bool clampTarget);
+    [[nodiscard]] QCoro::Task<> positionRecording(qint64 ms, bool play);
+    [[nodiscard]] QCoro::Task<> positionGenericAudio(qint64 ms, bool play);
+    [[nodiscard]] QCoro::Task<> positionLoadable(AudioSource source, qint64 target, bool play);
+    [[nodiscard]] AudioSource audioSource(const QString& address);
+    [[nodiscard]] std::chrono::milliseconds durationForReplay() const;
+    [[nodiscard]] QCoro::Task<> applyPlaybackRate();
+
+    // Scripture audio
+    [[nodiscard]] QCoro::Task<> switchScriptureSegment(int index, bool armWatchdog,
+                                                       bool playAfterPosition,
+                                                       std::optional<qint64> seekMs);
+    [[nodiscard]] QCoro::Task<> advanceSegment();
+    [[nodiscard]] QCoro::Task<> positionScripture(qint64 ms, bool play);
+    void handleScripturePosition(std::chrono::milliseconds position);
+    void armStreamStartWatchdog(const QString& address);
+    [[nodiscard]] QCoro::Task<> handleDeadScriptureStream();
+
+    // Scripture read aloud
+    /// Reads the verse, or the first one after it that has text. With `preview`, reading goes on
+    /// to the preview's end and returns to its start.
+    [[nodiscard]] QCoro::Task<> playScriptureTtsVerse(int index,
+                                                      std::optional<VerseWindow> preview = {});
+    void finishScriptureTtsReading();
+    [[nodiscard]] QCoro::Task<> toggleScriptureTtsPlayPause();
+    [[nodiscard]] QCoro::Task<> positionScriptureTts(qint64 ms, bool play,
+                                                     std::optional<VerseWindow> previewWindow);
+    [[nodiscard]] QCoro::Task<> stopScriptureTts();
+    [[nodiscard]] QCoro::Task<> abortFailedScriptureTtsStart();
+    [[nodiscard]] TtsStartWatchdog& ttsStartWatchdog();
+    void startScriptureTtsTicker(qint64 baseMs);
+    void syncScriptureTtsTick();
+    void pauseScriptureTtsTicker();
+    void stopScriptureTtsTicker(bool resetBase = false);
+    void handleTtsStateChanged();
+    void handleScriptureTtsState();
+    void handleInlineTtsState();
+
+    // Inline reading
+    [[nodiscard]] bool ownsInlineTtsSession(const ReferenceAudio& reference,
+                                            const QString& text) const;
+    void rememberInlineTts(const ReferenceAudio& reference, const QString& text);
+    [[nodiscard]] int currentInlineSentenceIndex() const;
+
+    // Ranges
+    void selectRecordingVerseRange(int a, int b, bool setAnchor);
+    void selectScriptureVerseRange(int a, int b, bool setAnchor);
+    void clearRangeOfReferenceKind();
+    void clearAllRanges();
+    [[nodiscard]] QCoro::Task<> playRange();
+    [[nodiscard]] QCoro::Task<> finishVersePreview();
+
+    void setPosition(std::chrono::milliseconds position);
+    void setPlayerState(PlayerState state);
+    void notifyChanged();
+
+    ReferencePlayerServices _services;
+    ReferencePlayerConfig _config;
+    PassageTimeline _timeline;
+    std::unique_ptr<PlaybackOwner> _owner;
+
+    bool _ownsPlayer = false;
+    std::unique_ptr<PlaybackAudioEngine> _ownEngine;
+    QPointer<PlaybackAudioEngine> _player;
+    std::unique_ptr<TtsStartWatchdog> _scriptureTtsStartWatchdog;
+    StreamStartWatchdog _streamStartWatchdog{streamStartLimit};
+
+    PlayerState _playerState = PlayerState::stopped;
+    std::chrono::milliseconds _position{};
+    std::chrono::milliseconds _duration{};
+    bool _isExpanded = false;
+    int _currentSegment = 0;
+    int _scriptureTtsVerseIndex = 0;
+    std::optional<bool> _scriptureTtsOverride;
+    bool _isStopping = false;
+    bool _isSwitchingSegment = false;
+    bool _ignoreNextTtsStop = false;
+    std::optional<VerseWindow> _previewWindow;
+    std::optional<VerseWindow> _scriptureRange;
+    std::optional<int> _scriptureRangeFirst;
+    std::optional<int> _scriptureRangeLast;
+    std::optional<int> _scriptureRangeAnchor;
+    std::optional<VerseWindow> _recordingRange;
+    std::optional<int> _recordingRangeFirst;
+    std::optional<int> _recordingRangeLast;
+    std::optional<int> _recordingRangeAnchor;
+    std::optional<VerseWindow> _genericRange;
+    QTimer _ttsTicker;
+    QElapsedTimer _ttsStopwatch;
+    qint64 _ttsTickerBaseMs = 0;
+    QString _inlineTtsOwnerKey;
+    QString _inlineTtsText;
+    std::optional<bool> _hostTabActive;
+    quint64 _switchGeneration = 0;
+    std::optional<Promise<>> _pendingSwitch;
+    PreservedPlaybackStates _ownSavedStates;
+    QList<QMetaObject::Connection> _engineConnections;
+    QMetaObject::Connection _ttsConnection;
+};
+
+} // namespace orvel
