@@ -1,8 +1,8 @@
 #pragma once
 
+#include "models/guides/fia_records.h"
 #include "models/passages/scripture_passage.h"
 #include "models/references/bible_translation_info.h"
-#include "models/references/fia_step.h"
 #include "models/takes/translation_recording.h"
 
 namespace orvel {

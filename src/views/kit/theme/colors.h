@@ -141,6 +141,8 @@ inline constexpr QColor green700 = argb(0xFF388E3C);
 inline constexpr QColor green800 = argb(0xFF2E7D32);
 inline constexpr QColor green900 = argb(0xFF1B5E20);
 
+inline constexpr QColor yellow = argb(0xFFFFEB3B);
+
 inline constexpr QColor amber50 = argb(0xFFFFF8E1);
 inline constexpr QColor amber100 = argb(0xFFFFECB3);
 inline constexpr QColor amber200 = argb(0xFFFFE082);

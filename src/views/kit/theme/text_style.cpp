@@ -21,6 +21,7 @@ QFont TextStyle::font() const {
     result.setWeight(static_cast<QFont::Weight>(weight));
     result.setItalic(isItalic);
     result.setStrikeOut(isStruckOut);
+    result.setUnderline(isUnderlined);
     // Unhinted advances make a text equally wide at every display scale.
     result.setHintingPreference(QFont::PreferVerticalHinting);
     result.setStyleStrategy(QFont::NoSubpixelAntialias);

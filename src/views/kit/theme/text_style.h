@@ -13,6 +13,7 @@ struct TextStyle {
     QColor color = colors::onSurface;
     bool isItalic = false;
     bool isStruckOut = false;
+    bool isUnderlined = false;
     bool isMonospace = false;
     /// The height of a line, as a multiple of the size.
     double leading = 1.42;
@@ -43,6 +44,9 @@ public:
     [[nodiscard]] constexpr TextStyle italic() const { return with(&TextStyle::isItalic, true); }
     [[nodiscard]] constexpr TextStyle struckOut() const {
         return with(&TextStyle::isStruckOut, true);
+    }
+    [[nodiscard]] constexpr TextStyle underlined() const {
+        return with(&TextStyle::isUnderlined, true);
     }
     [[nodiscard]] constexpr TextStyle monospace() const {
         return with(&TextStyle::isMonospace, true);

@@ -1,0 +1,192 @@
+#include "views/content_views/expanded_content.h"
+
+#include "models/content_text/html_text.h"
+#include "models/spoken_text/sentences.h"
+#include "services/speech/tts_service.h"
+#include "utils/pattern.h"
+#include "views/kit/layout/flex_layout.h"
+
+#include <QPainter>
+
+namespace orvel {
+namespace {
+
+constexpr double borderOpacity = 0.2;
+constexpr double highlightOpacity = 0.22;
+
+const TextStyle& bodyStyle() {
+    static const TextStyle style = type::bodyMedium.withLeading(1.5);
+    return style;
+}
+
+const Pattern& blockPattern() {
+    static const Pattern pattern(uR"(<(p|h[1-5]|blockquote|li)\b[^>]*>(.*?)</\1>)",
+                                 {.ignoreCase = true, .dotAll = true});
+    return pattern;
+}
+
+QString spokenTextOf(const QString& html, const QString& contentLanguage) {
+    return htmlToPlainText(html, {.contentLanguage = contentLanguage});
+}
+
+QList<RichBlock> tappableBlocks(const ExpandedContentOptions& options) {
+    const QString& html = options.step.html;
+    const auto blockFor = [&](const QString& inner) -> std::optional<RichBlock> {
+        const QList<SentenceSpan> spans =
+            plainRichSpans(bodyStyle(), keyTermRichParts(inner, options.keyTerms));
+        const QString spoken = spokenTextOf(inner, options.contentLanguage).trimmed();
+        if (spans.isEmpty() || spoken.isEmpty()) {
+            return std::nullopt;
+        }
+        return RichBlock{
+            .spans = tappableAsOne(spans, [onTap = options.onBlockTap, spoken] { onTap(spoken); })};
+    };
+
+    const QList<Pattern::Match> matches = blockPattern().allMatches(html);
+    QList<RichBlock> blocks;
+    if (matches.isEmpty()) {
+        QList<SentenceSpan> spans =
+            plainRichSpans(bodyStyle(), keyTermRichParts(html, options.keyTerms));
+        if (const QString spoken = spokenTextOf(html, options.contentLanguage).trimmed();
+            !spoken.isEmpty()) {
+            spans = tappableAsOne(spans, [onTap = options.onBlockTap, spoken] { onTap(spoken); });
+        }
+        blocks.append({.spans = spans});
+        return blocks;
+    }
+    for (const Pattern::Match& match : matches) {
+        if (auto block = blockFor(match.captured(2))) {
+            blocks.append(*block);
+        }
+    }
+    return blocks;
+}
+
+/// The sentences of `ranges` that overlap the text from `start` to `end`, placed in it, and the
+/// index of the first of them.
+std::pair<QList<SentenceRange>, int> localRanges(const QList<SentenceRange>& ranges, int start,
+                                                 int end) {
+    QList<SentenceRange> local;
+    int offset = 0;
+    for (qsizetype index = 0; index < ranges.size(); ++index) {
+        const SentenceRange& range = ranges.at(index);
+        if (range.end <= start) {
+            offset = static_cast<int>(index) + 1;
+            continue;
+        }
+        if (range.start >= end) {
+            break;
+        }
+        local.append({std::max(range.start - start, 0), std::min(range.end, end) - start});
+    }
+    return {local, offset};
+}
+
+QList<RichBlock> sentenceAwareBlocks(const ExpandedContentOptions& options) {
+    const QString& html = options.step.html;
+    const TtsService* tts = options.ttsService;
+    const QString spoken = options.spokenText.value_or(spokenTextOf(html, options.contentLanguage));
+    const QString display =
+        options.displayText.value_or(htmlToPlainText(html, {.forSpeech = false}));
+    const QList<SentenceRange> ranges =
+        ttsSentenceRangesForDisplay(tts ? tts->currentText() : QString(), display,
+                                    tts ? tts->sentences() : QList<SentenceRange>());
+    const ReadAloudText text{
+        .displayText = display,
+        .spokenText = spoken,
+        .contentLanguage = options.contentLanguage,
+        .rewriteMap = htmlToSpokenRewriteMap(options.contentLanguage, display, html, spoken)};
+    const int active = tts ? ttsActiveDisplaySentenceIndex(text, ranges, *tts) : -1;
+    std::function<void(int)> onTap;
+    if (options.onSentenceTap) {
+        onTap = ttsMapDisplayTapToSpoken(text, ranges, options.onSentenceTap);
+    }
+
+    const QList<Pattern::Match> matches = blockPattern().allMatches(html);
+    QList<RichBlock> blocks;
+    if (matches.isEmpty()) {
+        blocks.append(
+            {.spans = plainRichSpans(bodyStyle(), keyTermRichParts(html, options.keyTerms))});
+        return blocks;
+    }
+    qsizetype cursor = 0;
+    for (const Pattern::Match& match : matches) {
+        const QString inner = match.captured(2);
+        const QList<SentenceRichPart> parts = keyTermRichParts(inner, options.keyTerms);
+        const QString blockText = sentenceRichPlainText(parts);
+        if (parts.isEmpty() || blockText.trimmed().isEmpty()) {
+            continue;
+        }
+        const qsizetype found = display.indexOf(blockText, cursor);
+        if (found < 0) {
+            QList<SentenceSpan> spans = plainRichSpans(bodyStyle(), parts);
+            if (options.onBlockTap) {
+                spans = tappableAsOne(spans,
+                                      [onBlockTap = options.onBlockTap,
+                                       spokenBlock = spokenTextOf(inner, options.contentLanguage)] {
+                                          onBlockTap(spokenBlock);
+                                      });
+            }
+            blocks.append({.spans = spans});
+            continue;
+        }
+        cursor = found + blockText.size();
+        const int start = static_cast<int>(found);
+        const auto [local, offset] = localRanges(ranges, start, static_cast<int>(cursor));
+        RichBlock block{.spans = buildSentenceAwareSpans(
+                            bodyStyle(), parts, local,
+                            {.activeSentenceIndex = active,
+                             .dimInactive = active >= 0,
+                             .highlightColor = faded(options.color, highlightOpacity),
+                             .sentenceIndexOffset = offset,
+                             .onTapSentence = onTap})};
+        if (active >= offset && active < offset + local.size()) {
+            block.activeSentence = active;
+        }
+        blocks.append(block);
+    }
+    return blocks;
+}
+
+} // namespace
+
+QList<RichBlock> expandedContentBlocks(const ExpandedContentOptions& options) {
+    if (options.ttsService == nullptr && !options.onSentenceTap) {
+        if (options.onBlockTap) {
+            return tappableBlocks(options);
+        }
+        return {{.spans = plainRichSpans(bodyStyle(),
+                                         keyTermRichParts(options.step.html, options.keyTerms))}};
+    }
+    return sentenceAwareBlocks(options);
+}
+
+ExpandedContent::ExpandedContent(const Ui& ui, Options options)
+    : _blocks(new RichBlockColumn), _refresher(ui, this, [this] { refresh(); }) {
+    setLayout(padded({16, 12, 16, 16}, _blocks));
+    setOptions(std::move(options));
+}
+
+void ExpandedContent::setOptions(Options options) {
+    if (options.ttsService != _options.ttsService || !_ttsConnection) {
+        disconnect(_ttsConnection);
+        if (options.ttsService != nullptr) {
+            _ttsConnection =
+                connect(options.ttsService, &TtsService::changed, &_refresher, &Refresher::request);
+        }
+    }
+    _options = std::move(options);
+    _blocks->setTextDirection(_options.textDirection);
+    _refresher.request();
+}
+
+void ExpandedContent::refresh() {
+    _blocks->setBlocks(expandedContentBlocks(_options));
+}
+
+void ExpandedContent::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, width(), 1), faded(_options.color, borderOpacity));
+}
+
+} // namespace orvel

@@ -1,0 +1,122 @@
+#include "views/content_views/key_term_parts.h"
+
+#include "models/content_text/html_markup.h"
+#include "models/content_text/html_text.h"
+#include "models/spoken_text/sentences.h"
+#include "services/readers/guides/fia_content_service.h"
+#include "utils/pattern.h"
+
+namespace orvel {
+namespace {
+
+const Pattern& keyTermMarker() {
+    static const Pattern pattern(
+        uR"re(<span[^>]*data-resourceType="FIAKeyTerms"[^>]*>(.*?)</span>|<a\s[^>]*href\s*=\s*['"]#t(\d+)['"][^>]*>(.*?)</a>)re",
+        {.ignoreCase = true, .dotAll = true});
+    return pattern;
+}
+
+void appendText(QList<SentenceRichPart>& parts, const QString& html) {
+    const QString text = htmlToPlainText(html, {.forSpeech = false, .trim = false});
+    if (!text.isEmpty()) {
+        parts.append(SentenceTextPart{text});
+    }
+}
+
+std::optional<FiaKeyTerm> lookUp(const KeyTermLinks& links, const std::optional<QString>& tid,
+                                 const QString& label) {
+    std::optional<FiaKeyTerm> term;
+    if (tid && links.lookupByTid) {
+        term = links.lookupByTid(*tid);
+    }
+    if (!term) {
+        term = links.lookupByName(label);
+    }
+    return term;
+}
+
+QString& edgeText(SentenceRichPart& part) {
+    return std::get<SentenceTextPart>(part).text;
+}
+
+} // namespace
+
+KeyTermLinks keyTermLinksFrom(const FiaContentService& guides, std::optional<QString> language,
+                              KeyTermTapHandler onKeyTermTap) {
+    return {
+        .lookupByTid = [&guides, language](
+                           const QString& tid) { return guides.lookupKeyTermByTid(tid, language); },
+        .lookupByName = [&guides, language](
+                            const QString& name) { return guides.lookupKeyTerm(name, language); },
+        .onKeyTermTap = std::move(onKeyTermTap)};
+}
+
+TextStyle keyTermLinkStyle() {
+    return type::bodyMedium.semiBold().colored(colors::blue).underlined();
+}
+
+QList<SentenceRichPart> keyTermRichParts(const QString& html, const KeyTermLinks& links) {
+    QList<SentenceRichPart> parts;
+    const bool linksTerms = links.lookupByName && links.onKeyTermTap;
+    qsizetype consumed = 0;
+    for (const Pattern::Match& match : keyTermMarker().allMatches(html)) {
+        appendText(parts, html.mid(consumed, match.capturedStart() - consumed));
+        consumed = match.capturedEnd();
+
+        const bool isAnchor = match.capturedStart(2) >= 0;
+        const QString label =
+            decodeBasicHtmlEntities(removeHtmlTags(match.captured(isAnchor ? 3 : 1))).trimmed();
+        if (label.isEmpty()) {
+            continue;
+        }
+        if (!linksTerms) {
+            parts.append(SentenceTextPart{label});
+            continue;
+        }
+        const std::optional<QString> tid =
+            isAnchor ? std::optional(u't' + match.captured(2)) : std::nullopt;
+        const std::optional<FiaKeyTerm> term = lookUp(links, tid, label);
+        if (isAnchor && !term) {
+            parts.append(SentenceTextPart{label});
+            continue;
+        }
+        parts.append(SentenceWidgetPart{
+            .text = label,
+            .style = keyTermLinkStyle(),
+            .onTap = [onTap = links.onKeyTermTap, label, term] { onTap(label, term); }});
+    }
+    appendText(parts, html.mid(consumed));
+    return trimEdgeWhitespace(std::move(parts));
+}
+
+QList<SentenceRichPart> trimEdgeWhitespace(QList<SentenceRichPart> parts) {
+    if (!parts.isEmpty() && std::holds_alternative<SentenceTextPart>(parts.front())) {
+        QString& text = edgeText(parts.front());
+        qsizetype start = 0;
+        while (start < text.size() && text.at(start).isSpace()) {
+            ++start;
+        }
+        text.remove(0, start);
+        if (text.isEmpty()) {
+            parts.removeFirst();
+        }
+    }
+    if (!parts.isEmpty() && std::holds_alternative<SentenceTextPart>(parts.back())) {
+        QString& text = edgeText(parts.back());
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1).isSpace()) {
+            --end;
+        }
+        text.truncate(end);
+        if (text.isEmpty()) {
+            parts.removeLast();
+        }
+    }
+    return parts;
+}
+
+QList<SentenceSpan> plainRichSpans(const TextStyle& style, const QList<SentenceRichPart>& parts) {
+    return buildSentenceAwareSpans(style, parts, computeSentences(sentenceRichPlainText(parts)));
+}
+
+} // namespace orvel

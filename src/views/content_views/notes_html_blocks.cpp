@@ -1,0 +1,164 @@
+#include "views/content_views/notes_html_blocks.h"
+
+#include "models/content_text/html_text.h"
+#include "models/content_text/original_scripts.h"
+#include "utils/literals.h"
+#include "utils/pattern.h"
+
+namespace orvel {
+namespace {
+
+const Pattern& blockOpening() {
+    static const Pattern pattern(uR"(<(h[1-5]|p|blockquote|ul|ol)\b([^>]*)>)");
+    return pattern;
+}
+
+const Pattern& interBlockFiller() {
+    static const Pattern pattern(uR"(^(?:[^\S\n]*\n)+)");
+    return pattern;
+}
+
+bool isList(const QString& tag) {
+    return tag == u"ul" || tag == u"ol";
+}
+
+QString displayText(const QString& html, bool drop) {
+    return htmlToPlainText(html, {.dropOriginalScripts = drop, .forSpeech = false});
+}
+
+/// The HTML up to the end of each shown block, in order.
+QStringList blockPrefixes(const QString& html) {
+    QStringList prefixes;
+    for (const NotesHtmlBlock& block : notesHtmlBlocks(html)) {
+        if (!isList(block.tag)) {
+            prefixes.append(html.left(block.end));
+            continue;
+        }
+        const qsizetype innerStart = block.end - block.tag.size() - 3 - block.innerHtml.size();
+        for (const NotesListItem& item : notesListItems(block.innerHtml)) {
+            prefixes.append(html.left(innerStart + item.end));
+        }
+    }
+    return prefixes;
+}
+
+/// What `current` adds to `previous`.
+QString addedText(const QString& current, const QString& previous) {
+    if (current == previous) {
+        return {};
+    }
+    if (!previous.isEmpty() && current.startsWith(previous)) {
+        return skipInterBlockFiller(current.mid(previous.size()));
+    }
+    return current;
+}
+
+} // namespace
+
+QString withoutDivisionTags(const QString& html) {
+    static const Pattern divisions(uR"(</?div[^>]*>)");
+    return divisions.replaceAll(html, QStringView());
+}
+
+qsizetype findClosingTag(const QString& html, const QString& tag, qsizetype position) {
+    const QString opening = u'<' + tag;
+    const QString closing = u"</"_s + tag + u'>';
+    int depth = 1;
+    while (position < html.size() && depth > 0) {
+        const qsizetype close = html.indexOf(closing, position);
+        if (close < 0) {
+            return -1;
+        }
+        for (qsizetype open = html.indexOf(opening, position); open >= 0 && open < close;
+             open = html.indexOf(opening, open + opening.size())) {
+            const qsizetype after = open + opening.size();
+            if (after < html.size() && (html.at(after) == u'>' || html.at(after) == u' ')) {
+                ++depth;
+            }
+        }
+        position = close + closing.size();
+        if (depth == 1) {
+            return close;
+        }
+        --depth;
+    }
+    return -1;
+}
+
+QList<NotesHtmlBlock> notesHtmlBlocks(const QString& html) {
+    QList<NotesHtmlBlock> blocks;
+    qsizetype cursor = 0;
+    while (const auto match = blockOpening().firstMatch(html, cursor)) {
+        const QString tag = match->captured(1);
+        const qsizetype innerStart = match->capturedEnd();
+        const qsizetype close = findClosingTag(html, tag, innerStart);
+        if (close < 0) {
+            break;
+        }
+        cursor = close + tag.size() + 3;
+        blocks.append({.tag = tag,
+                       .attributes = match->captured(2),
+                       .innerHtml = html.mid(innerStart, close - innerStart),
+                       .begin = match->capturedStart(),
+                       .end = cursor});
+    }
+    return blocks;
+}
+
+QList<NotesListItem> notesListItems(const QString& listHtml) {
+    static const Pattern item(uR"(<li\b[^>]*>(.*?)</li>)", {.dotAll = true});
+    QList<NotesListItem> items;
+    for (const Pattern::Match& match : item.allMatches(listHtml)) {
+        items.append({.innerHtml = match.captured(1), .end = match.capturedEnd()});
+    }
+    return items;
+}
+
+QString skipInterBlockFiller(const QString& text) {
+    if (const auto match = interBlockFiller().firstMatch(text)) {
+        return text.mid(match->capturedLength());
+    }
+    return text;
+}
+
+QList<std::optional<int>> notesBlockDisplayStarts(const QString& html, bool dropOriginalScripts) {
+    const QString source = withoutDivisionTags(html);
+    const QString full = displayText(source, dropOriginalScripts);
+    QList<std::optional<int>> starts;
+    QString previous;
+    QString previousRaw;
+    for (const QString& prefix : blockPrefixes(source)) {
+        const QString current = displayText(prefix, dropOriginalScripts);
+        const QString currentRaw = displayText(prefix, false);
+        const QString added = addedText(current, previous);
+        const QString addedRaw = addedText(currentRaw, previousRaw);
+        const bool stripped = dropOriginalScripts && !addedRaw.isEmpty() &&
+                              stripOriginalScripts(addedRaw) != addedRaw;
+        if (!added.trimmed().isEmpty() && !stripped && full.startsWith(current)) {
+            starts.append(static_cast<int>(current.size() - added.size()));
+        } else {
+            starts.append(std::nullopt);
+        }
+        previous = current;
+        previousRaw = currentRaw;
+    }
+    return starts;
+}
+
+int renderedBlockOrigin(const QString& blockText, int start, const QString& displayText) {
+    if (blockText.isEmpty() || start < 0 || start > displayText.size()) {
+        return start;
+    }
+    if (QStringView(displayText).mid(start).startsWith(blockText)) {
+        return start;
+    }
+    const QString rest = displayText.mid(start);
+    const QString skipped = skipInterBlockFiller(rest);
+    if (skipped.size() == rest.size()) {
+        return start;
+    }
+    const int moved = start + static_cast<int>(rest.size() - skipped.size());
+    return skipped.startsWith(blockText) ? moved : start;
+}
+
+} // namespace orvel

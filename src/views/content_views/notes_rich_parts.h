@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/articles/dictionary_entry.h"
+#include "models/content_text/resource_reference.h"
+#include "models/coverage/local_reference.h"
+#include "views/content_views/rich_blocks.h"
+
+// Notes HTML as blocks of styled parts, with links to passages and to other articles.
+
+namespace orvel {
+
+/// Makes links to passages that can be heard or read on this install.
+struct PassageReferenceHandler {
+    std::function<std::optional<LocalReferenceHit>(const QString& address)> resolve;
+    std::function<void(const LocalReferenceHit&)> open;
+};
+
+/// Makes links to other installed articles.
+struct ResourceReferenceHandler {
+    std::function<std::optional<DictionaryEntry>(const ResourceReferenceSpan&)> resolve;
+    std::function<void(const DictionaryEntry&)> open;
+};
+
+struct NotesLinks {
+    std::optional<ResourceReferenceHandler> resources;
+    std::optional<PassageReferenceHandler> passages;
+    QColor linkColor = colors::primary;
+    /// Passage links are addresses of this host.
+    QString shortLinkHost;
+};
+
+/// A shown block of notes: a heading, a paragraph, a quotation or one list item.
+struct NotesBlock {
+    QString innerHtml;
+    TextStyle baseStyle;
+    QList<SentenceRichPart> parts;
+    RichBlock layout;
+};
+
+/// The styled parts of the HTML inside a paragraph, quotation or list item.
+[[nodiscard]] QList<SentenceRichPart>
+notesInlineParts(const QString& html, const TextStyle& baseStyle, const NotesLinks& links);
+
+/// The shown blocks of `html`, which holds no division tags, in order.
+[[nodiscard]] QList<NotesBlock> notesBlocks(const QString& html, const NotesLinks& links);
+
+} // namespace orvel

@@ -1,0 +1,150 @@
+#include "views/content_views/otn_rich_content.h"
+
+#include "l10n/display_text.h"
+#include "models/content_text/html_text.h"
+#include "models/content_text/notes_text_cache.h"
+#include "models/content_text/original_scripts.h"
+#include "models/spoken_text/sentences.h"
+#include "services/speech/tts_service.h"
+#include "views/content_views/notes_html_blocks.h"
+#include "views/kit/layout/flex_layout.h"
+
+namespace orvel {
+namespace {
+
+constexpr QColor spokenHighlight = colors::yellow;
+constexpr double spokenHighlightOpacity = 0.28;
+
+QString displayTextOf(const OtnRichContentOptions& options, const QString& html) {
+    const NotesTextOptions textOptions{.cache = options.textCache != nullptr,
+                                       .contentLanguage = options.contentLanguage,
+                                       .dropOriginalScripts = options.dropOriginalScripts,
+                                       .forSpeech = false};
+    if (options.textCache != nullptr) {
+        return options.textCache->notesPlainText(html, textOptions);
+    }
+    return htmlToPlainText(html, {.contentLanguage = options.contentLanguage,
+                                  .dropOriginalScripts = options.dropOriginalScripts,
+                                  .forSpeech = false});
+}
+
+QString spokenBlockText(const OtnRichContentOptions& options, const QString& innerHtml) {
+    return htmlToPlainText(innerHtml, {.contentLanguage = options.contentLanguage,
+                                       .dropOriginalScripts = options.dropOriginalScripts})
+        .trimmed();
+}
+
+} // namespace
+
+QList<RichBlock> otnRichBlocks(const OtnRichContentOptions& options,
+                               const QList<NotesBlock>& blocks,
+                               const QList<std::optional<int>>& starts, const TtsService& tts) {
+    const QString html = withoutDivisionTags(options.html);
+    const QString display = displayTextOf(options, html);
+    const QList<SentenceRange> ranges =
+        ttsSentenceRangesForDisplay(tts.currentText(), display, tts.sentences());
+    const ReadAloudText text{.displayText = display,
+                             .spokenText = options.spokenText,
+                             .contentLanguage = options.contentLanguage,
+                             .rewriteMap = htmlToSpokenRewriteMap(options.contentLanguage, display,
+                                                                  html, options.spokenText,
+                                                                  options.dropOriginalScripts)};
+    const int active =
+        ttsActiveDisplaySentenceIndex(text, ranges, tts, options.spokenIndexOverride);
+    std::function<void(int)> onTap;
+    if (options.onSentenceTap) {
+        onTap = ttsMapDisplayTapToSpoken(text, ranges, options.onSentenceTap);
+    }
+
+    QList<RichBlock> shown;
+    for (qsizetype index = 0; index < blocks.size(); ++index) {
+        const NotesBlock& block = blocks.at(index);
+        // Every block takes its start, even an empty one, so that the later ones stay aligned.
+        std::optional<int> start = index < starts.size() ? starts.at(index) : std::nullopt;
+        RichBlock look = block.layout;
+        const QString blockText = sentenceRichPlainText(block.parts);
+        if (blockText.trimmed().isEmpty()) {
+            shown.append(look);
+            continue;
+        }
+        if (options.dropOriginalScripts && stripOriginalScripts(blockText) != blockText) {
+            start.reset();
+        }
+        if (start && !ranges.isEmpty()) {
+            const int origin = renderedBlockOrigin(blockText, *start, display);
+            const int end = origin + static_cast<int>(blockText.size());
+            QList<SentenceRange> local;
+            int offset = 0;
+            for (qsizetype sentence = 0; sentence < ranges.size(); ++sentence) {
+                const SentenceRange& range = ranges.at(sentence);
+                if (range.end <= origin) {
+                    offset = static_cast<int>(sentence) + 1;
+                    continue;
+                }
+                if (range.start >= end) {
+                    break;
+                }
+                local.append(
+                    {std::max(range.start - origin, 0), std::min(range.end, end) - origin});
+            }
+            look.spans = buildSentenceAwareSpans(
+                block.baseStyle, block.parts, local,
+                {.activeSentenceIndex = active,
+                 .dimInactive = active >= 0,
+                 .highlightColor = faded(spokenHighlight, spokenHighlightOpacity),
+                 .sentenceIndexOffset = offset,
+                 .onTapSentence = onTap});
+            if (active >= offset && active < offset + local.size()) {
+                look.activeSentence = active;
+            }
+        } else {
+            look.spans =
+                buildSentenceAwareSpans(block.baseStyle, block.parts, computeSentences(blockText));
+            if (options.onBlockTap) {
+                look.spans =
+                    tappableAsOne(look.spans, [onBlockTap = options.onBlockTap,
+                                               spoken = spokenBlockText(options, block.innerHtml)] {
+                        onBlockTap(spoken);
+                    });
+            }
+        }
+        shown.append(look);
+    }
+    return shown;
+}
+
+OtnRichContent::OtnRichContent(const Ui& ui, const TtsService& tts, Options options)
+    : _tts(tts), _column(new RichBlockColumn), _refresher(ui, this, [this] { refresh(); }) {
+    setLayout(column({_column}));
+    _refresher.on(&tts, &TtsService::changed);
+    setOptions(std::move(options));
+}
+
+void OtnRichContent::setOptions(Options options) {
+    const bool textChanged = options.html != _options.html ||
+                             options.dropOriginalScripts != _options.dropOriginalScripts ||
+                             !_startsKnown;
+    _options = std::move(options);
+    const QString html = withoutDivisionTags(_options.html);
+    // The links may resolve differently now; finding the blocks in the text is what costs.
+    _blocks = notesBlocks(html, _options.links);
+    if (textChanged) {
+        _starts = notesBlockDisplayStarts(html, _options.dropOriginalScripts);
+        _startsKnown = true;
+    }
+    Qt::LayoutDirection direction = layoutDirection();
+    if (_options.textDirection) {
+        direction = *_options.textDirection;
+    } else if (!_options.contentLanguage.trimmed().isEmpty()) {
+        direction = contentTextDirection(
+            _options.contentLanguage, displayTextOf(_options, withoutDivisionTags(_options.html)));
+    }
+    _column->setTextDirection(direction);
+    _refresher.request();
+}
+
+void OtnRichContent::refresh() {
+    _column->setBlocks(otnRichBlocks(_options, _blocks, _starts, _tts));
+}
+
+} // namespace orvel

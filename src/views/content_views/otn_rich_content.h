@@ -1,0 +1,65 @@
+#pragma once
+
+#include "views/content_views/notes_rich_parts.h"
+#include "views/kit/refresher.h"
+
+namespace orvel {
+
+class NotesTextCache;
+class TtsService;
+
+struct OtnRichContentOptions {
+    QString html;
+    /// Given the spoken text of a tapped block, while nothing of this text is being read.
+    std::function<void(const QString&)> onBlockTap;
+    /// The text that the read-aloud service is given for this content.
+    QString spokenText;
+    /// Given the index of a spoken sentence.
+    std::function<void(int)> onSentenceTap;
+    /// Else the direction of the content language, else that of the surroundings.
+    std::optional<Qt::LayoutDirection> textDirection;
+    /// Taken as the sentence being spoken while the service reports none.
+    int spokenIndexOverride = -1;
+    /// Leaves Greek and Hebrew quotations out of the display and spoken texts.
+    bool dropOriginalScripts = false;
+    QString contentLanguage;
+    NotesLinks links;
+    /// Remembers the plain texts of a passage's notes; they are computed afresh without it.
+    NotesTextCache* textCache = nullptr;
+};
+
+/// The blocks that show notes, with the speech service as it is now. `starts` are the display
+/// offsets of the blocks, from `notesBlockDisplayStarts`.
+[[nodiscard]] QList<RichBlock> otnRichBlocks(const OtnRichContentOptions& options,
+                                             const QList<NotesBlock>& blocks,
+                                             const QList<std::optional<int>>& starts,
+                                             const TtsService& tts);
+
+/// Notes, articles and explanations: headings, paragraphs, quotations and lists with passage and
+/// article links. While the text is read aloud, the sentence being spoken is highlighted and kept
+/// in view, and a tap on a sentence reads from there.
+class OtnRichContent : public QWidget {
+    Q_OBJECT
+
+public:
+    using Options = OtnRichContentOptions;
+
+    OtnRichContent(const Ui& ui, const TtsService& tts, Options options);
+
+    void setOptions(Options options);
+    [[nodiscard]] const RichBlockColumn& blocks() const { return *_column; }
+
+private:
+    void refresh();
+
+    const TtsService& _tts;
+    Options _options;
+    /// Parsed once for each text: links are resolved here, not on every sentence.
+    QList<NotesBlock> _blocks;
+    QList<std::optional<int>> _starts;
+    bool _startsKnown = false;
+    RichBlockColumn* _column;
+    Refresher _refresher;
+};
+
+} // namespace orvel

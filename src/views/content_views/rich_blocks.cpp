@@ -1,0 +1,121 @@
+#include "views/content_views/rich_blocks.h"
+
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/theme/painting.h"
+#include "views/speech/auto_scroll_into_view.h"
+#include "views/speech/sentence_text.h"
+
+#include <QPainter>
+
+namespace orvel {
+
+namespace {
+
+constexpr double activeSentenceAlignment = 0.18;
+constexpr int markerWidth = 24;
+constexpr int quoteMargin = 4;
+constexpr Padding quotePadding{12, 6, 8, 6};
+constexpr int quoteBarWidth = 3;
+constexpr double quoteFillOpacity = 0.3;
+constexpr double quoteBarOpacity = 0.4;
+
+} // namespace
+
+/// One block: its optional marker, its text, and the frame of a quotation.
+class RichBlockFrame : public QWidget {
+public:
+    RichBlockFrame()
+        : _marker(new Label),
+          _text(new SentenceText),
+          _scroller(new AutoScrollIntoView(this, activeSentenceAlignment)),
+          _layout(row({.align = Align::Start}, {_marker, expanded(_text)})) {
+        _marker->setFixedWidth(markerWidth);
+        setLayout(_layout);
+    }
+
+    void set(const RichBlock& block) {
+        _quoted = block.quoted;
+        Padding padding(block.indent, block.spaceAbove, 0, block.spaceBelow);
+        if (block.quoted) {
+            padding = {quotePadding.start + block.indent, quotePadding.top + quoteMargin,
+                       quotePadding.end, quotePadding.bottom + quoteMargin};
+        }
+        _layout->setOptions({.padding = padding, .align = Align::Start});
+        _marker->setTextStyle(block.markerStyle);
+        _marker->setTextOrHide(block.marker);
+        _text->setSpans(block.spans);
+        setVisible(!block.spans.isEmpty());
+        if (block.activeSentence) {
+            _scroller->setTrigger(*block.activeSentence);
+        }
+        update();
+    }
+
+    [[nodiscard]] SentenceText* text() const { return _text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!_quoted) {
+            return;
+        }
+        QPainter painter(this);
+        const QRect frame = rect().adjusted(0, quoteMargin, 0, -quoteMargin);
+        painter.fillRect(frame, faded(colors::surfaceContainerHighest, quoteFillOpacity));
+        const int barX =
+            layoutDirection() == Qt::RightToLeft ? frame.right() - quoteBarWidth + 1 : frame.left();
+        painter.fillRect(QRect(barX, frame.top(), quoteBarWidth, frame.height()),
+                         faded(colors::primary, quoteBarOpacity));
+    }
+
+private:
+    Label* _marker;
+    SentenceText* _text;
+    AutoScrollIntoView* _scroller;
+    FlexLayout* _layout;
+    bool _quoted = false;
+};
+
+RichBlockColumn::RichBlockColumn() {
+    setLayout(column({}));
+}
+
+SentenceText* RichBlockColumn::blockView(int index) const {
+    return _views.at(index)->text();
+}
+
+void RichBlockColumn::setBlocks(const QList<RichBlock>& blocks) {
+    auto& layout = static_cast<FlexLayout&>(*this->layout());
+    if (_views.size() != static_cast<size_t>(blocks.size())) {
+        layout.clear();
+        _views.clear();
+        for (qsizetype index = 0; index < blocks.size(); ++index) {
+            auto* frame = new RichBlockFrame;
+            frame->text()->setTextDirection(_direction);
+            layout.add(frame);
+            _views.push_back(frame);
+        }
+    }
+    for (qsizetype index = 0; index < blocks.size(); ++index) {
+        _views.at(index)->set(blocks.at(index));
+    }
+}
+
+void RichBlockColumn::setTextDirection(Qt::LayoutDirection direction) {
+    _direction = direction;
+    setLayoutDirection(direction);
+    for (RichBlockFrame* view : _views) {
+        view->text()->setTextDirection(direction);
+    }
+}
+
+QList<SentenceSpan> tappableAsOne(QList<SentenceSpan> spans, const std::function<void()>& onTap) {
+    for (SentenceSpan& span : spans) {
+        if (!span.onTap) {
+            span.onTap = onTap;
+        }
+    }
+    return spans;
+}
+
+} // namespace orvel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "views/speech/sentence_spans.h"
+
+#include <QWidget>
+
+namespace orvel {
+
+class AutoScrollIntoView;
+class Label;
+class SentenceText;
+
+/// One block of content text as it is drawn: its spans, its place, and the sentence that it keeps
+/// in view.
+struct RichBlock {
+    QList<SentenceSpan> spans;
+    int spaceAbove = 2;
+    int spaceBelow = 2;
+    /// At the start side.
+    int indent = 0;
+    /// Set off as a quotation: tinted, with a bar at its start.
+    bool quoted = false;
+    /// The bullet or number of a list item, in a column of its own.
+    QString marker;
+    TextStyle markerStyle;
+    /// The sentence being spoken, when it lies in this block.
+    std::optional<int> activeSentence;
+};
+
+/// Blocks of text one under the other, each of which can keep its active sentence in view.
+class RichBlockColumn : public QWidget {
+    Q_OBJECT
+
+public:
+    RichBlockColumn();
+
+    void setBlocks(const QList<RichBlock>& blocks);
+    void setTextDirection(Qt::LayoutDirection direction);
+
+    [[nodiscard]] int blockCount() const { return static_cast<int>(_views.size()); }
+    [[nodiscard]] SentenceText* blockView(int index) const;
+
+private:
+    std::vector<class RichBlockFrame*> _views;
+    Qt::LayoutDirection _direction = Qt::LeftToRight;
+};
+
+/// Gives every span without a tap of its own the same tap, so that the block answers anywhere.
+[[nodiscard]] QList<SentenceSpan> tappableAsOne(QList<SentenceSpan> spans,
+                                                const std::function<void()>& onTap);
+
+} // namespace orvel

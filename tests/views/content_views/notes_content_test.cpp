@@ -1,0 +1,222 @@
+#include "models/content_text/html_text.h"
+#include "models/content_text/resource_reference.h"
+#include "services/speech/speech_services.h"
+#include "services/system/screen_wake_service.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/speech/scripted_speech_devices.h"
+#include "support/waiting.h"
+#include "views/content_views/notes_html_blocks.h"
+#include "views/content_views/otn_rich_content.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+
+QString textOf(const QList<SentenceRichPart>& parts) {
+    return sentenceRichPlainText(parts);
+}
+
+QString textOf(const QList<SentenceSpan>& spans) {
+    QString text;
+    for (const SentenceSpan& span : spans) {
+        text += span.text;
+    }
+    return text;
+}
+
+QString highlightedText(const QList<SentenceSpan>& spans) {
+    QString text;
+    for (const SentenceSpan& span : spans) {
+        text += span.background.isValid() && span.background.alpha() > 0 ? span.text : QString();
+    }
+    return text;
+}
+
+TEST(NotesBlocks, BlocksAreFoundByTheirTagsOnly) {
+    const struct {
+        QString html;
+        QStringList texts;
+        QStringList markers;
+    } cases[] = {
+        {u"Bare text and <b>bold</b>"_s, {}, {}},
+        {u"<P>Shouting</P>"_s, {}, {}},
+        {u"<h2>Title</h2><div><p>One</p></div>"_s, {u"Title"_s, u"One"_s}, {{}, {}}},
+        {u"<ol type=\"a\"><li>x</li><li>y</li><li>z</li></ol>"_s,
+         {u"x"_s, u"y"_s, u"z"_s},
+         {u"a."_s, u"b."_s, u"c."_s}},
+        {u"<ol type=\"A\"><li>x</li><li>y</li></ol>"_s, {u"x"_s, u"y"_s}, {u"1."_s, u"2."_s}},
+        {u"<ul><li>x</li></ul><ul></ul>"_s, {u"x"_s}, {u"•"_s}},
+        {u"<ul><li>a<ul><li>b</li></ul></li></ul>"_s, {u"ab"_s}, {u"•"_s}},
+        {u"<blockquote><p>In <p>nested</p> quote</p></blockquote><p>unclosed"_s,
+         {u"In nested quote"_s},
+         {{}}},
+    };
+    for (const auto& c : cases) {
+        QStringList texts;
+        QStringList markers;
+        for (const NotesBlock& block : notesBlocks(withoutDivisionTags(c.html), {})) {
+            texts.append(textOf(block.parts));
+            markers.append(block.layout.marker);
+        }
+        EXPECT_EQ(texts, c.texts) << c.html;
+        EXPECT_EQ(markers, c.markers) << c.html;
+    }
+    EXPECT_EQ(notesBlocks(u"<p data-indent=\"2\">Deep</p>"_s, {}).front().layout.indent, 32);
+}
+
+TEST(NotesBlocks, InlineTagsStyleTheirText) {
+    const TextStyle base = type::bodyMedium;
+    const QList<SentenceRichPart> parts = notesInlineParts(
+        u"a <b>bold</b> <span data-bnType=\"footnote\">note</span> "
+        "<span data-bnType=\"implied\">implied</span> <a href=\"https://elsewhere.org/x\">away</a>"
+        " &lt;b&gt;escaped&lt;/b&gt;"_s,
+        base, {});
+    QHash<QString, TextStyle> styles;
+    for (const SentenceRichPart& part : parts) {
+        const auto& text = std::get<SentenceTextPart>(part);
+        styles.insert(text.text, text.style.value_or(base));
+    }
+    EXPECT_EQ(textOf(parts), u"a bold note implied away escaped"_s);
+    EXPECT_EQ(styles[u"bold"_s].weight, 700);
+    EXPECT_LT(styles[u"note"_s].size, base.size);
+    EXPECT_LT(styles[u"note"_s].color.alphaF(), 1);
+    EXPECT_TRUE(styles[u"implied"_s].isItalic);
+    EXPECT_EQ(styles[u"away"_s].weight, 600);
+}
+
+TEST(NotesBlocks, LinksExistOnlyWhereTheyLeadSomewhere) {
+    const QString html =
+        u"See <a href=\"https://short.link/Mrk1:1\">Mark 1:1</a> and <a "
+        "href=\"https://short.link/Gen1:1\">Genesis</a>, and <span "
+        "data-bnType=\"resourceReference\" "
+        "data-resourceId=\"12\">grace</span> or <span data-bnType=\"resourceReference\" "
+        "data-resourceId=\"99\">mercy</span>."_s;
+    QStringList opened;
+    NotesLinks links{
+        .resources = ResourceReferenceHandler{
+            .resolve = [](const ResourceReferenceSpan& span) -> std::optional<DictionaryEntry> {
+                if (span.resourceId == 12) {
+                    return DictionaryEntry{.contentId = 12, .title = u"Grace"_s};
+                }
+                return std::nullopt;
+            },
+            .open = [&](const DictionaryEntry& entry) { opened += entry.title; }},
+        .passages = PassageReferenceHandler{
+            .resolve = [](const QString& address) -> std::optional<LocalReferenceHit> {
+                if (address.endsWith(u"Mrk1:1")) {
+                    return LocalReferenceHit{.indexReference = u"41001001-41001001"_s,
+                                             .kind = LocalReferenceKind::referenceEdition};
+                }
+                return LocalReferenceHit{};
+            },
+            .open = [&](const LocalReferenceHit& hit) { opened += hit.indexReference; }},
+        .shortLinkHost = u"short.link"_s};
+    const QList<SentenceRichPart> parts = notesInlineParts(html, type::bodyMedium, links);
+    EXPECT_EQ(textOf(parts), u"See Mark 1:1 and Genesis, and grace or mercy."_s);
+    QStringList linkTexts;
+    for (const SentenceRichPart& part : parts) {
+        if (const auto* link = std::get_if<SentenceWidgetPart>(&part)) {
+            linkTexts += link->text;
+            link->onTap();
+        }
+    }
+    EXPECT_EQ(linkTexts, (QStringList{u"Mark 1:1"_s, u"grace"_s}));
+    EXPECT_EQ(opened, (QStringList{u"41001001-41001001"_s, u"Grace"_s}));
+
+    // Without handlers both kinds are text; the passage stays semi-bold.
+    const QList<SentenceRichPart> bare = notesInlineParts(html, type::bodyMedium, {});
+    EXPECT_TRUE(std::ranges::none_of(bare, [](const SentenceRichPart& part) {
+        return std::holds_alternative<SentenceWidgetPart>(part);
+    }));
+}
+
+TEST(ResourceReferences, OnlyDoubleQuotedReferenceSpansCount) {
+    const struct {
+        QString attributes;
+        std::optional<ResourceReferenceSpan> span;
+    } cases[] = {
+        {uR"( data-bnType="resourceReference" data-resourceId="12" data-resourceType="X")"_s,
+         ResourceReferenceSpan{12, u"X"_s}},
+        {uR"( data-bnType="resourceReference" data-resourceId="abc")"_s,
+         ResourceReferenceSpan{std::nullopt, {}}},
+        {uR"( data-bnType="resourceReference" data-resourceId="-3")"_s,
+         ResourceReferenceSpan{-3, {}}},
+        {uR"( data-bnType='resourceReference' data-resourceId="12")"_s, std::nullopt},
+        {uR"( data-bnType="footnote")"_s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseResourceReferenceAttrs(c.attributes), c.span) << c.attributes;
+    }
+}
+
+TEST(NotesBlockStarts, EveryBlockIsPlacedInTheDisplayTextAndBlankOnesKeepTheOrder) {
+    const QString html = u"<h2>Title</h2><p> </p><ul><li>One</li><li>Two</li></ul><p>End.</p>"_s;
+    const QString display = htmlToPlainText(html, {.forSpeech = false});
+    const QList<std::optional<int>> starts = notesBlockDisplayStarts(html, false);
+    ASSERT_EQ(starts.size(), 5);
+    EXPECT_EQ(starts[1], std::nullopt);
+    const QStringList texts{u"Title"_s, {}, u"One"_s, u"Two"_s, u"End."_s};
+    for (int index : {0, 2, 3, 4}) {
+        ASSERT_TRUE(starts[index]) << index;
+        EXPECT_EQ(display.mid(renderedBlockOrigin(texts[index], *starts[index], display),
+                              texts[index].size()),
+                  texts[index]);
+    }
+}
+
+class ReadAloudNotes : public testing::Test {
+protected:
+    ReadAloudNotes() { EXPECT_TRUE(await(tts.initialize({}))); }
+
+    test::ScriptedSpeechDevices devices;
+    test::ScriptedWakeLock wakeLock;
+    ScreenWakeService screenWake{wakeLock};
+    SpeechServices speech{devices, screenWake};
+    TtsService& tts = speech.sharedRuntimeInstance();
+};
+
+TEST_F(ReadAloudNotes, TheSpokenSentenceIsHighlightedInItsBlockAndTheOthersDimmed) {
+    const QString html =
+        u"<h3>Grace</h3><p>It is a gift. Nobody earns it.</p><ul><li>Free.</li></ul>"_s;
+    const QString spoken = htmlToPlainText(html);
+    const OtnRichContentOptions options{.html = html, .spokenText = spoken};
+    const QList<NotesBlock> blocks = notesBlocks(html, {});
+    const QList<std::optional<int>> starts = notesBlockDisplayStarts(html, false);
+
+    const QList<RichBlock> silent = otnRichBlocks(options, blocks, starts, tts);
+    ASSERT_EQ(silent.size(), 3);
+    EXPECT_EQ(highlightedText(silent[1].spans), QString());
+
+    await(tts.speak(spoken));
+    devices.engine->reach(u"Nobody"_s);
+    const QList<RichBlock> shown = otnRichBlocks(options, blocks, starts, tts);
+    EXPECT_EQ(highlightedText(shown[1].spans), u"Nobody earns it."_s);
+    EXPECT_EQ(shown[1].activeSentence, 2);
+    EXPECT_EQ(highlightedText(shown[2].spans), QString());
+    EXPECT_LT(shown[2].spans.front().style.color.alphaF(), 1);
+    EXPECT_EQ(textOf(shown[2].spans), u"Free."_s);
+}
+
+TEST_F(ReadAloudNotes, ABlockWhoseQuotationIsDroppedIsShownButNotPlaced) {
+    const QString html = u"<p>Love, <span dir=\"ltr\">ἀγάπη</span>, is patient.</p><p>Kind.</p>"_s;
+    const QString spoken = htmlToPlainText(html, {.dropOriginalScripts = true});
+    QStringList read;
+    const OtnRichContentOptions options{.html = html,
+                                        .onBlockTap = [&](const QString& text) { read += text; },
+                                        .spokenText = spoken,
+                                        .dropOriginalScripts = true};
+    const QList<std::optional<int>> starts = notesBlockDisplayStarts(html, true);
+    EXPECT_EQ(starts[0], std::nullopt);
+    EXPECT_TRUE(starts[1]);
+    const QList<RichBlock> shown = otnRichBlocks(options, notesBlocks(html, {}), starts, tts);
+    EXPECT_TRUE(textOf(shown[0].spans).contains(u"ἀγάπη"));
+    shown[0].spans.front().onTap();
+    EXPECT_EQ(read.size(), 1);
+    EXPECT_FALSE(read.front().contains(u"ἀγάπη"));
+}
+
+} // namespace
+} // namespace orvel

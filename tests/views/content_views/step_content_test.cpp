@@ -1,0 +1,172 @@
+#include "models/content_text/html_text.h"
+#include "services/speech/speech_services.h"
+#include "services/system/screen_wake_service.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/speech/scripted_speech_devices.h"
+#include "support/ui/test_window.h"
+#include "views/content_views/expanded_content.h"
+#include "views/speech/sentence_text.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+
+QString textOf(const QList<SentenceSpan>& spans) {
+    QString text;
+    for (const SentenceSpan& span : spans) {
+        text += span.text;
+    }
+    return text;
+}
+
+QString highlightedText(const QList<SentenceSpan>& spans) {
+    QString text;
+    for (const SentenceSpan& span : spans) {
+        text += span.background.isValid() && span.background.alpha() > 0 ? span.text : QString();
+    }
+    return text;
+}
+
+const FiaKeyTerm shepherd{.name = u"shepherd"_s, .language = u"eng"_s};
+
+KeyTermLinks linksRecording(QStringList& taps) {
+    return {.lookupByTid = [](const QString& tid) -> std::optional<FiaKeyTerm> {
+                return tid == u"t7" ? std::optional(shepherd) : std::nullopt;
+            },
+            .lookupByName = [](const QString& name) -> std::optional<FiaKeyTerm> {
+                return name == u"shepherd" ? std::optional(shepherd) : std::nullopt;
+            },
+            .onKeyTermTap =
+                [&taps](const QString& label, const std::optional<FiaKeyTerm>& term) {
+                    taps.append(label + u':' + (term ? term->name : u"-"_s));
+                }};
+}
+
+TEST(KeyTermParts, MarkedTermsBecomeLinksOnlyWhereTheyCanBeFollowed) {
+    struct Case {
+        QString html;
+        bool withLinks;
+        QString links;
+        QString text;
+    };
+    const Case cases[] = {
+        {uR"(The <span data-resourceType="FIAKeyTerms">shepherd</span> calls.)"_s, true,
+         u"shepherd"_s, u"The shepherd calls."_s},
+        // A span marker is a link even when its term is missing; its tap reports no term.
+        {uR"(A <span data-resourceType="FIAKeyTerms">lamb</span>.)"_s, true, u"lamb"_s,
+         u"A lamb."_s},
+        {uR"(An <a href="#t7">elder</a> and <a href="#t9">a scribe</a>.)"_s, true, u"elder"_s,
+         u"An elder and a scribe."_s},
+        {uR"(The <span data-resourceType="FIAKeyTerms"><b>shepherd</b></span>.)"_s, true,
+         u"shepherd"_s, u"The shepherd."_s},
+        {uR"(The <span data-resourceType="FIAKeyTerms">shepherd</span>.)"_s, false, QString(),
+         u"The shepherd."_s},
+        {u"  <p>Loose &amp; spaced</p>  "_s, true, QString(), u"Loose & spaced"_s},
+    };
+    for (const Case& c : cases) {
+        QStringList taps;
+        const QList<SentenceRichPart> parts =
+            keyTermRichParts(c.html, c.withLinks ? linksRecording(taps) : KeyTermLinks());
+        EXPECT_EQ(sentenceRichPlainText(parts), c.text) << c.html;
+        QStringList links;
+        for (const SentenceRichPart& part : parts) {
+            if (const auto* link = std::get_if<SentenceWidgetPart>(&part)) {
+                links.append(link->text);
+                link->onTap();
+            }
+        }
+        EXPECT_EQ(links.join(u','), c.links) << c.html;
+    }
+    QStringList taps;
+    for (const auto& part : keyTermRichParts(
+             uR"(<span data-resourceType="FIAKeyTerms">lamb</span> <a href='#t7'>elder</a>)"_s,
+             linksRecording(taps))) {
+        if (const auto* link = std::get_if<SentenceWidgetPart>(&part)) {
+            link->onTap();
+        }
+    }
+    EXPECT_EQ(taps, (QStringList{u"lamb:-"_s, u"elder:shepherd"_s}));
+}
+
+const QString twoParagraphs =
+    u"<p>Jesus went up the hill.</p> loose words <p>He sat down to teach.</p>"_s;
+
+TEST(ExpandedContentBlocks, EachLayoutShowsWhatItShould) {
+    const FiaStep step{.title = u"Look"_s, .html = twoParagraphs};
+    const QList<RichBlock> plain = expandedContentBlocks({.step = step});
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_TRUE(textOf(plain[0].spans).contains(u"loose words"));
+
+    QStringList read;
+    const QList<RichBlock> tappable = expandedContentBlocks(
+        {.step = step, .onBlockTap = [&](const QString& text) { read += text; }});
+    ASSERT_EQ(tappable.size(), 2);
+    EXPECT_EQ(textOf(tappable[1].spans), u"He sat down to teach."_s);
+    tappable[1].spans.front().onTap();
+    EXPECT_EQ(read, QStringList{u"He sat down to teach."_s});
+
+    EXPECT_TRUE(expandedContentBlocks(
+                    {.step = {.html = u"<p>  </p>"_s}, .onBlockTap = [](const QString&) {}})
+                    .isEmpty());
+}
+
+class ReadAloudStep : public testing::Test {
+protected:
+    ReadAloudStep() { EXPECT_TRUE(await(tts.initialize({}))); }
+
+    test::ScriptedSpeechDevices devices;
+    test::ScriptedWakeLock wakeLock;
+    ScreenWakeService screenWake{wakeLock};
+    SpeechServices speech{devices, screenWake};
+    TtsService& tts = speech.sharedRuntimeInstance();
+};
+
+TEST_F(ReadAloudStep, OnlyTheBlockOfTheSpokenSentenceIsHighlightedAndKeptInView) {
+    const FiaStep step{.html = twoParagraphs};
+    const QString spoken = htmlToPlainText(twoParagraphs);
+    QList<int> taps;
+    const ExpandedContentOptions options{
+        .step = step, .ttsService = &tts, .onSentenceTap = [&](int index) { taps += index; }};
+    await(tts.speak(spoken));
+    devices.engine->reach(u"sat"_s);
+
+    const QList<RichBlock> blocks = expandedContentBlocks(options);
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(highlightedText(blocks[0].spans), QString());
+    EXPECT_EQ(blocks[0].activeSentence, std::nullopt);
+    EXPECT_EQ(highlightedText(blocks[1].spans), u"He sat down to teach."_s);
+    EXPECT_EQ(blocks[1].activeSentence, 1);
+
+    blocks[0].spans.front().onTap();
+    EXPECT_EQ(taps, QList{0});
+}
+
+TEST_F(ReadAloudStep, ABlockMissingFromTheDisplayTextStillReadsOnATap) {
+    QStringList read;
+    const QList<RichBlock> blocks =
+        expandedContentBlocks({.step = {.html = twoParagraphs},
+                               .onBlockTap = [&](const QString& text) { read += text; },
+                               .displayText = u"Jesus went up the hill."_s,
+                               .ttsService = &tts});
+    ASSERT_EQ(blocks.size(), 2);
+    blocks[1].spans.front().onTap();
+    EXPECT_EQ(read, QStringList{u"He sat down to teach."_s});
+}
+
+TEST_F(ReadAloudStep, TheViewFollowsTheServiceByItself) {
+    test::TestWindow w;
+    const QString spoken = htmlToPlainText(twoParagraphs);
+    auto& view =
+        w.show(new ExpandedContent(w.ui(), {.step = {.html = twoParagraphs}, .ttsService = &tts}));
+    await(tts.speak(spoken));
+    devices.engine->reach(u"sat"_s);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return highlightedText(view.blocks().blockView(1)->spans()) == u"He sat down to teach.";
+    }));
+}
+
+} // namespace
+} // namespace orvel
