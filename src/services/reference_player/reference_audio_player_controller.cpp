@@ -997,8 +997,12 @@ QCoro::Task<> ReferenceAudioPlayerController::switchScriptureSegment(int index, 
     _currentSegment = index;
     try {
         PlaybackAudioEngine& player = engine();
-        co_await guarded(this, player.stop());
-        co_await applyPlaybackRate();
+        if (isLoadedState(player.state())) {
+            co_await guarded(this, player.stop());
+        }
+        // The engine takes operations in the order they are asked for, so the speed is in place
+        // before the start without a turn of its own.
+        QCoro::Task<> rate = player.setPlaybackRate(playbackRate());
         if (playAfterPosition) {
             // Armed before the start, which may itself be what stalls.
             if (armWatchdog) {
@@ -1010,6 +1014,7 @@ QCoro::Task<> ReferenceAudioPlayerController::switchScriptureSegment(int index, 
             co_await guarded(this, player.setSource(audioSource(address)));
             co_await guarded(this, player.seek(milliseconds(target)));
         }
+        co_await guarded(this, std::move(rate));
     } catch (...) {
         _isSwitchingSegment = false;
         throw;
