@@ -19,6 +19,12 @@ struct BibleTranslationInfo {
     bool allBooksOpenlyLicensed = false;
 
     [[nodiscard]] bool hasUsageRestriction() const { return !usageRestriction.isEmpty(); }
+    /// The name that readers of an interface language know it by, else its name, abbreviation or
+    /// id.
+    [[nodiscard]] QString displayTitleForUiLanguage(const QString& uiLanguage) const;
+    /// The rights text without the translation's name, its web address on a line of its own, and
+    /// after an empty line the licence's address, else the licence's name.
+    [[nodiscard]] QString copyrightNotice() const;
 
     bool operator==(const BibleTranslationInfo&) const = default;
 };

@@ -16,7 +16,13 @@ StepBadge::StepBadge(Icon icon, const QColor& color)
     setActive(false);
 }
 
+void StepBadge::setAccent(const QColor& color) {
+    _color = color;
+    setActive(_active);
+}
+
 void StepBadge::setActive(bool active) {
+    _active = active;
     setColor(active ? colors::white : _color);
     setBox({.color = active ? _color : faded(_color, restingBadgeOpacity), .radius = fullyRound});
 }

@@ -14,9 +14,11 @@ public:
     StepBadge(Icon icon, const QColor& color);
 
     void setActive(bool active);
+    void setAccent(const QColor& color);
 
 private:
     QColor _color;
+    bool _active = false;
 };
 
 /// The round icon of a card that the assistant wrote.

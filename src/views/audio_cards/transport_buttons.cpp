@@ -87,6 +87,12 @@ void AudioButton::setPlayback(bool isPlaying, bool isPaused) {
     updateTooltip();
 }
 
+void AudioButton::setIdleLook(const QColor& color, Icon icon) {
+    _idleColor = color;
+    _idleIcon = icon;
+    setPlayback(_showsPause, false);
+}
+
 void AudioButton::updateTooltip() {
     if (const auto ui = uiAround(*this)) {
         setTooltip(_showsPause ? ui->l10n().pauseTooltip() : ui->l10n().playTooltip());

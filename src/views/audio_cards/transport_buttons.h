@@ -82,6 +82,8 @@ public:
     explicit AudioButton(Options options);
 
     void setPlayback(bool isPlaying, bool isPaused);
+    /// The colour and icon while it is not playing.
+    void setIdleLook(const QColor& color, Icon icon);
 
 private:
     void updateTooltip();

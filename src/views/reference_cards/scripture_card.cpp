@@ -1,0 +1,315 @@
+#include "views/reference_cards/scripture_card.h"
+
+#include "models/passages/usage_restriction.h"
+#include "views/audio_cards/audio_controls.h"
+#include "views/audio_cards/audio_progress.h"
+#include "views/audio_cards/card_buttons.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/pills.h"
+#include "views/kit/layout/adaptive_control_row.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/layout/thin_scroll_bar.h"
+#include "views/reference_cards/passage_text.h"
+#include "views/reference_cards/translation_badge.h"
+#include "views/speech/no_voice_button.h"
+
+#include <QPainter>
+
+namespace orvel {
+namespace {
+
+constexpr int textHeightLimit = 200;
+constexpr int headerGap = 4;
+constexpr int titleGap = 8;
+constexpr double textBorderOpacity = 0.2;
+constexpr double activeVerseAlignment = 0.3;
+constexpr QColor accent = colors::scriptureAccent;
+
+/// The passage text under a faint line in the card's colour.
+class PassageTextArea : public QWidget {
+public:
+    explicit PassageTextArea(QLayout* content) { setLayout(content); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(0, 0, width(), 1), faded(accent, textBorderOpacity));
+    }
+};
+
+bool anyVerseHasText(const QList<VerseMarker>& markers) {
+    return std::ranges::any_of(
+        markers, [](const VerseMarker& marker) { return !marker.text.trimmed().isEmpty(); });
+}
+
+} // namespace
+
+ScriptureCard::ScriptureCard(const Ui& ui, const Clock& clock,
+                             std::function<void(const BibleTranslationInfo&)> openCopyright)
+    : ElevatedCard(column({})),
+      _ui(ui),
+      _scrollGate(clock),
+      _openCopyright(std::move(openCopyright)),
+      _pin(new ReferencePin([this] {
+          if (_actions.onTogglePin) {
+              _actions.onTogglePin();
+          }
+      })),
+      _badge(new TranslationBadge({})),
+      _reference(new Label({.style = type::bodyLarge.semiBold(), .maxLines = 2})),
+      _headerPlay(new AudioButton({.color = accent, .onPressed = [this] { handlePlayPressed(); }})),
+      _headerSpeaker(new IconButton(
+          {.icon = Icon::VolumeUp, .color = accent, .onTap = [this] { handlePlayPressed(); }})),
+      _headerNoVoice(new NoVoiceButton(ui, accent)),
+      _immersive(new OpenImmersiveButton([this] {
+          if (_actions.onOpenImmersive) {
+              _actions.onOpenImmersive();
+          }
+      })),
+      _expand(new ExpandCollapseButton([this] {
+          if (_actions.onToggleExpanded) {
+              _actions.onToggleExpanded();
+          }
+      })),
+      _header(new AdaptiveControlRow(
+          {.pack = AdaptiveRowPack::Header, .spacing = headerGap},
+          {{.view = _pin},
+           {.view = _badge},
+           {.view = new HeaderPill(_reference), .flexible = true, .gapBefore = titleGap},
+           {.view = _headerPlay},
+           {.view = _headerSpeaker, .gapBefore = 0},
+           {.view = _headerNoVoice, .gapBefore = 0},
+           {.view = _immersive,
+            .priority = ControlPriority::Secondary,
+            .leavesFirst = true,
+            .gapBefore = 0},
+           {.view = _expand, .gapBefore = 0}})),
+      _progress(new AudioProgress(ui, {.color = accent})),
+      _controls(new AudioControls(ui)),
+      _recordingOnly(new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center})),
+      _textScroll(new ScrollColumn),
+      _plainText(new ScripturePlainText(false)),
+      _verseList(new PassageVerseList(accent)) {
+    auto* headerArea =
+        new Tappable({.decoration = {.radius = 12},
+                      .onTap =
+                          [this] {
+                              if (!_content.isImmersive && _actions.onToggleExpanded) {
+                                  _actions.onToggleExpanded();
+                              }
+                          }},
+                     column({.padding = {12, 8}, .spacing = 4}, {_header, _progress}));
+    _textScroll->content().add(_plainText);
+    _textScroll->content().add(_verseList);
+    _textArea =
+        new PassageTextArea(column({.padding = {16, 12, 16, 16}}, {_recordingOnly, _textScroll}));
+    auto& body = static_cast<FlexLayout&>(*layout()->itemAt(0)->layout());
+    body.add(headerArea);
+    body.add(_controls);
+    body.add(_textArea);
+
+    connect(&_textScroll->scrollBar(), &ThinScrollBar::userScrollStarted, this,
+            [this] { _scrollGate.onUserScrollStart(); });
+    connect(&_textScroll->scrollBar(), &ThinScrollBar::userScrollEnded, this,
+            [this] { _scrollGate.onUserScrollEnd(); });
+    ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        _headerSpeaker->setTooltip(l10n.ttsListen());
+        _recordingOnly->setText(l10n.referenceAudioOnlyChapter());
+    });
+    refresh();
+}
+
+const QList<VerseMarker>& ScriptureCard::playbackMarkers() const {
+    return _content.playbackMarkers ? *_content.playbackMarkers : _content.passage.verseMarkers;
+}
+
+bool ScriptureCard::isAppOnly() const {
+    return _content.translationInfo && isAppOnlyUsage(_content.translationInfo->usageRestriction);
+}
+
+int ScriptureCard::activeVerse() const {
+    const QList<VerseMarker>& markers = playbackMarkers();
+    if (_state.duration.count() <= 0 || markers.isEmpty()) {
+        return -1;
+    }
+    return activeVerseMarkerIndex(markers, _state.position.count());
+}
+
+void ScriptureCard::setContent(const ScriptureCardContent& content) {
+    const bool capsChanged = isAppOnly();
+    _content = content;
+    if (capsChanged != isAppOnly()) {
+        // The region takes its copy rule once; an edition of other terms gets a region of its own.
+        auto* replacement = new ScripturePlainText(isAppOnly());
+        _textScroll->content().insert(0, replacement);
+        _plainText->deleteLater();
+        _plainText = replacement;
+    }
+    refreshText();
+    refresh();
+}
+
+void ScriptureCard::setState(const ScriptureCardState& state) {
+    const bool wasActive = _state.isActive;
+    _state = state;
+    if (!state.isActive || !wasActive) {
+        _scrollGate.resetLastItem();
+    }
+    refresh();
+}
+
+void ScriptureCard::setActions(ScriptureCardActions actions) {
+    _actions = std::move(actions);
+    refresh();
+}
+
+void ScriptureCard::setPosition(std::chrono::milliseconds position) {
+    _state.position = position;
+    _progress->setPositionMs(position.count());
+    refreshText();
+    followActiveVerse();
+}
+
+void ScriptureCard::handlePlayPressed() {
+    if (_content.expandOnPlay && !_state.isExpanded && _actions.onToggleExpanded) {
+        _actions.onToggleExpanded();
+    }
+    if (_actions.onPlayPause) {
+        _actions.onPlayPause();
+    }
+}
+
+void ScriptureCard::refresh() {
+    refreshHeader();
+    refreshBody();
+    refreshText();
+    followActiveVerse();
+    setElevation(_state.isActive ? raisedElevation : restingElevation);
+}
+
+void ScriptureCard::refreshHeader() {
+    const ScripturePassage& passage = _content.passage;
+    const bool open = _state.isExpanded;
+    setShown(*_pin, static_cast<bool>(_actions.onTogglePin));
+    _pin->setPinned(_state.isPinned);
+
+    const auto& info = _content.translationInfo;
+    _badge->setBadgeText(info && !info->abbreviation.isEmpty() ? info->abbreviation
+                                                               : passage.translation);
+    _badge->setActive(_state.isActive);
+    _badge->setRestricted(info && info->hasUsageRestriction());
+    if (info && _openCopyright) {
+        _badge->setOnTapped([this] { _openCopyright(*_content.translationInfo); });
+    } else {
+        _badge->setOnTapped({});
+    }
+    _reference->setText(passage.reference);
+
+    const bool headerTransport = _state.isActive && !open;
+    bool showsPlay = false;
+    bool showsSpeaker = false;
+    bool showsNoVoice = false;
+    Icon playIcon = Icon::PlayArrow;
+    if (_content.readAloud) {
+        if (headerTransport) {
+            showsPlay = true;
+            playIcon = Icon::VolumeUp;
+        } else if (!_state.isActive && !open) {
+            showsNoVoice = _state.voiceMissing;
+            showsSpeaker = !_state.voiceMissing;
+        }
+    } else {
+        showsPlay = !open;
+    }
+    _headerPlay->setIdleLook(accent, playIcon);
+    _headerPlay->setPlayback(_state.isPlaying, _state.isPaused);
+    setShown(*_headerPlay, showsPlay);
+    setShown(*_headerSpeaker, showsSpeaker);
+    setShown(*_headerNoVoice, showsNoVoice);
+    setShown(*_immersive, !_content.isImmersive && open && _actions.onOpenImmersive);
+    setShown(*_expand, !_content.isImmersive);
+    _expand->setExpanded(open);
+}
+
+void ScriptureCard::refreshBody() {
+    const bool open = _state.isExpanded;
+    const qint64 durationMs = _state.duration.count();
+    const bool voiceBlocked = _content.readAloud && _state.voiceMissing && !_state.isActive;
+    setShown(*_progress, open && durationMs > 0 && !voiceBlocked);
+
+    QList<TrackLabel> labels;
+    for (const VerseMarker& marker : playbackMarkers()) {
+        labels.append({QString::number(marker.verseNumber), marker.offsetMs});
+    }
+    _progress->setActions(_actions.track);
+    _progress->setTrack({.durationMs = durationMs,
+                         .markers = labels,
+                         .selectedVerses = _state.selectedVerses,
+                         .selectedTime = _state.selectedTime});
+    _progress->setPositionMs(_state.position.count());
+
+    const bool versesNavigable = playbackMarkers().size() >= 2;
+    setShown(*_controls, open);
+    _controls->setState({.isPlaying = _state.isPlaying,
+                         .isPaused = _state.isPaused,
+                         .color = accent,
+                         .speed = _state.speed,
+                         .playIcon = _content.readAloud ? Icon::VolumeUp : Icon::PlayArrow,
+                         .textVisible = _state.showText,
+                         .voiceMissing = _content.readAloud && _state.voiceMissing});
+    _controls->setActions(
+        {.onPlayPause = _actions.onPlayPause,
+         .onSeekBack = _actions.onSeekBack,
+         .onSeekForward = _actions.onSeekForward,
+         .onSpeedTap = _actions.onSpeedTap,
+         .onPreviousVerse = versesNavigable ? _actions.onPreviousVerse : Callback(),
+         .onNextVerse = versesNavigable ? _actions.onNextVerse : Callback(),
+         .onChangeVoice = _actions.onChangeVoice,
+         .onToggleText = _actions.onToggleText});
+}
+
+void ScriptureCard::refreshText() {
+    const bool shown = _state.isExpanded && _state.showText;
+    setShown(*_textArea, shown);
+    if (!shown) {
+        return;
+    }
+    const ScripturePassage& passage = _content.passage;
+    const bool empty = passage.text.trimmed().isEmpty() && passage.usfmLines.isEmpty();
+    setShown(*_recordingOnly, empty);
+    setShown(*_textScroll, !empty);
+    _textScroll->setMaximumHeight(_content.fillHeight ? QWIDGETSIZE_MAX : textHeightLimit);
+    if (empty) {
+        return;
+    }
+    const bool byVerse = _state.isActive && anyVerseHasText(passage.verseMarkers);
+    setShown(*_verseList, byVerse);
+    setShown(*_plainText, !byVerse);
+    if (byVerse) {
+        _verseList->setVerses(passage.verseMarkers, _content.textDirection);
+        _verseList->setActiveVerse(activeVerse());
+    } else if (_plainText->toPlainText() != passage.text) {
+        _plainText->setPassageText(passage.text, _content.textDirection);
+    }
+}
+
+void ScriptureCard::followActiveVerse() {
+    if (!_state.isExpanded || !_state.isActive || !_verseList->isVisibleTo(this)) {
+        return;
+    }
+    const int active = activeVerse();
+    if (active < 0 || !_scrollGate.shouldAutoScrollTo(active)) {
+        return;
+    }
+    if (QWidget* row = _verseList->row(active)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, row = QPointer<QWidget>(row)] {
+                if (row) {
+                    _textScroll->reveal(*row, activeVerseAlignment);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+} // namespace orvel

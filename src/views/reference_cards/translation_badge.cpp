@@ -1,0 +1,103 @@
+#include "views/reference_cards/translation_badge.h"
+
+#include "views/kit/theme/icon.h"
+#include "views/kit/theme/text_style.h"
+#include "views/kit/ui.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace orvel {
+namespace {
+
+constexpr int targetSide = 44;
+constexpr int pillHeight = 40;
+constexpr int pillPadding = 8;
+constexpr double restingOpacity = 0.15;
+constexpr int lockSide = 18;
+constexpr int lockIconSize = 9;
+constexpr int lockOverlap = 2;
+
+constexpr TextStyle badgeStyle = type::labelMedium.weighted(800).spaced(-0.5);
+
+} // namespace
+
+TranslationBadge::TranslationBadge(Options options) : _options(std::move(options)) {
+    setEnabled(static_cast<bool>(_options.onTap));
+    setOnTap(_options.onTap);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    onLanguageOnceShown(
+        this, [this](const AppLocalizations& l10n) { setTooltip(l10n.copyrightInfoTooltip()); });
+}
+
+void TranslationBadge::setActive(bool active) {
+    if (std::exchange(_options.isActive, active) != active) {
+        update();
+    }
+}
+
+void TranslationBadge::setBadgeText(const QString& text) {
+    if (std::exchange(_options.badgeText, text) != text) {
+        updateGeometry();
+        update();
+    }
+}
+
+void TranslationBadge::setRestricted(bool restricted) {
+    if (std::exchange(_options.isRestricted, restricted) != restricted) {
+        update();
+    }
+}
+
+void TranslationBadge::setOnTapped(Callback onTap) {
+    _options.onTap = std::move(onTap);
+    setEnabled(static_cast<bool>(_options.onTap));
+    setOnTap(_options.onTap);
+}
+
+QSize TranslationBadge::sizeHint() const {
+    const double textWidth = QFontMetricsF(badgeStyle.font()).horizontalAdvance(_options.badgeText);
+    const int pillWidth = std::max(pillHeight, qCeil(textWidth) + 2 * pillPadding);
+    return {std::max(targetSide, pillWidth + lockOverlap),
+            std::max(targetSide, pillHeight + lockOverlap)};
+}
+
+QRectF TranslationBadge::pillRect() const {
+    const double textWidth = QFontMetricsF(badgeStyle.font()).horizontalAdvance(_options.badgeText);
+    const double width = std::max<double>(pillHeight, std::ceil(textWidth) + 2 * pillPadding);
+    return centeredIn(rect(), {std::min<double>(width, this->width()), pillHeight});
+}
+
+void TranslationBadge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill = pillRect();
+    const QColor fill = _options.isActive ? _options.color : faded(_options.color, restingOpacity);
+    drawBox(painter, pill, {.color = fill, .radius = fullyRound});
+    drawInk(painter, pill, fullyRound, _options.color);
+
+    painter.setFont(badgeStyle.font());
+    painter.setPen(_options.isActive ? colors::white : _options.color);
+    const QString shown = painter.fontMetrics().elidedText(_options.badgeText, Qt::ElideRight,
+                                                           qFloor(pill.width()) - 2 * pillPadding);
+    painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, shown);
+
+    if (_options.isRestricted) {
+        // The lock overlaps the pill's lower end corner.
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+        const double x =
+            rightToLeft ? pill.left() - lockOverlap : pill.right() + lockOverlap - lockSide;
+        const QRectF lock(x, pill.bottom() + lockOverlap - lockSide, lockSide, lockSide);
+        drawBox(painter, lock,
+                {.color = colors::playingAccent,
+                 .radius = fullyRound,
+                 .border = colors::surface,
+                 .borderWidth = 2});
+        drawIcon(painter, lock, Icon::Lock, colors::white, lockIconSize);
+    }
+    if (showsFocus()) {
+        drawFocusRing(painter, pill, fullyRound);
+    }
+}
+
+} // namespace orvel

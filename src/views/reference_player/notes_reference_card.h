@@ -1,0 +1,50 @@
+#pragma once
+
+#include "views/kit/refresher.h"
+#include "views/reference_player/reference_card.h"
+
+namespace orvel {
+
+class AudioButton;
+class ElevatedCard;
+class IconButton;
+class IconView;
+class Label;
+class OrvelAssistBadge;
+class OtnRichContent;
+class ScrollColumn;
+class StepBadge;
+class TtsControls;
+class TtsSentenceHighlight;
+
+/// The card of notes or an explanation that the player reads aloud in place: a header that opens
+/// it, and when open the read-aloud bar and the text with the sentence being spoken.
+class NotesReferenceCard : public ReferenceCard {
+    Q_OBJECT
+
+public:
+    explicit NotesReferenceCard(ReferenceAudioPlayer& player);
+
+    void refresh() override;
+    void refreshPosition() override {}
+
+private:
+    NotesReferenceCard(ReferenceAudioPlayer& player, ElevatedCard* card);
+
+    [[nodiscard]] QString text() const;
+
+    ElevatedCard* _card;
+    StepBadge* _noteBadge;
+    OrvelAssistBadge* _assistBadge;
+    Label* _label;
+    IconView* _expandIndicator;
+    AudioButton* _play;
+    IconButton* _listen;
+    TtsControls* _controls;
+    ScrollColumn* _richScroll;
+    OtnRichContent* _rich = nullptr;
+    TtsSentenceHighlight* _plain;
+    Refresher _refresher;
+};
+
+} // namespace orvel

@@ -1,0 +1,246 @@
+#include "views/reference_player/recording_reference_card.h"
+
+#include "utils/clock_label.h"
+#include "views/audio_cards/audio_controls.h"
+#include "views/audio_cards/audio_progress.h"
+#include "views/audio_cards/card_buttons.h"
+#include "views/audio_cards/verse_text_list.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/pills.h"
+#include "views/kit/layout/adaptive_control_row.h"
+#include "views/kit/layout/elevated_card.h"
+#include "views/reference_player/reference_audio_player.h"
+#include "views/reference_player/source_pill_badge.h"
+
+namespace orvel {
+namespace {
+
+constexpr QColor accent = colors::scriptureAccent;
+constexpr int trackHeight = 48;
+constexpr int seekSeconds = 5;
+constexpr TextStyle timeStyle = type::bodySmall.sized(11);
+
+} // namespace
+
+RecordingReferenceCard::RecordingReferenceCard(ReferenceAudioPlayer& player)
+    : RecordingReferenceCard(player, new ElevatedCard(column({}))) {}
+
+RecordingReferenceCard::RecordingReferenceCard(ReferenceAudioPlayer& player, ElevatedCard* card)
+    : ReferenceCard(player, card),
+      _card(card),
+      _pin(new ReferencePin([&player] {
+          if (player.options().onTogglePin) {
+              player.options().onTogglePin();
+          }
+      })),
+      _takeBadge(new StepBadge(Icon::RecordVoiceOver, accent)),
+      _sourceBadge(new SourcePillBadge(accent)),
+      _title(new Label({.maxLines = 2})),
+      _expandIndicator(iconView(Icon::ExpandMore, 24, colors::onSurfaceVariant)),
+      _immersive(new OpenImmersiveButton([&player] {
+          if (player.options().onOpenImmersive) {
+              player.options().onOpenImmersive();
+          }
+      })),
+      _more(new IconButton({.icon = Icon::MoreVert,
+                            .size = 44,
+                            .onTap =
+                                [&player] {
+                                    if (player.options().onMoreActions) {
+                                        player.options().onMoreActions();
+                                    }
+                                }})),
+      _play(new AudioButton({.color = accent, .onPressed = [&player] { player.runPlayAction(); }})),
+      _elapsed(new Label({.style = timeStyle.colored(accent)})),
+      _markerTrack(new VerseMarkerProgress(
+          player.ui(),
+          {.color = accent, .labelSurfaceColor = colors::surface, .height = trackHeight})),
+      _total(new Label({.style = timeStyle.muted()})),
+      _markerRow(boxed(row({.spacing = 2}, {_elapsed, expanded(_markerTrack), _total}))),
+      _plainProgress(new AudioProgress(player.ui(), {.color = accent})),
+      _controls(new AudioControls(player.ui())),
+      _verseTexts(new VerseTextList(
+          {.color = accent, .fillHeight = player.options().fillsAvailableHeight})) {
+    // Times and track keep their places in every language.
+    _markerRow->setLayoutDirection(Qt::LeftToRight);
+    ReferenceAudioPlayerController& controller = player.controller();
+    const auto seek = [&player](std::chrono::milliseconds at) {
+        player.run(player.controller().seekAbsolute(at));
+    };
+    _markerTrack->setActions(
+        {.onSeek = seek,
+         .onMarkerTap =
+             [&player](int index) {
+                 player.run(player.controller().navigateToRecordingVerse(index));
+             },
+         .onVerseLongPress =
+             [&controller](int index) { controller.handleRecordingRangeVerseTap(index); },
+         .onRangeSelected =
+             [&controller](qint64 start, qint64 end) {
+                 controller.selectRecordingTimeRange(start, end);
+             },
+         .onSelectionTap = [&controller] { controller.clearRecordingVerseRangeSelection(); }});
+    _plainProgress->setActions(
+        {.onSeek = seek,
+         .onRangeSelected =
+             [&controller](qint64 start, qint64 end) {
+                 controller.selectRecordingTimeRange(start, end);
+             },
+         .onSelectionTap = [&controller] { controller.clearRecordingVerseRangeSelection(); }});
+
+    buildHeader(player.options().useStepCardStyle);
+    auto& body = static_cast<FlexLayout&>(*card->layout()->itemAt(0)->layout());
+    body.add(_controls);
+    body.add(_verseTexts);
+    player.ui().onLanguage(
+        this, [this](const AppLocalizations& l10n) { _more->setTooltip(l10n.moreActions()); });
+    refresh();
+}
+
+void RecordingReferenceCard::buildHeader(bool stepCardStyle) {
+    QWidget* headerRow = nullptr;
+    if (stepCardStyle) {
+        headerRow = boxed(row({.spacing = 4}, {_pin, _takeBadge, expanded(_sourceBadge), spacer(),
+                                               _expandIndicator, _immersive, _more, _play}));
+    } else {
+        headerRow = new AdaptiveControlRow(
+            {.pack = AdaptiveRowPack::Header, .spacing = 0},
+            {{.view = _takeBadge},
+             {.view = _sourceBadge},
+             {.view = new HeaderPill(_title), .flexible = true},
+             {.view = _expandIndicator},
+             {.view = _immersive, .priority = ControlPriority::Secondary, .leavesFirst = true},
+             {.view = _pin},
+             {.view = _more},
+             {.view = _play}});
+        _title->setTextStyle(type::bodyLarge.semiBold());
+    }
+    QLayout* content =
+        column({.padding = {12, 8}, .spacing = 4},
+               {headerRow, stepCardStyle ? _title : nullptr, _markerRow, _plainProgress});
+    auto* area = new Tappable({.decoration = {.radius = 12},
+                               .onTap =
+                                   [this] {
+                                       if (derive().hasVerseText) {
+                                           this->player().toggleExpanded();
+                                       }
+                                   }},
+                              content);
+    static_cast<FlexLayout&>(*_card->layout()->itemAt(0)->layout()).add(area);
+}
+
+RecordingReferenceCard::Derived RecordingReferenceCard::derive() const {
+    const ReferenceAudioPlayerController& controller = player().controller();
+    const ReferenceAudio& reference = controller.reference();
+    Derived derived;
+    derived.playing = controller.playerState() == PlayerState::playing;
+    derived.paused = controller.playerState() == PlayerState::paused;
+    derived.active = derived.playing || derived.paused;
+    const qint64 stored = reference.recording ? reference.recording->durationMs : 0;
+    derived.durationMs = derived.active ? controller.duration().count() : stored;
+    if (reference.recording) {
+        derived.hasMarkers = !reference.recording->verseMarkers.isEmpty();
+        derived.hasVerseText = std::ranges::any_of(
+            reference.recording->verseMarkers, [](const auto& marker) { return marker.hasText(); });
+    }
+    derived.isSourceCard = !reference.badgeLabel.isEmpty();
+    const bool expanded = controller.isExpanded();
+    derived.showProgress = (derived.active || derived.hasMarkers || expanded) &&
+                           !(derived.hasVerseText && !expanded) && derived.durationMs > 0;
+    return derived;
+}
+
+void RecordingReferenceCard::refresh() {
+    const ReferenceAudioPlayerOptions& options = player().options();
+    const ReferenceAudioPlayerController& controller = player().controller();
+    const ReferenceAudio& reference = controller.reference();
+    const Derived d = derive();
+    const bool expanded = controller.isExpanded();
+
+    setShown(*_pin, static_cast<bool>(options.onTogglePin));
+    _pin->setPinned(options.isPinned);
+    setShown(*_takeBadge, !d.isSourceCard);
+    _takeBadge->setActive(d.playing);
+    setShown(*_sourceBadge, d.isSourceCard);
+    _sourceBadge->setLabel(reference.badgeLabel);
+    _sourceBadge->setActive(d.playing);
+
+    QString title = d.isSourceCard ? reference.subtitle : reference.label;
+    if (!options.useStepCardStyle && d.isSourceCard && reference.subtitle.isEmpty()) {
+        title = reference.label;
+    }
+    _title->setTextStyle(d.isSourceCard ? type::bodySmall : type::bodyLarge.semiBold());
+    _title->setTextOrHide(title);
+
+    setShown(*_expandIndicator, d.hasVerseText);
+    _expandIndicator->setIcon(expanded ? Icon::ExpandLess : Icon::ExpandMore);
+    setShown(*_immersive, d.hasVerseText && expanded && !options.fillsAvailableHeight &&
+                              options.onOpenImmersive);
+    setShown(*_more, static_cast<bool>(options.onMoreActions));
+    setShown(*_play, !d.active || (d.hasVerseText && !expanded));
+    _play->setPlayback(d.playing, d.paused);
+
+    setShown(*_markerRow, d.showProgress && d.hasMarkers);
+    setShown(*_plainProgress, d.showProgress && !d.hasMarkers);
+    VerseTrack track{.durationMs = d.durationMs};
+    if (reference.recording) {
+        for (const TranslationVerseMarker& marker : reference.recording->verseMarkers) {
+            track.markers.append({marker.label(), marker.positionMs});
+        }
+    }
+    const auto first = controller.recordingRangeFirst();
+    const auto last = controller.recordingRangeLast();
+    if (first && last) {
+        track.selectedVerses = MarkerRange{*first, *last};
+    } else if (const auto& range = controller.recordingRange()) {
+        track.selectedTime = TrackTimeRange{range->startMs, range->endMs};
+    }
+    _total->setText(formatAudioPositionMs(d.durationMs));
+    _markerTrack->setTrack(track);
+    track.markers.clear();
+    _plainProgress->setTrack(track);
+
+    const bool transport = d.active && !(d.hasVerseText && !expanded);
+    setShown(*_controls, transport);
+    _controls->setState({.isPlaying = d.playing,
+                         .isPaused = d.paused,
+                         .color = accent,
+                         .speed = controller.playbackRate(),
+                         .textVisible = controller.showText()});
+    ReferenceAudioPlayer& owner = player();
+    _controls->setActions(
+        {.onPlayPause = [&owner] { owner.togglePlayPause(); },
+         .onSeekBack = [&owner] { owner.run(owner.controller().seekRelative(-seekSeconds)); },
+         .onSeekForward = [&owner] { owner.run(owner.controller().seekRelative(seekSeconds)); },
+         .onSpeedTap = [&owner] { owner.run(owner.controller().cycleSpeed()); },
+         .onPreviousVerse = d.hasMarkers ? Callback([&owner] {
+             owner.run(owner.controller().seekToAdjacentVerse(-1));
+         })
+                                         : Callback(),
+         .onNextVerse = d.hasMarkers ? Callback([&owner] {
+             owner.run(owner.controller().seekToAdjacentVerse(1));
+         })
+                                     : Callback(),
+         .onToggleText = d.hasVerseText && controller.audioPossibleForActiveReference()
+                             ? Callback([&owner] { owner.controller().toggleShowText(); })
+                             : Callback()});
+
+    setShown(*_verseTexts, d.hasVerseText && controller.showText() && expanded);
+    if (reference.recording) {
+        _verseTexts->setMarkers(reference.recording->verseMarkers);
+    }
+    _card->setElevation(d.active ? ElevatedCard::raisedElevation : ElevatedCard::restingElevation);
+    refreshPosition();
+}
+
+void RecordingReferenceCard::refreshPosition() {
+    const ReferenceAudioPlayerController& controller = player().controller();
+    const Derived d = derive();
+    const qint64 position = controller.position().count();
+    _elapsed->setText(formatAudioPositionMs(position));
+    _markerTrack->setPositionMs(position);
+    _plainProgress->setPositionMs(position);
+    _verseTexts->setPositionMs(d.active ? position : -1);
+}
+
+} // namespace orvel

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "views/reference_player/reference_card.h"
+
+namespace orvel {
+
+class AudioButton;
+class AudioControls;
+class AudioProgress;
+class ElevatedCard;
+class IconButton;
+class IconView;
+class Label;
+class OpenImmersiveButton;
+class ReferencePin;
+class SourcePillBadge;
+class StepBadge;
+class VerseMarkerProgress;
+class VerseTextList;
+
+/// The card of a take or a source recording: its badge and title, its progress over its verse
+/// markers, the transport row and, when open, the texts of its verses. The study tab's layout puts
+/// the pin first and the title on a line of its own; the recording tab's keeps all in one row.
+class RecordingReferenceCard : public ReferenceCard {
+    Q_OBJECT
+
+public:
+    explicit RecordingReferenceCard(ReferenceAudioPlayer& player);
+
+    void refresh() override;
+    void refreshPosition() override;
+
+private:
+    RecordingReferenceCard(ReferenceAudioPlayer& player, ElevatedCard* card);
+
+    struct Derived {
+        bool active = false;
+        bool playing = false;
+        bool paused = false;
+        qint64 durationMs = 0;
+        bool hasMarkers = false;
+        bool hasVerseText = false;
+        bool isSourceCard = false;
+        bool showProgress = false;
+    };
+    [[nodiscard]] Derived derive() const;
+    void buildHeader(bool stepCardStyle);
+
+    ElevatedCard* _card;
+    ReferencePin* _pin;
+    StepBadge* _takeBadge;
+    SourcePillBadge* _sourceBadge;
+    Label* _title;
+    IconView* _expandIndicator;
+    OpenImmersiveButton* _immersive;
+    IconButton* _more;
+    AudioButton* _play;
+    Label* _elapsed;
+    VerseMarkerProgress* _markerTrack;
+    Label* _total;
+    QWidget* _markerRow;
+    AudioProgress* _plainProgress;
+    AudioControls* _controls;
+    VerseTextList* _verseTexts;
+};
+
+} // namespace orvel

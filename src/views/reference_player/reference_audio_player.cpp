@@ -1,0 +1,196 @@
+#include "views/reference_player/reference_audio_player.h"
+
+#include "models/spoken_text/sentences.h"
+#include "providers/orvel_app_state.h"
+#include "services/speech/tts_service.h"
+#include "utils/async.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/reference_player/minimal_reference_card.h"
+#include "views/reference_player/notes_reference_card.h"
+#include "views/reference_player/recording_reference_card.h"
+#include "views/reference_player/scripture_reference_card.h"
+#include "views/reference_player/step_reference_card.h"
+#include "views/speech/voice_picker.h"
+
+namespace orvel {
+namespace {
+
+constexpr int blockProbeLength = 96;
+
+} // namespace
+
+ReferenceCardKind referenceCardKindFor(const ReferenceAudio& reference) {
+    if (reference.isScripture() && reference.passage) {
+        return ReferenceCardKind::scripture;
+    }
+    if (reference.isFiaStep() && reference.step) {
+        return ReferenceCardKind::step;
+    }
+    if (reference.isInlineNote()) {
+        return reference.speakableText.trimmed().isEmpty() ? ReferenceCardKind::minimal
+                                                           : ReferenceCardKind::notes;
+    }
+    if (reference.isRecording()) {
+        return ReferenceCardKind::recording;
+    }
+    return ReferenceCardKind::minimal;
+}
+
+int sentenceIndexForBlockText(const QString& spokenText, const QString& blockText) {
+    const QString block = blockText.trimmed();
+    if (block.isEmpty()) {
+        return 0;
+    }
+    qsizetype found = spokenText.indexOf(block);
+    if (found < 0 && block.size() > blockProbeLength) {
+        found = spokenText.indexOf(block.left(blockProbeLength));
+    }
+    if (found < 0) {
+        return 0;
+    }
+    const QList<SentenceRange> sentences = computeSentences(spokenText);
+    for (qsizetype index = 0; index < sentences.size(); ++index) {
+        if (sentences[index].start <= found && found < sentences[index].end) {
+            return static_cast<int>(index);
+        }
+    }
+    return 0;
+}
+
+ReferenceAudioPlayer::ReferenceAudioPlayer(const Ui& ui, const Clock& clock,
+                                           ReferencePlayerServices services,
+                                           ReferenceAudioPlayerOptions options)
+    : _ui(ui),
+      _clock(clock),
+      _services(services),
+      _options(std::move(options)),
+      _controller(std::make_unique<ReferenceAudioPlayerController>(services, _options.player)) {
+    setLayout(column({}));
+    connect(_controller.get(), &ReferenceAudioPlayerController::changed, this,
+            &ReferenceAudioPlayer::refreshCard);
+    connect(_controller.get(), &ReferenceAudioPlayerController::positionChanged, this,
+            &ReferenceAudioPlayer::refreshPosition);
+    connect(_controller.get(), &ReferenceAudioPlayerController::expandForPlayRequested, this,
+            &ReferenceAudioPlayer::expandForPlayIfNeeded);
+    rebuildCard();
+}
+
+ReferenceAudioPlayer::~ReferenceAudioPlayer() {
+    // The cards read the controller while they go.
+    delete std::exchange(_card, nullptr);
+}
+
+void ReferenceAudioPlayer::setOptions(ReferenceAudioPlayerOptions options) {
+    const bool styleChanged = options.useStepCardStyle != _options.useStepCardStyle ||
+                              options.fillsAvailableHeight != _options.fillsAvailableHeight;
+    _options = std::move(options);
+    _controller->setConfig(_options.player);
+    if (styleChanged || referenceCardKindFor(_controller->reference()) != _kind) {
+        rebuildCard();
+    } else {
+        refreshCard();
+    }
+}
+
+QWidget* ReferenceAudioPlayer::card() const {
+    return _card;
+}
+
+void ReferenceAudioPlayer::rebuildCard() {
+    auto& layout = static_cast<FlexLayout&>(*this->layout());
+    layout.clear();
+    _card = nullptr;
+    _kind = referenceCardKindFor(_controller->reference());
+    switch (_kind) {
+    case ReferenceCardKind::scripture:
+        _card = new ScriptureReferenceCard(*this);
+        break;
+    case ReferenceCardKind::step:
+        _card = new StepReferenceCard(*this);
+        break;
+    case ReferenceCardKind::notes:
+        _card = new NotesReferenceCard(*this);
+        break;
+    case ReferenceCardKind::recording:
+        _card = new RecordingReferenceCard(*this);
+        break;
+    case ReferenceCardKind::minimal:
+        _card = new MinimalReferenceCard(*this);
+        break;
+    }
+    layout.add(_card);
+    _card->refresh();
+}
+
+void ReferenceAudioPlayer::refreshCard() {
+    if (referenceCardKindFor(_controller->reference()) != _kind) {
+        rebuildCard();
+        return;
+    }
+    if (_card != nullptr) {
+        _card->refresh();
+    }
+}
+
+void ReferenceAudioPlayer::refreshPosition() {
+    if (_card != nullptr) {
+        _card->refreshPosition();
+    }
+}
+
+void ReferenceAudioPlayer::run(QCoro::Task<> task) {
+    launch(std::move(task));
+}
+
+void ReferenceAudioPlayer::runPlayAction() {
+    run(_controller->runPlayAction());
+}
+
+void ReferenceAudioPlayer::runInlinePlayAction(const QString& text) {
+    run(_controller->runInlinePlayAction(inlineRequest(text)));
+}
+
+void ReferenceAudioPlayer::togglePlayPause() {
+    run(_controller->togglePlayPause());
+}
+
+void ReferenceAudioPlayer::toggleExpanded() {
+    run(_controller->setExpanded(!_controller->isExpanded()));
+}
+
+void ReferenceAudioPlayer::toggleInlineTts(const QString& text) {
+    run(_controller->toggleInlineTts(inlineRequest(text)));
+}
+
+void ReferenceAudioPlayer::speakInlineTtsFromSentence(const QString& text, int sentence) {
+    run(_controller->speakInlineTtsFromSentence(inlineRequest(text), sentence));
+}
+
+void ReferenceAudioPlayer::showVoicePicker() {
+    showTtsVoicePicker(_ui, _services.tts, _services.state.settings());
+}
+
+InlineTtsRequest ReferenceAudioPlayer::inlineRequest(const QString& text) const {
+    return {.text = text,
+            .locale = _controller->inlineTtsLocale(),
+            .normalizeReferences = !_controller->reference().isAssist()};
+}
+
+void ReferenceAudioPlayer::expandForPlayIfNeeded() {
+    if (_controller->isExpanded() || _expansionScheduled) {
+        return;
+    }
+    _expansionScheduled = true;
+    // Play never redraws the card in the middle of a turn, and repeated presses open it once.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _expansionScheduled = false;
+            if (!_controller->isExpanded()) {
+                run(_controller->setExpanded(true));
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace orvel

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "services/reference_player/reference_audio_player_controller.h"
+#include "utils/task.h"
+#include "views/kit/controls/pressable.h"
+#include "views/kit/ui.h"
+
+#include <QWidget>
+
+namespace orvel {
+
+class Clock;
+class ReferenceCard;
+
+/// What the host screen puts around the player's one card.
+struct ReferenceAudioPlayerOptions {
+    ReferencePlayerConfig player;
+    /// The height that the text of notes may take before it scrolls.
+    int maxTextHeight = 220;
+    /// The card takes the free height of its column, and offers no focus button.
+    bool fillsAvailableHeight = false;
+    bool isPinned = false;
+    /// Without these, their buttons are left out.
+    Callback onTogglePin;
+    Callback onMoreActions;
+    Callback onOpenImmersive;
+    /// The cards of the study tab; off for the older cards of the recording tab.
+    bool useStepCardStyle = true;
+    /// Shows the details of a Bible translation whose badge was tapped.
+    std::function<void(const BibleTranslationInfo&)> openCopyright;
+};
+
+/// Which card shows a reference.
+enum class ReferenceCardKind { minimal, recording, scripture, step, notes };
+
+/// Scripture and steps only with their passage or step, notes only with text to read.
+[[nodiscard]] ReferenceCardKind referenceCardKindFor(const ReferenceAudio& reference);
+
+/// Plays one reference in a card: recorded, cached or streamed audio, or read aloud. Its
+/// controller holds the playback; the card shows it and hands it every press.
+class ReferenceAudioPlayer : public QWidget {
+    Q_OBJECT
+
+public:
+    ReferenceAudioPlayer(const Ui& ui, const Clock& clock, ReferencePlayerServices services,
+                         ReferenceAudioPlayerOptions options);
+    ~ReferenceAudioPlayer() override;
+
+    /// A new configuration replaces the old one as a whole.
+    void setOptions(ReferenceAudioPlayerOptions options);
+
+    [[nodiscard]] const ReferenceAudioPlayerOptions& options() const { return _options; }
+    [[nodiscard]] ReferenceAudioPlayerController& controller() const { return *_controller; }
+    [[nodiscard]] const Ui& ui() const { return _ui; }
+    [[nodiscard]] const Clock& clock() const { return _clock; }
+    [[nodiscard]] ReferenceCardKind cardKind() const { return _kind; }
+    [[nodiscard]] QWidget* card() const;
+
+    // What the cards' controls do.
+
+    /// Starts an operation of the controller; one that outlives the player ends quietly.
+    void run(QCoro::Task<> task);
+    /// Plays or pauses, opening the card at the end of this turn of the event loop.
+    void runPlayAction();
+    void runInlinePlayAction(const QString& text);
+    void togglePlayPause();
+    void toggleExpanded();
+    void toggleInlineTts(const QString& text);
+    void speakInlineTtsFromSentence(const QString& text, int sentence);
+    void showVoicePicker();
+    /// The request that reads `text` of this reference aloud in place.
+    [[nodiscard]] InlineTtsRequest inlineRequest(const QString& text) const;
+
+private:
+    void expandForPlayIfNeeded();
+    void rebuildCard();
+    void refreshCard();
+    void refreshPosition();
+
+    Ui _ui;
+    const Clock& _clock;
+    ReferencePlayerServices _services;
+    ReferenceAudioPlayerOptions _options;
+    std::unique_ptr<ReferenceAudioPlayerController> _controller;
+    ReferenceCardKind _kind = ReferenceCardKind::minimal;
+    ReferenceCard* _card = nullptr;
+    bool _expansionScheduled = false;
+};
+
+/// The sentence that holds a tapped block of the spoken text, or 0.
+[[nodiscard]] int sentenceIndexForBlockText(const QString& spokenText, const QString& blockText);
+
+} // namespace orvel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+namespace orvel {
+
+class ReferenceAudioPlayer;
+
+/// A card of the reference player. It keeps no playback state: it reads its player on each
+/// refresh and hands each press to it.
+class ReferenceCard : public QWidget {
+    Q_OBJECT
+
+public:
+    /// Everything the card shows may have changed.
+    virtual void refresh() = 0;
+    /// Only the playhead moved.
+    virtual void refreshPosition() { refresh(); }
+
+protected:
+    /// `card` is the one widget that the card is drawn as.
+    ReferenceCard(ReferenceAudioPlayer& player, QWidget* card);
+
+    [[nodiscard]] ReferenceAudioPlayer& player() const { return _player; }
+
+private:
+    ReferenceAudioPlayer& _player;
+};
+
+} // namespace orvel

@@ -1,0 +1,75 @@
+#include "views/reference_player/source_pill_badge.h"
+
+#include "views/kit/theme/painting.h"
+#include "views/kit/theme/text_block.h"
+#include "views/kit/theme/text_style.h"
+
+#include <QPainter>
+
+namespace orvel {
+namespace {
+
+constexpr int sidePadding = 20;
+constexpr int leastSide = 40;
+constexpr double restingOpacity = 0.15;
+constexpr int maxLines = 2;
+
+TextStyle badgeStyle(bool active, const QColor& color) {
+    return type::labelMedium.weighted(800).spaced(-0.5).colored(active ? colors::white : color);
+}
+
+} // namespace
+
+SourcePillBadge::SourcePillBadge(const QColor& color) : _color(color) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SourcePillBadge::setLabel(const QString& label) {
+    if (std::exchange(_label, label) != label) {
+        updateGeometry();
+        update();
+    }
+}
+
+void SourcePillBadge::setActive(bool active) {
+    if (std::exchange(_active, active) != active) {
+        update();
+    }
+}
+
+QSize SourcePillBadge::measure(int availableWidth) const {
+    const int room = std::max(0, availableWidth - sidePadding);
+    const TextBlock block({{_label, badgeStyle(_active, _color)}}, room,
+                          {.maxLines = maxLines, .align = TextAlign::Center}, layoutDirection());
+    const QSize text = block.size();
+    const int width = std::min(std::max(text.width() + sidePadding, leastSide),
+                               std::max(availableWidth, leastSide));
+    return {width, std::max(text.height(), leastSide)};
+}
+
+QSize SourcePillBadge::sizeHint() const {
+    return measure(QWIDGETSIZE_MAX / 2);
+}
+
+QSize SourcePillBadge::minimumSizeHint() const {
+    return {leastSide, leastSide};
+}
+
+int SourcePillBadge::heightForWidth(int width) const {
+    return measure(width).height();
+}
+
+void SourcePillBadge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSize size = measure(width());
+    const QRectF pill(QPointF(0, (height() - size.height()) / 2.0), size);
+    drawBox(painter, pill,
+            {.color = _active ? _color : faded(_color, restingOpacity), .radius = fullyRound});
+    const TextBlock block({{_label, badgeStyle(_active, _color)}},
+                          std::max(0, size.width() - sidePadding),
+                          {.maxLines = maxLines, .align = TextAlign::Center}, layoutDirection());
+    block.draw(painter, pill.adjusted(sidePadding / 2.0, 0, -sidePadding / 2.0, 0));
+}
+
+} // namespace orvel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "views/kit/refresher.h"
+#include "views/reference_player/reference_card.h"
+
+namespace orvel {
+
+class StepCard;
+class TtsControls;
+
+/// A study step in the player: its recording, or the step read aloud in place.
+class StepReferenceCard : public ReferenceCard {
+    Q_OBJECT
+
+public:
+    explicit StepReferenceCard(ReferenceAudioPlayer& player);
+
+    void refresh() override;
+    void refreshPosition() override;
+
+private:
+    StepReferenceCard(ReferenceAudioPlayer& player, TtsControls* readAloud);
+    StepReferenceCard(ReferenceAudioPlayer& player, TtsControls* readAloud, StepCard* card);
+
+    [[nodiscard]] bool isAudioMode() const;
+
+    TtsControls* _readAloud;
+    StepCard* _card;
+    Refresher _refresher;
+};
+
+} // namespace orvel
