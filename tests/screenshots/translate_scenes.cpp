@@ -1,5 +1,6 @@
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
+#include "providers/selection/reference_audio_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
@@ -7,7 +8,9 @@
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
 #include "support/audio/scripted_player.h"
+#include "support/audio/sound.h"
 #include "support/records/builders.h"
+#include "views/kit/controls/floating_action_button.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -77,6 +80,78 @@ const Scene takes("translate", [](TestApp& app, const Shoot& shoot) {
     shoot(u"translate-menu"_s);
     app->click(l10n.editName());
     shoot(u"translate-rename"_s);
+});
+
+} // namespace
+} // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+/// John 3:16–18 as the Understand tab would have pinned it, read aloud for want of audio.
+ReferenceAudio pinnedScripture() {
+    ScripturePassage passage;
+    passage.translation = u"bsb"_s;
+    passage.reference = u"John 3:16-18"_s;
+    passage.text = u"16 For God so loved the world that He gave His one and only Son.\n"
+                   u"17 For God did not send His Son into the world to condemn the world.\n"
+                   u"18 Whoever believes in Him is not condemned."_s;
+    passage.verseMarkers = {
+        {16, 0, u"16 For God so loved the world that He gave His one and only Son."_s, 43003016},
+        {17, 0, u"17 For God did not send His Son into the world to condemn the world."_s,
+         43003017},
+        {18, 0, u"18 Whoever believes in Him is not condemned."_s, 43003018}};
+    ReferenceAudio reference;
+    reference.type = u"scripture"_s;
+    reference.sourceId = u"bsb"_s;
+    reference.label = u"Berean Standard Bible"_s;
+    reference.passage = passage;
+    reference.translationInfo = BibleTranslationInfo{.id = u"bsb"_s,
+                                                     .name = u"Berean Standard Bible"_s,
+                                                     .abbreviation = u"BSB"_s,
+                                                     .language = u"eng"_s};
+    reference.contentLanguage = u"eng"_s;
+    return reference;
+}
+
+ReferenceAudio pinnedNote() {
+    ReferenceAudio reference;
+    reference.type = u"otn"_s;
+    reference.sourceId = u"eng:43003016-43003018"_s;
+    reference.label = u"John 3:16–18"_s;
+    reference.speakableText =
+        u"The world means the people of the world. God gave his Son so that people would "
+        u"not be lost, but live for ever."_s;
+    reference.html = u"<p>"_s + reference.speakableText + u"</p>"_s;
+    reference.contentLanguage = u"eng"_s;
+    return reference;
+}
+
+const Scene references("translate-reference", [](TestApp& app, const Shoot& shoot) {
+    const AppLocalizations& l10n = app.l10n();
+    app.state().settings().setTabIndex(tabIndex::translate);
+    app.state().selection().selectPericope(passageOnLove());
+    addTakes(app);
+    ReferenceAudioStore& store = app.state().referenceAudio();
+    store.setAvailableReferenceAudios({pinnedScripture(), pinnedNote()});
+    for (const ReferenceAudio& reference : store.availableReferenceAudios()) {
+        store.togglePinReferenceAudio(reference);
+    }
+    store.setActiveReferenceAudio(pinnedScripture());
+
+    app->click(*app->all<FloatingActionButton>().front());
+    std::ignore = app->find(l10n.newRecording());
+    shoot(u"translate-reference-scripture"_s);
+    app->click(l10n.recordingNumber(1) + u" (0:10)"_s);
+    shoot(u"translate-reference-take"_s);
+    app->click(u"John 3:16–18"_s);
+    shoot(u"translate-reference-note"_s);
+    app->click(l10n.newRecording());
+    std::ignore = app->find(l10n.pauseTooltip());
+    app.audio.microphone()->speak(tone(220, 1s, -20));
+    shoot(u"translate-reference-locked"_s);
+    app->click(l10n.pauseTooltip());
+    std::ignore = app->find(l10n.playTooltip());
 });
 
 } // namespace

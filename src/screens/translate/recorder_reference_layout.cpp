@@ -3,8 +3,8 @@
 #include "screens/translate/reference_selector.h"
 #include "services/translate/translate_references.h"
 #include "views/kit/layout/flex_layout.h"
-#include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
+#include "views/kit/layout/thin_scroll_bar.h"
 #include "views/kit/theme/colors.h"
 
 #include <QApplication>
@@ -34,12 +34,53 @@ void empty(FlexLayout& layout) {
 
 } // namespace
 
+CappedScrollBox::CappedScrollBox() {
+    // A scroll area asks for all the room by default; this one only for what it holds.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new ThinScrollBar(*this));
+    viewport()->setAutoFillBackground(false);
+}
+
+void CappedScrollBox::setCap(int cap) {
+    if (_cap != cap) {
+        _cap = cap;
+        updateGeometry();
+    }
+}
+
+QSize CappedScrollBox::sizeHint() const {
+    const QSize content = widget() ? widget()->sizeHint() : QSize();
+    return {content.width(), std::min(content.height(), _cap)};
+}
+
+int CappedScrollBox::heightForWidth(int width) const {
+    if (!widget()) {
+        return 0;
+    }
+    const int content = widget()->hasHeightForWidth() ? widget()->heightForWidth(width)
+                                                      : widget()->sizeHint().height();
+    return std::min(content, _cap);
+}
+
+bool CappedScrollBox::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+    }
+    return QScrollArea::event(event);
+}
+
 LockWhileRecording::LockWhileRecording()
     : _layout(column({})), _opacity(this, 1, [this] { setOpacity(*this, _opacity.value()); }) {
     setLayout(_layout);
 }
 
 void LockWhileRecording::setChild(QWidget* child) {
+    if (_child && _child != child && parentWidget()) {
+        _child->removeEventFilter(parentWidget());
+    }
     if (_child == child) {
         return;
     }
@@ -104,12 +145,18 @@ RecorderReferenceLayout::RecorderReferenceLayout(QWidget* panel, ReferenceSelect
     : _panel(panel),
       _selector(selector),
       _lock(new LockWhileRecording),
-      _playerScroll(new ScrollColumn),
+      _playerScroll(new CappedScrollBox),
       _topDivider(faintDivider(Qt::Horizontal)),
       _sideDivider(faintDivider(Qt::Vertical)),
       _layout(column({})) {
     _playerScroll->setObjectName("reference-player-box");
+    // Whatever the arrangement leaves out stays owned here.
+    for (QWidget* part : {_panel, static_cast<QWidget*>(_selector), static_cast<QWidget*>(_lock),
+                          static_cast<QWidget*>(_playerScroll), _topDivider, _sideDivider}) {
+        part->setParent(this);
+    }
     setLayout(_layout);
+    _lock->installEventFilter(this);
     arrange();
 }
 
@@ -122,6 +169,9 @@ void RecorderReferenceLayout::setSelectorShown(bool shown) {
 
 void RecorderReferenceLayout::setPlayer(QWidget* player, bool fillsPane) {
     _lock->setChild(player);
+    if (player) {
+        player->installEventFilter(this);
+    }
     const bool hasPlayer = player != nullptr;
     if (hasPlayer != _hasPlayer || fillsPane != _fillsPane) {
         _hasPlayer = hasPlayer;
@@ -132,22 +182,52 @@ void RecorderReferenceLayout::setPlayer(QWidget* player, bool fillsPane) {
 
 void RecorderReferenceLayout::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if ((width() >= landscapeWidth) != _landscape) {
+    if (const bool landscape = width() >= landscapeWidth; landscape != _landscape) {
+        // The host fits the player to its new place first, so that it is laid out once.
+        _landscape = landscape;
+        emit orientationChanged();
         arrange();
     }
     capPlayerHeight();
 }
 
 void RecorderReferenceLayout::capPlayerHeight() {
-    if (!_landscape) {
-        _playerScroll->setMaximumHeight(referenceHeightCapForStack(_selectorShown, height()));
+    if (_landscape) {
+        return;
     }
+    // The box hugs the card, up to the cap, and the card scrolls inside it beyond that.
+    _playerScroll->setCap(referenceHeightCapForStack(_selectorShown, height()));
+}
+
+bool RecorderReferenceLayout::eventFilter(QObject* watched, QEvent* event) {
+    // A card that grows or shrinks inside the box says so to nobody outside it: lay out again
+    // once it has settled.
+    if (event->type() == QEvent::LayoutRequest && !_relayoutPending) {
+        _relayoutPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                _relayoutPending = false;
+                _layout->invalidate();
+                _layout->setGeometry(rect());
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecorderReferenceLayout::arrange() {
+    fill();
+    // A change of arrangement inside a resize must show in the same frame.
+    _layout->setGeometry(rect());
+}
+
+void RecorderReferenceLayout::fill() {
     _landscape = width() >= landscapeWidth;
     empty(*_layout);
-    delete _playerScroll->content().takeAt(0);
+    if (QWidget* held = _playerScroll->takeWidget()) {
+        held->setParent(this);
+    }
     _selector->setVisible(_selectorShown);
     _lock->setVisible(_hasPlayer);
 
@@ -156,7 +236,9 @@ void RecorderReferenceLayout::arrange() {
         _sideDivider->hide();
         _playerScroll->hide();
         _layout->setOrientation(Qt::Horizontal);
-        _layout->add(expanded(_panel));
+        FlexItem whole = expanded(_panel);
+        whole.align = Align::Fill;
+        _layout->add(whole);
         return;
     }
     if (_landscape) {
@@ -170,13 +252,19 @@ void RecorderReferenceLayout::arrange() {
             pane->add(expanded(_lock));
         } else {
             _playerScroll->show();
-            _playerScroll->setMaximumHeight(QWIDGETSIZE_MAX);
-            _playerScroll->content().add(_lock);
+            _playerScroll->setCap(QWIDGETSIZE_MAX);
+            _playerScroll->setWidget(_lock);
             pane->add(expanded(_playerScroll));
         }
-        _layout->add(expanded(pane, 4));
-        _layout->add(_sideDivider);
-        _layout->add(expanded(_panel, 6));
+        FlexItem left = expanded(pane, 4);
+        left.align = Align::Fill;
+        FlexItem line = _sideDivider;
+        line.align = Align::Fill;
+        FlexItem right = expanded(_panel, 6);
+        right.align = Align::Fill;
+        _layout->add(left);
+        _layout->add(line);
+        _layout->add(right);
         return;
     }
     _sideDivider->hide();
@@ -185,7 +273,7 @@ void RecorderReferenceLayout::arrange() {
     _layout->add(_selectorShown ? _selector : nullptr);
     if (_hasPlayer) {
         _playerScroll->show();
-        _playerScroll->content().add(_lock);
+        _playerScroll->setWidget(_lock);
         _layout->add(_playerScroll);
     } else {
         _playerScroll->hide();

@@ -3,13 +3,33 @@
 #include "views/kit/theme/motion.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace orvel {
 
 class FlexLayout;
 class ReferenceSelector;
-class ScrollColumn;
+
+/// A box that is as high as what it holds, up to a cap, and scrolls beyond it.
+class CappedScrollBox : public QScrollArea {
+    Q_OBJECT
+
+public:
+    CappedScrollBox();
+
+    void setCap(int cap);
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    int _cap = 0;
+};
 
 /// Holds the reference player while the microphone records: it takes no input and stands back.
 class LockWhileRecording : public QWidget {
@@ -54,17 +74,23 @@ public:
     /// None for no player. In a wide window, `fillsPane` gives it the whole height of its pane.
     void setPlayer(QWidget* player, bool fillsPane);
 
+signals:
+    /// The window crossed the width at which the player moves beside the recorder.
+    void orientationChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void arrange();
+    void fill();
     void capPlayerHeight();
 
     QWidget* _panel;
     ReferenceSelector* _selector;
     LockWhileRecording* _lock;
-    ScrollColumn* _playerScroll;
+    CappedScrollBox* _playerScroll;
     QWidget* _topDivider;
     QWidget* _sideDivider;
     FlexLayout* _layout;
@@ -72,6 +98,7 @@ private:
     bool _selectorShown = false;
     bool _hasPlayer = false;
     bool _fillsPane = false;
+    bool _relayoutPending = false;
 };
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "services/reference_player/reference_audio_player_controller.h"
 #include "services/translate/translate_references.h"
+#include "views/content_terms/end_user_terms_context.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/recorder/recorder_context.h"
 #include "views/section_text/section_text_context.h"
@@ -21,6 +22,7 @@ struct TranslateContext : ViewContext {
     /// The player of what to listen to above the recorder, and what it is made from.
     ReferencePlayerServices referencePlayer;
     TranslateReferenceReaders referenceReaders;
+    const EndUserTermsContext& contentTerms;
 };
 
 } // namespace orvel

@@ -2,13 +2,18 @@
 
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
+#include "providers/selection/reference_audio_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/translate/recorder_reference_layout.h"
+#include "screens/translate/reference_selector.h"
 #include "screens/translate/take_list_view.h"
 #include "screens/translate/take_sheets.h"
 #include "screens/translate/translate_context.h"
+#include "services/readers/bible/bible_service.h"
 #include "utils/async.h"
+#include "views/content_terms/end_user_terms_dialog.h"
 #include "views/context/navigator.h"
 #include "views/images/image_crop_screen.h"
 #include "views/images/media_source_sheet.h"
@@ -19,12 +24,16 @@
 #include "views/passages/no_passage_selected.h"
 #include "views/recorder/pending_take_recovery_sheet.h"
 #include "views/recorder/recording_panel.h"
+#include "views/reference_player/reference_audio_player.h"
 
 namespace orvel {
 
 namespace {
 
 constexpr std::chrono::seconds markerOfferDuration{10};
+/// How much of a note shows above or beside the recorder before it scrolls.
+constexpr int portraitNoteTextHeight = 96;
+constexpr int landscapeNoteTextHeight = 140;
 
 QString messageFor(ImportNotice notice, const AppLocalizations& l10n) {
     switch (notice) {
@@ -57,6 +66,7 @@ TranslateScreen::TranslateScreen(const TranslateContext& app)
                                    .onAddMedia = [this] { showMediaSheet(); },
                                    .card = cardActions()})),
       _views(column({expanded(_noPassage), expanded(_list)})),
+      _references(app.state, app.referenceReaders),
       _refresher(app, this,
                  Topic::selection | Topic::activeProject | Topic::collections | Topic::settings,
                  [this] { refresh(); }) {
@@ -65,6 +75,14 @@ TranslateScreen::TranslateScreen(const TranslateContext& app)
     connectRecorder();
     connectImports();
     connect(this, &StageTab::left, _list, &TakeListView::pausePlayback);
+    connect(this, &StageTab::left, this, [this] { _endUserTermsOffered = false; });
+    connect(this, &StageTab::entered, this, [this] { _references.reloadReferenceServices(); });
+    connect(&_references, &TranslateReferences::contentChanged, this,
+            &TranslateScreen::showReferences);
+    onStateChange(app, this,
+                  Topic::referenceAudio | Topic::takes | Topic::selection | Topic::activeProject |
+                      Topic::settings,
+                  [this] { showReferences(); });
     app.navigator.setVerseTextOpener(this, [this](const VerseTextRequest& request) {
         showSectionTexts(_app, request.take, request.section,
                          _app.state.collections().isViewingCollection());
@@ -74,7 +92,7 @@ TranslateScreen::TranslateScreen(const TranslateContext& app)
 
 TranslateScreen::~TranslateScreen() {
     // It calls the members, which go before the child widgets do.
-    delete _panel;
+    delete _recorderView;
 }
 
 TakeCardActions TranslateScreen::cardActions() {
@@ -138,18 +156,94 @@ void TranslateScreen::showBusy() {
 void TranslateScreen::showRecorder() {
     _list->pausePlayback();
     const RecorderOptions options = _recorder.options();
-    _panel =
-        new RecordingPanel(_app.recorder, options, withTermSheets(_recorder.host(), _app, options));
-    _views->add(expanded(_panel));
+    RecorderHost host = withTermSheets(_recorder.host(), _app, options);
+    host.onMicActiveChanged = [this, follow = std::move(host.onMicActiveChanged)](bool active) {
+        if (_recorderView) {
+            _recorderView->lock().setLocked(active);
+        }
+        if (follow) {
+            follow(active);
+        }
+    };
+    _panel = new RecordingPanel(_app.recorder, options, std::move(host));
+    auto* selector = new ReferenceSelector([this](const ReferenceAudio& reference) {
+        _app.state.referenceAudio().setActiveReferenceAudio(reference);
+    });
+    _recorderView = new RecorderReferenceLayout(_panel, selector);
+    connect(_recorderView, &RecorderReferenceLayout::orientationChanged, this,
+            &TranslateScreen::showReferences);
+    _views->add(expanded(_recorderView));
+    showReferences();
     refresh();
 }
 
 void TranslateScreen::removeRecorder() {
-    if (RecordingPanel* panel = std::exchange(_panel, nullptr)) {
-        panel->hide();
-        panel->deleteLater();
+    _referencePlayer = nullptr;
+    _panel = nullptr;
+    if (RecorderReferenceLayout* view = std::exchange(_recorderView, nullptr)) {
+        view->hide();
+        view->deleteLater();
     }
     refresh();
+}
+
+void TranslateScreen::showReferences() {
+    if (!_recorderView) {
+        return;
+    }
+    const QList<ReferenceAudio> offered =
+        _references.compose(_recorder.options().recordingId, _app.l10n());
+    const std::optional<ReferenceAudio> chosen =
+        _app.state.referenceAudio().selectedReferenceAudio();
+    _recorderView->selector().setReferences(offered, chosen);
+    _recorderView->setSelectorShown(offered.size() >= 2);
+    const auto passage = _app.state.selection().selectedPericope();
+    if (_app.state.settings().currentTabIndex() == tabIndex::translate && passage) {
+        offerEndUserTerms(passage->indexReference);
+    }
+    if (!chosen) {
+        _referencePlayer = nullptr;
+        _recorderView->setPlayer(nullptr, false);
+        return;
+    }
+    const bool landscape = _recorderView->isLandscape();
+    const bool fills = landscape && (chosen->isScripture() || chosen->isInlineNote() ||
+                                     chosen->isFiaStep() || chosen->isRecording());
+    int textHeight = referencePlayerHeightCap;
+    if (chosen->isInlineNote()) {
+        textHeight = landscape ? landscapeNoteTextHeight : portraitNoteTextHeight;
+    }
+    ReferenceAudioPlayerOptions options{
+        .player = {.reference = *chosen,
+                   .savedStateNamespace = passage ? passage->id : QString(),
+                   .hostTabIndex = tabIndex::translate},
+        .maxTextHeight = textHeight,
+        .fillsAvailableHeight = fills,
+        .useStepCardStyle = false,
+    };
+    if (_referencePlayer) {
+        _referencePlayer->setOptions(std::move(options));
+    } else {
+        _referencePlayer =
+            new ReferenceAudioPlayer(_app.ui, _app.clock, _app.referencePlayer, std::move(options));
+        _referencePlayer->setObjectName("reference-player");
+    }
+    _recorderView->setPlayer(_referencePlayer, fills);
+}
+
+void TranslateScreen::offerEndUserTerms(const QString& indexReference) {
+    BibleService* bible = _app.referenceReaders.bible;
+    if (!bible || _endUserTermsOffered) {
+        return;
+    }
+    offerEndUserTermsForPassage(
+        _app.contentTerms, this,
+        {.alreadyOffered = _endUserTermsOffered,
+         .indexReference = indexReference,
+         .withholdsAppOnlyPassage =
+             [bible](const QString& range) { return bible->withholdsAppOnlyPassage(range); },
+         .onWithheld = [this] { _endUserTermsOffered = true; },
+         .onAccepted = [this] { showReferences(); }});
 }
 
 void TranslateScreen::offerUndo() {

@@ -5,6 +5,7 @@
 #include "services/translate/passage_imports.h"
 #include "services/translate/pending_take_recovery.h"
 #include "services/translate/recorder_hosting.h"
+#include "services/translate/translate_references.h"
 #include "views/context/stage_tab.h"
 #include "views/context/state_refresher.h"
 
@@ -13,7 +14,9 @@ namespace orvel {
 class FlexLayout;
 class IconButton;
 class NoPassageSelected;
+class RecorderReferenceLayout;
 class RecordingPanel;
+class ReferenceAudioPlayer;
 class TakeListView;
 
 /// The Translate tab: the takes of the selected passage or, in their place, the recorder.
@@ -33,6 +36,9 @@ private:
 
     void showRecorder();
     void removeRecorder();
+    /// The references on offer above the recorder, the chosen one in the player.
+    void showReferences();
+    void offerEndUserTerms(const QString& indexReference);
     void offerUndo();
     QCoro::Task<> offerPendingTake();
 
@@ -51,6 +57,11 @@ private:
     TakeListView* _list;
     FlexLayout* _views;
     RecordingPanel* _panel = nullptr;
+    TranslateReferences _references;
+    RecorderReferenceLayout* _recorderView = nullptr;
+    ReferenceAudioPlayer* _referencePlayer = nullptr;
+    /// Once per visit of the tab.
+    bool _endUserTermsOffered = false;
     StateRefresher _refresher;
 };
 

@@ -260,41 +260,53 @@ void TranslateReferences::ensureReaderLanguages(const QString& indexReference) {
     const QString uiLanguage = _state.settings().uiLanguage();
     if (FiaContentService* guides = _readers.guides) {
         const QString language = FiaContentService::fiaLanguageFor(uiLanguage);
-        if (!guides->isLoaded() || _fiaLanguage != language) {
+        if ((!guides->isLoaded() && !_syncing.contains(guides)) || _fiaLanguage != language) {
             _fiaLanguage = language;
-            launch(follow(syncSharedContentLanguage(
-                guides->isLoaded(), [&] { return guides->initialize(language); },
-                [&] { return guides->refresh(language); })));
+            _syncing.insert(guides);
+            launch(
+                follow(guides, syncSharedContentLanguage(
+                                   guides->isLoaded(), [&] { return guides->initialize(language); },
+                                   [&] { return guides->refresh(language); })));
         }
     }
     if (OtnContentService* otn = _readers.otn) {
         const QString language = OtnContentService::otnLanguageFor(uiLanguage);
-        if (!otn->isLoaded() || _otnLanguage != language) {
+        if ((!otn->isLoaded() && !_syncing.contains(otn)) || _otnLanguage != language) {
             _notesText.beginScope({indexReference, uiLanguage});
             _otnLanguage = language;
-            launch(follow(syncSharedContentLanguage(
-                otn->isLoaded(), [&] { return otn->initialize(language); },
-                [&] { return otn->refresh(language); })));
+            _syncing.insert(otn);
+            launch(follow(otn, syncSharedContentLanguage(
+                                   otn->isLoaded(), [&] { return otn->initialize(language); },
+                                   [&] { return otn->refresh(language); })));
         }
     }
     if (TranslationNotesService* notes = _readers.translationNotes) {
         const QString language = TranslationNotesService::translationNotesLanguageFor(uiLanguage);
-        if (!notes->isLoaded() || _translationNotesLanguage != language) {
+        if ((!notes->isLoaded() && !_syncing.contains(notes)) ||
+            _translationNotesLanguage != language) {
             _notesText.beginScope({indexReference, uiLanguage});
             _translationNotesLanguage = language;
-            launch(follow(syncSharedContentLanguage(
-                notes->isLoaded(), [&] { return notes->initialize(language); },
-                [&] { return notes->refresh(language); })));
+            _syncing.insert(notes);
+            launch(follow(notes, syncSharedContentLanguage(
+                                     notes->isLoaded(), [&] { return notes->initialize(language); },
+                                     [&] { return notes->refresh(language); })));
         }
     }
 }
 
-QCoro::Task<> TranslateReferences::follow(QCoro::Task<> load) {
-    co_await guarded(this, std::move(load));
+QCoro::Task<> TranslateReferences::follow(const QObject* reader, QCoro::Task<> load) {
+    try {
+        co_await guarded(this, std::move(load));
+    } catch (const std::exception&) {
+        // A reader that could not load offers nothing; the next visit of the tab tries again.
+        co_return;
+    }
+    _syncing.remove(reader);
     emit contentChanged();
 }
 
 void TranslateReferences::reloadReferenceServices() {
+    _syncing.clear();
     const QString uiLanguage = _state.settings().uiLanguage();
     _fiaLanguage = FiaContentService::fiaLanguageFor(uiLanguage);
     _otnLanguage = OtnContentService::otnLanguageFor(uiLanguage);

@@ -6,6 +6,7 @@
 #include "providers/takes/take_queries.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -95,7 +96,7 @@ private:
     [[nodiscard]] QList<ReferenceAudio> otnReferences(const QString& indexReference);
     [[nodiscard]] QList<ReferenceAudio> translationNotesReferences(const QString& indexReference);
     void ensureReaderLanguages(const QString& indexReference);
-    [[nodiscard]] QCoro::Task<> follow(QCoro::Task<> load);
+    [[nodiscard]] QCoro::Task<> follow(const QObject* reader, QCoro::Task<> load);
     [[nodiscard]] QCoro::Task<> reload();
 
     OrvelAppState& _state;
@@ -104,6 +105,8 @@ private:
     QString _otnLanguage;
     QString _translationNotesLanguage;
     NotesTextCache _notesText;
+    /// The readers that are being brought to a language, so that no second load is started.
+    QSet<const QObject*> _syncing;
 };
 
 } // namespace orvel

@@ -1,10 +1,13 @@
 #include "app/app_navigator.h"
+#include "app/main_window.h"
 #include "providers/images/image_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/translate/recorder_reference_layout.h"
+#include "screens/translate/reference_selector.h"
 #include "screens/translate/swipe_to_refine.h"
 #include "screens/translate/take_card.h"
 #include "screens/translate/take_card_header.h"
@@ -18,9 +21,12 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/files.h"
+#include "views/kit/controls/chip.h"
 #include "views/kit/controls/floating_action_button.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/recorder/recording_panel.h"
+#include "views/reference_player/reference_audio_player.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -47,6 +53,13 @@ protected:
         return *takes().recordingById(take.id);
     }
     TakeStore& takes() { return app.state().takes(); }
+    /// Two takes of the passage, so that the recorder offers both.
+    void addTwoTakes() {
+        for (const QString& id : {u"take-1"_s, u"take-2"_s}) {
+            app.addTake(test::makeTake(id));
+        }
+        app->settle();
+    }
     void chooseFromMenu(const QString& row) {
         app->rightClick(u"You"_s);
         app->click(row);
@@ -268,6 +281,70 @@ TEST_F(TranslateTab, TheRecorderTakesTheWholeTabAndGivesItBack) {
     EXPECT_TRUE(app->waitFor(u"Recording 1"_s));
     EXPECT_TRUE(app->shows(u"Info"_s));
     EXPECT_FALSE(app.state().settings().isRecording());
+}
+
+TEST_F(TranslateTab, TheRecorderOffersThePassagesTakesAndLocksThemWhileRecording) {
+    addTwoTakes();
+    app->click(*app->all<FloatingActionButton>().front());
+    ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
+    QStringList chips;
+    for (const Chip* chip : app->all<Chip>()) {
+        if (chip->objectName() == u"reference-chip"_s) {
+            chips.append(chip->text());
+        }
+    }
+    EXPECT_EQ(chips, (QStringList{u"Recording 1 (0:10)"_s, u"Recording 2 (0:10)"_s}));
+
+    // Listening to the first, then recording over it: the player pauses and stands back.
+    auto& reference = app->find<ReferenceAudioPlayer>().controller();
+    launch(reference.togglePlayPause());
+    ASSERT_TRUE(test::waitUntil([&] { return reference.isPlaying(); }));
+    auto& lock = app->find<LockWhileRecording>();
+    EXPECT_FALSE(lock.isLocked());
+    app->click(app.l10n().newRecording());
+    ASSERT_TRUE(app->waitFor(app.l10n().pauseTooltip()));
+    EXPECT_TRUE(lock.isLocked());
+    EXPECT_TRUE(test::waitUntil([&] { return reference.playerState() == PlayerState::paused; }));
+    EXPECT_TRUE(lock.testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    app.audio.microphone()->speak(test::tone(300, 1s));
+    app->click(app.l10n().pauseTooltip());
+    ASSERT_TRUE(test::waitUntil([&] { return !lock.isLocked(); }));
+
+    // Choosing the other chip switches the player, which stays on it for the passage.
+    app->click(u"Recording 2 (0:10)"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return reference.reference().sourceId == u"take-2"_s; }));
+}
+
+TEST_F(TranslateTab, TheReferencePlayerGoesBesideTheRecorderInAWideWindow) {
+    addTwoTakes();
+    app->click(*app->all<FloatingActionButton>().front());
+    ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
+    auto& layout = app->find<RecorderReferenceLayout>();
+    app.window().resize(719, 700);
+    ASSERT_TRUE(test::waitUntil([&] { return layout.width() < 720; }));
+    EXPECT_FALSE(layout.isLandscape());
+    const auto& player = app->find<ReferenceAudioPlayer>();
+    const auto& selector = app->find<ReferenceSelector>();
+    EXPECT_LT(selector.geometry().bottom(), player.mapTo(&layout, QPoint(0, 0)).y() + 1);
+    app.window().resize(1100, 700);
+    ASSERT_TRUE(test::waitUntil([&] { return layout.isLandscape(); }));
+    EXPECT_TRUE(player.options().fillsAvailableHeight);
+    // Four tenths of the width, beside the recorder.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return player.isVisible() && player.mapTo(&layout, QPoint(player.width(), 0)).x() < 460;
+    }));
+
+    // Back in a narrow window, the box above the recorder hugs the card; the recorder takes the
+    // rest.
+    app.window().resize(360, 560);
+    ASSERT_TRUE(test::waitUntil([&] { return !layout.isLandscape(); }));
+    const auto& panel = app->find<RecordingPanel>();
+    const auto cardBottom = [&] {
+        return player.card()->mapTo(&layout, QPoint(0, player.card()->height())).y();
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return panel.geometry().top() <= cardBottom() + 2; }))
+        << panel.geometry().top() << " " << cardBottom();
 }
 
 TEST_F(TranslateTab, SectionTextsOpenFromTheCardAndAtAnotherTabsRequest) {
