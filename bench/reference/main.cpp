@@ -88,7 +88,7 @@ bool benchFirstSound(const QString& folder) {
 
     std::vector<double> passage;
     std::vector<double> take;
-    for (int round = 0; round < 7; ++round) {
+    for (int round = 0; round < 15; ++round) {
         test::await(engine->stop());
         QElapsedTimer clock;
         clock.start();
