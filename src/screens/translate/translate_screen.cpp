@@ -25,6 +25,7 @@
 #include "views/recorder/pending_take_recovery_sheet.h"
 #include "views/recorder/recording_panel.h"
 #include "views/reference_player/reference_audio_player.h"
+#include "views/speech/playback_notices.h"
 
 namespace orvel {
 
@@ -227,6 +228,12 @@ void TranslateScreen::showReferences() {
         _referencePlayer =
             new ReferenceAudioPlayer(_app.ui, _app.clock, _app.referencePlayer, std::move(options));
         _referencePlayer->setObjectName("reference-player");
+        const ReferenceAudioPlayerController& controller = _referencePlayer->controller();
+        connect(
+            &controller, &ReferenceAudioPlayerController::audioUnavailable, this,
+            [this](const QString& language) { showAudioUnavailableMessage(_app.ui, language); });
+        connect(&controller, &ReferenceAudioPlayerController::voiceMissing, this,
+                [this] { showVoiceMissingMessage(_app.ui); });
     }
     _recorderView->setPlayer(_referencePlayer, fills);
 }
