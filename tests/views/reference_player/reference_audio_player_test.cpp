@@ -1,6 +1,8 @@
 #include "app/app_scope.h"
 #include "providers/settings/settings_store.h"
+#include "services/reference_player/saved_reference_states.h"
 #include "services/speech/speech_services.h"
+#include "services/system/connectivity_provider.h"
 #include "support/app/test_app.h"
 #include "support/reference_cards/reference_card_gallery.h"
 #include "support/waiting.h"
@@ -8,6 +10,7 @@
 #include "views/audio_cards/transport_buttons.h"
 #include "views/audio_cards/verse_text_list.h"
 #include "views/kit/controls/button.h"
+#include "views/reference_cards/scripture_card.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,42 @@ TEST_F(PlayerCards, ANoteIsReadAloudFromTheCollapsedCardAndOpensItself) {
     EXPECT_EQ(tts.currentText(), references.note.speakableText.trimmed());
     EXPECT_TRUE(note.controller().inlineTtsViewState(tts.currentText()).isTtsPlaying);
     await(tts.stop());
+}
+
+/// Streams every address, as when nothing of it is on the device.
+class StreamedSources final : public ReferenceAudioSources {
+public:
+    [[nodiscard]] bool isCached(const QString&) const override { return false; }
+    [[nodiscard]] AudioSource audioSource(const QString& address) override {
+        return AudioSource::url(address);
+    }
+};
+
+TEST_F(PlayerCards, AfterADeadStreamThePassageCardShowsTheReadingNotTheAudio) {
+    const AppScope& scope = app.context();
+    scope.state.settings().setPlaybackRate(1.0);
+    scope.state.settings().setTtsSpeechRate(1.5);
+    ConnectivityProvider connectivity{app.network};
+    connectivity.initialize();
+    StreamedSources sources;
+    SavedReferenceStates saved;
+    auto& player = app.show(new ReferenceAudioPlayer(
+        app.context().ui, scope.clock,
+        {scope.contentTerms.playback, scope.speech.sharedRuntimeInstance(), scope.state,
+         connectivity, sources, saved},
+        {.player = {.reference = references.scripture, .hostTabIndex = 1}}));
+    auto& card = *player.findChild<ScriptureCard*>();
+    ASSERT_FALSE(player.controller().scriptureShouldUseTts(references.scripture));
+    EXPECT_FALSE(card.content().readAloud);
+
+    player.runPlayAction();
+    // The scripted stream never moves: after its start limit the passage is read aloud.
+    ASSERT_TRUE(waitUntil([&] { return player.controller().isScriptureTtsMode(); }, 15s));
+    app->settle();
+    EXPECT_TRUE(card.content().readAloud);
+    EXPECT_EQ(card.state().speed, 1.5);
+    EXPECT_TRUE(card.content().playbackMarkers.has_value());
+    await(player.controller().stop());
 }
 
 } // namespace
