@@ -90,6 +90,8 @@ void AppServices::startBackgroundWork() {
     launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
     launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
     _connectivity.initialize();
+    // Cached reference audio plays from its copy once the manifest has been read.
+    launch(_contentCache.initialize());
 }
 
 } // namespace orvel

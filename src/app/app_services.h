@@ -11,11 +11,14 @@
 #include "services/content/end_user_terms.h"
 #include "services/content/migration/resource_migration.h"
 #include "services/content/migration/resource_storage_location.h"
+#include "services/content_cache/content_cache_provider.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/key_terms/term_audio_folders.h"
 #include "services/passages/division_passage_service.h"
 #include "services/playback/playback_services.h"
 #include "services/recording/recording_services.h"
+#include "services/reference_player/cached_reference_audio_sources.h"
+#include "services/reference_player/saved_reference_states.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/emergency_delete_service.h"
@@ -85,6 +88,9 @@ private:
     HttpClient _http{{.extraAuthorities = _platform.extraAuthorities}};
     ContentCacheService _mediaCache{_platform.preferences, _platform.folders, _resourceStorage,
                                     _http, _platform.clock};
+    ContentCacheProvider _contentCache{_mediaCache};
+    CachedReferenceAudioSources _referenceAudioSources{_contentCache};
+    SavedReferenceStates _savedReferenceStates;
     EndUserTermsStore _endUserTerms{_platform.preferences};
     CatalogService _catalog{catalogDependencies()};
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/reference_player/reference_audio_player_controller.h"
+#include "services/translate/translate_references.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/recorder/recorder_context.h"
 #include "views/section_text/section_text_context.h"
@@ -16,6 +18,9 @@ struct TranslateContext : ViewContext {
     RecorderContext recorder;
     SectionTextContext sectionTexts;
     KeyTermsContext keyTerms;
+    /// The player of what to listen to above the recorder, and what it is made from.
+    ReferencePlayerServices referencePlayer;
+    TranslateReferenceReaders referenceReaders;
 };
 
 } // namespace orvel

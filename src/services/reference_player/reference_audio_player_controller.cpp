@@ -112,9 +112,9 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
     if (old.savedStateNamespace == config.savedStateNamespace && oldKey == config.reference.key()) {
         oldStates.remove(oldKey);
     } else {
-        oldStates.insert(oldKey,
-                         currentSavedStateFor(old.reference, old.savedStateNamespace.value_or(u""_s))
-                             .pausedSnapshot());
+        oldStates.insert(
+            oldKey, currentSavedStateFor(old.reference, old.savedStateNamespace.value_or(u""_s))
+                        .pausedSnapshot());
     }
 
     cancelListeners();
@@ -126,8 +126,8 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
     clearAllRanges();
 
     _config = std::move(config);
-    _timeline = _config.reference.passage ? PassageTimeline(*_config.reference.passage)
-                                          : PassageTimeline();
+    _timeline =
+        _config.reference.passage ? PassageTimeline(*_config.reference.passage) : PassageTimeline();
     _owner->setPlaybackOwnerId(playbackOwnerId());
     restoreSavedStateFor(_config.reference);
     _pendingSwitch.emplace();
@@ -219,8 +219,7 @@ void ReferenceAudioPlayerController::cancelListeners() {
 
 void ReferenceAudioPlayerController::onStateChanged(Topics topics) {
     if (topics & Topic::tab) {
-        const bool active =
-            _services.state.settings().currentTabIndex() == _config.hostTabIndex;
+        const bool active = _services.state.settings().currentTabIndex() == _config.hostTabIndex;
         if (_hostTabActive.value_or(false) && !active) {
             if (isPlaying() || hasSpeakingInlineTtsSession()) {
                 launch(pauseForInterruption());
@@ -433,7 +432,8 @@ QString ReferenceAudioPlayerController::inlineTtsTextFor(const ReferenceAudio& r
         return reference.speakableText.trimmed();
     }
     if (reference.isFiaStep() && reference.step) {
-        return htmlToPlainText(reference.step->html, {.contentLanguage = reference.contentLanguage});
+        return htmlToPlainText(reference.step->html,
+                               {.contentLanguage = reference.contentLanguage});
     }
     return {};
 }
@@ -479,10 +479,9 @@ Qt::LayoutDirection ReferenceAudioPlayerController::scriptureTextDirection() con
     const ReferenceAudio& current = reference();
     const bool fromTranslation =
         current.translationInfo && !current.translationInfo->language.isEmpty();
-    return contentTextDirection(fromTranslation ? current.translationInfo->language
-                                                : current.contentLanguage,
-                                current.passage ? QStringView(current.passage->text)
-                                                : QStringView());
+    return contentTextDirection(
+        fromTranslation ? current.translationInfo->language : current.contentLanguage,
+        current.passage ? QStringView(current.passage->text) : QStringView());
 }
 
 ScriptureTtsTimeline ReferenceAudioPlayerController::scriptureTtsTimeline() const {
@@ -727,8 +726,9 @@ QCoro::Task<> ReferenceAudioPlayerController::fallBackAfterFailedStart() {
     setPlayerState(PlayerState::stopped);
     const QString text = inlineTtsTextFor(reference());
     if (!text.isEmpty() && _services.tts.hasVoiceForLocale(inlineTtsLocale())) {
-        co_await toggleInlineTts(
-            {.text = text, .locale = inlineTtsLocale(), .normalizeReferences = !reference().isAssist()});
+        co_await toggleInlineTts({.text = text,
+                                  .locale = inlineTtsLocale(),
+                                  .normalizeReferences = !reference().isAssist()});
     }
 }
 
@@ -866,11 +866,14 @@ QCoro::Task<> ReferenceAudioPlayerController::seekTo(qint64 targetMs, bool clamp
     const ReferenceAudio current = reference();
     if (isScriptureTtsMode()) {
         const qint64 total = scriptureTtsTimeline().duration.count();
-        co_await positionScriptureTts(clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(total, 0)) : targetMs,
-                                      play, std::nullopt);
+        co_await positionScriptureTts(
+            clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(total, 0)) : targetMs,
+            play, std::nullopt);
     } else if (current.isScripture() && current.passage) {
         const qint64 total = _timeline.totalMs();
-        co_await positionScripture(clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(total, 0)) : targetMs, play);
+        co_await positionScripture(
+            clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(total, 0)) : targetMs,
+            play);
     } else {
         const qint64 target =
             clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(_duration.count(), 0))
@@ -941,8 +944,7 @@ QCoro::Task<> ReferenceAudioPlayerController::pauseActivePlaybackForCollapse() {
 }
 
 void ReferenceAudioPlayerController::onPlaybackInterrupted() {
-    if (isScriptureTtsMode() &&
-        (_playerState == PlayerState::paused || _services.tts.isPaused())) {
+    if (isScriptureTtsMode() && (_playerState == PlayerState::paused || _services.tts.isPaused())) {
         return;
     }
     if (hasPausedInlineTtsSession()) {
@@ -995,8 +997,12 @@ QCoro::Task<> ReferenceAudioPlayerController::switchScriptureSegment(int index, 
     _currentSegment = index;
     try {
         PlaybackAudioEngine& player = engine();
-        co_await guarded(this, player.stop());
-        co_await applyPlaybackRate();
+        if (isLoadedState(player.state())) {
+            co_await guarded(this, player.stop());
+        }
+        // The engine takes operations in the order they are asked for, so the speed is in place
+        // before the start without a turn of its own.
+        QCoro::Task<> rate = player.setPlaybackRate(playbackRate());
         if (playAfterPosition) {
             // Armed before the start, which may itself be what stalls.
             if (armWatchdog) {
@@ -1008,6 +1014,7 @@ QCoro::Task<> ReferenceAudioPlayerController::switchScriptureSegment(int index, 
             co_await guarded(this, player.setSource(audioSource(address)));
             co_await guarded(this, player.seek(milliseconds(target)));
         }
+        co_await guarded(this, std::move(rate));
     } catch (...) {
         _isSwitchingSegment = false;
         throw;
@@ -1123,11 +1130,10 @@ QCoro::Task<> ReferenceAudioPlayerController::handleDeadScriptureStream() {
         co_return;
     }
     const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
-    if (!timeline.markers.isEmpty() &&
-        _services.tts.hasVoiceForLocale(scriptureTtsLocale(dead))) {
+    if (!timeline.markers.isEmpty() && _services.tts.hasVoiceForLocale(scriptureTtsLocale(dead))) {
         _scriptureTtsOverride = true;
-        const int verse = std::clamp(reached ? reached->index : 0, 0,
-                                     int(timeline.markers.size()) - 1);
+        const int verse =
+            std::clamp(reached ? reached->index : 0, 0, int(timeline.markers.size()) - 1);
         co_await playScriptureTtsVerse(verse);
         co_return;
     }
@@ -1191,8 +1197,9 @@ TtsStartWatchdog& ReferenceAudioPlayerController::ttsStartWatchdog() {
     return *_scriptureTtsStartWatchdog;
 }
 
-QCoro::Task<> ReferenceAudioPlayerController::playScriptureTtsVerse(
-    int index, std::optional<VerseWindow> preview) {
+QCoro::Task<>
+ReferenceAudioPlayerController::playScriptureTtsVerse(int index,
+                                                      std::optional<VerseWindow> preview) {
     const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
     const QList<qint64> offsets = verseMarkerOffsets(timeline.markers);
     const qint64 total = timeline.duration.count();
@@ -1203,21 +1210,20 @@ QCoro::Task<> ReferenceAudioPlayerController::playScriptureTtsVerse(
     // A verse without text is passed over, so that the card never shows playing in silence.
     std::optional<VerseWindow> window;
     QString text;
-    for (int verse = index; verse < offsets.size(); ++verse) {
-        window = verseWindowForIndex(offsets, verse, total);
-        if (!window || (preview && window->startMs >= preview->endMs)) {
-            window.reset();
+    for (int verse = std::max(index, 0); verse < offsets.size(); ++verse) {
+        const auto candidate = verseWindowForIndex(offsets, verse, total);
+        if (candidate && preview && candidate->startMs >= preview->endMs) {
             break;
         }
         text = ScripturePassage::stripVerseLabel(timeline.markers[verse].text);
-        if (!text.isEmpty()) {
+        if (candidate && !text.isEmpty()) {
+            window = candidate;
             break;
         }
-        window.reset();
     }
     if (!window) {
         if (preview) {
-            co_await finishVersePreview();
+            finishScriptureTtsPreview(*preview);
         } else if (isPlaying()) {
             finishScriptureTtsReading();
         }
@@ -1307,12 +1313,15 @@ void ReferenceAudioPlayerController::handleScriptureTtsState() {
         return;
     }
     // A range of several verses is read to its end.
-    const auto following = verseWindowForIndex(offsets, next, timeline.duration.count());
-    if (following && following->startMs < _previewWindow->endMs) {
+    if (next < offsets.size()) {
         launch(playScriptureTtsVerse(next, _previewWindow));
-        return;
+    } else {
+        finishScriptureTtsPreview(*_previewWindow);
     }
-    const VerseWindow finished = *std::exchange(_previewWindow, std::nullopt);
+}
+
+void ReferenceAudioPlayerController::finishScriptureTtsPreview(VerseWindow finished) {
+    _previewWindow.reset();
     setPlayerState(PlayerState::paused);
     if (_scriptureRange && _scriptureRange->startMs == finished.startMs &&
         _scriptureRange->endMs == finished.endMs) {
@@ -1367,18 +1376,18 @@ QCoro::Task<> ReferenceAudioPlayerController::toggleScriptureTtsPlayPause() {
     co_await playScriptureTtsVerse(verse);
 }
 
-QCoro::Task<> ReferenceAudioPlayerController::positionScriptureTts(
-    qint64 ms, bool play, std::optional<VerseWindow> previewWindow) {
+QCoro::Task<>
+ReferenceAudioPlayerController::positionScriptureTts(qint64 ms, bool play,
+                                                     std::optional<VerseWindow> previewWindow) {
     const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
     const qint64 total = timeline.duration.count();
     if (timeline.markers.isEmpty() || total <= 0) {
         co_return;
     }
     const qint64 target = std::clamp<qint64>(ms, 0, total);
-    const auto window = previewWindow
-                            ? previewWindow
-                            : verseWindowAtOffsets(verseMarkerOffsets(timeline.markers), target,
-                                                   total);
+    const auto window =
+        previewWindow ? previewWindow
+                      : verseWindowAtOffsets(verseMarkerOffsets(timeline.markers), target, total);
     if (!window) {
         co_return;
     }
@@ -1510,9 +1519,9 @@ QCoro::Task<> ReferenceAudioPlayerController::speakInlineTtsFromSentence(InlineT
     co_await guarded(this, _services.tts.setLocale(locale));
     _owner->claimPlayback();
     rememberInlineTts(current, request.text);
-    co_await guarded(this, _services.tts.speak(request.text,
-                                               {.fromSentence = sentenceIndex,
-                                                .normalizeReferences = request.normalizeReferences}));
+    co_await guarded(this, _services.tts.speak(
+                               request.text, {.fromSentence = sentenceIndex,
+                                              .normalizeReferences = request.normalizeReferences}));
 }
 
 void ReferenceAudioPlayerController::handleInlineTtsState() {
@@ -1560,8 +1569,7 @@ ReferenceAudioPlayerController::recordingVerseWindowForIndex(int index) const {
 
 std::optional<VerseWindow>
 ReferenceAudioPlayerController::scriptureVerseWindowForIndex(int index) const {
-    return verseWindowForIndex(scripturePlaybackMarkerOffsets(), index,
-                               scripturePlaybackTotalMs());
+    return verseWindowForIndex(scripturePlaybackMarkerOffsets(), index, scripturePlaybackTotalMs());
 }
 
 std::optional<VerseWindow>
@@ -1585,8 +1593,7 @@ ReferenceAudioPlayerController::adjacentScriptureVerseWindow(int direction) cons
 
 qint64 ReferenceAudioPlayerController::resumeStartMsForRange(const VerseWindow& range) const {
     const qint64 position = _position.count();
-    if (_playerState == PlayerState::paused && position > range.startMs &&
-        position < range.endMs) {
+    if (_playerState == PlayerState::paused && position > range.startMs && position < range.endMs) {
         return position;
     }
     return range.startMs;
@@ -1599,10 +1606,9 @@ QCoro::Task<> ReferenceAudioPlayerController::seekToAdjacentVerse(int direction)
     if (isScriptureTtsMode()) {
         clearScriptureVerseRangeSelection();
         const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
-        if (const auto window =
-                adjacentVerseWindowAtOffsets(verseMarkerOffsets(timeline.markers),
-                                             _position.count(), timeline.duration.count(),
-                                             direction)) {
+        if (const auto window = adjacentVerseWindowAtOffsets(
+                verseMarkerOffsets(timeline.markers), _position.count(), timeline.duration.count(),
+                direction)) {
             co_await positionScriptureTts(window->startMs, play, std::nullopt);
         }
     } else if (current.isScripture() && current.passage) {

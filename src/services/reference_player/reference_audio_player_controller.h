@@ -239,7 +239,6 @@ signals:
     void voiceMissing();
 
 private:
-
     // Life cycle
     void restoreSavedStateFor(const ReferenceAudio& reference);
     [[nodiscard]] QCoro::Task<> finishReferenceSwitch(quint64 generation);
@@ -295,6 +294,7 @@ private:
     [[nodiscard]] QCoro::Task<> playScriptureTtsVerse(int index,
                                                       std::optional<VerseWindow> preview = {});
     void finishScriptureTtsReading();
+    void finishScriptureTtsPreview(VerseWindow finished);
     [[nodiscard]] QCoro::Task<> toggleScriptureTtsPlayPause();
     [[nodiscard]] QCoro::Task<> positionScriptureTts(qint64 ms, bool play,
                                                      std::optional<VerseWindow> previewWindow);

@@ -1,0 +1,325 @@
+#include "services/translate/translate_references.h"
+
+#include "l10n/app_localizations.h"
+#include "models/content/content_languages.h"
+#include "models/notes/otn_records.h"
+#include "models/notes/translation_note_records.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/reference_audio_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "scripture/reference_format.h"
+#include "services/readers/bible/bible_service.h"
+#include "services/readers/guides/fia_content_service.h"
+#include "services/readers/notes/otn_content_service.h"
+#include "services/readers/notes/translation_notes_service.h"
+#include "services/readers/refresh/pending_content_refreshes.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "utils/ordered_map.h"
+
+#include <QtMath>
+
+#include <algorithm>
+
+namespace orvel {
+
+int referenceHeightCapForStack(bool selectorShown, std::optional<double> availableHeight) {
+    if (!availableHeight || !qIsFinite(*availableHeight)) {
+        return referencePlayerHeightCap;
+    }
+    const double left = *availableHeight - (selectorShown ? referenceSelectorHeight : 0) - 1 -
+                        recorderMinimumHeight;
+    return int(std::clamp(left, 0.0, double(referencePlayerHeightCap)));
+}
+
+QList<ReferenceAudio> dedupeReferenceAudios(const QList<ReferenceAudio>& references) {
+    OrderedMap<QString, ReferenceAudio> byKey;
+    for (const ReferenceAudio& reference : references) {
+        byKey.insert(reference.key(), reference);
+    }
+    return byKey.values();
+}
+
+QList<ReferenceAudio>
+filterReferenceAudiosForTranslate(const QList<ReferenceAudio>& references,
+                                  const std::function<bool(const ReferenceAudio&)>& isPinned) {
+    QList<ReferenceAudio> kept;
+    QList<ReferenceAudio> takes;
+    for (const ReferenceAudio& reference : references) {
+        if (reference.type == u"recording") {
+            takes.append(reference);
+        } else if (isPinned(reference)) {
+            kept.append(reference);
+        }
+    }
+    return kept + takes;
+}
+
+ReferenceAudio buildScriptureReferenceAudio(const ScripturePassage& passage,
+                                            const std::optional<BibleTranslationInfo>& info) {
+    ReferenceAudio reference;
+    reference.type = u"scripture"_s;
+    reference.sourceId = passage.translation.toLower();
+    reference.label = info && !info->name.isEmpty() ? info->name : passage.translation;
+    if (passage.hasAudio()) {
+        reference.audioUrl = passage.audioSegments.first().audioUrl;
+    }
+    reference.passage = passage;
+    reference.translationInfo = info;
+    reference.contentLanguage = info ? info->language : QString();
+    return reference;
+}
+
+QList<ReferenceAudio> buildFiaReferenceAudios(const QList<FiaPericope>& pericopes) {
+    QList<ReferenceAudio> references;
+    for (const FiaPericope& pericope : pericopes) {
+        for (qsizetype index = 0; index < pericope.textSteps.size(); ++index) {
+            const FiaStep& step = pericope.textSteps[index];
+            ReferenceAudio reference;
+            reference.type = u"fiaStep"_s;
+            reference.sourceId =
+                pericope.language + u':' + pericope.id + u':' + QString::number(index);
+            reference.label = pericope.title + u" — "_s + step.title;
+            if (index < pericope.audioMp3.size()) {
+                reference.audioUrl = pericope.audioMp3[index];
+            }
+            reference.step = step;
+            reference.contentLanguage = pericope.language;
+            references.append(std::move(reference));
+        }
+    }
+    return references;
+}
+
+namespace {
+
+QString joinPresent(const QStringList& parts) {
+    QStringList present;
+    for (const QString& part : parts) {
+        if (!part.isEmpty()) {
+            present.append(part);
+        }
+    }
+    return present.join(u" · "_s);
+}
+
+} // namespace
+
+ReferenceAudio sourceReferenceAudio(const TranslationRecording& take, const SourceNaming& naming) {
+    const QString label = take.label.value_or(QString());
+    ReferenceAudio reference;
+    reference.type = u"source"_s;
+    reference.sourceId = take.id;
+    reference.audioUrl = take.filePath;
+    reference.recording = take;
+    reference.label = joinPresent({naming.projectName, label, naming.formattedReference});
+    if (reference.label.isEmpty()) {
+        reference.label = naming.resourcesLabel;
+    }
+    reference.badgeLabel =
+        naming.projectName.isEmpty() ? naming.resourcesLabel : naming.projectName;
+    reference.subtitle = joinPresent({label, naming.formattedReference});
+    return reference;
+}
+
+QList<ReferenceAudio> recordingReferenceAudios(const TakeList& takes, const QString& editingTakeId,
+                                               const AppLocalizations& l10n) {
+    QList<ReferenceAudio> references;
+    int unlabelled = 0;
+    for (const TranslationRecording& take : takes) {
+        if (take.id == editingTakeId || take.isSource()) {
+            continue;
+        }
+        const QString label = take.label.value_or(QString());
+        ReferenceAudio reference;
+        reference.type = u"recording"_s;
+        reference.sourceId = take.id;
+        reference.audioUrl = take.filePath;
+        reference.recording = take;
+        reference.label = (label.isEmpty() ? l10n.recordingNumber(++unlabelled) : label) + u" ("_s +
+                          take.durationFormatted() + u')';
+        references.append(std::move(reference));
+    }
+    return references;
+}
+
+TranslateReferences::TranslateReferences(OrvelAppState& state, TranslateReferenceReaders readers)
+    : _state(state), _readers(readers) {
+    const QString language = _state.settings().uiLanguage();
+    _fiaLanguage = FiaContentService::fiaLanguageFor(language);
+    _otnLanguage = OtnContentService::otnLanguageFor(language);
+    _translationNotesLanguage = TranslationNotesService::translationNotesLanguageFor(language);
+}
+
+QList<ReferenceAudio> TranslateReferences::compose(const QString& editingTakeId,
+                                                   const AppLocalizations& l10n) {
+    const auto passage = _state.selection().selectedPericope();
+    const QString indexReference = passage ? passage->indexReference : QString();
+    ensureReaderLanguages(indexReference);
+    ReferenceAudioStore& store = _state.referenceAudio();
+
+    QList<ReferenceAudio> offered;
+    for (const ReferenceAudio& reference : store.availableReferenceAudios()) {
+        if (reference.type != u"recording" && store.isReferenceAudioPinned(reference)) {
+            offered.append(reference);
+        }
+    }
+    const QString uiLanguage = _state.settings().uiLanguage();
+    for (const TranslationRecording& take : _state.takes().affirmedSourcesForCurrentPericope()) {
+        offered.append(sourceReferenceAudio(
+            take, {.projectName = _state.projects().resolveProjectName(take.projectId),
+                   .formattedReference =
+                       formatIndexReference(take.indexReference, uiLanguage).value_or(QString()),
+                   .resourcesLabel = l10n.sourceBadge()}));
+    }
+    offered += scriptureReferences(indexReference);
+    if (_readers.guides && _readers.guides->isLoaded() && !indexReference.isEmpty()) {
+        offered +=
+            buildFiaReferenceAudios(_readers.guides->findOverlappingPericopes(indexReference));
+    }
+    offered += otnReferences(indexReference);
+    offered += translationNotesReferences(indexReference);
+    offered += recordingReferenceAudios(_state.takes().currentRecordings(), editingTakeId, l10n);
+
+    const QList<ReferenceAudio> references = filterReferenceAudiosForTranslate(
+        dedupeReferenceAudios(offered), [&store](const ReferenceAudio& reference) {
+            return store.isReferenceAudioPinned(reference);
+        });
+    store.setAvailableReferenceAudios(references);
+    return references;
+}
+
+QList<ReferenceAudio>
+TranslateReferences::scriptureReferences(const QString& indexReference) const {
+    QList<ReferenceAudio> references;
+    BibleService* bible = _readers.bible;
+    if (!bible || !bible->isLoaded() || indexReference.isEmpty()) {
+        return references;
+    }
+    for (const ScripturePassage& passage :
+         bible->findAllPassages(indexReference, _state.settings().uiLanguage())) {
+        references.append(
+            buildScriptureReferenceAudio(passage, bible->translationInfo(passage.translation)));
+    }
+    return references;
+}
+
+namespace {
+
+template <typename Group>
+QList<ReferenceAudio> noteReferences(const QList<Group>& groups, const QString& type,
+                                     NotesTextCache& texts) {
+    QList<ReferenceAudio> references;
+    for (const Group& group : groups) {
+        const QString spoken = texts.notesPlainText(
+            group.combinedHtml, {.contentLanguage = group.language, .dropOriginalScripts = true});
+        if (spoken.trimmed().isEmpty()) {
+            continue;
+        }
+        ReferenceAudio reference;
+        reference.type = type;
+        reference.sourceId = group.language + u':' + group.reference;
+        reference.label = group.label;
+        reference.speakableText = spoken;
+        reference.html = group.combinedHtml;
+        reference.contentLanguage = group.language;
+        reference.dropOriginalScripts = true;
+        references.append(std::move(reference));
+    }
+    return references;
+}
+
+} // namespace
+
+QList<ReferenceAudio> TranslateReferences::otnReferences(const QString& indexReference) {
+    _notesText.beginScope({indexReference, _state.settings().uiLanguage()});
+    if (!_readers.otn || !_readers.otn->isLoaded() || indexReference.isEmpty()) {
+        return {};
+    }
+    const auto notes = _readers.otn->findNotesForPassage(indexReference);
+    return notes.isEmpty() ? QList<ReferenceAudio>{}
+                           : noteReferences(groupOtnNotesBySection(notes), u"otn"_s, _notesText);
+}
+
+QList<ReferenceAudio>
+TranslateReferences::translationNotesReferences(const QString& indexReference) {
+    _notesText.beginScope({indexReference, _state.settings().uiLanguage()});
+    if (!_readers.translationNotes || !_readers.translationNotes->isLoaded() ||
+        indexReference.isEmpty()) {
+        return {};
+    }
+    const auto notes = _readers.translationNotes->findNotesForPassage(indexReference);
+    return notes.isEmpty() ? QList<ReferenceAudio>{}
+                           : noteReferences(groupTranslationNotes(notes), u"qvtn"_s, _notesText);
+}
+
+void TranslateReferences::ensureReaderLanguages(const QString& indexReference) {
+    const QString uiLanguage = _state.settings().uiLanguage();
+    if (FiaContentService* guides = _readers.guides) {
+        const QString language = FiaContentService::fiaLanguageFor(uiLanguage);
+        if (!guides->isLoaded() || _fiaLanguage != language) {
+            _fiaLanguage = language;
+            launch(follow(syncSharedContentLanguage(
+                guides->isLoaded(), [&] { return guides->initialize(language); },
+                [&] { return guides->refresh(language); })));
+        }
+    }
+    if (OtnContentService* otn = _readers.otn) {
+        const QString language = OtnContentService::otnLanguageFor(uiLanguage);
+        if (!otn->isLoaded() || _otnLanguage != language) {
+            _notesText.beginScope({indexReference, uiLanguage});
+            _otnLanguage = language;
+            launch(follow(syncSharedContentLanguage(
+                otn->isLoaded(), [&] { return otn->initialize(language); },
+                [&] { return otn->refresh(language); })));
+        }
+    }
+    if (TranslationNotesService* notes = _readers.translationNotes) {
+        const QString language = TranslationNotesService::translationNotesLanguageFor(uiLanguage);
+        if (!notes->isLoaded() || _translationNotesLanguage != language) {
+            _notesText.beginScope({indexReference, uiLanguage});
+            _translationNotesLanguage = language;
+            launch(follow(syncSharedContentLanguage(
+                notes->isLoaded(), [&] { return notes->initialize(language); },
+                [&] { return notes->refresh(language); })));
+        }
+    }
+}
+
+QCoro::Task<> TranslateReferences::follow(QCoro::Task<> load) {
+    co_await guarded(this, std::move(load));
+    emit contentChanged();
+}
+
+void TranslateReferences::reloadReferenceServices() {
+    const QString uiLanguage = _state.settings().uiLanguage();
+    _fiaLanguage = FiaContentService::fiaLanguageFor(uiLanguage);
+    _otnLanguage = OtnContentService::otnLanguageFor(uiLanguage);
+    _translationNotesLanguage = TranslationNotesService::translationNotesLanguageFor(uiLanguage);
+    if (_readers.guides && _readers.storage && _readers.fingerprints) {
+        launch(reload());
+    }
+}
+
+QCoro::Task<> TranslateReferences::reload() {
+    std::vector<QCoro::Task<>> reloads =
+        co_await guarded(this, pendingContentRefreshes({.guides = *_readers.guides,
+                                                        .otn = _readers.otn,
+                                                        .notes = _readers.translationNotes,
+                                                        .fiaLanguage = _fiaLanguage,
+                                                        .otnLanguage = _otnLanguage,
+                                                        .notesLanguage = _translationNotesLanguage},
+                                                       *_readers.storage, *_readers.fingerprints));
+    if (reloads.empty()) {
+        co_return;
+    }
+    for (auto& task : reloads) {
+        co_await guarded(this, std::move(task));
+    }
+    emit contentChanged();
+}
+
+} // namespace orvel

@@ -1,0 +1,55 @@
+#include "models/references/passage_timeline.h"
+
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Two chapter files: 10.0–14.0 s of the first, then 0.5–3.5 s of the second.
+ScripturePassage twoFiles() {
+    ScripturePassage passage;
+    passage.audioSegments = {{u"/a.mp3"_s, 10.0, 14.0}, {u"/b.mp3"_s, 0.5, 3.5}};
+    return passage;
+}
+
+TEST(PassageTimeline, PlacesPassageTimeInTheChapterFiles) {
+    const PassageTimeline timeline(twoFiles());
+    ASSERT_EQ(timeline.totalMs(), 7000);
+    EXPECT_EQ(timeline.segmentStartOffsetMs(1), 4000);
+    using Place = PassageTimeline::FilePosition;
+    const std::pair<qint64, Place> cases[] = {
+        {-5, {0, 10'000}}, {0, {0, 10'000}},  {3999, {0, 13'999}}, {4000, {1, 500}},
+        {6999, {1, 3499}}, {7000, {1, 3500}}, {90'000, {1, 3500}},
+    };
+    for (const auto& [passageMs, place] : cases) {
+        EXPECT_EQ(timeline.locate(passageMs), place) << passageMs;
+    }
+}
+
+TEST(PassageTimeline, TakesOnlyPositionsNearTheLoadedSegment) {
+    const PassageTimeline timeline(twoFiles());
+    // A former source's report lies far from the segment; one just before its start is its start.
+    const std::tuple<int, qint64, std::optional<qint64>> cases[] = {
+        {1, 200, std::nullopt},  {1, 300, 4000}, {1, 2000, 5500},         {1, 3750, 7000},
+        {1, 3751, std::nullopt}, {0, 9800, 0},   {0, 9700, std::nullopt},
+    };
+    for (const auto& [segment, fileMs, passageMs] : cases) {
+        EXPECT_EQ(timeline.passageTimeAt(segment, fileMs), passageMs) << segment << " " << fileMs;
+    }
+    EXPECT_EQ(PassageTimeline().locate(0), std::nullopt);
+}
+
+TEST(PassageTimeline, ASpeedChangeKeepsThePlaceInsideTheVerse) {
+    const ScriptureTtsTimeline slow{{{1, 0, u"a"_s, {}}, {2, 4000, u"b"_s, {}}}, 8000ms};
+    const ScriptureTtsTimeline fast{{{1, 0, u"a"_s, {}}, {2, 2000, u"b"_s, {}}}, 4000ms};
+    EXPECT_EQ(remapScriptureTtsPosition(slow, fast, 6000), 3000);
+    EXPECT_EQ(remapScriptureTtsPosition(slow, fast, 1000), 500);
+    EXPECT_EQ(remapScriptureTtsPosition(slow, ScriptureTtsTimeline{}, 1000), 0);
+}
+
+} // namespace
+} // namespace orvel
