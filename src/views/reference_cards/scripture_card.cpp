@@ -278,6 +278,8 @@ void ScriptureCard::refreshText() {
     setShown(*_recordingOnly, empty);
     setShown(*_textScroll, !empty);
     _textScroll->setMaximumHeight(_content.fillHeight ? QWIDGETSIZE_MAX : textHeightLimit);
+    // The scroll bar keeps to the end of the text's own lines, clear of where they begin.
+    _textScroll->setLayoutDirection(_content.textDirection);
     if (empty) {
         return;
     }

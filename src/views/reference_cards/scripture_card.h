@@ -96,6 +96,7 @@ public:
     /// A tick of the player: the progress and the highlighted verse follow.
     void setPosition(std::chrono::milliseconds position);
 
+    [[nodiscard]] const ScriptureCardContent& content() const { return _content; }
     [[nodiscard]] const ScriptureCardState& state() const { return _state; }
     /// The index among the playback markers of the verse being heard, or -1.
     [[nodiscard]] int activeVerse() const;

@@ -270,6 +270,8 @@ void StepCard::refreshText() {
     } else {
         _text->setOptions(std::move(options));
     }
+    // The scroll bar keeps to the end of the text's own lines, clear of where they begin.
+    _textScroll->setLayoutDirection(_content.textDirection);
     if (_content.fillHeight) {
         _textScroll->setMaximumHeight(QWIDGETSIZE_MAX);
     } else {

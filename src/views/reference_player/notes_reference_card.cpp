@@ -120,11 +120,13 @@ void NotesReferenceCard::refresh() {
         } else {
             _rich->setOptions(std::move(content));
         }
+        _richScroll->setLayoutDirection(controller.inlineTextDirection());
         _richScroll->setMaximumHeight(options.fillsAvailableHeight ? QWIDGETSIZE_MAX
                                                                    : options.maxTextHeight);
     } else if (textShown) {
         _plain->setText(ReadAloudText::plain(spoken));
         _plain->setTextDirection(controller.inlineTextDirection());
+        _plain->setLayoutDirection(controller.inlineTextDirection());
         _plain->setOnSentenceTap(onSentenceTap);
         _plain->setMaximumHeight(options.fillsAvailableHeight ? QWIDGETSIZE_MAX
                                                               : plainTextHeightLimit);

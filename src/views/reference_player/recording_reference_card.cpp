@@ -107,7 +107,7 @@ void RecordingReferenceCard::buildHeader(bool stepCardStyle) {
             {.pack = AdaptiveRowPack::Header, .spacing = 0},
             {{.view = _takeBadge},
              {.view = _sourceBadge},
-             {.view = new HeaderPill(_title), .flexible = true},
+             {.view = new HeaderPill(_title, {}, {8, 0}), .flexible = true},
              {.view = _expandIndicator},
              {.view = _immersive, .priority = ControlPriority::Secondary, .leavesFirst = true},
              {.view = _pin},

@@ -3,6 +3,7 @@
 #include "models/spoken_text/sentences.h"
 #include "providers/orvel_app_state.h"
 #include "services/speech/tts_service.h"
+#include "services/system/connectivity_provider.h"
 #include "utils/async.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/reference_player/minimal_reference_card.h"
@@ -72,6 +73,9 @@ ReferenceAudioPlayer::ReferenceAudioPlayer(const Ui& ui, const Clock& clock,
             &ReferenceAudioPlayer::refreshPosition);
     connect(_controller.get(), &ReferenceAudioPlayerController::expandForPlayRequested, this,
             &ReferenceAudioPlayer::expandForPlayIfNeeded);
+    // Whether a passage is heard or read aloud, and what its card offers, follow the connection.
+    connect(&services.connectivity, &ConnectivityProvider::changed, this,
+            &ReferenceAudioPlayer::refreshCard);
     rebuildCard();
 }
 

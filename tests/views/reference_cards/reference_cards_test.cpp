@@ -1,0 +1,194 @@
+#include "app/app_scope.h"
+#include "support/app/test_app.h"
+#include "support/ui/test_window.h"
+#include "utils/clock.h"
+#include "views/audio_cards/audio_controls.h"
+#include "views/audio_cards/audio_progress.h"
+#include "views/audio_cards/transport_buttons.h"
+#include "views/reference_cards/copyright_sheet.h"
+#include "views/reference_cards/scripture_card.h"
+#include "views/reference_cards/step_card.h"
+#include "views/reference_cards/step_download_ring.h"
+#include "views/reference_cards/translation_badge.h"
+#include "views/speech/no_voice_button.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <typename T>
+bool shows(const QWidget& card) {
+    const auto children = card.findChildren<T*>();
+    return std::ranges::any_of(children, [&](T* child) { return child->isVisibleTo(&card); });
+}
+
+bool showsButton(const QWidget& card, const QString& tooltip) {
+    const auto buttons = card.findChildren<Pressable*>();
+    return std::ranges::any_of(buttons, [&](Pressable* button) {
+        return button->isVisibleTo(&card) && button->toolTip() == tooltip;
+    });
+}
+
+TEST(CopyrightNotice, NamesTheRightsTheAddressAndTheLicence) {
+    const struct {
+        BibleTranslationInfo info;
+        QString notice;
+    } cases[] = {
+        {{.name = u"Plain Bible"_s, .rightsNotice = u"© 2020 Plain Press"_s},
+         u"© 2020 Plain Press"_s},
+        {{.name = u"Plain Bible"_s,
+          .license = u"CC BY 4.0"_s,
+          .rightsNotice = u"Plain Bible, © 2020 Plain Press"_s,
+          .source = u"https://plain.example"_s},
+         u"© 2020 Plain Press\nhttps://plain.example\n\nCC BY 4.0"_s},
+        {{.license = u"CC BY 4.0"_s, .licenseUrl = u"https://cc.example/by"_s},
+         u"https://cc.example/by"_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.info.copyrightNotice(), c.notice) << c.info.rightsNotice.toStdString();
+    }
+}
+
+TEST(CopyrightSheet, SaysWhatEachKindOfLicenceAllows) {
+    test::TestApp app;
+    const EndUserTermsContext& terms = app.context().contentTerms;
+    const AppLocalizations& l10n = app.l10n();
+    const struct {
+        QString restriction;
+        bool appOnly;
+        bool referenceOnly;
+    } cases[] = {{{}, false, false}, {u" appOnly "_s, true, false}, {u"nc"_s, false, true}};
+    for (const auto& c : cases) {
+        showCopyrightSheet(terms, {.name = u"Some Bible"_s, .usageRestriction = c.restriction});
+        EXPECT_TRUE(app->waitFor(u"Some Bible"_s));
+        EXPECT_EQ(app->shows(l10n.licenseAppOnlyTitle()), c.appOnly) << c.restriction.toStdString();
+        EXPECT_EQ(app->shows(u"endUserTermsReread"_s), c.appOnly);
+        EXPECT_EQ(app->shows(l10n.licenseReferenceOnlyTitle()), c.referenceOnly);
+        EXPECT_EQ(app->shows(l10n.licenseNonCommercialNote()), c.referenceOnly);
+        app->goBack();
+        ASSERT_TRUE(app->waitForGone(u"Some Bible"_s));
+    }
+}
+
+class Cards : public testing::Test {
+protected:
+    test::TestWindow w;
+    SystemClock clock;
+};
+
+TEST_F(Cards, ABadgeWithoutAnActionDoesNotReact) {
+    auto& badge = w.show(new TranslationBadge({.badgeText = u"BSB"_s}));
+    EXPECT_FALSE(badge.isEnabled());
+    int taps = 0;
+    badge.setOnTapped([&] { ++taps; });
+    w.click(badge);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(Cards, AStepTakesItsLookFromItsPlaceInTheGuide) {
+    const struct {
+        int index;
+        QColor color;
+        Icon icon;
+    } cases[] = {{-1, colors::grey, Icon::Circle},
+                 {0, colors::blue, Icon::Hearing},
+                 {5, colors::blue, Icon::RecordVoiceOver},
+                 {6, colors::grey, Icon::Circle}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(StepCard::stepColorForIndex(c.index), c.color) << c.index;
+        EXPECT_EQ(StepCard::stepIconForIndex(c.index), c.icon) << c.index;
+    }
+}
+
+TEST_F(Cards, ARecordedStepPlaysFromItsHeaderUntilItIsOpenAndActive) {
+    auto& card = w.show(new StepCard(w.ui()));
+    int plays = 0;
+    card.setContent(
+        {.step = {.title = u"Listen"_s, .html = u"<p>Hear it.</p>"_s}, .hasAudio = true});
+    w.settle();
+    card.setActions({.onPlayPause = [&] { ++plays; }, .onMoreActions = [] {}});
+    card.setState({.duration = 0ms});
+    w.settle();
+    EXPECT_TRUE(shows<AudioButton>(card));
+    EXPECT_FALSE(shows<AudioControls>(card));
+
+    card.setState({.isActive = true, .isPlaying = true, .duration = 0ms, .isExpanded = true});
+    w.settle();
+    EXPECT_FALSE(shows<AudioButton>(card));
+    EXPECT_TRUE(shows<AudioControls>(card));
+    // Without a known length there is no progress row, even when open.
+    EXPECT_FALSE(shows<AudioProgress>(card));
+    card.setState({.isActive = true, .isPlaying = true, .duration = 9s, .isExpanded = true});
+    w.settle();
+    EXPECT_TRUE(shows<AudioProgress>(card));
+
+    card.setState({.isExpanded = false, .isDownloading = true});
+    w.settle();
+    EXPECT_TRUE(shows<StepDownloadRing>(card));
+    EXPECT_FALSE(showsButton(card, w.l10n().moreActions()));
+    card.setContent({.step = {.title = u"Listen"_s}, .hasAudio = true, .isImmersive = true});
+    w.settle();
+    EXPECT_FALSE(shows<StepDownloadRing>(card));
+}
+
+TEST_F(Cards, AStepReadAloudOffersItsSpeakerOnlyWhereNothingElseReadsIt) {
+    auto* readAloud = new QWidget;
+    auto& card = w.show(new StepCard(w.ui(), readAloud));
+    int speaks = 0;
+    card.setContent({.step = {.title = u"Picture it"_s, .html = u"<p>See it.</p>"_s}});
+    w.settle();
+    card.setActions({.onSpeak = [&] { ++speaks; }});
+    card.setState({});
+    w.settle();
+    EXPECT_TRUE(showsButton(card, w.l10n().ttsListen()));
+    w.click(w.find(w.l10n().ttsListen()));
+    EXPECT_EQ(speaks, 1);
+
+    card.setState({.isActive = true, .isPlaying = true});
+    w.settle();
+    EXPECT_TRUE(showsButton(card, w.l10n().pauseTooltip()));
+    card.setState({.isActive = true, .isPlaying = true, .isExpanded = true});
+    w.settle();
+    EXPECT_FALSE(showsButton(card, w.l10n().pauseTooltip()));
+    EXPECT_TRUE(readAloud->isVisibleTo(&card));
+    card.setState({.isExpanded = true});
+    w.settle();
+    EXPECT_FALSE(showsButton(card, w.l10n().ttsListen()));
+}
+
+TEST_F(Cards, APassageWithoutTextSaysSoAndOneMarkerHasNoVerseButtons) {
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = {.translation = u"bsb"_s,
+                                 .reference = u"Mark 1:1"_s,
+                                 .verseMarkers = {{1, 0, {}, {}}}}});
+    w.settle();
+    card.setActions({.onPreviousVerse = [] {}, .onNextVerse = [] {}, .onToggleExpanded = [] {}});
+    card.setState({.duration = 5s, .isExpanded = true});
+    w.settle();
+    EXPECT_TRUE(w.shows(w.l10n().referenceAudioOnlyChapter()));
+    EXPECT_FALSE(showsButton(card, w.l10n().previousVerse()));
+    EXPECT_FALSE(showsButton(card, w.l10n().nextVerse()));
+}
+
+TEST_F(Cards, APassageWithNoVoiceOffersOnlyTheNoVoiceButton) {
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = {.reference = u"John 1:1–5"_s, .text = u"1 In the beginning."_s},
+                     .readAloud = true});
+    w.settle();
+    card.setActions({.onPlayPause = [] {}, .onToggleExpanded = [] {}});
+    card.setState({.duration = 5s, .voiceMissing = true});
+    w.settle();
+    EXPECT_TRUE(shows<NoVoiceButton>(card));
+    EXPECT_FALSE(showsButton(card, w.l10n().ttsListen()));
+
+    card.setState({.duration = 5s, .isExpanded = true, .voiceMissing = true});
+    w.settle();
+    EXPECT_FALSE(shows<AudioProgress>(card));
+    EXPECT_TRUE(shows<NoVoiceRow>(card));
+}
+
+} // namespace
+} // namespace orvel

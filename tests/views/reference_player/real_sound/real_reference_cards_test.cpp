@@ -1,0 +1,99 @@
+#include "app/app_scope.h"
+#include "providers/settings/settings_store.h"
+#include "services/speech/speech_services.h"
+#include "services/speech/tts_service.h"
+#include "support/app/test_app.h"
+#include "support/audio/virtual_sound.h"
+#include "support/reference_cards/reference_card_gallery.h"
+#include "support/waiting.h"
+#include "views/audio_cards/transport_buttons.h"
+#include "views/content_views/otn_rich_content.h"
+#include "views/reference_cards/scripture_card.h"
+#include "views/speech/sentence_text.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::await;
+using test::waitUntil;
+
+/// The gallery of cards on the computer's own speakers, microphone and voice.
+class RealReferenceCards : public testing::Test {
+protected:
+    RealReferenceCards() {
+        const AppScope& scope = app.context();
+        for (const auto type : {PlaybackTextContentType::scripture, PlaybackTextContentType::otn}) {
+            scope.state.settings().setShowPlaybackText(type, true);
+        }
+        TtsService& tts = scope.speech.sharedRuntimeInstance();
+        EXPECT_TRUE(await(tts.initialize(u"en-US"_s)));
+        const QString bundles = app.profile.supportPath(u"content_bundles"_s);
+        references = test::installFixtureReferences(scope.preferences, scope.folders,
+                                                    scope.contentTerms.endUserTerms, bundles);
+        gallery = &app.show(new test::ReferenceCardGallery({.terms = scope.contentTerms,
+                                                            .clock = scope.clock,
+                                                            .tts = tts,
+                                                            .network = app.network,
+                                                            .bundlesFolder = bundles},
+                                                           references));
+        app->settle();
+    }
+
+    static AudioButton& headerPlay(const ReferenceAudioPlayer& player) {
+        for (AudioButton* button : player.findChildren<AudioButton*>()) {
+            if (button->isVisibleTo(&player)) {
+                return *button;
+            }
+        }
+        throw std::runtime_error("no play button");
+    }
+
+    test::TestApp app{{.realSound = true}};
+    test::FixtureReferences references;
+    test::ReferenceCardGallery* gallery = nullptr;
+};
+
+TEST_F(RealReferenceCards, APassageIsHeardAndItsCardFollowsTheVerses) {
+    ReferenceAudioPlayer& player = gallery->playerOf(references.scripture);
+    auto& card = *player.findChild<ScriptureCard*>();
+    test::Listener listener;
+    app->click(headerPlay(player));
+    ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return card.activeVerse() >= 1; }, 20s));
+    EXPECT_TRUE(player.controller().isExpanded());
+    EXPECT_GT(player.controller().position(), 0ms);
+
+    // Another card that starts takes the speakers: the passage pauses where it was.
+    ReferenceAudioPlayer& take = gallery->playerOf(references.take);
+    app->click(headerPlay(take));
+    ASSERT_TRUE(waitUntil([&] { return take.controller().isPlaying(); }, 10s));
+    EXPECT_TRUE(
+        waitUntil([&] { return player.controller().playerState() == PlayerState::paused; }));
+    await(take.controller().stop());
+}
+
+TEST_F(RealReferenceCards, ANoteIsReadAloudWithItsSentenceHighlighted) {
+    ReferenceAudioPlayer& player = gallery->playerOf(references.note);
+    test::Listener listener;
+    player.runInlinePlayAction(references.note.speakableText.trimmed());
+    ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return player.controller().isExpanded(); }));
+    const auto highlighted = [&] {
+        for (SentenceText* text : player.findChildren<SentenceText*>()) {
+            for (const SentenceSpan& span : text->spans()) {
+                if (span.background.isValid() && span.background.alpha() > 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(highlighted, 10s));
+    await(player.controller().tts().stop());
+}
+
+} // namespace
+} // namespace orvel

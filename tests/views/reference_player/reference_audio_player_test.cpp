@@ -1,0 +1,195 @@
+#include "app/app_scope.h"
+#include "providers/settings/settings_store.h"
+#include "services/reference_player/saved_reference_states.h"
+#include "services/speech/speech_services.h"
+#include "services/system/connectivity_provider.h"
+#include "support/app/test_app.h"
+#include "support/reference_cards/reference_card_gallery.h"
+#include "support/waiting.h"
+#include "views/audio_cards/audio_controls.h"
+#include "views/audio_cards/transport_buttons.h"
+#include "views/audio_cards/verse_text_list.h"
+#include "views/kit/controls/button.h"
+#include "views/reference_cards/scripture_card.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::await;
+using test::waitUntil;
+
+TEST(ReferenceCardChoice, EachReferenceGetsTheCardItCanFill) {
+    const ScripturePassage passage{.reference = u"Mark 1:1"_s};
+    const struct {
+        ReferenceAudio reference;
+        ReferenceCardKind kind;
+    } cases[] = {
+        {{.type = u"scripture"_s, .passage = passage}, ReferenceCardKind::scripture},
+        {{.type = u"scripture"_s}, ReferenceCardKind::minimal},
+        {{.type = u"fiaStep"_s, .step = FiaStep{.title = u"Listen"_s}}, ReferenceCardKind::step},
+        {{.type = u"fiaStep"_s}, ReferenceCardKind::minimal},
+        {{.type = u"otn"_s, .speakableText = u"A note."_s}, ReferenceCardKind::notes},
+        {{.type = u"qvtn"_s, .speakableText = u" \n "_s}, ReferenceCardKind::minimal},
+        {{.type = u"assist"_s, .speakableText = u"Why."_s}, ReferenceCardKind::notes},
+        {{.type = u"recording"_s}, ReferenceCardKind::recording},
+        {{.type = u"source"_s}, ReferenceCardKind::recording},
+        {{.type = u"video"_s}, ReferenceCardKind::minimal},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(referenceCardKindFor(c.reference), c.kind) << c.reference.type.toStdString();
+    }
+}
+
+TEST(BlockSentence, ATappedBlockReadsFromTheSentenceThatHoldsIt) {
+    const QString spoken = u"First one here. "_s + u"Long "_s.repeated(30) + u"end. Last."_s;
+    const struct {
+        QString block;
+        int sentence;
+    } cases[] = {
+        {u"  "_s, 0},
+        {u"Last."_s, 2},
+        {u"Nowhere at all."_s, 0},
+        // Only its first 96 characters are in the spoken text.
+        {u"Long "_s.repeated(30) + u"but told otherwise."_s, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sentenceIndexForBlockText(spoken, c.block), c.sentence) << c.block.toStdString();
+    }
+}
+
+class PlayerCards : public testing::Test {
+protected:
+    PlayerCards() {
+        const AppScope& scope = app.context();
+        EXPECT_TRUE(await(scope.speech.sharedRuntimeInstance().initialize(u"en-US"_s)));
+        for (const auto type : {PlaybackTextContentType::recording, PlaybackTextContentType::otn}) {
+            scope.state.settings().setShowPlaybackText(type, true);
+        }
+        references = test::installFixtureReferences(scope.preferences, scope.folders,
+                                                    scope.contentTerms.endUserTerms,
+                                                    app.profile.supportPath(u"content_bundles"_s));
+        gallery = &app.show(new test::ReferenceCardGallery(
+            {.terms = scope.contentTerms,
+             .clock = scope.clock,
+             .tts = scope.speech.sharedRuntimeInstance(),
+             .network = app.network,
+             .bundlesFolder = app.profile.supportPath(u"content_bundles"_s)},
+            references));
+        app->settle();
+    }
+
+    template <typename T>
+    T* shown(const ReferenceAudioPlayer& player) const {
+        for (T* child : player.findChildren<T*>()) {
+            if (child->isVisibleTo(&player)) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    test::TestApp app;
+    test::FixtureReferences references;
+    test::ReferenceCardGallery* gallery = nullptr;
+};
+
+TEST_F(PlayerCards, ATakeWithVerseTextsOpensByItsHeaderAndShowsThemOnlyThen) {
+    ReferenceAudioPlayer& take = gallery->playerOf(references.take);
+    EXPECT_EQ(shown<VerseTextList>(take), nullptr);
+    EXPECT_EQ(shown<AudioControls>(take), nullptr);
+
+    app->click(*take.findChild<Tappable*>(), QPoint(300, 20));
+    ASSERT_TRUE(waitUntil([&] { return take.controller().isExpanded(); }));
+    app->settle();
+    EXPECT_NE(shown<VerseTextList>(take), nullptr);
+
+    // A source take has markers but no texts: its header opens nothing.
+    ReferenceAudioPlayer& source = gallery->playerOf(references.source);
+    app->click(*source.findChild<Tappable*>(), QPoint(300, 20));
+    app->settle();
+    EXPECT_FALSE(source.controller().isExpanded());
+}
+
+TEST_F(PlayerCards, PlayOpensACollapsedTakeOnceAndNeverAPlainRecording) {
+    ReferenceAudioPlayer& take = gallery->playerOf(references.take);
+    AudioButton* play = shown<AudioButton>(take);
+    ASSERT_NE(play, nullptr);
+    app->click(*play);
+    ASSERT_TRUE(waitUntil([&] { return take.controller().isExpanded(); }));
+    ASSERT_TRUE(waitUntil([&] { return take.controller().playerState() == PlayerState::playing; }));
+    app->settle();
+    EXPECT_NE(shown<AudioControls>(take), nullptr);
+
+    // Collapsing it pauses it first.
+    take.toggleExpanded();
+    ASSERT_TRUE(waitUntil([&] { return !take.controller().isExpanded(); }));
+    EXPECT_NE(take.controller().playerState(), PlayerState::playing);
+
+    ReferenceAudioPlayer& plain = gallery->playerOf(references.audioOnly);
+    app->click(*shown<AudioButton>(plain));
+    ASSERT_TRUE(
+        waitUntil([&] { return plain.controller().playerState() == PlayerState::playing; }));
+    app->settle();
+    EXPECT_FALSE(plain.controller().isExpanded());
+    await(plain.controller().stop());
+}
+
+TEST_F(PlayerCards, ANoteIsReadAloudFromTheCollapsedCardAndOpensItself) {
+    ReferenceAudioPlayer& note = gallery->playerOf(references.note);
+    IconButton* listen = nullptr;
+    for (IconButton* button : note.findChildren<IconButton*>()) {
+        if (button->isVisibleTo(&note) && button->toolTip() == app.l10n().ttsListen()) {
+            listen = button;
+        }
+    }
+    ASSERT_NE(listen, nullptr);
+    app->click(*listen);
+    ASSERT_TRUE(waitUntil([&] { return note.controller().isExpanded(); }));
+    TtsService& tts = app.context().speech.sharedRuntimeInstance();
+    ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(tts.currentText(), references.note.speakableText.trimmed());
+    EXPECT_TRUE(note.controller().inlineTtsViewState(tts.currentText()).isTtsPlaying);
+    await(tts.stop());
+}
+
+/// Streams every address, as when nothing of it is on the device.
+class StreamedSources final : public ReferenceAudioSources {
+public:
+    [[nodiscard]] bool isCached(const QString&) const override { return false; }
+    [[nodiscard]] AudioSource audioSource(const QString& address) override {
+        return AudioSource::url(address);
+    }
+};
+
+TEST_F(PlayerCards, AfterADeadStreamThePassageCardShowsTheReadingNotTheAudio) {
+    const AppScope& scope = app.context();
+    scope.state.settings().setPlaybackRate(1.0);
+    scope.state.settings().setTtsSpeechRate(1.5);
+    ConnectivityProvider connectivity{app.network};
+    connectivity.initialize();
+    StreamedSources sources;
+    SavedReferenceStates saved;
+    auto& player = app.show(new ReferenceAudioPlayer(
+        app.context().ui, scope.clock,
+        {scope.contentTerms.playback, scope.speech.sharedRuntimeInstance(), scope.state,
+         connectivity, sources, saved},
+        {.player = {.reference = references.scripture, .hostTabIndex = 1}}));
+    auto& card = *player.findChild<ScriptureCard*>();
+    ASSERT_FALSE(player.controller().scriptureShouldUseTts(references.scripture));
+    EXPECT_FALSE(card.content().readAloud);
+
+    player.runPlayAction();
+    // The scripted stream never moves: after its start limit the passage is read aloud.
+    ASSERT_TRUE(waitUntil([&] { return player.controller().isScriptureTtsMode(); }, 15s));
+    app->settle();
+    EXPECT_TRUE(card.content().readAloud);
+    EXPECT_EQ(card.state().speed, 1.5);
+    EXPECT_TRUE(card.content().playbackMarkers.has_value());
+    await(player.controller().stop());
+}
+
+} // namespace
+} // namespace orvel
