@@ -1,0 +1,186 @@
+#include "views/media/desktop_video_view.h"
+
+#include "l10n/app_localizations.h"
+#include "platform/audio/audio_player.h"
+#include "platform/video/mpv_video_player.h"
+#include "services/system/screen_wake_service.h"
+#include "utils/clock_label.h"
+#include "utils/literals.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/slider.h"
+#include "views/kit/layout/flex_layout.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QOpenGLContext>
+#include <QPainter>
+
+Q_LOGGING_CATEGORY(lcVideo, "orvel.video")
+
+namespace orvel {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int failureIconSize = 40;
+
+QColor lightTranslucent() {
+    return faded(colors::white, 0.7);
+}
+
+void* procAddress(void*, const char* name) {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
+}
+
+} // namespace
+
+VideoSurface::VideoSurface(MpvVideoPlayer& player) : _player(player) {
+    connect(&player, &MpvVideoPlayer::frameReady, this, [this] { update(); });
+}
+
+VideoSurface::~VideoSurface() {
+    disconnect(_contextEnd);
+    releaseRendering();
+}
+
+void VideoSurface::initializeGL() {
+    _player.initializeRendering(procAddress, nullptr);
+    // The render context must go while the GL context it was made in still exists.
+    _contextEnd = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
+                          &VideoSurface::releaseRendering, Qt::DirectConnection);
+}
+
+void VideoSurface::paintGL() {
+    const qreal scale = devicePixelRatioF();
+    _player.render(int(defaultFramebufferObject()), qRound(width() * scale),
+                   qRound(height() * scale));
+}
+
+void VideoSurface::releaseRendering() {
+    if (context() && isValid()) {
+        makeCurrent();
+        _player.releaseRendering();
+        doneCurrent();
+    }
+}
+
+DesktopVideoView::DesktopVideoView(const AppLocalizations& l10n, ScreenWakeService& screenWake,
+                                   DesktopVideoOptions options)
+    : _l10n(l10n), _screenWake(screenWake), _options(std::move(options)) {
+    setAutoFillBackground(false);
+    open();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (_player && state != Qt::ApplicationActive && state != Qt::ApplicationInactive) {
+                    _player->setPaused(true);
+                }
+            });
+}
+
+DesktopVideoView::~DesktopVideoView() {
+    _screenWake.release(this);
+    delete _surface;
+}
+
+void DesktopVideoView::open() {
+    try {
+        _player = std::make_unique<MpvVideoPlayer>(_options.path);
+        // Normal speed is what a player starts at, so it is never asked for.
+        if (_options.rate != 1.0) {
+            _player->setRate(_options.rate);
+        }
+    } catch (const PlaybackException& error) {
+        qCInfo(lcVideo) << "A video could not be opened:" << error.what();
+        fail();
+        return;
+    }
+    // Errors after the start end in the error mark, not in a message.
+    connect(_player.get(), &MpvVideoPlayer::failed, this, [this](const QString& reason) {
+        qCInfo(lcVideo) << "A video broke off:" << reason;
+        fail();
+    });
+    connect(_player.get(), &MpvVideoPlayer::progressed, this, &DesktopVideoView::refreshControls);
+    connect(_player.get(), &MpvVideoPlayer::pausedChanged, this,
+            &DesktopVideoView::refreshControls);
+    connect(_player.get(), &MpvVideoPlayer::ended, this, [this] { _player->setPaused(true); });
+
+    _surface = new VideoSurface(*_player);
+    _playPause = new IconButton({.icon = Icon::Pause,
+                                 .tooltip = _l10n.pauseTooltip(),
+                                 .color = colors::white,
+                                 .onTap = [this] { _player->setPaused(!_player->isPaused()); }});
+    _position = new Slider({.color = colors::white, .slim = true, .onChanged = [this](int ms) {
+                                _player->seek(milliseconds(ms));
+                            }});
+    _time = new Label(
+        {.text = formatAudioPosition({}), .style = type::labelMedium.colored(colors::white)});
+    // Transport controls keep their direction in every language.
+    auto* controls = new QWidget;
+    controls->setLayoutDirection(Qt::LeftToRight);
+    controls->setLayout(
+        row({.padding = {4, 0, 12, 0}, .spacing = 4}, {_playPause, expanded(_position), _time}));
+    setLayout(column({expanded(_surface.data()), controls}));
+    refreshControls();
+}
+
+void DesktopVideoView::fail() {
+    if (_failed) {
+        return;
+    }
+    _failed = true;
+    _screenWake.release(this);
+    // The player goes after the surface that draws from it.
+    delete _surface;
+    if (QLayout* old = layout()) {
+        while (QLayoutItem* item = old->takeAt(0)) {
+            if (QWidget* widget = item->widget()) {
+                widget->deleteLater();
+            }
+            delete item;
+        }
+        delete old;
+    }
+    _playPause = nullptr;
+    _position = nullptr;
+    _time = nullptr;
+    if (_player) {
+        _player->disconnect(this);
+        _player.release()->deleteLater();
+    }
+    showFailure();
+}
+
+void DesktopVideoView::showFailure() {
+    setLayout(column(
+        {.padding = 24, .align = Align::Center, .justify = Align::Center},
+        {new IconView(
+            {.icon = Icon::ErrorOutline, .size = failureIconSize, .color = lightTranslucent()})}));
+    update();
+}
+
+void DesktopVideoView::refreshControls() {
+    if (!_player || !_playPause) {
+        return;
+    }
+    const bool playing = !_player->isPaused();
+    _screenWake.hold(this, playing);
+    _playPause->setIcon(playing ? Icon::Pause : Icon::PlayArrow);
+    _playPause->setToolTip(playing ? _l10n.pauseTooltip() : _l10n.playTooltip());
+    _playPause->setAccessibleName(_playPause->toolTip());
+    const qint64 total = _player->duration().value_or(milliseconds{}).count();
+    _position->setMaximum(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
+    if (!_position->isSliderDown()) {
+        _position->setValue(int(_player->position().count()));
+    }
+    _time->setText(formatAudioPosition(_player->position()) + u" / "_s +
+                   formatAudioPosition(milliseconds(total)));
+}
+
+void DesktopVideoView::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), colors::black);
+}
+
+} // namespace orvel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QOpenGLWidget>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace orvel {
+
+class AppLocalizations;
+class IconButton;
+class Label;
+class MpvVideoPlayer;
+class ScreenWakeService;
+class Slider;
+
+/// Where a video's frames are drawn, inside the window.
+class VideoSurface : public QOpenGLWidget {
+    Q_OBJECT
+
+public:
+    explicit VideoSurface(MpvVideoPlayer& player);
+    ~VideoSurface() override;
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+
+private:
+    void releaseRendering();
+
+    MpvVideoPlayer& _player;
+    QMetaObject::Connection _contextEnd;
+};
+
+struct DesktopVideoOptions {
+    QString path;
+    /// 1 is normal speed.
+    double rate = 1;
+};
+
+/// Plays one local video in the window, fitted inside its area on black, with play, pause and a
+/// position bar. It keeps the screen awake while it plays and pauses when the application goes to
+/// the background. A video that cannot be opened shows an error mark instead.
+class DesktopVideoView : public QWidget {
+    Q_OBJECT
+
+public:
+    DesktopVideoView(const AppLocalizations& l10n, ScreenWakeService& screenWake,
+                     DesktopVideoOptions options);
+    ~DesktopVideoView() override;
+
+    [[nodiscard]] bool hasFailed() const { return _failed; }
+    /// Null once it has failed.
+    [[nodiscard]] MpvVideoPlayer* player() const { return _player.get(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void open();
+    void fail();
+    void showFailure();
+    void refreshControls();
+
+    const AppLocalizations& _l10n;
+    ScreenWakeService& _screenWake;
+    DesktopVideoOptions _options;
+    std::unique_ptr<MpvVideoPlayer> _player;
+    QPointer<VideoSurface> _surface;
+    IconButton* _playPause = nullptr;
+    Slider* _position = nullptr;
+    Label* _time = nullptr;
+    bool _failed = false;
+};
+
+} // namespace orvel
