@@ -829,6 +829,9 @@ QCoro::Task<> ReferenceAudioPlayerController::stop() {
     _streamStartWatchdog.clear();
     try {
         co_await guarded(this, engine().stop());
+    } catch (const Cancelled&) {
+        // The player is gone: nothing of it may be touched.
+        throw;
     } catch (...) {
         _isStopping = false;
         throw;
@@ -1015,6 +1018,9 @@ QCoro::Task<> ReferenceAudioPlayerController::switchScriptureSegment(int index, 
             co_await guarded(this, player.seek(milliseconds(target)));
         }
         co_await guarded(this, std::move(rate));
+    } catch (const Cancelled&) {
+        // The player is gone: nothing of it may be touched.
+        throw;
     } catch (...) {
         _isSwitchingSegment = false;
         throw;
@@ -1060,6 +1066,9 @@ QCoro::Task<> ReferenceAudioPlayerController::positionScripture(qint64 ms, bool 
             } else {
                 co_await guarded(this, player.pause());
             }
+        } catch (const Cancelled&) {
+            // The player is gone: nothing of it may be touched.
+            throw;
         } catch (...) {
             _isSwitchingSegment = false;
             throw;
@@ -1542,6 +1551,11 @@ void ReferenceAudioPlayerController::handleInlineTtsState() {
         if (tts.isPaused()) {
             _owner->releasePlaybackIfOwner();
         }
+        return;
+    }
+    // The service reports the text as stopped while it takes it on; only the end of a reading
+    // that was under way gives playback up, else a reading that starts would sound unowned.
+    if (_playerState == PlayerState::stopped) {
         return;
     }
     if (saved.isResumableReading()) {

@@ -438,6 +438,68 @@ TEST_F(ReferencePlayerTest, ANoteIsReadPausedAndResumedWhereItWas) {
     EXPECT_EQ(tts.currentSentenceIndex(), 1);
 }
 
+TEST_F(ReferencePlayerTest, TwoLongPressedVersesPlayAcrossTheJoinAndWaitAtTheirStart) {
+    auto& controller = open(scripture());
+    controller.handleScriptureVerseLongPress(2);
+    controller.handleScriptureVerseLongPress(1);
+    ASSERT_EQ(controller.scriptureRange(), (VerseWindow{1, 2000, 5500}));
+
+    run(controller.togglePlayPause());
+    EXPECT_EQ(device().position(), 12'000ms);
+    device().advanceTo(14'000ms); // The range goes on in the second file.
+    settle();
+    ASSERT_EQ(controller.currentSegment(), 1);
+    device().advanceTo(1500ms);
+    EXPECT_TRUE(waitUntil([&] { return controller.currentSegment() == 0; }));
+    settle();
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position(), 2000ms);
+    EXPECT_EQ(controller.previewWindow(), std::nullopt);
+}
+
+TEST_F(ReferencePlayerTest, ASpeedChangeWhilePausedKeepsThePlaceInTheVerse) {
+    auto& controller = open(spokenScripture());
+    run(controller.togglePlayPause());
+    const ScriptureTtsTimeline before = controller.scriptureTtsTimeline();
+    const QList<qint64> offsets = verseMarkerOffsets(before.markers);
+    // Halfway through the second verse.
+    run(controller.navigateToScriptureVerse(1));
+    run(controller.togglePlayPause());
+    ASSERT_EQ(controller.playerState(), PlayerState::paused);
+    const qint64 halfway = (offsets[1] + offsets[2]) / 2;
+    run(controller.seekAbsolute(std::chrono::milliseconds(halfway)));
+    run(controller.togglePlayPause());
+    run(controller.togglePlayPause());
+    ASSERT_EQ(controller.playerState(), PlayerState::paused);
+    const qint64 shown = controller.position().count();
+
+    run(controller.cycleScriptureTtsSpeed());
+    const QList<qint64> after = verseMarkerOffsets(controller.scriptureTtsTimeline().markers);
+    const double before_share = double(shown - offsets[1]) / double(offsets[2] - offsets[1]);
+    const double after_share =
+        double(controller.position().count() - after[1]) / double(after[2] - after[1]);
+    EXPECT_NEAR(after_share, before_share, 0.01);
+    EXPECT_EQ(controller.scriptureTtsVerseIndex(), 1);
+}
+
+TEST_F(ReferencePlayerTest, ANoteReadFromASentencePausesWhenTheTabIsLeft) {
+    const QString text = u"Mark begins at the Jordan. He says nothing of a birth."_s;
+    auto& controller = open(note(text));
+    run(controller.speakInlineTtsFromSentence({.text = text}, 1));
+    ASSERT_TRUE(tts.isPlaying());
+    EXPECT_EQ(tts.currentSentenceIndex(), 1);
+    EXPECT_TRUE(ownsPlayback());
+
+    install->settings().setTabIndex(tabIndex::refine);
+    ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
+    EXPECT_FALSE(ownsPlayback());
+    EXPECT_EQ(controller.inlineTtsViewState(text), (InlineTtsViewState{true, true, false}));
+    install->settings().setTabIndex(tabIndex::translate);
+    run(controller.toggleInlineTts({.text = text}));
+    EXPECT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(tts.currentSentenceIndex(), 1);
+}
+
 TEST_F(ReferencePlayerTest, ABlankNoteIsNeverRead) {
     auto& controller = open(note(u"   "_s));
     EXPECT_FALSE(controller.usesInlineTts(controller.reference()));
