@@ -1127,9 +1127,12 @@ QCoro::Task<> ReferenceAudioPlayerController::handleDeadScriptureStream() {
     if (!dead.isScripture() || !dead.passage) {
         co_return;
     }
-    // The verse the stream had reached, on the passage's own verse markers.
+    // The verse the stream had reached, on the passage's own verse markers: at least the start
+    // of the segment that did not come, whose start may not have been shown yet.
+    const qint64 reachedMs =
+        std::max<qint64>(_position.count(), _timeline.segmentStartOffsetMs(_currentSegment));
     const auto reached = verseWindowAtOffsets(verseMarkerOffsets(dead.passage->verseMarkers),
-                                              _position.count(), _timeline.totalMs());
+                                              reachedMs, _timeline.totalMs());
     try {
         co_await guarded(this, engine().release());
     } catch (const std::exception& error) {

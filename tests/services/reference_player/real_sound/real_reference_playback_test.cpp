@@ -13,6 +13,8 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,7 +30,8 @@ class LocalFiles final : public ReferenceAudioSources {
 public:
     [[nodiscard]] bool isCached(const QString&) const override { return false; }
     [[nodiscard]] AudioSource audioSource(const QString& address) override {
-        return AudioSource::file(address);
+        return address.startsWith(u"http://"_s) ? AudioSource::url(address)
+                                                : AudioSource::file(address);
     }
 };
 
@@ -49,6 +52,7 @@ protected:
     RealReferencePlayback() {
         connectivity.initialize();
         install->settings().setTabIndex(tabIndex::translate);
+        EXPECT_TRUE(await(tts.initialize(u"en-US"_s)));
     }
 
     TestInstall install;
@@ -104,6 +108,42 @@ TEST_F(RealReferencePlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
     EXPECT_TRUE(std::is_sorted(positions.begin(), join));
     EXPECT_TRUE(
         std::all_of(join, positions.end() - 1, [](milliseconds at) { return at >= 2000ms; }));
+}
+
+TEST_F(RealReferencePlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
+    // A server that takes the request and never answers.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> clients;
+    QObject::connect(&server, &QTcpServer::newConnection,
+                     [&] { clients.append(server.nextPendingConnection()); });
+    const QString first = writeAudioFile(folder.filePath(u"mrk_001.mp3"_s), tone(440, 1000ms));
+    ReferenceAudio reference;
+    reference.type = u"scripture"_s;
+    reference.sourceId = u"bsb"_s;
+    reference.contentLanguage = u"eng"_s;
+    ScripturePassage passage;
+    passage.audioSegments = {
+        {first, 0.0, 1.0},
+        {u"http://127.0.0.1:%1/mrk_002.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
+    passage.verseMarkers = {{1, 0, u"1 One."_s, {}},
+                            {2, 500, u"2 Two."_s, {}},
+                            {3, 1000, u"3 Three comes over the network."_s, {}}};
+    reference.passage = passage;
+    reference.audioUrl = first;
+
+    ReferenceAudioPlayerController player(
+        {rig.playback(), tts, install.state(), connectivity, sources, saved},
+        {.reference = reference,
+         .savedStateNamespace = u"p"_s,
+         .hostTabIndex = tabIndex::translate});
+    await(player.togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return player.currentSegment() == 1; }, 10s));
+    EXPECT_FALSE(waitUntil([&] { return player.isScriptureTtsMode(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 5s));
+    EXPECT_EQ(speech.speech.spoken.first(), u"Three comes over the network."_s);
+    EXPECT_TRUE(player.isScriptureTtsMode());
+    EXPECT_EQ(player.playerState(), PlayerState::playing);
 }
 
 } // namespace
