@@ -679,7 +679,7 @@ QCoro::Task<> ReferenceAudioPlayerController::togglePlayPause() {
     if (current.isScripture() && current.passage) {
         _scriptureTtsOverride = scriptureShouldUseTts(current);
     }
-    if (current.isScripture() && _scriptureRange) {
+    if (current.isScripture() && _scriptureSelection.range) {
         co_await playRange();
         co_return;
     }
@@ -687,7 +687,7 @@ QCoro::Task<> ReferenceAudioPlayerController::togglePlayPause() {
         co_await toggleScriptureTtsPlayPause();
         co_return;
     }
-    if ((current.isRecording() && _recordingRange) ||
+    if ((current.isRecording() && _recordingSelection.range) ||
         (!current.isScripture() && !current.isRecording() && _genericRange)) {
         co_await playRange();
         co_return;
@@ -1335,9 +1335,8 @@ void ReferenceAudioPlayerController::handleScriptureTtsState() {
 void ReferenceAudioPlayerController::finishScriptureTtsPreview(VerseWindow finished) {
     _previewWindow.reset();
     setPlayerState(PlayerState::paused);
-    if (_scriptureRange && _scriptureRange->startMs == finished.startMs &&
-        _scriptureRange->endMs == finished.endMs) {
-        launch(positionScriptureTts(_scriptureRange->startMs, false, std::nullopt));
+    if (_scriptureSelection.isRange(finished)) {
+        launch(positionScriptureTts(finished.startMs, false, std::nullopt));
     }
 }
 
@@ -1642,8 +1641,7 @@ QCoro::Task<> ReferenceAudioPlayerController::seekToAdjacentVerse(int direction)
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::navigateToRecordingVerse(int index) {
-    if (_recordingRangeFirst && _recordingRangeLast && index >= *_recordingRangeFirst &&
-        index <= *_recordingRangeLast) {
+    if (_recordingSelection.holdsVerse(index)) {
         clearRecordingVerseRangeSelection();
         co_return;
     }
@@ -1657,8 +1655,7 @@ QCoro::Task<> ReferenceAudioPlayerController::navigateToRecordingVerse(int index
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::navigateToScriptureVerse(int index) {
-    if (_scriptureRangeFirst && _scriptureRangeLast && index >= *_scriptureRangeFirst &&
-        index <= *_scriptureRangeLast) {
+    if (_scriptureSelection.holdsVerse(index)) {
         clearScriptureVerseRangeSelection();
         co_return;
     }
@@ -1676,16 +1673,16 @@ QCoro::Task<> ReferenceAudioPlayerController::navigateToScriptureVerse(int index
 }
 
 void ReferenceAudioPlayerController::handleRecordingRangeVerseTap(int index) {
-    if (_recordingRangeAnchor) {
-        selectRecordingVerseRange(*_recordingRangeAnchor, index, false);
+    if (const auto anchor = _recordingSelection.anchor) {
+        selectRecordingVerseRange(*anchor, index, false);
     } else {
         selectRecordingVerseRange(index, index, true);
     }
 }
 
 void ReferenceAudioPlayerController::handleScriptureVerseLongPress(int index) {
-    if (_scriptureRangeAnchor) {
-        selectScriptureVerseRange(*_scriptureRangeAnchor, index, false);
+    if (const auto anchor = _scriptureSelection.anchor) {
+        selectScriptureVerseRange(*anchor, index, false);
     } else {
         selectScriptureVerseRange(index, index, true);
     }
@@ -1699,10 +1696,7 @@ void ReferenceAudioPlayerController::selectRecordingVerseRange(int a, int b, boo
     if (!first || !last) {
         return;
     }
-    _recordingRange = VerseWindow{lo, first->startMs, last->endMs};
-    _recordingRangeFirst = lo;
-    _recordingRangeLast = hi;
-    _recordingRangeAnchor = setAnchor ? std::optional(lo) : std::nullopt;
+    _recordingSelection = VerseRangeSelection::ofVerses(lo, hi, *first, *last, setAnchor);
     notifyChanged();
 }
 
@@ -1714,19 +1708,13 @@ void ReferenceAudioPlayerController::selectScriptureVerseRange(int a, int b, boo
     if (!first || !last) {
         return;
     }
-    _scriptureRange = VerseWindow{lo, first->startMs, last->endMs};
-    _scriptureRangeFirst = lo;
-    _scriptureRangeLast = hi;
-    _scriptureRangeAnchor = setAnchor ? std::optional(lo) : std::nullopt;
+    _scriptureSelection = VerseRangeSelection::ofVerses(lo, hi, *first, *last, setAnchor);
     notifyChanged();
 }
 
 void ReferenceAudioPlayerController::selectRecordingTimeRange(qint64 startMs, qint64 endMs) {
     if (const auto range = audioRangeWindow(startMs, endMs, recordingTimelineMs())) {
-        _recordingRange = range;
-        _recordingRangeFirst.reset();
-        _recordingRangeLast.reset();
-        _recordingRangeAnchor.reset();
+        _recordingSelection = VerseRangeSelection::ofTime(*range);
         notifyChanged();
     }
 }
@@ -1736,10 +1724,7 @@ void ReferenceAudioPlayerController::selectScriptureTimeRange(qint64 startMs, qi
         return;
     }
     if (const auto range = audioRangeWindow(startMs, endMs, scripturePlaybackTotalMs())) {
-        _scriptureRange = range;
-        _scriptureRangeFirst.reset();
-        _scriptureRangeLast.reset();
-        _scriptureRangeAnchor.reset();
+        _scriptureSelection = VerseRangeSelection::ofTime(*range);
         notifyChanged();
     }
 }
@@ -1752,28 +1737,20 @@ void ReferenceAudioPlayerController::selectGenericAudioTimeRange(qint64 startMs,
 }
 
 void ReferenceAudioPlayerController::clearRecordingVerseRangeSelection() {
-    if (!_recordingRange && !_recordingRangeFirst && !_recordingRangeLast &&
-        !_recordingRangeAnchor) {
+    if (_recordingSelection.isEmpty()) {
         return;
     }
     _previewWindow.reset();
-    _recordingRange.reset();
-    _recordingRangeFirst.reset();
-    _recordingRangeLast.reset();
-    _recordingRangeAnchor.reset();
+    _recordingSelection = {};
     notifyChanged();
 }
 
 void ReferenceAudioPlayerController::clearScriptureVerseRangeSelection() {
-    if (!_scriptureRange && !_scriptureRangeFirst && !_scriptureRangeLast &&
-        !_scriptureRangeAnchor) {
+    if (_scriptureSelection.isEmpty()) {
         return;
     }
     _previewWindow.reset();
-    _scriptureRange.reset();
-    _scriptureRangeFirst.reset();
-    _scriptureRangeLast.reset();
-    _scriptureRangeAnchor.reset();
+    _scriptureSelection = {};
     notifyChanged();
 }
 
@@ -1798,21 +1775,15 @@ void ReferenceAudioPlayerController::clearRangeOfReferenceKind() {
 }
 
 void ReferenceAudioPlayerController::clearAllRanges() {
-    _scriptureRange.reset();
-    _scriptureRangeFirst.reset();
-    _scriptureRangeLast.reset();
-    _scriptureRangeAnchor.reset();
-    _recordingRange.reset();
-    _recordingRangeFirst.reset();
-    _recordingRangeLast.reset();
-    _recordingRangeAnchor.reset();
+    _scriptureSelection = {};
+    _recordingSelection = {};
     _genericRange.reset();
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::playRange() {
     const ReferenceAudio current = reference();
-    if (current.isScripture() && _scriptureRange) {
-        const VerseWindow range = *_scriptureRange;
+    if (current.isScripture() && _scriptureSelection.range) {
+        const VerseWindow range = *_scriptureSelection.range;
         const qint64 start = resumeStartMsForRange(range);
         _previewWindow = range;
         if (isScriptureTtsMode()) {
@@ -1824,8 +1795,8 @@ QCoro::Task<> ReferenceAudioPlayerController::playRange() {
         }
         co_return;
     }
-    if (current.isRecording() && _recordingRange) {
-        const VerseWindow range = *_recordingRange;
+    if (current.isRecording() && _recordingSelection.range) {
+        const VerseWindow range = *_recordingSelection.range;
         const qint64 start = resumeStartMsForRange(range);
         if (current.recording) {
             _duration = current.recording->duration();
@@ -1849,19 +1820,18 @@ QCoro::Task<> ReferenceAudioPlayerController::finishVersePreview() {
     }
     const VerseWindow finished = *std::exchange(_previewWindow, std::nullopt);
     co_await guarded(this, engine().pause());
-    const auto matches = [&finished](const std::optional<VerseWindow>& range) {
-        return range && range->startMs == finished.startMs && range->endMs == finished.endMs;
-    };
     const ReferenceAudio current = reference();
-    if (current.isScripture() && matches(_scriptureRange)) {
+    if (current.isScripture() && _scriptureSelection.isRange(finished)) {
         if (isScriptureTtsMode()) {
-            co_await positionScriptureTts(_scriptureRange->startMs, false, std::nullopt);
+            co_await positionScriptureTts(finished.startMs, false, std::nullopt);
         } else {
-            co_await positionScripture(_scriptureRange->startMs, false);
+            co_await positionScripture(finished.startMs, false);
         }
-    } else if (current.isRecording() && matches(_recordingRange)) {
-        co_await positionRecording(_recordingRange->startMs, false);
-    } else if (!current.isScripture() && !current.isRecording() && matches(_genericRange)) {
+    } else if (current.isRecording() && _recordingSelection.isRange(finished)) {
+        co_await positionRecording(finished.startMs, false);
+    } else if (!current.isScripture() && !current.isRecording() && _genericRange &&
+               _genericRange->startMs == finished.startMs &&
+               _genericRange->endMs == finished.endMs) {
         co_await positionGenericAudio(_genericRange->startMs, false);
     }
 }

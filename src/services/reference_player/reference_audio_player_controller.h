@@ -3,6 +3,7 @@
 #include "models/references/passage_timeline.h"
 #include "models/references/playback_text_content_type.h"
 #include "models/references/reference_audio.h"
+#include "models/references/verse_range_selection.h"
 #include "models/references/verse_window.h"
 #include "platform/audio/audio_player.h"
 #include "providers/store/topics.h"
@@ -121,17 +122,25 @@ public:
     [[nodiscard]] int scriptureTtsVerseIndex() const { return _scriptureTtsVerseIndex; }
     [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const { return _previewWindow; }
     [[nodiscard]] const std::optional<VerseWindow>& scriptureRange() const {
-        return _scriptureRange;
+        return _scriptureSelection.range;
     }
-    [[nodiscard]] std::optional<int> scriptureRangeFirst() const { return _scriptureRangeFirst; }
-    [[nodiscard]] std::optional<int> scriptureRangeLast() const { return _scriptureRangeLast; }
-    [[nodiscard]] std::optional<int> scriptureRangeAnchor() const { return _scriptureRangeAnchor; }
+    [[nodiscard]] std::optional<int> scriptureRangeFirst() const {
+        return _scriptureSelection.first;
+    }
+    [[nodiscard]] std::optional<int> scriptureRangeLast() const { return _scriptureSelection.last; }
+    [[nodiscard]] std::optional<int> scriptureRangeAnchor() const {
+        return _scriptureSelection.anchor;
+    }
     [[nodiscard]] const std::optional<VerseWindow>& recordingRange() const {
-        return _recordingRange;
+        return _recordingSelection.range;
     }
-    [[nodiscard]] std::optional<int> recordingRangeFirst() const { return _recordingRangeFirst; }
-    [[nodiscard]] std::optional<int> recordingRangeLast() const { return _recordingRangeLast; }
-    [[nodiscard]] std::optional<int> recordingRangeAnchor() const { return _recordingRangeAnchor; }
+    [[nodiscard]] std::optional<int> recordingRangeFirst() const {
+        return _recordingSelection.first;
+    }
+    [[nodiscard]] std::optional<int> recordingRangeLast() const { return _recordingSelection.last; }
+    [[nodiscard]] std::optional<int> recordingRangeAnchor() const {
+        return _recordingSelection.anchor;
+    }
     [[nodiscard]] const std::optional<VerseWindow>& genericRange() const { return _genericRange; }
 
     /// The app's rates, which the speed buttons show.
@@ -349,14 +358,8 @@ private:
     bool _isSwitchingSegment = false;
     bool _ignoreNextTtsStop = false;
     std::optional<VerseWindow> _previewWindow;
-    std::optional<VerseWindow> _scriptureRange;
-    std::optional<int> _scriptureRangeFirst;
-    std::optional<int> _scriptureRangeLast;
-    std::optional<int> _scriptureRangeAnchor;
-    std::optional<VerseWindow> _recordingRange;
-    std::optional<int> _recordingRangeFirst;
-    std::optional<int> _recordingRangeLast;
-    std::optional<int> _recordingRangeAnchor;
+    VerseRangeSelection _scriptureSelection;
+    VerseRangeSelection _recordingSelection;
     std::optional<VerseWindow> _genericRange;
     QTimer _ttsTicker;
     QElapsedTimer _ttsStopwatch;
