@@ -145,10 +145,7 @@ Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
 
 DictionaryContentService::DictionaryContentService(ContentBundleReaderDependencies dependencies,
                                                    ContentType contentType)
-    : ContentBundleReader(dependencies, dictionaryContentBundleScan, OnFailure::keepContent,
-                          [](const Json& sendable, const QString&) {
-                              return std::any(std::make_shared<Index>(buildIndex(sendable)));
-                          }),
+    : ContentBundleReader(dependencies, dictionaryContentBundleScan, build, OnFailure::keepContent),
       _contentType(contentType) {}
 
 QCoro::Task<> DictionaryContentService::initialize() {
@@ -165,8 +162,7 @@ QCoro::Task<> DictionaryContentService::refresh() {
     }
 }
 
-DictionaryContentService::Index
-DictionaryContentService::buildIndex(const std::optional<Json>& sendable) {
+std::any DictionaryContentService::build(const std::optional<Json>& sendable, const QString&) {
     Index index;
     if (!sendable) {
         return index;
@@ -182,23 +178,12 @@ DictionaryContentService::buildIndex(const std::optional<Json>& sendable) {
     return index;
 }
 
-void DictionaryContentService::adopt(Index index) {
-    _entries = std::move(index.entries);
-    _entriesByKey = std::move(index.entriesByKey);
-    _entriesByBook = std::move(index.entriesByBook);
-    _provenance = std::move(index.provenance);
-}
-
-void DictionaryContentService::publish(const std::optional<Json>& sendable, const QString&) {
-    adopt(buildIndex(sendable));
-}
-
-void DictionaryContentService::publishPrepared(std::any prepared, const QString&) {
-    adopt(std::move(*std::any_cast<std::shared_ptr<Index>>(prepared)));
+void DictionaryContentService::publish(std::any built) {
+    _index = taken<Index>(built);
 }
 
 QStringList DictionaryContentService::provenance() const {
-    QStringList sorted = _provenance;
+    QStringList sorted = _index.provenance;
     sorted.sort();
     return sorted;
 }
@@ -209,7 +194,7 @@ DictionaryContentService::lookupByIntId(qint64 id, qint64 DictionaryEntry::* fie
     if (id == 0) {
         return std::nullopt;
     }
-    for (const DictionaryEntry& entry : _entries) {
+    for (const DictionaryEntry& entry : _index.entries) {
         if (entry.*field == id &&
             (!language || language->isEmpty() || entry.language == *language)) {
             return entry;
@@ -245,7 +230,7 @@ DictionaryContentService::findEntriesForPassage(const QString& indexReference) c
     QList<DictionaryEntry> found;
     const auto [from, to] = bookSpan(*start, *end);
     for (qint64 book = from; book <= to; ++book) {
-        for (const DictionaryEntry& entry : _entriesByBook.value(book)) {
+        for (const DictionaryEntry& entry : _index.entriesByBook.value(book)) {
             const bool overlaps = std::ranges::any_of(
                 entry.passage, [&](const DictionaryPassageAssociation& association) {
                     return association.overlapsRange(*start, *end);

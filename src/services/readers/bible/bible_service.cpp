@@ -37,10 +37,10 @@ QStringList translationOrder(const QMap<QString, BibleTranslation>& translations
 } // namespace
 
 BibleService::BibleService(BibleServiceDependencies dependencies)
-    : _dependencies(std::move(dependencies)) {}
+    : ContentLoadRecord(dependencies.storage), _dependencies(std::move(dependencies)) {}
 
 QCoro::Task<> BibleService::initialize() {
-    if (_load.hasLoaded) {
+    if (isLoaded()) {
         co_return;
     }
     co_await startLoad();
@@ -73,7 +73,7 @@ QCoro::Task<> BibleService::runLoad(Load started) {
     try {
         co_await guarded(this, load());
     } catch (const std::exception&) {
-        _load.storedFingerprint.reset();
+        forgetFingerprint();
         if (_loadFuture && _loadFuture->id == started.id) {
             _loadFuture.reset();
         }
@@ -107,6 +107,7 @@ QCoro::Task<> BibleService::load() {
     const ResourceRootForLoad root =
         readResourceRootForLoad(storage, _dependencies.preferences, _dependencies.folders);
     const QString bundlesRoot = root.directory + u"/content_bundles"_s;
+    recordRoot(bundlesRoot, root.generation);
     const bool exists = QFileInfo(bundlesRoot).isDir();
     BibleScan scan;
     if (exists) {
@@ -118,54 +119,45 @@ QCoro::Task<> BibleService::load() {
         co_return;
     }
     _bundles = std::move(scan.bundles);
-    _load.loadedContentRoot = bundlesRoot;
-    _load.loadedResourceRootGeneration = root.generation;
-    publish(std::move(scan.translations), sampledDiskGeneration, exists);
+    publish(std::move(scan.translations));
+    markPublished(sampledDiskGeneration, exists ? pendingContentBundleFingerprint : QString());
     if (exists) {
         _dependencies.fingerprints.scheduleDeferred(
-            this, [this](QString walked) { _load.storedFingerprint = std::move(walked); },
+            this, [this](QString walked) { adoptWalkedFingerprint(std::move(walked)); },
             [this] { return _loadToken; }, sampledDiskGeneration, token, bundlesRoot);
     }
 }
 
-void BibleService::publish(QMap<QString, BibleTranslation> translations,
-                           qint64 sampledDiskGeneration, bool rootExists) {
+void BibleService::publish(QMap<QString, BibleTranslation> translations) {
     _translations = std::move(translations);
     _order = translationOrder(_translations, _dependencies.contentLanguages
                                                  ? _dependencies.contentLanguages()
                                                  : QStringList());
-    // Headings are text too, so app-only translations give no sections, whatever the terms.
-    _sections.clear();
-    QSet<QString> sectionIds;
+    _openSections.clear();
+    _allSections.clear();
+    QSet<QString> openIds;
+    QSet<QString> allIds;
     for (const QString& id : _order) {
         const BibleTranslation& translation = _translations[id];
-        if (translation.isAppOnly()) {
-            continue;
-        }
         for (Pericope& section : bibleSections(translation)) {
-            if (!sectionIds.contains(section.id)) {
-                sectionIds.insert(section.id);
-                _sections.append(std::move(section));
+            if (!translation.isAppOnly() && !openIds.contains(section.id)) {
+                openIds.insert(section.id);
+                _openSections.append(section);
+            }
+            if (!allIds.contains(section.id)) {
+                allIds.insert(section.id);
+                _allSections.append(std::move(section));
             }
         }
     }
-    std::ranges::stable_sort(_sections, {}, &Pericope::indexReference);
-    _load.storedFingerprint = rootExists ? pendingContentBundleFingerprint : QString();
-    _load.loadedRootPresent = rootExists;
-    if (_dependencies.storage.contentBundlesDiskGeneration() == sampledDiskGeneration) {
-        _load.loadedContentBundlesDiskGeneration = sampledDiskGeneration;
-    }
-    _load.hasLoaded = true;
+    std::ranges::stable_sort(_openSections, {}, &Pericope::indexReference);
+    std::ranges::stable_sort(_allSections, {}, &Pericope::indexReference);
 }
 
-bool BibleService::needsReloadWith(const std::optional<QString>& walkedFingerprint) const {
-    return contentBundleNeedsReload(walkedFingerprint, _load, _dependencies.storage);
-}
-
-bool BibleService::catchUpArrivalDiskGeneration(qint64 diskGenerationSampledBeforeWalk,
-                                                const std::optional<QString>& walkedFingerprint) {
-    return contentBundleCatchUpArrivalDiskGeneration(diskGenerationSampledBeforeWalk, _load,
-                                                     _dependencies.storage, walkedFingerprint);
+const QList<Pericope>& BibleService::bsbPericopes() const {
+    // Headings are text too: those of an app-only translation are offered only once the terms
+    // are accepted, as its verses are.
+    return _dependencies.terms.accepted() ? _allSections : _openSections;
 }
 
 bool BibleService::mayServe(const BibleTranslation& translation) const {

@@ -25,11 +25,11 @@ bool referencesOverlap(const Pericope& passage, const FiaPericope& guide) {
 
 FiaContentService::FiaContentService(ContentBundleReaderDependencies dependencies)
     : ContentBundleReader(
-          dependencies, fiaContentBundleScan, OnFailure::keepContent,
-          [](const Json& sendable, const QString& language) {
-              // Built whole on the worker and only moved in on publishing.
-              return std::any(std::make_shared<FiaScan>(FiaScan::fromSendable(sendable, language)));
-          }) {}
+          dependencies, fiaContentBundleScan,
+          [](const std::optional<Json>& sendable, const QString& language) {
+              return std::any(sendable ? FiaScan::fromSendable(*sendable, language) : FiaScan());
+          },
+          OnFailure::keepContent) {}
 
 QString FiaContentService::fiaLanguageFor(const QString& interfaceLanguage) {
     static const QHash<QString, QString> languages{
@@ -64,12 +64,8 @@ QString FiaContentService::chooseLanguage(const std::optional<QString>& language
     return *language;
 }
 
-void FiaContentService::publishPrepared(std::any prepared, const QString&) {
-    _published = std::move(*std::any_cast<std::shared_ptr<FiaScan>>(prepared));
-}
-
-void FiaContentService::publish(const std::optional<Json>& sendable, const QString& language) {
-    _published = sendable ? FiaScan::fromSendable(*sendable, language) : FiaScan();
+void FiaContentService::publish(std::any built) {
+    _published = taken<FiaScan>(built);
 }
 
 int FiaContentService::languagePriority(const QString& language) const {

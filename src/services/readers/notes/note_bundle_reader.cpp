@@ -2,6 +2,8 @@
 #include "models/content/content_languages.h"
 #include "services/content/install/content_bundle_languages.h"
 
+#include "models/notes/otn_records.h"
+#include "models/notes/translation_note_records.h"
 #include "services/content/install/content_bundle_fingerprint.h"
 #include "utils/files.h"
 #include "utils/json.h"
@@ -26,10 +28,9 @@ QStringList subfolders(const QString& folder) {
 
 } // namespace
 
-Json scanNoteBundles(
-    const ContentBundleScanMessage& message, ParsedBundleFolders& folders, QStringView contentType,
-    const std::function<std::pair<QString, Json>(const Json& file, const QString& language)>&
-        readBook) {
+template <typename Note>
+Json scanNoteBundles(const ContentBundleScanMessage& message, ParsedBundleFolders& folders,
+                     QStringView contentType) {
     OrderedMap<QString, Json> books;
     QSet<QString> seen;
     QStringList loadedLanguages;
@@ -59,11 +60,11 @@ Json scanNoteBundles(
                             parseJson(readFile(folder + u"/manifest.json"_s, maxNotesFileBytes));
                         const Json& type = jsonMember(manifest, "contentType");
                         if (type.is_string() && decodeJson<QString>(type) == contentType) {
-                            auto [bookLanguage, book] = readBook(
+                            const auto book = NoteBook<Note>::fromJson(
                                 parseJson(readFile(folder + u"/notes.json"_s, maxNotesFileBytes)),
                                 language);
-                            result["language"] = bookLanguage;
-                            result["book"] = std::move(book);
+                            result["language"] = book.language;
+                            result["book"] = book.toJson();
                         }
                     } catch (const std::exception& error) {
                         qCWarning(logNotes) << "Skipping the notes in" << folder << error.what();
@@ -94,6 +95,32 @@ Json scanNoteBundles(
         .set("decodeIsolateIdentity", contentBundleDecodeIsolateIdentity())
         .take();
 }
+
+template Json scanNoteBundles<OtnNote>(const ContentBundleScanMessage&, ParsedBundleFolders&,
+                                       QStringView);
+template Json scanNoteBundles<TranslationNote>(const ContentBundleScanMessage&,
+                                               ParsedBundleFolders&, QStringView);
+
+template <typename Note>
+NoteBundleReader::SentNotes<Note>
+NoteBundleReader::readSentNotes(const std::optional<Json>& sendable) {
+    SentNotes<Note> sent;
+    if (!sendable) {
+        return sent;
+    }
+    const JsonReader reader(*sendable);
+    for (const Json& book : jsonItems(reader.array("books"))) {
+        sent.books.append(
+            NoteBook<Note>::fromJson(book, JsonReader(book).lenient<QString>("language")));
+    }
+    reader.read("loadedLanguages", sent.loadedLanguages);
+    return sent;
+}
+
+template NoteBundleReader::SentNotes<OtnNote>
+NoteBundleReader::readSentNotes<OtnNote>(const std::optional<Json>&);
+template NoteBundleReader::SentNotes<TranslationNote>
+NoteBundleReader::readSentNotes<TranslationNote>(const std::optional<Json>&);
 
 QCoro::Task<> NoteBundleReader::initialize(QString language) {
     if (!isLoaded()) {
