@@ -41,6 +41,11 @@ BibleVerse readVerse(const Json& json) {
     return verse;
 }
 
+/// A heading or title belongs to no verse: its key is 0, or names no verse of its chapter.
+bool isHeadingLine(const UsfmLineData& line) {
+    return line.verseKey % verseKeyChapterUnit == 0;
+}
+
 /// Chapter and verse numbers have three digits in a verse key.
 bool fitsVerseKey(int number) {
     return number >= 1 && number < verseKeyChapterUnit;
@@ -146,7 +151,12 @@ QList<ChapterPiece> piecesOf(const BibleTranslation& translation, const IndexRan
         if (book == translation.books.cend()) {
             continue;
         }
-        for (const BibleChapter& chapter : book->chapters) {
+        // Only the chapters that the range can reach are looked at.
+        const int firstChapter = bookNumber == first.book ? first.chapter : 0;
+        const int lastChapter = bookNumber == last.book ? last.chapter : verseKeyChapterUnit;
+        for (auto chapterAt = book->chapters.lowerBound(firstChapter);
+             chapterAt != book->chapters.cend() && chapterAt.key() <= lastChapter; ++chapterAt) {
+            const BibleChapter& chapter = *chapterAt;
             ChapterPiece piece{.chapter = &chapter, .bookNumber = bookNumber};
             for (const BibleVerse& verse : chapter.verses) {
                 const int key =
@@ -173,12 +183,11 @@ void appendPieceLines(const ChapterPiece& piece, QList<UsfmLineData>& lines) {
         piece.bookNumber * verseKeyBookUnit + piece.chapter->number * verseKeyChapterUnit;
     QList<const UsfmLineData*> headings;
     for (const UsfmLineData& line : piece.chapter->lines) {
-        const int verse = line.verseKey % verseKeyChapterUnit;
-        if (verse == 0) {
+        if (isHeadingLine(line)) {
             headings.append(&line);
             continue;
         }
-        const int key = chapterKey + verse;
+        const int key = chapterKey + line.verseKey % verseKeyChapterUnit;
         if (key >= piece.firstKey && key <= piece.lastKey) {
             for (const UsfmLineData* heading : headings) {
                 lines.append({.verseKey = 0, .format = heading->format, .text = heading->text});
@@ -350,9 +359,9 @@ QList<Pericope> bibleSections(const BibleTranslation& translation) {
                 book.bookNumber * verseKeyBookUnit + chapter.number * verseKeyChapterUnit;
             std::optional<QString> heading;
             for (const UsfmLineData& line : chapter.lines) {
-                if (line.verseKey == 0 && !line.text.trimmed().isEmpty() && !heading) {
+                if (isHeadingLine(line) && !line.text.trimmed().isEmpty() && !heading) {
                     heading = line.text.trimmed();
-                } else if (line.verseKey != 0 && heading) {
+                } else if (!isHeadingLine(line) && heading) {
                     openings.append({chapterKey + line.verseKey % verseKeyChapterUnit, *heading});
                     heading.reset();
                 }

@@ -130,14 +130,12 @@ QCoro::Task<> BibleService::load() {
 
 void BibleService::publish(QMap<QString, BibleTranslation> translations) {
     _translations = std::move(translations);
-    _order = translationOrder(_translations, _dependencies.contentLanguages
-                                                 ? _dependencies.contentLanguages()
-                                                 : QStringList());
+    _orderLanguages.reset();
     _openSections.clear();
     _allSections.clear();
     QSet<QString> openIds;
     QSet<QString> allIds;
-    for (const QString& id : _order) {
+    for (const QString& id : order()) {
         const BibleTranslation& translation = _translations[id];
         for (Pericope& section : bibleSections(translation)) {
             if (!translation.isAppOnly() && !openIds.contains(section.id)) {
@@ -160,6 +158,17 @@ const QList<Pericope>& BibleService::bsbPericopes() const {
     return _dependencies.terms.accepted() ? _allSections : _openSections;
 }
 
+const QStringList& BibleService::order() const {
+    // The user may reorder the content languages at any time; the translations follow at once.
+    QStringList languages =
+        _dependencies.contentLanguages ? _dependencies.contentLanguages() : QStringList();
+    if (_orderLanguages != languages) {
+        _order = translationOrder(_translations, languages);
+        _orderLanguages = std::move(languages);
+    }
+    return _order;
+}
+
 bool BibleService::mayServe(const BibleTranslation& translation) const {
     return !translation.isAppOnly() || _dependencies.terms.accepted();
 }
@@ -171,7 +180,7 @@ const BibleTranslation* BibleService::translation(const QString& id) const {
 
 QStringList BibleService::presentableTranslations() const {
     QStringList ids;
-    for (const QString& id : _order) {
+    for (const QString& id : order()) {
         if (mayServe(_translations[id])) {
             ids.append(id);
         }
@@ -186,7 +195,7 @@ BibleService::translationInfo(const QString& translationId) const {
 }
 
 std::optional<ScripturePassage> BibleService::findPassage(const QString& indexReference) const {
-    for (const QString& id : _order) {
+    for (const QString& id : order()) {
         const BibleTranslation& candidate = _translations[id];
         if (mayServe(candidate)) {
             if (auto passage = composeBiblePassage(candidate, indexReference)) {
@@ -200,7 +209,7 @@ std::optional<ScripturePassage> BibleService::findPassage(const QString& indexRe
 QList<ScripturePassage> BibleService::findAllPassages(const QString& indexReference,
                                                       const QString& uiLanguage) const {
     QList<ScripturePassage> passages;
-    for (const QString& id : _order) {
+    for (const QString& id : order()) {
         const BibleTranslation& candidate = _translations[id];
         if (mayServe(candidate)) {
             if (auto passage = composeBiblePassage(candidate, indexReference, uiLanguage)) {
@@ -242,7 +251,7 @@ QList<int> BibleService::chaptersInBook(const QString& translationId, int bookNu
 
 std::optional<QString> BibleService::verseTextForLanguage(const QString& indexReference,
                                                           const QString& language) const {
-    for (const QString& id : _order) {
+    for (const QString& id : order()) {
         const BibleTranslation& candidate = _translations[id];
         if (candidate.info.language == language && mayServe(candidate)) {
             if (auto passage = composeBiblePassage(candidate, indexReference)) {

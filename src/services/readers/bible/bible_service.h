@@ -87,6 +87,7 @@ private:
     [[nodiscard]] QCoro::Task<> load();
     void publish(QMap<QString, BibleTranslation> translations);
 
+    [[nodiscard]] const QStringList& order() const;
     [[nodiscard]] bool mayServe(const BibleTranslation& translation) const;
     [[nodiscard]] const BibleTranslation* translation(const QString& id) const;
 
@@ -94,8 +95,9 @@ private:
     QMap<QString, BibleTranslation> _translations;
     /// What the last load read, so that the next one reads only the folders that changed.
     BibleBundleCache _bundles;
-    /// Ids in translation order.
-    QStringList _order;
+    /// Ids in translation order, for the content languages it was made for.
+    mutable QStringList _order;
+    mutable std::optional<QStringList> _orderLanguages;
     /// Of the translations that are not app-only, and of all.
     QList<Pericope> _openSections;
     QList<Pericope> _allSections;

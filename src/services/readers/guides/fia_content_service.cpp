@@ -1,10 +1,10 @@
 #include "services/readers/guides/fia_content_service.h"
 
 #include "utils/json.h"
+#include "utils/pattern.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -136,14 +136,9 @@ std::optional<FiaPericope> FiaContentService::findForPericope(const Pericope& pa
     }
     if (!passage.indexReference.isEmpty()) {
         QList<FiaPericope> exact;
-        if (const auto bounds = fiaIndexBounds(passage.indexReference)) {
-            for (const QString& key :
-                 _published.pericopeKeysByBook.value(bounds->first / 1'000'000)) {
-                const FiaPericope* pericope = _published.pericopesByKey.find(key);
-                if (pericope->indexReference == passage.indexReference) {
-                    exact.append(*pericope);
-                }
-            }
+        for (const QString& key :
+             _published.pericopeKeysByReference.value(passage.indexReference)) {
+            exact.append(*_published.pericopesByKey.find(key));
         }
         if (!exact.isEmpty()) {
             return preferredItem(exact, std::nullopt);
@@ -174,8 +169,7 @@ FiaContentService::findOverlappingPericopes(const QString& indexReference) const
         return {};
     }
     // Only the guides of the books that the query touches are looked at.
-    const qint64 firstBook = std::clamp<qint64>(query->first / 1'000'000, 0, 99);
-    const qint64 lastBook = std::clamp<qint64>(query->second / 1'000'000, firstBook, 99);
+    const auto [firstBook, lastBook] = fiaBookBuckets(query->first, query->second);
     QSet<QString> seen;
     QList<FiaPericope> found;
     for (qint64 book = firstBook; book <= lastBook; ++book) {
@@ -244,15 +238,15 @@ FiaContentService::lookupKeyTermByTid(const QString& tid,
 }
 
 std::optional<QString> FiaContentService::normalizeKeyTermTid(const QString& text) {
-    static const QRegularExpression termId(u"^t\\d+$"_s);
-    static const QRegularExpression digits(u"^\\d+$"_s);
+    static const Pattern termId(uR"(^t\d+$)");
+    static const Pattern digits(uR"(^\d+$)");
     QString tid = text.trimmed().toLower();
     if (tid.startsWith(u'#')) {
         tid.remove(0, 1);
-    } else if (digits.match(tid).hasMatch()) {
+    } else if (digits.hasMatch(tid)) {
         tid.prepend(u't');
     }
-    return termId.match(tid).hasMatch() ? std::make_optional(tid) : std::nullopt;
+    return termId.hasMatch(tid) ? std::make_optional(tid) : std::nullopt;
 }
 
 QStringList FiaContentService::occurrenceRefsForTerm(const QString& name,

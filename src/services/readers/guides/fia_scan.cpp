@@ -11,13 +11,13 @@
 #include "utils/json_codec.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
+#include "utils/pattern.h"
 #include "utils/remote_url.h"
 #include "utils/text.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -83,6 +83,13 @@ QString textOr(const Json& object, std::string_view key, const QString& fallback
     return value.is_string() ? decodeJson<QString>(value) : fallback;
 }
 
+/// Gives a missing language the folder's; one of the wrong type is left to fail the record.
+void fillMissingLanguage(Json& object, const QString& language) {
+    if (jsonMember(object, "language").is_null()) {
+        object["language"] = language;
+    }
+}
+
 /// Lower-case name to term. Any fault of the file gives no terms.
 OrderedMap<QString, FiaKeyTerm> readKeyTermsFile(const QString& file, const QString& bundleFolder,
                                                  const QString& language) {
@@ -102,7 +109,7 @@ OrderedMap<QString, FiaKeyTerm> readKeyTermsFile(const QString& file, const QStr
                 term["audio_mp3"] =
                     resolveBundleMediaReference(bundleFolder, audio).value_or(QString());
             }
-            term["language"] = textOr(term, "language", language);
+            fillMissingLanguage(term, language);
             const FiaKeyTerm read = FiaKeyTerm::fromJson(term);
             terms.insert(read.name.toLower(), read);
         }
@@ -139,13 +146,13 @@ FiaBookContent readGuideBook(const QString& file, const QString& bundleFolder,
     if (!book.is_object()) {
         throw JsonError("expected a book object");
     }
-    book["language"] = textOr(book, "language", language);
+    fillMissingLanguage(book, language);
     Json pericopes = Json::array();
     for (Json pericope : jsonItems(JsonReader(book).array("pericopes"))) {
         if (!pericope.is_object()) {
             throw JsonError("expected a pericope object");
         }
-        pericope["language"] = textOr(pericope, "language", language);
+        fillMissingLanguage(pericope, language);
         pericope["license"] = licence;
         if (const Json& audio = jsonMember(pericope, "audio_mp3"); !audio.is_null()) {
             Json resolved = Json::array();
@@ -327,11 +334,10 @@ std::optional<QString> tidFromAudioUrl(const QString& audioUrl) {
     if (audioUrl.isEmpty()) {
         return std::nullopt;
     }
-    static const QRegularExpression tid(u"^(t\\d+)\\b"_s,
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const Pattern tid(uR"(^(t\d+)\b)", {.ignoreCase = true});
     const qsizetype cut = std::max(audioUrl.lastIndexOf(u'/'), audioUrl.lastIndexOf(u'\\'));
-    const auto match = tid.match(QStringView(audioUrl).mid(cut + 1));
-    return match.hasMatch() ? std::make_optional(match.captured(1).toLower()) : std::nullopt;
+    const auto match = tid.firstMatch(audioUrl.mid(cut + 1));
+    return match ? std::make_optional(match->captured(1).toLower()) : std::nullopt;
 }
 
 QString fiaTermOccurrenceKey(const QString& language, const QString& term) {
@@ -390,6 +396,12 @@ void mergeEmbeddedGuideKeyTerms(qint64 bookNumber, const OrderedMap<QString, Fia
     }
 }
 
+std::pair<qint64, qint64> fiaBookBuckets(qint64 start, qint64 end) {
+    const qint64 first = std::clamp<qint64>(start / verseKeysPerBook, 0, maxBookKey);
+    // A range that runs backwards still touches the book it starts in.
+    return {first, std::clamp<qint64>(end / verseKeysPerBook, first, maxBookKey)};
+}
+
 QString extractFiaReference(const QString& title, const QString& bookName) {
     if (bookName.isEmpty() || !title.startsWith(bookName, Qt::CaseInsensitive)) {
         return title;
@@ -446,15 +458,14 @@ void FiaScan::finish(const QString& requestedLanguage) {
     }
     termOccurrences = invertFiaTermOccurrences(pericopes);
     pericopeKeysByBook.clear();
+    pericopeKeysByReference.clear();
     for (const auto& [key, pericope] : pericopesByKey) {
+        pericopeKeysByReference[pericope.indexReference].append(key);
         const auto bounds = fiaIndexBounds(pericope.indexReference);
         if (!bounds) {
             continue;
         }
-        // A damaged range must not spread one guide over unbounded books.
-        const qint64 first = std::clamp<qint64>(bounds->first / verseKeysPerBook, 0, maxBookKey);
-        const qint64 last =
-            std::clamp<qint64>(bounds->second / verseKeysPerBook, first, maxBookKey);
+        const auto [first, last] = fiaBookBuckets(bounds->first, bounds->second);
         for (qint64 book = first; book <= last; ++book) {
             pericopeKeysByBook[book].append(key);
         }

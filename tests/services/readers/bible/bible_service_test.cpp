@@ -194,6 +194,13 @@ TEST_F(InstalledBibles, ServesAppOnlyTextOnlyOnceTheTermsAreAccepted) {
               u"2 Through it everything came to be."_s);
     EXPECT_FALSE(service.verseTextForLanguage(john, u"spa"_s));
     EXPECT_EQ(service.presentableTranslations(), (QStringList{u"ofxbible"_s, u"ofxlocked"_s}));
+    QStringList sections;
+    for (const Pericope& section : service.bsbPericopes()) {
+        sections.append(section.id);
+    }
+    EXPECT_EQ(sections, (QStringList{u"bsb-41001001-41001008"_s, u"bsb-41002001-41002008"_s,
+                                     u"bsb-43001001-43001003"_s}))
+        << "its headings are offered with its text";
 
     // Only openly licensed text may leave the device.
     EXPECT_TRUE(service.translationInfo(u"ofxbible"_s)->allBooksOpenlyLicensed);
@@ -209,6 +216,7 @@ TEST_F(InstalledBibles, OrdersTranslationsByContentLanguageThenId) {
     makeFile(folder + u"/book.json"_s, R"({"book_number": 41, "book_name": "Marcos",
         "chapters": [{"number": 1, "verses": [{"number": 1, "text": "Principio."}]}]})");
     const QString reference = u"41001001-41001001"_s;
+    load();
     const struct {
         QStringList languages;
         QStringList order;
@@ -216,8 +224,8 @@ TEST_F(InstalledBibles, OrdersTranslationsByContentLanguageThenId) {
                  {{u"eng"_s}, {u"ofxbible"_s, u"abcspa"_s}},
                  {{u"spa"_s, u"eng"_s}, {u"abcspa"_s, u"ofxbible"_s}}};
     for (const auto& [languages, order] : cases) {
+        // A new order of the content languages holds at once, without a reload.
         contentLanguages = languages;
-        load();
         QStringList found;
         for (const ScripturePassage& passage : service.findAllPassages(reference)) {
             found.append(passage.translation);
@@ -239,7 +247,9 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
                                   "start": 1.5, "end": 3}]},
                      {"number": 2, "audio_url": "https://media.test/LUK_002.mp3",
                       "verses": [{"number": 1, "text": "Again.", "start": 0.5, "end": 2},
-                                 {"number": 2147483647, "text": "Far out."}]},
+                                 {"number": 2147483647, "text": "Far out."}],
+                      "lines": [{"r": 42002000, "f": "s1", "t": "Once more"},
+                                {"r": 42002001, "f": "p", "t": "Again."}]},
                      {"number": 2147483647, "verses": [{"number": 1, "text": "Nowhere."}]}]})");
     makeFile(plain + u"/44/manifest.json"_s, manifest(u"plain"_s, u"eng"_s, 44));
     makeFile(plain + u"/44/book.json"_s, R"({"book_number": 44, "chapters": [)");
@@ -261,6 +271,11 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
     ASSERT_TRUE(timed);
     ASSERT_EQ(timed->verseMarkers.size(), 1);
     EXPECT_EQ(timed->verseMarkers.first().offsetMs, 0);
+    // A heading may also be keyed by its chapter, with verse 0.
+    EXPECT_EQ(timed->usfmLines.first(),
+              (UsfmLineData{.verseKey = 0, .format = u"s1"_s, .text = u"Once more"_s}));
+    ASSERT_FALSE(service.bsbPericopes().isEmpty());
+    EXPECT_EQ(service.bsbPericopes().last().id, u"bsb-42002001-42002001"_s);
 
     EXPECT_TRUE(service.chaptersInBook(u"plain"_s, 44).isEmpty());
     EXPECT_TRUE(service.chaptersInBook(u"plain"_s, 45).isEmpty());
