@@ -107,11 +107,23 @@ BibleBundleRead readBundle(const QString& folder, QString fingerprint) {
     return read;
 }
 
-void addToTranslation(const BibleBundleRead& read, QMap<QString, BibleTranslation>& translations) {
-    BibleTranslation& translation = translations[read.info.id];
-    if (translation.info.id.isEmpty()) {
-        translation.info = read.info;
-    } else if (translation.info.usageRestriction.isEmpty()) {
+void addToTranslation(const QString& folder, const BibleBundleRead& read,
+                      QMap<QString, BibleTranslation>& translations) {
+    const auto found = translations.find(read.info.id);
+    if (found == translations.end()) {
+        translations.insert(read.info.id,
+                            {.info = read.info, .books = {{read.book->bookNumber, *read.book}}});
+        return;
+    }
+    BibleTranslation& translation = *found;
+    // A translation has one language: its id alone names it wherever it is shown or stored.
+    if (read.info.language != translation.info.language) {
+        qCWarning(logBibleReader) << "Skipping the Bible book" << folder << "in"
+                                  << read.info.language << "of a translation in"
+                                  << translation.info.language;
+        return;
+    }
+    if (translation.info.usageRestriction.isEmpty()) {
         translation.info.usageRestriction = read.info.usageRestriction;
     }
     translation.books.insert(read.book->bookNumber, *read.book);
@@ -272,7 +284,7 @@ BibleScan scanBibleBundles(const QString& contentRoot, const BibleBundleCache& p
     folders.sort();
     for (const QString& folder : folders) {
         if (const BibleBundleRead& read = scan.bundles[folder]; read.book) {
-            addToTranslation(read, scan.translations);
+            addToTranslation(folder, read, scan.translations);
         }
     }
     for (BibleTranslation& translation : scan.translations) {

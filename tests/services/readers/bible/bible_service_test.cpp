@@ -255,6 +255,10 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
     makeFile(plain + u"/44/book.json"_s, R"({"book_number": 44, "chapters": [)");
     makeFile(plain + u"/45/manifest.json"_s, manifest(u"plain"_s, u"eng"_s, 45));
     makeFile(plain + u"/45/book.json"_s, R"({"book_number": 80, "chapters": []})");
+    const QString otherLanguage = bundles + u"/plain/spa/43"_s;
+    makeFile(otherLanguage + u"/manifest.json"_s, manifest(u"plain"_s, u"spa"_s, 43));
+    makeFile(otherLanguage + u"/book.json"_s, R"({"book_number": 43,
+        "chapters": [{"number": 1, "verses": [{"number": 1, "text": "Principio."}]}]})");
     load();
 
     const auto passage = service.findPassage(u"42001001-42002001"_s);
@@ -282,6 +286,9 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
     EXPECT_EQ(service.chaptersInBook(u"plain"_s, 42), (QList<int>{1, 2}))
         << "numbers that no verse key can hold are left out";
     EXPECT_TRUE(service.findPassage(u"41001001-41001001"_s)) << "the other bundles still load";
+    EXPECT_TRUE(service.chaptersInBook(u"plain"_s, 43).isEmpty())
+        << "a book in another language than its translation's is left out";
+    EXPECT_EQ(service.translationInfo(u"plain"_s)->language, u"eng"_s);
     // A passage partly covered gives what is there.
     EXPECT_EQ(service.findPassage(u"42002001-42002009"_s)->text, u"1 Again."_s);
 }
