@@ -41,7 +41,8 @@ QByteArray manifest(const QString& publisher, const QString& language, int book,
 }
 
 /// The fixture Bible (Mark 1 and 2 with timed audio), the app-only fixture Bible (John 1, text
-/// only), and small hand-written bundles for what the fixtures do not show.
+/// only), both packed from USFM by the application's tool, and small hand-written bundles for
+/// what the fixtures do not show.
 class InstalledBibles : public testing::Test {
 protected:
     InstalledBibles() {
@@ -96,7 +97,7 @@ TEST_F(InstalledBibles, ComposesAPassageWithAudioAndMarkersAtTheVerseTimings) {
 
     ASSERT_EQ(passage->audioSegments.size(), 1);
     const ScriptureAudioSegment& segment = passage->audioSegments.first();
-    EXPECT_TRUE(segment.audioUrl.endsWith(u"/MRK_001.mp3"_s)) << segment.audioUrl.toStdString();
+    EXPECT_TRUE(segment.audioUrl.endsWith(u"/MRK_001.m4a"_s)) << segment.audioUrl.toStdString();
     EXPECT_DOUBLE_EQ(segment.startSeconds, markSeconds(1, 1, "start"));
     EXPECT_DOUBLE_EQ(segment.endSeconds, markSeconds(1, 8, "end"));
 
@@ -111,7 +112,7 @@ TEST_F(InstalledBibles, ComposesAPassageWithAudioAndMarkersAtTheVerseTimings) {
     ASSERT_EQ(passage->usfmLines.size(), 9);
     EXPECT_EQ(
         passage->usfmLines.first(),
-        (UsfmLineData{.verseKey = 0, .format = u"s1"_s, .text = u"The messenger in the desert"_s}));
+        (UsfmLineData{.verseKey = 0, .format = u"s"_s, .text = u"The messenger in the desert"_s}));
     EXPECT_EQ(passage->usfmLines[1].verseKey, 41001001);
 }
 
@@ -120,7 +121,7 @@ TEST_F(InstalledBibles, RunsOneTimelineOnAcrossAChapterJoin) {
     const auto passage = service.findPassage(u"41001007-41002002"_s);
     ASSERT_TRUE(passage);
     ASSERT_EQ(passage->audioSegments.size(), 2);
-    EXPECT_TRUE(passage->audioSegments[1].audioUrl.endsWith(u"/MRK_002.mp3"_s));
+    EXPECT_TRUE(passage->audioSegments[1].audioUrl.endsWith(u"/MRK_002.m4a"_s));
     const double firstPart = markSeconds(1, 8, "end") - markSeconds(1, 7, "start");
     const QList<std::pair<int, double>> expected{
         {41001007, 0},
