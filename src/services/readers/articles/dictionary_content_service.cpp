@@ -1,11 +1,11 @@
 #include "services/readers/articles/dictionary_content_service.h"
 
 #include "services/content/install/content_bundle_fingerprint.h"
+#include "services/readers/loading/bundle_subfolders.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -22,10 +22,6 @@ constexpr qint64 maxEntriesFileBytes = 256LL * 1024 * 1024;
 constexpr qint64 verseKeysPerBook = 1'000'000;
 constexpr qint64 firstBook = 1;
 constexpr qint64 lastBook = 66;
-
-QStringList subfolders(const QString& folder) {
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 std::optional<qint64> verseKey(QStringView text) {
     bool ok = false;
@@ -72,10 +68,10 @@ Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
     QStringList provenance;
     QSet<QString> seen;
     const bool exists = QFileInfo(root).isDir();
-    for (const QString& publisher : exists ? subfolders(root) : QStringList()) {
-        for (const QString& language : subfolders(root + u'/' + publisher)) {
+    for (const QString& publisher : exists ? bundleSubfolders(root) : QStringList()) {
+        for (const QString& language : bundleSubfolders(root + u'/' + publisher)) {
             const QString languageFolder = root + u'/' + publisher + u'/' + language;
-            for (const QString& name : subfolders(languageFolder)) {
+            for (const QString& name : bundleSubfolders(languageFolder)) {
                 bool isNumber = false;
                 (void)name.toLongLong(&isNumber);
                 const QString folder = languageFolder + u'/' + name;

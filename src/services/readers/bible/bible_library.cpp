@@ -7,12 +7,12 @@
 #include "scripture/verse_key.h"
 #include "services/content/install/content_bundle_fingerprint.h"
 #include "services/content/install/content_bundle_layout.h"
+#include "services/readers/loading/bundle_subfolders.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
 
-#include <QDir>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -127,10 +127,6 @@ void addToTranslation(const QString& folder, const BibleBundleRead& read,
         translation.info.usageRestriction = read.info.usageRestriction;
     }
     translation.books.insert(read.book->bookNumber, *read.book);
-}
-
-QStringList subfolders(const QString& folder) {
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 bool isBookFolderName(const QString& name) {
@@ -256,10 +252,10 @@ BibleBook readBibleBook(const Json& json) {
 
 BibleScan scanBibleBundles(const QString& contentRoot, const BibleBundleCache& previous) {
     BibleScan scan;
-    for (const QString& publisher : subfolders(contentRoot)) {
-        for (const QString& language : subfolders(contentRoot + u'/' + publisher)) {
+    for (const QString& publisher : bundleSubfolders(contentRoot)) {
+        for (const QString& language : bundleSubfolders(contentRoot + u'/' + publisher)) {
             const QString languageFolder = contentRoot + u'/' + publisher + u'/' + language;
-            for (const QString& book : subfolders(languageFolder)) {
+            for (const QString& book : bundleSubfolders(languageFolder)) {
                 const QString folder = languageFolder + u'/' + book;
                 if (!isBookFolderName(book) || !QFileInfo::exists(folder + u"/book.json"_s)) {
                     continue;

@@ -1,10 +1,11 @@
 #include "services/readers/guides/fia_scan.h"
-#include "models/content/content_languages.h"
-#include "services/content/install/content_bundle_languages.h"
 
 #include "models/content/catalog_rules.h"
+#include "models/content/content_languages.h"
 #include "models/key_terms/term_passage_range.h"
 #include "services/content/install/content_bundle_fingerprint.h"
+#include "services/content/install/content_bundle_languages.h"
+#include "services/readers/loading/bundle_subfolders.h"
 #include "services/readers/loading/content_bundle_reader.h"
 #include "utils/files.h"
 #include "utils/json.h"
@@ -59,10 +60,6 @@ void upsertByLanguage(QHash<qint64, QList<T>>& map, qint64 key, const T& item) {
 
 Json readJsonFile(const QString& path) {
     return parseJson(readFile(path, maxGuideFileBytes));
-}
-
-QStringList subfolders(const QString& folder) {
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QString languageFromCompositeId(const QString& id) {
@@ -215,12 +212,12 @@ bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& 
     bool hasGuide = false;
     OrderedMap<QString, FiaKeyTerm> merged;
     QHash<QString, EmbeddedGuideKeyTermSource> sources;
-    for (const QString& publisher : subfolders(contentRoot)) {
+    for (const QString& publisher : bundleSubfolders(contentRoot)) {
         const QString languageFolder = contentRoot + u'/' + publisher + u'/' + language;
         if (!QFileInfo(languageFolder).isDir()) {
             continue;
         }
-        for (const QString& name : subfolders(languageFolder)) {
+        for (const QString& name : bundleSubfolders(languageFolder)) {
             bool isNumber = false;
             const qint64 bookNumber = name.toLongLong(&isNumber);
             const QString folder = languageFolder + u'/' + name;

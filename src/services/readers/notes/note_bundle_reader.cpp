@@ -1,16 +1,16 @@
 #include "services/readers/notes/note_bundle_reader.h"
-#include "models/content/content_languages.h"
-#include "services/content/install/content_bundle_languages.h"
 
+#include "models/content/content_languages.h"
 #include "models/notes/otn_records.h"
 #include "models/notes/translation_note_records.h"
 #include "services/content/install/content_bundle_fingerprint.h"
+#include "services/content/install/content_bundle_languages.h"
+#include "services/readers/loading/bundle_subfolders.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
 #include "utils/ordered_map.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
@@ -21,10 +21,6 @@ namespace {
 Q_LOGGING_CATEGORY(logNotes, "orvel.notes")
 
 constexpr qint64 maxNotesFileBytes = 256LL * 1024 * 1024;
-
-QStringList subfolders(const QString& folder) {
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 } // namespace
 
@@ -41,9 +37,9 @@ Json scanNoteBundles(const ContentBundleScanMessage& message, ParsedBundleFolder
                : QStringList();
     for (const QString& language : languages) {
         bool stored = false;
-        for (const QString& publisher : subfolders(root)) {
+        for (const QString& publisher : bundleSubfolders(root)) {
             const QString languageFolder = root + u'/' + publisher + u'/' + language;
-            for (const QString& name : subfolders(languageFolder)) {
+            for (const QString& name : bundleSubfolders(languageFolder)) {
                 bool isNumber = false;
                 const qint64 bookNumber = name.toLongLong(&isNumber);
                 const QString folder = languageFolder + u'/' + name;

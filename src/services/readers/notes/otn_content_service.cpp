@@ -1,13 +1,8 @@
 #include "services/readers/notes/otn_content_service.h"
 
-#include "services/content/install/content_bundle_fingerprint.h"
-#include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLoggingCategory>
 
 #include <algorithm>
 
