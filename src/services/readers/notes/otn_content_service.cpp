@@ -3,7 +3,6 @@
 #include "utils/json.h"
 #include "utils/json_record.h"
 
-
 #include <algorithm>
 
 namespace orvel {
