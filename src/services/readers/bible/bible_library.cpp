@@ -46,6 +46,15 @@ bool isHeadingLine(const UsfmLineData& line) {
     return line.verseKey % verseKeyChapterUnit == 0;
 }
 
+/// Only a section heading ("s", "s1", "s2", ...) opens a section; titles, major headings and
+/// psalm superscriptions are shown but divide nothing.
+bool opensSection(const UsfmLineData& line) {
+    const QStringView format = line.format;
+    return isHeadingLine(line) && format.startsWith(u's') &&
+           std::ranges::all_of(format.sliced(1), [](QChar c) { return c.isDigit(); }) &&
+           !line.text.trimmed().isEmpty();
+}
+
 /// Chapter and verse numbers have three digits in a verse key.
 bool fitsVerseKey(int number) {
     return number >= 1 && number < verseKeyChapterUnit;
@@ -367,7 +376,7 @@ QList<Pericope> bibleSections(const BibleTranslation& translation) {
                 book.bookNumber * verseKeyBookUnit + chapter.number * verseKeyChapterUnit;
             std::optional<QString> heading;
             for (const UsfmLineData& line : chapter.lines) {
-                if (isHeadingLine(line) && !line.text.trimmed().isEmpty() && !heading) {
+                if (opensSection(line) && !heading) {
                     heading = line.text.trimmed();
                 } else if (!isHeadingLine(line) && heading) {
                     openings.append({chapterKey + line.verseKey % verseKeyChapterUnit, *heading});

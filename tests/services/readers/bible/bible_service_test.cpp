@@ -245,7 +245,9 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
     makeFile(plain + u"/42/book.json"_s, R"({"book_number": 42,
         "chapters": [{"number": 1, "audio_url": "https://media.test/LUK_001.mp3",
                       "verses": [{"number": 1, "text": "One."}, {"number": 2, "text": "Two.",
-                                  "start": 1.5, "end": 3}]},
+                                  "start": 1.5, "end": 3}],
+                      "lines": [{"r": 0, "f": "d", "t": "A title"},
+                                {"r": 42001001, "f": "p", "t": "One."}]},
                      {"number": 2, "audio_url": "https://media.test/LUK_002.mp3",
                       "verses": [{"number": 1, "text": "Again.", "start": 0.5, "end": 2},
                                  {"number": 2147483647, "text": "Far out."}],
@@ -279,8 +281,12 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
     // A heading may also be keyed by its chapter, with verse 0.
     EXPECT_EQ(timed->usfmLines.first(),
               (UsfmLineData{.verseKey = 0, .format = u"s1"_s, .text = u"Once more"_s}));
+    // A section heading opens a section; a title over the verses does not.
     ASSERT_FALSE(service.bsbPericopes().isEmpty());
     EXPECT_EQ(service.bsbPericopes().last().id, u"bsb-42002001-42002001"_s);
+    EXPECT_TRUE(std::ranges::none_of(service.bsbPericopes(), [](const Pericope& section) {
+        return section.id.startsWith(u"bsb-42001"_s);
+    }));
 
     EXPECT_TRUE(service.chaptersInBook(u"plain"_s, 44).isEmpty());
     EXPECT_TRUE(service.chaptersInBook(u"plain"_s, 45).isEmpty());
