@@ -55,65 +55,36 @@ QCoro::Task<> BibleService::refresh() {
 }
 
 QCoro::Task<> BibleService::reload() {
-    _loadFuture.reset();
+    _loads.forget();
     return refresh();
 }
 
 QCoro::Task<> BibleService::startLoad() {
-    if (_loadFuture) {
-        return followingSupersession(*_loadFuture);
-    }
-    const Load started{.id = ++_lastLoadId, .done = {}};
-    _loadFuture = started;
-    launch(guarded(this, runLoad(started)));
-    return followingSupersession(started);
-}
-
-QCoro::Task<> BibleService::runLoad(Load started) {
-    try {
-        co_await guarded(this, load());
-    } catch (const std::exception&) {
-        forgetFingerprint();
-        if (_loadFuture && _loadFuture->id == started.id) {
-            _loadFuture.reset();
-        }
-        started.done.reject(std::current_exception());
-        co_return;
-    } catch (...) {
-        started.done.resolve();
-        throw;
-    }
-    if (_loadFuture && _loadFuture->id == started.id) {
-        _loadFuture.reset();
-    }
-    started.done.resolve();
-}
-
-QCoro::Task<> BibleService::followingSupersession(Load awaited) {
-    const QPointer<const QObject> alive(this);
-    for (;;) {
-        co_await awaited.done.task();
-        if (!alive || !_loadFuture || _loadFuture->id == awaited.id) {
-            co_return;
-        }
-        awaited = *_loadFuture;
-    }
+    return _loads.join(QString(), [this] { return load(); });
 }
 
 QCoro::Task<> BibleService::load() {
     const qint64 token = ++_loadToken;
     ResourceStorageState& storage = _dependencies.storage;
     const qint64 sampledDiskGeneration = storage.contentBundlesDiskGeneration();
-    const ResourceRootForLoad root =
-        readResourceRootForLoad(storage, _dependencies.preferences, _dependencies.folders);
-    const QString bundlesRoot = root.directory + u"/content_bundles"_s;
-    recordRoot(bundlesRoot, root.generation);
-    const bool exists = QFileInfo(bundlesRoot).isDir();
+    QString bundlesRoot;
+    bool exists = false;
     BibleScan scan;
-    if (exists) {
-        scan = co_await guarded(this, offThread([bundlesRoot, previous = _bundles] {
-                                    return scanBibleBundles(bundlesRoot, previous);
-                                }));
+    try {
+        const ResourceRootForLoad root =
+            readResourceRootForLoad(storage, _dependencies.preferences, _dependencies.folders);
+        bundlesRoot = root.directory + u"/content_bundles"_s;
+        recordRoot(bundlesRoot, root.generation);
+        exists = QFileInfo(bundlesRoot).isDir();
+        if (exists) {
+            scan = co_await guarded(this, offThread([bundlesRoot, previous = _bundles] {
+                                        return scanBibleBundles(bundlesRoot, previous);
+                                    }));
+        }
+    } catch (const std::exception&) {
+        // The content is in doubt, which asks for a reload.
+        forgetFingerprint();
+        throw;
     }
     if (token != _loadToken) {
         co_return;

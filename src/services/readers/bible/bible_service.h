@@ -6,7 +6,7 @@
 #include "services/content/install/content_bundle_fingerprint.h"
 #include "services/readers/bible/bible_library.h"
 #include "services/readers/loading/content_load_record.h"
-#include "utils/promise.h"
+#include "services/readers/loading/joined_loads.h"
 
 #include <QObject>
 
@@ -76,14 +76,7 @@ public:
     [[nodiscard]] const QList<Pericope>& bsbPericopes() const;
 
 private:
-    struct Load {
-        quint64 id = 0;
-        Promise<> done;
-    };
-
     [[nodiscard]] QCoro::Task<> startLoad();
-    [[nodiscard]] QCoro::Task<> runLoad(Load load);
-    [[nodiscard]] QCoro::Task<> followingSupersession(Load load);
     [[nodiscard]] QCoro::Task<> load();
     void publish(QMap<QString, BibleTranslation> translations);
 
@@ -101,10 +94,8 @@ private:
     /// Of the translations that are not app-only, and of all.
     QList<Pericope> _openSections;
     QList<Pericope> _allSections;
-    std::optional<Load> _loadFuture;
-    std::optional<QString> _lastError;
+    JoinedLoads _loads{*this};
     qint64 _loadToken = 0;
-    quint64 _lastLoadId = 0;
 };
 
 } // namespace orvel

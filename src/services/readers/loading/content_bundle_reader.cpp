@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -56,43 +55,11 @@ ContentBundleReader::ContentBundleReader(ContentBundleReaderDependencies depende
       _onFailure(onFailure) {}
 
 void ContentBundleReader::forgetLoadInFlight() {
-    _loadFuture.reset();
-    _loadFutureLanguage.reset();
+    _loads.forget();
 }
 
 QCoro::Task<> ContentBundleReader::startLoad(QString language) {
-    if (_loadFuture && _loadFutureLanguage == language) {
-        return followingSupersession(*_loadFuture);
-    }
-    const Load started{.id = ++_lastLoadId, .done = {}};
-    _loadFuture = started;
-    _loadFutureLanguage = language;
-    launch(guarded(this, runLoad(std::move(language), started)));
-    return followingSupersession(started);
-}
-
-QCoro::Task<> ContentBundleReader::runLoad(QString language, Load started) {
-    try {
-        co_await guarded(this, load(std::move(language)));
-    } catch (...) {
-        started.done.resolve();
-        throw;
-    }
-    if (_loadFuture && _loadFuture->id == started.id) {
-        forgetLoadInFlight();
-    }
-    started.done.resolve();
-}
-
-QCoro::Task<> ContentBundleReader::followingSupersession(Load awaited) {
-    const QPointer<const QObject> alive(this);
-    for (;;) {
-        co_await awaited.done.task();
-        if (!alive || !_loadFuture || _loadFuture->id == awaited.id) {
-            co_return;
-        }
-        awaited = *_loadFuture;
-    }
+    return _loads.join(language, [this, language] { return load(language); });
 }
 
 QCoro::Task<> ContentBundleReader::load(QString language) {

@@ -2,9 +2,9 @@
 
 #include "services/content/install/content_bundle_fingerprint.h"
 #include "services/readers/loading/content_load_record.h"
+#include "services/readers/loading/joined_loads.h"
 #include "utils/json_fwd.h"
 #include "utils/literals.h"
-#include "utils/promise.h"
 
 #include <QHash>
 #include <QMutex>
@@ -91,7 +91,7 @@ protected:
     /// Forgets the load under way, so that the next `startLoad` starts afresh.
     void forgetLoadInFlight();
     [[nodiscard]] const std::optional<QString>& languageInFlight() const {
-        return _loadFutureLanguage;
+        return _loads.keyInFlight();
     }
     void setLanguage(QString language) { _language = std::move(language); }
 
@@ -105,13 +105,6 @@ protected:
     }
 
 private:
-    struct Load {
-        quint64 id = 0;
-        Promise<> done;
-    };
-
-    [[nodiscard]] QCoro::Task<> runLoad(QString language, Load load);
-    [[nodiscard]] QCoro::Task<> followingSupersession(Load load);
     [[nodiscard]] QCoro::Task<> load(QString language);
 
     ContentBundleReaderDependencies _dependencies;
@@ -120,10 +113,8 @@ private:
     std::shared_ptr<ParsedBundleFolders> _parsedFolders = std::make_shared<ParsedBundleFolders>();
     OnFailure _onFailure;
     QString _language = u"eng"_s;
-    std::optional<Load> _loadFuture;
-    std::optional<QString> _loadFutureLanguage;
+    JoinedLoads _loads{*this};
     qint64 _loadToken = 0;
-    quint64 _lastLoadId = 0;
 };
 
 } // namespace orvel
