@@ -227,7 +227,9 @@ std::optional<QString> displayReference(const BibleTranslation& translation,
             return formatIndexReferences(
                 IndexRange{ranges.first().start, ranges.last().end}.indexReference(), uiLanguage);
         }
-        const QString name = translation.books.value(book).bookName.trimmed();
+        const auto found = translation.books.constFind(book);
+        const QString name =
+            found == translation.books.cend() ? QString() : found->bookName.trimmed();
         parts.append((name.isEmpty() ? l10nForUiLanguage(uiLanguage).unknownBookLabel() : name) +
                      u' ' + *verses);
     }

@@ -25,7 +25,7 @@ QStringList translationOrder(const QMap<QString, BibleTranslation>& translations
                              const QStringList& languages) {
     QStringList ids = translations.keys();
     const auto rank = [&](const QString& id) {
-        const qsizetype position = languages.indexOf(translations.value(id).info.language);
+        const qsizetype position = languages.indexOf(translations.constFind(id)->info.language);
         return position < 0 ? languages.size() : position;
     };
     std::ranges::stable_sort(ids, [&](const QString& a, const QString& b) {
@@ -107,7 +107,7 @@ void BibleService::publish(QMap<QString, BibleTranslation> translations) {
     QSet<QString> openIds;
     QSet<QString> allIds;
     for (const QString& id : order()) {
-        const BibleTranslation& translation = _translations[id];
+        const BibleTranslation& translation = *_translations.constFind(id);
         for (Pericope& section : bibleSections(translation)) {
             if (!translation.isAppOnly() && !openIds.contains(section.id)) {
                 openIds.insert(section.id);
@@ -152,7 +152,7 @@ const BibleTranslation* BibleService::translation(const QString& id) const {
 QStringList BibleService::presentableTranslations() const {
     QStringList ids;
     for (const QString& id : order()) {
-        if (mayServe(_translations[id])) {
+        if (mayServe(*_translations.constFind(id))) {
             ids.append(id);
         }
     }
@@ -167,7 +167,7 @@ BibleService::translationInfo(const QString& translationId) const {
 
 std::optional<ScripturePassage> BibleService::findPassage(const QString& indexReference) const {
     for (const QString& id : order()) {
-        const BibleTranslation& candidate = _translations[id];
+        const BibleTranslation& candidate = *_translations.constFind(id);
         if (mayServe(candidate)) {
             if (auto passage = composeBiblePassage(candidate, indexReference)) {
                 return passage;
@@ -181,7 +181,7 @@ QList<ScripturePassage> BibleService::findAllPassages(const QString& indexRefere
                                                       const QString& uiLanguage) const {
     QList<ScripturePassage> passages;
     for (const QString& id : order()) {
-        const BibleTranslation& candidate = _translations[id];
+        const BibleTranslation& candidate = *_translations.constFind(id);
         if (mayServe(candidate)) {
             if (auto passage = composeBiblePassage(candidate, indexReference, uiLanguage)) {
                 passages.append(std::move(*passage));
@@ -223,7 +223,7 @@ QList<int> BibleService::chaptersInBook(const QString& translationId, int bookNu
 std::optional<QString> BibleService::verseTextForLanguage(const QString& indexReference,
                                                           const QString& language) const {
     for (const QString& id : order()) {
-        const BibleTranslation& candidate = _translations[id];
+        const BibleTranslation& candidate = *_translations.constFind(id);
         if (candidate.info.language == language && mayServe(candidate)) {
             if (auto passage = composeBiblePassage(candidate, indexReference)) {
                 return passage->text;
