@@ -324,14 +324,43 @@ std::pair<qsizetype, qsizetype> UsfmTextLayout::rowEnds(qsizetype word) const {
     return {row.firstWord, row.firstWord + row.wordCount - 1};
 }
 
-void UsfmTextLayout::draw(QPainter& painter, const QRectF& exposed, const Marks& marks) const {
+std::pair<qsizetype, qsizetype> UsfmTextLayout::paragraphsAcross(double top, double bottom) const {
     const auto first =
-        std::ranges::upper_bound(_paragraphs, exposed.top(), {}, [](const Paragraph& paragraph) {
+        std::ranges::upper_bound(_paragraphs, top, {}, [](const Paragraph& paragraph) {
             return paragraph.top + paragraph.height;
         });
+    auto last = first;
+    while (last != _paragraphs.cend() && last->top <= bottom) {
+        ++last;
+    }
+    return {first - _paragraphs.cbegin(), last - _paragraphs.cbegin()};
+}
+
+QRegion UsfmTextLayout::markRegion(const QRectF& visible,
+                                   const std::function<bool(ScriptureWordId)>& changed) const {
+    QRegion region;
+    const auto [first, last] = paragraphsAcross(visible.top(), visible.bottom());
+    for (qsizetype index = first; index < last; ++index) {
+        const Paragraph& paragraph = _paragraphs[index];
+        QRectF touched;
+        for (qsizetype word = paragraph.firstWord; word < paragraph.firstWord + paragraph.wordCount;
+             ++word) {
+            if (changed(_words[word].id)) {
+                touched = touched.united(markRect(word));
+            }
+        }
+        if (!touched.isEmpty()) {
+            region += touched.toAlignedRect();
+        }
+    }
+    return region;
+}
+
+void UsfmTextLayout::draw(QPainter& painter, const QRectF& exposed, const Marks& marks) const {
     const bool selects = marks.selectionStart && marks.selectionEnd;
-    for (auto paragraph = first;
-         paragraph != _paragraphs.cend() && paragraph->top <= exposed.bottom(); ++paragraph) {
+    const auto [firstParagraph, lastParagraph] = paragraphsAcross(exposed.top(), exposed.bottom());
+    for (auto paragraph = _paragraphs.cbegin() + firstParagraph;
+         paragraph != _paragraphs.cbegin() + lastParagraph; ++paragraph) {
         const qsizetype index = paragraph - _paragraphs.cbegin();
         if (selects && paragraph->wordCount > 0) {
             QPainterPath marked;

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QRectF>
+#include <QRegion>
 
 #include <functional>
 #include <memory>
@@ -64,6 +65,10 @@ public:
     [[nodiscard]] std::pair<qsizetype, qsizetype> rowEnds(qsizetype word) const;
 
     void draw(QPainter& painter, const QRectF& exposed, const Marks& marks) const;
+    /// What must be painted again within `visible` when the words that `changed` names change
+    /// their marks. Paragraphs out of view are not looked at.
+    [[nodiscard]] QRegion markRegion(const QRectF& visible,
+                                     const std::function<bool(ScriptureWordId)>& changed) const;
 
 private:
     struct Paragraph;
@@ -94,6 +99,8 @@ private:
     void ensureRects(qsizetype paragraph) const;
     [[nodiscard]] std::optional<qsizetype> rowNear(double y) const;
     [[nodiscard]] qsizetype closestOnRow(const Row& row, double x) const;
+    /// The paragraphs that lie across the band from `top` to `bottom`.
+    [[nodiscard]] std::pair<qsizetype, qsizetype> paragraphsAcross(double top, double bottom) const;
 
     std::vector<Paragraph> _paragraphs;
     QList<ScriptureWord> _words;

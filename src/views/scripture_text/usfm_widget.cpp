@@ -204,13 +204,11 @@ void UsfmWidget::showSelection() {
         return range && id >= range->first && id <= range->second;
     };
     laidOut();
-    QRegion changed;
-    const QList<ScriptureWord>& words = _layout.words();
-    for (qsizetype index = 0; index < words.size(); ++index) {
-        if (within(_painted, words[index].id) != within(shown, words[index].id)) {
-            changed += _layout.markRect(index).toAlignedRect();
-        }
-    }
+    // What is out of view is painted as it is when it comes into view.
+    const QRegion changed =
+        _layout.markRegion(visibleRegion().boundingRect(), [&](ScriptureWordId id) {
+            return within(_painted, id) != within(shown, id);
+        });
     _painted = shown;
     update(changed);
 }
