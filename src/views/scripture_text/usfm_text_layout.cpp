@@ -187,7 +187,6 @@ void UsfmTextLayout::layOutParagraph(Paragraph& paragraph, Drop& drop) {
             .bottom = paragraph.top + 2 * pitch, .start = start, .width = paragraph.dropAdvance};
     }
 
-    const qsizetype paragraphIndex = &paragraph - _paragraphs.data();
     qsizetype nextWord = paragraph.firstWord;
     const qsizetype endWord = paragraph.firstWord + paragraph.wordCount;
     QTextLayout& layout = *paragraph.layout;
@@ -210,11 +209,7 @@ void UsfmTextLayout::layOutParagraph(Paragraph& paragraph, Drop& drop) {
             {rightToLeft ? style.endIndent : start, rowTop + (rowPitch - natural) / 2});
 
         const qsizetype lineEnd = line.textStart() + line.textLength();
-        Row row{.top = rowTop,
-                .bottom = rowTop + rowPitch,
-                .paragraph = paragraphIndex,
-                .line = index,
-                .firstWord = nextWord};
+        Row row{.top = rowTop, .bottom = rowTop + rowPitch, .line = index, .firstWord = nextWord};
         while (nextWord < endWord && _places[nextWord].start < lineEnd) {
             _places[nextWord].row = _rows.size();
             ++nextWord;

@@ -75,7 +75,6 @@ private:
     struct Row {
         double top = 0;
         double bottom = 0;
-        qsizetype paragraph = 0;
         int line = 0;
         qsizetype firstWord = 0;
         qsizetype wordCount = 0;

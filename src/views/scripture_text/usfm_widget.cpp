@@ -53,7 +53,6 @@ UsfmWidget::UsfmWidget(ScriptureSelectionController& controller, Options options
         _options.selectionColor = defaultSelectionColor;
     }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     setDragScroll(*this, DragScroll::ByFinger);
     _autoScroll.setInterval(autoScrollInterval);
     connect(&_autoScroll, &QTimer::timeout, this, &UsfmWidget::stepAutoScroll);
@@ -70,8 +69,8 @@ UsfmWidget::UsfmWidget(ScriptureSelectionController& controller, Options options
         // Held still on a word: from now on the finger selects instead of scrolling.
         setDragScroll(*this, DragScroll::Never);
         _press->drags = true;
-        _anchor = *word;
-        _cursor = *word;
+        _anchor = word;
+        _cursor = word;
         select(*word, *word);
     });
     connect(_longPress, &LongPressRecognizer::dragged, this,
@@ -129,7 +128,7 @@ void UsfmWidget::rebuild() {
     update();
 }
 
-void UsfmWidget::laidOut() const {
+void UsfmWidget::ensureLaidOut() const {
     _layout.layOut(width());
 }
 
@@ -157,12 +156,12 @@ std::optional<QRect> UsfmWidget::wordRect(ScriptureWordId id) const {
     if (!index) {
         return std::nullopt;
     }
-    laidOut();
+    ensureLaidOut();
     return _layout.wordRect(*index).toAlignedRect();
 }
 
 std::optional<ScriptureWordId> UsfmWidget::wordAt(QPoint position) const {
-    laidOut();
+    ensureLaidOut();
     const auto index = _layout.wordAt(position);
     return index ? std::optional(_layout.words()[*index].id) : std::nullopt;
 }
@@ -176,7 +175,7 @@ bool UsfmWidget::event(QEvent* event) {
 }
 
 void UsfmWidget::paintEvent(QPaintEvent* event) {
-    laidOut();
+    ensureLaidOut();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool ringed = _showsRing && hasFocus() && _cursor;
@@ -190,7 +189,7 @@ void UsfmWidget::paintEvent(QPaintEvent* event) {
 
 void UsfmWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    laidOut();
+    ensureLaidOut();
 }
 
 void UsfmWidget::showSelection() {
@@ -203,7 +202,7 @@ void UsfmWidget::showSelection() {
     const auto within = [](const auto& range, ScriptureWordId id) {
         return range && id >= range->first && id <= range->second;
     };
-    laidOut();
+    ensureLaidOut();
     // What is out of view is painted as it is when it comes into view.
     const QRegion changed =
         _layout.markRegion(visibleRegion().boundingRect(), [&](ScriptureWordId id) {
@@ -227,7 +226,7 @@ void UsfmWidget::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    laidOut();
+    ensureLaidOut();
     if (std::exchange(_showsRing, false) && _cursor) {
         repaintWord(*_cursor);
     }
@@ -237,7 +236,7 @@ void UsfmWidget::mousePressEvent(QMouseEvent* event) {
             _anchor = _layout.indexOf(*_controller.start());
         }
         if (_anchor) {
-            _cursor = *word;
+            _cursor = word;
             select(*_anchor, *word);
             return;
         }
@@ -269,7 +268,7 @@ void UsfmWidget::mouseMoveEvent(QMouseEvent* event) {
             return;
         }
         _press->drags = true;
-        _anchor = *start;
+        _anchor = start;
     }
     dragTo(event->position());
 }
@@ -278,9 +277,9 @@ void UsfmWidget::dragTo(QPointF position) {
     if (!_press || !_press->drags || !_anchor) {
         return;
     }
-    laidOut();
+    ensureLaidOut();
     if (const auto word = _layout.nearestWord(position)) {
-        _cursor = *word;
+        _cursor = word;
         select(*_anchor, *word);
     }
     QAbstractScrollArea* area = scrollAreaAround(*this);
@@ -309,7 +308,7 @@ void UsfmWidget::stepAutoScroll() {
     const int step = std::clamp(qRound(beyond * autoScrollGain), -autoScrollLimit, autoScrollLimit);
     QScrollBar* bar = area->verticalScrollBar();
     const int before = bar->value();
-    bar->setValue(before + (step == 0 ? 0 : step));
+    bar->setValue(before + step);
     if (bar->value() == before) {
         _autoScroll.stop();
     }
@@ -328,7 +327,7 @@ void UsfmWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (_layout.wordAt(event->position()) == press.word && _options.onWordTap) {
-        _cursor = *press.word;
+        _cursor = press.word;
         _options.onWordTap(_layout.words()[*press.word].id);
     }
 }
@@ -367,7 +366,7 @@ void UsfmWidget::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    laidOut();
+    ensureLaidOut();
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
         return;
@@ -444,7 +443,7 @@ void UsfmWidget::focusInEvent(QFocusEvent* event) {
     const bool byKeyboard =
         event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     if (byKeyboard && !_layout.words().isEmpty()) {
-        laidOut();
+        ensureLaidOut();
         _showsRing = true;
         if (!_cursor) {
             const auto start = _controller.start() ? _layout.indexOf(*_controller.start()) : 0;

@@ -4,7 +4,6 @@
 #include "views/scripture_text/usfm_text_layout.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -77,7 +76,7 @@ private:
     [[nodiscard]] bool isInteractive() const { return bool(_options.onWordTap); }
     [[nodiscard]] Qt::LayoutDirection textDirection() const;
     void rebuild();
-    void laidOut() const;
+    void ensureLaidOut() const;
     void showSelection();
     void select(qsizetype from, qsizetype to);
     void dragTo(QPointF position);
