@@ -82,6 +82,7 @@ UsfmWidget::~UsfmWidget() = default;
 
 void UsfmWidget::setLines(QList<UsfmLine> lines) {
     _lines = std::move(lines);
+    endPress();
     _anchor.reset();
     _cursor.reset();
     rebuild();
