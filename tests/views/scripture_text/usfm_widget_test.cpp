@@ -196,5 +196,45 @@ TEST(UsfmWidget, ScrollsTheAreaAroundWhileADragGoesBeyondIt) {
     EXPECT_GT(end.top(), 400);
 }
 
+TEST(UsfmWidget, AFingerScrollsUnlessHeldStillOnAWordFirst) {
+    ScriptureSelectionController controller;
+    test::TestWindow window;
+    auto* text = new UsfmWidget(controller, {.onWordTap = [](ScriptureWordId) {}});
+    text->setLines(test::longPoemChapter());
+    auto* area = new ScrollColumn({}, {text});
+    area->setFixedSize(320, 300);
+    window.show(boxed(column({area})));
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    const auto finger = [&] {
+        return QTest::touchEvent(window.window.windowHandle(), screen.get());
+    };
+    const auto onScreen = [&](ScriptureWordId id) {
+        return text->mapTo(&window.window, text->wordRect(id)->center());
+    };
+    QScrollBar* bar = area->verticalScrollBar();
+    const ScriptureWordId word = controller.words()[12].id;
+
+    const QPoint start = onScreen(word);
+    finger().press(0, start);
+    EXPECT_TRUE(test::waitUntil([&] { return controller.hasSelection(); }));
+    EXPECT_EQ(controller.start(), word);
+    for (int step = 1; step <= 5; ++step) {
+        finger().move(0, start + QPoint(0, 12 * step));
+    }
+    finger().release(0, start + QPoint(0, 60));
+    EXPECT_EQ(controller.start(), word);
+    EXPECT_GT(verseKeyOfWord(controller.end().value_or(0)), verseKeyOfWord(word));
+    EXPECT_EQ(bar->value(), 0);
+
+    controller.clear();
+    finger().press(0, start);
+    for (int step = 1; step <= 10; ++step) {
+        finger().move(0, start - QPoint(0, 12 * step));
+    }
+    finger().release(0, start - QPoint(0, 120));
+    EXPECT_TRUE(test::waitUntil([&] { return bar->value() > 0; }));
+    EXPECT_FALSE(controller.hasSelection());
+}
+
 } // namespace
 } // namespace orvel
