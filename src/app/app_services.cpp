@@ -90,6 +90,7 @@ void AppServices::startBackgroundWork() {
     launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
     launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
     _connectivity.initialize();
+    launch(_contentCache.initialize());
 }
 
 } // namespace orvel

@@ -11,6 +11,7 @@
 #include "services/content/end_user_terms.h"
 #include "services/content/migration/resource_migration.h"
 #include "services/content/migration/resource_storage_location.h"
+#include "services/content_cache/content_cache_provider.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/key_terms/term_audio_folders.h"
 #include "services/passages/division_passage_service.h"
@@ -85,6 +86,8 @@ private:
     HttpClient _http{{.extraAuthorities = _platform.extraAuthorities}};
     ContentCacheService _mediaCache{_platform.preferences, _platform.folders, _resourceStorage,
                                     _http, _platform.clock};
+    /// The media cache as the views watch it; loads once the window shows.
+    ContentCacheProvider _contentCache{_mediaCache};
     EndUserTermsStore _endUserTerms{_platform.preferences};
     CatalogService _catalog{catalogDependencies()};
 };

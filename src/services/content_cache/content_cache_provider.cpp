@@ -1,5 +1,6 @@
 #include "services/content_cache/content_cache_provider.h"
 
+#include "models/guides/fia_records.h"
 #include "models/passages/pericope.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"

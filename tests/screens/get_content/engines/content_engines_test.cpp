@@ -1,0 +1,345 @@
+#include "platform/preferences/preference_store.h"
+#include "screens/get_content/engines/audio_downloads.h"
+#include "screens/get_content/engines/content_downloads.h"
+#include "screens/get_content/engines/content_engine_context.h"
+#include "screens/get_content/engines/content_readers.h"
+#include "screens/get_content/engines/content_removal.h"
+#include "screens/get_content/engines/content_transfers.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content/catalog/preloaded_resource_cards.h"
+#include "services/content/content_cache_service.h"
+#include "services/content/end_user_terms.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/content/packs/resource_pack_export.h"
+#include "services/content/packs/resource_pack_import.h"
+#include "services/content_cache/content_cache_provider.h"
+#include "services/readers/bible/bible_service.h"
+#include "services/readers/guides/fia_content_service.h"
+#include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
+#include "support/network/scripted_https_server.h"
+#include "utils/files.h"
+#include "utils/json.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::ReceivedRequest;
+using test::ScriptedHttpsServer;
+using test::ScriptedResponse;
+
+const QString fixtureHost = u"https://content.orvel.test"_s;
+
+/// The fixture content served over HTTPS, a profile with a project, and the engines made on it as
+/// the download screen makes them.
+class ContentEngines : public testing::Test {
+protected:
+    ContentEngines() {
+        const QString folder = test::fixtureContentFolder();
+        const Json catalog = parseJson(readFile(folder + u"/catalog.json"_s));
+        const QString base = _server.url(u"/x"_s).toString().chopped(2);
+        for (const Json& item : catalog.at("bundles")) {
+            CatalogEntry entry = CatalogEntry::fromJson(item);
+            entry.url.replace(fixtureHost, base);
+            entry.audioPackUrl.replace(fixtureHost, base);
+            _entries.insert(entry.id, entry);
+        }
+        _view = new QWidget;
+        _app.show(_view);
+        const AppScope& scope = _app.context();
+        _location = scope.makeStorageLocation();
+        auto context = std::make_shared<ContentEngineContext>(ContentEngineContext{
+            .ui = scope.ui,
+            .terms = scope.contentTerms,
+            .state = scope.state,
+            .mediaCache = scope.mediaCache,
+            .cacheProvider = &_provider,
+            .screenWake = scope.screenWake,
+            .fileDelivery = scope.fileDelivery,
+            .fileDialogs = scope.fileDialogs,
+            .catalog = std::shared_ptr<CatalogService>(&scope.catalog, [](CatalogService*) {}),
+            .bundles = _bundles,
+            .readers = std::make_shared<ContentReaders>(&_bible, &_guides),
+            .makeCardService =
+                [this] {
+                    return std::make_unique<PreloadedResourceCardService>(
+                        _app.context().preferences, *_location, &_app.context().catalog);
+                },
+            .makePackImport = [this] { return packImport(); },
+            .makePackExport =
+                [this] {
+                    const AppScope& app = _app.context();
+                    return std::make_unique<ResourcePackExportService>(*_bundles, app.mediaCache,
+                                                                       app.folders, app.clock);
+                },
+            .view = _view,
+            .reloadInstalled = [this] { return listInstalled(); },
+            .syncBadgeCount = [] {},
+            .installedEntries = [this] { return _installed; },
+            .isOnDevice =
+                [this](const CatalogEntry& entry) {
+                    return std::ranges::any_of(_installed,
+                                               [&entry](const CatalogEntry& known) {
+                                                   return known.id == entry.id;
+                                               }) ||
+                           _app.context().catalog.statusOf(entry) != BundleStatus::available;
+                },
+            .downloadLabel = [](const CatalogEntry& entry) { return entry.id; },
+        });
+        _context = context;
+        _downloads = std::make_shared<ContentDownloads>(context);
+        _audio = std::make_shared<AudioDownloads>(context, _downloads);
+        _transfers = std::make_shared<ContentTransfers>(context, _audio);
+        _removal = std::make_shared<ContentRemoval>(context, _audio, _transfers);
+        test::await(_provider.initialize());
+    }
+
+    ~ContentEngines() override {
+        EXPECT_TRUE(test::waitUntil([&] { return _fingerprints.walksInFlight() == 0; }));
+    }
+
+    std::unique_ptr<ResourcePackImportService> packImport() {
+        const AppScope& app = _app.context();
+        CatalogService& catalog = app.catalog;
+        return std::make_unique<ResourcePackImportService>(ResourcePackImportDependencies{
+            .preferences = app.preferences,
+            .folders = app.folders,
+            .storage = app.resourceStorage,
+            .cache = app.mediaCache,
+            .ledger = {.ensureInitialized = [&catalog] { return catalog.initialize(); },
+                       .markInstalled =
+                           [&catalog](const QString& id, const QString& version) {
+                               catalog.markInstalled(id, version);
+                           }}});
+    }
+
+    QCoro::Task<> listInstalled() { _installed = co_await _bundles->listInstalledEntries(); }
+
+    [[nodiscard]] CatalogEntry entry(const QString& id) const { return _entries.value(id); }
+    [[nodiscard]] QString root() const { return _app.profile.supportPath(); }
+    [[nodiscard]] QStringList downloadsLeft() const {
+        return QDir(root() + u"/catalog_downloads"_s).entryList(QDir::Files);
+    }
+    [[nodiscard]] BundleStatus status(const QString& id) const {
+        return _app.context().catalog.statusOf(entry(id));
+    }
+    /// The snack bars shown so far, in order, each taken off the window.
+    [[nodiscard]] QStringList snackBars() const {
+        QStringList texts;
+        SnackBarHost& bars = _app.context().ui.snackBars;
+        while (test::waitUntil([&] { return !bars.currentText().isEmpty(); },
+                               std::chrono::milliseconds(400))) {
+            texts.append(bars.currentText());
+            bars.hideCurrent();
+        }
+        return texts;
+    }
+    [[nodiscard]] int requestsFor(const QByteArray& prefix) const {
+        return int(std::ranges::count_if(_server.requests(), [&prefix](const ReceivedRequest& r) {
+            return r.path.startsWith(prefix);
+        }));
+    }
+
+    QSet<QString> _corrupt;
+    ScriptedHttpsServer _server{[this](const ReceivedRequest& request) {
+        const QString path = QString::fromUtf8(request.path);
+        const auto bytes = tryReadFile(test::fixtureContentFolder() + path, 1LL << 30);
+        if (!bytes) {
+            return ScriptedResponse{.status = 404, .body = "missing"};
+        }
+        return ScriptedResponse{.body = _corrupt.contains(path) ? QByteArray(bytes->size(), 'x')
+                                                                : *bytes};
+    }};
+    test::TestApp _app{
+        {.catalogHost = u"127.0.0.1:%1"_s.arg(_server.port()), .trustsTestServers = true}};
+    QHash<QString, CatalogEntry> _entries;
+    QWidget* _view = nullptr;
+    std::unique_ptr<ResourceStorageLocationService> _location;
+    ContentBundleFingerprints _fingerprints{_app.context().resourceStorage};
+    BibleService _bible{{.preferences = _app.context().preferences,
+                         .folders = _app.context().folders,
+                         .storage = _app.context().resourceStorage,
+                         .fingerprints = _fingerprints,
+                         .terms = _app.context().contentTerms.endUserTerms,
+                         .contentLanguages = [] { return QStringList{u"eng"_s}; }}};
+    FiaContentService _guides{{.preferences = _app.context().preferences,
+                               .folders = _app.context().folders,
+                               .storage = _app.context().resourceStorage,
+                               .fingerprints = _fingerprints}};
+    std::shared_ptr<ContentBundleService> _bundles =
+        std::make_shared<ContentBundleService>(ContentBundleServiceDependencies{
+            .preferences = _app.context().preferences,
+            .folders = _app.context().folders,
+            .storage = _app.context().resourceStorage,
+            .termsAccepted = [this] {
+                return _app.context().contentTerms.endUserTerms.accepted();
+            }});
+    ContentCacheProvider _provider{_app.context().mediaCache};
+    QList<CatalogEntry> _installed;
+    std::shared_ptr<const ContentEngineContext> _context;
+    std::shared_ptr<ContentDownloads> _downloads;
+    std::shared_ptr<AudioDownloads> _audio;
+    std::shared_ptr<ContentTransfers> _transfers;
+    std::shared_ptr<ContentRemoval> _removal;
+};
+
+TEST_F(ContentEngines, DownloadsAnEntryInstallsItAndSaysSo) {
+    const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
+    auto running = _downloads->download(guide);
+    EXPECT_TRUE(_downloads->isDownloading(guide.id));
+    EXPECT_EQ(test::await(std::move(running)), DownloadResult::succeeded());
+    EXPECT_EQ(status(guide.id), BundleStatus::installed);
+    EXPECT_FALSE(_downloads->hasRunningDownloads());
+    EXPECT_EQ(snackBars(), QStringList{guide.id + u" ✓"_s});
+    EXPECT_TRUE(downloadsLeft().isEmpty()) << "the ZIP goes once it is installed";
+    ASSERT_TRUE(test::waitUntil([&] { return !_installed.isEmpty(); }));
+    EXPECT_EQ(_installed[0].id, guide.id);
+
+    EXPECT_EQ(test::await(_downloads->download(guide)), DownloadResult::skipped())
+        << "nothing is left to download";
+}
+
+TEST_F(ContentEngines, ABatchWithABadFileSaysWhatDidNotDownload) {
+    _corrupt.insert(u"/bundles/ofxotn-eng-41.zip"_s);
+    const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxotn-eng-41"_s),
+                                         entry(u"ofxtn-eng-41"_s)};
+    test::await(_downloads->downloadAll(section, u"notes_eng"_s, u"Mark"_s));
+    EXPECT_EQ(snackBars(), QStringList{u"Mark — 1 of 3 resources did not download. Downloaded "
+                                       u"file is corrupted. Please try again."_s});
+    EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::installed);
+    EXPECT_EQ(status(u"ofxotn-eng-41"_s), BundleStatus::available);
+    EXPECT_FALSE(downloadsLeft().contains(u"ofxguide-eng-41.zip"_s));
+    EXPECT_FALSE(downloadsLeft().contains(u"ofxtn-eng-41.zip"_s));
+    EXPECT_FALSE(_downloads->isSectionDownloading(u"notes_eng"_s));
+}
+
+TEST_F(ContentEngines, APausedBatchFinishesTheCurrentEntryAndStaysQuiet) {
+    const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};
+    _downloads->downloadOrPauseSection(section, u"s"_s, u"Mark"_s);
+    ASSERT_TRUE(_downloads->isSectionDownloading(u"s"_s));
+    _downloads->downloadOrPauseSection(section, u"s"_s, u"Mark"_s);
+    EXPECT_TRUE(_downloads->isSectionPaused(u"s"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return !_downloads->isSectionDownloading(u"s"_s); }));
+    EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::installed);
+    EXPECT_EQ(status(u"ofxtn-eng-41"_s), BundleStatus::available);
+    EXPECT_TRUE(snackBars().isEmpty()) << "a pause without failures says nothing";
+}
+
+TEST_F(ContentEngines, BookAudioTakesTheTextThenThePack) {
+    const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
+    EXPECT_EQ(test::await(_audio->downloadBookAudio(bible)), DownloadResult::succeeded());
+    EXPECT_EQ(status(bible.id), BundleStatus::installed);
+    EXPECT_EQ(requestsFor("/bundles/"), 1);
+    EXPECT_EQ(requestsFor("/packs/"), 1);
+    EXPECT_TRUE(_audio->isAudioFullyCached(bible.id));
+    EXPECT_EQ(_audio->knownAudioUrls(bible.id)->size(), 2);
+    EXPECT_FALSE(_audio->isAudioDownloading(bible.id));
+    EXPECT_TRUE(downloadsLeft().isEmpty()) << "neither the ZIP nor the pack is kept";
+    ASSERT_TRUE(test::waitUntil([&] { return !_installed.isEmpty(); }))
+        << "the text installed on the way shows in the listing";
+    EXPECT_TRUE(snackBars().isEmpty());
+}
+
+TEST_F(ContentEngines, BookAudioSaysWhyItsTextFailed) {
+    _corrupt.insert(u"/bundles/ofxbible-eng-41.zip"_s);
+    const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
+    EXPECT_EQ(test::await(_audio->downloadBookAudio(bible)).kind, DownloadKind::failed);
+    EXPECT_EQ(snackBars(), QStringList{bible.id + u" — Downloaded file is corrupted. Please try "
+                                                  u"again."_s});
+    EXPECT_EQ(requestsFor("/packs/"), 0);
+}
+
+TEST_F(ContentEngines, ExportedContentComesBackAfterItsRemoval) {
+    const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
+    ASSERT_EQ(test::await(_audio->downloadBookAudio(bible)), DownloadResult::succeeded());
+    test::await(listInstalled());
+    const QStringList audio = *_audio->knownAudioUrls(bible.id);
+    const auto exporter = _context->makePackExport();
+    const auto pack = test::await(exporter->exportResources({bible}, u"x"_s));
+    ASSERT_TRUE(pack);
+    ASSERT_EQ(pack->exportedCount, 1);
+
+    test::await(_removal->removeEntries({bible}, u"Mark"_s));
+    EXPECT_EQ(snackBars(), QStringList{u"Mark removed"_s});
+    EXPECT_EQ(status(bible.id), BundleStatus::available);
+    EXPECT_FALSE(_provider.isCached(audio[0])) << "its own audio goes with it";
+    ASSERT_TRUE(test::waitUntil([&] { return _installed.isEmpty(); }));
+
+    const QString copy = _app.profile.outsidePath(u"Mark.ORVEL"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()) && QFile::copy(pack->path, copy));
+    const QString text = test::makeFile(_app.profile.outsidePath(u"notes.txt"_s), "hello");
+    test::await(_transfers->importFiles({copy, text}));
+    EXPECT_EQ(snackBars(),
+              (QStringList{u"Bundle Imported"_s, u"This is not a .orvel bundle file"_s}));
+    EXPECT_EQ(status(bible.id), BundleStatus::installed);
+    EXPECT_TRUE(_provider.allCached(audio));
+    EXPECT_FALSE(_transfers->isImporting());
+}
+
+TEST_F(ContentEngines, AnAppOnlyBundleIsImportedOnceTheTermsAreAccepted) {
+    const QString file = _app.profile.outsidePath(u"john.orvel"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()) &&
+                QFile::copy(test::fixtureBundle(u"ofxlocked-eng-43"_s), file));
+    auto importing = _transfers->importFiles({file});
+    _app->clickWhenReady(_app.l10n().endUserTermsAccept());
+    test::await(std::move(importing));
+    EXPECT_EQ(snackBars(), QStringList{u"Bundle Imported"_s});
+    EXPECT_EQ(status(u"ofxlocked-eng-43"_s), BundleStatus::installed);
+}
+
+TEST_F(ContentEngines, RemovingEverythingCountsABundleItCouldNotRemove) {
+    ASSERT_EQ(test::await(_downloads->download(entry(u"ofxguide-eng-41"_s), false)).kind,
+              DownloadKind::succeeded);
+    // Listed, but its publisher names no folder that may be deleted.
+    test::makeFile(root() + u"/content_bundles/odd/eng/5/manifest.json"_s,
+                   R"({"contentType":"bible_text","publisher":"..","languageCode":"eng",
+                       "bookNumber":5,"version":"1"})");
+    auto removing = _removal->confirmRemoveAllContent();
+    _app->clickWhenReady(_app.l10n().yesButton());
+    test::await(std::move(removing));
+    EXPECT_EQ(snackBars(), QStringList{u"Could not remove from device"_s});
+    EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::available);
+}
+
+TEST_F(ContentEngines, ReclaimLeavesTheCacheAloneAfterAListingThatSkippedABundle) {
+    ContentCacheService& cache = _app.context().mediaCache;
+    const QString address = u"https://media.orvel.test/orphan.mp3"_s;
+    ASSERT_TRUE(test::await(
+        cache.importLocalFile(address, test::makeFile(_app.profile.outsidePath(u"a.mp3"_s)))));
+    test::makeFile(root() + u"/content_bundles/ofxbible/eng/41/manifest.json"_s, "{ broken");
+    test::await(listInstalled());
+    ASSERT_TRUE(_bundles->lastListingSkippedFolders());
+    test::await(_removal->reclaimOrphanCache(true));
+    EXPECT_TRUE(cache.isCached(address));
+
+    QDir(root() + u"/content_bundles"_s).removeRecursively();
+    test::await(listInstalled());
+    test::await(_removal->reclaimOrphanCache(true));
+    EXPECT_FALSE(cache.isCached(address)) << "with nothing installed, nothing is referenced";
+}
+
+TEST(ContentTransferRules, PausesLongerAfterLargerFilesAndNamesExportsByLanguage) {
+    EXPECT_EQ(ContentTransfers::yieldDelayFor(u"/no/such/file"_s), std::chrono::milliseconds(12));
+    EXPECT_EQ(ContentTransfers::exportLabelFor({{.languageName = u" English "_s},
+                                                {.languageName = u"English"_s},
+                                                {.languageName = {}}}),
+              u"English-resources"_s);
+    EXPECT_EQ(ContentTransfers::exportLabelFor(
+                  {{.languageName = u"English"_s}, {.languageName = u"Español"_s}}),
+              u"resources"_s);
+    EXPECT_EQ(audioInstallPeakBytes({.audioSizeBytes = 10}), 10);
+    EXPECT_EQ(audioInstallPeakBytes({.audioSizeBytes = 10, .audioPackUrl = u"https://p"_s}), 20);
+    EXPECT_EQ(audioInstallPeakBytes(
+                  {.audioSizeBytes = 10, .audioPackUrl = u"https://p"_s, .audioPackSizeBytes = 7}),
+              17);
+}
+
+} // namespace
+} // namespace orvel
