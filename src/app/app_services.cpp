@@ -3,6 +3,7 @@
 #include "platform/desktop/desktop_shell.h"
 #include "platform/desktop/file_dialogs.h"
 #include "providers/settings/settings_store.h"
+#include "services/content/content_cache_manifest.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/resource_root/resource_migration_journal.h"
 #include "services/system/handoff_staging.h"
@@ -15,6 +16,12 @@ namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(logServices, "orvel.services")
+
+QCoro::Task<> mergeCacheManifestsOffThread(QString destinationRoot, QString sourceRoot) {
+    co_await offThread([destinationRoot, sourceRoot] {
+        mergeResourceContentCacheManifests(destinationRoot, sourceRoot);
+    });
+}
 
 } // namespace
 
@@ -61,6 +68,28 @@ std::unique_ptr<ResourceStorageLocationService> AppServices::makeStorageLocation
         ResourceStorageOperations{
             .revealInFileManager = [&desktop](QString path) { desktop.reveal(path); },
             .pickFolder = [&dialogs](QString title) { return dialogs.pickFolder(title); }});
+}
+
+ResourceStorageContext AppServices::resourceStorageContext() {
+    return {.activity = _resourceMigration,
+            .makeLocation = [this] { return makeStorageLocation(); },
+            .recoverInterruptedMove =
+                [this] {
+                    return recoverInterruptedResourceMigration(_platform.preferences,
+                                                               _platform.folders, _resourceStorage);
+                },
+            .makeMigration =
+                [this](std::function<bool()> isCancelled,
+                       std::function<void(qint64, qint64)> onProgress) {
+                    return std::make_unique<ResourceMigration>(ResourceMigrationDependencies{
+                        .preferences = _platform.preferences,
+                        .storage = _resourceStorage,
+                        .activity = _resourceMigration,
+                        .clock = _platform.clock,
+                        .isCancelled = std::move(isCancelled),
+                        .onProgress = std::move(onProgress),
+                        .mergeCacheManifests = mergeCacheManifestsOffThread});
+                }};
 }
 
 StartupContent AppServices::startupContent() {

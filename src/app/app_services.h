@@ -27,6 +27,7 @@
 #include "services/system/desktop_quit_barrier.h"
 #include "services/system/screen_wake_service.h"
 #include "views/context/app_lifecycle.h"
+#include "views/resource_storage/resource_storage_section.h"
 
 namespace orvel {
 
@@ -50,6 +51,7 @@ private:
     void followSettings();
     [[nodiscard]] CatalogServiceDependencies catalogDependencies();
     [[nodiscard]] std::unique_ptr<ResourceStorageLocationService> makeStorageLocation();
+    [[nodiscard]] ResourceStorageContext resourceStorageContext();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();
 
     AppPlatform _platform;
