@@ -63,11 +63,18 @@ void AppServices::followSettings() {
 std::unique_ptr<ResourceStorageLocationService> AppServices::makeStorageLocation() {
     DesktopShell& desktop = _platform.desktop;
     FileDialogs& dialogs = _platform.fileDialogs;
-    return std::make_unique<ResourceStorageLocationService>(
-        _platform.preferences, _platform.folders, _resourceStorage, _platform.clock,
-        ResourceStorageOperations{
-            .revealInFileManager = [&desktop](QString path) { desktop.reveal(path); },
-            .pickFolder = [&dialogs](QString title) { return dialogs.pickFolder(title); }});
+    // The system's own operations, such as its list of removable volumes, with the desktop's
+    // file manager and folder picker where it names none.
+    ResourceStorageOperations operations = _platform.resourceStorageOperations;
+    if (!operations.revealInFileManager) {
+        operations.revealInFileManager = [&desktop](QString path) { desktop.reveal(path); };
+    }
+    if (!operations.pickFolder) {
+        operations.pickFolder = [&dialogs](QString title) { return dialogs.pickFolder(title); };
+    }
+    return std::make_unique<ResourceStorageLocationService>(_platform.preferences,
+                                                            _platform.folders, _resourceStorage,
+                                                            _platform.clock, std::move(operations));
 }
 
 ResourceStorageContext AppServices::resourceStorageContext() {

@@ -151,8 +151,9 @@ QCoro::Task<> ResourceStorageSection::loadSnapshot() {
                                        .customLabel = l10n.resourceStorageCustomLabel()};
     try {
         const bool moving = _context.activity.running();
+        const auto service = _service;
         ResourceStorageSnapshot snapshot =
-            co_await guarded(this, _service->loadSnapshot(labels, moving));
+            co_await guarded(this, service->loadSnapshot(labels, moving));
         if (generation != _loadGeneration) {
             co_return;
         }
@@ -175,8 +176,9 @@ QCoro::Task<> ResourceStorageSection::loadSnapshot() {
 QCoro::Task<> ResourceStorageSection::attachConsumedBytes(ResourceStorageSnapshot snapshot,
                                                           int generation) {
     try {
+        const auto service = _service;
         ResourceStorageSnapshot measured =
-            co_await guarded(this, _service->attachConsumedBytes(std::move(snapshot)));
+            co_await guarded(this, service->attachConsumedBytes(std::move(snapshot)));
         if (generation == _loadGeneration) {
             _snapshot = std::move(measured);
             rebuild();
@@ -197,7 +199,8 @@ QCoro::Task<> ResourceStorageSection::selectCandidate(ResourceStorageCandidate c
         rebuild();
     });
     try {
-        co_await guarded(this, _service->selectPath(candidate.path));
+        const auto service = _service;
+        co_await guarded(this, service->selectPath(candidate.path));
         co_await guarded(this, loadSnapshot());
     } catch (const ResourceStorageUnavailableException&) {
         showStorageUnavailableMessage();
@@ -215,8 +218,9 @@ QCoro::Task<> ResourceStorageSection::pickDesktopLocation() {
         rebuild();
     });
     const QPointer<ResourceStorageSection> alive(this);
+    const auto service = _service;
     const auto chosen = co_await guarded(
-        this, _service->pickCustomDesktopPath(_ui.l10n().resourceStorageChangeLocation(), [alive] {
+        this, service->pickCustomDesktopPath(_ui.l10n().resourceStorageChangeLocation(), [alive] {
             if (alive) {
                 alive->showStorageUnavailableMessage();
             }
@@ -257,7 +261,8 @@ QCoro::Task<> ResourceStorageSection::moveTo(ResourceStorageCandidate target) {
     const QPointer<ResourceStorageSection> alive(this);
     ResourceMigrationActivity& activity = _context.activity;
     try {
-        const auto free = co_await guarded(this, _service->freeBytesForPath(target.path));
+        const auto service = _service;
+        const auto free = co_await guarded(this, service->freeBytesForPath(target.path));
         outcome = co_await guarded(
             this, runMigration(
                       {.sourceContentRoot =

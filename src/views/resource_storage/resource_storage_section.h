@@ -70,7 +70,8 @@ private:
     Ui _ui;
     ResourceStorageContext _context;
     FlexLayout* _column = nullptr;
-    std::unique_ptr<ResourceStorageLocationService> _service;
+    /// Shared with the work under way, which may outlive the section.
+    std::shared_ptr<ResourceStorageLocationService> _service;
     std::optional<ResourceStorageSnapshot> _snapshot;
     bool _loading = true;
     bool _busy = false;
