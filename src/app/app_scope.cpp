@@ -77,7 +77,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
               services._identity,
               services._bibleMode,
               services._speech,
-              services._screenWake},
+              services._screenWake,
+              {.cache = &services._contentCache, .network = &services._platform.network}},
       contentTerms{*this, services._endUserTerms, services._playback, services._speech} {}
 
 } // namespace orvel
