@@ -206,6 +206,16 @@ TEST_F(ContentEngines, DownloadsAnEntryInstallsItAndSaysSo) {
         << "nothing is left to download";
 }
 
+TEST_F(ContentEngines, ADownloadFinishesAfterTheScreenCloses) {
+    const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
+    auto running = _downloads->download(guide);
+    delete _view;
+    EXPECT_EQ(test::await(std::move(running)), DownloadResult::succeeded());
+    EXPECT_EQ(status(guide.id), BundleStatus::installed);
+    EXPECT_TRUE(snackBars().isEmpty()) << "nothing shows once the screen is gone";
+    EXPECT_TRUE(downloadsLeft().isEmpty());
+}
+
 TEST_F(ContentEngines, ABatchWithABadFileSaysWhatDidNotDownload) {
     _corrupt.insert(u"/bundles/ofxotn-eng-41.zip"_s);
     const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxotn-eng-41"_s),
