@@ -293,6 +293,32 @@ TEST_F(ContentEngines, ExportedContentComesBackAfterItsRemoval) {
     EXPECT_FALSE(_transfers->isImporting());
 }
 
+TEST_F(ContentEngines, RemovesABooksAudioAndKeepsItsText) {
+    const CatalogEntry bible = entry(u"ofxbible-eng-41"_s);
+    ASSERT_EQ(test::await(_audio->downloadBookAudio(bible)), DownloadResult::succeeded());
+    test::await(listInstalled());
+    const QStringList audio = *_audio->knownAudioUrls(bible.id);
+    auto removing = _removal->confirmRemoveAudio({bible});
+    _app->clickWhenReady(_app.l10n().yesButton());
+    test::await(std::move(removing));
+    EXPECT_EQ(snackBars(), QStringList{u"Audio removed"_s});
+    EXPECT_FALSE(_provider.isCached(audio[0]));
+    EXPECT_EQ(status(bible.id), BundleStatus::installed);
+
+    test::await(_removal->confirmRemoveAudio({bible}));
+    EXPECT_EQ(snackBars(), QStringList{u"Nothing to remove"_s}) << "and no question is asked";
+}
+
+TEST_F(ContentEngines, AnExportOfAppOnlyContentWritesNothingAndSaysWhy) {
+    test::await(_app.context().contentTerms.endUserTerms.accept());
+    ASSERT_TRUE(
+        test::await(_bundles->importContentBundle(test::fixtureBundle(u"ofxlocked-eng-43"_s))));
+    test::await(listInstalled());
+    test::await(_transfers->exportEntries(_installed, u"John"_s));
+    EXPECT_EQ(snackBars(), QStringList{u"1 resource stayed in the app. It cannot be shared."_s});
+    EXPECT_FALSE(_transfers->isExporting());
+}
+
 TEST_F(ContentEngines, AnAppOnlyBundleIsImportedOnceTheTermsAreAccepted) {
     const QString file = _app.profile.outsidePath(u"john.orvel"_s);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()) &&
