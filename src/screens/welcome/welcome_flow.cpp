@@ -168,8 +168,10 @@ QCoro::Task<> WelcomeFlow::continueAfterSetupChoices() {
         co_return;
     }
     _promptDelay.stop();
+    // The check starts first, so that the step opens on "Checking connection…".
+    auto preparing = _starter->prepare(uiLanguage());
     enter(WelcomeStep::download);
-    if (!co_await guarded(this, _starter->prepare(uiLanguage()))) {
+    if (!co_await guarded(this, std::move(preparing))) {
         finishFlow();
     }
 }
