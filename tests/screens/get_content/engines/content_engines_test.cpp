@@ -37,6 +37,10 @@ using test::ScriptedResponse;
 
 const QString fixtureHost = u"https://content.orvel.test"_s;
 
+QCoro::Task<std::optional<qint64>> givenFreeBytes(std::optional<qint64> bytes) {
+    co_return bytes;
+}
+
 /// The fixture content served over HTTPS, a profile with a project, and the engines made on it as
 /// the download screen makes them.
 class ContentEngines : public testing::Test {
@@ -54,7 +58,23 @@ protected:
         _view = new QWidget;
         _app.show(_view);
         const AppScope& scope = _app.context();
-        _location = scope.makeStorageLocation();
+        // The internal root may be given too little room, and a memory card plenty.
+        _location = std::make_unique<ResourceStorageLocationService>(
+            scope.preferences, scope.folders, scope.resourceStorage, scope.clock,
+            ResourceStorageOperations{
+                .listRemovableVolumes =
+                    [this] {
+                        return _card.isEmpty() ? QList<Json>{}
+                                               : QList<Json>{{{"path", _card.toStdString()},
+                                                              {"label", "Kit"},
+                                                              {"writable", true}}};
+                    },
+                .readFreeBytes =
+                    [this](const QString& path) {
+                        return givenFreeBytes(path.startsWith(_card) && !_card.isEmpty()
+                                                  ? std::optional<qint64>(1LL << 40)
+                                                  : _internalFreeBytes);
+                    }});
         auto context = std::make_shared<ContentEngineContext>(ContentEngineContext{
             .ui = scope.ui,
             .terms = scope.contentTerms,
@@ -147,6 +167,8 @@ protected:
         }));
     }
 
+    QString _card;
+    std::optional<qint64> _internalFreeBytes;
     QSet<QString> _corrupt;
     ScriptedHttpsServer _server{[this](const ReceivedRequest& request) {
         const QString path = QString::fromUtf8(request.path);
@@ -214,6 +236,27 @@ TEST_F(ContentEngines, ADownloadFinishesAfterTheScreenCloses) {
     EXPECT_EQ(status(guide.id), BundleStatus::installed);
     EXPECT_TRUE(snackBars().isEmpty()) << "nothing shows once the screen is gone";
     EXPECT_TRUE(downloadsLeft().isEmpty());
+}
+
+TEST_F(ContentEngines, OffersACardOnceARunIsShortOfSpace) {
+    _card = _app.profile.outsidePath(u"card"_s);
+    ASSERT_TRUE(QDir().mkpath(_card));
+    _internalFreeBytes = 1024;
+    const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};
+    auto declining = _downloads->downloadAll(section, u"s"_s, u"Mark"_s);
+    _app->clickWhenReady(_app.l10n().preloadedCardLowSpaceDismiss());
+    test::await(std::move(declining));
+    EXPECT_EQ(snackBars(), QStringList{u"Mark — 2 of 2 resources did not download. Not enough "
+                                       u"storage. Free up space and try again."_s})
+        << "the second entry fails without asking again";
+    EXPECT_EQ(requestsFor("/bundles/"), 0);
+
+    auto switching = _downloads->download(entry(u"ofxguide-eng-41"_s));
+    _app->clickWhenReady(_app.l10n().preloadedCardLowSpaceConfirm());
+    EXPECT_EQ(test::await(std::move(switching)), DownloadResult::succeeded());
+    EXPECT_EQ(snackBars(), (QStringList{u"Using resources from Kit"_s, u"ofxguide-eng-41 ✓"_s}));
+    EXPECT_TRUE(
+        QFile::exists(_card + u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s));
 }
 
 TEST_F(ContentEngines, ABatchWithABadFileSaysWhatDidNotDownload) {
