@@ -171,7 +171,7 @@ void ContentCacheProvider::beginTracked(const QString& taskId, qint64 expectedBy
     auto tracked = std::make_shared<Tracked>();
     tracked->task.byteTracked = true;
     tracked->task.total = std::max<qint64>(expectedBytes, 0);
-    _tasks.insert(taskId, std::move(tracked));
+    _tasks.insert(taskId, tracked);
     notify();
 }
 
