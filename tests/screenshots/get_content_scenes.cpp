@@ -1,5 +1,6 @@
 #include "l10n/ui_locale.h"
 #include "screens/get_content/engines/audio_downloads.h"
+#include "screens/get_content/engines/busy_dialog.h"
 #include "screens/get_content/engines/catalog_actions_sheet.h"
 #include "screens/get_content/engines/content_downloads.h"
 #include "screens/get_content/engines/content_engine_context.h"
@@ -151,6 +152,10 @@ const Scene sheets("content-sheets", [](TestApp& app, const Shoot& shoot) {
     std::ignore = app->find(app.l10n().removeFromDeviceTitle());
     shoot(u"content-remove-confirm"_s);
     app->click(app.l10n().noButton());
+    app->settle();
+    BusyDialog busy = await(BusyDialog::show(app.context().ui, app.l10n().importingBundle()));
+    shoot(u"content-busy"_s);
+    busy.close();
     app->settle();
 });
 
