@@ -404,6 +404,25 @@ TEST_F(ContentEngines, ReclaimLeavesTheCacheAloneAfterAListingThatSkippedABundle
     EXPECT_FALSE(cache.isCached(address)) << "with nothing installed, nothing is referenced";
 }
 
+TEST_F(ContentEngines, ReadersReloadBeforeTheirNextUseOnceTheirContentChanged) {
+    ContentReaders& readers = *_context->readers;
+    ASSERT_EQ(test::await(readers.guidesLoaded()), &_guides);
+    EXPECT_TRUE(_guides.getPericopesForBook(41, u"eng"_s).isEmpty());
+    ASSERT_TRUE(
+        test::await(_bundles->importContentBundle(test::fixtureBundle(u"ofxguide-eng-41"_s))));
+    test::await(readers.guidesLoaded());
+    EXPECT_TRUE(_guides.getPericopesForBook(41, u"eng"_s).isEmpty()) << "no reload without need";
+
+    readers.invalidateFor(entry(u"ofxguide-eng-41"_s));
+    EXPECT_TRUE(readers.isGuidesStale());
+    auto first = readers.guidesLoaded();
+    auto second = readers.guidesLoaded();
+    test::await(std::move(first));
+    test::await(std::move(second));
+    EXPECT_FALSE(readers.isGuidesStale());
+    EXPECT_EQ(_guides.getPericopesForBook(41, u"eng"_s).size(), 1);
+}
+
 TEST(ContentTransferRules, PausesLongerAfterLargerFilesAndNamesExportsByLanguage) {
     EXPECT_EQ(ContentTransfers::yieldDelayFor(u"/no/such/file"_s), std::chrono::milliseconds(12));
     EXPECT_EQ(ContentTransfers::exportLabelFor({{.languageName = u" English "_s},
