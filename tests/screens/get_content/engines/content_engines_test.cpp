@@ -172,6 +172,10 @@ protected:
     QSet<QString> _corrupt;
     ScriptedHttpsServer _server{[this](const ReceivedRequest& request) {
         const QString path = QString::fromUtf8(request.path);
+        if (path.startsWith(u"/media/"_s)) {
+            return path.contains(u"missing"_s) ? ScriptedResponse{.status = 404, .body = "gone"}
+                                               : ScriptedResponse{.body = "audio"};
+        }
         const auto bytes = tryReadFile(test::fixtureContentFolder() + path, 1LL << 30);
         if (!bytes) {
             return ScriptedResponse{.status = 404, .body = "missing"};
@@ -298,6 +302,33 @@ TEST_F(ContentEngines, BookAudioTakesTheTextThenThePack) {
     ASSERT_TRUE(test::waitUntil([&] { return !_installed.isEmpty(); }))
         << "the text installed on the way shows in the listing";
     EXPECT_TRUE(snackBars().isEmpty());
+}
+
+TEST_F(ContentEngines, BookAudioWithoutAPackFetchesEachAddressAndCountsWhatFailed) {
+    const QString folder = root() + u"/content_bundles/ofxguide/eng/41"_s;
+    test::makeFile(folder + u"/manifest.json"_s,
+                   R"({"contentType":"study_guide","publisher":"ofxguide","version":"1"})");
+    QStringList audio;
+    for (const QString& name : {u"1"_s, u"2"_s, u"missing"_s}) {
+        audio.append(u"\""_s + _server.url(u"/media/"_s + name + u".mp3"_s).toString() + u"\""_s);
+    }
+    test::makeFile(folder + u"/book.json"_s,
+                   uR"({"book_number": 41, "book_name": "Mark", "pericopes": [{"id": "mrk-1-1",
+                       "title": "Mark 1:1-8", "index_reference": "41001001-41001008",
+                       "audio_mp3": [%1]}]})"_s.arg(audio.join(u','))
+                       .toUtf8());
+    test::await(listInstalled());
+    const CatalogEntry guide{.id = u"ofxguide-eng-41"_s,
+                             .contentType = ContentType::studyGuide,
+                             .publisher = u"ofxguide"_s,
+                             .languageCode = u"eng"_s,
+                             .bookNumber = 41,
+                             .audioFileCount = 3};
+    EXPECT_EQ(test::await(_audio->downloadBookAudio(guide)),
+              DownloadResult::failed(u"1 of 3 files failed"_s));
+    EXPECT_EQ(snackBars(), QStringList{u"1 of 3 files failed"_s});
+    EXPECT_EQ(requestsFor("/media/"), 3);
+    EXPECT_FALSE(_audio->isAudioFullyCached(guide.id));
 }
 
 TEST_F(ContentEngines, BookAudioSaysWhyItsTextFailed) {
