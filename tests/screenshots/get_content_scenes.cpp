@@ -178,11 +178,12 @@ void writeGuide(const TestApp& app, const ScriptedHttpsServer& server) {
 const Scene welcomeDownload(
     "welcome-download",
     [](TestApp& app, const Shoot& shoot) {
-        ScriptedHttpsServer server([](const ReceivedRequest& request) {
+        // Held so that it can go, which ends the transfer it keeps stalled.
+        auto server = std::make_unique<ScriptedHttpsServer>([](const ReceivedRequest& request) {
             return ScriptedResponse{.body = "audio of " + request.path};
         });
         const AppScope& scope = app.context();
-        writeGuide(app, server);
+        writeGuide(app, *server);
         ResourceStorageState& storage = scope.resourceStorage;
         ContentBundleFingerprints fingerprints{storage};
         BibleService bible({.preferences = scope.preferences,
@@ -206,7 +207,20 @@ const Scene welcomeDownload(
                    {createDownloadStep(scope.ui, flow)}));
         app.show(page);
         shoot(u"welcome-download-books"_s);
-        await(flow.starterDownload().startDownload());
+        // The first file stalls until the server goes, so the progress shows.
+        ScriptedHttpsServer& stalling = *server;
+        server->setScript([&stalling](const ReceivedRequest& request) {
+            if (stalling.requests().size() == 1) {
+                return ScriptedResponse{.body = "audio", .cutAfter = 0, .stallAtCut = true};
+            }
+            return ScriptedResponse{.body = "audio of " + request.path};
+        });
+        auto downloading = flow.starterDownload().startDownload();
+        std::ignore = app->find(app.l10n().welcomeDownloadingFiles());
+        shoot(u"welcome-download-running"_s);
+        flow.starterDownload().cancelDownload();
+        server.reset();
+        await(std::move(downloading));
         app->settle();
         shoot(u"welcome-download-done"_s);
         std::ignore = waitUntil([&] { return fingerprints.walksInFlight() == 0; });
