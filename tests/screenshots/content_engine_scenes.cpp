@@ -76,6 +76,9 @@ const Scene storage("content-storage",
                         app->click(app.l10n().resourceStorageMoveTo(u"Kit"_s));
                         std::ignore = app->find(app.l10n().resourceStorageMoveSucceeded());
                         shoot(u"storage-moved"_s, arrange);
+                        for (const auto* section : app->all<ResourceStorageSection>()) {
+                            std::ignore = waitUntil([section] { return !section->isLoading(); });
+                        }
                         QDir(scenesCard() + u"/orvel_resources"_s).removeRecursively();
                     },
                     {.removableVolumes = [] { return QList<Json>{cardVolume(scenesCard())}; }});

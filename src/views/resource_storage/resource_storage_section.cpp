@@ -38,6 +38,12 @@ Label* smallText(const QString& text, const QColor& color = colors::onSurfaceVar
     return new Label({.text = text, .style = type::bodySmall.colored(color)});
 }
 
+/// Counts a read while it runs.
+auto readingGuard(const std::shared_ptr<int>& reads) {
+    ++*reads;
+    return qScopeGuard([reads] { --*reads; });
+}
+
 Button* outlinedAction(const QString& text, Icon icon, bool enabled, Callback onTap) {
     return new Button({.text = text,
                        .icon = icon,
@@ -131,6 +137,7 @@ void ResourceStorageSection::setMigrating(bool migrating) {
 }
 
 QCoro::Task<> ResourceStorageSection::loadSnapshot() {
+    const auto reading = readingGuard(_readsInFlight);
     const int generation = ++_loadGeneration;
     try {
         if (_context.recoverInterruptedMove) {
@@ -175,6 +182,7 @@ QCoro::Task<> ResourceStorageSection::loadSnapshot() {
 
 QCoro::Task<> ResourceStorageSection::attachConsumedBytes(ResourceStorageSnapshot snapshot,
                                                           int generation) {
+    const auto reading = readingGuard(_readsInFlight);
     try {
         const auto service = _service;
         ResourceStorageSnapshot measured =

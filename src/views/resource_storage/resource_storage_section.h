@@ -43,6 +43,8 @@ public:
     ~ResourceStorageSection() override;
 
     [[nodiscard]] bool isMigrating() const { return _migrating; }
+    /// Whether the places or their sizes are being read.
+    [[nodiscard]] bool isLoading() const { return *_readsInFlight > 0; }
 
 signals:
     /// A move started or ended, here or elsewhere.
@@ -82,6 +84,8 @@ private:
     std::optional<QString> _notice;
     bool _noticeSucceeded = false;
     int _loadGeneration = 0;
+    /// Shared with the reads, which may end after the section.
+    std::shared_ptr<int> _readsInFlight = std::make_shared<int>(0);
 };
 
 } // namespace orvel

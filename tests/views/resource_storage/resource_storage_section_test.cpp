@@ -70,6 +70,27 @@ TEST(ResourceStorageSection, MovesTheDownloadsToACardAndSaysWhenItIsDone) {
     EXPECT_TRUE(
         QFile::exists(card + u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s));
     EXPECT_EQ(scope.preferences.getString(u"resource_root_path"_s), card);
+    EXPECT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
+}
+
+TEST(ResourceStorageSection, FollowsAMoveThatRunsElsewhere) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    const AppScope& scope = app.context();
+    ResourceMigrationActivity& activity = scope.resourceMigration;
+    activity.begin();
+    activity.updateCopy(512, 2048);
+    auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
+    app.show(section);
+    EXPECT_TRUE(section->isMigrating());
+    ASSERT_TRUE(app->waitFor(app.l10n().resourceStorageMovePhaseCopy()));
+    EXPECT_TRUE(app->shows(app.l10n().resourceStorageMoveProgress(u"512 B"_s, u"2 KB"_s)));
+    app->click(app.l10n().resourceStorageMoveStop());
+    EXPECT_TRUE(activity.cancelRequested());
+
+    activity.end();
+    EXPECT_FALSE(section->isMigrating());
+    EXPECT_TRUE(app->waitForGone(app.l10n().resourceStorageMovePhaseCopy()));
+    EXPECT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
 }
 
 } // namespace
