@@ -11,6 +11,7 @@
 #include "services/content/end_user_terms.h"
 #include "services/content/migration/resource_migration.h"
 #include "services/content/migration/resource_storage_location.h"
+#include "services/content_cache/content_cache_provider.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/key_terms/term_audio_folders.h"
 #include "services/passages/division_passage_service.h"
@@ -26,6 +27,7 @@
 #include "services/system/desktop_quit_barrier.h"
 #include "services/system/screen_wake_service.h"
 #include "views/context/app_lifecycle.h"
+#include "views/resource_storage/resource_storage_section.h"
 
 namespace orvel {
 
@@ -49,6 +51,7 @@ private:
     void followSettings();
     [[nodiscard]] CatalogServiceDependencies catalogDependencies();
     [[nodiscard]] std::unique_ptr<ResourceStorageLocationService> makeStorageLocation();
+    [[nodiscard]] ResourceStorageContext resourceStorageContext();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();
 
     AppPlatform _platform;
@@ -85,6 +88,8 @@ private:
     HttpClient _http{{.extraAuthorities = _platform.extraAuthorities}};
     ContentCacheService _mediaCache{_platform.preferences, _platform.folders, _resourceStorage,
                                     _http, _platform.clock};
+    /// The media cache as the views watch it; loads once the window shows.
+    ContentCacheProvider _contentCache{_mediaCache};
     EndUserTermsStore _endUserTerms{_platform.preferences};
     CatalogService _catalog{catalogDependencies()};
 };
