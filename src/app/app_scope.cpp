@@ -17,6 +17,10 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
       desktop(services._platform.desktop),
       catalog(services._catalog),
       mediaCache(services._mediaCache),
+      contentCache(services._contentCache),
+      screenWake(services._screenWake),
+      fileDelivery(services._fileDelivery),
+      fileDialogs(services._platform.fileDialogs),
       resourceStorage(services._resourceStorage),
       resourceStorageOperations(services._platform.resourceStorageOperations),
       resourceMigration(services._resourceMigration),
@@ -28,7 +32,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
               services._speech,
               services._identity,
               services._emergencyDelete,
-              services._deviceCapability},
+              services._deviceCapability,
+              services.resourceStorageContext()},
       choose{*this,
              services._platform.clock,
              {services._platform.preferences, services._divisionPassages},
@@ -77,7 +82,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
               services._identity,
               services._bibleMode,
               services._speech,
-              services._screenWake},
+              services._screenWake,
+              {.cache = &services._contentCache, .network = &services._platform.network}},
       contentTerms{*this, services._endUserTerms, services._playback, services._speech} {}
 
 } // namespace orvel

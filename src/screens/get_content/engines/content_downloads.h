@@ -101,6 +101,8 @@ signals:
     void entryChanged(const QString& entryId);
     /// A download or a section's run started or ended.
     void changed();
+    /// The entry's bundle was installed by a download.
+    void entryInstalled(const CatalogEntry& entry);
 
 private:
     [[nodiscard]] QCoro::Task<DownloadResult> runDownload(CatalogEntry entry, bool announce);

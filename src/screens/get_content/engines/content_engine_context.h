@@ -18,8 +18,11 @@ class ContentCacheProvider;
 class ContentCacheService;
 class ContentReaders;
 class FileDelivery;
+class FileDialogs;
 class OrvelAppState;
 class PreloadedResourceCardService;
+class ResourcePackExportService;
+class ResourcePackImportService;
 class ScreenWakeService;
 struct EndUserTermsContext;
 
@@ -37,12 +40,16 @@ struct ContentEngineContext {
     ContentCacheProvider* cacheProvider = nullptr;
     ScreenWakeService& screenWake;
     FileDelivery& fileDelivery;
+    FileDialogs& fileDialogs;
     std::shared_ptr<CatalogService> catalog;
     std::shared_ptr<ContentBundleService> bundles;
     /// The readers the audio addresses come from, with their reload gate.
     std::shared_ptr<ContentReaders> readers;
     /// Made for each low-space check, on the screen's catalogue service.
     std::function<std::unique_ptr<PreloadedResourceCardService>()> makeCardService;
+    /// Pack services on the screen's catalogue and bundle services and the media cache.
+    std::function<std::unique_ptr<ResourcePackImportService>()> makePackImport;
+    std::function<std::unique_ptr<ResourcePackExportService>()> makePackExport;
 
     /// The screen; once it is gone, nothing more is shown and no hook is called.
     QPointer<QWidget> view;
