@@ -7,6 +7,7 @@
 #include "views/kit/layout/thin_scroll_bar.h"
 #include "views/kit/theme/colors.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -16,6 +17,35 @@ namespace {
 
 QWidget* faintDivider(Qt::Orientation orientation) {
     return divider(orientation, faded(colors::outlineVariant, 0.3));
+}
+
+/// What screen readers see of the lock: while locked, nothing of the player inside it.
+class LockAccessibility final : public QAccessibleWidget {
+public:
+    explicit LockAccessibility(LockWhileRecording* lock)
+        : QAccessibleWidget(lock, QAccessible::Grouping), _lock(lock) {}
+
+    [[nodiscard]] int childCount() const override {
+        return _lock->isLocked() ? 0 : QAccessibleWidget::childCount();
+    }
+    [[nodiscard]] QAccessibleInterface* child(int index) const override {
+        return _lock->isLocked() ? nullptr : QAccessibleWidget::child(index);
+    }
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = state.invisible || _lock->isLocked();
+        return state;
+    }
+
+private:
+    LockWhileRecording* _lock;
+};
+
+QAccessibleInterface* lockAccessibility(const QString& className, QObject* object) {
+    if (className == QLatin1StringView(LockWhileRecording::staticMetaObject.className())) {
+        return new LockAccessibility(static_cast<LockWhileRecording*>(object));
+    }
+    return nullptr;
 }
 
 /// Takes the items out of a layout without deleting their widgets.
@@ -74,6 +104,10 @@ bool CappedScrollBox::event(QEvent* event) {
 
 LockWhileRecording::LockWhileRecording()
     : _layout(column({})), _opacity(this, 1, [this] { setOpacity(*this, _opacity.value()); }) {
+    [[maybe_unused]] static const bool factoryInstalled = [] {
+        QAccessible::installFactory(lockAccessibility);
+        return true;
+    }();
     setLayout(_layout);
 }
 
@@ -110,6 +144,8 @@ void LockWhileRecording::setLocked(bool locked) {
         qApp->removeEventFilter(this);
     }
     _opacity.animateTo(locked ? lockedOpacity : 1, motion::quick);
+    QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&changed);
 }
 
 bool LockWhileRecording::holds(QObject* object) const {

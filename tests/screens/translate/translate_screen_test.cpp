@@ -28,6 +28,7 @@
 #include "views/recorder/recording_panel.h"
 #include "views/reference_player/reference_audio_player.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -306,10 +307,15 @@ TEST_F(TranslateTab, TheRecorderOffersThePassagesTakesAndLocksThemWhileRecording
     EXPECT_TRUE(lock.isLocked());
     EXPECT_TRUE(test::waitUntil([&] { return reference.playerState() == PlayerState::paused; }));
     EXPECT_TRUE(lock.testAttribute(Qt::WA_TransparentForMouseEvents));
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(&lock);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->childCount(), 0);
+    EXPECT_TRUE(heard->state().invisible);
 
     app.audio.microphone()->speak(test::tone(300, 1s));
     app->click(app.l10n().pauseTooltip());
     ASSERT_TRUE(test::waitUntil([&] { return !lock.isLocked(); }));
+    EXPECT_GT(heard->childCount(), 0);
 
     // Choosing the other chip switches the player, which stays on it for the passage.
     app->click(u"Recording 2 (0:10)"_s);
