@@ -6,7 +6,7 @@ Every text here is our own and every picture, sound and video is generated, so t
 made anywhere and nothing of it is committed. The Bible's audio is eSpeak NG reading each verse,
 with the verses' start and end in that chapter's audio taken from the sample counts.
 
-    make_fixture_content.py OUTPUT_FOLDER [--base-url URL] [--windows-release VERSION]
+    make_fixture_content.py OUTPUT_FOLDER --pack-data PROGRAM [--base-url URL] [--windows-release VERSION]
 """
 
 import argparse
@@ -72,9 +72,10 @@ JOHN = [
 
 
 class Output:
-    def __init__(self, folder: Path, base_url: str):
+    def __init__(self, folder: Path, base_url: str, pack_data: Path):
         self.folder = folder
         self.base_url = base_url.rstrip("/")
+        self.pack_data = pack_data
         self.work = Path(tempfile.mkdtemp(prefix="fixture_content_"))
         self.catalog_entries = []
 
@@ -190,40 +191,51 @@ def media_url(*parts: str) -> str:
     return "/".join([MEDIA_HOST, *parts])
 
 
-def bible_book(out: Output, publisher: str, book_number: int, book_code: str, book_name: str,
-               chapters: list, with_audio: bool):
-    book_chapters = []
-    files = {}
-    media = []
+def bible_usfm(book_code: str, book_name: str, chapters: list) -> str:
+    lines = [f"\\id {book_code} Orvel fixtures", f"\\h {book_name}"]
     for chapter in chapters:
-        stem = f"{book_code}_{chapter['number']:03}"
-        url = media_url("bible", publisher, LANGUAGE, str(book_number), stem + ".mp3") if with_audio else ""
-        spans = None
-        if with_audio:
-            wav, spans = read_chapter_audio(out, book_code, chapter)
-            m4a = out.temp(stem + ".m4a")
-            encode_m4a(wav, m4a)
-            files[f"audio/{stem}.m4a"] = m4a.read_bytes()
-            media.append((url, files[f"audio/{stem}.m4a"]))
-        verses = []
-        lines = [{"r": 0, "f": "s1", "t": chapter["heading"]}]
+        lines += [f"\\c {chapter['number']}", f"\\s1 {chapter['heading']}", "\\p"]
         number = 1
-        for index, verse in enumerate(chapter["verses"]):
+        for verse in chapter["verses"]:
             text, end_verse = verse if isinstance(verse, tuple) else (verse, None)
-            record = {"number": number, "text": text}
-            if end_verse:
-                record["endNumber"] = end_verse
-            if spans:
-                record["start"] = round(spans[index][0], 6)
-                record["end"] = round(spans[index][1], 6)
-            verses.append(record)
-            key = book_number * 1_000_000 + chapter["number"] * 1000 + number
-            lines.append({"r": key, "f": "p" if index == 0 else "v", "t": text})
+            label = f"{number}-{end_verse}" if end_verse else str(number)
+            lines.append(f"\\v {label} {text}")
             number = (end_verse or number) + 1
-        book_chapters.append({"number": chapter["number"], "audio_url": url, "verses": verses, "lines": lines})
-    book = {"book_number": book_number, "book_code": book_code, "book_name": book_name, "chapters": book_chapters}
-    files["book.json"] = as_json(book)
-    return files, media
+    return "\n".join(lines) + "\n"
+
+
+def bible_book(out: Output, manifest: dict, chapters: list, with_audio: bool):
+    """Packs the book with the application's own tool, as a team would: its USFM text and, with
+    audio, each chapter's recording with a label track that times its verses. Gives the bundle's
+    files besides its manifest, the manifest, and the (url, bytes) of its recordings."""
+    publisher = manifest["publisher"]
+    book_code = manifest["bookCode"]
+    book_number = manifest["bookNumber"]
+    work = out.temp(f"bible-{publisher}")
+    audio = work / "audio"
+    audio.mkdir(parents=True, exist_ok=True)
+    (work / "book.usfm").write_text(bible_usfm(book_code, manifest["bookName"], chapters), encoding="utf-8")
+    (work / "manifest.json").write_bytes(as_json(manifest))
+    base_url = media_url("bible", publisher, LANGUAGE, str(book_number))
+    if with_audio:
+        for chapter in chapters:
+            stem = f"{book_code}_{chapter['number']:03}"
+            wav, spans = read_chapter_audio(out, book_code, chapter)
+            encode_m4a(wav, audio / f"{stem}.m4a")
+            number = 1
+            labels = []
+            for verse, (start, end) in zip(chapter["verses"], spans):
+                labels.append(f"{start:.6f}\t{end:.6f}\t{number}")
+                number = ((verse[1] if isinstance(verse, tuple) else None) or number) + 1
+            (audio / f"{stem}.txt").write_text("\n".join(labels) + "\n", encoding="utf-8")
+    bundle = work / "bundle.zip"
+    run([str(out.pack_data), "bible", str(work / "manifest.json"), str(work / "book.usfm"), str(bundle),
+         str(audio), base_url])
+    with zipfile.ZipFile(bundle) as archive:
+        files = {name: archive.read(name) for name in archive.namelist()}
+    packed_manifest = json.loads(files.pop("manifest.json"))
+    media = [(f"{base_url}/{Path(name).name}", data) for name, data in files.items() if name.startswith("audio/")]
+    return files, packed_manifest, media
 
 
 def make_bible(out: Output):
@@ -243,7 +255,7 @@ def make_bible(out: Output):
         "rightsNotice": "Written for the tests of Orvel.",
         "source": "Orvel fixtures",
     }
-    files, media = bible_book(out, "ofxbible", 41, "MRK", "Mark", MARK, with_audio=True)
+    files, manifest, media = bible_book(out, manifest, MARK, with_audio=True)
     pack_name = "audio-ofxbible-eng-41.orvel"
     bundle = add_bundle(out, manifest, files, {
         "audioFileCount": len(media),
@@ -272,7 +284,7 @@ def make_app_only_bible(out: Output):
         "source": "Orvel fixtures",
         "usageRestriction": "appOnly",
     }
-    files, _ = bible_book(out, "ofxlocked", 43, "JHN", "John", JOHN, with_audio=False)
+    files, manifest, _ = bible_book(out, manifest, JOHN, with_audio=False)
     add_bundle(out, manifest, files)
 
 
@@ -431,11 +443,13 @@ def write_pack(out: Output, name: str, contents: list):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("output", type=Path)
+    parser.add_argument("--pack-data", type=Path, required=True,
+                        help="the application's pack_data program, which packs the Bible books")
     parser.add_argument("--base-url", default="https://content.orvel.test")
     parser.add_argument("--windows-release", help="a newer release to announce for Windows")
     arguments = parser.parse_args()
     arguments.output.mkdir(parents=True, exist_ok=True)
-    out = Output(arguments.output, arguments.base_url)
+    out = Output(arguments.output, arguments.base_url, arguments.pack_data)
     try:
         make_bible(out)
         make_app_only_bible(out)

@@ -5,17 +5,16 @@
 #include "utils/json_record.h"
 #include "utils/literals.h"
 #include "utils/ordered_map.h"
-
-#include <QRegularExpression>
+#include "utils/pattern.h"
 
 namespace orvel {
 namespace {
 
 QString sectionReference(const OtnNote& note) {
-    static const QRegularExpression section(
-        uR"re(data-startVerseId="(\d+)"[\s\S]*?data-endVerseId="(\d+)")re"_s);
-    const auto match = section.match(note.content);
-    return match.hasMatch() ? match.captured(1) + u'-' + match.captured(2) : note.indexReference;
+    static const Pattern section(
+        uR"re(data-startVerseId="(\d+)"[\s\S]*?data-endVerseId="(\d+)")re");
+    const auto match = section.firstMatch(note.content);
+    return match ? match->captured(1) + u'-' + match->captured(2) : note.indexReference;
 }
 
 QString rangeLabel(const QList<OtnNote>& notes) {
@@ -23,17 +22,17 @@ QString rangeLabel(const QList<OtnNote>& notes) {
     if (notes.size() == 1) {
         return first;
     }
-    static const QRegularExpression lastVerse(u":(\\d+)$"_s);
-    const auto match = lastVerse.match(notes.last().title);
-    return match.hasMatch() ? first + u'\u2013' + match.captured(1) : first;
+    static const Pattern lastVerse(uR"(:(\d+)$)");
+    const auto match = lastVerse.firstMatch(notes.last().title);
+    return match ? first + u'\u2013' + match->captured(1) : first;
 }
 
 QString combinedHtml(const QList<OtnNote>& notes) {
-    static const QRegularExpression sectionBlock(
-        uR"re(<div\s+data-bnType="OpenTranslatorsNotesSection"[^>]*>[\s\S]*?</div>)re"_s);
+    static const Pattern sectionBlock(
+        uR"re(<div\s+data-bnType="OpenTranslatorsNotesSection"[^>]*>[\s\S]*?</div>)re");
     QString html = notes.first().content;
     for (qsizetype index = 1; index < notes.size(); ++index) {
-        html += QString(notes[index].content).remove(sectionBlock);
+        html += sectionBlock.replaceAll(notes[index].content, QStringView());
     }
     return html;
 }

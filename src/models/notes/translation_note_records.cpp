@@ -5,8 +5,7 @@
 #include "utils/json_record.h"
 #include "utils/literals.h"
 #include "utils/ordered_map.h"
-
-#include <QRegularExpression>
+#include "utils/pattern.h"
 
 #include <algorithm>
 
@@ -22,9 +21,9 @@ qint64 headingVerse(qint64 key) {
 }
 
 QString groupLabel(const QList<TranslationNote>& notes) {
-    static const QRegularExpression ordinal(u"\\s*\\(#\\d+\\)\\s*$"_s);
+    static const Pattern ordinal(uR"(\s*\(#\d+\)\s*$)");
     for (const TranslationNote& note : notes) {
-        const QString title = QString(note.title).remove(ordinal).trimmed();
+        const QString title = ordinal.replaceFirst(note.title, QStringView()).trimmed();
         if (!title.isEmpty()) {
             return title;
         }
@@ -35,13 +34,13 @@ QString groupLabel(const QList<TranslationNote>& notes) {
 } // namespace
 
 std::optional<std::pair<qint64, qint64>> parseNoteRefSpan(QStringView text) {
-    static const QRegularExpression span(u"^(\\d{8})(?:-(\\d{8}))?$"_s);
-    const auto match = span.match(text.trimmed().toString());
-    if (!match.hasMatch()) {
+    static const Pattern span(uR"(^(\d{8})(?:-(\d{8}))?$)");
+    const auto match = span.firstMatch(text.trimmed().toString());
+    if (!match) {
         return std::nullopt;
     }
-    const qint64 start = match.capturedView(1).toLongLong();
-    const qint64 end = match.hasCaptured(2) ? match.capturedView(2).toLongLong() : start;
+    const qint64 start = match->capturedView(1).toLongLong();
+    const qint64 end = match->hasCaptured(2) ? match->capturedView(2).toLongLong() : start;
     if (end < start || start / verseKeysPerBook != end / verseKeysPerBook) {
         return std::nullopt;
     }

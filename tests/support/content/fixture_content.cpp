@@ -13,7 +13,8 @@ QString fixtureContentFolder() {
         auto made = std::make_unique<QTemporaryDir>();
         QProcess tool;
         tool.start(QStringLiteral(ORVEL_PYTHON),
-                   {QStringLiteral(ORVEL_FIXTURE_CONTENT_TOOL), made->path()});
+                   {QStringLiteral(ORVEL_FIXTURE_CONTENT_TOOL), made->path(),
+                    QStringLiteral("--pack-data"), QStringLiteral(ORVEL_PACK_DATA)});
         if (!tool.waitForFinished(120'000) || tool.exitStatus() != QProcess::NormalExit ||
             tool.exitCode() != 0) {
             throw std::runtime_error("The fixture content could not be made: " +

@@ -1,11 +1,11 @@
 #include "services/readers/articles/dictionary_content_service.h"
 
 #include "services/content/install/content_bundle_fingerprint.h"
+#include "services/readers/loading/bundle_subfolders.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -22,10 +22,6 @@ constexpr qint64 maxEntriesFileBytes = 256LL * 1024 * 1024;
 constexpr qint64 verseKeysPerBook = 1'000'000;
 constexpr qint64 firstBook = 1;
 constexpr qint64 lastBook = 66;
-
-QStringList subfolders(const QString& folder) {
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 std::optional<qint64> verseKey(QStringView text) {
     bool ok = false;
@@ -72,10 +68,10 @@ Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
     QStringList provenance;
     QSet<QString> seen;
     const bool exists = QFileInfo(root).isDir();
-    for (const QString& publisher : exists ? subfolders(root) : QStringList()) {
-        for (const QString& language : subfolders(root + u'/' + publisher)) {
+    for (const QString& publisher : exists ? bundleSubfolders(root) : QStringList()) {
+        for (const QString& language : bundleSubfolders(root + u'/' + publisher)) {
             const QString languageFolder = root + u'/' + publisher + u'/' + language;
-            for (const QString& name : subfolders(languageFolder)) {
+            for (const QString& name : bundleSubfolders(languageFolder)) {
                 bool isNumber = false;
                 (void)name.toLongLong(&isNumber);
                 const QString folder = languageFolder + u'/' + name;
@@ -145,10 +141,7 @@ Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
 
 DictionaryContentService::DictionaryContentService(ContentBundleReaderDependencies dependencies,
                                                    ContentType contentType)
-    : ContentBundleReader(dependencies, dictionaryContentBundleScan, OnFailure::keepContent,
-                          [](const Json& sendable, const QString&) {
-                              return std::any(std::make_shared<Index>(buildIndex(sendable)));
-                          }),
+    : ContentBundleReader(dependencies, dictionaryContentBundleScan, build, OnFailure::keepContent),
       _contentType(contentType) {}
 
 QCoro::Task<> DictionaryContentService::initialize() {
@@ -165,8 +158,7 @@ QCoro::Task<> DictionaryContentService::refresh() {
     }
 }
 
-DictionaryContentService::Index
-DictionaryContentService::buildIndex(const std::optional<Json>& sendable) {
+std::any DictionaryContentService::build(const std::optional<Json>& sendable, const QString&) {
     Index index;
     if (!sendable) {
         return index;
@@ -182,23 +174,12 @@ DictionaryContentService::buildIndex(const std::optional<Json>& sendable) {
     return index;
 }
 
-void DictionaryContentService::adopt(Index index) {
-    _entries = std::move(index.entries);
-    _entriesByKey = std::move(index.entriesByKey);
-    _entriesByBook = std::move(index.entriesByBook);
-    _provenance = std::move(index.provenance);
-}
-
-void DictionaryContentService::publish(const std::optional<Json>& sendable, const QString&) {
-    adopt(buildIndex(sendable));
-}
-
-void DictionaryContentService::publishPrepared(std::any prepared, const QString&) {
-    adopt(std::move(*std::any_cast<std::shared_ptr<Index>>(prepared)));
+void DictionaryContentService::publish(std::any built) {
+    _index = taken<Index>(built);
 }
 
 QStringList DictionaryContentService::provenance() const {
-    QStringList sorted = _provenance;
+    QStringList sorted = _index.provenance;
     sorted.sort();
     return sorted;
 }
@@ -209,7 +190,7 @@ DictionaryContentService::lookupByIntId(qint64 id, qint64 DictionaryEntry::* fie
     if (id == 0) {
         return std::nullopt;
     }
-    for (const DictionaryEntry& entry : _entries) {
+    for (const DictionaryEntry& entry : _index.entries) {
         if (entry.*field == id &&
             (!language || language->isEmpty() || entry.language == *language)) {
             return entry;
@@ -245,7 +226,7 @@ DictionaryContentService::findEntriesForPassage(const QString& indexReference) c
     QList<DictionaryEntry> found;
     const auto [from, to] = bookSpan(*start, *end);
     for (qint64 book = from; book <= to; ++book) {
-        for (const DictionaryEntry& entry : _entriesByBook.value(book)) {
+        for (const DictionaryEntry& entry : _index.entriesByBook.value(book)) {
             const bool overlaps = std::ranges::any_of(
                 entry.passage, [&](const DictionaryPassageAssociation& association) {
                     return association.overlapsRange(*start, *end);

@@ -28,7 +28,7 @@ public:
     [[nodiscard]] bool needsReload() const { return needsReloadWith(std::nullopt); }
 
     /// Every article, by title regardless of case.
-    [[nodiscard]] const QList<DictionaryEntry>& entries() const { return _entries; }
+    [[nodiscard]] const QList<DictionaryEntry>& entries() const { return _index.entries; }
     /// The source names of the bundles that gave articles, sorted.
     [[nodiscard]] QStringList provenance() const;
     /// The first article by title with that id, of `language` when one is given; none for 0.
@@ -40,8 +40,7 @@ public:
     [[nodiscard]] QList<DictionaryEntry> findEntriesForPassage(const QString& indexReference) const;
 
 protected:
-    void publish(const std::optional<Json>& sendable, const QString& selector) override;
-    void publishPrepared(std::any prepared, const QString& selector) override;
+    void publish(std::any built) override;
 
 private:
     struct Index {
@@ -51,18 +50,14 @@ private:
         QStringList provenance;
     };
 
-    [[nodiscard]] static Index buildIndex(const std::optional<Json>& sendable);
-    void adopt(Index index);
+    [[nodiscard]] static std::any build(const std::optional<Json>& sendable, const QString&);
 
     [[nodiscard]] std::optional<DictionaryEntry>
     lookupByIntId(qint64 id, qint64 DictionaryEntry::* field,
                   const std::optional<QString>& language) const;
 
     ContentType _contentType;
-    QList<DictionaryEntry> _entries;
-    QHash<QString, DictionaryEntry> _entriesByKey;
-    QHash<qint64, QList<DictionaryEntry>> _entriesByBook;
-    QStringList _provenance;
+    Index _index;
 };
 
 /// The reader of the translation-words articles.

@@ -7,12 +7,12 @@
 #include "scripture/verse_key.h"
 #include "services/content/install/content_bundle_fingerprint.h"
 #include "services/content/install/content_bundle_layout.h"
+#include "services/readers/loading/bundle_subfolders.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
 
-#include <QDir>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -39,6 +39,20 @@ BibleVerse readVerse(const Json& json) {
         verse.endNumber.reset();
     }
     return verse;
+}
+
+/// A heading or title belongs to no verse: its key is 0, or names no verse of its chapter.
+bool isHeadingLine(const UsfmLineData& line) {
+    return line.verseKey % verseKeyChapterUnit == 0;
+}
+
+/// Only a section heading ("s", "s1", "s2", ...) opens a section; titles, major headings and
+/// psalm superscriptions are shown but divide nothing.
+bool opensSection(const UsfmLineData& line) {
+    const QStringView format = line.format;
+    return isHeadingLine(line) && format.startsWith(u's') &&
+           std::ranges::all_of(format.sliced(1), [](QChar c) { return c.isDigit(); }) &&
+           !line.text.trimmed().isEmpty();
 }
 
 /// Chapter and verse numbers have three digits in a verse key.
@@ -102,18 +116,26 @@ BibleBundleRead readBundle(const QString& folder, QString fingerprint) {
     return read;
 }
 
-void addToTranslation(const BibleBundleRead& read, QMap<QString, BibleTranslation>& translations) {
-    BibleTranslation& translation = translations[read.info.id];
-    if (translation.info.id.isEmpty()) {
-        translation.info = read.info;
-    } else if (translation.info.usageRestriction.isEmpty()) {
+void addToTranslation(const QString& folder, const BibleBundleRead& read,
+                      QMap<QString, BibleTranslation>& translations) {
+    const auto found = translations.find(read.info.id);
+    if (found == translations.end()) {
+        translations.insert(read.info.id,
+                            {.info = read.info, .books = {{read.book->bookNumber, *read.book}}});
+        return;
+    }
+    BibleTranslation& translation = *found;
+    // A translation has one language: its id alone names it wherever it is shown or stored.
+    if (read.info.language != translation.info.language) {
+        qCWarning(logBibleReader) << "Skipping the Bible book" << folder << "in"
+                                  << read.info.language << "of a translation in"
+                                  << translation.info.language;
+        return;
+    }
+    if (translation.info.usageRestriction.isEmpty()) {
         translation.info.usageRestriction = read.info.usageRestriction;
     }
     translation.books.insert(read.book->bookNumber, *read.book);
-}
-
-QStringList subfolders(const QString& folder) {
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 bool isBookFolderName(const QString& name) {
@@ -146,7 +168,12 @@ QList<ChapterPiece> piecesOf(const BibleTranslation& translation, const IndexRan
         if (book == translation.books.cend()) {
             continue;
         }
-        for (const BibleChapter& chapter : book->chapters) {
+        // Only the chapters that the range can reach are looked at.
+        const int firstChapter = bookNumber == first.book ? first.chapter : 0;
+        const int lastChapter = bookNumber == last.book ? last.chapter : verseKeyChapterUnit;
+        for (auto chapterAt = book->chapters.lowerBound(firstChapter);
+             chapterAt != book->chapters.cend() && chapterAt.key() <= lastChapter; ++chapterAt) {
+            const BibleChapter& chapter = *chapterAt;
             ChapterPiece piece{.chapter = &chapter, .bookNumber = bookNumber};
             for (const BibleVerse& verse : chapter.verses) {
                 const int key =
@@ -173,12 +200,11 @@ void appendPieceLines(const ChapterPiece& piece, QList<UsfmLineData>& lines) {
         piece.bookNumber * verseKeyBookUnit + piece.chapter->number * verseKeyChapterUnit;
     QList<const UsfmLineData*> headings;
     for (const UsfmLineData& line : piece.chapter->lines) {
-        const int verse = line.verseKey % verseKeyChapterUnit;
-        if (verse == 0) {
+        if (isHeadingLine(line)) {
             headings.append(&line);
             continue;
         }
-        const int key = chapterKey + verse;
+        const int key = chapterKey + line.verseKey % verseKeyChapterUnit;
         if (key >= piece.firstKey && key <= piece.lastKey) {
             for (const UsfmLineData* heading : headings) {
                 lines.append({.verseKey = 0, .format = heading->format, .text = heading->text});
@@ -201,7 +227,9 @@ std::optional<QString> displayReference(const BibleTranslation& translation,
             return formatIndexReferences(
                 IndexRange{ranges.first().start, ranges.last().end}.indexReference(), uiLanguage);
         }
-        const QString name = translation.books.value(book).bookName.trimmed();
+        const auto found = translation.books.constFind(book);
+        const QString name =
+            found == translation.books.cend() ? QString() : found->bookName.trimmed();
         parts.append((name.isEmpty() ? l10nForUiLanguage(uiLanguage).unknownBookLabel() : name) +
                      u' ' + *verses);
     }
@@ -235,10 +263,10 @@ BibleBook readBibleBook(const Json& json) {
 
 BibleScan scanBibleBundles(const QString& contentRoot, const BibleBundleCache& previous) {
     BibleScan scan;
-    for (const QString& publisher : subfolders(contentRoot)) {
-        for (const QString& language : subfolders(contentRoot + u'/' + publisher)) {
+    for (const QString& publisher : bundleSubfolders(contentRoot)) {
+        for (const QString& language : bundleSubfolders(contentRoot + u'/' + publisher)) {
             const QString languageFolder = contentRoot + u'/' + publisher + u'/' + language;
-            for (const QString& book : subfolders(languageFolder)) {
+            for (const QString& book : bundleSubfolders(languageFolder)) {
                 const QString folder = languageFolder + u'/' + book;
                 if (!isBookFolderName(book) || !QFileInfo::exists(folder + u"/book.json"_s)) {
                     continue;
@@ -263,7 +291,7 @@ BibleScan scanBibleBundles(const QString& contentRoot, const BibleBundleCache& p
     folders.sort();
     for (const QString& folder : folders) {
         if (const BibleBundleRead& read = scan.bundles[folder]; read.book) {
-            addToTranslation(read, scan.translations);
+            addToTranslation(folder, read, scan.translations);
         }
     }
     for (BibleTranslation& translation : scan.translations) {
@@ -350,9 +378,9 @@ QList<Pericope> bibleSections(const BibleTranslation& translation) {
                 book.bookNumber * verseKeyBookUnit + chapter.number * verseKeyChapterUnit;
             std::optional<QString> heading;
             for (const UsfmLineData& line : chapter.lines) {
-                if (line.verseKey == 0 && !line.text.trimmed().isEmpty() && !heading) {
+                if (opensSection(line) && !heading) {
                     heading = line.text.trimmed();
-                } else if (line.verseKey != 0 && heading) {
+                } else if (!isHeadingLine(line) && heading) {
                     openings.append({chapterKey + line.verseKey % verseKeyChapterUnit, *heading});
                     heading.reset();
                 }

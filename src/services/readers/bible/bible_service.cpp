@@ -25,7 +25,7 @@ QStringList translationOrder(const QMap<QString, BibleTranslation>& translations
                              const QStringList& languages) {
     QStringList ids = translations.keys();
     const auto rank = [&](const QString& id) {
-        const qsizetype position = languages.indexOf(translations.value(id).info.language);
+        const qsizetype position = languages.indexOf(translations.constFind(id)->info.language);
         return position < 0 ? languages.size() : position;
     };
     std::ranges::stable_sort(ids, [&](const QString& a, const QString& b) {
@@ -37,10 +37,10 @@ QStringList translationOrder(const QMap<QString, BibleTranslation>& translations
 } // namespace
 
 BibleService::BibleService(BibleServiceDependencies dependencies)
-    : _dependencies(std::move(dependencies)) {}
+    : ContentLoadRecord(dependencies.storage), _dependencies(std::move(dependencies)) {}
 
 QCoro::Task<> BibleService::initialize() {
-    if (_load.hasLoaded) {
+    if (isLoaded()) {
         co_return;
     }
     co_await startLoad();
@@ -55,117 +55,89 @@ QCoro::Task<> BibleService::refresh() {
 }
 
 QCoro::Task<> BibleService::reload() {
-    _loadFuture.reset();
+    _loads.forget();
     return refresh();
 }
 
 QCoro::Task<> BibleService::startLoad() {
-    if (_loadFuture) {
-        return followingSupersession(*_loadFuture);
-    }
-    const Load started{.id = ++_lastLoadId, .done = {}};
-    _loadFuture = started;
-    launch(guarded(this, runLoad(started)));
-    return followingSupersession(started);
-}
-
-QCoro::Task<> BibleService::runLoad(Load started) {
-    try {
-        co_await guarded(this, load());
-    } catch (const std::exception&) {
-        _load.storedFingerprint.reset();
-        if (_loadFuture && _loadFuture->id == started.id) {
-            _loadFuture.reset();
-        }
-        started.done.reject(std::current_exception());
-        co_return;
-    } catch (...) {
-        started.done.resolve();
-        throw;
-    }
-    if (_loadFuture && _loadFuture->id == started.id) {
-        _loadFuture.reset();
-    }
-    started.done.resolve();
-}
-
-QCoro::Task<> BibleService::followingSupersession(Load awaited) {
-    const QPointer<const QObject> alive(this);
-    for (;;) {
-        co_await awaited.done.task();
-        if (!alive || !_loadFuture || _loadFuture->id == awaited.id) {
-            co_return;
-        }
-        awaited = *_loadFuture;
-    }
+    return _loads.join(QString(), [this] { return load(); });
 }
 
 QCoro::Task<> BibleService::load() {
     const qint64 token = ++_loadToken;
     ResourceStorageState& storage = _dependencies.storage;
     const qint64 sampledDiskGeneration = storage.contentBundlesDiskGeneration();
-    const ResourceRootForLoad root =
-        readResourceRootForLoad(storage, _dependencies.preferences, _dependencies.folders);
-    const QString bundlesRoot = root.directory + u"/content_bundles"_s;
-    const bool exists = QFileInfo(bundlesRoot).isDir();
+    QString bundlesRoot;
+    bool exists = false;
     BibleScan scan;
-    if (exists) {
-        scan = co_await guarded(this, offThread([bundlesRoot, previous = _bundles] {
-                                    return scanBibleBundles(bundlesRoot, previous);
-                                }));
+    try {
+        const ResourceRootForLoad root =
+            readResourceRootForLoad(storage, _dependencies.preferences, _dependencies.folders);
+        bundlesRoot = root.directory + u"/content_bundles"_s;
+        recordRoot(bundlesRoot, root.generation);
+        exists = QFileInfo(bundlesRoot).isDir();
+        if (exists) {
+            scan = co_await guarded(this, offThread([bundlesRoot, previous = _bundles] {
+                                        return scanBibleBundles(bundlesRoot, previous);
+                                    }));
+        }
+    } catch (const std::exception&) {
+        // The content is in doubt, which asks for a reload.
+        forgetFingerprint();
+        throw;
     }
     if (token != _loadToken) {
         co_return;
     }
     _bundles = std::move(scan.bundles);
-    _load.loadedContentRoot = bundlesRoot;
-    _load.loadedResourceRootGeneration = root.generation;
-    publish(std::move(scan.translations), sampledDiskGeneration, exists);
+    publish(std::move(scan.translations));
+    markPublished(sampledDiskGeneration, exists ? pendingContentBundleFingerprint : QString());
     if (exists) {
         _dependencies.fingerprints.scheduleDeferred(
-            this, [this](QString walked) { _load.storedFingerprint = std::move(walked); },
+            this, [this](QString walked) { adoptWalkedFingerprint(std::move(walked)); },
             [this] { return _loadToken; }, sampledDiskGeneration, token, bundlesRoot);
     }
 }
 
-void BibleService::publish(QMap<QString, BibleTranslation> translations,
-                           qint64 sampledDiskGeneration, bool rootExists) {
+void BibleService::publish(QMap<QString, BibleTranslation> translations) {
     _translations = std::move(translations);
-    _order = translationOrder(_translations, _dependencies.contentLanguages
-                                                 ? _dependencies.contentLanguages()
-                                                 : QStringList());
-    // Headings are text too, so app-only translations give no sections, whatever the terms.
-    _sections.clear();
-    QSet<QString> sectionIds;
-    for (const QString& id : _order) {
-        const BibleTranslation& translation = _translations[id];
-        if (translation.isAppOnly()) {
-            continue;
-        }
+    _orderLanguages.reset();
+    _openSections.clear();
+    _allSections.clear();
+    QSet<QString> openIds;
+    QSet<QString> allIds;
+    for (const QString& id : order()) {
+        const BibleTranslation& translation = *_translations.constFind(id);
         for (Pericope& section : bibleSections(translation)) {
-            if (!sectionIds.contains(section.id)) {
-                sectionIds.insert(section.id);
-                _sections.append(std::move(section));
+            if (!translation.isAppOnly() && !openIds.contains(section.id)) {
+                openIds.insert(section.id);
+                _openSections.append(section);
+            }
+            if (!allIds.contains(section.id)) {
+                allIds.insert(section.id);
+                _allSections.append(std::move(section));
             }
         }
     }
-    std::ranges::stable_sort(_sections, {}, &Pericope::indexReference);
-    _load.storedFingerprint = rootExists ? pendingContentBundleFingerprint : QString();
-    _load.loadedRootPresent = rootExists;
-    if (_dependencies.storage.contentBundlesDiskGeneration() == sampledDiskGeneration) {
-        _load.loadedContentBundlesDiskGeneration = sampledDiskGeneration;
+    std::ranges::stable_sort(_openSections, {}, &Pericope::indexReference);
+    std::ranges::stable_sort(_allSections, {}, &Pericope::indexReference);
+}
+
+const QList<Pericope>& BibleService::bsbPericopes() const {
+    // Headings are text too: those of an app-only translation are offered only once the terms
+    // are accepted, as its verses are.
+    return _dependencies.terms.accepted() ? _allSections : _openSections;
+}
+
+const QStringList& BibleService::order() const {
+    // The user may reorder the content languages at any time; the translations follow at once.
+    QStringList languages =
+        _dependencies.contentLanguages ? _dependencies.contentLanguages() : QStringList();
+    if (_orderLanguages != languages) {
+        _order = translationOrder(_translations, languages);
+        _orderLanguages = std::move(languages);
     }
-    _load.hasLoaded = true;
-}
-
-bool BibleService::needsReloadWith(const std::optional<QString>& walkedFingerprint) const {
-    return contentBundleNeedsReload(walkedFingerprint, _load, _dependencies.storage);
-}
-
-bool BibleService::catchUpArrivalDiskGeneration(qint64 diskGenerationSampledBeforeWalk,
-                                                const std::optional<QString>& walkedFingerprint) {
-    return contentBundleCatchUpArrivalDiskGeneration(diskGenerationSampledBeforeWalk, _load,
-                                                     _dependencies.storage, walkedFingerprint);
+    return _order;
 }
 
 bool BibleService::mayServe(const BibleTranslation& translation) const {
@@ -179,8 +151,8 @@ const BibleTranslation* BibleService::translation(const QString& id) const {
 
 QStringList BibleService::presentableTranslations() const {
     QStringList ids;
-    for (const QString& id : _order) {
-        if (mayServe(_translations[id])) {
+    for (const QString& id : order()) {
+        if (mayServe(*_translations.constFind(id))) {
             ids.append(id);
         }
     }
@@ -194,8 +166,8 @@ BibleService::translationInfo(const QString& translationId) const {
 }
 
 std::optional<ScripturePassage> BibleService::findPassage(const QString& indexReference) const {
-    for (const QString& id : _order) {
-        const BibleTranslation& candidate = _translations[id];
+    for (const QString& id : order()) {
+        const BibleTranslation& candidate = *_translations.constFind(id);
         if (mayServe(candidate)) {
             if (auto passage = composeBiblePassage(candidate, indexReference)) {
                 return passage;
@@ -208,8 +180,8 @@ std::optional<ScripturePassage> BibleService::findPassage(const QString& indexRe
 QList<ScripturePassage> BibleService::findAllPassages(const QString& indexReference,
                                                       const QString& uiLanguage) const {
     QList<ScripturePassage> passages;
-    for (const QString& id : _order) {
-        const BibleTranslation& candidate = _translations[id];
+    for (const QString& id : order()) {
+        const BibleTranslation& candidate = *_translations.constFind(id);
         if (mayServe(candidate)) {
             if (auto passage = composeBiblePassage(candidate, indexReference, uiLanguage)) {
                 passages.append(std::move(*passage));
@@ -250,8 +222,8 @@ QList<int> BibleService::chaptersInBook(const QString& translationId, int bookNu
 
 std::optional<QString> BibleService::verseTextForLanguage(const QString& indexReference,
                                                           const QString& language) const {
-    for (const QString& id : _order) {
-        const BibleTranslation& candidate = _translations[id];
+    for (const QString& id : order()) {
+        const BibleTranslation& candidate = *_translations.constFind(id);
         if (candidate.info.language == language && mayServe(candidate)) {
             if (auto passage = composeBiblePassage(candidate, indexReference)) {
                 return passage->text;

@@ -5,7 +5,8 @@
 #include "models/references/bible_translation_info.h"
 #include "services/content/install/content_bundle_fingerprint.h"
 #include "services/readers/bible/bible_library.h"
-#include "utils/promise.h"
+#include "services/readers/loading/content_load_record.h"
+#include "services/readers/loading/joined_loads.h"
 
 #include <QObject>
 
@@ -34,7 +35,7 @@ struct BibleServiceDependencies {
 /// is dropped. Queries answer at once from what was last published, as if nothing were installed
 /// before the first load. Translations restricted to the application serve only once the content
 /// terms are accepted.
-class BibleService : public QObject {
+class BibleService : public QObject, public ContentLoadRecord {
 public:
     explicit BibleService(BibleServiceDependencies dependencies);
 
@@ -44,17 +45,6 @@ public:
     [[nodiscard]] QCoro::Task<> refresh();
     /// Forgets the load under way and starts a fresh one.
     [[nodiscard]] QCoro::Task<> reload();
-
-    [[nodiscard]] bool isLoaded() const { return _load.hasLoaded; }
-    [[nodiscard]] const std::optional<QString>& bundlesRoot() const {
-        return _load.loadedContentRoot;
-    }
-    [[nodiscard]] const std::optional<QString>& fingerprint() const {
-        return _load.storedFingerprint;
-    }
-    [[nodiscard]] bool needsReloadWith(const std::optional<QString>& walkedFingerprint) const;
-    bool catchUpArrivalDiskGeneration(qint64 diskGenerationSampledBeforeWalk,
-                                      const std::optional<QString>& walkedFingerprint);
 
     /// The ids of the installed translations that may be shown, in translation order.
     [[nodiscard]] QStringList presentableTranslations() const;
@@ -81,23 +71,16 @@ public:
     [[nodiscard]] bool withholdsAppOnlyPassage(const QString& indexReference) const;
     /// The texts of the passages whose translation may leave the device, joined by blank lines.
     [[nodiscard]] QString openLicensedPassageText(const QList<ScripturePassage>& passages) const;
-    /// The sections of the installed translations that are not app-only, in book and verse order,
-    /// each once.
-    [[nodiscard]] const QList<Pericope>& bsbPericopes() const { return _sections; }
+    /// The sections of the installed translations that may serve, in book and verse order, each
+    /// once.
+    [[nodiscard]] const QList<Pericope>& bsbPericopes() const;
 
 private:
-    struct Load {
-        quint64 id = 0;
-        Promise<> done;
-    };
-
     [[nodiscard]] QCoro::Task<> startLoad();
-    [[nodiscard]] QCoro::Task<> runLoad(Load load);
-    [[nodiscard]] QCoro::Task<> followingSupersession(Load load);
     [[nodiscard]] QCoro::Task<> load();
-    void publish(QMap<QString, BibleTranslation> translations, qint64 sampledDiskGeneration,
-                 bool rootExists);
+    void publish(QMap<QString, BibleTranslation> translations);
 
+    [[nodiscard]] const QStringList& order() const;
     [[nodiscard]] bool mayServe(const BibleTranslation& translation) const;
     [[nodiscard]] const BibleTranslation* translation(const QString& id) const;
 
@@ -105,14 +88,14 @@ private:
     QMap<QString, BibleTranslation> _translations;
     /// What the last load read, so that the next one reads only the folders that changed.
     BibleBundleCache _bundles;
-    /// Ids in translation order.
-    QStringList _order;
-    QList<Pericope> _sections;
-    ContentBundleLoadState _load;
-    std::optional<Load> _loadFuture;
-    std::optional<QString> _lastError;
+    /// Ids in translation order, for the content languages it was made for.
+    mutable QStringList _order;
+    mutable std::optional<QStringList> _orderLanguages;
+    /// Of the translations that are not app-only, and of all.
+    QList<Pericope> _openSections;
+    QList<Pericope> _allSections;
+    JoinedLoads _loads{*this};
     qint64 _loadToken = 0;
-    quint64 _lastLoadId = 0;
 };
 
 } // namespace orvel

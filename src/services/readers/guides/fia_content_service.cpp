@@ -1,10 +1,10 @@
 #include "services/readers/guides/fia_content_service.h"
 
 #include "utils/json.h"
+#include "utils/pattern.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -25,11 +25,11 @@ bool referencesOverlap(const Pericope& passage, const FiaPericope& guide) {
 
 FiaContentService::FiaContentService(ContentBundleReaderDependencies dependencies)
     : ContentBundleReader(
-          dependencies, fiaContentBundleScan, OnFailure::keepContent,
-          [](const Json& sendable, const QString& language) {
-              // Built whole on the worker and only moved in on publishing.
-              return std::any(std::make_shared<FiaScan>(FiaScan::fromSendable(sendable, language)));
-          }) {}
+          dependencies, fiaContentBundleScan,
+          [](const std::optional<Json>& sendable, const QString& language) {
+              return std::any(sendable ? FiaScan::fromSendable(*sendable, language) : FiaScan());
+          },
+          OnFailure::keepContent) {}
 
 QString FiaContentService::fiaLanguageFor(const QString& interfaceLanguage) {
     static const QHash<QString, QString> languages{
@@ -64,12 +64,8 @@ QString FiaContentService::chooseLanguage(const std::optional<QString>& language
     return *language;
 }
 
-void FiaContentService::publishPrepared(std::any prepared, const QString&) {
-    _published = std::move(*std::any_cast<std::shared_ptr<FiaScan>>(prepared));
-}
-
-void FiaContentService::publish(const std::optional<Json>& sendable, const QString& language) {
-    _published = sendable ? FiaScan::fromSendable(*sendable, language) : FiaScan();
+void FiaContentService::publish(std::any built) {
+    _published = taken<FiaScan>(built);
 }
 
 int FiaContentService::languagePriority(const QString& language) const {
@@ -140,14 +136,9 @@ std::optional<FiaPericope> FiaContentService::findForPericope(const Pericope& pa
     }
     if (!passage.indexReference.isEmpty()) {
         QList<FiaPericope> exact;
-        if (const auto bounds = fiaIndexBounds(passage.indexReference)) {
-            for (const QString& key :
-                 _published.pericopeKeysByBook.value(bounds->first / 1'000'000)) {
-                const FiaPericope* pericope = _published.pericopesByKey.find(key);
-                if (pericope->indexReference == passage.indexReference) {
-                    exact.append(*pericope);
-                }
-            }
+        for (const QString& key :
+             _published.pericopeKeysByReference.value(passage.indexReference)) {
+            exact.append(*_published.pericopesByKey.find(key));
         }
         if (!exact.isEmpty()) {
             return preferredItem(exact, std::nullopt);
@@ -178,8 +169,7 @@ FiaContentService::findOverlappingPericopes(const QString& indexReference) const
         return {};
     }
     // Only the guides of the books that the query touches are looked at.
-    const qint64 firstBook = std::clamp<qint64>(query->first / 1'000'000, 0, 99);
-    const qint64 lastBook = std::clamp<qint64>(query->second / 1'000'000, firstBook, 99);
+    const auto [firstBook, lastBook] = fiaBookBuckets(query->first, query->second);
     QSet<QString> seen;
     QList<FiaPericope> found;
     for (qint64 book = firstBook; book <= lastBook; ++book) {
@@ -248,15 +238,15 @@ FiaContentService::lookupKeyTermByTid(const QString& tid,
 }
 
 std::optional<QString> FiaContentService::normalizeKeyTermTid(const QString& text) {
-    static const QRegularExpression termId(u"^t\\d+$"_s);
-    static const QRegularExpression digits(u"^\\d+$"_s);
+    static const Pattern termId(uR"(^t\d+$)");
+    static const Pattern digits(uR"(^\d+$)");
     QString tid = text.trimmed().toLower();
     if (tid.startsWith(u'#')) {
         tid.remove(0, 1);
-    } else if (digits.match(tid).hasMatch()) {
+    } else if (digits.hasMatch(tid)) {
         tid.prepend(u't');
     }
-    return termId.match(tid).hasMatch() ? std::make_optional(tid) : std::nullopt;
+    return termId.hasMatch(tid) ? std::make_optional(tid) : std::nullopt;
 }
 
 QStringList FiaContentService::occurrenceRefsForTerm(const QString& name,

@@ -17,7 +17,8 @@ public:
 
     explicit FiaContentService(ContentBundleReaderDependencies dependencies);
 
-    /// The study-guide language for an interface language: "es" gives "spa", others "eng".
+    /// The study-guide language for an interface language: "es" gives "spa", "zh_Hant" "zhs", and a
+    /// language without guides "eng".
     [[nodiscard]] static QString fiaLanguageFor(const QString& interfaceLanguage);
 
     /// Ends when content of `language` is published; joins a load of it under way.
@@ -66,8 +67,7 @@ public:
     [[nodiscard]] QString resolveVideoUrl(const QString& url) const;
 
 protected:
-    void publish(const std::optional<Json>& sendable, const QString& language) override;
-    void publishPrepared(std::any prepared, const QString& language) override;
+    void publish(std::any built) override;
 
 private:
     [[nodiscard]] QString chooseLanguage(const std::optional<QString>& language);

@@ -1,23 +1,24 @@
 #include "services/readers/guides/fia_scan.h"
-#include "models/content/content_languages.h"
-#include "services/content/install/content_bundle_languages.h"
 
 #include "models/content/catalog_rules.h"
+#include "models/content/content_languages.h"
 #include "models/key_terms/term_passage_range.h"
 #include "services/content/install/content_bundle_fingerprint.h"
+#include "services/content/install/content_bundle_languages.h"
+#include "services/readers/loading/bundle_subfolders.h"
 #include "services/readers/loading/content_bundle_reader.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_codec.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
+#include "utils/pattern.h"
 #include "utils/remote_url.h"
 #include "utils/text.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -61,10 +62,6 @@ Json readJsonFile(const QString& path) {
     return parseJson(readFile(path, maxGuideFileBytes));
 }
 
-QStringList subfolders(const QString& folder) {
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 QString languageFromCompositeId(const QString& id) {
     const qsizetype colon = id.indexOf(u':');
     return colon > 0 ? id.left(colon) : u"eng"_s;
@@ -81,6 +78,13 @@ QString keyTermKey(const QString& language, const QString& name) {
 QString textOr(const Json& object, std::string_view key, const QString& fallback) {
     const Json& value = jsonMember(object, key);
     return value.is_string() ? decodeJson<QString>(value) : fallback;
+}
+
+/// Gives a missing language the folder's; one of the wrong type is left to fail the record.
+void fillMissingLanguage(Json& object, const QString& language) {
+    if (jsonMember(object, "language").is_null()) {
+        object["language"] = language;
+    }
 }
 
 /// Lower-case name to term. Any fault of the file gives no terms.
@@ -102,7 +106,7 @@ OrderedMap<QString, FiaKeyTerm> readKeyTermsFile(const QString& file, const QStr
                 term["audio_mp3"] =
                     resolveBundleMediaReference(bundleFolder, audio).value_or(QString());
             }
-            term["language"] = textOr(term, "language", language);
+            fillMissingLanguage(term, language);
             const FiaKeyTerm read = FiaKeyTerm::fromJson(term);
             terms.insert(read.name.toLower(), read);
         }
@@ -139,13 +143,13 @@ FiaBookContent readGuideBook(const QString& file, const QString& bundleFolder,
     if (!book.is_object()) {
         throw JsonError("expected a book object");
     }
-    book["language"] = textOr(book, "language", language);
+    fillMissingLanguage(book, language);
     Json pericopes = Json::array();
     for (Json pericope : jsonItems(JsonReader(book).array("pericopes"))) {
         if (!pericope.is_object()) {
             throw JsonError("expected a pericope object");
         }
-        pericope["language"] = textOr(pericope, "language", language);
+        fillMissingLanguage(pericope, language);
         pericope["license"] = licence;
         if (const Json& audio = jsonMember(pericope, "audio_mp3"); !audio.is_null()) {
             Json resolved = Json::array();
@@ -208,12 +212,12 @@ bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& 
     bool hasGuide = false;
     OrderedMap<QString, FiaKeyTerm> merged;
     QHash<QString, EmbeddedGuideKeyTermSource> sources;
-    for (const QString& publisher : subfolders(contentRoot)) {
+    for (const QString& publisher : bundleSubfolders(contentRoot)) {
         const QString languageFolder = contentRoot + u'/' + publisher + u'/' + language;
         if (!QFileInfo(languageFolder).isDir()) {
             continue;
         }
-        for (const QString& name : subfolders(languageFolder)) {
+        for (const QString& name : bundleSubfolders(languageFolder)) {
             bool isNumber = false;
             const qint64 bookNumber = name.toLongLong(&isNumber);
             const QString folder = languageFolder + u'/' + name;
@@ -327,11 +331,10 @@ std::optional<QString> tidFromAudioUrl(const QString& audioUrl) {
     if (audioUrl.isEmpty()) {
         return std::nullopt;
     }
-    static const QRegularExpression tid(u"^(t\\d+)\\b"_s,
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const Pattern tid(uR"(^(t\d+)\b)", {.ignoreCase = true});
     const qsizetype cut = std::max(audioUrl.lastIndexOf(u'/'), audioUrl.lastIndexOf(u'\\'));
-    const auto match = tid.match(QStringView(audioUrl).mid(cut + 1));
-    return match.hasMatch() ? std::make_optional(match.captured(1).toLower()) : std::nullopt;
+    const auto match = tid.firstMatch(audioUrl.mid(cut + 1));
+    return match ? std::make_optional(match->captured(1).toLower()) : std::nullopt;
 }
 
 QString fiaTermOccurrenceKey(const QString& language, const QString& term) {
@@ -390,6 +393,12 @@ void mergeEmbeddedGuideKeyTerms(qint64 bookNumber, const OrderedMap<QString, Fia
     }
 }
 
+std::pair<qint64, qint64> fiaBookBuckets(qint64 start, qint64 end) {
+    const qint64 first = std::clamp<qint64>(start / verseKeysPerBook, 0, maxBookKey);
+    // A range that runs backwards still touches the book it starts in.
+    return {first, std::clamp<qint64>(end / verseKeysPerBook, first, maxBookKey)};
+}
+
 QString extractFiaReference(const QString& title, const QString& bookName) {
     if (bookName.isEmpty() || !title.startsWith(bookName, Qt::CaseInsensitive)) {
         return title;
@@ -446,15 +455,14 @@ void FiaScan::finish(const QString& requestedLanguage) {
     }
     termOccurrences = invertFiaTermOccurrences(pericopes);
     pericopeKeysByBook.clear();
+    pericopeKeysByReference.clear();
     for (const auto& [key, pericope] : pericopesByKey) {
+        pericopeKeysByReference[pericope.indexReference].append(key);
         const auto bounds = fiaIndexBounds(pericope.indexReference);
         if (!bounds) {
             continue;
         }
-        // A damaged range must not spread one guide over unbounded books.
-        const qint64 first = std::clamp<qint64>(bounds->first / verseKeysPerBook, 0, maxBookKey);
-        const qint64 last =
-            std::clamp<qint64>(bounds->second / verseKeysPerBook, first, maxBookKey);
+        const auto [first, last] = fiaBookBuckets(bounds->first, bounds->second);
         for (qint64 book = first; book <= last; ++book) {
             pericopeKeysByBook[book].append(key);
         }

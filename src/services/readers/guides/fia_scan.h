@@ -47,9 +47,10 @@ struct FiaScan {
     OrderedMap<QString, QString> imageIndex;
     OrderedMap<QString, QString> videoIndex;
     QList<Pericope> allPericopes;
-    /// Each book number that a guide's range touches, to the keys of its guides in
-    /// `pericopesByKey`; derived, so it is never sent.
+    /// Each book number that a guide's range touches (`fiaBookBuckets`), and each index reference
+    /// as written, to the keys of its guides in `pericopesByKey`; derived, so never sent.
     QHash<qint64, QStringList> pericopeKeysByBook;
+    QHash<QString, QStringList> pericopeKeysByReference;
     /// Languages with at least one guide, in scan order.
     QStringList loadedLanguages;
     QString fingerprint;
@@ -105,6 +106,10 @@ void mergeEmbeddedGuideKeyTerms(qint64 bookNumber, const OrderedMap<QString, Fia
 
 /// The two bounds of "start-end" (more parts are ignored); none when they are not integers.
 [[nodiscard]] std::optional<std::pair<qint64, qint64>> fiaIndexBounds(const QString& reference);
+
+/// The books from the start's to the end's, kept to two digits so that a damaged range cannot
+/// spread over books without end; guides and queries are bucketed alike.
+[[nodiscard]] std::pair<qint64, qint64> fiaBookBuckets(qint64 start, qint64 end);
 
 /// The title without the book name that leads it; the whole title when nothing else is left.
 [[nodiscard]] QString extractFiaReference(const QString& title, const QString& bookName);

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -47,120 +46,65 @@ qint64 ParsedBundleFolders::parses() const {
 }
 
 ContentBundleReader::ContentBundleReader(ContentBundleReaderDependencies dependencies,
-                                         ParsedContentBundleScan scan, OnFailure onFailure,
-                                         PrepareScan prepare)
-    : _dependencies(dependencies), _scan(scan), _prepare(prepare), _onFailure(onFailure) {}
-
-void ContentBundleReader::publishPrepared(std::any prepared, const QString& language) {
-    publish(std::any_cast<Json>(std::move(prepared)), language);
-}
-
-bool ContentBundleReader::needsReloadWith(const std::optional<QString>& walkedFingerprint) const {
-    return contentBundleNeedsReload(walkedFingerprint, _load, _dependencies.storage);
-}
-
-bool ContentBundleReader::catchUpArrivalDiskGeneration(
-    qint64 diskGenerationSampledBeforeWalk, const std::optional<QString>& walkedFingerprint) {
-    return contentBundleCatchUpArrivalDiskGeneration(diskGenerationSampledBeforeWalk, _load,
-                                                     _dependencies.storage, walkedFingerprint);
-}
+                                         ParsedContentBundleScan scan, BuildPublished build,
+                                         OnFailure onFailure)
+    : ContentLoadRecord(dependencies.storage),
+      _dependencies(dependencies),
+      _scan(scan),
+      _build(build),
+      _onFailure(onFailure) {}
 
 void ContentBundleReader::forgetLoadInFlight() {
-    _loadFuture.reset();
-    _loadFutureLanguage.reset();
+    _loads.forget();
 }
 
 QCoro::Task<> ContentBundleReader::startLoad(QString language) {
-    if (_loadFuture && _loadFutureLanguage == language) {
-        return followingSupersession(*_loadFuture);
-    }
-    const Load started{.id = ++_lastLoadId, .done = {}};
-    _loadFuture = started;
-    _loadFutureLanguage = language;
-    launch(guarded(this, runLoad(std::move(language), started)));
-    return followingSupersession(started);
-}
-
-QCoro::Task<> ContentBundleReader::runLoad(QString language, Load started) {
-    try {
-        co_await guarded(this, load(std::move(language)));
-    } catch (...) {
-        started.done.resolve();
-        throw;
-    }
-    if (_loadFuture && _loadFuture->id == started.id) {
-        forgetLoadInFlight();
-    }
-    started.done.resolve();
-}
-
-QCoro::Task<> ContentBundleReader::followingSupersession(Load awaited) {
-    const QPointer<const QObject> alive(this);
-    for (;;) {
-        co_await awaited.done.task();
-        if (!alive || !_loadFuture || _loadFuture->id == awaited.id) {
-            co_return;
-        }
-        awaited = *_loadFuture;
-    }
+    return _loads.join(language, [this, language] { return load(language); });
 }
 
 QCoro::Task<> ContentBundleReader::load(QString language) {
     const qint64 token = ++_loadToken;
-    ResourceStorageState& storage = _dependencies.storage;
-    const qint64 sampledDiskGeneration = storage.contentBundlesDiskGeneration();
+    const qint64 sampledDiskGeneration = storage().contentBundlesDiskGeneration();
     _language = language;
     try {
         const ResourceRootForLoad root =
-            readResourceRootForLoad(storage, _dependencies.preferences, _dependencies.folders);
+            readResourceRootForLoad(storage(), _dependencies.preferences, _dependencies.folders);
         if (token != _loadToken) {
             co_return;
         }
         const QString bundlesRoot = root.directory + u"/content_bundles"_s;
-        _load.loadedContentRoot = bundlesRoot;
-        _load.loadedResourceRootGeneration = root.generation;
+        recordRoot(bundlesRoot, root.generation);
         if (!QFileInfo(bundlesRoot).isDir()) {
-            publish(std::nullopt, language);
+            publish(_build(std::nullopt, language));
             markPublished(sampledDiskGeneration, QString());
             co_return;
         }
         const ContentBundleScanMessage message{.contentRoot = bundlesRoot,
                                                .selector = language,
                                                .fingerprint = provisionalContentBundleFingerprint};
-        // The answer is also made ready for publishing on the worker, so that the interface
-        // thread only swaps it in.
-        std::any prepared = co_await guarded(
-            this, offThread([scan = _scan, prepare = _prepare, folders = _parsedFolders, message] {
+        std::any built = co_await guarded(
+            this, offThread([scan = _scan, build = _build, folders = _parsedFolders, message] {
                 Json result = scan(message, *folders);
                 result["fingerprint"] = message.fingerprint;
                 result["decodeIsolateIdentity"] = contentBundleDecodeIsolateIdentity();
-                return prepare ? prepare(result, message.selector) : std::any(std::move(result));
+                return build(std::move(result), message.selector);
             }));
         if (token != _loadToken) {
             co_return;
         }
-        publishPrepared(std::move(prepared), language);
+        publish(std::move(built));
         markPublished(sampledDiskGeneration, pendingContentBundleFingerprint);
         _dependencies.fingerprints.scheduleDeferred(
-            this, [this](QString walked) { _load.storedFingerprint = std::move(walked); },
+            this, [this](QString walked) { adoptWalkedFingerprint(std::move(walked)); },
             [this] { return _loadToken; }, sampledDiskGeneration, token, bundlesRoot);
     } catch (const std::exception& error) {
         qCWarning(logReaders) << "Loading installed content failed:" << error.what();
-        _load.storedFingerprint.reset();
+        forgetFingerprint();
         if (_onFailure == OnFailure::publishEmpty && token == _loadToken) {
-            publish(std::nullopt, language);
-            _load.hasLoaded = true;
+            publish(_build(std::nullopt, language));
+            markLoaded();
         }
     }
-}
-
-void ContentBundleReader::markPublished(qint64 sampledDiskGeneration, const QString& fingerprint) {
-    _load.storedFingerprint = fingerprint;
-    _load.loadedRootPresent = contentBundleRootDirectoryExists(_load.loadedContentRoot);
-    if (_dependencies.storage.contentBundlesDiskGeneration() == sampledDiskGeneration) {
-        _load.loadedContentBundlesDiskGeneration = sampledDiskGeneration;
-    }
-    _load.hasLoaded = true;
 }
 
 } // namespace orvel

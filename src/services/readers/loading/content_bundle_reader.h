@@ -1,9 +1,10 @@
 #pragma once
 
 #include "services/content/install/content_bundle_fingerprint.h"
+#include "services/readers/loading/content_load_record.h"
+#include "services/readers/loading/joined_loads.h"
 #include "utils/json_fwd.h"
 #include "utils/literals.h"
-#include "utils/promise.h"
 
 #include <QHash>
 #include <QMutex>
@@ -64,41 +65,22 @@ using ParsedContentBundleScan = Json (*)(const ContentBundleScanMessage& message
 /// publishes in one step; a newer load supersedes an older one, which drops its results; callers
 /// of one language join the load under way; and the reader remembers enough of its load to tell
 /// whether the disk has moved on since.
-class ContentBundleReader : public QObject {
+class ContentBundleReader : public QObject, public ContentLoadRecord {
 public:
-    [[nodiscard]] bool isLoaded() const { return _load.hasLoaded; }
-    [[nodiscard]] const std::optional<QString>& bundlesRoot() const {
-        return _load.loadedContentRoot;
-    }
-    [[nodiscard]] const std::optional<QString>& fingerprint() const {
-        return _load.storedFingerprint;
-    }
-    [[nodiscard]] qint64 loadedResourceRootGeneration() const {
-        return _load.loadedResourceRootGeneration;
-    }
-    [[nodiscard]] qint64 loadedContentBundlesDiskGeneration() const {
-        return _load.loadedContentBundlesDiskGeneration;
-    }
-
-    /// Whether the content on disk may differ from what is published, given a fingerprint just
-    /// walked for the loaded root.
-    [[nodiscard]] bool needsReloadWith(const std::optional<QString>& walkedFingerprint) const;
-    /// Marks the content current up to the generation sampled before a walk that proved it so.
-    bool catchUpArrivalDiskGeneration(qint64 diskGenerationSampledBeforeWalk,
-                                      const std::optional<QString>& walkedFingerprint);
-
     [[nodiscard]] const ParsedBundleFolders& parsedFolders() const { return *_parsedFolders; }
 
 protected:
     /// What a failed load leaves published.
     enum class OnFailure { keepContent, publishEmpty };
 
-    /// Builds, on the worker, what `publishPrepared` takes from the scan's answer.
-    using PrepareScan = std::any (*)(const Json& sendable, const QString& selector);
+    /// Builds what `publish` takes from the scan's answer, or the empty content where there is
+    /// no answer: on the worker, so that the interface thread only swaps it in, and for nothing
+    /// on the interface thread. May throw for a malformed answer.
+    using BuildPublished = std::any (*)(const std::optional<Json>& sendable,
+                                        const QString& selector);
 
-    /// Without `prepare`, the answer is handed to `publish`.
     ContentBundleReader(ContentBundleReaderDependencies dependencies, ParsedContentBundleScan scan,
-                        OnFailure onFailure, PrepareScan prepare = nullptr);
+                        BuildPublished build, OnFailure onFailure);
 
     /// The selector of the latest load: a content language, or a content type.
     [[nodiscard]] const QString& language() const { return _language; }
@@ -109,38 +91,30 @@ protected:
     /// Forgets the load under way, so that the next `startLoad` starts afresh.
     void forgetLoadInFlight();
     [[nodiscard]] const std::optional<QString>& languageInFlight() const {
-        return _loadFutureLanguage;
+        return _loads.keyInFlight();
     }
     void setLanguage(QString language) { _language = std::move(language); }
 
-    /// Replaces the published content with the scan's answer, or with nothing where there was
-    /// no content folder. Must change nothing when it throws.
-    virtual void publish(const std::optional<Json>& sendable, const QString& language) = 0;
-    /// Replaces the published content with what `prepare` built; must not throw.
-    virtual void publishPrepared(std::any prepared, const QString& language);
+    /// Replaces the published content with what `build` made. Must not throw.
+    virtual void publish(std::any built) = 0;
+
+    /// What `build` made, for `publish` to keep.
+    template <typename Content>
+    [[nodiscard]] static Content taken(std::any& built) {
+        return std::any_cast<Content&&>(std::move(built));
+    }
 
 private:
-    struct Load {
-        quint64 id = 0;
-        Promise<> done;
-    };
-
-    [[nodiscard]] QCoro::Task<> runLoad(QString language, Load load);
-    [[nodiscard]] QCoro::Task<> followingSupersession(Load load);
     [[nodiscard]] QCoro::Task<> load(QString language);
-    void markPublished(qint64 sampledDiskGeneration, const QString& fingerprint);
 
     ContentBundleReaderDependencies _dependencies;
     ParsedContentBundleScan _scan;
-    PrepareScan _prepare;
+    BuildPublished _build;
     std::shared_ptr<ParsedBundleFolders> _parsedFolders = std::make_shared<ParsedBundleFolders>();
     OnFailure _onFailure;
     QString _language = u"eng"_s;
-    ContentBundleLoadState _load;
-    std::optional<Load> _loadFuture;
-    std::optional<QString> _loadFutureLanguage;
+    JoinedLoads _loads{*this};
     qint64 _loadToken = 0;
-    quint64 _lastLoadId = 0;
 };
 
 } // namespace orvel

@@ -1,14 +1,16 @@
 #include "services/readers/notes/note_bundle_reader.h"
-#include "models/content/content_languages.h"
-#include "services/content/install/content_bundle_languages.h"
 
+#include "models/content/content_languages.h"
+#include "models/notes/otn_records.h"
+#include "models/notes/translation_note_records.h"
 #include "services/content/install/content_bundle_fingerprint.h"
+#include "services/content/install/content_bundle_languages.h"
+#include "services/readers/loading/bundle_subfolders.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
 #include "utils/ordered_map.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
@@ -20,16 +22,11 @@ Q_LOGGING_CATEGORY(logNotes, "orvel.notes")
 
 constexpr qint64 maxNotesFileBytes = 256LL * 1024 * 1024;
 
-QStringList subfolders(const QString& folder) {
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 } // namespace
 
-Json scanNoteBundles(
-    const ContentBundleScanMessage& message, ParsedBundleFolders& folders, QStringView contentType,
-    const std::function<std::pair<QString, Json>(const Json& file, const QString& language)>&
-        readBook) {
+template <typename Note>
+Json scanNoteBundles(const ContentBundleScanMessage& message, ParsedBundleFolders& folders,
+                     QStringView contentType) {
     OrderedMap<QString, Json> books;
     QSet<QString> seen;
     QStringList loadedLanguages;
@@ -40,9 +37,9 @@ Json scanNoteBundles(
                : QStringList();
     for (const QString& language : languages) {
         bool stored = false;
-        for (const QString& publisher : subfolders(root)) {
+        for (const QString& publisher : bundleSubfolders(root)) {
             const QString languageFolder = root + u'/' + publisher + u'/' + language;
-            for (const QString& name : subfolders(languageFolder)) {
+            for (const QString& name : bundleSubfolders(languageFolder)) {
                 bool isNumber = false;
                 const qint64 bookNumber = name.toLongLong(&isNumber);
                 const QString folder = languageFolder + u'/' + name;
@@ -59,11 +56,11 @@ Json scanNoteBundles(
                             parseJson(readFile(folder + u"/manifest.json"_s, maxNotesFileBytes));
                         const Json& type = jsonMember(manifest, "contentType");
                         if (type.is_string() && decodeJson<QString>(type) == contentType) {
-                            auto [bookLanguage, book] = readBook(
+                            const auto book = NoteBook<Note>::fromJson(
                                 parseJson(readFile(folder + u"/notes.json"_s, maxNotesFileBytes)),
                                 language);
-                            result["language"] = bookLanguage;
-                            result["book"] = std::move(book);
+                            result["language"] = book.language;
+                            result["book"] = book.toJson();
                         }
                     } catch (const std::exception& error) {
                         qCWarning(logNotes) << "Skipping the notes in" << folder << error.what();
@@ -94,6 +91,32 @@ Json scanNoteBundles(
         .set("decodeIsolateIdentity", contentBundleDecodeIsolateIdentity())
         .take();
 }
+
+template Json scanNoteBundles<OtnNote>(const ContentBundleScanMessage&, ParsedBundleFolders&,
+                                       QStringView);
+template Json scanNoteBundles<TranslationNote>(const ContentBundleScanMessage&,
+                                               ParsedBundleFolders&, QStringView);
+
+template <typename Note>
+NoteBundleReader::SentNotes<Note>
+NoteBundleReader::readSentNotes(const std::optional<Json>& sendable) {
+    SentNotes<Note> sent;
+    if (!sendable) {
+        return sent;
+    }
+    const JsonReader reader(*sendable);
+    for (const Json& book : jsonItems(reader.array("books"))) {
+        sent.books.append(
+            NoteBook<Note>::fromJson(book, JsonReader(book).lenient<QString>("language")));
+    }
+    reader.read("loadedLanguages", sent.loadedLanguages);
+    return sent;
+}
+
+template NoteBundleReader::SentNotes<OtnNote>
+NoteBundleReader::readSentNotes<OtnNote>(const std::optional<Json>&);
+template NoteBundleReader::SentNotes<TranslationNote>
+NoteBundleReader::readSentNotes<TranslationNote>(const std::optional<Json>&);
 
 QCoro::Task<> NoteBundleReader::initialize(QString language) {
     if (!isLoaded()) {

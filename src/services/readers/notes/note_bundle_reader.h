@@ -1,23 +1,20 @@
 #pragma once
 
+#include "models/notes/note_book.h"
 #include "services/readers/loading/content_bundle_reader.h"
 
 #include <QHash>
-
-#include <functional>
 
 namespace orvel {
 
 struct ContentBundleScanMessage;
 
 /// Reads, for every installed language in scan order, the "notes.json" of each book folder whose
-/// manifest has `contentType`; a later book of a language and number replaces an earlier one.
-/// `readBook` turns a file and its folder's language into the book's sendable form, and throws for
-/// a book of the wrong shape, which is then skipped.
-[[nodiscard]] Json scanNoteBundles(
-    const ContentBundleScanMessage& message, ParsedBundleFolders& folders, QStringView contentType,
-    const std::function<std::pair<QString, Json>(const Json& file, const QString& language)>&
-        readBook);
+/// manifest has `contentType`, as a book of `Note`s; a later book of a language and number
+/// replaces an earlier one, and a book of the wrong shape is skipped.
+template <typename Note>
+[[nodiscard]] Json scanNoteBundles(const ContentBundleScanMessage& message,
+                                   ParsedBundleFolders& folders, QStringView contentType);
 
 /// A reader of notes in every language, whose language only orders what it has loaded.
 class NoteBundleReader : public ContentBundleReader {
@@ -35,13 +32,39 @@ public:
 protected:
     using ContentBundleReader::ContentBundleReader;
 
-    void setLoadedLanguages(QStringList languages);
+    /// The books and languages of a scan's answer; nothing for no answer. Throws `JsonError` for
+    /// a malformed answer.
+    template <typename Note>
+    struct SentNotes {
+        QList<NoteBook<Note>> books;
+        QStringList loadedLanguages;
+    };
+    template <typename Note>
+    [[nodiscard]] static SentNotes<Note> readSentNotes(const std::optional<Json>& sendable);
+
+    /// What a reader builds of a scan's answer: its own index, and the languages that have notes,
+    /// most preferred first.
+    template <typename Index>
+    struct BuiltNotes {
+        Index index;
+        QStringList loadedLanguages;
+    };
+    /// Keeps what was built: the index in `index`, the languages as the order of preference.
+    template <typename Index>
+    void publishNotes(std::any& built, Index& index) {
+        auto notes = taken<BuiltNotes<Index>>(built);
+        index = std::move(notes.index);
+        setLoadedLanguages(std::move(notes.loadedLanguages));
+    }
+
     /// Lower is more preferred; a language that is not loaded comes after all that are.
     [[nodiscard]] int languagePriority(const QString& language) const;
     /// Called after the language order changed.
     virtual void languageOrderChanged() {}
 
 private:
+    void setLoadedLanguages(QStringList languages);
+
     QStringList _loadedLanguages;
     QHash<QString, int> _languageRank;
 };

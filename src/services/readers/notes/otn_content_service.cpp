@@ -1,13 +1,7 @@
 #include "services/readers/notes/otn_content_service.h"
 
-#include "services/content/install/content_bundle_fingerprint.h"
-#include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QLoggingCategory>
 
 #include <algorithm>
 
@@ -15,6 +9,13 @@ namespace orvel {
 namespace {
 
 constexpr qint64 verseKeysPerBook = 1'000'000;
+constexpr qint64 lastBookBucket = 99;
+
+/// The book of a verse key, within two digits, so that a damaged key cannot make a passage's
+/// loop over its books endless; keys and passages are bucketed alike.
+qint64 bookBucket(qint64 verseKey) {
+    return std::clamp<qint64>(verseKey / verseKeysPerBook, 0, lastBookBucket);
+}
 
 std::optional<qint64> parseVerseKey(QStringView text) {
     bool ok = false;
@@ -25,60 +26,38 @@ std::optional<qint64> parseVerseKey(QStringView text) {
 } // namespace
 
 Json otnContentBundleScan(const ContentBundleScanMessage& message, ParsedBundleFolders& folders) {
-    return scanNoteBundles(message, folders, u"translator_notes",
-                           [](const Json& file, const QString& language) {
-                               const OtnBookContent book = OtnBookContent::fromJson(file, language);
-                               return std::pair(book.language, book.toJson());
-                           });
+    return scanNoteBundles<OtnNote>(message, folders, u"translator_notes");
 }
 
 OtnContentService::OtnContentService(ContentBundleReaderDependencies dependencies)
-    : NoteBundleReader(dependencies, otnContentBundleScan, OnFailure::publishEmpty,
-                       [](const Json& sendable, const QString&) {
-                           return std::any(std::make_shared<Index>(buildIndex(sendable)));
-                       }) {}
+    : NoteBundleReader(dependencies, otnContentBundleScan, build, OnFailure::publishEmpty) {}
 
 QString OtnContentService::otnLanguageFor(const QString&) {
     return u"eng"_s;
 }
 
-OtnContentService::Index OtnContentService::buildIndex(const std::optional<Json>& sendable) {
+std::any OtnContentService::build(const std::optional<Json>& sendable, const QString&) {
+    auto sent = readSentNotes<OtnNote>(sendable);
     Index index;
-    if (!sendable) {
-        return index;
-    }
-    const JsonReader reader(*sendable);
-    for (const Json& object : jsonItems(reader.array("books"))) {
-        const QString ownLanguage = JsonReader(object).lenient<QString>("language");
-        for (const OtnNote& note : OtnBookContent::fromJson(object, ownLanguage).notes) {
+    for (const OtnBookContent& book : sent.books) {
+        for (const OtnNote& note : book.notes) {
             if (note.indexReference.isEmpty()) {
                 continue;
             }
             const QString key = note.language + u' ' + note.indexReference;
             if (!index.notesByKey.contains(key)) {
                 if (const auto verse = parseVerseKey(note.indexReference)) {
-                    index.noteKeysByBook[*verse / verseKeysPerBook].append(key);
+                    index.noteKeysByBook[bookBucket(*verse)].append(key);
                 }
             }
             index.notesByKey.insert(key, note);
         }
     }
-    reader.read("loadedLanguages", index.loadedLanguages);
-    return index;
+    return BuiltNotes<Index>{std::move(index), std::move(sent.loadedLanguages)};
 }
 
-void OtnContentService::adopt(Index index) {
-    _notesByKey = std::move(index.notesByKey);
-    _noteKeysByBook = std::move(index.noteKeysByBook);
-    setLoadedLanguages(std::move(index.loadedLanguages));
-}
-
-void OtnContentService::publish(const std::optional<Json>& sendable, const QString&) {
-    adopt(buildIndex(sendable));
-}
-
-void OtnContentService::publishPrepared(std::any prepared, const QString&) {
-    adopt(std::move(*std::any_cast<std::shared_ptr<Index>>(prepared)));
+void OtnContentService::publish(std::any built) {
+    publishNotes(built, _index);
 }
 
 QList<OtnNote> OtnContentService::findNotesForPassage(const QString& indexReference) const {
@@ -92,13 +71,10 @@ QList<OtnNote> OtnContentService::findNotesForPassage(const QString& indexRefere
         return {};
     }
     QList<OtnNote> found;
-    // Only the notes of the books that the passage touches are looked at; a book number beyond
-    // the canon's holds no notes of a passage.
-    const qint64 firstBook = std::clamp<qint64>(*start / verseKeysPerBook, 0, 99);
-    const qint64 lastBook = std::clamp<qint64>(*end / verseKeysPerBook, firstBook, 99);
-    for (qint64 book = firstBook; book <= lastBook; ++book) {
-        for (const QString& key : _noteKeysByBook.value(book)) {
-            const OtnNote& note = *_notesByKey.find(key);
+    // Only the notes of the books that the passage touches are looked at.
+    for (qint64 book = bookBucket(*start); book <= bookBucket(*end); ++book) {
+        for (const QString& key : _index.noteKeysByBook.value(book)) {
+            const OtnNote& note = *_index.notesByKey.find(key);
             const qint64 verse = *parseVerseKey(note.indexReference);
             if (verse >= *start && verse <= *end) {
                 found.append(note);

@@ -28,23 +28,19 @@ public:
     [[nodiscard]] QList<OtnNote> findNotesForPassage(const QString& indexReference) const;
 
 protected:
-    void publish(const std::optional<Json>& sendable, const QString& language) override;
-    void publishPrepared(std::any prepared, const QString& language) override;
+    void publish(std::any built) override;
 
 private:
     struct Index {
         /// Under "language verse".
         OrderedMap<QString, OtnNote> notesByKey;
-        /// Book number to the keys of its notes, so that a passage looks only at its book.
+        /// Book number to the keys of its notes, so that a passage looks only at its books.
         QHash<qint64, QStringList> noteKeysByBook;
-        QStringList loadedLanguages;
     };
 
-    [[nodiscard]] static Index buildIndex(const std::optional<Json>& sendable);
-    void adopt(Index index);
+    [[nodiscard]] static std::any build(const std::optional<Json>& sendable, const QString&);
 
-    OrderedMap<QString, OtnNote> _notesByKey;
-    QHash<qint64, QStringList> _noteKeysByBook;
+    Index _index;
 };
 
 } // namespace orvel

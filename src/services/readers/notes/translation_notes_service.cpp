@@ -11,18 +11,12 @@ namespace orvel {
 
 Json translationNotesContentBundleScan(const ContentBundleScanMessage& message,
                                        ParsedBundleFolders& folders) {
-    return scanNoteBundles(message, folders, u"translation_notes",
-                           [](const Json& file, const QString& language) {
-                               const auto book = TranslationNoteBook::fromJson(file, language);
-                               return std::pair(book.language, book.toJson());
-                           });
+    return scanNoteBundles<TranslationNote>(message, folders, u"translation_notes");
 }
 
 TranslationNotesService::TranslationNotesService(ContentBundleReaderDependencies dependencies)
-    : NoteBundleReader(dependencies, translationNotesContentBundleScan, OnFailure::publishEmpty,
-                       [](const Json& sendable, const QString&) {
-                           return std::any(std::make_shared<Index>(buildIndex(sendable)));
-                       }) {}
+    : NoteBundleReader(dependencies, translationNotesContentBundleScan, build,
+                       OnFailure::publishEmpty) {}
 
 QString TranslationNotesService::translationNotesLanguageFor(const QString& interfaceLanguage) {
     static const QHash<QString, QString> languages{
@@ -55,17 +49,11 @@ notesByBookOf(const OrderedMap<QString, TranslationNote>& notesByKey,
 
 } // namespace
 
-TranslationNotesService::Index
-TranslationNotesService::buildIndex(const std::optional<Json>& sendable) {
+std::any TranslationNotesService::build(const std::optional<Json>& sendable, const QString&) {
+    auto sent = readSentNotes<TranslationNote>(sendable);
     Index index;
-    if (!sendable) {
-        return index;
-    }
-    const JsonReader reader(*sendable);
-    for (const Json& object : jsonItems(reader.array("books"))) {
-        const QString ownLanguage = JsonReader(object).lenient<QString>("language");
-        for (const TranslationNote& note :
-             TranslationNoteBook::fromJson(object, ownLanguage).notes) {
+    for (const TranslationNoteBook& book : sent.books) {
+        for (const TranslationNote& note : book.notes) {
             if (note.startRef != -1) {
                 index.notesByKey.insert(note.language + u' ' + note.indexReference + u'#' +
                                             QString::number(note.contentId),
@@ -73,33 +61,22 @@ TranslationNotesService::buildIndex(const std::optional<Json>& sendable) {
             }
         }
     }
-    reader.read("loadedLanguages", index.loadedLanguages);
     // The ranks that the published languages will give.
-    const QStringList& languages = index.loadedLanguages;
+    const QStringList& languages = sent.loadedLanguages;
     index.notesByBook = notesByBookOf(index.notesByKey, [&](const QString& language) {
         const qsizetype place = languages.indexOf(language);
         return static_cast<int>(place >= 0 ? place : languages.size());
     });
-    return index;
+    return BuiltNotes<Index>{std::move(index), std::move(sent.loadedLanguages)};
 }
 
-void TranslationNotesService::adopt(Index index) {
-    _notesByKey = std::move(index.notesByKey);
-    _notesByBook = std::move(index.notesByBook);
-    setLoadedLanguages(std::move(index.loadedLanguages));
-}
-
-void TranslationNotesService::publish(const std::optional<Json>& sendable, const QString&) {
-    adopt(buildIndex(sendable));
-}
-
-void TranslationNotesService::publishPrepared(std::any prepared, const QString&) {
-    adopt(std::move(*std::any_cast<std::shared_ptr<Index>>(prepared)));
+void TranslationNotesService::publish(std::any built) {
+    publishNotes(built, _index);
 }
 
 void TranslationNotesService::languageOrderChanged() {
-    _notesByBook = notesByBookOf(
-        _notesByKey, [this](const QString& language) { return languagePriority(language); });
+    _index.notesByBook = notesByBookOf(
+        _index.notesByKey, [this](const QString& language) { return languagePriority(language); });
 }
 
 QList<TranslationNote>
@@ -109,7 +86,7 @@ TranslationNotesService::findNotesForPassage(const QString& indexReference) cons
         return {};
     }
     QList<TranslationNote> found;
-    for (const TranslationNote& note : _notesByBook.value(passage->first / 1'000'000)) {
+    for (const TranslationNote& note : _index.notesByBook.value(passage->first / 1'000'000)) {
         if (note.effectiveStartRef() <= passage->second &&
             note.effectiveEndRef() >= passage->first) {
             found.append(note);

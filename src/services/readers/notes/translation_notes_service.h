@@ -23,24 +23,20 @@ public:
     [[nodiscard]] QList<TranslationNote> findNotesForPassage(const QString& indexReference) const;
 
 protected:
-    void publish(const std::optional<Json>& sendable, const QString& language) override;
-    void publishPrepared(std::any prepared, const QString& language) override;
+    void publish(std::any built) override;
     void languageOrderChanged() override;
 
 private:
     struct Index {
+        /// Under "language reference#contentId".
         OrderedMap<QString, TranslationNote> notesByKey;
+        /// In canonical order.
         QHash<qint64, QList<TranslationNote>> notesByBook;
-        QStringList loadedLanguages;
     };
 
-    [[nodiscard]] static Index buildIndex(const std::optional<Json>& sendable);
-    void adopt(Index index);
+    [[nodiscard]] static std::any build(const std::optional<Json>& sendable, const QString&);
 
-    /// Under "language reference#contentId".
-    OrderedMap<QString, TranslationNote> _notesByKey;
-    /// In canonical order.
-    QHash<qint64, QList<TranslationNote>> _notesByBook;
+    Index _index;
 };
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "services/readers/refresh/pending_content_refreshes.h"
 
 #include "services/readers/articles/dictionary_content_service.h"
+#include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "services/readers/notes/otn_content_service.h"
 #include "services/readers/notes/translation_notes_service.h"
@@ -12,7 +13,7 @@ namespace orvel {
 namespace {
 
 struct PendingReader {
-    ContentBundleReader* reader;
+    ContentLoadRecord* reader;
     std::function<QCoro::Task<>()> reload;
     /// The switch to the wanted language, when one is wanted and differs.
     std::function<std::optional<QCoro::Task<>>()> switchLanguage;
@@ -20,6 +21,9 @@ struct PendingReader {
 
 std::vector<PendingReader> pendingReaders(const PendingContentReaders& readers) {
     std::vector<PendingReader> list;
+    if (BibleService* bible = readers.sourceText) {
+        list.push_back({bible, [bible] { return bible->refresh(); }, {}});
+    }
     for (DictionaryContentService* articles : {readers.dictionary, readers.translationWords}) {
         if (articles) {
             list.push_back({articles, [articles] { return articles->refresh(); }, {}});
@@ -62,7 +66,7 @@ pendingContentRefreshes(PendingContentReaders readers, const ResourceStorageStat
     // Only a reader that saw no root move while bundles changed on disk needs a walk to tell
     // whether its own tree changed.
     const bool walkNeeded = std::ranges::any_of(list, [&](const PendingReader& pending) {
-        const ContentBundleReader& reader = *pending.reader;
+        const ContentLoadRecord& reader = *pending.reader;
         return reader.isLoaded() &&
                reader.loadedResourceRootGeneration() == storage.resourceRootGeneration() &&
                reader.loadedContentBundlesDiskGeneration() !=
@@ -79,7 +83,7 @@ pendingContentRefreshes(PendingContentReaders readers, const ResourceStorageStat
     }
     std::vector<QCoro::Task<>> started;
     for (const PendingReader& pending : list) {
-        ContentBundleReader& reader = *pending.reader;
+        ContentLoadRecord& reader = *pending.reader;
         const auto& root = reader.bundlesRoot();
         const std::optional<QString> fingerprint = root ? walked.get(*root) : std::nullopt;
         if (reader.needsReloadWith(fingerprint)) {

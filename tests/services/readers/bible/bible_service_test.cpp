@@ -41,7 +41,8 @@ QByteArray manifest(const QString& publisher, const QString& language, int book,
 }
 
 /// The fixture Bible (Mark 1 and 2 with timed audio), the app-only fixture Bible (John 1, text
-/// only), and small hand-written bundles for what the fixtures do not show.
+/// only), both packed from USFM by the application's tool, and small hand-written bundles for
+/// what the fixtures do not show.
 class InstalledBibles : public testing::Test {
 protected:
     InstalledBibles() {
@@ -96,7 +97,7 @@ TEST_F(InstalledBibles, ComposesAPassageWithAudioAndMarkersAtTheVerseTimings) {
 
     ASSERT_EQ(passage->audioSegments.size(), 1);
     const ScriptureAudioSegment& segment = passage->audioSegments.first();
-    EXPECT_TRUE(segment.audioUrl.endsWith(u"/MRK_001.mp3"_s)) << segment.audioUrl.toStdString();
+    EXPECT_TRUE(segment.audioUrl.endsWith(u"/MRK_001.m4a"_s)) << segment.audioUrl.toStdString();
     EXPECT_DOUBLE_EQ(segment.startSeconds, markSeconds(1, 1, "start"));
     EXPECT_DOUBLE_EQ(segment.endSeconds, markSeconds(1, 8, "end"));
 
@@ -111,7 +112,7 @@ TEST_F(InstalledBibles, ComposesAPassageWithAudioAndMarkersAtTheVerseTimings) {
     ASSERT_EQ(passage->usfmLines.size(), 9);
     EXPECT_EQ(
         passage->usfmLines.first(),
-        (UsfmLineData{.verseKey = 0, .format = u"s1"_s, .text = u"The messenger in the desert"_s}));
+        (UsfmLineData{.verseKey = 0, .format = u"s"_s, .text = u"The messenger in the desert"_s}));
     EXPECT_EQ(passage->usfmLines[1].verseKey, 41001001);
 }
 
@@ -120,7 +121,7 @@ TEST_F(InstalledBibles, RunsOneTimelineOnAcrossAChapterJoin) {
     const auto passage = service.findPassage(u"41001007-41002002"_s);
     ASSERT_TRUE(passage);
     ASSERT_EQ(passage->audioSegments.size(), 2);
-    EXPECT_TRUE(passage->audioSegments[1].audioUrl.endsWith(u"/MRK_002.mp3"_s));
+    EXPECT_TRUE(passage->audioSegments[1].audioUrl.endsWith(u"/MRK_002.m4a"_s));
     const double firstPart = markSeconds(1, 8, "end") - markSeconds(1, 7, "start");
     const QList<std::pair<int, double>> expected{
         {41001007, 0},
@@ -194,6 +195,13 @@ TEST_F(InstalledBibles, ServesAppOnlyTextOnlyOnceTheTermsAreAccepted) {
               u"2 Through it everything came to be."_s);
     EXPECT_FALSE(service.verseTextForLanguage(john, u"spa"_s));
     EXPECT_EQ(service.presentableTranslations(), (QStringList{u"ofxbible"_s, u"ofxlocked"_s}));
+    QStringList sections;
+    for (const Pericope& section : service.bsbPericopes()) {
+        sections.append(section.id);
+    }
+    EXPECT_EQ(sections, (QStringList{u"bsb-41001001-41001008"_s, u"bsb-41002001-41002008"_s,
+                                     u"bsb-43001001-43001003"_s}))
+        << "its headings are offered with its text";
 
     // Only openly licensed text may leave the device.
     EXPECT_TRUE(service.translationInfo(u"ofxbible"_s)->allBooksOpenlyLicensed);
@@ -209,6 +217,7 @@ TEST_F(InstalledBibles, OrdersTranslationsByContentLanguageThenId) {
     makeFile(folder + u"/book.json"_s, R"({"book_number": 41, "book_name": "Marcos",
         "chapters": [{"number": 1, "verses": [{"number": 1, "text": "Principio."}]}]})");
     const QString reference = u"41001001-41001001"_s;
+    load();
     const struct {
         QStringList languages;
         QStringList order;
@@ -216,8 +225,8 @@ TEST_F(InstalledBibles, OrdersTranslationsByContentLanguageThenId) {
                  {{u"eng"_s}, {u"ofxbible"_s, u"abcspa"_s}},
                  {{u"spa"_s, u"eng"_s}, {u"abcspa"_s, u"ofxbible"_s}}};
     for (const auto& [languages, order] : cases) {
+        // A new order of the content languages holds at once, without a reload.
         contentLanguages = languages;
-        load();
         QStringList found;
         for (const ScripturePassage& passage : service.findAllPassages(reference)) {
             found.append(passage.translation);
@@ -236,15 +245,23 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
     makeFile(plain + u"/42/book.json"_s, R"({"book_number": 42,
         "chapters": [{"number": 1, "audio_url": "https://media.test/LUK_001.mp3",
                       "verses": [{"number": 1, "text": "One."}, {"number": 2, "text": "Two.",
-                                  "start": 1.5, "end": 3}]},
+                                  "start": 1.5, "end": 3}],
+                      "lines": [{"r": 0, "f": "d", "t": "A title"},
+                                {"r": 42001001, "f": "p", "t": "One."}]},
                      {"number": 2, "audio_url": "https://media.test/LUK_002.mp3",
                       "verses": [{"number": 1, "text": "Again.", "start": 0.5, "end": 2},
-                                 {"number": 2147483647, "text": "Far out."}]},
+                                 {"number": 2147483647, "text": "Far out."}],
+                      "lines": [{"r": 42002000, "f": "s1", "t": "Once more"},
+                                {"r": 42002001, "f": "p", "t": "Again."}]},
                      {"number": 2147483647, "verses": [{"number": 1, "text": "Nowhere."}]}]})");
     makeFile(plain + u"/44/manifest.json"_s, manifest(u"plain"_s, u"eng"_s, 44));
     makeFile(plain + u"/44/book.json"_s, R"({"book_number": 44, "chapters": [)");
     makeFile(plain + u"/45/manifest.json"_s, manifest(u"plain"_s, u"eng"_s, 45));
     makeFile(plain + u"/45/book.json"_s, R"({"book_number": 80, "chapters": []})");
+    const QString otherLanguage = bundles + u"/plain/spa/43"_s;
+    makeFile(otherLanguage + u"/manifest.json"_s, manifest(u"plain"_s, u"spa"_s, 43));
+    makeFile(otherLanguage + u"/book.json"_s, R"({"book_number": 43,
+        "chapters": [{"number": 1, "verses": [{"number": 1, "text": "Principio."}]}]})");
     load();
 
     const auto passage = service.findPassage(u"42001001-42002001"_s);
@@ -261,12 +278,24 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
     ASSERT_TRUE(timed);
     ASSERT_EQ(timed->verseMarkers.size(), 1);
     EXPECT_EQ(timed->verseMarkers.first().offsetMs, 0);
+    // A heading may also be keyed by its chapter, with verse 0.
+    EXPECT_EQ(timed->usfmLines.first(),
+              (UsfmLineData{.verseKey = 0, .format = u"s1"_s, .text = u"Once more"_s}));
+    // A section heading opens a section; a title over the verses does not.
+    ASSERT_FALSE(service.bsbPericopes().isEmpty());
+    EXPECT_EQ(service.bsbPericopes().last().id, u"bsb-42002001-42002001"_s);
+    EXPECT_TRUE(std::ranges::none_of(service.bsbPericopes(), [](const Pericope& section) {
+        return section.id.startsWith(u"bsb-42001"_s);
+    }));
 
     EXPECT_TRUE(service.chaptersInBook(u"plain"_s, 44).isEmpty());
     EXPECT_TRUE(service.chaptersInBook(u"plain"_s, 45).isEmpty());
     EXPECT_EQ(service.chaptersInBook(u"plain"_s, 42), (QList<int>{1, 2}))
         << "numbers that no verse key can hold are left out";
     EXPECT_TRUE(service.findPassage(u"41001001-41001001"_s)) << "the other bundles still load";
+    EXPECT_TRUE(service.chaptersInBook(u"plain"_s, 43).isEmpty())
+        << "a book in another language than its translation's is left out";
+    EXPECT_EQ(service.translationInfo(u"plain"_s)->language, u"eng"_s);
     // A passage partly covered gives what is there.
     EXPECT_EQ(service.findPassage(u"42002001-42002009"_s)->text, u"1 Again."_s);
 }

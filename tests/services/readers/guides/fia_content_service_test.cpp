@@ -249,6 +249,24 @@ TEST_F(GuideReader, FindsGuidesForAPassageInThePreferredLanguage) {
     EXPECT_TRUE(service.needsReloadWith(contentBundleFingerprint(bundles)));
 }
 
+TEST_F(GuideReader, FindsAGuideOfSeveralRangesByItsReferenceAndFailsAMistypedLanguage) {
+    makeFile(bundles + u"/ofxguide/eng/42/manifest.json"_s, guideManifest(u"1.0.0"_s));
+    makeFile(bundles + u"/ofxguide/eng/42/book.json"_s,
+             R"({"book_number": 42, "book_name": "Luke", "pericopes": [
+        {"id": "luk-1", "index_reference": "42001001-42001003;42002001-42002002"}]})");
+    makeFile(bundles + u"/ofxguide/eng/43/manifest.json"_s, guideManifest(u"1.0.0"_s));
+    makeFile(bundles + u"/ofxguide/eng/43/book.json"_s, R"({"book_number": 43, "language": 5,
+        "pericopes": [{"id": "jhn-1", "index_reference": "43001001-43001005"}]})");
+    test::await(service.initialize(u"eng"_s));
+
+    const auto several =
+        service.findForPericope({.indexReference = u"42001001-42001003;42002001-42002002"_s});
+    ASSERT_TRUE(several);
+    EXPECT_EQ(several->id, u"luk-1"_s);
+    EXPECT_FALSE(service.getBook(43)) << "a language that is not text fails its book";
+    EXPECT_TRUE(service.findOverlappingPericopes(u"43001001-43001005"_s).isEmpty());
+}
+
 TEST_F(GuideReader, ANewerLoadSupersedesAnOlderOne) {
     auto spanish = service.initialize(u"spa"_s);
     auto french = service.initialize(u"fra"_s);
