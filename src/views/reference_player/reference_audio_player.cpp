@@ -86,8 +86,9 @@ ReferenceAudioPlayer::ReferenceAudioPlayer(const Ui& ui, const Clock& clock,
 }
 
 ReferenceAudioPlayer::~ReferenceAudioPlayer() {
-    // The cards read the controller while they go.
-    delete std::exchange(_card, nullptr);
+    // The cards, also one that waits to be deleted, lean on the controller: they go first.
+    _card = nullptr;
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 void ReferenceAudioPlayer::setOptions(ReferenceAudioPlayerOptions options) {
