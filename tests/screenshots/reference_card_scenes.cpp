@@ -73,6 +73,17 @@ const Scene cards("reference-cards", [](TestApp& app, const Shoot& shoot) {
                                                    std::chrono::milliseconds(0));
     });
 
+    // The older layout of the recording tab, one take open and a source paused in its middle.
+    await(gallery.playerOf(references.take, false).controller().setExpanded(true));
+    ReferenceAudioPlayerController& source =
+        gallery.playerOf(references.source, false).controller();
+    await(source.runPlayAction());
+    await(source.togglePlayPause());
+    await(source.seekAbsolute(3500ms));
+    app->settle();
+    shoot(u"reference-cards-recording-tab"_s,
+          [&] { gallery.findChild<ScrollColumn*>()->scrollToEnd(); });
+
     app->click(*gallery.playerOf(references.appOnlyScripture).findChild<TranslationBadge*>());
     app->settle();
     shoot(u"reference-copyright-app-only"_s);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/articles/dictionary_entry.h"
-#include "models/content_text/resource_reference.h"
 #include "models/coverage/local_reference.h"
+#include "models/resource_references/resource_reference.h"
 #include "views/content_views/rich_blocks.h"
 
 // Notes HTML as blocks of styled parts, with links to passages and to other articles.
@@ -13,12 +13,6 @@ namespace orvel {
 struct PassageReferenceHandler {
     std::function<std::optional<LocalReferenceHit>(const QString& address)> resolve;
     std::function<void(const LocalReferenceHit&)> open;
-};
-
-/// Makes links to other installed articles.
-struct ResourceReferenceHandler {
-    std::function<std::optional<DictionaryEntry>(const ResourceReferenceSpan&)> resolve;
-    std::function<void(const DictionaryEntry&)> open;
 };
 
 struct NotesLinks {

@@ -11,9 +11,11 @@
 #include "views/kit/layout/thin_scroll_bar.h"
 #include "views/reference_cards/passage_text.h"
 #include "views/reference_cards/translation_badge.h"
+#include "views/reference_cards/usfm_passage_text.h"
 #include "views/speech/no_voice_button.h"
 
 #include <QPainter>
+#include <QScrollBar>
 
 namespace orvel {
 namespace {
@@ -24,6 +26,10 @@ constexpr int titleGap = 8;
 constexpr double textBorderOpacity = 0.2;
 constexpr double activeVerseAlignment = 0.3;
 constexpr QColor accent = colors::scriptureAccent;
+/// How far above the playing verse the text is scrolled to, and from how far away it jumps there.
+constexpr int verseScrollLead = 60;
+constexpr int verseJumpDistance = 300;
+constexpr std::chrono::milliseconds verseScrollDuration{300};
 
 /// The passage text under a faint line in the card's colour.
 class PassageTextArea : public QWidget {
@@ -70,11 +76,24 @@ ScriptureCard::ScriptureCard(const Ui& ui, const Clock& clock,
               _actions.onToggleExpanded();
           }
       })),
+      _usfmText(new UsfmPassageText(ui)),
+      _headerCopy(new IconButton({.icon = Icon::ContentCopy,
+                                  .color = accent,
+                                  .iconSize = 22,
+                                  .size = 44,
+                                  .onTap = [this] { _usfmText->showSelectionMenu(_headerCopy); }})),
+      _progressCopy(
+          new IconButton({.icon = Icon::ContentCopy,
+                          .color = accent,
+                          .iconSize = 22,
+                          .size = 44,
+                          .onTap = [this] { _usfmText->showSelectionMenu(_progressCopy); }})),
       _header(new AdaptiveControlRow(
           {.pack = AdaptiveRowPack::Header, .spacing = headerGap},
           {{.view = _pin},
            {.view = _badge},
            {.view = new HeaderPill(_reference), .flexible = true, .gapBefore = titleGap},
+           {.view = _headerCopy},
            {.view = _headerPlay},
            {.view = _headerSpeaker, .gapBefore = 0},
            {.view = _headerNoVoice, .gapBefore = 0},
@@ -97,7 +116,9 @@ ScriptureCard::ScriptureCard(const Ui& ui, const Clock& clock,
                                   _actions.onToggleExpanded();
                               }
                           }},
-                     column({.padding = {12, 8}, .spacing = 4}, {_header, _progress}));
+                     column({.padding = {12, 8}, .spacing = 4},
+                            {_header, row({expanded(_progress), _progressCopy})}));
+    _textScroll->content().add(_usfmText);
     _textScroll->content().add(_plainText);
     _textScroll->content().add(_verseList);
     _textArea =
@@ -111,8 +132,11 @@ ScriptureCard::ScriptureCard(const Ui& ui, const Clock& clock,
             [this] { _scrollGate.onUserScrollStart(); });
     connect(&_textScroll->scrollBar(), &ThinScrollBar::userScrollEnded, this,
             [this] { _scrollGate.onUserScrollEnd(); });
+    connect(_usfmText, &UsfmPassageText::userSelectionChanged, this, &ScriptureCard::refresh);
     ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         _headerSpeaker->setTooltip(l10n.ttsListen());
+        _headerCopy->setTooltip(l10n.copyButton());
+        _progressCopy->setTooltip(l10n.copyButton());
         _recordingOnly->setText(l10n.referenceAudioOnlyChapter());
     });
     refresh();
@@ -203,6 +227,12 @@ void ScriptureCard::refreshHeader() {
         _badge->setOnTapped({});
     }
     _reference->setText(passage.reference);
+    const bool progressShown = open && _state.duration.count() > 0 &&
+                               !(_content.readAloud && _state.voiceMissing && !_state.isActive);
+    const bool chosen =
+        showsUsfm() && _usfmText->hasUserSelection() && _usfmText->selection().hasSelection();
+    setShown(*_headerCopy, chosen && !progressShown);
+    setShown(*_progressCopy, chosen && progressShown);
 
     const bool headerTransport = _state.isActive && !open;
     bool showsPlay = false;
@@ -283,6 +313,14 @@ void ScriptureCard::refreshText() {
     if (empty) {
         return;
     }
+    setShown(*_usfmText, showsUsfm());
+    if (showsUsfm()) {
+        setShown(*_verseList, false);
+        setShown(*_plainText, false);
+        _usfmText->setPassage(passage, isAppOnly(), _content.textDirection);
+        _usfmText->setPlayback(_state.isActive, activeVerse(), playbackMarkers());
+        return;
+    }
     const bool byVerse = _state.isActive && anyVerseHasText(passage.verseMarkers);
     setShown(*_verseList, byVerse);
     setShown(*_plainText, !byVerse);
@@ -294,12 +332,21 @@ void ScriptureCard::refreshText() {
     }
 }
 
+bool ScriptureCard::showsUsfm() const {
+    return !_content.passage.usfmLines.isEmpty();
+}
+
 void ScriptureCard::followActiveVerse() {
-    if (!_state.isExpanded || !_state.isActive || !_verseList->isVisibleTo(this)) {
+    if (!_state.isExpanded || !_state.isActive || !_state.showText) {
         return;
     }
     const int active = activeVerse();
     if (active < 0 || !_scrollGate.shouldAutoScrollTo(active)) {
+        return;
+    }
+    if (showsUsfm()) {
+        QMetaObject::invokeMethod(
+            this, [this, active] { scrollUsfmTo(active); }, Qt::QueuedConnection);
         return;
     }
     if (QWidget* row = _verseList->row(active)) {
@@ -312,6 +359,24 @@ void ScriptureCard::followActiveVerse() {
             },
             Qt::QueuedConnection);
     }
+}
+
+void ScriptureCard::scrollUsfmTo(int verse) {
+    const int extent = _textScroll->verticalScrollBar()->maximum();
+    if (extent <= 0) {
+        return;
+    }
+    const qint64 durationMs = _state.duration.count();
+    const double fraction =
+        _usfmText->verseFraction(verse, playbackMarkers())
+            .value_or(durationMs < 1 ? 0.0 : double(_state.position.count()) / double(durationMs));
+    const int visible = _textScroll->viewport()->height();
+    const int target =
+        std::clamp(qRound(fraction * (extent + visible)) - verseScrollLead, 0, extent);
+    const int current = _textScroll->verticalScrollBar()->value();
+    _textScroll->scrollTo(target, std::abs(target - current) > verseJumpDistance
+                                      ? std::chrono::milliseconds(0)
+                                      : verseScrollDuration);
 }
 
 } // namespace orvel

@@ -24,6 +24,7 @@ class ReferencePin;
 class ScripturePlainText;
 class ScrollColumn;
 class TranslationBadge;
+class UsfmPassageText;
 
 /// The passage a card shows, and how it is heard.
 struct ScriptureCardContent {
@@ -110,6 +111,8 @@ private:
     void refreshBody();
     void refreshText();
     void followActiveVerse();
+    [[nodiscard]] bool showsUsfm() const;
+    void scrollUsfmTo(int verse);
 
     Ui _ui;
     AutoScrollGate _scrollGate;
@@ -126,6 +129,9 @@ private:
     NoVoiceButton* _headerNoVoice;
     OpenImmersiveButton* _immersive;
     ExpandCollapseButton* _expand;
+    UsfmPassageText* _usfmText;
+    IconButton* _headerCopy;
+    IconButton* _progressCopy;
     AdaptiveControlRow* _header;
     AudioProgress* _progress;
     AudioControls* _controls;

@@ -2,6 +2,7 @@
 
 #include "models/spoken_text/sentences.h"
 #include "providers/orvel_app_state.h"
+#include "services/content_cache/content_cache_provider.h"
 #include "services/speech/tts_service.h"
 #include "services/system/connectivity_provider.h"
 #include "utils/async.h"
@@ -60,7 +61,8 @@ int sentenceIndexForBlockText(const QString& spokenText, const QString& blockTex
 
 ReferenceAudioPlayer::ReferenceAudioPlayer(const Ui& ui, const Clock& clock,
                                            ReferencePlayerServices services,
-                                           ReferenceAudioPlayerOptions options)
+                                           ReferenceAudioPlayerOptions options,
+                                           const ContentCacheProvider* contentCache)
     : _ui(ui),
       _clock(clock),
       _services(services),
@@ -76,12 +78,17 @@ ReferenceAudioPlayer::ReferenceAudioPlayer(const Ui& ui, const Clock& clock,
     // Whether a passage is heard or read aloud, and what its card offers, follow the connection.
     connect(&services.connectivity, &ConnectivityProvider::changed, this,
             &ReferenceAudioPlayer::refreshCard);
+    if (contentCache != nullptr) {
+        connect(contentCache, &ContentCacheProvider::changed, this,
+                &ReferenceAudioPlayer::refreshCard);
+    }
     rebuildCard();
 }
 
 ReferenceAudioPlayer::~ReferenceAudioPlayer() {
-    // The cards read the controller while they go.
-    delete std::exchange(_card, nullptr);
+    // The cards, also one that waits to be deleted, lean on the controller: they go first.
+    _card = nullptr;
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 void ReferenceAudioPlayer::setOptions(ReferenceAudioPlayerOptions options) {

@@ -10,6 +10,7 @@
 namespace orvel {
 
 class Clock;
+class ContentCacheProvider;
 class ReferenceCard;
 
 /// What the host screen puts around the player's one card.
@@ -42,8 +43,10 @@ class ReferenceAudioPlayer : public QWidget {
     Q_OBJECT
 
 public:
+    /// The card follows what `contentCache`, when given, has on the device.
     ReferenceAudioPlayer(const Ui& ui, const Clock& clock, ReferencePlayerServices services,
-                         ReferenceAudioPlayerOptions options);
+                         ReferenceAudioPlayerOptions options,
+                         const ContentCacheProvider* contentCache = nullptr);
     ~ReferenceAudioPlayer() override;
 
     /// A new configuration replaces the old one as a whole.

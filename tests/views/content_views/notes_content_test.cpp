@@ -1,5 +1,4 @@
 #include "models/content_text/html_text.h"
-#include "models/content_text/resource_reference.h"
 #include "services/speech/speech_services.h"
 #include "services/system/screen_wake_service.h"
 #include "support/platform/scripted_desktop.h"
@@ -131,25 +130,6 @@ TEST(NotesBlocks, LinksExistOnlyWhereTheyLeadSomewhere) {
     EXPECT_TRUE(std::ranges::none_of(bare, [](const SentenceRichPart& part) {
         return std::holds_alternative<SentenceWidgetPart>(part);
     }));
-}
-
-TEST(ResourceReferences, OnlyDoubleQuotedReferenceSpansCount) {
-    const struct {
-        QString attributes;
-        std::optional<ResourceReferenceSpan> span;
-    } cases[] = {
-        {uR"( data-bnType="resourceReference" data-resourceId="12" data-resourceType="X")"_s,
-         ResourceReferenceSpan{12, u"X"_s}},
-        {uR"( data-bnType="resourceReference" data-resourceId="abc")"_s,
-         ResourceReferenceSpan{std::nullopt, {}}},
-        {uR"( data-bnType="resourceReference" data-resourceId="-3")"_s,
-         ResourceReferenceSpan{-3, {}}},
-        {uR"( data-bnType='resourceReference' data-resourceId="12")"_s, std::nullopt},
-        {uR"( data-bnType="footnote")"_s, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(parseResourceReferenceAttrs(c.attributes), c.span) << c.attributes;
-    }
 }
 
 TEST(NotesBlockStarts, EveryBlockIsPlacedInTheDisplayTextAndBlankOnesKeepTheOrder) {

@@ -10,7 +10,12 @@
 #include "views/reference_cards/step_card.h"
 #include "views/reference_cards/step_download_ring.h"
 #include "views/reference_cards/translation_badge.h"
+#include "views/reference_cards/usfm_passage_text.h"
+#include "views/scripture_text/usfm_widget.h"
+
 #include "views/speech/no_voice_button.h"
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +193,61 @@ TEST_F(Cards, APassageWithNoVoiceOffersOnlyTheNoVoiceButton) {
     w.settle();
     EXPECT_FALSE(shows<AudioProgress>(card));
     EXPECT_TRUE(shows<NoVoiceRow>(card));
+}
+
+/// One verse of 300 characters whose last space before the 240th lies at 199.
+ScripturePassage longVerse() {
+    const QString words = u"abcd "_s.repeated(40) + u"x"_s.repeated(100);
+    return {.translation = u"ofa"_s,
+            .reference = u"John 1:1"_s,
+            .text = u"1 "_s + words,
+            .verseMarkers = {{1, 0, {}, 43001001}},
+            .usfmLines = {{.verseKey = 43001001, .format = u"p"_s, .text = words}}};
+}
+
+TEST_F(Cards, CopiesOfAppOnlyWordsAreCutShortAndSaySo) {
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = longVerse(),
+                     .translationInfo = BibleTranslationInfo{.usageRestriction = u"appOnly"_s}});
+    card.setActions({.onToggleExpanded = [] {}});
+    card.setState({.isExpanded = true});
+    w.settle();
+    auto& view = w.find<UsfmWidget>();
+    w.click(view, view.wordRect(scriptureWordId(43001001, 0))->center());
+    w.click(view, view.wordRect(scriptureWordId(43001001, 40))->center());
+    w.settle();
+    EXPECT_TRUE(showsButton(card, w.l10n().copyButton()));
+
+    card.findChild<UsfmPassageText*>()->copySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"abcd "_s.repeated(40).trimmed());
+    EXPECT_EQ(w.snackBarText(), w.l10n().copySpanLimited());
+    w.settle();
+    EXPECT_FALSE(showsButton(card, w.l10n().copyButton()));
+
+    // Nothing selects all of it.
+    card.findChild<UsfmPassageText*>()->selectAll();
+    EXPECT_FALSE(card.findChild<UsfmPassageText*>()->selection().hasSelection());
+}
+
+TEST_F(Cards, SelectingAllCopiesThePassageAsItIsWritten) {
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = longVerse()});
+    card.setState({.isExpanded = true});
+    w.settle();
+    auto& text = *card.findChild<UsfmPassageText*>();
+    text.selectAll();
+    text.copySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), longVerse().text);
+    EXPECT_EQ(w.snackBarText(), w.l10n().copiedToClipboard());
+
+    // While it plays, the verse being heard is highlighted and taps choose nothing.
+    card.setState({.isActive = true, .isPlaying = true, .duration = 5s, .isExpanded = true});
+    w.settle();
+    EXPECT_TRUE(text.selection().hasSelection());
+    EXPECT_FALSE(text.hasUserSelection());
+    card.setState({.duration = 5s, .isExpanded = true});
+    w.settle();
+    EXPECT_FALSE(text.selection().hasSelection());
 }
 
 } // namespace

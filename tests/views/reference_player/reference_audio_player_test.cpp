@@ -11,6 +11,8 @@
 #include "views/audio_cards/verse_text_list.h"
 #include "views/kit/controls/button.h"
 #include "views/reference_cards/scripture_card.h"
+#include "views/reference_player/notes_reference_card.h"
+#include "views/reference_player/step_reference_card.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,18 @@ TEST_F(PlayerCards, ANoteIsReadAloudFromTheCollapsedCardAndOpensItself) {
     EXPECT_EQ(tts.currentText(), references.note.speakableText.trimmed());
     EXPECT_TRUE(note.controller().inlineTtsViewState(tts.currentText()).isTtsPlaying);
     await(tts.stop());
+}
+
+TEST_F(PlayerCards, AnotherKindOfReferenceGetsACardOfItsKind) {
+    ReferenceAudioPlayer& player = gallery->playerOf(references.take);
+    player.setOptions({.player = {.reference = references.note, .hostTabIndex = 1}});
+    app->settle();
+    EXPECT_EQ(player.cardKind(), ReferenceCardKind::notes);
+    EXPECT_NE(qobject_cast<NotesReferenceCard*>(player.card()), nullptr);
+    player.setOptions({.player = {.reference = references.recordedStep, .hostTabIndex = 1}});
+    app->settle();
+    EXPECT_EQ(player.cardKind(), ReferenceCardKind::step);
+    EXPECT_NE(qobject_cast<StepReferenceCard*>(player.card()), nullptr);
 }
 
 /// Streams every address, as when nothing of it is on the device.
