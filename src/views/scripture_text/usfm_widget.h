@@ -79,6 +79,14 @@ private:
     void ensureLaidOut() const;
     void showSelection();
     void select(qsizetype from, qsizetype to);
+    /// The first and last of the words that the selection holds. Its ends need not be words: a
+    /// whole passage is selected from the first id that its verses can have to the last.
+    [[nodiscard]] std::optional<std::pair<qsizetype, qsizetype>> selectedWords() const;
+    /// Where a selection that the reader extends from `cursor` stays fixed: the selection's other
+    /// end, or the cursor itself when it is outside the selection.
+    [[nodiscard]] std::optional<qsizetype> anchorFor(std::optional<qsizetype> cursor) const;
+    /// Where the keyboard begins: at the selection, else at the first word.
+    [[nodiscard]] qsizetype startingCursor() const;
     void dragTo(QPointF position);
     void endPress();
     void stepAutoScroll();
@@ -95,7 +103,9 @@ private:
     mutable QHash<int, int> _heights;
     /// The range that is painted, to repaint only what a change touches.
     std::optional<std::pair<ScriptureWordId, ScriptureWordId>> _painted;
+    /// Where the reader's own selection began; forgotten when the owner selects instead.
     std::optional<qsizetype> _anchor;
+    bool _selecting = false;
     std::optional<qsizetype> _cursor;
     bool _showsRing = false;
     std::optional<Press> _press;
