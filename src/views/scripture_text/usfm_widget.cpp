@@ -84,6 +84,10 @@ UsfmWidget::UsfmWidget(ScriptureSelectionController& controller, Options options
 UsfmWidget::~UsfmWidget() = default;
 
 void UsfmWidget::setLines(QList<UsfmLine> lines) {
+    if (lines == _lines) {
+        // An owner that updates on every tick of playback keeps the reader's drag and cursor.
+        return;
+    }
     _lines = std::move(lines);
     endPress();
     _anchor.reset();

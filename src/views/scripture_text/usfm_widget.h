@@ -38,6 +38,7 @@ public:
     explicit UsfmWidget(ScriptureSelectionController& controller, Options options = {});
     ~UsfmWidget() override;
 
+    /// Lines equal to those shown change nothing; others start afresh, without a cursor.
     void setLines(QList<UsfmLine> lines);
     [[nodiscard]] const QList<UsfmLine>& lines() const { return _lines; }
     void setWordTapHandler(std::function<void(ScriptureWordId)> onWordTap);

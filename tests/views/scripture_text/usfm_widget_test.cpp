@@ -89,6 +89,8 @@ TEST(UsfmWidget, SelectsByDraggingAndShiftClicking) {
     reader.window.drag(*reader.text, reader.centreOf(verse1 + 3), {1, 1});
     EXPECT_EQ(reader.controller.start(), verse1);
     EXPECT_EQ(reader.controller.end(), verse1 + 3);
+    // The same lines again, as an owner gives them on each update, change nothing.
+    reader.text->setLines(shortPassage());
     reader.shiftClick(verse2 + 5);
     EXPECT_EQ(reader.controller.start(), verse1 + 3);
     EXPECT_EQ(reader.controller.end(), verse2 + 5);
