@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -142,13 +143,16 @@ QCoro::Task<BatchDownloadResult> ContentCacheProvider::downloadWithProgress(QStr
 QCoro::Task<BatchDownloadResult> ContentCacheProvider::runBatch(QString taskId, QStringList urls,
                                                                 std::shared_ptr<Tracked> tracked) {
     BatchDownloadResult outcome;
+    const QPointer<ContentCacheProvider> self(this);
     try {
-        outcome = co_await _cache.downloadUrls(
-            urls, [tracked] { return tracked->task.cancelled; },
-            [this, tracked](int done, int) {
-                tracked->task.received = done;
-                notify();
-            });
+        outcome = co_await guarded(this, _cache.downloadUrls(
+                                             urls, [tracked] { return tracked->task.cancelled; },
+                                             [self, tracked](int done, int) {
+                                                 tracked->task.received = done;
+                                                 if (self) {
+                                                     self->notify();
+                                                 }
+                                             }));
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception& error) {
@@ -184,16 +188,16 @@ void ContentCacheProvider::endTracked(const QString& taskId) {
 
 ByteProgress ContentCacheProvider::trackedProgress(const QString& taskId) {
     const std::weak_ptr<Tracked> weak = _tasks.value(taskId);
-    return [this, weak](qint64 received, qint64 total) {
+    return [self = QPointer(this), weak](qint64 received, qint64 total) {
         const auto tracked = weak.lock();
-        if (!tracked) {
+        if (!self || !tracked) {
             return;
         }
         tracked->task.received = received;
         if (total > 0) {
             tracked->task.total = total;
         }
-        notify();
+        self->notify();
     };
 }
 

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include <functional>
@@ -153,7 +154,12 @@ template <typename T>
 QCoro::Task<T> ContentCacheProvider::runTracked(
     QString taskId, std::function<QCoro::Task<T>(ByteProgress)> operation, qint64 expectedBytes) {
     beginTracked(taskId, expectedBytes);
-    const auto end = qScopeGuard([this, taskId] { endTracked(taskId); });
+    // The operation may outlive the provider when the application shuts down under it.
+    const auto end = qScopeGuard([self = QPointer(this), taskId] {
+        if (self) {
+            self->endTracked(taskId);
+        }
+    });
     co_return co_await operation(trackedProgress(taskId));
 }
 

@@ -8,8 +8,8 @@
 
 namespace orvel {
 
-/// A word of scripture: its verse key × 1000 and its index among the words of that verse. A verse
-/// key is above two thousand million for the later books, so the id needs 64 bits.
+/// A word of scripture: its verse key × 1000 and its index among the words of that verse. From the
+/// third book on the id is above two thousand million, so it needs 64 bits.
 using ScriptureWordId = qint64;
 
 inline constexpr ScriptureWordId wordsPerVerse = 1000;

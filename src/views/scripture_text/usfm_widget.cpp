@@ -10,8 +10,11 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <ranges>
 
 namespace orvel {
 
@@ -81,6 +84,10 @@ UsfmWidget::UsfmWidget(ScriptureSelectionController& controller, Options options
 UsfmWidget::~UsfmWidget() = default;
 
 void UsfmWidget::setLines(QList<UsfmLine> lines) {
+    if (lines == _lines) {
+        // An owner that updates on every tick of playback keeps the reader's drag and cursor.
+        return;
+    }
     _lines = std::move(lines);
     endPress();
     _anchor.reset();
@@ -197,7 +204,9 @@ void UsfmWidget::showSelection() {
     std::optional<std::pair<ScriptureWordId, ScriptureWordId>> shown;
     if (_controller.hasSelection()) {
         shown = {*_controller.start(), *_controller.end()};
-    } else {
+    }
+    if (!_selecting) {
+        // The owner chose a selection of its own, such as the verse being played.
         _anchor.reset();
     }
     const auto within = [](const auto& range, ScriptureWordId id) {
@@ -215,7 +224,41 @@ void UsfmWidget::showSelection() {
 
 void UsfmWidget::select(qsizetype from, qsizetype to) {
     const QList<ScriptureWord>& words = _layout.words();
+    const QScopedValueRollback selecting(_selecting, true);
     _controller.selectRange(words[from].id, words[to].id);
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> UsfmWidget::selectedWords() const {
+    const QList<ScriptureWord>& words = _layout.words();
+    const auto selected = [this](const ScriptureWord& word) {
+        return _controller.contains(word.id);
+    };
+    const auto first = std::ranges::find_if(words, selected);
+    if (first == words.cend()) {
+        return std::nullopt;
+    }
+    const auto last = std::ranges::find_if(words | std::views::reverse, selected);
+    return std::pair{first - words.cbegin(), words.crend() - last - 1};
+}
+
+qsizetype UsfmWidget::startingCursor() const {
+    const auto selected = selectedWords();
+    return selected ? selected->first : 0;
+}
+
+std::optional<qsizetype> UsfmWidget::anchorFor(std::optional<qsizetype> cursor) const {
+    const auto selected = selectedWords();
+    if (!selected) {
+        return cursor;
+    }
+    const auto [first, last] = *selected;
+    if (!cursor || *cursor == last) {
+        return first;
+    }
+    if (*cursor == first) {
+        return last;
+    }
+    return *cursor > first && *cursor < last ? first : *cursor;
 }
 
 void UsfmWidget::repaintWord(qsizetype word) {
@@ -234,7 +277,7 @@ void UsfmWidget::mousePressEvent(QMouseEvent* event) {
     const auto word = _layout.wordAt(event->position());
     if (event->modifiers().testFlag(Qt::ShiftModifier) && word && _controller.hasSelection()) {
         if (!_anchor) {
-            _anchor = _layout.indexOf(*_controller.start());
+            _anchor = anchorFor(_cursor);
         }
         if (_anchor) {
             _cursor = word;
@@ -328,6 +371,8 @@ void UsfmWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (_layout.wordAt(event->position()) == press.word && _options.onWordTap) {
+        // What the tap selects is the owner's choice; a later Shift extends from there.
+        _anchor.reset();
         _cursor = press.word;
         _options.onWordTap(_layout.words()[*press.word].id);
     }
@@ -381,12 +426,12 @@ void UsfmWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (!_cursor) {
-        const auto start = _controller.start() ? _layout.indexOf(*_controller.start()) : 0;
-        _cursor = start.value_or(0);
+        _cursor = startingCursor();
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
         event->key() == Qt::Key_Space) {
         _showsRing = true;
+        _anchor.reset();
         repaintWord(*_cursor);
         _options.onWordTap(_layout.words()[*_cursor].id);
         return;
@@ -402,9 +447,7 @@ void UsfmWidget::keyPressEvent(QKeyEvent* event) {
 void UsfmWidget::moveCursor(qsizetype word, bool extends) {
     const qsizetype previous = *_cursor;
     if (extends && !_anchor) {
-        _anchor = _controller.hasSelection() && _layout.indexOf(*_controller.start()) != previous
-                      ? _layout.indexOf(*_controller.start())
-                      : std::optional(previous);
+        _anchor = anchorFor(previous);
     }
     _showsRing = true;
     _cursor = word;
@@ -447,8 +490,7 @@ void UsfmWidget::focusInEvent(QFocusEvent* event) {
         ensureLaidOut();
         _showsRing = true;
         if (!_cursor) {
-            const auto start = _controller.start() ? _layout.indexOf(*_controller.start()) : 0;
-            _cursor = start.value_or(0);
+            _cursor = startingCursor();
         }
         repaintWord(*_cursor);
     }

@@ -38,6 +38,7 @@ public:
     explicit UsfmWidget(ScriptureSelectionController& controller, Options options = {});
     ~UsfmWidget() override;
 
+    /// Lines equal to those shown change nothing; others start afresh, without a cursor.
     void setLines(QList<UsfmLine> lines);
     [[nodiscard]] const QList<UsfmLine>& lines() const { return _lines; }
     void setWordTapHandler(std::function<void(ScriptureWordId)> onWordTap);
@@ -79,6 +80,14 @@ private:
     void ensureLaidOut() const;
     void showSelection();
     void select(qsizetype from, qsizetype to);
+    /// The first and last of the words that the selection holds. Its ends need not be words: a
+    /// whole passage is selected from the first id that its verses can have to the last.
+    [[nodiscard]] std::optional<std::pair<qsizetype, qsizetype>> selectedWords() const;
+    /// Where a selection that the reader extends from `cursor` stays fixed: the selection's other
+    /// end, or the cursor itself when it is outside the selection.
+    [[nodiscard]] std::optional<qsizetype> anchorFor(std::optional<qsizetype> cursor) const;
+    /// Where the keyboard begins: at the selection, else at the first word.
+    [[nodiscard]] qsizetype startingCursor() const;
     void dragTo(QPointF position);
     void endPress();
     void stepAutoScroll();
@@ -95,7 +104,9 @@ private:
     mutable QHash<int, int> _heights;
     /// The range that is painted, to repaint only what a change touches.
     std::optional<std::pair<ScriptureWordId, ScriptureWordId>> _painted;
+    /// Where the reader's own selection began; forgotten when the owner selects instead.
     std::optional<qsizetype> _anchor;
+    bool _selecting = false;
     std::optional<qsizetype> _cursor;
     bool _showsRing = false;
     std::optional<Press> _press;

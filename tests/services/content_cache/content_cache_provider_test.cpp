@@ -151,6 +151,15 @@ TEST_F(CacheProviderTest, ADisposedProviderSaysNothing) {
     EXPECT_EQ(notifications, 0);
 }
 
+TEST_F(CacheProviderTest, ABatchThatOutlivesItsProviderLeavesItAlone) {
+    auto provider = std::make_unique<ContentCacheProvider>(_cache);
+    test::await(provider->initialize());
+    auto batch = provider->downloadWithProgress(u"b"_s, urls(6));
+    ASSERT_TRUE(test::waitUntil([&] { return !_server.requests().isEmpty(); }));
+    provider.reset();
+    EXPECT_THROW(test::await(std::move(batch)), Cancelled);
+}
+
 TEST_F(CacheProviderTest, PlaysALocalCopyAndStreamsTheRest) {
     test::await(_provider.initialize());
     const QString path = _profile.outsidePath(u"missing.mp3"_s);

@@ -34,9 +34,14 @@ QList<UsfmLine> shortPassage() {
 struct Reader {
     explicit Reader(QList<UsfmLine> lines, int width = 320,
                     std::optional<Qt::LayoutDirection> direction = {}) {
-        text = new UsfmWidget(
-            controller,
-            {.onWordTap = [this](ScriptureWordId id) { taps.append(id); }, .direction = direction});
+        text = new UsfmWidget(controller, {.onWordTap =
+                                               [this](ScriptureWordId id) {
+                                                   taps.append(id);
+                                                   if (onTap) {
+                                                       onTap(id);
+                                                   }
+                                               },
+                                           .direction = direction});
         text->setLines(std::move(lines));
         text->setFixedWidth(width);
         window.show(boxed(column({text})));
@@ -54,6 +59,8 @@ struct Reader {
     test::TestWindow window;
     UsfmWidget* text = nullptr;
     QList<ScriptureWordId> taps;
+    /// What the owner does with a tap, besides recording it.
+    std::function<void(ScriptureWordId)> onTap;
 };
 
 TEST(UsfmWidget, ATapGoesToTheHandlerWithTheWordsId) {
@@ -82,6 +89,8 @@ TEST(UsfmWidget, SelectsByDraggingAndShiftClicking) {
     reader.window.drag(*reader.text, reader.centreOf(verse1 + 3), {1, 1});
     EXPECT_EQ(reader.controller.start(), verse1);
     EXPECT_EQ(reader.controller.end(), verse1 + 3);
+    // The same lines again, as an owner gives them on each update, change nothing.
+    reader.text->setLines(shortPassage());
     reader.shiftClick(verse2 + 5);
     EXPECT_EQ(reader.controller.start(), verse1 + 3);
     EXPECT_EQ(reader.controller.end(), verse2 + 5);
@@ -121,6 +130,32 @@ TEST(UsfmWidget, SelectsWithTheKeyboardAndCopiesTheSelectedWords) {
     EXPECT_EQ(reader.taps, QList<ScriptureWordId>{verse2 + 5});
     reader.window.press(Qt::Key_Escape);
     EXPECT_FALSE(reader.controller.hasSelection());
+}
+
+TEST(UsfmWidget, ExtendsASelectionThatTheOwnerMadeFromItsOtherEnd) {
+    Reader reader(shortPassage());
+    reader.onTap = [&reader](ScriptureWordId id) { reader.controller.selectWord(id); };
+
+    // A tap after a drag: Shift goes on from the tapped word, not from where the drag began.
+    reader.window.drag(*reader.text, reader.centreOf(verse1 + 2), reader.centreOf(verse1 + 4));
+    reader.window.click(*reader.text, reader.centreOf(verse2 + 2));
+    reader.window.press(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(reader.controller.start(), verse2 + 2);
+    EXPECT_EQ(reader.controller.end(), verse2 + 3);
+
+    // A range that the owner selects, which begins at the keyboard's word: Shift goes on from
+    // the range's far end.
+    reader.controller.selectRange(verse2 + 3, verse2 + 5);
+    reader.window.press(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(reader.controller.start(), verse2 + 2);
+    EXPECT_EQ(reader.controller.end(), verse2 + 5);
+
+    // The whole passage, selected from its first possible id to its last, as "select all" does;
+    // a Shift-click keeps its first word.
+    reader.controller.selectRange(0, verse2 + 999);
+    reader.shiftClick(verse1 + 3);
+    EXPECT_EQ(reader.controller.start(), verse1);
+    EXPECT_EQ(reader.controller.end(), verse1 + 3);
 }
 
 TEST(UsfmWidget, WithoutATapHandlerOnlyShowsTheSelection) {
