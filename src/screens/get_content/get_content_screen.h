@@ -1,0 +1,85 @@
+#pragma once
+
+#include "models/content/get_content_link.h"
+#include "views/kit/overlays/page.h"
+
+#include <QBasicTimer>
+
+#include <functional>
+
+namespace orvel {
+
+class Button;
+class ContentActivity;
+class ContentList;
+class ContentScopePickerRow;
+class GetContentController;
+class IconView;
+class Label;
+class ProgressBar;
+class ScrollColumn;
+class TextField;
+struct ContentRow;
+struct GetContentContext;
+enum class ContentRowZone;
+
+/// The page on which the user browses the content catalogue by language, book and search, and
+/// sees what of it is on the device.
+class GetContentScreen final : public Page {
+    Q_OBJECT
+
+public:
+    /// Opens the page over everything; `onClosed` runs once it has gone.
+    static GetContentScreen& push(const GetContentContext& app, const GetContentLink& link,
+                                  std::function<void()> onClosed = {});
+
+    GetContentScreen(const GetContentContext& app, const GetContentLink& link);
+    ~GetContentScreen() override;
+
+    [[nodiscard]] GetContentController& controller() const { return *_controller; }
+    [[nodiscard]] ContentList& list() const { return *_list; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void showStatus();
+    void showContent();
+    /// Repaints the rows whose state changed, at most ten times a second.
+    void scheduleRows();
+    void showRows();
+    void showRegion();
+    void showNothingAvailable(bool searching);
+    void showScopeEmpty();
+    void scrollToCategoryOnce();
+    void openLanguageSheet();
+    void openBookSheet();
+    void onHeaderTapped(const ContentRow& row);
+    void onZoneTapped(const ContentRow& row, ContentRowZone zone);
+
+    [[nodiscard]] QString languageButtonLabel() const;
+    [[nodiscard]] QString bookButtonLabel() const;
+
+    const GetContentContext& _app;
+    GetContentController* _controller;
+    /// What runs for the list's entries; none before anything can.
+    const ContentActivity* _activity = nullptr;
+
+    ProgressBar* _refreshing;
+    ContentScopePickerRow* _pickers;
+    TextField* _search;
+    QWidget* _loading;
+    ContentList* _list;
+    ScrollColumn* _nothing;
+    IconView* _nothingIcon;
+    Label* _nothingTitle;
+    Label* _nothingHint;
+    Button* _refresh;
+    ScrollColumn* _scopeEmpty;
+    QBasicTimer _rowsTimer;
+    bool _rowsPending = false;
+    bool _categoryScrolled = false;
+};
+
+} // namespace orvel
