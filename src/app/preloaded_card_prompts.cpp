@@ -7,8 +7,7 @@
 #include "services/content/catalog/catalog_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/kit/overlays/dialogs.h"
-#include "views/kit/overlays/snack_bar.h"
+#include "views/preloaded_cards/preloaded_card_dialogs.h"
 
 #include <QLoggingCategory>
 #include <QScopeGuard>
@@ -17,20 +16,6 @@ namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(logCards, "orvel.preloaded_cards")
-
-constexpr auto informDuration = std::chrono::seconds(6);
-
-QString reasonText(const AppLocalizations& l10n, PreloadedCardForkReason reason) {
-    switch (reason) {
-    case PreloadedCardForkReason::internalResourcesPresent:
-        return l10n.preloadedCardOfferBodyInternal();
-    case PreloadedCardForkReason::conflictingBundles:
-        return l10n.preloadedCardOfferBodyConflict();
-    case PreloadedCardForkReason::multipleCards:
-        return l10n.preloadedCardOfferBodyMultiple();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -102,12 +87,10 @@ QCoro::Task<> PreloadedCardPrompts::maybeOffer(PreloadedCardEvaluation evaluatio
     if (!evaluation.candidate || !evaluation.forkReason || _app.state.settings().pendingImport()) {
         co_return;
     }
-    const AppLocalizations& l10n = _app.l10n();
-    const bool accepted = co_await guarded(
-        this, showConfirm(_app.ui, {.title = l10n.preloadedCardOfferTitle(),
-                                    .message = reasonText(l10n, *evaluation.forkReason),
-                                    .confirmLabel = l10n.preloadedCardOfferConfirm(),
-                                    .cancelLabel = l10n.preloadedCardOfferDismiss()}));
+    // A dialog closed any other way keeps the phone, as "Keep using phone" does.
+    const bool accepted =
+        (co_await guarded(this, showPreloadedCardOfferDialog(_app.ui, *evaluation.forkReason)))
+            .value_or(false);
     const auto service = makeService();
     const PreloadedCardForkOfferOutcome outcome =
         co_await guarded(this, service->completePreloadedCardForkOffer(*evaluation.candidate,
@@ -119,8 +102,7 @@ QCoro::Task<> PreloadedCardPrompts::maybeOffer(PreloadedCardEvaluation evaluatio
 
 void PreloadedCardPrompts::inform(const QString& label) {
     qCInfo(logCards) << "Resources now come from a memory card";
-    _app.ui.snackBars.show(
-        {.text = _app.l10n().preloadedCardInform(label), .duration = informDuration});
+    showPreloadedCardInformSnackBar(_app.ui, label);
 }
 
 } // namespace orvel

@@ -576,6 +576,19 @@ CatalogService::downloadBundle(CatalogEntry entry, std::function<void(qint64, qi
                                                        entry.checksum));
 }
 
+QCoro::Task<std::optional<QString>> CatalogService::prepareDownloadsFolder() {
+    const auto root = resolvedRoot();
+    if (!root ||
+        !co_await guarded(this, prepareResourceRootForWrite(*root, _dependencies.preferences))) {
+        co_return std::nullopt;
+    }
+    const QString folder = QDir(*root).filePath(catalogDownloadsFolder.toString());
+    if (!co_await guarded(this, offThread([folder] { return QDir().mkpath(folder); }))) {
+        co_return std::nullopt;
+    }
+    co_return folder;
+}
+
 QCoro::Task<std::optional<QString>>
 CatalogService::downloadUrlToFile(QString url, QString destination, qint64 expectedSize,
                                   std::function<void(qint64, qint64)> onProgress,

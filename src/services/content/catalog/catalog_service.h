@@ -85,6 +85,8 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QString>>
     downloadUrlToFile(QString url, QString destination, qint64 expectedSize,
                       std::function<void(qint64, qint64)> onProgress, QString checksum = {});
+    /// The root's downloads folder, made when missing; none when the root cannot be written.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> prepareDownloadsFolder();
     [[nodiscard]] std::optional<CatalogDownloadError> lastDownloadError() const {
         return _lastDownloadError;
     }

@@ -1,0 +1,346 @@
+#include "screens/get_content/engines/content_downloads.h"
+
+#include "providers/orvel_app_state.h"
+#include "screens/get_content/engines/content_engine_context.h"
+#include "screens/get_content/engines/content_readers.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content/catalog/preloaded_resource_cards.h"
+#include "services/content/end_user_terms.h"
+#include "services/system/screen_wake_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/content_terms/end_user_terms_context.h"
+#include "views/content_terms/end_user_terms_dialog.h"
+#include "views/kit/overlays/snack_bar.h"
+#include "views/preloaded_cards/preloaded_card_dialogs.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QScopeGuard>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logDownloads, "orvel.get_content.downloads")
+
+/// Room for the ZIP and for the files unpacked from it.
+qint64 neededBytesFor(const CatalogEntry& entry) {
+    return entry.sizeBytes > 0 ? 2 * entry.sizeBytes : 0;
+}
+
+} // namespace
+
+ContentDownloads::ContentDownloads(std::shared_ptr<const ContentEngineContext> context)
+    : _context(std::move(context)) {
+    // The wake lock is for downloads the user watches; closing the screen lets the display sleep.
+    if (_context->view) {
+        connect(_context->view.data(), &QObject::destroyed, this,
+                [this] { _context->screenWake.release(this); });
+    }
+}
+
+ContentDownloads::~ContentDownloads() = default;
+
+bool ContentDownloads::isDownloadable(const CatalogEntry& entry) {
+    return !entry.url.isEmpty();
+}
+
+bool ContentDownloads::isDownloadSatisfied(const CatalogEntry& entry) const {
+    if (!isDownloadable(entry)) {
+        return true;
+    }
+    const BundleStatus status = _context->catalog->statusOf(entry);
+    if (status == BundleStatus::updateAvailable) {
+        return false;
+    }
+    if (_context->isShown() && _context->isOnDevice) {
+        return _context->isOnDevice(entry);
+    }
+    return status == BundleStatus::installed;
+}
+
+std::optional<double> ContentDownloads::progress(const QString& entryId) const {
+    if (const auto found = _downloadProgress.constFind(entryId);
+        found != _downloadProgress.cend()) {
+        return *found;
+    }
+    return std::nullopt;
+}
+
+void ContentDownloads::beginRun() {
+    _lowSpaceCardSwitched.reset();
+    _lowSpaceCardDeclined = false;
+}
+
+QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool announce) {
+    const auto keep = shared_from_this();
+    if (announce) {
+        beginRun();
+    }
+    if (!isDownloadable(entry) || _downloadProgress.contains(entry.id) ||
+        isDownloadSatisfied(entry)) {
+        co_return DownloadResult::skipped();
+    }
+    if (entry.isAppOnly()) {
+        if (!_context->isShown()) {
+            co_return DownloadResult::skipped();
+        }
+        const bool accepted = co_await requestEndUserTermsAcceptance(_context->terms);
+        if (!accepted || !_context->isShown()) {
+            co_return DownloadResult::skipped();
+        }
+    }
+    _downloadProgress.insert(entry.id, 0.0);
+    emit entryChanged(entry.id);
+    emit changed();
+    updateWakeLock();
+    const QString id = entry.id;
+    const auto finish = qScopeGuard([this, id] { finishDownload(id); });
+    co_return co_await runDownload(std::move(entry), announce);
+}
+
+QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry, bool announce) {
+    if (co_await lowSpaceCardOutcome(neededBytesFor(entry)) == LowSpaceCardOutcome::declined) {
+        co_return DownloadResult::failed(downloadErrorMessage(CatalogDownloadError::diskFull));
+    }
+    std::optional<QString> path = co_await fetch(entry);
+    if (!path && _context->catalog->lastDownloadError() == CatalogDownloadError::diskFull &&
+        co_await lowSpaceCardOutcome(neededBytesFor(entry)) == LowSpaceCardOutcome::switched) {
+        // The catalogue now writes under the card's root.
+        path = co_await fetch(entry);
+    }
+    DownloadResult result;
+    if (!path) {
+        result =
+            DownloadResult::failed(downloadErrorMessage(_context->catalog->lastDownloadError()));
+    } else {
+        result = co_await install(entry, *path);
+        if (result.kind == DownloadKind::skipped) {
+            co_return result;
+        }
+    }
+    if (announce) {
+        this->announce(entry, result);
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> ContentDownloads::fetch(const CatalogEntry& entry) {
+    const QString id = entry.id;
+    const std::weak_ptr<ContentDownloads> weak = weak_from_this();
+    co_return co_await _context->catalog->downloadBundle(
+        entry, [weak, id](qint64 received, qint64 total) {
+            const auto self = weak.lock();
+            if (!self || !self->_context->isShown() || !self->_downloadProgress.contains(id)) {
+                return;
+            }
+            self->_downloadProgress[id] = total < 1 ? 0.0 : double(received) / double(total);
+            emit self->entryChanged(id);
+        });
+}
+
+QCoro::Task<DownloadResult> ContentDownloads::install(CatalogEntry entry, QString zipPath) {
+    // The ZIP goes after every attempt to install it; a failed deletion is left to the next one.
+    const auto removeZip = qScopeGuard([zipPath] { QFile::remove(zipPath); });
+    ContentBundleService& bundles = *_context->bundles;
+    try {
+        const auto imported = co_await bundles.importContentBundle(zipPath);
+        if (!imported) {
+            if (bundles.lastImportError() == ContentBundleImportError::termsRequired) {
+                co_return DownloadResult::skipped();
+            }
+            co_return DownloadResult::failed(importErrorMessage(bundles.lastImportError()));
+        }
+        _context->catalog->markInstalled(entry.id, entry.version);
+        _context->readers->invalidateFor(entry);
+        emit entryInstalled(entry);
+        co_return DownloadResult::succeeded();
+    } catch (const AppStateNotReadyException&) {
+        co_return DownloadResult::failed(
+            _context->isShown() ? std::optional(_context->l10n().importNotReadyFailed())
+                                : std::nullopt);
+    } catch (const std::exception& error) {
+        qCWarning(logDownloads) << "A bundle did not install:" << error.what();
+        co_return DownloadResult::failed(importErrorMessage(bundles.lastImportError()));
+    }
+}
+
+void ContentDownloads::announce(const CatalogEntry& entry, const DownloadResult& result) {
+    if (!_context->isShown()) {
+        return;
+    }
+    const AppLocalizations& l10n = _context->l10n();
+    const QString label = _context->downloadLabel ? _context->downloadLabel(entry) : entry.id;
+    if (result.kind == DownloadKind::succeeded) {
+        _context->ui.snackBars.show(label + u" ✓"_s);
+        launch(_context->reloadInstalled());
+    } else {
+        _context->ui.snackBars.show(label + u" — "_s +
+                                    result.message.value_or(l10n.catalogDownloadFailed()));
+    }
+}
+
+void ContentDownloads::finishDownload(const QString& entryId) {
+    _downloadProgress.remove(entryId);
+    emit entryChanged(entryId);
+    emit changed();
+    if (_context->isShown()) {
+        updateWakeLock();
+        _context->syncBadgeCount();
+    }
+}
+
+void ContentDownloads::updateWakeLock() {
+    _context->screenWake.hold(this, _context->isShown() && !_downloadProgress.isEmpty());
+}
+
+QCoro::Task<LowSpaceCardOutcome> ContentDownloads::lowSpaceCardOutcome(qint64 neededBytes) {
+    const auto keep = shared_from_this();
+    if (!_context->makeCardService) {
+        co_return LowSpaceCardOutcome::notNeeded;
+    }
+    const auto cards = _context->makeCardService();
+    if (co_await cards->currentRootHasSpace(neededBytes)) {
+        co_return LowSpaceCardOutcome::notNeeded;
+    }
+    if (_lowSpaceCardDeclined) {
+        co_return LowSpaceCardOutcome::declined;
+    }
+    if (_lowSpaceCardSwitched.value_or(false)) {
+        co_return LowSpaceCardOutcome::notNeeded;
+    }
+    const auto card = co_await cards->lowSpaceCardOffer(neededBytes);
+    if (!card) {
+        co_return LowSpaceCardOutcome::noRemovableVolume;
+    }
+    if (!_context->isShown()) {
+        co_return LowSpaceCardOutcome::declined;
+    }
+    const std::optional<bool> answer = co_await showPreloadedCardLowSpaceDialog(_context->ui);
+    if (answer.value_or(false)) {
+        _lowSpaceCardSwitched = true;
+        co_await cards->adoptCandidate(*card, _context->catalog.get());
+        if (_context->isShown()) {
+            showPreloadedCardInformSnackBar(_context->ui, card->label);
+        }
+        co_return LowSpaceCardOutcome::switched;
+    }
+    _lowSpaceCardDeclined = true;
+    co_return LowSpaceCardOutcome::declined;
+}
+
+std::optional<QString>
+ContentDownloads::downloadErrorMessage(std::optional<CatalogDownloadError> error) const {
+    if (!error || !_context->isShown()) {
+        return std::nullopt;
+    }
+    const AppLocalizations& l10n = _context->l10n();
+    switch (*error) {
+    case CatalogDownloadError::network:
+        return l10n.catalogErrorNetwork();
+    case CatalogDownloadError::corrupt:
+        return l10n.catalogErrorCorrupt();
+    case CatalogDownloadError::diskFull:
+        return l10n.catalogErrorDiskFull();
+    case CatalogDownloadError::unknown:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString>
+ContentDownloads::importErrorMessage(std::optional<ContentBundleImportError> error) const {
+    if (!error || !_context->isShown()) {
+        return std::nullopt;
+    }
+    const AppLocalizations& l10n = _context->l10n();
+    switch (*error) {
+    case ContentBundleImportError::corrupt:
+        return l10n.catalogErrorCorrupt();
+    case ContentBundleImportError::diskFull:
+        return l10n.catalogErrorDiskFull();
+    case ContentBundleImportError::outOfMemory:
+        return l10n.catalogErrorOutOfMemory();
+    case ContentBundleImportError::termsRequired:
+    case ContentBundleImportError::unknown:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void ContentDownloads::downloadOrPauseSection(QList<CatalogEntry> entries, QString sectionId,
+                                              QString sectionLabel) {
+    if (_sectionDownloads.contains(sectionId)) {
+        _pausedSections.insert(sectionId);
+        emit changed();
+        return;
+    }
+    _pausedSections.remove(sectionId);
+    launch(downloadAll(std::move(entries), std::move(sectionId), std::move(sectionLabel)));
+}
+
+QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString sectionId,
+                                            QString sectionLabel) {
+    const auto keep = shared_from_this();
+    beginRun();
+    QList<CatalogEntry> candidates;
+    for (const CatalogEntry& entry : entries) {
+        if (isDownloadable(entry) && !isDownloadSatisfied(entry) &&
+            !_downloadProgress.contains(entry.id)) {
+            candidates.append(entry);
+        }
+    }
+    _sectionDownloads.insert(sectionId);
+    emit changed();
+    const auto end = qScopeGuard([this, sectionId] {
+        _sectionDownloads.remove(sectionId);
+        emit changed();
+        // A decline of the terms skips the rest of this batch without asking again; the next
+        // gesture asks anew.
+        _context->terms.endUserTerms.gestureEnded();
+    });
+
+    const bool announce = candidates.size() == 1;
+    int succeeded = 0;
+    int failed = 0;
+    bool cancelled = false;
+    std::optional<QString> failure;
+    for (const CatalogEntry& candidate : candidates) {
+        if (_pausedSections.contains(sectionId)) {
+            cancelled = true;
+            break;
+        }
+        const DownloadResult result = co_await download(candidate, announce);
+        if (result.kind == DownloadKind::succeeded) {
+            ++succeeded;
+        } else if (result.kind == DownloadKind::failed) {
+            ++failed;
+            if (!failure) {
+                failure = result.message;
+            }
+        }
+    }
+    if (succeeded > 0 && !announce && _context->isShown()) {
+        launch(_context->reloadInstalled());
+    }
+    if (_context->isShown() && candidates.size() >= 2) {
+        showBatchSummary(succeeded + failed, sectionLabel, failure, failed, cancelled, succeeded);
+    }
+}
+
+void ContentDownloads::showBatchSummary(int attempted, const QString& label,
+                                        const std::optional<QString>& failure, int failed,
+                                        bool cancelled, int succeeded) const {
+    if ((failed == 0 && cancelled) || (succeeded == 0 && failed == 0)) {
+        return;
+    }
+    const AppLocalizations& l10n = _context->l10n();
+    if (failed > 0) {
+        _context->ui.snackBars.show(l10n.catalogBatchFailed(
+            label, failed, attempted, failure.value_or(l10n.catalogDownloadFailed())));
+    } else {
+        _context->ui.snackBars.show(l10n.catalogBatchComplete(label, succeeded));
+    }
+}
+
+} // namespace orvel

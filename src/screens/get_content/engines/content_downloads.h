@@ -1,0 +1,124 @@
+#pragma once
+
+#include "models/content/catalog_entry.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/content/resumable_download.h"
+#include "utils/task.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+struct ContentEngineContext;
+class ContentReaders;
+
+enum class DownloadKind { succeeded, skipped, failed };
+
+/// How one download ended; a failure may say why in the user's words.
+struct DownloadResult {
+    DownloadKind kind = DownloadKind::skipped;
+    std::optional<QString> message;
+
+    [[nodiscard]] static DownloadResult succeeded() { return {DownloadKind::succeeded, {}}; }
+    [[nodiscard]] static DownloadResult skipped() { return {DownloadKind::skipped, {}}; }
+    [[nodiscard]] static DownloadResult failed(std::optional<QString> message = {}) {
+        return {DownloadKind::failed, std::move(message)};
+    }
+
+    bool operator==(const DownloadResult&) const = default;
+};
+
+enum class LowSpaceCardOutcome {
+    /// The root has room, or a card was adopted earlier in this run.
+    notNeeded,
+    /// The user took the card, which is now the resource root.
+    switched,
+    /// The user declined the card in this run, or it could not be offered.
+    declined,
+    /// The root lacks room and no card has enough.
+    noRemovableVolume,
+};
+
+/// Takes catalogue entries from the catalogue onto the device: the content terms for app-only
+/// content, the free-space check with its offer of a memory card, the ZIP's download with live
+/// progress, its installation, the installed record, and a snack bar saying how it went. A whole
+/// section downloads one entry after another, can be paused between entries, and ends with one
+/// summary. Work under way finishes after the screen closed; only what shows is skipped.
+class ContentDownloads : public QObject, public std::enable_shared_from_this<ContentDownloads> {
+    Q_OBJECT
+
+public:
+    explicit ContentDownloads(std::shared_ptr<const ContentEngineContext> context);
+    ~ContentDownloads() override;
+
+    /// With `announce`, the outcome is shown and the installed listing reloaded; a batch does
+    /// both itself.
+    [[nodiscard]] QCoro::Task<DownloadResult> download(CatalogEntry entry, bool announce = true);
+    /// Downloads the section's entries that still need it, one after another.
+    [[nodiscard]] QCoro::Task<> downloadAll(QList<CatalogEntry> entries, QString sectionId,
+                                            QString sectionLabel);
+    /// The section header's action: pauses the section's run, or starts one.
+    void downloadOrPauseSection(QList<CatalogEntry> entries, QString sectionId,
+                                QString sectionLabel);
+
+    /// The share of the entry's ZIP downloaded, while it downloads or installs.
+    [[nodiscard]] std::optional<double> progress(const QString& entryId) const;
+    [[nodiscard]] bool isDownloading(const QString& entryId) const {
+        return _downloadProgress.contains(entryId);
+    }
+    [[nodiscard]] bool hasRunningDownloads() const { return !_downloadProgress.isEmpty(); }
+    [[nodiscard]] bool isSectionDownloading(const QString& sectionId) const {
+        return _sectionDownloads.contains(sectionId);
+    }
+    [[nodiscard]] bool isSectionPaused(const QString& sectionId) const {
+        return _pausedSections.contains(sectionId);
+    }
+
+    [[nodiscard]] static bool isDownloadable(const CatalogEntry& entry);
+    /// Nothing is left to download: on the device and up to date, or not downloadable.
+    [[nodiscard]] bool isDownloadSatisfied(const CatalogEntry& entry) const;
+
+    /// Starts a run of its own: the card is offered again.
+    void beginRun();
+    [[nodiscard]] QCoro::Task<LowSpaceCardOutcome> lowSpaceCardOutcome(qint64 neededBytes);
+    /// The reason in the user's words; none for an unknown reason or once the screen is gone.
+    [[nodiscard]] std::optional<QString>
+    downloadErrorMessage(std::optional<CatalogDownloadError> error) const;
+    [[nodiscard]] std::optional<QString>
+    importErrorMessage(std::optional<ContentBundleImportError> error) const;
+    /// One snack bar for a batch, unless there is nothing to say.
+    void showBatchSummary(int attempted, const QString& label,
+                          const std::optional<QString>& failure, int failed, bool cancelled,
+                          int succeeded) const;
+
+signals:
+    /// The entry's progress, or whether it downloads, changed.
+    void entryChanged(const QString& entryId);
+    /// A download or a section's run started or ended.
+    void changed();
+    /// The entry's bundle was installed by a download.
+    void entryInstalled(const CatalogEntry& entry);
+
+private:
+    [[nodiscard]] QCoro::Task<DownloadResult> runDownload(CatalogEntry entry, bool announce);
+    [[nodiscard]] QCoro::Task<DownloadResult> fetchAndInstall(CatalogEntry entry);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> fetch(const CatalogEntry& entry);
+    [[nodiscard]] QCoro::Task<DownloadResult> install(CatalogEntry entry, QString zipPath);
+    void announce(const CatalogEntry& entry, const DownloadResult& result);
+    void finishDownload(const QString& entryId);
+    void updateWakeLock();
+
+    std::shared_ptr<const ContentEngineContext> _context;
+    QHash<QString, double> _downloadProgress;
+    std::optional<bool> _lowSpaceCardSwitched;
+    bool _lowSpaceCardDeclined = false;
+    QSet<QString> _pausedSections;
+    QSet<QString> _sectionDownloads;
+};
+
+} // namespace orvel

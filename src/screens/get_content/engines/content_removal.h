@@ -1,0 +1,75 @@
+#pragma once
+
+#include "models/content/catalog_entry.h"
+#include "models/references/reference_audio.h"
+#include "utils/task.h"
+#include "views/kit/theme/icon.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+struct ContentEngineContext;
+class AudioDownloads;
+class ContentTransfers;
+
+/// Gives storage back: removal of entries, of their audio only or of their media only, with the
+/// reference choices that point into removed content; removal of everything, or of every cached
+/// file; and the reclaim of cached media that no installed content names. Each asks first and
+/// ends with one snack bar.
+class ContentRemoval : public QObject, public std::enable_shared_from_this<ContentRemoval> {
+    Q_OBJECT
+
+public:
+    ContentRemoval(std::shared_ptr<const ContentEngineContext> context,
+                   std::shared_ptr<AudioDownloads> audio,
+                   std::shared_ptr<ContentTransfers> transfers);
+    ~ContentRemoval() override;
+
+    /// The sheet of one entry or one section: export, remove, remove audio, remove media.
+    void showRemoveEntriesSheet(QList<CatalogEntry> entries, QString title);
+    [[nodiscard]] QCoro::Task<> confirmFreeUpSpace();
+    [[nodiscard]] QCoro::Task<> confirmRemoveAllContent();
+    [[nodiscard]] QCoro::Task<> confirmRemoveMedia(QList<CatalogEntry> mediaEntries);
+    [[nodiscard]] QCoro::Task<> confirmRemoveAudio(QList<CatalogEntry> entries);
+    [[nodiscard]] QCoro::Task<> confirmRemoveEntries(QList<CatalogEntry> entries, QString label);
+    [[nodiscard]] QCoro::Task<> removeEntries(QList<CatalogEntry> entries, QString label);
+
+    /// Drops cached media that no installed entry names. `listingComplete` is false when the
+    /// listing passed over a bundle it could not read: then nothing is dropped.
+    [[nodiscard]] QCoro::Task<> reclaimOrphanCache(bool listingComplete);
+    [[nodiscard]] bool isReclaiming() const { return _reclaiming; }
+
+    [[nodiscard]] QCoro::Task<QStringList> ownAudioUrls(CatalogEntry entry);
+    [[nodiscard]] QCoro::Task<QStringList> ownMediaUrls(CatalogEntry entry);
+
+    /// Whether a reference points into the removed entry, whose folder was `bundleFolder`.
+    [[nodiscard]] static bool
+    matchesRemovedReferenceAudio(const CatalogEntry& entry, const ReferenceAudio& reference,
+                                 const std::optional<QString>& bundleFolder);
+    [[nodiscard]] static bool isAudioWithinBundle(const std::optional<QString>& audioPath,
+                                                  const std::optional<QString>& folder);
+
+    /// The bytes the entries' installed bundles take.
+    [[nodiscard]] QString formatOccupiedSize(const QList<CatalogEntry>& entries) const;
+    [[nodiscard]] qint64 occupiedBundleBytes(const CatalogEntry& entry) const;
+
+signals:
+    /// Cached media or installed bundles were removed.
+    void changed();
+
+private:
+    [[nodiscard]] QCoro::Task<bool> confirmDestructive(QString body, Icon icon, QString title);
+    [[nodiscard]] QCoro::Task<> runReclaim(bool listingComplete);
+    [[nodiscard]] qint64 removalFreedBundleBytes(const CatalogEntry& entry) const;
+
+    std::shared_ptr<const ContentEngineContext> _context;
+    std::shared_ptr<AudioDownloads> _audio;
+    std::shared_ptr<ContentTransfers> _transfers;
+    bool _reclaiming = false;
+};
+
+} // namespace orvel

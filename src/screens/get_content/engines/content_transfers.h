@@ -1,0 +1,79 @@
+#pragma once
+
+#include "models/content/catalog_entry.h"
+#include "utils/task.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+
+namespace orvel {
+
+struct ContentEngineContext;
+class AudioDownloads;
+
+enum class LocalImportOutcome {
+    imported,
+    /// The name does not end with the bundle extension.
+    invalidFile,
+    /// App-only content, and the content terms are not accepted.
+    declined,
+    failed,
+};
+
+struct LocalImportReport {
+    LocalImportOutcome outcome = LocalImportOutcome::failed;
+    /// What made it fail, when something did.
+    std::exception_ptr error;
+    /// Resources of a pack left out because they may be used only in the application.
+    int strippedAppOnly = 0;
+};
+
+/// Content that travels without internet: bundle and resource-pack files picked from a card, a
+/// drive or a message are installed one after another under a busy dialog, and installed entries
+/// are written into one resource pack to hand on. An import and an export never run together.
+class ContentTransfers : public QObject, public std::enable_shared_from_this<ContentTransfers> {
+    Q_OBJECT
+
+public:
+    ContentTransfers(std::shared_ptr<const ContentEngineContext> context,
+                     std::shared_ptr<AudioDownloads> audio);
+    ~ContentTransfers() override;
+
+    [[nodiscard]] bool isImporting() const { return _importing; }
+    [[nodiscard]] bool isExporting() const { return _exporting; }
+    [[nodiscard]] bool isBusy() const { return _importing || _exporting; }
+
+    /// Asks for files, imports them and reports.
+    [[nodiscard]] QCoro::Task<> pickAndImport();
+    /// Imports the picked files and reports, as after the picker.
+    [[nodiscard]] QCoro::Task<> importFiles(QStringList paths);
+    [[nodiscard]] QCoro::Task<LocalImportReport> importLocalBundle(QString path);
+    [[nodiscard]] QCoro::Task<LocalImportReport> importResourcePack(QString path);
+    /// The pause after a file, so that the window draws between large ones.
+    [[nodiscard]] static std::chrono::milliseconds yieldDelayFor(const QString& path);
+
+    /// Writes the on-device entries into a resource pack and delivers it.
+    [[nodiscard]] QCoro::Task<> exportEntries(QList<CatalogEntry> entries, QString label);
+    /// The distinct language name and "-resources", else "resources".
+    [[nodiscard]] static QString exportLabelFor(const QList<CatalogEntry>& entries);
+
+signals:
+    /// Whether an import or an export runs changed.
+    void changed();
+
+private:
+    [[nodiscard]] QCoro::Task<> runImports(QStringList paths);
+    [[nodiscard]] QCoro::Task<> runExport(QList<CatalogEntry> entries, QString label);
+    void setImporting(bool importing);
+    void setExporting(bool exporting);
+
+    std::shared_ptr<const ContentEngineContext> _context;
+    std::shared_ptr<AudioDownloads> _audio;
+    bool _importing = false;
+    bool _exporting = false;
+};
+
+} // namespace orvel

@@ -1,0 +1,58 @@
+#include "views/preloaded_cards/preloaded_card_dialogs.h"
+
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+
+namespace orvel {
+namespace {
+
+constexpr auto informDuration = std::chrono::seconds(6);
+constexpr int cardIconSize = 48;
+
+/// The card dialogs' shape: the card above the title, the text, then the phone's quiet answer and
+/// the card's filled one.
+QCoro::Task<std::optional<bool>> askAboutCard(Ui ui, QString title, QString body, QString keepPhone,
+                                              QString useCard) {
+    Sheet& dialog = ui.sheets.openDialog({.title = title,
+                                          .message = body,
+                                          .icon = Icon::SdCard,
+                                          .iconSize = cardIconSize,
+                                          .scrolls = true});
+    dialog.addAction(keepPhone, [&dialog] { dialog.finish(false); });
+    dialog.addPrimaryAction(useCard, [&dialog] { dialog.finish(true); });
+    co_return co_await dialog.result<bool>();
+}
+
+} // namespace
+
+QString preloadedCardOfferBody(const AppLocalizations& l10n, PreloadedCardForkReason reason) {
+    switch (reason) {
+    case PreloadedCardForkReason::internalResourcesPresent:
+        return l10n.preloadedCardOfferBodyInternal();
+    case PreloadedCardForkReason::conflictingBundles:
+        return l10n.preloadedCardOfferBodyConflict();
+    case PreloadedCardForkReason::multipleCards:
+        return l10n.preloadedCardOfferBodyMultiple();
+    }
+    return {};
+}
+
+QCoro::Task<std::optional<bool>> showPreloadedCardOfferDialog(Ui ui,
+                                                              PreloadedCardForkReason reason) {
+    const AppLocalizations& l10n = ui.l10n();
+    return askAboutCard(ui, l10n.preloadedCardOfferTitle(), preloadedCardOfferBody(l10n, reason),
+                        l10n.preloadedCardOfferDismiss(), l10n.preloadedCardOfferConfirm());
+}
+
+void showPreloadedCardInformSnackBar(const Ui& ui, const QString& cardLabel) {
+    ui.snackBars.show(
+        {.text = ui.l10n().preloadedCardInform(cardLabel), .duration = informDuration});
+}
+
+QCoro::Task<std::optional<bool>> showPreloadedCardLowSpaceDialog(Ui ui) {
+    const AppLocalizations& l10n = ui.l10n();
+    return askAboutCard(ui, l10n.preloadedCardLowSpaceTitle(), l10n.preloadedCardLowSpaceBody(),
+                        l10n.preloadedCardLowSpaceDismiss(), l10n.preloadedCardLowSpaceConfirm());
+}
+
+} // namespace orvel
