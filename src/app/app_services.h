@@ -9,8 +9,11 @@
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/content_cache_service.h"
 #include "services/content/end_user_terms.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/content/migration/resource_migration.h"
 #include "services/content/migration/resource_storage_location.h"
+#include "services/content/packs/resource_pack_import.h"
+#include "services/content_cache/content_cache_provider.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/key_terms/term_audio_folders.h"
 #include "services/passages/division_passage_service.h"
@@ -50,6 +53,9 @@ private:
     [[nodiscard]] CatalogServiceDependencies catalogDependencies();
     [[nodiscard]] std::unique_ptr<ResourceStorageLocationService> makeStorageLocation();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();
+    [[nodiscard]] std::shared_ptr<ContentBundleService> makeBundles();
+    [[nodiscard]] std::unique_ptr<ResourcePackImportService>
+    makePackImport(std::shared_ptr<CatalogService> catalog);
 
     AppPlatform _platform;
     Localization _localization;
@@ -85,6 +91,7 @@ private:
     HttpClient _http{{.extraAuthorities = _platform.extraAuthorities}};
     ContentCacheService _mediaCache{_platform.preferences, _platform.folders, _resourceStorage,
                                     _http, _platform.clock};
+    ContentCacheProvider _contentCache{_mediaCache};
     EndUserTermsStore _endUserTerms{_platform.preferences};
     CatalogService _catalog{catalogDependencies()};
 };

@@ -1,14 +1,14 @@
 #include "screens/get_content/content_list.h"
 
-#include "screens/get_content/download_affordance.h"
 #include "l10n/app_localizations.h"
+#include "screens/get_content/download_affordance.h"
 #include "utils/literals.h"
-#include "views/kit/ui.h"
 #include "views/kit/lists/in_place_list_model.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/motion.h"
 #include "views/kit/theme/text_block.h"
+#include "views/kit/ui.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -67,8 +67,7 @@ QString spokenName(const ContentRow& row) {
 }
 
 bool spins(const std::optional<Affordance>& affordance) {
-    return affordance && affordance->state == AffordanceState::downloading &&
-           !affordance->progress;
+    return affordance && affordance->state == AffordanceState::downloading && !affordance->progress;
 }
 
 } // namespace
@@ -114,8 +113,8 @@ public:
         case ContentRowKind::header:
             break;
         }
-        const int room = width - sidePadding - leadingWidth - endPadding - moreWidth -
-                         2 * affordanceWidth - 4;
+        const int room =
+            width - sidePadding - leadingWidth - endPadding - moreWidth - 2 * affordanceWidth - 4;
         const bool twoLines = textWidth(row.title, titleStyle) > room;
         return (twoLines ? tallHeaderHeight : headerHeight) + gap;
     }
@@ -147,8 +146,7 @@ public:
             drawBox(painter, band, {.color = faded(colors::primaryContainer, 0.35)});
         }
         if (row.kind == ContentRowKind::header && row.isExpandable) {
-            drawIcon(painter, cells.leading,
-                     row.isExpanded ? Icon::ExpandMore : Icon::ChevronRight,
+            drawIcon(painter, cells.leading, row.isExpanded ? Icon::ExpandMore : Icon::ChevronRight,
                      colors::onSurfaceVariant, 24);
         }
         paintLabel(painter, cells.label, row);
@@ -224,8 +222,8 @@ private:
         RowCursor cursor(rect, direction);
         cursor.takeStart(sidePadding);
         drawIcon(painter, cursor.takeStart(24, 12), Icon::Storage, colors::onSurfaceVariant, 20);
-        drawText(painter, cursor.rest(), row.title, type::bodyMedium.colored(colors::onSurfaceVariant),
-                 {.maxLines = 1});
+        drawText(painter, cursor.rest(), row.title,
+                 type::bodyMedium.colored(colors::onSurfaceVariant), {.maxLines = 1});
     }
 
     QString _moreTooltip;
@@ -234,8 +232,7 @@ private:
 };
 
 ContentList::ContentList()
-    : _model(new Model(this)),
-      _scroll(this, 0, [this] {
+    : _model(new Model(this)), _scroll(this, 0, [this] {
           _view->verticalScrollBar()->setValue(static_cast<int>(std::lround(_scroll.value())));
       }) {
     auto* delegate = new Delegate();
@@ -284,9 +281,8 @@ void ContentList::scrollToRow(const QString& key) {
         }
         QScrollBar* bar = _view->verticalScrollBar();
         const int top = _view->rowRect(_model->index(row)).top() + bar->value();
-        const int target =
-            std::clamp(top - static_cast<int>(_view->viewport()->height() * anchorOffset), 0,
-                       bar->maximum());
+        const int target = std::clamp(
+            top - static_cast<int>(_view->viewport()->height() * anchorOffset), 0, bar->maximum());
         _scroll.jumpTo(bar->value());
         _scroll.animateTo(target, anchorScrollDuration);
         return;

@@ -143,7 +143,7 @@ ContentRow bookRow(const ContentSection& section, const IndexedEntry& entry,
                    .sectionId = section.id,
                    .entryId = entry.entry.id,
                    .title = entry.bookLabel,
-                   .hasMore = isEntryRemovable(entry, activity),
+                   .hasMore = input.canRemove && isEntryRemovable(entry, activity),
                    .isHighlighted = input.highlightedBook == entry.entry.bookNumber};
     const auto audioState = audioStateOf(entry, activity);
     if (!hasAudio(entry)) {
@@ -237,7 +237,7 @@ ContentRow headerRow(const ContentSection& section, const ContentRowsInput& inpu
                    .title = section.label,
                    .subtitle = onDeviceSubtitle(section, l10n),
                    .isExpandable = section.isExpandable(),
-                   .hasMore = removable && !busy};
+                   .hasMore = input.canRemove && removable && !busy};
     row.isExpanded =
         row.isExpandable && (input.selectedBook || input.expandedSections.contains(section.id));
     row.isCollapsible = row.isExpandable && !input.selectedBook;

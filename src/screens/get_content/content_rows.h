@@ -90,6 +90,8 @@ struct ContentRowsInput {
     qint64 bytesOnDevice = 0;
     /// None when nothing runs, as before anything could.
     const ContentActivity* activity = nullptr;
+    /// Whether entries can be removed here, which gives rows their "more" button.
+    bool canRemove = true;
 };
 
 /// Whether an entry is busy downloading its text or audio, when it cannot be removed.

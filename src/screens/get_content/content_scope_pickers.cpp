@@ -84,9 +84,8 @@ bool matches(const ContentScopeChoice& choice, const QString& needle) {
 }
 
 // The window is never so short that 48 pixels above a sheet of three quarters of it matter.
-const SheetOptions scopeSheetOptions{.padding = {0, 0, 0, 8},
-                                     .spacing = 0,
-                                     .maxHeight = sheetMostOfWindow};
+const SheetOptions scopeSheetOptions{
+    .padding = {0, 0, 0, 8}, .spacing = 0, .maxHeight = sheetMostOfWindow};
 
 /// The height that a sheet may take in the window that holds it.
 int roomFor(const Sheet& sheet) {
@@ -133,8 +132,7 @@ ContentScopePickerRow::ContentScopePickerRow(std::function<void()> onLanguage,
       _book(makeButton(Icon::LibraryBooks, std::move(onBook))) {
     _language.surface->setObjectName(u"content-language-picker"_s);
     _book.surface->setObjectName(u"content-book-picker"_s);
-    setLayout(row({.spacing = 12},
-                  {expanded(_language.surface), expanded(_book.surface)}));
+    setLayout(row({.spacing = 12}, {expanded(_language.surface), expanded(_book.surface)}));
 }
 
 ContentScopePickerRow::Button ContentScopePickerRow::makeButton(Icon icon,
@@ -142,16 +140,14 @@ ContentScopePickerRow::Button ContentScopePickerRow::makeButton(Icon icon,
     Button button;
     button.icon = new IconView({.icon = icon, .size = 22, .color = colors::primary});
     button.label = new Label({.style = type::labelLarge, .maxLines = 2});
-    auto* content =
-        row({.padding = {16, 8, 12, 8}, .spacing = 10},
-            {button.icon, expanded(button.label),
-             new IconView({.icon = Icon::ExpandMore, .size = 22})});
-    button.surface = new Tappable({.decoration = {.radius = fullyRound,
-                                                  .border = colors::outline,
-                                                  .borderWidth = 1},
-                                   .minHeight = pickerHeight,
-                                   .onTap = std::move(onTap)},
-                                  content);
+    auto* content = row({.padding = {16, 8, 12, 8}, .spacing = 10},
+                        {button.icon, expanded(button.label),
+                         new IconView({.icon = Icon::ExpandMore, .size = 22})});
+    button.surface = new Tappable(
+        {.decoration = {.radius = fullyRound, .border = colors::outline, .borderWidth = 1},
+         .minHeight = pickerHeight,
+         .onTap = std::move(onTap)},
+        content);
     return button;
 }
 
@@ -167,8 +163,7 @@ void ContentScopePickerRow::set(const QString& languageLabel, const QString& boo
 }
 
 void showContentLanguageSheet(const Ui& ui, const ContentScopeChoice& allLanguages,
-                              const QList<ContentScopeChoice>& languages,
-                              const QString& scopeLabel,
+                              const QList<ContentScopeChoice>& languages, const QString& scopeLabel,
                               std::function<void(std::optional<QString>)> pick) {
     Sheet& sheet = ui.sheets.open(scopeSheetOptions);
     const ScopeSheet scope{&sheet, scopeLabel, &ui.l10n()};
@@ -186,14 +181,13 @@ void showContentLanguageSheet(const Ui& ui, const ContentScopeChoice& allLanguag
             }
         }
         if (!recent.isEmpty()) {
-            options->add(padded({24, 12, 24, 4},
-                                new Label({.text = scope.l10n->recentLanguages(),
-                                           .style = type::titleSmall})));
+            options->add(padded({24, 12, 24, 4}, new Label({.text = scope.l10n->recentLanguages(),
+                                                            .style = type::titleSmall})));
         }
         for (const ContentScopeChoice& choice : recent + others) {
-            options->add(optionRow(scope, choice, closingThen(scope, [pickCode, code = choice.code] {
-                                       (*pickCode)(code);
-                                   })));
+            options->add(optionRow(
+                scope, choice,
+                closingThen(scope, [pickCode, code = choice.code] { (*pickCode)(code); })));
         }
     };
     auto* search = new TextField({.hint = ui.l10n().searchLanguages(),

@@ -64,8 +64,7 @@ private:
 /// Opens the sheet of languages, with recent ones first and a search among them. `pick` gets a
 /// code, or none for all languages, after the sheet has closed.
 void showContentLanguageSheet(const Ui& ui, const ContentScopeChoice& allLanguages,
-                              const QList<ContentScopeChoice>& languages,
-                              const QString& scopeLabel,
+                              const QList<ContentScopeChoice>& languages, const QString& scopeLabel,
                               std::function<void(std::optional<QString>)> pick);
 
 /// Opens the sheet of books, scrolled to the chosen one. `pick` gets the option chosen.

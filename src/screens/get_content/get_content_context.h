@@ -7,10 +7,19 @@
 
 namespace orvel {
 
+class BibleService;
 class CatalogService;
 class ConnectivityProvider;
 class ContentBundleService;
+class ContentCacheProvider;
 class ContentCacheService;
+class FiaContentService;
+class FileDelivery;
+class FileDialogs;
+class PreloadedResourceCardService;
+class ResourcePackExportService;
+class ResourcePackImportService;
+class ScreenWakeService;
 
 /// What the Get Content page uses.
 struct GetContentContext : ViewContext {
@@ -18,9 +27,23 @@ struct GetContentContext : ViewContext {
     /// every other. Whatever still runs when the page closes keeps it alive.
     std::function<std::shared_ptr<CatalogService>()> makeCatalog;
     std::function<std::shared_ptr<ContentBundleService>()> makeBundles;
+    /// The memory-card offer when the content's place runs out of room, on the page's catalogue.
+    std::function<std::unique_ptr<PreloadedResourceCardService>(CatalogService&)> makeCardService;
+    /// Resource packs in and out, through the page's own services.
+    std::function<std::unique_ptr<ResourcePackImportService>(std::shared_ptr<CatalogService>)>
+        makePackImport;
+    std::function<std::unique_ptr<ResourcePackExportService>(ContentBundleService&)> makePackExport;
     ConnectivityProvider& connectivity;
     ContentCacheService& mediaCache;
+    /// None where the application has no media cache for book audio.
+    ContentCacheProvider* cacheProvider = nullptr;
+    ScreenWakeService& screenWake;
+    FileDelivery& fileDelivery;
+    FileDialogs& fileDialogs;
     const EndUserTermsContext& contentTerms;
+    /// The readers from which book audio and media addresses come; none where there is none.
+    BibleService* bible = nullptr;
+    FiaContentService* guides = nullptr;
 };
 
 } // namespace orvel

@@ -149,6 +149,10 @@ void GetContentController::reloadInstalled() {
     launch(guarded(this, listInstalled(_bundles)));
 }
 
+QCoro::Task<> GetContentController::reloadInstalledNow() {
+    return guarded(this, listInstalled(_bundles));
+}
+
 QCoro::Task<> GetContentController::listInstalled(std::shared_ptr<ContentBundleService> bundles) {
     if (_loadingInstalled) {
         _installedReloadPending = true;

@@ -82,6 +82,10 @@ public:
     void refresh();
     /// Lists the bundles on disk again, once more after the listing under way if one is.
     void reloadInstalled();
+    /// The same, ending with the listing, or at once when one runs and another is now due.
+    [[nodiscard]] QCoro::Task<> reloadInstalledNow();
+    /// Marks the catalogue seen, which clears the badge of new content.
+    void syncBadgeCount();
 
 signals:
     /// Loading, refreshing, connectivity or the error changed.
@@ -100,7 +104,6 @@ private:
     void scheduleTermsForWithheld();
     [[nodiscard]] QCoro::Task<> askForTerms();
     void loadLanguagePreference();
-    void syncBadgeCount();
     void onConnectivityChanged();
     void scheduleReindex();
     void reindex();

@@ -3,11 +3,18 @@
 #include "l10n/app_localizations.h"
 #include "l10n/display_text.h"
 #include "providers/orvel_app_state.h"
-#include "scripture/book_names.h"
+#include "screens/get_content/content_engines.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/content_scope_pickers.h"
+#include "screens/get_content/engines/audio_downloads.h"
+#include "screens/get_content/engines/content_downloads.h"
+#include "screens/get_content/engines/content_transfers.h"
 #include "screens/get_content/get_content_context.h"
 #include "screens/get_content/get_content_controller.h"
+#include "scripture/book_names.h"
+#include "services/content/end_user_terms.h"
+#include "services/content/labels/bundle_label.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 #include "views/kit/controls/app_bar.h"
 #include "views/kit/controls/icon_view.h"
@@ -45,6 +52,12 @@ QWidget* centeredColumn(QWidget* content) {
     return boxed(column({.maxWidth = bodyWidth}, {expanded(content)}));
 }
 
+/// After a download that the user started, the next one asks for the terms again if need be.
+QCoro::Task<> endingTheGesture(QCoro::Task<DownloadResult> download, EndUserTermsStore& terms) {
+    co_await download;
+    terms.gestureEnded();
+}
+
 } // namespace
 
 GetContentScreen& GetContentScreen::push(const GetContentContext& app, const GetContentLink& link,
@@ -62,9 +75,10 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
     : Page(app.ui),
       _app(app),
       _controller(new GetContentController(app, link)),
+      _engines(new GetContentEngines(app, *_controller, *this)),
       _refreshing(new ProgressBar({.height = 3})),
-      _pickers(new ContentScopePickerRow([this] { openLanguageSheet(); },
-                                         [this] { openBookSheet(); })),
+      _pickers(
+          new ContentScopePickerRow([this] { openLanguageSheet(); }, [this] { openBookSheet(); })),
       _search(searchField({}, [this](const QString& text) { _controller->setSearch(text); })),
       _loading(boxed(centered(new ProgressRing()))),
       _list(new ContentList()),
@@ -72,12 +86,17 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
       _nothingIcon(new IconView({.icon = Icon::Inbox, .size = 64, .color = colors::outline})),
       _nothingTitle(new Label({.style = type::bodyLarge, .align = TextAlign::Center})),
       _nothingHint(new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center})),
+      _import(new Button({.icon = Icon::FolderOpen,
+                          .fullWidth = true,
+                          .onTap = [this] { launch(_engines->transfers().pickAndImport()); }})),
+      _importHint(new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center})),
       _refresh(new Button({.icon = Icon::Refresh,
                            .kind = ButtonKind::Outlined,
                            .fullWidth = true,
                            .onTap = [this] { _controller->refresh(); }})),
       _scopeEmpty(new ScrollColumn({.padding = {24, 32}, .spacing = 8})) {
     _controller->setParent(this);
+    _engines->setParent(this);
     _search->setObjectName(u"content-search"_s);
     _search->setMinimumHeight(56);
     _refreshing->setVisible(false);
@@ -86,13 +105,16 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
     _nothing->content().add(_nothingTitle);
     _nothing->content().add(_nothingHint);
     _nothing->content().add(gap(8));
+    _nothing->content().add(_import);
+    _nothing->content().add(_importHint);
+    _nothing->content().add(gap(8));
     _nothing->content().add(_refresh);
 
     body().add(_refreshing);
     body().add(boxed(column({.padding = {16, 12, 16, 8}, .spacing = 8, .maxWidth = bodyWidth},
                             {_pickers, _search})));
-    for (QWidget* region : {_loading, static_cast<QWidget*>(_list),
-                            static_cast<QWidget*>(_nothing), static_cast<QWidget*>(_scopeEmpty)}) {
+    for (QWidget* region : {_loading, static_cast<QWidget*>(_list), static_cast<QWidget*>(_nothing),
+                            static_cast<QWidget*>(_scopeEmpty)}) {
         body().add(expanded(centeredColumn(region)));
         region->parentWidget()->setVisible(false);
     }
@@ -101,6 +123,8 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
         appBar().setTitle(l10n.getContent(), Icon::Download);
         _search->setHint(l10n.searchHintGeneral());
         _nothingHint->setText(l10n.catalogEmptyHint());
+        _import->setText(l10n.importFromFileTitle());
+        _importHint->setText(l10n.importFromFileHint());
         _refresh->setText(l10n.refreshCatalog());
         showStatus();
     });
@@ -110,6 +134,7 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
             &GetContentScreen::showContent);
     connect(_controller, &GetContentController::expansionChanged, this,
             &GetContentScreen::showRows);
+    connect(_engines, &GetContentEngines::changed, this, &GetContentScreen::showStatus);
     connect(_list, &ContentList::headerTapped, this, &GetContentScreen::onHeaderTapped);
     connect(_list, &ContentList::zoneTapped, this, &GetContentScreen::onZoneTapped);
 }
@@ -133,6 +158,13 @@ void GetContentScreen::showContent() {
                   l10n);
     showRows();
     showRegion();
+    QList<CatalogEntry> shown;
+    for (const ContentSection& section : _controller->sections()) {
+        for (const IndexedEntry* entry : section.entries) {
+            shown.append(entry->entry);
+        }
+    }
+    _engines->audio().ensureAudioUrls(std::move(shown));
 }
 
 void GetContentScreen::scheduleRows() {
@@ -158,13 +190,15 @@ void GetContentScreen::timerEvent(QTimerEvent* event) {
 
 void GetContentScreen::showRows() {
     const GetContentController& controller = *_controller;
+    _engines->beginRows();
     _list->setRows(buildContentRows({.sections = &controller.sections(),
                                      .selectedBook = controller.selectedBook(),
                                      .highlightedBook = controller.link().initialBook,
                                      .expandedSections = controller.expandedSections(),
                                      .online = controller.isOnline(),
                                      .bytesOnDevice = controller.installedBytes(),
-                                     .activity = _activity},
+                                     .activity = _engines,
+                                     .canRemove = false},
                                     _app.l10n()));
     scrollToCategoryOnce();
 }
@@ -173,8 +207,8 @@ void GetContentScreen::showRegion() {
     const ContentListRegion region = _controller->region();
     _loading->parentWidget()->setVisible(region == ContentListRegion::loading);
     _list->parentWidget()->setVisible(region == ContentListRegion::list);
-    const bool nothing = region == ContentListRegion::nothingAvailable ||
-                         region == ContentListRegion::nothingFound;
+    const bool nothing =
+        region == ContentListRegion::nothingAvailable || region == ContentListRegion::nothingFound;
     _nothing->parentWidget()->setVisible(nothing);
     _scopeEmpty->parentWidget()->setVisible(region == ContentListRegion::scopeEmpty);
     if (nothing) {
@@ -191,6 +225,9 @@ void GetContentScreen::showNothingAvailable(bool searching) {
     _nothingIcon->setIcon(showsError ? Icon::CloudOff : Icon::Inbox);
     _nothingTitle->setText(showsError ? *error : l10n.catalogEmpty());
     _nothingHint->setVisible(!searching);
+    _import->setVisible(!searching);
+    _import->setEnabled(!_engines->transfers().isBusy());
+    _importHint->setVisible(!searching);
     _refresh->setVisible(!searching);
 }
 
@@ -200,9 +237,9 @@ void GetContentScreen::showScopeEmpty() {
     const QString book = bookButtonLabel();
     FlexLayout& content = _scopeEmpty->content();
     content.clear();
-    content.add(aligned(Align::Center, new IconView({.icon = Icon::BookOutlined,
-                                                      .size = 64,
-                                                      .color = colors::outline})));
+    content.add(
+        aligned(Align::Center,
+                new IconView({.icon = Icon::BookOutlined, .size = 64, .color = colors::outline})));
     content.add(new Label({.text = l10n.noResourcesForBookInLanguage(languageButtonLabel(), book),
                            .style = type::bodyLarge,
                            .align = TextAlign::Center}));
@@ -235,9 +272,8 @@ void GetContentScreen::scrollToCategoryOnce() {
         if (section.isAnchor) {
             _categoryScrolled = true;
             // Once the list has laid out its rows.
-            QTimer::singleShot(0, _list, [list = _list, key = section.id] {
-                list->scrollToRow(key);
-            });
+            QTimer::singleShot(0, _list,
+                               [list = _list, key = section.id] { list->scrollToRow(key); });
             return;
         }
     }
@@ -250,8 +286,8 @@ QString GetContentScreen::languageButtonLabel() const {
 
 QString GetContentScreen::bookButtonLabel() const {
     if (const auto book = _controller->selectedBook()) {
-        if (QString name = displayBookName(*book, _controller->uiLanguage(),
-                                           _controller->scopedEntries());
+        if (QString name =
+                displayBookName(*book, _controller->uiLanguage(), _controller->scopedEntries());
             !name.isEmpty()) {
             return name;
         }
@@ -299,24 +335,23 @@ void GetContentScreen::openBookSheet() {
                     .label = _app.l10n().allBooksAction(),
                     .count = index.scopeCount(std::nullopt, controller.selectedLanguage()),
                     .selected = !controller.selectedBook()});
-    showContentBookSheet(
-        _app.ui, options, languageButtonLabel(),
-        [controller = QPointer(_controller)](const ContentScopeChoice& choice) {
-            if (!controller) {
-                return;
-            }
-            if (choice.key == u"all-books"_s) {
-                controller->selectBook(std::nullopt);
-                return;
-            }
-            const QList<int>& books = controller->index().bookNumbers();
-            for (const int book : books) {
-                if (choice.key == u"book:"_s + QString::number(book)) {
-                    controller->selectBook(book);
-                    return;
-                }
-            }
-        });
+    showContentBookSheet(_app.ui, options, languageButtonLabel(),
+                         [controller = QPointer(_controller)](const ContentScopeChoice& choice) {
+                             if (!controller) {
+                                 return;
+                             }
+                             if (choice.key == u"all-books"_s) {
+                                 controller->selectBook(std::nullopt);
+                                 return;
+                             }
+                             const QList<int>& books = controller->index().bookNumbers();
+                             for (const int book : books) {
+                                 if (choice.key == u"book:"_s + QString::number(book)) {
+                                     controller->selectBook(book);
+                                     return;
+                                 }
+                             }
+                         });
 }
 
 void GetContentScreen::onHeaderTapped(const ContentRow& row) {
@@ -326,8 +361,63 @@ void GetContentScreen::onHeaderTapped(const ContentRow& row) {
 }
 
 void GetContentScreen::onZoneTapped(const ContentRow& row, ContentRowZone zone) {
-    Q_UNUSED(row);
-    Q_UNUSED(zone);
+    if (zone == ContentRowZone::more) {
+        return;
+    }
+    if (row.kind == ContentRowKind::book) {
+        const Affordance* affordance = zone == ContentRowZone::text
+                                           ? (row.text ? &*row.text : nullptr)
+                                           : (row.audio ? &*row.audio : nullptr);
+        if (affordance && affordance->isTappable) {
+            // The audio column of pictures and films holds their only download.
+            const bool isAudio =
+                zone == ContentRowZone::audio && affordance->typeIcon == Icon::Headphones;
+            downloadEntry(row.entryId, isAudio);
+        }
+        return;
+    }
+    const ContentSection* section = sectionOf(row.sectionId);
+    if (!section) {
+        return;
+    }
+    if (zone == ContentRowZone::text && row.text && row.text->isTappable) {
+        _engines->downloads().downloadOrPauseSection(entriesOf(row.sectionId), row.sectionId,
+                                                     section->label);
+        showRows();
+    } else if (zone == ContentRowZone::audio && row.audio && row.audio->isTappable) {
+        launch(_engines->audio().downloadAllAudio(entriesOf(row.sectionId),
+                                                  sectionAudioId(row.sectionId), section->label));
+    }
+}
+
+void GetContentScreen::downloadEntry(const QString& entryId, bool audio) {
+    const IndexedEntry* entry = _controller->index().find(entryId);
+    if (!entry) {
+        return;
+    }
+    EndUserTermsStore& terms = _app.contentTerms.endUserTerms;
+    launch(endingTheGesture(audio ? _engines->audio().downloadBookAudio(entry->entry)
+                                  : _engines->downloads().download(entry->entry),
+                            terms));
+}
+
+const ContentSection* GetContentScreen::sectionOf(const QString& sectionId) const {
+    for (const ContentSection& section : _controller->sections()) {
+        if (section.id == sectionId) {
+            return &section;
+        }
+    }
+    return nullptr;
+}
+
+QList<CatalogEntry> GetContentScreen::entriesOf(const QString& sectionId) const {
+    QList<CatalogEntry> entries;
+    if (const ContentSection* section = sectionOf(sectionId)) {
+        for (const IndexedEntry* entry : section->entries) {
+            entries.append(entry->entry);
+        }
+    }
+    return entries;
 }
 
 } // namespace orvel

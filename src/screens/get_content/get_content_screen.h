@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/content/catalog_entry.h"
 #include "models/content/get_content_link.h"
 #include "views/kit/overlays/page.h"
 
@@ -14,12 +15,14 @@ class ContentActivity;
 class ContentList;
 class ContentScopePickerRow;
 class GetContentController;
+class GetContentEngines;
 class IconView;
 class Label;
 class ProgressBar;
 class ScrollColumn;
 class TextField;
 struct ContentRow;
+struct ContentSection;
 struct GetContentContext;
 enum class ContentRowZone;
 
@@ -61,10 +64,13 @@ private:
     [[nodiscard]] QString languageButtonLabel() const;
     [[nodiscard]] QString bookButtonLabel() const;
 
+    [[nodiscard]] QList<CatalogEntry> entriesOf(const QString& sectionId) const;
+    [[nodiscard]] const ContentSection* sectionOf(const QString& sectionId) const;
+    void downloadEntry(const QString& entryId, bool audio);
+
     const GetContentContext& _app;
     GetContentController* _controller;
-    /// What runs for the list's entries; none before anything can.
-    const ContentActivity* _activity = nullptr;
+    GetContentEngines* _engines;
 
     ProgressBar* _refreshing;
     ContentScopePickerRow* _pickers;
@@ -75,6 +81,8 @@ private:
     IconView* _nothingIcon;
     Label* _nothingTitle;
     Label* _nothingHint;
+    Button* _import;
+    Label* _importHint;
     Button* _refresh;
     ScrollColumn* _scopeEmpty;
     QBasicTimer _rowsTimer;
