@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/content/catalog_entry.h"
-#include "models/references/reference_audio.h"
 #include "utils/task.h"
 #include "views/kit/theme/icon.h"
 
@@ -45,13 +44,6 @@ public:
 
     [[nodiscard]] QCoro::Task<QStringList> ownAudioUrls(CatalogEntry entry);
     [[nodiscard]] QCoro::Task<QStringList> ownMediaUrls(CatalogEntry entry);
-
-    /// Whether a reference points into the removed entry, whose folder was `bundleFolder`.
-    [[nodiscard]] static bool
-    matchesRemovedReferenceAudio(const CatalogEntry& entry, const ReferenceAudio& reference,
-                                 const std::optional<QString>& bundleFolder);
-    [[nodiscard]] static bool isAudioWithinBundle(const std::optional<QString>& audioPath,
-                                                  const std::optional<QString>& folder);
 
     /// The bytes the entries' installed bundles take.
     [[nodiscard]] QString formatOccupiedSize(const QList<CatalogEntry>& entries) const;

@@ -255,7 +255,7 @@ QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool
         co_await offThread([contentRoot] { return bookFolders(contentRoot); });
     QList<CatalogEntry> entries;
     if (!includeSize) {
-        co_return co_await offThread([books] {
+        entries = co_await offThread([books] {
             QList<CatalogEntry> found;
             for (const QString& book : books) {
                 if (auto entry = installedContentBundleEntry(book, false)) {
@@ -264,13 +264,15 @@ QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool
             }
             return found;
         });
-    }
-    for (const QString& book : books) {
-        if (auto entry = co_await guarded(
-                this, offThread([book] { return installedContentBundleEntry(book, true); }))) {
-            entries.append(std::move(*entry));
+    } else {
+        for (const QString& book : books) {
+            if (auto entry = co_await guarded(
+                    this, offThread([book] { return installedContentBundleEntry(book, true); }))) {
+                entries.append(std::move(*entry));
+            }
         }
     }
+    _lastListingSkippedFolders = entries.size() < books.size();
     co_return entries;
 }
 

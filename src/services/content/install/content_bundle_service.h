@@ -75,6 +75,8 @@ public:
     /// The installed bundles as catalogue records, read from their manifests, in the order the
     /// folders are listed. A bundle that cannot be read is left out.
     [[nodiscard]] QCoro::Task<QList<CatalogEntry>> listInstalledEntries(bool includeSize = true);
+    /// Whether the last listing passed over a bundle folder that it could not read.
+    [[nodiscard]] bool lastListingSkippedFolders() const { return _lastListingSkippedFolders; }
 
     /// The installed bundle's folder; none when it is not installed or a segment is unsafe.
     [[nodiscard]] std::optional<QString>
@@ -93,6 +95,7 @@ private:
 
     ContentBundleServiceDependencies _dependencies;
     std::optional<ContentBundleImportError> _lastImportError;
+    bool _lastListingSkippedFolders = false;
 };
 
 /// The record of the bundle in `bookFolder`, from its manifest; none when that is missing, has no
