@@ -93,6 +93,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                                                                  services._platform.folders,
                                                                  services._platform.clock);
           },
+          services._platform.folders,
+          services._platform.clock,
           services._connectivity,
           services._mediaCache,
           &services._contentCache,

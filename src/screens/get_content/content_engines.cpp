@@ -3,9 +3,11 @@
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "screens/get_content/engines/audio_downloads.h"
+#include "screens/get_content/engines/catalog_actions_sheet.h"
 #include "screens/get_content/engines/content_downloads.h"
 #include "screens/get_content/engines/content_engine_context.h"
 #include "screens/get_content/engines/content_readers.h"
+#include "screens/get_content/engines/content_removal.h"
 #include "screens/get_content/engines/content_transfers.h"
 #include "screens/get_content/get_content_context.h"
 #include "screens/get_content/get_content_controller.h"
@@ -13,6 +15,8 @@
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content/packs/resource_pack_import.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/readers/guides/fia_content_service.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 
 namespace orvel {
@@ -29,6 +33,8 @@ engineContext(const GetContentContext& app, GetContentController& controller, QW
     const QPointer<GetContentController> screen(&controller);
     const std::shared_ptr<CatalogService> catalog = controller.catalog();
     const std::shared_ptr<ContentBundleService> bundles = controller.bundles();
+    auto readers = std::make_shared<ContentReaders>(app.bible, app.guides);
+    readers->setGuideLanguage(FiaContentService::fiaLanguageFor(app.state.settings().uiLanguage()));
     const auto indexed = [screen](const CatalogEntry& entry) -> const IndexedEntry* {
         return screen ? screen->index().find(entry.id) : nullptr;
     };
@@ -43,7 +49,7 @@ engineContext(const GetContentContext& app, GetContentController& controller, QW
         .fileDialogs = app.fileDialogs,
         .catalog = catalog,
         .bundles = bundles,
-        .readers = std::make_shared<ContentReaders>(app.bible, app.guides),
+        .readers = std::move(readers),
         .makeCardService = [&app, catalog] { return app.makeCardService(*catalog); },
         .makePackImport = [&app, catalog] { return app.makePackImport(catalog); },
         .makePackExport = [&app, bundles] { return app.makePackExport(*bundles); },
@@ -88,12 +94,18 @@ GetContentEngines::GetContentEngines(const GetContentContext& app, GetContentCon
       _context(engineContext(app, controller, view)),
       _downloads(std::make_shared<ContentDownloads>(_context)),
       _audio(std::make_shared<AudioDownloads>(_context, _downloads)),
-      _transfers(std::make_shared<ContentTransfers>(_context, _audio)) {
+      _transfers(std::make_shared<ContentTransfers>(_context, _audio)),
+      _removal(std::make_shared<ContentRemoval>(_context, _audio, _transfers)) {
     connect(_downloads.get(), &ContentDownloads::changed, this, &GetContentEngines::changed);
     connect(_downloads.get(), &ContentDownloads::entryChanged, this, &GetContentEngines::changed);
     connect(_audio.get(), &AudioDownloads::changed, this, &GetContentEngines::changed);
     connect(_audio.get(), &AudioDownloads::entryChanged, this, &GetContentEngines::changed);
     connect(_transfers.get(), &ContentTransfers::changed, this, &GetContentEngines::changed);
+    connect(_removal.get(), &ContentRemoval::changed, this, &GetContentEngines::changed);
+    connect(&app.state.settings(), &SettingsStore::uiLanguageChanged, this, [this] {
+        _context->readers->setGuideLanguage(
+            FiaContentService::fiaLanguageFor(_app.state.settings().uiLanguage()));
+    });
     if (app.cacheProvider) {
         connect(app.cacheProvider, &ContentCacheProvider::changed, this,
                 &GetContentEngines::changed);
@@ -101,6 +113,18 @@ GetContentEngines::GetContentEngines(const GetContentContext& app, GetContentCon
 }
 
 GetContentEngines::~GetContentEngines() = default;
+
+void GetContentEngines::showCatalogActions(QObject* owner,
+                                           std::function<void()> generateDownloadLinks,
+                                           std::function<void()> refresh) {
+    orvel::showCatalogActions(
+        _context, owner, _transfers, _removal,
+        {.generateDownloadLinks = std::move(generateDownloadLinks), .refresh = std::move(refresh)});
+}
+
+void GetContentEngines::reclaimAfterListing(bool listingComplete) {
+    launch(_removal->reclaimOrphanCache(listingComplete));
+}
 
 std::optional<double> GetContentEngines::downloadProgress(const QString& entryId) const {
     if (!_downloads->isDownloading(entryId)) {

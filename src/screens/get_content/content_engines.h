@@ -12,6 +12,7 @@ namespace orvel {
 class AudioDownloads;
 class ContentDownloads;
 class ContentReaders;
+class ContentRemoval;
 class ContentTransfers;
 class GetContentController;
 struct ContentEngineContext;
@@ -31,6 +32,14 @@ public:
     [[nodiscard]] ContentDownloads& downloads() const { return *_downloads; }
     [[nodiscard]] AudioDownloads& audio() const { return *_audio; }
     [[nodiscard]] ContentTransfers& transfers() const { return *_transfers; }
+    [[nodiscard]] ContentRemoval& removal() const { return *_removal; }
+
+    /// The title bar's sheet of what the catalogue offers besides its rows.
+    void showCatalogActions(QObject* owner, std::function<void()> generateDownloadLinks,
+                            std::function<void()> refresh);
+    /// After a listing of the disk: cached media that nothing installed names goes, unless the
+    /// listing passed over a bundle it could not read.
+    void reclaimAfterListing(bool listingComplete);
 
     /// Forgets what it remembered of cached audio, before the rows ask again.
     void beginRows() { _audioCachedMemo.clear(); }
@@ -54,6 +63,7 @@ private:
     std::shared_ptr<ContentDownloads> _downloads;
     std::shared_ptr<AudioDownloads> _audio;
     std::shared_ptr<ContentTransfers> _transfers;
+    std::shared_ptr<ContentRemoval> _removal;
     /// Asked by every header and row of one build of the list.
     mutable QHash<QString, bool> _audioCachedMemo;
 };

@@ -7,7 +7,9 @@
 
 namespace orvel {
 
+class AppFolders;
 class BibleService;
+class Clock;
 class CatalogService;
 class ConnectivityProvider;
 class ContentBundleService;
@@ -33,6 +35,8 @@ struct GetContentContext : ViewContext {
     std::function<std::unique_ptr<ResourcePackImportService>(std::shared_ptr<CatalogService>)>
         makePackImport;
     std::function<std::unique_ptr<ResourcePackExportService>(ContentBundleService&)> makePackExport;
+    const AppFolders& folders;
+    const Clock& clock;
     ConnectivityProvider& connectivity;
     ContentCacheService& mediaCache;
     /// None where the application has no media cache for book audio.

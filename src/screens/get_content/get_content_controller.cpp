@@ -178,7 +178,7 @@ QCoro::Task<> GetContentController::listInstalled(std::shared_ptr<ContentBundleS
         co_return;
     }
     if (listed) {
-        emit installedListed();
+        emit installedListed(!bundles->lastListingSkippedFolders());
         scheduleTermsForWithheld();
     }
 }

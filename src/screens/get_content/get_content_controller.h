@@ -94,8 +94,9 @@ signals:
     void contentChanged();
     /// Only which sections are open.
     void expansionChanged();
-    /// A listing of the bundles on disk succeeded.
-    void installedListed();
+    /// A listing of the bundles on disk succeeded; `complete` unless it passed over a bundle that
+    /// it could not read.
+    void installedListed(bool complete);
 
 private:
     [[nodiscard]] QCoro::Task<> initialize(std::shared_ptr<CatalogService> catalog);

@@ -2,20 +2,29 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/display_text.h"
+#include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "screens/get_content/content_engines.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/content_scope_pickers.h"
 #include "screens/get_content/engines/audio_downloads.h"
 #include "screens/get_content/engines/content_downloads.h"
+#include "screens/get_content/engines/content_removal.h"
 #include "screens/get_content/engines/content_transfers.h"
 #include "screens/get_content/get_content_context.h"
 #include "screens/get_content/get_content_controller.h"
 #include "scripture/book_names.h"
+#include "services/content/catalog/catalog_service.h"
 #include "services/content/end_user_terms.h"
 #include "services/content/labels/bundle_label.h"
+#include "services/content/links/download_links_page.h"
+#include "services/content/packs/resource_pack_export.h"
+#include "services/file_delivery/file_delivery.h"
 #include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/files.h"
 #include "utils/literals.h"
+#include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/controls/app_bar.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -23,12 +32,16 @@
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/snack_bar.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QTimerEvent>
 
 namespace orvel {
 namespace {
+
+Q_LOGGING_CATEGORY(logScreen, "orvel.get_content.screen")
 
 /// The page's body keeps to a column this wide.
 constexpr int bodyWidth = 560;
@@ -50,6 +63,31 @@ QString displayBookName(int book, const QString& uiLanguage,
 
 QWidget* centeredColumn(QWidget* content) {
     return boxed(column({.maxWidth = bodyWidth}, {expanded(content)}));
+}
+
+QCoro::Task<> writeAndDeliver(const GetContentContext& app, QPointer<QWidget> view, QString html,
+                              QString label) {
+    const AppLocalizations& l10n = app.l10n();
+    const QString folder =
+        co_await offThread([&folders = app.folders] { return folders.orvelTempDirectory(); });
+    const QString path = folder + u'/' + buildDownloadLinksFileName(label);
+    co_await offThread([path, bytes = html.toUtf8()] { writeFileDurably(path, bytes); });
+    if (!view) {
+        co_return;
+    }
+    bool failed = false;
+    try {
+        const FileShareResult result =
+            co_await app.fileDelivery.shareOrSaveFile(deliveryViewFor(app.ui, view), path);
+        failed = result.failed();
+    } catch (const std::exception& error) {
+        qCWarning(logScreen) << "The download links were not delivered:" << error.what();
+        failed = true;
+    }
+    if (failed && view) {
+        app.ui.snackBars.clear();
+        app.ui.snackBars.showError(l10n.exportFailed());
+    }
 }
 
 /// After a download that the user started, the next one asks for the terms again if need be.
@@ -135,6 +173,16 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
     connect(_controller, &GetContentController::expansionChanged, this,
             &GetContentScreen::showRows);
     connect(_engines, &GetContentEngines::changed, this, &GetContentScreen::showStatus);
+    connect(_controller, &GetContentController::installedListed, _engines,
+            &GetContentEngines::reclaimAfterListing);
+    connect(_list, &ContentList::menuRequested, this, &GetContentScreen::showRemoval);
+    auto* more = appBar().addAction({.icon = Icon::MoreVert, .onTap = [this] {
+                                         _engines->showCatalogActions(
+                                             this, [this] { generateDownloadLinks(); },
+                                             [this] { _controller->refresh(); });
+                                     }});
+    app.ui.onLanguage(
+        more, [more](const AppLocalizations& l10n) { more->setTooltip(l10n.moreActions()); });
     connect(_list, &ContentList::headerTapped, this, &GetContentScreen::onHeaderTapped);
     connect(_list, &ContentList::zoneTapped, this, &GetContentScreen::onZoneTapped);
 }
@@ -197,8 +245,7 @@ void GetContentScreen::showRows() {
                                      .expandedSections = controller.expandedSections(),
                                      .online = controller.isOnline(),
                                      .bytesOnDevice = controller.installedBytes(),
-                                     .activity = _engines,
-                                     .canRemove = false},
+                                     .activity = _engines},
                                     _app.l10n()));
     scrollToCategoryOnce();
 }
@@ -360,8 +407,52 @@ void GetContentScreen::onHeaderTapped(const ContentRow& row) {
     }
 }
 
+void GetContentScreen::generateDownloadLinks() {
+    QList<CatalogEntry> entries;
+    for (const CatalogEntry& entry : _controller->catalog()->visibleEntries()) {
+        if (!entry.isAppOnly()) {
+            entries.append(entry);
+        }
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    if (entries.isEmpty()) {
+        _app.ui.snackBars.show(l10n.downloadLinksEmpty());
+        return;
+    }
+    const QString uiLanguage = _controller->uiLanguage();
+    const QString html =
+        buildDownloadLinksHtml(entries, l10n, layoutDirection() == Qt::RightToLeft, uiLanguage);
+    const QString label = buildResourcePackLabel(_app.clock.now(), uiLanguage.toUpper(),
+                                                 _app.state.identities().localFingerprint());
+    launch(writeAndDeliver(_app, this, html, label));
+}
+
+void GetContentScreen::showRemoval(const ContentRow& row) {
+    if (!row.hasMore) {
+        return;
+    }
+    if (row.kind == ContentRowKind::book) {
+        if (const IndexedEntry* entry = _controller->index().find(row.entryId)) {
+            _engines->removal().showRemoveEntriesSheet({entry->entry}, entry->downloadLabel);
+        }
+        return;
+    }
+    const ContentSection* section = sectionOf(row.sectionId);
+    if (!section) {
+        return;
+    }
+    QList<CatalogEntry> removable;
+    for (const IndexedEntry* entry : section->entries) {
+        if (isEntryRemovable(*entry, _engines)) {
+            removable.append(entry->entry);
+        }
+    }
+    _engines->removal().showRemoveEntriesSheet(removable, section->label);
+}
+
 void GetContentScreen::onZoneTapped(const ContentRow& row, ContentRowZone zone) {
     if (zone == ContentRowZone::more) {
+        showRemoval(row);
         return;
     }
     if (row.kind == ContentRowKind::book) {

@@ -60,6 +60,9 @@ private:
     void openBookSheet();
     void onHeaderTapped(const ContentRow& row);
     void onZoneTapped(const ContentRow& row, ContentRowZone zone);
+    void showRemoval(const ContentRow& row);
+    /// Writes the page of download links for another computer, and hands it on.
+    void generateDownloadLinks();
 
     [[nodiscard]] QString languageButtonLabel() const;
     [[nodiscard]] QString bookButtonLabel() const;
