@@ -67,7 +67,6 @@ QWidget* centeredColumn(QWidget* content) {
 
 QCoro::Task<> writeAndDeliver(const GetContentContext& app, QPointer<QWidget> view, QString html,
                               QString label) {
-    const AppLocalizations& l10n = app.l10n();
     const QString folder =
         co_await offThread([&folders = app.folders] { return folders.orvelTempDirectory(); });
     const QString path = folder + u'/' + buildDownloadLinksFileName(label);
@@ -86,14 +85,17 @@ QCoro::Task<> writeAndDeliver(const GetContentContext& app, QPointer<QWidget> vi
     }
     if (failed && view) {
         app.ui.snackBars.clear();
-        app.ui.snackBars.showError(l10n.exportFailed());
+        app.ui.snackBars.showError(app.l10n().exportFailed());
     }
 }
 
 /// After a download that the user started, the next one asks for the terms again if need be.
-QCoro::Task<> endingTheGesture(QCoro::Task<DownloadResult> download, EndUserTermsStore& terms) {
+QCoro::Task<> endingTheGesture(QCoro::Task<DownloadResult> download,
+                               QPointer<EndUserTermsStore> terms) {
     co_await download;
-    terms.gestureEnded();
+    if (terms) {
+        terms->gestureEnded();
+    }
 }
 
 } // namespace
@@ -120,7 +122,7 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
       _search(searchField({}, [this](const QString& text) { _controller->setSearch(text); })),
       _loading(boxed(centered(new ProgressRing()))),
       _list(new ContentList()),
-      _nothing(new ScrollColumn({.padding = {24, 32}, .spacing = 12, .align = Align::Center})),
+      _nothing(new ScrollColumn({.padding = {24, 32}, .spacing = 12})),
       _nothingIcon(new IconView({.icon = Icon::Inbox, .size = 64, .color = colors::outline})),
       _nothingTitle(new Label({.style = type::bodyLarge, .align = TextAlign::Center})),
       _nothingHint(new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center})),
@@ -486,10 +488,9 @@ void GetContentScreen::downloadEntry(const QString& entryId, bool audio) {
     if (!entry) {
         return;
     }
-    EndUserTermsStore& terms = _app.contentTerms.endUserTerms;
     launch(endingTheGesture(audio ? _engines->audio().downloadBookAudio(entry->entry)
                                   : _engines->downloads().download(entry->entry),
-                            terms));
+                            &_app.contentTerms.endUserTerms));
 }
 
 const ContentSection* GetContentScreen::sectionOf(const QString& sectionId) const {

@@ -166,3 +166,24 @@ TEST_F(GetContentScreenTest, ABadAnswerWithNothingCachedIsAFailure) {
 
 } // namespace
 } // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST_F(GetContentScreenTest, ARunningDownloadShowsItsRingOnlyInItsRow) {
+    _catalogue.stalled = {u"ofxguide-eng-41.zip"_s};
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, u"41001001-41001008"_s));
+    const OpenPage page = openFromChoose(app);
+    const auto guide = page.row(u"ofxguide-eng-41"_s);
+    ASSERT_TRUE(guide);
+    page.tap(guide->key, ContentRowZone::text);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto row = page.row(u"ofxguide-eng-41"_s);
+        return row && row->text && row->text->state == AffordanceState::downloading;
+    }));
+    EXPECT_EQ(page.row(u"ofxbible-eng-41"_s)->text->state, AffordanceState::available);
+}
+
+} // namespace
+} // namespace orvel

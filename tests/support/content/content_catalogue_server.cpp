@@ -55,16 +55,25 @@ QByteArray madeUpCatalogue(const CatalogueShape& shape, const QString& baseUrl) 
     return QByteArray::fromStdString(Json{{"bundles", bundles}}.dump());
 }
 
-ContentCatalogueServer::ContentCatalogueServer()
+ContentCatalogueServer::ContentCatalogueServer(quint16 port)
     : _server(std::make_unique<ScriptedHttpsServer>(
-          [this](const ReceivedRequest& request) { return answer(request); })) {
+          [this](const ReceivedRequest& request) { return answer(request); }, port)) {
     Json catalogue = parseJson(
         QByteArrayView(readFile(fixtureContentFolder() + QStringLiteral("/catalog.json"))));
     for (Json& entry : catalogue["bundles"]) {
         entry["projectTypes"] = {"tradition", "health", "literacy", "media", "ancient"};
     }
-    _catalogue =
+    _fixtureCatalogue =
         QByteArray::fromStdString(catalogue.dump()).replace(fixtureBaseUrl, baseUrl().toUtf8());
+    _catalogue = _fixtureCatalogue;
+}
+
+void ContentCatalogueServer::reset() {
+    _catalogue = _fixtureCatalogue;
+    _catalogueWithheld = false;
+    catalogueSilent = false;
+    stalled.clear();
+    spoiled.clear();
 }
 
 ContentCatalogueServer::~ContentCatalogueServer() = default;
@@ -80,6 +89,9 @@ QString ContentCatalogueServer::baseUrl() const {
 ScriptedResponse ContentCatalogueServer::answer(const ReceivedRequest& request) const {
     const QString path = QString::fromUtf8(request.path);
     if (path == QStringLiteral("/catalog.json")) {
+        if (catalogueSilent) {
+            return {.silent = true};
+        }
         return _catalogueWithheld ? ScriptedResponse{.status = 404}
                                   : ScriptedResponse{.body = _catalogue};
     }

@@ -27,7 +27,8 @@ struct CatalogueShape {
 /// replace the catalogue, hold bundles back, or spoil one.
 class ContentCatalogueServer {
 public:
-    ContentCatalogueServer();
+    /// On a free port, unless a port is given.
+    explicit ContentCatalogueServer(quint16 port = 0);
     ~ContentCatalogueServer();
 
     /// "127.0.0.1:port", for the application's catalogue host.
@@ -36,8 +37,12 @@ public:
     [[nodiscard]] ScriptedHttpsServer& server() const { return *_server; }
 
     void setCatalogue(QByteArray catalogue) { _catalogue = std::move(catalogue); }
+    /// Back to the fixture set, with nothing held back, stalled or spoiled.
+    void reset();
     /// Answers 404 for the catalogue, as a host that has none.
     void withholdCatalogue(bool withheld) { _catalogueWithheld = withheld; }
+    /// Takes requests for the catalogue and never answers them.
+    bool catalogueSilent = false;
     /// Bundles by file name ("ofxbible-eng-41.zip") whose downloads stall after half their bytes.
     QSet<QString> stalled;
     /// Bundles whose bytes are changed, so that their checksum fails.
@@ -47,6 +52,7 @@ private:
     [[nodiscard]] ScriptedResponse answer(const ReceivedRequest& request) const;
 
     std::unique_ptr<ScriptedHttpsServer> _server;
+    QByteArray _fixtureCatalogue;
     QByteArray _catalogue;
     bool _catalogueWithheld = false;
 };

@@ -48,7 +48,8 @@ class ScriptedHttpsServer : public QObject {
 public:
     using Script = std::function<ScriptedResponse(const ReceivedRequest&)>;
 
-    explicit ScriptedHttpsServer(Script script);
+    /// On a free port, unless a port is given.
+    explicit ScriptedHttpsServer(Script script, quint16 port = 0);
     ~ScriptedHttpsServer() override;
 
     [[nodiscard]] QUrl url(const QString& path) const;
