@@ -55,9 +55,10 @@ struct Install {
     SystemNetworkMonitor network{};
     AppServices services{{folders, clock, preferences, secrets, audio, speech, fileDialogs, desktop,
                           wakeLock, network}};
-    AppNavigator navigator{app};
     std::unique_ptr<KitWindow> window = std::make_unique<KitWindow>(services.localization());
+    // As in the main window: the scope keeps a reference to the navigator made after it.
     AppScope app{window->ui(), navigator, services};
+    AppNavigator navigator{app};
 
     ~Install() { window.reset(); }
 };

@@ -19,16 +19,46 @@ QString nativeLanguageName(const CatalogEntry& entry) {
     return contentLanguageEndonym(entry.languageCode, entry.displayLanguage());
 }
 
-QString searchTextOf(const CatalogEntry& entry, const QString& downloadLabel,
+/// A language's names, which every entry of it shares: worked out once for each language.
+struct LanguageNames {
+    QString native;
+    QString display;
+};
+
+class LanguageNameMemo {
+public:
+    const LanguageNames& of(const CatalogEntry& entry) {
+        const QString key = entry.languageCode + u'\n' + entry.languageName;
+        auto found = _names.find(key);
+        if (found == _names.end()) {
+            found = _names.insert(key, {nativeLanguageName(entry), entry.displayLanguage()});
+        }
+        return *found;
+    }
+
+private:
+    QHash<QString, LanguageNames> _names;
+};
+
+QString labelOf(const QString& source, const QString& book, const QString& withType,
+                const QString& nativeLanguage) {
+    if (book.isEmpty()) {
+        return withType + u" · "_s + nativeLanguage;
+    }
+    return source + u" — "_s + book + u" · "_s + nativeLanguage;
+}
+
+QString searchTextOf(const IndexedEntry& indexed, const LanguageNames& language,
                      const AppLocalizations& l10n, const QString& uiLanguage) {
+    const CatalogEntry& entry = indexed.entry;
     QStringList texts{entry.bookName,
                       localizedBookName(static_cast<int>(entry.bookNumber), uiLanguage),
                       entry.publisher, expandPublisherCode(entry.publisher)};
     texts << entry.searchableTranslationNames();
     texts << entry.translationAbbreviation << bundleTypeName(entry.contentType, l10n)
-          << entry.displayLanguage()
-          << bundleSourceWithType(entry, l10n, uiLanguage) + u" · "_s + nativeLanguageName(entry)
-          << downloadLabel;
+          << language.display
+          << bundleSourceWithType(entry, l10n, uiLanguage) + u" · "_s + language.native
+          << indexed.downloadLabel;
     texts.removeAll(QString());
     return texts.join(searchSeparator).toLower();
 }
@@ -50,14 +80,14 @@ QString contentDownloadLabel(const CatalogEntry& entry, const AppLocalizations& 
     if (book.isEmpty()) {
         book = entry.bookName;
     }
-    if (book.isEmpty()) {
-        return bundleSourceWithType(entry, l10n, uiLanguage) + u" · "_s + nativeLanguageName(entry);
-    }
-    return displayBundleSource(entry, uiLanguage) + u" — "_s + book + u" · "_s +
-           nativeLanguageName(entry);
+    return labelOf(displayBundleSource(entry, uiLanguage), book,
+                   book.isEmpty() ? bundleSourceWithType(entry, l10n, uiLanguage) : QString(),
+                   nativeLanguageName(entry));
 }
 
-ContentIndex::ContentIndex(const ContentIndexInput& input, const AppLocalizations& l10n) {
+ContentIndex::ContentIndex(const ContentIndexInput& input, const AppLocalizations& l10n)
+    : _uiLanguage(input.uiLanguage) {
+    LanguageNameMemo languageNames;
     QHash<QString, const CatalogEntry*> installedById;
     for (const CatalogEntry& entry : input.installed) {
         installedById.insert(entry.id, &entry);
@@ -85,8 +115,12 @@ ContentIndex::ContentIndex(const ContentIndexInput& input, const AppLocalization
         if (indexed.bookLabel.isEmpty()) {
             indexed.bookLabel = entry.bookName;
         }
-        indexed.downloadLabel = contentDownloadLabel(entry, l10n, input.uiLanguage);
-        indexed.searchText = searchTextOf(entry, indexed.downloadLabel, l10n, input.uiLanguage);
+        indexed.sourceLabel = displayBundleSource(entry, input.uiLanguage);
+        indexed.downloadLabel = labelOf(indexed.sourceLabel, indexed.bookLabel,
+                                        indexed.bookLabel.isEmpty()
+                                            ? bundleSourceWithType(entry, l10n, input.uiLanguage)
+                                            : QString(),
+                                        languageNames.of(entry).native);
         return indexed;
     };
 
@@ -128,6 +162,16 @@ ContentIndex::ContentIndex(const ContentIndexInput& input, const AppLocalization
     std::sort(_bookNumbers.begin(), _bookNumbers.end());
     _languages = QStringList(languages.begin(), languages.end());
     std::sort(_languages.begin(), _languages.end());
+}
+
+void ContentIndex::prepareSearch(const AppLocalizations& l10n) {
+    if (std::exchange(_searchPrepared, true)) {
+        return;
+    }
+    LanguageNameMemo languages;
+    for (IndexedEntry& indexed : _entries) {
+        indexed.searchText = searchTextOf(indexed, languages.of(indexed.entry), l10n, _uiLanguage);
+    }
 }
 
 const IndexedEntry* ContentIndex::find(const QString& id) const {

@@ -23,9 +23,11 @@ struct IndexedEntry {
     qint64 occupiedBytes = 0;
     /// The book's name in the interface language, else the entry's own.
     QString bookLabel;
+    /// The translation or publisher that it comes from.
+    QString sourceLabel;
     /// The entry's title in sheets, links and searches.
     QString downloadLabel;
-    /// Every text a search looks in, lower-cased, one to a line.
+    /// Every text a search looks in, lower-cased, one to a line. Made by the first search.
     QString searchText;
 
     [[nodiscard]] bool isDownloadable() const { return !entry.url.isEmpty(); }
@@ -77,13 +79,19 @@ public:
     /// accepted.
     [[nodiscard]] bool hasWithheldInstalled() const { return _hasWithheldInstalled; }
 
+    /// Makes what searches look in, the first time that one is made: a page opened only to look
+    /// at a book need not pay for it.
+    void prepareSearch(const AppLocalizations& l10n);
+
 private:
     QList<IndexedEntry> _entries;
     QHash<QString, qsizetype> _byId;
     QList<int> _bookNumbers;
     QStringList _languages;
     QHash<QString, QString> _languageNames;
+    QString _uiLanguage;
     bool _hasWithheldInstalled = false;
+    bool _searchPrepared = false;
 };
 
 /// The query as searches compare it: trimmed and lower-cased.

@@ -91,7 +91,7 @@ QList<Group> groupByLanguage(const QList<const IndexedEntry*>& entries,
     return groups;
 }
 
-QList<Group> splitBySource(const Group& language, const QString& uiLanguage) {
+QList<Group> splitBySource(const Group& language) {
     QList<Group> groups;
     QHash<QString, qsizetype> places;
     for (const IndexedEntry* entry : language.entries) {
@@ -103,20 +103,18 @@ QList<Group> splitBySource(const Group& language, const QString& uiLanguage) {
         }
         groups[*place].entries.append(entry);
     }
-    std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
-        return displayBundleSource(a.entries.first()->entry, uiLanguage) <
-               displayBundleSource(b.entries.first()->entry, uiLanguage);
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+        return a.entries.first()->sourceLabel < b.entries.first()->sourceLabel;
     });
     return groups;
 }
 
-QString sectionLabel(const Category& category, const Group& group, const QString& uiLanguage) {
+QString sectionLabel(const Category& category, const Group& group) {
     QString title = category.title;
     if (category.preferSingleSourceLabel) {
         QSet<QString> sources;
         for (const IndexedEntry* entry : group.entries) {
-            if (const QString source = displayBundleSource(entry->entry, uiLanguage).trimmed();
-                !source.isEmpty()) {
+            if (const QString source = entry->sourceLabel.trimmed(); !source.isEmpty()) {
                 sources.insert(source);
             }
         }
@@ -159,14 +157,13 @@ QList<ContentSection> buildContentSections(const QList<const IndexedEntry*>& ent
         }
         QList<Group> groups;
         for (const Group& language : groupByLanguage(taken, options.contentLanguage)) {
-            groups << (category.splitBySource ? splitBySource(language, options.uiLanguage)
-                                              : QList<Group>{language});
+            groups << (category.splitBySource ? splitBySource(language) : QList<Group>{language});
         }
         bool anchored = category.anchor && category.anchor == options.anchorCategory;
         for (Group& group : groups) {
             ContentSection section{.id = category.key + u'_' + group.key,
                                    .categoryKey = category.key,
-                                   .label = sectionLabel(category, group, options.uiLanguage),
+                                   .label = sectionLabel(category, group),
                                    .entries = std::move(group.entries),
                                    .isAnchor = std::exchange(anchored, false)};
             for (const IndexedEntry* entry : section.entries) {

@@ -22,7 +22,6 @@ struct ContentSection {
 };
 
 struct ContentSectionOptions {
-    QString uiLanguage;
     /// Its sections come first.
     QString contentLanguage;
     std::optional<ContentType> anchorCategory;

@@ -162,13 +162,15 @@ QCoro::Task<> GetContentController::listInstalled(std::shared_ptr<ContentBundleS
     bool listed = false;
     try {
         QList<CatalogEntry> installed = co_await guarded(this, bundles->listInstalledEntries());
-        _installed = std::move(installed);
-        _installedBytes = 0;
-        for (const CatalogEntry& entry : std::as_const(_installed)) {
-            _installedBytes += entry.sizeBytes;
-        }
         listed = true;
-        reindex();
+        if (installed != _installed) {
+            _installed = std::move(installed);
+            _installedBytes = 0;
+            for (const CatalogEntry& entry : std::as_const(_installed)) {
+                _installedBytes += entry.sizeBytes;
+            }
+            reindex();
+        }
     } catch (const std::exception& error) {
         qCWarning(logGetContent) << "The installed content was not listed:" << error.what();
     }
@@ -230,6 +232,9 @@ void GetContentController::reindex() {
 void GetContentController::rescope() {
     _scoped = _index.inScope(_selectedBook, _selectedLanguage);
     const QString needle = searchNeedle(_searchQuery);
+    if (!needle.isEmpty()) {
+        _index.prepareSearch(_app.l10n());
+    }
     QList<const IndexedEntry*> shown;
     shown.reserve(_scoped.size());
     for (const IndexedEntry* entry : std::as_const(_scoped)) {
@@ -238,10 +243,9 @@ void GetContentController::rescope() {
         }
     }
     _shownCount = shown.size();
-    _sections = buildContentSections(shown, _app.l10n(),
-                                     {.uiLanguage = uiLanguage(),
-                                      .contentLanguage = contentLanguage(),
-                                      .anchorCategory = _link.initialCategory});
+    _sections = buildContentSections(
+        shown, _app.l10n(),
+        {.contentLanguage = contentLanguage(), .anchorCategory = _link.initialCategory});
     emit contentChanged();
 }
 

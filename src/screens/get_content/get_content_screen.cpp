@@ -19,6 +19,7 @@
 #include "services/content/labels/bundle_label.h"
 #include "services/content/links/download_links_page.h"
 #include "services/content/packs/resource_pack_export.h"
+#include "services/content_cache/content_cache_provider.h"
 #include "services/file_delivery/file_delivery.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -208,13 +209,18 @@ void GetContentScreen::showContent() {
                   l10n);
     showRows();
     showRegion();
-    QList<CatalogEntry> shown;
+    // Only installed books with recorded audio need their addresses found.
+    QList<CatalogEntry> withAudio;
     for (const ContentSection& section : _controller->sections()) {
         for (const IndexedEntry* entry : section.entries) {
-            shown.append(entry->entry);
+            if (entry->entry.audioFileCount > 0 && entry->onDevice) {
+                withAudio.append(entry->entry);
+            }
         }
     }
-    _engines->audio().ensureAudioUrls(std::move(shown));
+    if (!withAudio.isEmpty()) {
+        _engines->audio().ensureAudioUrls(std::move(withAudio));
+    }
 }
 
 void GetContentScreen::scheduleRows() {
@@ -240,13 +246,14 @@ void GetContentScreen::timerEvent(QTimerEvent* event) {
 
 void GetContentScreen::showRows() {
     const GetContentController& controller = *_controller;
+    const qint64 cachedBytes = _app.cacheProvider ? _app.cacheProvider->totalCachedBytes() : 0;
     _engines->beginRows();
     _list->setRows(buildContentRows({.sections = &controller.sections(),
                                      .selectedBook = controller.selectedBook(),
                                      .highlightedBook = controller.link().initialBook,
                                      .expandedSections = controller.expandedSections(),
                                      .online = controller.isOnline(),
-                                     .bytesOnDevice = controller.installedBytes(),
+                                     .bytesOnDevice = controller.installedBytes() + cachedBytes,
                                      .activity = _engines},
                                     _app.l10n()));
     scrollToCategoryOnce();

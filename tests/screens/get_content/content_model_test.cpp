@@ -116,7 +116,8 @@ TEST(ContentIndex, SearchFindsLocalisedBookNamesTypesAndSources) {
     CatalogEntry samuel = entry(u"a"_s, ContentType::bibleText, u"eng"_s, 9, u"World English"_s);
     samuel.bookName = u"I Samuel"_s;
     fixture.catalogue = {samuel, entry(u"b"_s, ContentType::dictionary, u"eng"_s, 0)};
-    const ContentIndex index = fixture.index();
+    ContentIndex index = fixture.index();
+    index.prepareSearch(AppLocalizations());
     const IndexedEntry& first = *index.find(u"a"_s);
     const IndexedEntry& dictionary = *index.find(u"b"_s);
 
@@ -138,9 +139,8 @@ TEST(ContentSections, SplitBibleTextBySourceAndLanguageWithTheContentLanguageFir
                          entry(u"5"_s, ContentType::dictionary, u"eng"_s, 0),
                          entry(u"6"_s, ContentType::video, u"eng"_s, 0)};
     const ContentIndex index = fixture.index();
-    const QList<ContentSection> sections =
-        buildContentSections(index.inScope({}, {}), AppLocalizations(),
-                             {.uiLanguage = u"en"_s, .contentLanguage = u"spa"_s});
+    const QList<ContentSection> sections = buildContentSections(
+        index.inScope({}, {}), AppLocalizations(), {.contentLanguage = u"spa"_s});
 
     QStringList ids;
     QStringList labels;
@@ -185,9 +185,8 @@ TEST(ContentRows, HeadersSummariseTheirSectionAndOpenOnlyWhenAsked) {
     fixture.catalogue[1].audioSizeBytes = 5 * 1024 * 1024;
     fixture.installed = {fixture.catalogue[0]};
     const ContentIndex index = fixture.index();
-    const QList<ContentSection> sections =
-        buildContentSections(index.inScope({}, {}), AppLocalizations(),
-                             {.uiLanguage = u"en"_s, .contentLanguage = u"eng"_s});
+    const QList<ContentSection> sections = buildContentSections(
+        index.inScope({}, {}), AppLocalizations(), {.contentLanguage = u"eng"_s});
     ScriptedActivity activity;
     ContentRowsInput input{.sections = &sections, .highlightedBook = 2, .activity = &activity};
 
