@@ -144,14 +144,25 @@ QString bundleSourceGroupKey(const CatalogEntry& entry) {
 QList<ContentSection> buildContentSections(const QList<const IndexedEntry*>& entries,
                                            const AppLocalizations& l10n,
                                            const ContentSectionOptions& options) {
-    QList<ContentSection> sections;
-    for (const Category& category : categories(l10n)) {
-        QList<const IndexedEntry*> taken;
-        for (const IndexedEntry* entry : entries) {
-            if (category.types.contains(entry->entry.contentType)) {
-                taken.append(entry);
-            }
+    const QList<Category> all = categories(l10n);
+    // One pass hands every entry to its category.
+    QHash<ContentType, qsizetype> categoryOf;
+    for (qsizetype at = 0; at < all.size(); ++at) {
+        for (const ContentType type : all.at(at).types) {
+            categoryOf.insert(type, at);
         }
+    }
+    QList<QList<const IndexedEntry*>> byCategory(all.size());
+    for (const IndexedEntry* entry : entries) {
+        if (const auto found = categoryOf.constFind(entry->entry.contentType);
+            found != categoryOf.cend()) {
+            byCategory[*found].append(entry);
+        }
+    }
+    QList<ContentSection> sections;
+    for (qsizetype at = 0; at < all.size(); ++at) {
+        const Category& category = all.at(at);
+        const QList<const IndexedEntry*>& taken = byCategory.at(at);
         if (taken.isEmpty()) {
             continue;
         }
