@@ -16,6 +16,7 @@
 #include "services/content/packs/resource_pack_import.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/readers/guides/fia_content_service.h"
+#include "services/system/screen_wake_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 
@@ -112,7 +113,10 @@ GetContentEngines::GetContentEngines(const GetContentContext& app, GetContentCon
     }
 }
 
-GetContentEngines::~GetContentEngines() = default;
+GetContentEngines::~GetContentEngines() {
+    // Downloads go on after the page has closed, but no longer keep the screen awake.
+    _app.screenWake.release(_downloads.get());
+}
 
 void GetContentEngines::showCatalogActions(QObject* owner,
                                            std::function<void()> generateDownloadLinks,
