@@ -11,6 +11,7 @@
 #include "views/kit/lists/list_view.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,35 @@ TEST_F(GetContentScreenTest, ARunningDownloadShowsItsRingOnlyInItsRow) {
         return row && row->text && row->text->state == AffordanceState::downloading;
     }));
     EXPECT_EQ(page.row(u"ofxbible-eng-41"_s)->text->state, AffordanceState::available);
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST_F(GetContentScreenTest, ADownloadFinishesAfterThePageHasClosed) {
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, u"41001001-41001008"_s));
+    {
+        const OpenPage page = openFromChoose(app);
+        page.tap(page.row(u"ofxbible-eng-41"_s)->key, ContentRowZone::text);
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto row = page.row(u"ofxbible-eng-41"_s);
+            return row->text->state == AffordanceState::downloading;
+        }));
+        app->goBack();
+        ASSERT_TRUE(app->waitForGone(u"content-search"_s));
+    }
+    const QString folder = app.profile.supportPath(u"content_bundles/ofxbible/eng/41"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(folder + u"/manifest.json"_s); }));
+
+    const OpenPage again = openFromChoose(app);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto row = again.row(u"ofxbible-eng-41"_s);
+        return row && row->text->state == AffordanceState::done;
+    })) << "the page's own catalogue recorded it as installed";
 }
 
 } // namespace
