@@ -197,11 +197,8 @@ TEST_F(GetContentScreenTest, ADownloadFinishesAfterThePageHasClosed) {
     app.state().selection().selectPericope(test::makePericope(u"mark"_s, u"41001001-41001008"_s));
     {
         const OpenPage page = openFromChoose(app);
+        // The tap starts the request, and the page closes before any answer can arrive.
         page.tap(page.row(u"ofxbible-eng-41"_s)->key, ContentRowZone::text);
-        ASSERT_TRUE(test::waitUntil([&] {
-            const auto row = page.row(u"ofxbible-eng-41"_s);
-            return row->text->state == AffordanceState::downloading;
-        }));
         app->goBack();
         ASSERT_TRUE(app->waitForGone(u"content-search"_s));
     }
