@@ -95,6 +95,17 @@ const Scene book(
         std::ignore = app->find(u"all-books"_s);
         shoot(u"get-content-books"_s);
         app->goBack();
+        // No transfer may outlive the scene's application.
+        catalogue().server().dropConnections();
+        std::ignore = waitUntil([&] {
+            return !screen.controller().index().find(u"ofxguide-eng-41"_s) ||
+                   screen.list().rows().isEmpty() ||
+                   std::none_of(screen.list().rows().begin(), screen.list().rows().end(),
+                                [](const ContentRow& row) {
+                                    return row.text &&
+                                           row.text->state == AffordanceState::downloading;
+                                });
+        });
         closePage(app);
         catalogue().reset();
     },
@@ -144,6 +155,8 @@ const Scene refreshing(
         auto& screen = app->find<GetContentScreen>();
         std::ignore = waitUntil([&] { return screen.controller().isRefreshing(); });
         shoot(u"get-content-refreshing"_s);
+        catalogue().server().dropConnections();
+        std::ignore = waitUntil([&] { return !screen.controller().isRefreshing(); });
         closePage(app);
         catalogue().reset();
     },

@@ -184,6 +184,11 @@ TEST_F(GetContentScreenTest, ARunningDownloadShowsItsRingOnlyInItsRow) {
         return row && row->text && row->text->state == AffordanceState::downloading;
     }));
     EXPECT_EQ(page.row(u"ofxbible-eng-41"_s)->text->state, AffordanceState::available);
+
+    // A cut connection ends the download, which then offers itself again.
+    _catalogue.server().dropConnections();
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return page.row(u"ofxguide-eng-41"_s)->text->state == AffordanceState::available; }));
 }
 
 } // namespace

@@ -70,6 +70,12 @@ quint16 ScriptedHttpsServer::port() const {
     return _server->serverPort();
 }
 
+void ScriptedHttpsServer::dropConnections() {
+    for (QSslSocket* socket : findChildren<QSslSocket*>(Qt::FindDirectChildrenOnly)) {
+        socket->abort();
+    }
+}
+
 void ScriptedHttpsServer::serve(QSslSocket* socket) {
     if (socket == nullptr) {
         return;

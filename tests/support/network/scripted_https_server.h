@@ -56,6 +56,8 @@ public:
     [[nodiscard]] quint16 port() const;
     [[nodiscard]] const QList<ReceivedRequest>& requests() const { return _requests; }
     void setScript(Script script) { _script = std::move(script); }
+    /// Cuts every open connection, stalled ones too, so that no transfer outlives a test.
+    void dropConnections();
 
 private:
     void serve(QSslSocket* socket);
