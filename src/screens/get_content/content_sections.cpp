@@ -21,6 +21,10 @@ struct Category {
     std::optional<ContentType> anchor;
 };
 
+QString isolated(const QString& text) {
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 QString prefixed(const char* publisher, const QString& type) {
     const QString name = QString::fromUtf8(publisher).trimmed();
     return name.isEmpty() ? type : name + u' ' + type;
@@ -122,7 +126,9 @@ QString sectionLabel(const Category& category, const Group& group) {
             title = *sources.begin();
         }
     }
-    return title + u" · "_s + contentLanguageEndonym(group.language);
+    // Each part keeps its own direction, so that an English title before an Arabic language
+    // name reads in order in either interface.
+    return isolated(title) + u" · "_s + isolated(contentLanguageEndonym(group.language));
 }
 
 } // namespace

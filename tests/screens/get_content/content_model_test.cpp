@@ -150,8 +150,8 @@ TEST(ContentSections, SplitBibleTextBySourceAndLanguageWithTheContentLanguageFir
     }
     EXPECT_EQ(ids, (QStringList{u"bibles_spa_name:reina"_s, u"bibles_eng_name:alpha"_s,
                                 u"bibles_eng_name:zed"_s, u"dictionary_eng"_s}));
-    EXPECT_EQ(labels.at(0), u"Reina · Español"_s);
-    EXPECT_EQ(labels.at(2), u"Zed · English"_s);
+    EXPECT_EQ(labels.at(0), u"\u2068Reina\u2069 · \u2068Español\u2069"_s);
+    EXPECT_EQ(labels.at(2), u"\u2068Zed\u2069 · \u2068English\u2069"_s);
     EXPECT_EQ(idsOf(sections.at(2).books), (QStringList{u"4"_s, u"2"_s}));
     EXPECT_FALSE(sections.at(3).isExpandable());
 }
