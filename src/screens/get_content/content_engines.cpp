@@ -149,9 +149,14 @@ bool GetContentEngines::isSectionAudioRunning(const QString& sectionId) const {
     return _audio->isSectionAudioDownloading(sectionAudioId(sectionId));
 }
 
-bool GetContentEngines::isAudioBusy(const QString& entryId) const {
-    return _audio->isAudioDownloading(entryId) ||
-           (_app.cacheProvider && _app.cacheProvider->isDownloading(audioTaskId(entryId)));
+bool GetContentEngines::isAudioBusy(const CatalogEntry& entry) const {
+    if (_audio->isAudioDownloading(entry.id)) {
+        return true;
+    }
+    // Only an entry with audio has an audio task; asking for the others would cost every entry a
+    // task name on every build of the list.
+    return catalogAdvertisesAudio(entry) && _app.cacheProvider &&
+           _app.cacheProvider->isDownloading(audioTaskId(entry.id));
 }
 
 std::optional<double> GetContentEngines::audioProgress(const QString& entryId) const {

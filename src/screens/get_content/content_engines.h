@@ -48,7 +48,7 @@ public:
     bool isSectionRunning(const QString& sectionId) const override;
     bool isSectionPaused(const QString& sectionId) const override;
     bool isSectionAudioRunning(const QString& sectionId) const override;
-    bool isAudioBusy(const QString& entryId) const override;
+    bool isAudioBusy(const CatalogEntry& entry) const override;
     std::optional<double> audioProgress(const QString& entryId) const override;
     bool isAudioFullyCached(const QString& entryId) const override;
     bool hasMediaCache() const override;

@@ -2,6 +2,7 @@
 
 #include "l10n/display_text.h"
 #include "models/content/catalog_rules.h"
+#include "screens/get_content/content_sections.h"
 #include "scripture/book_names.h"
 #include "services/content/labels/bundle_label.h"
 #include "utils/literals.h"
@@ -116,6 +117,7 @@ ContentIndex::ContentIndex(const ContentIndexInput& input, const AppLocalization
             indexed.bookLabel = entry.bookName;
         }
         indexed.sourceLabel = displayBundleSource(entry, input.uiLanguage);
+        indexed.sourceGroupKey = bundleSourceGroupKey(entry);
         indexed.downloadLabel = labelOf(indexed.sourceLabel, indexed.bookLabel,
                                         indexed.bookLabel.isEmpty()
                                             ? bundleSourceWithType(entry, l10n, input.uiLanguage)

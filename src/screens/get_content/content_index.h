@@ -25,6 +25,8 @@ struct IndexedEntry {
     QString bookLabel;
     /// The translation or publisher that it comes from.
     QString sourceLabel;
+    /// What tells the sources of Bible text apart.
+    QString sourceGroupKey;
     /// The entry's title in sheets, links and searches.
     QString downloadLabel;
     /// Every text a search looks in, lower-cased, one to a line. Made by the first search.

@@ -43,7 +43,7 @@ std::optional<AudioState> audioStateOf(const IndexedEntry& entry, const ContentA
     if (!activity || !activity->hasMediaCache() || !hasAudio(entry)) {
         return std::nullopt;
     }
-    if (activity->isAudioBusy(entry.entry.id)) {
+    if (activity->isAudioBusy(entry.entry)) {
         return AudioState::downloading;
     }
     return activity->isAudioFullyCached(entry.entry.id) ? AudioState::cached
@@ -296,7 +296,7 @@ Affordance aggregateAffordance(const QString& label, const QString& doneTooltip,
 
 bool isEntryBusy(const IndexedEntry& entry, const ContentActivity* activity) {
     return activity &&
-           (activity->downloadProgress(entry.entry.id) || activity->isAudioBusy(entry.entry.id));
+           (activity->downloadProgress(entry.entry.id) || activity->isAudioBusy(entry.entry));
 }
 
 bool isEntryRemovable(const IndexedEntry& entry, const ContentActivity* activity) {

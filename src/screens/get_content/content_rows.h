@@ -43,7 +43,7 @@ public:
     [[nodiscard]] virtual bool isSectionPaused(const QString& sectionId) const = 0;
     [[nodiscard]] virtual bool isSectionAudioRunning(const QString& sectionId) const = 0;
     /// The entry's audio is being prepared or downloaded.
-    [[nodiscard]] virtual bool isAudioBusy(const QString& entryId) const = 0;
+    [[nodiscard]] virtual bool isAudioBusy(const CatalogEntry& entry) const = 0;
     /// Of the entry's audio download, while one runs.
     [[nodiscard]] virtual std::optional<double> audioProgress(const QString& entryId) const = 0;
     [[nodiscard]] virtual bool isAudioFullyCached(const QString& entryId) const = 0;

@@ -99,7 +99,7 @@ QList<Group> splitBySource(const Group& language) {
     QList<Group> groups;
     QHash<QString, qsizetype> places;
     for (const IndexedEntry* entry : language.entries) {
-        const QString source = bundleSourceGroupKey(entry->entry);
+        const QString& source = entry->sourceGroupKey;
         auto place = places.find(source);
         if (place == places.end()) {
             place = places.insert(source, groups.size());

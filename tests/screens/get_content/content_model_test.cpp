@@ -170,7 +170,7 @@ public:
     bool isSectionRunning(const QString& id) const override { return runningSections.contains(id); }
     bool isSectionPaused(const QString& id) const override { return pausedSections.contains(id); }
     bool isSectionAudioRunning(const QString&) const override { return false; }
-    bool isAudioBusy(const QString&) const override { return false; }
+    bool isAudioBusy(const CatalogEntry&) const override { return false; }
     std::optional<double> audioProgress(const QString&) const override { return std::nullopt; }
     bool isAudioFullyCached(const QString& id) const override { return cachedAudio.contains(id); }
     bool hasMediaCache() const override { return true; }
