@@ -17,7 +17,11 @@ namespace orvel {
 class AppServices;
 class BibleModeService;
 class CatalogService;
+class ContentCacheProvider;
 class ContentCacheService;
+class FileDelivery;
+class FileDialogs;
+class ScreenWakeService;
 class DesktopShell;
 class ResourceMigrationActivity;
 class ResourceStorageLocationService;
@@ -41,6 +45,10 @@ struct AppScope : ViewContext {
     DesktopShell& desktop;
     CatalogService& catalog;
     ContentCacheService& mediaCache;
+    ContentCacheProvider& contentCache;
+    ScreenWakeService& screenWake;
+    FileDelivery& fileDelivery;
+    FileDialogs& fileDialogs;
     ResourceStorageState& resourceStorage;
     ResourceStorageOperations& resourceStorageOperations;
     /// The running move of the content, which the storage settings start and others follow.

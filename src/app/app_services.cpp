@@ -7,6 +7,7 @@
 #include "platform/desktop/desktop_shell.h"
 #include "platform/desktop/file_dialogs.h"
 #include "providers/settings/settings_store.h"
+#include "services/content/content_cache_manifest.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/resource_root/resource_migration_journal.h"
 #include "services/system/handoff_staging.h"
@@ -19,6 +20,12 @@ namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(logServices, "orvel.services")
+
+QCoro::Task<> mergeCacheManifestsOffThread(QString destinationRoot, QString sourceRoot) {
+    co_await offThread([destinationRoot, sourceRoot] {
+        mergeResourceContentCacheManifests(destinationRoot, sourceRoot);
+    });
+}
 
 } // namespace
 
@@ -86,11 +93,40 @@ void AppServices::followSettings() {
 std::unique_ptr<ResourceStorageLocationService> AppServices::makeStorageLocation() {
     DesktopShell& desktop = _platform.desktop;
     FileDialogs& dialogs = _platform.fileDialogs;
-    return std::make_unique<ResourceStorageLocationService>(
-        _platform.preferences, _platform.folders, _resourceStorage, _platform.clock,
-        ResourceStorageOperations{
-            .revealInFileManager = [&desktop](QString path) { desktop.reveal(path); },
-            .pickFolder = [&dialogs](QString title) { return dialogs.pickFolder(title); }});
+    // The system's own operations, such as its list of removable volumes, with the desktop's
+    // file manager and folder picker where it names none.
+    ResourceStorageOperations operations = _platform.resourceStorageOperations;
+    if (!operations.revealInFileManager) {
+        operations.revealInFileManager = [&desktop](QString path) { desktop.reveal(path); };
+    }
+    if (!operations.pickFolder) {
+        operations.pickFolder = [&dialogs](QString title) { return dialogs.pickFolder(title); };
+    }
+    return std::make_unique<ResourceStorageLocationService>(_platform.preferences,
+                                                            _platform.folders, _resourceStorage,
+                                                            _platform.clock, std::move(operations));
+}
+
+ResourceStorageContext AppServices::resourceStorageContext() {
+    return {.activity = _resourceMigration,
+            .makeLocation = [this] { return makeStorageLocation(); },
+            .recoverInterruptedMove =
+                [this] {
+                    return recoverInterruptedResourceMigration(_platform.preferences,
+                                                               _platform.folders, _resourceStorage);
+                },
+            .makeMigration =
+                [this](std::function<bool()> isCancelled,
+                       std::function<void(qint64, qint64)> onProgress) {
+                    return std::make_unique<ResourceMigration>(ResourceMigrationDependencies{
+                        .preferences = _platform.preferences,
+                        .storage = _resourceStorage,
+                        .activity = _resourceMigration,
+                        .clock = _platform.clock,
+                        .isCancelled = std::move(isCancelled),
+                        .onProgress = std::move(onProgress),
+                        .mergeCacheManifests = mergeCacheManifestsOffThread});
+                }};
 }
 
 StartupContent AppServices::startupContent() {

@@ -29,6 +29,7 @@
 #include "services/system/desktop_quit_barrier.h"
 #include "services/system/screen_wake_service.h"
 #include "views/context/app_lifecycle.h"
+#include "views/resource_storage/resource_storage_section.h"
 
 namespace orvel {
 
@@ -52,6 +53,7 @@ private:
     void followSettings();
     [[nodiscard]] CatalogServiceDependencies catalogDependencies();
     [[nodiscard]] std::unique_ptr<ResourceStorageLocationService> makeStorageLocation();
+    [[nodiscard]] ResourceStorageContext resourceStorageContext();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();
     [[nodiscard]] std::shared_ptr<ContentBundleService> makeBundles();
     [[nodiscard]] std::unique_ptr<ResourcePackImportService>
@@ -91,6 +93,7 @@ private:
     HttpClient _http{{.extraAuthorities = _platform.extraAuthorities}};
     ContentCacheService _mediaCache{_platform.preferences, _platform.folders, _resourceStorage,
                                     _http, _platform.clock};
+    /// The media cache as the views watch it; loads once the window shows.
     ContentCacheProvider _contentCache{_mediaCache};
     EndUserTermsStore _endUserTerms{_platform.preferences};
     CatalogService _catalog{catalogDependencies()};

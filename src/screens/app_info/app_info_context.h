@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/context/view_context.h"
+#include "views/resource_storage/resource_storage_section.h"
 
 namespace orvel {
 
@@ -21,6 +22,8 @@ struct AppInfoContext : ViewContext {
     IdentityService& identity;
     EmergencyDeleteService& emergencyDelete;
     DeviceCapabilityService& deviceCapability;
+    /// Where downloaded resources are kept, and the moves between places.
+    ResourceStorageContext resourceStorage;
 };
 
 } // namespace orvel

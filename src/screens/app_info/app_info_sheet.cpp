@@ -133,6 +133,19 @@ void addAudioSettings(Sheet& sheet, const AppInfoContext& app) {
                                      }})}));
 }
 
+void addResourceStorage(Sheet& sheet, const AppInfoContext& app) {
+    auto* section = new ResourceStorageSection(app.ui, app.resourceStorage);
+    // A move keeps the sheet open, so that its progress and stop button stay in reach.
+    const auto follow = [&sheet](bool migrating) {
+        sheet.setDismissible(!migrating);
+        sheet.dismissHeader()->setClosable(!migrating);
+    };
+    QObject::connect(section, &ResourceStorageSection::migratingChanged, &sheet, follow);
+    follow(section->isMigrating());
+    sheet.add(divider());
+    sheet.add(section);
+}
+
 } // namespace
 
 void showAppInfoSheet(const AppInfoContext& app) {
@@ -141,6 +154,7 @@ void showAppInfoSheet(const AppInfoContext& app) {
     addEmergencyPanel(sheet, app);
     addFacts(sheet, app);
     addAudioSettings(sheet, app);
+    addResourceStorage(sheet, app);
 }
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/welcome/starter_download.h"
 #include "views/context/view_context.h"
 
 namespace orvel {
@@ -17,6 +18,8 @@ struct WelcomeContext : ViewContext {
     BibleModeService& bibleMode;
     SpeechServices& speech;
     ScreenWakeService& screenWake;
+    /// The content that a first run in the hidden mode may offer to download.
+    StarterDownloadServices starterDownload{};
 };
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "screens/welcome/starter_download.h"
 #include "screens/welcome/welcome_context.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/identity_service.h"
@@ -31,7 +32,11 @@ constexpr std::chrono::milliseconds promptDelay{600};
 } // namespace
 
 WelcomeFlow::WelcomeFlow(const WelcomeContext& app, const Locale& systemLocale)
-    : _app(app), _tts(app.speech.createTts()) {
+    : _app(app),
+      _tts(app.speech.createTts()),
+      _starter(std::make_unique<StarterDownload>(
+          app.starterDownload, app.ui,
+          [this](const QString& text) { launch(_tts->speak(text)); })) {
     _promptDelay.setSingleShot(true);
     _promptDelay.setInterval(promptDelay);
     connect(&_promptDelay, &QTimer::timeout, this, &WelcomeFlow::speakPrompt);
@@ -154,6 +159,24 @@ QCoro::Task<> WelcomeFlow::submitProject() {
         co_return;
     }
     // It stays busy until the tabs replace it, so that no second project can be made meanwhile.
+    co_await guarded(this, continueAfterSetupChoices());
+}
+
+QCoro::Task<> WelcomeFlow::continueAfterSetupChoices() {
+    if (!_app.bibleMode.isUnlocked() || _projectType != ProjectType::ancient) {
+        finishFlow();
+        co_return;
+    }
+    _promptDelay.stop();
+    // The check starts first, so that the step opens on "Checking connection…".
+    auto preparing = _starter->prepare(uiLanguage());
+    enter(WelcomeStep::download);
+    if (!co_await guarded(this, std::move(preparing))) {
+        finishFlow();
+    }
+}
+
+void WelcomeFlow::finishFlow() {
     _promptDelay.stop();
     launch(_tts->stop());
     emit finished();

@@ -13,9 +13,10 @@
 namespace orvel {
 
 class Locale;
+class StarterDownload;
 class TtsService;
 
-enum class WelcomeStep { language, setup, name, project };
+enum class WelcomeStep { language, setup, name, project, download };
 
 enum class WelcomeFailure {
     /// The stored state did not load in time.
@@ -35,7 +36,9 @@ public:
 
     [[nodiscard]] WelcomeStep step() const { return _step; }
     [[nodiscard]] bool isBusy() const { return _busy; }
-    [[nodiscard]] bool hasPreviousStep() const { return _step != WelcomeStep::language; }
+    [[nodiscard]] bool hasPreviousStep() const {
+        return _step != WelcomeStep::language && _step != WelcomeStep::download;
+    }
     [[nodiscard]] bool canGoBack() const { return !_busy && hasPreviousStep(); }
     /// Keeps all that was entered.
     void goBack();
@@ -58,6 +61,10 @@ public:
     void setProjectType(ProjectType type);
     /// Ends in `finished`, or in `failed` with nothing left behind.
     [[nodiscard]] QCoro::Task<> submitProject();
+    /// The download step's offer.
+    [[nodiscard]] StarterDownload& starterDownload() const { return *_starter; }
+    /// Leaves the download step, and so the first run.
+    void finishFlow();
 
 signals:
     void changed();
@@ -74,9 +81,11 @@ private:
     [[nodiscard]] QCoro::Task<> createFirstProject(QString creatorFingerprint);
     [[nodiscard]] QCoro::Task<> withdrawOwnIdentity();
     [[nodiscard]] QCoro::Task<> tryHiddenModeUnlock();
+    [[nodiscard]] QCoro::Task<> continueAfterSetupChoices();
 
     const WelcomeContext& _app;
     std::unique_ptr<TtsService> _tts;
+    std::unique_ptr<StarterDownload> _starter;
     QTimer _promptDelay;
     WelcomeStep _step = WelcomeStep::language;
     QString _name;

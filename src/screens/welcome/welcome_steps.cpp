@@ -1,6 +1,7 @@
 #include "screens/welcome/welcome_steps.h"
 
 #include "models/identity/fingerprint_words.h"
+#include "screens/welcome/download_step.h"
 #include "screens/welcome/language_chip.h"
 #include "screens/welcome/welcome_flow.h"
 #include "utils/async.h"
@@ -176,6 +177,8 @@ WelcomeStepView* WelcomeStepView::create(const Ui& ui, WelcomeFlow& flow) {
         return new NameStep(ui, flow);
     case WelcomeStep::project:
         return new ProjectStep(ui, flow);
+    case WelcomeStep::download:
+        return createDownloadStep(ui, flow);
     }
     Q_UNREACHABLE();
 }

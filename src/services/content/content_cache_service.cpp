@@ -172,6 +172,10 @@ QCoro::Task<> ContentCacheService::initialize() {
     _initializing = running;
     try {
         co_await guarded(this, loadWithEpochRetry());
+    } catch (const Cancelled&) {
+        // The cache is gone: only the waiters, who share the promise, may still be told.
+        running.reject(std::current_exception());
+        throw;
     } catch (...) {
         running.reject(std::current_exception());
         _initializing.reset();

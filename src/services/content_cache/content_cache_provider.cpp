@@ -1,5 +1,6 @@
 #include "services/content_cache/content_cache_provider.h"
 
+#include "models/guides/fia_records.h"
 #include "models/passages/pericope.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
@@ -170,7 +171,7 @@ void ContentCacheProvider::beginTracked(const QString& taskId, qint64 expectedBy
     auto tracked = std::make_shared<Tracked>();
     tracked->task.byteTracked = true;
     tracked->task.total = std::max<qint64>(expectedBytes, 0);
-    _tasks.insert(taskId, std::move(tracked));
+    _tasks.insert(taskId, tracked);
     notify();
 }
 

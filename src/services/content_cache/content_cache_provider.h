@@ -1,6 +1,5 @@
 #pragma once
 
-#include "models/guides/fia_records.h"
 #include "platform/audio/audio_source.h"
 #include "services/content/content_cache_service.h"
 #include "utils/promise.h"
@@ -19,6 +18,7 @@ namespace orvel {
 class BibleService;
 class FiaContentService;
 struct Pericope;
+enum class FiaMediaKind;
 
 /// Received bytes and total bytes of a measured operation; the total is 0 or less when unknown.
 using ByteProgress = std::function<void(qint64, qint64)>;

@@ -152,5 +152,15 @@ TEST(Welcome, TriesTheProjectsNameAsTheUnlockPhrase) {
     EXPECT_TRUE(app.state().settings().bibleModeUnlocked());
 }
 
+TEST(Welcome, EndsAtOnceWhenTheHiddenModeFindsNoStarterAudio) {
+    TestApp app({.install = Install::empty, .unlockDigests = {sha256Hex("stories")}});
+    goToProjectStep(app);
+    app->type(u"Stories"_s);
+    app->click(localizedLabel(ProjectType::ancient, app.l10n()));
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(reachesTabs(app));
+    EXPECT_TRUE(app.state().settings().bibleModeUnlocked());
+}
+
 } // namespace
 } // namespace orvel

@@ -50,6 +50,22 @@ protected:
     std::unique_ptr<ContentCacheService> _cache = makeCache();
 };
 
+QCoro::Task<> noteEnd(QCoro::Task<> task, std::shared_ptr<bool> ended) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+    *ended = true;
+}
+
+TEST_F(ContentCacheTest, MayGoWhileItLoads) {
+    auto cache = makeCache();
+    const auto ended = std::make_shared<bool>(false);
+    auto loading = noteEnd(cache->initialize(), ended);
+    cache.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return *ended; }));
+}
+
 TEST_F(ContentCacheTest, FetchesAnAddressOnceHoweverManyAsk) {
     const QString address = url(u"/guide/step.mp3"_s);
     EXPECT_EQ(test::await(_cache->downloadUrl(address)), std::nullopt);

@@ -20,7 +20,8 @@ QCoro::Task<BusyDialog> BusyDialog::show(Ui ui, QString message) {
     dialog.onCloseRequest([] {});
     auto* spinner = new ProgressRing({.size = spinnerSize, .thickness = spinnerStroke});
     auto* text = new Label({.text = message, .style = type::bodyLarge});
-    dialog.add(row({.spacing = spinnerGap, .align = Align::Center}, {spinner, expanded(text)}));
+    dialog.add(padded({0, 16, 0, 8}, row({.spacing = spinnerGap, .align = Align::Center},
+                                         {spinner, expanded(text)})));
     const QPointer<Sheet> opened(&dialog);
     co_await delay(std::chrono::milliseconds(0));
     co_return BusyDialog(opened.data());

@@ -14,6 +14,7 @@
 #include "services/readers/guides/fia_content_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -29,6 +30,8 @@ namespace {
 Q_LOGGING_CATEGORY(logRemoval, "orvel.get_content.removal")
 
 constexpr int warningIconSize = 48;
+constexpr int answerWidth = 100;
+constexpr int answerHeight = 48;
 
 bool isMediaRow(const CatalogEntry& entry) {
     return entry.contentType == ContentType::images || entry.contentType == ContentType::videos;
@@ -154,10 +157,16 @@ QCoro::Task<bool> ContentRemoval::confirmDestructive(QString body, Icon icon, QS
                                                     .icon = icon,
                                                     .iconColor = colors::error,
                                                     .iconSize = warningIconSize});
-    dialog.addAction(l10n.noButton(), [&dialog] { dialog.finish(false); });
-    dialog.addAction({.text = l10n.yesButton(), .color = colors::error, .onTap = [&dialog] {
-                          dialog.finish(true);
-                      }});
+    dialog.addAction({.text = l10n.noButton(),
+                      .kind = ButtonKind::Outlined,
+                      .height = answerHeight,
+                      .minWidth = answerWidth,
+                      .onTap = [&dialog] { dialog.finish(false); }});
+    dialog.addAction({.text = l10n.yesButton(),
+                      .color = colors::error,
+                      .height = answerHeight,
+                      .minWidth = answerWidth,
+                      .onTap = [&dialog] { dialog.finish(true); }});
     const std::optional<bool> answer = co_await dialog.result<bool>();
     co_return answer.value_or(false) && _context->isShown();
 }

@@ -1,0 +1,245 @@
+#include "screens/welcome/download_step.h"
+
+#include "l10n/display_text.h"
+#include "screens/welcome/starter_download.h"
+#include "screens/welcome/welcome_flow.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/progress.h"
+#include "views/kit/controls/toggles.h"
+#include "views/kit/layout/flex_layout.h"
+
+namespace orvel {
+namespace {
+
+constexpr int headerIconSize = 64;
+constexpr int resultIconSize = 48;
+constexpr int ringSize = 100;
+constexpr double ringStroke = 6;
+constexpr int actionHeight = 56;
+
+enum class Phase { preparing, selecting, downloading, finished };
+
+class DownloadStep final : public WelcomeStepView {
+public:
+    DownloadStep(const Ui& ui, WelcomeFlow& welcome)
+        : WelcomeStepView(ui, welcome), _starter(welcome.starterDownload()), _column(column({})) {
+        setLayout(_column);
+        connect(&_starter, &StarterDownload::changed, this, [this] { refresh(); });
+        ui.onLanguage(this, [this](const AppLocalizations&) { rebuild(); });
+    }
+
+private:
+    [[nodiscard]] Phase phase() const {
+        if (_starter.isPreparing()) {
+            return Phase::preparing;
+        }
+        if (_starter.isDownloading()) {
+            return Phase::downloading;
+        }
+        return _starter.isFinished() ? Phase::finished : Phase::selecting;
+    }
+
+    void refresh() override {
+        // Progress only moves the ring; anything else lays the step out again.
+        if (_ring && phase() == Phase::downloading && _shown == Phase::downloading) {
+            showProgress();
+            return;
+        }
+        rebuild();
+    }
+
+    void rebuild() {
+        _column->clear();
+        _ring = nullptr;
+        _percent = nullptr;
+        _shown = phase();
+        const AppLocalizations& l10n = this->l10n();
+        const bool preparing = _shown == Phase::preparing;
+        auto* icon =
+            new IconView({.icon = preparing ? Icon::WifiFind : Icon::CloudDownload,
+                          .size = headerIconSize,
+                          .color = preparing ? colors::onSurfaceVariant : colors::primary});
+        auto* title = new Label({.text = preparing ? l10n.welcomeCheckingConnection()
+                                                   : l10n.welcomeDownloadForOffline(),
+                                 .style = type::titleLarge.bold(),
+                                 .align = TextAlign::Center});
+        _column->add(aligned(Align::Center, icon));
+        _column->add(gap(12));
+        _column->add(title);
+        if (_shown == Phase::selecting || _shown == Phase::finished) {
+            _column->add(gap(8));
+            _column->add(aligned(Align::Center, replayButton()));
+        }
+        if (!preparing) {
+            _column->add(gap(8));
+            _column->add(new Label({.text = l10n.welcomeChooseBooks(),
+                                    .style = type::bodyMedium.muted(),
+                                    .align = TextAlign::Center}));
+        }
+        _column->add(gap(16));
+        switch (_shown) {
+        case Phase::preparing:
+            _column->add(aligned(Align::Center, new ProgressRing()));
+            break;
+        case Phase::downloading:
+            addProgress();
+            break;
+        case Phase::finished:
+            addResult();
+            break;
+        case Phase::selecting:
+            addSelector();
+            addActions();
+            break;
+        }
+    }
+
+    [[nodiscard]] QWidget* replayButton() {
+        auto* button = new IconButton({.icon = Icon::Campaign,
+                                       .kind = ButtonKind::Tonal,
+                                       .iconSize = 28,
+                                       .size = actionHeight,
+                                       .onTap = [this] { _starter.replayPrompt(); }});
+        button->setTooltip(l10n().welcomeHearAgain());
+        return button;
+    }
+
+    void addSelector() {
+        const AppLocalizations& l10n = this->l10n();
+        const QStringList selected = _starter.selectedUrls();
+        const bool all = _starter.allSelected();
+        auto* toggle = new Button({.text = all ? l10n.deselectAll() : l10n.selectAll(),
+                                   .icon = all ? Icon::Deselect : Icon::SelectAll,
+                                   .kind = ButtonKind::Text,
+                                   .onTap = [this] { _starter.toggleAll(); }});
+        auto* estimate =
+            new Label({.text = selected.isEmpty()
+                                   ? QString()
+                                   : l10n.downloadSelectionEstimate(
+                                         estimateStarterSizeMb(selected.size()), selected.size()),
+                       .style = type::bodyMedium.semiBold().colored(colors::primary),
+                       .align = TextAlign::End});
+        _column->add(row({.align = Align::Center},
+                         {expanded(aligned(Align::Start, toggle), 3), expanded(estimate, 2)}));
+        const QString language = uiLanguage();
+        for (const QString& book : _starter.books()) {
+            const int files = _starter.fileCount(book);
+            const bool on = _starter.isSelected(book);
+            _column->add(
+                new CheckRow({.title = book,
+                              .subtitle = localizedFileCountSummaryForUiLanguage(
+                                  language, files, u"~%1 MB"_s.arg(estimateStarterSizeMb(files))),
+                              .icon = Icon::MenuBook,
+                              .iconColor = on ? colors::primary : colors::onSurfaceVariant,
+                              .checked = on,
+                              .padding = {0, 4},
+                              .onChanged = [this, book](bool checked) {
+                                  _starter.setSelected(book, checked);
+                              }}));
+        }
+    }
+
+    void addActions() {
+        const AppLocalizations& l10n = this->l10n();
+        const int count = int(_starter.selectedBooks().size());
+        _column->add(gap(16));
+        _column->add(new Button(
+            {.text = count > 0 ? l10n.welcomeDownloadNBooks(count) : l10n.welcomeSelectBooks(),
+             .icon = Icon::Download,
+             .height = actionHeight,
+             .iconSize = 28,
+             .fullWidth = true,
+             .enabled = count > 0,
+             .onTap = [this] { launch(_starter.startDownload()); }}));
+        _column->add(gap(8));
+        _column->add(new Button({.text = l10n.skipForNow(),
+                                 .kind = ButtonKind::Text,
+                                 .fullWidth = true,
+                                 .onTap = [this] { welcome().finishFlow(); }}));
+    }
+
+    void addProgress() {
+        const AppLocalizations& l10n = this->l10n();
+        _ring = new ProgressRing({.size = ringSize, .thickness = ringStroke});
+        _percent = new Label({.style = type::titleMedium.bold(), .align = TextAlign::Center});
+        auto* ring = new QWidget;
+        ring->setFixedSize(ringSize, ringSize);
+        _ring->setParent(ring);
+        _percent->setParent(ring);
+        _percent->setGeometry(0, (ringSize - 24) / 2, ringSize, 24);
+        _column->add(aligned(Align::Center, ring));
+        _column->add(gap(12));
+        _column->add(new Label({.text = l10n.welcomeDownloadingFiles(),
+                                .style = type::bodyMedium.muted(),
+                                .align = TextAlign::Center}));
+        _column->add(gap(12));
+        _column->add(
+            aligned(Align::Center, new Button({.text = l10n.cancelButton(),
+                                               .icon = Icon::Close,
+                                               .kind = ButtonKind::Outlined,
+                                               .color = colors::error,
+                                               .iconSize = 20,
+                                               .onTap = [this] { _starter.cancelDownload(); }})));
+        showProgress();
+    }
+
+    void showProgress() {
+        const std::optional<double> progress = _starter.progress();
+        const bool known = progress && *progress > 0;
+        _ring->setValue(known ? progress : std::nullopt);
+        _percent->setText(known ? u"%1%"_s.arg(int(*progress * 100)) : QString());
+    }
+
+    void addResult() {
+        const AppLocalizations& l10n = this->l10n();
+        const int downloaded = _starter.downloadedCount();
+        const int failed = _starter.failedCount();
+        const bool good = failed == 0 && downloaded > 0;
+        _column->add(
+            aligned(Align::Center, new IconView({.icon = good ? Icon::CloudDone : Icon::CloudOff,
+                                                 .size = resultIconSize,
+                                                 .color = good ? colors::green : colors::orange})));
+        _column->add(gap(12));
+        if (downloaded > 0) {
+            _column->add(new Label({.text = l10n.welcomeFilesDownloaded(downloaded),
+                                    .style = type::bodyLarge,
+                                    .align = TextAlign::Center}));
+        }
+        if (failed > 0) {
+            _column->add(new Label({.text = l10n.welcomeFilesFailed(failed),
+                                    .style = type::bodySmall.colored(colors::orange),
+                                    .align = TextAlign::Center}));
+        }
+        if (downloaded == 0 && failed == 0) {
+            _column->add(new Label({.text = l10n.welcomeAllDownloaded(),
+                                    .style = type::bodyLarge,
+                                    .align = TextAlign::Center}));
+        }
+        _column->add(gap(24));
+        _column->add(new Button({.text = l10n.getStarted(),
+                                 .icon = Icon::Check,
+                                 .height = actionHeight,
+                                 .fullWidth = true,
+                                 .onTap = [this] { welcome().finishFlow(); }}));
+    }
+
+    [[nodiscard]] QString uiLanguage() const { return welcome().uiLanguage(); }
+
+    StarterDownload& _starter;
+    FlexLayout* _column;
+    Phase _shown = Phase::preparing;
+    ProgressRing* _ring = nullptr;
+    Label* _percent = nullptr;
+};
+
+} // namespace
+
+WelcomeStepView* createDownloadStep(const Ui& ui, WelcomeFlow& flow) {
+    return new DownloadStep(ui, flow);
+}
+
+} // namespace orvel

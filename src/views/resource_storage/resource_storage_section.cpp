@@ -1,0 +1,466 @@
+#include "views/resource_storage/resource_storage_section.h"
+
+#include "services/system/phone_limits.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/list_row.h"
+#include "views/kit/controls/progress.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logStorage, "orvel.resource_storage")
+
+constexpr int actionHeight = 48;
+
+QString fileNameOf(const std::optional<QString>& path) {
+    return path ? QFileInfo(*path).fileName() : QString();
+}
+
+QString bytesText(std::optional<qint64> bytes) {
+    return bytes ? formatPhoneLimitsBytes(*bytes) : u"…"_s;
+}
+
+Label* smallText(const QString& text, const QColor& color = colors::onSurfaceVariant) {
+    return new Label({.text = text, .style = type::bodySmall.colored(color)});
+}
+
+/// Counts a read while it runs.
+auto readingGuard(const std::shared_ptr<int>& reads) {
+    ++*reads;
+    return qScopeGuard([reads] { --*reads; });
+}
+
+Button* outlinedAction(const QString& text, Icon icon, bool enabled, Callback onTap) {
+    return new Button({.text = text,
+                       .icon = icon,
+                       .kind = ButtonKind::Outlined,
+                       .height = actionHeight,
+                       .fullWidth = true,
+                       .enabled = enabled,
+                       .onTap = std::move(onTap)});
+}
+
+} // namespace
+
+std::optional<QString> migrationNoticeFor(const AppLocalizations& l10n,
+                                          const ResourceMigrationOutcome& outcome) {
+    switch (outcome.status) {
+    case ResourceMigrationStatus::succeeded:
+        return l10n.resourceStorageMoveSucceeded();
+    case ResourceMigrationStatus::refusedSpace:
+        return l10n.resourceStorageMoveNeedsSpace(bytesText(outcome.requiredBytes),
+                                                  bytesText(outcome.availableBytes));
+    case ResourceMigrationStatus::refusedFileTooLarge:
+        return l10n.resourceStorageMoveFileTooLarge(bytesText(outcome.requiredBytes),
+                                                    fileNameOf(outcome.detail));
+    case ResourceMigrationStatus::refusedConflict:
+        return l10n.resourceStorageMoveConflict();
+    case ResourceMigrationStatus::cancelled:
+    case ResourceMigrationStatus::interrupted:
+        return std::nullopt;
+    case ResourceMigrationStatus::storageFull:
+        return l10n.resourceStorageMoveStorageFull();
+    case ResourceMigrationStatus::phoneStorageFull:
+        return l10n.resourceStorageMovePhoneStorageFull();
+    case ResourceMigrationStatus::storageRemoved:
+        return outcome.failedPhase == ResourceMigrationPhase::deleteSource
+                   ? l10n.resourceStorageMoveDeleteFailed()
+                   : l10n.resourceStorageMoveRemoved();
+    case ResourceMigrationStatus::adoptFailed:
+        return outcome.detail ? l10n.resourceStorageMoveAdoptFailed(*outcome.detail)
+                              : l10n.resourceStorageMoveCommitFailed();
+    case ResourceMigrationStatus::verifyFailed:
+        return outcome.detail ? l10n.resourceStorageMoveVerifyFailed(fileNameOf(outcome.detail))
+                              : l10n.resourceStorageMoveCommitFailed();
+    case ResourceMigrationStatus::commitFailed:
+        return l10n.resourceStorageMoveCommitFailed();
+    case ResourceMigrationStatus::deleteFailed:
+        return l10n.resourceStorageMoveDeleteFailed();
+    }
+    return std::nullopt;
+}
+
+ResourceMigrationStatus migrationStatusForEscapedRunner(const std::exception& error) {
+    const ResourceMigrationStatus status = resourceMigrationStatusForIo(error);
+    return status == ResourceMigrationStatus::interrupted ? ResourceMigrationStatus::commitFailed
+                                                          : status;
+}
+
+ResourceStorageSection::ResourceStorageSection(Ui ui, ResourceStorageContext context)
+    : _ui(ui), _context(std::move(context)) {
+    _column = column({});
+    setLayout(_column);
+    connect(&_context.activity, &ResourceMigrationActivity::changed, this,
+            &ResourceStorageSection::onMigrationActivity);
+    if (_context.activity.running()) {
+        _migrating = true;
+        _copiedBytes = _context.activity.copiedBytes();
+        _totalBytes = _context.activity.totalBytes();
+    }
+    _ui.onLanguage(this, [this](const AppLocalizations&) { rebuild(); });
+    QTimer::singleShot(0, this, [this] {
+        if (!_snapshot) {
+            launch(loadSnapshot());
+        }
+    });
+}
+
+ResourceStorageSection::~ResourceStorageSection() = default;
+
+bool ResourceStorageSection::controlsBusy() const {
+    return _busy || _context.activity.running();
+}
+
+QString ResourceStorageSection::formatBytes(std::optional<qint64> bytes) const {
+    return bytesText(bytes);
+}
+
+void ResourceStorageSection::setMigrating(bool migrating) {
+    if (_migrating != migrating) {
+        _migrating = migrating;
+        emit migratingChanged(migrating);
+    }
+}
+
+QCoro::Task<> ResourceStorageSection::loadSnapshot() {
+    const auto reading = readingGuard(_readsInFlight);
+    const int generation = ++_loadGeneration;
+    try {
+        if (_context.recoverInterruptedMove) {
+            co_await guarded(this, _context.recoverInterruptedMove());
+        }
+    } catch (const std::exception& error) {
+        qCWarning(logStorage) << "An interrupted move was not resolved:" << error.what();
+    }
+    if (generation != _loadGeneration) {
+        co_return;
+    }
+    if (!_service) {
+        _service = _context.makeLocation();
+    }
+    const AppLocalizations& l10n = _ui.l10n();
+    const ResourceStorageLabels labels{.internalLabel = l10n.resourceStorageInternalLabel(),
+                                       .removableLabel = l10n.resourceStorageRemovableLabel(),
+                                       .customLabel = l10n.resourceStorageCustomLabel()};
+    try {
+        const bool moving = _context.activity.running();
+        const auto service = _service;
+        ResourceStorageSnapshot snapshot =
+            co_await guarded(this, service->loadSnapshot(labels, moving));
+        if (generation != _loadGeneration) {
+            co_return;
+        }
+        _snapshot = snapshot;
+        _loading = false;
+        rebuild();
+        if (!moving) {
+            // The sizes of what is stored take a walk of the disk; the places show first.
+            launch(attachConsumedBytes(std::move(snapshot), generation));
+        }
+    } catch (const std::exception& error) {
+        qCWarning(logStorage) << "The storage places were not listed:" << error.what();
+        if (generation == _loadGeneration) {
+            _loading = false;
+            rebuild();
+        }
+    }
+}
+
+QCoro::Task<> ResourceStorageSection::attachConsumedBytes(ResourceStorageSnapshot snapshot,
+                                                          int generation) {
+    const auto reading = readingGuard(_readsInFlight);
+    try {
+        const auto service = _service;
+        ResourceStorageSnapshot measured =
+            co_await guarded(this, service->attachConsumedBytes(std::move(snapshot)));
+        if (generation == _loadGeneration) {
+            _snapshot = std::move(measured);
+            rebuild();
+        }
+    } catch (const std::exception& error) {
+        qCWarning(logStorage) << "The stored sizes were not measured:" << error.what();
+    }
+}
+
+QCoro::Task<> ResourceStorageSection::selectCandidate(ResourceStorageCandidate candidate) {
+    if (controlsBusy() || !_service || candidate.selected || !candidate.writable) {
+        co_return;
+    }
+    _busy = true;
+    rebuild();
+    const auto idle = qScopeGuard([this] {
+        _busy = false;
+        rebuild();
+    });
+    try {
+        const auto service = _service;
+        co_await guarded(this, service->selectPath(candidate.path));
+        co_await guarded(this, loadSnapshot());
+    } catch (const ResourceStorageUnavailableException&) {
+        showStorageUnavailableMessage();
+    }
+}
+
+QCoro::Task<> ResourceStorageSection::pickDesktopLocation() {
+    if (controlsBusy() || !_service) {
+        co_return;
+    }
+    _busy = true;
+    rebuild();
+    const auto idle = qScopeGuard([this] {
+        _busy = false;
+        rebuild();
+    });
+    const QPointer<ResourceStorageSection> alive(this);
+    const auto service = _service;
+    const auto chosen = co_await guarded(
+        this, service->pickCustomDesktopPath(_ui.l10n().resourceStorageChangeLocation(), [alive] {
+            if (alive) {
+                alive->showStorageUnavailableMessage();
+            }
+        }));
+    if (chosen) {
+        co_await guarded(this, loadSnapshot());
+    }
+}
+
+void ResourceStorageSection::revealContentFolder() {
+    if (controlsBusy() || !_service || !_snapshot) {
+        return;
+    }
+    _service->revealActiveRoot(*_snapshot);
+}
+
+void ResourceStorageSection::showStorageUnavailableMessage() {
+    _ui.snackBars.show(_ui.l10n().resourceStorageAbsentCause());
+}
+
+QCoro::Task<> ResourceStorageSection::moveTo(ResourceStorageCandidate target) {
+    const auto selected = _snapshot ? _snapshot->selectedCandidate() : std::nullopt;
+    if (controlsBusy() || !_service || !selected || target.path == selected->path ||
+        !target.writable || selected->consumedBytes.value_or(0) <= 0) {
+        co_return;
+    }
+    _busy = true;
+    setMigrating(true);
+    _notice.reset();
+    _noticeSucceeded = false;
+    _copiedBytes = 0;
+    _totalBytes = 0;
+    _stopRequested = false;
+    _context.activity.begin();
+    rebuild();
+
+    ResourceMigrationOutcome outcome;
+    const QPointer<ResourceStorageSection> alive(this);
+    ResourceMigrationActivity& activity = _context.activity;
+    try {
+        const auto service = _service;
+        const auto free = co_await guarded(this, service->freeBytesForPath(target.path));
+        outcome = co_await guarded(
+            this, runMigration(
+                      {.sourceContentRoot =
+                           resourceContentRootForCandidate(selected->path, selected->kind),
+                       .destContentRoot = resourceContentRootForCandidate(target.path, target.kind),
+                       .destParentPath = target.path,
+                       .destKind = target.kind,
+                       .destFreeBytes = free ? free : target.freeBytes}));
+    } catch (const std::exception& error) {
+        qCWarning(logStorage) << "A move failed:" << error.what();
+        outcome = {.status = migrationStatusForEscapedRunner(error),
+                   .failedPhase = ResourceMigrationPhase::precheck};
+    } catch (const Cancelled&) {
+        activity.end();
+        throw;
+    }
+    activity.end();
+    if (!alive) {
+        co_return;
+    }
+    _notice = migrationNoticeFor(_ui.l10n(), outcome);
+    _noticeSucceeded = outcome.status == ResourceMigrationStatus::succeeded;
+    _busy = false;
+    setMigrating(false);
+    rebuild();
+    co_await guarded(this, loadSnapshot());
+}
+
+QCoro::Task<ResourceMigrationOutcome>
+ResourceStorageSection::runMigration(ResourceMigrationRequest request) {
+    const QPointer<ResourceStorageSection> alive(this);
+    ResourceMigrationActivity& activity = _context.activity;
+    const auto migration = _context.makeMigration(
+        [alive, &activity] {
+            return (alive && alive->_stopRequested) || activity.cancelRequested();
+        },
+        [alive](qint64 copied, qint64 total) {
+            if (alive) {
+                alive->_copiedBytes = copied;
+                alive->_totalBytes = total;
+                alive->rebuild();
+            }
+        });
+    co_return co_await migration->run(std::move(request));
+}
+
+void ResourceStorageSection::onMigrationActivity() {
+    const ResourceMigrationActivity& activity = _context.activity;
+    if (activity.running()) {
+        _copiedBytes = activity.copiedBytes();
+        _totalBytes = activity.totalBytes();
+        setMigrating(true);
+        rebuild();
+    } else if (_migrating && !_busy) {
+        // A move started elsewhere ended.
+        setMigrating(false);
+        launch(loadSnapshot());
+    }
+}
+
+void ResourceStorageSection::rebuild() {
+    const AppLocalizations& l10n = _ui.l10n();
+    _column->clear();
+    auto* heading = sectionLabel(l10n.resourceStorageSection().toUpper());
+    _column->add(heading);
+    _column->add(gap(8));
+    if (_loading) {
+        _column->add(
+            new Label({.text = u"…"_s, .style = type::bodyMedium, .align = TextAlign::Center}));
+        return;
+    }
+    const auto selected = _snapshot ? _snapshot->selectedCandidate() : std::nullopt;
+    if (!selected) {
+        return;
+    }
+    const ResourceStorageSnapshot& snapshot = *_snapshot;
+    if (snapshot.configuredRootAbsent) {
+        _column->add(smallText(l10n.resourceStorageAbsentCause()));
+        _column->add(gap(8));
+    }
+    const bool several = snapshot.candidates.size() > 1;
+    if (several) {
+        for (const ResourceStorageCandidate& candidate : snapshot.candidates) {
+            addCandidateTile(candidate);
+        }
+        _column->add(gap(4));
+        _column->add(smallText(l10n.resourceStorageRecordingsStayInternal() + u'\n' +
+                               l10n.resourceStorageSwitchNoMigration()));
+    } else {
+        _column->add(new Label({.text = selected->label, .style = type::titleSmall}));
+        _column->add(gap(4));
+        _column->add(smallText(l10n.resourceStorageFreeSpace(formatBytes(selected->freeBytes)),
+                               colors::onSurface));
+        _column->add(smallText(l10n.resourceStorageConsumed(formatBytes(selected->consumedBytes)),
+                               colors::onSurface));
+    }
+    if (_migrating || _context.activity.running()) {
+        _column->add(gap(12));
+        addProgress();
+    }
+    if (_notice) {
+        _column->add(gap(8));
+        auto* notice = smallText(*_notice, _noticeSucceeded ? colors::primary : colors::error);
+        notice->setObjectName(u"resourceMigrationNotice"_s);
+        _column->add(notice);
+    }
+    const bool moving = _migrating || _context.activity.running();
+    if (!moving && several && selected->consumedBytes.value_or(0) > 0) {
+        for (const ResourceStorageCandidate& candidate : snapshot.candidates) {
+            if (candidate.path == selected->path || !candidate.writable || candidate.absent) {
+                continue;
+            }
+            _column->add(gap(8));
+            auto* move =
+                outlinedAction(l10n.resourceStorageMoveTo(candidate.label), Icon::DriveFileMove,
+                               !controlsBusy(), [this, candidate] { launch(moveTo(candidate)); });
+            move->setObjectName(u"move:"_s + candidate.path);
+            _column->add(move);
+        }
+    }
+    if (snapshot.isDesktop) {
+        _column->add(gap(12));
+        _column->add(outlinedAction(l10n.resourceStorageChangeLocation(), Icon::FolderOpen,
+                                    !controlsBusy(), [this] { launch(pickDesktopLocation()); }));
+        _column->add(gap(8));
+        _column->add(outlinedAction(l10n.resourceStorageShowContentFolder(), Icon::OpenInNew,
+                                    !controlsBusy(), [this] { revealContentFolder(); }));
+    }
+}
+
+void ResourceStorageSection::addCandidateTile(const ResourceStorageCandidate& candidate) {
+    const AppLocalizations& l10n = _ui.l10n();
+    const bool active = _snapshot && candidate.path == _snapshot->selectedPath;
+    QString subtitle = l10n.resourceStorageFreeSpace(formatBytes(candidate.freeBytes)) + u'\n' +
+                       l10n.resourceStorageConsumed(formatBytes(candidate.consumedBytes));
+    if (candidate.absent) {
+        subtitle += u'\n' + l10n.resourceStorageAbsentCause();
+    }
+    const bool enabled = !controlsBusy() && candidate.writable;
+    _column->add(
+        new ListRow({.title = candidate.label,
+                     .subtitle = subtitle,
+                     .icon = active ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked,
+                     .iconColor = active ? colors::primary : colors::onSurfaceVariant,
+                     .trailing = new IconView(
+                         {.icon = candidate.kind == ResourceStorageKind::internal ? Icon::Smartphone
+                                                                                  : Icon::SdCard}),
+                     .subtitleStyle = type::bodySmall.muted(),
+                     .padding = {0, 4},
+                     .dense = true,
+                     .enabled = enabled,
+                     .onTap = [this, candidate] { launch(selectCandidate(candidate)); }}));
+}
+
+void ResourceStorageSection::addProgress() {
+    const AppLocalizations& l10n = _ui.l10n();
+    const ResourceMigrationActivity& activity = _context.activity;
+    const bool verifying = activity.verifying();
+    auto* phase = new Label({.text = verifying ? l10n.resourceStorageMovePhaseVerify()
+                                               : l10n.resourceStorageMovePhaseCopy(),
+                             .style = type::labelMedium.semiBold()});
+    phase->setObjectName(u"resourceMigrationPhase"_s);
+    const qint64 done = verifying ? activity.verifiedBytes() : _copiedBytes;
+    const qint64 total = verifying ? activity.verifyTotalBytes() : _totalBytes;
+    const std::optional<double> value =
+        total > 0 ? std::optional(std::clamp(double(done) / double(total), 0.0, 1.0))
+                  : std::nullopt;
+    auto* bar = new ProgressBar({.value = value});
+    bar->setObjectName(u"resourceMigrationProgress"_s);
+    auto* text = new Label(
+        {.text = verifying
+                     ? l10n.resourceStorageMoveVerifyProgress(formatBytes(done), formatBytes(total))
+                     : l10n.resourceStorageMoveProgress(formatBytes(done), formatBytes(total)),
+         .style = type::bodySmall});
+    text->setObjectName(u"resourceMigrationProgressLabel"_s);
+    auto* stop = new Button({.text = l10n.resourceStorageMoveStop(),
+                             .icon = Icon::Close,
+                             .kind = ButtonKind::Text,
+                             .height = actionHeight,
+                             .minWidth = actionHeight,
+                             .onTap = [this] {
+                                 _stopRequested = true;
+                                 _context.activity.requestCancel();
+                             }});
+    stop->setObjectName(u"resourceMigrationStop"_s);
+    _column->add(phase);
+    _column->add(gap(4));
+    _column->add(bar);
+    _column->add(gap(8));
+    _column->add(row({.spacing = 8, .align = Align::Center}, {expanded(text), stop}));
+}
+
+} // namespace orvel

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "services/content/migration/resource_storage_location.h"
+#include "views/kit/ui.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+class AppLocalizations;
+class FlexLayout;
+
+/// What the storage section is given: the places, the running move of the content, and the
+/// pieces of a move that only the application can make.
+struct ResourceStorageContext {
+    ResourceMigrationActivity& activity;
+    std::function<std::unique_ptr<ResourceStorageLocationService>()> makeLocation;
+    /// Resolves a move that a crash cut short.
+    std::function<QCoro::Task<>()> recoverInterruptedMove;
+    /// A move that stops when `isCancelled` answers true and reports copied and total bytes.
+    std::function<std::unique_ptr<ResourceMigration>(
+        std::function<bool()> isCancelled, std::function<void(qint64, qint64)> onProgress)>
+        makeMigration;
+};
+
+/// The notice after a move; none when it says nothing, as after a stop.
+[[nodiscard]] std::optional<QString> migrationNoticeFor(const AppLocalizations& l10n,
+                                                        const ResourceMigrationOutcome& outcome);
+/// How a failure that escaped the move is reported.
+[[nodiscard]] ResourceMigrationStatus migrationStatusForEscapedRunner(const std::exception& error);
+
+/// Where downloaded resources live, how much room each place has, and the moves between them.
+/// Recordings never move: they stay in the application's own folder.
+class ResourceStorageSection : public QWidget {
+    Q_OBJECT
+
+public:
+    ResourceStorageSection(Ui ui, ResourceStorageContext context);
+    ~ResourceStorageSection() override;
+
+    [[nodiscard]] bool isMigrating() const { return _migrating; }
+    /// Whether the places or their sizes are being read.
+    [[nodiscard]] bool isLoading() const { return *_readsInFlight > 0; }
+
+signals:
+    /// A move started or ended, here or elsewhere.
+    void migratingChanged(bool migrating);
+
+private:
+    [[nodiscard]] QCoro::Task<> loadSnapshot();
+    [[nodiscard]] QCoro::Task<> attachConsumedBytes(ResourceStorageSnapshot snapshot,
+                                                    int generation);
+    [[nodiscard]] QCoro::Task<> selectCandidate(ResourceStorageCandidate candidate);
+    [[nodiscard]] QCoro::Task<> moveTo(ResourceStorageCandidate target);
+    [[nodiscard]] QCoro::Task<ResourceMigrationOutcome>
+    runMigration(ResourceMigrationRequest request);
+    [[nodiscard]] QCoro::Task<> pickDesktopLocation();
+    void revealContentFolder();
+    void showStorageUnavailableMessage();
+    void onMigrationActivity();
+    void setMigrating(bool migrating);
+    [[nodiscard]] bool controlsBusy() const;
+    [[nodiscard]] QString formatBytes(std::optional<qint64> bytes) const;
+    void rebuild();
+    void addCandidateTile(const ResourceStorageCandidate& candidate);
+    void addProgress();
+
+    Ui _ui;
+    ResourceStorageContext _context;
+    FlexLayout* _column = nullptr;
+    /// Shared with the work under way, which may outlive the section.
+    std::shared_ptr<ResourceStorageLocationService> _service;
+    std::optional<ResourceStorageSnapshot> _snapshot;
+    bool _loading = true;
+    bool _busy = false;
+    bool _migrating = false;
+    bool _stopRequested = false;
+    qint64 _copiedBytes = 0;
+    qint64 _totalBytes = 0;
+    std::optional<QString> _notice;
+    bool _noticeSucceeded = false;
+    int _loadGeneration = 0;
+    /// Shared with the reads, which may end after the section.
+    std::shared_ptr<int> _readsInFlight = std::make_shared<int>(0);
+};
+
+} // namespace orvel

@@ -1,0 +1,234 @@
+#include "l10n/ui_locale.h"
+#include "screens/get_content/engines/audio_downloads.h"
+#include "screens/get_content/engines/busy_dialog.h"
+#include "screens/get_content/engines/catalog_actions_sheet.h"
+#include "screens/get_content/engines/content_downloads.h"
+#include "screens/get_content/engines/content_engine_context.h"
+#include "screens/get_content/engines/content_readers.h"
+#include "screens/get_content/engines/content_removal.h"
+#include "screens/get_content/engines/content_transfers.h"
+#include "screens/welcome/download_step.h"
+#include "screens/welcome/starter_download.h"
+#include "screens/welcome/welcome_flow.h"
+#include "screenshots/scene.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content/catalog/preloaded_resource_cards.h"
+#include "services/content/end_user_terms.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/content/packs/resource_pack_export.h"
+#include "services/content/packs/resource_pack_import.h"
+#include "services/content_cache/content_cache_provider.h"
+#include "services/readers/bible/bible_service.h"
+#include "services/readers/guides/fia_content_service.h"
+#include "support/content/fixture_content.h"
+#include "support/network/scripted_https_server.h"
+#include "utils/async.h"
+#include "views/context/navigator.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/resource_storage/resource_storage_section.h"
+
+#include <QDir>
+
+namespace orvel::test {
+namespace {
+
+Json cardVolume(const QString& path) {
+    return {{"path", path.toStdString()}, {"label", "Kit"}, {"writable", true}};
+}
+
+QString scenesCard() {
+    static const QString card = [] {
+        const QString path = QDir::tempPath() + u"/orvel-screenshots-card"_s;
+        QDir().mkpath(path);
+        return path;
+    }();
+    return card;
+}
+
+ContentBundleServiceDependencies installing(const AppScope& scope) {
+    return {.preferences = scope.preferences,
+            .folders = scope.folders,
+            .storage = scope.resourceStorage,
+            .termsAccepted = [] { return true; }};
+}
+
+void scrollStorageIntoView(TestApp& app) {
+    for (auto* section : app->all<ResourceStorageSection>()) {
+        for (QWidget* up = section->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* scroller = qobject_cast<ScrollColumn*>(up)) {
+                scroller->scrollToEnd();
+                break;
+            }
+        }
+    }
+    app->settle();
+}
+
+const Scene storage("content-storage",
+                    [](TestApp& app, const Shoot& shoot) {
+                        ContentBundleService bundles(installing(app.context()));
+                        await(bundles.importContentBundle(fixtureBundle(u"ofxguide-eng-41"_s)));
+                        app.context().navigator.showAppInfoSheet();
+                        std::ignore = app->find(app.l10n().resourceStorageMoveTo(u"Kit"_s));
+                        const auto arrange = [&app] { scrollStorageIntoView(app); };
+                        shoot(u"storage-places"_s, arrange);
+                        app->click(app.l10n().resourceStorageMoveTo(u"Kit"_s));
+                        std::ignore = app->find(app.l10n().resourceStorageMoveSucceeded());
+                        shoot(u"storage-moved"_s, arrange);
+                        for (const auto* section : app->all<ResourceStorageSection>()) {
+                            std::ignore = waitUntil([section] { return !section->isLoading(); });
+                        }
+                        QDir(scenesCard() + u"/orvel_resources"_s).removeRecursively();
+                    },
+                    {.removableVolumes = [] { return QList<Json>{cardVolume(scenesCard())}; }});
+
+/// The engines of the download screen on the application's own services, as the screen makes
+/// them, over a plain page.
+struct Engines {
+    explicit Engines(TestApp& app) : app(app) {
+        const AppScope& scope = app.context();
+        page = new QWidget;
+        app.show(page);
+        location = scope.makeStorageLocation();
+        context = std::make_shared<ContentEngineContext>(ContentEngineContext{
+            .ui = scope.ui,
+            .terms = scope.contentTerms,
+            .state = scope.state,
+            .mediaCache = scope.mediaCache,
+            .cacheProvider = &scope.contentCache,
+            .screenWake = scope.screenWake,
+            .fileDelivery = scope.fileDelivery,
+            .fileDialogs = scope.fileDialogs,
+            .catalog = std::shared_ptr<CatalogService>(&scope.catalog, [](CatalogService*) {}),
+            .bundles = bundles,
+            .readers = std::make_shared<ContentReaders>(nullptr, nullptr),
+            .makeCardService =
+                [this] {
+                    return std::make_unique<PreloadedResourceCardService>(
+                        this->app.context().preferences, *location, &this->app.context().catalog);
+                },
+            .view = page,
+            .reloadInstalled = [this] { return list(); },
+            .syncBadgeCount = [] {},
+            .installedEntries = [this] { return installed; },
+            .isOnDevice = [](const CatalogEntry&) { return true; },
+            .downloadLabel = [](const CatalogEntry& entry) { return entry.bookName; },
+        });
+        downloads = std::make_shared<ContentDownloads>(context);
+        audio = std::make_shared<AudioDownloads>(context, downloads);
+        transfers = std::make_shared<ContentTransfers>(context, audio);
+        removal = std::make_shared<ContentRemoval>(context, audio, transfers);
+    }
+
+    QCoro::Task<> list() { installed = co_await bundles->listInstalledEntries(); }
+
+    TestApp& app;
+    QWidget* page = nullptr;
+    std::unique_ptr<ResourceStorageLocationService> location;
+    std::shared_ptr<ContentBundleService> bundles =
+        std::make_shared<ContentBundleService>(installing(app.context()));
+    QList<CatalogEntry> installed;
+    std::shared_ptr<const ContentEngineContext> context;
+    std::shared_ptr<ContentDownloads> downloads;
+    std::shared_ptr<AudioDownloads> audio;
+    std::shared_ptr<ContentTransfers> transfers;
+    std::shared_ptr<ContentRemoval> removal;
+};
+
+const Scene sheets("content-sheets", [](TestApp& app, const Shoot& shoot) {
+    Engines engines(app);
+    await(engines.bundles->importContentBundle(fixtureBundle(u"ofxbible-eng-41"_s)));
+    await(engines.list());
+    showCatalogActions(engines.context, engines.page, engines.transfers, engines.removal,
+                       {.generateDownloadLinks = [] {}, .refresh = [] {}});
+    std::ignore = app->find(app.l10n().removeAllContentAction());
+    shoot(u"content-actions"_s);
+    app->goBack();
+    app->settle();
+    CatalogEntry bible = engines.installed.value(0);
+    bible.audioFileCount = 2;
+    engines.removal->showRemoveEntriesSheet({bible}, u"Mark"_s);
+    std::ignore = app->find(app.l10n().removeAudioAction());
+    shoot(u"content-remove-sheet"_s);
+    app->click(app.l10n().removeAction());
+    std::ignore = app->find(app.l10n().removeFromDeviceTitle());
+    shoot(u"content-remove-confirm"_s);
+    app->click(app.l10n().noButton());
+    app->settle();
+    BusyDialog busy = await(BusyDialog::show(app.context().ui, app.l10n().importingBundle()));
+    shoot(u"content-busy"_s);
+    busy.close();
+    app->settle();
+});
+
+/// A guide to Mark whose step audio the scene's own server serves.
+void writeGuide(const TestApp& app, const ScriptedHttpsServer& server) {
+    QStringList audio;
+    for (int step = 1; step <= 6; ++step) {
+        audio.append(u"\""_s + server.url(u"/mrk/%1.mp3"_s.arg(step)).toString() + u"\""_s);
+    }
+    const QString folder =
+        QDir(app.profile.supportPath()).filePath(u"content_bundles/ofxguide/eng/41"_s);
+    makeFile(folder + u"/manifest.json"_s,
+             R"({"contentType":"study_guide","publisher":"ofxguide","version":"1"})");
+    makeFile(folder + u"/book.json"_s, uR"({"book_number": 41, "book_name": "Mark", "pericopes": [
+        {"id": "mrk-1-1", "title": "Mark 1:1-8", "index_reference": "41001001-41001008",
+         "audio_mp3": [%1]}]})"_s.arg(audio.join(u','))
+                                           .toUtf8());
+}
+
+const Scene welcomeDownload(
+    "welcome-download",
+    [](TestApp& app, const Shoot& shoot) {
+        // Held so that it can go, which ends the transfer it keeps stalled.
+        auto server = std::make_unique<ScriptedHttpsServer>([](const ReceivedRequest& request) {
+            return ScriptedResponse{.body = "audio of " + request.path};
+        });
+        const AppScope& scope = app.context();
+        writeGuide(app, *server);
+        ResourceStorageState& storage = scope.resourceStorage;
+        ContentBundleFingerprints fingerprints{storage};
+        BibleService bible({.preferences = scope.preferences,
+                            .folders = scope.folders,
+                            .storage = storage,
+                            .fingerprints = fingerprints,
+                            .terms = scope.contentTerms.endUserTerms,
+                            .contentLanguages = [] { return QStringList{u"eng"_s}; }});
+        FiaContentService guides({.preferences = scope.preferences,
+                                  .folders = scope.folders,
+                                  .storage = storage,
+                                  .fingerprints = fingerprints});
+        WelcomeContext welcome = scope.welcome;
+        welcome.starterDownload = {&scope.contentCache, &bible, &guides, &app.network};
+        WelcomeFlow flow(welcome, Locale::system());
+        await(flow.starterDownload().prepare(flow.uiLanguage()));
+        // Padded and narrowed as the welcome screen shows its steps.
+        auto* page = new QWidget;
+        page->setLayout(
+            column({.padding = {32, 24, 32, 24}, .justify = Align::Center, .maxWidth = 480},
+                   {createDownloadStep(scope.ui, flow)}));
+        app.show(page);
+        shoot(u"welcome-download-books"_s);
+        // The first file stalls until the server goes, so the progress shows.
+        ScriptedHttpsServer& stalling = *server;
+        server->setScript([&stalling](const ReceivedRequest& request) {
+            if (stalling.requests().size() == 1) {
+                return ScriptedResponse{.body = "audio", .cutAfter = 0, .stallAtCut = true};
+            }
+            return ScriptedResponse{.body = "audio of " + request.path};
+        });
+        auto downloading = flow.starterDownload().startDownload();
+        std::ignore = app->find(app.l10n().welcomeDownloadingFiles());
+        shoot(u"welcome-download-running"_s);
+        flow.starterDownload().cancelDownload();
+        server.reset();
+        await(std::move(downloading));
+        app->settle();
+        shoot(u"welcome-download-done"_s);
+        std::ignore = waitUntil([&] { return fingerprints.walksInFlight() == 0; });
+    },
+    {.trustsTestServers = true});
+
+} // namespace
+} // namespace orvel::test

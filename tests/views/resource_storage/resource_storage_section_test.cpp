@@ -1,0 +1,97 @@
+#include "views/resource_storage/resource_storage_section.h"
+
+#include "services/content/install/content_bundle_service.h"
+#include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
+#include "utils/json.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using Status = ResourceMigrationStatus;
+
+TEST(MigrationNotice, SaysWhatCameOfAMove) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    const AppLocalizations& l10n = app.l10n();
+    const qint64 gb = 1LL << 30;
+    const std::pair<ResourceMigrationOutcome, std::optional<QString>> cases[] = {
+        {{.status = Status::succeeded}, u"Move finished."_s},
+        {{.status = Status::refusedSpace, .requiredBytes = 3 * gb, .availableBytes = 12 * gb / 10},
+         u"Not enough space. Needs 3 GB. 1.2 GB free."_s},
+        {{.status = Status::cancelled}, std::nullopt},
+        {{.status = Status::interrupted}, std::nullopt},
+        {{.status = Status::storageRemoved, .failedPhase = ResourceMigrationPhase::deleteSource},
+         l10n.resourceStorageMoveDeleteFailed()},
+        {{.status = Status::storageRemoved, .failedPhase = ResourceMigrationPhase::copy},
+         l10n.resourceStorageMoveRemoved()},
+        {{.status = Status::verifyFailed, .detail = u"/r/content_bundles/a/b.json"_s},
+         l10n.resourceStorageMoveVerifyFailed(u"b.json"_s)},
+        {{.status = Status::adoptFailed}, l10n.resourceStorageMoveCommitFailed()},
+    };
+    for (const auto& [outcome, notice] : cases) {
+        EXPECT_EQ(migrationNoticeFor(l10n, outcome), notice) << int(outcome.status);
+    }
+}
+
+Json volume(const QString& path, const QString& label) {
+    return {{"path", path.toStdString()}, {"label", label.toStdString()}, {"writable", true}};
+}
+
+TEST(ResourceStorageSection, MovesTheDownloadsToACardAndSaysWhenItIsDone) {
+    QList<Json> volumes;
+    test::TestApp app({.removableVolumes = [&volumes] { return volumes; }});
+    const QString card = app.profile.outsidePath(u"card"_s);
+    ASSERT_TRUE(QDir().mkpath(card));
+    volumes = {volume(card, u"Kit"_s)};
+    const AppScope& scope = app.context();
+    ContentBundleService bundles({.preferences = scope.preferences,
+                                  .folders = scope.folders,
+                                  .storage = scope.resourceStorage,
+                                  .termsAccepted = [] { return true; }});
+    const auto installed =
+        test::await(bundles.importContentBundle(test::fixtureBundle(u"ofxguide-eng-41"_s)));
+    ASSERT_TRUE(installed);
+
+    auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
+    app.show(section);
+    const QString moveLabel = app.l10n().resourceStorageMoveTo(u"Kit"_s);
+    ASSERT_TRUE(app->waitFor(moveLabel));
+    EXPECT_TRUE(app->shows(app.l10n().resourceStorageRecordingsStayInternal() + u'\n' +
+                           app.l10n().resourceStorageSwitchNoMigration()));
+    app->click(moveLabel);
+    EXPECT_TRUE(section->isMigrating());
+    ASSERT_TRUE(app->waitFor(u"Move finished."_s));
+    EXPECT_FALSE(section->isMigrating());
+    EXPECT_FALSE(QDir(installed->path).exists()) << "the old copy is gone";
+    EXPECT_TRUE(
+        QFile::exists(card + u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s));
+    EXPECT_EQ(scope.preferences.getString(u"resource_root_path"_s), card);
+    EXPECT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
+}
+
+TEST(ResourceStorageSection, FollowsAMoveThatRunsElsewhere) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    const AppScope& scope = app.context();
+    ResourceMigrationActivity& activity = scope.resourceMigration;
+    activity.begin();
+    activity.updateCopy(512, 2048);
+    auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
+    app.show(section);
+    EXPECT_TRUE(section->isMigrating());
+    ASSERT_TRUE(app->waitFor(app.l10n().resourceStorageMovePhaseCopy()));
+    EXPECT_TRUE(app->shows(app.l10n().resourceStorageMoveProgress(u"512 B"_s, u"2 KB"_s)));
+    app->click(app.l10n().resourceStorageMoveStop());
+    EXPECT_TRUE(activity.cancelRequested());
+
+    activity.end();
+    EXPECT_FALSE(section->isMigrating());
+    EXPECT_TRUE(app->waitForGone(app.l10n().resourceStorageMovePhaseCopy()));
+    EXPECT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
+}
+
+} // namespace
+} // namespace orvel
