@@ -107,6 +107,7 @@ TEST_F(GetContentScreenTest, RemembersTheLanguageAndOffersLanguagesThatHaveConte
     {
         const OpenPage page = openFromChoose(app);
         GetContentController& controller = page.controller();
+        EXPECT_EQ(controller.selectedBook(), std::nullopt) << "no passage opens on all books";
         EXPECT_EQ(controller.selectedLanguage(), u"eng"_s);
 
         controller.selectLanguage(u"spa"_s);
