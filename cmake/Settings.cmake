@@ -32,3 +32,13 @@ set(ORVEL_DICTATION_MODEL_FOLDER "/usr/share/pocketsphinx/model/en-us"
 set(ORVEL_SHORT_LINK_HOST "" CACHE STRING "Host of the scripture short links in study content")
 # Content. Without a host the catalogue is never fetched, and only its packaged snapshot is shown.
 set(ORVEL_CATALOG_HOST "" CACHE STRING "Host of the content catalogue, as host or host:port")
+set(ORVEL_PUBLISHER_CODES "" CACHE STRING
+    "Display names of publisher and translation codes in content labels, as CODE=Name;CODE=Name")
+set(ORVEL_STUDY_GUIDE_SHORT_NAME "" CACHE STRING
+    "Short name of the study guides' publisher, before the titles of their content sections")
+set(ORVEL_NOTES_SHORT_NAME "" CACHE STRING
+    "Short name of the translator's notes' publisher, before the title of their sections")
+set(ORVEL_TRANSLATION_NOTES_INITIALS "" CACHE STRING
+    "Initials of the translation notes' publisher, before the titles of its sections")
+set(ORVEL_DICTIONARY_SHORT_NAME "" CACHE STRING
+    "Short name of the dictionary's publisher, before the title of its sections")

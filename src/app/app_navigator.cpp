@@ -8,6 +8,7 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/app_info/app_info_sheet.h"
+#include "screens/get_content/get_content_screen.h"
 #include "screens/key_terms/project_key_terms_screen.h"
 #include "screens/projects/project_selector_sheet.h"
 #include "services/passages/passage_opening.h"
@@ -103,6 +104,10 @@ void AppNavigator::deliverVerseText() {
     }
     const VerseTextRequest request = *std::exchange(_pendingVerseText, std::nullopt);
     _openVerseText(request);
+}
+
+void AppNavigator::showGetContent(const GetContentLink& link, std::function<void()> onClosed) {
+    GetContentScreen::push(_app.getContent, link, std::move(onClosed));
 }
 
 void AppNavigator::showAppInfoSheet() {

@@ -29,6 +29,7 @@ public:
     void importFile(const QString& path) override;
     void setVerseTextOpener(QObject* owner, VerseTextOpener open) override;
 
+    void showGetContent(const GetContentLink& link, std::function<void()> onClosed) override;
     void showAppInfoSheet() override;
     void showProjectSelectorSheet() override;
     void showProjectKeyTerms() override;

@@ -1,6 +1,8 @@
 #include "app/app_scope.h"
 
 #include "app/app_services.h"
+#include "services/content/catalog/preloaded_resource_cards.h"
+#include "services/content/packs/resource_pack_export.h"
 
 namespace orvel {
 
@@ -84,6 +86,32 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
               services._speech,
               services._screenWake,
               {.cache = &services._contentCache, .network = &services._platform.network}},
-      contentTerms{*this, services._endUserTerms, services._playback, services._speech} {}
+      contentTerms{*this, services._endUserTerms, services._playback, services._speech},
+      contentStorage(services.makeStorageLocation()),
+      getContent{
+          *this,
+          [&services] { return std::make_shared<CatalogService>(services.catalogDependencies()); },
+          [&services] { return services.makeBundles(); },
+          [&services, this](CatalogService& catalog) {
+              return std::make_unique<PreloadedResourceCardService>(services._platform.preferences,
+                                                                    *contentStorage, &catalog);
+          },
+          [&services](std::shared_ptr<CatalogService> catalog) {
+              return services.makePackImport(std::move(catalog));
+          },
+          [&services](ContentBundleService& bundles) {
+              return std::make_unique<ResourcePackExportService>(bundles, services._mediaCache,
+                                                                 services._platform.folders,
+                                                                 services._platform.clock);
+          },
+          services._platform.folders,
+          services._platform.clock,
+          services._connectivity,
+          services._mediaCache,
+          &services._contentCache,
+          services._screenWake,
+          services._fileDelivery,
+          services._platform.fileDialogs,
+          contentTerms} {}
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "screens/app_info/app_info_context.h"
 #include "screens/choose/choose_context.h"
+#include "screens/get_content/get_content_context.h"
 #include "screens/projects/projects_context.h"
 #include "screens/refine/refine_context.h"
 #include "screens/translate/translate_context.h"
@@ -63,6 +64,9 @@ struct AppScope : ViewContext {
     TranslateContext translate;
     WelcomeContext welcome;
     EndUserTermsContext contentTerms;
+    /// Where the content lives, for the memory-card offers of the Get Content page.
+    std::shared_ptr<ResourceStorageLocationService> contentStorage;
+    GetContentContext getContent;
 };
 
 } // namespace orvel

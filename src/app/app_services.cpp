@@ -1,5 +1,9 @@
 #include "app/app_services.h"
 
+#include "services/content/embedded_audio_migration.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/content/packs/resource_pack_import.h"
+
 #include "platform/desktop/desktop_shell.h"
 #include "platform/desktop/file_dialogs.h"
 #include "providers/settings/settings_store.h"
@@ -45,6 +49,32 @@ CatalogServiceDependencies AppServices::catalogDependencies() {
             .http = _http,
             .catalogHost = _platform.catalogHost.value_or(QStringLiteral(ORVEL_CATALOG_HOST)),
             .runningVersion = [] { return QCoreApplication::applicationVersion(); }};
+}
+
+std::shared_ptr<ContentBundleService> AppServices::makeBundles() {
+    ContentCacheService& cache = _mediaCache;
+    return std::make_shared<ContentBundleService>(ContentBundleServiceDependencies{
+        .preferences = _platform.preferences,
+        .folders = _platform.folders,
+        .storage = _resourceStorage,
+        .termsAccepted = [this] { return _endUserTerms.accepted(); },
+        .migrateEmbeddedAudio =
+            [&cache](QString folder, std::optional<QString> root) {
+                return migrateEmbeddedAudio(cache, std::move(folder), std::move(root));
+            }});
+}
+
+std::unique_ptr<ResourcePackImportService>
+AppServices::makePackImport(std::shared_ptr<CatalogService> catalog) {
+    return std::make_unique<ResourcePackImportService>(ResourcePackImportDependencies{
+        .preferences = _platform.preferences,
+        .folders = _platform.folders,
+        .storage = _resourceStorage,
+        .cache = _mediaCache,
+        .ledger = {
+            .ensureInitialized = [catalog] { return catalog->initialize(); },
+            .markInstalled = [catalog](QString id,
+                                       QString version) { catalog->markInstalled(id, version); }}});
 }
 
 void AppServices::followSettings() {

@@ -9,8 +9,10 @@
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/content_cache_service.h"
 #include "services/content/end_user_terms.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/content/migration/resource_migration.h"
 #include "services/content/migration/resource_storage_location.h"
+#include "services/content/packs/resource_pack_import.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/key_terms/term_audio_folders.h"
@@ -55,6 +57,9 @@ private:
     [[nodiscard]] std::unique_ptr<ResourceStorageLocationService> makeStorageLocation();
     [[nodiscard]] ResourceStorageContext resourceStorageContext();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();
+    [[nodiscard]] std::shared_ptr<ContentBundleService> makeBundles();
+    [[nodiscard]] std::unique_ptr<ResourcePackImportService>
+    makePackImport(std::shared_ptr<CatalogService> catalog);
 
     AppPlatform _platform;
     Localization _localization;

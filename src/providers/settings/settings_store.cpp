@@ -175,6 +175,15 @@ void SettingsStore::setRecording(bool recording) {
     assign(_recording, recording, Topic::activity);
 }
 
+std::optional<ContentLanguagePreference> SettingsStore::contentLanguagePreference() const {
+    return ContentLanguagePreference::load(_core);
+}
+
+void SettingsStore::setContentLanguagePreference(const std::optional<QString>& language,
+                                                 const QStringList& recent) {
+    ContentLanguagePreference::save(_core, language, recent);
+}
+
 void SettingsStore::setCatalogUpdateCount(int count) {
     assign(_values.catalogUpdateCount, count, Topic::activity);
 }

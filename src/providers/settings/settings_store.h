@@ -2,6 +2,7 @@
 
 #include "models/references/audio_source_preference.h"
 #include "models/references/playback_text_content_type.h"
+#include "providers/settings/content_language_preference.h"
 #include "providers/store/topics.h"
 #include "utils/literals.h"
 
@@ -78,6 +79,12 @@ public:
     /// Whether the coverage of passages is shown by stage rather than by status.
     [[nodiscard]] bool coverageStageLens() const { return _values.coverageStageLens; }
     void setCoverageStageLens(bool on);
+
+    /// The content language last chosen for browsing content, and those chosen before it. None
+    /// when nothing usable is stored.
+    [[nodiscard]] std::optional<ContentLanguagePreference> contentLanguagePreference() const;
+    void setContentLanguagePreference(const std::optional<QString>& language,
+                                      const QStringList& recent);
 
     // The rest lasts only while the application runs.
 

@@ -10,6 +10,7 @@
 #include "screens/choose/passage_search_row.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "views/content_entry/get_content_entry_button.h"
 #include "views/context/navigator.h"
 #include "views/coverage/passage_coverage_view.h"
 #include "views/kit/controls/floating_action_button.h"
@@ -51,6 +52,7 @@ ChooseScreen::ChooseScreen(const ChooseContext& app)
     body->setObjectName(u"choose-body-column"_s);
     _frame = new StateView(body);
     setLayout(column({expanded(_frame)}));
+    addHeaderAction(new GetContentEntryButton(app, [this] { refresh(); }));
     _add =
         new FloatingActionButton(body, {.onTap = [this] { launch(_actions.addCustomPassage()); }});
 

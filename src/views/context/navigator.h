@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/content/get_content_link.h"
 #include "models/takes/translation_recording.h"
 
 #include <QString>
@@ -47,6 +48,10 @@ public:
     /// The Translate tab opens what is asked of it while `owner` lives. A request waits until there
     /// is an opener and the tab is the shown one, and is given once.
     virtual void setVerseTextOpener(QObject* owner, VerseTextOpener open) = 0;
+
+    /// Opens the Get Content page over everything; `onClosed` runs once it has closed.
+    virtual void showGetContent(const GetContentLink& link,
+                                std::function<void()> onClosed = {}) = 0;
 
     virtual void showAppInfoSheet() = 0;
     virtual void showProjectSelectorSheet() = 0;

@@ -47,7 +47,7 @@ QByteArray reasonOf(int status) {
 
 } // namespace
 
-ScriptedHttpsServer::ScriptedHttpsServer(Script script)
+ScriptedHttpsServer::ScriptedHttpsServer(Script script, quint16 port)
     : _script(std::move(script)), _server(std::make_unique<QSslServer>()) {
     _server->setSslConfiguration(TestAuthority::shared().serverConfiguration());
     connect(_server.get(), &QSslServer::pendingConnectionAvailable, this, [this] {
@@ -55,7 +55,7 @@ ScriptedHttpsServer::ScriptedHttpsServer(Script script)
             serve(qobject_cast<QSslSocket*>(_server->nextPendingConnection()));
         }
     });
-    if (!_server->listen(QHostAddress::LocalHost, 0)) {
+    if (!_server->listen(QHostAddress::LocalHost, port)) {
         throw std::runtime_error("The scripted server cannot listen");
     }
 }
@@ -68,6 +68,12 @@ QUrl ScriptedHttpsServer::url(const QString& path) const {
 
 quint16 ScriptedHttpsServer::port() const {
     return _server->serverPort();
+}
+
+void ScriptedHttpsServer::dropConnections() {
+    for (QSslSocket* socket : findChildren<QSslSocket*>(Qt::FindDirectChildrenOnly)) {
+        socket->abort();
+    }
 }
 
 void ScriptedHttpsServer::serve(QSslSocket* socket) {

@@ -48,13 +48,16 @@ class ScriptedHttpsServer : public QObject {
 public:
     using Script = std::function<ScriptedResponse(const ReceivedRequest&)>;
 
-    explicit ScriptedHttpsServer(Script script);
+    /// On a free port, unless a port is given.
+    explicit ScriptedHttpsServer(Script script, quint16 port = 0);
     ~ScriptedHttpsServer() override;
 
     [[nodiscard]] QUrl url(const QString& path) const;
     [[nodiscard]] quint16 port() const;
     [[nodiscard]] const QList<ReceivedRequest>& requests() const { return _requests; }
     void setScript(Script script) { _script = std::move(script); }
+    /// Cuts every open connection, stalled ones too, so that no transfer outlives a test.
+    void dropConnections();
 
 private:
     void serve(QSslSocket* socket);

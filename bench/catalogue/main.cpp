@@ -1,0 +1,196 @@
+// The Get Content page with a catalogue of thousands of entries against one of fifty: opening it
+// until its list is painted, one keystroke in its search until the list is painted again, and the
+// longest frame while its rows scroll by.
+
+#include "app/app_navigator.h"
+#include "app/app_scope.h"
+#include "app/app_services.h"
+#include "bench/harness/benchmark.h"
+#include "bench/profile/generated_profile.h"
+#include "platform/audio/audio_devices.h"
+#include "platform/desktop/desktop_shell.h"
+#include "platform/desktop/network_monitor.h"
+#include "platform/desktop/wake_lock.h"
+#include "platform/preferences/preference_store.h"
+#include "platform/secrets/encrypted_secure_store.h"
+#include "platform/secrets/keychain.h"
+#include "platform/speech/speech_devices.h"
+#include "providers/packaged_data/sensitive_asset_format.h"
+#include "screens/get_content/content_list.h"
+#include "screens/get_content/get_content_controller.h"
+#include "screens/get_content/get_content_screen.h"
+#include "support/content/content_catalogue_server.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "views/file_dialogs/system_file_dialogs.h"
+#include "views/kit/kit_window.h"
+#include "views/kit/lists/list_view.h"
+#include "views/kit/overlays/page.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace orvel::bench {
+namespace {
+
+constexpr int rounds = 15;
+constexpr int timeoutMs = 60'000;
+
+/// The application's services on a temporary profile, with no catalogue host.
+struct Install {
+    AppFolders folders;
+    SystemClock clock{};
+    PreferenceStore preferences{folders.preferencesPath()};
+    SystemKeychain keychain{};
+    EncryptedSecureStore secrets{folders.secretsPath(), keychain};
+    SystemAudioDevices audio{};
+    SystemSpeechDevices speech{audio};
+    SystemFileDialogs fileDialogs{folders};
+    SystemDesktopShell desktop{};
+    SystemWakeLock wakeLock{};
+    SystemNetworkMonitor network{};
+    AppServices services{{folders, clock, preferences, secrets, audio, speech, fileDialogs, desktop,
+                          wakeLock, network}};
+    std::unique_ptr<KitWindow> window = std::make_unique<KitWindow>(services.localization());
+    // As in the main window: the scope keeps a reference to the navigator made after it.
+    AppScope app{window->ui(), navigator, services};
+    AppNavigator navigator{app};
+
+    ~Install() { window.reset(); }
+};
+
+/// Counts how often a widget is painted.
+struct PaintCounter : QObject {
+    int count = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+void waitForPaint(const PaintCounter& paints, int before) {
+    QElapsedTimer waited;
+    waited.start();
+    while (paints.count == before && waited.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents();
+    }
+}
+
+struct Figures {
+    Milliseconds open{};
+    Milliseconds keystroke{};
+    Milliseconds longestScrollFrame{};
+};
+
+Figures measure(const test::CatalogueShape& shape) {
+    const QTemporaryDir root;
+    Install install{foldersIn(root.path())};
+    writeFileDurably(install.folders.orvelApplicationSupportDirectory() +
+                         QStringLiteral("/catalog_cache.enc"),
+                     encryptSensitiveAsset(QString::fromUtf8(
+                         test::madeUpCatalogue(shape, QStringLiteral("https://content.test")))));
+    QCoro::waitFor(install.app.state.initialLoadComplete());
+    install.app.ui.pages.setHome(new QWidget());
+    install.window->resize(1100, 760);
+    install.window->show();
+    if (!QTest::qWaitForWindowExposed(install.window.get(), timeoutMs)) {
+        qFatal("The window was not shown");
+    }
+
+    Figures figures;
+    // Every opening makes its own catalogue service, which reads the cached catalogue again.
+    figures.open = median(rounds, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        auto& screen = GetContentScreen::push(install.app.getContent, {});
+        ListView& list = screen.list().view();
+        PaintCounter paints;
+        list.viewport()->installEventFilter(&paints);
+        while (screen.controller().isLoading() || !list.isVisible()) {
+            QCoreApplication::processEvents();
+        }
+        waitForPaint(paints, 0);
+        const Milliseconds took(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        list.viewport()->removeEventFilter(&paints);
+        install.app.ui.pages.returnHome();
+        QCoreApplication::processEvents();
+        return took;
+    });
+
+    auto& screen = GetContentScreen::push(install.app.getContent, {});
+    while (screen.controller().isLoading()) {
+        QCoreApplication::processEvents();
+    }
+    screen.controller().selectLanguage(std::nullopt);
+    ListView& list = screen.list().view();
+    PaintCounter paints;
+    list.viewport()->installEventFilter(&paints);
+    auto* field = screen.findChild<QLineEdit*>();
+    field->setFocus();
+    // A query that keeps most sections, then none, then all again.
+    const QByteArray keys = "o\bz\b";
+    figures.keystroke = median(rounds, [&] {
+        Milliseconds sum{};
+        for (const char key : keys) {
+            const int before = paints.count;
+            QElapsedTimer timer;
+            timer.start();
+            key == '\b' ? QTest::keyClick(field, Qt::Key_Backspace) : QTest::keyClick(field, key);
+            waitForPaint(paints, before);
+            sum += Milliseconds(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        return sum / keys.size();
+    });
+
+    // Every section open, so that the list is as long as it gets.
+    for (const ContentSection& section : screen.controller().sections()) {
+        screen.controller().toggleSection(section.id);
+    }
+    QCoreApplication::processEvents();
+    QScrollBar& bar = *list.verticalScrollBar();
+    Milliseconds longest{};
+    for (int step = 0; step < 200 && bar.value() < bar.maximum(); ++step) {
+        const int before = paints.count;
+        QElapsedTimer timer;
+        timer.start();
+        bar.setValue(bar.value() + list.viewport()->height() / 2);
+        waitForPaint(paints, before);
+        longest = std::max(longest, Milliseconds(static_cast<double>(timer.nsecsElapsed()) / 1e6));
+    }
+    figures.longestScrollFrame = longest;
+    install.app.ui.pages.returnHome();
+    QCoreApplication::processEvents();
+    return figures;
+}
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    using namespace orvel;
+    using namespace orvel::bench;
+    const QApplication application(argc, argv);
+
+    // 50 entries, against 66 books in 25 languages of three kinds: 4,950.
+    const Figures small = measure({.languages = 1, .books = 17, .kinds = 3});
+    const Figures large = measure({});
+    bool met = true;
+    met &= report({.name = QStringLiteral("catalogue/open"),
+                   .measured = large.open.count(),
+                   .baseline = small.open.count(),
+                   .limit = 1.5});
+    met &= report({.name = QStringLiteral("catalogue/keystroke"),
+                   .measured = large.keystroke.count(),
+                   .baseline = small.keystroke.count(),
+                   .limit = 1.5});
+    met &= report({.name = QStringLiteral("catalogue/scroll-frame"),
+                   .measured = large.longestScrollFrame.count(),
+                   .baseline = 16,
+                   .limit = 1});
+    return met ? 0 : 1;
+}

@@ -1,0 +1,181 @@
+#include "screens/get_content/content_engines.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "screens/get_content/engines/audio_downloads.h"
+#include "screens/get_content/engines/catalog_actions_sheet.h"
+#include "screens/get_content/engines/content_downloads.h"
+#include "screens/get_content/engines/content_engine_context.h"
+#include "screens/get_content/engines/content_readers.h"
+#include "screens/get_content/engines/content_removal.h"
+#include "screens/get_content/engines/content_transfers.h"
+#include "screens/get_content/get_content_context.h"
+#include "screens/get_content/get_content_controller.h"
+#include "services/content/catalog/preloaded_resource_cards.h"
+#include "services/content/packs/resource_pack_export.h"
+#include "services/content/packs/resource_pack_import.h"
+#include "services/content_cache/content_cache_provider.h"
+#include "services/readers/guides/fia_content_service.h"
+#include "services/system/screen_wake_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+
+namespace orvel {
+namespace {
+
+QCoro::Task<> reloadWhileShown(QPointer<GetContentController> screen) {
+    if (screen) {
+        co_await screen->reloadInstalledNow();
+    }
+}
+
+std::shared_ptr<const ContentEngineContext>
+engineContext(const GetContentContext& app, GetContentController& controller, QWidget& view) {
+    const QPointer<GetContentController> screen(&controller);
+    const std::shared_ptr<CatalogService> catalog = controller.catalog();
+    const std::shared_ptr<ContentBundleService> bundles = controller.bundles();
+    auto readers = std::make_shared<ContentReaders>(app.bible, app.guides);
+    readers->setGuideLanguage(FiaContentService::fiaLanguageFor(app.state.settings().uiLanguage()));
+    const auto indexed = [screen](const CatalogEntry& entry) -> const IndexedEntry* {
+        return screen ? screen->index().find(entry.id) : nullptr;
+    };
+    return std::make_shared<const ContentEngineContext>(ContentEngineContext{
+        .ui = app.ui,
+        .terms = app.contentTerms,
+        .state = app.state,
+        .mediaCache = app.mediaCache,
+        .cacheProvider = app.cacheProvider,
+        .screenWake = app.screenWake,
+        .fileDelivery = app.fileDelivery,
+        .fileDialogs = app.fileDialogs,
+        .catalog = catalog,
+        .bundles = bundles,
+        .readers = std::move(readers),
+        .makeCardService = [&app, catalog] { return app.makeCardService(*catalog); },
+        .makePackImport = [&app, catalog] { return app.makePackImport(catalog); },
+        .makePackExport = [&app, bundles] { return app.makePackExport(*bundles); },
+        .view = &view,
+        .reloadInstalled = [screen] { return reloadWhileShown(screen); },
+        .syncBadgeCount =
+            [screen] {
+                if (screen) {
+                    screen->syncBadgeCount();
+                }
+            },
+        .installedEntries =
+            [screen] { return screen ? screen->installedEntries() : QList<CatalogEntry>(); },
+        .isOnDevice =
+            [indexed, screen](const CatalogEntry& entry) {
+                if (const IndexedEntry* found = indexed(entry)) {
+                    return found->onDevice;
+                }
+                return screen && std::any_of(screen->installedEntries().begin(),
+                                             screen->installedEntries().end(),
+                                             [&](const auto& item) { return item.id == entry.id; });
+            },
+        .downloadLabel =
+            [indexed, &app](const CatalogEntry& entry) {
+                const IndexedEntry* found = indexed(entry);
+                return found ? found->downloadLabel
+                             : contentDownloadLabel(entry, app.l10n(),
+                                                    app.state.settings().uiLanguage());
+            },
+    });
+}
+
+} // namespace
+
+QString sectionAudioId(const QString& sectionId) {
+    return u"category_audio:"_s + sectionId;
+}
+
+GetContentEngines::GetContentEngines(const GetContentContext& app, GetContentController& controller,
+                                     QWidget& view)
+    : _app(app),
+      _context(engineContext(app, controller, view)),
+      _downloads(std::make_shared<ContentDownloads>(_context)),
+      _audio(std::make_shared<AudioDownloads>(_context, _downloads)),
+      _transfers(std::make_shared<ContentTransfers>(_context, _audio)),
+      _removal(std::make_shared<ContentRemoval>(_context, _audio, _transfers)) {
+    connect(_downloads.get(), &ContentDownloads::changed, this, &GetContentEngines::changed);
+    connect(_downloads.get(), &ContentDownloads::entryChanged, this, &GetContentEngines::changed);
+    connect(_audio.get(), &AudioDownloads::changed, this, &GetContentEngines::changed);
+    connect(_audio.get(), &AudioDownloads::entryChanged, this, &GetContentEngines::changed);
+    connect(_transfers.get(), &ContentTransfers::changed, this, &GetContentEngines::changed);
+    connect(_removal.get(), &ContentRemoval::changed, this, &GetContentEngines::changed);
+    connect(&app.state.settings(), &SettingsStore::uiLanguageChanged, this, [this] {
+        _context->readers->setGuideLanguage(
+            FiaContentService::fiaLanguageFor(_app.state.settings().uiLanguage()));
+    });
+    if (app.cacheProvider) {
+        connect(app.cacheProvider, &ContentCacheProvider::changed, this,
+                &GetContentEngines::changed);
+    }
+}
+
+GetContentEngines::~GetContentEngines() {
+    // Downloads go on after the page has closed, but no longer keep the screen awake.
+    _app.screenWake.release(_downloads.get());
+}
+
+void GetContentEngines::showCatalogActions(QObject* owner,
+                                           std::function<void()> generateDownloadLinks,
+                                           std::function<void()> refresh) {
+    orvel::showCatalogActions(
+        _context, owner, _transfers, _removal,
+        {.generateDownloadLinks = std::move(generateDownloadLinks), .refresh = std::move(refresh)});
+}
+
+void GetContentEngines::reclaimAfterListing(bool listingComplete) {
+    launch(_removal->reclaimOrphanCache(listingComplete));
+}
+
+std::optional<double> GetContentEngines::downloadProgress(const QString& entryId) const {
+    if (!_downloads->isDownloading(entryId)) {
+        return std::nullopt;
+    }
+    return _downloads->progress(entryId).value_or(0);
+}
+
+bool GetContentEngines::isSectionRunning(const QString& sectionId) const {
+    return _downloads->isSectionDownloading(sectionId);
+}
+
+bool GetContentEngines::isSectionPaused(const QString& sectionId) const {
+    return _downloads->isSectionPaused(sectionId);
+}
+
+bool GetContentEngines::isSectionAudioRunning(const QString& sectionId) const {
+    return _audio->isSectionAudioDownloading(sectionAudioId(sectionId));
+}
+
+bool GetContentEngines::isAudioBusy(const CatalogEntry& entry) const {
+    if (_audio->isAudioDownloading(entry.id)) {
+        return true;
+    }
+    // Only an entry with audio has an audio task; asking for the others would cost every entry a
+    // task name on every build of the list.
+    return catalogAdvertisesAudio(entry) && _app.cacheProvider &&
+           _app.cacheProvider->isDownloading(audioTaskId(entry.id));
+}
+
+std::optional<double> GetContentEngines::audioProgress(const QString& entryId) const {
+    return _app.cacheProvider ? _app.cacheProvider->downloadProgress(audioTaskId(entryId))
+                              : std::nullopt;
+}
+
+bool GetContentEngines::isAudioFullyCached(const QString& entryId) const {
+    const auto memo = _audioCachedMemo.constFind(entryId);
+    if (memo != _audioCachedMemo.cend()) {
+        return *memo;
+    }
+    const bool cached = _app.cacheProvider && _audio->isAudioFullyCached(entryId);
+    _audioCachedMemo.insert(entryId, cached);
+    return cached;
+}
+
+bool GetContentEngines::hasMediaCache() const {
+    return _app.cacheProvider != nullptr;
+}
+
+} // namespace orvel

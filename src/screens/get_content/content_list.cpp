@@ -1,0 +1,319 @@
+#include "screens/get_content/content_list.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/get_content/download_affordance.h"
+#include "utils/literals.h"
+#include "views/kit/lists/in_place_list_model.h"
+#include "views/kit/lists/list_view.h"
+#include "views/kit/theme/icon.h"
+#include "views/kit/theme/motion.h"
+#include "views/kit/theme/text_block.h"
+#include "views/kit/ui.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimerEvent>
+
+namespace orvel {
+namespace {
+
+constexpr int sidePadding = 16;
+constexpr int endPadding = 8;
+constexpr int leadingWidth = 28;
+constexpr int bookIndent = 40;
+constexpr int moreWidth = 44;
+constexpr int guideWidth = 2;
+constexpr int headerHeight = 72;
+constexpr int tallHeaderHeight = 88;
+constexpr int bookHeight = 52;
+constexpr int totalHeight = 56;
+constexpr int sectionGap = 8;
+/// A spinner turns smoothly; progress with a value changes far less often.
+constexpr auto spinnerFrame = std::chrono::milliseconds(33);
+/// The deep-linked section's anchor sits this far down the view.
+constexpr double anchorOffset = 0.02;
+constexpr auto anchorScrollDuration = std::chrono::milliseconds(300);
+
+const TextStyle titleStyle = type::titleSmall.weighted(700);
+const TextStyle subtitleStyle = type::bodySmall.colored(colors::onSurfaceVariant);
+
+struct Cells {
+    QRect leading;
+    QRect label;
+    QRect text;
+    QRect audio;
+    QRect more;
+};
+
+Cells cellsOf(const QRect& rect, const ContentRow& row, Qt::LayoutDirection direction) {
+    QRect content = rect;
+    if (row.endsSection) {
+        content.setBottom(content.bottom() - sectionGap);
+    }
+    RowCursor cursor(content, direction);
+    cursor.takeStart(sidePadding);
+    Cells cells;
+    cells.leading = cursor.takeStart(row.kind == ContentRowKind::book ? bookIndent : leadingWidth);
+    cursor.takeEnd(endPadding);
+    cells.more = cursor.takeEnd(moreWidth);
+    cells.audio = cursor.takeEnd(affordanceWidth);
+    cells.text = cursor.takeEnd(affordanceWidth, 4);
+    cells.label = cursor.rest();
+    return cells;
+}
+
+QString spokenName(const ContentRow& row) {
+    return row.subtitle.isEmpty() ? row.title : row.title + u", "_s + row.subtitle;
+}
+
+bool spins(const std::optional<Affordance>& affordance) {
+    return affordance && affordance->state == AffordanceState::downloading && !affordance->progress;
+}
+
+} // namespace
+
+class ContentList::Model : public InPlaceListModel {
+public:
+    using InPlaceListModel::InPlaceListModel;
+
+    [[nodiscard]] static const ContentRow& rowAt(const QModelIndex& index) {
+        return static_cast<const Model*>(index.model())->_rows.at(index.row());
+    }
+
+    void setRows(QList<ContentRow> rows) {
+        replaceRows(_rows, std::move(rows), [](const ContentRow& row) { return row.key; });
+    }
+    [[nodiscard]] const QList<ContentRow>& rows() const { return _rows; }
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(_rows.size());
+    }
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
+        return index.isValid() && role == Qt::DisplayRole ? QVariant(spokenName(rowAt(index)))
+                                                          : QVariant();
+    }
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() && rowAt(index).isTappable() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+private:
+    QList<ContentRow> _rows;
+};
+
+class ContentList::Delegate : public ListDelegate {
+public:
+    [[nodiscard]] int rowHeight(const QModelIndex& index, int width) const override {
+        const ContentRow& row = Model::rowAt(index);
+        const int gap = row.endsSection ? sectionGap : 0;
+        switch (row.kind) {
+        case ContentRowKind::total:
+            return totalHeight;
+        case ContentRowKind::book:
+            return bookHeight + gap;
+        case ContentRowKind::header:
+            break;
+        }
+        const int room =
+            width - sidePadding - leadingWidth - endPadding - moreWidth - 2 * affordanceWidth - 4;
+        const bool twoLines = textWidth(row.title, titleStyle) > room;
+        return (twoLines ? tallHeaderHeight : headerHeight) + gap;
+    }
+
+    void paintRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const override {
+        const ContentRow& row = Model::rowAt(index);
+        const Qt::LayoutDirection direction = directionOf(painter);
+        if (row.kind == ContentRowKind::total) {
+            paintTotal(painter, rect, row, direction);
+            return;
+        }
+        const Cells cells = cellsOf(rect, row, direction);
+        QRect band = rect;
+        if (row.endsSection) {
+            band.setBottom(band.bottom() - sectionGap);
+        }
+        if (row.kind == ContentRowKind::book) {
+            drawBox(painter, band, {.color = faded(colors::surfaceContainerHighest, 0.4)});
+            QRect guide = cells.leading;
+            guide.setWidth(guideWidth);
+            if (direction == Qt::RightToLeft) {
+                guide.moveRight(cells.leading.right() - 12);
+            } else {
+                guide.moveLeft(cells.leading.left() + 12);
+            }
+            drawBox(painter, guide, {.color = colors::outlineVariant});
+        }
+        if (row.isHighlighted) {
+            drawBox(painter, band, {.color = faded(colors::primaryContainer, 0.35)});
+        }
+        if (row.kind == ContentRowKind::header && row.isExpandable) {
+            drawIcon(painter, cells.leading, row.isExpanded ? Icon::ExpandMore : Icon::ChevronRight,
+                     colors::onSurfaceVariant, 24);
+        }
+        paintLabel(painter, cells.label, row);
+        if (row.text) {
+            drawAffordance(painter, cells.text, *row.text);
+        }
+        if (row.audio) {
+            drawAffordance(painter, cells.audio, *row.audio);
+        }
+        if (row.hasMore) {
+            drawIcon(painter, cells.more, Icon::MoreVert, colors::onSurfaceVariant, 24);
+        }
+    }
+
+    [[nodiscard]] QList<RowZone> zones(const QRect& rect, const QModelIndex& index,
+                                       Qt::LayoutDirection direction) const override {
+        const ContentRow& row = Model::rowAt(index);
+        if (row.kind == ContentRowKind::total) {
+            return {};
+        }
+        const Cells cells = cellsOf(rect, row, direction);
+        QList<RowZone> zones;
+        const auto addAffordance = [&](const std::optional<Affordance>& affordance,
+                                       const QRect& cell, ContentRowZone zone) {
+            if (affordance) {
+                zones.append({.id = static_cast<int>(zone),
+                              .rect = affordanceTarget(cell),
+                              .tooltip = affordance->tooltip,
+                              .isButton = affordance->isTappable});
+            }
+        };
+        addAffordance(row.text, cells.text, ContentRowZone::text);
+        addAffordance(row.audio, cells.audio, ContentRowZone::audio);
+        if (row.hasMore) {
+            zones.append({.id = static_cast<int>(ContentRowZone::more),
+                          .rect = centeredIn(cells.more, QSizeF(moreWidth, 48)).toRect(),
+                          .tooltip = _moreTooltip});
+        }
+        if (row.kind == ContentRowKind::header && row.isExpandable) {
+            zones.append({.id = 0,
+                          .rect = cells.leading,
+                          .tooltip = row.isExpanded ? _hideTooltip : _showTooltip,
+                          .isButton = false});
+        }
+        return zones;
+    }
+
+    void setTooltips(QString more, QString hide, QString show) {
+        _moreTooltip = std::move(more);
+        _hideTooltip = std::move(hide);
+        _showTooltip = std::move(show);
+    }
+
+private:
+    static void paintLabel(QPainter& painter, const QRect& cell, const ContentRow& row) {
+        if (row.kind == ContentRowKind::book) {
+            drawText(painter, cell, row.title, type::bodySmall, {.maxLines = 1});
+            return;
+        }
+        const TextBlock title({{row.title, titleStyle}}, cell.width(), {.maxLines = 2},
+                              directionOf(painter));
+        const TextBlock subtitle({{row.subtitle, subtitleStyle}}, cell.width(), {.maxLines = 1},
+                                 directionOf(painter));
+        const int height = title.size().height() + 2 + subtitle.size().height();
+        const int top = cell.top() + (cell.height() - height) / 2;
+        title.draw(painter, QRectF(cell.left(), top, cell.width(), title.size().height()));
+        subtitle.draw(painter, QRectF(cell.left(), top + title.size().height() + 2, cell.width(),
+                                      subtitle.size().height()));
+    }
+
+    static void paintTotal(QPainter& painter, const QRect& rect, const ContentRow& row,
+                           Qt::LayoutDirection direction) {
+        RowCursor cursor(rect, direction);
+        cursor.takeStart(sidePadding);
+        drawIcon(painter, cursor.takeStart(24, 12), Icon::Storage, colors::onSurfaceVariant, 20);
+        drawText(painter, cursor.rest(), row.title,
+                 type::bodyMedium.colored(colors::onSurfaceVariant), {.maxLines = 1});
+    }
+
+    QString _moreTooltip;
+    QString _hideTooltip;
+    QString _showTooltip;
+};
+
+ContentList::ContentList()
+    : _model(new Model(this)), _scroll(this, 0, [this] {
+          _view->verticalScrollBar()->setValue(static_cast<int>(std::lround(_scroll.value())));
+      }) {
+    auto* delegate = new Delegate();
+    _view = new ListView(_model, delegate);
+    // Room under the last row, clear of anything that floats over the list.
+    _view->setBottomPadding(80);
+    setLayout(column({expanded(_view)}));
+    onLanguageOnceShown(this, [delegate](const AppLocalizations& l10n) {
+        delegate->setTooltips(l10n.moreActions(), l10n.hideBooks(), l10n.showBooks());
+    });
+
+    connect(_view, &ListView::rowTapped, this, [this](const QModelIndex& index) {
+        if (const ContentRow& row = Model::rowAt(index); row.kind == ContentRowKind::header) {
+            emit headerTapped(row);
+        }
+    });
+    connect(_view, &ListView::zoneTapped, this, [this](const QModelIndex& index, int zone) {
+        const ContentRow row = Model::rowAt(index);
+        if (zone == 0) {
+            emit headerTapped(row);
+        } else {
+            emit zoneTapped(row, static_cast<ContentRowZone>(zone));
+        }
+    });
+    connect(_view, &ListView::rowMenuRequested, this, [this](const QModelIndex& index) {
+        if (const ContentRow row = Model::rowAt(index); row.hasMore) {
+            emit menuRequested(row);
+        }
+    });
+}
+
+void ContentList::setRows(QList<ContentRow> rows) {
+    _model->setRows(std::move(rows));
+    followSpinners();
+}
+
+const QList<ContentRow>& ContentList::rows() const {
+    return _model->rows();
+}
+
+void ContentList::scrollToRow(const QString& key) {
+    const QList<ContentRow>& rows = _model->rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).key != key) {
+            continue;
+        }
+        QScrollBar* bar = _view->verticalScrollBar();
+        const int top = _view->rowRect(_model->index(row)).top() + bar->value();
+        const int target = std::clamp(
+            top - static_cast<int>(_view->viewport()->height() * anchorOffset), 0, bar->maximum());
+        _scroll.jumpTo(bar->value());
+        _scroll.animateTo(target, anchorScrollDuration);
+        return;
+    }
+}
+
+void ContentList::followSpinners() {
+    const bool anySpinning = std::any_of(rows().begin(), rows().end(), [](const ContentRow& row) {
+        return spins(row.text) || spins(row.audio);
+    });
+    if (anySpinning && !_spinnerFrames.isActive()) {
+        _spinnerFrames.start(static_cast<int>(spinnerFrame.count()), this);
+    } else if (!anySpinning) {
+        _spinnerFrames.stop();
+    }
+}
+
+void ContentList::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != _spinnerFrames.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    const QList<ContentRow>& rows = _model->rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (spins(rows.at(row).text) || spins(rows.at(row).audio)) {
+            const QRect rect = _view->rowRect(_model->index(row));
+            if (rect.intersects(_view->viewport()->rect())) {
+                _view->viewport()->update(rect);
+            }
+        }
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,330 @@
+#include "screens/get_content/content_rows.h"
+
+#include "l10n/app_localizations.h"
+#include "models/content/catalog_rules.h"
+#include "services/content/labels/bundle_label.h"
+#include "utils/literals.h"
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+bool isMediaType(ContentType type) {
+    return type == ContentType::images || type == ContentType::videos;
+}
+
+bool isStandaloneMedia(ContentType type) {
+    const BundleArtifactKind kind = primaryArtifactKind(type);
+    return kind == BundleArtifactKind::images || kind == BundleArtifactKind::video;
+}
+
+QString downloadAllLabel(ContentType type, const AppLocalizations& l10n) {
+    switch (primaryArtifactKind(type)) {
+    case BundleArtifactKind::images:
+        return l10n.downloadAllImages();
+    case BundleArtifactKind::video:
+        return l10n.downloadAllVideos();
+    case BundleArtifactKind::audio:
+        return l10n.downloadAllAudio();
+    case BundleArtifactKind::text:
+        break;
+    }
+    return l10n.downloadAllText();
+}
+
+bool hasAudio(const IndexedEntry& entry) {
+    return entry.entry.audioFileCount > 0;
+}
+
+enum class AudioState { notCached, downloading, cached };
+
+std::optional<AudioState> audioStateOf(const IndexedEntry& entry, const ContentActivity* activity) {
+    if (!activity || !activity->hasMediaCache() || !hasAudio(entry)) {
+        return std::nullopt;
+    }
+    if (activity->isAudioBusy(entry.entry)) {
+        return AudioState::downloading;
+    }
+    return activity->isAudioFullyCached(entry.entry.id) ? AudioState::cached
+                                                        : AudioState::notCached;
+}
+
+std::optional<double> downloadProgressOf(const IndexedEntry& entry,
+                                         const ContentActivity* activity) {
+    return activity ? activity->downloadProgress(entry.entry.id) : std::nullopt;
+}
+
+QString onDeviceSubtitle(const ContentSection& section, const AppLocalizations& l10n) {
+    if (section.isExpandable()) {
+        const auto here = std::count_if(section.books.begin(), section.books.end(),
+                                        [](const IndexedEntry* entry) { return entry->onDevice; });
+        return l10n.onDeviceOfTotal(static_cast<int>(here), static_cast<int>(section.books.size()));
+    }
+    bool anyHere = false;
+    qint64 occupied = 0;
+    for (const IndexedEntry* entry : section.entries) {
+        if (entry->onDevice) {
+            anyHere = true;
+            occupied += entry->occupiedBytes;
+        }
+    }
+    if (!anyHere) {
+        return l10n.notOnThisDevice();
+    }
+    return occupied == 0 ? l10n.onThisDevice()
+                         : l10n.onThisDevice() + u" · "_s + formatContentBytes(occupied);
+}
+
+/// The text control of one book.
+Affordance entryAffordance(const IndexedEntry& entry, const QString& defaultTooltip, bool online,
+                           const ContentActivity* activity, const AppLocalizations& l10n) {
+    const qint64 size = entry.occupiedBytes > 0 ? entry.occupiedBytes : entry.entry.sizeBytes;
+    Affordance affordance{.sizeText = formatContentBytes(size),
+                          .typeIcon = artifactIcon(entry.entry.contentType),
+                          .online = online};
+    if (entry.status == BundleStatus::updateAvailable) {
+        affordance.isUpgrade = true;
+        affordance.state = online ? AffordanceState::available : AffordanceState::offline;
+        affordance.isTappable = online;
+        affordance.tooltip = l10n.updateAvailable();
+        return affordance;
+    }
+    if (const auto progress = downloadProgressOf(entry, activity)) {
+        affordance.state = AffordanceState::downloading;
+        affordance.progress = *progress > 0 ? progress : std::nullopt;
+        affordance.tooltip = l10n.downloading();
+        return affordance;
+    }
+    if (entry.onDevice || entry.status == BundleStatus::installed) {
+        affordance.state = AffordanceState::done;
+        affordance.tooltip = l10n.availableOfflineTooltip();
+        return affordance;
+    }
+    affordance.state = online ? AffordanceState::available : AffordanceState::offline;
+    affordance.isTappable = online;
+    affordance.tooltip = defaultTooltip;
+    return affordance;
+}
+
+Affordance audioAffordance(const IndexedEntry& entry, AudioState state, bool online,
+                           const ContentActivity& activity, const AppLocalizations& l10n) {
+    Affordance affordance{.sizeText = formatContentBytes(entry.entry.audioSizeBytes),
+                          .typeIcon = Icon::Headphones,
+                          .online = online};
+    switch (state) {
+    case AudioState::cached:
+        affordance.state = AffordanceState::done;
+        affordance.tooltip = l10n.audioDownloaded();
+        break;
+    case AudioState::downloading:
+        affordance.state = AffordanceState::downloading;
+        affordance.progress = activity.audioProgress(entry.entry.id);
+        if (affordance.progress && *affordance.progress <= 0) {
+            affordance.progress.reset();
+        }
+        affordance.tooltip = l10n.audioDownloading();
+        break;
+    case AudioState::notCached:
+        affordance.state = online ? AffordanceState::available : AffordanceState::offline;
+        affordance.isTappable = online;
+        affordance.tooltip = l10n.downloadAudio();
+        break;
+    }
+    return affordance;
+}
+
+ContentRow bookRow(const ContentSection& section, const IndexedEntry& entry,
+                   const ContentRowsInput& input, const AppLocalizations& l10n) {
+    const ContentActivity* activity = input.activity;
+    const ContentType type = entry.entry.contentType;
+    ContentRow row{.kind = ContentRowKind::book,
+                   .key = section.id + u'/' + entry.entry.id,
+                   .sectionId = section.id,
+                   .entryId = entry.entry.id,
+                   .title = entry.bookLabel,
+                   .hasMore = input.canRemove && isEntryRemovable(entry, activity),
+                   .isHighlighted = input.highlightedBook == entry.entry.bookNumber};
+    const auto audioState = audioStateOf(entry, activity);
+    if (!hasAudio(entry)) {
+        if (!isStandaloneMedia(type)) {
+            row.text = entryAffordance(entry, l10n.getContent(), input.online, activity, l10n);
+        }
+    } else {
+        row.text = entryAffordance(entry, l10n.downloadText(), input.online, activity, l10n);
+    }
+    if (!hasAudio(entry) || !audioState) {
+        if (isStandaloneMedia(type)) {
+            row.audio = entryAffordance(entry, l10n.getContent(), input.online, activity, l10n);
+        }
+    } else {
+        row.audio = audioAffordance(entry, *audioState, input.online, *activity, l10n);
+    }
+    return row;
+}
+
+std::optional<Affordance> sectionAudio(const ContentSection& section, const ContentRowsInput& input,
+                                       const AppLocalizations& l10n) {
+    const ContentActivity* activity = input.activity;
+    QList<const IndexedEntry*> withAudio;
+    qint64 bytes = 0;
+    for (const IndexedEntry* entry : section.entries) {
+        if (hasAudio(*entry)) {
+            withAudio.append(entry);
+            bytes += entry->entry.audioSizeBytes;
+        }
+    }
+    if (withAudio.isEmpty() || !activity || !activity->hasMediaCache()) {
+        return std::nullopt;
+    }
+    const QString sizeText = formatContentBytes(bytes);
+    int cached = 0;
+    double progressSum = 0;
+    for (const IndexedEntry* entry : std::as_const(withAudio)) {
+        if (activity->isAudioFullyCached(entry->entry.id)) {
+            ++cached;
+            progressSum += 1;
+        } else {
+            progressSum += activity->audioProgress(entry->entry.id).value_or(0);
+        }
+    }
+    if (activity->isSectionAudioRunning(section.id)) {
+        const double progress = progressSum / static_cast<double>(withAudio.size());
+        return Affordance{.state = AffordanceState::downloading,
+                          .sizeText = sizeText,
+                          .typeIcon = Icon::Headphones,
+                          .progress = progress > 0 ? std::optional(progress) : std::nullopt,
+                          .online = input.online,
+                          .tooltip = l10n.audioDownloading()};
+    }
+    return aggregateAffordance(l10n.downloadAllAudio(), l10n.audioDownloaded(), cached,
+                               static_cast<int>(withAudio.size()), sizeText, Icon::Headphones,
+                               input.online);
+}
+
+ContentRow headerRow(const ContentSection& section, const ContentRowsInput& input,
+                     const AppLocalizations& l10n) {
+    const ContentActivity* activity = input.activity;
+    const ContentType type = section.entries.first()->entry.contentType;
+    const Icon typeIcon = artifactIcon(type);
+    const int total = static_cast<int>(section.entries.size());
+    int satisfied = 0;
+    bool removable = false;
+    bool anyDownloading = false;
+    bool busy = false;
+    qint64 catalogueBytes = 0;
+    qint64 occupiedBytes = 0;
+    double progressSum = 0;
+    for (const IndexedEntry* entry : section.entries) {
+        satisfied += entry->isSatisfied() ? 1 : 0;
+        removable = removable || isEntryRemovable(*entry, activity);
+        busy = busy || isEntryBusy(*entry, activity);
+        catalogueBytes += entry->entry.sizeBytes;
+        occupiedBytes += entry->occupiedBytes;
+        const auto progress = downloadProgressOf(*entry, activity);
+        anyDownloading = anyDownloading || progress;
+        const bool complete = entry->status != BundleStatus::updateAvailable &&
+                              (entry->onDevice || !entry->isDownloadable());
+        progressSum += complete ? 1 : progress.value_or(0);
+    }
+    const bool running = activity && activity->isSectionRunning(section.id);
+    busy = busy || running || (activity && activity->isSectionAudioRunning(section.id));
+    const QString sizeText = formatContentBytes(satisfied < total ? catalogueBytes : occupiedBytes);
+
+    ContentRow row{.kind = ContentRowKind::header,
+                   .key = section.id,
+                   .sectionId = section.id,
+                   .title = section.label,
+                   .subtitle = onDeviceSubtitle(section, l10n),
+                   .isExpandable = section.isExpandable(),
+                   .hasMore = input.canRemove && removable && !busy};
+    row.isExpanded =
+        row.isExpandable && (input.selectedBook || input.expandedSections.contains(section.id));
+    row.isCollapsible = row.isExpandable && !input.selectedBook;
+    if (running || anyDownloading) {
+        const bool paused = activity && activity->isSectionPaused(section.id);
+        const double progress = progressSum / total;
+        row.text = Affordance{.state = AffordanceState::downloading,
+                              .sizeText = sizeText,
+                              .typeIcon = typeIcon,
+                              .progress = progress > 0 ? std::optional(progress) : std::nullopt,
+                              .glyph = paused ? Icon::PlayArrow : Icon::Pause,
+                              .isTappable = true,
+                              .online = input.online,
+                              .tooltip = paused ? l10n.resumeTooltip() : l10n.pauseTooltip()};
+    } else {
+        row.text = aggregateAffordance(downloadAllLabel(type, l10n), l10n.availableOfflineTooltip(),
+                                       satisfied, total, sizeText, typeIcon, input.online);
+    }
+    row.audio = sectionAudio(section, input, l10n);
+    return row;
+}
+
+} // namespace
+
+Icon artifactIcon(ContentType type) {
+    switch (primaryArtifactKind(type)) {
+    case BundleArtifactKind::images:
+        return Icon::Image;
+    case BundleArtifactKind::video:
+        return Icon::Movie;
+    case BundleArtifactKind::audio:
+        return Icon::Headphones;
+    case BundleArtifactKind::text:
+        break;
+    }
+    return Icon::Article;
+}
+
+Affordance aggregateAffordance(const QString& label, const QString& doneTooltip, int satisfied,
+                               int total, const QString& sizeText, Icon typeIcon, bool online) {
+    Affordance affordance{.sizeText = sizeText, .typeIcon = typeIcon, .online = online};
+    if (total >= 1 && satisfied >= total) {
+        affordance.state = AffordanceState::done;
+        affordance.tooltip = doneTooltip;
+        return affordance;
+    }
+    affordance.tooltip = label;
+    affordance.isTappable = online;
+    if (satisfied > 0) {
+        affordance.state = AffordanceState::partial;
+    } else {
+        affordance.state = online ? AffordanceState::available : AffordanceState::offline;
+    }
+    return affordance;
+}
+
+bool isEntryBusy(const IndexedEntry& entry, const ContentActivity* activity) {
+    return activity &&
+           (activity->downloadProgress(entry.entry.id) || activity->isAudioBusy(entry.entry));
+}
+
+bool isEntryRemovable(const IndexedEntry& entry, const ContentActivity* activity) {
+    return !isEntryBusy(entry, activity) &&
+           (entry.onDevice || isMediaType(entry.entry.contentType));
+}
+
+QList<ContentRow> buildContentRows(const ContentRowsInput& input, const AppLocalizations& l10n) {
+    QList<ContentRow> rows;
+    for (const ContentSection& section : *input.sections) {
+        if (section.entries.isEmpty()) {
+            continue;
+        }
+        rows.append(headerRow(section, input, l10n));
+        if (!rows.last().isExpanded) {
+            continue;
+        }
+        for (const IndexedEntry* entry : section.books) {
+            rows.append(bookRow(section, *entry, input, l10n));
+        }
+        rows.last().endsSection = true;
+    }
+    if (input.bytesOnDevice > 0) {
+        rows.append({.kind = ContentRowKind::total,
+                     .key = u"total"_s,
+                     .title = l10n.totalOnThisDevice(formatContentBytes(input.bytesOnDevice))});
+    }
+    return rows;
+}
+
+} // namespace orvel

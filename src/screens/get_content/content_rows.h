@@ -1,0 +1,113 @@
+#pragma once
+
+#include "screens/get_content/content_sections.h"
+#include "views/kit/theme/icon_names.h"
+
+#include <QSet>
+
+namespace orvel {
+
+/// What one download control shows.
+enum class AffordanceState { available, partial, downloading, done, offline };
+
+/// One download control of the list: a type icon with a status glyph above the size, or a ring
+/// while something downloads.
+struct Affordance {
+    AffordanceState state = AffordanceState::available;
+    QString sizeText;
+    Icon typeIcon = Icon::None;
+    /// Of the ring; none spins it without a value.
+    std::optional<double> progress;
+    /// In place of the type icon inside the ring: the pause or play glyph of a section's run.
+    std::optional<Icon> glyph;
+    bool isTappable = false;
+    bool online = true;
+    QString tooltip;
+    /// The orange button of an update in place of the control.
+    bool isUpgrade = false;
+
+    bool operator==(const Affordance&) const = default;
+};
+
+/// What is under way for the list's entries. The list asks it on every change and repaints the
+/// rows whose answers changed.
+class ContentActivity {
+public:
+    virtual ~ContentActivity() = default;
+
+    /// Present while the entry's bundle downloads.
+    [[nodiscard]] virtual std::optional<double> downloadProgress(const QString& entryId) const = 0;
+    /// A download of every entry of the section runs.
+    [[nodiscard]] virtual bool isSectionRunning(const QString& sectionId) const = 0;
+    /// That run stops after its current entry.
+    [[nodiscard]] virtual bool isSectionPaused(const QString& sectionId) const = 0;
+    [[nodiscard]] virtual bool isSectionAudioRunning(const QString& sectionId) const = 0;
+    /// The entry's audio is being prepared or downloaded.
+    [[nodiscard]] virtual bool isAudioBusy(const CatalogEntry& entry) const = 0;
+    /// Of the entry's audio download, while one runs.
+    [[nodiscard]] virtual std::optional<double> audioProgress(const QString& entryId) const = 0;
+    [[nodiscard]] virtual bool isAudioFullyCached(const QString& entryId) const = 0;
+    /// Whether a media cache serves book audio at all.
+    [[nodiscard]] virtual bool hasMediaCache() const = 0;
+};
+
+enum class ContentRowKind { header, book, total };
+
+/// One row of the resource list: a section's header, a book of an open section, or the total on
+/// the device.
+struct ContentRow {
+    ContentRowKind kind = ContentRowKind::header;
+    /// Unique in the list.
+    QString key;
+    QString sectionId;
+    /// Of a book row.
+    QString entryId;
+    QString title;
+    QString subtitle;
+    bool isExpandable = false;
+    bool isExpanded = false;
+    bool isCollapsible = false;
+    std::optional<Affordance> text;
+    std::optional<Affordance> audio;
+    bool hasMore = false;
+    bool isHighlighted = false;
+    /// The last book of an open section, which leaves a gap under it.
+    bool endsSection = false;
+
+    [[nodiscard]] QString name() const { return title; }
+    [[nodiscard]] bool isTappable() const { return kind != ContentRowKind::total; }
+
+    bool operator==(const ContentRow&) const = default;
+};
+
+struct ContentRowsInput {
+    const QList<ContentSection>* sections = nullptr;
+    std::optional<int> selectedBook;
+    std::optional<int> highlightedBook;
+    QSet<QString> expandedSections;
+    bool online = true;
+    /// Of every bundle on disk and of the media cache; no total row when 0.
+    qint64 bytesOnDevice = 0;
+    /// None when nothing runs, as before anything could.
+    const ContentActivity* activity = nullptr;
+    /// Whether entries can be removed here, which gives rows their "more" button.
+    bool canRemove = true;
+};
+
+/// Whether an entry is busy downloading its text or audio, when it cannot be removed.
+[[nodiscard]] bool isEntryBusy(const IndexedEntry& entry, const ContentActivity* activity);
+/// Whether the removal sheet may offer it: idle, and on the device or of media that may be cached.
+[[nodiscard]] bool isEntryRemovable(const IndexedEntry& entry, const ContentActivity* activity);
+
+[[nodiscard]] QList<ContentRow> buildContentRows(const ContentRowsInput& input,
+                                                 const AppLocalizations& l10n);
+
+/// The icon of what a kind of content delivers.
+[[nodiscard]] Icon artifactIcon(ContentType type);
+
+/// The state of a control over several entries, of which `satisfied` of `total` need nothing.
+[[nodiscard]] Affordance aggregateAffordance(const QString& label, const QString& doneTooltip,
+                                             int satisfied, int total, const QString& sizeText,
+                                             Icon typeIcon, bool online);
+
+} // namespace orvel

@@ -1,0 +1,201 @@
+#include "screens/get_content/content_sections.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
+#include "services/content/labels/bundle_label.h"
+#include "utils/literals.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+struct Category {
+    QString key;
+    QList<ContentType> types;
+    QString title;
+    bool preferSingleSourceLabel = false;
+    bool splitBySource = false;
+    std::optional<ContentType> anchor;
+};
+
+QString isolated(const QString& text) {
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
+QString prefixed(const char* publisher, const QString& type) {
+    const QString name = QString::fromUtf8(publisher).trimmed();
+    return name.isEmpty() ? type : name + u' ' + type;
+}
+
+QList<Category> categories(const AppLocalizations& l10n) {
+    using enum ContentType;
+    return {
+        {u"bibles"_s, {bibleText, sourceRecordings}, l10n.referenceBibles(), true, true, {}},
+        {u"fia"_s, {studyGuide}, prefixed(ORVEL_STUDY_GUIDE_SHORT_NAME, l10n.studyGuideType())},
+        {u"keyterms"_s,
+         {keyTerms},
+         prefixed(ORVEL_STUDY_GUIDE_SHORT_NAME, l10n.keyTermsType()),
+         false,
+         false,
+         keyTerms},
+        {u"images"_s,
+         {images},
+         prefixed(ORVEL_STUDY_GUIDE_SHORT_NAME, l10n.imagesType()),
+         false,
+         false,
+         images},
+        {u"videos"_s,
+         {videos},
+         prefixed(ORVEL_STUDY_GUIDE_SHORT_NAME, l10n.videosType()),
+         false,
+         false,
+         videos},
+        {u"otn"_s, {translatorNotes}, prefixed(ORVEL_NOTES_SHORT_NAME, l10n.translatorNotesType())},
+        {u"qvtn"_s,
+         {translationNotes},
+         prefixed(ORVEL_TRANSLATION_NOTES_INITIALS, l10n.translationNotesType())},
+        {u"translationwords"_s,
+         {translationWords},
+         prefixed(ORVEL_TRANSLATION_NOTES_INITIALS, l10n.translationWordsType())},
+        {u"dictionary"_s,
+         {dictionary},
+         prefixed(ORVEL_DICTIONARY_SHORT_NAME, l10n.dictionaryType())},
+        {u"glossary"_s, {glossary}, l10n.glossaryType(), false, false, glossary},
+    };
+}
+
+/// The entries of one language, or of one language and source.
+struct Group {
+    QString language;
+    QString key;
+    QList<const IndexedEntry*> entries;
+};
+
+QList<Group> groupByLanguage(const QList<const IndexedEntry*>& entries,
+                             const QString& contentLanguage) {
+    QList<Group> groups;
+    QHash<QString, qsizetype> places;
+    for (const IndexedEntry* entry : entries) {
+        const QString& language = entry->entry.languageCode;
+        auto place = places.find(language);
+        if (place == places.end()) {
+            place = places.insert(language, groups.size());
+            groups.append({language, language, {}});
+        }
+        groups[*place].entries.append(entry);
+    }
+    std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        const bool aFirst = a.language == contentLanguage;
+        const bool bFirst = b.language == contentLanguage;
+        return aFirst != bFirst ? aFirst : a.language < b.language;
+    });
+    return groups;
+}
+
+QList<Group> splitBySource(const Group& language) {
+    QList<Group> groups;
+    QHash<QString, qsizetype> places;
+    for (const IndexedEntry* entry : language.entries) {
+        const QString& source = entry->sourceGroupKey;
+        auto place = places.find(source);
+        if (place == places.end()) {
+            place = places.insert(source, groups.size());
+            groups.append({language.language, language.language + u'_' + source, {}});
+        }
+        groups[*place].entries.append(entry);
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+        return a.entries.first()->sourceLabel < b.entries.first()->sourceLabel;
+    });
+    return groups;
+}
+
+QString sectionLabel(const Category& category, const Group& group) {
+    QString title = category.title;
+    if (category.preferSingleSourceLabel) {
+        QSet<QString> sources;
+        for (const IndexedEntry* entry : group.entries) {
+            if (const QString source = entry->sourceLabel.trimmed(); !source.isEmpty()) {
+                sources.insert(source);
+            }
+        }
+        if (sources.size() == 1) {
+            title = *sources.begin();
+        }
+    }
+    // Each part keeps its own direction, so that an English title before an Arabic language
+    // name reads in order in either interface.
+    return isolated(title) + u" · "_s + isolated(contentLanguageEndonym(group.language));
+}
+
+} // namespace
+
+QString bundleSourceGroupKey(const CatalogEntry& entry) {
+    const std::pair<QStringView, const QString*> keys[] = {
+        {u"name:", &entry.translationName},
+        {u"local:", &entry.translationNameLocal},
+        {u"abbr:", &entry.translationAbbreviation},
+        {u"publisher:", &entry.publisher}};
+    for (const auto& [prefix, value] : keys) {
+        if (const QString text = value->trimmed().toLower(); !text.isEmpty()) {
+            return prefix.toString() + text;
+        }
+    }
+    return entry.id.toLower();
+}
+
+QList<ContentSection> buildContentSections(const QList<const IndexedEntry*>& entries,
+                                           const AppLocalizations& l10n,
+                                           const ContentSectionOptions& options) {
+    const QList<Category> all = categories(l10n);
+    // One pass hands every entry to its category.
+    QHash<ContentType, qsizetype> categoryOf;
+    for (qsizetype at = 0; at < all.size(); ++at) {
+        for (const ContentType type : all.at(at).types) {
+            categoryOf.insert(type, at);
+        }
+    }
+    QList<QList<const IndexedEntry*>> byCategory(all.size());
+    for (const IndexedEntry* entry : entries) {
+        if (const auto found = categoryOf.constFind(entry->entry.contentType);
+            found != categoryOf.cend()) {
+            byCategory[*found].append(entry);
+        }
+    }
+    QList<ContentSection> sections;
+    for (qsizetype at = 0; at < all.size(); ++at) {
+        const Category& category = all.at(at);
+        const QList<const IndexedEntry*>& taken = byCategory.at(at);
+        if (taken.isEmpty()) {
+            continue;
+        }
+        QList<Group> groups;
+        for (const Group& language : groupByLanguage(taken, options.contentLanguage)) {
+            groups << (category.splitBySource ? splitBySource(language) : QList<Group>{language});
+        }
+        bool anchored = category.anchor && category.anchor == options.anchorCategory;
+        for (Group& group : groups) {
+            ContentSection section{.id = category.key + u'_' + group.key,
+                                   .categoryKey = category.key,
+                                   .label = sectionLabel(category, group),
+                                   .entries = std::move(group.entries),
+                                   .isAnchor = std::exchange(anchored, false)};
+            for (const IndexedEntry* entry : section.entries) {
+                if (entry->entry.bookNumber > 0) {
+                    section.books.append(entry);
+                }
+            }
+            std::stable_sort(section.books.begin(), section.books.end(),
+                             [](const IndexedEntry* a, const IndexedEntry* b) {
+                                 return a->entry.bookNumber < b->entry.bookNumber;
+                             });
+            sections.append(std::move(section));
+        }
+    }
+    return sections;
+}
+
+} // namespace orvel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "screens/get_content/content_rows.h"
+
+#include <QRect>
+
+class QPainter;
+
+namespace orvel {
+
+/// The width of the cell of one download control.
+inline constexpr int affordanceWidth = 60;
+
+/// Paints a download control in the middle of its cell. A ring without a value shows its spinner
+/// as it stands at this moment.
+void drawAffordance(QPainter& painter, const QRect& cell, const Affordance& affordance);
+
+/// The part of the cell that takes taps.
+[[nodiscard]] QRect affordanceTarget(const QRect& cell);
+
+} // namespace orvel

@@ -1,0 +1,522 @@
+#include "screens/get_content/get_content_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
+#include "providers/identities/identity_store.h"
+#include "providers/orvel_app_state.h"
+#include "screens/get_content/content_engines.h"
+#include "screens/get_content/content_list.h"
+#include "screens/get_content/content_scope_pickers.h"
+#include "screens/get_content/engines/audio_downloads.h"
+#include "screens/get_content/engines/content_downloads.h"
+#include "screens/get_content/engines/content_removal.h"
+#include "screens/get_content/engines/content_transfers.h"
+#include "screens/get_content/get_content_context.h"
+#include "screens/get_content/get_content_controller.h"
+#include "scripture/book_names.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content/end_user_terms.h"
+#include "services/content/labels/bundle_label.h"
+#include "services/content/links/download_links_page.h"
+#include "services/content/packs/resource_pack_export.h"
+#include "services/content_cache/content_cache_provider.h"
+#include "services/file_delivery/file_delivery.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include "views/file_delivery/sheet_delivery_view.h"
+#include "views/kit/controls/app_bar.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/list_row.h"
+#include "views/kit/controls/progress.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QTimerEvent>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logScreen, "orvel.get_content.screen")
+
+/// The page's body keeps to a column this wide.
+constexpr int bodyWidth = 560;
+/// Progress reaches the rows at most this often.
+constexpr auto rowsInterval = std::chrono::milliseconds(100);
+
+QString displayBookName(int book, const QString& uiLanguage,
+                        const QList<const IndexedEntry*>& entries) {
+    if (QString name = localizedBookName(book, uiLanguage); !name.isEmpty()) {
+        return name;
+    }
+    for (const IndexedEntry* entry : entries) {
+        if (entry->entry.bookNumber == book) {
+            return entry->entry.bookName;
+        }
+    }
+    return {};
+}
+
+QWidget* centeredColumn(QWidget* content) {
+    return boxed(column({.maxWidth = bodyWidth}, {expanded(content)}));
+}
+
+QCoro::Task<> writeAndDeliver(const GetContentContext& app, QPointer<QWidget> view, QString html,
+                              QString label) {
+    const QString folder =
+        co_await offThread([&folders = app.folders] { return folders.orvelTempDirectory(); });
+    const QString path = folder + u'/' + buildDownloadLinksFileName(label);
+    co_await offThread([path, bytes = html.toUtf8()] { writeFileDurably(path, bytes); });
+    if (!view) {
+        co_return;
+    }
+    bool failed = false;
+    try {
+        const FileShareResult result =
+            co_await app.fileDelivery.shareOrSaveFile(deliveryViewFor(app.ui, view), path);
+        failed = result.failed();
+    } catch (const std::exception& error) {
+        qCWarning(logScreen) << "The download links were not delivered:" << error.what();
+        failed = true;
+    }
+    if (failed && view) {
+        app.ui.snackBars.clear();
+        app.ui.snackBars.showError(app.l10n().exportFailed());
+    }
+}
+
+/// After a download that the user started, the next one asks for the terms again if need be.
+QCoro::Task<> endingTheGesture(QCoro::Task<DownloadResult> download,
+                               QPointer<EndUserTermsStore> terms) {
+    co_await download;
+    if (terms) {
+        terms->gestureEnded();
+    }
+}
+
+} // namespace
+
+GetContentScreen& GetContentScreen::push(const GetContentContext& app, const GetContentLink& link,
+                                         std::function<void()> onClosed) {
+    auto& screen = app.ui.pages.push(new GetContentScreen(app, link));
+    if (onClosed) {
+        // Queued, so that it runs once the page has gone rather than while it goes.
+        connect(&screen, &Layer::closing, &screen.ui().localization,
+                [onClosed = std::move(onClosed)] { QTimer::singleShot(0, onClosed); });
+    }
+    return screen;
+}
+
+GetContentScreen::GetContentScreen(const GetContentContext& app, const GetContentLink& link)
+    : Page(app.ui),
+      _app(app),
+      _controller(new GetContentController(app, link)),
+      _engines(new GetContentEngines(app, *_controller, *this)),
+      _refreshing(new ProgressBar({.height = 3})),
+      _pickers(
+          new ContentScopePickerRow([this] { openLanguageSheet(); }, [this] { openBookSheet(); })),
+      _search(searchField({}, [this](const QString& text) { _controller->setSearch(text); })),
+      _loading(boxed(centered(new ProgressRing()))),
+      _list(new ContentList()),
+      _nothing(new ScrollColumn({.padding = {24, 32}, .spacing = 12})),
+      _nothingIcon(new IconView({.icon = Icon::Inbox, .size = 64, .color = colors::outline})),
+      _nothingTitle(new Label({.style = type::bodyLarge, .align = TextAlign::Center})),
+      _nothingHint(new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center})),
+      _import(new Button({.icon = Icon::FolderOpen,
+                          .fullWidth = true,
+                          .onTap = [this] { launch(_engines->transfers().pickAndImport()); }})),
+      _importHint(new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center})),
+      _refresh(new Button({.icon = Icon::Refresh,
+                           .kind = ButtonKind::Outlined,
+                           .fullWidth = true,
+                           .onTap = [this] { _controller->refresh(); }})),
+      _scopeEmpty(new ScrollColumn({.padding = {24, 32}, .spacing = 8})) {
+    _controller->setParent(this);
+    _engines->setParent(this);
+    _search->setObjectName(u"content-search"_s);
+    _search->setMinimumHeight(56);
+    _refreshing->setVisible(false);
+
+    _nothing->content().add(aligned(Align::Center, _nothingIcon));
+    _nothing->content().add(_nothingTitle);
+    _nothing->content().add(_nothingHint);
+    _nothing->content().add(gap(8));
+    _nothing->content().add(_import);
+    _nothing->content().add(_importHint);
+    _nothing->content().add(gap(8));
+    _nothing->content().add(_refresh);
+
+    body().add(_refreshing);
+    body().add(boxed(column({.padding = {16, 12, 16, 8}, .spacing = 8, .maxWidth = bodyWidth},
+                            {_pickers, _search})));
+    for (QWidget* region : {_loading, static_cast<QWidget*>(_list), static_cast<QWidget*>(_nothing),
+                            static_cast<QWidget*>(_scopeEmpty)}) {
+        body().add(expanded(centeredColumn(region)));
+        region->parentWidget()->setVisible(false);
+    }
+
+    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        appBar().setTitle(l10n.getContent(), Icon::Download);
+        _search->setHint(l10n.searchHintGeneral());
+        _nothingHint->setText(l10n.catalogEmptyHint());
+        _import->setText(l10n.importFromFileTitle());
+        _importHint->setText(l10n.importFromFileHint());
+        _refresh->setText(l10n.refreshCatalog());
+        showStatus();
+    });
+
+    connect(_controller, &GetContentController::statusChanged, this, &GetContentScreen::showStatus);
+    connect(_controller, &GetContentController::contentChanged, this,
+            &GetContentScreen::showContent);
+    connect(_controller, &GetContentController::expansionChanged, this,
+            &GetContentScreen::showRows);
+    connect(_engines, &GetContentEngines::changed, this, &GetContentScreen::showStatus);
+    connect(_controller, &GetContentController::installedListed, _engines,
+            &GetContentEngines::reclaimAfterListing);
+    connect(_list, &ContentList::menuRequested, this, &GetContentScreen::showRemoval);
+    auto* more = appBar().addAction({.icon = Icon::MoreVert, .onTap = [this] {
+                                         _engines->showCatalogActions(
+                                             this, [this] { generateDownloadLinks(); },
+                                             [this] { _controller->refresh(); });
+                                     }});
+    app.ui.onLanguage(
+        more, [more](const AppLocalizations& l10n) { more->setTooltip(l10n.moreActions()); });
+    connect(_list, &ContentList::headerTapped, this, &GetContentScreen::onHeaderTapped);
+    connect(_list, &ContentList::zoneTapped, this, &GetContentScreen::onZoneTapped);
+}
+
+GetContentScreen::~GetContentScreen() = default;
+
+void GetContentScreen::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    _controller->start();
+}
+
+void GetContentScreen::showStatus() {
+    _refreshing->setVisible(_controller->isRefreshing());
+    showRegion();
+    scheduleRows();
+}
+
+void GetContentScreen::showContent() {
+    const AppLocalizations& l10n = _app.l10n();
+    _pickers->set(languageButtonLabel(), bookButtonLabel(), _controller->selectedBook().has_value(),
+                  l10n);
+    showRows();
+    showRegion();
+    // Only installed books with recorded audio need their addresses found.
+    QList<CatalogEntry> withAudio;
+    for (const ContentSection& section : _controller->sections()) {
+        for (const IndexedEntry* entry : section.entries) {
+            if (entry->entry.audioFileCount > 0 && entry->onDevice) {
+                withAudio.append(entry->entry);
+            }
+        }
+    }
+    if (!withAudio.isEmpty()) {
+        _engines->audio().ensureAudioUrls(std::move(withAudio));
+    }
+}
+
+void GetContentScreen::scheduleRows() {
+    if (_rowsTimer.isActive()) {
+        _rowsPending = true;
+        return;
+    }
+    showRows();
+    _rowsTimer.start(static_cast<int>(rowsInterval.count()), this);
+}
+
+void GetContentScreen::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != _rowsTimer.timerId()) {
+        Page::timerEvent(event);
+        return;
+    }
+    if (std::exchange(_rowsPending, false)) {
+        showRows();
+    } else {
+        _rowsTimer.stop();
+    }
+}
+
+void GetContentScreen::showRows() {
+    const GetContentController& controller = *_controller;
+    const qint64 cachedBytes = _app.cacheProvider ? _app.cacheProvider->totalCachedBytes() : 0;
+    _engines->beginRows();
+    _list->setRows(buildContentRows({.sections = &controller.sections(),
+                                     .selectedBook = controller.selectedBook(),
+                                     .highlightedBook = controller.link().initialBook,
+                                     .expandedSections = controller.expandedSections(),
+                                     .online = controller.isOnline(),
+                                     .bytesOnDevice = controller.installedBytes() + cachedBytes,
+                                     .activity = _engines},
+                                    _app.l10n()));
+    scrollToCategoryOnce();
+}
+
+void GetContentScreen::showRegion() {
+    const ContentListRegion region = _controller->region();
+    _loading->parentWidget()->setVisible(region == ContentListRegion::loading);
+    _list->parentWidget()->setVisible(region == ContentListRegion::list);
+    const bool nothing =
+        region == ContentListRegion::nothingAvailable || region == ContentListRegion::nothingFound;
+    _nothing->parentWidget()->setVisible(nothing);
+    _scopeEmpty->parentWidget()->setVisible(region == ContentListRegion::scopeEmpty);
+    if (nothing) {
+        showNothingAvailable(region == ContentListRegion::nothingFound);
+    } else if (region == ContentListRegion::scopeEmpty) {
+        showScopeEmpty();
+    }
+}
+
+void GetContentScreen::showNothingAvailable(bool searching) {
+    const AppLocalizations& l10n = _app.l10n();
+    const std::optional<QString>& error = _controller->error();
+    const bool showsError = error && !searching;
+    _nothingIcon->setIcon(showsError ? Icon::CloudOff : Icon::Inbox);
+    _nothingTitle->setText(showsError ? *error : l10n.catalogEmpty());
+    _nothingHint->setVisible(!searching);
+    _import->setVisible(!searching);
+    _import->setEnabled(!_engines->transfers().isBusy());
+    _importHint->setVisible(!searching);
+    _refresh->setVisible(!searching);
+}
+
+void GetContentScreen::showScopeEmpty() {
+    const AppLocalizations& l10n = _app.l10n();
+    const GetContentController& controller = *_controller;
+    const QString book = bookButtonLabel();
+    FlexLayout& content = _scopeEmpty->content();
+    content.clear();
+    content.add(
+        aligned(Align::Center,
+                new IconView({.icon = Icon::BookOutlined, .size = 64, .color = colors::outline})));
+    content.add(new Label({.text = l10n.noResourcesForBookInLanguage(languageButtonLabel(), book),
+                           .style = type::bodyLarge,
+                           .align = TextAlign::Center}));
+    QList<QString> recovery;
+    for (const QString& code : controller.orderedLanguages()) {
+        if (controller.index().scopeCount(controller.selectedBook(), code) > 0) {
+            recovery.append(code);
+        }
+    }
+    if (recovery.isEmpty()) {
+        return;
+    }
+    content.add(gap(16));
+    content.add(new Label({.text = l10n.languagesThatHaveBook(book), .style = type::titleSmall}));
+    for (const QString& code : recovery) {
+        auto* row = new ListRow({.title = contentLanguageEndonym(code),
+                                 .icon = Icon::RadioButtonUnchecked,
+                                 .padding = {0, 4},
+                                 .onTap = [this, code] { _controller->selectLanguage(code); }});
+        row->setObjectName(u"content-language-recovery-"_s + code);
+        content.add(row);
+    }
+}
+
+void GetContentScreen::scrollToCategoryOnce() {
+    if (_categoryScrolled || !_controller->link().initialCategory || _controller->isLoading()) {
+        return;
+    }
+    for (const ContentSection& section : _controller->sections()) {
+        if (section.isAnchor) {
+            _categoryScrolled = true;
+            // Once the list has laid out its rows.
+            QTimer::singleShot(0, _list,
+                               [list = _list, key = section.id] { list->scrollToRow(key); });
+            return;
+        }
+    }
+}
+
+QString GetContentScreen::languageButtonLabel() const {
+    const auto& language = _controller->selectedLanguage();
+    return language ? contentLanguageEndonym(*language) : _app.l10n().allLanguages();
+}
+
+QString GetContentScreen::bookButtonLabel() const {
+    if (const auto book = _controller->selectedBook()) {
+        if (QString name =
+                displayBookName(*book, _controller->uiLanguage(), _controller->scopedEntries());
+            !name.isEmpty()) {
+            return name;
+        }
+    }
+    return _app.l10n().allBooksAction();
+}
+
+void GetContentScreen::openLanguageSheet() {
+    const GetContentController& controller = *_controller;
+    const ContentIndex& index = controller.index();
+    const std::optional<int> book = controller.selectedBook();
+    QList<ContentScopeChoice> languages;
+    for (const QString& code : controller.orderedLanguages()) {
+        languages.append({.key = u"language:"_s + code,
+                          .label = contentLanguageEndonym(code),
+                          .count = index.scopeCount(book, code),
+                          .recent = controller.recentLanguages().contains(code),
+                          .selected = controller.selectedLanguage() == code,
+                          .code = code,
+                          .catalogueLanguageName = index.catalogueLanguageName(code)});
+    }
+    const ContentScopeChoice all{.key = u"all-languages"_s,
+                                 .label = _app.l10n().allLanguages(),
+                                 .count = index.scopeCount(book, std::nullopt),
+                                 .selected = !controller.selectedLanguage()};
+    showContentLanguageSheet(_app.ui, all, languages, bookButtonLabel(),
+                             [controller = QPointer(_controller)](std::optional<QString> code) {
+                                 if (controller) {
+                                     controller->selectLanguage(code);
+                                 }
+                             });
+}
+
+void GetContentScreen::openBookSheet() {
+    const GetContentController& controller = *_controller;
+    const ContentIndex& index = controller.index();
+    QList<ContentScopeChoice> options;
+    for (const int book : index.bookNumbers()) {
+        options.append({.key = u"book:"_s + QString::number(book),
+                        .label = localizedBookName(book, controller.uiLanguage()),
+                        .count = index.bookTiedCount(book, controller.selectedLanguage()),
+                        .selected = controller.selectedBook() == book});
+    }
+    options.append({.key = u"all-books"_s,
+                    .label = _app.l10n().allBooksAction(),
+                    .count = index.scopeCount(std::nullopt, controller.selectedLanguage()),
+                    .selected = !controller.selectedBook()});
+    showContentBookSheet(_app.ui, options, languageButtonLabel(),
+                         [controller = QPointer(_controller)](const ContentScopeChoice& choice) {
+                             if (!controller) {
+                                 return;
+                             }
+                             if (choice.key == u"all-books"_s) {
+                                 controller->selectBook(std::nullopt);
+                                 return;
+                             }
+                             const QList<int>& books = controller->index().bookNumbers();
+                             for (const int book : books) {
+                                 if (choice.key == u"book:"_s + QString::number(book)) {
+                                     controller->selectBook(book);
+                                     return;
+                                 }
+                             }
+                         });
+}
+
+void GetContentScreen::onHeaderTapped(const ContentRow& row) {
+    if (row.isCollapsible) {
+        _controller->toggleSection(row.sectionId);
+    }
+}
+
+void GetContentScreen::generateDownloadLinks() {
+    QList<CatalogEntry> entries;
+    for (const CatalogEntry& entry : _controller->catalog()->visibleEntries()) {
+        if (!entry.isAppOnly()) {
+            entries.append(entry);
+        }
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    if (entries.isEmpty()) {
+        _app.ui.snackBars.show(l10n.downloadLinksEmpty());
+        return;
+    }
+    const QString uiLanguage = _controller->uiLanguage();
+    const QString html =
+        buildDownloadLinksHtml(entries, l10n, layoutDirection() == Qt::RightToLeft, uiLanguage);
+    const QString label = buildResourcePackLabel(_app.clock.now(), uiLanguage.toUpper(),
+                                                 _app.state.identities().localFingerprint());
+    launch(writeAndDeliver(_app, this, html, label));
+}
+
+void GetContentScreen::showRemoval(const ContentRow& row) {
+    if (!row.hasMore) {
+        return;
+    }
+    if (row.kind == ContentRowKind::book) {
+        if (const IndexedEntry* entry = _controller->index().find(row.entryId)) {
+            _engines->removal().showRemoveEntriesSheet({entry->entry}, entry->downloadLabel);
+        }
+        return;
+    }
+    const ContentSection* section = sectionOf(row.sectionId);
+    if (!section) {
+        return;
+    }
+    QList<CatalogEntry> removable;
+    for (const IndexedEntry* entry : section->entries) {
+        if (isEntryRemovable(*entry, _engines)) {
+            removable.append(entry->entry);
+        }
+    }
+    _engines->removal().showRemoveEntriesSheet(removable, section->label);
+}
+
+void GetContentScreen::onZoneTapped(const ContentRow& row, ContentRowZone zone) {
+    if (zone == ContentRowZone::more) {
+        showRemoval(row);
+        return;
+    }
+    if (row.kind == ContentRowKind::book) {
+        const Affordance* affordance = zone == ContentRowZone::text
+                                           ? (row.text ? &*row.text : nullptr)
+                                           : (row.audio ? &*row.audio : nullptr);
+        if (affordance && affordance->isTappable) {
+            // The audio column of pictures and films holds their only download.
+            const bool isAudio =
+                zone == ContentRowZone::audio && affordance->typeIcon == Icon::Headphones;
+            downloadEntry(row.entryId, isAudio);
+        }
+        return;
+    }
+    const ContentSection* section = sectionOf(row.sectionId);
+    if (!section) {
+        return;
+    }
+    if (zone == ContentRowZone::text && row.text && row.text->isTappable) {
+        _engines->downloads().downloadOrPauseSection(entriesOf(row.sectionId), row.sectionId,
+                                                     section->label);
+        showRows();
+    } else if (zone == ContentRowZone::audio && row.audio && row.audio->isTappable) {
+        launch(_engines->audio().downloadAllAudio(entriesOf(row.sectionId),
+                                                  sectionAudioId(row.sectionId), section->label));
+    }
+}
+
+void GetContentScreen::downloadEntry(const QString& entryId, bool audio) {
+    const IndexedEntry* entry = _controller->index().find(entryId);
+    if (!entry) {
+        return;
+    }
+    launch(endingTheGesture(audio ? _engines->audio().downloadBookAudio(entry->entry)
+                                  : _engines->downloads().download(entry->entry),
+                            &_app.contentTerms.endUserTerms));
+}
+
+const ContentSection* GetContentScreen::sectionOf(const QString& sectionId) const {
+    for (const ContentSection& section : _controller->sections()) {
+        if (section.id == sectionId) {
+            return &section;
+        }
+    }
+    return nullptr;
+}
+
+QList<CatalogEntry> GetContentScreen::entriesOf(const QString& sectionId) const {
+    QList<CatalogEntry> entries;
+    if (const ContentSection* section = sectionOf(sectionId)) {
+        for (const IndexedEntry* entry : section->entries) {
+            entries.append(entry->entry);
+        }
+    }
+    return entries;
+}
+
+} // namespace orvel

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "models/content/catalog_entry.h"
+#include "models/content/get_content_link.h"
+#include "views/kit/overlays/page.h"
+
+#include <QBasicTimer>
+
+#include <functional>
+
+namespace orvel {
+
+class Button;
+class ContentActivity;
+class ContentList;
+class ContentScopePickerRow;
+class GetContentController;
+class GetContentEngines;
+class IconView;
+class Label;
+class ProgressBar;
+class ScrollColumn;
+class TextField;
+struct ContentRow;
+struct ContentSection;
+struct GetContentContext;
+enum class ContentRowZone;
+
+/// The page on which the user browses the content catalogue by language, book and search, and
+/// sees what of it is on the device.
+class GetContentScreen final : public Page {
+    Q_OBJECT
+
+public:
+    /// Opens the page over everything; `onClosed` runs once it has gone.
+    static GetContentScreen& push(const GetContentContext& app, const GetContentLink& link,
+                                  std::function<void()> onClosed = {});
+
+    GetContentScreen(const GetContentContext& app, const GetContentLink& link);
+    ~GetContentScreen() override;
+
+    [[nodiscard]] GetContentController& controller() const { return *_controller; }
+    [[nodiscard]] ContentList& list() const { return *_list; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void showStatus();
+    void showContent();
+    /// Repaints the rows whose state changed, at most ten times a second.
+    void scheduleRows();
+    void showRows();
+    void showRegion();
+    void showNothingAvailable(bool searching);
+    void showScopeEmpty();
+    void scrollToCategoryOnce();
+    void openLanguageSheet();
+    void openBookSheet();
+    void onHeaderTapped(const ContentRow& row);
+    void onZoneTapped(const ContentRow& row, ContentRowZone zone);
+    void showRemoval(const ContentRow& row);
+    /// Writes the page of download links for another computer, and hands it on.
+    void generateDownloadLinks();
+
+    [[nodiscard]] QString languageButtonLabel() const;
+    [[nodiscard]] QString bookButtonLabel() const;
+
+    [[nodiscard]] QList<CatalogEntry> entriesOf(const QString& sectionId) const;
+    [[nodiscard]] const ContentSection* sectionOf(const QString& sectionId) const;
+    void downloadEntry(const QString& entryId, bool audio);
+
+    const GetContentContext& _app;
+    GetContentController* _controller;
+    GetContentEngines* _engines;
+
+    ProgressBar* _refreshing;
+    ContentScopePickerRow* _pickers;
+    TextField* _search;
+    QWidget* _loading;
+    ContentList* _list;
+    ScrollColumn* _nothing;
+    IconView* _nothingIcon;
+    Label* _nothingTitle;
+    Label* _nothingHint;
+    Button* _import;
+    Label* _importHint;
+    Button* _refresh;
+    ScrollColumn* _scopeEmpty;
+    QBasicTimer _rowsTimer;
+    bool _rowsPending = false;
+    bool _categoryScrolled = false;
+};
+
+} // namespace orvel

@@ -1,0 +1,256 @@
+#include "l10n/app_localizations.h"
+#include "screens/get_content/content_rows.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+CatalogEntry entry(QString id, ContentType type, QString language, qint64 book,
+                   QString translation = {}) {
+    CatalogEntry made;
+    made.id = std::move(id);
+    made.contentType = type;
+    made.languageCode = std::move(language);
+    made.bookNumber = book;
+    made.translationName = std::move(translation);
+    made.version = u"1.0"_s;
+    made.sizeBytes = 1000;
+    made.url = u"https://example.test/"_s + made.id + u".zip"_s;
+    made.projectTypes = {ProjectType::tradition};
+    return made;
+}
+
+struct Fixture {
+    QList<CatalogEntry> catalogue;
+    QList<CatalogEntry> installed;
+    QHash<QString, BundleStatus> statuses;
+    bool termsAccepted = false;
+    QString uiLanguage = u"en"_s;
+
+    [[nodiscard]] ContentIndex index() const {
+        return ContentIndex({.catalogue = catalogue,
+                             .installed = installed,
+                             .statusOf =
+                                 [this](const CatalogEntry& item) {
+                                     return statuses.value(item.id, BundleStatus::available);
+                                 },
+                             .termsAccepted = termsAccepted,
+                             .uiLanguage = uiLanguage},
+                            AppLocalizations());
+    }
+};
+
+QStringList idsOf(const QList<const IndexedEntry*>& entries) {
+    QStringList ids;
+    for (const IndexedEntry* item : entries) {
+        ids << item->entry.id;
+    }
+    return ids;
+}
+
+TEST(ContentIndex, ListsCatalogueThenDiskAndWithholdsAppOnlyContentOnTheDevice) {
+    Fixture fixture;
+    CatalogEntry restricted = entry(u"pub-eng-1"_s, ContentType::bibleText, u"eng"_s, 1);
+    restricted.usageRestriction = u" appOnly "_s;
+    CatalogEntry remoteRestricted = entry(u"pub-eng-2"_s, ContentType::bibleText, u"eng"_s, 2);
+    remoteRestricted.usageRestriction = u"appOnly"_s;
+    CatalogEntry otherType = entry(u"pub-eng-3"_s, ContentType::bibleText, u"eng"_s, 3);
+    otherType.projectTypes = {ProjectType::ancient};
+    CatalogEntry localOnly = entry(u"local-fra-0"_s, ContentType::dictionary, u"fra"_s, 0);
+    localOnly.url.clear();
+    fixture.catalogue = {restricted, remoteRestricted, otherType};
+    fixture.installed = {restricted, localOnly};
+
+    const ContentIndex withheld = fixture.index();
+    EXPECT_EQ(idsOf(withheld.inScope({}, {})), (QStringList{u"pub-eng-2"_s, u"local-fra-0"_s}));
+    EXPECT_TRUE(withheld.hasWithheldInstalled());
+
+    fixture.termsAccepted = true;
+    const ContentIndex accepted = fixture.index();
+    EXPECT_EQ(idsOf(accepted.inScope({}, {})),
+              (QStringList{u"pub-eng-1"_s, u"pub-eng-2"_s, u"local-fra-0"_s}));
+    EXPECT_FALSE(accepted.hasWithheldInstalled());
+    EXPECT_TRUE(accepted.find(u"pub-eng-1"_s)->onDevice);
+    EXPECT_TRUE(accepted.find(u"local-fra-0"_s)->isSatisfied());
+}
+
+TEST(ContentIndex, AnOlderCopyOnDiskIsAnUpdate) {
+    Fixture fixture;
+    CatalogEntry newer = entry(u"pub-eng-1"_s, ContentType::bibleText, u"eng"_s, 1);
+    newer.version = u"1.10"_s;
+    CatalogEntry older = newer;
+    older.version = u"1.2"_s;
+    older.sizeBytes = 4096;
+    fixture.catalogue = {newer};
+    fixture.installed = {older};
+    fixture.statuses[newer.id] = BundleStatus::installed;
+
+    const ContentIndex index = fixture.index();
+    const IndexedEntry& indexed = *index.find(newer.id);
+    EXPECT_EQ(indexed.status, BundleStatus::updateAvailable);
+    EXPECT_FALSE(indexed.isSatisfied());
+    EXPECT_EQ(indexed.occupiedBytes, 4096);
+}
+
+TEST(ContentIndex, ScopesAndCountsKeepBooklessEntriesInEveryBook) {
+    Fixture fixture;
+    fixture.catalogue = {entry(u"a"_s, ContentType::bibleText, u"eng"_s, 1),
+                         entry(u"b"_s, ContentType::bibleText, u"eng"_s, 2),
+                         entry(u"c"_s, ContentType::bibleText, u"spa"_s, 2),
+                         entry(u"d"_s, ContentType::dictionary, u"eng"_s, 0)};
+    const ContentIndex index = fixture.index();
+
+    EXPECT_EQ(idsOf(index.inScope(2, u"eng"_s)), (QStringList{u"b"_s, u"d"_s}));
+    EXPECT_EQ(index.scopeCount(1, {}), 2);
+    EXPECT_EQ(index.scopeCount({}, {}), 4);
+    EXPECT_EQ(index.bookTiedCount(2, {}), 2);
+    EXPECT_EQ(index.bookTiedCount(2, u"spa"_s), 1);
+    EXPECT_EQ(index.bookNumbers(), (QList<int>{1, 2}));
+    EXPECT_EQ(index.availableLanguages(u"spa"_s), (QStringList{u"spa"_s, u"eng"_s}));
+}
+
+TEST(ContentIndex, SearchFindsLocalisedBookNamesTypesAndSources) {
+    Fixture fixture;
+    CatalogEntry samuel = entry(u"a"_s, ContentType::bibleText, u"eng"_s, 9, u"World English"_s);
+    samuel.bookName = u"I Samuel"_s;
+    fixture.catalogue = {samuel, entry(u"b"_s, ContentType::dictionary, u"eng"_s, 0)};
+    ContentIndex index = fixture.index();
+    index.prepareSearch(AppLocalizations());
+    const IndexedEntry& first = *index.find(u"a"_s);
+    const IndexedEntry& dictionary = *index.find(u"b"_s);
+
+    const std::pair<QString, bool> cases[] = {{u"1 sam"_s, true},       {u"  WORLD "_s, true},
+                                              {u"i samuel"_s, true},    {u"english"_s, true},
+                                              {u"dictionary"_s, false}, {u""_s, true}};
+    for (const auto& [query, matches] : cases) {
+        EXPECT_EQ(matchesSearch(first, searchNeedle(query)), matches) << query;
+    }
+    EXPECT_TRUE(matchesSearch(dictionary, searchNeedle(u"Dictionary"_s)));
+}
+
+TEST(ContentSections, SplitBibleTextBySourceAndLanguageWithTheContentLanguageFirst) {
+    Fixture fixture;
+    fixture.catalogue = {entry(u"1"_s, ContentType::bibleText, u"spa"_s, 1, u"Reina"_s),
+                         entry(u"2"_s, ContentType::bibleText, u"eng"_s, 2, u"Zed"_s),
+                         entry(u"3"_s, ContentType::bibleText, u"eng"_s, 1, u"Alpha"_s),
+                         entry(u"4"_s, ContentType::bibleText, u"eng"_s, 1, u"Zed"_s),
+                         entry(u"5"_s, ContentType::dictionary, u"eng"_s, 0),
+                         entry(u"6"_s, ContentType::video, u"eng"_s, 0)};
+    const ContentIndex index = fixture.index();
+    const QList<ContentSection> sections = buildContentSections(
+        index.inScope({}, {}), AppLocalizations(), {.contentLanguage = u"spa"_s});
+
+    QStringList ids;
+    QStringList labels;
+    for (const ContentSection& section : sections) {
+        ids << section.id;
+        labels << section.label;
+    }
+    EXPECT_EQ(ids, (QStringList{u"bibles_spa_name:reina"_s, u"bibles_eng_name:alpha"_s,
+                                u"bibles_eng_name:zed"_s, u"dictionary_eng"_s}));
+    EXPECT_EQ(labels.at(0), u"\u2068Reina\u2069 · \u2068Español\u2069"_s);
+    EXPECT_EQ(labels.at(2), u"\u2068Zed\u2069 · \u2068English\u2069"_s);
+    EXPECT_EQ(idsOf(sections.at(2).books), (QStringList{u"4"_s, u"2"_s}));
+    EXPECT_FALSE(sections.at(3).isExpandable());
+}
+
+/// Nothing but what a test sets is running.
+class ScriptedActivity : public ContentActivity {
+public:
+    QHash<QString, double> downloads;
+    QSet<QString> runningSections;
+    QSet<QString> pausedSections;
+    QSet<QString> cachedAudio;
+
+    std::optional<double> downloadProgress(const QString& id) const override {
+        return downloads.contains(id) ? std::optional(downloads.value(id)) : std::nullopt;
+    }
+    bool isSectionRunning(const QString& id) const override { return runningSections.contains(id); }
+    bool isSectionPaused(const QString& id) const override { return pausedSections.contains(id); }
+    bool isSectionAudioRunning(const QString&) const override { return false; }
+    bool isAudioBusy(const CatalogEntry&) const override { return false; }
+    std::optional<double> audioProgress(const QString&) const override { return std::nullopt; }
+    bool isAudioFullyCached(const QString& id) const override { return cachedAudio.contains(id); }
+    bool hasMediaCache() const override { return true; }
+};
+
+TEST(ContentRows, HeadersSummariseTheirSectionAndOpenOnlyWhenAsked) {
+    Fixture fixture;
+    fixture.catalogue = {entry(u"1"_s, ContentType::bibleText, u"eng"_s, 1, u"Web"_s),
+                         entry(u"2"_s, ContentType::bibleText, u"eng"_s, 2, u"Web"_s),
+                         entry(u"3"_s, ContentType::bibleText, u"eng"_s, 3, u"Web"_s)};
+    fixture.catalogue[1].audioFileCount = 4;
+    fixture.catalogue[1].audioSizeBytes = 5 * 1024 * 1024;
+    fixture.installed = {fixture.catalogue[0]};
+    const ContentIndex index = fixture.index();
+    const QList<ContentSection> sections = buildContentSections(
+        index.inScope({}, {}), AppLocalizations(), {.contentLanguage = u"eng"_s});
+    ScriptedActivity activity;
+    ContentRowsInput input{.sections = &sections, .highlightedBook = 2, .activity = &activity};
+
+    QList<ContentRow> rows = buildContentRows(input, AppLocalizations());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].subtitle, u"1 of 3 on this device"_s);
+    EXPECT_EQ(rows[0].text->state, AffordanceState::partial);
+    EXPECT_EQ(rows[0].text->sizeText, u"3 KB"_s);
+    EXPECT_TRUE(rows[0].isCollapsible);
+    EXPECT_TRUE(rows[0].hasMore);
+    EXPECT_EQ(rows[0].audio->state, AffordanceState::available);
+
+    input.expandedSections = {sections[0].id};
+    activity.downloads[u"2"_s] = 0;
+    activity.runningSections = {sections[0].id};
+    activity.pausedSections = {sections[0].id};
+    rows = buildContentRows(input, AppLocalizations());
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].text->state, AffordanceState::downloading);
+    EXPECT_EQ(rows[0].text->glyph, Icon::PlayArrow);
+    EXPECT_EQ(rows[0].text->tooltip, u"Resume"_s);
+    EXPECT_FALSE(rows[0].hasMore);
+    EXPECT_EQ(rows[1].text->state, AffordanceState::done);
+    EXPECT_EQ(rows[2].text->state, AffordanceState::downloading);
+    EXPECT_EQ(rows[2].text->progress, std::nullopt) << "a ring without a value spins";
+    EXPECT_TRUE(rows[2].isHighlighted);
+    EXPECT_FALSE(rows[2].hasMore);
+    EXPECT_TRUE(rows[3].endsSection);
+
+    input.selectedBook = 3;
+    input.online = false;
+    activity = ScriptedActivity();
+    rows = buildContentRows(input, AppLocalizations());
+    EXPECT_FALSE(rows[0].isCollapsible) << "a book scope opens every section for good";
+    EXPECT_EQ(rows[3].text->state, AffordanceState::offline);
+    EXPECT_FALSE(rows[3].text->isTappable);
+}
+
+TEST(ContentRows, AFinishedSectionIsDoneAndAnUpdateTakesItOutOfIt) {
+    Fixture fixture;
+    fixture.catalogue = {entry(u"d"_s, ContentType::dictionary, u"eng"_s, 0)};
+    CatalogEntry onDisk = fixture.catalogue[0];
+    onDisk.sizeBytes = 3 * 1024 * 1024;
+    fixture.installed = {onDisk};
+    fixture.statuses[u"d"_s] = BundleStatus::installed;
+    const auto rowsOf = [](const Fixture& with) {
+        const ContentIndex index = with.index();
+        const QList<ContentSection> sections =
+            buildContentSections(index.inScope({}, {}), AppLocalizations(), {});
+        return buildContentRows({.sections = &sections, .bytesOnDevice = 42}, AppLocalizations());
+    };
+
+    QList<ContentRow> rows = rowsOf(fixture);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].text->state, AffordanceState::done);
+    EXPECT_EQ(rows[0].text->tooltip, u"Available offline"_s);
+    EXPECT_EQ(rows[0].text->sizeText, u"3 MB"_s);
+    EXPECT_EQ(rows[0].subtitle, u"On this device · 3 MB"_s);
+    EXPECT_EQ(rows[1].title, u"42 B on this device"_s);
+
+    fixture.statuses[u"d"_s] = BundleStatus::updateAvailable;
+    rows = rowsOf(fixture);
+    EXPECT_EQ(rows[0].text->state, AffordanceState::available);
+}
+
+} // namespace
+} // namespace orvel

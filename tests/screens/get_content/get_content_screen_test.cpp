@@ -1,0 +1,222 @@
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "screens/get_content/content_list.h"
+#include "screens/get_content/get_content_controller.h"
+#include "screens/get_content/get_content_screen.h"
+#include "services/content/catalog/catalog_service.h"
+#include "support/app/test_app.h"
+#include "support/content/content_catalogue_server.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "views/kit/lists/list_view.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::TestApp;
+
+/// The rows of the page that is open, and its controls.
+struct OpenPage {
+    const TestApp& app;
+    GetContentScreen& screen;
+
+    [[nodiscard]] GetContentController& controller() const { return screen.controller(); }
+
+    [[nodiscard]] std::optional<ContentRow> row(const QString& entryId) const {
+        for (const ContentRow& row : screen.list().rows()) {
+            if (row.entryId == entryId) {
+                return row;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void tap(const QString& key, ContentRowZone zone) const {
+        ListView& view = screen.list().view();
+        const QList<ContentRow>& rows = screen.list().rows();
+        for (int at = 0; at < rows.size(); ++at) {
+            if (rows.at(at).key != key) {
+                continue;
+            }
+            const QModelIndex index = view.model()->index(at, 0);
+            view.scrollTo(index);
+            for (const RowZone& found : view.zonesOf(index)) {
+                if (found.id == static_cast<int>(zone)) {
+                    app->click(*view.viewport(), found.rect.center());
+                    return;
+                }
+            }
+        }
+        FAIL() << "no such control: " << key.toStdString();
+    }
+};
+
+OpenPage openFromChoose(const TestApp& app) {
+    app->click(app.l10n().getContent());
+    auto& screen = app->find<GetContentScreen>();
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return !screen.controller().isLoading() && !screen.controller().isRefreshing(); }));
+    return {app, screen};
+}
+
+class GetContentScreenTest : public testing::Test {
+protected:
+    GetContentScreenTest() { QCoreApplication::setApplicationVersion(u"1.0.0"_s); }
+    ~GetContentScreenTest() override { QCoreApplication::setApplicationVersion({}); }
+
+    test::ContentCatalogueServer _catalogue;
+};
+
+TEST_F(GetContentScreenTest, OpensOnThePassagesBookAndDownloadsItsBible) {
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    app->settle();
+    app.state().settings().setCatalogUpdateCount(3);
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, u"41001001-41001008"_s));
+
+    const OpenPage page = openFromChoose(app);
+    EXPECT_EQ(page.controller().selectedBook(), 41);
+    EXPECT_EQ(app.state().settings().catalogUpdateCount(), 0) << "the badge is cleared";
+    const auto bible = page.row(u"ofxbible-eng-41"_s);
+    ASSERT_TRUE(bible);
+    EXPECT_TRUE(bible->isHighlighted);
+    ASSERT_TRUE(bible->text);
+    EXPECT_EQ(bible->text->state, AffordanceState::available);
+    EXPECT_FALSE(page.row(u"ofxlocked-eng-43"_s)) << "another book is out of scope";
+
+    page.tap(bible->key, ContentRowZone::text);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto row = page.row(u"ofxbible-eng-41"_s);
+        return row && row->text && row->text->state == AffordanceState::done;
+    }));
+    const auto listed = [&] {
+        return page.controller().index().find(u"ofxbible-eng-41"_s)->occupiedBytes > 0;
+    };
+    EXPECT_TRUE(test::waitUntil(listed)) << "the listing of the disk is read again";
+    const IndexedEntry* installed = page.controller().index().find(u"ofxbible-eng-41"_s);
+    EXPECT_TRUE(installed->onDevice);
+    EXPECT_EQ(page.controller().catalog()->statusOf(installed->entry), BundleStatus::installed);
+}
+
+TEST_F(GetContentScreenTest, RemembersTheLanguageAndOffersLanguagesThatHaveContent) {
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    {
+        const OpenPage page = openFromChoose(app);
+        GetContentController& controller = page.controller();
+        EXPECT_EQ(controller.selectedBook(), std::nullopt) << "no passage opens on all books";
+        EXPECT_EQ(controller.selectedLanguage(), u"eng"_s);
+
+        controller.selectLanguage(u"spa"_s);
+        EXPECT_EQ(controller.recentLanguages(), (QStringList{u"spa"_s, u"eng"_s}));
+        EXPECT_EQ(controller.region(), ContentListRegion::scopeEmpty);
+        app->click(u"content-language-recovery-eng"_s);
+        EXPECT_EQ(controller.selectedLanguage(), u"eng"_s);
+        EXPECT_EQ(controller.recentLanguages(), (QStringList{u"eng"_s, u"spa"_s}));
+
+        controller.selectLanguage(std::nullopt);
+        EXPECT_EQ(controller.recentLanguages(), (QStringList{u"eng"_s, u"spa"_s}));
+        EXPECT_EQ(controller.region(), ContentListRegion::list);
+
+        app->fill(app->find(u"content-search"_s), u"zzz"_s);
+        EXPECT_EQ(controller.region(), ContentListRegion::nothingFound);
+        EXPECT_FALSE(app->shows(app.l10n().refreshCatalog())) << "a search offers no refresh";
+        app->goBack();
+    }
+    const auto stored = app.state().settings().contentLanguagePreference();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->language, std::nullopt);
+    EXPECT_EQ(stored->recent, (QStringList{u"eng"_s, u"spa"_s}));
+
+    const OpenPage again = openFromChoose(app);
+    EXPECT_EQ(again.controller().selectedLanguage(), std::nullopt);
+    EXPECT_TRUE(again.controller().searchQuery().isEmpty());
+}
+
+TEST_F(GetContentScreenTest, WithoutACatalogueSaysHowToGetContentAndRefreshesOnceOnline) {
+    _catalogue.withholdCatalogue(true);
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    app.network.setKinds({ConnectionKind::none});
+    const OpenPage page = openFromChoose(app);
+    EXPECT_EQ(page.controller().region(), ContentListRegion::nothingAvailable);
+    EXPECT_FALSE(page.controller().error()) << "no connection is no failure";
+    EXPECT_TRUE(app->shows(app.l10n().importFromFileTitle()));
+    EXPECT_TRUE(app->shows(app.l10n().refreshCatalog()));
+
+    _catalogue.withholdCatalogue(false);
+    app.network.setKinds({ConnectionKind::wifi});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return page.controller().region() == ContentListRegion::list; }));
+    app->settle();
+    const auto requests = _catalogue.server().requests().size();
+    app.network.setKinds({ConnectionKind::none});
+    app.network.setKinds({ConnectionKind::wifi});
+    app->settle();
+    EXPECT_EQ(_catalogue.server().requests().size(), requests) << "no refresh after a success";
+}
+
+TEST_F(GetContentScreenTest, ABadAnswerWithNothingCachedIsAFailure) {
+    _catalogue.withholdCatalogue(true);
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    const OpenPage page = openFromChoose(app);
+    EXPECT_EQ(page.controller().error(), app.l10n().catalogRefreshFailed());
+    EXPECT_TRUE(app->shows(app.l10n().catalogRefreshFailed()));
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST_F(GetContentScreenTest, ARunningDownloadShowsItsRingOnlyInItsRow) {
+    _catalogue.stalled = {u"ofxguide-eng-41.zip"_s};
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, u"41001001-41001008"_s));
+    const OpenPage page = openFromChoose(app);
+    const auto guide = page.row(u"ofxguide-eng-41"_s);
+    ASSERT_TRUE(guide);
+    page.tap(guide->key, ContentRowZone::text);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto row = page.row(u"ofxguide-eng-41"_s);
+        return row && row->text && row->text->state == AffordanceState::downloading;
+    }));
+    EXPECT_EQ(page.row(u"ofxbible-eng-41"_s)->text->state, AffordanceState::available);
+
+    // A cut connection ends the download, which then offers itself again.
+    _catalogue.server().dropConnections();
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return page.row(u"ofxguide-eng-41"_s)->text->state == AffordanceState::available; }));
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST_F(GetContentScreenTest, ADownloadFinishesAfterThePageHasClosed) {
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, u"41001001-41001008"_s));
+    {
+        const OpenPage page = openFromChoose(app);
+        // The tap starts the request, and the page closes before any answer can arrive.
+        page.tap(page.row(u"ofxbible-eng-41"_s)->key, ContentRowZone::text);
+        app->goBack();
+        ASSERT_TRUE(app->waitForGone(u"content-search"_s));
+    }
+    const QString folder = app.profile.supportPath(u"content_bundles/ofxbible/eng/41"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(folder + u"/manifest.json"_s); }));
+
+    const OpenPage again = openFromChoose(app);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto row = again.row(u"ofxbible-eng-41"_s);
+        return row && row->text->state == AffordanceState::done;
+    })) << "the page's own catalogue recorded it as installed";
+}
+
+} // namespace
+} // namespace orvel

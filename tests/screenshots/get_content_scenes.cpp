@@ -1,0 +1,166 @@
+#include "providers/selection/selection_store.h"
+#include "screens/get_content/content_list.h"
+#include "screens/get_content/get_content_controller.h"
+#include "screens/get_content/get_content_screen.h"
+#include "screenshots/scene.h"
+#include "support/content/content_catalogue_server.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "views/kit/lists/list_view.h"
+
+#include <QCoreApplication>
+
+namespace orvel::test {
+namespace {
+
+/// A scene's options are fixed before any server can start, so the catalogue takes a port known
+/// in advance.
+constexpr quint16 cataloguePort = 47631;
+
+/// The catalogue that the scenes' applications fetch, from the first scene that asks for it on.
+ContentCatalogueServer& catalogue() {
+    static ContentCatalogueServer server(cataloguePort);
+    return server;
+}
+
+TestAppOptions online() {
+    return {.catalogHost = u"127.0.0.1:%1"_s.arg(cataloguePort), .trustsTestServers = true};
+}
+
+GetContentScreen& open(TestApp& app) {
+    QCoreApplication::setApplicationVersion(u"1.0.0"_s);
+    app->click(app.l10n().getContent());
+    auto& screen = app->find<GetContentScreen>();
+    std::ignore = waitUntil(
+        [&] { return !screen.controller().isLoading() && !screen.controller().isRefreshing(); });
+    app->settle();
+    return screen;
+}
+
+void tap(TestApp& app, GetContentScreen& screen, const QString& entryId, ContentRowZone zone) {
+    ListView& view = screen.list().view();
+    const QList<ContentRow>& rows = screen.list().rows();
+    for (int at = 0; at < rows.size(); ++at) {
+        if (rows.at(at).entryId == entryId) {
+            for (const RowZone& found : view.zonesOf(view.model()->index(at, 0))) {
+                if (found.id == static_cast<int>(zone)) {
+                    app->click(*view.viewport(), found.rect.center());
+                }
+            }
+        }
+    }
+}
+
+void closePage(TestApp& app) {
+    app->goBack();
+    std::ignore = app->waitForGone(u"content-search"_s);
+}
+
+const Scene book(
+    "get-content-book",
+    [](TestApp& app, const Shoot& shoot) {
+        catalogue().reset();
+        app.state().selection().selectPericope(makePericope(u"mark"_s, u"41001001-41001008"_s));
+        GetContentScreen& screen = open(app);
+        // The fixture content is in English alone; in another language the page offers it.
+        if (screen.controller().region() == ContentListRegion::scopeEmpty) {
+            shoot(u"get-content-scope-empty"_s);
+            screen.controller().selectLanguage(u"eng"_s);
+            app->settle();
+        }
+        shoot(u"get-content-book"_s);
+
+        catalogue().stalled = {u"ofxguide-eng-41.zip"_s};
+        tap(app, screen, u"ofxbible-eng-41"_s, ContentRowZone::text);
+        std::ignore = waitUntil([&] {
+            const IndexedEntry* bible = screen.controller().index().find(u"ofxbible-eng-41"_s);
+            return bible && bible->onDevice && bible->occupiedBytes > 0;
+        });
+        tap(app, screen, u"ofxguide-eng-41"_s, ContentRowZone::text);
+        std::ignore = waitUntil([&] {
+            for (const ContentRow& row : screen.list().rows()) {
+                if (row.entryId == u"ofxguide-eng-41"_s && row.text &&
+                    row.text->state == AffordanceState::downloading) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        shoot(u"get-content-downloading"_s);
+        app->click(u"content-language-picker"_s);
+        std::ignore = app->find(app.l10n().searchLanguages());
+        shoot(u"get-content-languages"_s);
+        app->goBack();
+        app->click(u"content-book-picker"_s);
+        std::ignore = app->find(u"all-books"_s);
+        shoot(u"get-content-books"_s);
+        app->goBack();
+        // No transfer may outlive the scene's application.
+        catalogue().server().dropConnections();
+        std::ignore = waitUntil([&] {
+            return !screen.controller().index().find(u"ofxguide-eng-41"_s) ||
+                   screen.list().rows().isEmpty() ||
+                   std::none_of(screen.list().rows().begin(), screen.list().rows().end(),
+                                [](const ContentRow& row) {
+                                    return row.text &&
+                                           row.text->state == AffordanceState::downloading;
+                                });
+        });
+        closePage(app);
+        catalogue().reset();
+    },
+    online());
+
+const Scene manyLanguages(
+    "get-content-catalogue",
+    [](TestApp& app, const Shoot& shoot) {
+        catalogue().setCatalogue(madeUpCatalogue({}, catalogue().baseUrl()));
+        GetContentScreen& screen = open(app);
+        screen.controller().selectLanguage(std::nullopt);
+        app->settle();
+        shoot(u"get-content-all-languages"_s);
+        app->fill(app->find(u"content-search"_s), u"zzzz"_s);
+        shoot(u"get-content-nothing-found"_s);
+        app->fill(app->find(u"content-search"_s), {});
+        screen.controller().selectLanguage(u"fra"_s);
+        screen.controller().selectBook(1);
+        app->settle();
+        shoot(u"get-content-scope"_s);
+        closePage(app);
+        catalogue().reset();
+    },
+    online());
+
+const Scene offline(
+    "get-content-offline",
+    [](TestApp& app, const Shoot& shoot) {
+        catalogue().withholdCatalogue(true);
+        app.network.setKinds({ConnectionKind::none});
+        open(app);
+        shoot(u"get-content-offline"_s);
+        closePage(app);
+        app.network.setKinds({ConnectionKind::wifi});
+        open(app);
+        shoot(u"get-content-error"_s);
+        closePage(app);
+        catalogue().reset();
+    },
+    online());
+
+const Scene refreshing(
+    "get-content-refreshing",
+    [](TestApp& app, const Shoot& shoot) {
+        catalogue().catalogueSilent = true;
+        app->click(app.l10n().getContent());
+        auto& screen = app->find<GetContentScreen>();
+        std::ignore = waitUntil([&] { return screen.controller().isRefreshing(); });
+        shoot(u"get-content-refreshing"_s);
+        catalogue().server().dropConnections();
+        std::ignore = waitUntil([&] { return !screen.controller().isRefreshing(); });
+        closePage(app);
+        catalogue().reset();
+    },
+    online());
+
+} // namespace
+} // namespace orvel::test
