@@ -4,6 +4,7 @@
 #include "screens/choose/choose_context.h"
 #include "screens/projects/projects_context.h"
 #include "screens/refine/refine_context.h"
+#include "screens/share/share_context.h"
 #include "screens/translate/translate_context.h"
 #include "screens/welcome/welcome_context.h"
 #include "views/content_terms/end_user_terms_context.h"
@@ -52,6 +53,7 @@ struct AppScope : ViewContext {
     ProjectsContext projects;
     KeyTermsContext keyTerms;
     RefineContext refine;
+    ShareContext share;
     TranslateContext translate;
     WelcomeContext welcome;
     EndUserTermsContext contentTerms;

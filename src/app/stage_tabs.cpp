@@ -4,6 +4,7 @@
 #include "providers/settings/settings_store.h"
 #include "screens/choose/choose_screen.h"
 #include "screens/refine/refine_screen.h"
+#include "screens/share/share_screen.h"
 #include "screens/translate/translate_screen.h"
 
 namespace orvel {
@@ -35,6 +36,12 @@ QList<StageTabSpec> stageTabs() {
          .label = &AppLocalizations::navRefine,
          .inBackTranslationProjects = false,
          .create = create<RefineScreen, &AppScope::refine>},
+        {.index = tabIndex::share,
+         .icon = Icon::ShareOutlined,
+         .selectedIcon = Icon::Share,
+         .label = &AppLocalizations::navShare,
+         .offersKeyTerms = false,
+         .create = create<ShareScreen, &AppScope::share>},
     };
 }
 

@@ -1,0 +1,79 @@
+#include "app/app_navigator.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "screenshots/scene.h"
+#include "services/security/identity_service.h"
+#include "support/records/builders.h"
+#include "support/refine/refine_stage.h"
+#include "support/waiting.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QDir>
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Scene share("share", [](TestApp& app, const Shoot& shoot) {
+    const AppScope& context = app.context();
+    const bool arabic = app.state().settings().uiLanguage() == u"ar";
+    if (!context.identity.identity()) {
+        std::ignore = await(context.identity.createIdentity(
+            arabic ? u"أمينة يوسف"_s : u"Amina Yusuf"_s, arabic ? u"ar"_s : u"en"_s));
+    }
+    TranslationRecording take = makeTakeWithVerses();
+    const Pericope passage = makePericope(take.pericopeId, take.indexReference);
+    const TranslationRecording stored = app.addTake(take);
+    TranslationRecording second = makeTakeWithVerses(u"rec_second"_s);
+    second.label = arabic ? u"التسجيل الثاني"_s : u"Second reading"_s;
+    app.addTake(second);
+    app.state().selection().selectPericope(passage);
+    app.navigator().showTab(tabIndex::share);
+    std::ignore = app->waitFor(u"share-identity-card"_s);
+    app->settle();
+    shoot(u"share"_s);
+
+    app->click(u"share-export"_s);
+    std::ignore = app->waitFor(u"share-export-options"_s);
+    app->settle();
+    shoot(u"share-export-purpose"_s);
+    app->click(u"share-bundle-type-0"_s);
+    app->settle();
+    shoot(u"share-export-refine"_s);
+
+    const QString saved = app.profile.outsidePath(u"refine.orvel"_s);
+    app.fileDialogs.saveTargets.append(saved);
+    app->click(u"share-export-button"_s);
+    app->click(app.l10n().exportDestinationSaveButton());
+    std::ignore = waitUntil([&] { return QFileInfo::exists(saved); });
+    app->settle();
+    shoot(u"share-exported"_s);
+    context.ui.snackBars.clear();
+
+    app.fileDialogs.filesToPick.append({saved});
+    app->click(u"share-import"_s);
+    std::ignore = app->waitFor(u"share-import-result"_s);
+    app->settle();
+    shoot(u"share-import-result"_s);
+    app->click(app.l10n().doneButton());
+    context.ui.snackBars.clear();
+    app.navigator().showTab(tabIndex::share);
+    std::ignore = app->waitFor(u"share-last-import"_s);
+    app->settle();
+    shoot(u"share-last-import"_s, [&app] {
+        QWidget& card = app->find(u"share-last-import"_s);
+        for (QWidget* parent = card.parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto* page = qobject_cast<ScrollColumn*>(parent)) {
+                page->reveal(card);
+                break;
+            }
+        }
+        app->settle();
+    });
+});
+
+} // namespace
+} // namespace orvel::test
