@@ -1,0 +1,77 @@
+#include "app/app_navigator.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "services/security/identity_service.h"
+#include "support/refine/refine_stage.h"
+#include "support/waiting.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gmock/gmock.h>
+
+namespace orvel::test {
+namespace {
+
+using testing::Contains;
+
+/// An install with an identity and two takes of one passage, on the Share tab.
+class ShareScreenTest : public testing::Test {
+protected:
+    ShareScreenTest() {
+        std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
+        const TranslationRecording take = makeTakeWithVerses();
+        app.addTake(take);
+        app.addTake(makeTakeWithVerses(u"rec_2"_s));
+        app.state().selection().selectPericope(makePericope(take.pericopeId, take.indexReference));
+        app.navigator().showTab(tabIndex::share);
+        std::ignore = app->waitFor(u"share-identity-card"_s);
+    }
+
+    TestApp app;
+};
+
+TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
+    app->click(u"share-export"_s);
+    std::ignore = app->waitFor(u"share-export-options"_s);
+    EXPECT_FALSE(app->find(u"share-export-button"_s).isEnabled()) << "no purpose chosen yet";
+    app->click(u"share-bundle-type-0"_s);
+    const QString saved = app.profile.outsidePath(u"review.orvel"_s);
+    app.fileDialogs.saveTargets.append(saved);
+    app->click(app.l10n().exportNRecordings(2));
+    app->click(app.l10n().exportDestinationSaveButton());
+    ASSERT_TRUE(
+        waitUntil([&] { return app.snackBarText().startsWith(app.l10n().bundleExported(2)); }));
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    app.context().ui.snackBars.clear();
+
+    app.fileDialogs.filesToPick.append({saved});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    EXPECT_THAT(app->visibleTexts(), Contains(app.l10n().signatureVerified()));
+    EXPECT_THAT(app->visibleTexts(), Contains(app.l10n().trustedAuthor())) << "its own work";
+    app->click(app.l10n().doneButton());
+    ASSERT_TRUE(
+        waitUntil([&] { return app.state().settings().currentTabIndex() == tabIndex::choose; }));
+    app.navigator().showTab(tabIndex::share);
+    EXPECT_TRUE(app->waitFor(u"share-last-import"_s));
+}
+
+TEST_F(ShareScreenTest, AFileHandedOverIsImportedByTheTab) {
+    const QString path = app.profile.outsidePath(u"notes.txt"_s);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello");
+    file.close();
+    app.navigator().showTab(tabIndex::choose);
+    app.navigator().importFile(path);
+    EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().notAOrvelFile(); }));
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::share);
+    EXPECT_FALSE(app.state().settings().pendingImport());
+}
+
+} // namespace
+} // namespace orvel::test
