@@ -335,6 +335,49 @@ TEST_F(ShareFlows, AStarterMakesACopyAndLaterUpdatesIt) {
     EXPECT_TRUE(bola.view.errors.isEmpty()) << bola.view.errors.join(u'\n').toStdString();
 }
 
+TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
+    Project ancient = project;
+    ancient.projectType = ProjectType::ancient;
+    amina.install->projects().updateProject(ancient);
+    TranslationRecording take = takes.first();
+    take.indexReference = u"41001001-41001008"_s;
+    take.verseMarkers = {{.verseStart = 41001001, .positionMs = 0, .backTranslation = u"Begin"_s,
+                          .transcription = u"Start"_s},
+                         {.verseStart = 41001002, .positionMs = 900, .backTranslation = u"Written"_s}};
+    amina.install->takes().addRecording(take);
+
+    auto request = std::make_shared<ProjectTextExportRequest>();
+    request->project = *amina.install->projects().activeProject();
+    request->pericopes = amina.install->takes().pericopesWithRecordings();
+    request->recordings = amina.install->takes().allProjectRecordings();
+    for (const Pericope& passage : request->pericopes) {
+        request->selectedPassageIds.insert(passage.id);
+    }
+    request->textTypes = {u"back_translation"_s, u"transcription"_s};
+    request->format = ProjectTextExportFormat::usfm;
+    request->filesMode = ProjectTextFilesMode::onePerBook;
+    const QString zip = amina.install.outsidePath(u"texts.zip"_s);
+    amina.dialogs.saveTargets.append(zip);
+    amina.view.exportConfig = ExportConfig{.format = ExportFormat::text, .textRequest = request};
+    await(amina.exports.startExport(false));
+    ASSERT_TRUE(QFileInfo::exists(zip)) << amina.view.errors.join(u'\n').toStdString();
+
+    auto cleared = take.verseMarkers;
+    for (auto& marker : cleared) {
+        marker.backTranslation.clear();
+        marker.transcription.clear();
+    }
+    amina.install->takes().setRecordingVerseText(
+        take.id, {.markers = cleared, .backTranslationEdited = true, .transcriptionEdited = true});
+    amina.view.successes.clear();
+    await(amina.imports.importFromPath(zip));
+    EXPECT_THAT(amina.view.successes, ElementsAre(u"Added text to 1 recording."_s));
+    const auto back = amina.install->takes().recordingById(take.id)->verseMarkers;
+    EXPECT_EQ(back[0].backTranslation, u"Begin"_s);
+    EXPECT_EQ(back[0].transcription, u"Start"_s);
+    EXPECT_EQ(back[1].backTranslation, u"Written"_s);
+}
+
 TEST_F(ShareFlows, RefusesWhatIsNoFileOfOurs) {
     const QString text = amina.install.outsidePath(u"notes.txt"_s);
     const QString usfm = amina.install.outsidePath(u"MRK.usfm"_s);
