@@ -1,10 +1,10 @@
 #include "app/stage_tabs.h"
 
 #include "app/app_scope.h"
+#include "app/share_stage.h"
 #include "providers/settings/settings_store.h"
 #include "screens/choose/choose_screen.h"
 #include "screens/refine/refine_screen.h"
-#include "screens/share/share_screen.h"
 #include "screens/translate/translate_screen.h"
 
 namespace orvel {
@@ -41,7 +41,7 @@ QList<StageTabSpec> stageTabs() {
          .selectedIcon = Icon::Share,
          .label = &AppLocalizations::navShare,
          .offersKeyTerms = false,
-         .create = create<ShareScreen, &AppScope::share>},
+         .create = [](const AppScope& app) -> StageTab* { return new ShareStage(app); }},
     };
 }
 

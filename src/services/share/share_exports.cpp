@@ -426,7 +426,7 @@ QCoro::Task<std::optional<ShareExports::Route>> ShareExports::routeExportedFile(
         failure = std::current_exception();
     }
     // The copy that was delivered is the user's; the staged one is ours.
-    co_await deleteExportStagingFile(path);
+    co_await guarded(this, deleteExportStagingFile(path));
     if (failure) {
         std::rethrow_exception(failure);
     }

@@ -195,7 +195,7 @@ QCoro::Task<> ShareImports::importSharingBundle(QString path) {
     }
     if (failure || declined) {
         if (folder) {
-            co_await reapUnadoptedExtractDir(*folder);
+            co_await guarded(this, reapUnadoptedExtractDir(*folder));
         }
         endScanning();
         if (failure) {
@@ -225,7 +225,7 @@ QCoro::Task<> ShareImports::importSharingBundle(QString path) {
         } catch (const std::exception&) {
         }
         if (declined) {
-            co_await reapUnadoptedExtractDir(*folder);
+            co_await guarded(this, reapUnadoptedExtractDir(*folder));
         }
         endScanning();
         _view.showImportFailure(failure, l10n().importFailed());
@@ -342,7 +342,7 @@ QCoro::Task<> ShareImports::importStarter(QString path) {
         // Takes applied before the failure point into the folder; the service has swept what no
         // record adopted, so the folder goes only when nothing uses it.
         if (!state.isAudioReferencedWithin(folder)) {
-            co_await reapUnadoptedExtractDir(folder);
+            co_await guarded(this, reapUnadoptedExtractDir(folder));
         }
         endScanning();
         _view.showImportFailure(failure, l10n().starterImportFailed());

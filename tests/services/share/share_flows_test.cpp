@@ -341,9 +341,12 @@ TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
     amina.install->projects().updateProject(ancient);
     TranslationRecording take = takes.first();
     take.indexReference = u"41001001-41001008"_s;
-    take.verseMarkers = {{.verseStart = 41001001, .positionMs = 0, .backTranslation = u"Begin"_s,
-                          .transcription = u"Start"_s},
-                         {.verseStart = 41001002, .positionMs = 900, .backTranslation = u"Written"_s}};
+    take.verseMarkers = {
+        {.verseStart = 41001001,
+         .positionMs = 0,
+         .backTranslation = u"Begin"_s,
+         .transcription = u"Start"_s},
+        {.verseStart = 41001002, .positionMs = 900, .backTranslation = u"Written"_s}};
     amina.install->takes().addRecording(take);
 
     auto request = std::make_shared<ProjectTextExportRequest>();
