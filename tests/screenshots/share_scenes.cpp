@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
@@ -40,6 +41,10 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     std::ignore = app->waitFor(u"share-export-options"_s);
     app->settle();
     shoot(u"share-export-purpose"_s);
+    app->click(app.l10n().exportFormatText());
+    app->settle();
+    shoot(u"share-export-text"_s);
+    app->click(app.l10n().exportFormatBundle());
     app->click(u"share-bundle-type-0"_s);
     app->settle();
     shoot(u"share-export-refine"_s);
@@ -73,6 +78,32 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
         }
         app->settle();
     });
+});
+
+const Scene collectionShare("collection-share", [](TestApp& app, const Shoot& shoot) {
+    const bool arabic = app.state().settings().uiLanguage() == u"ar";
+    for (const QString& id : {u"north"_s, u"south"_s}) {
+        Project project = makeProject(id);
+        project.name = id == u"north" ? (arabic ? u"فريق الشمال"_s : u"North team"_s)
+                                      : (arabic ? u"فريق الجنوب"_s : u"South team"_s);
+        project.stages = {.mode = StageListMode::numbered, .count = 3};
+        app.state().projects().createProject(project);
+        TranslationRecording take = makeTakeWithVerses(u"rec_"_s + id);
+        take.projectId = id;
+        take.stage = id == u"north" ? 1 : 2;
+        app.addTake(take);
+    }
+    app.state().collections().createCollection(
+        {.id = u"both"_s, .name = u"Lake"_s, .projectIds = {u"north"_s, u"south"_s}});
+    app.navigator().enterCollectionView(u"both"_s);
+    app.navigator().showTab(tabIndex::share);
+    std::ignore = app->waitFor(u"collection-share-export"_s);
+    app->click(app.l10n().selectAll());
+    app->settle();
+    shoot(u"collection-share"_s);
+    app->click(app.l10n().collectionShareModeData());
+    app->settle();
+    shoot(u"collection-share-data"_s);
 });
 
 } // namespace

@@ -74,7 +74,7 @@ void CollectionShareScreen::build() {
          }});
     _organizeHint = new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center});
     auto* header =
-        boxed(column({.padding = {0, 8}, .spacing = 8}, {_chips, _organize, _organizeHint}));
+        boxed(column({.padding = {16, 8}, .spacing = 8}, {_chips, _organize, _organizeHint}));
     _progress = new ProgressBar({.height = 2});
     _exportButton = new Button(
         {.icon = Icon::FolderZip, .height = exportButtonHeight, .fullWidth = true, .onTap = [this] {

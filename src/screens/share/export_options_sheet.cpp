@@ -1,6 +1,8 @@
 #include "screens/share/export_options_sheet.h"
 
 #include "models/identity/trust_recipients.h"
+#include "models/passages/pericope_order.h"
+#include "screens/share/text_export_usfm_notice.h"
 #include "services/security/trust_circle_service.h"
 #include "services/share/export_rules.h"
 #include "services/sharing/exports/project_text_export_service.h"
@@ -95,7 +97,8 @@ ExportOptionsSheet::ExportOptionsSheet(const Ui& ui, ExportChoices choices, Expo
              finishWithConfig();
          }});
     _exportButton->setObjectName(u"share-export-button"_s);
-    footer().add(padded({24, 8, 24, 16}, _exportButton));
+    _usfmNotice = _deps.makeUsfmNotice ? _deps.makeUsfmNotice() : nullptr;
+    footer().add(column({.padding = {24, 8, 24, 16}, .spacing = 8}, {_usfmNotice, _exportButton}));
     setPrimaryAction(_exportButton);
     rebuild();
 }
@@ -168,6 +171,7 @@ void ExportOptionsSheet::setType(std::optional<BundleType> type) {
 void ExportOptionsSheet::rebuild() {
     body().clear();
     _textSummary = nullptr;
+    _textWarning = nullptr;
     addFormatChoice();
     if (_format == ExportFormat::text) {
         addTextSection();
@@ -524,12 +528,19 @@ void ExportOptionsSheet::refreshTextPlan() {
     if (effective.isEmpty()) {
         effective = available;
     }
+    _passagesWithText = passagesWithText(*base);
+    std::ranges::stable_sort(_passagesWithText, [](const Pericope& a, const Pericope& b) {
+        return comparePericopesCanonically(a, b) < 0;
+    });
+    if (!_textSelection) {
+        _textSelection.emplace();
+        for (const Pericope& passage : _passagesWithText) {
+            _textSelection->insert(passage.id);
+        }
+    }
     auto request = std::make_shared<ProjectTextExportRequest>(*base);
     request->textTypes = effective;
-    request->selectedPassageIds.clear();
-    for (const Pericope& passage : passagesWithText(*base)) {
-        request->selectedPassageIds.insert(passage.id);
-    }
+    request->selectedPassageIds = *_textSelection;
     _textRequest = request;
     launch(planText(request, ++_planGeneration));
 }
@@ -540,15 +551,42 @@ QCoro::Task<> ExportOptionsSheet::planText(ProjectTextExportRequestPtr request, 
         co_return;
     }
     _textPlan = plan;
-    if (_textSummary) {
-        const AppLocalizations& l10n = ui().l10n();
-        const auto& summary = plan.summary;
-        _textSummary->setText(_deps.ancientProject
-                                  ? l10n.exportTextSummary(summary.passageCount,
-                                                           summary.chapterCount, summary.bookCount)
-                                  : l10n.exportTextSummaryPassagesOnly(summary.passageCount));
-    }
+    showTextSummary();
     updateExportButton();
+}
+
+void ExportOptionsSheet::showTextSummary() {
+    if (!_textSummary || !_textPlan) {
+        return;
+    }
+    const AppLocalizations& l10n = ui().l10n();
+    const auto& summary = _textPlan->summary;
+    _textSummary->setText(
+        _deps.ancientProject
+            ? l10n.exportTextSummary(summary.passageCount, summary.chapterCount, summary.bookCount)
+            : l10n.exportTextSummaryPassagesOnly(summary.passageCount));
+    QStringList warnings;
+    if (summary.conflictCount > 0) {
+        warnings.append(l10n.exportTextConflictCount(summary.conflictCount));
+    }
+    if (summary.skippedTakeCount > 0) {
+        warnings.append(l10n.exportTextSkippedCount(summary.skippedTakeCount));
+    }
+    _textWarning->setTextOrHide(warnings.join(u" · "_s));
+}
+
+QCoro::Task<> ExportOptionsSheet::choosePassages() {
+    if (!_deps.pickPassages || !_textSelection) {
+        co_return;
+    }
+    const auto chosen =
+        co_await guarded(this, _deps.pickPassages(*_textSelection, _passagesWithText));
+    if (!chosen) {
+        co_return;
+    }
+    _textSelection = *chosen;
+    refreshTextPlan();
+    rebuild();
 }
 
 void ExportOptionsSheet::addTextSection() {
@@ -618,24 +656,31 @@ void ExportOptionsSheet::addTextSection() {
                                  }}));
     }
     _textSummary = label({}, type::bodyMedium.muted());
-    body().add(card(
-        row({.spacing = 12},
-            {new IconView({.icon = Icon::LibraryBooks, .color = colors::primary}),
-             expanded(column({.spacing = 2}, {label(l10n.exportTextAllWithText(int(
-                                                        _textRequest->selectedPassageIds.size())),
-                                                    type::bodyMedium.semiBold()),
-                                              _textSummary}))})));
-    if (_textPlan) {
-        const auto& summary = _textPlan->summary;
-        _textSummary->setText(_deps.ancientProject
-                                  ? l10n.exportTextSummary(summary.passageCount,
-                                                           summary.chapterCount, summary.bookCount)
-                                  : l10n.exportTextSummaryPassagesOnly(summary.passageCount));
-    }
+    _textWarning = label({}, type::bodyMedium.colored(colors::partialCoverage));
+    _textWarning->hide();
+    auto* choose = new Button({.text = l10n.exportTextChoose(),
+                               .icon = Icon::Checklist,
+                               .kind = ButtonKind::Text,
+                               .enabled = !_passagesWithText.isEmpty(),
+                               .onTap = [this] { launch(choosePassages()); }});
+    choose->setObjectName(u"share-text-choose"_s);
+    body().add(
+        card(row({.spacing = 12},
+                 {new IconView({.icon = Icon::LibraryBooks, .color = colors::primary}),
+                  expanded(column({.spacing = 2},
+                                  {label(l10n.exportTextAllWithText(int(_passagesWithText.size())),
+                                         type::bodyMedium.semiBold()),
+                                   _textSummary, _textWarning})),
+                  choose})));
+    showTextSummary();
 }
 
 void ExportOptionsSheet::updateExportButton() {
     const AppLocalizations& l10n = ui().l10n();
+    if (_usfmNotice) {
+        _usfmNotice->set(_format == ExportFormat::text ? _textRequest : nullptr,
+                         _format == ExportFormat::text && _textPlan && _textPlan->hasFiles);
+    }
     if (_format == ExportFormat::text) {
         _exportButton->setText(l10n.exportVerseText());
         _exportButton->setEnabled(_textRequest && _textPlan && _textPlan->hasFiles);

@@ -12,6 +12,7 @@
 namespace orvel {
 
 class ProjectTextExportService;
+class TextExportUsfmNotice;
 class TrustCircleService;
 
 /// What the export options work with besides the takes.
@@ -31,6 +32,12 @@ struct ExportOptionsDeps {
     ProjectTextExportService& textExports;
     /// Whether the active project is of the ancient type, whose text goes out by chapter.
     bool ancientProject = false;
+    /// The passages that a text export takes, chosen among those offered; none when cancelled.
+    std::function<QCoro::Task<std::optional<QSet<QString>>>(QSet<QString> selected,
+                                                            QList<Pericope> offered)>
+        pickPassages;
+    /// The notice over the button of a text export.
+    std::function<TextExportUsfmNotice*()> makeUsfmNotice;
 };
 
 /// Chooses what a project export carries: the format, for a bundle its purpose, security and
@@ -60,6 +67,8 @@ private:
     void refreshTextPlan();
     QCoro::Task<> addSomeone();
     QCoro::Task<> planText(ProjectTextExportRequestPtr request, int generation);
+    QCoro::Task<> choosePassages();
+    void showTextSummary();
     void finishWithConfig();
 
     [[nodiscard]] bool mustChooseType() const;
@@ -85,10 +94,15 @@ private:
     ProjectTextExportFormat _textFormat = ProjectTextExportFormat::usfm;
     ProjectTextFilesMode _filesMode = ProjectTextFilesMode::onePerBook;
     ProjectTextExportRequestPtr _textRequest;
+    /// Of the passages with text; all of them until the user chooses.
+    std::optional<QSet<QString>> _textSelection;
+    QList<Pericope> _passagesWithText;
     std::optional<ProjectTextExportPlan> _textPlan;
     int _planGeneration = 0;
     Button* _exportButton = nullptr;
     Label* _textSummary = nullptr;
+    Label* _textWarning = nullptr;
+    TextExportUsfmNotice* _usfmNotice = nullptr;
 };
 
 } // namespace orvel

@@ -9,9 +9,11 @@ class Clock;
 class FileDelivery;
 class FileDialogs;
 class IdentityService;
+class PlaybackServices;
 class PreferenceStore;
 class ScreenWakeService;
 class SecureStore;
+class SpeechServices;
 
 /// What the Share tab uses.
 struct ShareContext : ViewContext {
@@ -23,6 +25,8 @@ struct ShareContext : ViewContext {
     FileDialogs& fileDialogs;
     FileDelivery& fileDelivery;
     ScreenWakeService& screenWake;
+    SpeechServices& speech;
+    PlaybackServices& playback;
 };
 
 } // namespace orvel

@@ -11,8 +11,12 @@
 #include "screens/share/action_card.h"
 #include "screens/share/export_options_sheet.h"
 #include "screens/share/import_sheets.h"
+#include "screens/share/text_export_passage_picker.h"
+#include "screens/share/text_export_usfm_notice.h"
 #include "services/file_delivery/file_delivery.h"
+#include "services/playback/playback_services.h"
 #include "services/security/identity_service.h"
+#include "services/speech/speech_services.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/context/navigator.h"
@@ -482,7 +486,23 @@ QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportCho
          .addSomeone = [this] { return openTrustExchange(); },
          .textRequest = std::bind_front(&ShareScreen::textRequest, this),
          .textExports = _textExports,
-         .ancientProject = project && project->projectType == ProjectType::ancient}));
+         .ancientProject = project && project->projectType == ProjectType::ancient,
+         .pickPassages =
+             [this](QSet<QString> selected, QList<Pericope> offered) {
+                 return TextExportPassagePicker::choose(_app.ui, _app.state, std::move(selected),
+                                                        std::move(offered));
+             },
+         .makeUsfmNotice =
+             [this] {
+                 return new TextExportUsfmNotice(
+                     _app.ui, _app.speech.sharedRuntimeInstance(), _app.playback.coordinator(),
+                     [this] {
+                         const SettingsStore& settings = _app.state.settings();
+                         return SpeechPreferences{.uiLanguage = _app.ui.localization.language(),
+                                                  .voiceName = settings.ttsVoiceName(),
+                                                  .rate = settings.ttsSpeechRate()};
+                     });
+             }}));
     co_return co_await sheet.result<ExportConfig>();
 }
 

@@ -61,6 +61,26 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
     EXPECT_TRUE(app->waitFor(u"share-last-import"_s));
 }
 
+TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app->click(u"share-export"_s);
+    std::ignore = app->waitFor(u"share-export-options"_s);
+    app->click(app.l10n().exportFormatText());
+    ASSERT_TRUE(app->waitFor(u"share-text-usfm-notice"_s));
+    EXPECT_TRUE(waitUntil([&] { return app->find(u"share-export-button"_s).isEnabled(); }));
+
+    app->click(u"share-text-choose"_s);
+    ASSERT_TRUE(app->waitFor(u"share-text-passage-picker"_s));
+    app->click(app.l10n().selectAll());
+    app->click(u"share-text-passage-picker-done"_s);
+    ASSERT_TRUE(app->waitForGone(u"share-text-passage-picker"_s));
+    EXPECT_TRUE(waitUntil([&] { return !app->find(u"share-export-button"_s).isEnabled(); }))
+        << "no passage chosen, no file";
+    EXPECT_FALSE(app->shows(u"share-text-usfm-notice"_s));
+}
+
 TEST_F(ShareScreenTest, AFileHandedOverIsImportedByTheTab) {
     const QString path = app.profile.outsidePath(u"notes.txt"_s);
     QDir().mkpath(QFileInfo(path).path());
