@@ -1,10 +1,12 @@
 #include "screens/share/import_sheets.h"
 
+#include "models/content/catalog_rules.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/list_row.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/surface.h"
@@ -251,6 +253,22 @@ QCoro::Task<std::optional<Project>> showTextProjectDialog(Ui ui, QList<Project> 
         co_return std::nullopt;
     }
     co_return projects[*index];
+}
+
+QCoro::Task<std::optional<QString>> showExportLanguageSheet(Ui ui,
+                                                            QList<ResourceLanguageGroup> groups) {
+    std::ranges::stable_sort(groups, {}, &ResourceLanguageGroup::languageName);
+    Sheet& sheet = ui.sheets.open({.title = ui.l10n().exportChooseLanguage()});
+    sheet.setObjectName(u"share-export-language"_s);
+    for (const ResourceLanguageGroup& group : groups) {
+        sheet.add(
+            new ListRow({.title = group.languageName,
+                         .subtitle = formatContentBytes(group.sizeBytes),
+                         .icon = Icon::Language,
+                         .padding = {0, 8},
+                         .onTap = [&sheet, code = group.languageCode] { sheet.finish(code); }}));
+    }
+    co_return co_await sheet.result<QString>();
 }
 
 Sheet& openTextImportProgress(const Ui& ui) {

@@ -3,6 +3,7 @@
 #include "models/authorship/author_binding.h"
 #include "models/bundles/bundle_type.h"
 #include "models/projects/project.h"
+#include "services/share/share_content.h"
 #include "services/sharing/bundle_import_result.h"
 #include "utils/task.h"
 #include "views/kit/ui.h"
@@ -30,6 +31,10 @@ void showImportResult(const Ui& ui, const BundleImportResult& result, int record
 /// Which project takes a text export; none when cancelled.
 [[nodiscard]] QCoro::Task<std::optional<Project>>
 showTextProjectDialog(Ui ui, QList<Project> projects, Project preselected);
+
+/// Which language's resources to export, by name with their sizes; none when closed.
+[[nodiscard]] QCoro::Task<std::optional<QString>>
+showExportLanguageSheet(Ui ui, QList<ResourceLanguageGroup> groups);
 
 /// A dialog with a spinner that the user cannot close.
 [[nodiscard]] Sheet& openTextImportProgress(const Ui& ui);

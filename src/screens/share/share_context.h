@@ -5,6 +5,10 @@
 namespace orvel {
 
 class AppFolders;
+class CatalogService;
+class ContentCacheService;
+class ResourceStorageState;
+struct EndUserTermsContext;
 class Clock;
 class FileDelivery;
 class FileDialogs;
@@ -27,6 +31,11 @@ struct ShareContext : ViewContext {
     ScreenWakeService& screenWake;
     SpeechServices& speech;
     PlaybackServices& playback;
+    ResourceStorageState& resourceStorage;
+    ContentCacheService& mediaCache;
+    CatalogService& catalog;
+    /// Asks for the content terms before app-only content goes in.
+    const EndUserTermsContext& contentTerms;
 };
 
 } // namespace orvel

@@ -19,6 +19,8 @@
 #include "services/speech/speech_services.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "views/content_terms/end_user_terms_context.h"
+#include "views/content_terms/end_user_terms_dialog.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/file_delivery/sheet_delivery_view.h"
@@ -50,6 +52,13 @@ QColor successColor() {
 
 ShareScreen::ShareScreen(const ShareContext& app)
     : _app(app),
+      _content{.preferences = app.preferences,
+               .folders = app.folders,
+               .clock = app.clock,
+               .storage = app.resourceStorage,
+               .cache = app.mediaCache,
+               .catalog = app.catalog,
+               .terms = app.contentTerms.endUserTerms},
       _bundles(app.folders, app.clock),
       _circles(app.secrets, app.clock),
       _textExports(app.folders),
@@ -62,7 +71,8 @@ ShareScreen::ShareScreen(const ShareContext& app)
                 .bundles = _bundles,
                 .fileDialogs = app.fileDialogs,
                 .screenWake = app.screenWake,
-                .clock = app.clock},
+                .clock = app.clock,
+                .content = &_content},
                *this),
       _exports({.localization = app.ui.localization,
                 .state = app.state,
@@ -72,7 +82,8 @@ ShareScreen::ShareScreen(const ShareContext& app)
                 .textExports = _textExports,
                 .recordingsArchives = _recordingsArchives,
                 .delivery = app.fileDelivery,
-                .clock = app.clock},
+                .clock = app.clock,
+                .content = &_content},
                *this) {
     setObjectName(u"share-screen"_s);
     build();
@@ -134,6 +145,12 @@ void ShareScreen::build() {
          .color = colors::tertiary,
          .onTap = [this] { launch(_exports.startStarterExport(_imports.isImporting())); }});
     _starterCard->setObjectName(u"share-starter"_s);
+    _resourceExportCard = new ActionCard(
+        {.icon = Icon::Upload,
+         .label = l10n.exportLabel(),
+         .color = colors::primary,
+         .onTap = [this] { launch(_exports.exportResources(_imports.isImporting())); }});
+    _resourceExportCard->setObjectName(u"share-resources-export"_s);
     _resourceImportCard =
         new ActionCard({.icon = Icon::Download,
                         .label = l10n.importLabel(),
@@ -154,17 +171,18 @@ void ShareScreen::build() {
         _exportCard->setLabel(words.exportLabel());
         _importCard->setLabel(words.importLabel());
         _starterCard->setLabel(words.starterLabel());
+        _resourceExportCard->setLabel(words.exportLabel());
         _resourceImportCard->setLabel(words.importLabel());
     });
 
-    auto* page =
-        new ScrollColumn({.padding = 16, .maxWidth = readingWidth},
-                         {_identityHolder, gap(24), _trustCircles, gap(24), projectLabel, gap(8),
-                          row({.spacing = 8}, {expanded(_exportCard), expanded(_importCard),
-                                               expanded(_starterCard)}),
-                          gap(24), resourcesLabel, gap(8),
-                          row({.spacing = 12}, {expanded(_resourceImportCard), spacer()}), gap(16),
-                          importHint(), _lastImportHolder, gap(32)});
+    auto* page = new ScrollColumn(
+        {.padding = 16, .maxWidth = readingWidth},
+        {_identityHolder, gap(24), _trustCircles, gap(24), projectLabel, gap(8),
+         row({.spacing = 8},
+             {expanded(_exportCard), expanded(_importCard), expanded(_starterCard)}),
+         gap(24), resourcesLabel, gap(8),
+         row({.spacing = 12}, {expanded(_resourceExportCard), expanded(_resourceImportCard)}),
+         gap(16), importHint(), _lastImportHolder, gap(32)});
     setLayout(column({padded({16, 16, 16, 0}, _statusBar), expanded(page)}));
     refresh();
     refreshIdentity();
@@ -173,19 +191,22 @@ void ShareScreen::build() {
 void ShareScreen::refresh() {
     const bool importing = _imports.isImporting();
     const bool exporting = _exports.isRunning();
+    const bool exportingResources = _exports.isResourceExportRunning();
     const QString status = importing && !_imports.statusText().isEmpty() ? _imports.statusText()
                                                                          : _exports.statusText();
     _statusBar->setVisible(!status.isEmpty());
-    _statusSpinner->setVisible(importing || exporting);
-    _statusIcon->setVisible(!importing && !exporting);
+    _statusSpinner->setVisible(importing || exporting || exportingResources);
+    _statusIcon->setVisible(!importing && !exporting && !exportingResources);
     _statusText->setText(status);
 
     _exportCard->setBusy(exporting);
     _exportCard->setActive(!exporting && !importing);
     _importCard->setBusy(importing);
-    _importCard->setActive(!importing && !exporting);
+    _importCard->setActive(!importing && !exporting && !exportingResources);
+    _resourceExportCard->setBusy(exportingResources);
+    _resourceExportCard->setActive(!exportingResources && !importing);
     _resourceImportCard->setBusy(importing);
-    _resourceImportCard->setActive(!importing && !exporting);
+    _resourceImportCard->setActive(!importing && !exporting && !exportingResources);
     _starterCard->setVisible(_exports.canOfferStarter());
     _starterCard->setBusy(exporting);
     _starterCard->setActive(!exporting && !importing);
@@ -504,6 +525,15 @@ QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportCho
                      });
              }}));
     co_return co_await sheet.result<ExportConfig>();
+}
+
+QCoro::Task<bool> ShareScreen::askContentTerms() {
+    co_return co_await requestEndUserTermsAcceptance(_app.contentTerms);
+}
+
+QCoro::Task<std::optional<QString>>
+ShareScreen::pickExportLanguage(QList<ResourceLanguageGroup> groups) {
+    co_return co_await showExportLanguageSheet(_app.ui, std::move(groups));
 }
 
 std::shared_ptr<DeliveryView> ShareScreen::deliveryView() {

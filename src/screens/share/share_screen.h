@@ -69,8 +69,12 @@ private:
     void hideTextImportProgress() override;
     QCoro::Task<std::optional<ExportConfig>> askExportOptions(ExportChoices choices) override;
     std::shared_ptr<DeliveryView> deliveryView() override;
+    QCoro::Task<bool> askContentTerms() override;
+    QCoro::Task<std::optional<QString>>
+    pickExportLanguage(QList<ResourceLanguageGroup> groups) override;
 
     const ShareContext& _app;
+    ShareContentServices _content;
     BundleService _bundles;
     TrustCircleService _circles;
     ProjectTextExportService _textExports;
@@ -88,6 +92,7 @@ private:
     ActionCard* _exportCard = nullptr;
     ActionCard* _importCard = nullptr;
     ActionCard* _starterCard = nullptr;
+    ActionCard* _resourceExportCard = nullptr;
     ActionCard* _resourceImportCard = nullptr;
     QWidget* _lastImportHolder = nullptr;
     QPointer<Sheet> _textImportProgress;

@@ -9,6 +9,11 @@
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content/embedded_audio_migration.h"
+#include "services/content/end_user_terms.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/content/packs/resource_pack_export.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/export_names.h"
 #include "services/security/identity_service.h"
@@ -412,6 +417,92 @@ QCoro::Task<> ShareExports::startStarterExport(bool importing) {
     releaseIfCurrent(run);
     if (isCurrent(run)) {
         _view.showError(l10n().exportFailed());
+    }
+}
+
+QCoro::Task<> ShareExports::exportResources(bool importing) {
+    if (_resourceRunning || importing || !_services.content) {
+        co_return;
+    }
+    CatalogService& catalog = _services.content->catalog;
+    QList<CatalogEntry> installed;
+    try {
+        co_await guarded(this, ensureCatalogInitialized(&catalog));
+        for (const CatalogEntry& entry : catalog.visibleEntries()) {
+            const BundleStatus status = catalog.statusOf(entry);
+            if (status == BundleStatus::installed || status == BundleStatus::updateAvailable) {
+                installed.append(entry);
+            }
+        }
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (installed.isEmpty()) {
+        _view.showError(l10n().noResourcesToExport());
+        co_return;
+    }
+    QList<ResourceLanguageGroup> groups = groupResourcesByLanguage(installed);
+    if (groups.size() > 1) {
+        const auto code = co_await guarded(this, _view.pickExportLanguage(groups));
+        if (!code) {
+            co_return;
+        }
+        installed = std::ranges::find(groups, *code, &ResourceLanguageGroup::languageCode)->entries;
+    }
+    co_await exportResourcePack(installed);
+}
+
+QCoro::Task<> ShareExports::exportResourcePack(QList<CatalogEntry> entries) {
+    const ShareContentServices& content = *_services.content;
+    const bool oneLanguage = std::ranges::all_of(entries, [&entries](const CatalogEntry& entry) {
+        return entry.languageCode == entries.first().languageCode;
+    });
+    const QString languageName = oneLanguage ? entries.first().languageName : QString();
+    _resourceRunning = true;
+    _statusText = l10n().preparingResourcePack();
+    emit changed();
+    std::optional<ResourcePackExportResult> result;
+    bool failed = false;
+    try {
+        ContentBundleService bundles(
+            {.preferences = content.preferences,
+             .folders = content.folders,
+             .storage = content.storage,
+             .termsAccepted = [terms = &content.terms] { return terms->accepted(); }});
+        ResourcePackExportService packs(bundles, content.cache, content.folders, content.clock);
+        const auto& identity = _services.identity.identity();
+        result = co_await guarded(
+            this,
+            packs.exportResources(
+                entries, buildResourcePackLabel(_services.clock.now().toLocal(), languageName,
+                                                identity ? identity->fingerprint : QString())));
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    _resourceRunning = false;
+    _statusText.clear();
+    emit changed();
+    if (failed) {
+        _view.showError(l10n().resourcePackExportFailed());
+        co_return;
+    }
+    if (result && result->exportedCount > 0) {
+        try {
+            const FileShareResult delivered = co_await guarded(
+                this, _services.delivery.shareOrSaveFile(_view.deliveryView(), result->path));
+            co_await guarded(this, deleteExportStagingFile(result->path));
+            if (delivered.failed()) {
+                _view.clearMessages();
+                _view.showError(l10n().resourcePackExportFailed());
+            }
+        } catch (const std::exception&) {
+            _view.showError(l10n().resourcePackExportFailed());
+        }
+    }
+    if (result && result->skippedAppOnlyCount > 0) {
+        _view.showNotice(l10n().resourcePackExcludedAppOnly(result->skippedAppOnlyCount));
+    } else if (!result || result->exportedCount == 0) {
+        _view.showError(l10n().noResourcesToExport());
     }
 }
 

@@ -28,6 +28,8 @@ struct ShareExportServices {
     RecordingsZipExportService& recordingsArchives;
     FileDelivery& delivery;
     const Clock& clock;
+    /// Null where no resources are exported.
+    const ShareContentServices* content = nullptr;
 };
 
 /// The project exports of the Share tab: a sharing bundle, a recordings archive or a text export,
@@ -41,12 +43,16 @@ public:
     ShareExports(ShareExportServices services, ShareView& view);
 
     [[nodiscard]] bool isRunning() const { return _running; }
+    [[nodiscard]] bool isResourceExportRunning() const { return _resourceRunning; }
+    [[nodiscard]] bool exportsResources() const { return _services.content != nullptr; }
     [[nodiscard]] const QString& statusText() const { return _statusText; }
     /// Whether the starter action is offered for the active project.
     [[nodiscard]] bool canOfferStarter() const;
 
     [[nodiscard]] QCoro::Task<> startExport(bool importing);
     [[nodiscard]] QCoro::Task<> startStarterExport(bool importing);
+    /// Packs the installed resources of one language for another install.
+    [[nodiscard]] QCoro::Task<> exportResources(bool importing);
 
     /// "Anna, Bola cannot receive this. Remove them and add them again."
     [[nodiscard]] static QString unusableMembersMessage(const AppLocalizations& l10n,
@@ -63,6 +69,7 @@ private:
     QCoro::Task<> runBundleExport(ExportConfig config);
     QCoro::Task<> runZipExport(ExportConfig config);
     QCoro::Task<> runTextExport(ExportConfig config);
+    QCoro::Task<> exportResourcePack(QList<CatalogEntry> entries);
     /// None when the delivery was cancelled or failed; the staged file goes either way.
     QCoro::Task<std::optional<Route>> routeExportedFile(QString path);
 
@@ -74,6 +81,7 @@ private:
     ShareExportServices _services;
     ShareView& _view;
     bool _running = false;
+    bool _resourceRunning = false;
     QString _statusText;
     int _generation = 0;
 };

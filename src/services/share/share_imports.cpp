@@ -8,6 +8,11 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content/embedded_audio_migration.h"
+#include "services/content/end_user_terms.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/content/packs/resource_pack_import.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
 #include "services/sharing/bundle_exception.h"
@@ -22,6 +27,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace orvel {
 namespace {
@@ -153,6 +159,33 @@ QCoro::Task<> ShareImports::importFromPathInner(QString path) {
     } else if (lower.endsWith(u".orvel"_s)) {
         setImporting(true, l10n().importingBundle());
         setLastImport(std::nullopt);
+        if (_services.content) {
+            // A refusal counts for this file only: the next one asks again.
+            const auto endGesture =
+                qScopeGuard([terms = &_services.content->terms] { terms->gestureEnded(); });
+            if (co_await guarded(this, isResourcePack(path))) {
+                co_await importResourcePack(path);
+                co_return;
+            }
+            bool declinedTerms = false;
+            std::exception_ptr failure;
+            try {
+                if (co_await importContentBundle(path, &declinedTerms)) {
+                    co_return;
+                }
+            } catch (const std::exception&) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                endScanning();
+                _view.showImportFailure(failure, l10n().importFailed());
+                co_return;
+            }
+            if (declinedTerms) {
+                endScanning();
+                co_return;
+            }
+        }
         co_await importSharingBundle(path);
     } else {
         endScanning();
@@ -169,6 +202,70 @@ QString ShareImports::makeImportFolder() const {
     } while (QFileInfo::exists(folder));
     QDir().mkpath(folder);
     return folder;
+}
+
+QCoro::Task<> ShareImports::importResourcePack(QString path) {
+    const ShareContentServices& content = *_services.content;
+    std::optional<ResourcePackImportResult> result;
+    bool failed = false;
+    try {
+        co_await guarded(this, ensureCatalogInitialized(&content.catalog));
+        ResourcePackImportService packs(
+            {.preferences = content.preferences,
+             .folders = content.folders,
+             .storage = content.storage,
+             .cache = content.cache,
+             .ledger = {
+                 .ensureInitialized =
+                     [catalog = &content.catalog] { return ensureCatalogInitialized(catalog); },
+                 .markInstalled =
+                     [catalog = &content.catalog](QString id, QString version) {
+                         catalog->markInstalled(id, version);
+                     }}});
+        result = co_await guarded(this, packs.importPack(path));
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    endScanning();
+    setLastImport(std::nullopt);
+    if (failed || !result) {
+        _view.showError(l10n().importFailed());
+    } else if (result->skippedAppOnlyCount > 0) {
+        _view.showNotice(l10n().resourcePackImportStrippedAppOnly(result->skippedAppOnlyCount));
+    } else {
+        _view.showSuccess(l10n().bundleImported());
+    }
+}
+
+QCoro::Task<bool> ShareImports::importContentBundle(QString path, bool* declinedTerms) {
+    const ShareContentServices& content = *_services.content;
+    ContentBundleService bundles(
+        {.preferences = content.preferences,
+         .folders = content.folders,
+         .storage = content.storage,
+         .termsAccepted = [terms = &content.terms] { return terms->accepted(); },
+         .migrateEmbeddedAudio =
+             [cache = &content.cache](QString folder, std::optional<QString> root) {
+                 return migrateEmbeddedAudio(*cache, std::move(folder), std::move(root));
+             }});
+    auto installed = co_await guarded(this, bundles.importContentBundle(path));
+    if (!installed && bundles.lastImportError() == ContentBundleImportError::termsRequired) {
+        // Content for use inside the application only goes in once its terms are accepted.
+        if (!co_await guarded(this, _view.askContentTerms())) {
+            *declinedTerms = true;
+            co_return false;
+        }
+        installed = co_await guarded(this, bundles.importContentBundle(path));
+    }
+    if (!installed) {
+        co_return false;
+    }
+    co_await guarded(this, ensureCatalogInitialized(&content.catalog));
+    content.catalog.markInstalled(installed->catalogId(), installed->version);
+    endScanning();
+    setLastImport(std::nullopt);
+    _view.showSuccess(l10n().bundleImported());
+    co_return true;
 }
 
 QCoro::Task<> ShareImports::importSharingBundle(QString path) {

@@ -33,6 +33,8 @@ struct ShareImportServices {
     FileDialogs& fileDialogs;
     ScreenWakeService& screenWake;
     const Clock& clock;
+    /// Null where content bundles and resource packs are not taken in.
+    const ShareContentServices* content = nullptr;
 };
 
 /// The one road of every file that comes from outside, picked on the Share tab or handed over by
@@ -79,6 +81,9 @@ signals:
 private:
     QCoro::Task<> importFromPathInner(QString path);
     QCoro::Task<> importSharingBundle(QString path);
+    QCoro::Task<> importResourcePack(QString path);
+    /// False when the file is no content bundle, or the user declined the content terms.
+    QCoro::Task<bool> importContentBundle(QString path, bool* declinedTerms);
     QCoro::Task<BundleImportResult> attemptEncryptedImport(QString path, BundleImportResult probe,
                                                            QString folder);
     QCoro::Task<> importStarter(QString path);

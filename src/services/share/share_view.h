@@ -4,6 +4,7 @@
 #include "models/projects/project.h"
 #include "services/file_delivery/delivery_view.h"
 #include "services/share/export_config.h"
+#include "services/share/share_content.h"
 #include "services/sharing/bundle_import_result.h"
 #include "services/sharing/starter/starter_bundle_service.h"
 #include "utils/task.h"
@@ -50,6 +51,12 @@ public:
     /// The export options; none when the user closes them.
     [[nodiscard]] virtual QCoro::Task<std::optional<ExportConfig>>
     askExportOptions(ExportChoices choices) = 0;
+
+    /// Asks for the content terms, once in a gesture; true once they are accepted.
+    [[nodiscard]] virtual QCoro::Task<bool> askContentTerms() = 0;
+    /// The language whose resources to export; none when the user closes the choice.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>>
+    pickExportLanguage(QList<ResourceLanguageGroup> groups) = 0;
 
     /// Where a produced file goes, and the messages of its delivery.
     [[nodiscard]] virtual std::shared_ptr<DeliveryView> deliveryView() = 0;

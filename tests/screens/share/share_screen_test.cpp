@@ -5,9 +5,11 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "services/security/identity_service.h"
+#include "support/content/fixture_content.h"
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
 #include "utils/zip/zip_reader.h"
+#include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
@@ -79,6 +81,43 @@ TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {
     EXPECT_TRUE(waitUntil([&] { return !app->find(u"share-export-button"_s).isEnabled(); }))
         << "no passage chosen, no file";
     EXPECT_FALSE(app->shows(u"share-text-usfm-notice"_s));
+}
+
+TEST_F(ShareScreenTest, TakesInContentBundlesAndResourcePacks) {
+    const QString bundle = app.profile.outsidePath(u"guide.orvel"_s);
+    QDir().mkpath(QFileInfo(bundle).path());
+    ASSERT_TRUE(QFile::copy(fixtureBundle(u"ofxguide-eng-41"_s), bundle));
+    app.fileDialogs.filesToPick.append({bundle});
+    app->click(u"share-import"_s);
+    EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().bundleImported(); }));
+    EXPECT_FALSE(app->shows(u"share-import-result"_s)) << "no sharing bundle";
+    app.context().ui.snackBars.clear();
+
+    app.fileDialogs.filesToPick.append({fixturePack(u"resources-ofx.orvel"_s)});
+    app->click(u"share-import"_s);
+    EXPECT_TRUE(waitUntil([&] {
+        const QString text = app.snackBarText();
+        return text == app.l10n().bundleImported() || text.contains(u"cannot be shared"_s);
+    })) << app.snackBarText().toStdString();
+    app.context().ui.snackBars.clear();
+
+    // What can be exported is what the catalogue lists as installed, and without a catalogue
+    // host it lists nothing.
+    app->click(u"share-resources-export"_s);
+    EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().noResourcesToExport(); }));
+}
+
+TEST_F(ShareScreenTest, AppOnlyContentWaitsForItsTermsAndADeclineSaysNothing) {
+    const QString locked = app.profile.outsidePath(u"locked.orvel"_s);
+    QDir().mkpath(QFileInfo(locked).path());
+    ASSERT_TRUE(QFile::copy(fixtureBundle(u"ofxlocked-eng-43"_s), locked));
+    app.fileDialogs.filesToPick.append({locked});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(waitUntil([&] { return app.context().ui.sheets.isShowing(); }));
+    app->press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return app->find(u"share-import"_s).isEnabled(); }));
+    app->settle();
+    EXPECT_TRUE(app.snackBarText().isEmpty()) << app.snackBarText().toStdString();
 }
 
 TEST_F(ShareScreenTest, AFileHandedOverIsImportedByTheTab) {

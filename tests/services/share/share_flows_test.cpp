@@ -103,6 +103,10 @@ public:
     std::shared_ptr<DeliveryView> deliveryView() override {
         return std::make_shared<ScriptedDeliveryView>();
     }
+    QCoro::Task<bool> askContentTerms() override { co_return false; }
+    QCoro::Task<std::optional<QString>> pickExportLanguage(QList<ResourceLanguageGroup>) override {
+        co_return std::nullopt;
+    }
 };
 
 /// A person's install with the Share tab's flows over it.
