@@ -22,6 +22,8 @@ struct ExportOptionsDeps {
     /// Take id to the label of its passage.
     QHash<QString, QString> passageLabels;
     std::function<bool(const TranslationRecording&)> isOwnRecording;
+    /// The stage list of a take's project.
+    std::function<ProjectStageList(const TranslationRecording&)> stagesFor;
     /// Runs the key exchange; the member it added, if any.
     std::function<QCoro::Task<std::optional<TrustMember>>()> addSomeone;
     /// The text export of the active project for the chosen types, format and files; null
@@ -79,6 +81,7 @@ private:
     [[nodiscard]] std::optional<QString> unavailableReason(BundleType type) const;
     [[nodiscard]] QString takeTitle(const TranslationRecording& take) const;
     [[nodiscard]] QString takeSubtitle(const TranslationRecording& take) const;
+    [[nodiscard]] QWidget* takeRow(const TranslationRecording& take, bool canSend, bool chosen);
 
     ExportChoices _choices;
     ExportOptionsDeps _deps;

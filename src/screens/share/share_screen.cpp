@@ -504,6 +504,10 @@ QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportCho
              [state = &_app.state](const TranslationRecording& take) {
                  return state->takes().isOwnRecording(take);
              },
+         .stagesFor =
+             [state = &_app.state](const TranslationRecording& take) {
+                 return state->projects().stagesFor(take);
+             },
          .addSomeone = [this] { return openTrustExchange(); },
          .textRequest = std::bind_front(&ShareScreen::textRequest, this),
          .textExports = _textExports,

@@ -314,6 +314,24 @@ TEST_F(ShareFlows, TheExportMessageCountsOnlyTheTakesWhoseAudioWentIn) {
                 ElementsAre(u"Bundle exported! 1 recording\nexport_1.orvel"_s));
 }
 
+TEST_F(ShareFlows, TheLastImportCountsTheTakesThatLandedNotTheFilesThatCame) {
+    TranslationRecording loose = test::makeTake(u"rec_loose"_s, {}, project.id);
+    loose.indexReference.clear();
+    loose.authorFingerprint = amina.own.fingerprint;
+    loose.filePath =
+        test::writeAudioFile(amina.install.supportPath(u"recordings/rec_loose/final_output.m4a"_s),
+                             test::tone(330, 300ms));
+    takes.append(amina.install.addTake(loose));
+    const QString bundle =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+
+    await(bola.imports.importFromPath(bundle));
+    ASSERT_EQ(bola.view.results.size(), 1);
+    EXPECT_EQ(bola.view.results.first().first.audioFiles.size(), 3);
+    EXPECT_EQ(bola.imports.lastImportRecordings(), 2) << "a take without a passage has no place";
+    EXPECT_THAT(bola.view.successes, ElementsAre(u"2 recordings imported"_s));
+}
+
 TEST_F(ShareFlows, AStarterMakesACopyAndLaterUpdatesIt) {
     const QString target = amina.install.outsidePath(u"first.orvel-starter"_s);
     amina.dialogs.saveTargets.append(target);
