@@ -35,6 +35,8 @@ namespace {
 constexpr int exportButtonHeight = 56;
 constexpr int chipsHeaderHeight = 130;
 constexpr int stageChipsHeight = 96;
+/// Below this height the mode toggle gives way to two icon buttons.
+constexpr int compactBodyHeight = 242;
 
 } // namespace
 
@@ -57,10 +59,9 @@ void CollectionShareScreen::build() {
                       {.text = l10n.collectionShareModeData(), .icon = Icon::TableChart}},
          .showsCheck = false,
          .fullWidth = true,
-         .onChanged = [this](int index) {
-             _mode = index == 0 ? Mode::recordings : Mode::data;
-             refresh();
-         }});
+         .onChanged = [this](int index) { setMode(index == 0 ? Mode::recordings : Mode::data); }});
+    _listModes = modeButtons(u"list"_s);
+    _dataModes = modeButtons(u"data"_s);
 
     _chips = new QWidget;
     _chips->setLayout(new FlowLayout({.justify = Align::Center}));
@@ -92,6 +93,7 @@ void CollectionShareScreen::build() {
                   ? stageChipsHeight
                   : 0),
          .footer = footer,
+         .searchTrailing = _listModes,
          .onSearchChanged =
              [this](const QString& text) {
                  _search = text;
@@ -113,13 +115,42 @@ void CollectionShareScreen::build() {
     };
     _perRecording = tile(Icon::TableChart, [this] { launch(exportPerRecording()); });
     _perChapter = tile(Icon::Summarize, [this] { launch(exportChapterProgress()); });
-    _data = boxed(
-        column({.padding = {16, 8}, .spacing = 8}, {_dataProgress, _perRecording, _perChapter}));
+    _data = boxed(column({.padding = {16, 8}, .spacing = 8},
+                         {row({spacer(), _dataModes}), _dataProgress, _perRecording, _perChapter}));
 
     _body = boxed(
         column({.spacing = 8}, {padded({16, 12, 16, 0}, _modeToggle), expanded(_list), _data}));
     setLayout(column({.maxWidth = readingWidth}, {expanded(_empty), expanded(_body)}));
     refresh();
+}
+
+QWidget* CollectionShareScreen::modeButtons(const QString& suffix) {
+    const auto button = [this](Icon icon, Mode mode, const QString& name) {
+        auto* modeButton = new IconButton({.icon = icon, .onTap = [this, mode] { setMode(mode); }});
+        modeButton->setObjectName(name);
+        modeButton->setProperty("mode", int(mode));
+        _modeButtons.append(modeButton);
+        return modeButton;
+    };
+    // The list's pair keeps the names that people and tests look for.
+    const QString end = suffix == u"list" ? QString() : u"-"_s + suffix;
+    return boxed(
+        row({.spacing = 4},
+            {button(Icon::Mic, Mode::recordings, u"collection-share-mode-recordings"_s + end),
+             button(Icon::TableChart, Mode::data, u"collection-share-mode-data"_s + end)}));
+}
+
+void CollectionShareScreen::setMode(Mode mode) {
+    _mode = mode;
+    refresh();
+}
+
+void CollectionShareScreen::resizeEvent(QResizeEvent* event) {
+    StageTab::resizeEvent(event);
+    const bool compact = height() < compactBodyHeight;
+    if (std::exchange(_compact, compact) != compact) {
+        refresh();
+    }
 }
 
 QList<Pericope> CollectionShareScreen::passages() const {
@@ -181,6 +212,19 @@ void CollectionShareScreen::refresh() {
                              {.text = l10n.collectionShareModeData(), .icon = Icon::TableChart}});
     _modeToggle->setSelected(_mode == Mode::recordings ? 0 : 1);
     _modeToggle->setEnabled(!_exporting);
+    _modeToggle->setVisible(!_compact);
+    _listModes->setVisible(_compact);
+    _dataModes->setVisible(_compact);
+    for (IconButton* modeButton : _modeButtons) {
+        const bool current = modeButton->property("mode").toInt() == int(_mode);
+        modeButton->setKind(current ? ButtonKind::Filled : ButtonKind::Text);
+        modeButton->setColor(current ? colors::primaryContainer : QColor(),
+                             current ? colors::onPrimaryContainer : QColor());
+        modeButton->setTooltip(modeButton->property("mode").toInt() == int(Mode::recordings)
+                                   ? l10n.collectionShareModeRecordings()
+                                   : l10n.collectionShareModeData());
+        modeButton->setEnabled(!_exporting);
+    }
     _list->setVisible(_mode == Mode::recordings);
     _data->setVisible(_mode == Mode::data);
 

@@ -9,6 +9,7 @@
 namespace orvel {
 
 class Button;
+class IconButton;
 class ListRow;
 class PassageMultiSelectList;
 class ProgressBar;
@@ -27,6 +28,9 @@ public:
 private:
     enum class Mode { recordings, data };
 
+    void resizeEvent(QResizeEvent* event) override;
+    [[nodiscard]] QWidget* modeButtons(const QString& suffix);
+    void setMode(Mode mode);
     void build();
     void refresh();
     void refreshChips();
@@ -51,6 +55,10 @@ private:
                                     RecordingStatus::affirmed};
     StageChipMemory _stageMemory;
     bool _exporting = false;
+    bool _compact = false;
+    QList<IconButton*> _modeButtons;
+    QWidget* _listModes = nullptr;
+    QWidget* _dataModes = nullptr;
 
     QWidget* _empty = nullptr;
     QWidget* _body = nullptr;
