@@ -29,8 +29,12 @@
 #include "views/passages/passage_multi_select_list.h"
 #include "views/status/recording_status_visuals.h"
 
+#include <QLoggingCategory>
+
 namespace orvel {
 namespace {
+
+Q_LOGGING_CATEGORY(lcCollectionShare, "orvel.share.collection")
 
 constexpr int exportButtonHeight = 56;
 constexpr int chipsHeaderHeight = 130;
@@ -383,7 +387,8 @@ QCoro::Task<> CollectionShareScreen::exportArchive() {
             _app.ui.snackBars.show(l10n.exportFailed());
         }
         co_return;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCWarning(lcCollectionShare) << "An export failed:" << error.what();
     }
     setExporting(false);
     _app.ui.snackBars.show(l10n.exportFailed());
@@ -407,7 +412,8 @@ QCoro::Task<> CollectionShareScreen::exportPerRecording() {
             this, _workbooks.exportTrackingXlsx(exportName(), _app.clock.now(), rows));
         co_await deliverWorkbook(path);
         co_return;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCWarning(lcCollectionShare) << "An export failed:" << error.what();
     }
     setExporting(false);
     _app.ui.snackBars.show(_app.l10n().exportFailed());
@@ -429,7 +435,8 @@ QCoro::Task<> CollectionShareScreen::exportChapterProgress() {
             this, _workbooks.exportChapterProgressXlsx(exportName(), _app.clock.now(), rows));
         co_await deliverWorkbook(path);
         co_return;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCWarning(lcCollectionShare) << "An export failed:" << error.what();
     }
     setExporting(false);
     _app.ui.snackBars.show(_app.l10n().exportFailed());

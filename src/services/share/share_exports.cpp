@@ -25,9 +25,12 @@
 #include "utils/literals.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 namespace orvel {
 namespace {
+
+Q_LOGGING_CATEGORY(lcShareExports, "orvel.share.exports")
 
 QList<CustomPassage> liveCustomPassages(PreferenceStore& preferences, const QString& projectId) {
     if (projectId.isEmpty()) {
@@ -87,6 +90,34 @@ scopedImageReferencesForExport(bool allPassages, const std::optional<QString>& s
         }
     }
     return scoped;
+}
+
+/// The take as a bundle of the type carries it, or none: a delivery or resources bundle only
+/// affirmed takes, the latter as sources, and a contribution only the sender's own. A refine
+/// project's reply carries every take it was sent.
+std::optional<TranslationRecording> takeForBundle(TranslationRecording take, BundleType type,
+                                                  bool refineProject, bool own) {
+    if (refineProject) {
+        return take;
+    }
+    const bool affirmed = take.status == RecordingStatus::affirmed;
+    switch (type) {
+    case BundleType::resources:
+        if (!affirmed) {
+            return std::nullopt;
+        }
+        take.purpose = RecordingPurpose::source;
+        return take;
+    case BundleType::delivery:
+        return affirmed ? std::optional(take) : std::nullopt;
+    case BundleType::contribute:
+        return own ? std::optional(take) : std::nullopt;
+    case BundleType::refine:
+    case BundleType::backTranslation:
+    case BundleType::sync:
+        break;
+    }
+    return take;
 }
 
 QList<BundleRecipient> bundleRecipients(const QList<TrustMember>& members) {
@@ -227,22 +258,10 @@ QCoro::Task<> ShareExports::runBundleExport(ExportConfig config) {
         const Project* project = state.projects().activeProject();
         const bool refineProject = project && project->bundleType == BundleType::refine;
         QList<TranslationRecording> takes;
-        for (TranslationRecording take : config.recordings) {
-            const bool affirmed = take.status == RecordingStatus::affirmed;
-            if (refineProject) {
-                takes.append(take);
-            } else if (config.type == BundleType::resources) {
-                if (affirmed) {
-                    take.purpose = RecordingPurpose::source;
-                    takes.append(take);
-                }
-            } else if (config.type == BundleType::delivery) {
-                if (affirmed) {
-                    takes.append(take);
-                }
-            } else if (config.type != BundleType::contribute ||
-                       state.takes().isOwnRecording(take)) {
-                takes.append(take);
+        for (const TranslationRecording& take : config.recordings) {
+            if (auto going = takeForBundle(take, config.type, refineProject,
+                                           state.takes().isOwnRecording(take))) {
+                takes.append(std::move(*going));
             }
         }
         // A refine project answers with comments alone.
@@ -344,7 +363,8 @@ QCoro::Task<> ShareExports::runZipExport(ExportConfig config) {
                                                  archive.zipPath, route->savedPath))
                                            : l10n().zipFilesCreated(archive.recordingCount));
         co_return;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCWarning(lcShareExports) << "An export failed:" << error.what();
     }
     releaseIfCurrent(run);
     if (isCurrent(run)) {
@@ -374,7 +394,8 @@ QCoro::Task<> ShareExports::runTextExport(ExportConfig config) {
                                                : l10n().exportTextReady());
             co_return;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCWarning(lcShareExports) << "An export failed:" << error.what();
     }
     releaseIfCurrent(run);
     if (isCurrent(run)) {
@@ -412,7 +433,8 @@ QCoro::Task<> ShareExports::startStarterExport(bool importing) {
             _view.showSuccess(l10n().starterExported());
         }
         co_return;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCWarning(lcShareExports) << "An export failed:" << error.what();
     }
     releaseIfCurrent(run);
     if (isCurrent(run)) {

@@ -36,6 +36,16 @@ using namespace std::chrono_literals;
 
 constexpr auto textImportAttentionDuration = 8s;
 
+bool isStateNotReady(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppStateNotReadyException&) {
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool isToolExportName(const QString& lowerPath) {
     return lowerPath.endsWith(u".zip"_s) || lowerPath.endsWith(u".ptf"_s) ||
            lowerPath.endsWith(u".tr"_s);
@@ -315,13 +325,7 @@ QCoro::Task<> ShareImports::importSharingBundle(QString path) {
     }
     if (failure) {
         // Another failure may come after the apply adopted files from the folder.
-        try {
-            std::rethrow_exception(failure);
-        } catch (const AppStateNotReadyException&) {
-            declined = true;
-        } catch (const std::exception&) {
-        }
-        if (declined) {
+        if (isStateNotReady(failure)) {
             co_await guarded(this, reapUnadoptedExtractDir(*folder));
         }
         endScanning();
