@@ -214,6 +214,12 @@ QString ShareImports::makeImportFolder() const {
     return folder;
 }
 
+void ShareImports::refreshCatalogBadge() {
+    OrvelAppState& state = _services.state;
+    state.settings().setCatalogUpdateCount(_services.content->catalog.newSinceSeenForProjectType(
+        state.projects().activeProjectType()));
+}
+
 QCoro::Task<> ShareImports::importResourcePack(QString path) {
     const ShareContentServices& content = *_services.content;
     std::optional<ResourcePackImportResult> result;
@@ -235,6 +241,9 @@ QCoro::Task<> ShareImports::importResourcePack(QString path) {
         result = co_await guarded(this, packs.importPack(path));
     } catch (const std::exception&) {
         failed = true;
+    }
+    if (result) {
+        refreshCatalogBadge();
     }
     endScanning();
     setLastImport(std::nullopt);
@@ -272,6 +281,7 @@ QCoro::Task<bool> ShareImports::importContentBundle(QString path, bool* declined
     }
     co_await guarded(this, ensureCatalogInitialized(&content.catalog));
     content.catalog.markInstalled(installed->catalogId(), installed->version);
+    refreshCatalogBadge();
     endScanning();
     setLastImport(std::nullopt);
     _view.showSuccess(l10n().bundleImported());

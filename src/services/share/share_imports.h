@@ -89,6 +89,8 @@ private:
     QCoro::Task<> importStarter(QString path);
     QCoro::Task<bool> importTextExport(QString path);
     void reportApplied(const BundleImportApplyResult& applied);
+    /// The count of catalogue entries new since last seen, which installing may change.
+    void refreshCatalogBadge();
 
     [[nodiscard]] QString makeImportFolder() const;
     [[nodiscard]] std::optional<ImportSheetAuthor>
