@@ -26,6 +26,8 @@
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/promise.h"
+#include "utils/zip/zip_reader.h"
+#include "utils/zip/zip_writer.h"
 
 #include <QDir>
 #include <gmock/gmock.h>
@@ -330,6 +332,54 @@ TEST_F(ShareFlows, TheLastImportCountsTheTakesThatLandedNotTheFilesThatCame) {
     EXPECT_EQ(bola.view.results.first().first.audioFiles.size(), 3);
     EXPECT_EQ(bola.imports.lastImportRecordings(), 2) << "a take without a passage has no place";
     EXPECT_THAT(bola.view.successes, ElementsAre(u"2 recordings imported"_s));
+}
+
+/// Rewrites one entry of a stored archive with `change`.
+void rewriteEntry(const QString& path, const std::function<bool(const QString&)>& which,
+                  const std::function<void(QByteArray&)>& change) {
+    QList<std::pair<QString, QByteArray>> entries;
+    {
+        ZipReader archive(path);
+        for (const ZipEntry& entry : archive.entries()) {
+            entries.append({entry.name, archive.read(entry, qint64(1) << 30)});
+        }
+    }
+    ZipWriter writer(path, ZipCompression::store);
+    bool changed = false;
+    for (auto& [name, bytes] : entries) {
+        if (!changed && which(name)) {
+            change(bytes);
+            changed = true;
+        }
+        writer.addBytes(name, bytes);
+    }
+    writer.finish();
+    ASSERT_TRUE(changed);
+}
+
+TEST_F(ShareFlows, AnEditedManifestImportsWithAFailedSignatureAndAChangedByteNotAtAll) {
+    const QString edited =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+    rewriteEntry(
+        edited, [](const QString& name) { return name == u"manifest.json"; },
+        [](QByteArray& bytes) { bytes.replace("\"Kano\"", "\"Kanu\""); });
+    await(bola.imports.importFromPath(edited));
+    ASSERT_EQ(bola.view.results.size(), 1) << bola.view.errors.join(u'\n').toStdString();
+    EXPECT_EQ(bola.view.results.first().first.signatureValid, false);
+    EXPECT_EQ(bola.imports.lastImport()->signatureValid, false);
+
+    const QString damaged =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+    rewriteEntry(
+        damaged, [](const QString& name) { return name.startsWith(u"audio/"); },
+        [](QByteArray& bytes) { bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1); });
+    const QStringList foldersBefore = bola.importFolders();
+    bola.view.errors.clear();
+    await(bola.imports.importFromPath(damaged));
+    EXPECT_THAT(bola.view.errors,
+                ElementsAre(u"Import failed. Please check the file and try again."_s));
+    EXPECT_EQ(bola.importFolders(), foldersBefore) << "nothing extracted stays";
+    EXPECT_EQ(bola.view.results.size(), 1);
 }
 
 TEST_F(ShareFlows, AStarterMakesACopyAndLaterUpdatesIt) {
