@@ -53,7 +53,7 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     app.fileDialogs.saveTargets.append(saved);
     app->click(u"share-export-button"_s);
     app->click(app.l10n().exportDestinationSaveButton());
-    std::ignore = waitUntil([&] { return QFileInfo::exists(saved); });
+    std::ignore = waitUntil([&] { return !app.snackBarText().isEmpty(); });
     app->settle();
     shoot(u"share-exported"_s);
     context.ui.snackBars.clear();
@@ -78,6 +78,29 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
         }
         app->settle();
     });
+
+    // A bundle sealed for this install alone opens after its preview.
+    app->click(u"share-export"_s);
+    std::ignore = app->waitFor(u"share-export-options"_s);
+    app->click(u"share-bundle-type-0"_s);
+    app->click(app.l10n().securityEncrypted());
+    app->settle();
+    shoot(u"share-export-encrypted"_s);
+    const QString sealed = app.profile.outsidePath(u"sealed.orvel"_s);
+    app.fileDialogs.saveTargets.append(sealed);
+    app->click(u"share-export-button"_s);
+    app->click(app.l10n().exportDestinationSaveButton());
+    std::ignore = waitUntil([&] { return !app.snackBarText().isEmpty(); });
+    context.ui.snackBars.clear();
+    app.fileDialogs.filesToPick.append({sealed});
+    app->click(u"share-import"_s);
+    std::ignore = app->waitFor(u"share-import-preview"_s);
+    app->settle();
+    shoot(u"share-import-preview"_s);
+    app->click(app.l10n().importLabel());
+    std::ignore = app->waitFor(u"share-import-result"_s);
+    app->settle();
+    shoot(u"share-import-decrypted"_s);
 });
 
 const Scene collectionShare("collection-share", [](TestApp& app, const Shoot& shoot) {
