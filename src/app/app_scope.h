@@ -5,6 +5,7 @@
 #include "screens/get_content/get_content_context.h"
 #include "screens/projects/projects_context.h"
 #include "screens/refine/refine_context.h"
+#include "screens/share/share_context.h"
 #include "screens/translate/translate_context.h"
 #include "screens/welcome/welcome_context.h"
 #include "views/content_terms/end_user_terms_context.h"
@@ -61,6 +62,7 @@ struct AppScope : ViewContext {
     ProjectsContext projects;
     KeyTermsContext keyTerms;
     RefineContext refine;
+    ShareContext share;
     TranslateContext translate;
     WelcomeContext welcome;
     EndUserTermsContext contentTerms;

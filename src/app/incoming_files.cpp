@@ -10,6 +10,7 @@
 #include "utils/clock.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
+#include "views/import_failure/import_failure.h"
 #include "views/kit/overlays/snack_bar.h"
 
 namespace orvel {
@@ -34,7 +35,8 @@ QCoro::Task<> IncomingFiles::handleIncomingPath(QString raw) {
     } else if (route.problem == IncomingRoute::Problem::unrecognized) {
         _app.ui.snackBars.show(_app.l10n().importUnrecognizedFile());
     } else if (route.problem == IncomingRoute::Problem::copyFailed) {
-        _app.ui.snackBars.showError(_app.l10n().importFailed());
+        _app.ui.snackBars.showError(
+            importFailureMessage(route.copyError, _app.l10n(), _app.l10n().importFailed()));
     }
 }
 

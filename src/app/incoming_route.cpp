@@ -67,7 +67,8 @@ IncomingRoute routeACopy(const QString& path, const QString& extension, const Ap
         copyFileDurably(path, copy);
         return {.routePath = copy};
     } catch (const std::runtime_error&) {
-        return {.problem = IncomingRoute::Problem::copyFailed};
+        return {.problem = IncomingRoute::Problem::copyFailed,
+                .copyError = std::current_exception()};
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 
 // What to do with a file that arrives from outside. A raw path may also be a "file" address.
@@ -18,6 +19,8 @@ struct IncomingRoute {
     /// The file to import.
     std::optional<QString> routePath{};
     Problem problem = Problem::none;
+    /// Why the copy failed.
+    std::exception_ptr copyError{};
 
     bool operator==(const IncomingRoute&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "app/stage_tabs.h"
 
 #include "app/app_scope.h"
+#include "app/share_stage.h"
 #include "providers/settings/settings_store.h"
 #include "screens/choose/choose_screen.h"
 #include "screens/refine/refine_screen.h"
@@ -35,6 +36,12 @@ QList<StageTabSpec> stageTabs() {
          .label = &AppLocalizations::navRefine,
          .inBackTranslationProjects = false,
          .create = create<RefineScreen, &AppScope::refine>},
+        {.index = tabIndex::share,
+         .icon = Icon::ShareOutlined,
+         .selectedIcon = Icon::Share,
+         .label = &AppLocalizations::navShare,
+         .offersKeyTerms = false,
+         .create = [](const AppScope& app) -> StageTab* { return new ShareStage(app); }},
     };
 }
 

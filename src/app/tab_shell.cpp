@@ -97,11 +97,6 @@ void TabShell::refresh() {
     for (const Stage& stage : _stages) {
         existing.append(stage.spec.index);
     }
-    // Files are imported by the Share stage. Without it the user is told, and nothing keeps
-    // waiting.
-    if (!existing.contains(tabIndex::share) && settings.consumePendingImport()) {
-        _app.ui.snackBars.showError(_app.l10n().importFailed());
-    }
     const auto shown = _current ? std::optional(_current->spec.index) : std::nullopt;
     const int wanted = settings.currentTabIndex();
     const auto index = resolveTab(wanted, shown, existing, _visibleTabs);

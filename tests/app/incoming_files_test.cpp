@@ -78,7 +78,7 @@ TEST(IncomingFiles, WaitUntilTheRecordingEnds) {
     settings.setRecording(false);
     EXPECT_TRUE(app->waitFor(app.l10n().importFailed()));
     EXPECT_EQ(settings.pendingImport(), std::nullopt);
-    EXPECT_EQ(settings.currentTabIndex(), tabIndex::translate);
+    EXPECT_EQ(settings.currentTabIndex(), tabIndex::share) << "the Share tab takes the file";
 }
 
 TEST(IncomingFiles, WaitThroughTheWelcomeFlowForTheTabs) {

@@ -13,6 +13,7 @@
 #include "screens/refine/refine_context.h"
 #include "screens/refine/verse_text_panel.h"
 #include "utils/literals.h"
+#include "views/import_failure/import_failure.h"
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/layout/scroll_column.h"
@@ -63,6 +64,9 @@ void RefineScreen::connectControllers() {
             });
     connect(&_composer, &CommentComposer::noticed, this,
             [this](const QString& message) { _app.ui.snackBars.show(message); });
+    connect(&_composer, &CommentComposer::importFailed, this, [this](std::exception_ptr error) {
+        presentImportFailure(_app.ui, this, error, _app.l10n().importFailed());
+    });
     connect(&_composer, &CommentComposer::sent, _page, &ScrollColumn::scrollToEnd,
             Qt::QueuedConnection);
 }

@@ -94,7 +94,7 @@ QCoro::Task<> CommentComposer::attach(std::function<QCoro::Task<>()> start) {
         co_await guarded(this, start());
     } catch (const std::exception& error) {
         qCWarning(lcComposer) << "An attachment failed:" << error.what();
-        emit noticed(_services.l10n.importFailed());
+        emit importFailed(std::current_exception());
     }
     _attaching = false;
     emit changed();
@@ -119,7 +119,7 @@ QCoro::Task<> CommentComposer::convertPickedAudio() {
         co_return;
     }
     if (!isImportableAudioPath(*path) || !co_await guarded(this, _voiceNote.importFile(*path))) {
-        emit noticed(_services.l10n.importFailed());
+        emit importFailed(nullptr);
     }
 }
 

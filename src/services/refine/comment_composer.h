@@ -55,6 +55,8 @@ signals:
     void sent();
     /// A message for the user.
     void noticed(const QString& message);
+    /// An attachment could not be imported; `error` is empty when no error says why.
+    void importFailed(std::exception_ptr error);
 
 private:
     QCoro::Task<> attach(std::function<QCoro::Task<>()> start);

@@ -94,7 +94,7 @@ QCoro::Task<TextImportOutcome> SectionTextTransfer::importFromFile() {
         co_return co_await importText(text, QFileInfo(*path).fileName());
     } catch (const std::exception& error) {
         qCWarning(transferLog) << "Could not import the text:" << error.what();
-        co_return {ImportStatus::failed};
+        co_return {.status = ImportStatus::failed, .error = std::current_exception()};
     }
 }
 

@@ -26,6 +26,8 @@ struct TextImportOutcome {
     int filled = 0;
     int added = 0;
     int skipped = 0;
+    /// Why it failed, when it did by an error.
+    std::exception_ptr error{};
 
     bool operator==(const TextImportOutcome&) const = default;
 };

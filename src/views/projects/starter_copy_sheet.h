@@ -1,13 +1,12 @@
 #pragma once
 
+#include "services/sharing/starter/starter_bundle_service.h"
 #include "utils/task.h"
 #include "views/kit/ui.h"
 
 #include <optional>
 
 namespace orvel {
-
-enum class StarterExistingCopyChoice { copy, update };
 
 /// Asks what to do with a starter whose project, named `title`, is already here. None when the
 /// sheet is dismissed.

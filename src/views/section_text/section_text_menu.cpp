@@ -4,6 +4,7 @@
 #include "utils/async.h"
 #include "utils/text.h"
 #include "views/file_delivery/sheet_delivery_view.h"
+#include "views/import_failure/import_failure.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -24,7 +25,7 @@ QString messageFor(const TextImportOutcome& outcome, const AppLocalizations& l10
     case notOnDevice:
         return l10n.importFileNotOnDevice();
     case failed:
-        return l10n.importFailed();
+        return importFailureMessage(outcome.error, l10n, l10n.importFailed());
     case cancelled:
         break;
     }

@@ -53,43 +53,8 @@ std::optional<VerseAddress> firstBound(const QString& range) {
     return VerseAddress::fromKey(bound.toInt());
 }
 
-/// Where a marker stands, read by the magnitude of its values.
-struct DecodedMarker {
-    std::optional<int> book;
-    int chapter = 0;
-    int verse = 0;
-    std::optional<int> endChapter;
-    std::optional<int> endVerse;
-
-    [[nodiscard]] bool isSameChapterBridge() const {
-        return endVerse && *endVerse != verse && endChapter == chapter;
-    }
-};
-
-DecodedMarker decodeMarker(const TranslationVerseMarker& marker, int startChapter) {
-    const auto decode = [](int value, int bareChapter) -> std::tuple<std::optional<int>, int, int> {
-        if (value >= verseKeyThreshold) {
-            const auto address = VerseAddress::fromKey(value);
-            return {address.book, address.chapter, address.verse};
-        }
-        if (value >= chapterThreshold) {
-            return {std::nullopt, value / chapterThreshold, value % chapterThreshold};
-        }
-        return {std::nullopt, bareChapter, value};
-    };
-    DecodedMarker decoded;
-    std::tie(decoded.book, decoded.chapter, decoded.verse) =
-        decode(marker.verseStart, startChapter);
-    if (marker.verseEnd && *marker.verseEnd != marker.verseStart) {
-        const auto [book, chapter, verse] = decode(*marker.verseEnd, decoded.chapter);
-        decoded.endChapter = chapter;
-        decoded.endVerse = verse;
-    }
-    return decoded;
-}
-
 struct Contribution {
-    DecodedMarker position;
+    TextExportMarkerPosition position;
     const TranslationVerseMarker* marker = nullptr;
     const TranslationRecording* take = nullptr;
     /// The take is its passage's published one; it has text of the type, being chosen for it.
@@ -228,7 +193,7 @@ ChapterContributions groupByChapter(ExportContext& context, const QList<Pericope
             if (!hasTextOfType(marker, type)) {
                 continue;
             }
-            const DecodedMarker position = decodeMarker(marker, startChapter);
+            const TextExportMarkerPosition position = decodeTextExportMarker(marker, startChapter);
             chapters[{position.book.value_or(takeBook), position.chapter}].append(
                 {position, &marker, take, published});
         }
@@ -250,7 +215,7 @@ class VerseClaims {
 public:
     explicit VerseClaims(int& conflicts) : _conflicts(conflicts) {}
 
-    bool claim(const DecodedMarker& position) {
+    bool claim(const TextExportMarkerPosition& position) {
         const int last = position.isSameChapterBridge() ? *position.endVerse : position.verse;
         for (int verse = position.verse; verse <= last; ++verse) {
             if (_claimed.contains(verse)) {
@@ -286,7 +251,7 @@ QList<UsfmVerseSlot> chapterSlots(const QList<Contribution>& contributions, QStr
     return verseSlots;
 }
 
-QString plainReference(int book, const DecodedMarker& position) {
+QString plainReference(int book, const TextExportMarkerPosition& position) {
     QString reference = usfmBookCode(book) + u' ' + QString::number(position.chapter) + u':' +
                         QString::number(position.verse);
     if (position.endVerse) {
@@ -536,6 +501,29 @@ private:
 };
 
 } // namespace
+
+TextExportMarkerPosition decodeTextExportMarker(const TranslationVerseMarker& marker,
+                                                int startChapter) {
+    const auto decode = [](int value, int bareChapter) -> std::tuple<std::optional<int>, int, int> {
+        if (value >= verseKeyThreshold) {
+            const auto address = VerseAddress::fromKey(value);
+            return {address.book, address.chapter, address.verse};
+        }
+        if (value >= chapterThreshold) {
+            return {std::nullopt, value / chapterThreshold, value % chapterThreshold};
+        }
+        return {std::nullopt, bareChapter, value};
+    };
+    TextExportMarkerPosition decoded;
+    std::tie(decoded.book, decoded.chapter, decoded.verse) =
+        decode(marker.verseStart, startChapter);
+    if (marker.verseEnd && *marker.verseEnd != marker.verseStart) {
+        const auto [book, chapter, verse] = decode(*marker.verseEnd, decoded.chapter);
+        decoded.endChapter = chapter;
+        decoded.endVerse = verse;
+    }
+    return decoded;
+}
 
 ProjectTextExportRequestPtr ProjectTextExportRequest::withExportedAt(Timestamp time) const {
     auto copy = std::make_shared<ProjectTextExportRequest>(*this);

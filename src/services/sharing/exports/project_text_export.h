@@ -86,6 +86,23 @@ struct TextExportBuild {
     QList<TextExportFile> files;
 };
 
+/// Where a marker stands, read by the magnitude of its values: a whole verse key, chapter × 1000 +
+/// verse, or a verse of the take's first chapter; a bare end verse is in the chapter of its start.
+struct TextExportMarkerPosition {
+    std::optional<int> book;
+    int chapter = 0;
+    int verse = 0;
+    std::optional<int> endChapter;
+    std::optional<int> endVerse;
+
+    [[nodiscard]] bool isSameChapterBridge() const {
+        return endVerse && *endVerse != verse && endChapter == chapter;
+    }
+};
+
+[[nodiscard]] TextExportMarkerPosition decodeTextExportMarker(const TranslationVerseMarker& marker,
+                                                              int startChapter);
+
 /// Pure: the files that the request gives, and what they hold.
 [[nodiscard]] TextExportBuild buildProjectTextExport(const ProjectTextExportRequest& request);
 [[nodiscard]] QSet<QString> textTypesWithText(const ProjectTextExportRequest& request);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "views/kit/controls/pressable.h"
+#include "views/kit/theme/icon.h"
+
+namespace orvel {
+
+class IconView;
+class Label;
+class ProgressRing;
+
+struct ActionCardOptions {
+    Icon icon = Icon::None;
+    QString label;
+    QColor color;
+    Callback onTap;
+};
+
+/// A large card with an icon over its label, for the Share tab's main actions. While busy, a
+/// spinner stands in for the icon.
+class ActionCard : public Tappable {
+    Q_OBJECT
+
+public:
+    using Options = ActionCardOptions;
+    explicit ActionCard(const Options& options);
+
+    void setLabel(const QString& text);
+    void setBusy(bool busy);
+    void setActive(bool active);
+
+private:
+    IconView* _icon;
+    ProgressRing* _spinner;
+    Label* _label;
+};
+
+} // namespace orvel

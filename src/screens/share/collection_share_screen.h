@@ -1,0 +1,78 @@
+#pragma once
+
+#include "screens/share/share_context.h"
+#include "services/share/collection_share_filter.h"
+#include "services/sharing/exports/recordings_zip_export_service.h"
+#include "services/sharing/exports/tracking_export_service.h"
+#include "views/context/stage_tab.h"
+
+namespace orvel {
+
+class Button;
+class IconButton;
+class ListRow;
+class PassageMultiSelectList;
+class ProgressBar;
+class SegmentedButton;
+class FlexLayout;
+class Label;
+
+/// The Share tab while a collection is viewed: the takes of all its projects, filtered and picked
+/// by passage, go out as one recordings archive, and its progress as workbooks.
+class CollectionShareScreen : public StageTab {
+    Q_OBJECT
+
+public:
+    explicit CollectionShareScreen(const ShareContext& app);
+
+private:
+    enum class Mode { recordings, data };
+
+    void resizeEvent(QResizeEvent* event) override;
+    [[nodiscard]] QWidget* modeButtons(const QString& suffix);
+    void setMode(Mode mode);
+    void build();
+    void refresh();
+    void refreshChips();
+    [[nodiscard]] CollectionShareFilter filter();
+    [[nodiscard]] QList<Pericope> passages() const;
+    [[nodiscard]] QString exportName() const;
+    void setExporting(bool exporting);
+
+    QCoro::Task<> exportArchive();
+    QCoro::Task<> exportPerRecording();
+    QCoro::Task<> exportChapterProgress();
+    QCoro::Task<> deliverWorkbook(QString path);
+
+    const ShareContext& _app;
+    RecordingsZipExportService _archives;
+    TrackingExportService _workbooks;
+    Mode _mode = Mode::recordings;
+    bool _byProject = false;
+    QSet<QString> _selectedIds;
+    QString _search;
+    QSet<RecordingStatus> _statuses{RecordingStatus::draft, RecordingStatus::refined,
+                                    RecordingStatus::affirmed};
+    StageChipMemory _stageMemory;
+    bool _exporting = false;
+    bool _compact = false;
+    QList<IconButton*> _modeButtons;
+    QWidget* _listModes = nullptr;
+    QWidget* _dataModes = nullptr;
+
+    QWidget* _empty = nullptr;
+    QWidget* _body = nullptr;
+    SegmentedButton* _modeToggle = nullptr;
+    PassageMultiSelectList* _list = nullptr;
+    QWidget* _chips = nullptr;
+    SegmentedButton* _organize = nullptr;
+    Label* _organizeHint = nullptr;
+    ProgressBar* _progress = nullptr;
+    Button* _exportButton = nullptr;
+    QWidget* _data = nullptr;
+    ListRow* _perRecording = nullptr;
+    ListRow* _perChapter = nullptr;
+    ProgressBar* _dataProgress = nullptr;
+};
+
+} // namespace orvel

@@ -1,0 +1,777 @@
+#include "screens/share/export_options_sheet.h"
+
+#include "models/identity/trust_recipients.h"
+#include "models/passages/pericope_order.h"
+#include "models/projects/stage_labels.h"
+#include "models/projects/stage_rules.h"
+#include "screens/share/text_export_usfm_notice.h"
+#include "services/security/trust_circle_service.h"
+#include "services/share/export_rules.h"
+#include "services/sharing/exports/project_text_export_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/kit/controls/chip.h"
+#include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/toggles.h"
+#include "views/kit/layout/flow_layout.h"
+#include "views/kit/layout/surface.h"
+#include "views/status/recording_status_visuals.h"
+#include "views/status/workflow_status_pill.h"
+#include "views/trust/trust_circles_section.h"
+
+namespace orvel {
+namespace {
+
+constexpr int exportButtonHeight = 56;
+
+struct PurposeOption {
+    BundleType type;
+    Icon icon;
+    QString label;
+    QString purpose;
+    QString constraint;
+};
+
+QList<PurposeOption> bundlePurposeOptions(const AppLocalizations& l10n) {
+    return {
+        {BundleType::refine,
+         Icon::AutoFixHigh,
+         l10n.bundleTypeRefine(),
+         l10n.bundlePurposeRefine(),
+         {}},
+        {BundleType::backTranslation,
+         Icon::TextSnippet,
+         l10n.bundleTypeBackTrans(),
+         l10n.bundlePurposeBackTrans(),
+         {}},
+        {BundleType::delivery, Icon::Send, l10n.bundleTypeDelivery(), l10n.bundlePurposeDelivery(),
+         l10n.bundleConstraintAffirmedOnly()},
+        {BundleType::contribute, Icon::VolunteerActivism, l10n.bundleTypeContribute(),
+         l10n.bundlePurposeContribute(), l10n.bundleConstraintOwnWorkOnly()},
+        {BundleType::sync, Icon::Sync, l10n.bundleTypeSync(), l10n.bundlePurposeSync(),
+         l10n.bundleConstraintAlwaysEncrypted()},
+        {BundleType::resources, Icon::Star, l10n.bundleTypeResources(), l10n.bundlePurposeSource(),
+         l10n.bundleConstraintAffirmedOnly()},
+    };
+}
+
+QString formatMinutes(qint64 milliseconds) {
+    const qint64 seconds = milliseconds / 1000;
+    return u"%1:%2"_s.arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+QWidget* heading(const QString& text) {
+    return label(text, type::titleSmall);
+}
+
+} // namespace
+
+ExportOptionsSheet::ExportOptionsSheet(const Ui& ui, ExportChoices choices, ExportOptionsDeps deps)
+    : Sheet(ui, SheetOptions{.title = ui.l10n().exportLabel(),
+                             .icon = Icon::Upload,
+                             .heights = SheetHeights{.opening = 0.9, .least = 0.4, .most = 0.9},
+                             .hasCloseButton = true}),
+      _choices(std::move(choices)),
+      _deps(std::move(deps)) {
+    setObjectName(u"share-export-options"_s);
+    const bool hasIdentity = _deps.identity.has_value();
+    _security = defaultExportSecurity(hasIdentity);
+    if (_choices.refineProject) {
+        _type = BundleType::refine;
+    } else if (_choices.backTranslationProject) {
+        _type = BundleType::backTranslation;
+    }
+    _allPassages = _choices.currentTakes.isEmpty();
+    for (const CustomPassage& passage : _choices.customPassages) {
+        _chosenPassageIds.insert(passage.id);
+    }
+    if (_deps.identity) {
+        for (const TrustCircle& circle : _deps.circles.circles()) {
+            if (circleHasUsablePeer(circle, *_deps.identity)) {
+                _circle = circle;
+                break;
+            }
+        }
+    }
+    _textTypes = {backTranslationTextType.toString(), transcriptionTextType.toString()};
+    refreshTakes();
+    _exportButton = new Button(
+        {.icon = Icon::Share, .height = exportButtonHeight, .fullWidth = true, .onTap = [this] {
+             finishWithConfig();
+         }});
+    _exportButton->setObjectName(u"share-export-button"_s);
+    _usfmNotice = _deps.makeUsfmNotice ? _deps.makeUsfmNotice() : nullptr;
+    footer().add(column({.padding = {24, 8, 24, 16}, .spacing = 8}, {_usfmNotice, _exportButton}));
+    setPrimaryAction(_exportButton);
+    rebuild();
+}
+
+bool ExportOptionsSheet::mustChooseType() const {
+    return _format == ExportFormat::bundle && !_choices.refineProject &&
+           !_choices.backTranslationProject && !_type;
+}
+
+bool ExportOptionsSheet::isSendable(const TranslationRecording& take) const {
+    return ExportTakeRule::of(_format, _type).allows(take, _deps.isOwnRecording);
+}
+
+QList<TranslationRecording> ExportOptionsSheet::sendableTakes() const {
+    QList<TranslationRecording> sendable;
+    for (const TranslationRecording& take : _scopeTakes) {
+        if (isSendable(take)) {
+            sendable.append(take);
+        }
+    }
+    return sendable;
+}
+
+bool ExportOptionsSheet::imagesGoAlong() const {
+    return _format == ExportFormat::bundle &&
+           (_allPassages ? _choices.hasProjectImages : _choices.hasPassageImages);
+}
+
+bool ExportOptionsSheet::circleReachesPeer() const {
+    return _circle && _deps.identity && circleHasUsablePeer(*_circle, *_deps.identity);
+}
+
+std::optional<QString> ExportOptionsSheet::unavailableReason(BundleType type) const {
+    if (type != BundleType::sync) {
+        return std::nullopt;
+    }
+    if (!_deps.identity) {
+        return ui().l10n().bundleNeedsIdentity();
+    }
+    if (!canEncrypt(*_deps.identity, _circle ? &*_circle : nullptr)) {
+        return ui().l10n().exportFailed();
+    }
+    return std::nullopt;
+}
+
+void ExportOptionsSheet::refreshTakes() {
+    _scopeTakes = _allPassages ? _choices.projectTakes : _choices.currentTakes;
+    _chosenTakeIds.clear();
+    for (const TranslationRecording& take : sendableTakes()) {
+        _chosenTakeIds.insert(take.id);
+    }
+}
+
+void ExportOptionsSheet::setFormat(ExportFormat format) {
+    _format = format;
+    refreshTakes();
+    if (_format == ExportFormat::text) {
+        refreshTextPlan();
+    }
+    rebuild();
+}
+
+void ExportOptionsSheet::setType(std::optional<BundleType> type) {
+    _type = type;
+    _security = applyBundleTypeToSecurity(_type, _security, _deps.identity.has_value());
+    refreshTakes();
+    rebuild();
+}
+
+void ExportOptionsSheet::rebuild() {
+    body().clear();
+    _textSummary = nullptr;
+    _textWarning = nullptr;
+    addFormatChoice();
+    if (_format == ExportFormat::text) {
+        addTextSection();
+        updateExportButton();
+        return;
+    }
+    addBundleTypeChoice();
+    if (!mustChooseType()) {
+        addScopeChoice();
+        if (_format == ExportFormat::bundle) {
+            addSecurityChoice();
+            addRecipients();
+        }
+        addTakes();
+        addCustomPassages();
+    }
+    updateExportButton();
+}
+
+void ExportOptionsSheet::addFormatChoice() {
+    const AppLocalizations& l10n = ui().l10n();
+    const bool hasProject = static_cast<bool>(_deps.textRequest({}, _textFormat, _filesMode));
+    auto* formats = new SegmentedButton(
+        {.segments = {{.text = l10n.exportFormatBundle(), .icon = Icon::Inventory2},
+                      {.text = l10n.exportFormatZipFiles(), .icon = Icon::FolderZip},
+                      {.text = l10n.exportFormatText(),
+                       .icon = Icon::TextSnippet,
+                       .enabled = hasProject}},
+         .selected = int(_format),
+         .fullWidth = true,
+         .onChanged = [this](int index) { setFormat(ExportFormat(index)); }});
+    formats->setObjectName(u"share-export-format"_s);
+    body().add(heading(l10n.exportFormatLabel()));
+    body().add(formats);
+}
+
+void ExportOptionsSheet::addBundleTypeChoice() {
+    if (_format != ExportFormat::bundle || _choices.refineProject ||
+        _choices.backTranslationProject) {
+        return;
+    }
+    const AppLocalizations& l10n = ui().l10n();
+    body().add(heading(l10n.bundleTypeQuestion()));
+    auto* tiles = column({.spacing = 6}, {});
+    for (const PurposeOption& option : bundlePurposeOptions(l10n)) {
+        const bool selected = _type == option.type;
+        if (_type && !selected) {
+            continue;
+        }
+        const auto reason = unavailableReason(option.type);
+        const QColor iconColor = reason     ? colors::disabledContent
+                                 : selected ? colors::primary
+                                            : colors::onSurfaceVariant;
+        const TextStyle titleStyle = reason
+                                         ? type::bodyMedium.bold().colored(colors::disabledContent)
+                                         : type::bodyMedium.bold();
+        auto* texts =
+            column({.spacing = 2},
+                   {label(option.label, titleStyle),
+                    label(option.purpose, reason ? type::bodySmall.colored(colors::disabledContent)
+                                                 : type::bodySmall.muted())});
+        if (reason) {
+            texts->add(
+                row({.spacing = 4},
+                    {new IconView({.icon = Icon::InfoOutlined, .size = 13, .color = colors::error}),
+                     expanded(label(*reason, type::bodySmall.bold().colored(colors::error)))}));
+        } else if (!selected && !option.constraint.isEmpty()) {
+            texts->add(aligned(
+                Align::Start,
+                new Surface(
+                    {.color = colors::secondaryContainer, .radius = 6},
+                    padded({6, 2}, label(option.constraint, type::labelSmall.bold().colored(
+                                                                colors::onSecondaryContainer))))));
+        }
+        QWidget* trailing = nullptr;
+        if (selected) {
+            trailing = new Button({.text = l10n.changeButton(),
+                                   .icon = Icon::Edit,
+                                   .kind = ButtonKind::Text,
+                                   .onTap = [this] { setType(std::nullopt); }});
+        } else {
+            trailing = new IconView({.icon = reason ? Icon::Block : Icon::RadioButtonUnchecked,
+                                     .size = 22,
+                                     .color = iconColor});
+        }
+        auto* tile = new Tappable(
+            {.decoration = selected ? Decoration{.color = colors::primaryContainer,
+                                                 .radius = 12,
+                                                 .border = colors::primary,
+                                                 .borderWidth = 2}
+                                    : Decoration{.radius = 12, .border = colors::outlineVariant},
+             .minHeight = 56,
+             .onTap = selected || reason ? Callback()
+                                         : Callback([this, type = option.type] { setType(type); })},
+            row({.padding = selected ? 9 : 10, .spacing = 12},
+                {new IconView({.icon = option.icon, .size = 22, .color = iconColor}),
+                 expanded(texts), trailing}));
+        tile->setInteractive(!selected && !reason);
+        tile->setObjectName(u"share-bundle-type-%1"_s.arg(int(option.type)));
+        tiles->add(tile);
+    }
+    body().add(tiles);
+}
+
+void ExportOptionsSheet::addScopeChoice() {
+    const AppLocalizations& l10n = ui().l10n();
+    const bool bundle = _format == ExportFormat::bundle;
+    auto* scope =
+        new SegmentedButton({.segments = {{.text = l10n.exportThisPassage(),
+                                           .icon = Icon::Article,
+                                           .enabled = !_choices.currentTakes.isEmpty() ||
+                                                      (bundle && _choices.hasPassageImages)},
+                                          {.text = l10n.exportAllPassages(),
+                                           .icon = Icon::LibraryBooks,
+                                           .enabled = !_choices.projectTakes.isEmpty() ||
+                                                      (bundle && _choices.hasProjectImages)}},
+                             .selected = _allPassages ? 1 : 0,
+                             .fullWidth = true,
+                             .onChanged = [this](int index) {
+                                 _allPassages = index == 1;
+                                 refreshTakes();
+                                 rebuild();
+                             }});
+    body().add(scope);
+}
+
+void ExportOptionsSheet::addSecurityChoice() {
+    const AppLocalizations& l10n = ui().l10n();
+    const bool hasIdentity = _deps.identity.has_value();
+    const bool canEncryptHere = hasIdentity && _type != BundleType::delivery &&
+                                _type != BundleType::resources &&
+                                canEncrypt(*_deps.identity, _circle ? &*_circle : nullptr);
+    body().add(heading(l10n.securityLevelLabel()));
+    body().add(new SegmentedButton(
+        {.segments =
+             {{.text = l10n.securityOpen(), .icon = Icon::LockOpen},
+              {.text = l10n.securitySigned(), .icon = Icon::VerifiedUser, .enabled = hasIdentity},
+              {.text = l10n.securityEncrypted(),
+               .icon = Icon::LockOutlined,
+               .enabled = canEncryptHere || _security == SecurityLevel::trusted}},
+         .selected = int(_security),
+         .fullWidth = true,
+         .onChanged = [this](int index) {
+             _security =
+                 applyBundleTypeToSecurity(_type, SecurityLevel(index), _deps.identity.has_value());
+             rebuild();
+         }}));
+    if (_type == BundleType::sync) {
+        body().add(
+            label(l10n.autoEncryptHint(), type::bodySmall.italic().colored(colors::orange800)));
+    }
+    if (hasIdentity && _security == SecurityLevel::trusted && !circleReachesPeer()) {
+        auto* hint =
+            label(l10n.bundleOpensOnThisDeviceOnly(), type::bodySmall.colored(colors::orange800));
+        hint->setObjectName(u"trust-circles-export-hint"_s);
+        body().add(hint);
+    }
+    if (!hasIdentity) {
+        body().add(label(l10n.createIdentityHint(), type::bodySmall.colored(colors::outline)));
+    }
+}
+
+void ExportOptionsSheet::addRecipients() {
+    if (_security != SecurityLevel::trusted) {
+        return;
+    }
+    const AppLocalizations& l10n = ui().l10n();
+    body().add(heading(l10n.selectRecipients()));
+    const QList<TrustCircle> circles = _deps.circles.circles();
+    if (circles.isEmpty()) {
+        auto* add = new Button({.text = l10n.trustCirclesAddSomeone(),
+                                .icon = Icon::PersonAdd,
+                                .kind = ButtonKind::Outlined,
+                                .onTap = [this] { launch(addSomeone()); }});
+        add->setObjectName(u"trust-circles-add-someone-sheet"_s);
+        body().add(aligned(Align::Start, add));
+        return;
+    }
+    auto* chips = new FlowLayout({.spacing = 8});
+    for (const TrustCircle& circle : circles) {
+        const qsizetype count = _deps.identity ? encryptionRecipientCount(*_deps.identity, circle)
+                                               : circle.members.size();
+        chips->addWidget(new Chip({.text = u"%1 (%2)"_s.arg(circle.name).arg(count),
+                                   .icon = Icon::Group,
+                                   .selected = _circle && _circle->id == circle.id,
+                                   .onTap = [this, circle] {
+                                       _circle = circle;
+                                       rebuild();
+                                   }}));
+    }
+    auto* box = new QWidget;
+    box->setLayout(chips);
+    body().add(box);
+}
+
+QCoro::Task<> ExportOptionsSheet::addSomeone() {
+    const auto added = co_await guarded(this, _deps.addSomeone());
+    if (!_deps.identity) {
+        co_return;
+    }
+    if (_circle) {
+        _circle = _deps.circles.getCircle(_circle->id).value_or(*_circle);
+    }
+    if (!circleReachesPeer() && added) {
+        _circle.reset();
+        const QList<TrustCircle> circles = _deps.circles.circles();
+        for (const TrustCircle& circle : circles) {
+            if (circle.hasMember(added->fingerprint) &&
+                circleHasUsablePeer(circle, *_deps.identity)) {
+                _circle = circle;
+                break;
+            }
+        }
+        for (const TrustCircle& circle : circles) {
+            if (!_circle && circleHasUsablePeer(circle, *_deps.identity)) {
+                _circle = circle;
+            }
+        }
+    }
+    rebuild();
+}
+
+QString ExportOptionsSheet::takeTitle(const TranslationRecording& take) const {
+    const QString name = take.label.value_or(QString()).trimmed();
+    return name.isEmpty() ? ui().l10n().recordingNumber(std::max(take.orderIndex, 0) + 1) : name;
+}
+
+QString ExportOptionsSheet::takeSubtitle(const TranslationRecording& take) const {
+    const QString passage = _deps.passageLabels.value(take.id);
+    const QString label = passage.isEmpty() ? take.pericopeId : passage;
+    const QString duration = formatMinutes(take.durationMs);
+    if (!_allPassages && label == take.pericopeId) {
+        return duration;
+    }
+    return label + u" · "_s + duration;
+}
+
+void ExportOptionsSheet::addTakes() {
+    const AppLocalizations& l10n = ui().l10n();
+    const QList<TranslationRecording> sendable = sendableTakes();
+    const qsizetype blocked = _scopeTakes.size() - sendable.size();
+    const auto rule = ExportTakeRule::of(_format, _type);
+    const QString constraint = rule.affirmedOnly  ? l10n.bundleConstraintAffirmedOnly()
+                               : rule.ownWorkOnly ? l10n.bundleConstraintOwnWorkOnly()
+                                                  : QString();
+    if (blocked > 0 && !constraint.isEmpty()) {
+        body().add(new Surface(
+            {.color = colors::secondaryContainer, .radius = 12},
+            row({.padding = 12, .spacing = 12},
+                {new IconView({.icon = Icon::InfoOutlined,
+                               .size = 20,
+                               .color = colors::onSecondaryContainer}),
+                 expanded(column({.spacing = 2}, {label(constraint, type::bodyMedium.bold()),
+                                                  label(l10n.blockedFromExportCount(int(blocked)),
+                                                        type::bodyMedium)}))})));
+    }
+    const bool allChosen = !sendable.isEmpty() && _chosenTakeIds.size() == sendable.size();
+    body().add(row(
+        {.spacing = 8},
+        {expanded(heading(l10n.recordingsCount(int(_chosenTakeIds.size()), int(sendable.size())))),
+         new Button({.text = allChosen ? l10n.noneButton() : l10n.allButton(),
+                     .kind = ButtonKind::Text,
+                     .enabled = !sendable.isEmpty(),
+                     .onTap = [this, allChosen] {
+                         _chosenTakeIds.clear();
+                         if (!allChosen) {
+                             for (const TranslationRecording& take : sendableTakes()) {
+                                 _chosenTakeIds.insert(take.id);
+                             }
+                         }
+                         rebuild();
+                     }})}));
+    QList<TranslationRecording> ordered = sendable;
+    for (const TranslationRecording& take : _scopeTakes) {
+        if (!isSendable(take)) {
+            ordered.append(take);
+        }
+    }
+    for (const TranslationRecording& take : ordered) {
+        const bool canSend = isSendable(take);
+        const bool chosen = canSend && _chosenTakeIds.contains(take.id);
+        body().add(takeRow(take, canSend, chosen));
+    }
+}
+
+QWidget* ExportOptionsSheet::takeRow(const TranslationRecording& take, bool canSend, bool chosen) {
+    const AppLocalizations& l10n = ui().l10n();
+    const auto choose = [this, id = take.id](bool checked) {
+        if (checked) {
+            _chosenTakeIds.insert(id);
+        } else {
+            _chosenTakeIds.remove(id);
+        }
+        rebuild();
+    };
+    auto* check = new Toggle(ToggleKind::CheckBox,
+                             {.checked = chosen, .enabled = canSend, .onChanged = choose});
+    const ProjectStageList stages = _deps.stagesFor ? _deps.stagesFor(take) : ProjectStageList{};
+    const auto stage = displayedStageNumber(stages, take.stage);
+    const QString statusText = take.status == RecordingStatus::affirmed  ? l10n.statusAffirmed()
+                               : take.status == RecordingStatus::refined ? l10n.statusRefined()
+                                                                         : l10n.statusDraft();
+    const RecordingStatusVisuals visuals = recordingStatusVisualsFor(take.status);
+    auto* pill =
+        new WorkflowStatusPill({.iconSize = 12, .fontSize = 10, .fontWeight = 700, .gap = 3});
+    pill->set(stages, stage, take.status, statusText, visuals.color);
+    auto* framedPill =
+        new Surface({.color = visuals.fillColor, .radius = 8, .border = visuals.borderColor},
+                    padded({6, 2}, pill));
+    framedPill->setToolTip(stage ? localizedStageName(l10n, stages, *stage) : statusText);
+    auto* texts = column(
+        {.spacing = 2},
+        {row({.spacing = 6}, {label(takeTitle(take), type::bodyLarge, 1), framedPill, spacer()}),
+         label(takeSubtitle(take), type::bodyMedium.muted(), 1)});
+    auto* content = row({.padding = {0, 6}, .spacing = 12},
+                        {check,
+                         new IconView({.icon = Icon::Audiotrack,
+                                       .color = chosen ? colors::primary : colors::outline}),
+                         expanded(texts)});
+    auto* rowWidget = new Tappable(
+        {.decoration = {.radius = 8},
+         .minHeight = 48,
+         .onTap = canSend ? Callback([choose, chosen] { choose(!chosen); }) : Callback()},
+        content);
+    rowWidget->setInteractive(canSend);
+    rowWidget->setText(takeTitle(take));
+    if (!canSend) {
+        setOpacity(*rowWidget, 0.4);
+    }
+    return rowWidget;
+}
+
+void ExportOptionsSheet::addCustomPassages() {
+    if (_format != ExportFormat::bundle || _type != BundleType::contribute ||
+        _choices.customPassages.isEmpty()) {
+        return;
+    }
+    const AppLocalizations& l10n = ui().l10n();
+    const int total = int(_choices.customPassages.size());
+    const bool all = _chosenPassageIds.size() == total;
+    body().add(
+        row({.spacing = 8},
+            {expanded(heading(l10n.passagesToAssignCount(int(_chosenPassageIds.size()), total))),
+             new Button({.text = all ? l10n.noneButton() : l10n.allButton(),
+                         .kind = ButtonKind::Text,
+                         .onTap = [this, all] {
+                             _chosenPassageIds.clear();
+                             if (!all) {
+                                 for (const auto& passage : _choices.customPassages) {
+                                     _chosenPassageIds.insert(passage.id);
+                                 }
+                             }
+                             rebuild();
+                         }})}));
+    const QString language = ui().localization.language();
+    for (const CustomPassage& passage : _choices.customPassages) {
+        const bool chosen = _chosenPassageIds.contains(passage.id);
+        body().add(new CheckRow({.title = passage.displayTitleForLanguage(language),
+                                 .icon = chosen ? Icon::Article : Icon::ArticleOutlined,
+                                 .iconColor = colors::primary,
+                                 .checked = chosen,
+                                 .padding = {0, 4},
+                                 .dense = true,
+                                 .onChanged = [this, id = passage.id](bool checked) {
+                                     if (checked) {
+                                         _chosenPassageIds.insert(id);
+                                     } else {
+                                         _chosenPassageIds.remove(id);
+                                     }
+                                     rebuild();
+                                 }}));
+    }
+}
+
+void ExportOptionsSheet::refreshTextPlan() {
+    const QSet<QString> both{backTranslationTextType.toString(), transcriptionTextType.toString()};
+    const ProjectTextExportRequestPtr base = _deps.textRequest(both, _textFormat, _filesMode);
+    _textPlan.reset();
+    if (!base) {
+        _textRequest.reset();
+        return;
+    }
+    const QSet<QString> available = textTypesWithText(*base);
+    QSet<QString> effective = _textTypes & available;
+    if (effective.isEmpty()) {
+        effective = available;
+    }
+    _passagesWithText = passagesWithText(*base);
+    std::ranges::stable_sort(_passagesWithText, [](const Pericope& a, const Pericope& b) {
+        return comparePericopesCanonically(a, b) < 0;
+    });
+    if (!_textSelection) {
+        _textSelection.emplace();
+        for (const Pericope& passage : _passagesWithText) {
+            _textSelection->insert(passage.id);
+        }
+    }
+    auto request = std::make_shared<ProjectTextExportRequest>(*base);
+    request->textTypes = effective;
+    request->selectedPassageIds = *_textSelection;
+    _textRequest = request;
+    launch(planText(request, ++_planGeneration));
+}
+
+QCoro::Task<> ExportOptionsSheet::planText(ProjectTextExportRequestPtr request, int generation) {
+    const ProjectTextExportPlan plan = co_await guarded(this, _deps.textExports.plan(request));
+    if (generation != _planGeneration) {
+        co_return;
+    }
+    _textPlan = plan;
+    showTextSummary();
+    updateExportButton();
+}
+
+void ExportOptionsSheet::showTextSummary() {
+    if (!_textSummary || !_textPlan) {
+        return;
+    }
+    const AppLocalizations& l10n = ui().l10n();
+    const auto& summary = _textPlan->summary;
+    _textSummary->setText(
+        _deps.ancientProject
+            ? l10n.exportTextSummary(summary.passageCount, summary.chapterCount, summary.bookCount)
+            : l10n.exportTextSummaryPassagesOnly(summary.passageCount));
+    QStringList warnings;
+    if (summary.conflictCount > 0) {
+        warnings.append(l10n.exportTextConflictCount(summary.conflictCount));
+    }
+    if (summary.skippedTakeCount > 0) {
+        warnings.append(l10n.exportTextSkippedCount(summary.skippedTakeCount));
+    }
+    _textWarning->setTextOrHide(warnings.join(u" · "_s));
+}
+
+QCoro::Task<> ExportOptionsSheet::choosePassages() {
+    if (!_deps.pickPassages || !_textSelection) {
+        co_return;
+    }
+    const auto chosen =
+        co_await guarded(this, _deps.pickPassages(*_textSelection, _passagesWithText));
+    if (!chosen) {
+        co_return;
+    }
+    _textSelection = *chosen;
+    refreshTextPlan();
+    rebuild();
+}
+
+void ExportOptionsSheet::addTextSection() {
+    const AppLocalizations& l10n = ui().l10n();
+    if (!_textRequest) {
+        body().add(label(l10n.noActiveProject(), type::bodyMedium.muted()));
+        return;
+    }
+    const QSet<QString> available = [this] {
+        auto all = std::make_shared<ProjectTextExportRequest>(*_textRequest);
+        all->textTypes = {backTranslationTextType.toString(), transcriptionTextType.toString()};
+        return textTypesWithText(*all);
+    }();
+    if (available.isEmpty()) {
+        body().add(label(l10n.exportTextNoTypedText(), type::bodyMedium.muted()));
+        return;
+    }
+    const QString types[] = {backTranslationTextType.toString(), transcriptionTextType.toString()};
+    auto* typeChoice = new SegmentedButton(
+        {.segments = {{.text = l10n.backTranslationLabel(),
+                       .enabled = available.contains(types[0])},
+                      {.text = l10n.transcriptionLabel(), .enabled = available.contains(types[1])}},
+         .multiple = true,
+         .fullWidth = true});
+    QSet<int> selected;
+    for (int index = 0; index < 2; ++index) {
+        if (_textRequest->textTypes.contains(types[index])) {
+            selected.insert(index);
+        }
+    }
+    typeChoice->setSelection(selected);
+    connect(typeChoice, &ChoiceBar::changed, this, [this, typeChoice, types](int) {
+        QSet<QString> chosen;
+        for (const int index : typeChoice->selection()) {
+            chosen.insert(types[index]);
+        }
+        if (chosen.isEmpty()) {
+            rebuild();
+            return;
+        }
+        _textTypes = chosen;
+        refreshTextPlan();
+        rebuild();
+    });
+    body().add(typeChoice);
+    if (_deps.ancientProject) {
+        body().add(new SegmentedButton(
+            {.segments = {{.text = u"USFM"_s}, {.text = l10n.formatPlainText()}},
+             .selected = _textFormat == ProjectTextExportFormat::usfm ? 0 : 1,
+             .fullWidth = true,
+             .onChanged = [this](int index) {
+                 _textFormat = index == 0 ? ProjectTextExportFormat::usfm
+                                          : ProjectTextExportFormat::plainText;
+                 refreshTextPlan();
+                 rebuild();
+             }}));
+        body().add(
+            new SegmentedButton({.segments = {{.text = l10n.exportTextFilesOnePerBook()},
+                                              {.text = l10n.exportTextFilesOneFile()}},
+                                 .selected = _filesMode == ProjectTextFilesMode::onePerBook ? 0 : 1,
+                                 .fullWidth = true,
+                                 .onChanged = [this](int index) {
+                                     _filesMode = index == 0 ? ProjectTextFilesMode::onePerBook
+                                                             : ProjectTextFilesMode::oneFile;
+                                     refreshTextPlan();
+                                     rebuild();
+                                 }}));
+    }
+    _textSummary = label({}, type::bodyMedium.muted());
+    _textWarning = label({}, type::bodyMedium.colored(colors::partialCoverage));
+    _textWarning->hide();
+    auto* choose = new Button({.text = l10n.exportTextChoose(),
+                               .icon = Icon::Checklist,
+                               .kind = ButtonKind::Text,
+                               .enabled = !_passagesWithText.isEmpty(),
+                               .onTap = [this] { launch(choosePassages()); }});
+    choose->setObjectName(u"share-text-choose"_s);
+    body().add(
+        card(row({.spacing = 12},
+                 {new IconView({.icon = Icon::LibraryBooks, .color = colors::primary}),
+                  expanded(column({.spacing = 2},
+                                  {label(l10n.exportTextAllWithText(int(_passagesWithText.size())),
+                                         type::bodyMedium.semiBold()),
+                                   _textSummary, _textWarning})),
+                  choose})));
+    showTextSummary();
+}
+
+void ExportOptionsSheet::updateExportButton() {
+    const AppLocalizations& l10n = ui().l10n();
+    if (_usfmNotice) {
+        _usfmNotice->set(_format == ExportFormat::text ? _textRequest : nullptr,
+                         _format == ExportFormat::text && _textPlan && _textPlan->hasFiles);
+    }
+    if (_format == ExportFormat::text) {
+        _exportButton->setText(l10n.exportVerseText());
+        _exportButton->setEnabled(_textRequest && _textPlan && _textPlan->hasFiles);
+        return;
+    }
+    const int chosen = int(_chosenTakeIds.size());
+    const bool contributesPassages = _format == ExportFormat::bundle &&
+                                     _type == BundleType::contribute &&
+                                     !_chosenPassageIds.isEmpty();
+    QString text;
+    if (mustChooseType()) {
+        text = l10n.chooseBundleTypeFirst();
+    } else if (chosen > 0) {
+        text = l10n.exportNRecordings(chosen);
+    } else if (imagesGoAlong()) {
+        text = l10n.exportImages();
+    } else if (contributesPassages) {
+        text = l10n.exportNPassages(int(_chosenPassageIds.size()));
+    } else {
+        text = l10n.exportNRecordings(0);
+    }
+    _exportButton->setText(text);
+    _exportButton->setEnabled(!mustChooseType() &&
+                              (chosen > 0 || imagesGoAlong() || contributesPassages));
+}
+
+void ExportOptionsSheet::finishWithConfig() {
+    ExportConfig config{.format = _format, .allPassages = _allPassages};
+    if (_format == ExportFormat::text) {
+        if (!_textRequest || !_textPlan || !_textPlan->hasFiles) {
+            return;
+        }
+        config.textRequest = _textRequest;
+        finish(config);
+        return;
+    }
+    for (const TranslationRecording& take : _scopeTakes) {
+        if (_chosenTakeIds.contains(take.id) && isSendable(take)) {
+            config.recordings.append(take);
+        }
+    }
+    config.security = _security;
+    if (_format == ExportFormat::bundle) {
+        config.type = _type.value_or(BundleType::refine);
+        if (_security == SecurityLevel::trusted) {
+            config.circle = _circle;
+        }
+        if (_type == BundleType::contribute || _type == BundleType::sync) {
+            for (const CustomPassage& passage : _choices.customPassages) {
+                if (_type == BundleType::sync || _chosenPassageIds.contains(passage.id)) {
+                    config.customPassages.append(passage);
+                }
+            }
+        }
+    }
+    finish(config);
+}
+
+} // namespace orvel

@@ -1,0 +1,283 @@
+#include "screens/share/import_sheets.h"
+
+#include "models/content/catalog_rules.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/list_row.h"
+#include "views/kit/controls/progress.h"
+#include "views/kit/controls/toggles.h"
+#include "views/kit/layout/surface.h"
+#include "views/kit/overlays/sheet.h"
+
+#include <QTimer>
+
+namespace orvel {
+namespace {
+
+constexpr double bytesPerMegabyte = 1024.0 * 1024.0;
+constexpr int largeButtonHeight = 56;
+
+QWidget* centredLabel(const QString& text, const TextStyle& style) {
+    return new Label({.text = text, .style = style, .align = TextAlign::Center});
+}
+
+/// "Signature: Verified ✓", with its icon.
+QWidget* detailRow(Icon icon, const QString& name, const QString& value) {
+    return boxed(row({.padding = {0, 6}, .spacing = 12},
+                     {new IconView({.icon = icon, .size = 20, .color = colors::outline}),
+                      label(name + u':', type::bodyMedium.semiBold()),
+                      expanded(label(value, type::bodyMedium))}));
+}
+
+/// A tinted box with a warning.
+QWidget* warningBox(Icon icon, const QString& text, const QColor& fill, const QColor& border,
+                    const QColor& iconColor, const QColor& textColor) {
+    return new Surface({.color = fill, .radius = 12, .border = border},
+                       row({.padding = 12, .spacing = 12},
+                           {new IconView({.icon = icon, .size = 22, .color = iconColor}),
+                            expanded(label(text, type::bodyMedium.sized(13).colored(textColor)))}));
+}
+
+QWidget* authorCard(const AppLocalizations& l10n, const ImportSheetAuthor& shown) {
+    const bool trusted = shown.trusted;
+    const QColor fill = trusted ? colors::green50 : colors::orange50;
+    const QColor border = trusted ? colors::green200 : colors::orange200;
+    const QColor strong = trusted ? colors::green700 : colors::orange700;
+    const BundleAuthor& author = shown.author;
+    auto* avatar = new IconView(
+        {.icon = trusted ? Icon::VerifiedUser : Icon::PersonOutline,
+         .size = 24,
+         .color = strong,
+         .boxSize = 44,
+         .box = {.color = trusted ? colors::green100 : colors::orange100, .radius = 22}});
+    auto* details = column(
+        {.spacing = 2},
+        {row({.spacing = 6},
+             {expanded(label(author.displayName.isEmpty() ? author.fingerprint : author.displayName,
+                             type::titleSmall.bold(), 1)),
+              new IconView({.icon = trusted ? Icon::Verified : Icon::HelpOutline,
+                            .size = 16,
+                            .color = strong})}),
+         label(trusted ? l10n.trustedAuthor() : l10n.unknownAuthor(),
+               type::bodySmall.colored(strong))});
+    if (!author.fingerprint.isEmpty()) {
+        details->add(
+            row({.spacing = 4},
+                {new IconView({.icon = Icon::Fingerprint, .size = 12, .color = colors::outline}),
+                 expanded(label(author.fingerprint,
+                                type::bodySmall.sized(10).colored(colors::outline), 1))}));
+    }
+    return new Surface({.color = fill, .radius = 12, .border = border},
+                       row({.padding = 12, .spacing = 12}, {avatar, expanded(details)}));
+}
+
+Icon headerIcon(bool trusted, bool failed) {
+    return trusted ? Icon::Verified : failed ? Icon::GppBad : Icon::FolderOpen;
+}
+
+QColor headerColor(bool trusted, bool failed) {
+    return trusted ? colors::green700 : failed ? colors::red700 : colors::primary;
+}
+
+} // namespace
+
+QString localizedBundleTypeLabel(const AppLocalizations& l10n, BundleType type) {
+    switch (type) {
+    case BundleType::refine:
+        return l10n.bundleTypeRefine();
+    case BundleType::backTranslation:
+        return l10n.bundleTypeBackTrans();
+    case BundleType::delivery:
+        return l10n.bundleTypeDelivery();
+    case BundleType::contribute:
+        return l10n.bundleTypeContribute();
+    case BundleType::sync:
+        return l10n.bundleTypeSync();
+    case BundleType::resources:
+        return l10n.bundleTypeResources();
+    }
+    return {};
+}
+
+QString formatDurationMs(qint64 milliseconds) {
+    const qint64 seconds = (milliseconds + 500) / 1000;
+    return u"%1:%2"_s.arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+QCoro::Task<bool> showImportPreview(Ui ui, BundleImportResult result,
+                                    std::optional<ImportSheetAuthor> author) {
+    const AppLocalizations& l10n = ui.l10n();
+    const BundleManifest& manifest = result.manifest;
+    qint64 bytes = 0;
+    for (const BundleRecording& take : manifest.recordings) {
+        bytes += take.fileSizeBytes;
+    }
+    Sheet& sheet = ui.sheets.open({.spacing = 8});
+    sheet.setObjectName(u"share-import-preview"_s);
+    sheet.add(
+        aligned(Align::Center,
+                new IconView({.icon = Icon::LockOpen, .size = 48, .color = colors::green700})));
+    if (author && !author->author.displayName.isEmpty()) {
+        sheet.add(centredLabel(author->author.displayName, type::titleLarge));
+    }
+    if (!manifest.project.name.isEmpty()) {
+        sheet.add(centredLabel(manifest.project.name, type::bodyLarge.muted()));
+    }
+    auto* counts = row({.spacing = 8, .justify = Align::Center},
+                       {new IconView({.icon = Icon::Mic, .size = 20}),
+                        label(QString::number(manifest.recordings.size()), type::bodyLarge)});
+    if (!manifest.comments.isEmpty()) {
+        counts->add(gap(8));
+        counts->add(new IconView({.icon = Icon::ChatBubbleOutline, .size = 20}));
+        counts->add(label(QString::number(manifest.comments.size()), type::bodyLarge));
+    }
+    counts->add(gap(8));
+    counts->add(new IconView({.icon = Icon::SdStorage, .size = 20}));
+    counts->add(label(QString::number(double(bytes) / bytesPerMegabyte, 'f', 1) + u" MB"_s,
+                      type::bodyLarge));
+    sheet.add(counts);
+    sheet.add(gap(8));
+    sheet.add(
+        row({.spacing = 12}, {expanded(new Button({.text = l10n.cancelButton(),
+                                                   .kind = ButtonKind::Outlined,
+                                                   .height = largeButtonHeight,
+                                                   .fullWidth = true,
+                                                   .onTap = [&sheet] { sheet.finish(false); }})),
+                              expanded(new Button({.text = l10n.importLabel(),
+                                                   .icon = Icon::Download,
+                                                   .height = largeButtonHeight,
+                                                   .fullWidth = true,
+                                                   .onTap = [&sheet] { sheet.finish(true); }}))}));
+    co_return (co_await sheet.result<bool>()).value_or(false);
+}
+
+void showImportResult(const Ui& ui, const BundleImportResult& result, int recordings,
+                      const std::optional<ImportSheetAuthor>& author,
+                      std::function<void()> onDone) {
+    const AppLocalizations& l10n = ui.l10n();
+    const BundleManifest& manifest = result.manifest;
+    const bool unsigned_ = !result.signatureValid;
+    const bool failed = result.signatureValid == false;
+    const bool trusted = author && author->trusted;
+    Sheet& sheet = ui.sheets.open(
+        {.spacing = 12, .heights = SheetHeights{.opening = 0.9, .least = 0.4, .most = 0.9}});
+    sheet.setObjectName(u"share-import-result"_s);
+    sheet.add(aligned(Align::Center, new IconView({.icon = headerIcon(trusted, failed),
+                                                   .size = 56,
+                                                   .color = headerColor(trusted, failed)})));
+    sheet.add(centredLabel(l10n.bundleImported(), type::titleLarge));
+    if (unsigned_) {
+        sheet.add(warningBox(Icon::WarningAmber, l10n.unsignedBundleWarning(), colors::orange50,
+                             colors::orange200, colors::orange700, colors::orange900));
+    }
+    if (failed) {
+        sheet.add(warningBox(Icon::GppBad, l10n.signatureFailedWarning(), colors::red50,
+                             colors::red200, colors::red700, colors::red900));
+    }
+    if (author) {
+        sheet.add(authorCard(l10n, *author));
+    }
+    auto* details = column({}, {});
+    if (!manifest.project.name.isEmpty()) {
+        details->add(detailRow(Icon::Folder, l10n.importProjectLabel(), manifest.project.name));
+    }
+    details->add(detailRow(Icon::LabelOutlined, l10n.bundleTypeLabel(),
+                           localizedBundleTypeLabel(l10n, manifest.bundleType)));
+    details->add(detailRow(Icon::Audiotrack, l10n.recordingsLabel(), QString::number(recordings)));
+    if (!result.commentFiles.isEmpty()) {
+        details->add(detailRow(Icon::ChatBubbleOutline, l10n.commentsLabel(),
+                               QString::number(result.commentFiles.size())));
+    }
+    sheet.add(details);
+    if (!manifest.recordings.isEmpty()) {
+        auto* takes = column({.spacing = 4}, {});
+        for (const BundleRecording& take : manifest.recordings) {
+            const QString name = take.label && !take.label->isEmpty() ? *take.label
+                                 : !take.pericopeId.isEmpty()         ? take.pericopeId
+                                                                      : take.indexReference;
+            takes->add(row({.spacing = 8},
+                           {new IconView({.icon = Icon::Mic, .size = 16}),
+                            expanded(label(name, type::bodyMedium, 1)),
+                            take.durationMs >= 1 ? label(formatDurationMs(take.durationMs),
+                                                         type::bodySmall.colored(colors::outline))
+                                                 : nullptr}));
+        }
+        sheet.add(card(takes, 12));
+    }
+    auto* checks = column({}, {detailRow(Icon::VerifiedUser, l10n.signatureLabel(),
+                                         result.signatureValid == true ? l10n.signatureVerified()
+                                         : failed                      ? l10n.signatureFailed()
+                                                  : l10n.signatureUnsigned())});
+    if (result.decrypted) {
+        checks->add(detailRow(Icon::LockOutlined, l10n.encryptionLabel(),
+                              *result.decrypted ? l10n.decrypted() : l10n.encrypted()));
+    }
+    sheet.add(checks);
+    sheet.footer().add(
+        padded({24, 8, 24, 16}, new Button({.text = l10n.doneButton(),
+                                            .icon = Icon::Check,
+                                            .height = largeButtonHeight,
+                                            .fullWidth = true,
+                                            .onTap = [&sheet] { sheet.finish(true); }})));
+    launch([](Sheet& sheet, std::function<void()> onDone) -> QCoro::Task<> {
+        if (co_await sheet.result<bool>()) {
+            // After the frame in which the sheet closes, so that the tab changes under it.
+            QTimer::singleShot(0, std::move(onDone));
+        }
+    }(sheet, std::move(onDone)));
+}
+
+QCoro::Task<std::optional<Project>> showTextProjectDialog(Ui ui, QList<Project> projects,
+                                                          Project preselected) {
+    const AppLocalizations& l10n = ui.l10n();
+    Sheet& dialog = ui.sheets.openDialog({.message = l10n.importTextChooseProject()});
+    QList<ToggleRowOptions> rows;
+    int selected = 0;
+    for (const Project& project : projects) {
+        if (project.id == preselected.id) {
+            selected = int(rows.size());
+        }
+        rows.append({.title = project.name, .iconColor = colors::primary, .padding = {0, 4}});
+    }
+    auto chosen = std::make_shared<int>(selected);
+    dialog.add(new RadioGroup({.rows = rows,
+                               .selected = selected,
+                               .onChanged = [chosen](int index) { *chosen = index; }}));
+    dialog.addCancelAction();
+    dialog.addPrimaryAction(l10n.importLabel(), [&dialog, chosen] { dialog.finish(*chosen); });
+    const auto index = co_await dialog.result<int>();
+    if (!index || *index < 0 || *index >= projects.size()) {
+        co_return std::nullopt;
+    }
+    co_return projects[*index];
+}
+
+QCoro::Task<std::optional<QString>> showExportLanguageSheet(Ui ui,
+                                                            QList<ResourceLanguageGroup> groups) {
+    std::ranges::stable_sort(groups, {}, &ResourceLanguageGroup::languageName);
+    Sheet& sheet = ui.sheets.open({.title = ui.l10n().exportChooseLanguage()});
+    sheet.setObjectName(u"share-export-language"_s);
+    for (const ResourceLanguageGroup& group : groups) {
+        sheet.add(
+            new ListRow({.title = group.languageName,
+                         .subtitle = formatContentBytes(group.sizeBytes),
+                         .icon = Icon::Language,
+                         .padding = {0, 8},
+                         .onTap = [&sheet, code = group.languageCode] { sheet.finish(code); }}));
+    }
+    co_return co_await sheet.result<QString>();
+}
+
+Sheet& openTextImportProgress(const Ui& ui) {
+    Sheet& dialog = ui.sheets.openDialog({.dismissible = false});
+    dialog.setObjectName(u"share-text-import-progress"_s);
+    dialog.add(
+        row({.spacing = 20}, {new ProgressRing({.size = 32, .thickness = 3}),
+                              expanded(label(ui.l10n().importTextInProgress(), type::bodyLarge))}));
+    return dialog;
+}
+
+} // namespace orvel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/authorship/author_binding.h"
+#include "models/bundles/bundle_type.h"
+#include "models/projects/project.h"
+#include "services/share/share_content.h"
+#include "services/sharing/bundle_import_result.h"
+#include "utils/task.h"
+#include "views/kit/ui.h"
+
+#include <functional>
+
+namespace orvel {
+
+class Sheet;
+
+/// The label of a bundle's purpose, as the export options name it.
+[[nodiscard]] QString localizedBundleTypeLabel(const AppLocalizations& l10n, BundleType type);
+/// "1:05".
+[[nodiscard]] QString formatDurationMs(qint64 milliseconds);
+
+/// What an encrypted bundle holds, before it is imported: true only when the user chose to.
+[[nodiscard]] QCoro::Task<bool> showImportPreview(Ui ui, BundleImportResult result,
+                                                  std::optional<ImportSheetAuthor> author);
+
+/// What was imported: the author, the kind, the takes, the signature and the encryption. `onDone`
+/// runs after its Done button, not after any other way of closing.
+void showImportResult(const Ui& ui, const BundleImportResult& result, int recordings,
+                      const std::optional<ImportSheetAuthor>& author, std::function<void()> onDone);
+
+/// Which project takes a text export; none when cancelled.
+[[nodiscard]] QCoro::Task<std::optional<Project>>
+showTextProjectDialog(Ui ui, QList<Project> projects, Project preselected);
+
+/// Which language's resources to export, by name with their sizes; none when closed.
+[[nodiscard]] QCoro::Task<std::optional<QString>>
+showExportLanguageSheet(Ui ui, QList<ResourceLanguageGroup> groups);
+
+/// A dialog with a spinner that the user cannot close.
+[[nodiscard]] Sheet& openTextImportProgress(const Ui& ui);
+
+} // namespace orvel

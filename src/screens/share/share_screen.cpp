@@ -1,0 +1,547 @@
+#include "screens/share/share_screen.h"
+
+#include "models/identity/trust_recipients.h"
+#include "platform/desktop/file_dialogs.h"
+#include "providers/identities/identity_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/share/action_card.h"
+#include "screens/share/export_options_sheet.h"
+#include "screens/share/import_sheets.h"
+#include "screens/share/text_export_passage_picker.h"
+#include "screens/share/text_export_usfm_notice.h"
+#include "services/file_delivery/file_delivery.h"
+#include "services/playback/playback_services.h"
+#include "services/security/identity_service.h"
+#include "services/speech/speech_services.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/content_terms/end_user_terms_context.h"
+#include "views/content_terms/end_user_terms_dialog.h"
+#include "views/context/navigator.h"
+#include "views/context/state_refresher.h"
+#include "views/file_delivery/sheet_delivery_view.h"
+#include "views/import_failure/import_failure.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/progress.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/layout/surface.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+#include "views/projects/starter_copy_sheet.h"
+#include "views/trust/trust_circles_section.h"
+#include "views/trust/trust_exchange_sheet.h"
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int avatarRadius = 28;
+
+QColor successColor() {
+    return colors::green700;
+}
+
+} // namespace
+
+ShareScreen::ShareScreen(const ShareContext& app)
+    : _app(app),
+      _content{.preferences = app.preferences,
+               .folders = app.folders,
+               .clock = app.clock,
+               .storage = app.resourceStorage,
+               .cache = app.mediaCache,
+               .catalog = app.catalog,
+               .terms = app.contentTerms.endUserTerms},
+      _bundles(app.folders, app.clock),
+      _circles(app.secrets, app.clock),
+      _textExports(app.folders),
+      _recordingsArchives(app.preferences, app.folders, app.clock),
+      _imports({.localization = app.ui.localization,
+                .state = app.state,
+                .preferences = app.preferences,
+                .identity = app.identity,
+                .circles = _circles,
+                .bundles = _bundles,
+                .fileDialogs = app.fileDialogs,
+                .screenWake = app.screenWake,
+                .clock = app.clock,
+                .content = &_content},
+               *this),
+      _exports({.localization = app.ui.localization,
+                .state = app.state,
+                .preferences = app.preferences,
+                .identity = app.identity,
+                .bundles = _bundles,
+                .textExports = _textExports,
+                .recordingsArchives = _recordingsArchives,
+                .delivery = app.fileDelivery,
+                .clock = app.clock,
+                .content = &_content},
+               *this) {
+    setObjectName(u"share-screen"_s);
+    build();
+    connect(&_imports, &ShareImports::changed, this, &ShareScreen::refresh);
+    connect(&_exports, &ShareExports::changed, this, &ShareScreen::refresh);
+    _app.ui.onLanguage(this, [this](const AppLocalizations&) {
+        refresh();
+        refreshIdentity();
+        refreshLastImport();
+    });
+    onStateChange(_app, this, Topic::activity, [this] { checkPendingImport(); });
+    onStateChange(_app, this,
+                  Topic::projects | Topic::activeProject | Topic::identities | Topic::settings,
+                  [this] {
+                      refresh();
+                      refreshIdentity();
+                  });
+    launch(initIdentity());
+}
+
+ShareScreen::~ShareScreen() = default;
+
+void ShareScreen::build() {
+    const AppLocalizations& l10n = _app.l10n();
+    _statusSpinner = new ProgressRing({.size = 20, .thickness = 2});
+    _statusIcon = new IconView({.icon = Icon::ErrorOutline, .size = 20, .color = colors::error});
+    _statusText = label({}, type::bodyMedium);
+    _statusBar = new Surface({.color = colors::surfaceContainerHighest, .radius = 12},
+                             row({.padding = {16, 12}, .spacing = 12},
+                                 {_statusSpinner, _statusIcon, expanded(_statusText)}));
+    _statusBar->setObjectName(u"share-status-bar"_s);
+
+    _identityHolder = boxed(column());
+    _trustCircles = new TrustCirclesSection(
+        _app.ui, {.onAdd = [this] { launch(openTrustExchange()); },
+                  .onRemoveMember =
+                      [this](const TrustCircle& circle, const TrustMember& member) {
+                          launch(removeTrustMember(circle, member));
+                      },
+                  .onDeleteCircle =
+                      [this](const TrustCircle& circle) { launch(deleteTrustCircle(circle)); }});
+    _trustCircles->hide();
+
+    _exportCard =
+        new ActionCard({.icon = Icon::Upload,
+                        .label = l10n.exportLabel(),
+                        .color = colors::primary,
+                        .onTap = [this] { launch(_exports.startExport(_imports.isImporting())); }});
+    _exportCard->setObjectName(u"share-export"_s);
+    _importCard =
+        new ActionCard({.icon = Icon::Download,
+                        .label = l10n.importLabel(),
+                        .color = colors::green700,
+                        .onTap = [this] { launch(_imports.startImport(_exports.isRunning())); }});
+    _importCard->setObjectName(u"share-import"_s);
+    _starterCard = new ActionCard(
+        {.icon = Icon::CopyAll,
+         .label = l10n.starterLabel(),
+         .color = colors::tertiary,
+         .onTap = [this] { launch(_exports.startStarterExport(_imports.isImporting())); }});
+    _starterCard->setObjectName(u"share-starter"_s);
+    _resourceExportCard = new ActionCard(
+        {.icon = Icon::Upload,
+         .label = l10n.exportLabel(),
+         .color = colors::primary,
+         .onTap = [this] { launch(_exports.exportResources(_imports.isImporting())); }});
+    _resourceExportCard->setObjectName(u"share-resources-export"_s);
+    _resourceImportCard =
+        new ActionCard({.icon = Icon::Download,
+                        .label = l10n.importLabel(),
+                        .color = colors::green700,
+                        .onTap = [this] { launch(_imports.startImport(_exports.isRunning())); }});
+    _resourceImportCard->setObjectName(u"share-resources-import"_s);
+
+    _lastImportHolder = boxed(column());
+    auto* projectLabel = shareSectionLabel(l10n.shareProjectSection());
+    auto* resourcesLabel = shareSectionLabel(l10n.shareResourcesSection());
+    _app.ui.onLanguage(this, [this, projectLabel, resourcesLabel](const AppLocalizations& words) {
+        auto* projectText = projectLabel->findChild<Label*>();
+        auto* resourcesText = resourcesLabel->findChild<Label*>();
+        if (projectText && resourcesText) {
+            projectText->setText(words.shareProjectSection().toUpper());
+            resourcesText->setText(words.shareResourcesSection().toUpper());
+        }
+        _exportCard->setLabel(words.exportLabel());
+        _importCard->setLabel(words.importLabel());
+        _starterCard->setLabel(words.starterLabel());
+        _resourceExportCard->setLabel(words.exportLabel());
+        _resourceImportCard->setLabel(words.importLabel());
+    });
+
+    auto* page = new ScrollColumn(
+        {.padding = 16, .maxWidth = readingWidth},
+        {_identityHolder, gap(24), _trustCircles, gap(24), projectLabel, gap(8),
+         row({.spacing = 8},
+             {expanded(_exportCard), expanded(_importCard), expanded(_starterCard)}),
+         gap(24), resourcesLabel, gap(8),
+         row({.spacing = 12}, {expanded(_resourceExportCard), expanded(_resourceImportCard)}),
+         gap(16), importHint(), _lastImportHolder, gap(32)});
+    setLayout(column({padded({16, 16, 16, 0}, _statusBar), expanded(page)}));
+    refresh();
+    refreshIdentity();
+}
+
+void ShareScreen::refresh() {
+    const bool importing = _imports.isImporting();
+    const bool exporting = _exports.isRunning();
+    const bool exportingResources = _exports.isResourceExportRunning();
+    const QString status = importing && !_imports.statusText().isEmpty() ? _imports.statusText()
+                                                                         : _exports.statusText();
+    _statusBar->setVisible(!status.isEmpty());
+    _statusSpinner->setVisible(importing || exporting || exportingResources);
+    _statusIcon->setVisible(!importing && !exporting && !exportingResources);
+    _statusText->setText(status);
+
+    _exportCard->setBusy(exporting);
+    _exportCard->setActive(!exporting && !importing);
+    _importCard->setBusy(importing);
+    _importCard->setActive(!importing && !exporting && !exportingResources);
+    _resourceExportCard->setBusy(exportingResources);
+    _resourceExportCard->setActive(!exportingResources && !importing);
+    _resourceImportCard->setBusy(importing);
+    _resourceImportCard->setActive(!importing && !exporting && !exportingResources);
+    _starterCard->setVisible(_exports.canOfferStarter());
+    _starterCard->setBusy(exporting);
+    _starterCard->setActive(!exporting && !importing);
+    refreshLastImport();
+}
+
+void ShareScreen::refreshIdentity() {
+    auto* holder = static_cast<FlexLayout*>(_identityHolder->layout());
+    holder->clear();
+    holder->add(identityCard());
+    const auto& identity = _app.identity.identity();
+    _trustCircles->setVisible(!_identityLoading && identity.has_value());
+    if (!_identityLoading && identity) {
+        const bool rePair =
+            _app.state.settings().rePairPeopleAfterBackup() && _circles.circles().isEmpty();
+        _trustCircles->setCircles(_circles.circles(), identity->fingerprint, rePair);
+    }
+}
+
+QWidget* ShareScreen::identityCard() {
+    if (_identityLoading) {
+        return boxed(centered(new ProgressRing()));
+    }
+    const auto& identity = _app.identity.identity();
+    if (!identity) {
+        return nullptr;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    auto* avatar =
+        new IconView({.icon = Icon::Person,
+                      .size = 28,
+                      .color = colors::onPrimaryContainer,
+                      .boxSize = avatarRadius * 2,
+                      .box = {.color = colors::primaryContainer, .radius = avatarRadius}});
+    auto* names = column(
+        {.spacing = 4},
+        {label(identity->displayName, type::titleMedium.bold(), 1),
+         row({.spacing = 6},
+             {new IconView({.icon = Icon::Fingerprint, .size = 16, .color = colors::outline}),
+              expanded(
+                  label(identity->fingerprint, type::bodySmall.colored(colors::outline), 1))})});
+    auto* exchange = new IconButton({.icon = Icon::QrCode,
+                                     .tooltip = l10n.trustExchangeTitle(),
+                                     .color = colors::primary,
+                                     .iconSize = 28,
+                                     .onTap = [this] { launch(openTrustExchange()); }});
+    exchange->setObjectName(u"share-trust-exchange"_s);
+    auto* verified = new IconView({.icon = Icon::Verified, .size = 24, .color = colors::green700});
+    verified->setToolTip(l10n.verifiedIdentityTooltip());
+    Surface* identityCard =
+        card(row({.spacing = 16}, {avatar, expanded(names), exchange, verified}), 20);
+    identityCard->setObjectName(u"share-identity-card"_s);
+    return identityCard;
+}
+
+QWidget* ShareScreen::importHint() {
+    QColor fill = colors::surfaceContainerHighest;
+    fill.setAlphaF(0.5);
+    auto* text = label(_app.l10n().importBundleHint(), type::bodyMedium.muted());
+    _app.ui.onLanguage(
+        text, [text](const AppLocalizations& l10n) { text->setText(l10n.importBundleHint()); });
+    auto* hint = new Surface(
+        {.color = fill, .radius = 12},
+        row({.padding = 16, .spacing = 12},
+            {new IconView({.icon = Icon::InfoOutlined, .size = 22, .color = colors::primary}),
+             expanded(text)}));
+    hint->setObjectName(u"share-import-bundle-hint"_s);
+    return hint;
+}
+
+void ShareScreen::refreshLastImport() {
+    auto* holder = static_cast<FlexLayout*>(_lastImportHolder->layout());
+    holder->clear();
+    const auto& result = _imports.lastImport();
+    if (!result) {
+        return;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    const bool failed = result->signatureValid == false;
+    const auto& author = _imports.lastImportAuthor();
+    const bool trusted = author && author->trusted;
+    QString subtitle = l10n.importedRecordings(_imports.lastImportRecordings());
+    if (author && !author->author.displayName.isEmpty()) {
+        subtitle += u" · "_s + author->author.displayName;
+    }
+    auto* icon = new IconView({.icon = trusted  ? Icon::Verified
+                                       : failed ? Icon::GppBad
+                                                : Icon::FolderOpen,
+                               .size = 32,
+                               .color = trusted  ? colors::green700
+                                        : failed ? colors::red700
+                                                 : colors::primary});
+    auto* close =
+        new IconButton({.icon = Icon::Close, .tooltip = l10n.dismissTooltip(), .onTap = [this] {
+                            _imports.dismissLastImport();
+                        }});
+    auto* summary = new Surface(
+        {.color = failed    ? colors::red50
+                  : trusted ? colors::green50
+                            : colors::surfaceContainerHighest,
+         .radius = 12},
+        row({.padding = {16, 12, 4, 12}, .spacing = 16},
+            {icon,
+             expanded(column({.spacing = 2},
+                             {label(localizedBundleTypeLabel(l10n, result->manifest.bundleType),
+                                    type::titleMedium),
+                              label(subtitle, type::bodySmall.muted())})),
+             close}));
+    summary->setObjectName(u"share-last-import"_s);
+    holder->add(gap(16));
+    holder->add(summary);
+}
+
+QCoro::Task<> ShareScreen::initIdentity() {
+    try {
+        co_await guarded(this, _circles.initialize());
+    } catch (const std::exception&) {
+        // The screen goes on without the circles.
+    }
+    _identityLoading = false;
+    refreshIdentity();
+    clearRePairNoticeWhenPeersExist();
+    checkPendingImport();
+}
+
+void ShareScreen::checkPendingImport() {
+    if (!_identityLoading) {
+        _imports.checkPendingImport();
+    }
+}
+
+QCoro::Task<std::optional<TrustMember>> ShareScreen::openTrustExchange() {
+    const auto added = co_await guarded(this, showTrustExchangeSheet({.ui = _app.ui,
+                                                                      .identity = _app.identity,
+                                                                      .circles = _circles,
+                                                                      .delivery = _app.fileDelivery,
+                                                                      .clock = _app.clock}));
+    refreshIdentity();
+    clearRePairNoticeWhenPeersExist();
+    co_return added;
+}
+
+void ShareScreen::clearRePairNoticeWhenPeersExist() {
+    const auto& identity = _app.identity.identity();
+    SettingsStore& settings = _app.state.settings();
+    if (!identity || !settings.rePairPeopleAfterBackup()) {
+        return;
+    }
+    const QList<TrustCircle> circles = _circles.circles();
+    if (std::ranges::any_of(circles, [&identity](const TrustCircle& circle) {
+            return !circlePeers(circle, identity->fingerprint).isEmpty();
+        })) {
+        settings.setRePairPeopleAfterBackup(false);
+    }
+}
+
+QCoro::Task<> ShareScreen::deleteTrustCircle(TrustCircle circle) {
+    try {
+        co_await guarded(this, _circles.deleteCircle(circle.id));
+    } catch (const std::exception&) {
+        showError(_app.l10n().trustCirclesChangeFailed(), 4s);
+        refreshIdentity();
+        co_return;
+    }
+    refreshIdentity();
+    showSuccess(_app.l10n().trustCirclesCircleDeleted(circle.name), 2s);
+}
+
+QCoro::Task<> ShareScreen::removeTrustMember(TrustCircle circle, TrustMember member) {
+    try {
+        co_await guarded(this, _circles.removeMember(circle.id, member.fingerprint));
+    } catch (const std::exception&) {
+        showError(_app.l10n().trustCirclesChangeFailed(), 4s);
+        refreshIdentity();
+        co_return;
+    }
+    refreshIdentity();
+    showSuccess(_app.l10n().trustCirclesMemberRemoved(member.displayName), 2s);
+}
+
+ProjectTextExportRequestPtr ShareScreen::textRequest(QSet<QString> types,
+                                                     ProjectTextExportFormat format,
+                                                     ProjectTextFilesMode filesMode) const {
+    const ProjectStore& projects = _app.state.projects();
+    const Project* project = projects.activeProject();
+    if (!project) {
+        return nullptr;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    auto request = std::make_shared<ProjectTextExportRequest>();
+    request->project = *project;
+    request->pericopes = _app.state.takes().pericopesWithRecordings();
+    request->recordings = _app.state.takes().allProjectRecordings();
+    for (const auto& [passage, take] : project->publishedRecordings) {
+        request->publishedRecordings.insert(passage, take);
+    }
+    request->textTypes = std::move(types);
+    request->format = format;
+    request->filesMode = filesMode;
+    request->typeLabels = {{backTranslationTextType.toString(), l10n.backTranslationLabel()},
+                           {transcriptionTextType.toString(), l10n.transcriptionLabel()}};
+    request->exportedAt = Timestamp::fromMilliseconds(946'684'800'000);
+    request->isCoordinator = projects.isCoordinatorOf(project);
+    return request;
+}
+
+void ShareScreen::showError(const QString& text, std::chrono::milliseconds duration) {
+    _app.ui.snackBars.show(
+        {.text = text, .icon = Icon::ErrorOutline, .duration = duration, .isError = true});
+}
+
+void ShareScreen::showSuccess(const QString& text, std::chrono::milliseconds duration) {
+    _app.ui.snackBars.show(
+        {.text = text, .icon = Icon::CheckCircle, .duration = duration, .color = successColor()});
+}
+
+void ShareScreen::showNotice(const QString& text) {
+    _app.ui.snackBars.show(text);
+}
+
+void ShareScreen::clearMessages() {
+    _app.ui.snackBars.clear();
+}
+
+void ShareScreen::showImportFailure(std::exception_ptr error, const QString& fallback) {
+    presentImportFailure(
+        _app.ui, this, error, fallback,
+        {.showOrdinaryError = [this](const QString& text) { showError(text, 4s); }});
+}
+
+QCoro::Task<bool> ShareScreen::confirmImport(BundleImportResult result,
+                                             std::optional<ImportSheetAuthor> author) {
+    co_return co_await showImportPreview(_app.ui, std::move(result), std::move(author));
+}
+
+void ShareScreen::showImportResult(const BundleImportResult& result,
+                                   const std::optional<ImportSheetAuthor>& author) {
+    const bool resources = result.manifest.bundleType == BundleType::resources;
+    orvel::showImportResult(_app.ui, result, _imports.lastImportRecordings(), author,
+                            [state = &_app.state, navigator = &_app.navigator, resources,
+                             guard = QPointer<ShareScreen>(this)] {
+                                if (!guard) {
+                                    return;
+                                }
+                                const auto batch = state->batch();
+                                if (resources) {
+                                    state->selection().setDivisionType(DivisionType::imported);
+                                } else {
+                                    state->selection().setDivisionType(DivisionType::project);
+                                    const QList<Pericope> passages =
+                                        state->takes().pericopesWithRecordings();
+                                    if (!passages.isEmpty()) {
+                                        state->selection().selectPericope(passages.first());
+                                    }
+                                }
+                                navigator->showTab(tabIndex::choose);
+                            });
+}
+
+QCoro::Task<std::optional<StarterExistingCopyChoice>>
+ShareScreen::askStarterExistingCopy(QString projectName) {
+    co_return co_await showStarterExistingCopySheet(_app.ui, std::move(projectName));
+}
+
+QCoro::Task<std::optional<Project>> ShareScreen::chooseTextProject(QList<Project> projects,
+                                                                   Project preselected) {
+    co_return co_await showTextProjectDialog(_app.ui, std::move(projects), std::move(preselected));
+}
+
+QCoro::Task<> ShareScreen::showTextImportProgress() {
+    _textImportProgress = &openTextImportProgress(_app.ui);
+    co_return;
+}
+
+void ShareScreen::hideTextImportProgress() {
+    if (_textImportProgress) {
+        _textImportProgress->finish(true);
+    }
+}
+
+QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportChoices choices) {
+    QList<TranslationRecording> takes = choices.projectTakes;
+    takes += choices.currentTakes;
+    const QString projectId = _app.state.projects().activeProject()
+                                  ? _app.state.projects().activeProject()->id
+                                  : QString();
+    const Project* project = _app.state.projects().activeProject();
+    auto& sheet = _app.ui.sheets.show(new ExportOptionsSheet(
+        _app.ui, std::move(choices),
+        {.identity = _app.identity.identity(),
+         .circles = _circles,
+         .passageLabels = _recordingsArchives.resolvePassageLabels(projectId, takes,
+                                                                   _app.ui.localization.language()),
+         .isOwnRecording =
+             [state = &_app.state](const TranslationRecording& take) {
+                 return state->takes().isOwnRecording(take);
+             },
+         .stagesFor =
+             [state = &_app.state](const TranslationRecording& take) {
+                 return state->projects().stagesFor(take);
+             },
+         .addSomeone = [this] { return openTrustExchange(); },
+         .textRequest = std::bind_front(&ShareScreen::textRequest, this),
+         .textExports = _textExports,
+         .ancientProject = project && project->projectType == ProjectType::ancient,
+         .pickPassages =
+             [this](QSet<QString> selected, QList<Pericope> offered) {
+                 return TextExportPassagePicker::choose(_app.ui, _app.state, std::move(selected),
+                                                        std::move(offered));
+             },
+         .makeUsfmNotice =
+             [this] {
+                 return new TextExportUsfmNotice(
+                     _app.ui, _app.speech.sharedRuntimeInstance(), _app.playback.coordinator(),
+                     [this] {
+                         const SettingsStore& settings = _app.state.settings();
+                         return SpeechPreferences{.uiLanguage = _app.ui.localization.language(),
+                                                  .voiceName = settings.ttsVoiceName(),
+                                                  .rate = settings.ttsSpeechRate()};
+                     });
+             }}));
+    co_return co_await sheet.result<ExportConfig>();
+}
+
+QCoro::Task<bool> ShareScreen::askContentTerms() {
+    co_return co_await requestEndUserTermsAcceptance(_app.contentTerms);
+}
+
+QCoro::Task<std::optional<QString>>
+ShareScreen::pickExportLanguage(QList<ResourceLanguageGroup> groups) {
+    co_return co_await showExportLanguageSheet(_app.ui, std::move(groups));
+}
+
+std::shared_ptr<DeliveryView> ShareScreen::deliveryView() {
+    return deliveryViewFor(_app.ui, this);
+}
+
+} // namespace orvel

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "screens/share/share_context.h"
+#include "services/security/trust_circle_service.h"
+#include "services/share/share_exports.h"
+#include "services/share/share_imports.h"
+#include "services/share/share_view.h"
+#include "services/sharing/bundle_service.h"
+#include "services/sharing/exports/project_text_export_service.h"
+#include "services/sharing/exports/recordings_zip_export_service.h"
+#include "views/context/stage_tab.h"
+
+#include <QPointer>
+
+namespace orvel {
+
+class ActionCard;
+class IconView;
+class Label;
+class ProgressRing;
+class Sheet;
+class Surface;
+class TrustCirclesSection;
+
+/// The Share tab: the install's identity, the people it sends to, and the one place where work is
+/// exported and where every file from outside comes in.
+class ShareScreen : public StageTab, private ShareView {
+    Q_OBJECT
+
+public:
+    explicit ShareScreen(const ShareContext& app);
+    ~ShareScreen() override;
+
+private:
+    void build();
+    void refresh();
+    void refreshIdentity();
+    void refreshLastImport();
+    [[nodiscard]] QWidget* identityCard();
+    [[nodiscard]] QWidget* statusBar();
+    [[nodiscard]] QWidget* importHint();
+
+    QCoro::Task<> initIdentity();
+    QCoro::Task<std::optional<TrustMember>> openTrustExchange();
+    QCoro::Task<> deleteTrustCircle(TrustCircle circle);
+    QCoro::Task<> removeTrustMember(TrustCircle circle, TrustMember member);
+    void clearRePairNoticeWhenPeersExist();
+    void checkPendingImport();
+    [[nodiscard]] ProjectTextExportRequestPtr textRequest(QSet<QString> types,
+                                                          ProjectTextExportFormat format,
+                                                          ProjectTextFilesMode filesMode) const;
+
+    // ShareView
+    [[nodiscard]] bool isShown() const override { return true; }
+    void showError(const QString& text, std::chrono::milliseconds duration) override;
+    void showSuccess(const QString& text, std::chrono::milliseconds duration) override;
+    void showNotice(const QString& text) override;
+    void clearMessages() override;
+    void showImportFailure(std::exception_ptr error, const QString& fallback) override;
+    QCoro::Task<bool> confirmImport(BundleImportResult result,
+                                    std::optional<ImportSheetAuthor> author) override;
+    void showImportResult(const BundleImportResult& result,
+                          const std::optional<ImportSheetAuthor>& author) override;
+    QCoro::Task<std::optional<StarterExistingCopyChoice>>
+    askStarterExistingCopy(QString projectName) override;
+    QCoro::Task<std::optional<Project>> chooseTextProject(QList<Project> projects,
+                                                          Project preselected) override;
+    QCoro::Task<> showTextImportProgress() override;
+    void hideTextImportProgress() override;
+    QCoro::Task<std::optional<ExportConfig>> askExportOptions(ExportChoices choices) override;
+    std::shared_ptr<DeliveryView> deliveryView() override;
+    QCoro::Task<bool> askContentTerms() override;
+    QCoro::Task<std::optional<QString>>
+    pickExportLanguage(QList<ResourceLanguageGroup> groups) override;
+
+    const ShareContext& _app;
+    ShareContentServices _content;
+    BundleService _bundles;
+    TrustCircleService _circles;
+    ProjectTextExportService _textExports;
+    RecordingsZipExportService _recordingsArchives;
+    ShareImports _imports;
+    ShareExports _exports;
+    bool _identityLoading = true;
+
+    Surface* _statusBar = nullptr;
+    ProgressRing* _statusSpinner = nullptr;
+    IconView* _statusIcon = nullptr;
+    Label* _statusText = nullptr;
+    QWidget* _identityHolder = nullptr;
+    TrustCirclesSection* _trustCircles = nullptr;
+    ActionCard* _exportCard = nullptr;
+    ActionCard* _importCard = nullptr;
+    ActionCard* _starterCard = nullptr;
+    ActionCard* _resourceExportCard = nullptr;
+    ActionCard* _resourceImportCard = nullptr;
+    QWidget* _lastImportHolder = nullptr;
+    QPointer<Sheet> _textImportProgress;
+};
+
+} // namespace orvel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "models/coverage/stage_axis.h"
+#include "models/passages/pericope.h"
+#include "models/takes/translation_recording.h"
+
+#include <QSet>
+
+#include <functional>
+
+namespace orvel {
+
+class OrvelAppState;
+
+/// Which takes of a collection the collection share screen offers: by status and, where the
+/// projects have stages, by stage.
+struct CollectionShareFilter {
+    QSet<RecordingStatus> statuses{RecordingStatus::draft, RecordingStatus::refined,
+                                   RecordingStatus::affirmed};
+    CoverageStageAxis axis;
+    std::set<int> stages;
+    bool noStage = false;
+    /// The stage list of a take's project.
+    std::function<ProjectStageList(const TranslationRecording&)> stagesFor;
+
+    [[nodiscard]] bool allows(const TranslationRecording& take) const;
+};
+
+/// The stages of the scope's projects, a project id without a project counting as one without
+/// stages.
+[[nodiscard]] CoverageStageAxis collectionStageAxis(const OrvelAppState& state,
+                                                    const QSet<QString>& scope);
+/// The axis's count, raised to the highest stage shown on a live take of a staged project.
+[[nodiscard]] int collectionStageChipCount(const OrvelAppState& state, const QSet<QString>& scope,
+                                           const CoverageStageAxis& axis);
+
+/// The passage's takes in the scope that the filter allows.
+[[nodiscard]] QList<TranslationRecording>
+matchingCollectionTakes(const OrvelAppState& state, const Pericope& passage,
+                        const QSet<QString>& scope, const CollectionShareFilter& filter);
+
+/// The matching takes of the selected passages, in the order of the passages, each take once.
+[[nodiscard]] QList<TranslationRecording>
+selectedCollectionTakes(const OrvelAppState& state, const QList<Pericope>& passages,
+                        const QSet<QString>& selectedIds, const QSet<QString>& scope,
+                        const CollectionShareFilter& filter);
+
+} // namespace orvel

@@ -1,0 +1,40 @@
+#include "services/share/export_rules.h"
+
+namespace orvel {
+
+SecurityLevel defaultExportSecurity(bool hasIdentity) {
+    return hasIdentity ? SecurityLevel::signedOnly : SecurityLevel::open;
+}
+
+SecurityLevel applyBundleTypeToSecurity(std::optional<BundleType> type, SecurityLevel security,
+                                        bool hasIdentity) {
+    if (!type) {
+        return defaultExportSecurity(hasIdentity);
+    }
+    if (*type == BundleType::sync && security != SecurityLevel::trusted) {
+        return SecurityLevel::trusted;
+    }
+    if ((*type == BundleType::delivery || *type == BundleType::resources) &&
+        security == SecurityLevel::trusted) {
+        return defaultExportSecurity(hasIdentity);
+    }
+    return security;
+}
+
+ExportTakeRule ExportTakeRule::of(ExportFormat format, std::optional<BundleType> type) {
+    if (format != ExportFormat::bundle || !type) {
+        return {};
+    }
+    return {.affirmedOnly = *type == BundleType::delivery || *type == BundleType::resources,
+            .ownWorkOnly = *type == BundleType::contribute};
+}
+
+bool ExportTakeRule::allows(const TranslationRecording& take,
+                            const std::function<bool(const TranslationRecording&)>& isOwn) const {
+    if (affirmedOnly) {
+        return take.status == RecordingStatus::affirmed;
+    }
+    return !ownWorkOnly || isOwn(take);
+}
+
+} // namespace orvel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "services/share/export_config.h"
+
+#include <functional>
+
+// The sharing rules that the export options apply as the user chooses.
+
+namespace orvel {
+
+/// `signed` with an identity, else `open`.
+[[nodiscard]] SecurityLevel defaultExportSecurity(bool hasIdentity);
+
+/// A sync bundle is always encrypted, and a delivery or resources bundle never is.
+[[nodiscard]] SecurityLevel applyBundleTypeToSecurity(std::optional<BundleType> type,
+                                                      SecurityLevel security, bool hasIdentity);
+
+/// Which of a scope's takes a bundle may carry.
+struct ExportTakeRule {
+    bool affirmedOnly = false;
+    bool ownWorkOnly = false;
+
+    [[nodiscard]] static ExportTakeRule of(ExportFormat format, std::optional<BundleType> type);
+    [[nodiscard]] bool allows(const TranslationRecording& take,
+                              const std::function<bool(const TranslationRecording&)>& isOwn) const;
+};
+
+} // namespace orvel

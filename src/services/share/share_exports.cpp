@@ -1,0 +1,557 @@
+#include "services/share/share_exports.h"
+
+#include "l10n/localization.h"
+#include "models/identity/trust_recipients.h"
+#include "providers/comments/comment_store.h"
+#include "providers/images/image_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/takes/take_store.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content/embedded_audio_migration.h"
+#include "services/content/end_user_terms.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/content/packs/resource_pack_export.h"
+#include "services/file_delivery/export_cleanup.h"
+#include "services/file_delivery/export_names.h"
+#include "services/security/identity_service.h"
+#include "services/sharing/bundle_service.h"
+#include "services/sharing/exports/project_text_export_service.h"
+#include "services/sharing/exports/recordings_zip_export_service.h"
+#include "services/sharing/starter/starter_bundle_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcShareExports, "orvel.share.exports")
+
+QList<CustomPassage> liveCustomPassages(PreferenceStore& preferences, const QString& projectId) {
+    if (projectId.isEmpty()) {
+        return {};
+    }
+    CustomPassageService service(preferences);
+    service.load(projectId);
+    QList<CustomPassage> live;
+    for (const CustomPassage& passage : service.passages()) {
+        if (!passage.deletedAt) {
+            live.append(passage);
+        }
+    }
+    return live;
+}
+
+QHash<QString, QString> audioFilesOf(const QList<TranslationRecording>& takes) {
+    QHash<QString, QString> files;
+    for (const TranslationRecording& take : takes) {
+        if (!take.filePath.isEmpty() && QFileInfo(take.filePath).isFile()) {
+            files.insert(take.id, take.filePath);
+        }
+    }
+    return files;
+}
+
+QList<RefineComment> commentsOf(const CommentStore& comments,
+                                const QList<TranslationRecording>& takes) {
+    QList<RefineComment> all;
+    for (const TranslationRecording& take : takes) {
+        all += comments.refineCommentsFor(take.id);
+    }
+    return all;
+}
+
+/// The pictures that go with the takes: all of the project's, or those of the takes' passages.
+QList<UserImageReference>
+scopedImageReferencesForExport(bool allPassages, const std::optional<QString>& selectedReference,
+                               const QList<TranslationRecording>& takes,
+                               const QList<UserImageReference>& projectImages) {
+    if (allPassages) {
+        return projectImages;
+    }
+    QSet<QString> references;
+    for (const TranslationRecording& take : takes) {
+        if (!take.indexReference.isEmpty()) {
+            references.insert(take.indexReference);
+        }
+    }
+    if (references.isEmpty() && selectedReference) {
+        references.insert(*selectedReference);
+    }
+    QList<UserImageReference> scoped;
+    for (const UserImageReference& image : projectImages) {
+        if (references.contains(image.referenceId)) {
+            scoped.append(image);
+        }
+    }
+    return scoped;
+}
+
+/// The take as a bundle of the type carries it, or none: a delivery or resources bundle only
+/// affirmed takes, the latter as sources, and a contribution only the sender's own. A refine
+/// project's reply carries every take it was sent.
+std::optional<TranslationRecording> takeForBundle(TranslationRecording take, BundleType type,
+                                                  bool refineProject, bool own) {
+    if (refineProject) {
+        return take;
+    }
+    const bool affirmed = take.status == RecordingStatus::affirmed;
+    switch (type) {
+    case BundleType::resources:
+        if (!affirmed) {
+            return std::nullopt;
+        }
+        take.purpose = RecordingPurpose::source;
+        return take;
+    case BundleType::delivery:
+        return affirmed ? std::optional(take) : std::nullopt;
+    case BundleType::contribute:
+        return own ? std::optional(take) : std::nullopt;
+    case BundleType::refine:
+    case BundleType::backTranslation:
+    case BundleType::sync:
+        break;
+    }
+    return take;
+}
+
+QList<BundleRecipient> bundleRecipients(const QList<TrustMember>& members) {
+    QList<BundleRecipient> recipients;
+    for (const TrustMember& member : members) {
+        recipients.append({.displayName = member.displayName,
+                           .fingerprint = member.fingerprint,
+                           .publicExchangeKey = member.publicExchangeKey});
+    }
+    return recipients;
+}
+
+} // namespace
+
+ShareExports::ShareExports(ShareExportServices services, ShareView& view)
+    : _services(services), _view(view) {}
+
+const AppLocalizations& ShareExports::l10n() const {
+    return _services.localization.l10n();
+}
+
+bool ShareExports::canOfferStarter() const {
+    const ProjectStore& projects = _services.state.projects();
+    const Project* project = projects.activeProject();
+    if (!project) {
+        return false;
+    }
+    if (projects.isActiveProjectOwner()) {
+        return true;
+    }
+    if (!project->bundleType && project->creatorFingerprint.isEmpty()) {
+        return projects.locallyCreatedProjectIds().contains(project->id);
+    }
+    return false;
+}
+
+int ShareExports::beginRun(const QString& statusText) {
+    _running = true;
+    _statusText = statusText;
+    emit changed();
+    return ++_generation;
+}
+
+void ShareExports::releaseIfCurrent(int run, const QString& statusText) {
+    if (isCurrent(run)) {
+        _running = false;
+        _statusText = statusText;
+        emit changed();
+    }
+}
+
+QString ShareExports::unusableMembersMessage(const AppLocalizations& l10n,
+                                             const QList<TrustMember>& members) {
+    QStringList names;
+    for (const TrustMember& member : members) {
+        names.append(trustMemberDisplayName(member, l10n.trustCirclesUnnamedMember()));
+    }
+    return l10n.trustCirclesMemberUnusableKeys(names.join(l10n.listSeparator()));
+}
+
+QCoro::Task<> ShareExports::startExport(bool importing) {
+    if (_running || importing) {
+        co_return;
+    }
+    OrvelAppState& state = _services.state;
+    const QString projectId =
+        state.projects().activeProject() ? state.projects().activeProject()->id : QString();
+    const auto passage = state.selection().selectedPericope();
+    ExportChoices choices{
+        .currentTakes = state.takes().currentRecordings(),
+        .projectTakes = state.takes().allProjectRecordings(),
+        .customPassages = liveCustomPassages(_services.preferences, projectId),
+        .hasPassageImages =
+            passage && !state.images().imageReferencesFor(passage->indexReference).isEmpty(),
+        .hasProjectImages =
+            !projectId.isEmpty() && !state.images().imageReferencesForProject(projectId).isEmpty()};
+    if (choices.currentTakes.isEmpty() && choices.projectTakes.isEmpty() &&
+        !choices.hasPassageImages && !choices.hasProjectImages &&
+        choices.customPassages.isEmpty()) {
+        _view.showError(passage ? l10n().shareNoRecordings() : l10n().shareSelectPassageFirst());
+        co_return;
+    }
+    if (const Project* project = state.projects().activeProject()) {
+        choices.backTranslationProject = project->bundleType == BundleType::backTranslation;
+        choices.refineProject = project->bundleType == BundleType::refine;
+    }
+    const auto config = co_await guarded(this, _view.askExportOptions(choices));
+    if (!config) {
+        co_return;
+    }
+    switch (config->format) {
+    case ExportFormat::bundle:
+        co_await runBundleExport(*config);
+        break;
+    case ExportFormat::zipFiles:
+        co_await runZipExport(*config);
+        break;
+    case ExportFormat::text:
+        co_await runTextExport(*config);
+        break;
+    }
+}
+
+QCoro::Task<> ShareExports::runBundleExport(ExportConfig config) {
+    OrvelAppState& state = _services.state;
+    const auto& identity = _services.identity.identity();
+    const TrustCircle* circle = config.circle ? &*config.circle : nullptr;
+    if (config.security == SecurityLevel::trusted) {
+        if (!identity) {
+            _view.showError(l10n().bundleNeedsIdentity());
+            co_return;
+        }
+        if (!canEncrypt(*identity, circle)) {
+            const auto skipped = skippedEncryptionPeers(*identity, circle);
+            _view.showError(skipped.isEmpty() ? l10n().exportFailed()
+                                              : unusableMembersMessage(l10n(), skipped));
+            co_return;
+        }
+    }
+    const int run = beginRun(l10n().preparingBundle());
+    QList<TrustMember> skipped;
+    std::exception_ptr failure;
+    try {
+        BundleExportOptions options{.identity = identity};
+        if (identity && config.security != SecurityLevel::open) {
+            options.signingKeyPair = co_await guarded(this, _services.identity.getSigningKeyPair());
+        }
+        if (config.security == SecurityLevel::trusted) {
+            options.exchangeKeyPair =
+                co_await guarded(this, _services.identity.getExchangeKeyPair());
+            options.recipientMembers =
+                bundleRecipients(encryptionRecipients(*identity, circle, _services.clock.now()));
+            skipped = skippedEncryptionPeers(*identity, circle);
+            options.includeFullProjectState = true;
+        }
+        options.includeProjectKeyTerms = config.type == BundleType::sync;
+
+        const Project* project = state.projects().activeProject();
+        const bool refineProject = project && project->bundleType == BundleType::refine;
+        QList<TranslationRecording> takes;
+        for (const TranslationRecording& take : config.recordings) {
+            if (auto going = takeForBundle(take, config.type, refineProject,
+                                           state.takes().isOwnRecording(take))) {
+                takes.append(std::move(*going));
+            }
+        }
+        // A refine project answers with comments alone.
+        const QHash<QString, QString> files =
+            refineProject ? QHash<QString, QString>() : audioFilesOf(takes);
+        if (!project) {
+            releaseIfCurrent(run);
+            if (isCurrent(run)) {
+                _view.showError(l10n().noActiveProject());
+            }
+            co_return;
+        }
+        const auto passage = state.selection().selectedPericope();
+        const QList<UserImageReference> images = scopedImageReferencesForExport(
+            config.allPassages, passage ? std::optional(passage->indexReference) : std::nullopt,
+            takes, state.images().imageReferencesForProject(project->id));
+        const QString path = co_await guarded(
+            this,
+            _services.bundles.exportBundle({.bundleType = config.type,
+                                            .comments = supportsComments(config.type)
+                                                            ? commentsOf(state.comments(), takes)
+                                                            : QList<RefineComment>(),
+                                            .customPassages = config.customPassages,
+                                            .imageReferences = images,
+                                            .project = *project,
+                                            .recordingFiles = files,
+                                            .recordings = takes,
+                                            .securityLevel = config.security},
+                                           options));
+        const auto route = co_await guarded(this, routeExportedFile(path));
+        releaseIfCurrent(run, route && !skipped.isEmpty() ? unusableMembersMessage(l10n(), skipped)
+                                                          : QString());
+        if (!route) {
+            co_return;
+        }
+        QSet<QString> passages;
+        for (const TranslationRecording& take : takes) {
+            if (!take.pericopeId.isEmpty()) {
+                passages.insert(take.pericopeId);
+            }
+        }
+        if (!passages.isEmpty()) {
+            state.takes().marks().markPericopesAsExported(passages);
+        }
+        if (!isCurrent(run)) {
+            co_return;
+        }
+        // Only the takes whose audio went in count, except in a refine project's reply.
+        const int written = refineProject ? int(takes.size()) : int(files.size());
+        QString message = !takes.isEmpty() || !images.isEmpty() || config.customPassages.isEmpty()
+                              ? l10n().bundleExported(written)
+                              : l10n().assignmentExported(int(config.customPassages.size()));
+        if (route->savedPath) {
+            message += u'\n' + savedExportDisplayName(path, route->savedPath);
+        }
+        _view.showSuccess(message);
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        co_return;
+    }
+    releaseIfCurrent(run);
+    if (!isCurrent(run)) {
+        co_return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BundleException& error) {
+        _view.showError(error.userFacing()  ? error.message()
+                        : skipped.isEmpty() ? l10n().exportFailed()
+                                            : unusableMembersMessage(l10n(), skipped));
+    } catch (const std::exception&) {
+        _view.showError(l10n().exportFailed());
+    }
+}
+
+QCoro::Task<> ShareExports::runZipExport(ExportConfig config) {
+    OrvelAppState& state = _services.state;
+    const Project* project = state.projects().activeProject();
+    if (!project) {
+        _view.showError(l10n().noActiveProject());
+        co_return;
+    }
+    const int run = beginRun(l10n().preparingZipFiles());
+    try {
+        const AppLocalizations& words = l10n();
+        const auto archive = co_await guarded(
+            this, _services.recordingsArchives.exportRecordingsZip(
+                      project->id, *project,
+                      [&words](int number) { return words.recordingNumber(number); },
+                      config.recordings, _services.localization.language()));
+        const auto route = co_await guarded(this, routeExportedFile(archive.zipPath));
+        releaseIfCurrent(run);
+        if (!route || !isCurrent(run)) {
+            co_return;
+        }
+        _view.showSuccess(route->savedPath ? l10n().zipFilesSaved(savedExportDisplayName(
+                                                 archive.zipPath, route->savedPath))
+                                           : l10n().zipFilesCreated(archive.recordingCount));
+        co_return;
+    } catch (const std::exception& error) {
+        qCWarning(lcShareExports) << "An export failed:" << error.what();
+    }
+    releaseIfCurrent(run);
+    if (isCurrent(run)) {
+        _view.showError(l10n().exportFailed());
+    }
+}
+
+QCoro::Task<> ShareExports::runTextExport(ExportConfig config) {
+    if (!_services.state.projects().activeProject() || !config.textRequest) {
+        _view.showError(l10n().noActiveProject());
+        co_return;
+    }
+    const int run = beginRun(l10n().preparingTextExport());
+    try {
+        const auto request = config.textRequest->withExportedAt(_services.clock.now());
+        const ProjectTextExportPlan plan =
+            co_await guarded(this, _services.textExports.plan(request));
+        if (plan.hasFiles) {
+            const auto written = co_await guarded(this, _services.textExports.write(request));
+            const auto route = co_await guarded(this, routeExportedFile(written.path));
+            releaseIfCurrent(run);
+            if (!route || !isCurrent(run)) {
+                co_return;
+            }
+            _view.showSuccess(route->savedPath ? l10n().exportTextSaved(savedExportDisplayName(
+                                                     written.path, route->savedPath))
+                                               : l10n().exportTextReady());
+            co_return;
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcShareExports) << "An export failed:" << error.what();
+    }
+    releaseIfCurrent(run);
+    if (isCurrent(run)) {
+        _view.showError(l10n().exportFailed());
+    }
+}
+
+QCoro::Task<> ShareExports::startStarterExport(bool importing) {
+    if (_running || importing) {
+        co_return;
+    }
+    OrvelAppState& state = _services.state;
+    const Project* active = state.projects().activeProject();
+    if (!active) {
+        _view.showError(l10n().noActiveProject());
+        co_return;
+    }
+    if (!canOfferStarter()) {
+        co_return;
+    }
+    const Project project = *active;
+    const int run = beginRun(l10n().preparingBundle());
+    try {
+        const QList<TranslationRecording> takes =
+            state.takes().recordingsForProjectId(project.id, {.includeSource = true});
+        StarterBundleService starters(_services.bundles, state, _services.preferences);
+        const QString path = co_await guarded(
+            this, starters.exportStarter(commentsOf(state.comments(), takes),
+                                         liveCustomPassages(_services.preferences, project.id),
+                                         state.images().imageReferencesForProject(project.id),
+                                         project, audioFilesOf(takes), takes));
+        const auto route = co_await guarded(this, routeExportedFile(path));
+        releaseIfCurrent(run);
+        if (route && isCurrent(run)) {
+            _view.showSuccess(l10n().starterExported());
+        }
+        co_return;
+    } catch (const std::exception& error) {
+        qCWarning(lcShareExports) << "An export failed:" << error.what();
+    }
+    releaseIfCurrent(run);
+    if (isCurrent(run)) {
+        _view.showError(l10n().exportFailed());
+    }
+}
+
+QCoro::Task<> ShareExports::exportResources(bool importing) {
+    if (_resourceRunning || importing || !_services.content) {
+        co_return;
+    }
+    CatalogService& catalog = _services.content->catalog;
+    QList<CatalogEntry> installed;
+    try {
+        co_await guarded(this, ensureCatalogInitialized(&catalog));
+        for (const CatalogEntry& entry : catalog.visibleEntries()) {
+            const BundleStatus status = catalog.statusOf(entry);
+            if (status == BundleStatus::installed || status == BundleStatus::updateAvailable) {
+                installed.append(entry);
+            }
+        }
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (installed.isEmpty()) {
+        _view.showError(l10n().noResourcesToExport());
+        co_return;
+    }
+    QList<ResourceLanguageGroup> groups = groupResourcesByLanguage(installed);
+    if (groups.size() > 1) {
+        const auto code = co_await guarded(this, _view.pickExportLanguage(groups));
+        if (!code) {
+            co_return;
+        }
+        installed = std::ranges::find(groups, *code, &ResourceLanguageGroup::languageCode)->entries;
+    }
+    co_await exportResourcePack(installed);
+}
+
+QCoro::Task<> ShareExports::exportResourcePack(QList<CatalogEntry> entries) {
+    const ShareContentServices& content = *_services.content;
+    const bool oneLanguage = std::ranges::all_of(entries, [&entries](const CatalogEntry& entry) {
+        return entry.languageCode == entries.first().languageCode;
+    });
+    const QString languageName = oneLanguage ? entries.first().languageName : QString();
+    _resourceRunning = true;
+    _statusText = l10n().preparingResourcePack();
+    emit changed();
+    std::optional<ResourcePackExportResult> result;
+    bool failed = false;
+    try {
+        ContentBundleService bundles(
+            {.preferences = content.preferences,
+             .folders = content.folders,
+             .storage = content.storage,
+             .termsAccepted = [terms = &content.terms] { return terms->accepted(); }});
+        ResourcePackExportService packs(bundles, content.cache, content.folders, content.clock);
+        const auto& identity = _services.identity.identity();
+        result = co_await guarded(
+            this,
+            packs.exportResources(
+                entries, buildResourcePackLabel(_services.clock.now().toLocal(), languageName,
+                                                identity ? identity->fingerprint : QString())));
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    _resourceRunning = false;
+    _statusText.clear();
+    emit changed();
+    if (failed) {
+        _view.showError(l10n().resourcePackExportFailed());
+        co_return;
+    }
+    if (result && result->exportedCount > 0) {
+        try {
+            const FileShareResult delivered = co_await guarded(
+                this, _services.delivery.shareOrSaveFile(_view.deliveryView(), result->path));
+            co_await guarded(this, deleteExportStagingFile(result->path));
+            if (delivered.failed()) {
+                _view.clearMessages();
+                _view.showError(l10n().resourcePackExportFailed());
+            }
+        } catch (const std::exception&) {
+            _view.showError(l10n().resourcePackExportFailed());
+        }
+    }
+    if (result && result->skippedAppOnlyCount > 0) {
+        _view.showNotice(l10n().resourcePackExcludedAppOnly(result->skippedAppOnlyCount));
+    } else if (!result || result->exportedCount == 0) {
+        _view.showError(l10n().noResourcesToExport());
+    }
+}
+
+QCoro::Task<std::optional<ShareExports::Route>> ShareExports::routeExportedFile(QString path) {
+    std::exception_ptr failure;
+    FileShareResult result;
+    try {
+        result =
+            co_await guarded(this, _services.delivery.shareOrSaveFile(_view.deliveryView(), path,
+                                                                      {.confirmPlainSave = false}));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    // The copy that was delivered is the user's; the staged one is ours.
+    co_await guarded(this, deleteExportStagingFile(path));
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (result.status == ShareSheetStatus::dismissed) {
+        co_return std::nullopt;
+    }
+    if (result.savedPath || result.status == ShareSheetStatus::success) {
+        co_return Route{.savedPath = result.savedPath};
+    }
+    _view.clearMessages();
+    _view.showError(l10n().exportFailed());
+    co_return std::nullopt;
+}
+
+} // namespace orvel

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "services/file_delivery/file_delivery.h"
+#include "services/share/share_view.h"
+
+#include <QObject>
+
+namespace orvel {
+
+class AppFolders;
+class BundleService;
+class Clock;
+class IdentityService;
+class Localization;
+class OrvelAppState;
+class PreferenceStore;
+class ProjectTextExportService;
+class RecordingsZipExportService;
+
+/// What the export runs work with.
+struct ShareExportServices {
+    Localization& localization;
+    OrvelAppState& state;
+    PreferenceStore& preferences;
+    IdentityService& identity;
+    BundleService& bundles;
+    ProjectTextExportService& textExports;
+    RecordingsZipExportService& recordingsArchives;
+    FileDelivery& delivery;
+    const Clock& clock;
+    /// Null where no resources are exported.
+    const ShareContentServices* content = nullptr;
+};
+
+/// The project exports of the Share tab: a sharing bundle, a recordings archive or a text export,
+/// chosen in the export options, and a starter copy. Each run writes its file, delivers it, says
+/// how that went and deletes the file it staged. Runs are numbered, and only the latest changes
+/// the busy state and shows its message.
+class ShareExports : public QObject {
+    Q_OBJECT
+
+public:
+    ShareExports(ShareExportServices services, ShareView& view);
+
+    [[nodiscard]] bool isRunning() const { return _running; }
+    [[nodiscard]] bool isResourceExportRunning() const { return _resourceRunning; }
+    [[nodiscard]] bool exportsResources() const { return _services.content != nullptr; }
+    [[nodiscard]] const QString& statusText() const { return _statusText; }
+    /// Whether the starter action is offered for the active project.
+    [[nodiscard]] bool canOfferStarter() const;
+
+    [[nodiscard]] QCoro::Task<> startExport(bool importing);
+    [[nodiscard]] QCoro::Task<> startStarterExport(bool importing);
+    /// Packs the installed resources of one language for another install.
+    [[nodiscard]] QCoro::Task<> exportResources(bool importing);
+
+    /// "Anna, Bola cannot receive this. Remove them and add them again."
+    [[nodiscard]] static QString unusableMembersMessage(const AppLocalizations& l10n,
+                                                        const QList<TrustMember>& members);
+
+signals:
+    void changed();
+
+private:
+    struct Route {
+        std::optional<QString> savedPath;
+    };
+
+    QCoro::Task<> runBundleExport(ExportConfig config);
+    QCoro::Task<> runZipExport(ExportConfig config);
+    QCoro::Task<> runTextExport(ExportConfig config);
+    QCoro::Task<> exportResourcePack(QList<CatalogEntry> entries);
+    /// None when the delivery was cancelled or failed; the staged file goes either way.
+    QCoro::Task<std::optional<Route>> routeExportedFile(QString path);
+
+    int beginRun(const QString& statusText);
+    void releaseIfCurrent(int run, const QString& statusText = {});
+    [[nodiscard]] bool isCurrent(int run) const { return run == _generation; }
+    [[nodiscard]] const AppLocalizations& l10n() const;
+
+    ShareExportServices _services;
+    ShareView& _view;
+    bool _running = false;
+    bool _resourceRunning = false;
+    QString _statusText;
+    int _generation = 0;
+};
+
+} // namespace orvel

@@ -1,0 +1,556 @@
+#include "services/share/share_imports.h"
+
+#include "l10n/localization.h"
+#include "models/bundles/owned_file_kind.h"
+#include "platform/desktop/file_dialogs.h"
+#include "providers/identities/identity_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content/embedded_audio_migration.h"
+#include "services/content/end_user_terms.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/content/packs/resource_pack_import.h"
+#include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
+#include "services/sharing/bundle_exception.h"
+#include "services/sharing/bundle_service.h"
+#include "services/system/extract_cleanup.h"
+#include "services/system/screen_wake_service.h"
+#include "services/text_import/usfm_text_import_service.h"
+#include "utils/async.h"
+#include "utils/base64.h"
+#include "utils/clock.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto textImportAttentionDuration = 8s;
+
+bool isStateNotReady(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppStateNotReadyException&) {
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool isToolExportName(const QString& lowerPath) {
+    return lowerPath.endsWith(u".zip"_s) || lowerPath.endsWith(u".ptf"_s) ||
+           lowerPath.endsWith(u".tr"_s);
+}
+
+} // namespace
+
+ShareImports::ShareImports(ShareImportServices services, ShareView& view)
+    : _services(services),
+      _view(view),
+      _apply(services.state, services.preferences, Ffmpeg::locate()) {}
+
+const AppLocalizations& ShareImports::l10n() const {
+    return _services.localization.l10n();
+}
+
+void ShareImports::setImporting(bool importing, const QString& statusText) {
+    if (_importing == importing && _statusText == statusText) {
+        return;
+    }
+    _importing = importing;
+    _statusText = statusText;
+    emit changed();
+}
+
+void ShareImports::setLastImport(std::optional<BundleImportResult> result, int recordings) {
+    _lastImportAuthor = result ? sheetAuthorFor(*result) : std::nullopt;
+    _lastImport = std::move(result);
+    _lastImportRecordings = recordings;
+    emit changed();
+}
+
+void ShareImports::dismissLastImport() {
+    setLastImport(std::nullopt);
+}
+
+QCoro::Task<> ShareImports::startImport(bool exportRunning) {
+    if (_importing || exportRunning) {
+        co_return;
+    }
+    setImporting(true);
+    const PickedFiles picked =
+        co_await guarded(this, _services.fileDialogs.pickFilesSafely({.allowMultiple = true}));
+    if (picked.notOnDevice) {
+        _view.showError(l10n().importFileNotOnDevice());
+    }
+    std::exception_ptr failure;
+    try {
+        for (const QString& path : picked.paths) {
+            co_await guarded(this, importFromPath(path));
+            if (_stopRemainingImports) {
+                break;
+            }
+        }
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    setImporting(false);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void ShareImports::checkPendingImport() {
+    if (auto path = _services.state.settings().consumePendingImport()) {
+        launch(importFromPath(*path));
+    }
+}
+
+QCoro::Task<> ShareImports::importFromPath(QString path) {
+    // Applying changes the state in many steps: two files at once could interleave them.
+    const auto turn = co_await guarded(this, _turns.next());
+    _stopRemainingImports = false;
+    // Each file holds the screen awake on its own.
+    const auto holder = std::make_unique<QObject>();
+    _services.screenWake.hold(holder.get(), true);
+    std::exception_ptr failure;
+    try {
+        co_await guarded(this, importFromPathInner(path));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    _services.screenWake.release(holder.get());
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<> ShareImports::importFromPathInner(QString path) {
+    // The flows get the path as it is; only the test of its kind ignores case.
+    const QString lower = path.toLower();
+    setImporting(true, _statusText);
+    try {
+        co_await guarded(this, _services.state.awaitInitialLoad());
+    } catch (const std::exception&) {
+        endScanning();
+        _stopRemainingImports = true;
+        _view.showImportFailure(std::current_exception(), l10n().importFailed());
+        co_return;
+    }
+    if (classifyOwnedOrvelPath(path) == OrvelOwnedKind::starter) {
+        co_await importStarter(path);
+    } else if (isToolExportName(lower)) {
+        setImporting(true, l10n().importScanning());
+        std::exception_ptr failure;
+        try {
+            const bool isText = co_await guarded(
+                this, offThread([path] { return UsfmTextImportService::isTextExport(path); }));
+            if (isText) {
+                co_await importTextExport(path);
+            } else {
+                _view.showError(l10n().importUnrecognizedFile());
+            }
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+        endScanning();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } else if (lower.endsWith(u".orvel"_s)) {
+        setImporting(true, l10n().importingBundle());
+        setLastImport(std::nullopt);
+        if (_services.content) {
+            // A refusal counts for this file only: the next one asks again.
+            const auto endGesture =
+                qScopeGuard([terms = &_services.content->terms] { terms->gestureEnded(); });
+            if (co_await guarded(this, isResourcePack(path))) {
+                co_await importResourcePack(path);
+                co_return;
+            }
+            bool declinedTerms = false;
+            std::exception_ptr failure;
+            try {
+                if (co_await importContentBundle(path, &declinedTerms)) {
+                    co_return;
+                }
+            } catch (const std::exception&) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                endScanning();
+                _view.showImportFailure(failure, l10n().importFailed());
+                co_return;
+            }
+            if (declinedTerms) {
+                endScanning();
+                co_return;
+            }
+        }
+        co_await importSharingBundle(path);
+    } else {
+        endScanning();
+        _view.showError(l10n().notAOrvelFile());
+    }
+}
+
+QString ShareImports::makeImportFolder() const {
+    const QString parent = _services.state.supportFolder() + u"/recordings"_s;
+    qint64 stamp = _services.clock.now().millisecondsSinceEpoch();
+    QString folder;
+    do {
+        folder = parent + u"/import_"_s + QString::number(stamp++);
+    } while (QFileInfo::exists(folder));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void ShareImports::refreshCatalogBadge() {
+    OrvelAppState& state = _services.state;
+    state.settings().setCatalogUpdateCount(_services.content->catalog.newSinceSeenForProjectType(
+        state.projects().activeProjectType()));
+}
+
+QCoro::Task<> ShareImports::importResourcePack(QString path) {
+    const ShareContentServices& content = *_services.content;
+    std::optional<ResourcePackImportResult> result;
+    bool failed = false;
+    try {
+        co_await guarded(this, ensureCatalogInitialized(&content.catalog));
+        ResourcePackImportService packs(
+            {.preferences = content.preferences,
+             .folders = content.folders,
+             .storage = content.storage,
+             .cache = content.cache,
+             .ledger = {
+                 .ensureInitialized =
+                     [catalog = &content.catalog] { return ensureCatalogInitialized(catalog); },
+                 .markInstalled =
+                     [catalog = &content.catalog](QString id, QString version) {
+                         catalog->markInstalled(id, version);
+                     }}});
+        result = co_await guarded(this, packs.importPack(path));
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (result) {
+        refreshCatalogBadge();
+    }
+    endScanning();
+    setLastImport(std::nullopt);
+    if (failed || !result) {
+        _view.showError(l10n().importFailed());
+    } else if (result->skippedAppOnlyCount > 0) {
+        _view.showNotice(l10n().resourcePackImportStrippedAppOnly(result->skippedAppOnlyCount));
+    } else {
+        _view.showSuccess(l10n().bundleImported());
+    }
+}
+
+QCoro::Task<bool> ShareImports::importContentBundle(QString path, bool* declinedTerms) {
+    const ShareContentServices& content = *_services.content;
+    ContentBundleService bundles(
+        {.preferences = content.preferences,
+         .folders = content.folders,
+         .storage = content.storage,
+         .termsAccepted = [terms = &content.terms] { return terms->accepted(); },
+         .migrateEmbeddedAudio =
+             [cache = &content.cache](QString folder, std::optional<QString> root) {
+                 return migrateEmbeddedAudio(*cache, std::move(folder), std::move(root));
+             }});
+    auto installed = co_await guarded(this, bundles.importContentBundle(path));
+    if (!installed && bundles.lastImportError() == ContentBundleImportError::termsRequired) {
+        // Content for use inside the application only goes in once its terms are accepted.
+        if (!co_await guarded(this, _view.askContentTerms())) {
+            *declinedTerms = true;
+            co_return false;
+        }
+        installed = co_await guarded(this, bundles.importContentBundle(path));
+    }
+    if (!installed) {
+        co_return false;
+    }
+    co_await guarded(this, ensureCatalogInitialized(&content.catalog));
+    content.catalog.markInstalled(installed->catalogId(), installed->version);
+    refreshCatalogBadge();
+    endScanning();
+    setLastImport(std::nullopt);
+    _view.showSuccess(l10n().bundleImported());
+    co_return true;
+}
+
+QCoro::Task<> ShareImports::importSharingBundle(QString path) {
+    std::optional<QString> folder;
+    BundleImportResult result;
+    std::exception_ptr failure;
+    bool declined = false;
+    try {
+        const BundleImportResult probe =
+            co_await guarded(this, _services.bundles.importBundle(path, {.metadataOnly = true}));
+        folder = makeImportFolder();
+        if (!probe.envelope || probe.decrypted == true) {
+            result = co_await guarded(
+                this, _services.bundles.importBundle(path, {.extractDir = *folder}));
+        } else {
+            if (!isTrustedAuthor(probe.manifest.author)) {
+                throw BundleException(l10n().encryptedBundleNotTrusted(), nullptr, true);
+            }
+            result = co_await guarded(this, attemptEncryptedImport(path, probe, *folder));
+            declined = !co_await guarded(this, _view.confirmImport(result, sheetAuthorFor(result)));
+        }
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (failure || declined) {
+        if (folder) {
+            co_await guarded(this, reapUnadoptedExtractDir(*folder));
+        }
+        endScanning();
+        if (failure) {
+            _view.showImportFailure(failure, l10n().importFailed());
+        }
+        co_return;
+    }
+
+    BundleImportApplyResult applied;
+    try {
+        applied = co_await guarded(
+            this, _apply.applyImportResult(
+                      result, _services.identity.identity(),
+                      [this](const QString& fingerprint, const QString& signingKey,
+                             const QString& exchangeKey) {
+                          return boundSignerIsTrustedMember(fingerprint, signingKey, exchangeKey);
+                      }));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Another failure may come after the apply adopted files from the folder.
+        if (isStateNotReady(failure)) {
+            co_await guarded(this, reapUnadoptedExtractDir(*folder));
+        }
+        endScanning();
+        _view.showImportFailure(failure, l10n().importFailed());
+        co_return;
+    }
+    endScanning();
+    const int recordings = applied.added + applied.updated;
+    setLastImport(result, recordings);
+    _view.showImportResult(result, _lastImportAuthor);
+    reportApplied(applied);
+}
+
+void ShareImports::reportApplied(const BundleImportApplyResult& applied) {
+    if (applied.added > 0) {
+        _view.showSuccess(l10n().importedRecordings(applied.added));
+    }
+    if (applied.updated > 0) {
+        _view.showSuccess(l10n().importedRecordingsUpdated(applied.updated));
+    }
+    if (applied.unchanged > 0 && applied.added == 0 && applied.updated == 0) {
+        _view.showSuccess(l10n().importedRecordingsUnchanged(applied.unchanged));
+    }
+    if (applied.commentsImported > 0) {
+        _view.showSuccess(l10n().importedComments(applied.commentsImported));
+    }
+    if (applied.commentsSkipped > 0) {
+        _view.showError(l10n().importedCommentsSkipped(applied.commentsSkipped));
+    }
+}
+
+QCoro::Task<BundleImportResult>
+ShareImports::attemptEncryptedImport(QString path, BundleImportResult probe, QString folder) {
+    const auto& identity = _services.identity.identity();
+    if (!identity) {
+        throw BundleException(l10n().encryptedBundleNoIdentity(), nullptr, true);
+    }
+    const QString senderKey =
+        probe.manifest.author ? probe.manifest.author->publicExchangeKey : QString();
+    const auto senderKeyBytes = decodeBase64(senderKey);
+    if (senderKey.isEmpty() || !senderKeyBytes) {
+        throw BundleException(l10n().encryptedBundleNoSenderKey(), nullptr, true);
+    }
+    if (!probe.manifest.encryption ||
+        !probe.manifest.encryption->getKeyForRecipient(identity->fingerprint)) {
+        throw BundleException(l10n().encryptedBundleNotRecipient(), nullptr, true);
+    }
+    const QString fingerprint = identity->fingerprint;
+    const ExchangeKeyPair ownKeys = co_await guarded(this, _services.identity.getExchangeKeyPair());
+    co_return co_await guarded(
+        this, _services.bundles.importEncryptedBundle(path, folder, ownKeys, fingerprint,
+                                                      ExchangePublicKey{*senderKeyBytes}));
+}
+
+bool ShareImports::isTrustedAuthor(const std::optional<BundleAuthor>& author) const {
+    return author &&
+           orvel::isTrustedAuthor(author->fingerprint, author->publicExchangeKey, author->publicKey,
+                                  _services.identity.identity(), _services.circles);
+}
+
+std::optional<bool> ShareImports::boundSignerIsTrustedMember(const QString& fingerprint,
+                                                             const QString& signingKey,
+                                                             const QString& exchangeKey) const {
+    // The install itself is a trusted author, but no member of its own circles.
+    if (authorIsLocalIdentity(fingerprint, _services.identity.identity(), exchangeKey,
+                              signingKey)) {
+        return false;
+    }
+    return _services.circles.isTrustedIdentity(fingerprint, exchangeKey, signingKey);
+}
+
+std::optional<ImportSheetAuthor>
+ShareImports::sheetAuthorFor(const BundleImportResult& result) const {
+    const BundleOrigin origin{.manifestAuthor = result.manifest.author,
+                              .sender = result.envelope ? std::optional(result.envelope->sender)
+                                                        : std::nullopt,
+                              .verified = result.signatureValid == true};
+    return importSheetAuthor(
+        origin, [this](const BundleAuthor& author) { return isTrustedAuthor(author); });
+}
+
+QCoro::Task<> ShareImports::importStarter(QString path) {
+    setImporting(true, l10n().importingBundle());
+    OrvelAppState& state = _services.state;
+    const auto gift = co_await guarded(this, StarterBundleService::readStarterGift(path));
+    QString originId;
+    if (gift && gift->contains("starterOriginId") && (*gift)["starterOriginId"].is_string()) {
+        originId = QString::fromStdString((*gift)["starterOriginId"].get<std::string>());
+    }
+    std::optional<QString> target;
+    StarterImportMode mode = StarterImportMode::create;
+    if (const auto existing = StarterBundleService::liveProjectForOrigin(state, originId)) {
+        setImporting(true);
+        const auto choice = co_await guarded(this, _view.askStarterExistingCopy(existing->name));
+        if (!choice) {
+            endScanning();
+            co_return;
+        }
+        if (*choice == StarterExistingCopyChoice::update) {
+            target = existing->id;
+            mode = StarterImportMode::update;
+        }
+        setImporting(true, l10n().importingBundle());
+    }
+    const QString folder = makeImportFolder();
+    StarterBundleService starters(_services.bundles, state, _services.preferences);
+    std::exception_ptr failure;
+    StarterImportResult result;
+    try {
+        result = co_await guarded(this, starters.importStarter(target, folder, path, mode));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Takes applied before the failure point into the folder; the service has swept what no
+        // record adopted, so the folder goes only when nothing uses it.
+        if (!state.isAudioReferencedWithin(folder)) {
+            co_await guarded(this, reapUnadoptedExtractDir(folder));
+        }
+        endScanning();
+        _view.showImportFailure(failure, l10n().starterImportFailed());
+        co_return;
+    }
+    state.takes().imports().notifyContentImported();
+    endScanning();
+    _view.showSuccess(result.updatedExisting ? l10n().starterUpdated() : l10n().starterImported());
+    if (result.recordingsImported > 0) {
+        _view.showSuccess(l10n().importedRecordings(result.recordingsImported));
+    }
+}
+
+bool ShareImports::isOwnedAncient(const Project& project) const {
+    if (project.isDeleted() || project.projectType != ProjectType::ancient) {
+        return false;
+    }
+    if (!project.bundleType || *project.bundleType == BundleType::sync) {
+        return true;
+    }
+    const QString& own = _services.state.identities().localFingerprint();
+    return !project.creatorFingerprint.isEmpty() && project.creatorFingerprint == own;
+}
+
+QCoro::Task<bool> ShareImports::importTextExport(QString path) {
+    endScanning();
+    OrvelAppState& state = _services.state;
+    ProjectStore& projects = state.projects();
+    QList<Project> candidates;
+    for (const Project& project : projects.projects()) {
+        if (isOwnedAncient(project)) {
+            candidates.append(project);
+        }
+    }
+    if (candidates.isEmpty()) {
+        _view.showError(l10n().importTextNoProject());
+        co_return false;
+    }
+    const Project* active = projects.activeProject();
+    const auto activeCandidate = std::ranges::find_if(candidates, [active](const Project& project) {
+        return active && project.id == active->id;
+    });
+    const Project preselected =
+        activeCandidate != candidates.end() ? *activeCandidate : candidates.first();
+    const auto target = co_await guarded(this, _view.chooseTextProject(candidates, preselected));
+    if (!target) {
+        co_return false;
+    }
+    if (!active || active->id != target->id) {
+        projects.setActiveProject(target->id);
+    }
+
+    co_await guarded(this, _view.showTextImportProgress());
+    std::exception_ptr failure;
+    UsfmTextImportResult result;
+    try {
+        result = co_await guarded(this, state.runWithBatchedRecordingUpdates([&state, path] {
+            return UsfmTextImportService::importZip(state, path);
+        }));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    _view.hideTextImportProgress();
+    if (failure) {
+        _view.showImportFailure(failure, l10n().avttImportFailed());
+        co_return false;
+    }
+    const QString text = textImportOutcomeMessage(l10n(), result);
+    const bool attention = !result.missingReferences.isEmpty() || result.recordingsWithoutRange > 0;
+    const auto duration = attention ? std::chrono::milliseconds(textImportAttentionDuration)
+                                    : std::chrono::milliseconds(2s);
+    if (result.missingReferences.isEmpty() && result.recordingsUpdated > 0) {
+        state.takes().imports().notifyContentImported();
+        _view.showSuccess(text, duration);
+        co_return true;
+    }
+    if (result.missingReferences.isEmpty() && result.recordingsUpdated == 0 && !attention) {
+        _view.showError(text);
+    } else {
+        _view.showError(text, duration);
+    }
+    co_return false;
+}
+
+QString ShareImports::textImportOutcomeMessage(const AppLocalizations& l10n,
+                                               const UsfmTextImportResult& result) {
+    QStringList parts;
+    if (result.recordingsUpdated > 0) {
+        parts.append(l10n.importTextSummary(result.recordingsUpdated));
+    }
+    if (!result.missingReferences.isEmpty()) {
+        parts.append(l10n.importTextMissingAudio(result.missingReferences.join(u", "_s)));
+    }
+    if (result.recordingsWithoutRange > 0) {
+        parts.append(l10n.importTextUnreferencedRecordings(result.recordingsWithoutRange));
+    }
+    return parts.isEmpty() ? l10n.importTextNothing() : parts.join(u' ');
+}
+
+} // namespace orvel

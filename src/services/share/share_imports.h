@@ -1,0 +1,118 @@
+#pragma once
+
+#include "models/authorship/author_binding.h"
+#include "services/share/share_view.h"
+#include "services/sharing/apply/bundle_import_apply_service.h"
+#include "services/sharing/bundle_import_result.h"
+#include "services/text_import/usfm_text_placement.h"
+#include "utils/turn_queue.h"
+
+#include <QObject>
+
+namespace orvel {
+
+class AppFolders;
+class BundleService;
+class Clock;
+class FileDialogs;
+class IdentityService;
+class Localization;
+class OrvelAppState;
+class PreferenceStore;
+class ScreenWakeService;
+class TrustCircleService;
+
+/// What the import road works with.
+struct ShareImportServices {
+    Localization& localization;
+    OrvelAppState& state;
+    PreferenceStore& preferences;
+    IdentityService& identity;
+    TrustCircleService& circles;
+    BundleService& bundles;
+    FileDialogs& fileDialogs;
+    ScreenWakeService& screenWake;
+    const Clock& clock;
+    /// Null where content bundles and resource packs are not taken in.
+    const ShareContentServices* content = nullptr;
+};
+
+/// The one road of every file that comes from outside, picked on the Share tab or handed over by
+/// the system: it tells the kinds of file apart by name and content and takes each to its flow,
+/// with the status text meanwhile and one message at the end. Files are applied one at a time; a
+/// file that arrives during another import waits for it.
+class ShareImports : public QObject {
+    Q_OBJECT
+
+public:
+    ShareImports(ShareImportServices services, ShareView& view);
+
+    [[nodiscard]] bool isImporting() const { return _importing; }
+    /// The status bar's text while a file is read; empty when there is none.
+    [[nodiscard]] const QString& statusText() const { return _statusText; }
+    /// The sharing bundle applied last, until an own file starts or the user dismisses it.
+    [[nodiscard]] const std::optional<BundleImportResult>& lastImport() const {
+        return _lastImport;
+    }
+    [[nodiscard]] const std::optional<ImportSheetAuthor>& lastImportAuthor() const {
+        return _lastImportAuthor;
+    }
+    /// The takes that the last import applied: added or updated.
+    [[nodiscard]] int lastImportRecordings() const { return _lastImportRecordings; }
+    void dismissLastImport();
+
+    /// Asks for files and imports them one after another.
+    [[nodiscard]] QCoro::Task<> startImport(bool exportRunning);
+    /// Starts the file that the system handed over, if there is one.
+    void checkPendingImport();
+    /// One file, after any that is being imported.
+    [[nodiscard]] QCoro::Task<> importFromPath(QString path);
+
+    /// Whether the author is this install, or a member of a trust circle by fingerprint and keys.
+    [[nodiscard]] bool isTrustedAuthor(const std::optional<BundleAuthor>& author) const;
+    /// A project that text imports may write into: an ancient project of this install.
+    [[nodiscard]] bool isOwnedAncient(const Project& project) const;
+    [[nodiscard]] static QString textImportOutcomeMessage(const AppLocalizations& l10n,
+                                                          const UsfmTextImportResult& result);
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<> importFromPathInner(QString path);
+    QCoro::Task<> importSharingBundle(QString path);
+    QCoro::Task<> importResourcePack(QString path);
+    /// False when the file is no content bundle, or the user declined the content terms.
+    QCoro::Task<bool> importContentBundle(QString path, bool* declinedTerms);
+    QCoro::Task<BundleImportResult> attemptEncryptedImport(QString path, BundleImportResult probe,
+                                                           QString folder);
+    QCoro::Task<> importStarter(QString path);
+    QCoro::Task<bool> importTextExport(QString path);
+    void reportApplied(const BundleImportApplyResult& applied);
+    /// The count of catalogue entries new since last seen, which installing may change.
+    void refreshCatalogBadge();
+
+    [[nodiscard]] QString makeImportFolder() const;
+    [[nodiscard]] std::optional<ImportSheetAuthor>
+    sheetAuthorFor(const BundleImportResult& result) const;
+    [[nodiscard]] std::optional<bool> boundSignerIsTrustedMember(const QString& fingerprint,
+                                                                 const QString& signingKey,
+                                                                 const QString& exchangeKey) const;
+    void setImporting(bool importing, const QString& statusText = {});
+    void endScanning() { setImporting(false); }
+    void setLastImport(std::optional<BundleImportResult> result, int recordings = 0);
+    [[nodiscard]] const AppLocalizations& l10n() const;
+
+    ShareImportServices _services;
+    ShareView& _view;
+    BundleImportApplyService _apply;
+    TurnQueue _turns;
+    bool _importing = false;
+    bool _stopRemainingImports = false;
+    QString _statusText;
+    std::optional<BundleImportResult> _lastImport;
+    std::optional<ImportSheetAuthor> _lastImportAuthor;
+    int _lastImportRecordings = 0;
+};
+
+} // namespace orvel

@@ -1,0 +1,120 @@
+#include "services/text_import/usfm_text_import_service.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "scripture/usfm_reader.h"
+#include "scripture/verse_text.h"
+#include "services/sharing/exports/project_text_export.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
+
+namespace orvel {
+namespace {
+
+// As the imports of other tools' archives.
+constexpr ArchiveBounds textExportBounds{.maxEntries = 65'536,
+                                         .maxTotalBytes = qint64(4) * 1024 * 1024 * 1024};
+constexpr qint64 maxUsfmFileBytes = 64 * 1024 * 1024;
+
+/// The text type of an entry of a text export, or none for any other entry.
+std::optional<QString> textTypeOfEntry(const ZipEntry& entry) {
+    if (!entry.isFile || entry.isLink) {
+        return std::nullopt;
+    }
+    const auto path = containedEntryPath(entry.name);
+    if (!path || !path->endsWith(u".usfm"_s, Qt::CaseInsensitive)) {
+        return std::nullopt;
+    }
+    const QStringList parts = path->split(u'/');
+    if (parts.size() < 2) {
+        return std::nullopt;
+    }
+    const QString& folder = parts[parts.size() - 2];
+    if (folder == u"backTranslation") {
+        return backTranslationTextType.toString();
+    }
+    if (folder == u"transcription") {
+        return transcriptionTextType.toString();
+    }
+    return std::nullopt;
+}
+
+QSet<QString> typesOf(const ZipReader& archive) {
+    QSet<QString> types;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (auto type = textTypeOfEntry(entry)) {
+            types.insert(*type);
+        }
+    }
+    return types;
+}
+
+void appendVerses(QList<ImportedVerseText>& verses, const QString& type, QStringView usfm) {
+    for (const UsfmVerse& found : readUsfmVerses(usfm).verses) {
+        const CitedVerses& cited = found.cited;
+        QString text = flattenVerseText(found.text).remove(u'\\');
+        if (text.isEmpty() || !cited.book || !isBookNumber(*cited.book) || !cited.chapter) {
+            continue;
+        }
+        // A bridge into another chapter has no marker that the export would have written it from.
+        if (cited.endChapter && *cited.endChapter != *cited.chapter) {
+            continue;
+        }
+        verses.append({.textType = type,
+                       .book = *cited.book,
+                       .chapter = *cited.chapter,
+                       .verse = cited.verse,
+                       .endVerse = cited.endVerse,
+                       .text = std::move(text)});
+    }
+}
+
+} // namespace
+
+bool UsfmTextImportService::isTextExport(const QString& path) {
+    return !textTypesIn(path).isEmpty();
+}
+
+QSet<QString> UsfmTextImportService::textTypesIn(const QString& path) {
+    try {
+        const ZipReader archive(path);
+        validateToolExportBounds(archive, textExportBounds);
+        return typesOf(archive);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QList<ImportedVerseText> UsfmTextImportService::readTextExport(const QString& path) {
+    ZipReader archive(path);
+    validateToolExportBounds(archive, textExportBounds);
+    QList<ImportedVerseText> verses;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (const auto type = textTypeOfEntry(entry)) {
+            const QByteArray content = archive.read(entry, maxUsfmFileBytes);
+            appendVerses(verses, *type, QString::fromUtf8(content));
+        }
+    }
+    return verses;
+}
+
+QCoro::Task<UsfmTextImportResult> UsfmTextImportService::importZip(OrvelAppState& state,
+                                                                   QString path) {
+    const QList<ImportedVerseText> verses =
+        co_await offThread([path] { return readTextExport(path); });
+    const Project* active = state.projects().activeProject();
+    if (!active) {
+        co_return UsfmTextImportResult{};
+    }
+    // Placed where the takes are, so that no edit made meanwhile is overwritten.
+    const UsfmTextPlacement placement =
+        placeImportedVerseTexts(*active, state.takes().takesInProject(active->id), verses);
+    for (const auto& [takeId, edit] : placement.edits) {
+        state.takes().setRecordingVerseText(takeId, edit);
+    }
+    co_return placement.result;
+}
+
+} // namespace orvel

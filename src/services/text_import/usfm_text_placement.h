@@ -1,0 +1,58 @@
+#pragma once
+
+#include "models/projects/project.h"
+#include "models/take_merge/take_edits.h"
+#include "models/takes/translation_recording.h"
+
+#include <QList>
+#include <QStringList>
+
+// Where the verses of a text export go when it comes back: each verse to the take that the export
+// would have drawn it from.
+
+namespace orvel {
+
+/// One verse, or a bridge within a chapter, of one text type as a text export holds it.
+struct ImportedVerseText {
+    /// "back_translation" or "transcription".
+    QString textType;
+    int book = 0;
+    int chapter = 0;
+    int verse = 0;
+    std::optional<int> endVerse;
+    /// Flattened, never empty.
+    QString text;
+
+    bool operator==(const ImportedVerseText&) const = default;
+};
+
+struct UsfmTextImportResult {
+    /// The takes that received text.
+    int recordingsUpdated = 0;
+    /// The references whose text found no take of the project that covers them, in verse order.
+    QStringList missingReferences;
+    /// The references whose passage has a take, but no marker for the verse, in verse order.
+    QStringList unmarkedReferences;
+    /// The live takes of the project that name no verses, and so could take no text.
+    int recordingsWithoutRange = 0;
+
+    bool operator==(const UsfmTextImportResult&) const = default;
+};
+
+struct UsfmTextPlacement {
+    UsfmTextImportResult result;
+    /// Take id to its new markers, for the takes whose text changes, in the order of the takes.
+    QList<std::pair<QString, VerseTextEdit>> edits;
+};
+
+/// Pure. A verse goes to the first take, among the project's live takes whose reference covers
+/// it, that marks exactly that verse or bridge: the passage's published take first, then the
+/// newer. A text equal to the stored one changes nothing.
+[[nodiscard]] UsfmTextPlacement placeImportedVerseTexts(const Project& project,
+                                                        const QList<TranslationRecording>& takes,
+                                                        const QList<ImportedVerseText>& verses);
+
+/// "MRK 1:3" or, for verses that follow each other in one chapter, "MRK 1:3-5".
+[[nodiscard]] QStringList formatImportedReferences(QList<ImportedVerseText> verses);
+
+} // namespace orvel

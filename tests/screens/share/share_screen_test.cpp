@@ -1,0 +1,178 @@
+#include "app/app_navigator.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "services/security/identity_service.h"
+#include "support/content/fixture_content.h"
+#include "support/refine/refine_stage.h"
+#include "support/waiting.h"
+#include "utils/zip/zip_reader.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gmock/gmock.h>
+
+namespace orvel::test {
+namespace {
+
+using testing::Contains;
+
+/// An install with an identity and two takes of one passage, on the Share tab.
+class ShareScreenTest : public testing::Test {
+protected:
+    ShareScreenTest() {
+        std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
+        const TranslationRecording take = makeTakeWithVerses();
+        app.addTake(take);
+        app.addTake(makeTakeWithVerses(u"rec_2"_s));
+        app.state().selection().selectPericope(makePericope(take.pericopeId, take.indexReference));
+        app.navigator().showTab(tabIndex::share);
+        std::ignore = app->waitFor(u"share-identity-card"_s);
+    }
+
+    TestApp app;
+};
+
+TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
+    app->click(u"share-export"_s);
+    std::ignore = app->waitFor(u"share-export-options"_s);
+    EXPECT_FALSE(app->find(u"share-export-button"_s).isEnabled()) << "no purpose chosen yet";
+    app->click(u"share-bundle-type-0"_s);
+    const QString saved = app.profile.outsidePath(u"review.orvel"_s);
+    app.fileDialogs.saveTargets.append(saved);
+    app->click(app.l10n().exportNRecordings(2));
+    app->click(app.l10n().exportDestinationSaveButton());
+    ASSERT_TRUE(
+        waitUntil([&] { return app.snackBarText().startsWith(app.l10n().bundleExported(2)); }));
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    app.context().ui.snackBars.clear();
+
+    app.fileDialogs.filesToPick.append({saved});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    EXPECT_THAT(app->visibleTexts(), Contains(app.l10n().signatureVerified()));
+    EXPECT_THAT(app->visibleTexts(), Contains(app.l10n().trustedAuthor())) << "its own work";
+    app->click(app.l10n().doneButton());
+    ASSERT_TRUE(
+        waitUntil([&] { return app.state().settings().currentTabIndex() == tabIndex::choose; }));
+    app.navigator().showTab(tabIndex::share);
+    EXPECT_TRUE(app->waitFor(u"share-last-import"_s));
+}
+
+TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app->click(u"share-export"_s);
+    std::ignore = app->waitFor(u"share-export-options"_s);
+    app->click(app.l10n().exportFormatText());
+    ASSERT_TRUE(app->waitFor(u"share-text-usfm-notice"_s));
+    EXPECT_TRUE(waitUntil([&] { return app->find(u"share-export-button"_s).isEnabled(); }));
+
+    app->click(u"share-text-choose"_s);
+    ASSERT_TRUE(app->waitFor(u"share-text-passage-picker"_s));
+    app->click(app.l10n().selectAll());
+    app->click(u"share-text-passage-picker-done"_s);
+    ASSERT_TRUE(app->waitForGone(u"share-text-passage-picker"_s));
+    EXPECT_TRUE(waitUntil([&] { return !app->find(u"share-export-button"_s).isEnabled(); }))
+        << "no passage chosen, no file";
+    EXPECT_FALSE(app->shows(u"share-text-usfm-notice"_s));
+}
+
+TEST_F(ShareScreenTest, TakesInContentBundlesAndResourcePacks) {
+    const QString bundle = app.profile.outsidePath(u"guide.orvel"_s);
+    QDir().mkpath(QFileInfo(bundle).path());
+    ASSERT_TRUE(QFile::copy(fixtureBundle(u"ofxguide-eng-41"_s), bundle));
+    app.fileDialogs.filesToPick.append({bundle});
+    app->click(u"share-import"_s);
+    EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().bundleImported(); }));
+    EXPECT_FALSE(app->shows(u"share-import-result"_s)) << "no sharing bundle";
+    app.context().ui.snackBars.clear();
+
+    app.fileDialogs.filesToPick.append({fixturePack(u"resources-ofx.orvel"_s)});
+    app->click(u"share-import"_s);
+    EXPECT_TRUE(waitUntil([&] {
+        const QString text = app.snackBarText();
+        return text == app.l10n().bundleImported() || text.contains(u"cannot be shared"_s);
+    })) << app.snackBarText().toStdString();
+    app.context().ui.snackBars.clear();
+
+    // What can be exported is what the catalogue lists as installed, and without a catalogue
+    // host it lists nothing.
+    app->click(u"share-resources-export"_s);
+    EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().noResourcesToExport(); }));
+}
+
+TEST_F(ShareScreenTest, AppOnlyContentWaitsForItsTermsAndADeclineSaysNothing) {
+    const QString locked = app.profile.outsidePath(u"locked.orvel"_s);
+    QDir().mkpath(QFileInfo(locked).path());
+    ASSERT_TRUE(QFile::copy(fixtureBundle(u"ofxlocked-eng-43"_s), locked));
+    app.fileDialogs.filesToPick.append({locked});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(waitUntil([&] { return app.context().ui.sheets.isShowing(); }));
+    app->press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return app->find(u"share-import"_s).isEnabled(); }));
+    app->settle();
+    EXPECT_TRUE(app.snackBarText().isEmpty()) << app.snackBarText().toStdString();
+}
+
+TEST_F(ShareScreenTest, AFileHandedOverIsImportedByTheTab) {
+    const QString path = app.profile.outsidePath(u"notes.txt"_s);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello");
+    file.close();
+    app.navigator().showTab(tabIndex::choose);
+    app.navigator().importFile(path);
+    EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().notAOrvelFile(); }));
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::share);
+    EXPECT_FALSE(app.state().settings().pendingImport());
+}
+
+TEST(CollectionShareScreen, SendsTheTakesOfEveryProjectInAFolderOfItsOwn) {
+    TestApp app;
+    for (const QString& id : {u"north"_s, u"south"_s}) {
+        Project project = makeProject(id);
+        project.name = id == u"north" ? u"North team"_s : u"South team"_s;
+        app.state().projects().createProject(project);
+        TranslationRecording take = makeTakeWithVerses(u"rec_"_s + id);
+        take.projectId = id;
+        app.addTake(take);
+    }
+    app.state().collections().createCollection(
+        {.id = u"both"_s, .name = u"Lake"_s, .projectIds = {u"north"_s, u"south"_s}});
+    app.navigator().enterCollectionView(u"both"_s);
+    app.navigator().showTab(tabIndex::share);
+    ASSERT_TRUE(app->waitFor(u"collection-share-export"_s));
+    EXPECT_FALSE(app->find(u"collection-share-export"_s).isEnabled()) << "nothing chosen yet";
+
+    app->click(app.l10n().collectionShareOrganizeByProject());
+    app->click(app.l10n().selectAll());
+    app->click(u"collection-share-export"_s);
+    app->click(app.l10n().exportDestinationSendButton());
+    const QString downloads = *app.context().folders.downloadsDirectory();
+    ASSERT_TRUE(waitUntil([&] { return !QDir(downloads).entryList({u"*.zip"_s}).isEmpty(); }));
+    const QString zip = QDir(downloads).filePath(QDir(downloads).entryList({u"*.zip"_s}).first());
+    const QStringList names = [&] {
+        QStringList found;
+        const ZipReader archive(zip);
+        for (const ZipEntry& entry : archive.entries()) {
+            found.append(entry.name);
+        }
+        return found;
+    }();
+    EXPECT_THAT(names, Contains(u"archive_index.txt"_s));
+    EXPECT_TRUE(std::ranges::any_of(names, [](const QString& n) {
+        return n.startsWith(u"North team/");
+    })) << names.join(u", "_s).toStdString();
+    EXPECT_TRUE(
+        std::ranges::any_of(names, [](const QString& n) { return n.startsWith(u"South team/"); }));
+}
+
+} // namespace
+} // namespace orvel::test

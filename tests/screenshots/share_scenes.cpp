@@ -1,0 +1,133 @@
+#include "app/app_navigator.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "screenshots/scene.h"
+#include "services/security/identity_service.h"
+#include "support/records/builders.h"
+#include "support/refine/refine_stage.h"
+#include "support/waiting.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QDir>
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Scene share("share", [](TestApp& app, const Shoot& shoot) {
+    const AppScope& context = app.context();
+    const bool arabic = app.state().settings().uiLanguage() == u"ar";
+    if (!context.identity.identity()) {
+        std::ignore = await(context.identity.createIdentity(
+            arabic ? u"أمينة يوسف"_s : u"Amina Yusuf"_s, arabic ? u"ar"_s : u"en"_s));
+    }
+    TranslationRecording take = makeTakeWithVerses();
+    const Pericope passage = makePericope(take.pericopeId, take.indexReference);
+    const TranslationRecording stored = app.addTake(take);
+    TranslationRecording second = makeTakeWithVerses(u"rec_second"_s);
+    second.label = arabic ? u"التسجيل الثاني"_s : u"Second reading"_s;
+    app.addTake(second);
+    app.state().selection().selectPericope(passage);
+    app.navigator().showTab(tabIndex::share);
+    std::ignore = app->waitFor(u"share-identity-card"_s);
+    app->settle();
+    shoot(u"share"_s);
+
+    app->click(u"share-export"_s);
+    std::ignore = app->waitFor(u"share-export-options"_s);
+    app->settle();
+    shoot(u"share-export-purpose"_s);
+    app->click(app.l10n().exportFormatText());
+    app->settle();
+    shoot(u"share-export-text"_s);
+    app->click(app.l10n().exportFormatBundle());
+    app->click(u"share-bundle-type-0"_s);
+    app->settle();
+    shoot(u"share-export-refine"_s);
+
+    const QString saved = app.profile.outsidePath(u"refine.orvel"_s);
+    app.fileDialogs.saveTargets.append(saved);
+    app->click(u"share-export-button"_s);
+    app->click(app.l10n().exportDestinationSaveButton());
+    std::ignore = waitUntil([&] { return !app.snackBarText().isEmpty(); });
+    app->settle();
+    shoot(u"share-exported"_s);
+    context.ui.snackBars.clear();
+
+    app.fileDialogs.filesToPick.append({saved});
+    app->click(u"share-import"_s);
+    std::ignore = app->waitFor(u"share-import-result"_s);
+    app->settle();
+    shoot(u"share-import-result"_s);
+    app->click(app.l10n().doneButton());
+    context.ui.snackBars.clear();
+    app.navigator().showTab(tabIndex::share);
+    std::ignore = app->waitFor(u"share-last-import"_s);
+    app->settle();
+    shoot(u"share-last-import"_s, [&app] {
+        QWidget& card = app->find(u"share-last-import"_s);
+        for (QWidget* parent = card.parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto* page = qobject_cast<ScrollColumn*>(parent)) {
+                page->reveal(card);
+                break;
+            }
+        }
+        app->settle();
+    });
+
+    // A bundle sealed for this install alone opens after its preview.
+    app->click(u"share-export"_s);
+    std::ignore = app->waitFor(u"share-export-options"_s);
+    app->click(u"share-bundle-type-0"_s);
+    app->click(app.l10n().securityEncrypted());
+    app->settle();
+    shoot(u"share-export-encrypted"_s);
+    const QString sealed = app.profile.outsidePath(u"sealed.orvel"_s);
+    app.fileDialogs.saveTargets.append(sealed);
+    app->click(u"share-export-button"_s);
+    app->click(app.l10n().exportDestinationSaveButton());
+    std::ignore = waitUntil([&] { return !app.snackBarText().isEmpty(); });
+    context.ui.snackBars.clear();
+    app.fileDialogs.filesToPick.append({sealed});
+    app->click(u"share-import"_s);
+    std::ignore = app->waitFor(u"share-import-preview"_s);
+    app->settle();
+    shoot(u"share-import-preview"_s);
+    app->click(app.l10n().importLabel());
+    std::ignore = app->waitFor(u"share-import-result"_s);
+    app->settle();
+    shoot(u"share-import-decrypted"_s);
+});
+
+const Scene collectionShare("collection-share", [](TestApp& app, const Shoot& shoot) {
+    const bool arabic = app.state().settings().uiLanguage() == u"ar";
+    for (const QString& id : {u"north"_s, u"south"_s}) {
+        Project project = makeProject(id);
+        project.name = id == u"north" ? (arabic ? u"فريق الشمال"_s : u"North team"_s)
+                                      : (arabic ? u"فريق الجنوب"_s : u"South team"_s);
+        project.stages = {.mode = StageListMode::numbered, .count = 3};
+        app.state().projects().createProject(project);
+        TranslationRecording take = makeTakeWithVerses(u"rec_"_s + id);
+        take.projectId = id;
+        take.stage = id == u"north" ? 1 : 2;
+        app.addTake(take);
+    }
+    app.state().collections().createCollection(
+        {.id = u"both"_s, .name = u"Lake"_s, .projectIds = {u"north"_s, u"south"_s}});
+    app.navigator().enterCollectionView(u"both"_s);
+    app.navigator().showTab(tabIndex::share);
+    std::ignore = app->waitFor(u"collection-share-export"_s);
+    app->click(app.l10n().selectAll());
+    app->settle();
+    shoot(u"collection-share"_s);
+    app->click(app.l10n().collectionShareModeData());
+    app->settle();
+    shoot(u"collection-share-data"_s);
+});
+
+} // namespace
+} // namespace orvel::test

@@ -1,0 +1,473 @@
+// The Share tab's flows between two installs, with the screen played by a script.
+
+#include "l10n/localization.h"
+#include "models/identity/public_identity_code.h"
+#include "models/identity/trust_recipients.h"
+#include "platform/desktop/file_dialogs.h"
+#include "providers/comments/comment_store.h"
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/file_delivery/file_delivery.h"
+#include "services/security/exported_file_registry.h"
+#include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
+#include "services/share/share_exports.h"
+#include "services/share/share_imports.h"
+#include "services/sharing/bundle_exception.h"
+#include "services/sharing/bundle_service.h"
+#include "services/sharing/exports/project_text_export_service.h"
+#include "services/sharing/exports/recordings_zip_export_service.h"
+#include "services/system/screen_wake_service.h"
+#include "support/audio/sound.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/platform/scripted_file_dialogs.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+#include "utils/promise.h"
+#include "utils/zip/zip_reader.h"
+#include "utils/zip/zip_writer.h"
+
+#include <QDir>
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::await;
+using testing::Contains;
+using testing::ElementsAre;
+
+/// Delivers to a file chosen ahead, and answers every question as told.
+class ScriptedDeliveryView final : public DeliveryView {
+public:
+    [[nodiscard]] bool isShown() const override { return true; }
+    QCoro::Task<std::optional<ExportDestination>> pickDestination() override {
+        co_return ExportDestination::saveToDevice;
+    }
+    void showNotice(DeliveryNotice) override {}
+    void showMessage(const QString&) override {}
+};
+
+class ScriptedShareView final : public ShareView {
+public:
+    ScriptedShareView() = default;
+
+    QStringList errors;
+    QStringList successes;
+    int previews = 0;
+    /// The answer of the next preview; while unsettled, the preview stays open.
+    Promise<bool> previewAnswer;
+    std::optional<StarterExistingCopyChoice> starterChoice;
+    std::optional<ExportConfig> exportConfig;
+    QList<std::pair<BundleImportResult, std::optional<ImportSheetAuthor>>> results;
+
+    [[nodiscard]] bool isShown() const override { return true; }
+    void showError(const QString& text, std::chrono::milliseconds) override { errors.append(text); }
+    void showSuccess(const QString& text, std::chrono::milliseconds) override {
+        successes.append(text);
+    }
+    void showNotice(const QString& text) override { successes.append(text); }
+    void clearMessages() override {}
+    void showImportFailure(std::exception_ptr error, const QString& fallback) override {
+        // The screen words these as every importing screen does; the user's words pass as they are.
+        try {
+            std::rethrow_exception(error);
+        } catch (const BundleException& failure) {
+            errors.append(failure.userFacing() ? failure.message() : fallback);
+        } catch (const std::exception&) {
+            errors.append(fallback);
+        }
+    }
+    QCoro::Task<bool> confirmImport(BundleImportResult, std::optional<ImportSheetAuthor>) override {
+        ++previews;
+        const Promise<bool> answer = previewAnswer;
+        co_return co_await answer.task();
+    }
+    void showImportResult(const BundleImportResult& result,
+                          const std::optional<ImportSheetAuthor>& author) override {
+        results.append({result, author});
+    }
+    QCoro::Task<std::optional<StarterExistingCopyChoice>> askStarterExistingCopy(QString) override {
+        co_return starterChoice;
+    }
+    QCoro::Task<std::optional<Project>> chooseTextProject(QList<Project>,
+                                                          Project preselected) override {
+        co_return preselected;
+    }
+    QCoro::Task<> showTextImportProgress() override { co_return; }
+    void hideTextImportProgress() override {}
+    QCoro::Task<std::optional<ExportConfig>> askExportOptions(ExportChoices) override {
+        co_return exportConfig;
+    }
+    std::shared_ptr<DeliveryView> deliveryView() override {
+        return std::make_shared<ScriptedDeliveryView>();
+    }
+    QCoro::Task<bool> askContentTerms() override { co_return false; }
+    QCoro::Task<std::optional<QString>> pickExportLanguage(QList<ResourceLanguageGroup>) override {
+        co_return std::nullopt;
+    }
+};
+
+/// A person's install with the Share tab's flows over it.
+struct Person {
+    explicit Person(const QString& name) {
+        own = await(identity.createIdentity(name, u"en"_s));
+        install->identities().setLocalFingerprint(own.fingerprint);
+        await(circles.initialize());
+    }
+
+    test::TestInstall install;
+    Localization localization;
+    test::ScriptedSecureStore secrets;
+    test::ScriptedFileDialogs dialogs;
+    test::ScriptedDesktopShell desktop;
+    test::ScriptedWakeLock wakeLock;
+    ScreenWakeService screenWake{wakeLock};
+    ExportedFileRegistry registry{secrets};
+    FileDelivery delivery{dialogs, desktop, registry, install.folders()};
+    IdentityService identity{secrets, install.clock()};
+    TrustCircleService circles{secrets, install.clock()};
+    BundleService bundles{install.folders(), install.clock()};
+    ProjectTextExportService textExports{install.folders()};
+    RecordingsZipExportService archives{install.preferences(), install.folders(), install.clock()};
+    ScriptedShareView view;
+    ShareImports imports{{.localization = localization,
+                          .state = install.state(),
+                          .preferences = install.preferences(),
+                          .identity = identity,
+                          .circles = circles,
+                          .bundles = bundles,
+                          .fileDialogs = dialogs,
+                          .screenWake = screenWake,
+                          .clock = install.clock()},
+                         view};
+    ShareExports exports{{.localization = localization,
+                          .state = install.state(),
+                          .preferences = install.preferences(),
+                          .identity = identity,
+                          .bundles = bundles,
+                          .textExports = textExports,
+                          .recordingsArchives = archives,
+                          .delivery = delivery,
+                          .clock = install.clock()},
+                         view};
+    DeviceIdentity own;
+    int exported = 0;
+
+    /// Exports through the Share tab's run into a file of its own, and gives that file.
+    QString exportBundle(ExportConfig config) {
+        const QString target = install.outsidePath(u"export_%1.orvel"_s.arg(++exported));
+        dialogs.saveTargets.append(target);
+        view.exportConfig = std::move(config);
+        await(exports.startExport(false));
+        return target;
+    }
+
+    void addToCircle(const Person& other) {
+        const auto member =
+            parsePublicIdentityCode(buildPublicIdentityTextCode(other.own), install.clock().now());
+        const QList<TrustCircle> existing = circles.circles();
+        const TrustCircle circle =
+            existing.isEmpty() ? await(circles.createCircle(u"Team"_s, own)) : existing.first();
+        await(circles.addMember(circle.id, member.value()));
+    }
+
+    [[nodiscard]] QStringList importFolders() const {
+        return QDir(install.supportPath(u"recordings"_s))
+            .entryList({u"import_*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+};
+
+class ShareFlows : public testing::Test {
+protected:
+    Person amina{u"Amina"_s};
+    Person bola{u"Bola"_s};
+    Project project;
+    QList<TranslationRecording> takes;
+
+    void SetUp() override {
+        project = test::makeProject(u"p1"_s);
+        project.name = u"Kano"_s;
+        project.creatorFingerprint = amina.own.fingerprint;
+        amina.install->projects().createProject(project);
+        amina.install->projects().setActiveProject(project.id);
+        for (const QString& id : {u"rec_a"_s, u"rec_b"_s}) {
+            TranslationRecording take = test::makeTake(id, u"passage-1"_s, project.id);
+            take.authorFingerprint = amina.own.fingerprint;
+            take.filePath = test::writeAudioFile(
+                amina.install.supportPath(u"recordings/%1/final_output.m4a"_s.arg(id)),
+                test::tone(440, 300ms));
+            takes.append(amina.install.addTake(take));
+        }
+    }
+
+    ExportConfig bundleOf(BundleType type, SecurityLevel security,
+                          std::optional<TrustCircle> circle = {}) const {
+        return {.format = ExportFormat::bundle,
+                .recordings = takes,
+                .security = security,
+                .circle = std::move(circle),
+                .type = type};
+    }
+};
+
+TEST_F(ShareFlows, ASignedReviewGoesOutAndItsCommentComesBackAlone) {
+    const QString toBola =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+    EXPECT_THAT(amina.view.successes,
+                ElementsAre(u"Bundle exported! 2 recordings\nexport_1.orvel"_s));
+    ASSERT_TRUE(QFileInfo::exists(toBola));
+
+    await(bola.imports.importFromPath(toBola));
+    ASSERT_EQ(bola.view.results.size(), 1);
+    const auto& [received, author] = bola.view.results.first();
+    EXPECT_EQ(received.signatureValid, true);
+    ASSERT_TRUE(author);
+    EXPECT_FALSE(author->trusted) << "Bola has not added Amina";
+    EXPECT_THAT(bola.view.successes, ElementsAre(u"2 recordings imported"_s));
+    EXPECT_EQ(bola.imports.lastImportRecordings(), 2);
+    EXPECT_TRUE(bola.importFolders().isEmpty() ||
+                bola.install->isAudioReferencedWithin(
+                    bola.install.supportPath(u"recordings/"_s + bola.importFolders().first())));
+
+    RefineComment note = test::makeComment(u"c1"_s, u"rec_a"_s);
+    note.authorFingerprint = bola.own.fingerprint;
+    note.text = u"Slower at verse 2"_s;
+    bola.install->comments().addRefineComment(note);
+    bola.install->projects().setActiveProject(project.id);
+    const QString toAmina =
+        bola.exportBundle({.format = ExportFormat::bundle,
+                           .recordings = bola.install->takes().recordingsForProjectId(project.id),
+                           .security = SecurityLevel::signedOnly,
+                           .type = BundleType::refine});
+
+    amina.view.successes.clear();
+    await(amina.imports.importFromPath(toAmina));
+    EXPECT_THAT(amina.view.successes, Contains(u"1 comment imported"_s));
+    EXPECT_EQ(amina.install->takes().recordingsForProjectId(project.id).size(), 2);
+    EXPECT_TRUE(amina.view.errors.isEmpty()) << amina.view.errors.join(u'\n').toStdString();
+}
+
+TEST_F(ShareFlows, AnEncryptedSyncOpensOnlyForATrustedSenderAndAfterThePreview) {
+    amina.addToCircle(bola);
+    const QString sync = amina.exportBundle(
+        bundleOf(BundleType::sync, SecurityLevel::trusted, amina.circles.circles().first()));
+    ASSERT_TRUE(QFileInfo::exists(sync)) << amina.view.errors.join(u'\n').toStdString();
+
+    await(bola.imports.importFromPath(sync));
+    EXPECT_THAT(bola.view.errors,
+                ElementsAre(u"The sender of this encrypted bundle is not in your trust circles"_s));
+    EXPECT_EQ(bola.view.previews, 0);
+    EXPECT_TRUE(bola.importFolders().isEmpty());
+
+    bola.addToCircle(amina);
+    bola.view.errors.clear();
+    bola.view.previewAnswer.resolve(false);
+    await(bola.imports.importFromPath(sync));
+    EXPECT_EQ(bola.view.previews, 1);
+    EXPECT_TRUE(bola.view.errors.isEmpty());
+    EXPECT_TRUE(bola.view.results.isEmpty());
+    EXPECT_TRUE(bola.importFolders().isEmpty()) << "a declined preview leaves nothing";
+    EXPECT_FALSE(bola.imports.isImporting());
+
+    bola.view.previewAnswer = {};
+    bola.view.previewAnswer.resolve(true);
+    await(bola.imports.importFromPath(sync));
+    ASSERT_EQ(bola.view.results.size(), 1);
+    EXPECT_EQ(bola.view.results.first().first.decrypted, true);
+    EXPECT_EQ(bola.install->takes().recordingsForProjectId(project.id).size(), 2);
+}
+
+TEST_F(ShareFlows, AFileThatArrivesDuringAnImportWaitsForIt) {
+    amina.addToCircle(bola);
+    bola.addToCircle(amina);
+    const QString sync = amina.exportBundle(
+        bundleOf(BundleType::sync, SecurityLevel::trusted, amina.circles.circles().first()));
+    const QString review =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+
+    auto first = bola.imports.importFromPath(sync);
+    ASSERT_TRUE(test::waitUntil([&] { return bola.view.previews == 1; }));
+    auto second = bola.imports.importFromPath(review);
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(bola.view.results.isEmpty()) << "the second file waits for the open preview";
+    EXPECT_TRUE(bola.install->takes().recordingsForProjectId(project.id).isEmpty());
+
+    bola.view.previewAnswer.resolve(true);
+    await(std::move(first));
+    await(std::move(second));
+    ASSERT_EQ(bola.view.results.size(), 2);
+    EXPECT_EQ(bola.view.results[0].first.manifest.bundleType, BundleType::sync);
+    EXPECT_EQ(bola.view.results[1].first.manifest.bundleType, BundleType::refine);
+}
+
+TEST_F(ShareFlows, TheExportMessageCountsOnlyTheTakesWhoseAudioWentIn) {
+    QFile::remove(takes.last().filePath);
+    for (TranslationRecording& take : takes) {
+        take.status = RecordingStatus::affirmed;
+    }
+    amina.exportBundle(bundleOf(BundleType::delivery, SecurityLevel::open));
+    EXPECT_THAT(amina.view.successes,
+                ElementsAre(u"Bundle exported! 1 recording\nexport_1.orvel"_s));
+}
+
+TEST_F(ShareFlows, TheLastImportCountsTheTakesThatLandedNotTheFilesThatCame) {
+    TranslationRecording loose = test::makeTake(u"rec_loose"_s, {}, project.id);
+    loose.indexReference.clear();
+    loose.authorFingerprint = amina.own.fingerprint;
+    loose.filePath =
+        test::writeAudioFile(amina.install.supportPath(u"recordings/rec_loose/final_output.m4a"_s),
+                             test::tone(330, 300ms));
+    takes.append(amina.install.addTake(loose));
+    const QString bundle =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+
+    await(bola.imports.importFromPath(bundle));
+    ASSERT_EQ(bola.view.results.size(), 1);
+    EXPECT_EQ(bola.view.results.first().first.audioFiles.size(), 3);
+    EXPECT_EQ(bola.imports.lastImportRecordings(), 2) << "a take without a passage has no place";
+    EXPECT_THAT(bola.view.successes, ElementsAre(u"2 recordings imported"_s));
+}
+
+/// Rewrites one entry of a stored archive with `change`.
+void rewriteEntry(const QString& path, const std::function<bool(const QString&)>& which,
+                  const std::function<void(QByteArray&)>& change) {
+    QList<std::pair<QString, QByteArray>> entries;
+    {
+        ZipReader archive(path);
+        for (const ZipEntry& entry : archive.entries()) {
+            entries.append({entry.name, archive.read(entry, qint64(1) << 30)});
+        }
+    }
+    ZipWriter writer(path, ZipCompression::store);
+    bool changed = false;
+    for (auto& [name, bytes] : entries) {
+        if (!changed && which(name)) {
+            change(bytes);
+            changed = true;
+        }
+        writer.addBytes(name, bytes);
+    }
+    writer.finish();
+    ASSERT_TRUE(changed);
+}
+
+TEST_F(ShareFlows, AnEditedManifestImportsWithAFailedSignatureAndAChangedByteNotAtAll) {
+    const QString edited =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+    rewriteEntry(
+        edited, [](const QString& name) { return name == u"manifest.json"; },
+        [](QByteArray& bytes) { bytes.replace("\"Kano\"", "\"Kanu\""); });
+    await(bola.imports.importFromPath(edited));
+    ASSERT_EQ(bola.view.results.size(), 1) << bola.view.errors.join(u'\n').toStdString();
+    EXPECT_EQ(bola.view.results.first().first.signatureValid, false);
+    EXPECT_EQ(bola.imports.lastImport()->signatureValid, false);
+
+    const QString damaged =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+    rewriteEntry(
+        damaged, [](const QString& name) { return name.startsWith(u"audio/"); },
+        [](QByteArray& bytes) { bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1); });
+    const QStringList foldersBefore = bola.importFolders();
+    bola.view.errors.clear();
+    await(bola.imports.importFromPath(damaged));
+    EXPECT_THAT(bola.view.errors,
+                ElementsAre(u"Import failed. Please check the file and try again."_s));
+    EXPECT_EQ(bola.importFolders(), foldersBefore) << "nothing extracted stays";
+    EXPECT_EQ(bola.view.results.size(), 1);
+}
+
+TEST_F(ShareFlows, AStarterMakesACopyAndLaterUpdatesIt) {
+    const QString target = amina.install.outsidePath(u"first.orvel-starter"_s);
+    amina.dialogs.saveTargets.append(target);
+    await(amina.exports.startStarterExport(false));
+    ASSERT_THAT(amina.view.successes, ElementsAre(u"Starter copy ready to share."_s));
+
+    await(bola.imports.importFromPath(target));
+    EXPECT_THAT(bola.view.successes,
+                ElementsAre(u"This copy is yours."_s, u"2 recordings imported"_s));
+
+    TranslationRecording third = test::makeTake(u"rec_c"_s, u"passage-2"_s, project.id);
+    third.authorFingerprint = amina.own.fingerprint;
+    amina.install.addTake(third);
+    const QString again = amina.install.outsidePath(u"second.orvel-starter"_s);
+    amina.dialogs.saveTargets.append(again);
+    await(amina.exports.startStarterExport(false));
+
+    bola.view.successes.clear();
+    bola.view.starterChoice = StarterExistingCopyChoice::update;
+    await(bola.imports.importFromPath(again));
+    EXPECT_THAT(bola.view.successes,
+                ElementsAre(u"This copy was updated."_s, u"1 recordings imported"_s));
+    EXPECT_TRUE(bola.view.errors.isEmpty()) << bola.view.errors.join(u'\n').toStdString();
+}
+
+TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
+    Project ancient = project;
+    ancient.projectType = ProjectType::ancient;
+    amina.install->projects().updateProject(ancient);
+    TranslationRecording take = takes.first();
+    take.indexReference = u"41001001-41001008"_s;
+    take.verseMarkers = {
+        {.verseStart = 41001001,
+         .positionMs = 0,
+         .backTranslation = u"Begin"_s,
+         .transcription = u"Start"_s},
+        {.verseStart = 41001002, .positionMs = 900, .backTranslation = u"Written"_s}};
+    amina.install->takes().addRecording(take);
+
+    auto request = std::make_shared<ProjectTextExportRequest>();
+    request->project = *amina.install->projects().activeProject();
+    request->pericopes = amina.install->takes().pericopesWithRecordings();
+    request->recordings = amina.install->takes().allProjectRecordings();
+    for (const Pericope& passage : request->pericopes) {
+        request->selectedPassageIds.insert(passage.id);
+    }
+    request->textTypes = {u"back_translation"_s, u"transcription"_s};
+    request->format = ProjectTextExportFormat::usfm;
+    request->filesMode = ProjectTextFilesMode::onePerBook;
+    const QString zip = amina.install.outsidePath(u"texts.zip"_s);
+    amina.dialogs.saveTargets.append(zip);
+    amina.view.exportConfig = ExportConfig{.format = ExportFormat::text, .textRequest = request};
+    await(amina.exports.startExport(false));
+    ASSERT_TRUE(QFileInfo::exists(zip)) << amina.view.errors.join(u'\n').toStdString();
+
+    auto cleared = take.verseMarkers;
+    for (auto& marker : cleared) {
+        marker.backTranslation.clear();
+        marker.transcription.clear();
+    }
+    amina.install->takes().setRecordingVerseText(
+        take.id, {.markers = cleared, .backTranslationEdited = true, .transcriptionEdited = true});
+    amina.view.successes.clear();
+    await(amina.imports.importFromPath(zip));
+    EXPECT_THAT(amina.view.successes, ElementsAre(u"Added text to 1 recording."_s));
+    const auto back = amina.install->takes().recordingById(take.id)->verseMarkers;
+    EXPECT_EQ(back[0].backTranslation, u"Begin"_s);
+    EXPECT_EQ(back[0].transcription, u"Start"_s);
+    EXPECT_EQ(back[1].backTranslation, u"Written"_s);
+}
+
+TEST_F(ShareFlows, RefusesWhatIsNoFileOfOurs) {
+    const QString text = amina.install.outsidePath(u"notes.txt"_s);
+    const QString usfm = amina.install.outsidePath(u"MRK.usfm"_s);
+    QDir().mkpath(QFileInfo(text).path());
+    for (const QString& path : {text, usfm}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\\id MRK\n");
+    }
+    await(amina.imports.importFromPath(text));
+    await(amina.imports.importFromPath(usfm));
+    EXPECT_THAT(amina.view.errors, ElementsAre(u"This is not a .orvel bundle file"_s,
+                                               u"This is not a .orvel bundle file"_s));
+    EXPECT_FALSE(amina.imports.isImporting());
+}
+
+} // namespace
+} // namespace orvel

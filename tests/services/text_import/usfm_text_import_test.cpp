@@ -1,0 +1,189 @@
+#include "services/text_import/usfm_text_import_service.h"
+
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "scripture/verse_key.h"
+#include "services/sharing/exports/project_text_export_service.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include "utils/zip/zip_writer.h"
+
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+using testing::ElementsAre;
+
+constexpr int mark = 41;
+
+int key(int chapter, int verse) {
+    return VerseAddress{.book = mark, .chapter = chapter, .verse = verse}.key();
+}
+
+TranslationVerseMarker verse(int number, const QString& text, std::optional<int> end = {}) {
+    return {.verseStart = key(1, number),
+            .verseEnd = end ? std::optional(key(1, *end)) : std::nullopt,
+            .positionMs = number * 1000,
+            .backTranslation = text,
+            .transcription = u"[%1]"_s.arg(text)};
+}
+
+/// A project whose texts go out as USFM and come back.
+class UsfmTextImport : public testing::Test {
+protected:
+    UsfmTextImport() {
+        project = test::makeProject(u"kano"_s);
+        project.name = u"Kano"_s;
+        project.projectType = ProjectType::ancient;
+        install->projects().createProject(project);
+        install->projects().setActiveProject(project.id);
+    }
+
+    TranslationRecording addTake(const QString& id, const QString& reference,
+                                 QList<TranslationVerseMarker> markers,
+                                 const char* createdAt = "2025-03-01T08:00:00Z") {
+        auto take = test::makeTake(id, u"MRK 1:1-8"_s, project.id);
+        take.indexReference = reference;
+        take.createdAt = test::at(createdAt);
+        take.verseMarkers = std::move(markers);
+        return install.addTake(take);
+    }
+
+    /// Writes the project's texts as the Share tab's text export does.
+    QString exportTexts() {
+        auto request = std::make_shared<ProjectTextExportRequest>();
+        request->project = *install->projects().activeProject();
+        request->pericopes = install->takes().pericopesWithRecordings();
+        request->recordings = install->takes().allProjectRecordings();
+        for (const auto& passage : request->pericopes) {
+            request->selectedPassageIds.insert(passage.id);
+        }
+        request->textTypes = {u"back_translation"_s, u"transcription"_s};
+        request->format = ProjectTextExportFormat::usfm;
+        request->filesMode = ProjectTextFilesMode::onePerBook;
+        request->exportedAt = test::at("2025-03-14T09:30:00Z");
+        ProjectTextExportService service(install.folders());
+        return await(service.write(request)).path;
+    }
+
+    void clearTexts(const QString& takeId) {
+        auto markers = install->takes().recordingById(takeId)->verseMarkers;
+        for (auto& marker : markers) {
+            marker.backTranslation.clear();
+            marker.transcription.clear();
+        }
+        install->takes().setRecordingVerseText(
+            takeId,
+            {.markers = markers, .backTranslationEdited = true, .transcriptionEdited = true});
+    }
+
+    QString zipOf(const QList<std::pair<QString, QString>>& files) {
+        const QString path = folder.filePath(u"texts%1.zip"_s.arg(++archives));
+        ZipWriter writer(path);
+        for (const auto& [name, text] : files) {
+            writer.addBytes(name, text.toUtf8());
+        }
+        writer.finish();
+        return path;
+    }
+
+    test::TestInstall install;
+    QTemporaryDir folder;
+    Project project;
+    int archives = 0;
+};
+
+TEST_F(UsfmTextImport, AnExportComesBackIntoTheSameTakes) {
+    const QList<TranslationVerseMarker> markers = {verse(1, u"The beginning"_s),
+                                                   verse(2, u"As it is written"_s),
+                                                   verse(3, u"A voice  calling\nout"_s, 4)};
+    addTake(u"rec_a"_s, u"41001001-41001008"_s, markers);
+    const QString path = exportTexts();
+    ASSERT_TRUE(UsfmTextImportService::isTextExport(path));
+    EXPECT_EQ(UsfmTextImportService::textTypesIn(path),
+              (QSet<QString>{u"back_translation"_s, u"transcription"_s}));
+    clearTexts(u"rec_a"_s);
+    const int edits = install->takes().recordingById(u"rec_a"_s)->btEditCount;
+
+    const auto result = await(UsfmTextImportService::importZip(install.state(), path));
+
+    EXPECT_EQ(result.recordingsUpdated, 1);
+    EXPECT_TRUE(result.missingReferences.isEmpty());
+    EXPECT_TRUE(result.unmarkedReferences.isEmpty());
+    const auto take = *install->takes().recordingById(u"rec_a"_s);
+    ASSERT_EQ(take.verseMarkers.size(), 3);
+    EXPECT_EQ(take.verseMarkers[0].backTranslation, u"The beginning"_s);
+    EXPECT_EQ(take.verseMarkers[1].transcription, u"[As it is written]"_s);
+    EXPECT_EQ(take.verseMarkers[2].backTranslation, u"A voice calling out"_s) << "the bridge";
+    EXPECT_GT(take.btEditCount, edits);
+
+    const auto again = await(UsfmTextImportService::importZip(install.state(), path));
+    EXPECT_EQ(again.recordingsUpdated, 1);
+    EXPECT_EQ(install->takes().recordingById(u"rec_a"_s)->btEditCount, take.btEditCount)
+        << "the same text again changes nothing";
+}
+
+TEST_F(UsfmTextImport, EachVerseGoesToThePublishedTakeElseTheNewest) {
+    addTake(u"old"_s, u"41001001-41001003"_s, {verse(1, {}), verse(2, {})}, "2025-01-01T00:00:00Z");
+    addTake(u"new"_s, u"41001001-41001003"_s, {verse(1, {})}, "2025-02-01T00:00:00Z");
+    const QString usfm = u"\\id MRK\n\\c 1\n\\p\n\\v 1 First\n\\v 2 Second\n\\v 3\n"_s;
+    const QString path = zipOf({{u"backTranslation/MRK.usfm"_s, usfm}});
+
+    auto result = await(UsfmTextImportService::importZip(install.state(), path));
+    EXPECT_EQ(result.recordingsUpdated, 2);
+    EXPECT_EQ(install->takes().recordingById(u"new"_s)->verseMarkers[0].backTranslation,
+              u"First"_s);
+    EXPECT_EQ(install->takes().recordingById(u"old"_s)->verseMarkers[0].backTranslation, u""_s);
+    EXPECT_EQ(install->takes().recordingById(u"old"_s)->verseMarkers[1].backTranslation,
+              u"Second"_s)
+        << "the newer take has no marker for verse 2";
+
+    Project published = *install->projects().activeProject();
+    published.publishedRecordings.insert(u"MRK 1:1-8"_s, u"old"_s);
+    install->projects().updateProject(published);
+    result = await(UsfmTextImportService::importZip(install.state(), path));
+    EXPECT_EQ(install->takes().recordingById(u"old"_s)->verseMarkers[0].backTranslation,
+              u"First"_s);
+}
+
+TEST_F(UsfmTextImport, SaysWhichVersesFoundNoTakeOrNoMarker) {
+    addTake(u"rec_a"_s, u"41001001-41001005"_s, {verse(1, {})});
+    addTake(u"whole"_s, {}, {});
+    const QString usfm = u"\\id MRK\n\\c 1\n\\v 1 One\n\\v 2 Two\n\\v 3 Three\n\\v 9 Nine\n"
+                         u"\\v 10 Ten\n\\v 12 Twelve\n\\id LUK\n\\c 2\n\\v 1 Luke\n"_s;
+    const QString path = zipOf({{u"transcription/all.usfm"_s, usfm},
+                                {u"notes/MRK.usfm"_s, u"\\id MRK\n\\c 1\n\\v 4 Not text\n"_s}});
+
+    const auto result = await(UsfmTextImportService::importZip(install.state(), path));
+    EXPECT_EQ(result.recordingsUpdated, 1);
+    EXPECT_THAT(result.missingReferences,
+                ElementsAre(u"MRK 1:9-10"_s, u"MRK 1:12"_s, u"LUK 2:1"_s));
+    EXPECT_THAT(result.unmarkedReferences, ElementsAre(u"MRK 1:2-3"_s));
+    EXPECT_EQ(result.recordingsWithoutRange, 1);
+}
+
+TEST_F(UsfmTextImport, RecognisesOnlyUsfmInTheFoldersOfTextTypes) {
+    const std::pair<QList<std::pair<QString, QString>>, QSet<QString>> cases[] = {
+        {{{u"backTranslation/MRK.usfm"_s, u"\\id MRK"_s}}, {u"back_translation"_s}},
+        {{{u"x/transcription/MRK.USFM"_s, u"\\id MRK"_s}}, {u"transcription"_s}},
+        {{{u"backTranslation/MRK.txt"_s, u"MRK 1:1\tx"_s}}, {}},
+        {{{u"MRK.usfm"_s, u"\\id MRK"_s}}, {}},
+        {{{u"../backTranslation/MRK.usfm"_s, u"\\id MRK"_s}}, {}},
+    };
+    for (const auto& [files, types] : cases) {
+        EXPECT_EQ(UsfmTextImportService::textTypesIn(zipOf(files)), types) << files[0].first;
+    }
+    const QString notAnArchive = folder.filePath(u"MRK.usfm"_s);
+    writeFileDurably(notAnArchive, "\\id MRK\n\\c 1\n\\v 1 x\n");
+    EXPECT_FALSE(UsfmTextImportService::isTextExport(notAnArchive));
+}
+
+} // namespace
+} // namespace orvel
