@@ -25,7 +25,8 @@ AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) 
              [this] {
                  return _catalog.isInitialized() ? _catalog.reloadLocalState() : readyTask();
              },
-         .reloadMediaCache = [this] { return _mediaCache.onResourceStorageRootChanged(); }});
+         .reloadMediaCache = [this] { return _mediaCache.onResourceStorageRootChanged(); },
+         .contentChanged = [this] { _content.contentChanged(); }});
     QObject::connect(&_state, &OrvelAppState::playbackInterrupted, &_playback.coordinator(),
                      [this] { _playback.coordinator().interruptActiveOwner(); });
 }
@@ -90,6 +91,7 @@ void AppServices::startBackgroundWork() {
     launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
     launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
     _connectivity.initialize();
+    _content.start();
 }
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "models/references/audio_source_preference.h"
 #include "models/references/playback_text_content_type.h"
+#include "providers/settings/content_language_preference.h"
 #include "providers/store/topics.h"
 #include "utils/literals.h"
 
@@ -76,6 +77,11 @@ public:
     void setOrvelAssistEnabled(bool enabled);
 
     /// Whether the coverage of passages is shown by stage rather than by status.
+    /// The content language last chosen for the content library, and those chosen before it.
+    [[nodiscard]] std::optional<ContentLanguagePreference> contentLanguagePreference() const {
+        return ContentLanguagePreference::load(_core);
+    }
+
     [[nodiscard]] bool coverageStageLens() const { return _values.coverageStageLens; }
     void setCoverageStageLens(bool on);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/context/content_readers.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/recorder/recorder_context.h"
 #include "views/section_text/section_text_context.h"
@@ -16,6 +17,8 @@ struct TranslateContext : ViewContext {
     RecorderContext recorder;
     SectionTextContext sectionTexts;
     KeyTermsContext keyTerms;
+    /// The guides, notes and Bible text that the tab offers as references.
+    const ContentReaders& content;
 };
 
 } // namespace orvel

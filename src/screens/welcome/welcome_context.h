@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/context/content_readers.h"
 #include "views/context/view_context.h"
 
 namespace orvel {
@@ -17,6 +18,8 @@ struct WelcomeContext : ViewContext {
     BibleModeService& bibleMode;
     SpeechServices& speech;
     ScreenWakeService& screenWake;
+    /// The installed Bible text, whose sections the first download offers.
+    const ContentReaders& content;
 };
 
 } // namespace orvel

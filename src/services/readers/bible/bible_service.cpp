@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -32,6 +33,42 @@ QStringList translationOrder(const QMap<QString, BibleTranslation>& translations
         return std::pair(rank(a), a) < std::pair(rank(b), b);
     });
     return ids;
+}
+
+/// The sections of the translations that are not app-only, each once, in book and verse order.
+/// Headings are text too, so app-only translations give none, whatever the terms.
+QList<Pericope> publishedSections(const QMap<QString, BibleTranslation>& translations,
+                                  const QStringList& order) {
+    QList<Pericope> sections;
+    QSet<QString> sectionIds;
+    for (const QString& id : order) {
+        const BibleTranslation& translation = translations[id];
+        if (translation.isAppOnly()) {
+            continue;
+        }
+        for (Pericope& section : bibleSections(translation)) {
+            if (!sectionIds.contains(section.id)) {
+                sectionIds.insert(section.id);
+                sections.append(std::move(section));
+            }
+        }
+    }
+    std::ranges::stable_sort(sections, {}, &Pericope::indexReference);
+    return sections;
+}
+
+PreparedBibles prepareBibles(BibleScan scan, const QStringList& languages) {
+    PreparedBibles prepared{.scan = std::move(scan)};
+    prepared.order = translationOrder(prepared.scan.translations, languages);
+    prepared.sections = publishedSections(prepared.scan.translations, prepared.order);
+    return prepared;
+}
+
+/// Frees `value` on a worker, where it holds up no frame.
+template <typename T>
+void releaseOnWorker(T&& value) {
+    auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 } // namespace
@@ -108,19 +145,22 @@ QCoro::Task<> BibleService::load() {
         readResourceRootForLoad(storage, _dependencies.preferences, _dependencies.folders);
     const QString bundlesRoot = root.directory + u"/content_bundles"_s;
     const bool exists = QFileInfo(bundlesRoot).isDir();
-    BibleScan scan;
+    const QStringList languages =
+        _dependencies.contentLanguages ? _dependencies.contentLanguages() : QStringList();
+    PreparedBibles prepared;
     if (exists) {
-        scan = co_await guarded(this, offThread([bundlesRoot, previous = _bundles] {
-                                    return scanBibleBundles(bundlesRoot, previous);
-                                }));
+        prepared = co_await guarded(this, offThread([bundlesRoot, previous = _bundles, languages] {
+                                        return prepareBibles(
+                                            scanBibleBundles(bundlesRoot, previous), languages);
+                                    }));
+        _bundlesRead += prepared.scan.parsedFolders.size();
     }
     if (token != _loadToken) {
         co_return;
     }
-    _bundles = std::move(scan.bundles);
     _load.loadedContentRoot = bundlesRoot;
     _load.loadedResourceRootGeneration = root.generation;
-    publish(std::move(scan.translations), sampledDiskGeneration, exists);
+    publish(std::move(prepared), sampledDiskGeneration, exists);
     if (exists) {
         _dependencies.fingerprints.scheduleDeferred(
             this, [this](QString walked) { _load.storedFingerprint = std::move(walked); },
@@ -128,28 +168,13 @@ QCoro::Task<> BibleService::load() {
     }
 }
 
-void BibleService::publish(QMap<QString, BibleTranslation> translations,
-                           qint64 sampledDiskGeneration, bool rootExists) {
-    _translations = std::move(translations);
-    _order = translationOrder(_translations, _dependencies.contentLanguages
-                                                 ? _dependencies.contentLanguages()
-                                                 : QStringList());
-    // Headings are text too, so app-only translations give no sections, whatever the terms.
-    _sections.clear();
-    QSet<QString> sectionIds;
-    for (const QString& id : _order) {
-        const BibleTranslation& translation = _translations[id];
-        if (translation.isAppOnly()) {
-            continue;
-        }
-        for (Pericope& section : bibleSections(translation)) {
-            if (!sectionIds.contains(section.id)) {
-                sectionIds.insert(section.id);
-                _sections.append(std::move(section));
-            }
-        }
-    }
-    std::ranges::stable_sort(_sections, {}, &Pericope::indexReference);
+void BibleService::publish(PreparedBibles prepared, qint64 sampledDiskGeneration, bool rootExists) {
+    std::swap(_translations, prepared.scan.translations);
+    std::swap(_bundles, prepared.scan.bundles);
+    std::swap(_order, prepared.order);
+    std::swap(_sections, prepared.sections);
+    // A whole library takes longer than a frame to free.
+    releaseOnWorker(std::move(prepared));
     _load.storedFingerprint = rootExists ? pendingContentBundleFingerprint : QString();
     _load.loadedRootPresent = rootExists;
     if (_dependencies.storage.contentBundlesDiskGeneration() == sampledDiskGeneration) {

@@ -34,6 +34,14 @@ struct BibleServiceDependencies {
 /// is dropped. Queries answer at once from what was last published, as if nothing were installed
 /// before the first load. Translations restricted to the application serve only once the content
 /// terms are accepted.
+/// What a load publishes, made ready on the worker.
+struct PreparedBibles {
+    BibleScan scan;
+    /// Ids in translation order.
+    QStringList order;
+    QList<Pericope> sections;
+};
+
 class BibleService : public QObject {
 public:
     explicit BibleService(BibleServiceDependencies dependencies);
@@ -52,6 +60,15 @@ public:
     [[nodiscard]] const std::optional<QString>& fingerprint() const {
         return _load.storedFingerprint;
     }
+    [[nodiscard]] qint64 loadedResourceRootGeneration() const {
+        return _load.loadedResourceRootGeneration;
+    }
+    [[nodiscard]] qint64 loadedContentBundlesDiskGeneration() const {
+        return _load.loadedContentBundlesDiskGeneration;
+    }
+    /// How many bundle folders the loads have read so far, rather than kept from the load before.
+    [[nodiscard]] qint64 bundlesRead() const { return _bundlesRead; }
+
     [[nodiscard]] bool needsReloadWith(const std::optional<QString>& walkedFingerprint) const;
     bool catchUpArrivalDiskGeneration(qint64 diskGenerationSampledBeforeWalk,
                                       const std::optional<QString>& walkedFingerprint);
@@ -95,8 +112,7 @@ private:
     [[nodiscard]] QCoro::Task<> runLoad(Load load);
     [[nodiscard]] QCoro::Task<> followingSupersession(Load load);
     [[nodiscard]] QCoro::Task<> load();
-    void publish(QMap<QString, BibleTranslation> translations, qint64 sampledDiskGeneration,
-                 bool rootExists);
+    void publish(PreparedBibles prepared, qint64 sampledDiskGeneration, bool rootExists);
 
     [[nodiscard]] bool mayServe(const BibleTranslation& translation) const;
     [[nodiscard]] const BibleTranslation* translation(const QString& id) const;
@@ -113,6 +129,7 @@ private:
     std::optional<QString> _lastError;
     qint64 _loadToken = 0;
     quint64 _lastLoadId = 0;
+    qint64 _bundlesRead = 0;
 };
 
 } // namespace orvel

@@ -9,6 +9,7 @@
 
 namespace orvel {
 
+class BibleService;
 class ContentBundleFingerprints;
 class DictionaryContentService;
 class FiaContentService;
@@ -19,6 +20,7 @@ class TranslationNotesService;
 /// The readers a screen is about to use, and the content language it wants of each.
 struct PendingContentReaders {
     FiaContentService& guides;
+    BibleService* sourceText = nullptr;
     DictionaryContentService* dictionary = nullptr;
     DictionaryContentService* translationWords = nullptr;
     OtnContentService* otn = nullptr;
