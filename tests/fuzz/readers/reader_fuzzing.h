@@ -80,6 +80,7 @@ inline void expectSafeMedia(const QString& reference, const QString& bundles) {
     }
     const QString path = QDir::fromNativeSeparators(reference);
     if (!path.startsWith(bundles + u'/') || QDir::cleanPath(path) != path) {
+        qCritical() << "Unsafe media reference" << reference;
         std::abort();
     }
 }
