@@ -31,6 +31,11 @@ AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) 
                      [this] { _playback.coordinator().interruptActiveOwner(); });
 }
 
+AppServices::~AppServices() {
+    // The followers go before the services that they name.
+    _resourceStorage.setRootFollowers({});
+}
+
 CatalogServiceDependencies AppServices::catalogDependencies() {
     return {.preferences = _platform.preferences,
             .folders = _platform.folders,

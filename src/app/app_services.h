@@ -35,6 +35,7 @@ namespace orvel {
 class AppServices {
 public:
     explicit AppServices(AppPlatform platform);
+    ~AppServices();
 
     [[nodiscard]] Localization& localization() { return _localization; }
     [[nodiscard]] SecureStore& secrets() const { return _platform.secrets; }

@@ -3,6 +3,7 @@
 // What the fuzzers of the content readers share: one install for the whole run, whose installed
 // content each input replaces, and the checks that hold for whatever a bundle holds.
 
+// The reader's header needs the whole JSON type, which it does not include itself.
 #include "utils/json.h"
 
 #include "services/content/install/content_bundle_fingerprint.h"
