@@ -322,9 +322,15 @@ bool compareReloadAfterOneMoreBook() {
         qFatal("The new book was not loaded");
     }
     qint64 mostRead = readers.bible.bundlesRead() - bibleBefore;
+    QStringList counts{QString::number(mostRead)};
     for (qsizetype index = 0; index < std::ssize(others); ++index) {
-        mostRead = std::max(mostRead, others[index]->parsedFolders().parses() - before[index]);
+        const qint64 read = others[index]->parsedFolders().parses() - before[index];
+        counts.append(QString::number(read));
+        mostRead = std::max(mostRead, read);
     }
+    std::printf("content-readers: folders read after one more book by the Bible text, guides, "
+                "translator notes, translation notes, dictionary and translation words: %s\n",
+                qPrintable(counts.join(u", "_s)));
     return bench::report({.name = u"most folders read by one reader after one more book"_s,
                           .measured = double(mostRead),
                           .baseline = foldersOfOneBook,
