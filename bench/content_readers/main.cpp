@@ -1,19 +1,30 @@
 // Finding everything installed for a passage must not slow down as the library grows: with 66
-// books of study guides, translator notes, translation notes and dictionary articles in three
-// languages, against the same with one book. And a reload after one more book is installed parses
-// that book's folders alone.
+// books of Bible text, study guides, translator notes, translation notes, dictionary articles and
+// translation words in three languages, against the same with one book. The application's first
+// load of such a library must leave the window free to draw every frame in time. And a reload
+// after one more book is installed reads that book's folders alone.
+//
+// It runs on two processors, as on the modest laptops that the application is made for, unless it
+// is given "--all-cores".
 
+#include "app/content_library.h"
 #include "bench/harness/benchmark.h"
-#include "services/readers/articles/dictionary_content_service.h"
-#include "services/readers/guides/fia_content_service.h"
-#include "services/readers/notes/otn_content_service.h"
-#include "services/readers/notes/translation_notes_service.h"
+#include "providers/orvel_app_state.h"
+#include "providers/packaged_data/sensitive_asset_service.h"
+#include "scripture/versification.h"
+#include "services/content/end_user_terms.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/clock.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QWidget>
+
+#include <cstring>
 
 using namespace orvel;
 
@@ -21,9 +32,41 @@ namespace {
 
 const QStringList languages{u"eng"_s, u"spa"_s, u"fra"_s};
 constexpr int passagesPerBook = 40;
+constexpr int processorsOfALaptop = 2;
+/// One frame at 60 frames a second.
+constexpr double frameBudgetMs = 16;
+/// How long the window is watched without any load, to know what it costs by itself.
+constexpr std::chrono::milliseconds quietWatch{1500};
+constexpr std::chrono::milliseconds loadTimeout{120'000};
 
 QString verse(int book, int chapter, int verse) {
     return u"%1"_s.arg(book * 1'000'000 + chapter * 1000 + verse, 8, 10, QChar(u'0'));
+}
+
+/// A book of Bible text as a team would pack it: every verse of the book with about the length
+/// of a real one, a paragraph line per verse and a heading every twenty verses.
+QString bibleBook(int book) {
+    QString chapters;
+    for (int chapter = 1; chapter <= staticChapterCount(book); ++chapter) {
+        QString verses;
+        QString lines;
+        for (int number = 1; number <= staticVerseCount(book, chapter); ++number) {
+            const QString text = u"In the %1th verse of chapter %2 the people went out to the "
+                                 u"river, and they told each other what they had seen there."_s.arg(
+                                     QString::number(number), QString::number(chapter));
+            const QString key = QString::number(book * 1'000'000 + chapter * 1000 + number);
+            verses += uR"(%1{"number": %2, "text": "%3"})"_s.arg(number == 1 ? u""_s : u","_s,
+                                                                 QString::number(number), text);
+            if (number % 20 == 1) {
+                lines += uR"(%1{"r": 0, "f": "s1", "t": "Heading of verse %2"})"_s.arg(
+                    lines.isEmpty() ? u""_s : u","_s, QString::number(number));
+            }
+            lines += uR"(,{"r": %1, "f": "p", "t": "%2"})"_s.arg(key, text);
+        }
+        chapters += uR"(%1{"number": %2, "audio_url": "", "verses": [%3], "lines": [%4]})"_s.arg(
+            chapter == 1 ? u""_s : u","_s, QString::number(chapter), verses, lines);
+    }
+    return uR"({"book_number": %1, "chapters": [%2]})"_s.arg(QString::number(book), chapters);
 }
 
 void writeBook(const QString& root, const QString& language, int book) {
@@ -53,110 +96,257 @@ void writeBook(const QString& root, const QString& language, int book) {
     const auto bundle = [&](const QString& publisher, const QByteArray& type, const QString& file,
                             const QString& body) {
         const QString folder = root + u'/' + publisher + u'/' + language + u'/' + number;
-        test::makeFile(folder + u"/manifest.json"_s, "{\"contentType\":\"" + type + "\"}");
+        test::makeFile(folder + u"/manifest.json"_s,
+                       "{\"contentType\":\"" + type + "\",\"publisher\":\"" + publisher.toUtf8() +
+                           "\",\"languageCode\":\"" + language.toUtf8() +
+                           "\",\"bookNumber\":" + number.toUtf8() +
+                           ",\"translationName\":\"Bench Bible\",\"license\":\"CC BY 4.0\"}");
         test::makeFile(folder + u'/' + file, body.toUtf8());
     };
+    bundle(u"bible"_s + language, "bible_text", u"book.json"_s, bibleBook(book));
     bundle(u"guides"_s, "study_guide", u"book.json"_s,
            uR"({"book_number": %1, "book_name": "Book %1", "pericopes": [%2]})"_s.arg(number,
                                                                                       pericopes));
     bundle(u"otn"_s, "translator_notes", u"notes.json"_s, uR"({"notes": [%1]})"_s.arg(notes));
     bundle(u"tn"_s, "translation_notes", u"notes.json"_s, uR"({"notes": [%1]})"_s.arg(notes));
     bundle(u"dict"_s, "dictionary", u"entries.json"_s, uR"({"entries": [%1]})"_s.arg(entries));
+    bundle(u"tw"_s, "translation_words", u"entries.json"_s, uR"({"entries": [%1]})"_s.arg(entries));
 }
 
-struct Library {
-    explicit Library(int books) {
-        const QString root = profile.supportPath(u"content_bundles"_s);
-        for (const QString& language : languages) {
-            for (int book = 1; book <= books; ++book) {
-                writeBook(root, language, book);
-            }
-        }
-        test::await(guides.initialize(u"spa"_s));
-        test::await(otn.refresh(u"spa"_s));
-        test::await(notes.refresh(u"spa"_s));
-        test::await(dictionary.initialize());
+/// The folders that one book brings: one of each kind.
+constexpr int foldersOfOneBook = 6;
+
+/// A window that draws again as soon as it has drawn, and remembers the longest wait between two
+/// of its frames: what a person would see stutter.
+class FrameWatch : public QWidget {
+public:
+    FrameWatch() {
+        setWindowTitle(u"Frames"_s);
+        resize(480, 320);
     }
 
-    ~Library() {
-        (void)test::waitUntil([&] { return fingerprints.walksInFlight() == 0; });
+    void restart() {
+        _longestMs = 0;
+        _frames = 0;
+        _sinceLast.invalidate();
+    }
+    [[nodiscard]] double longestMs() const { return _longestMs; }
+    [[nodiscard]] qint64 frames() const { return _frames; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (_sinceLast.isValid()) {
+            _longestMs = std::max(_longestMs, _sinceLast.nsecsElapsed() / 1e6);
+        }
+        _sinceLast.start();
+        ++_frames;
+        QPainter painter(this);
+        painter.fillRect(rect(), (_frames % 2) != 0 ? Qt::white : Qt::lightGray);
+        update();
+    }
+
+private:
+    QElapsedTimer _sinceLast;
+    double _longestMs = 0;
+    qint64 _frames = 0;
+};
+
+/// One install with the application's own content library over it.
+struct Install {
+    explicit Install(int books, int firstBook = 1) {
+        for (const QString& language : languages) {
+            for (int book = firstBook; book < firstBook + books; ++book) {
+                writeBook(bundlesRoot(), language, book);
+            }
+        }
+        test::await(state.initialLoadComplete());
+        // As the application has it.
+        storage.setRootFollowers({.contentChanged = [this] { library.contentChanged(); }});
+    }
+
+    ~Install() {
+        (void)test::waitUntil(
+            [&] {
+                return content().fingerprints.walksInFlight() == 0 &&
+                       content().bible.fingerprint() != pendingContentBundleFingerprint;
+            },
+            loadTimeout);
+    }
+
+    [[nodiscard]] QString bundlesRoot() const { return profile.supportPath(u"content_bundles"_s); }
+    [[nodiscard]] const InstalledContent& content() const { return library.readers(); }
+
+    /// Starts the application's first load and waits for every reader to publish it.
+    void loadFirst() {
+        library.start();
+        const InstalledContent& readers = content();
+        if (!test::waitUntil(
+                [&] {
+                    return readers.bible.presentableTranslations().size() == languages.size() &&
+                           readers.guides.isLoaded() && readers.translatorNotes.isLoaded() &&
+                           readers.translationNotes.isLoaded() && readers.dictionary.isLoaded() &&
+                           readers.translationWords.isLoaded();
+                },
+                loadTimeout)) {
+            qFatal("The first load did not end: %d translations; loaded: %d %d %d %d %d %d",
+                   int(readers.bible.presentableTranslations().size()), readers.bible.isLoaded(),
+                   readers.guides.isLoaded(), readers.translatorNotes.isLoaded(),
+                   readers.translationNotes.isLoaded(), readers.dictionary.isLoaded(),
+                   readers.translationWords.isLoaded());
+        }
     }
 
     /// What the Understand tab gathers for one passage.
-    qsizetype findEverything(const QString& range) const {
-        qsizetype found = 0;
-        if (guides.findForPericope({.indexReference = range})) {
+    [[nodiscard]] qsizetype findEverything(const QString& range) const {
+        const InstalledContent& readers = content();
+        qsizetype found = readers.bible.findAllPassages(range).size();
+        if (readers.guides.findForPericope({.indexReference = range})) {
             ++found;
         }
-        found += guides.findOverlappingPericopes(range).size();
-        found += groupOtnNotesBySection(otn.findNotesForPassage(range)).size();
-        found += groupTranslationNotes(notes.findNotesForPassage(range)).size();
-        found += dictionary.findEntriesForPassage(range).size();
+        found += readers.guides.findOverlappingPericopes(range).size();
+        found += groupOtnNotesBySection(readers.translatorNotes.findNotesForPassage(range)).size();
+        found += groupTranslationNotes(readers.translationNotes.findNotesForPassage(range)).size();
+        found += readers.dictionary.findEntriesForPassage(range).size();
+        found += readers.translationWords.findEntriesForPassage(range).size();
         return found;
     }
 
-    bench::Milliseconds timeLookups() const {
+    [[nodiscard]] bench::Milliseconds timeLookups() const {
         return bench::median(3, [&] {
             qsizetype found = 0;
             const auto time = bench::timeOf([&] {
-                for (int round = 0; round < 50; ++round) {
+                for (int round = 0; round < 10; ++round) {
                     for (int passage = 1; passage <= passagesPerBook; ++passage) {
                         found += findEverything(verse(1, passage, 3) + u'-' + verse(1, passage, 9));
                     }
                 }
             });
-            if (found == 0) {
-                qFatal("Nothing was found");
+            // Three Bibles, a guide found two ways, and notes and articles of each kind.
+            if (found < 10 * passagesPerBook * 10) {
+                qFatal("Not everything was found");
             }
             return time;
         });
     }
 
     test::TempProfile profile;
+    SensitiveAssetService packagedData{profile.supportPath(u"packaged"_s)};
+    SystemClock clock;
+    OrvelAppState state{profile.preferences(), profile.folders(), packagedData, clock};
     ResourceStorageState storage;
-    ContentBundleFingerprints fingerprints{storage};
-    const ContentBundleReaderDependencies dependencies{.preferences = profile.preferences(),
-                                                       .folders = profile.folders(),
-                                                       .storage = storage,
-                                                       .fingerprints = fingerprints};
-    FiaContentService guides{dependencies};
-    OtnContentService otn{dependencies};
-    TranslationNotesService notes{dependencies};
-    DictionaryContentService dictionary{dependencies};
+    EndUserTermsStore terms{profile.preferences()};
+    ContentLibrary library{{.preferences = profile.preferences(),
+                            .folders = profile.folders(),
+                            .storage = storage,
+                            .terms = terms,
+                            .state = state}};
 };
+
+bool compareLookups() {
+    Install one(1);
+    Install whole(66);
+    one.loadFirst();
+    whole.loadFirst();
+    // They take turns, and each counts at its best, so that other load weighs on none alone.
+    auto wholeTime = bench::Milliseconds::max();
+    auto oneTime = wholeTime;
+    for (int round = 0; round < 3; ++round) {
+        oneTime = std::min(oneTime, one.timeLookups());
+        wholeTime = std::min(wholeTime, whole.timeLookups());
+    }
+    return bench::report({.name = u"find everything for a passage, 66 books against one"_s,
+                          .measured = wholeTime.count(),
+                          .baseline = oneTime.count(),
+                          .limit = 1.2});
+}
+
+bool watchFramesOfTheFirstLoad() {
+    Install install(66);
+    FrameWatch window;
+    window.show();
+    if (!test::waitUntil([&] { return window.frames() > 10; })) {
+        qFatal("The window does not draw");
+    }
+    window.restart();
+    QElapsedTimer watching;
+    watching.start();
+    (void)test::waitUntil([&] { return watching.elapsed() >= quietWatch.count(); });
+    const double quietMs = window.longestMs();
+
+    window.restart();
+    QElapsedTimer loading;
+    loading.start();
+    install.loadFirst();
+    const double loadedMs = double(loading.elapsed());
+    const double longestMs = window.longestMs();
+    std::printf("content-readers: the first load took %.0f ms over %lld frames; with nothing to "
+                "load the longest frame was %.2f ms\n",
+                loadedMs, static_cast<long long>(window.frames()), quietMs);
+    return bench::report({.name = u"longest frame of the window during the first load"_s,
+                          .measured = longestMs,
+                          .baseline = frameBudgetMs,
+                          .limit = 1});
+}
+
+/// Each reader may read the folders of the new book, and none that it read before.
+bool compareReloadAfterOneMoreBook() {
+    Install install(65);
+    install.loadFirst();
+    const InstalledContent& readers = install.content();
+    if (!test::waitUntil(
+            [&] { return readers.bible.fingerprint() != pendingContentBundleFingerprint; },
+            loadTimeout)) {
+        qFatal("The content was not fingerprinted");
+    }
+    const ContentBundleReader* const others[] = {&readers.guides, &readers.translatorNotes,
+                                                 &readers.translationNotes, &readers.dictionary,
+                                                 &readers.translationWords};
+    QList<qint64> before;
+    for (const ContentBundleReader* reader : others) {
+        before.append(reader->parsedFolders().parses());
+    }
+    const qint64 bibleBefore = readers.bible.bundlesRead();
+
+    // What an installation does: the bundles land, and the storage says so.
+    writeBook(install.bundlesRoot(), u"eng"_s, 66);
+    install.storage.bumpContentBundlesDiskGeneration();
+    if (!test::waitUntil(
+            [&] {
+                return readers.bible.chaptersInBook(u"bibleeng"_s, 66).size() == 22 &&
+                       !readers.guides.getPericopesForBook(66, u"eng"_s).isEmpty() &&
+                       readers.translationWords
+                               .findEntriesForPassage(verse(66, 1, 1) + u'-' + verse(66, 1, 2))
+                               .size() > 0;
+            },
+            loadTimeout)) {
+        qFatal("The new book was not loaded");
+    }
+    qint64 mostRead = readers.bible.bundlesRead() - bibleBefore;
+    QStringList counts{QString::number(mostRead)};
+    for (qsizetype index = 0; index < std::ssize(others); ++index) {
+        const qint64 read = others[index]->parsedFolders().parses() - before[index];
+        counts.append(QString::number(read));
+        mostRead = std::max(mostRead, read);
+    }
+    std::printf("content-readers: folders read after one more book by the Bible text, guides, "
+                "translator notes, translation notes, dictionary and translation words: %s\n",
+                qPrintable(counts.join(u", "_s)));
+    return bench::report({.name = u"most folders read by one reader after one more book"_s,
+                          .measured = double(mostRead),
+                          .baseline = foldersOfOneBook,
+                          .limit = 1,
+                          .unit = u"folders"_s});
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    bool ok = true;
-    {
-        const Library one(1);
-        const Library whole(66);
-        // They take turns, and each counts at its best, so that other load weighs on none alone.
-        auto wholeTime = bench::Milliseconds::max();
-        auto oneTime = wholeTime;
-        for (int round = 0; round < 3; ++round) {
-            oneTime = std::min(oneTime, one.timeLookups());
-            wholeTime = std::min(wholeTime, whole.timeLookups());
-        }
-        ok &= bench::report({.name = u"find everything for a passage, 66 books against one"_s,
-                             .measured = wholeTime.count(),
-                             .baseline = oneTime.count(),
-                             .limit = 1.2});
+    if (argc < 2 || std::strcmp(argv[1], "--all-cores") != 0) {
+        bench::keepToProcessors(processorsOfALaptop, "content-readers");
     }
-    {
-        Library library(66);
-        const qint64 before = library.guides.parsedFolders().parses();
-        writeBook(library.profile.supportPath(u"content_bundles"_s), u"eng"_s, 67);
-        test::await(library.guides.reload());
-        // The new book brings one folder of each of the four kinds; the guide reader looks into
-        // every new folder's manifest, and into nothing else.
-        ok &= bench::report({.name = u"folders parsed by a guide reload after one more book"_s,
-                             .measured = double(library.guides.parsedFolders().parses() - before),
-                             .baseline = 4,
-                             .limit = 1,
-                             .unit = u"folders"_s});
-    }
+    QApplication application(argc, argv);
+    bool ok = compareLookups();
+    ok &= watchFramesOfTheFirstLoad();
+    ok &= compareReloadAfterOneMoreBook();
     return ok ? 0 : 1;
 }

@@ -1,5 +1,9 @@
 #include "bench/harness/benchmark.h"
 
+#include <QStringList>
+
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -30,6 +34,27 @@ Milliseconds median(int rounds, const std::function<Milliseconds()>& measure) {
     std::vector<double> times(rounds);
     std::ranges::generate(times, [&measure] { return measure().count(); });
     return Milliseconds(median(std::move(times)));
+}
+
+void keepToProcessors(int count, const char* name) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+        qFatal("The processors of this process are not known");
+    }
+    cpu_set_t kept;
+    CPU_ZERO(&kept);
+    QStringList names;
+    for (int processor = 0; processor < CPU_SETSIZE && names.size() < count; ++processor) {
+        if (CPU_ISSET(processor, &allowed)) {
+            CPU_SET(processor, &kept);
+            names.append(QString::number(processor));
+        }
+    }
+    if (names.size() < count || sched_setaffinity(0, sizeof(kept), &kept) != 0) {
+        qFatal("This benchmark needs %d processors", count);
+    }
+    std::printf("%s: on processors %s\n", name, qPrintable(names.join(QStringLiteral(" and "))));
 }
 
 } // namespace orvel::bench

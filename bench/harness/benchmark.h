@@ -30,4 +30,9 @@ struct Comparison {
 /// The median of what `measure` gives in so many rounds.
 [[nodiscard]] Milliseconds median(int rounds, const std::function<Milliseconds()>& measure);
 
+/// Holds this process, and the children and threads that it starts later, to the first `count`
+/// processors that it may use, as on the modest laptops that the application is made for. Says
+/// which, under `name`; ends the process when there are fewer.
+void keepToProcessors(int count, const char* name);
+
 } // namespace orvel::bench

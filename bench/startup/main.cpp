@@ -16,8 +16,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sched.h>
-
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -184,29 +182,6 @@ bool compareStarts() {
     return reportIdleTabs(whole, cpuOfOneFrame(bare)) && met;
 }
 
-/// The children inherit it.
-void keepToTwoProcessors() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
-        qFatal("The processors of this process are not known");
-    }
-    cpu_set_t kept;
-    CPU_ZERO(&kept);
-    QStringList names;
-    for (int processor = 0; processor < CPU_SETSIZE && names.size() < processorsOfALaptop;
-         ++processor) {
-        if (CPU_ISSET(processor, &allowed)) {
-            CPU_SET(processor, &kept);
-            names.append(QString::number(processor));
-        }
-    }
-    if (names.size() < processorsOfALaptop || sched_setaffinity(0, sizeof(kept), &kept) != 0) {
-        qFatal("This benchmark needs two processors");
-    }
-    std::printf("startup: on processors %s\n", qPrintable(names.join(u" and "_s)));
-}
-
 } // namespace
 } // namespace orvel::bench
 
@@ -216,7 +191,7 @@ int main(int argc, char** argv) {
         return orvel::bench::playRole(argc, argv);
     }
     if (!allCores) {
-        orvel::bench::keepToTwoProcessors();
+        orvel::bench::keepToProcessors(orvel::bench::processorsOfALaptop, "startup");
     }
     const QCoreApplication application(argc, argv);
     return orvel::bench::compareStarts() ? 0 : 1;

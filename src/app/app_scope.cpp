@@ -5,6 +5,18 @@
 #include "services/content/packs/resource_pack_export.h"
 
 namespace orvel {
+namespace {
+
+TranslateReferenceReaders referenceReadersOf(const InstalledContent& content) {
+    return {.bible = &content.bible,
+            .guides = &content.guides,
+            .otn = &content.translatorNotes,
+            .translationNotes = &content.translationNotes,
+            .storage = &content.storage,
+            .fingerprints = &content.fingerprints};
+}
+
+} // namespace
 
 AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
     : ViewContext{ui, services._state, navigator},
@@ -27,6 +39,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
       resourceStorageOperations(services._platform.resourceStorageOperations),
       resourceMigration(services._resourceMigration),
       makeStorageLocation([&services] { return services.makeStorageLocation(); }),
+      content(services._content.readers()),
       appInfo{*this,
               services._lifecycle,
               services._platform.folders,
@@ -48,7 +61,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                services._playback,
                services._recording,
                services._quitBarrier,
-               services._termAudioFolders},
+               services._termAudioFolders,
+               content},
       refine{*this,
              services._platform.clock,
              services._playback,
@@ -92,15 +106,20 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                 {services._playback, services._speech.sharedRuntimeInstance(), services._state,
                  services._connectivity, services._referenceAudioSources,
                  services._savedReferenceStates},
-                {},
-                contentTerms},
+                referenceReadersOf(content),
+                contentTerms,
+                content},
       welcome{*this,
               services._platform.clock,
               services._identity,
               services._bibleMode,
               services._speech,
               services._screenWake,
-              {.cache = &services._contentCache, .network = &services._platform.network}},
+              {.cache = &services._contentCache,
+               .bible = &content.bible,
+               .guides = &content.guides,
+               .network = &services._platform.network},
+              content},
       contentTerms{*this, services._endUserTerms, services._playback, services._speech},
       contentStorage(services.makeStorageLocation()),
       getContent{
@@ -127,6 +146,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
           services._screenWake,
           services._fileDelivery,
           services._platform.fileDialogs,
-          contentTerms} {}
+          contentTerms,
+          &content.bible,
+          &content.guides} {}
 
 } // namespace orvel

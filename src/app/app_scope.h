@@ -56,6 +56,8 @@ struct AppScope : ViewContext {
     ResourceMigrationActivity& resourceMigration;
     /// Where the content lives, with the desktop's folder picker and file manager.
     std::function<std::unique_ptr<ResourceStorageLocationService>()> makeStorageLocation;
+    /// The installed Bible text and study content, which screens take into their contexts.
+    const InstalledContent& content;
 
     AppInfoContext appInfo;
     ChooseContext choose;

@@ -36,9 +36,15 @@ AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) 
              [this] {
                  return _catalog.isInitialized() ? _catalog.reloadLocalState() : readyTask();
              },
-         .reloadMediaCache = [this] { return _mediaCache.onResourceStorageRootChanged(); }});
+         .reloadMediaCache = [this] { return _mediaCache.onResourceStorageRootChanged(); },
+         .contentChanged = [this] { _content.contentChanged(); }});
     QObject::connect(&_state, &OrvelAppState::playbackInterrupted, &_playback.coordinator(),
                      [this] { _playback.coordinator().interruptActiveOwner(); });
+}
+
+AppServices::~AppServices() {
+    // The followers go before the services that they name.
+    _resourceStorage.setRootFollowers({});
 }
 
 CatalogServiceDependencies AppServices::catalogDependencies() {
@@ -157,6 +163,7 @@ void AppServices::startBackgroundWork() {
     launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
     _connectivity.initialize();
     launch(_contentCache.initialize());
+    _content.start();
 }
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_platform.h"
+#include "app/content_library.h"
 #include "app/startup_content.h"
 #include "l10n/localization.h"
 #include "platform/network/http_client.h"
@@ -40,13 +41,15 @@ namespace orvel {
 class AppServices {
 public:
     explicit AppServices(AppPlatform platform);
+    ~AppServices();
 
     [[nodiscard]] Localization& localization() { return _localization; }
     [[nodiscard]] SecureStore& secrets() const { return _platform.secrets; }
     /// The content store's steps of the start-up check.
     [[nodiscard]] StartupContent startupContent();
 
-    /// Starts the work that nothing waits for, which is best left until the window is showing.
+    /// Starts the work that nothing waits for, which is best left until the window is showing:
+    /// the first loads of the installed content among it.
     void startBackgroundWork();
 
 private:
@@ -101,6 +104,11 @@ private:
     SavedReferenceStates _savedReferenceStates;
     EndUserTermsStore _endUserTerms{_platform.preferences};
     CatalogService _catalog{catalogDependencies()};
+    ContentLibrary _content{{.preferences = _platform.preferences,
+                             .folders = _platform.folders,
+                             .storage = _resourceStorage,
+                             .terms = _endUserTerms,
+                             .state = _state}};
 };
 
 } // namespace orvel

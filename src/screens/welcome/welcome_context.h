@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/welcome/starter_download.h"
+#include "views/context/installed_content.h"
 #include "views/context/view_context.h"
 
 namespace orvel {
@@ -20,6 +21,8 @@ struct WelcomeContext : ViewContext {
     ScreenWakeService& screenWake;
     /// The content that a first run in the hidden mode may offer to download.
     StarterDownloadServices starterDownload{};
+    /// The installed Bible text, whose sections the first download offers.
+    const InstalledContent& content;
 };
 
 } // namespace orvel

@@ -21,6 +21,9 @@ struct ResourceRootFollowers {
     std::function<QCoro::Task<>()> reloadCatalog{};
     /// The media cache's manifest.
     std::function<QCoro::Task<>()> reloadMediaCache{};
+    /// The readers of installed content, told at once after every change of bundle folders or of
+    /// the root. They decide themselves whether what they hold is still current.
+    std::function<void()> contentChanged{};
 };
 
 /// What the content store shares across one install: two counters that readers of installed
@@ -31,11 +34,17 @@ class ResourceStorageState {
 public:
     /// Raised by every change of bundle folders.
     [[nodiscard]] qint64 contentBundlesDiskGeneration() const { return _diskGeneration; }
-    void bumpContentBundlesDiskGeneration() { ++_diskGeneration; }
+    void bumpContentBundlesDiskGeneration() {
+        ++_diskGeneration;
+        tellContentChanged();
+    }
 
     /// Raised by every change of the resource root.
     [[nodiscard]] qint64 resourceRootGeneration() const { return _rootGeneration; }
-    void bumpResourceRootGeneration() { ++_rootGeneration; }
+    void bumpResourceRootGeneration() {
+        ++_rootGeneration;
+        tellContentChanged();
+    }
 
     [[nodiscard]] bool migrationRunning() const { return _migrationRunning; }
     void setMigrationRunning(bool running) { _migrationRunning = running; }
@@ -55,6 +64,12 @@ public:
     [[nodiscard]] const ResourceRootFollowers& rootFollowers() const { return _followers; }
 
 private:
+    void tellContentChanged() const {
+        if (_followers.contentChanged) {
+            _followers.contentChanged();
+        }
+    }
+
     ResourceRootFollowers _followers;
     qint64 _diskGeneration = 0;
     qint64 _rootGeneration = 0;

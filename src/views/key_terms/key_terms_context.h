@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/context/installed_content.h"
 #include "views/context/view_context.h"
 
 namespace orvel {
@@ -19,6 +20,8 @@ struct KeyTermsContext : ViewContext {
     const RecordingServices& recording;
     DesktopQuitBarrier& quitBarrier;
     const TermAudioFolders& termAudioFolders;
+    /// Where terms, their passages and their articles are found.
+    const InstalledContent& content;
 };
 
 } // namespace orvel

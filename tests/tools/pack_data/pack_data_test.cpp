@@ -1,15 +1,22 @@
 #include "providers/packaged_data/sensitive_asset_service.h"
+#include "services/content/end_user_terms.h"
 #include "services/readers/bible/bible_library.h"
+#include "services/readers/bible/bible_service.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/child_process.h"
 #include "utils/files.h"
 #include "utils/json.h"
+#include "utils/json_codec.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace orvel {
 namespace {
@@ -116,6 +123,151 @@ TEST(PackData, PacksAUsfmBookWithTimedChapterAudioIntoABibleBundle) {
     ASSERT_EQ(second.verses.size(), 1);
     EXPECT_EQ(second.verses.first().endNumber, 2);
     EXPECT_FALSE(second.verses.first().isTimed()) << "a recording without labels plays whole";
+}
+
+/// Two chapters of Mark with timed audio, and a chapter of John restricted to the application,
+/// packed by the tool and installed as a download would install them.
+class PackedBibles : public testing::Test {
+protected:
+    PackedBibles() {
+        writeFileDurably(root.filePath(u"mark.usfm"_s), R"(\id MRK
+\h Mark
+\c 1
+\s1 The messenger in the desert
+\p
+\v 1 This is where the good news begins.
+\v 2 A voice was sent ahead.
+\v 3 It called out in the desert.
+\v 4 John came and taught.
+\v 5 People came from every town.
+\v 6 He wore rough clothes.
+\v 7 He said one greater would come.
+\v 8 He would give the Spirit.
+\c 2
+\s1 A man is carried to the house
+\p
+\v 1 Jesus came home.
+\v 2 Many gathered at the door.
+\v 3 Four men carried a friend.
+)");
+        writeFileDurably(root.filePath(u"john.usfm"_s), R"(\id JHN
+\h John
+\c 1
+\p
+\v 1 In the beginning was the word.
+\v 2 Through it everything came to be.
+)");
+        writeFileDurably(audio + u"/MRK_001.m4a"_s, "chapter one");
+        QString labels;
+        for (int verse = 1; verse <= 8; ++verse) {
+            labels += u"%1\t%2\t%3\n"_s.arg(start(verse)).arg(start(verse + 1)).arg(verse);
+        }
+        writeFileDurably(audio + u"/MRK_001.txt"_s, labels.toUtf8());
+        writeFileDurably(audio + u"/MRK_002.m4a"_s, "chapter two");
+        writeFileDurably(audio + u"/MRK_002.txt"_s, "0\t2\t1\n2\t3.5\t2\n3.5\t5\t3\n");
+        install(u"mark.usfm"_s,
+                R"({"publisher": "ofxbible", "languageCode": "eng", "translationName": "Bible",
+                    "license": "CC BY 4.0"})",
+                std::pair(audio, u"https://media.test/ofxbible"_s));
+        install(u"john.usfm"_s,
+                R"({"publisher": "ofxlocked", "languageCode": "eng", "translationName": "Locked",
+                    "license": "All rights reserved", "usageRestriction": "appOnly"})");
+        test::await(service.reload());
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(test::waitUntil([&] { return fingerprints.walksInFlight() == 0; }));
+    }
+
+    /// Where verse `verse` of Mark 1 starts in its recording, in seconds.
+    static double start(int verse) { return 1.25 * (verse - 1); }
+
+    void install(const QString& usfm, const QByteArray& manifestText,
+                 std::optional<std::pair<QString, QString>> recordings = std::nullopt) {
+        const QString manifest = root.filePath(u"manifest.json"_s);
+        writeFileDurably(manifest, manifestText);
+        const QString bundle = root.filePath(usfm + u".zip"_s);
+        QStringList arguments{u"bible"_s, manifest, root.filePath(usfm), bundle};
+        if (recordings) {
+            arguments << recordings->first << recordings->second;
+        }
+        const ProcessResult packed = runPackData(arguments);
+        ASSERT_TRUE(packed.succeeded()) << packed.errorOutput.toStdString();
+        const Json written = parseJson(zipEntry(bundle, u"manifest.json"_s));
+        const QString folder = profile.supportPath(u"content_bundles/%1/%2/%3"_s.arg(
+            decodeJson<QString>(written["publisher"]), decodeJson<QString>(written["languageCode"]),
+            QString::number(written["bookNumber"].get<int>())));
+        ZipReader reader(bundle);
+        for (const ZipEntry& entry : reader.entries()) {
+            writeFileDurably(folder + u'/' + entry.name, reader.read(entry, entry.size));
+        }
+    }
+
+    const QTemporaryDir root;
+    const QString audio = root.filePath(u"audio"_s);
+    test::TempProfile profile;
+    ResourceStorageState storage;
+    ContentBundleFingerprints fingerprints{storage};
+    EndUserTermsStore terms{profile.preferences()};
+    BibleService service{{.preferences = profile.preferences(),
+                          .folders = profile.folders(),
+                          .storage = storage,
+                          .fingerprints = fingerprints,
+                          .terms = terms,
+                          .contentLanguages = {}}};
+};
+
+TEST_F(PackedBibles, ComposeTimedPassagesAcrossChapters) {
+    const auto opening = service.findPassage(u"41001001-41001008"_s);
+    ASSERT_TRUE(opening);
+    EXPECT_EQ(opening->text.split(u'\n').size(), 8);
+    ASSERT_EQ(opening->audioSegments.size(), 1);
+    EXPECT_EQ(opening->audioSegments.first().audioUrl,
+              u"https://media.test/ofxbible/MRK_001.m4a"_s);
+    EXPECT_DOUBLE_EQ(opening->audioSegments.first().startSeconds, 0);
+    EXPECT_DOUBLE_EQ(opening->audioSegments.first().endSeconds, start(9));
+    ASSERT_EQ(opening->verseMarkers.size(), 8);
+    for (int verse = 1; verse <= 8; ++verse) {
+        EXPECT_EQ(opening->verseMarkers[verse - 1].offsetMs, std::llround(start(verse) * 1000));
+    }
+    EXPECT_EQ(
+        opening->usfmLines.first(),
+        (UsfmLineData{.verseKey = 0, .format = u"s"_s, .text = u"The messenger in the desert"_s}));
+
+    const auto join = service.findPassage(u"41001008-41002002"_s);
+    ASSERT_TRUE(join);
+    ASSERT_EQ(join->audioSegments.size(), 2);
+    QList<qint64> offsets;
+    for (const VerseMarker& marker : join->verseMarkers) {
+        offsets.append(marker.offsetMs);
+    }
+    const qint64 verseEight = std::llround((start(9) - start(8)) * 1000);
+    EXPECT_EQ(offsets, (QList<qint64>{0, verseEight, verseEight + 2000}))
+        << "the second chapter's offsets run on from the end of the first";
+}
+
+TEST_F(PackedBibles, GiveChaptersSectionsAndAppOnlyTextOnlyAfterTheTerms) {
+    EXPECT_EQ(service.chaptersInBook(u"ofxbible"_s, 41), (QList<int>{1, 2}));
+    const auto chapter = service.getChapter(u"ofxbible"_s, 41, 2);
+    ASSERT_TRUE(chapter);
+    EXPECT_EQ(chapter->text.split(u'\n').size(), 3);
+    QStringList sections;
+    for (const Pericope& section : service.bsbPericopes()) {
+        sections.append(section.id + u' ' + section.title);
+    }
+    EXPECT_EQ(sections, (QStringList{u"bsb-41001001-41001008 The messenger in the desert"_s,
+                                     u"bsb-41002001-41002003 A man is carried to the house"_s}));
+
+    const QString john = u"43001001-43001002"_s;
+    EXPECT_FALSE(service.findPassage(john));
+    EXPECT_TRUE(service.withholdsAppOnlyPassage(john));
+    EXPECT_EQ(service.presentableTranslations(), QStringList{u"ofxbible"_s});
+    test::await(terms.accept());
+    ASSERT_TRUE(service.findPassage(john));
+    EXPECT_EQ(service.findPassage(john)->translation, u"ofxlocked"_s);
+    EXPECT_FALSE(service.withholdsAppOnlyPassage(john));
+    EXPECT_FALSE(service.translationInfo(u"ofxlocked"_s)->allBooksOpenlyLicensed);
+    EXPECT_TRUE(service.translationInfo(u"ofxbible"_s)->allBooksOpenlyLicensed);
 }
 
 TEST(PackData, RefusesBooksOutsideTheSixtySix) {

@@ -64,6 +64,8 @@ QCoro::Task<> ContentBundleFingerprints::walk(QString key, QString root, Walk wa
         walk.result.resolve(
             co_await guarded(this, offThread([root] { return contentBundleFingerprint(root); })));
     } catch (const Cancelled&) {
+        // This object went meanwhile; whoever waits for the walk would otherwise wait forever.
+        walk.result.reject(std::current_exception());
         throw;
     } catch (...) {
         walk.result.reject(std::current_exception());

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -32,6 +33,36 @@ QStringList translationOrder(const QMap<QString, BibleTranslation>& translations
         return std::pair(rank(a), a) < std::pair(rank(b), b);
     });
     return ids;
+}
+
+/// The sections of the translations, each once, in book and verse order: of those that are not
+/// app-only, and of all.
+void prepareSections(PreparedBibles& prepared, const QStringList& languages) {
+    const QMap<QString, BibleTranslation>& translations = prepared.scan.translations;
+    QSet<QString> openIds;
+    QSet<QString> allIds;
+    for (const QString& id : translationOrder(translations, languages)) {
+        const BibleTranslation& translation = *translations.constFind(id);
+        for (Pericope& section : bibleSections(translation)) {
+            if (!translation.isAppOnly() && !openIds.contains(section.id)) {
+                openIds.insert(section.id);
+                prepared.openSections.append(section);
+            }
+            if (!allIds.contains(section.id)) {
+                allIds.insert(section.id);
+                prepared.allSections.append(std::move(section));
+            }
+        }
+    }
+    std::ranges::stable_sort(prepared.openSections, {}, &Pericope::indexReference);
+    std::ranges::stable_sort(prepared.allSections, {}, &Pericope::indexReference);
+}
+
+/// Frees `value` on a worker, where it holds up no frame.
+template <typename T>
+void releaseOnWorker(T&& value) {
+    auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 } // namespace
@@ -67,9 +98,11 @@ QCoro::Task<> BibleService::load() {
     const qint64 token = ++_loadToken;
     ResourceStorageState& storage = _dependencies.storage;
     const qint64 sampledDiskGeneration = storage.contentBundlesDiskGeneration();
+    const QStringList languages =
+        _dependencies.contentLanguages ? _dependencies.contentLanguages() : QStringList();
     QString bundlesRoot;
     bool exists = false;
-    BibleScan scan;
+    PreparedBibles prepared;
     try {
         const ResourceRootForLoad root =
             readResourceRootForLoad(storage, _dependencies.preferences, _dependencies.folders);
@@ -77,9 +110,13 @@ QCoro::Task<> BibleService::load() {
         recordRoot(bundlesRoot, root.generation);
         exists = QFileInfo(bundlesRoot).isDir();
         if (exists) {
-            scan = co_await guarded(this, offThread([bundlesRoot, previous = _bundles] {
-                                        return scanBibleBundles(bundlesRoot, previous);
-                                    }));
+            prepared = co_await guarded(
+                this, offThread([bundlesRoot, previous = _bundles, languages] {
+                    PreparedBibles read{.scan = scanBibleBundles(bundlesRoot, previous)};
+                    prepareSections(read, languages);
+                    return read;
+                }));
+            _bundlesRead += prepared.scan.parsedFolders.size();
         }
     } catch (const std::exception&) {
         // The content is in doubt, which asks for a reload.
@@ -89,8 +126,7 @@ QCoro::Task<> BibleService::load() {
     if (token != _loadToken) {
         co_return;
     }
-    _bundles = std::move(scan.bundles);
-    publish(std::move(scan.translations));
+    publish(std::move(prepared));
     markPublished(sampledDiskGeneration, exists ? pendingContentBundleFingerprint : QString());
     if (exists) {
         _dependencies.fingerprints.scheduleDeferred(
@@ -99,28 +135,14 @@ QCoro::Task<> BibleService::load() {
     }
 }
 
-void BibleService::publish(QMap<QString, BibleTranslation> translations) {
-    _translations = std::move(translations);
+void BibleService::publish(PreparedBibles prepared) {
+    std::swap(_translations, prepared.scan.translations);
+    std::swap(_bundles, prepared.scan.bundles);
+    std::swap(_openSections, prepared.openSections);
+    std::swap(_allSections, prepared.allSections);
     _orderLanguages.reset();
-    _openSections.clear();
-    _allSections.clear();
-    QSet<QString> openIds;
-    QSet<QString> allIds;
-    for (const QString& id : order()) {
-        const BibleTranslation& translation = *_translations.constFind(id);
-        for (Pericope& section : bibleSections(translation)) {
-            if (!translation.isAppOnly() && !openIds.contains(section.id)) {
-                openIds.insert(section.id);
-                _openSections.append(section);
-            }
-            if (!allIds.contains(section.id)) {
-                allIds.insert(section.id);
-                _allSections.append(std::move(section));
-            }
-        }
-    }
-    std::ranges::stable_sort(_openSections, {}, &Pericope::indexReference);
-    std::ranges::stable_sort(_allSections, {}, &Pericope::indexReference);
+    // What it replaces, a whole library, takes longer than a frame to free.
+    releaseOnWorker(std::move(prepared));
 }
 
 const QList<Pericope>& BibleService::bsbPericopes() const {

@@ -30,6 +30,14 @@ struct BibleServiceDependencies {
     std::function<QStringList()> contentLanguages;
 };
 
+/// What a load publishes, made ready on the worker.
+struct PreparedBibles {
+    BibleScan scan;
+    /// Of the translations that are not app-only, and of all.
+    QList<Pericope> openSections;
+    QList<Pericope> allSections;
+};
+
 /// The installed Bible text, for composing passages with their chapter audio. Loads read the
 /// bundles on a worker and publish in one step; a newer load supersedes an older one, whose result
 /// is dropped. Queries answer at once from what was last published, as if nothing were installed
@@ -75,10 +83,13 @@ public:
     /// once.
     [[nodiscard]] const QList<Pericope>& bsbPericopes() const;
 
+    /// How many bundle folders the loads have read so far, rather than kept from the load before.
+    [[nodiscard]] qint64 bundlesRead() const { return _bundlesRead; }
+
 private:
     [[nodiscard]] QCoro::Task<> startLoad();
     [[nodiscard]] QCoro::Task<> load();
-    void publish(QMap<QString, BibleTranslation> translations);
+    void publish(PreparedBibles prepared);
 
     [[nodiscard]] const QStringList& order() const;
     [[nodiscard]] bool mayServe(const BibleTranslation& translation) const;
@@ -96,6 +107,7 @@ private:
     QList<Pericope> _allSections;
     JoinedLoads _loads{*this};
     qint64 _loadToken = 0;
+    qint64 _bundlesRead = 0;
 };
 
 } // namespace orvel

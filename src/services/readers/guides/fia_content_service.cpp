@@ -1,5 +1,7 @@
 #include "services/readers/guides/fia_content_service.h"
 
+#include "utils/remote_url.h"
+
 #include "utils/json.h"
 #include "utils/pattern.h"
 
@@ -271,12 +273,24 @@ QStringList FiaContentService::occurrenceRefsForTerm(const QString& name,
     return refs;
 }
 
+namespace {
+
+/// A guide's own text is handed on only as a web address: a path there could name any file.
+QString indexedOrRemote(const OrderedMap<QString, QString>& index, const QString& url) {
+    if (const auto local = index.get(url)) {
+        return *local;
+    }
+    return isRemoteHttpUrl(url) ? url : QString();
+}
+
+} // namespace
+
 QString FiaContentService::resolveImageUrl(const QString& url) const {
-    return _published.imageIndex.value(url, url);
+    return indexedOrRemote(_published.imageIndex, url);
 }
 
 QString FiaContentService::resolveVideoUrl(const QString& url) const {
-    return _published.videoIndex.value(url, url);
+    return indexedOrRemote(_published.videoIndex, url);
 }
 
 } // namespace orvel

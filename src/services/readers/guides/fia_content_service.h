@@ -62,7 +62,8 @@ public:
     occurrenceRefsForTerm(const QString& name,
                           const std::optional<QString>& language = std::nullopt) const;
 
-    /// The local file of a guide's media, else the address itself.
+    /// The local file of a guide's media, else the address itself when it is a web address, else
+    /// empty.
     [[nodiscard]] QString resolveImageUrl(const QString& url) const;
     [[nodiscard]] QString resolveVideoUrl(const QString& url) const;
 

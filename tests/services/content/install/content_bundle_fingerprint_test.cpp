@@ -76,6 +76,14 @@ TEST_F(ContentFingerprint, SharesAWalkUntilTheDiskMoves) {
     EXPECT_EQ(*listed.find(u"/missing"_s), QString());
 }
 
+TEST_F(ContentFingerprint, AWalkEndsItsWaitersWhenItsOwnerGoes) {
+    makeFile(root + u"/a"_s);
+    auto walks = std::make_unique<ContentBundleFingerprints>(state);
+    auto waiting = walks->coalesced(root, 0);
+    walks.reset();
+    EXPECT_THROW(test::await(std::move(waiting)), Cancelled);
+}
+
 TEST_F(ContentFingerprint, AdoptsADeferredWalkOnlyForTheCurrentLoad) {
     makeFile(root + u"/a"_s);
     ContentBundleFingerprints walks(state);

@@ -241,6 +241,11 @@ TEST_F(GuideReader, FindsGuidesForAPassageInThePreferredLanguage) {
     EXPECT_TRUE(service.occurrenceRefsForTerm(u"luz"_s, u"eng"_s).isEmpty());
     EXPECT_EQ(service.resolveImageUrl(u"https://media.test/map.png"_s),
               QDir::toNativeSeparators(bundles + u"/ofxguide/eng/-1/images/map.png"_s));
+    // Only the index may lead to a file.
+    for (const QString& unsafe : {u"/etc/passwd"_s, u"../map.png"_s, u"file:///etc/passwd"_s}) {
+        EXPECT_EQ(service.resolveImageUrl(unsafe), QString()) << unsafe.toStdString();
+        EXPECT_EQ(service.resolveVideoUrl(unsafe), QString()) << unsafe.toStdString();
+    }
 
     EXPECT_TRUE(
         test::waitUntil([&] { return service.fingerprint() != pendingContentBundleFingerprint; }));
