@@ -32,3 +32,9 @@ set(ORVEL_DICTATION_MODEL_FOLDER "/usr/share/pocketsphinx/model/en-us"
 set(ORVEL_SHORT_LINK_HOST "" CACHE STRING "Host of the scripture short links in study content")
 # Content. Without a host the catalogue is never fetched, and only its packaged snapshot is shown.
 set(ORVEL_CATALOG_HOST "" CACHE STRING "Host of the content catalogue, as host or host:port")
+# Cloud backup and the assistant. Without a base address and a key both stay hidden. Addresses must
+# be HTTPS (plain HTTP only to this computer, for tests).
+set(ORVEL_BACKUP_BASE_URL "" CACHE STRING "Address of the backup backend")
+set(ORVEL_BACKUP_FUNCTIONS_URL "" CACHE STRING
+    "Address of the backend's functions; by default the base address followed by functions/v1")
+set(ORVEL_BACKUP_ANON_KEY "" CACHE STRING "The backend's anonymous API key")
