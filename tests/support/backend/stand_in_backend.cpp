@@ -117,6 +117,12 @@ QString StandInBackend::storedFile(const QString& objectPath) const {
     return QFile::exists(path) ? path : QString();
 }
 
+QString StandInBackend::addProject(const QString& appProjectId) {
+    const QString id = QStringLiteral("bp-%1").arg(++_counter);
+    _projects.insert(id, {.orgId = orgId(), .appProjectId = appProjectId});
+    return id;
+}
+
 void StandInBackend::expireAccessTokens() {
     for (Session& session : _accessTokens) {
         session.expiresAtMicroseconds = 0;
@@ -415,7 +421,7 @@ StandInBackend::Reply StandInBackend::createUploadUrl(const Json& body, const QS
     const QString projectId = textOf(body, "backupProjectId");
     const QString objectPath = textOf(body, "objectPath");
     const auto project = _projects.constFind(projectId);
-    if (project == _projects.cend() || project->userId != userId) {
+    if (project == _projects.cend() || (!project->userId.isEmpty() && project->userId != userId)) {
         return {.status = 403, .body = errorBody(QStringLiteral("not your project"))};
     }
     if (!objectPath.startsWith(project->orgId + u'/' + projectId + u'/') ||
@@ -472,7 +478,7 @@ StandInBackend::Reply StandInBackend::completeUpload(const Json& body, const QSt
     const QString projectId = textOf(body, "backupProjectId");
     const QString objectPath = textOf(body, "objectPath");
     const auto project = _projects.constFind(projectId);
-    if (project == _projects.cend() || project->userId != userId) {
+    if (project == _projects.cend() || (!project->userId.isEmpty() && project->userId != userId)) {
         return {.status = 403, .body = errorBody(QStringLiteral("not your project"))};
     }
     const auto stored = _objectSha256.constFind(objectPath);

@@ -102,6 +102,8 @@ public:
     }
     /// The projects' wrapped recovery keys, unwrapped.
     [[nodiscard]] const QList<QByteArray>& projectRecoveryKeys() const { return _projectKeys; }
+    /// A backup project that any signed-in user may upload to, as if enrolled before; its id.
+    QString addProject(const QString& appProjectId);
     /// Makes every access token issued so far expire.
     void expireAccessTokens();
 
