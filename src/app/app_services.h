@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/app_platform.h"
+#include "app/cloud_backup_automation.h"
 #include "app/startup_content.h"
 #include "l10n/localization.h"
 #include "platform/network/http_client.h"
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/upload_queue_service.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/content_cache_service.h"
 #include "services/content/end_user_terms.h"
@@ -49,6 +52,7 @@ private:
     void followSettings();
     [[nodiscard]] CatalogServiceDependencies catalogDependencies();
     [[nodiscard]] std::unique_ptr<ResourceStorageLocationService> makeStorageLocation();
+    [[nodiscard]] CloudBackupAutomation::Dependencies cloudBackupDependencies();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();
 
     AppPlatform _platform;
@@ -87,6 +91,11 @@ private:
                                     _http, _platform.clock};
     EndUserTermsStore _endUserTerms{_platform.preferences};
     CatalogService _catalog{catalogDependencies()};
+
+    ManagedCloudBackupStateService _backupStates{_platform.preferences, _platform.clock};
+    ManagedCloudBackupUploadQueueService _backupQueue{_platform.preferences, _platform.clock};
+    ManagedCloudBackupPayloadFileStore _backupPayloads{_state.supportFolder()};
+    CloudBackupAutomation _cloudBackup{cloudBackupDependencies()};
 };
 
 } // namespace orvel

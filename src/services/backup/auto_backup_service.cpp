@@ -171,7 +171,7 @@ QCoro::Task<> ManagedCloudBackupAutoBackupService::runPendingBackups() {
                 break;
             }
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         _running = false;
         if (!_disposed && !_pending.isEmpty()) {
             scheduleTimer();

@@ -46,7 +46,7 @@ public:
         NetworkMonitor& network;
         const Clock& clock;
         /// How long the timers sleep before they look at the clock again.
-        std::chrono::milliseconds clockCheck = std::chrono::seconds(30);
+        std::chrono::milliseconds clockCheck = std::chrono::seconds(1);
     };
 
     ManagedCloudBackupAutoBackupService(Dependencies dependencies, Operations operations);

@@ -4,6 +4,7 @@
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/upload_queue_service.h"
 #include "services/sharing/cloud_backup_bundle_exporter.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/pattern.h"
 
@@ -62,8 +63,8 @@ ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
         recipients.append(bundleRecipientOf(member));
     }
     const QString localProjectId = request.project.id;
-    const QString path =
-        co_await _exporter(SyncCheckpoint{.checkpointId = checkpointId,
+    const QString path = co_await guarded(
+        &_alive, _exporter(SyncCheckpoint{.checkpointId = checkpointId,
                                           .project = std::move(request.project),
                                           .recordings = std::move(request.recordings),
                                           .recordingFiles = std::move(request.recordingFiles),
@@ -73,15 +74,15 @@ ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
                                           .identity = std::move(request.identity),
                                           .signingKeyPair = std::move(request.signingKeyPair),
                                           .exchangeKeyPair = std::move(request.exchangeKeyPair),
-                                          .recipientMembers = std::move(recipients)});
+                                          .recipientMembers = std::move(recipients)}));
     if (path.isEmpty() || !QFile::exists(path)) {
         throw ManagedCloudBackupPayloadException(
             QStringLiteral("Managed backup checkpoint bundle was not created"));
     }
     MeasuredPayload file;
     try {
-        file = co_await ManagedCloudBackupPayloadFileStore::measure(path);
-    } catch (...) {
+        file = co_await guarded(&_alive, ManagedCloudBackupPayloadFileStore::measure(path));
+    } catch (const std::exception&) {
         QFile::remove(path);
         throw;
     }
@@ -141,20 +142,20 @@ ManagedCloudBackupCheckpointQueueService::queueSyncCheckpoint(
         }
     }
     ManagedCloudBackupPreparedPayload prepared =
-        co_await _builder.buildSyncCheckpoint(std::move(request));
+        co_await guarded(&_alive, _builder.buildSyncCheckpoint(std::move(request)));
     if (auto found = existing(prepared.entry.id)) {
         QFile::remove(prepared.file.path);
         co_return std::move(*found);
     }
     try {
-        co_await _payloads.adoptPayload(prepared.file, prepared.entry);
-    } catch (...) {
+        co_await guarded(&_alive, _payloads.adoptPayload(prepared.file, prepared.entry));
+    } catch (const std::exception&) {
         QFile::remove(prepared.file.path);
         throw;
     }
     try {
         co_return ManagedCloudBackupCheckpointQueueResult{.entry = _queue.enqueue(prepared.entry)};
-    } catch (...) {
+    } catch (const std::exception&) {
         try {
             _payloads.deletePayload(prepared.entry.id);
         } catch (const std::exception&) {

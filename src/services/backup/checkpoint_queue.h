@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include "models/comments/refine_comment.h"
 #include "models/comments/user_image_reference.h"
 #include "models/identity/device_identity.h"
@@ -71,6 +73,8 @@ public:
 private:
     ManagedCloudBackupBundleExporter _exporter;
     const Clock& _clock;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 /// Puts checkpoints into the payload store and the upload queue.
@@ -89,6 +93,8 @@ private:
     ManagedCloudBackupUploadQueueService& _queue;
     ManagedCloudBackupPayloadFileStore& _payloads;
     ManagedCloudBackupCheckpointPayloadBuilder& _builder;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 /// Whether an id may name a checkpoint or an inventory.

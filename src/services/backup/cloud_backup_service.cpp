@@ -8,6 +8,7 @@
 #include "services/backup/recovery_keys.h"
 #include "services/security/identity_service.h"
 #include "services/sharing/cloud_backup_bundle_exporter.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 
 namespace orvel {
@@ -51,24 +52,26 @@ ManagedCloudBackupCloudBackupService::backUpProject(Project project, DeviceIdent
         throw ManagedCloudBackupProjectBackupException(
             QStringLiteral("Project is not eligible for managed backup"), eligibility.reason);
     }
-    const SigningKeyPair signing = co_await _shared.identity.getSigningKeyPair();
-    const ExchangeKeyPair exchange = co_await _shared.identity.getExchangeKeyPair();
+    const SigningKeyPair signing = co_await guarded(&_alive, _shared.identity.getSigningKeyPair());
+    const ExchangeKeyPair exchange =
+        co_await guarded(&_alive, _shared.identity.getExchangeKeyPair());
     const CloudBackupState state =
-        co_await activeOrEnrolledState(project, identity, signing, exchange);
+        co_await guarded(&_alive, activeOrEnrolledState(project, identity, signing, exchange));
     ManagedCloudBackupHlcService clock(state.lastEntityHlc, identity.fingerprint, _shared.clock);
     const HlcTimestamp stamp = clock.next();
-    QList<TrustMember> recipients = co_await recipientMembers(identity, state);
+    QList<TrustMember> recipients = co_await guarded(&_alive, recipientMembers(identity, state));
     const QString localProjectId = project.id;
-    co_return co_await _manual.backUpNow({.localProjectId = localProjectId,
-                                          .project = std::move(project),
-                                          .identity = std::move(identity),
-                                          .signingKeyPair = signing,
-                                          .exchangeKeyPair = exchange,
-                                          .recipientMembers = std::move(recipients),
-                                          .accessors = std::move(accessors),
-                                          .coversThroughHlc = stamp,
-                                          .runUpload = true,
-                                          .uploadLimit = uploadLimit});
+    co_return co_await guarded(&_alive,
+                               _manual.backUpNow({.localProjectId = localProjectId,
+                                                  .project = std::move(project),
+                                                  .identity = std::move(identity),
+                                                  .signingKeyPair = signing,
+                                                  .exchangeKeyPair = exchange,
+                                                  .recipientMembers = std::move(recipients),
+                                                  .accessors = std::move(accessors),
+                                                  .coversThroughHlc = stamp,
+                                                  .runUpload = true,
+                                                  .uploadLimit = uploadLimit}));
 }
 
 QCoro::Task<CloudBackupState> ManagedCloudBackupCloudBackupService::activeOrEnrolledState(
@@ -77,14 +80,15 @@ QCoro::Task<CloudBackupState> ManagedCloudBackupCloudBackupService::activeOrEnro
     const std::optional<CloudBackupState> stored = states.stateForLocalProject(project.id);
     if (stored && stored->hasIdentifiers()) {
         if (stored->requiresAuthRebind) {
-            const auto result = co_await _enrollment.enrollWithDefaultSupportOrg(
-                {.localProjectId = project.id,
-                 .appProjectId = project.id,
-                 .identity = identity,
-                 .exchangeKeyPair = exchange,
-                 .signingKeyPair = signing,
-                 .recoveredBackupProjectId = stored->projectId,
-                 .networkPolicy = stored->networkPolicy});
+            const auto result =
+                co_await guarded(&_alive, _enrollment.enrollWithDefaultSupportOrg(
+                                              {.localProjectId = project.id,
+                                               .appProjectId = project.id,
+                                               .identity = identity,
+                                               .exchangeKeyPair = exchange,
+                                               .signingKeyPair = signing,
+                                               .recoveredBackupProjectId = stored->projectId,
+                                               .networkPolicy = stored->networkPolicy}));
             co_return result.state;
         }
         if (stored->isActive()) {
@@ -92,19 +96,20 @@ QCoro::Task<CloudBackupState> ManagedCloudBackupCloudBackupService::activeOrEnro
         }
         co_return states.activateProject(project.id);
     }
-    const auto result =
-        co_await _enrollment.enrollWithDefaultSupportOrg({.localProjectId = project.id,
+    const auto result = co_await guarded(
+        &_alive, _enrollment.enrollWithDefaultSupportOrg({.localProjectId = project.id,
                                                           .appProjectId = project.id,
                                                           .identity = identity,
                                                           .exchangeKeyPair = exchange,
-                                                          .signingKeyPair = signing});
+                                                          .signingKeyPair = signing}));
     co_return result.state;
 }
 
 QCoro::Task<QList<TrustMember>>
 ManagedCloudBackupCloudBackupService::recipientMembers(DeviceIdentity identity,
                                                        CloudBackupState state) {
-    const ManagedCloudBackupSupportOrgBootstrap bootstrap = co_await _api.supportOrgBootstrap();
+    const ManagedCloudBackupSupportOrgBootstrap bootstrap =
+        co_await guarded(&_alive, _api.supportOrgBootstrap());
     if (bootstrap.orgId != state.orgId) {
         throw CloudBackupStateError(
             QStringLiteral("Cloud backup state does not match the support org"));

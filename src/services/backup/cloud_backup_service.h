@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include "platform/folders/app_folders.h"
 #include "services/backup/enrollment_service.h"
 #include "services/backup/manual_backup.h"
@@ -60,6 +62,8 @@ private:
     ManagedCloudBackupProjectBackupService _projectBackups;
     ManagedCloudBackupManualBackupService _manual;
     ManagedCloudBackupEnrollmentService _enrollment;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include "services/backup/records/backup_errors.h"
 #include "services/security/crypto_service.h"
 #include "services/security/identity_service.h"
+#include "utils/async.h"
 #include "utils/base64.h"
 
 namespace orvel {
@@ -52,10 +53,12 @@ ManagedCloudBackupRebindProof ManagedCloudBackupEnrollmentService::recoveredIden
 QCoro::Task<ManagedCloudBackupEnrollmentResult>
 ManagedCloudBackupEnrollmentService::enrollWithDefaultSupportOrg(
     ManagedCloudBackupEnrollment enrollment) {
-    const ManagedCloudBackupSupportOrgBootstrap bootstrap = co_await _api.supportOrgBootstrap();
-    const QString wrappedKey = co_await _keys.wrapForOrgRecovery(
-        enrollment.localProjectId, enrollment.exchangeKeyPair, bootstrap.publicExchangeKey);
-    const RecoveryPayload payload = co_await _identity.exportSeed();
+    const ManagedCloudBackupSupportOrgBootstrap bootstrap =
+        co_await guarded(&_alive, _api.supportOrgBootstrap());
+    const QString wrappedKey = co_await guarded(
+        &_alive, _keys.wrapForOrgRecovery(enrollment.localProjectId, enrollment.exchangeKeyPair,
+                                          bootstrap.publicExchangeKey));
+    const RecoveryPayload payload = co_await guarded(&_alive, _identity.exportSeed());
     const ManagedCloudBackupIdentityRecoveryEnvelope envelope =
         ManagedCloudBackupIdentityRecoveryEnvelopeService::build(
             payload, enrollment.exchangeKeyPair, bootstrap.recoveryKeyId,
@@ -72,8 +75,8 @@ ManagedCloudBackupEnrollmentService::enrollWithDefaultSupportOrg(
     const ManagedCloudBackupRebindProof proof = recoveredIdentityProof(
         enrollment.appProjectId, identity.fingerprint, bootstrap.orgId, publicExchangeKey,
         publicSigningKey, enrollment.recoveredBackupProjectId, enrollment.signingKeyPair);
-    ManagedCloudBackupEnrollmentResult result =
-        co_await _api.enrollProject({.orgId = bootstrap.orgId,
+    ManagedCloudBackupEnrollmentResult result = co_await guarded(
+        &_alive, _api.enrollProject({.orgId = bootstrap.orgId,
                                      .appProjectId = enrollment.appProjectId,
                                      .creatorFingerprint = identity.fingerprint,
                                      .publicSigningKey = publicSigningKey,
@@ -86,7 +89,7 @@ ManagedCloudBackupEnrollmentService::enrollWithDefaultSupportOrg(
                                      .identityProofSignature = proof.signature,
                                      .displayName = identity.displayName,
                                      .fingerprintLanguage = identity.fingerprintLanguage,
-                                     .networkPolicy = policy});
+                                     .networkPolicy = policy}));
     result.state = _states.saveState(enrollment.localProjectId,
                                      result.state.copyWith({.requiresAuthRebind = false}));
     co_return result;

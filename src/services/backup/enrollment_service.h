@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include "models/identity/device_identity.h"
 #include "services/backup/records/backend_answers.h"
 #include "services/backup/recovery_keys.h"
@@ -65,6 +67,8 @@ private:
     ManagedCloudBackupStateService& _states;
     SecureStorageManagedCloudBackupProjectRecoveryKeyStore _keyStore;
     ManagedCloudBackupProjectRecoveryKeyService _keys;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 } // namespace orvel

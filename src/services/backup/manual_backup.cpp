@@ -3,6 +3,7 @@
 #include "services/backup/backup_state_service.h"
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/upload_queue_service.h"
+#include "utils/async.h"
 
 namespace orvel {
 namespace {
@@ -63,7 +64,7 @@ ManagedCloudBackupManualBackupService::backUpNow(ManagedCloudBackupManualBackupR
     const QString localProjectId = request.localProjectId;
     std::exception_ptr failure;
     try {
-        co_return co_await guardedBackUp(std::move(request), *state);
+        co_return co_await guarded(&_alive, guardedBackUp(std::move(request), *state));
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
@@ -85,8 +86,8 @@ ManagedCloudBackupManualBackupService::guardedBackUp(ManagedCloudBackupManualBac
                                                      CloudBackupState state) {
     const bool runUpload = request.runUpload;
     const QString localProjectId = request.localProjectId;
-    const ManagedCloudBackupProjectBackupResult result =
-        co_await _backups.backUpNow({.cloudState = state,
+    const ManagedCloudBackupProjectBackupResult result = co_await guarded(
+        &_alive, _backups.backUpNow({.cloudState = state,
                                      .project = std::move(request.project),
                                      .identity = std::move(request.identity),
                                      .signingKeyPair = std::move(request.signingKeyPair),
@@ -97,7 +98,7 @@ ManagedCloudBackupManualBackupService::guardedBackUp(ManagedCloudBackupManualBac
                                      .checkpointId = request.checkpointId,
                                      .hasExplicitManagedGrant = request.hasExplicitManagedGrant,
                                      .runUpload = runUpload,
-                                     .uploadLimit = request.uploadLimit});
+                                     .uploadLimit = request.uploadLimit}));
     const CloudBackupUploadQueueEntry& entry = result.checkpointResult.entry;
     CloudBackupState saved =
         _states.markCheckpointQueued(entry, localProjectId, pendingCountFor(state));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include "services/backup/project_backup.h"
 
 namespace orvel {
@@ -50,6 +52,8 @@ private:
     ManagedCloudBackupProjectBackupService& _backups;
     ManagedCloudBackupStateService& _states;
     ManagedCloudBackupUploadQueueService& _queue;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 } // namespace orvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include "models/comments/refine_comment.h"
 #include "models/projects/project.h"
 #include "models/takes/translation_recording.h"
@@ -49,6 +51,8 @@ private:
     ManagedCloudBackupUploadQueueService& _queue;
     ManagedCloudBackupPayloadFileStore& _payloads;
     const Clock& _clock;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 } // namespace orvel

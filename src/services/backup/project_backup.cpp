@@ -68,42 +68,44 @@ ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBacku
     }
 
     ManagedCloudBackupProjectSnapshot snapshot =
-        co_await collectProjectSnapshot(request.project, request.accessors);
+        co_await guarded(&_alive, collectProjectSnapshot(request.project, request.accessors));
     const std::optional<HlcTimestamp> stamp =
         request.coversThroughHlc ? request.coversThroughHlc : state.lastEntityHlc;
     const QList<TranslationRecording> recordings = snapshot.recordings;
     const QList<RefineComment> comments = snapshot.comments;
-    ManagedCloudBackupCheckpointQueueResult checkpoint = co_await _checkpoints.queueSyncCheckpoint(
-        {.orgId = state.orgId,
-         .backupProjectId = state.projectId,
-         .project = snapshot.project,
-         .identity = request.identity,
-         .signingKeyPair = request.signingKeyPair,
-         .exchangeKeyPair = request.exchangeKeyPair,
-         .recipientMembers = request.recipientMembers,
-         .recordings = std::move(snapshot.recordings),
-         .recordingFiles = std::move(snapshot.recordingFiles),
-         .comments = std::move(snapshot.comments),
-         .customPassages = std::move(snapshot.customPassages),
-         .imageReferences = std::move(snapshot.imageReferences),
-         .coversThroughHlc = stamp,
-         .expectedBaseCheckpointId = state.lastCheckpointId,
-         .checkpointId = request.checkpointId});
+    ManagedCloudBackupCheckpointQueueResult checkpoint = co_await guarded(
+        &_alive,
+        _checkpoints.queueSyncCheckpoint({.orgId = state.orgId,
+                                          .backupProjectId = state.projectId,
+                                          .project = snapshot.project,
+                                          .identity = request.identity,
+                                          .signingKeyPair = request.signingKeyPair,
+                                          .exchangeKeyPair = request.exchangeKeyPair,
+                                          .recipientMembers = request.recipientMembers,
+                                          .recordings = std::move(snapshot.recordings),
+                                          .recordingFiles = std::move(snapshot.recordingFiles),
+                                          .comments = std::move(snapshot.comments),
+                                          .customPassages = std::move(snapshot.customPassages),
+                                          .imageReferences = std::move(snapshot.imageReferences),
+                                          .coversThroughHlc = stamp,
+                                          .expectedBaseCheckpointId = state.lastCheckpointId,
+                                          .checkpointId = request.checkpointId}));
 
     if (const auto inventoryStamp = checkpoint.entry.hlc ? checkpoint.entry.hlc : stamp) {
-        co_await _inventories.queueProgressInventory(
-            {.orgId = state.orgId,
-             .backupProjectId = state.projectId,
-             .project = snapshot.project,
-             .hlc = *inventoryStamp,
-             .recordings = recordings,
-             .comments = comments,
-             .inventoryId = QStringLiteral("progress-") + checkpoint.entry.id});
+        co_await guarded(&_alive,
+                         _inventories.queueProgressInventory(
+                             {.orgId = state.orgId,
+                              .backupProjectId = state.projectId,
+                              .project = snapshot.project,
+                              .hlc = *inventoryStamp,
+                              .recordings = recordings,
+                              .comments = comments,
+                              .inventoryId = QStringLiteral("progress-") + checkpoint.entry.id}));
     }
     ManagedCloudBackupUploadWorkerResult upload;
     if (request.runUpload) {
-        upload = co_await _worker.runOnce(
-            request.uploadLimit.value_or(ManagedCloudBackupUploadWorker::defaultLimit));
+        upload = co_await guarded(&_alive, _worker.runOnce(request.uploadLimit.value_or(
+                                               ManagedCloudBackupUploadWorker::defaultLimit)));
     }
     co_return ManagedCloudBackupProjectBackupResult{.checkpointResult = std::move(checkpoint),
                                                     .uploadResult = std::move(upload)};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include "services/backup/checkpoint_queue.h"
 #include "services/backup/records/cloud_backup_state.h"
 #include "services/backup/upload_worker.h"
@@ -71,6 +73,8 @@ private:
     ManagedCloudBackupCheckpointQueueService& _checkpoints;
     ManagedCloudBackupProgressInventoryQueueService& _inventories;
     ManagedCloudBackupUploadWorker& _worker;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "platform/secrets/secure_store.h"
 #include "services/backup/records/backup_errors.h"
 #include "services/security/crypto_service.h"
+#include "utils/async.h"
 #include "utils/base64.h"
 #include "utils/hash.h"
 
@@ -66,10 +67,10 @@ ManagedCloudBackupProjectRecoveryKeyService::loadOrCreateRecoveryKey(QString loc
         throw CloudBackupArgumentError(QStringLiteral("localProjectId"),
                                        QStringLiteral("must not be empty"), localProjectId);
     }
-    const std::optional<QString> stored = co_await _store.loadKey(localProjectId);
+    const std::optional<QString> stored = co_await guarded(&_alive, _store.loadKey(localProjectId));
     if (!stored || stored->trimmed().isEmpty()) {
         SecretKey key = CryptoService::generateDek();
-        co_await _store.saveKey(localProjectId, encodeBase64(key.bytes));
+        co_await guarded(&_alive, _store.saveKey(localProjectId, encodeBase64(key.bytes)));
         co_return key;
     }
     const auto bytes = decodeBase64(*stored);
@@ -83,7 +84,7 @@ ManagedCloudBackupProjectRecoveryKeyService::loadOrCreateRecoveryKey(QString loc
 QCoro::Task<QString> ManagedCloudBackupProjectRecoveryKeyService::wrapForOrgRecovery(
     QString localProjectId, ExchangeKeyPair senderExchangeKeyPair,
     QString recipientPublicExchangeKey) {
-    const SecretKey key = co_await loadOrCreateRecoveryKey(localProjectId);
+    const SecretKey key = co_await guarded(&_alive, loadOrCreateRecoveryKey(localProjectId));
     ExchangePublicKey recipient;
     try {
         recipient = readRecipientPublicKey(recipientPublicExchangeKey);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include "models/identity/recovery_payload.h"
 #include "models/identity/trust_circle.h"
 #include "services/backup/records/backend_answers.h"
@@ -57,6 +59,8 @@ public:
 
 private:
     ManagedCloudBackupProjectRecoveryKeyStore& _store;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 /// The identity's seeds, encrypted for the organisation's recovery key.

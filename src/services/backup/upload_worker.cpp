@@ -9,8 +9,10 @@
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/upload_queue_service.h"
 #include "services/system/connectivity_provider.h"
+#include "utils/async.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace orvel {
 namespace {
@@ -21,16 +23,20 @@ Q_LOGGING_CATEGORY(logUpload, "orvel.backup.upload")
 constexpr qint64 maxUploadAnswerBytes = 64 * 1024;
 const QString localProjectKey = QStringLiteral("localProjectId");
 
-/// Ends the pass when it goes, also when the pass ends with an error.
+/// Ends the pass when it goes, also when the pass ends with an error or its queue went away.
 class PassClaim {
 public:
-    explicit PassClaim(ManagedCloudBackupUploadQueueService& queue) : _queue(queue) {}
-    ~PassClaim() { _queue.endPass(); }
+    explicit PassClaim(ManagedCloudBackupUploadQueueService& queue) : _queue(&queue) {}
+    ~PassClaim() {
+        if (_queue) {
+            _queue->endPass();
+        }
+    }
     PassClaim(const PassClaim&) = delete;
     PassClaim& operator=(const PassClaim&) = delete;
 
 private:
-    ManagedCloudBackupUploadQueueService& _queue;
+    QPointer<ManagedCloudBackupUploadQueueService> _queue;
 };
 
 } // namespace
@@ -41,7 +47,8 @@ HttpManagedCloudBackupSignedUploader::HttpManagedCloudBackupSignedUploader(
 
 QCoro::Task<> HttpManagedCloudBackupSignedUploader::upload(QString filePath, qint64 sizeBytes,
                                                            ManagedCloudBackupUploadUrl address) {
-    QList<std::pair<QByteArray, QByteArray>> headers = co_await _api.signedUploadHeaders();
+    QList<std::pair<QByteArray, QByteArray>> headers =
+        co_await guarded(&_alive, _api.signedUploadHeaders());
     using Header = std::pair<QByteArray, QByteArray>;
     headers.append(Header("cache-control", "max-age=3600"));
     headers.append(Header("content-type", "application/octet-stream"));
@@ -53,13 +60,14 @@ QCoro::Task<> HttpManagedCloudBackupSignedUploader::upload(QString filePath, qin
     }
     qCDebug(logUpload).noquote() << "PUT" << safeAddress(url) << "path=" + address.path
                                  << "bytes=" + QString::number(sizeBytes) << authSummary(headers);
-    const auto response = co_await _api.http().send({.url = url,
-                                                     .method = "PUT",
-                                                     .headers = headers,
-                                                     .idleTimeout = std::chrono::seconds(120),
-                                                     .bodyFile = filePath,
-                                                     .followRedirects = false});
-    const QByteArray body = co_await response->readAll(maxUploadAnswerBytes);
+    const auto response =
+        co_await guarded(&_alive, _api.http().send({.url = url,
+                                                    .method = "PUT",
+                                                    .headers = headers,
+                                                    .idleTimeout = std::chrono::seconds(120),
+                                                    .bodyFile = filePath,
+                                                    .followRedirects = false}));
+    const QByteArray body = co_await guarded(&_alive, response->readAll(maxUploadAnswerBytes));
     const int status = response->status();
     const QString safeBody = safeResponseBody(QString::fromUtf8(body));
     qCDebug(logUpload).noquote() << "response" << status << "body=" + safeBody;
@@ -118,7 +126,7 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
         }
         ++result.attemptedCount;
         try {
-            const std::optional<QString> checkpointId = co_await upload(entry);
+            const std::optional<QString> checkpointId = co_await guarded(&_alive, upload(entry));
             if (queue.markCompleted(entry.id, checkpointId.value_or(QString()))) {
                 try {
                     _services.payloads.deletePayload(entry.id);
@@ -143,9 +151,9 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
 
 QCoro::Task<std::optional<QString>>
 ManagedCloudBackupUploadWorker::upload(CloudBackupUploadQueueEntry entry) {
-    co_await _services.payloads.verifyPayload(entry);
+    co_await guarded(&_alive, _services.payloads.verifyPayload(entry));
     const ManagedCloudBackupUploadUrl address =
-        co_await _services.api.createUploadUrl(entry.projectId, entry.objectPath);
+        co_await guarded(&_alive, _services.api.createUploadUrl(entry.projectId, entry.objectPath));
     if (address.signedUrl.isEmpty()) {
         throw ManagedCloudBackupSignedUploadException(
             500, QStringLiteral("Signed upload URL was empty"));
@@ -154,9 +162,9 @@ ManagedCloudBackupUploadWorker::upload(CloudBackupUploadQueueEntry entry) {
         throw ManagedCloudBackupSignedUploadException(
             500, QStringLiteral("Signed upload path did not match queue entry"));
     }
-    co_await _services.uploader.upload(_services.payloads.payloadPath(entry.id),
-                                       entry.objectSizeBytes, address);
-    const Json confirmation = co_await _services.api.completeUpload(entry);
+    co_await guarded(&_alive, _services.uploader.upload(_services.payloads.payloadPath(entry.id),
+                                                        entry.objectSizeBytes, address));
+    const Json confirmation = co_await guarded(&_alive, _services.api.completeUpload(entry));
     if (entry.kind != CloudBackupUploadKind::checkpoint) {
         co_return std::nullopt;
     }
@@ -209,7 +217,7 @@ ManagedCloudBackupDrainService::drainOnce(qsizetype limit) {
     if (!_queue.isInitialized()) {
         _queue.initialize();
     }
-    ManagedCloudBackupUploadWorkerResult result = co_await _worker.runOnce(limit);
+    ManagedCloudBackupUploadWorkerResult result = co_await guarded(&_alive, _worker.runOnce(limit));
     for (const auto& [localProjectId, state] : _states.statesByLocalProjectId()) {
         const qint64 count = _queue.pendingCount(state.projectId);
         if (count != state.pendingUploadCount) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include "services/backup/records/backend_answers.h"
 #include "services/backup/records/upload_queue_entry.h"
 #include "utils/task.h"
@@ -43,6 +45,8 @@ public:
 
 private:
     ManagedCloudBackupApiClient& _api;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 /// The text stored on a failed entry: what went wrong, never a token or an address.
@@ -78,6 +82,8 @@ private:
                        const QString* error);
 
     Services _services;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 /// One worker pass followed by the refresh of every project's pending upload count.
@@ -94,6 +100,8 @@ private:
     ManagedCloudBackupStateService& _states;
     ManagedCloudBackupUploadQueueService& _queue;
     ManagedCloudBackupUploadWorker& _worker;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include "services/backup/backend/session_service.h"
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/records/backup_json.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 
 #include <QStringDecoder>
@@ -83,21 +84,21 @@ QString ManagedCloudBackupApiClient::nextRequestId(const QString& name) {
 
 QCoro::Task<ManagedCloudBackupApiClient::Answer>
 ManagedCloudBackupApiClient::sendOnce(QString name, QByteArray body) {
-    const QString token = co_await _session.accessToken();
+    const QString token = co_await guarded(&_alive, _session.accessToken());
     if (token.isEmpty()) {
         throw ManagedCloudBackupApiException(401, QStringLiteral("Missing auth token"));
     }
     const QString requestId = nextRequestId(name);
-    const auto response =
-        co_await _options.http.send({.url = functionUrl(name),
+    const auto response = co_await guarded(
+        &_alive, _options.http.send({.url = functionUrl(name),
                                      .method = "POST",
                                      .headers = {{"authorization", "Bearer " + token.toUtf8()},
                                                  {"content-type", "application/json"},
                                                  {"x-orvel-request-id", requestId.toUtf8()}},
                                      .body = std::move(body),
                                      .idleTimeout = std::chrono::seconds(120),
-                                     .followRedirects = false});
-    const QByteArray bytes = co_await response->readAll(maxAnswerBytes);
+                                     .followRedirects = false}));
+    const QByteArray bytes = co_await guarded(&_alive, response->readAll(maxAnswerBytes));
     const int status = response->status();
     const QString text = decodeBody(bytes, response->header("Content-Type"));
     if (text.isEmpty()) {
@@ -117,14 +118,14 @@ ManagedCloudBackupApiClient::sendOnce(QString name, QByteArray body) {
 
 QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json body) {
     const QByteArray bytes = toJsonBytes(body);
-    Answer answer = co_await sendOnce(name, bytes);
+    Answer answer = co_await guarded(&_alive, sendOnce(name, bytes));
     const auto stageOf = [](const Json& object) {
         const Json& stage = jsonMember(object, "stage");
         return stage.is_string() ? stage.get<QString>() : QString();
     };
     if (answer.status == 401 && stageOf(answer.object) == u"authenticate") {
-        co_await _session.clear();
-        answer = co_await sendOnce(name, bytes);
+        co_await guarded(&_alive, _session.clear());
+        answer = co_await guarded(&_alive, sendOnce(name, bytes));
     }
     if (answer.status >= 200 && answer.status <= 299) {
         co_return std::move(answer.object);
@@ -146,8 +147,8 @@ QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json b
 
 QCoro::Task<ManagedCloudBackupSupportOrgBootstrap>
 ManagedCloudBackupApiClient::supportOrgBootstrap() {
-    const Json answer =
-        co_await postFunction(QStringLiteral("support-org-bootstrap"), Json::object());
+    const Json answer = co_await guarded(
+        &_alive, postFunction(QStringLiteral("support-org-bootstrap"), Json::object()));
     co_return ManagedCloudBackupSupportOrgBootstrap::fromJson(answer);
 }
 
@@ -175,8 +176,8 @@ Json ManagedCloudBackupApiClient::enrollBody(const ManagedCloudBackupEnrollReque
 
 QCoro::Task<ManagedCloudBackupEnrollmentResult>
 ManagedCloudBackupApiClient::enrollProject(ManagedCloudBackupEnrollRequest request) {
-    const Json answer =
-        co_await postFunction(QStringLiteral("enroll-project"), enrollBody(request));
+    const Json answer = co_await guarded(
+        &_alive, postFunction(QStringLiteral("enroll-project"), enrollBody(request)));
     co_return ManagedCloudBackupEnrollmentResult::fromJson(answer);
 }
 
@@ -185,7 +186,8 @@ ManagedCloudBackupApiClient::createUploadUrl(QString backupProjectId, QString ob
     Json body = Json::object();
     body["backupProjectId"] = backupProjectId;
     body["objectPath"] = objectPath;
-    const Json answer = co_await postFunction(QStringLiteral("create-upload-url"), body);
+    const Json answer =
+        co_await guarded(&_alive, postFunction(QStringLiteral("create-upload-url"), body));
     (void)backup_json::text(answer, "token");
     co_return ManagedCloudBackupUploadUrl{.path = backup_json::text(answer, "path"),
                                           .signedUrl = backup_json::text(answer, "signedUrl")};
@@ -262,12 +264,13 @@ Json ManagedCloudBackupApiClient::completeUploadBody(const CloudBackupUploadQueu
 
 QCoro::Task<Json> ManagedCloudBackupApiClient::completeUpload(CloudBackupUploadQueueEntry entry) {
     Json body = completeUploadBody(entry);
-    co_return co_await postFunction(QStringLiteral("complete-upload"), std::move(body));
+    co_return co_await guarded(&_alive,
+                               postFunction(QStringLiteral("complete-upload"), std::move(body)));
 }
 
 QCoro::Task<QList<std::pair<QByteArray, QByteArray>>>
 ManagedCloudBackupApiClient::signedUploadHeaders() {
-    const QString token = co_await _session.accessToken();
+    const QString token = co_await guarded(&_alive, _session.accessToken());
     QList<std::pair<QByteArray, QByteArray>> headers;
     if (const QString key = _options.anonKey.trimmed(); !key.isEmpty()) {
         headers.append({"apikey", key.toUtf8()});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include "services/backup/records/backend_answers.h"
 #include "services/backup/records/upload_queue_entry.h"
 #include "utils/json.h"
@@ -97,6 +99,8 @@ private:
     std::unique_ptr<ManagedCloudBackupSessionService> _ownSession;
     qint64 _requestCounter = 0;
     QString _lastRequestId;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "platform/network/http_client.h"
 #include "platform/secrets/secure_store.h"
 #include "services/backup/records/backup_errors.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/json.h"
 
@@ -77,14 +78,15 @@ ManagedCloudBackupAuthOperations SupabaseAnonymousAuth::operations() {
 QCoro::Task<ManagedCloudBackupAuthSession> SupabaseAnonymousAuth::post(QString path,
                                                                        QByteArray body) {
     const QByteArray key = _anonKey.toUtf8();
-    const auto response = co_await _http.send({.url = QUrl(_base + path),
-                                               .method = "POST",
-                                               .headers = {{"apikey", key},
-                                                           {"authorization", "Bearer " + key},
-                                                           {"content-type", "application/json"}},
-                                               .body = std::move(body),
-                                               .followRedirects = false});
-    const QByteArray bytes = co_await response->readAll(maxAuthAnswerBytes);
+    const auto response =
+        co_await guarded(&_alive, _http.send({.url = QUrl(_base + path),
+                                              .method = "POST",
+                                              .headers = {{"apikey", key},
+                                                          {"authorization", "Bearer " + key},
+                                                          {"content-type", "application/json"}},
+                                              .body = std::move(body),
+                                              .followRedirects = false}));
+    const QByteArray bytes = co_await guarded(&_alive, response->readAll(maxAuthAnswerBytes));
     const Json answer = tryParseJson(bytes).value_or(Json());
     const int status = response->status();
     if (status < 200 || status > 299) {
@@ -131,30 +133,31 @@ QCoro::Task<QString> ManagedCloudBackupSessionService::accessToken() {
     }
     std::optional<ManagedCloudBackupAuthSession> atHand = _cached;
     if (!atHand) {
-        atHand = co_await loadStored();
+        atHand = co_await guarded(&_alive, loadStored());
         if (atHand && atHand->hasFreshAccessToken(now)) {
             _cached = atHand;
             co_return atHand->accessToken;
         }
     }
     if (atHand && !atHand->refreshToken.trimmed().isEmpty()) {
-        co_return (co_await refreshed(atHand->refreshToken)).accessToken;
+        co_return (co_await guarded(&_alive, refreshed(atHand->refreshToken))).accessToken;
     }
-    co_return (co_await signedIn()).accessToken;
+    co_return (co_await guarded(&_alive, signedIn())).accessToken;
 }
 
 QCoro::Task<> ManagedCloudBackupSessionService::clear() {
     _cached.reset();
-    co_await _store.clear();
+    co_await guarded(&_alive, _store.clear());
 }
 
 QCoro::Task<ManagedCloudBackupAuthSession>
 ManagedCloudBackupSessionService::refreshed(QString refreshToken) {
     bool signInInstead = false;
     try {
-        ManagedCloudBackupAuthSession session = co_await _auth.refresh(refreshToken);
+        ManagedCloudBackupAuthSession session =
+            co_await guarded(&_alive, _auth.refresh(refreshToken));
         checkNewSession(session);
-        co_await save(session);
+        co_await guarded(&_alive, save(session));
         co_return session;
     } catch (const ManagedCloudBackupAuthError& error) {
         if (!isInvalidRefreshToken(error.message())) {
@@ -168,16 +171,16 @@ ManagedCloudBackupSessionService::refreshed(QString refreshToken) {
             QStringLiteral("Could not refresh cloud backup session"));
     }
     if (signInInstead) {
-        co_await clear();
+        co_await guarded(&_alive, clear());
     }
-    co_return co_await signedIn();
+    co_return co_await guarded(&_alive, signedIn());
 }
 
 QCoro::Task<ManagedCloudBackupAuthSession> ManagedCloudBackupSessionService::signedIn() {
     try {
-        ManagedCloudBackupAuthSession session = co_await _auth.signIn();
+        ManagedCloudBackupAuthSession session = co_await guarded(&_alive, _auth.signIn());
         checkNewSession(session);
-        co_await save(session);
+        co_await guarded(&_alive, save(session));
         co_return session;
     } catch (const ManagedCloudBackupAuthError& error) {
         if (isDisabledSignIn(error.message())) {
@@ -195,7 +198,7 @@ QCoro::Task<ManagedCloudBackupAuthSession> ManagedCloudBackupSessionService::sig
 
 QCoro::Task<std::optional<ManagedCloudBackupAuthSession>>
 ManagedCloudBackupSessionService::loadStored() {
-    const std::optional<QString> text = co_await _store.load();
+    const std::optional<QString> text = co_await guarded(&_alive, _store.load());
     if (!text || text->isEmpty()) {
         co_return std::nullopt;
     }
@@ -207,14 +210,14 @@ ManagedCloudBackupSessionService::loadStored() {
         }
     }
     if (!session) {
-        co_await _store.clear();
+        co_await guarded(&_alive, _store.clear());
     }
     co_return session;
 }
 
 QCoro::Task<> ManagedCloudBackupSessionService::save(ManagedCloudBackupAuthSession session) {
     _cached = session;
-    co_await _store.save(toJsonText(session.toJson()));
+    co_await guarded(&_alive, _store.save(toJsonText(session.toJson())));
 }
 
 } // namespace orvel

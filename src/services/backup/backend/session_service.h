@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include "services/backup/backend/auth_session.h"
 #include "utils/task.h"
 
@@ -53,6 +55,8 @@ private:
     HttpClient& _http;
     QString _base;
     QString _anonKey;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 /// The secure store's copy of the session, shared by every session service of the install.
@@ -96,6 +100,8 @@ private:
     const Clock& _clock;
     std::optional<ManagedCloudBackupAuthSession> _cached;
     std::shared_ptr<SupabaseAnonymousAuth> _ownAuth;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
 };
 
 } // namespace orvel
