@@ -197,6 +197,10 @@ ManagedCloudBackupUploadQueueService::completedCheckpointId(const QString& entry
     return found == _completedCheckpoints.cend() ? std::nullopt : std::make_optional(*found);
 }
 
+QCoro::Task<bool> ManagedCloudBackupUploadQueueService::flush() {
+    return _preferences.flush();
+}
+
 bool ManagedCloudBackupUploadQueueService::tryBeginPass() {
     if (_passRunning) {
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/backup/records/upload_queue_entry.h"
+#include "utils/task.h"
 
 #include <QHash>
 #include <QList>
@@ -43,6 +44,9 @@ public:
     [[nodiscard]] std::optional<Timestamp> nextAttemptAt() const;
     /// The backend's id of a checkpoint that some pass completed in this run.
     [[nodiscard]] std::optional<QString> completedCheckpointId(const QString& entryId) const;
+
+    /// True once every change so far is durable.
+    [[nodiscard]] QCoro::Task<bool> flush();
 
     /// One upload pass at a time per application.
     [[nodiscard]] bool tryBeginPass();

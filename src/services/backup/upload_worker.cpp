@@ -119,6 +119,7 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
         queue.initialize();
     }
     ManagedCloudBackupUploadWorkerResult result;
+    QStringList sent;
     for (const CloudBackupUploadQueueEntry& entry : queue.readyEntries(limit)) {
         if (!queue.markUploading(entry.id)) {
             ++result.skippedCount;
@@ -128,11 +129,7 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
         try {
             const std::optional<QString> checkpointId = co_await guarded(&_alive, upload(entry));
             if (queue.markCompleted(entry.id, checkpointId.value_or(QString()))) {
-                try {
-                    _services.payloads.deletePayload(entry.id);
-                } catch (const std::exception& error) {
-                    qCWarning(logUpload) << "A sent payload stays behind:" << error.what();
-                }
+                sent.append(entry.id);
             }
             if (checkpointId) {
                 result.completedCheckpointIds.insert(entry.id, *checkpointId);
@@ -144,6 +141,17 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
             queue.markFailed(entry.id, error);
             ++result.failedCount;
             recordOutcome(entry, nullptr, &error);
+        }
+    }
+    // New before old: a payload goes only once its entry's removal is durable, so that a crash
+    // in between never leaves an entry whose payload is gone.
+    if (!sent.isEmpty() && co_await guarded(&_alive, queue.flush())) {
+        for (const QString& id : sent) {
+            try {
+                _services.payloads.deletePayload(id);
+            } catch (const std::exception& error) {
+                qCWarning(logUpload) << "A sent payload stays behind:" << error.what();
+            }
         }
     }
     co_return result;

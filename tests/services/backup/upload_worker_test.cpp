@@ -203,6 +203,19 @@ TEST_F(UploadWorkerTest, TakesTenEntriesAPassAndOnePassAtATime) {
     EXPECT_EQ(pass().uploadedCount, 2);
 }
 
+TEST_F(UploadWorkerTest, KeepsAPayloadUntilItsRemovalFromTheQueueIsDurable) {
+    queueCheckpoint("checkpoint-1", "bytes");
+    _profile.disk().setFailing(true);
+    EXPECT_EQ(pass().uploadedCount, 1);
+    EXPECT_TRUE(_queue.entries().isEmpty());
+    EXPECT_TRUE(_payloads.hasPayload("checkpoint-1"));
+
+    _profile.disk().setFailing(false);
+    queueInventory("progress-1");
+    EXPECT_EQ(pass().uploadedCount, 1);
+    EXPECT_FALSE(_payloads.hasPayload("progress-1"));
+}
+
 TEST_F(UploadWorkerTest, PausesWhileOffline) {
     test::ScriptedNetworkMonitor network;
     ConnectivityProvider connectivity(network);
