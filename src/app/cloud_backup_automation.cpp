@@ -57,6 +57,12 @@ QCoro::Task<> CloudBackupAutomation::build(int generation) {
     }
     if (!shared.queue.isInitialized()) {
         shared.queue.initialize();
+        QStringList queued;
+        for (const CloudBackupUploadQueueEntry& entry : shared.queue.entries()) {
+            queued.append(entry.id);
+        }
+        // Before anything is queued in this run: a crash may have left payloads of no entry.
+        launch(shared.payloads.sweepPayloadsExcept(queued));
     }
     OrvelAppState& state = _dependencies.state;
     PreferenceStore& preferences = _dependencies.preferences;

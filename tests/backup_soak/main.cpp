@@ -62,17 +62,26 @@ int live(const QString& folder, const QUrl& backend, bool finishing) {
     test::await(preferences.open());
     test::ScriptedSecureStore secrets;
     HttpClient http({.extraAuthorities = QSslCertificate::fromPath(folder + "/authority.pem")});
-    const auto api = ManagedCloudBackupCloudConfig::fromSettings(backend.toString(), {},
-                                                                 "anon-key-for-tests")
-                         .createApiClient(http, secrets, clock);
+    const auto api =
+        ManagedCloudBackupCloudConfig::fromSettings(backend.toString(), {}, "anon-key-for-tests")
+            .createApiClient(http, secrets, clock);
     ManagedCloudBackupStateService states(preferences, clock);
     states.initialize();
     ManagedCloudBackupUploadQueueService queue(preferences, clock);
     queue.initialize();
     ManagedCloudBackupPayloadFileStore payloads(folder + "/support");
+    // As the application does at its start.
+    QStringList queued;
+    for (const CloudBackupUploadQueueEntry& entry : queue.entries()) {
+        queued.append(entry.id);
+    }
+    test::await(payloads.sweepPayloadsExcept(queued));
     HttpManagedCloudBackupSignedUploader uploader(*api);
-    ManagedCloudBackupUploadWorker worker(
-        {.queue = queue, .api = *api, .payloads = payloads, .uploader = uploader, .states = &states});
+    ManagedCloudBackupUploadWorker worker({.queue = queue,
+                                           .api = *api,
+                                           .payloads = payloads,
+                                           .uploader = uploader,
+                                           .states = &states});
     ManagedCloudBackupCheckpointPayloadBuilder builder(
         [folder](SyncCheckpoint checkpoint) {
             return writeSealedStandIn(folder + "/staging", std::move(checkpoint));
@@ -184,8 +193,9 @@ int soak(const QString& program, int rounds) {
     for (const int count : confirmed) {
         twice += count > 1 ? 1 : 0;
     }
-    const int leftPayloads =
-        int(QDir(folder.filePath("support/managed_cloud_backup/payloads")).entryList(QDir::Files).size());
+    const int leftPayloads = int(QDir(folder.filePath("support/managed_cloud_backup/payloads"))
+                                     .entryList(QDir::Files)
+                                     .size());
     std::printf("%d kills, %lld checkpoints queued, %lld confirmed, %d lost, %d confirmed twice, "
                 "%d payload files left\n",
                 rounds, qint64(queued.size()), qint64(confirmed.size()), lost, twice, leftPayloads);

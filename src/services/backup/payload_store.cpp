@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace orvel {
 namespace {
@@ -96,6 +97,26 @@ QCoro::Task<> ManagedCloudBackupPayloadFileStore::verifyPayload(CloudBackupUploa
     }
     const MeasuredPayload measured = co_await measure(path);
     checkAgainst(measured.sizeBytes, measured.sha256, entry);
+}
+
+QCoro::Task<> ManagedCloudBackupPayloadFileStore::sweepPayloadsExcept(QStringList entryIds) const {
+    QSet<QString> kept;
+    for (const QString& id : entryIds) {
+        if (!id.trimmed().isEmpty()) {
+            kept.insert(safeEntryName(id));
+        }
+    }
+    QStringList orphans;
+    for (const QString& name : QDir(_folder).entryList(QDir::Files)) {
+        if (!kept.contains(name)) {
+            orphans.append(QDir(_folder).filePath(name));
+        }
+    }
+    co_await offThread([orphans] {
+        for (const QString& path : orphans) {
+            QFile::remove(path);
+        }
+    });
 }
 
 bool ManagedCloudBackupPayloadFileStore::hasPayload(const QString& entryId) const {

@@ -37,6 +37,11 @@ public:
     [[nodiscard]] bool hasPayload(const QString& entryId) const;
     void deletePayload(const QString& entryId) const;
 
+    /// Deletes the payload files of no entry, such as one that a crash left between writing a
+    /// payload and queueing its entry. The files are listed at the call, so that what is saved
+    /// afterwards stays.
+    [[nodiscard]] QCoro::Task<> sweepPayloadsExcept(QStringList entryIds) const;
+
     /// Hashes a file as it reads it, on a worker.
     [[nodiscard]] static QCoro::Task<MeasuredPayload> measure(QString path);
 

@@ -141,6 +141,12 @@ TEST_F(UploadQueueTest, PayloadsGoInOnlyWhenTheyMatchTheirEntry) {
     test::await(payloads.verifyPayload(entry));
     payloads.deletePayload("p");
     EXPECT_FALSE(payloads.hasPayload("p"));
+
+    test::makeFile(payloads.payloadPath("kept/1"), "kept");
+    test::makeFile(payloads.payloadPath("orphan"), "orphan");
+    test::await(payloads.sweepPayloadsExcept({"kept/1", "gone"}));
+    EXPECT_TRUE(payloads.hasPayload("kept/1"));
+    EXPECT_FALSE(payloads.hasPayload("orphan"));
 }
 
 } // namespace
