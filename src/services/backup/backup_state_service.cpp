@@ -5,8 +5,12 @@
 #include "utils/clock.h"
 #include "utils/json.h"
 
+#include <QLoggingCategory>
+
 namespace orvel {
 namespace {
+
+Q_LOGGING_CATEGORY(logStates, "orvel.backup.states")
 
 const QString statesKey = QStringLiteral("managed_cloud_backup_states");
 
@@ -45,7 +49,8 @@ void ManagedCloudBackupStateService::initialize() {
                 try {
                     loaded.insert(id, CloudBackupState::fromJson(value));
                     ++readable;
-                } catch (const JsonError&) {
+                } catch (const JsonError& error) {
+                    qCWarning(logStates) << "Skipped an unreadable backup state:" << error.what();
                 }
             }
         }

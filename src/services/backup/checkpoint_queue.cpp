@@ -156,10 +156,7 @@ ManagedCloudBackupCheckpointQueueService::queueSyncCheckpoint(
     try {
         co_return ManagedCloudBackupCheckpointQueueResult{.entry = _queue.enqueue(prepared.entry)};
     } catch (const std::exception&) {
-        try {
-            _payloads.deletePayload(prepared.entry.id);
-        } catch (const std::exception&) {
-        }
+        _payloads.deletePayload(prepared.entry.id);
         throw;
     }
 }

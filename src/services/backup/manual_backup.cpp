@@ -3,10 +3,14 @@
 #include "services/backup/backup_state_service.h"
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/upload_queue_service.h"
+
 #include "utils/async.h"
+#include <QLoggingCategory>
 
 namespace orvel {
 namespace {
+
+Q_LOGGING_CATEGORY(logManualBackup, "orvel.backup.manual")
 
 QString failureMessage(const std::exception_ptr& error) {
     try {
@@ -70,13 +74,9 @@ ManagedCloudBackupManualBackupService::backUpNow(ManagedCloudBackupManualBackupR
     }
     const QString message = failureMessage(failure);
     try {
-        qint64 pending = 0;
-        try {
-            pending = pendingCountFor(*state);
-        } catch (const std::exception&) {
-        }
-        _states.markBackupFailed(message, localProjectId, pending);
-    } catch (const std::exception&) {
+        _states.markBackupFailed(message, localProjectId, pendingCountFor(*state));
+    } catch (const std::exception& error) {
+        qCWarning(logManualBackup) << "A failed backup was not recorded:" << error.what();
     }
     throw ManagedCloudBackupManualBackupException(message, failure, reasonOf(failure));
 }

@@ -206,10 +206,7 @@ QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInve
     try {
         (void)_queue.enqueue(entry);
     } catch (const std::exception&) {
-        try {
-            _payloads.deletePayload(id);
-        } catch (const std::exception&) {
-        }
+        _payloads.deletePayload(id);
         throw;
     }
 }

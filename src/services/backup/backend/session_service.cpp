@@ -206,7 +206,8 @@ ManagedCloudBackupSessionService::loadStored() {
     if (const auto json = tryParseJson(*text); json && json->is_object()) {
         try {
             session = ManagedCloudBackupAuthSession::fromJson(*json);
-        } catch (const JsonError&) {
+        } catch (const JsonError& error) {
+            qCWarning(logSession) << "The stored session is damaged:" << error.what();
         }
     }
     if (!session) {

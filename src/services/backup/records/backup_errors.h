@@ -52,30 +52,55 @@ private:
     int _statusCode;
 };
 
-#define ORVEL_STATUS_EXCEPTION(Name)                                                               \
-    class Name : public CloudBackupStatusException {                                               \
-    public:                                                                                        \
-        Name(int statusCode, const QString& message)                                               \
-            : CloudBackupStatusException(#Name, statusCode, message) {}                            \
-    };
+class ManagedCloudBackupApiException : public CloudBackupStatusException {
+public:
+    ManagedCloudBackupApiException(int statusCode, const QString& message)
+        : CloudBackupStatusException("ManagedCloudBackupApiException", statusCode, message) {}
+};
 
-#define ORVEL_MESSAGE_EXCEPTION(Name)                                                              \
-    class Name : public CloudBackupException {                                                     \
-    public:                                                                                        \
-        explicit Name(const QString& message)                                                      \
-            : CloudBackupException(QStringLiteral(#Name ": ") + message, message) {}               \
-    };
+class ManagedCloudBackupSignedUploadException : public CloudBackupStatusException {
+public:
+    ManagedCloudBackupSignedUploadException(int statusCode, const QString& message)
+        : CloudBackupStatusException("ManagedCloudBackupSignedUploadException", statusCode,
+                                     message) {}
+};
 
-ORVEL_STATUS_EXCEPTION(ManagedCloudBackupApiException)
-ORVEL_STATUS_EXCEPTION(ManagedCloudBackupSignedUploadException)
-ORVEL_MESSAGE_EXCEPTION(ManagedCloudBackupSessionException)
-ORVEL_MESSAGE_EXCEPTION(ManagedCloudBackupPayloadException)
-ORVEL_MESSAGE_EXCEPTION(ManagedCloudBackupUploadCompletionException)
-ORVEL_MESSAGE_EXCEPTION(ManagedCloudBackupProjectRecoveryKeyException)
-ORVEL_MESSAGE_EXCEPTION(ManagedCloudBackupIdentityRecoveryEnvelopeException)
+class ManagedCloudBackupSessionException : public CloudBackupException {
+public:
+    explicit ManagedCloudBackupSessionException(const QString& message)
+        : CloudBackupException(QStringLiteral("ManagedCloudBackupSessionException: ") + message,
+                               message) {}
+};
 
-#undef ORVEL_STATUS_EXCEPTION
-#undef ORVEL_MESSAGE_EXCEPTION
+class ManagedCloudBackupPayloadException : public CloudBackupException {
+public:
+    explicit ManagedCloudBackupPayloadException(const QString& message)
+        : CloudBackupException(QStringLiteral("ManagedCloudBackupPayloadException: ") + message,
+                               message) {}
+};
+
+class ManagedCloudBackupUploadCompletionException : public CloudBackupException {
+public:
+    explicit ManagedCloudBackupUploadCompletionException(const QString& message)
+        : CloudBackupException(
+              QStringLiteral("ManagedCloudBackupUploadCompletionException: ") + message, message) {}
+};
+
+class ManagedCloudBackupProjectRecoveryKeyException : public CloudBackupException {
+public:
+    explicit ManagedCloudBackupProjectRecoveryKeyException(const QString& message)
+        : CloudBackupException(QStringLiteral("ManagedCloudBackupProjectRecoveryKeyException: ") +
+                                   message,
+                               message) {}
+};
+
+class ManagedCloudBackupIdentityRecoveryEnvelopeException : public CloudBackupException {
+public:
+    explicit ManagedCloudBackupIdentityRecoveryEnvelopeException(const QString& message)
+        : CloudBackupException(
+              QStringLiteral("ManagedCloudBackupIdentityRecoveryEnvelopeException: ") + message,
+              message) {}
+};
 
 /// A project that cannot be backed up, with the eligibility reason when that was the cause.
 class ManagedCloudBackupProjectBackupException : public CloudBackupException {
