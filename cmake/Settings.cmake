@@ -42,3 +42,9 @@ set(ORVEL_TRANSLATION_NOTES_INITIALS "" CACHE STRING
     "Initials of the translation notes' publisher, before the titles of its sections")
 set(ORVEL_DICTIONARY_SHORT_NAME "" CACHE STRING
     "Short name of the dictionary's publisher, before the title of its sections")
+# Cloud backup and the assistant. Without a base address and a key both stay hidden. Addresses must
+# be HTTPS (plain HTTP only to this computer, for tests).
+set(ORVEL_BACKUP_BASE_URL "" CACHE STRING "Address of the backup backend")
+set(ORVEL_BACKUP_FUNCTIONS_URL "" CACHE STRING
+    "Address of the backend's functions; by default the base address followed by functions/v1")
+set(ORVEL_BACKUP_ANON_KEY "" CACHE STRING "The backend's anonymous API key")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/folders/app_folders.h"
+#include "services/backup/backend/cloud_config.h"
 #include "services/content/migration/resource_storage_location.h"
 #include "services/system/device_capability_service.h"
 
@@ -39,6 +40,8 @@ struct AppPlatform {
     QString packagedDataRoot = QStringLiteral(":/");
     /// The host of the content catalogue; the build's setting when none.
     std::optional<QString> catalogHost{};
+    /// The backend of cloud backup; the build's settings when none.
+    std::optional<ManagedCloudBackupCloudConfig> cloudBackup{};
     /// Certificate authorities that the application's connections trust besides the system's.
     QList<QSslCertificate> extraAuthorities{};
     /// How the places for resources are found and measured; the system's where left empty.

@@ -38,6 +38,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
       resourceStorage(services._resourceStorage),
       resourceStorageOperations(services._platform.resourceStorageOperations),
       resourceMigration(services._resourceMigration),
+      cloudBackup(services._cloudBackup),
       makeStorageLocation([&services] { return services.makeStorageLocation(); }),
       content(services._content.readers()),
       appInfo{*this,

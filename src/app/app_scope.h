@@ -16,6 +16,7 @@
 namespace orvel {
 
 class AppServices;
+class CloudBackupAutomation;
 class BibleModeService;
 class CatalogService;
 class ContentCacheProvider;
@@ -54,6 +55,8 @@ struct AppScope : ViewContext {
     ResourceStorageOperations& resourceStorageOperations;
     /// The running move of the content, which the storage settings start and others follow.
     ResourceMigrationActivity& resourceMigration;
+    /// Backs changed projects up while the shell is shown.
+    CloudBackupAutomation& cloudBackup;
     /// Where the content lives, with the desktop's folder picker and file manager.
     std::function<std::unique_ptr<ResourceStorageLocationService>()> makeStorageLocation;
     /// The installed Bible text and study content, which screens take into their contexts.

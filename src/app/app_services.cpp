@@ -96,6 +96,24 @@ void AppServices::followSettings() {
     });
 }
 
+CloudBackupAutomation::Dependencies AppServices::cloudBackupDependencies() {
+    return {.config =
+                _platform.cloudBackup.value_or(ManagedCloudBackupCloudConfig::fromEnvironment()),
+            .state = _state,
+            .preferences = _platform.preferences,
+            .shared = {.states = _backupStates,
+                       .queue = _backupQueue,
+                       .payloads = _backupPayloads,
+                       .identity = _identity,
+                       .secrets = _platform.secrets,
+                       .folders = _platform.folders,
+                       .clock = _platform.clock},
+            .connectivity = _connectivity,
+            .network = _platform.network,
+            .lifecycle = _lifecycle,
+            .extraAuthorities = _platform.extraAuthorities};
+}
+
 std::unique_ptr<ResourceStorageLocationService> AppServices::makeStorageLocation() {
     DesktopShell& desktop = _platform.desktop;
     FileDialogs& dialogs = _platform.fileDialogs;

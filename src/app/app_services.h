@@ -2,11 +2,14 @@
 
 #include "app/app_platform.h"
 #include "app/content_library.h"
+#include "app/cloud_backup_automation.h"
 #include "app/startup_content.h"
 #include "l10n/localization.h"
 #include "platform/network/http_client.h"
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/upload_queue_service.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/content_cache_service.h"
 #include "services/content/end_user_terms.h"
@@ -59,6 +62,7 @@ private:
     [[nodiscard]] CatalogServiceDependencies catalogDependencies();
     [[nodiscard]] std::unique_ptr<ResourceStorageLocationService> makeStorageLocation();
     [[nodiscard]] ResourceStorageContext resourceStorageContext();
+    [[nodiscard]] CloudBackupAutomation::Dependencies cloudBackupDependencies();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();
     [[nodiscard]] std::shared_ptr<ContentBundleService> makeBundles();
     [[nodiscard]] std::unique_ptr<ResourcePackImportService>
@@ -109,6 +113,11 @@ private:
                              .storage = _resourceStorage,
                              .terms = _endUserTerms,
                              .state = _state}};
+
+    ManagedCloudBackupStateService _backupStates{_platform.preferences, _platform.clock};
+    ManagedCloudBackupUploadQueueService _backupQueue{_platform.preferences, _platform.clock};
+    ManagedCloudBackupPayloadFileStore _backupPayloads{_state.supportFolder()};
+    CloudBackupAutomation _cloudBackup{cloudBackupDependencies()};
 };
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "app/app_update_banner.h"
+#include "app/cloud_backup_automation.h"
 #include "app/shell_app_bar.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
@@ -50,9 +51,11 @@ TabShell::TabShell(const AppScope& app, const QList<StageTabSpec>& stages)
                   [this] { refresh(); });
     refresh();
     QTimer::singleShot(0, this, &TabShell::createRemainingTabs);
+    _app.cloudBackup.start();
 }
 
 TabShell::~TabShell() {
+    _app.cloudBackup.stop();
     // Tabs go first: they own their buttons in the app bar, and may change the state as they go.
     disconnect(&_app.state, nullptr, this, nullptr);
     for (const Stage& stage : _stages) {

@@ -2,6 +2,7 @@
 
 #include "utils/promise.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -17,8 +18,9 @@ constexpr qint64 chunkBytes = 256 * 1024;
 constexpr qint64 readBufferBytes = 1024 * 1024;
 
 bool isHttpLevelError(QNetworkReply::NetworkError error) {
-    // Statuses such as 404 or 500 set an error too, but they are answers, not failures.
-    return (error >= QNetworkReply::ContentAccessDenied &&
+    // Statuses such as 400, 404 or 500 set an error too, but they are answers, not failures.
+    return error == QNetworkReply::ProtocolInvalidOperationError ||
+           (error >= QNetworkReply::ContentAccessDenied &&
             error <= QNetworkReply::UnknownContentError) ||
            (error >= QNetworkReply::InternalServerError &&
             error <= QNetworkReply::UnknownServerError);
@@ -241,9 +243,25 @@ QCoro::Task<std::unique_ptr<HttpResponse>> HttpClient::send(HttpRequest request)
     message.setSslConfiguration(tls);
     message.setTransferTimeout(0);
 
-    QNetworkReply* reply = request.body.isEmpty() && request.method == "GET"
-                               ? _network->get(message)
-                               : _network->sendCustomRequest(message, request.method, request.body);
+    if (!request.followRedirects) {
+        message.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+    }
+
+    QNetworkReply* reply = nullptr;
+    if (!request.bodyFile.isEmpty()) {
+        auto file = std::make_unique<QFile>(request.bodyFile);
+        if (!file->open(QIODevice::ReadOnly)) {
+            throw HttpError(HttpFailure::other, QStringLiteral("The file to send cannot be read"));
+        }
+        message.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
+        reply = _network->sendCustomRequest(message, request.method, file.get());
+        file.release()->setParent(reply);
+    } else if (request.body.isEmpty() && request.method == "GET") {
+        reply = _network->get(message);
+    } else {
+        reply = _network->sendCustomRequest(message, request.method, request.body);
+    }
     auto shared = std::make_shared<HttpResponse::Reply>(reply, request.idleTimeout, _transfers);
     co_await shared->awaitHeaders();
     co_return std::make_unique<HttpResponse>(std::move(shared));

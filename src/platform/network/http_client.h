@@ -54,6 +54,10 @@ struct HttpRequest {
     QByteArray body{};
     /// The longest silence that the transfer survives, before the headers and between chunks.
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(30);
+    /// A file whose bytes are sent in the place of `body`, read as the upload goes.
+    QString bodyFile{};
+    /// A request that carries credentials follows no redirect: a redirect is then its answer.
+    bool followRedirects = true;
 };
 
 /// Sends requests on the thread that made it.

@@ -77,11 +77,6 @@ public:
     void setOrvelAssistEnabled(bool enabled);
 
     /// Whether the coverage of passages is shown by stage rather than by status.
-    /// The content language last chosen for the content library, and those chosen before it.
-    [[nodiscard]] std::optional<ContentLanguagePreference> contentLanguagePreference() const {
-        return ContentLanguagePreference::load(_core);
-    }
-
     [[nodiscard]] bool coverageStageLens() const { return _values.coverageStageLens; }
     void setCoverageStageLens(bool on);
 

@@ -53,6 +53,28 @@ TEST(HttpClient, StreamsTheBodyAndSendsTheHeaders) {
     EXPECT_EQ(server.requests()[0].header("range"), "bytes=5-");
 }
 
+TEST(HttpClient, GivesEveryStatusAsAnAnswer) {
+    ScriptedHttpsServer target(
+        [](const test::ReceivedRequest&) { return ScriptedResponse{.body = "moved here"}; });
+    ScriptedHttpsServer server([&](const test::ReceivedRequest& request) {
+        if (request.path == "/bad") {
+            return ScriptedResponse{.status = 400, .body = "refused"};
+        }
+        return ScriptedResponse{.status = 302,
+                                .headers = {{"Location", target.url(u"/"_s).toString().toUtf8()}}};
+    });
+    HttpClient http(trustingTests());
+    const auto refused = test::await(http.send({.url = server.url(u"/bad"_s)}));
+    EXPECT_EQ(refused->status(), 400);
+    EXPECT_EQ(test::await(refused->readAll(100)), "refused");
+
+    const auto kept = test::await(http.send({.url = server.url(u"/moved"_s),
+                                             .headers = {{"authorization", "Bearer secret"}},
+                                             .followRedirects = false}));
+    EXPECT_EQ(kept->status(), 302);
+    EXPECT_TRUE(target.requests().isEmpty());
+}
+
 TEST(HttpClient, TellsItsFailuresApart) {
     ScriptedHttpsServer silent(
         [](const test::ReceivedRequest&) { return ScriptedResponse{.silent = true}; });

@@ -95,6 +95,7 @@ void TestApp::start() {
         .unlockDigests = _options.unlockDigests,
         .packagedDataRoot = profile.outsidePath(u"bundle"_s),
         .catalogHost = _options.catalogHost,
+        .cloudBackup = _options.cloudBackup.value_or(ManagedCloudBackupCloudConfig{}),
         .extraAuthorities = _options.catalogHost.isEmpty() && !_options.trustsTestServers
                                 ? QList<QSslCertificate>()
                                 : QList{TestAuthority::shared().certificate()},

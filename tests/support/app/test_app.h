@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "providers/orvel_app_state.h"
+#include "services/backup/backend/cloud_config.h"
 #include "services/system/phone_limits.h"
 #include "support/audio/scripted_audio_devices.h"
 #include "support/platform/scripted_desktop.h"
@@ -41,6 +42,8 @@ struct TestAppOptions {
     QStringList unlockDigests{};
     /// The catalogue's host. None fetches nothing.
     QString catalogHost{};
+    /// The backend of cloud backup; none leaves it unconfigured.
+    std::optional<ManagedCloudBackupCloudConfig> cloudBackup{};
     /// Whether the application trusts the tests' own servers; always with a catalogue host.
     bool trustsTestServers = false;
     /// The removable volumes that the system reports, as the storage service reads them.

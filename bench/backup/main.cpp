@@ -1,0 +1,264 @@
+// A backup checkpoint of a project of 2,000 takes against exporting the same sealed bundle, and
+// the peak memory of a checkpoint of 2 GB against that of a 200 MB one.
+//
+//   bench_backup                     both measurements
+//   bench_backup --peak BYTES        one checkpoint of takes of that many bytes in all, printing
+//                                    the peak resident memory in KiB (run by the above)
+
+#include "bench/harness/benchmark.h"
+#include "models/identity/trust_recipients.h"
+#include "services/backup/checkpoint_queue.h"
+#include "services/backup/payload_store.h"
+#include "services/backup/upload_queue_service.h"
+#include "services/security/crypto_service.h"
+#include "services/sharing/cloud_backup_bundle_exporter.h"
+#include "support/manual_clock.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/base64.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <limits>
+
+using namespace orvel;
+
+namespace {
+
+constexpr int takeCount = 2'000;
+
+struct Sealing {
+    DeviceIdentity identity;
+    SigningKeyPair signing = CryptoService::generateSigningKeyPair();
+    ExchangeKeyPair exchange = CryptoService::generateExchangeKeyPair();
+    ExchangeKeyPair organisation = CryptoService::generateExchangeKeyPair();
+
+    Sealing() {
+        identity = {.displayName = u"Amina"_s,
+                    .publicSigningKey = signing.publicKey.bytes,
+                    .publicExchangeKey = exchange.publicKey.bytes,
+                    .fingerprint = u"fingerprint"_s};
+    }
+
+    [[nodiscard]] QList<TrustMember> members() const {
+        return {selfRecipient(identity, Timestamp()),
+                TrustMember{.displayName = u"Support"_s,
+                            .publicExchangeKey = encodeBase64(organisation.publicKey.bytes),
+                            .fingerprint = u"org:support:rk-1"_s,
+                            .role = TrustRole::admin}};
+    }
+};
+
+QHash<QString, QString> makeTakes(const QString& folder, int count, qint64 takeBytes,
+                                  QList<TranslationRecording>& takes) {
+    ensureFolder(folder);
+    QHash<QString, QString> files;
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    for (int index = 0; index < count; ++index) {
+        const QString id = u"take-%1"_s.arg(index, 4, 10, QChar(u'0'));
+        const QString path = QDir(folder).filePath(id + ".m4a"_L1);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            throw std::runtime_error("Cannot write " + path.toStdString());
+        }
+        for (qint64 left = takeBytes; left > 0; left -= block.size()) {
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()),
+                                                  block.size() / 4);
+            const qint64 written = std::min<qint64>(left, block.size());
+            if (file.write(block.constData(), written) != written) {
+                throw std::runtime_error("Cannot write the takes");
+            }
+        }
+        takes.append({.id = id, .pericopeId = u"mrk-1"_s, .filePath = path});
+        files.insert(id, path);
+    }
+    return files;
+}
+
+SyncCheckpoint checkpointOf(const Sealing& sealing, const QHash<QString, QString>& files,
+                            const QList<TranslationRecording>& takes, const QString& id) {
+    QList<BundleRecipient> recipients;
+    for (const TrustMember& member : sealing.members()) {
+        recipients.append({.displayName = member.displayName,
+                           .fingerprint = member.fingerprint,
+                           .publicExchangeKey = member.publicExchangeKey});
+    }
+    return {.checkpointId = id,
+            .project = {.id = u"p"_s, .name = u"Bench"_s, .creatorFingerprint = u"fingerprint"_s},
+            .recordings = takes,
+            .recordingFiles = files,
+            .identity = sealing.identity,
+            .signingKeyPair = sealing.signing,
+            .exchangeKeyPair = sealing.exchange,
+            .recipientMembers = recipients};
+}
+
+/// One worker thread and the parts of one backup.
+struct Backup {
+    explicit Backup(test::TempProfile& profile)
+        : exporter(profile.folders(), clock),
+          queue(profile.preferences(), clock),
+          payloads(profile.supportPath()),
+          builder(
+              [this](SyncCheckpoint checkpoint) {
+                  return exporter.exportSyncBundle(std::move(checkpoint));
+              },
+              clock),
+          checkpoints(queue, payloads, builder) {
+        queue.initialize();
+    }
+
+    test::ManualClock clock;
+    BundleServiceManagedCloudBackupBundleExporter exporter;
+    ManagedCloudBackupUploadQueueService queue;
+    ManagedCloudBackupPayloadFileStore payloads;
+    ManagedCloudBackupCheckpointPayloadBuilder builder;
+    ManagedCloudBackupCheckpointQueueService checkpoints;
+};
+
+bench::Milliseconds checkpoint(Backup& backup, const Sealing& sealing,
+                               const QHash<QString, QString>& files,
+                               const QList<TranslationRecording>& takes, int round) {
+    CloudBackupUploadQueueEntry entry;
+    const auto time = bench::timeOf([&] {
+        entry = test::await(backup.checkpoints.queueSyncCheckpoint(
+                                {.orgId = u"o"_s,
+                                 .backupProjectId = u"b"_s,
+                                 .project = {.id = u"p"_s, .name = u"Bench"_s},
+                                 .identity = sealing.identity,
+                                 .signingKeyPair = sealing.signing,
+                                 .exchangeKeyPair = sealing.exchange,
+                                 .recipientMembers = sealing.members(),
+                                 .recordings = takes,
+                                 .recordingFiles = files,
+                                 .checkpointId = u"checkpoint-%1"_s.arg(round)}))
+                    .entry;
+    });
+    backup.queue.markCompleted(entry.id);
+    backup.payloads.deletePayload(entry.id);
+    return time;
+}
+
+bench::Milliseconds exportOnly(Backup& backup, const Sealing& sealing,
+                               const QHash<QString, QString>& files,
+                               const QList<TranslationRecording>& takes, int round) {
+    QString path;
+    const auto time = bench::timeOf([&] {
+        path = test::await(backup.exporter.exportSyncBundle(
+            checkpointOf(sealing, files, takes, u"export-%1"_s.arg(round))));
+    });
+    QFile::remove(path);
+    return time;
+}
+
+qint64 peakResidentKib() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+int measurePeak(qint64 totalBytes) {
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    test::TempProfile profile;
+    const Sealing sealing;
+    Backup backup(profile);
+    QList<TranslationRecording> takes;
+    const auto files =
+        makeTakes(profile.outsidePath(u"takes"_s), takeCount, totalBytes / takeCount, takes);
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+    (void)checkpoint(backup, sealing, files, takes, 0);
+    const qint64 peak = peakResidentKib();
+    std::printf("%lld\n", peak);
+    return peak > 0 ? 0 : 1;
+}
+
+std::optional<qint64> peakOfChild(const QString& program, qint64 totalBytes) {
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+        QProcess child;
+        child.start(program, {u"--peak"_s, QString::number(totalBytes)});
+        bool read = false;
+        const qint64 peak = child.waitForFinished(-1) &&
+                                    child.exitStatus() == QProcess::NormalExit &&
+                                    child.exitCode() == 0
+                                ? child.readAllStandardOutput().trimmed().toLongLong(&read)
+                                : 0;
+        if (!read || peak <= 0) {
+            return std::nullopt;
+        }
+        least = std::min(least, peak);
+    }
+    return least;
+}
+
+} // namespace
+
+int run(const QCoreApplication& application);
+
+int main(int argc, char** argv) {
+    const QCoreApplication application(argc, argv);
+    try {
+        return run(application);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
+
+int run(const QCoreApplication& application) {
+    const QStringList arguments = application.arguments();
+    if (arguments.size() == 3 && arguments[1] == u"--peak"_s) {
+        return measurePeak(arguments[2].toLongLong());
+    }
+
+    test::TempProfile profile;
+    const Sealing sealing;
+    Backup backup(profile);
+    QList<TranslationRecording> takes;
+    const auto files = makeTakes(profile.outsidePath(u"takes"_s), takeCount, 100 * 1024, takes);
+
+    constexpr int rounds = 3;
+    auto exporting = bench::Milliseconds::max();
+    auto checkpointing = exporting;
+    for (int round = 0; round < rounds; ++round) {
+        exporting = std::min(exporting, exportOnly(backup, sealing, files, takes, round));
+        checkpointing = std::min(checkpointing, checkpoint(backup, sealing, files, takes, round));
+    }
+    bool met = bench::report({.name = u"checkpoint of 2,000 takes against exporting its bundle"_s,
+                              .measured = checkpointing.count(),
+                              .baseline = exporting.count(),
+                              .limit = 1.3});
+
+    const QString self = application.applicationFilePath();
+    const auto small = peakOfChild(self, 200LL * 1000 * 1000);
+    const auto large = small ? peakOfChild(self, 2000LL * 1000 * 1000) : std::nullopt;
+    if (!small || !large) {
+        std::printf("peak memory of a 2 GB checkpoint against a 200 MB one  a run failed  MISS\n");
+        return 1;
+    }
+    met = bench::report({.name = u"peak memory of a 2 GB checkpoint against a 200 MB one"_s,
+                         .measured = double(*large),
+                         .baseline = double(*small),
+                         .limit = 1.1,
+                         .unit = u"KiB"_s}) &&
+          met;
+    return met ? 0 : 1;
+}

@@ -1,0 +1,112 @@
+#include "app/cloud_backup_automation.h"
+
+#include "platform/preferences/preference_store.h"
+#include "providers/images/image_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/upload_queue_service.h"
+#include "services/security/identity_service.h"
+#include "utils/async.h"
+#include "views/context/app_lifecycle.h"
+
+namespace orvel {
+
+CloudBackupAutomation::CloudBackupAutomation(Dependencies dependencies)
+    : _dependencies(std::move(dependencies)) {
+    connect(&_dependencies.state, &OrvelAppState::changed, this,
+            &CloudBackupAutomation::scheduleChangedProjects);
+    connect(&_dependencies.lifecycle, &AppLifecycle::resumed, this, [this] {
+        if (_service) {
+            _service->drainNow();
+        }
+    });
+}
+
+CloudBackupAutomation::~CloudBackupAutomation() {
+    stop();
+}
+
+void CloudBackupAutomation::start() {
+    stop();
+    if (_dependencies.config.isConfigured()) {
+        launch(build(++_generation));
+    }
+}
+
+void CloudBackupAutomation::stop() {
+    ++_generation;
+    if (_service) {
+        _service->dispose();
+        _retired.push_back(std::move(_service));
+    }
+    std::erase_if(_retired, [](const auto& service) { return !service->isRunning(); });
+}
+
+QCoro::Task<> CloudBackupAutomation::build(int generation) {
+    IdentityService& identity = _dependencies.shared.identity;
+    co_await guarded(this, identity.initialize());
+    if (generation != _generation || !identity.identity()) {
+        co_return;
+    }
+    ManagedCloudBackupShared& shared = _dependencies.shared;
+    if (!shared.states.isInitialized()) {
+        shared.states.initialize();
+    }
+    if (!shared.queue.isInitialized()) {
+        shared.queue.initialize();
+        QStringList queued;
+        for (const CloudBackupUploadQueueEntry& entry : shared.queue.entries()) {
+            queued.append(entry.id);
+        }
+        // Before anything is queued in this run: a crash may have left payloads of no entry.
+        launch(shared.payloads.sweepPayloadsExcept(queued));
+    }
+    OrvelAppState& state = _dependencies.state;
+    PreferenceStore& preferences = _dependencies.preferences;
+    ManagedCloudBackupProjectAccessors accessors{
+        .recordingsForProject =
+            [&state](const QString& id) {
+                return state.takes().recordingsForProjectId(
+                    id, {.includeDeleted = false, .includeSource = true});
+            },
+        .commentsForProject =
+            [&state](const QString& id) { return state.takes().refineCommentsForProjectId(id); },
+        .imageReferencesForProject =
+            [&state](const QString& id) { return state.images().imageReferencesForProject(id); },
+        .customPassagesForProject =
+            [&preferences](const QString& id) {
+                CustomPassageService passages(preferences);
+                passages.load(id);
+                return passages.passages();
+            }};
+    _service = ManagedCloudBackupAutoBackupService::fromCloudConfig(
+        _dependencies.config, std::move(accessors), shared,
+        {.states = shared.states,
+         .queue = shared.queue,
+         .connectivity = _dependencies.connectivity,
+         .network = _dependencies.network,
+         .clock = shared.clock},
+        {.extraAuthorities = _dependencies.extraAuthorities});
+    _fingerprints = state.cloudBackupContentFingerprintsByProjectId();
+    _service->drainNow();
+}
+
+void CloudBackupAutomation::scheduleChangedProjects() {
+    if (!_service) {
+        return;
+    }
+    const QHash<QString, QString> current =
+        _dependencies.state.cloudBackupContentFingerprintsByProjectId();
+    for (const Project& project : _dependencies.state.projects().projects()) {
+        const auto now = current.constFind(project.id);
+        if (now != current.cend() && _fingerprints.value(project.id) != *now) {
+            _service->scheduleProjectBackup(project);
+        }
+    }
+    _fingerprints = current;
+}
+
+} // namespace orvel

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/network/http_client.h"
+#include "services/backup/clock_alarm.h"
+#include "services/backup/cloud_backup_service.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace orvel {
+
+class ConnectivityProvider;
+class NetworkMonitor;
+struct ManagedCloudBackupCloudConfig;
+enum class ConnectionKind;
+
+/// Whether the current connections allow an upload under a project's policy. Any actual
+/// connection does, for both policies.
+[[nodiscard]] bool isManagedCloudBackupConnectionAllowed(CloudBackupNetworkPolicy policy,
+                                                         const QList<ConnectionKind>& kinds);
+
+/// Backs changed projects up without being asked: a minute after the last change, every changed
+/// project whose backup is enabled and active. It drains the upload queue when asked, when the
+/// connection returns, and again whenever a failed upload is due for its retry.
+class ManagedCloudBackupAutoBackupService : public QObject {
+public:
+    static constexpr std::chrono::seconds debounce{60};
+    static constexpr qsizetype uploadLimit = 10;
+    static constexpr qsizetype drainLimit = 10;
+
+    struct Operations {
+        /// The identity, or none.
+        std::function<QCoro::Task<std::optional<DeviceIdentity>>()> identity;
+        std::function<QCoro::Task<ManagedCloudBackupManualBackupResult>(Project, DeviceIdentity,
+                                                                        qsizetype)>
+            backUp;
+        std::function<QCoro::Task<ManagedCloudBackupUploadWorkerResult>(qsizetype)> drain;
+    };
+
+    struct Dependencies {
+        ManagedCloudBackupStateService& states;
+        ManagedCloudBackupUploadQueueService& queue;
+        ConnectivityProvider& connectivity;
+        NetworkMonitor& network;
+        const Clock& clock;
+        /// How long the timers sleep before they look at the clock again.
+        std::chrono::milliseconds clockCheck = std::chrono::seconds(1);
+    };
+
+    ManagedCloudBackupAutoBackupService(Dependencies dependencies, Operations operations);
+    ~ManagedCloudBackupAutoBackupService() override;
+
+    /// The service over the backend of `config`, with a backup graph and a drain worker of its
+    /// own that pauses while offline. `config` must be configured.
+    [[nodiscard]] static std::unique_ptr<ManagedCloudBackupAutoBackupService>
+    fromCloudConfig(const ManagedCloudBackupCloudConfig& config,
+                    ManagedCloudBackupProjectAccessors accessors, ManagedCloudBackupShared shared,
+                    Dependencies dependencies, HttpClient::Options http = {});
+
+    void scheduleProjectBackup(const Project& project);
+    void drainNow();
+    [[nodiscard]] bool isPausedForOffline() const;
+    /// Final: every entry point does nothing afterwards, and transfers under way are ended.
+    void dispose();
+
+    /// When the debounce ends; none while nothing waits.
+    [[nodiscard]] std::optional<Timestamp> backupDue() const { return _debounce.due(); }
+    /// When the next retry of the queue is due; none while nothing waits.
+    [[nodiscard]] std::optional<Timestamp> retryDue() const { return _retry.due(); }
+    [[nodiscard]] bool isRunning() const { return _running || _draining; }
+
+private:
+    struct Graph;
+
+    QCoro::Task<> markProjectPending(QString localProjectId);
+    void scheduleTimer();
+    QCoro::Task<> runPendingBackups();
+    QCoro::Task<bool> runProjectBatch(QList<Project> batch);
+    void putBack(const QList<Project>& projects);
+    void recordFailure(const QString& localProjectId, const QString& message);
+    [[nodiscard]] bool canUploadNow(CloudBackupNetworkPolicy policy) const;
+    QCoro::Task<> runDrain();
+    void scheduleRetry();
+    void handleConnectivityChanged();
+
+    Dependencies _dependencies;
+    Operations _operations;
+    std::unique_ptr<Graph> _graph;
+    QPointer<ConnectivityProvider> _connectivity;
+    OrderedMap<QString, Project> _pending;
+    ClockAlarm _debounce;
+    ClockAlarm _retry;
+    bool _running = false;
+    bool _draining = false;
+    bool _disposed = false;
+    bool _lastOnline = true;
+};
+
+} // namespace orvel

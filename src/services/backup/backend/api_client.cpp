@@ -1,0 +1,284 @@
+#include "services/backup/backend/api_client.h"
+
+#include "platform/network/http_client.h"
+#include "services/backup/backend/safe_text.h"
+#include "services/backup/backend/session_service.h"
+#include "services/backup/records/backup_errors.h"
+#include "services/backup/records/backup_json.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+
+#include <QStringDecoder>
+
+namespace orvel {
+namespace {
+
+/// Function answers are small; the assistant's are the largest.
+constexpr qint64 maxAnswerBytes = 16 * 1024 * 1024;
+
+QString decodeBody(const QByteArray& bytes, const QByteArray& contentType) {
+    const QByteArray lower = contentType.toLower();
+    const qsizetype at = lower.indexOf("charset=");
+    if (at >= 0) {
+        QByteArray charset = contentType.mid(at + 8);
+        charset = charset.left(charset.indexOf(';')).trimmed();
+        if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2) {
+            charset = charset.mid(1, charset.size() - 2);
+        }
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) {
+            return decoder.decode(bytes);
+        }
+        return QString::fromUtf8(bytes);
+    }
+    if (lower.trimmed().startsWith("application/json")) {
+        return QString::fromUtf8(bytes);
+    }
+    return QString::fromLatin1(bytes);
+}
+
+QString metadataValue(const CloudBackupUploadQueueEntry& entry, const QString& key) {
+    return entry.metadata.value(key);
+}
+
+} // namespace
+
+ManagedCloudBackupApiClient::ManagedCloudBackupApiClient(Options options, Session session)
+    : _options(std::move(options)), _session(std::move(session)) {}
+
+ManagedCloudBackupApiClient::ManagedCloudBackupApiClient(
+    Options options, std::unique_ptr<ManagedCloudBackupSessionService> session)
+    : _options(std::move(options)), _ownSession(std::move(session)) {
+    ManagedCloudBackupSessionService* service = _ownSession.get();
+    _session = {.accessToken = [service] { return service->accessToken(); },
+                .clear = [service] { return service->clear(); }};
+}
+
+ManagedCloudBackupApiClient::~ManagedCloudBackupApiClient() = default;
+
+QUrl ManagedCloudBackupApiClient::functionUrl(const QString& name) const {
+    QUrl url = _options.functionsBaseUrl;
+    QStringList segments = url.path().split(u'/', Qt::SkipEmptyParts);
+    segments.append(name);
+    url.setPath(u'/' + segments.join(u'/'));
+    return url;
+}
+
+QString ManagedCloudBackupApiClient::nextRequestId(const QString& name) {
+    QString safe = name;
+    for (QChar& character : safe) {
+        const char16_t unit = character.unicode();
+        const bool allowed = (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') ||
+                             (unit >= u'0' && unit <= u'9') || unit == u'_' || unit == u'-';
+        if (!allowed) {
+            character = u'-';
+        }
+    }
+    const QString id = QStringLiteral("%1-%2-%3")
+                           .arg(safe)
+                           .arg(_options.clock.nowUtc().microsecondsSinceEpoch())
+                           .arg(_requestCounter++);
+    _lastRequestId = id;
+    return id;
+}
+
+QCoro::Task<ManagedCloudBackupApiClient::Answer>
+ManagedCloudBackupApiClient::sendOnce(QString name, QByteArray body) {
+    const QString token = co_await guarded(&_alive, _session.accessToken());
+    if (token.isEmpty()) {
+        throw ManagedCloudBackupApiException(401, QStringLiteral("Missing auth token"));
+    }
+    const QString requestId = nextRequestId(name);
+    const auto response = co_await guarded(
+        &_alive, _options.http.send({.url = functionUrl(name),
+                                     .method = "POST",
+                                     .headers = {{"authorization", "Bearer " + token.toUtf8()},
+                                                 {"content-type", "application/json"},
+                                                 {"x-orvel-request-id", requestId.toUtf8()}},
+                                     .body = std::move(body),
+                                     .idleTimeout = std::chrono::seconds(120),
+                                     .followRedirects = false}));
+    const QByteArray bytes = co_await guarded(&_alive, response->readAll(maxAnswerBytes));
+    const int status = response->status();
+    const QString text = decodeBody(bytes, response->header("Content-Type"));
+    if (text.isEmpty()) {
+        co_return Answer{.status = status, .object = Json::object()};
+    }
+    const auto json = tryParseJson(text);
+    if (!json) {
+        throw ManagedCloudBackupApiException(
+            status, QStringLiteral("Managed backup response was not valid JSON"));
+    }
+    if (!json->is_object()) {
+        throw ManagedCloudBackupApiException(
+            status, QStringLiteral("Managed backup response was not a JSON object"));
+    }
+    co_return Answer{.status = status, .object = *json};
+}
+
+QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json body) {
+    const QByteArray bytes = toJsonBytes(body);
+    Answer answer = co_await guarded(&_alive, sendOnce(name, bytes));
+    const auto stageOf = [](const Json& object) {
+        const Json& stage = jsonMember(object, "stage");
+        return stage.is_string() ? stage.get<QString>() : QString();
+    };
+    if (answer.status == 401 && stageOf(answer.object) == u"authenticate") {
+        co_await guarded(&_alive, _session.clear());
+        answer = co_await guarded(&_alive, sendOnce(name, bytes));
+    }
+    if (answer.status >= 200 && answer.status <= 299) {
+        co_return std::move(answer.object);
+    }
+    const Json& error = jsonMember(answer.object, "error");
+    QString message = error.is_string() ? redactSecrets(error.get<QString>())
+                                        : QStringLiteral("Managed backup request failed");
+    if (answer.status >= 500) {
+        const QString stage = stageOf(answer.object);
+        const Json& requestId = jsonMember(answer.object, "requestId");
+        message = QStringLiteral("%1%2 failed (%3): %4")
+                      .arg(name, stage.isEmpty() ? QString() : u'/' + stage,
+                           requestId.is_string() ? redactSecrets(requestId.get<QString>())
+                                                 : _lastRequestId,
+                           message);
+    }
+    throw ManagedCloudBackupApiException(answer.status, message);
+}
+
+QCoro::Task<ManagedCloudBackupSupportOrgBootstrap>
+ManagedCloudBackupApiClient::supportOrgBootstrap() {
+    const Json answer = co_await guarded(
+        &_alive, postFunction(QStringLiteral("support-org-bootstrap"), Json::object()));
+    co_return ManagedCloudBackupSupportOrgBootstrap::fromJson(answer);
+}
+
+Json ManagedCloudBackupApiClient::enrollBody(const ManagedCloudBackupEnrollRequest& request) {
+    Json body = Json::object();
+    body["orgId"] = request.orgId;
+    body["appProjectId"] = request.appProjectId;
+    body["creatorFingerprint"] = request.creatorFingerprint;
+    body["publicSigningKey"] = request.publicSigningKey;
+    body["publicExchangeKey"] = request.publicExchangeKey;
+    body["recoveryKeyId"] = request.recoveryKeyId;
+    body["orgRecoveryWrappedKey"] = request.orgRecoveryWrappedKey;
+    body["identityRecoveryEnvelope"] = request.identityRecoveryEnvelope.toJson();
+    if (const QString recovered = request.recoveredBackupProjectId.trimmed();
+        !recovered.isEmpty()) {
+        body["recoveredBackupProjectId"] = recovered;
+        body["identityProofMessage"] = request.identityProofMessage;
+        body["identityProofSignature"] = request.identityProofSignature;
+    }
+    body["displayName"] = request.displayName;
+    body["fingerprintLanguage"] = request.fingerprintLanguage;
+    body["networkPolicy"] = codeOf(request.networkPolicy);
+    return body;
+}
+
+QCoro::Task<ManagedCloudBackupEnrollmentResult>
+ManagedCloudBackupApiClient::enrollProject(ManagedCloudBackupEnrollRequest request) {
+    const Json answer = co_await guarded(
+        &_alive, postFunction(QStringLiteral("enroll-project"), enrollBody(request)));
+    co_return ManagedCloudBackupEnrollmentResult::fromJson(answer);
+}
+
+QCoro::Task<ManagedCloudBackupUploadUrl>
+ManagedCloudBackupApiClient::createUploadUrl(QString backupProjectId, QString objectPath) {
+    Json body = Json::object();
+    body["backupProjectId"] = backupProjectId;
+    body["objectPath"] = objectPath;
+    const Json answer =
+        co_await guarded(&_alive, postFunction(QStringLiteral("create-upload-url"), body));
+    (void)backup_json::text(answer, "token");
+    co_return ManagedCloudBackupUploadUrl{.path = backup_json::text(answer, "path"),
+                                          .signedUrl = backup_json::text(answer, "signedUrl")};
+}
+
+Json ManagedCloudBackupApiClient::completeUploadBody(const CloudBackupUploadQueueEntry& entry) {
+    const auto refuse = [](const char* field, const QString& value) {
+        throw CloudBackupArgumentError(QString::fromLatin1(field),
+                                       QStringLiteral("must not be empty"), value);
+    };
+    if (entry.projectId.isEmpty()) {
+        refuse("entry.projectId", entry.projectId);
+    }
+    if (entry.objectPath.isEmpty()) {
+        refuse("entry.objectPath", entry.objectPath);
+    }
+    if (entry.objectSha256.isEmpty()) {
+        refuse("entry.objectSha256", entry.objectSha256);
+    }
+    if (entry.objectSizeBytes < 0) {
+        throw CloudBackupArgumentError(QStringLiteral("entry.objectSizeBytes"),
+                                       QStringLiteral("must not be negative"),
+                                       QString::number(entry.objectSizeBytes));
+    }
+    Json body = Json::object();
+    if (entry.kind == CloudBackupUploadKind::checkpoint) {
+        body["kind"] = "checkpoint";
+        body["backupProjectId"] = entry.projectId;
+        body["objectPath"] = entry.objectPath;
+        body["objectSha256"] = entry.objectSha256;
+        body["objectSizeBytes"] = entry.objectSizeBytes;
+        body["checkpointType"] =
+            entry.metadata.value(QStringLiteral("checkpointType"), QStringLiteral("sync_bundle"));
+        if (entry.hlc) {
+            body["coversHlcWallTime"] = entry.hlc->wallTime.toUtc().toIso8601();
+            body["coversHlcCounter"] = entry.hlc->counter;
+            body["coversHlcNodeId"] = entry.hlc->nodeId;
+        }
+        if (const QString base = metadataValue(entry, QStringLiteral("expectedBaseCheckpointId"));
+            !base.isEmpty()) {
+            body["expectedBaseCheckpointId"] = base;
+        }
+        return body;
+    }
+    if (!entry.hlc) {
+        throw CloudBackupArgumentError(QStringLiteral("entry.id"),
+                                       QStringLiteral("entity upload needs HLC"), entry.id);
+    }
+    QString entityType = entry.metadata.contains(QStringLiteral("entityType"))
+                             ? metadataValue(entry, QStringLiteral("entityType"))
+                             : (entry.kind == CloudBackupUploadKind::progressInventory
+                                    ? QStringLiteral("progress_inventory")
+                                    : QString());
+    if (entityType.isEmpty()) {
+        throw CloudBackupArgumentError(QStringLiteral("entry.id"),
+                                       QStringLiteral("entity upload needs metadata[entityType]"),
+                                       entry.id);
+    }
+    body["kind"] = "entity_version";
+    body["backupProjectId"] = entry.projectId;
+    body["objectPath"] = entry.objectPath;
+    body["objectSha256"] = entry.objectSha256;
+    body["objectSizeBytes"] = entry.objectSizeBytes;
+    body["entityType"] = entityType;
+    body["entityId"] = entry.metadata.contains(QStringLiteral("entityId"))
+                           ? metadataValue(entry, QStringLiteral("entityId"))
+                           : entry.id;
+    body["hlcWallTime"] = entry.hlc->wallTime.toUtc().toIso8601();
+    body["hlcCounter"] = entry.hlc->counter;
+    body["hlcNodeId"] = entry.hlc->nodeId;
+    body["tombstone"] = metadataValue(entry, QStringLiteral("tombstone")) == u"true";
+    return body;
+}
+
+QCoro::Task<Json> ManagedCloudBackupApiClient::completeUpload(CloudBackupUploadQueueEntry entry) {
+    Json body = completeUploadBody(entry);
+    co_return co_await guarded(&_alive,
+                               postFunction(QStringLiteral("complete-upload"), std::move(body)));
+}
+
+QCoro::Task<QList<std::pair<QByteArray, QByteArray>>>
+ManagedCloudBackupApiClient::signedUploadHeaders() {
+    const QString token = co_await guarded(&_alive, _session.accessToken());
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    if (const QString key = _options.anonKey.trimmed(); !key.isEmpty()) {
+        headers.append({"apikey", key.toUtf8()});
+    }
+    if (!token.isEmpty()) {
+        headers.append({"authorization", "Bearer " + token.toUtf8()});
+    }
+    co_return headers;
+}
+
+} // namespace orvel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+class Clock;
+class HttpClient;
+class ManagedCloudBackupApiClient;
+class ManagedCloudBackupSessionService;
+class SecureStore;
+
+/// Where the backend of cloud backup and the assistant is. Without it both stay hidden.
+struct ManagedCloudBackupCloudConfig {
+    std::optional<QUrl> baseUrl;
+    /// Trimmed.
+    QString anonKey;
+    std::optional<QUrl> functionsBaseUrl;
+
+    /// The build's settings.
+    [[nodiscard]] static ManagedCloudBackupCloudConfig fromEnvironment();
+    /// An address is taken only when it parses with a scheme and a host, and may receive
+    /// credentials (HTTPS, or HTTP to this computer). Without a functions address it is the base
+    /// address followed by "functions/v1".
+    [[nodiscard]] static ManagedCloudBackupCloudConfig
+    fromSettings(const QString& baseUrl, const QString& functionsBaseUrl, const QString& anonKey);
+
+    [[nodiscard]] bool isConfigured() const;
+
+    /// Throw `ManagedCloudBackupSessionException` "Cloud backup is not configured" when it is not.
+    [[nodiscard]] std::unique_ptr<ManagedCloudBackupSessionService>
+    createSessionService(HttpClient& http, SecureStore& store, const Clock& clock) const;
+    /// An API client with a session service of its own; the client owns it.
+    [[nodiscard]] std::unique_ptr<ManagedCloudBackupApiClient>
+    createApiClient(HttpClient& http, SecureStore& store, const Clock& clock) const;
+};
+
+} // namespace orvel

@@ -1,0 +1,76 @@
+#include "services/backup/backend/safe_text.h"
+
+#include "utils/pattern.h"
+
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+constexpr qsizetype safeBodyLength = 320;
+
+const QString secretNames = QStringLiteral("access_token|refresh_token|token|apikey|api_key|"
+                                           "authorization");
+
+} // namespace
+
+QString redactSecrets(const QString& text) {
+    static const Pattern member(
+        QStringLiteral("(\"(?:%1)\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*\"").arg(secretNames),
+        {.ignoreCase = true});
+    static const Pattern pair(QStringLiteral("(\\b(?:%1)=)[^&\\s\"}]*").arg(secretNames),
+                              {.ignoreCase = true});
+    const auto keepName = [](const Pattern::Match& match) {
+        return match.captured(1) + QStringLiteral("\"<redacted>\"");
+    };
+    const auto keepPairName = [](const Pattern::Match& match) {
+        return match.captured(1) + QStringLiteral("<redacted>");
+    };
+    return pair.replaceAll(member.replaceAll(text, keepName), keepPairName);
+}
+
+QString safeResponseBody(const QString& body) {
+    static const Pattern space(QStringLiteral("\\s+"));
+    QString safe = redactSecrets(space.replaceAll(body, u" ").trimmed());
+    if (safe.isEmpty()) {
+        return QStringLiteral("<empty>");
+    }
+    if (safe.size() > safeBodyLength) {
+        safe = safe.first(safeBodyLength) + QStringLiteral("...");
+    }
+    return safe;
+}
+
+QString safeAddress(const QUrl& url) {
+    QString text = url.scheme() + QStringLiteral("://") + url.host();
+    if (url.port() != -1) {
+        text += u':' + QString::number(url.port());
+    }
+    text += url.path();
+    if (url.hasQuery()) {
+        QStringList names;
+        for (const auto& [name, value] : QUrlQuery(url).queryItems()) {
+            names.append(name);
+        }
+        std::sort(names.begin(), names.end());
+        text += u'?' + names.join(u'&');
+    }
+    return text;
+}
+
+QString authSummary(const QList<std::pair<QByteArray, QByteArray>>& headers) {
+    bool apiKey = false;
+    QString scheme = QStringLiteral("no");
+    for (const auto& [name, value] : headers) {
+        if (name.compare("apikey", Qt::CaseInsensitive) == 0) {
+            apiKey = true;
+        } else if (name.compare("authorization", Qt::CaseInsensitive) == 0) {
+            scheme = QString::fromLatin1(value.trimmed().split(' ').value(0));
+        }
+    }
+    return QStringLiteral("apikey=%1 authorization=%2").arg(apiKey ? "yes" : "no", scheme);
+}
+
+} // namespace orvel

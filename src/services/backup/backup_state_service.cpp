@@ -1,0 +1,218 @@
+#include "services/backup/backup_state_service.h"
+
+#include "platform/preferences/preference_store.h"
+#include "services/backup/records/backup_errors.h"
+#include "utils/clock.h"
+#include "utils/json.h"
+
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logStates, "orvel.backup.states")
+
+const QString statesKey = QStringLiteral("managed_cloud_backup_states");
+
+bool isUsable(const QString& localProjectId, const CloudBackupState& state) {
+    return !localProjectId.trimmed().isEmpty() && state.hasIdentifiers() &&
+           state.pendingUploadCount >= 0;
+}
+
+void checkPendingCount(qint64 count) {
+    if (count < 0) {
+        throw CloudBackupArgumentError(QStringLiteral("pendingUploadCount"),
+                                       QStringLiteral("must be >= 0"), QString::number(count));
+    }
+}
+
+} // namespace
+
+ManagedCloudBackupStateService::ManagedCloudBackupStateService(PreferenceStore& preferences,
+                                                               const Clock& clock)
+    : _preferences(preferences), _clock(clock) {}
+
+void ManagedCloudBackupStateService::initialize() {
+    States loaded;
+    qsizetype readable = 0;
+    const std::optional<QString> text = _preferences.getString(statesKey);
+    if (text && !text->isEmpty()) {
+        const auto json = tryParseJson(*text);
+        if (!json || !json->is_object()) {
+            _preferences.remove(statesKey);
+        } else {
+            for (const auto& [key, value] : json->items()) {
+                const QString id = QString::fromStdString(key);
+                if (id.trimmed().isEmpty() || !value.is_object()) {
+                    continue;
+                }
+                try {
+                    loaded.insert(id, CloudBackupState::fromJson(value));
+                    ++readable;
+                } catch (const JsonError& error) {
+                    qCWarning(logStates) << "Skipped an unreadable backup state:" << error.what();
+                }
+            }
+        }
+    }
+    States kept;
+    for (const auto& [id, state] : loaded) {
+        if (isUsable(id, state)) {
+            kept.insert(id, state);
+        }
+    }
+    _states = std::move(kept);
+    _initialized = true;
+    if (_states.size() < readable) {
+        persist();
+    }
+    emit changed();
+}
+
+void ManagedCloudBackupStateService::requireInitialized() const {
+    if (!_initialized) {
+        throw CloudBackupStateError(
+            QStringLiteral("ManagedCloudBackupStateService is not initialized"));
+    }
+}
+
+ManagedCloudBackupStateService::States
+ManagedCloudBackupStateService::statesByLocalProjectId() const {
+    requireInitialized();
+    return _states;
+}
+
+std::optional<CloudBackupState>
+ManagedCloudBackupStateService::stateForLocalProject(const QString& id) const {
+    requireInitialized();
+    return _states.get(id);
+}
+
+std::optional<CloudBackupState>
+ManagedCloudBackupStateService::activeStateForLocalProject(const QString& id) const {
+    auto state = stateForLocalProject(id);
+    return state && state->isActive() ? state : std::nullopt;
+}
+
+CloudBackupState ManagedCloudBackupStateService::saveState(const QString& localProjectId,
+                                                           const CloudBackupState& state) {
+    requireInitialized();
+    const auto refuse = [](const char* name, const char* message, const QString& value) {
+        throw CloudBackupArgumentError(QString::fromLatin1(name), QString::fromLatin1(message),
+                                       value);
+    };
+    if (localProjectId.trimmed().isEmpty()) {
+        refuse("localProjectId", "must not be empty", localProjectId);
+    }
+    if (state.projectId.trimmed().isEmpty()) {
+        refuse("state.projectId", "must not be empty", state.projectId);
+    }
+    if (state.orgId.trimmed().isEmpty()) {
+        refuse("state.orgId", "must not be empty", state.orgId);
+    }
+    if (state.pendingUploadCount < 0) {
+        refuse("state.pendingUploadCount", "must be >= 0",
+               QString::number(state.pendingUploadCount));
+    }
+    States next = _states;
+    next.insert(localProjectId, state);
+    _states = std::move(next);
+    persist();
+    emit changed();
+    return state;
+}
+
+CloudBackupState ManagedCloudBackupStateService::updateState(
+    const QString& localProjectId,
+    const std::function<CloudBackupState(const CloudBackupState&)>& change) {
+    const auto current = stateForLocalProject(localProjectId);
+    if (!current) {
+        throw CloudBackupStateError(
+            QStringLiteral("Managed backup state was not found for local project: ") +
+            localProjectId);
+    }
+    return saveState(localProjectId, change(*current));
+}
+
+CloudBackupState ManagedCloudBackupStateService::activateProject(const QString& localProjectId) {
+    return updateState(localProjectId, [](const CloudBackupState& state) {
+        return state.copyWith({.enabled = true,
+                               .enrollmentStatus = CloudBackupEnrollmentStatus::active,
+                               .lastError = QString()});
+    });
+}
+
+CloudBackupState ManagedCloudBackupStateService::disableProject(const QString& localProjectId) {
+    return updateState(localProjectId, [](const CloudBackupState& state) {
+        return state.copyWith(
+            {.enabled = false, .enrollmentStatus = CloudBackupEnrollmentStatus::disabled});
+    });
+}
+
+CloudBackupState
+ManagedCloudBackupStateService::markCheckpointQueued(const CloudBackupUploadQueueEntry& entry,
+                                                     const QString& localProjectId,
+                                                     qint64 pendingUploadCount) {
+    checkPendingCount(pendingUploadCount);
+    return updateState(localProjectId, [&](const CloudBackupState& state) {
+        return state.copyWith({.lastEntityHlc = entry.hlc,
+                               .lastCheckpointId = entry.id,
+                               .pendingUploadCount = pendingUploadCount,
+                               .lastError = QString()});
+    });
+}
+
+CloudBackupState ManagedCloudBackupStateService::markBackupSucceeded(const QString& checkpointId,
+                                                                     const QString& localProjectId,
+                                                                     qint64 pendingUploadCount) {
+    checkPendingCount(pendingUploadCount);
+    const Timestamp now = _clock.nowUtc();
+    return updateState(localProjectId, [&](const CloudBackupState& state) {
+        return state.copyWith({.lastCheckpointId = checkpointId,
+                               .lastSuccessfulBackupAt = now,
+                               .pendingUploadCount = pendingUploadCount,
+                               .lastError = QString()});
+    });
+}
+
+CloudBackupState ManagedCloudBackupStateService::markBackupFailed(const QString& error,
+                                                                  const QString& localProjectId,
+                                                                  qint64 pendingUploadCount) {
+    checkPendingCount(pendingUploadCount);
+    return updateState(localProjectId, [&](const CloudBackupState& state) {
+        return state.copyWith({.pendingUploadCount = pendingUploadCount, .lastError = error});
+    });
+}
+
+CloudBackupState
+ManagedCloudBackupStateService::updatePendingUploadCount(const QString& localProjectId,
+                                                         qint64 pendingUploadCount) {
+    checkPendingCount(pendingUploadCount);
+    return updateState(localProjectId, [&](const CloudBackupState& state) {
+        return state.copyWith({.pendingUploadCount = pendingUploadCount});
+    });
+}
+
+bool ManagedCloudBackupStateService::hasLocalCloudBackupApprovalForIdentity(
+    const QString& fingerprint, const States& states) {
+    const QString own = fingerprint.trimmed();
+    if (own.isEmpty()) {
+        return false;
+    }
+    for (const auto& [id, state] : states) {
+        if (state.creatorFingerprint.trimmed() == own && state.hasIdentifiers()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ManagedCloudBackupStateService::persist() {
+    Json json = Json::object();
+    for (const auto& [id, state] : _states) {
+        json[id.toStdString()] = state.toJson();
+    }
+    _preferences.setString(statesKey, toJsonText(json));
+}
+
+} // namespace orvel

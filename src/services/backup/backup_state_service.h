@@ -1,0 +1,73 @@
+#pragma once
+
+#include "services/backup/records/cloud_backup_state.h"
+#include "services/backup/records/upload_queue_entry.h"
+#include "utils/ordered_map.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace orvel {
+
+class Clock;
+class PreferenceStore;
+
+/// The cloud backup state of every local project that has one, keyed by the local project's id
+/// and kept under one preference key. One instance serves the whole application; it says when a
+/// state changed.
+class ManagedCloudBackupStateService : public QObject {
+    Q_OBJECT
+
+public:
+    using States = OrderedMap<QString, CloudBackupState>;
+
+    ManagedCloudBackupStateService(PreferenceStore& preferences, const Clock& clock);
+
+    /// Loads the stored states, drops those that are not usable, and tells the listeners. Again,
+    /// it reloads.
+    void initialize();
+    [[nodiscard]] bool isInitialized() const { return _initialized; }
+
+    // Each of the following throws `CloudBackupStateError` before `initialize`.
+    [[nodiscard]] States statesByLocalProjectId() const;
+    [[nodiscard]] std::optional<CloudBackupState> stateForLocalProject(const QString& id) const;
+    /// The state when it is enabled and active.
+    [[nodiscard]] std::optional<CloudBackupState>
+    activeStateForLocalProject(const QString& id) const;
+
+    /// Refuses a blank id, a state without its ids and a negative pending count.
+    CloudBackupState saveState(const QString& localProjectId, const CloudBackupState& state);
+    CloudBackupState
+    updateState(const QString& localProjectId,
+                const std::function<CloudBackupState(const CloudBackupState&)>& change);
+    CloudBackupState activateProject(const QString& localProjectId);
+    CloudBackupState disableProject(const QString& localProjectId);
+    CloudBackupState markCheckpointQueued(const CloudBackupUploadQueueEntry& entry,
+                                          const QString& localProjectId, qint64 pendingUploadCount);
+    CloudBackupState markBackupSucceeded(const QString& checkpointId, const QString& localProjectId,
+                                         qint64 pendingUploadCount);
+    CloudBackupState markBackupFailed(const QString& error, const QString& localProjectId,
+                                      qint64 pendingUploadCount);
+    CloudBackupState updatePendingUploadCount(const QString& localProjectId,
+                                              qint64 pendingUploadCount);
+
+    /// Whether the identity has enrolled any of these projects on this install.
+    [[nodiscard]] static bool hasLocalCloudBackupApprovalForIdentity(const QString& fingerprint,
+                                                                     const States& states);
+
+signals:
+    /// After `initialize` and after every saved change.
+    void changed();
+
+private:
+    void requireInitialized() const;
+    void persist();
+
+    PreferenceStore& _preferences;
+    const Clock& _clock;
+    States _states;
+    bool _initialized = false;
+};
+
+} // namespace orvel

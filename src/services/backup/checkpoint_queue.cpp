@@ -1,0 +1,164 @@
+#include "services/backup/checkpoint_queue.h"
+
+#include "models/identity/trust_recipients.h"
+#include "services/backup/records/backup_errors.h"
+#include "services/backup/upload_queue_service.h"
+#include "services/sharing/cloud_backup_bundle_exporter.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/pattern.h"
+
+#include <QFile>
+
+namespace orvel {
+namespace {
+
+void refuseBlank(const char* name, const QString& value) {
+    if (value.trimmed().isEmpty()) {
+        throw CloudBackupArgumentError(QString::fromLatin1(name),
+                                       QStringLiteral("must not be empty"), value);
+    }
+}
+
+BundleRecipient bundleRecipientOf(const TrustMember& member) {
+    return {.displayName = trustMemberDisplayName(member, QStringLiteral("unknown")),
+            .fingerprint = member.fingerprint,
+            .publicExchangeKey = member.publicExchangeKey};
+}
+
+} // namespace
+
+bool isValidBackupObjectId(const QString& id) {
+    static const Pattern allowed(u"^[A-Za-z0-9._-]+$");
+    return allowed.hasMatch(id);
+}
+
+ManagedCloudBackupCheckpointPayloadBuilder::ManagedCloudBackupCheckpointPayloadBuilder(
+    ManagedCloudBackupBundleExporter exporter, const Clock& clock)
+    : _exporter(std::move(exporter)), _clock(clock) {}
+
+QCoro::Task<ManagedCloudBackupPreparedPayload>
+ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
+    ManagedCloudBackupCheckpointRequest request) {
+    refuseBlank("orgId", request.orgId);
+    refuseBlank("backupProjectId", request.backupProjectId);
+    if (request.recipientMembers.isEmpty()) {
+        throw CloudBackupArgumentError(QStringLiteral("recipientMembers"),
+                                       QStringLiteral("must not be empty"));
+    }
+    const Timestamp now = _clock.nowUtc();
+    QString checkpointId = request.checkpointId.value_or(QString()).trimmed();
+    if (checkpointId.isEmpty()) {
+        checkpointId = QStringLiteral("checkpoint-%1").arg(now.microsecondsSinceEpoch());
+    }
+    if (!isValidBackupObjectId(checkpointId)) {
+        throw CloudBackupArgumentError(
+            QStringLiteral("checkpointId"),
+            QStringLiteral("must contain only letters, numbers, dots, underscores, or hyphens"),
+            checkpointId);
+    }
+
+    QList<BundleRecipient> recipients;
+    for (const TrustMember& member : request.recipientMembers) {
+        recipients.append(bundleRecipientOf(member));
+    }
+    const QString localProjectId = request.project.id;
+    const QString path = co_await guarded(
+        &_alive, _exporter(SyncCheckpoint{.checkpointId = checkpointId,
+                                          .project = std::move(request.project),
+                                          .recordings = std::move(request.recordings),
+                                          .recordingFiles = std::move(request.recordingFiles),
+                                          .comments = std::move(request.comments),
+                                          .customPassages = std::move(request.customPassages),
+                                          .imageReferences = std::move(request.imageReferences),
+                                          .identity = std::move(request.identity),
+                                          .signingKeyPair = std::move(request.signingKeyPair),
+                                          .exchangeKeyPair = std::move(request.exchangeKeyPair),
+                                          .recipientMembers = std::move(recipients)}));
+    if (path.isEmpty() || !QFile::exists(path)) {
+        throw ManagedCloudBackupPayloadException(
+            QStringLiteral("Managed backup checkpoint bundle was not created"));
+    }
+    MeasuredPayload file;
+    try {
+        file = co_await guarded(&_alive, ManagedCloudBackupPayloadFileStore::measure(path));
+    } catch (const std::exception&) {
+        QFile::remove(path);
+        throw;
+    }
+
+    OrderedMap<QString, QString> metadata{
+        {QStringLiteral("checkpointId"), checkpointId},
+        {QStringLiteral("checkpointType"), QStringLiteral("sync_bundle")},
+        {QStringLiteral("localProjectId"), localProjectId}};
+    if (const QString base = request.expectedBaseCheckpointId.trimmed(); !base.isEmpty()) {
+        metadata.insert(QStringLiteral("expectedBaseCheckpointId"), base);
+    }
+    CloudBackupUploadQueueEntry entry{
+        .version = 1,
+        .id = checkpointId,
+        .projectId = request.backupProjectId,
+        .orgId = request.orgId,
+        .kind = CloudBackupUploadKind::checkpoint,
+        .objectPath = QStringLiteral("%1/%2/checkpoints/%3.orvel")
+                          .arg(request.orgId, request.backupProjectId, checkpointId),
+        .objectSha256 = file.sha256,
+        .objectSizeBytes = file.sizeBytes,
+        .hlc = request.coversThroughHlc,
+        .metadata = std::move(metadata),
+        .status = CloudBackupUploadStatus::queued,
+        .createdAt = now,
+        .updatedAt = now};
+    co_return ManagedCloudBackupPreparedPayload{.entry = std::move(entry), .file = std::move(file)};
+}
+
+ManagedCloudBackupCheckpointQueueService::ManagedCloudBackupCheckpointQueueService(
+    ManagedCloudBackupUploadQueueService& queue, ManagedCloudBackupPayloadFileStore& payloads,
+    ManagedCloudBackupCheckpointPayloadBuilder& builder)
+    : _queue(queue), _payloads(payloads), _builder(builder) {}
+
+std::optional<ManagedCloudBackupCheckpointQueueResult>
+ManagedCloudBackupCheckpointQueueService::existing(const QString& id) const {
+    auto entry = _queue.entry(id);
+    if (!entry) {
+        return std::nullopt;
+    }
+    if (!_payloads.hasPayload(id)) {
+        throw ManagedCloudBackupPayloadException(
+            QStringLiteral("Managed backup checkpoint payload was not found"));
+    }
+    return ManagedCloudBackupCheckpointQueueResult{.entry = std::move(*entry)};
+}
+
+QCoro::Task<ManagedCloudBackupCheckpointQueueResult>
+ManagedCloudBackupCheckpointQueueService::queueSyncCheckpoint(
+    ManagedCloudBackupCheckpointRequest request) {
+    if (!_queue.isInitialized()) {
+        _queue.initialize();
+    }
+    if (const QString id = request.checkpointId.value_or(QString()).trimmed(); !id.isEmpty()) {
+        if (auto found = existing(id)) {
+            co_return std::move(*found);
+        }
+    }
+    ManagedCloudBackupPreparedPayload prepared =
+        co_await guarded(&_alive, _builder.buildSyncCheckpoint(std::move(request)));
+    if (auto found = existing(prepared.entry.id)) {
+        QFile::remove(prepared.file.path);
+        co_return std::move(*found);
+    }
+    try {
+        co_await guarded(&_alive, _payloads.adoptPayload(prepared.file, prepared.entry));
+    } catch (const std::exception&) {
+        QFile::remove(prepared.file.path);
+        throw;
+    }
+    try {
+        co_return ManagedCloudBackupCheckpointQueueResult{.entry = _queue.enqueue(prepared.entry)};
+    } catch (const std::exception&) {
+        _payloads.deletePayload(prepared.entry.id);
+        throw;
+    }
+}
+
+} // namespace orvel

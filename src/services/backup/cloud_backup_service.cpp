@@ -1,0 +1,123 @@
+#include "services/backup/cloud_backup_service.h"
+
+#include "models/identity/trust_recipients.h"
+#include "services/backup/backend/api_client.h"
+#include "services/backup/backup_eligibility.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/records/backup_errors.h"
+#include "services/backup/recovery_keys.h"
+#include "services/security/identity_service.h"
+#include "services/sharing/cloud_backup_bundle_exporter.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+
+namespace orvel {
+
+ManagedCloudBackupCloudBackupService::ManagedCloudBackupCloudBackupService(
+    ManagedCloudBackupApiClient& api, ManagedCloudBackupShared shared)
+    : _api(api),
+      _shared(shared),
+      _exporter(std::make_unique<BundleServiceManagedCloudBackupBundleExporter>(shared.folders,
+                                                                                shared.clock)),
+      _builder(
+          [exporter = _exporter.get()](SyncCheckpoint checkpoint) {
+              return exporter->exportSyncBundle(std::move(checkpoint));
+          },
+          shared.clock),
+      _checkpoints(shared.queue, shared.payloads, _builder),
+      _inventories(shared.queue, shared.payloads, shared.clock),
+      _uploader(api),
+      _worker({.queue = shared.queue,
+               .api = api,
+               .payloads = shared.payloads,
+               .uploader = _uploader,
+               .states = &shared.states}),
+      _projectBackups(_checkpoints, _inventories, _worker),
+      _manual(_projectBackups, shared.states, shared.queue),
+      _enrollment(api, shared.identity, shared.states, shared.secrets) {}
+
+ManagedCloudBackupCloudBackupService::~ManagedCloudBackupCloudBackupService() = default;
+
+QCoro::Task<ManagedCloudBackupManualBackupResult>
+ManagedCloudBackupCloudBackupService::backUpProject(Project project, DeviceIdentity identity,
+                                                    ManagedCloudBackupProjectAccessors accessors,
+                                                    qsizetype uploadLimit) {
+    ManagedCloudBackupStateService& states = _shared.states;
+    if (!states.isInitialized()) {
+        states.initialize();
+    }
+    const auto eligibility =
+        ManagedCloudBackupEligibilityService::checkProject(identity.fingerprint, project);
+    if (!eligibility.allowed) {
+        throw ManagedCloudBackupProjectBackupException(
+            QStringLiteral("Project is not eligible for managed backup"), eligibility.reason);
+    }
+    const SigningKeyPair signing = co_await guarded(&_alive, _shared.identity.getSigningKeyPair());
+    const ExchangeKeyPair exchange =
+        co_await guarded(&_alive, _shared.identity.getExchangeKeyPair());
+    const CloudBackupState state =
+        co_await guarded(&_alive, activeOrEnrolledState(project, identity, signing, exchange));
+    ManagedCloudBackupHlcService clock(state.lastEntityHlc, identity.fingerprint, _shared.clock);
+    const HlcTimestamp stamp = clock.next();
+    QList<TrustMember> recipients = co_await guarded(&_alive, recipientMembers(identity, state));
+    const QString localProjectId = project.id;
+    co_return co_await guarded(&_alive,
+                               _manual.backUpNow({.localProjectId = localProjectId,
+                                                  .project = std::move(project),
+                                                  .identity = std::move(identity),
+                                                  .signingKeyPair = signing,
+                                                  .exchangeKeyPair = exchange,
+                                                  .recipientMembers = std::move(recipients),
+                                                  .accessors = std::move(accessors),
+                                                  .coversThroughHlc = stamp,
+                                                  .runUpload = true,
+                                                  .uploadLimit = uploadLimit}));
+}
+
+QCoro::Task<CloudBackupState> ManagedCloudBackupCloudBackupService::activeOrEnrolledState(
+    Project project, DeviceIdentity identity, SigningKeyPair signing, ExchangeKeyPair exchange) {
+    ManagedCloudBackupStateService& states = _shared.states;
+    const std::optional<CloudBackupState> stored = states.stateForLocalProject(project.id);
+    if (stored && stored->hasIdentifiers()) {
+        if (stored->requiresAuthRebind) {
+            const auto result =
+                co_await guarded(&_alive, _enrollment.enrollWithDefaultSupportOrg(
+                                              {.localProjectId = project.id,
+                                               .appProjectId = project.id,
+                                               .identity = identity,
+                                               .exchangeKeyPair = exchange,
+                                               .signingKeyPair = signing,
+                                               .recoveredBackupProjectId = stored->projectId,
+                                               .networkPolicy = stored->networkPolicy}));
+            co_return result.state;
+        }
+        if (stored->isActive()) {
+            co_return *stored;
+        }
+        co_return states.activateProject(project.id);
+    }
+    const auto result = co_await guarded(
+        &_alive, _enrollment.enrollWithDefaultSupportOrg({.localProjectId = project.id,
+                                                          .appProjectId = project.id,
+                                                          .identity = identity,
+                                                          .exchangeKeyPair = exchange,
+                                                          .signingKeyPair = signing}));
+    co_return result.state;
+}
+
+QCoro::Task<QList<TrustMember>>
+ManagedCloudBackupCloudBackupService::recipientMembers(DeviceIdentity identity,
+                                                       CloudBackupState state) {
+    const ManagedCloudBackupSupportOrgBootstrap bootstrap =
+        co_await guarded(&_alive, _api.supportOrgBootstrap());
+    if (bootstrap.orgId != state.orgId) {
+        throw CloudBackupStateError(
+            QStringLiteral("Cloud backup state does not match the support org"));
+    }
+    const Timestamp now = _shared.clock.nowUtc();
+    co_return QList<TrustMember>{
+        selfRecipient(identity, now),
+        ManagedCloudBackupSupportOrgRecovery::recipientMember(now, bootstrap)};
+}
+
+} // namespace orvel

@@ -1,0 +1,129 @@
+#include "services/backup/manual_backup.h"
+
+#include "services/backup/backup_state_service.h"
+#include "services/backup/records/backup_errors.h"
+#include "services/backup/upload_queue_service.h"
+
+#include "utils/async.h"
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logManualBackup, "orvel.backup.manual")
+
+QString failureMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ManagedCloudBackupProjectBackupException& failure) {
+        return failure.message();
+    } catch (const ManagedCloudBackupManualBackupException& failure) {
+        return failure.message();
+    } catch (const std::invalid_argument&) {
+        return QStringLiteral("Managed backup request was invalid");
+    } catch (const std::out_of_range&) {
+        return QStringLiteral("Managed backup request was invalid");
+    } catch (const std::logic_error&) {
+        return QStringLiteral("Managed backup is not ready");
+    } catch (...) {
+        return QStringLiteral("Managed backup failed");
+    }
+}
+
+std::optional<ManagedCloudBackupEligibilityReason> reasonOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ManagedCloudBackupProjectBackupException& failure) {
+        return failure.reason();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+ManagedCloudBackupManualBackupService::ManagedCloudBackupManualBackupService(
+    ManagedCloudBackupProjectBackupService& backups, ManagedCloudBackupStateService& states,
+    ManagedCloudBackupUploadQueueService& queue)
+    : _backups(backups), _states(states), _queue(queue) {}
+
+qint64 ManagedCloudBackupManualBackupService::pendingCountFor(const CloudBackupState& state) const {
+    if (!_queue.isInitialized()) {
+        return 0;
+    }
+    return _queue.pendingCount(state.projectId);
+}
+
+QCoro::Task<ManagedCloudBackupManualBackupResult>
+ManagedCloudBackupManualBackupService::backUpNow(ManagedCloudBackupManualBackupRequest request) {
+    if (!_states.isInitialized()) {
+        _states.initialize();
+    }
+    const std::optional<CloudBackupState> state =
+        _states.stateForLocalProject(request.localProjectId);
+    if (!state) {
+        throw ManagedCloudBackupManualBackupException(
+            QStringLiteral("Managed backup is not active for this project"));
+    }
+    const QString localProjectId = request.localProjectId;
+    std::exception_ptr failure;
+    try {
+        co_return co_await guarded(&_alive, guardedBackUp(std::move(request), *state));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    const QString message = failureMessage(failure);
+    try {
+        _states.markBackupFailed(message, localProjectId, pendingCountFor(*state));
+    } catch (const std::exception& error) {
+        qCWarning(logManualBackup) << "A failed backup was not recorded:" << error.what();
+    }
+    throw ManagedCloudBackupManualBackupException(message, failure, reasonOf(failure));
+}
+
+QCoro::Task<ManagedCloudBackupManualBackupResult>
+ManagedCloudBackupManualBackupService::guardedBackUp(ManagedCloudBackupManualBackupRequest request,
+                                                     CloudBackupState state) {
+    const bool runUpload = request.runUpload;
+    const QString localProjectId = request.localProjectId;
+    const ManagedCloudBackupProjectBackupResult result = co_await guarded(
+        &_alive, _backups.backUpNow({.cloudState = state,
+                                     .project = std::move(request.project),
+                                     .identity = std::move(request.identity),
+                                     .signingKeyPair = std::move(request.signingKeyPair),
+                                     .exchangeKeyPair = std::move(request.exchangeKeyPair),
+                                     .recipientMembers = std::move(request.recipientMembers),
+                                     .accessors = std::move(request.accessors),
+                                     .coversThroughHlc = request.coversThroughHlc,
+                                     .checkpointId = request.checkpointId,
+                                     .hasExplicitManagedGrant = request.hasExplicitManagedGrant,
+                                     .runUpload = runUpload,
+                                     .uploadLimit = request.uploadLimit}));
+    const CloudBackupUploadQueueEntry& entry = result.checkpointResult.entry;
+    CloudBackupState saved =
+        _states.markCheckpointQueued(entry, localProjectId, pendingCountFor(state));
+    const std::optional<CloudBackupUploadQueueEntry> queued = _queue.entry(entry.id);
+    const bool uploaded = runUpload && !queued;
+    const bool failed = queued && queued->status == CloudBackupUploadStatus::failed;
+    if (uploaded) {
+        // A pass of another backup may have completed the entry; the queue knows its id then.
+        std::optional<QString> checkpointId =
+            result.uploadResult.completedCheckpointIds.contains(entry.id)
+                ? std::make_optional(result.uploadResult.completedCheckpointIds.value(entry.id))
+                : _queue.completedCheckpointId(entry.id);
+        if (!checkpointId) {
+            throw ManagedCloudBackupManualBackupException(
+                QStringLiteral("Checkpoint upload completed without a server checkpoint id"));
+        }
+        saved = _states.markBackupSucceeded(*checkpointId, localProjectId, pendingCountFor(state));
+    } else if (failed) {
+        const QString error = queued->lastError.trimmed().isEmpty()
+                                  ? QStringLiteral("Managed backup upload failed")
+                                  : queued->lastError;
+        saved = _states.markBackupFailed(error, localProjectId, pendingCountFor(state));
+    }
+    co_return ManagedCloudBackupManualBackupResult{
+        .state = std::move(saved), .uploaded = uploaded, .failed = failed};
+}
+
+} // namespace orvel

@@ -1,0 +1,214 @@
+#include "services/backup/progress_inventory_queue.h"
+
+#include "services/backup/checkpoint_queue.h"
+#include "services/backup/payload_store.h"
+#include "services/backup/records/backup_errors.h"
+#include "services/backup/upload_queue_service.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/hash.h"
+#include "utils/json.h"
+
+#include <QHash>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+int rankOf(RecordingStatus status) {
+    return static_cast<int>(status);
+}
+
+void takeLater(std::optional<Timestamp>& current, const std::optional<Timestamp>& candidate) {
+    if (candidate && (!current || candidate->toUtc() > *current)) {
+        current = candidate->toUtc();
+    }
+}
+
+std::optional<Timestamp> activityOf(const TranslationRecording& take) {
+    std::optional<Timestamp> latest = take.createdAt.toUtc();
+    takeLater(latest, take.statusChangedAt);
+    takeLater(latest, take.btUpdatedAt);
+    takeLater(latest, take.txUpdatedAt);
+    return latest;
+}
+
+void refuseBlank(const char* name, const QString& value) {
+    if (value.trimmed().isEmpty()) {
+        throw CloudBackupArgumentError(QString::fromLatin1(name),
+                                       QStringLiteral("must not be empty"), value);
+    }
+}
+
+} // namespace
+
+ProgressInventory ManagedCloudBackupProgressInventoryBuilder::build(
+    const QString& backupProjectId, const QList<RefineComment>& comments, Timestamp computedAt,
+    const QString& orgId, const Project& project, const QList<TranslationRecording>& recordings) {
+    QList<const TranslationRecording*> counted;
+    QHash<QString, QString> passageOfTake;
+    QStringList passageOrder;
+    QHash<QString, QList<const TranslationRecording*>> takesOfPassage;
+    for (const TranslationRecording& take : recordings) {
+        if (take.isDeleted() || take.purpose == RecordingPurpose::source) {
+            continue;
+        }
+        counted.append(&take);
+        passageOfTake.insert(take.id, take.pericopeId);
+        if (take.pericopeId.trimmed().isEmpty()) {
+            continue;
+        }
+        if (!takesOfPassage.contains(take.pericopeId)) {
+            passageOrder.append(take.pericopeId);
+        }
+        takesOfPassage[take.pericopeId].append(&take);
+    }
+    QList<const RefineComment*> countedComments;
+    QHash<QString, QList<const RefineComment*>> commentsOfPassage;
+    for (const RefineComment& comment : comments) {
+        const auto passage = passageOfTake.constFind(comment.recordingId);
+        if (passage == passageOfTake.cend()) {
+            continue;
+        }
+        countedComments.append(&comment);
+        if (!passage->isEmpty()) {
+            commentsOfPassage[*passage].append(&comment);
+        }
+    }
+
+    QList<ProgressPassageInventory> rows;
+    for (const QString& pericopeId : passageOrder) {
+        const auto& takes = takesOfPassage[pericopeId];
+        ProgressPassageInventory row{.pericopeId = pericopeId, .hasRecording = true};
+        row.recordingCount = takes.size();
+        row.publishedRecordingId = project.publishedRecordings.value(pericopeId);
+        RecordingStatus furthest = RecordingStatus::draft;
+        std::optional<Timestamp> latest;
+        for (const TranslationRecording* take : takes) {
+            if (row.indexReference.isEmpty() && !take->indexReference.trimmed().isEmpty()) {
+                row.indexReference = take->indexReference;
+            }
+            row.durationMs += take->durationMs;
+            if (rankOf(take->status) > rankOf(furthest)) {
+                furthest = take->status;
+            }
+            takeLater(latest, activityOf(*take));
+        }
+        const auto& passageComments = commentsOfPassage[pericopeId];
+        row.commentCount = passageComments.size();
+        for (const RefineComment* comment : passageComments) {
+            takeLater(latest, comment->createdAt);
+        }
+        row.workflowStatus = codeOf(furthest);
+        row.lastUpdatedAt = latest;
+        rows.append(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        if (const int order = QString::compare(a.indexReference, b.indexReference); order != 0) {
+            return order < 0;
+        }
+        return QString::compare(a.pericopeId, b.pericopeId) < 0;
+    });
+
+    std::optional<Timestamp> lastActivity = project.updatedAt.toUtc();
+    for (const TranslationRecording* take : counted) {
+        takeLater(lastActivity, activityOf(*take));
+    }
+    for (const RefineComment* comment : countedComments) {
+        takeLater(lastActivity, comment->createdAt);
+    }
+    return {.version = 1,
+            .projectId = backupProjectId,
+            .orgId = orgId,
+            .computedAt = computedAt.toUtc(),
+            .lastActivityAt = lastActivity,
+            .recordingCount = counted.size(),
+            .commentCount = countedComments.size(),
+            .passages = std::move(rows)};
+}
+
+ManagedCloudBackupProgressInventoryQueueService::ManagedCloudBackupProgressInventoryQueueService(
+    ManagedCloudBackupUploadQueueService& queue, ManagedCloudBackupPayloadFileStore& payloads,
+    const Clock& clock)
+    : _queue(queue), _payloads(payloads), _clock(clock) {}
+
+QCoro::Task<bool> ManagedCloudBackupProgressInventoryQueueService::alreadyQueued(QString id) {
+    const auto entry = _queue.entry(id);
+    if (!entry) {
+        co_return false;
+    }
+    if (!_payloads.hasPayload(id)) {
+        throw ManagedCloudBackupPayloadException(
+            QStringLiteral("Managed backup progress inventory payload was not found"));
+    }
+    const QByteArray bytes = co_await guarded(&_alive, _payloads.loadPayload(*entry));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    const auto json = utf8.hasError() ? std::nullopt : tryParseJson(text);
+    if (!json) {
+        throw ManagedCloudBackupPayloadException(
+            QStringLiteral("Managed backup progress inventory payload is invalid or corrupted"));
+    }
+    if (json->is_object()) {
+        (void)ProgressInventory::fromJson(*json);
+    }
+    co_return true;
+}
+
+QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInventory(
+    ManagedCloudBackupProgressInventoryRequest request) {
+    if (!_queue.isInitialized()) {
+        _queue.initialize();
+    }
+    refuseBlank("orgId", request.orgId);
+    refuseBlank("backupProjectId", request.backupProjectId);
+    refuseBlank("project.id", request.project.id);
+    const QString given = request.inventoryId.value_or(QString()).trimmed();
+    if (!given.isEmpty() && co_await guarded(&_alive, alreadyQueued(given))) {
+        co_return;
+    }
+    const Timestamp now = _clock.nowUtc();
+    const QString id =
+        given.isEmpty() ? QStringLiteral("progress-%1").arg(now.microsecondsSinceEpoch()) : given;
+    if (!isValidBackupObjectId(id)) {
+        throw CloudBackupArgumentError(
+            QStringLiteral("inventoryId"),
+            QStringLiteral("must contain only letters, numbers, dots, underscores, or hyphens"),
+            id);
+    }
+    if (co_await guarded(&_alive, alreadyQueued(id))) {
+        co_return;
+    }
+    const ProgressInventory inventory = ManagedCloudBackupProgressInventoryBuilder::build(
+        request.backupProjectId, request.comments, now, request.orgId, request.project,
+        request.recordings);
+    const QByteArray bytes = toJsonBytes(inventory.toJson());
+    const CloudBackupUploadQueueEntry entry{
+        .version = 1,
+        .id = id,
+        .projectId = request.backupProjectId,
+        .orgId = request.orgId,
+        .kind = CloudBackupUploadKind::progressInventory,
+        .objectPath = QStringLiteral("%1/%2/progress_inventory/%3.json")
+                          .arg(request.orgId, request.backupProjectId, id),
+        .objectSha256 = sha256Hex(bytes),
+        .objectSizeBytes = bytes.size(),
+        .hlc = request.hlc,
+        .metadata = {{QStringLiteral("entityType"), QStringLiteral("progress_inventory")},
+                     {QStringLiteral("entityId"), id},
+                     {QStringLiteral("localProjectId"), request.project.id}},
+        .status = CloudBackupUploadStatus::queued,
+        .createdAt = now,
+        .updatedAt = now};
+    co_await guarded(&_alive, _payloads.savePayload(bytes, entry));
+    try {
+        (void)_queue.enqueue(entry);
+    } catch (const std::exception&) {
+        _payloads.deletePayload(id);
+        throw;
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,114 @@
+#include "services/backup/project_backup.h"
+
+#include "services/backup/backup_eligibility.h"
+#include "services/backup/progress_inventory_queue.h"
+#include "services/backup/records/backup_errors.h"
+#include "utils/async.h"
+
+#include <QFileInfo>
+
+namespace orvel {
+
+QCoro::Task<ManagedCloudBackupProjectSnapshot>
+collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors accessors) {
+    const QString id = project.id;
+    ManagedCloudBackupProjectSnapshot snapshot{.project = std::move(project)};
+    snapshot.recordings = accessors.recordingsForProject(id);
+    snapshot.comments = accessors.commentsForProject(id);
+    if (accessors.customPassagesForProject) {
+        snapshot.customPassages = accessors.customPassagesForProject(id);
+    }
+    if (accessors.imageReferencesForProject) {
+        snapshot.imageReferences = accessors.imageReferencesForProject(id);
+    }
+    QList<std::pair<QString, QString>> files;
+    for (const TranslationRecording& take : snapshot.recordings) {
+        if (!take.filePath.isEmpty()) {
+            files.append({take.id, take.filePath});
+        }
+    }
+    snapshot.recordingFiles = co_await offThread([files] {
+        QHash<QString, QString> existing;
+        for (const auto& [takeId, path] : files) {
+            if (QFileInfo(path).isFile()) {
+                existing.insert(takeId, path);
+            }
+        }
+        return existing;
+    });
+    co_return snapshot;
+}
+
+ManagedCloudBackupProjectBackupService::ManagedCloudBackupProjectBackupService(
+    ManagedCloudBackupCheckpointQueueService& checkpoints,
+    ManagedCloudBackupProgressInventoryQueueService& inventories,
+    ManagedCloudBackupUploadWorker& worker)
+    : _checkpoints(checkpoints), _inventories(inventories), _worker(worker) {}
+
+QCoro::Task<ManagedCloudBackupProjectBackupResult>
+ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBackupRequest request) {
+    const CloudBackupState& state = request.cloudState;
+    if (!state.isActive()) {
+        throw ManagedCloudBackupProjectBackupException(
+            QStringLiteral("Managed backup is not active for this project"));
+    }
+    if (state.requiresAuthRebind) {
+        throw ManagedCloudBackupProjectBackupException(
+            QStringLiteral("managed_cloud_backup_requires_reconnect"));
+    }
+    if (!state.hasIdentifiers()) {
+        throw ManagedCloudBackupProjectBackupException(
+            QStringLiteral("Managed backup state is missing org or project identifiers"));
+    }
+    const auto eligibility = ManagedCloudBackupEligibilityService::checkProject(
+        request.identity.fingerprint, request.project, request.hasExplicitManagedGrant);
+    if (!eligibility.allowed) {
+        throw ManagedCloudBackupProjectBackupException(
+            QStringLiteral("Project is not eligible for managed backup"), eligibility.reason);
+    }
+
+    ManagedCloudBackupProjectSnapshot snapshot =
+        co_await guarded(&_alive, collectProjectSnapshot(request.project, request.accessors));
+    const std::optional<HlcTimestamp> stamp =
+        request.coversThroughHlc ? request.coversThroughHlc : state.lastEntityHlc;
+    const QList<TranslationRecording> recordings = snapshot.recordings;
+    const QList<RefineComment> comments = snapshot.comments;
+    ManagedCloudBackupCheckpointQueueResult checkpoint = co_await guarded(
+        &_alive,
+        _checkpoints.queueSyncCheckpoint({.orgId = state.orgId,
+                                          .backupProjectId = state.projectId,
+                                          .project = snapshot.project,
+                                          .identity = request.identity,
+                                          .signingKeyPair = request.signingKeyPair,
+                                          .exchangeKeyPair = request.exchangeKeyPair,
+                                          .recipientMembers = request.recipientMembers,
+                                          .recordings = std::move(snapshot.recordings),
+                                          .recordingFiles = std::move(snapshot.recordingFiles),
+                                          .comments = std::move(snapshot.comments),
+                                          .customPassages = std::move(snapshot.customPassages),
+                                          .imageReferences = std::move(snapshot.imageReferences),
+                                          .coversThroughHlc = stamp,
+                                          .expectedBaseCheckpointId = state.lastCheckpointId,
+                                          .checkpointId = request.checkpointId}));
+
+    if (const auto inventoryStamp = checkpoint.entry.hlc ? checkpoint.entry.hlc : stamp) {
+        co_await guarded(&_alive,
+                         _inventories.queueProgressInventory(
+                             {.orgId = state.orgId,
+                              .backupProjectId = state.projectId,
+                              .project = snapshot.project,
+                              .hlc = *inventoryStamp,
+                              .recordings = recordings,
+                              .comments = comments,
+                              .inventoryId = QStringLiteral("progress-") + checkpoint.entry.id}));
+    }
+    ManagedCloudBackupUploadWorkerResult upload;
+    if (request.runUpload) {
+        upload = co_await guarded(&_alive, _worker.runOnce(request.uploadLimit.value_or(
+                                               ManagedCloudBackupUploadWorker::defaultLimit)));
+    }
+    co_return ManagedCloudBackupProjectBackupResult{.checkpointResult = std::move(checkpoint),
+                                                    .uploadResult = std::move(upload)};
+}
+
+} // namespace orvel

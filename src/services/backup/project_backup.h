@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+
+#include "services/backup/checkpoint_queue.h"
+#include "services/backup/records/cloud_backup_state.h"
+#include "services/backup/upload_worker.h"
+
+#include <functional>
+
+namespace orvel {
+
+class ManagedCloudBackupProgressInventoryQueueService;
+
+/// How a backup reads a project's work from the application's state.
+struct ManagedCloudBackupProjectAccessors {
+    /// The project's takes that are not deleted, source takes included.
+    std::function<QList<TranslationRecording>(const QString& projectId)> recordingsForProject;
+    std::function<QList<RefineComment>(const QString& projectId)> commentsForProject;
+    /// None gives no image references.
+    std::function<QList<UserImageReference>(const QString& projectId)> imageReferencesForProject{};
+    std::function<QList<CustomPassage>(const QString& projectId)> customPassagesForProject{};
+};
+
+/// What one backup of a project sends.
+struct ManagedCloudBackupProjectSnapshot {
+    Project project;
+    QList<TranslationRecording> recordings;
+    /// Take id to audio file, for the takes whose file exists.
+    QHash<QString, QString> recordingFiles;
+    QList<RefineComment> comments;
+    QList<CustomPassage> customPassages;
+    QList<UserImageReference> imageReferences;
+};
+
+/// Gathers a project's snapshot; the files are looked for on a worker.
+[[nodiscard]] QCoro::Task<ManagedCloudBackupProjectSnapshot>
+collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors accessors);
+
+struct ManagedCloudBackupProjectBackupRequest {
+    CloudBackupState cloudState;
+    Project project;
+    DeviceIdentity identity;
+    SigningKeyPair signingKeyPair;
+    ExchangeKeyPair exchangeKeyPair;
+    QList<TrustMember> recipientMembers;
+    ManagedCloudBackupProjectAccessors accessors;
+    std::optional<HlcTimestamp> coversThroughHlc{};
+    std::optional<QString> checkpointId{};
+    bool hasExplicitManagedGrant = false;
+    bool runUpload = true;
+    std::optional<qsizetype> uploadLimit{};
+};
+
+struct ManagedCloudBackupProjectBackupResult {
+    ManagedCloudBackupCheckpointQueueResult checkpointResult;
+    ManagedCloudBackupUploadWorkerResult uploadResult;
+};
+
+/// One backup of one enrolled project: checks, a checkpoint and an inventory in the queue, and
+/// a worker pass unless told not to.
+class ManagedCloudBackupProjectBackupService {
+public:
+    ManagedCloudBackupProjectBackupService(
+        ManagedCloudBackupCheckpointQueueService& checkpoints,
+        ManagedCloudBackupProgressInventoryQueueService& inventories,
+        ManagedCloudBackupUploadWorker& worker);
+
+    [[nodiscard]] QCoro::Task<ManagedCloudBackupProjectBackupResult>
+    backUpNow(ManagedCloudBackupProjectBackupRequest request);
+
+private:
+    ManagedCloudBackupCheckpointQueueService& _checkpoints;
+    ManagedCloudBackupProgressInventoryQueueService& _inventories;
+    ManagedCloudBackupUploadWorker& _worker;
+    /// Ends the flows of a service that went away before they touch it again.
+    QObject _alive;
+};
+
+} // namespace orvel

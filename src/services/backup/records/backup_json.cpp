@@ -1,0 +1,74 @@
+#include "services/backup/records/backup_json.h"
+
+#include <cmath>
+#include <limits>
+
+namespace orvel::backup_json {
+
+void requireObject(const Json& json) {
+    if (!json.is_object()) {
+        throw JsonError("A backup record must be a JSON object");
+    }
+}
+
+QString text(const Json& object, std::string_view key) {
+    const Json& value = jsonMember(object, key);
+    if (value.is_null()) {
+        return {};
+    }
+    if (!value.is_string()) {
+        throw JsonError("The backup record's \"" + std::string(key) + "\" is not text");
+    }
+    return value.get<QString>();
+}
+
+qint64 integer(const Json& object, std::string_view key, qint64 fallback) {
+    const Json& value = jsonMember(object, key);
+    if (value.is_number_integer()) {
+        return value.get<qint64>();
+    }
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<quint64>();
+        return number > quint64(std::numeric_limits<qint64>::max())
+                   ? std::numeric_limits<qint64>::max()
+                   : qint64(number);
+    }
+    if (value.is_number_float()) {
+        const double number = std::trunc(value.get<double>());
+        if (!std::isfinite(number) || number < double(std::numeric_limits<qint64>::min()) ||
+            number >= double(std::numeric_limits<qint64>::max())) {
+            return fallback;
+        }
+        return qint64(number);
+    }
+    return fallback;
+}
+
+bool boolean(const Json& object, std::string_view key) {
+    const Json& value = jsonMember(object, key);
+    return value.is_boolean() && value.get<bool>();
+}
+
+std::optional<Timestamp> time(const Json& object, std::string_view key) {
+    const Json& value = jsonMember(object, key);
+    if (!value.is_string()) {
+        return std::nullopt;
+    }
+    const QString written = value.get<QString>();
+    if (written.isEmpty()) {
+        return std::nullopt;
+    }
+    const auto parsed = Timestamp::tryParse(written);
+    return parsed ? std::make_optional(parsed->toUtc()) : std::nullopt;
+}
+
+Json objectOrEmpty(const Json& object, std::string_view key) {
+    const Json& value = jsonMember(object, key);
+    return value.is_object() ? value : Json::object();
+}
+
+Json timeValue(const std::optional<Timestamp>& time) {
+    return time ? Json(time->toUtc().toIso8601()) : Json();
+}
+
+} // namespace orvel::backup_json

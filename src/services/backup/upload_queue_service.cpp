@@ -1,0 +1,230 @@
+#include "services/backup/upload_queue_service.h"
+
+#include "platform/preferences/preference_store.h"
+#include "services/backup/records/backup_errors.h"
+#include "utils/clock.h"
+#include "utils/json.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logQueue, "orvel.backup.queue")
+
+const QString queueKey = QStringLiteral("managed_cloud_backup_upload_queue");
+
+bool comesBefore(const CloudBackupUploadQueueEntry& a, const CloudBackupUploadQueueEntry& b) {
+    const qint64 first = a.createdAt ? a.createdAt->microsecondsSinceEpoch() : 0;
+    const qint64 second = b.createdAt ? b.createdAt->microsecondsSinceEpoch() : 0;
+    if (first != second) {
+        return first < second;
+    }
+    return QString::compare(a.id, b.id, Qt::CaseSensitive) < 0;
+}
+
+} // namespace
+
+ManagedCloudBackupUploadQueueService::ManagedCloudBackupUploadQueueService(
+    PreferenceStore& preferences, const Clock& clock)
+    : _preferences(preferences), _clock(clock) {}
+
+void ManagedCloudBackupUploadQueueService::initialize() {
+    QList<CloudBackupUploadQueueEntry> loaded;
+    if (const auto text = _preferences.getString(queueKey); text && !text->isEmpty()) {
+        if (const auto json = tryParseJson(*text); json && json->is_array()) {
+            for (const Json& item : *json) {
+                if (!item.is_object()) {
+                    continue;
+                }
+                try {
+                    loaded.append(CloudBackupUploadQueueEntry::fromJson(item));
+                } catch (const JsonError& error) {
+                    qCWarning(logQueue) << "Skipped an unreadable upload entry:" << error.what();
+                }
+            }
+        }
+    }
+    bool reset = false;
+    const Timestamp now = _clock.nowUtc();
+    for (CloudBackupUploadQueueEntry& entry : loaded) {
+        if (entry.status == CloudBackupUploadStatus::uploading) {
+            entry = entry.copyWith({.status = CloudBackupUploadStatus::queued, .updatedAt = now});
+            reset = true;
+        }
+    }
+    _entries = std::move(loaded);
+    _initialized = true;
+    if (reset) {
+        persist();
+    }
+    emit changed();
+}
+
+void ManagedCloudBackupUploadQueueService::requireInitialized() const {
+    if (!_initialized) {
+        throw CloudBackupStateError(
+            QStringLiteral("ManagedCloudBackupUploadQueueService is not initialized"));
+    }
+}
+
+QList<CloudBackupUploadQueueEntry> ManagedCloudBackupUploadQueueService::entries() const {
+    requireInitialized();
+    return _entries;
+}
+
+std::optional<CloudBackupUploadQueueEntry>
+ManagedCloudBackupUploadQueueService::entry(const QString& id) const {
+    requireInitialized();
+    for (const auto& entry : _entries) {
+        if (entry.id == id) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+CloudBackupUploadQueueEntry
+ManagedCloudBackupUploadQueueService::enqueue(const CloudBackupUploadQueueEntry& entry) {
+    requireInitialized();
+    if (entry.id.isEmpty()) {
+        throw CloudBackupArgumentError(QStringLiteral("entry.id"),
+                                       QStringLiteral("must not be empty"));
+    }
+    if (auto queued = this->entry(entry.id)) {
+        return *queued;
+    }
+    const Timestamp now = _clock.nowUtc();
+    const CloudBackupUploadQueueEntry queued =
+        entry.copyWith({.status = CloudBackupUploadStatus::queued,
+                        .updatedAt = now,
+                        .createdAt = entry.createdAt.value_or(now),
+                        .lastError = QString()});
+    _entries.append(queued);
+    sortAndPersist();
+    return queued;
+}
+
+QList<CloudBackupUploadQueueEntry>
+ManagedCloudBackupUploadQueueService::readyEntries(qsizetype limit) const {
+    requireInitialized();
+    const Timestamp now = _clock.nowUtc();
+    QList<CloudBackupUploadQueueEntry> ready;
+    for (const auto& entry : _entries) {
+        if (ready.size() >= limit) {
+            break;
+        }
+        if (entry.isReady(now)) {
+            ready.append(entry);
+        }
+    }
+    return ready;
+}
+
+bool ManagedCloudBackupUploadQueueService::markUploading(const QString& id) {
+    requireInitialized();
+    for (auto& entry : _entries) {
+        if (entry.id == id) {
+            entry = entry.copyWith(
+                {.status = CloudBackupUploadStatus::uploading, .updatedAt = _clock.nowUtc()});
+            sortAndPersist();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ManagedCloudBackupUploadQueueService::markCompleted(const QString& id,
+                                                         const QString& checkpointId) {
+    requireInitialized();
+    const qsizetype removed = _entries.removeIf(
+        [&id](const CloudBackupUploadQueueEntry& entry) { return entry.id == id; });
+    if (removed == 0) {
+        return false;
+    }
+    if (!checkpointId.isEmpty()) {
+        _completedCheckpoints.insert(id, checkpointId);
+    }
+    sortAndPersist();
+    return true;
+}
+
+bool ManagedCloudBackupUploadQueueService::markFailed(const QString& id, const QString& error) {
+    requireInitialized();
+    const Timestamp now = _clock.nowUtc();
+    for (auto& entry : _entries) {
+        if (entry.id == id) {
+            entry = entry.copyWith({.status = CloudBackupUploadStatus::failed,
+                                    .updatedAt = now,
+                                    .attemptCount = entry.attemptCount + 1,
+                                    .nextAttemptAt = now + retryDelay,
+                                    .lastError = error});
+            sortAndPersist();
+            return true;
+        }
+    }
+    return false;
+}
+
+qint64 ManagedCloudBackupUploadQueueService::pendingCount(const QString& projectId) const {
+    requireInitialized();
+    return std::count_if(_entries.cbegin(), _entries.cend(), [&](const auto& entry) {
+        return projectId.isEmpty() || entry.projectId == projectId;
+    });
+}
+
+std::optional<Timestamp> ManagedCloudBackupUploadQueueService::nextAttemptAt() const {
+    requireInitialized();
+    const Timestamp now = _clock.nowUtc();
+    std::optional<Timestamp> earliest;
+    for (const auto& entry : _entries) {
+        if (entry.status == CloudBackupUploadStatus::uploading) {
+            continue;
+        }
+        const Timestamp due = entry.isReady(now) ? now : entry.nextAttemptAt->toUtc();
+        if (!earliest || due < *earliest) {
+            earliest = due;
+        }
+    }
+    return earliest;
+}
+
+std::optional<QString>
+ManagedCloudBackupUploadQueueService::completedCheckpointId(const QString& entryId) const {
+    const auto found = _completedCheckpoints.constFind(entryId);
+    return found == _completedCheckpoints.cend() ? std::nullopt : std::make_optional(*found);
+}
+
+QCoro::Task<bool> ManagedCloudBackupUploadQueueService::flush() {
+    return _preferences.flush();
+}
+
+bool ManagedCloudBackupUploadQueueService::tryBeginPass() {
+    if (_passRunning) {
+        return false;
+    }
+    _passRunning = true;
+    return true;
+}
+
+void ManagedCloudBackupUploadQueueService::endPass() {
+    _passRunning = false;
+}
+
+void ManagedCloudBackupUploadQueueService::sortAndPersist() {
+    std::stable_sort(_entries.begin(), _entries.end(), comesBefore);
+    persist();
+    emit changed();
+}
+
+void ManagedCloudBackupUploadQueueService::persist() {
+    Json list = Json::array();
+    for (const auto& entry : _entries) {
+        list.push_back(entry.toJson());
+    }
+    _preferences.setString(queueKey, toJsonText(list));
+}
+
+} // namespace orvel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "services/backup/records/upload_queue_entry.h"
+#include "utils/task.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+
+namespace orvel {
+
+class Clock;
+class PreferenceStore;
+
+/// The persistent queue of uploads, ordered by creation time and then id. One instance serves
+/// the whole application, so that no copy of the queue overwrites another, and it lets one upload
+/// pass run at a time. Every change is written at once, whole, under one preference key.
+class ManagedCloudBackupUploadQueueService : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds retryDelay{300};
+
+    ManagedCloudBackupUploadQueueService(PreferenceStore& preferences, const Clock& clock);
+
+    /// Loads the stored queue, skipping entries that cannot be read, and turns entries that were
+    /// uploading when the last run ended back into queued ones.
+    void initialize();
+    [[nodiscard]] bool isInitialized() const { return _initialized; }
+
+    // Each of the following throws `CloudBackupStateError` before `initialize`.
+    [[nodiscard]] QList<CloudBackupUploadQueueEntry> entries() const;
+    [[nodiscard]] std::optional<CloudBackupUploadQueueEntry> entry(const QString& id) const;
+    /// The entry already queued under the same id wins.
+    CloudBackupUploadQueueEntry enqueue(const CloudBackupUploadQueueEntry& entry);
+    [[nodiscard]] QList<CloudBackupUploadQueueEntry> readyEntries(qsizetype limit) const;
+    bool markUploading(const QString& id);
+    /// Removes the entry; `checkpointId` is what the backend called a completed checkpoint.
+    bool markCompleted(const QString& id, const QString& checkpointId = {});
+    bool markFailed(const QString& id, const QString& error);
+    /// Entries of a backup project in any status; all entries for an empty id.
+    [[nodiscard]] qint64 pendingCount(const QString& projectId = {}) const;
+    /// When the next entry becomes ready: now when one is, none when nothing waits.
+    [[nodiscard]] std::optional<Timestamp> nextAttemptAt() const;
+    /// The backend's id of a checkpoint that some pass completed in this run.
+    [[nodiscard]] std::optional<QString> completedCheckpointId(const QString& entryId) const;
+
+    /// True once every change so far is durable.
+    [[nodiscard]] QCoro::Task<bool> flush();
+
+    /// One upload pass at a time per application.
+    [[nodiscard]] bool tryBeginPass();
+    void endPass();
+
+signals:
+    void changed();
+
+private:
+    void requireInitialized() const;
+    void sortAndPersist();
+    void persist();
+
+    PreferenceStore& _preferences;
+    const Clock& _clock;
+    QList<CloudBackupUploadQueueEntry> _entries;
+    QHash<QString, QString> _completedCheckpoints;
+    bool _initialized = false;
+    bool _passRunning = false;
+};
+
+} // namespace orvel

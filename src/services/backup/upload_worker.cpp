@@ -1,0 +1,240 @@
+#include "services/backup/upload_worker.h"
+
+#include "platform/network/http_client.h"
+#include "services/backup/backend/api_client.h"
+#include "services/backup/backend/backend_address.h"
+#include "services/backup/backend/safe_text.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/payload_store.h"
+#include "services/backup/records/backup_errors.h"
+#include "services/backup/upload_queue_service.h"
+#include "services/system/connectivity_provider.h"
+#include "utils/async.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logUpload, "orvel.backup.upload")
+
+/// An error page of the storage is small; only its start is ever shown.
+constexpr qint64 maxUploadAnswerBytes = 64 * 1024;
+const QString localProjectKey = QStringLiteral("localProjectId");
+
+/// Ends the pass when it goes, also when the pass ends with an error or its queue went away.
+class PassClaim {
+public:
+    explicit PassClaim(ManagedCloudBackupUploadQueueService& queue) : _queue(&queue) {}
+    ~PassClaim() {
+        if (_queue) {
+            _queue->endPass();
+        }
+    }
+    PassClaim(const PassClaim&) = delete;
+    PassClaim& operator=(const PassClaim&) = delete;
+
+private:
+    QPointer<ManagedCloudBackupUploadQueueService> _queue;
+};
+
+} // namespace
+
+HttpManagedCloudBackupSignedUploader::HttpManagedCloudBackupSignedUploader(
+    ManagedCloudBackupApiClient& api)
+    : _api(api) {}
+
+QCoro::Task<> HttpManagedCloudBackupSignedUploader::upload(QString filePath, qint64 sizeBytes,
+                                                           ManagedCloudBackupUploadUrl address) {
+    QList<std::pair<QByteArray, QByteArray>> headers =
+        co_await guarded(&_alive, _api.signedUploadHeaders());
+    using Header = std::pair<QByteArray, QByteArray>;
+    headers.append(Header("cache-control", "max-age=3600"));
+    headers.append(Header("content-type", "application/octet-stream"));
+    headers.append(Header("x-upsert", "false"));
+    const QUrl url(address.signedUrl, QUrl::StrictMode);
+    if (!url.isValid() || !isAllowedBackendUrl(url) || !isSameOrigin(url, _api.backendUrl())) {
+        throw ManagedCloudBackupSignedUploadException(
+            500, QStringLiteral("Signed upload URL was not on the backend"));
+    }
+    qCDebug(logUpload).noquote() << "PUT" << safeAddress(url) << "path=" + address.path
+                                 << "bytes=" + QString::number(sizeBytes) << authSummary(headers);
+    const auto response =
+        co_await guarded(&_alive, _api.http().send({.url = url,
+                                                    .method = "PUT",
+                                                    .headers = headers,
+                                                    .idleTimeout = std::chrono::seconds(120),
+                                                    .bodyFile = filePath,
+                                                    .followRedirects = false}));
+    const QByteArray body = co_await guarded(&_alive, response->readAll(maxUploadAnswerBytes));
+    const int status = response->status();
+    const QString safeBody = safeResponseBody(QString::fromUtf8(body));
+    qCDebug(logUpload).noquote() << "response" << status << "body=" + safeBody;
+    if (status < 200 || status > 299) {
+        throw ManagedCloudBackupSignedUploadException(
+            status, safeBody == u"<empty>" ? QStringLiteral("Signed upload failed")
+                                           : QStringLiteral("Signed upload failed: ") + safeBody);
+    }
+}
+
+QString safeUploadErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ManagedCloudBackupApiException& failure) {
+        return QStringLiteral("%1 %2").arg(failure.statusCode()).arg(failure.message());
+    } catch (const ManagedCloudBackupPayloadException& failure) {
+        return failure.message();
+    } catch (const ManagedCloudBackupSignedUploadException& failure) {
+        return QStringLiteral("%1 %2").arg(failure.statusCode()).arg(failure.message());
+    } catch (const ManagedCloudBackupUploadCompletionException&) {
+        return QStringLiteral("Checkpoint completion missing server checkpoint id");
+    } catch (const std::invalid_argument&) {
+        return QStringLiteral("Invalid managed backup upload entry");
+    } catch (const std::logic_error&) {
+        return QStringLiteral("Managed backup upload is not ready");
+    } catch (...) {
+        return QStringLiteral("Managed backup upload failed");
+    }
+}
+
+ManagedCloudBackupUploadWorker::ManagedCloudBackupUploadWorker(Services services)
+    : _services(services) {}
+
+QCoro::Task<ManagedCloudBackupUploadWorkerResult>
+ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
+    ManagedCloudBackupUploadQueueService& queue = _services.queue;
+    if (!queue.tryBeginPass()) {
+        co_return ManagedCloudBackupUploadWorkerResult{.alreadyRunning = true};
+    }
+    const PassClaim claim(queue);
+    if (_services.connectivity != nullptr && !_services.connectivity->isOnline()) {
+        co_return ManagedCloudBackupUploadWorkerResult{.pausedForOffline = true};
+    }
+    if (limit <= 0) {
+        throw CloudBackupArgumentError(QStringLiteral("limit"), QStringLiteral("must be positive"),
+                                       QString::number(limit));
+    }
+    if (!queue.isInitialized()) {
+        queue.initialize();
+    }
+    ManagedCloudBackupUploadWorkerResult result;
+    QStringList sent;
+    for (const CloudBackupUploadQueueEntry& entry : queue.readyEntries(limit)) {
+        if (!queue.markUploading(entry.id)) {
+            ++result.skippedCount;
+            continue;
+        }
+        ++result.attemptedCount;
+        try {
+            const std::optional<QString> checkpointId = co_await guarded(&_alive, upload(entry));
+            if (queue.markCompleted(entry.id, checkpointId.value_or(QString()))) {
+                sent.append(entry.id);
+            }
+            if (checkpointId) {
+                result.completedCheckpointIds.insert(entry.id, *checkpointId);
+                recordOutcome(entry, &*checkpointId, nullptr);
+            }
+            ++result.uploadedCount;
+        } catch (const std::exception&) {
+            const QString error = safeUploadErrorText(std::current_exception());
+            queue.markFailed(entry.id, error);
+            ++result.failedCount;
+            recordOutcome(entry, nullptr, &error);
+        }
+    }
+    // New before old: a payload goes only once its entry's removal is durable, so that a crash
+    // in between never leaves an entry whose payload is gone.
+    if (!sent.isEmpty() && co_await guarded(&_alive, queue.flush())) {
+        for (const QString& id : sent) {
+            try {
+                _services.payloads.deletePayload(id);
+            } catch (const std::exception& error) {
+                qCWarning(logUpload) << "A sent payload stays behind:" << error.what();
+            }
+        }
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>>
+ManagedCloudBackupUploadWorker::upload(CloudBackupUploadQueueEntry entry) {
+    co_await guarded(&_alive, _services.payloads.verifyPayload(entry));
+    const ManagedCloudBackupUploadUrl address =
+        co_await guarded(&_alive, _services.api.createUploadUrl(entry.projectId, entry.objectPath));
+    if (address.signedUrl.isEmpty()) {
+        throw ManagedCloudBackupSignedUploadException(
+            500, QStringLiteral("Signed upload URL was empty"));
+    }
+    if (!address.path.isEmpty() && address.path != entry.objectPath) {
+        throw ManagedCloudBackupSignedUploadException(
+            500, QStringLiteral("Signed upload path did not match queue entry"));
+    }
+    co_await guarded(&_alive, _services.uploader.upload(_services.payloads.payloadPath(entry.id),
+                                                        entry.objectSizeBytes, address));
+    const Json confirmation = co_await guarded(&_alive, _services.api.completeUpload(entry));
+    if (entry.kind != CloudBackupUploadKind::checkpoint) {
+        co_return std::nullopt;
+    }
+    const Json& checkpoint = jsonMember(confirmation, "checkpoint");
+    const Json& id = jsonMember(checkpoint, "id");
+    if (!checkpoint.is_object() || !id.is_string() || id.get<QString>().trimmed().isEmpty()) {
+        throw ManagedCloudBackupUploadCompletionException(
+            QStringLiteral("Checkpoint completion missing server checkpoint id"));
+    }
+    co_return id.get<QString>();
+}
+
+void ManagedCloudBackupUploadWorker::recordOutcome(const CloudBackupUploadQueueEntry& entry,
+                                                   const QString* checkpointId,
+                                                   const QString* error) {
+    ManagedCloudBackupStateService* states = _services.states;
+    const QString localProjectId = entry.metadata.value(localProjectKey);
+    if (states == nullptr || entry.kind != CloudBackupUploadKind::checkpoint ||
+        localProjectId.isEmpty()) {
+        return;
+    }
+    try {
+        if (!states->isInitialized()) {
+            states->initialize();
+        }
+        if (!states->stateForLocalProject(localProjectId)) {
+            return;
+        }
+        const qint64 pending = _services.queue.pendingCount(entry.projectId);
+        if (checkpointId != nullptr) {
+            states->markBackupSucceeded(*checkpointId, localProjectId, pending);
+        } else {
+            states->markBackupFailed(*error, localProjectId, pending);
+        }
+    } catch (const std::exception& failure) {
+        qCWarning(logUpload) << "A checkpoint's outcome was not recorded:" << failure.what();
+    }
+}
+
+ManagedCloudBackupDrainService::ManagedCloudBackupDrainService(
+    ManagedCloudBackupStateService& states, ManagedCloudBackupUploadQueueService& queue,
+    ManagedCloudBackupUploadWorker& worker)
+    : _states(states), _queue(queue), _worker(worker) {}
+
+QCoro::Task<ManagedCloudBackupUploadWorkerResult>
+ManagedCloudBackupDrainService::drainOnce(qsizetype limit) {
+    if (!_states.isInitialized()) {
+        _states.initialize();
+    }
+    if (!_queue.isInitialized()) {
+        _queue.initialize();
+    }
+    ManagedCloudBackupUploadWorkerResult result = co_await guarded(&_alive, _worker.runOnce(limit));
+    for (const auto& [localProjectId, state] : _states.statesByLocalProjectId()) {
+        const qint64 count = _queue.pendingCount(state.projectId);
+        if (count != state.pendingUploadCount) {
+            _states.updateState(localProjectId, [count](const CloudBackupState& current) {
+                return current.copyWith({.pendingUploadCount = count});
+            });
+        }
+    }
+    co_return result;
+}
+
+} // namespace orvel

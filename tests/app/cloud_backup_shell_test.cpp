@@ -1,0 +1,77 @@
+#include "platform/preferences/preference_store.h"
+#include "providers/identities/identity_store.h"
+#include "services/backup/records/cloud_backup_state.h"
+#include "support/app/test_app.h"
+#include "support/backend/stand_in_backend.h"
+#include "support/manual_clock.h"
+#include "support/records/builders.h"
+#include "utils/json.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString statesKey = u"managed_cloud_backup_states"_s;
+
+class CloudBackupShellTest : public testing::Test {
+protected:
+    test::TestAppOptions options() {
+        return {.clock = &_clock,
+                .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                    _backend.baseUrl().toString(), {}, _backend.anonKey()),
+                .trustsTestServers = true};
+    }
+
+    std::optional<CloudBackupState> stateOf(test::TestApp& app) const {
+        const auto text = app.profile.preferences().getString(statesKey);
+        if (!text) {
+            return std::nullopt;
+        }
+        const Json states = parseJson(*text);
+        return states.contains("project-1")
+                   ? std::make_optional(CloudBackupState::fromJson(states["project-1"]))
+                   : std::nullopt;
+    }
+
+    test::ManualClock _clock;
+    test::StandInBackend _backend{_clock};
+};
+
+TEST_F(CloudBackupShellTest, BacksUpAChangedProjectAMinuteLater) {
+    test::TestApp app(options());
+    const QString backupProject = _backend.addProject(u"project-1"_s);
+    const CloudBackupState enabled{.projectId = backupProject,
+                                   .orgId = _backend.orgId(),
+                                   .creatorFingerprint =
+                                       app.state().identities().localFingerprint(),
+                                   .enabled = true};
+    Json states = Json::object();
+    states["project-1"] = enabled.toJson();
+    app.profile.preferences().setString(statesKey, toJsonText(states));
+    app.save();
+    app.restart();
+
+    app.addTake(test::makeTake(u"rec_1"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return stateOf(app)->pendingUploadCount == 1; }));
+    EXPECT_TRUE(_backend.requestsTo(u"create-upload-url"_s).isEmpty());
+    _clock.advance(60s);
+    ASSERT_TRUE(test::waitUntil([&] { return !_backend.confirmedCheckpoints().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return stateOf(app)->lastSuccessfulBackupAt.has_value(); }));
+    EXPECT_EQ(stateOf(app)->lastCheckpointId, _backend.confirmedCheckpoints()[0].id);
+}
+
+TEST_F(CloudBackupShellTest, StaysAwayFromTheBackendWhenNotConfigured) {
+    test::TestAppOptions unconfigured = options();
+    unconfigured.cloudBackup.reset();
+    test::TestApp app(unconfigured);
+    app.addTake(test::makeTake(u"rec_1"_s));
+    _clock.advance(120s);
+    app->settle();
+    EXPECT_TRUE(_backend.requests().isEmpty());
+}
+
+} // namespace
+} // namespace orvel

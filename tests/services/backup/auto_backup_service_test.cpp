@@ -1,0 +1,274 @@
+#include "platform/network/http_client.h"
+#include "services/backup/auto_backup_service.h"
+#include "services/backup/backend/api_client.h"
+#include "services/backup/backend/cloud_config.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/records/backup_errors.h"
+#include "services/backup/upload_queue_service.h"
+#include "services/security/identity_service.h"
+#include "services/system/connectivity_provider.h"
+#include "support/backend/stand_in_backend.h"
+#include "support/manual_clock.h"
+#include "support/network/test_authority.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Each backup and drain that the service asked for, answered as the test says.
+struct ScriptedBackups {
+    QStringList backedUp;
+    int drains = 0;
+    std::optional<DeviceIdentity> identity = DeviceIdentity{.fingerprint = "fp"};
+    std::function<ManagedCloudBackupManualBackupResult(const Project&)> answer =
+        [](const Project&) { return ManagedCloudBackupManualBackupResult{.uploaded = true}; };
+};
+
+QCoro::Task<std::optional<DeviceIdentity>> identityOf(ScriptedBackups* script) {
+    co_return script->identity;
+}
+
+QCoro::Task<ManagedCloudBackupManualBackupResult> backUpWith(ScriptedBackups* script,
+                                                             Project project) {
+    script->backedUp.append(project.id);
+    co_return script->answer(project);
+}
+
+QCoro::Task<ManagedCloudBackupUploadWorkerResult> drainWith(ScriptedBackups* script) {
+    ++script->drains;
+    co_return ManagedCloudBackupUploadWorkerResult{};
+}
+
+class AutoBackupTest : public ::testing::Test {
+protected:
+    AutoBackupTest() {
+        _connectivity.initialize();
+        _states.initialize();
+        _queue.initialize();
+        _states.saveState("active", {.projectId = "b1", .orgId = "o", .enabled = true});
+        _states.saveState("paused", {.projectId = "b2",
+                                     .orgId = "o",
+                                     .enabled = true,
+                                     .enrollmentStatus = CloudBackupEnrollmentStatus::paused});
+    }
+
+    ManagedCloudBackupAutoBackupService::Dependencies dependencies() {
+        return {.states = _states,
+                .queue = _queue,
+                .connectivity = _connectivity,
+                .network = _network,
+                .clock = _clock,
+                .clockCheck = 5ms};
+    }
+
+    std::unique_ptr<ManagedCloudBackupAutoBackupService> scripted() {
+        ScriptedBackups* script = &_script;
+        return std::make_unique<ManagedCloudBackupAutoBackupService>(
+            dependencies(),
+            ManagedCloudBackupAutoBackupService::Operations{
+                .identity = [script] { return identityOf(script); },
+                .backUp = [script](Project project, DeviceIdentity,
+                                   qsizetype) { return backUpWith(script, std::move(project)); },
+                .drain = [script](qsizetype) { return drainWith(script); }});
+    }
+
+    static Project project(const QString& id) { return test::makeProject(id); }
+
+    void setOnline(bool online) {
+        _network.setKinds({online ? ConnectionKind::wifi : ConnectionKind::none});
+        ASSERT_TRUE(test::waitUntil([&] { return _connectivity.isOnline() == online; }));
+    }
+
+    test::TempProfile _profile;
+    test::ManualClock _clock;
+    test::ScriptedNetworkMonitor _network;
+    ConnectivityProvider _connectivity{_network};
+    ManagedCloudBackupStateService _states{_profile.preferences(), _clock};
+    ManagedCloudBackupUploadQueueService _queue{_profile.preferences(), _clock};
+    ScriptedBackups _script;
+};
+
+TEST_F(AutoBackupTest, BacksUpAMinuteAfterTheLastChange) {
+    const auto service = scripted();
+    for (int change = 0; change < 3; ++change) {
+        service->scheduleProjectBackup(project("active"));
+        _clock.advance(20s);
+        test::drainEvents();
+    }
+    EXPECT_EQ(_states.stateForLocalProject("active")->pendingUploadCount, 1);
+    EXPECT_EQ(service->backupDue(), _clock.nowUtc() + 40s);
+    _clock.advance(39s);
+    test::drainEvents();
+    EXPECT_TRUE(_script.backedUp.isEmpty());
+    _clock.advance(1s);
+    ASSERT_TRUE(test::waitUntil([&] { return !_script.backedUp.isEmpty(); }));
+    EXPECT_EQ(_script.backedUp, QStringList{"active"});
+}
+
+TEST_F(AutoBackupTest, BacksUpOnlyEnabledActiveProjects) {
+    const auto service = scripted();
+    Project deleted = project("active");
+    deleted.deletedAt = _clock.nowUtc();
+    service->scheduleProjectBackup(deleted);
+    service->scheduleProjectBackup(project(" "));
+    EXPECT_FALSE(service->backupDue());
+
+    service->scheduleProjectBackup(project("paused"));
+    service->scheduleProjectBackup(project("unknown"));
+    service->scheduleProjectBackup(project("active"));
+    _clock.advance(60s);
+    ASSERT_TRUE(test::waitUntil([&] { return !service->backupDue() && !service->isRunning(); }));
+    EXPECT_EQ(_script.backedUp, QStringList{"active"});
+    EXPECT_EQ(_states.stateForLocalProject("paused")->lastError, "");
+    EXPECT_FALSE(_states.stateForLocalProject("unknown"));
+}
+
+TEST_F(AutoBackupTest, WaitsWhileOfflineAndRunsAtOnceWhenBackOnline) {
+    const auto service = scripted();
+    setOnline(false);
+    EXPECT_TRUE(service->isPausedForOffline());
+    service->scheduleProjectBackup(project("active"));
+    _clock.advance(60s);
+    ASSERT_TRUE(test::waitUntil([&] { return service->backupDue().has_value(); }));
+    EXPECT_TRUE(_script.backedUp.isEmpty());
+
+    setOnline(true);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return _script.drains == 1 && !_script.backedUp.isEmpty(); }));
+    EXPECT_FALSE(service->backupDue());
+}
+
+TEST_F(AutoBackupTest, RecordsEachFailureAndGoesOn) {
+    _states.saveState("second", {.projectId = "b3", .orgId = "o", .enabled = true});
+    _script.answer = [](const Project& made) -> ManagedCloudBackupManualBackupResult {
+        if (made.id == "active") {
+            throw ManagedCloudBackupApiException(500, "enroll-project failed (r): down");
+        }
+        return {.state = {.lastError = " "}, .failed = true};
+    };
+    const auto service = scripted();
+    service->scheduleProjectBackup(project("active"));
+    service->scheduleProjectBackup(project("second"));
+    _clock.advance(60s);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return _script.backedUp.size() == 2 && !service->isRunning(); }));
+    EXPECT_EQ(_states.stateForLocalProject("active")->lastError,
+              "500 enroll-project failed (r): down");
+    EXPECT_EQ(_states.stateForLocalProject("second")->lastError, "Managed backup upload failed");
+    EXPECT_FALSE(service->backupDue());
+}
+
+TEST_F(AutoBackupTest, DropsABatchWithoutIdentityAndDoesNothingOnceDisposed) {
+    _script.identity.reset();
+    const auto service = scripted();
+    service->scheduleProjectBackup(project("active"));
+    _clock.advance(60s);
+    ASSERT_TRUE(test::waitUntil([&] { return !service->backupDue() && !service->isRunning(); }));
+    EXPECT_TRUE(_script.backedUp.isEmpty());
+
+    _script.identity = DeviceIdentity{.fingerprint = "fp"};
+    service->scheduleProjectBackup(project("active"));
+    service->dispose();
+    service->scheduleProjectBackup(project("active"));
+    service->drainNow();
+    _clock.advance(120s);
+    test::drainEvents();
+    EXPECT_FALSE(service->backupDue());
+    EXPECT_TRUE(_script.backedUp.isEmpty());
+    EXPECT_EQ(_script.drains, 0);
+}
+
+TEST(BackupConnection, AnyActualConnectionAllowsEitherPolicy) {
+    for (const auto policy :
+         {CloudBackupNetworkPolicy::wifiOnly, CloudBackupNetworkPolicy::wifiAndMobile}) {
+        EXPECT_TRUE(isManagedCloudBackupConnectionAllowed(policy, {ConnectionKind::mobile}));
+        EXPECT_FALSE(isManagedCloudBackupConnectionAllowed(policy, {ConnectionKind::none}));
+        EXPECT_FALSE(isManagedCloudBackupConnectionAllowed(policy, {}));
+    }
+}
+
+/// The whole road over the stand-in backend: a failed upload turns into a success once the
+/// backend heals and the retry is due, without any other trigger.
+class AutoBackupOverTheBackendTest : public AutoBackupTest {
+protected:
+    AutoBackupOverTheBackendTest() {
+        _identity = test::await(_identities.createIdentity("Amina", "en"));
+        _project = test::makeProject("project-1");
+        _project.creatorFingerprint = _identity.fingerprint;
+        TranslationRecording take = test::makeTake("rec_1");
+        take.filePath = test::makeFile(_profile.supportPath("files/rec_1.m4a"), "audio");
+        _takes = {take};
+    }
+
+    ManagedCloudBackupProjectAccessors accessors() {
+        return {.recordingsForProject = [this](const QString&) { return _takes; },
+                .commentsForProject = [](const QString&) { return QList<RefineComment>(); }};
+    }
+
+    ManagedCloudBackupShared shared() {
+        return {.states = _states,
+                .queue = _queue,
+                .payloads = _payloads,
+                .identity = _identities,
+                .secrets = _secrets,
+                .folders = _profile.folders(),
+                .clock = _clock};
+    }
+
+    test::StandInBackend _backend{_clock};
+    test::ScriptedSecureStore _secrets;
+    IdentityService _identities{_secrets, _clock};
+    ManagedCloudBackupPayloadFileStore _payloads{_profile.supportPath()};
+    const ManagedCloudBackupCloudConfig _config = ManagedCloudBackupCloudConfig::fromSettings(
+        _backend.baseUrl().toString(), "", _backend.anonKey());
+    DeviceIdentity _identity;
+    Project _project;
+    QList<TranslationRecording> _takes;
+};
+
+TEST_F(AutoBackupOverTheBackendTest, RetriesAFailedUploadWhenItIsDue) {
+    HttpClient http({.extraAuthorities = {test::TestAuthority::shared().certificate()}});
+    const auto api = _config.createApiClient(http, _secrets, _clock);
+    ManagedCloudBackupCloudBackupService enrolling(*api, shared());
+    ASSERT_TRUE(test::await(enrolling.backUpProject(_project, _identity, accessors())).uploaded);
+
+    const auto service = ManagedCloudBackupAutoBackupService::fromCloudConfig(
+        _config, accessors(), shared(), dependencies(),
+        {.extraAuthorities = {test::TestAuthority::shared().certificate()}});
+    _backend.failAlways("put", {.status = 503, .body = ""});
+    _clock.advance(1s);
+    service->scheduleProjectBackup(_project);
+    _clock.advance(60s);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !_states.stateForLocalProject("project-1")->lastError.isEmpty() &&
+               !service->isRunning();
+    }));
+    EXPECT_EQ(_states.stateForLocalProject("project-1")->lastError, "503 Signed upload failed");
+    ASSERT_TRUE(service->retryDue());
+    EXPECT_EQ(*service->retryDue(), _clock.nowUtc() + 300s);
+
+    _backend.heal();
+    _clock.advance(300s);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return _queue.entries().isEmpty() && !service->isRunning(); }));
+    const auto state = *_states.stateForLocalProject("project-1");
+    EXPECT_EQ(state.lastError, "");
+    EXPECT_EQ(state.pendingUploadCount, 0);
+    EXPECT_EQ(state.lastSuccessfulBackupAt, _clock.nowUtc());
+    EXPECT_EQ(_backend.confirmedCheckpoints().size(), 2);
+    EXPECT_EQ(state.lastCheckpointId, _backend.confirmedCheckpoints().last().id);
+    EXPECT_FALSE(service->retryDue());
+    service->dispose();
+}
+
+} // namespace
+} // namespace orvel

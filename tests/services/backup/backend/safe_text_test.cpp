@@ -1,0 +1,31 @@
+#include "services/backup/backend/safe_text.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TEST(SafeText, KeepsTokensOutOfWhatIsShown) {
+    const std::pair<QString, QString> bodies[] = {
+        {R"({"Access_Token": "abc", "other": "x"})",
+         R"({"Access_Token": "<redacted>", "other": "x"})"},
+        {"url?token=abc&apikey=k x Authorization=t}", "url?token=<redacted>&apikey=<redacted> x "
+                                                      "Authorization=<redacted>}"},
+        {"  \n\t ", "<empty>"},
+        {"a \n  b", "a b"},
+    };
+    for (const auto& [body, safe] : bodies) {
+        EXPECT_EQ(safeResponseBody(body), safe) << body.toStdString();
+    }
+    EXPECT_EQ(safeResponseBody(QString(1000, u'x')), QString(320, u'x') + "...");
+
+    EXPECT_EQ(safeAddress(QUrl("https://h.example:8443/p/a?token=secret&b=2")),
+              "https://h.example:8443/p/a?b&token");
+    EXPECT_EQ(safeAddress(QUrl("https://h.example/p")), "https://h.example/p");
+    EXPECT_EQ(authSummary({{"ApiKey", "k"}, {"authorization", "Bearer t"}}),
+              "apikey=yes authorization=Bearer");
+    EXPECT_EQ(authSummary({}), "apikey=no authorization=no");
+}
+
+} // namespace
+} // namespace orvel

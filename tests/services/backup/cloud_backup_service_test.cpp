@@ -1,0 +1,212 @@
+#include "models/identity/recovery_payload.h"
+#include "platform/network/http_client.h"
+#include "services/backup/backend/api_client.h"
+#include "services/backup/backend/cloud_config.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/cloud_backup_service.h"
+#include "services/backup/records/backup_errors.h"
+#include "services/backup/recovery_keys.h"
+#include "services/backup/upload_queue_service.h"
+#include "services/security/identity_service.h"
+#include "services/sharing/bundle_service.h"
+#include "support/backend/stand_in_backend.h"
+#include "support/manual_clock.h"
+#include "support/network/test_authority.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "utils/base64.h"
+#include "utils/files.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::BackendFault;
+
+class CloudBackupServiceTest : public ::testing::Test {
+protected:
+    CloudBackupServiceTest() {
+        _identity = test::await(_identities.createIdentity("Amina", "en"));
+        _project = test::makeProject("project-1");
+        _project.creatorFingerprint = _identity.fingerprint;
+        TranslationRecording kept = test::makeTake("rec_1");
+        kept.filePath = test::makeFile(_profile.supportPath("files/rec_1.m4a"), "take audio");
+        _takes = {kept, test::makeTake("rec_2")};
+        _comments = {test::makeComment("comment-1", "rec_1")};
+    }
+
+    ManagedCloudBackupProjectAccessors accessors() {
+        return {.recordingsForProject = [this](const QString&) { return _takes; },
+                .commentsForProject = [this](const QString&) { return _comments; }};
+    }
+
+    ManagedCloudBackupManualBackupResult backUp() {
+        return test::await(_service.backUpProject(_project, _identity, accessors()));
+    }
+
+    template <typename Exception>
+    Exception failure() {
+        try {
+            backUp();
+        } catch (const Exception& error) {
+            return error;
+        }
+        throw std::runtime_error("The backup did not fail as expected");
+    }
+
+    test::TempProfile _profile;
+    test::ManualClock _clock;
+    test::StandInBackend _backend{_clock};
+    test::ScriptedSecureStore _secrets;
+    HttpClient _http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
+    std::unique_ptr<ManagedCloudBackupApiClient> _api =
+        ManagedCloudBackupCloudConfig::fromSettings(_backend.baseUrl().toString(), "",
+                                                    _backend.anonKey())
+            .createApiClient(_http, _secrets, _clock);
+    IdentityService _identities{_secrets, _clock};
+    ManagedCloudBackupStateService _states{_profile.preferences(), _clock};
+    ManagedCloudBackupUploadQueueService _queue{_profile.preferences(), _clock};
+    ManagedCloudBackupPayloadFileStore _payloads{_profile.supportPath()};
+    ManagedCloudBackupCloudBackupService _service{*_api,
+                                                  {.states = _states,
+                                                   .queue = _queue,
+                                                   .payloads = _payloads,
+                                                   .identity = _identities,
+                                                   .secrets = _secrets,
+                                                   .folders = _profile.folders(),
+                                                   .clock = _clock}};
+    DeviceIdentity _identity;
+    Project _project;
+    QList<TranslationRecording> _takes;
+    QList<RefineComment> _comments;
+};
+
+TEST_F(CloudBackupServiceTest, EnrolsAndUploadsWhatOnlyItAndTheOrganisationCanOpen) {
+    const auto result = backUp();
+    EXPECT_TRUE(result.uploaded);
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(_backend.requestsTo("support-org-bootstrap").size(), 2);
+    ASSERT_EQ(_backend.confirmedCheckpoints().size(), 1);
+    const auto checkpoint = _backend.confirmedCheckpoints()[0];
+    EXPECT_EQ(result.state.lastCheckpointId, checkpoint.id);
+    EXPECT_EQ(result.state.lastSuccessfulBackupAt, _clock.nowUtc());
+    EXPECT_EQ(result.state.lastEntityHlc->nodeId, _identity.fingerprint);
+    EXPECT_EQ(result.state.creatorFingerprint, _identity.fingerprint);
+    EXPECT_EQ(result.state.networkPolicy, CloudBackupNetworkPolicy::wifiAndMobile);
+    EXPECT_EQ(_states.stateForLocalProject("project-1"), result.state);
+    EXPECT_TRUE(_queue.entries().isEmpty());
+
+    // The organisation holds the identity's seeds and the project's recovery key.
+    ASSERT_EQ(_backend.recoveredIdentityPayloads().size(), 1);
+    EXPECT_EQ(RecoveryPayload::fromBytes(_backend.recoveredIdentityPayloads()[0]),
+              test::await(_identities.exportSeed()));
+    const QString keyName =
+        SecureStorageManagedCloudBackupProjectRecoveryKeyStore::storageKey("project-1");
+    EXPECT_EQ(encodeBase64(_backend.projectRecoveryKeys().value(0)),
+              _secrets.entries.value(keyName));
+
+    BundleService bundles(_profile.folders(), _clock);
+    const QString folder = _profile.supportPath("opened");
+    QDir().mkpath(folder);
+    const auto opened = test::await(bundles.importEncryptedBundle(
+        _backend.storedFile(checkpoint.objectPath), folder, _backend.orgKeyPair(),
+        _backend.orgFingerprint(), ExchangePublicKey{_identity.publicExchangeKey}));
+    EXPECT_EQ(opened.manifest.bundleType, BundleType::sync);
+    EXPECT_FALSE(opened.manifest.recordings.isEmpty());
+    EXPECT_EQ(readFile(opened.audioFiles.value("rec_1")), "take audio");
+    EXPECT_TRUE(opened.manifest.fullProjectState.has_value());
+
+    ASSERT_EQ(_backend.confirmedEntities().size(), 1);
+    const Json inventory =
+        parseJson(readFile(_backend.storedFile(_backend.confirmedEntities()[0])));
+    EXPECT_EQ(inventory["projectId"].get<QString>(), result.state.projectId);
+    EXPECT_EQ(inventory["recordingCount"], 2);
+    EXPECT_EQ(inventory["commentCount"], 1);
+    EXPECT_TRUE(
+        _backend.confirmedEntities()[0].contains("/progress_inventory/progress-checkpoint-"));
+}
+
+TEST_F(CloudBackupServiceTest, StampsEachBackupAfterTheLast) {
+    const auto first = backUp();
+    // A clock set back still gives a later stamp.
+    _clock.advance(-std::chrono::seconds(1));
+    const auto second = backUp();
+    EXPECT_TRUE(second.uploaded);
+    EXPECT_EQ(second.state.lastEntityHlc->wallTime, first.state.lastEntityHlc->wallTime);
+    EXPECT_EQ(second.state.lastEntityHlc->counter, first.state.lastEntityHlc->counter + 1);
+    const auto completes = _backend.requestsTo("complete-upload");
+    const Json lastCheckpoint = parseJson(completes[completes.size() - 2].body);
+    EXPECT_EQ(lastCheckpoint["kind"], "checkpoint");
+    EXPECT_EQ(lastCheckpoint["expectedBaseCheckpointId"].get<QString>(),
+              first.state.lastCheckpointId);
+    EXPECT_EQ(_backend.requestsTo("enroll-project").size(), 1);
+}
+
+TEST_F(CloudBackupServiceTest, RebindsARecoveredProjectWithASignedProof) {
+    const auto first = backUp();
+    _states.saveState("project-1",
+                      first.state.copyWith({.enabled = false, .requiresAuthRebind = true}));
+    // A new install signs in as another anonymous user, who may write only after the re-binding.
+    test::await(_secrets.remove("managed_cloud_backup_auth_session"));
+    _clock.advance(std::chrono::seconds(1));
+    const auto api = ManagedCloudBackupCloudConfig::fromSettings(_backend.baseUrl().toString(), "",
+                                                                 _backend.anonKey())
+                         .createApiClient(_http, _secrets, _clock);
+    ManagedCloudBackupCloudBackupService fresh(*api, {.states = _states,
+                                                      .queue = _queue,
+                                                      .payloads = _payloads,
+                                                      .identity = _identities,
+                                                      .secrets = _secrets,
+                                                      .folders = _profile.folders(),
+                                                      .clock = _clock});
+    const auto again = test::await(fresh.backUpProject(_project, _identity, accessors()));
+    EXPECT_TRUE(again.uploaded);
+    EXPECT_EQ(again.state.projectId, first.state.projectId);
+    EXPECT_FALSE(again.state.requiresAuthRebind);
+    const Json rebind = parseJson(_backend.requestsTo("enroll-project").last().body);
+    EXPECT_EQ(rebind["recoveredBackupProjectId"].get<QString>(), first.state.projectId);
+    EXPECT_TRUE(rebind.contains("identityProofSignature"));
+    EXPECT_EQ(_backend.requestsTo("signup").size(), 2);
+}
+
+TEST_F(CloudBackupServiceTest, RefusesIneligibleAndMismatchedProjectsBeforeQueueing) {
+    _project.creatorFingerprint = "someone else";
+    const auto refused = failure<ManagedCloudBackupProjectBackupException>();
+    EXPECT_EQ(refused.reason(), ManagedCloudBackupEligibilityReason::notProjectCreator);
+    EXPECT_TRUE(_backend.requests().isEmpty());
+
+    _project.creatorFingerprint = _identity.fingerprint;
+    (void)backUp();
+    _states.saveState("project-1", [&] {
+        CloudBackupState other = *_states.stateForLocalProject("project-1");
+        other.orgId = "another-org";
+        return other;
+    }());
+    const auto mismatched = failure<CloudBackupStateError>();
+    EXPECT_STREQ(mismatched.what(), "Cloud backup state does not match the support org");
+    EXPECT_TRUE(_queue.entries().isEmpty());
+}
+
+TEST_F(CloudBackupServiceTest, RecordsAFailedUploadOnTheProject) {
+    _backend.failAlways("put", {.status = 503, .body = R"({"message":"storage unavailable"})"});
+    const auto result = backUp();
+    EXPECT_TRUE(result.failed);
+    EXPECT_FALSE(result.uploaded);
+    EXPECT_EQ(result.state.lastError,
+              R"(503 Signed upload failed: {"message":"storage unavailable"})");
+    EXPECT_EQ(result.state.pendingUploadCount, 2);
+    EXPECT_EQ(_states.stateForLocalProject("project-1")->lastError, result.state.lastError);
+
+    _takes[0].filePath = _profile.supportPath("files/gone.m4a");
+    _backend.heal();
+    _backend.failNext("support-org-bootstrap", {.status = 500, .body = R"({"error":"down"})"});
+    EXPECT_THROW(backUp(), ManagedCloudBackupApiException);
+}
+
+} // namespace
+} // namespace orvel

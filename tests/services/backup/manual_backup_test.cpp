@@ -1,0 +1,124 @@
+#include "platform/network/http_client.h"
+#include "services/backup/backend/api_client.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/manual_backup.h"
+#include "services/backup/progress_inventory_queue.h"
+#include "services/backup/records/backup_errors.h"
+#include "services/backup/upload_queue_service.h"
+#include "services/sharing/cloud_backup_bundle_exporter.h"
+#include "support/manual_clock.h"
+#include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+QCoro::Task<QString> writeSealedStandIn(QString folder, SyncCheckpoint checkpoint) {
+    co_return test::makeFile(folder + "/" + checkpoint.checkpointId + ".orvel", "sealed");
+}
+
+QCoro::Task<QString> refuseToken() {
+    throw CloudBackupStateError("no session in this test");
+    co_return QString();
+}
+
+QCoro::Task<> forget() {
+    co_return;
+}
+
+class ManualBackupTest : public ::testing::Test {
+protected:
+    ManualBackupTest() {
+        _states.initialize();
+        _project.creatorFingerprint = "fp";
+        _states.saveState("project-1", {.projectId = "b1", .orgId = "o1", .enabled = true});
+    }
+
+    ManagedCloudBackupManualBackupRequest request() {
+        return {.localProjectId = "project-1",
+                .project = _project,
+                .identity = {.fingerprint = "fp"},
+                .recipientMembers = {TrustMember{.fingerprint = "fp"}},
+                .accessors = {
+                    .recordingsForProject = [](const QString&) { return QList{test::makeTake()}; },
+                    .commentsForProject = [](const QString&) { return QList<RefineComment>(); }},
+                .coversThroughHlc = HlcTimestamp{.wallTime = _clock.nowUtc(), .nodeId = "fp"},
+                .runUpload = false};
+    }
+
+    ManagedCloudBackupManualBackupException failureOf(ManagedCloudBackupManualBackupRequest made) {
+        try {
+            (void)test::await(_manual.backUpNow(std::move(made)));
+        } catch (const ManagedCloudBackupManualBackupException& error) {
+            return error;
+        }
+        throw std::runtime_error("The backup did not fail");
+    }
+
+    test::TempProfile _profile;
+    test::ManualClock _clock;
+    Project _project = test::makeProject("project-1");
+    ManagedCloudBackupStateService _states{_profile.preferences(), _clock};
+    ManagedCloudBackupUploadQueueService _queue{_profile.preferences(), _clock};
+    ManagedCloudBackupPayloadFileStore _payloads{_profile.supportPath()};
+    ManagedCloudBackupCheckpointPayloadBuilder _builder{
+        [this](SyncCheckpoint checkpoint) {
+            return writeSealedStandIn(_profile.supportPath("staging"), std::move(checkpoint));
+        },
+        _clock};
+    ManagedCloudBackupCheckpointQueueService _checkpoints{_queue, _payloads, _builder};
+    ManagedCloudBackupProgressInventoryQueueService _inventories{_queue, _payloads, _clock};
+    HttpClient _http;
+    ManagedCloudBackupApiClient _api{
+        {.functionsBaseUrl = QUrl("https://127.0.0.1:1/functions/v1"),
+         .backendUrl = QUrl("https://127.0.0.1:1"),
+         .http = _http,
+         .clock = _clock},
+        ManagedCloudBackupApiClient::Session{.accessToken = refuseToken, .clear = forget}};
+    HttpManagedCloudBackupSignedUploader _uploader{_api};
+    ManagedCloudBackupUploadWorker _worker{
+        {.queue = _queue, .api = _api, .payloads = _payloads, .uploader = _uploader}};
+    ManagedCloudBackupProjectBackupService _backups{_checkpoints, _inventories, _worker};
+    ManagedCloudBackupManualBackupService _manual{_backups, _states, _queue};
+};
+
+TEST_F(ManualBackupTest, KeepsAQueuedCheckpointOnTheState) {
+    const auto result = test::await(_manual.backUpNow(request()));
+    EXPECT_FALSE(result.uploaded);
+    EXPECT_FALSE(result.failed);
+    EXPECT_TRUE(result.state.lastCheckpointId.startsWith("checkpoint-"));
+    EXPECT_EQ(result.state.pendingUploadCount, 2);
+    EXPECT_EQ(result.state.lastEntityHlc, request().coversThroughHlc);
+    EXPECT_TRUE(_queue.entry("progress-" + result.state.lastCheckpointId));
+}
+
+TEST_F(ManualBackupTest, RecordsEveryFailureBeforeReportingIt) {
+    ManagedCloudBackupManualBackupRequest unknown = request();
+    unknown.localProjectId = "unknown";
+    EXPECT_EQ(failureOf(unknown).message(), "Managed backup is not active for this project");
+    EXPECT_FALSE(_states.stateForLocalProject("unknown"));
+
+    ManagedCloudBackupManualBackupRequest foreign = request();
+    foreign.project.creatorFingerprint = "other";
+    const auto refused = failureOf(foreign);
+    EXPECT_EQ(refused.message(), "Project is not eligible for managed backup");
+    EXPECT_EQ(refused.reason(), ManagedCloudBackupEligibilityReason::notProjectCreator);
+    EXPECT_EQ(_states.stateForLocalProject("project-1")->lastError, refused.message());
+
+    ManagedCloudBackupManualBackupRequest uploading = request();
+    uploading.runUpload = true;
+    const auto result = test::await(_manual.backUpNow(uploading));
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(result.state.lastError, "Managed backup upload is not ready");
+
+    _states.updateState("project-1", [](const CloudBackupState& state) {
+        return state.copyWith({.requiresAuthRebind = true});
+    });
+    EXPECT_EQ(failureOf(request()).message(), "managed_cloud_backup_requires_reconnect");
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,153 @@
+#include "services/backup/payload_store.h"
+#include "services/backup/records/backup_errors.h"
+#include "services/backup/upload_queue_service.h"
+#include "support/manual_clock.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/hash.h"
+#include "utils/json.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString queueKey = "managed_cloud_backup_upload_queue";
+
+CloudBackupUploadQueueEntry entryNamed(const QString& id, std::optional<Timestamp> createdAt = {}) {
+    return {.id = id, .projectId = "b1", .objectPath = "o/b1/" + id, .createdAt = createdAt};
+}
+
+class UploadQueueTest : public ::testing::Test {
+protected:
+    QList<Json> stored() {
+        QList<Json> items;
+        for (const Json& item : parseJson(*_profile.preferences().getString(queueKey))) {
+            items.append(item);
+        }
+        return items;
+    }
+
+    test::TempProfile _profile;
+    test::ManualClock _clock;
+    ManagedCloudBackupUploadQueueService _queue{_profile.preferences(), _clock};
+};
+
+TEST_F(UploadQueueTest, KeepsItsOrderAndEachIdOnce) {
+    _queue.initialize();
+    const Timestamp t = _clock.nowUtc();
+    _queue.enqueue(entryNamed("b-late", t + 1s));
+    _queue.enqueue(entryNamed("bz", t));
+    _queue.enqueue(entryNamed("a9", t));
+    _queue.enqueue(entryNamed("undated"));
+    QStringList order;
+    for (const auto& entry : _queue.entries()) {
+        order.append(entry.id);
+    }
+    // An entry without a creation time is queued with the present one.
+    EXPECT_EQ(order, (QStringList{"a9", "bz", "undated", "b-late"}));
+
+    CloudBackupUploadQueueEntry other = entryNamed("a9", t);
+    other.metadata.insert("k", "v");
+    const QString before = *_profile.preferences().getString(queueKey);
+    EXPECT_EQ(_queue.enqueue(other).metadata.size(), 0);
+    EXPECT_EQ(*_profile.preferences().getString(queueKey), before);
+    EXPECT_FALSE(_queue.markCompleted("unknown"));
+    EXPECT_THROW(_queue.enqueue(entryNamed("")), std::invalid_argument);
+    EXPECT_EQ(stored().size(), 4);
+}
+
+TEST_F(UploadQueueTest, RetriesAFailedEntryAfterFiveMinutes) {
+    _queue.initialize();
+    _queue.enqueue(entryNamed("one"));
+    _queue.enqueue(entryNamed("two"));
+    _queue.enqueue(entryNamed("three"));
+    ASSERT_TRUE(_queue.markUploading("one"));
+    ASSERT_TRUE(_queue.markFailed("two", "500 busy"));
+    EXPECT_EQ(_queue.pendingCount("b1"), 3);
+    EXPECT_EQ(_queue.pendingCount("other"), 0);
+    EXPECT_EQ(_queue.readyEntries(10).size(), 1);
+    EXPECT_EQ(_queue.nextAttemptAt(), _clock.nowUtc());
+
+    ASSERT_TRUE(_queue.markUploading("three"));
+    EXPECT_EQ(_queue.nextAttemptAt(), _clock.nowUtc() + 300s);
+    const auto failed = *_queue.entry("two");
+    EXPECT_EQ(failed.attemptCount, 1);
+    EXPECT_EQ(failed.lastError, "500 busy");
+    _clock.advance(300s);
+    EXPECT_EQ(_queue.readyEntries(10).size(), 1);
+    EXPECT_FALSE(_queue.markFailed("gone", "x"));
+}
+
+TEST_F(UploadQueueTest, LoadsWhatItCanAndResumesCutUploads) {
+    _profile.preferences().setString(queueKey,
+                                     R"([{"id":"cut","status":"uploading","attemptCount":2},
+                      {"id":7},
+                      "not an entry",
+                      {"id":"kept","status":"failed"}])");
+    _queue.initialize();
+    ASSERT_EQ(_queue.entries().size(), 2);
+    const auto cut = *_queue.entry("cut");
+    EXPECT_EQ(cut.status, CloudBackupUploadStatus::queued);
+    EXPECT_EQ(cut.attemptCount, 2);
+    EXPECT_EQ(cut.updatedAt, _clock.nowUtc());
+    EXPECT_EQ(stored().size(), 2);
+    EXPECT_EQ(stored()[0]["status"], "queued");
+
+    ManagedCloudBackupUploadQueueService damaged(_profile.preferences(), _clock);
+    _profile.preferences().setString(queueKey, "{\"id\":1}");
+    damaged.initialize();
+    EXPECT_TRUE(damaged.entries().isEmpty());
+    EXPECT_EQ(*_profile.preferences().getString(queueKey), "{\"id\":1}");
+
+    ManagedCloudBackupUploadQueueService early(_profile.preferences(), _clock);
+    EXPECT_THROW((void)early.entries(), CloudBackupStateError);
+}
+
+TEST_F(UploadQueueTest, PayloadsGoInOnlyWhenTheyMatchTheirEntry) {
+    ManagedCloudBackupPayloadFileStore payloads(_profile.supportPath());
+    EXPECT_EQ(QFileInfo(payloads.payloadPath(" a/b..c d ")).fileName(), "a_b..c_d.bin");
+    EXPECT_EQ(QFileInfo(payloads.payloadPath("a/b")).absolutePath(),
+              _profile.supportPath("managed_cloud_backup/payloads"));
+    EXPECT_THROW((void)payloads.payloadPath("  "), std::invalid_argument);
+
+    const QByteArray bytes(10, 'x');
+    CloudBackupUploadQueueEntry entry{
+        .id = "p", .objectSha256 = sha256Hex(bytes), .objectSizeBytes = 11};
+    const auto failure = [&](QCoro::Task<> task) -> QString {
+        try {
+            test::await(std::move(task));
+        } catch (const ManagedCloudBackupPayloadException& error) {
+            return error.message();
+        }
+        return {};
+    };
+    EXPECT_EQ(failure(payloads.savePayload(bytes, entry)),
+              "Payload size did not match queue metadata");
+    entry.objectSizeBytes = 10;
+    entry.objectSha256 = sha256Hex(bytes).toUpper();
+    EXPECT_EQ(failure(payloads.savePayload(bytes, entry)),
+              "Payload checksum did not match queue metadata");
+    EXPECT_FALSE(payloads.hasPayload("p"));
+    EXPECT_EQ(failure(payloads.verifyPayload(entry)), "Managed backup payload was not found");
+
+    entry.objectSha256 = sha256Hex(bytes);
+    test::await(payloads.savePayload(bytes, entry));
+    EXPECT_EQ(test::await(payloads.loadPayload(entry)), bytes);
+    test::await(payloads.verifyPayload(entry));
+    payloads.deletePayload("p");
+    EXPECT_FALSE(payloads.hasPayload("p"));
+
+    test::makeFile(payloads.payloadPath("kept/1"), "kept");
+    test::makeFile(payloads.payloadPath("orphan"), "orphan");
+    test::await(payloads.sweepPayloadsExcept({"kept/1", "gone"}));
+    EXPECT_TRUE(payloads.hasPayload("kept/1"));
+    EXPECT_FALSE(payloads.hasPayload("orphan"));
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,258 @@
+#include "platform/network/http_client.h"
+#include "services/backup/backend/api_client.h"
+#include "services/backup/backend/cloud_config.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/payload_store.h"
+#include "services/backup/upload_queue_service.h"
+#include "services/backup/upload_worker.h"
+#include "services/system/connectivity_provider.h"
+#include "support/backend/stand_in_backend.h"
+#include "support/manual_clock.h"
+#include "support/network/test_authority.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/hash.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::BackendFault;
+
+class UploadWorkerTest : public ::testing::Test {
+protected:
+    UploadWorkerTest() {
+        _states.initialize();
+        _queue.initialize();
+        _states.saveState(_local, {.projectId = _project,
+                                   .orgId = _backend.orgId(),
+                                   .enabled = true,
+                                   .pendingUploadCount = 5});
+    }
+
+    CloudBackupUploadQueueEntry queueCheckpoint(const QString& id, const QByteArray& bytes) {
+        CloudBackupUploadQueueEntry entry{.id = id,
+                                          .projectId = _project,
+                                          .orgId = _backend.orgId(),
+                                          .kind = CloudBackupUploadKind::checkpoint,
+                                          .objectPath = _backend.orgId() + "/" + _project +
+                                                        "/checkpoints/" + id + ".orvel",
+                                          .objectSha256 = sha256Hex(bytes),
+                                          .objectSizeBytes = bytes.size(),
+                                          .metadata = {{"checkpointId", id},
+                                                       {"checkpointType", "sync_bundle"},
+                                                       {"localProjectId", _local}},
+                                          .createdAt = _clock.nowUtc()};
+        test::await(_payloads.savePayload(bytes, entry));
+        return _queue.enqueue(entry);
+    }
+
+    CloudBackupUploadQueueEntry queueInventory(const QString& id) {
+        const QByteArray bytes = R"({"version":1})";
+        CloudBackupUploadQueueEntry entry{
+            .id = id,
+            .projectId = _project,
+            .orgId = _backend.orgId(),
+            .kind = CloudBackupUploadKind::progressInventory,
+            .objectPath = _backend.orgId() + "/" + _project + "/progress_inventory/" + id + ".json",
+            .objectSha256 = sha256Hex(bytes),
+            .objectSizeBytes = bytes.size(),
+            .hlc = HlcTimestamp{.wallTime = _clock.nowUtc(), .nodeId = "me"},
+            .metadata = {{"entityType", "progress_inventory"}, {"entityId", id}},
+            .createdAt = _clock.nowUtc()};
+        test::await(_payloads.savePayload(bytes, entry));
+        return _queue.enqueue(entry);
+    }
+
+    ManagedCloudBackupUploadWorkerResult pass(qsizetype limit = 10) {
+        return test::await(_worker.runOnce(limit));
+    }
+
+    test::TempProfile _profile;
+    test::ManualClock _clock;
+    test::StandInBackend _backend{_clock};
+    test::ScriptedSecureStore _secrets;
+    HttpClient _http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
+    std::unique_ptr<ManagedCloudBackupApiClient> _api =
+        ManagedCloudBackupCloudConfig::fromSettings(_backend.baseUrl().toString(), "",
+                                                    _backend.anonKey())
+            .createApiClient(_http, _secrets, _clock);
+    ManagedCloudBackupStateService _states{_profile.preferences(), _clock};
+    ManagedCloudBackupUploadQueueService _queue{_profile.preferences(), _clock};
+    ManagedCloudBackupPayloadFileStore _payloads{_profile.supportPath()};
+    HttpManagedCloudBackupSignedUploader _uploader{*_api};
+    ManagedCloudBackupUploadWorker _worker{{.queue = _queue,
+                                            .api = *_api,
+                                            .payloads = _payloads,
+                                            .uploader = _uploader,
+                                            .states = &_states}};
+    const QString _local = "local-1";
+    const QString _project = _backend.addProject(_local);
+};
+
+TEST_F(UploadWorkerTest, StoresConfirmsAndRemovesEachEntry) {
+    const QByteArray bytes(300 * 1024, 'c');
+    const auto checkpoint = queueCheckpoint("checkpoint-1", bytes);
+    queueInventory("progress-checkpoint-1");
+
+    const auto result = pass();
+    EXPECT_EQ(result.attemptedCount, 2);
+    EXPECT_EQ(result.uploadedCount, 2);
+    ASSERT_EQ(_backend.confirmedCheckpoints().size(), 1);
+    const QString backendId = _backend.confirmedCheckpoints()[0].id;
+    EXPECT_EQ(result.completedCheckpointIds.value("checkpoint-1"), backendId);
+    EXPECT_EQ(readFile(_backend.storedFile(checkpoint.objectPath)), bytes);
+    EXPECT_EQ(_backend.confirmedEntities().size(), 1);
+    EXPECT_TRUE(_queue.entries().isEmpty());
+    EXPECT_FALSE(_payloads.hasPayload("checkpoint-1"));
+
+    const auto put = _backend.requestsTo("put").first();
+    EXPECT_EQ(put.header("apikey"), _backend.anonKey().toUtf8());
+    EXPECT_TRUE(put.header("authorization").startsWith("Bearer access-"));
+    EXPECT_EQ(put.header("x-upsert"), "false");
+    EXPECT_EQ(put.header("cache-control"), "max-age=3600");
+
+    const auto state = *_states.stateForLocalProject(_local);
+    EXPECT_EQ(state.lastCheckpointId, backendId);
+    EXPECT_EQ(state.lastSuccessfulBackupAt, _clock.nowUtc());
+    // The inventory still waited when the checkpoint was recorded.
+    EXPECT_EQ(state.pendingUploadCount, 1);
+}
+
+TEST_F(UploadWorkerTest, KeepsAFailedEntryWithASafeReason) {
+    struct Case {
+        QString route;
+        BackendFault fault;
+        QString lastError;
+    };
+    const Case cases[] = {
+        {"put",
+         {.status = 400, .body = R"({"error":"denied", "access_token": "tok123"})"},
+         R"(400 Signed upload failed: {"error":"denied", "access_token": "<redacted>"})"},
+        {"put", {.status = 409, .body = ""}, "409 Signed upload failed"},
+        {"complete-upload",
+         {.status = 200, .body = R"({"checkpoint":{"id":" "}})"},
+         "Checkpoint completion missing server checkpoint id"},
+        {"create-upload-url",
+         {.status = 200, .body = R"({"path":"elsewhere","signedUrl":"https://x/"})"},
+         "500 Signed upload path did not match queue entry"},
+        {"create-upload-url",
+         {.status = 200, .body = R"({"signedUrl":"https://attacker.example/upload?token=t"})"},
+         "500 Signed upload URL was not on the backend"},
+        {"create-upload-url",
+         {.status = 503, .body = R"({"error":"busy","requestId":"req-1"})"},
+         "503 create-upload-url failed (req-1): busy"},
+    };
+    int index = 0;
+    for (const Case& item : cases) {
+        const QString id = QStringLiteral("checkpoint-%1").arg(++index);
+        queueCheckpoint(id, "bytes of " + id.toUtf8());
+        _backend.failNext(item.route, item.fault);
+        const auto result = pass();
+        EXPECT_EQ(result.failedCount, 1) << id.toStdString();
+        const auto entry = *_queue.entry(id);
+        EXPECT_EQ(entry.status, CloudBackupUploadStatus::failed);
+        EXPECT_EQ(entry.lastError, item.lastError) << id.toStdString();
+        EXPECT_EQ(entry.nextAttemptAt, _clock.nowUtc() + 300s);
+        EXPECT_EQ(_states.stateForLocalProject(_local)->lastError, item.lastError);
+        _clock.advance(301s);
+        _queue.markCompleted(id);
+    }
+
+    const auto missing = queueCheckpoint("checkpoint-missing", "x");
+    _payloads.deletePayload(missing.id);
+    (void)pass();
+    EXPECT_EQ(_queue.entry(missing.id)->lastError, "Managed backup payload was not found");
+}
+
+TEST_F(UploadWorkerTest, RetriesEveryStepAndIsConfirmedOnce) {
+    const auto entry = queueCheckpoint("checkpoint-1", "checkpoint bytes");
+    _backend.failNext("complete-upload", {.status = 500, .body = R"({"error":"db down"})"});
+    EXPECT_EQ(pass().failedCount, 1);
+    EXPECT_FALSE(_backend.storedFile(entry.objectPath).isEmpty());
+    EXPECT_TRUE(_backend.confirmedCheckpoints().isEmpty());
+
+    EXPECT_EQ(pass().attemptedCount, 0);
+    _clock.advance(300s);
+    const auto retry = pass();
+    EXPECT_EQ(retry.uploadedCount, 1);
+    EXPECT_EQ(_backend.requestsTo("create-upload-url").size(), 2);
+    EXPECT_EQ(_backend.requestsTo("put").size(), 2);
+    EXPECT_EQ(_backend.confirmedCheckpoints().size(), 1);
+    EXPECT_EQ(_states.stateForLocalProject(_local)->lastError, "");
+}
+
+TEST_F(UploadWorkerTest, TakesTenEntriesAPassAndOnePassAtATime) {
+    for (int index = 0; index < 12; ++index) {
+        queueInventory(QStringLiteral("progress-%1").arg(index, 2, 10, QChar(u'0')));
+    }
+    HttpManagedCloudBackupSignedUploader otherUploader(*_api);
+    ManagedCloudBackupUploadWorker other(
+        {.queue = _queue, .api = *_api, .payloads = _payloads, .uploader = otherUploader});
+    auto first = _worker.runOnce();
+    const auto second = test::await(other.runOnce());
+    EXPECT_TRUE(second.alreadyRunning);
+    const auto result = test::await(std::move(first));
+    EXPECT_EQ(result.uploadedCount, 10);
+    EXPECT_EQ(_queue.entries().size(), 2);
+    EXPECT_EQ(pass().uploadedCount, 2);
+}
+
+TEST_F(UploadWorkerTest, KeepsAPayloadUntilItsRemovalFromTheQueueIsDurable) {
+    queueCheckpoint("checkpoint-1", "bytes");
+    _profile.disk().setFailing(true);
+    EXPECT_EQ(pass().uploadedCount, 1);
+    EXPECT_TRUE(_queue.entries().isEmpty());
+    EXPECT_TRUE(_payloads.hasPayload("checkpoint-1"));
+
+    _profile.disk().setFailing(false);
+    queueInventory("progress-1");
+    EXPECT_EQ(pass().uploadedCount, 1);
+    EXPECT_FALSE(_payloads.hasPayload("progress-1"));
+}
+
+TEST_F(UploadWorkerTest, PausesWhileOffline) {
+    test::ScriptedNetworkMonitor network;
+    ConnectivityProvider connectivity(network);
+    connectivity.initialize();
+    network.setKinds({ConnectionKind::none});
+    ASSERT_TRUE(test::waitUntil([&] { return !connectivity.isOnline(); }));
+    ManagedCloudBackupUploadWorker offline({.queue = _queue,
+                                            .api = *_api,
+                                            .payloads = _payloads,
+                                            .uploader = _uploader,
+                                            .connectivity = &connectivity});
+    queueInventory("progress-1");
+    EXPECT_TRUE(test::await(offline.runOnce(0)).pausedForOffline);
+    EXPECT_TRUE(_backend.requests().isEmpty());
+    EXPECT_THROW(test::await(_worker.runOnce(0)), std::invalid_argument);
+}
+
+TEST_F(UploadWorkerTest, DrainRecordsEveryProjectsPendingCount) {
+    _states.saveState("untouched", {.projectId = "bp-other", .orgId = "o"});
+    queueCheckpoint("checkpoint-1", "bytes");
+    _backend.failNext("put", {.status = 500, .body = ""});
+    ManagedCloudBackupDrainService drain(_states, _queue, _worker);
+    int changes = 0;
+    QObject::connect(&_states, &ManagedCloudBackupStateService::changed, [&] { ++changes; });
+    (void)test::await(drain.drainOnce());
+    EXPECT_EQ(_states.stateForLocalProject(_local)->pendingUploadCount, 1);
+    EXPECT_EQ(_states.stateForLocalProject(_local)->lastError, "500 Signed upload failed");
+
+    _clock.advance(300s);
+    changes = 0;
+    (void)test::await(drain.drainOnce());
+    const auto state = *_states.stateForLocalProject(_local);
+    EXPECT_EQ(state.pendingUploadCount, 0);
+    EXPECT_EQ(state.lastError, "");
+    EXPECT_FALSE(state.lastCheckpointId.isEmpty());
+    EXPECT_EQ(changes, 1);
+}
+
+} // namespace
+} // namespace orvel
