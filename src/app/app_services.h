@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/app_platform.h"
-#include "app/content_library.h"
 #include "app/cloud_backup_automation.h"
+#include "app/content_library.h"
 #include "app/startup_content.h"
 #include "l10n/localization.h"
 #include "platform/network/http_client.h"

@@ -14,15 +14,18 @@ QCoro::Task<BibleService*> ContentReaders::bibleLoaded() {
         co_return nullptr;
     }
     while (true) {
+        if (!_bible) {
+            co_return nullptr;
+        }
         if (!_bibleStale) {
             if (_bibleReload) {
                 co_await guarded(this, _bibleReload->done.task());
                 continue;
             }
             if (!_bible->isLoaded()) {
-                co_await guarded(this, _bible->initialize());
+                co_await guarded(this, guarded(_bible, _bible->initialize()));
             }
-            co_return _bible;
+            co_return _bible.data();
         }
         _bibleStale = false;
         const Reload reload{.id = ++_reloads, .done = {}};
@@ -36,15 +39,18 @@ QCoro::Task<FiaContentService*> ContentReaders::guidesLoaded() {
         co_return nullptr;
     }
     while (true) {
+        if (!_guides) {
+            co_return nullptr;
+        }
         if (!_guidesStale) {
             if (_guidesReload) {
                 co_await guarded(this, _guidesReload->done.task());
                 continue;
             }
             if (!_guides->isLoaded()) {
-                co_await guarded(this, _guides->refresh(_guideLanguage));
+                co_await guarded(this, guarded(_guides, _guides->refresh(_guideLanguage)));
             }
-            co_return _guides;
+            co_return _guides.data();
         }
         _guidesStale = false;
         const Reload reload{.id = ++_reloads, .done = {}};
@@ -57,9 +63,9 @@ QCoro::Task<> ContentReaders::runReload(bool bible, Reload reload) {
     std::optional<Reload>& running = bible ? _bibleReload : _guidesReload;
     try {
         if (bible) {
-            co_await guarded(this, _bible->reload());
+            co_await guarded(this, guarded(_bible, _bible->reload()));
         } else {
-            co_await guarded(this, _guides->reload(_guideLanguage));
+            co_await guarded(this, guarded(_guides, _guides->reload(_guideLanguage)));
         }
     } catch (const std::exception&) {
         if (running && running->id == reload.id) {

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "models/content/catalog_entry.h"
+#include "services/readers/bible/bible_service.h"
+#include "services/readers/guides/fia_content_service.h"
 #include "utils/promise.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
 namespace orvel {
-
-class BibleService;
-class FiaContentService;
 
 /// The application's Bible service and study-guide reader as the download screen uses them: after
 /// the screen changed installed content, each is loaded afresh before its next use here, and every
@@ -45,8 +45,9 @@ private:
 
     [[nodiscard]] QCoro::Task<> runReload(bool bible, Reload reload);
 
-    BibleService* _bible;
-    FiaContentService* _guides;
+    /// Owned by the application, which may end before a download that a closed page left running.
+    QPointer<BibleService> _bible;
+    QPointer<FiaContentService> _guides;
     QString _guideLanguage = QStringLiteral("eng");
     bool _bibleStale = true;
     bool _guidesStale = true;
