@@ -259,8 +259,9 @@ QWidget* ShareScreen::identityCard() {
     exchange->setObjectName(u"share-trust-exchange"_s);
     auto* verified = new IconView({.icon = Icon::Verified, .size = 24, .color = colors::green700});
     verified->setToolTip(l10n.verifiedIdentityTooltip());
-    Surface* identityCard =
-        card(row({.spacing = 16}, {avatar, expanded(names), exchange, verified}), 20);
+    Surface* identityCard = card(
+        row({.spacing = 16}, {avatar, expanded(names), row({.spacing = 4}, {exchange, verified})}),
+        20);
     identityCard->setObjectName(u"share-identity-card"_s);
     return identityCard;
 }
