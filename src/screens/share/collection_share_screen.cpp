@@ -391,6 +391,7 @@ QCoro::Task<> CollectionShareScreen::exportArchive() {
         qCWarning(lcCollectionShare) << "An export failed:" << error.what();
     }
     setExporting(false);
+    _app.ui.snackBars.clear();
     _app.ui.snackBars.show(l10n.exportFailed());
 }
 
@@ -416,6 +417,7 @@ QCoro::Task<> CollectionShareScreen::exportPerRecording() {
         qCWarning(lcCollectionShare) << "An export failed:" << error.what();
     }
     setExporting(false);
+    _app.ui.snackBars.clear();
     _app.ui.snackBars.show(_app.l10n().exportFailed());
 }
 
@@ -439,6 +441,7 @@ QCoro::Task<> CollectionShareScreen::exportChapterProgress() {
         qCWarning(lcCollectionShare) << "An export failed:" << error.what();
     }
     setExporting(false);
+    _app.ui.snackBars.clear();
     _app.ui.snackBars.show(_app.l10n().exportFailed());
 }
 

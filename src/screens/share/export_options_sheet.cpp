@@ -56,11 +56,6 @@ QList<PurposeOption> bundlePurposeOptions(const AppLocalizations& l10n) {
     };
 }
 
-QString formatMinutes(qint64 milliseconds) {
-    const qint64 seconds = milliseconds / 1000;
-    return u"%1:%2"_s.arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
-}
-
 QWidget* heading(const QString& text) {
     return label(text, type::titleSmall);
 }
@@ -406,7 +401,7 @@ QString ExportOptionsSheet::takeTitle(const TranslationRecording& take) const {
 QString ExportOptionsSheet::takeSubtitle(const TranslationRecording& take) const {
     const QString passage = _deps.passageLabels.value(take.id);
     const QString label = passage.isEmpty() ? take.pericopeId : passage;
-    const QString duration = formatMinutes(take.durationMs);
+    const QString duration = take.durationFormatted();
     if (!_allPassages && label == take.pericopeId) {
         return duration;
     }

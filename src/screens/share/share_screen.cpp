@@ -125,7 +125,10 @@ void ShareScreen::build() {
                       },
                   .onDeleteCircle =
                       [this](const TrustCircle& circle) { launch(deleteTrustCircle(circle)); }});
-    _trustCircles->hide();
+    // The space below the circles goes with them, so that without an identity the actions do not
+    // drift down.
+    _trustCirclesBlock = boxed(column({_trustCircles, gap(24)}));
+    _trustCirclesBlock->hide();
 
     _exportCard =
         new ActionCard({.icon = Icon::Upload,
@@ -177,7 +180,7 @@ void ShareScreen::build() {
 
     auto* page = new ScrollColumn(
         {.padding = 16, .maxWidth = readingWidth},
-        {_identityHolder, gap(24), _trustCircles, gap(24), projectLabel, gap(8),
+        {_identityHolder, gap(24), _trustCirclesBlock, projectLabel, gap(8),
          row({.spacing = 8},
              {expanded(_exportCard), expanded(_importCard), expanded(_starterCard)}),
          gap(24), resourcesLabel, gap(8),
@@ -218,7 +221,7 @@ void ShareScreen::refreshIdentity() {
     holder->clear();
     holder->add(identityCard());
     const auto& identity = _app.identity.identity();
-    _trustCircles->setVisible(!_identityLoading && identity.has_value());
+    _trustCirclesBlock->setVisible(!_identityLoading && identity.has_value());
     if (!_identityLoading && identity) {
         const bool rePair =
             _app.state.settings().rePairPeopleAfterBackup() && _circles.circles().isEmpty();
@@ -256,8 +259,9 @@ QWidget* ShareScreen::identityCard() {
     exchange->setObjectName(u"share-trust-exchange"_s);
     auto* verified = new IconView({.icon = Icon::Verified, .size = 24, .color = colors::green700});
     verified->setToolTip(l10n.verifiedIdentityTooltip());
-    Surface* identityCard =
-        card(row({.spacing = 16}, {avatar, expanded(names), exchange, verified}), 20);
+    Surface* identityCard = card(
+        row({.spacing = 16}, {avatar, expanded(names), row({.spacing = 4}, {exchange, verified})}),
+        20);
     identityCard->setObjectName(u"share-identity-card"_s);
     return identityCard;
 }
@@ -474,6 +478,23 @@ ShareScreen::askStarterExistingCopy(QString projectName) {
 QCoro::Task<std::optional<Project>> ShareScreen::chooseTextProject(QList<Project> projects,
                                                                    Project preselected) {
     co_return co_await showTextProjectDialog(_app.ui, std::move(projects), std::move(preselected));
+}
+
+QCoro::Task<std::optional<QString>> ShareScreen::askTextImportType(QSet<QString> offered) {
+    const AppLocalizations& l10n = _app.l10n();
+    Sheet& dialog = _app.ui.sheets.openDialog(
+        {.title = l10n.importTextOfferTitle(), .message = l10n.importTextOfferBody()});
+    dialog.setObjectName(u"share-text-import-offer"_s);
+    dialog.addCancelAction();
+    const std::pair<QString, QString> types[] = {
+        {backTranslationTextType.toString(), l10n.backTranslationLabel()},
+        {transcriptionTextType.toString(), l10n.transcriptionLabel()}};
+    for (const auto& [type, name] : types) {
+        if (offered.contains(type)) {
+            dialog.addAction(name, [&dialog, type] { dialog.finish(type); });
+        }
+    }
+    co_return co_await dialog.result<QString>();
 }
 
 QCoro::Task<> ShareScreen::showTextImportProgress() {

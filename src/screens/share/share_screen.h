@@ -65,6 +65,7 @@ private:
     askStarterExistingCopy(QString projectName) override;
     QCoro::Task<std::optional<Project>> chooseTextProject(QList<Project> projects,
                                                           Project preselected) override;
+    QCoro::Task<std::optional<QString>> askTextImportType(QSet<QString> offered) override;
     QCoro::Task<> showTextImportProgress() override;
     void hideTextImportProgress() override;
     QCoro::Task<std::optional<ExportConfig>> askExportOptions(ExportChoices choices) override;
@@ -89,6 +90,7 @@ private:
     Label* _statusText = nullptr;
     QWidget* _identityHolder = nullptr;
     TrustCirclesSection* _trustCircles = nullptr;
+    QWidget* _trustCirclesBlock = nullptr;
     ActionCard* _exportCard = nullptr;
     ActionCard* _importCard = nullptr;
     ActionCard* _starterCard = nullptr;

@@ -379,7 +379,7 @@ QCoro::Task<> ShareExports::runTextExport(ExportConfig config) {
     }
     const int run = beginRun(l10n().preparingTextExport());
     try {
-        const auto request = config.textRequest->withExportedAt(_services.clock.now());
+        const auto request = config.textRequest->withExportedAt(_services.clock.now().toLocal());
         const ProjectTextExportPlan plan =
             co_await guarded(this, _services.textExports.plan(request));
         if (plan.hasFiles) {

@@ -17,6 +17,7 @@
 #include "services/security/trust_circle_service.h"
 #include "services/sharing/bundle_exception.h"
 #include "services/sharing/bundle_service.h"
+#include "services/sharing/exports/project_text_export.h"
 #include "services/system/extract_cleanup.h"
 #include "services/system/screen_wake_service.h"
 #include "services/text_import/usfm_text_import_service.h"
@@ -478,29 +479,34 @@ bool ShareImports::isOwnedAncient(const Project& project) const {
     return !project.creatorFingerprint.isEmpty() && project.creatorFingerprint == own;
 }
 
-QCoro::Task<bool> ShareImports::importTextExport(QString path) {
+QCoro::Task<bool> ShareImports::importTextExport(QString path,
+                                                 std::optional<Project> targetProject) {
     endScanning();
     OrvelAppState& state = _services.state;
     ProjectStore& projects = state.projects();
-    QList<Project> candidates;
-    for (const Project& project : projects.projects()) {
-        if (isOwnedAncient(project)) {
-            candidates.append(project);
-        }
-    }
-    if (candidates.isEmpty()) {
-        _view.showError(l10n().importTextNoProject());
-        co_return false;
-    }
     const Project* active = projects.activeProject();
-    const auto activeCandidate = std::ranges::find_if(candidates, [active](const Project& project) {
-        return active && project.id == active->id;
-    });
-    const Project preselected =
-        activeCandidate != candidates.end() ? *activeCandidate : candidates.first();
-    const auto target = co_await guarded(this, _view.chooseTextProject(candidates, preselected));
+    std::optional<Project> target = std::move(targetProject);
     if (!target) {
-        co_return false;
+        QList<Project> candidates;
+        for (const Project& project : projects.projects()) {
+            if (isOwnedAncient(project)) {
+                candidates.append(project);
+            }
+        }
+        if (candidates.isEmpty()) {
+            _view.showError(l10n().importTextNoProject());
+            co_return false;
+        }
+        const auto activeCandidate =
+            std::ranges::find_if(candidates, [active](const Project& project) {
+                return active && project.id == active->id;
+            });
+        const Project preselected =
+            activeCandidate != candidates.end() ? *activeCandidate : candidates.first();
+        target = co_await guarded(this, _view.chooseTextProject(candidates, preselected));
+        if (!target) {
+            co_return false;
+        }
     }
     if (!active || active->id != target->id) {
         projects.setActiveProject(target->id);
@@ -536,6 +542,48 @@ QCoro::Task<bool> ShareImports::importTextExport(QString path) {
         _view.showError(text, duration);
     }
     co_return false;
+}
+
+QCoro::Task<> ShareImports::offerTextImport(Project project) {
+    QSet<QString> offered{backTranslationTextType.toString(), transcriptionTextType.toString()};
+    while (!offered.isEmpty()) {
+        const auto type = co_await guarded(this, _view.askTextImportType(offered));
+        if (!type || !offered.contains(*type)) {
+            co_return;
+        }
+        const auto path = co_await guarded(this, pickVerifiedTextZip(*type));
+        if (!path) {
+            continue;
+        }
+        if (co_await guarded(this, importTextExport(*path, project))) {
+            offered.remove(*type);
+        }
+    }
+}
+
+QCoro::Task<std::optional<QString>> ShareImports::pickVerifiedTextZip(QString textType) {
+    const PickedFiles picked = co_await guarded(this, _services.fileDialogs.pickFilesSafely({}));
+    if (picked.notOnDevice) {
+        _view.showError(l10n().importFileNotOnDevice());
+        co_return std::nullopt;
+    }
+    const auto path = picked.singlePath();
+    if (!path) {
+        co_return std::nullopt;
+    }
+    const QSet<QString> types = co_await guarded(
+        this, offThread([path = *path] { return UsfmTextImportService::textTypesIn(path); }));
+    if (types.isEmpty()) {
+        _view.showError(l10n().importUnrecognizedFile());
+        co_return std::nullopt;
+    }
+    if (!types.contains(textType)) {
+        const QString label = textType == backTranslationTextType ? l10n().backTranslationLabel()
+                                                                  : l10n().transcriptionLabel();
+        _view.showError(l10n().importTextTypeMismatch(label));
+        co_return std::nullopt;
+    }
+    co_return path;
 }
 
 QString ShareImports::textImportOutcomeMessage(const AppLocalizations& l10n,

@@ -68,6 +68,10 @@ public:
     /// One file, after any that is being imported.
     [[nodiscard]] QCoro::Task<> importFromPath(QString path);
 
+    /// After another tool's recordings came into `project`: offers to import their texts too,
+    /// type by type, until each type came in or the user cancels.
+    [[nodiscard]] QCoro::Task<> offerTextImport(Project project);
+
     /// Whether the author is this install, or a member of a trust circle by fingerprint and keys.
     [[nodiscard]] bool isTrustedAuthor(const std::optional<BundleAuthor>& author) const;
     /// A project that text imports may write into: an ancient project of this install.
@@ -87,7 +91,11 @@ private:
     QCoro::Task<BundleImportResult> attemptEncryptedImport(QString path, BundleImportResult probe,
                                                            QString folder);
     QCoro::Task<> importStarter(QString path);
-    QCoro::Task<bool> importTextExport(QString path);
+    /// True when text was added and nothing needs attention. Without a target, the user chooses
+    /// among the projects that may take it.
+    QCoro::Task<bool> importTextExport(QString path, std::optional<Project> targetProject = {});
+    /// One picked file that holds text of `textType`; none, with the reason shown, otherwise.
+    QCoro::Task<std::optional<QString>> pickVerifiedTextZip(QString textType);
     void reportApplied(const BundleImportApplyResult& applied);
     /// The count of catalogue entries new since last seen, which installing may change.
     void refreshCatalogBadge();

@@ -13,6 +13,8 @@
 #include <exception>
 #include <memory>
 
+#include <QSet>
+
 namespace orvel {
 
 /// What the Share tab's flows ask of the screen that shows them: its messages, and the questions
@@ -44,6 +46,10 @@ public:
     /// The project to take a text export, among `projects`; none when the user cancels.
     [[nodiscard]] virtual QCoro::Task<std::optional<Project>>
     chooseTextProject(QList<Project> projects, Project preselected) = 0;
+    /// Which text type to import as well, among `offered` ("back_translation", "transcription");
+    /// none when the user cancels.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>>
+    askTextImportType(QSet<QString> offered) = 0;
     /// A dialog that the user cannot close, shown while text is imported; shown once painted.
     [[nodiscard]] virtual QCoro::Task<> showTextImportProgress() = 0;
     virtual void hideTextImportProgress() = 0;

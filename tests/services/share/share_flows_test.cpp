@@ -97,6 +97,13 @@ public:
                                                           Project preselected) override {
         co_return preselected;
     }
+    /// The answers of the text offer, in turn; none once they run out.
+    QList<std::optional<QString>> textTypeAnswers;
+    QList<QSet<QString>> textTypeOffers;
+    QCoro::Task<std::optional<QString>> askTextImportType(QSet<QString> offered) override {
+        textTypeOffers.append(offered);
+        co_return textTypeAnswers.isEmpty() ? std::nullopt : textTypeAnswers.takeFirst();
+    }
     QCoro::Task<> showTextImportProgress() override { co_return; }
     void hideTextImportProgress() override {}
     QCoro::Task<std::optional<ExportConfig>> askExportOptions(ExportChoices) override {
@@ -451,6 +458,39 @@ TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
     EXPECT_EQ(back[0].backTranslation, u"Begin"_s);
     EXPECT_EQ(back[0].transcription, u"Start"_s);
     EXPECT_EQ(back[1].backTranslation, u"Written"_s);
+}
+
+TEST_F(ShareFlows, TheTextOfferAsksTypeByTypeUntilEachCameInOrTheUserStops) {
+    Project ancient = project;
+    ancient.projectType = ProjectType::ancient;
+    amina.install->projects().updateProject(ancient);
+    TranslationRecording take = takes.first();
+    take.indexReference = u"41001001-41001002"_s;
+    take.verseMarkers = {{.verseStart = 41001001, .positionMs = 0},
+                         {.verseStart = 41001002, .positionMs = 900}};
+    amina.install->takes().addRecording(take);
+    const QString backOnly = amina.install.outsidePath(u"back.zip"_s);
+    QDir().mkpath(QFileInfo(backOnly).path());
+    {
+        ZipWriter zip(backOnly);
+        zip.addBytes(u"backTranslation/MRK.usfm"_s,
+                     "\\id MRK\n\\c 1\n\\v 1 Begin\n\\v 2 Written\n");
+        zip.finish();
+    }
+
+    // Transcription is asked first, but the file holds none: it says so and asks again.
+    amina.view.textTypeAnswers = {u"transcription"_s, u"back_translation"_s};
+    amina.dialogs.filesToPick = {{backOnly}, {backOnly}};
+    await(amina.imports.offerTextImport(ancient));
+
+    EXPECT_THAT(amina.view.errors, ElementsAre(u"This file doesn't contain Transcription text."_s));
+    EXPECT_THAT(amina.view.successes, ElementsAre(u"Added text to 1 recording."_s));
+    const QSet<QString> both{u"back_translation"_s, u"transcription"_s};
+    EXPECT_THAT(amina.view.textTypeOffers,
+                ElementsAre(both, both, QSet<QString>{u"transcription"_s}));
+    const auto markers = amina.install->takes().recordingById(take.id)->verseMarkers;
+    EXPECT_EQ(markers[0].backTranslation, u"Begin"_s);
+    EXPECT_EQ(markers[1].backTranslation, u"Written"_s);
 }
 
 TEST_F(ShareFlows, RefusesWhatIsNoFileOfOurs) {
