@@ -202,9 +202,13 @@ QCoro::Task<> ResourceStorageSection::selectCandidate(ResourceStorageCandidate c
     }
     _busy = true;
     rebuild();
-    const auto idle = qScopeGuard([this] {
-        _busy = false;
-        rebuild();
+    // The flow may end after the sheet closed, when only the work is left to finish.
+    const QPointer<ResourceStorageSection> shown(this);
+    const auto idle = qScopeGuard([shown] {
+        if (shown) {
+            shown->_busy = false;
+            shown->rebuild();
+        }
     });
     try {
         const auto service = _service;
@@ -221,16 +225,19 @@ QCoro::Task<> ResourceStorageSection::pickDesktopLocation() {
     }
     _busy = true;
     rebuild();
-    const auto idle = qScopeGuard([this] {
-        _busy = false;
-        rebuild();
+    // The flow may end after the sheet closed, when only the work is left to finish.
+    const QPointer<ResourceStorageSection> shown(this);
+    const auto idle = qScopeGuard([shown] {
+        if (shown) {
+            shown->_busy = false;
+            shown->rebuild();
+        }
     });
-    const QPointer<ResourceStorageSection> alive(this);
     const auto service = _service;
     const auto chosen = co_await guarded(
-        this, service->pickCustomDesktopPath(_ui.l10n().resourceStorageChangeLocation(), [alive] {
-            if (alive) {
-                alive->showStorageUnavailableMessage();
+        this, service->pickCustomDesktopPath(_ui.l10n().resourceStorageChangeLocation(), [shown] {
+            if (shown) {
+                shown->showStorageUnavailableMessage();
             }
         }));
     if (chosen) {
@@ -338,8 +345,9 @@ void ResourceStorageSection::rebuild() {
     _column->add(heading);
     _column->add(gap(8));
     if (_loading) {
-        _column->add(
-            new Label({.text = u"…"_s, .style = type::bodyMedium, .align = TextAlign::Center}));
+        _column->add(padded(
+            {0, 8, 0, 8},
+            new Label({.text = u"…"_s, .style = type::bodyMedium, .align = TextAlign::Center})));
         return;
     }
     const auto selected = _snapshot ? _snapshot->selectedCandidate() : std::nullopt;
