@@ -1,5 +1,6 @@
 #include "views/preloaded_cards/preloaded_card_dialogs.h"
 
+#include "views/kit/controls/button.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -8,6 +9,9 @@ namespace {
 
 constexpr auto informDuration = std::chrono::seconds(6);
 constexpr int cardIconSize = 48;
+constexpr int quietAnswerWidth = 64;
+constexpr int quietAnswerHeight = 48;
+constexpr int cardAnswerHeight = 56;
 
 /// The card dialogs' shape: the card above the title, the text, then the phone's quiet answer and
 /// the card's filled one.
@@ -18,8 +22,15 @@ QCoro::Task<std::optional<bool>> askAboutCard(Ui ui, QString title, QString body
                                           .icon = Icon::SdCard,
                                           .iconSize = cardIconSize,
                                           .scrolls = true});
-    dialog.addAction(keepPhone, [&dialog] { dialog.finish(false); });
-    dialog.addPrimaryAction(useCard, [&dialog] { dialog.finish(true); });
+    dialog.addAction({.text = keepPhone,
+                      .kind = ButtonKind::Text,
+                      .height = quietAnswerHeight,
+                      .minWidth = quietAnswerWidth,
+                      .onTap = [&dialog] { dialog.finish(false); }});
+    dialog.setPrimaryAction(dialog.addAction({.text = useCard,
+                                              .height = cardAnswerHeight,
+                                              .fullWidth = true,
+                                              .onTap = [&dialog] { dialog.finish(true); }}));
     co_return co_await dialog.result<bool>();
 }
 
