@@ -27,10 +27,10 @@ QCoro::Task<std::optional<bool>> askAboutCard(Ui ui, QString title, QString body
                       .height = quietAnswerHeight,
                       .minWidth = quietAnswerWidth,
                       .onTap = [&dialog] { dialog.finish(false); }});
-    dialog.setPrimaryAction(dialog.addAction({.text = useCard,
-                                              .height = cardAnswerHeight,
-                                              .fullWidth = true,
-                                              .onTap = [&dialog] { dialog.finish(true); }}));
+    dialog.setPrimaryAction(dialog.addAction(
+        {.text = useCard, .height = cardAnswerHeight, .fullWidth = true, .onTap = [&dialog] {
+             dialog.finish(true);
+         }}));
     co_return co_await dialog.result<bool>();
 }
 

@@ -8,7 +8,6 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/progress.h"
-#include "views/kit/controls/section_header.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -25,6 +24,7 @@ namespace {
 Q_LOGGING_CATEGORY(logStorage, "orvel.resource_storage")
 
 constexpr int actionHeight = 48;
+constexpr double headingSpacing = 0.4;
 
 QString fileNameOf(const std::optional<QString>& path) {
     return path ? QFileInfo(*path).fileName() : QString();
@@ -341,8 +341,8 @@ void ResourceStorageSection::onMigrationActivity() {
 void ResourceStorageSection::rebuild() {
     const AppLocalizations& l10n = _ui.l10n();
     _column->clear();
-    auto* heading = sectionLabel(l10n.resourceStorageSection().toUpper());
-    _column->add(heading);
+    _column->add(new Label({.text = l10n.resourceStorageSection().toUpper(),
+                            .style = type::labelSmall.bold().muted().spaced(headingSpacing)}));
     _column->add(gap(8));
     if (_loading) {
         _column->add(padded(
