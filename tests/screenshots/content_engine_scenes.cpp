@@ -26,6 +26,7 @@
 #include "views/context/navigator.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/preloaded_cards/preloaded_card_dialogs.h"
 #include "views/resource_storage/resource_storage_section.h"
 
 #include <QDir>
@@ -159,6 +160,12 @@ const Scene sheets("content-sheets", [](TestApp& app, const Shoot& shoot) {
     BusyDialog busy = await(BusyDialog::show(app.context().ui, app.l10n().importingBundle()));
     shoot(u"content-busy"_s);
     busy.close();
+    app->settle();
+    auto asking = showPreloadedCardLowSpaceDialog(app.context().ui);
+    std::ignore = app->find(app.l10n().preloadedCardLowSpaceConfirm());
+    shoot(u"content-card-low-space"_s);
+    app->click(app.l10n().preloadedCardLowSpaceDismiss());
+    std::ignore = await(std::move(asking));
     app->settle();
 });
 

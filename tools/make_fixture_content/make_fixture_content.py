@@ -285,7 +285,7 @@ def make_app_only_bible(out: Output):
         "usageRestriction": "appOnly",
     }
     files, manifest, _ = bible_book(out, manifest, JOHN, with_audio=False)
-    add_bundle(out, manifest, files)
+    return add_bundle(out, manifest, files)
 
 
 STEPS = [
@@ -452,10 +452,13 @@ def main():
     out = Output(arguments.output, arguments.base_url, arguments.pack_data)
     try:
         make_bible(out)
-        make_app_only_bible(out)
+        locked = make_app_only_bible(out)
         guide, images, videos = make_guide(out)
         translator, translation = make_notes(out)
-        make_dictionary(out)
+        dictionary = make_dictionary(out)
+        # A pack made inside the application may hold content that must not leave it.
+        write_pack(out, "with-app-only.orvel", [(dictionary, dictionary["files"], []),
+                                                (locked, locked["files"], [])])
         # The guide travels with its shipped step audio as cached media, and the notes with it.
         step_media = [(url, guide["files"][f"audio/steps/step{index + 1}.m4a"])
                       for index, url in enumerate(json.loads(guide["files"]["book.json"])["pericopes"][0]["audio_mp3"])]

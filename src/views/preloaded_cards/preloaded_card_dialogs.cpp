@@ -1,5 +1,7 @@
 #include "views/preloaded_cards/preloaded_card_dialogs.h"
 
+#include "views/kit/controls/button.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -8,6 +10,11 @@ namespace {
 
 constexpr auto informDuration = std::chrono::seconds(6);
 constexpr int cardIconSize = 48;
+constexpr int quietAnswerWidth = 64;
+constexpr int quietAnswerHeight = 48;
+constexpr int cardAnswerHeight = 56;
+constexpr int answersGap = 16;
+constexpr int answersSpacing = 8;
 
 /// The card dialogs' shape: the card above the title, the text, then the phone's quiet answer and
 /// the card's filled one.
@@ -18,8 +25,20 @@ QCoro::Task<std::optional<bool>> askAboutCard(Ui ui, QString title, QString body
                                           .icon = Icon::SdCard,
                                           .iconSize = cardIconSize,
                                           .scrolls = true});
-    dialog.addAction(keepPhone, [&dialog] { dialog.finish(false); });
-    dialog.addPrimaryAction(useCard, [&dialog] { dialog.finish(true); });
+    auto* keep = new Button({.text = keepPhone,
+                             .kind = ButtonKind::Text,
+                             .height = quietAnswerHeight,
+                             .minWidth = quietAnswerWidth,
+                             .onTap = [&dialog] { dialog.finish(false); }});
+    auto* use = new Button(
+        {.text = useCard, .height = cardAnswerHeight, .fullWidth = true, .onTap = [&dialog] {
+             dialog.finish(true);
+         }});
+    // The card's answer takes the width the dialog has left, so it lies in the body's last row.
+    dialog.add(
+        padded({0, answersGap, 0, 0},
+               row({.spacing = answersSpacing, .align = Align::Center}, {keep, expanded(use)})));
+    dialog.setPrimaryAction(use);
     co_return co_await dialog.result<bool>();
 }
 

@@ -8,7 +8,6 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/progress.h"
-#include "views/kit/controls/section_header.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -25,6 +24,7 @@ namespace {
 Q_LOGGING_CATEGORY(logStorage, "orvel.resource_storage")
 
 constexpr int actionHeight = 48;
+constexpr double headingSpacing = 0.4;
 
 QString fileNameOf(const std::optional<QString>& path) {
     return path ? QFileInfo(*path).fileName() : QString();
@@ -202,9 +202,13 @@ QCoro::Task<> ResourceStorageSection::selectCandidate(ResourceStorageCandidate c
     }
     _busy = true;
     rebuild();
-    const auto idle = qScopeGuard([this] {
-        _busy = false;
-        rebuild();
+    // The flow may end after the sheet closed, when only the work is left to finish.
+    const QPointer<ResourceStorageSection> shown(this);
+    const auto idle = qScopeGuard([shown] {
+        if (shown) {
+            shown->_busy = false;
+            shown->rebuild();
+        }
     });
     try {
         const auto service = _service;
@@ -221,16 +225,19 @@ QCoro::Task<> ResourceStorageSection::pickDesktopLocation() {
     }
     _busy = true;
     rebuild();
-    const auto idle = qScopeGuard([this] {
-        _busy = false;
-        rebuild();
+    // The flow may end after the sheet closed, when only the work is left to finish.
+    const QPointer<ResourceStorageSection> shown(this);
+    const auto idle = qScopeGuard([shown] {
+        if (shown) {
+            shown->_busy = false;
+            shown->rebuild();
+        }
     });
-    const QPointer<ResourceStorageSection> alive(this);
     const auto service = _service;
     const auto chosen = co_await guarded(
-        this, service->pickCustomDesktopPath(_ui.l10n().resourceStorageChangeLocation(), [alive] {
-            if (alive) {
-                alive->showStorageUnavailableMessage();
+        this, service->pickCustomDesktopPath(_ui.l10n().resourceStorageChangeLocation(), [shown] {
+            if (shown) {
+                shown->showStorageUnavailableMessage();
             }
         }));
     if (chosen) {
@@ -334,12 +341,13 @@ void ResourceStorageSection::onMigrationActivity() {
 void ResourceStorageSection::rebuild() {
     const AppLocalizations& l10n = _ui.l10n();
     _column->clear();
-    auto* heading = sectionLabel(l10n.resourceStorageSection().toUpper());
-    _column->add(heading);
+    _column->add(new Label({.text = l10n.resourceStorageSection().toUpper(),
+                            .style = type::labelSmall.bold().muted().spaced(headingSpacing)}));
     _column->add(gap(8));
     if (_loading) {
-        _column->add(
-            new Label({.text = u"…"_s, .style = type::bodyMedium, .align = TextAlign::Center}));
+        _column->add(padded(
+            {0, 8, 0, 8},
+            new Label({.text = u"…"_s, .style = type::bodyMedium, .align = TextAlign::Center})));
         return;
     }
     const auto selected = _snapshot ? _snapshot->selectedCandidate() : std::nullopt;

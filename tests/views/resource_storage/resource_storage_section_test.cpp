@@ -73,6 +73,27 @@ TEST(ResourceStorageSection, MovesTheDownloadsToACardAndSaysWhenItIsDone) {
     EXPECT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
 }
 
+TEST(ResourceStorageSection, ASwitchOfPlaceFinishesAfterTheSheetCloses) {
+    QList<Json> volumes;
+    test::TestApp app({.removableVolumes = [&volumes] { return volumes; }});
+    const QString card = app.profile.outsidePath(u"card"_s);
+    ASSERT_TRUE(QDir().mkpath(card));
+    volumes = {volume(card, u"Kit"_s)};
+    const AppScope& scope = app.context();
+    auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
+    app.show(section);
+    ASSERT_TRUE(app->waitFor(u"Kit"_s));
+    app->click(u"Kit"_s);
+    delete section;
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return scope.preferences.getString(u"resource_root_path"_s) == card; }));
+    // The switch ends on its own, touching nothing of the closed section; the sheet opened
+    // again lists the places as they now are.
+    auto* again = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
+    app.show(again);
+    EXPECT_TRUE(test::waitUntil([&] { return !again->isLoading(); }));
+}
+
 TEST(ResourceStorageSection, FollowsAMoveThatRunsElsewhere) {
     test::TestApp app({.install = test::Install::withIdentity});
     const AppScope& scope = app.context();

@@ -404,6 +404,14 @@ TEST_F(ContentEngines, AnAppOnlyBundleIsImportedOnceTheTermsAreAccepted) {
     EXPECT_EQ(status(u"ofxlocked-eng-43"_s), BundleStatus::installed);
 }
 
+TEST_F(ContentEngines, APackSaysWhatItLeftOutForUseInTheAppOnly) {
+    test::await(_transfers->importFiles({test::fixturePack(u"with-app-only.orvel"_s)}));
+    EXPECT_EQ(snackBars(), (QStringList{u"Bundle Imported"_s,
+                                        u"1 resource was not added. It cannot be shared."_s}));
+    EXPECT_EQ(status(u"ofxdict-eng-0"_s), BundleStatus::installed);
+    EXPECT_EQ(status(u"ofxlocked-eng-43"_s), BundleStatus::available);
+}
+
 TEST_F(ContentEngines, RemovingEverythingCountsABundleItCouldNotRemove) {
     ASSERT_EQ(test::await(_downloads->download(entry(u"ofxguide-eng-41"_s), false)).kind,
               DownloadKind::succeeded);
