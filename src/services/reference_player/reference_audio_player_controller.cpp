@@ -1395,10 +1395,14 @@ ReferenceAudioPlayerController::positionScriptureTts(qint64 ms, bool play,
     if (timeline.markers.isEmpty() || total <= 0) {
         co_return;
     }
-    const qint64 target = std::clamp<qint64>(ms, 0, total);
-    const auto window =
-        previewWindow ? previewWindow
-                      : verseWindowAtOffsets(verseMarkerOffsets(timeline.markers), target, total);
+    qint64 target = std::clamp<qint64>(ms, 0, total);
+    if (previewWindow) {
+        // A range of several verses goes on from the verse that holds the place it was paused
+        // at, and never starts outside the range.
+        target = std::clamp<qint64>(target, previewWindow->startMs,
+                                    std::max(previewWindow->startMs, previewWindow->endMs - 1));
+    }
+    const auto window = verseWindowAtOffsets(verseMarkerOffsets(timeline.markers), target, total);
     if (!window) {
         co_return;
     }
@@ -1409,9 +1413,11 @@ ReferenceAudioPlayerController::positionScriptureTts(qint64 ms, bool play,
         co_await guarded(this, _services.tts.stop());
     }
     stopScriptureTtsTicker(false);
+    const qint64 shownStart =
+        previewWindow ? std::max(window->startMs, previewWindow->startMs) : window->startMs;
     _ttsTickerBaseMs = window->startMs;
     _duration = timeline.duration;
-    setPosition(milliseconds(window->startMs));
+    setPosition(milliseconds(shownStart));
     setPlayerState(play ? PlayerState::playing : PlayerState::paused);
     notifyChanged();
     if (play) {

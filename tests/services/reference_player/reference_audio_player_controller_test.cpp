@@ -292,6 +292,29 @@ TEST_F(ReferencePlayerTest, ReadsARangeOfVersesToItsEndAndWaitsAtItsStart) {
     EXPECT_EQ(controller.previewWindow(), std::nullopt);
 }
 
+TEST_F(ReferencePlayerTest, ARangeReadAloudGoesOnFromTheVerseItWasPausedIn) {
+    auto& controller = open(spokenScripture());
+    controller.handleScriptureVerseLongPress(1);
+    controller.handleScriptureVerseLongPress(2);
+    const VerseWindow range = *controller.scriptureRange();
+
+    run(controller.togglePlayPause());
+    finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return controller.position().count() > range.startMs; }));
+    run(controller.togglePlayPause());
+    ASSERT_EQ(controller.playerState(), PlayerState::paused);
+
+    run(controller.togglePlayPause());
+    ASSERT_EQ(speech.speech.spoken.size(), 3);
+    EXPECT_EQ(speech.speech.spoken.last(), u"A voice of one calling in the wilderness."_s);
+    EXPECT_EQ(controller.scriptureTtsVerseIndex(), 2);
+    finishUtterance();
+    EXPECT_EQ(speech.speech.spoken.size(), 3);
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position().count(), range.startMs);
+}
+
 TEST_F(ReferencePlayerTest, AnotherPlayerSilencesThisOne) {
     auto& controller = open(scripture());
     run(controller.togglePlayPause());
