@@ -141,6 +141,7 @@ const Scene references("translate-reference", [](TestApp& app, const Shoot& shoo
 
     app->click(*app->all<FloatingActionButton>().front());
     std::ignore = app->find(l10n.newRecording());
+    app->settle();
     shoot(u"translate-reference-scripture"_s);
     app->click(l10n.recordingNumber(1) + u" (0:10)"_s);
     shoot(u"translate-reference-take"_s);
