@@ -907,11 +907,14 @@ QCoro::Task<> ReferenceAudioPlayerController::cycleTtsSpeed() {
 
 QCoro::Task<> ReferenceAudioPlayerController::cycleScriptureTtsSpeed() {
     const ScriptureTtsTimeline before = scriptureTtsTimeline();
+    const bool previewsRange = _previewWindow && _scriptureSelection.isRange(*_previewWindow);
     co_await cycleTtsSpeed();
     const ScriptureTtsTimeline after = scriptureTtsTimeline();
+    refitScriptureVerseRange();
     qint64 position = remapScriptureTtsPosition(before, after, _position.count());
     if (isPlaying()) {
-        co_await positionScriptureTts(position, true, std::nullopt);
+        co_await positionScriptureTts(position, true,
+                                      previewsRange ? _scriptureSelection.range : std::nullopt);
         co_return;
     }
     if (_playerState == PlayerState::paused) {
@@ -1715,6 +1718,21 @@ void ReferenceAudioPlayerController::selectScriptureVerseRange(int a, int b, boo
         return;
     }
     _scriptureSelection = VerseRangeSelection::ofVerses(lo, hi, *first, *last, setAnchor);
+    notifyChanged();
+}
+
+void ReferenceAudioPlayerController::refitScriptureVerseRange() {
+    // Verses picked on the reading's timeline move with it when its speed changes.
+    const VerseRangeSelection picked = _scriptureSelection;
+    if (!picked.first || !picked.last) {
+        return;
+    }
+    const auto first = scriptureVerseWindowForIndex(*picked.first);
+    const auto last = scriptureVerseWindowForIndex(*picked.last);
+    _scriptureSelection = first && last
+                              ? VerseRangeSelection::ofVerses(*picked.first, *picked.last, *first,
+                                                              *last, picked.anchor.has_value())
+                              : VerseRangeSelection{};
     notifyChanged();
 }
 

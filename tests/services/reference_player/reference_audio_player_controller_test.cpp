@@ -315,6 +315,28 @@ TEST_F(ReferencePlayerTest, ARangeReadAloudGoesOnFromTheVerseItWasPausedIn) {
     EXPECT_EQ(controller.position().count(), range.startMs);
 }
 
+TEST_F(ReferencePlayerTest, VersesPickedForReadingAloudKeepTheirPlaceAtAnotherSpeed) {
+    auto& controller = open(spokenScripture());
+    controller.handleScriptureVerseLongPress(1);
+    controller.handleScriptureVerseLongPress(2);
+    const VerseWindow slower = *controller.scriptureRange();
+
+    run(controller.cycleScriptureTtsSpeed());
+    const VerseWindow range = *controller.scriptureRange();
+    ASSERT_NE(range, slower);
+    EXPECT_EQ(range.startMs, controller.scriptureVerseWindowForIndex(1)->startMs);
+    EXPECT_EQ(range.endMs, controller.scriptureVerseWindowForIndex(2)->endMs);
+
+    run(controller.togglePlayPause());
+    finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    finishUtterance();
+    EXPECT_EQ(speech.speech.spoken, (QStringList{u"As it is written in the prophets."_s,
+                                                 u"A voice of one calling in the wilderness."_s}));
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position().count(), range.startMs);
+}
+
 TEST_F(ReferencePlayerTest, AnotherPlayerSilencesThisOne) {
     auto& controller = open(scripture());
     run(controller.togglePlayPause());
