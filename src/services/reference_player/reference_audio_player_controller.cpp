@@ -678,6 +678,7 @@ QCoro::Task<> ReferenceAudioPlayerController::togglePlayPause() {
     }
     if (current.isScripture() && current.passage) {
         _scriptureTtsOverride = scriptureShouldUseTts(current);
+        refitScriptureVerseRange();
     }
     if (current.isScripture() && _scriptureSelection.range) {
         co_await playRange();
@@ -1147,6 +1148,7 @@ QCoro::Task<> ReferenceAudioPlayerController::handleDeadScriptureStream() {
     const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
     if (!timeline.markers.isEmpty() && _services.tts.hasVoiceForLocale(scriptureTtsLocale(dead))) {
         _scriptureTtsOverride = true;
+        refitScriptureVerseRange();
         const int verse =
             std::clamp(reached ? reached->index : 0, 0, int(timeline.markers.size()) - 1);
         co_await playScriptureTtsVerse(verse);
@@ -1722,7 +1724,8 @@ void ReferenceAudioPlayerController::selectScriptureVerseRange(int a, int b, boo
 }
 
 void ReferenceAudioPlayerController::refitScriptureVerseRange() {
-    // Verses picked on the reading's timeline move with it when its speed changes.
+    // Verses picked on one timeline keep to the same verses on another: the reading's at another
+    // speed, or the recording's once the passage is read aloud instead, and the reverse.
     const VerseRangeSelection picked = _scriptureSelection;
     if (!picked.first || !picked.last) {
         return;
@@ -1733,7 +1736,9 @@ void ReferenceAudioPlayerController::refitScriptureVerseRange() {
                               ? VerseRangeSelection::ofVerses(*picked.first, *picked.last, *first,
                                                               *last, picked.anchor.has_value())
                               : VerseRangeSelection{};
-    notifyChanged();
+    if (_scriptureSelection != picked) {
+        notifyChanged();
+    }
 }
 
 void ReferenceAudioPlayerController::selectRecordingTimeRange(qint64 startMs, qint64 endMs) {

@@ -337,6 +337,31 @@ TEST_F(ReferencePlayerTest, VersesPickedForReadingAloudKeepTheirPlaceAtAnotherSp
     EXPECT_EQ(controller.position().count(), range.startMs);
 }
 
+TEST_F(ReferencePlayerTest, VersesPickedOnTheRecordingAreReadAloudWhenOffline) {
+    ReferenceAudio reference = scripture();
+    reference.passage->audioSegments[0].audioUrl = u"https://media.example/mrk_001.mp3"_s;
+    reference.audioUrl = reference.passage->audioSegments[0].audioUrl;
+    auto& controller = open(reference);
+    ASSERT_FALSE(controller.isScriptureTtsMode());
+    controller.handleScriptureVerseLongPress(1);
+    controller.handleScriptureVerseLongPress(2);
+
+    network.setKinds({});
+    settle();
+    run(controller.togglePlayPause());
+    ASSERT_TRUE(controller.isScriptureTtsMode());
+    const VerseWindow range = *controller.scriptureRange();
+    EXPECT_EQ(range.startMs, controller.scriptureVerseWindowForIndex(1)->startMs);
+    EXPECT_EQ(range.endMs, controller.scriptureVerseWindowForIndex(2)->endMs);
+    ASSERT_EQ(speech.speech.spoken, QStringList{u"As it is written in the prophets."_s});
+    finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    finishUtterance();
+    EXPECT_EQ(speech.speech.spoken.size(), 2);
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position().count(), range.startMs);
+}
+
 TEST_F(ReferencePlayerTest, AnotherPlayerSilencesThisOne) {
     auto& controller = open(scripture());
     run(controller.togglePlayPause());
