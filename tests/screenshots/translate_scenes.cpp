@@ -127,13 +127,24 @@ ReferenceAudio pinnedNote() {
     return reference;
 }
 
+/// What the assistant said of the passage, kept for listening beside the recorder.
+ReferenceAudio pinnedAssist() {
+    ReferenceAudio reference;
+    reference.type = u"assist"_s;
+    reference.sourceId = u"brief-43003016"_s;
+    reference.label = u"Brief"_s;
+    reference.speakableText = u"Love here is a gift that is given, not earned."_s;
+    reference.contentLanguage = u"eng"_s;
+    return reference;
+}
+
 const Scene references("translate-reference", [](TestApp& app, const Shoot& shoot) {
     const AppLocalizations& l10n = app.l10n();
     app.state().settings().setTabIndex(tabIndex::translate);
     app.state().selection().selectPericope(passageOnLove());
     addTakes(app);
     ReferenceAudioStore& store = app.state().referenceAudio();
-    store.setAvailableReferenceAudios({pinnedScripture(), pinnedNote()});
+    store.setAvailableReferenceAudios({pinnedScripture(), pinnedNote(), pinnedAssist()});
     for (const ReferenceAudio& reference : store.availableReferenceAudios()) {
         store.togglePinReferenceAudio(reference);
     }
@@ -141,6 +152,7 @@ const Scene references("translate-reference", [](TestApp& app, const Shoot& shoo
 
     app->click(*app->all<FloatingActionButton>().front());
     std::ignore = app->find(l10n.newRecording());
+    app->settle();
     shoot(u"translate-reference-scripture"_s);
     app->click(l10n.recordingNumber(1) + u" (0:10)"_s);
     shoot(u"translate-reference-take"_s);

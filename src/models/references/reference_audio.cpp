@@ -20,7 +20,8 @@ QString ReferenceAudio::chipLabel() const {
         return takeLabel.isEmpty() ? badgeLabel : badgeLabel + u" · "_s + takeLabel;
     }
     if (isScripture()) {
-        return (translationInfo ? translationInfo->abbreviation : sourceId).toUpper();
+        const bool abbreviated = translationInfo && !translationInfo->abbreviation.isEmpty();
+        return (abbreviated ? translationInfo->abbreviation : sourceId).toUpper();
     }
     return isFiaStep() && step ? step->title : label;
 }

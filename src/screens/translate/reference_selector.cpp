@@ -1,5 +1,6 @@
 #include "screens/translate/reference_selector.h"
 
+#include "views/branding/logo.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/flex_layout.h"
@@ -63,6 +64,7 @@ void ReferenceSelector::setReferences(const QList<ReferenceAudio>& references,
         const bool isChosen = reference.key() == chosenKey;
         auto* chip = new Chip({.text = reference.chipLabel(),
                                .icon = iconForReference(reference),
+                               .avatar = reference.isAssist() ? orvelIcon() : QIcon(),
                                .selected = isChosen,
                                .showsCheck = false,
                                .tooltip = reference.label,

@@ -678,6 +678,7 @@ QCoro::Task<> ReferenceAudioPlayerController::togglePlayPause() {
     }
     if (current.isScripture() && current.passage) {
         _scriptureTtsOverride = scriptureShouldUseTts(current);
+        refitScriptureVerseRange();
     }
     if (current.isScripture() && _scriptureSelection.range) {
         co_await playRange();
@@ -907,11 +908,14 @@ QCoro::Task<> ReferenceAudioPlayerController::cycleTtsSpeed() {
 
 QCoro::Task<> ReferenceAudioPlayerController::cycleScriptureTtsSpeed() {
     const ScriptureTtsTimeline before = scriptureTtsTimeline();
+    const bool previewsRange = _previewWindow && _scriptureSelection.isRange(*_previewWindow);
     co_await cycleTtsSpeed();
     const ScriptureTtsTimeline after = scriptureTtsTimeline();
+    refitScriptureVerseRange();
     qint64 position = remapScriptureTtsPosition(before, after, _position.count());
     if (isPlaying()) {
-        co_await positionScriptureTts(position, true, std::nullopt);
+        co_await positionScriptureTts(position, true,
+                                      previewsRange ? _scriptureSelection.range : std::nullopt);
         co_return;
     }
     if (_playerState == PlayerState::paused) {
@@ -1144,6 +1148,7 @@ QCoro::Task<> ReferenceAudioPlayerController::handleDeadScriptureStream() {
     const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
     if (!timeline.markers.isEmpty() && _services.tts.hasVoiceForLocale(scriptureTtsLocale(dead))) {
         _scriptureTtsOverride = true;
+        refitScriptureVerseRange();
         const int verse =
             std::clamp(reached ? reached->index : 0, 0, int(timeline.markers.size()) - 1);
         co_await playScriptureTtsVerse(verse);
@@ -1395,10 +1400,14 @@ ReferenceAudioPlayerController::positionScriptureTts(qint64 ms, bool play,
     if (timeline.markers.isEmpty() || total <= 0) {
         co_return;
     }
-    const qint64 target = std::clamp<qint64>(ms, 0, total);
-    const auto window =
-        previewWindow ? previewWindow
-                      : verseWindowAtOffsets(verseMarkerOffsets(timeline.markers), target, total);
+    qint64 target = std::clamp<qint64>(ms, 0, total);
+    if (previewWindow) {
+        // A range of several verses goes on from the verse that holds the place it was paused
+        // at, and never starts outside the range.
+        target = std::clamp<qint64>(target, previewWindow->startMs,
+                                    std::max(previewWindow->startMs, previewWindow->endMs - 1));
+    }
+    const auto window = verseWindowAtOffsets(verseMarkerOffsets(timeline.markers), target, total);
     if (!window) {
         co_return;
     }
@@ -1409,9 +1418,11 @@ ReferenceAudioPlayerController::positionScriptureTts(qint64 ms, bool play,
         co_await guarded(this, _services.tts.stop());
     }
     stopScriptureTtsTicker(false);
+    const qint64 shownStart =
+        previewWindow ? std::max(window->startMs, previewWindow->startMs) : window->startMs;
     _ttsTickerBaseMs = window->startMs;
     _duration = timeline.duration;
-    setPosition(milliseconds(window->startMs));
+    setPosition(milliseconds(shownStart));
     setPlayerState(play ? PlayerState::playing : PlayerState::paused);
     notifyChanged();
     if (play) {
@@ -1710,6 +1721,24 @@ void ReferenceAudioPlayerController::selectScriptureVerseRange(int a, int b, boo
     }
     _scriptureSelection = VerseRangeSelection::ofVerses(lo, hi, *first, *last, setAnchor);
     notifyChanged();
+}
+
+void ReferenceAudioPlayerController::refitScriptureVerseRange() {
+    // Verses picked on one timeline keep to the same verses on another: the reading's at another
+    // speed, or the recording's once the passage is read aloud instead, and the reverse.
+    const VerseRangeSelection picked = _scriptureSelection;
+    if (!picked.first || !picked.last) {
+        return;
+    }
+    const auto first = scriptureVerseWindowForIndex(*picked.first);
+    const auto last = scriptureVerseWindowForIndex(*picked.last);
+    _scriptureSelection = first && last
+                              ? VerseRangeSelection::ofVerses(*picked.first, *picked.last, *first,
+                                                              *last, picked.anchor.has_value())
+                              : VerseRangeSelection{};
+    if (_scriptureSelection != picked) {
+        notifyChanged();
+    }
 }
 
 void ReferenceAudioPlayerController::selectRecordingTimeRange(qint64 startMs, qint64 endMs) {

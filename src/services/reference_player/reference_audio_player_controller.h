@@ -327,6 +327,7 @@ private:
     // Ranges
     void selectRecordingVerseRange(int a, int b, bool setAnchor);
     void selectScriptureVerseRange(int a, int b, bool setAnchor);
+    void refitScriptureVerseRange();
     void clearRangeOfReferenceKind();
     void clearAllRanges();
     [[nodiscard]] QCoro::Task<> playRange();

@@ -30,6 +30,8 @@ TEST(ReferenceChips, ShowTheShortestTellingLabel) {
     EXPECT_EQ(reference.chipLabel(), u"Elders · Slow");
     reference.type = u"scripture"_s;
     EXPECT_EQ(reference.chipLabel(), u"WEB");
+    reference.translationInfo = BibleTranslationInfo{.name = u"World English Bible"_s};
+    EXPECT_EQ(reference.chipLabel(), u"WEB");
     reference.translationInfo = BibleTranslationInfo{.abbreviation = u"lsg"_s};
     EXPECT_EQ(reference.chipLabel(), u"LSG");
 }

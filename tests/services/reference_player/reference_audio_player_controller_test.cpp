@@ -292,6 +292,76 @@ TEST_F(ReferencePlayerTest, ReadsARangeOfVersesToItsEndAndWaitsAtItsStart) {
     EXPECT_EQ(controller.previewWindow(), std::nullopt);
 }
 
+TEST_F(ReferencePlayerTest, ARangeReadAloudGoesOnFromTheVerseItWasPausedIn) {
+    auto& controller = open(spokenScripture());
+    controller.handleScriptureVerseLongPress(1);
+    controller.handleScriptureVerseLongPress(2);
+    const VerseWindow range = *controller.scriptureRange();
+
+    run(controller.togglePlayPause());
+    finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return controller.position().count() > range.startMs; }));
+    run(controller.togglePlayPause());
+    ASSERT_EQ(controller.playerState(), PlayerState::paused);
+
+    run(controller.togglePlayPause());
+    ASSERT_EQ(speech.speech.spoken.size(), 3);
+    EXPECT_EQ(speech.speech.spoken.last(), u"A voice of one calling in the wilderness."_s);
+    EXPECT_EQ(controller.scriptureTtsVerseIndex(), 2);
+    finishUtterance();
+    EXPECT_EQ(speech.speech.spoken.size(), 3);
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position().count(), range.startMs);
+}
+
+TEST_F(ReferencePlayerTest, VersesPickedForReadingAloudKeepTheirPlaceAtAnotherSpeed) {
+    auto& controller = open(spokenScripture());
+    controller.handleScriptureVerseLongPress(1);
+    controller.handleScriptureVerseLongPress(2);
+    const VerseWindow slower = *controller.scriptureRange();
+
+    run(controller.cycleScriptureTtsSpeed());
+    const VerseWindow range = *controller.scriptureRange();
+    ASSERT_NE(range, slower);
+    EXPECT_EQ(range.startMs, controller.scriptureVerseWindowForIndex(1)->startMs);
+    EXPECT_EQ(range.endMs, controller.scriptureVerseWindowForIndex(2)->endMs);
+
+    run(controller.togglePlayPause());
+    finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    finishUtterance();
+    EXPECT_EQ(speech.speech.spoken, (QStringList{u"As it is written in the prophets."_s,
+                                                 u"A voice of one calling in the wilderness."_s}));
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position().count(), range.startMs);
+}
+
+TEST_F(ReferencePlayerTest, VersesPickedOnTheRecordingAreReadAloudWhenOffline) {
+    ReferenceAudio reference = scripture();
+    reference.passage->audioSegments[0].audioUrl = u"https://media.example/mrk_001.mp3"_s;
+    reference.audioUrl = reference.passage->audioSegments[0].audioUrl;
+    auto& controller = open(reference);
+    ASSERT_FALSE(controller.isScriptureTtsMode());
+    controller.handleScriptureVerseLongPress(1);
+    controller.handleScriptureVerseLongPress(2);
+
+    network.setKinds({});
+    settle();
+    run(controller.togglePlayPause());
+    ASSERT_TRUE(controller.isScriptureTtsMode());
+    const VerseWindow range = *controller.scriptureRange();
+    EXPECT_EQ(range.startMs, controller.scriptureVerseWindowForIndex(1)->startMs);
+    EXPECT_EQ(range.endMs, controller.scriptureVerseWindowForIndex(2)->endMs);
+    ASSERT_EQ(speech.speech.spoken, QStringList{u"As it is written in the prophets."_s});
+    finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    finishUtterance();
+    EXPECT_EQ(speech.speech.spoken.size(), 2);
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position().count(), range.startMs);
+}
+
 TEST_F(ReferencePlayerTest, AnotherPlayerSilencesThisOne) {
     auto& controller = open(scripture());
     run(controller.togglePlayPause());

@@ -3,6 +3,7 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/chip.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/slider.h"
@@ -64,6 +65,28 @@ TEST(Pressable, LooksHoveredOnlyWhileThePointerIsOverIt) {
     // A layout moves it away from the pointer, which does not stir.
     button->move(0, 100);
     EXPECT_FALSE(button->underMouse());
+}
+
+TEST(Chip, DrawsAnAvatarInItsOwnColoursWhereTheIconGoes) {
+    QPixmap red(32, 32);
+    red.fill(Qt::red);
+    const auto redIn = [](Chip& chip) {
+        chip.resize(chip.sizeHint());
+        const QImage picture = chip.grab().toImage();
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (picture.pixelColor(x, y) == QColor(Qt::red)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    Chip plain({.text = u"Assist"_s, .icon = Icon::Hearing});
+    Chip marked({.text = u"Assist"_s, .icon = Icon::Hearing, .avatar = QIcon(red)});
+    EXPECT_FALSE(redIn(plain));
+    EXPECT_TRUE(redIn(marked));
+    EXPECT_EQ(marked.sizeHint(), plain.sizeHint());
 }
 
 TEST(Controls, ReportOnlyWhatTheUserChanges) {

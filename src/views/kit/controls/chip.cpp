@@ -41,11 +41,16 @@ Icon Chip::leadingIcon() const {
     return isChecked() && _options.showsCheck ? Icon::Check : _options.icon;
 }
 
+bool Chip::showsAvatar() const {
+    return !_options.avatar.isNull() && !(isChecked() && _options.showsCheck);
+}
+
 int Chip::widthAroundText() const {
-    const auto side = [](Icon icon) {
-        return icon == Icon::None ? paddingBesideText : paddingBesideIcon + iconSide + iconGap;
+    const auto side = [](bool shown) {
+        return shown ? paddingBesideIcon + iconSide + iconGap : paddingBesideText;
     };
-    return side(leadingIcon()) + side(_options.trailingIcon);
+    return side(showsAvatar() || leadingIcon() != Icon::None) +
+           side(_options.trailingIcon != Icon::None);
 }
 
 QSize Chip::sizeHint() const {
@@ -84,9 +89,15 @@ void Chip::paintEvent(QPaintEvent*) {
     drawBox(painter, shape, shown.box);
 
     RowCursor content(shape, layoutDirection());
-    content.takeStart(leadingIcon() == Icon::None ? paddingBesideText : paddingBesideIcon);
+    const bool avatar = showsAvatar();
+    content.takeStart(avatar || leadingIcon() != Icon::None ? paddingBesideIcon
+                                                            : paddingBesideText);
     content.takeEnd(_options.trailingIcon == Icon::None ? paddingBesideText : paddingBesideIcon);
-    if (leadingIcon() != Icon::None) {
+    if (avatar) {
+        const QRect place = content.takeStart(iconSide, iconGap);
+        _options.avatar.paint(&painter,
+                              centeredIn(place, QSizeF(iconSide, iconSide)).toAlignedRect());
+    } else if (leadingIcon() != Icon::None) {
         drawIcon(painter, content.takeStart(iconSide, iconGap), leadingIcon(), shown.icon,
                  iconSide);
     }

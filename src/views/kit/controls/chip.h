@@ -4,11 +4,15 @@
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/text_style.h"
 
+#include <QIcon>
+
 namespace orvel {
 
 struct ChipOptions {
     QString text;
     Icon icon = Icon::None;
+    /// A picture in place of the icon, drawn in its own colours, such as the application's mark.
+    QIcon avatar;
     bool selected = false;
     /// Whether a check mark replaces the icon while it is selected.
     bool showsCheck = true;
@@ -51,6 +55,7 @@ protected:
 
 private:
     [[nodiscard]] Icon leadingIcon() const;
+    [[nodiscard]] bool showsAvatar() const;
     [[nodiscard]] int widthAroundText() const;
 
     Options _options;
