@@ -6,6 +6,7 @@
 #include "platform/network/http_client.h"
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
+#include "services/content/catalog/catalog_copy_memo.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/content_cache_service.h"
 #include "services/content/end_user_terms.h"
@@ -100,6 +101,7 @@ private:
     CachedReferenceAudioSources _referenceAudioSources{_contentCache};
     SavedReferenceStates _savedReferenceStates;
     EndUserTermsStore _endUserTerms{_platform.preferences};
+    CatalogCopyMemo _catalogCopy;
     CatalogService _catalog{catalogDependencies()};
 };
 

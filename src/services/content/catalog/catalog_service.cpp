@@ -5,6 +5,7 @@
 #include "platform/network/http_client.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
+#include "services/content/catalog/catalog_copy_memo.h"
 #include "services/content/install/bundle_adoption.h"
 #include "services/content/install/content_bundle_layout.h"
 #include "services/resource_root/resource_contents.h"
@@ -217,9 +218,16 @@ QCoro::Task<> CatalogService::reconcileCaches(QString root) {
             if (!bytes) {
                 continue;
             }
-            const QString text =
-                co_await guarded(this, SensitiveAssetService::decryptCacheBytes(*bytes));
-            read = catalogFromText(text);
+            CatalogCopyMemo* memo = _dependencies.copyMemo;
+            read = memo ? memo->find(*bytes) : std::nullopt;
+            if (!read) {
+                const QString text =
+                    co_await guarded(this, SensitiveAssetService::decryptCacheBytes(*bytes));
+                read = catalogFromText(text);
+                if (memo) {
+                    memo->remember(*bytes, *read);
+                }
+            }
         } catch (const std::exception& error) {
             qCInfo(logCatalog) << "An unreadable copy of the catalogue is skipped:" << name
                                << error.what();
@@ -363,10 +371,14 @@ void CatalogService::saveSeen() {
 }
 
 void CatalogService::markCatalogSeen() {
+    const qsizetype before = _seen.size();
     for (const CatalogEntry& entry : _visibleEntries) {
         _seen.insert(entry.signature());
     }
-    _seenBaselineTaken = true;
+    // The ledger only grows: a mark that adds nothing need not write thousands of signatures.
+    if (std::exchange(_seenBaselineTaken, true) && _seen.size() == before) {
+        return;
+    }
     saveSeen();
 }
 
