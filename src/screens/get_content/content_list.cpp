@@ -115,7 +115,7 @@ public:
         }
         const int room =
             width - sidePadding - leadingWidth - endPadding - moreWidth - 2 * affordanceWidth - 4;
-        const bool twoLines = textWidth(row.title, titleStyle) > room;
+        const bool twoLines = titleWidth(row.title) > room;
         return (twoLines ? tallHeaderHeight : headerHeight) + gap;
     }
 
@@ -198,18 +198,57 @@ public:
         _moreTooltip = std::move(more);
         _hideTooltip = std::move(hide);
         _showTooltip = std::move(show);
+        _titleWidths.clear();
+        _blocks.clear();
     }
 
 private:
-    static void paintLabel(QPainter& painter, const QRect& cell, const ContentRow& row) {
+    // Every change of the rows lays out the whole list again, and a catalogue has a hundred
+    // section titles: each is measured once.
+    [[nodiscard]] int titleWidth(const QString& title) const {
+        auto found = _titleWidths.constFind(title);
+        if (found == _titleWidths.cend()) {
+            found = _titleWidths.insert(title, textWidth(title, titleStyle));
+        }
+        return *found;
+    }
+
+    enum class Text { title, subtitle, book };
+
+    /// Laid out once for each text, width and direction: the rows in view are painted again on
+    /// every change of any row, and laying out their texts is most of that.
+    const TextBlock& block(Text kind, const QString& text, int width,
+                           Qt::LayoutDirection direction) const {
+        constexpr qsizetype mostBlocks = 512;
+        const QString key = QString::number(static_cast<int>(kind)) + u'/' +
+                            QString::number(width) + u'/' +
+                            QString::number(static_cast<int>(direction)) + u'/' + text;
+        if (const auto found = _blocks.constFind(key); found != _blocks.cend()) {
+            return **found;
+        }
+        if (_blocks.size() >= mostBlocks) {
+            _blocks.clear();
+        }
+        const TextStyle& style = kind == Text::title      ? titleStyle
+                                 : kind == Text::subtitle ? subtitleStyle
+                                                          : type::bodySmall;
+        const auto made = std::make_shared<const TextBlock>(
+            QList<TextSpan>{{text, style}}, width,
+            TextFlow{.maxLines = kind == Text::title ? 2 : 1}, direction);
+        _blocks.insert(key, made);
+        return *made;
+    }
+
+    void paintLabel(QPainter& painter, const QRect& cell, const ContentRow& row) const {
+        const Qt::LayoutDirection direction = directionOf(painter);
         if (row.kind == ContentRowKind::book) {
-            drawText(painter, cell, row.title, type::bodySmall, {.maxLines = 1});
+            if (!row.title.isEmpty() && cell.width() > 0) {
+                block(Text::book, row.title, cell.width(), direction).draw(painter, cell);
+            }
             return;
         }
-        const TextBlock title({{row.title, titleStyle}}, cell.width(), {.maxLines = 2},
-                              directionOf(painter));
-        const TextBlock subtitle({{row.subtitle, subtitleStyle}}, cell.width(), {.maxLines = 1},
-                                 directionOf(painter));
+        const TextBlock& title = block(Text::title, row.title, cell.width(), direction);
+        const TextBlock& subtitle = block(Text::subtitle, row.subtitle, cell.width(), direction);
         const int height = title.size().height() + 2 + subtitle.size().height();
         const int top = cell.top() + (cell.height() - height) / 2;
         title.draw(painter, QRectF(cell.left(), top, cell.width(), title.size().height()));
@@ -229,6 +268,8 @@ private:
     QString _moreTooltip;
     QString _hideTooltip;
     QString _showTooltip;
+    mutable QHash<QString, int> _titleWidths;
+    mutable QHash<QString, std::shared_ptr<const TextBlock>> _blocks;
 };
 
 ContentList::ContentList()
