@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/get_content/download_affordance.h"
+#include "screens/get_content/text_block_memo.h"
 #include "utils/literals.h"
 #include "views/kit/lists/in_place_list_model.h"
 #include "views/kit/lists/list_view.h"
@@ -151,10 +152,10 @@ public:
         }
         paintLabel(painter, cells.label, row);
         if (row.text) {
-            drawAffordance(painter, cells.text, *row.text);
+            drawAffordance(painter, cells.text, *row.text, _blocks);
         }
         if (row.audio) {
-            drawAffordance(painter, cells.audio, *row.audio);
+            drawAffordance(painter, cells.audio, *row.audio, _blocks);
         }
         if (row.hasMore) {
             drawIcon(painter, cells.more, Icon::MoreVert, colors::onSurfaceVariant, 24);
@@ -213,42 +214,21 @@ private:
         return *found;
     }
 
-    enum class Text { title, subtitle, book };
-
-    /// Laid out once for each text, width and direction: the rows in view are painted again on
-    /// every change of any row, and laying out their texts is most of that.
-    const TextBlock& block(Text kind, const QString& text, int width,
-                           Qt::LayoutDirection direction) const {
-        constexpr qsizetype mostBlocks = 512;
-        const QString key = QString::number(static_cast<int>(kind)) + u'/' +
-                            QString::number(width) + u'/' +
-                            QString::number(static_cast<int>(direction)) + u'/' + text;
-        if (const auto found = _blocks.constFind(key); found != _blocks.cend()) {
-            return **found;
-        }
-        if (_blocks.size() >= mostBlocks) {
-            _blocks.clear();
-        }
-        const TextStyle& style = kind == Text::title      ? titleStyle
-                                 : kind == Text::subtitle ? subtitleStyle
-                                                          : type::bodySmall;
-        const auto made = std::make_shared<const TextBlock>(
-            QList<TextSpan>{{text, style}}, width,
-            TextFlow{.maxLines = kind == Text::title ? 2 : 1}, direction);
-        _blocks.insert(key, made);
-        return *made;
-    }
+    enum Place { titlePlace, subtitlePlace, bookPlace };
 
     void paintLabel(QPainter& painter, const QRect& cell, const ContentRow& row) const {
         const Qt::LayoutDirection direction = directionOf(painter);
         if (row.kind == ContentRowKind::book) {
             if (!row.title.isEmpty() && cell.width() > 0) {
-                block(Text::book, row.title, cell.width(), direction).draw(painter, cell);
+                _blocks.block(bookPlace, row.title, type::bodySmall, cell.width(), {}, direction)
+                    .draw(painter, cell);
             }
             return;
         }
-        const TextBlock& title = block(Text::title, row.title, cell.width(), direction);
-        const TextBlock& subtitle = block(Text::subtitle, row.subtitle, cell.width(), direction);
+        const TextBlock& title = _blocks.block(titlePlace, row.title, titleStyle, cell.width(),
+                                               {.maxLines = 2}, direction);
+        const TextBlock& subtitle =
+            _blocks.block(subtitlePlace, row.subtitle, subtitleStyle, cell.width(), {}, direction);
         const int height = title.size().height() + 2 + subtitle.size().height();
         const int top = cell.top() + (cell.height() - height) / 2;
         title.draw(painter, QRectF(cell.left(), top, cell.width(), title.size().height()));
@@ -269,7 +249,7 @@ private:
     QString _hideTooltip;
     QString _showTooltip;
     mutable QHash<QString, int> _titleWidths;
-    mutable QHash<QString, std::shared_ptr<const TextBlock>> _blocks;
+    TextBlockMemo _blocks;
 };
 
 ContentList::ContentList()
