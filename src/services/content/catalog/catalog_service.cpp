@@ -162,11 +162,20 @@ void CatalogService::loadInstalledBundles() {
     _seen.clear();
     _seenBaselineTaken = false;
     if (const auto seen = storedText(preferences, seenKey)) {
-        const auto json = tryParseJson(QStringView(*seen));
-        const auto signatures = json ? tryDecodeJson<QStringList>(*json) : std::nullopt;
-        if (signatures) {
-            _seen = QSet<QString>(signatures->cbegin(), signatures->cend());
+        CatalogCopyMemo* memo = _dependencies.copyMemo;
+        if (auto known = memo ? memo->findSeen(*seen) : std::nullopt) {
+            _seen = std::move(*known);
             _seenBaselineTaken = true;
+        } else {
+            const auto json = tryParseJson(QStringView(*seen));
+            const auto signatures = json ? tryDecodeJson<QStringList>(*json) : std::nullopt;
+            if (signatures) {
+                _seen = QSet<QString>(signatures->cbegin(), signatures->cend());
+                _seenBaselineTaken = true;
+                if (memo) {
+                    memo->rememberSeen(*seen, _seen);
+                }
+            }
         }
     }
     _dismissedUpdate = storedText(preferences, dismissedUpdateKey).value_or(QString());
@@ -348,8 +357,19 @@ QCoro::Task<> CatalogService::saveCachedCatalog(QString text) {
 }
 
 void CatalogService::rebuildVisibleEntries() {
-    _visibleEntries = _catalog ? visibleCatalogEntries(_catalog->bundles, _runningVersion)
-                               : QList<CatalogEntry>();
+    if (!_catalog) {
+        _visibleEntries.clear();
+        return;
+    }
+    CatalogCopyMemo* memo = _dependencies.copyMemo;
+    if (auto known = memo ? memo->findVisible(_catalog->bundles, _runningVersion) : std::nullopt) {
+        _visibleEntries = std::move(*known);
+        return;
+    }
+    _visibleEntries = visibleCatalogEntries(_catalog->bundles, _runningVersion);
+    if (memo) {
+        memo->rememberVisible(_catalog->bundles, _runningVersion, _visibleEntries);
+    }
 }
 
 void CatalogService::seedSeenBaselineIfNeeded() {

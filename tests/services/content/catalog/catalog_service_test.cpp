@@ -213,10 +213,21 @@ TEST_F(CatalogServiceTest, InstancesSharingACopyMemoStillSeeACopyThatChanged) {
     test::await(again->initialize());
     EXPECT_EQ(idsOf(*again), QStringList{u"first"_s});
 
-    writeCache(u"catalog_cache.enc"_s, catalogJson(bundleJson(u"second"_s, u"1"_s)));
+    again->markCatalogSeen();
+    const auto seen = makeCatalog(u""_s, nullptr, &memo);
+    test::await(seen->initialize());
+    EXPECT_EQ(seen->newSinceSeenForProjectType(ProjectType::ancient), 0);
+
+    writeCache(u"catalog_cache.enc"_s, catalogJson(bundleJson(u"first"_s, u"1"_s) + u", "_s +
+                                                   bundleJson(u"second"_s, u"1"_s, 2)));
     const auto later = makeCatalog(u""_s, nullptr, &memo);
     test::await(later->initialize());
-    EXPECT_EQ(idsOf(*later), QStringList{u"second"_s});
+    EXPECT_EQ(idsOf(*later), (QStringList{u"first"_s, u"second"_s}));
+    EXPECT_EQ(later->newSinceSeenForProjectType(ProjectType::ancient), 1);
+    later->markCatalogSeen();
+    const auto last = makeCatalog(u""_s, nullptr, &memo);
+    test::await(last->initialize());
+    EXPECT_EQ(last->newSinceSeenForProjectType(ProjectType::ancient), 0);
 }
 
 TEST_F(CatalogServiceTest, IgnoresAPlaceholderSnapshot) {
