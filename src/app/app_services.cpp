@@ -54,7 +54,8 @@ CatalogServiceDependencies AppServices::catalogDependencies() {
             .packagedData = _packagedData,
             .http = _http,
             .catalogHost = _platform.catalogHost.value_or(QStringLiteral(ORVEL_CATALOG_HOST)),
-            .runningVersion = [] { return QCoreApplication::applicationVersion(); }};
+            .runningVersion = [] { return QCoreApplication::applicationVersion(); },
+            .copyMemo = &_catalogCopy};
 }
 
 std::shared_ptr<ContentBundleService> AppServices::makeBundles() {

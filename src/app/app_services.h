@@ -10,6 +10,7 @@
 #include "providers/packaged_data/sensitive_asset_service.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/upload_queue_service.h"
+#include "services/content/catalog/catalog_copy_memo.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/content_cache_service.h"
 #include "services/content/end_user_terms.h"
@@ -107,6 +108,7 @@ private:
     CachedReferenceAudioSources _referenceAudioSources{_contentCache};
     SavedReferenceStates _savedReferenceStates;
     EndUserTermsStore _endUserTerms{_platform.preferences};
+    CatalogCopyMemo _catalogCopy;
     CatalogService _catalog{catalogDependencies()};
     ContentLibrary _content{{.preferences = _platform.preferences,
                              .folders = _platform.folders,

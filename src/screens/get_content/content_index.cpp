@@ -16,7 +16,7 @@ namespace {
 
 constexpr QChar searchSeparator = u'\n';
 
-QString nativeLanguageName(const CatalogEntry& entry) {
+QString languageEndonym(const CatalogEntry& entry) {
     return contentLanguageEndonym(entry.languageCode, entry.displayLanguage());
 }
 
@@ -32,7 +32,7 @@ public:
         const QString key = entry.languageCode + u'\n' + entry.languageName;
         auto found = _names.find(key);
         if (found == _names.end()) {
-            found = _names.insert(key, {nativeLanguageName(entry), entry.displayLanguage()});
+            found = _names.insert(key, {languageEndonym(entry), entry.displayLanguage()});
         }
         return *found;
     }
@@ -83,12 +83,17 @@ QString contentDownloadLabel(const CatalogEntry& entry, const AppLocalizations& 
     }
     return labelOf(displayBundleSource(entry, uiLanguage), book,
                    book.isEmpty() ? bundleSourceWithType(entry, l10n, uiLanguage) : QString(),
-                   nativeLanguageName(entry));
+                   languageEndonym(entry));
 }
 
 ContentIndex::ContentIndex(const ContentIndexInput& input, const AppLocalizations& l10n)
     : _uiLanguage(input.uiLanguage) {
-    LanguageNameMemo languageNames;
+    using enum ContentType;
+    for (const ContentType type :
+         {bibleText, studyGuide, translatorNotes, keyTerms, glossary, dictionary, translationWords,
+          translationNotes, images, videos, sourceRecordings, video, unknown}) {
+        _typeNames.insert(type, bundleTypeName(type, l10n));
+    }
     QHash<QString, const CatalogEntry*> installedById;
     for (const CatalogEntry& entry : input.installed) {
         installedById.insert(entry.id, &entry);
@@ -108,22 +113,10 @@ ContentIndex::ContentIndex(const ContentIndexInput& input, const AppLocalization
             compareClientVersions(onDisk->version, entry.version) < 0) {
             status = BundleStatus::updateAvailable;
         }
-        IndexedEntry indexed{.entry = entry,
-                             .status = status,
-                             .onDevice = onDevice,
-                             .occupiedBytes = onDisk ? onDisk->sizeBytes : 0};
-        indexed.bookLabel = localizedBookName(static_cast<int>(entry.bookNumber), input.uiLanguage);
-        if (indexed.bookLabel.isEmpty()) {
-            indexed.bookLabel = entry.bookName;
-        }
-        indexed.sourceLabel = displayBundleSource(entry, input.uiLanguage);
-        indexed.sourceGroupKey = bundleSourceGroupKey(entry);
-        indexed.downloadLabel = labelOf(indexed.sourceLabel, indexed.bookLabel,
-                                        indexed.bookLabel.isEmpty()
-                                            ? bundleSourceWithType(entry, l10n, input.uiLanguage)
-                                            : QString(),
-                                        languageNames.of(entry).native);
-        return indexed;
+        return IndexedEntry{.entry = entry,
+                            .status = status,
+                            .onDevice = onDevice,
+                            .occupiedBytes = onDisk ? onDisk->sizeBytes : 0};
     };
 
     _entries.reserve(input.catalogue.size());
@@ -166,19 +159,64 @@ ContentIndex::ContentIndex(const ContentIndexInput& input, const AppLocalization
     std::sort(_languages.begin(), _languages.end());
 }
 
+const QString& ContentIndex::nativeLanguageName(const CatalogEntry& entry) const {
+    const QString key = entry.languageCode + u'\n' + entry.languageName;
+    auto found = _nativeLanguageNames.find(key);
+    if (found == _nativeLanguageNames.end()) {
+        found = _nativeLanguageNames.insert(key, languageEndonym(entry));
+    }
+    return *found;
+}
+
+void ContentIndex::label(const IndexedEntry& indexed) const {
+    if (indexed.isLabelled) {
+        return;
+    }
+    const CatalogEntry& entry = indexed.entry;
+    indexed.bookLabel = localizedBookName(static_cast<int>(entry.bookNumber), _uiLanguage);
+    if (indexed.bookLabel.isEmpty()) {
+        indexed.bookLabel = entry.bookName;
+    }
+    indexed.sourceLabel = displayBundleSource(entry, _uiLanguage);
+    indexed.sourceGroupKey = bundleSourceGroupKey(entry);
+    QString withType;
+    if (indexed.bookLabel.isEmpty()) {
+        withType =
+            entry.contentType == ContentType::bibleText
+                ? indexed.sourceLabel
+                : bundleSourceCombined(indexed.sourceLabel, _typeNames.value(entry.contentType));
+    }
+    indexed.downloadLabel =
+        labelOf(indexed.sourceLabel, indexed.bookLabel, withType, nativeLanguageName(entry));
+    indexed.isLabelled = true;
+}
+
+const QList<IndexedEntry>& ContentIndex::entries() const {
+    for (const IndexedEntry& indexed : _entries) {
+        label(indexed);
+    }
+    return _entries;
+}
+
 void ContentIndex::prepareSearch(const AppLocalizations& l10n) {
     if (std::exchange(_searchPrepared, true)) {
         return;
     }
     LanguageNameMemo languages;
     for (IndexedEntry& indexed : _entries) {
+        label(indexed);
         indexed.searchText = searchTextOf(indexed, languages.of(indexed.entry), l10n, _uiLanguage);
     }
 }
 
 const IndexedEntry* ContentIndex::find(const QString& id) const {
     const auto found = _byId.constFind(id);
-    return found == _byId.cend() ? nullptr : &_entries.at(*found);
+    if (found == _byId.cend()) {
+        return nullptr;
+    }
+    const IndexedEntry& indexed = _entries.at(*found);
+    label(indexed);
+    return &indexed;
 }
 
 QList<const IndexedEntry*> ContentIndex::inScope(std::optional<int> book,
@@ -191,6 +229,7 @@ QList<const IndexedEntry*> ContentIndex::inScope(std::optional<int> book,
         if (book && indexed.entry.bookNumber > 0 && indexed.entry.bookNumber != *book) {
             continue;
         }
+        label(indexed);
         scoped.append(&indexed);
     }
     return scoped;

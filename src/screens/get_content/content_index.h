@@ -21,14 +21,18 @@ struct IndexedEntry {
     bool onDevice = false;
     /// The size of the copy on disk, from the listing; 0 when it is not listed.
     qint64 occupiedBytes = 0;
+    // The names below are worked out when the index first hands the entry out, since a page
+    // shows a few hundred of thousands of entries: whatever reaches an entry through the index
+    // finds them set.
     /// The book's name in the interface language, else the entry's own.
-    QString bookLabel;
+    mutable QString bookLabel;
     /// The translation or publisher that it comes from.
-    QString sourceLabel;
+    mutable QString sourceLabel;
     /// What tells the sources of Bible text apart.
-    QString sourceGroupKey;
+    mutable QString sourceGroupKey;
     /// The entry's title in sheets, links and searches.
-    QString downloadLabel;
+    mutable QString downloadLabel;
+    mutable bool isLabelled = false;
     /// Every text a search looks in, lower-cased, one to a line. Made by the first search.
     QString searchText;
 
@@ -60,7 +64,7 @@ public:
     ContentIndex() = default;
     ContentIndex(const ContentIndexInput& input, const AppLocalizations& l10n);
 
-    [[nodiscard]] const QList<IndexedEntry>& entries() const { return _entries; }
+    [[nodiscard]] const QList<IndexedEntry>& entries() const;
     [[nodiscard]] bool isEmpty() const { return _entries.isEmpty(); }
     [[nodiscard]] const IndexedEntry* find(const QString& id) const;
 
@@ -86,7 +90,15 @@ public:
     void prepareSearch(const AppLocalizations& l10n);
 
 private:
+    /// Sets the entry's names, once.
+    void label(const IndexedEntry& indexed) const;
+    [[nodiscard]] const QString& nativeLanguageName(const CatalogEntry& entry) const;
+
     QList<IndexedEntry> _entries;
+    /// The name of each kind of content in the interface language, for the names of entries.
+    QHash<ContentType, QString> _typeNames;
+    /// By code and catalogue name.
+    mutable QHash<QString, QString> _nativeLanguageNames;
     QHash<QString, qsizetype> _byId;
     QList<int> _bookNumbers;
     QStringList _languages;

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/get_content/download_affordance.h"
+#include "screens/get_content/text_block_memo.h"
 #include "utils/literals.h"
 #include "views/kit/lists/in_place_list_model.h"
 #include "views/kit/lists/list_view.h"
@@ -115,7 +116,7 @@ public:
         }
         const int room =
             width - sidePadding - leadingWidth - endPadding - moreWidth - 2 * affordanceWidth - 4;
-        const bool twoLines = textWidth(row.title, titleStyle) > room;
+        const bool twoLines = titleWidth(row.title) > room;
         return (twoLines ? tallHeaderHeight : headerHeight) + gap;
     }
 
@@ -151,10 +152,10 @@ public:
         }
         paintLabel(painter, cells.label, row);
         if (row.text) {
-            drawAffordance(painter, cells.text, *row.text);
+            drawAffordance(painter, cells.text, *row.text, _blocks);
         }
         if (row.audio) {
-            drawAffordance(painter, cells.audio, *row.audio);
+            drawAffordance(painter, cells.audio, *row.audio, _blocks);
         }
         if (row.hasMore) {
             drawIcon(painter, cells.more, Icon::MoreVert, colors::onSurfaceVariant, 24);
@@ -198,18 +199,36 @@ public:
         _moreTooltip = std::move(more);
         _hideTooltip = std::move(hide);
         _showTooltip = std::move(show);
+        _titleWidths.clear();
+        _blocks.clear();
     }
 
 private:
-    static void paintLabel(QPainter& painter, const QRect& cell, const ContentRow& row) {
+    // Every change of the rows lays out the whole list again, and a catalogue has a hundred
+    // section titles: each is measured once.
+    [[nodiscard]] int titleWidth(const QString& title) const {
+        auto found = _titleWidths.constFind(title);
+        if (found == _titleWidths.cend()) {
+            found = _titleWidths.insert(title, textWidth(title, titleStyle));
+        }
+        return *found;
+    }
+
+    enum Place { titlePlace, subtitlePlace, bookPlace };
+
+    void paintLabel(QPainter& painter, const QRect& cell, const ContentRow& row) const {
+        const Qt::LayoutDirection direction = directionOf(painter);
         if (row.kind == ContentRowKind::book) {
-            drawText(painter, cell, row.title, type::bodySmall, {.maxLines = 1});
+            if (!row.title.isEmpty() && cell.width() > 0) {
+                _blocks.block(bookPlace, row.title, type::bodySmall, cell.width(), {}, direction)
+                    .draw(painter, cell);
+            }
             return;
         }
-        const TextBlock title({{row.title, titleStyle}}, cell.width(), {.maxLines = 2},
-                              directionOf(painter));
-        const TextBlock subtitle({{row.subtitle, subtitleStyle}}, cell.width(), {.maxLines = 1},
-                                 directionOf(painter));
+        const TextBlock& title = _blocks.block(titlePlace, row.title, titleStyle, cell.width(),
+                                               {.maxLines = 2}, direction);
+        const TextBlock& subtitle =
+            _blocks.block(subtitlePlace, row.subtitle, subtitleStyle, cell.width(), {}, direction);
         const int height = title.size().height() + 2 + subtitle.size().height();
         const int top = cell.top() + (cell.height() - height) / 2;
         title.draw(painter, QRectF(cell.left(), top, cell.width(), title.size().height()));
@@ -229,6 +248,8 @@ private:
     QString _moreTooltip;
     QString _hideTooltip;
     QString _showTooltip;
+    mutable QHash<QString, int> _titleWidths;
+    TextBlockMemo _blocks;
 };
 
 ContentList::ContentList()

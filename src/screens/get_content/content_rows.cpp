@@ -217,11 +217,14 @@ ContentRow headerRow(const ContentSection& section, const ContentRowsInput& inpu
     double progressSum = 0;
     for (const IndexedEntry* entry : section.entries) {
         satisfied += entry->isSatisfied() ? 1 : 0;
-        removable = removable || isEntryRemovable(*entry, activity);
-        busy = busy || isEntryBusy(*entry, activity);
+        // What is under way is asked once for each entry: a section may hold hundreds.
+        const auto progress = downloadProgressOf(*entry, activity);
+        const bool entryBusy = progress || (activity && activity->isAudioBusy(entry->entry));
+        removable =
+            removable || (!entryBusy && (entry->onDevice || isMediaType(entry->entry.contentType)));
+        busy = busy || entryBusy;
         catalogueBytes += entry->entry.sizeBytes;
         occupiedBytes += entry->occupiedBytes;
-        const auto progress = downloadProgressOf(*entry, activity);
         anyDownloading = anyDownloading || progress;
         const bool complete = entry->status != BundleStatus::updateAvailable &&
                               (entry->onDevice || !entry->isDownloadable());

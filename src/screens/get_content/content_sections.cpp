@@ -78,14 +78,19 @@ QList<Group> groupByLanguage(const QList<const IndexedEntry*>& entries,
                              const QString& contentLanguage) {
     QList<Group> groups;
     QHash<QString, qsizetype> places;
+    // Entries of one language mostly come together: the last one's group is tried first.
+    qsizetype last = -1;
     for (const IndexedEntry* entry : entries) {
         const QString& language = entry->entry.languageCode;
-        auto place = places.find(language);
-        if (place == places.end()) {
-            place = places.insert(language, groups.size());
-            groups.append({language, language, {}});
+        if (last < 0 || groups.at(last).language != language) {
+            auto place = places.find(language);
+            if (place == places.end()) {
+                place = places.insert(language, groups.size());
+                groups.append({language, language, {}});
+            }
+            last = *place;
         }
-        groups[*place].entries.append(entry);
+        groups[last].entries.append(entry);
     }
     std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
         const bool aFirst = a.language == contentLanguage;
@@ -98,14 +103,20 @@ QList<Group> groupByLanguage(const QList<const IndexedEntry*>& entries,
 QList<Group> splitBySource(const Group& language) {
     QList<Group> groups;
     QHash<QString, qsizetype> places;
+    qsizetype last = -1;
+    QString lastSource;
     for (const IndexedEntry* entry : language.entries) {
         const QString& source = entry->sourceGroupKey;
-        auto place = places.find(source);
-        if (place == places.end()) {
-            place = places.insert(source, groups.size());
-            groups.append({language.language, language.language + u'_' + source, {}});
+        if (last < 0 || lastSource != source) {
+            auto place = places.find(source);
+            if (place == places.end()) {
+                place = places.insert(source, groups.size());
+                groups.append({language.language, language.language + u'_' + source, {}});
+            }
+            last = *place;
+            lastSource = source;
         }
-        groups[*place].entries.append(entry);
+        groups[last].entries.append(entry);
     }
     std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
         return a.entries.first()->sourceLabel < b.entries.first()->sourceLabel;
@@ -116,14 +127,21 @@ QList<Group> splitBySource(const Group& language) {
 QString sectionLabel(const Category& category, const Group& group) {
     QString title = category.title;
     if (category.preferSingleSourceLabel) {
-        QSet<QString> sources;
+        QString single;
+        bool several = false;
         for (const IndexedEntry* entry : group.entries) {
-            if (const QString source = entry->sourceLabel.trimmed(); !source.isEmpty()) {
-                sources.insert(source);
+            const QString source = entry->sourceLabel.trimmed();
+            if (source.isEmpty() || source == single) {
+                continue;
             }
+            if (!single.isEmpty()) {
+                several = true;
+                break;
+            }
+            single = source;
         }
-        if (sources.size() == 1) {
-            title = *sources.begin();
+        if (!single.isEmpty() && !several) {
+            title = single;
         }
     }
     // Each part keeps its own direction, so that an English title before an Arabic language

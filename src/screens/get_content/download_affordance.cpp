@@ -1,5 +1,7 @@
 #include "screens/get_content/download_affordance.h"
 
+#include "screens/get_content/text_block_memo.h"
+
 #include "views/kit/controls/progress.h"
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/painting.h"
@@ -44,7 +46,11 @@ void drawRing(QPainter& painter, const QRect& cell, const Affordance& affordance
     drawIcon(painter, square, affordance.glyph.value_or(affordance.typeIcon), color, glyphSize);
 }
 
-void drawGlyphRow(QPainter& painter, const QRect& cell, const Affordance& affordance) {
+/// Of the memo's places, the one of size texts.
+constexpr int sizePlace = 100;
+
+void drawGlyphRow(QPainter& painter, const QRect& cell, const Affordance& affordance,
+                  const TextBlockMemo& texts) {
     Icon glyph = Icon::Download;
     QColor typeColor = colors::primary;
     QColor glyphColor = colors::primary;
@@ -74,9 +80,14 @@ void drawGlyphRow(QPainter& painter, const QRect& cell, const Affordance& afford
     drawIcon(painter, rightToLeft ? second : first, affordance.typeIcon, typeColor, typeIconSize);
     drawIcon(painter, rightToLeft ? first : second, glyph, glyphColor, glyphSize);
     const QRectF size(column.left(), icons.bottom() + 2, column.width(), 14);
-    drawText(painter, size, affordance.sizeText,
-             TextStyle{.size = 10, .weight = 500}.colored(colors::onSurfaceVariant),
-             {.maxLines = 1, .align = TextAlign::Center});
+    if (!affordance.sizeText.isEmpty()) {
+        texts
+            .block(sizePlace, affordance.sizeText,
+                   TextStyle{.size = 10, .weight = 500}.colored(colors::onSurfaceVariant),
+                   static_cast<int>(size.width()), {.maxLines = 1, .align = TextAlign::Center},
+                   directionOf(painter))
+            .draw(painter, size);
+    }
 }
 
 void drawUpgrade(QPainter& painter, const QRect& cell, const Affordance& affordance) {
@@ -87,13 +98,14 @@ void drawUpgrade(QPainter& painter, const QRect& cell, const Affordance& afforda
 
 } // namespace
 
-void drawAffordance(QPainter& painter, const QRect& cell, const Affordance& affordance) {
+void drawAffordance(QPainter& painter, const QRect& cell, const Affordance& affordance,
+                    const TextBlockMemo& texts) {
     if (affordance.isUpgrade) {
         drawUpgrade(painter, cell, affordance);
     } else if (affordance.state == AffordanceState::downloading) {
         drawRing(painter, cell, affordance);
     } else {
-        drawGlyphRow(painter, cell, affordance);
+        drawGlyphRow(painter, cell, affordance, texts);
     }
 }
 

@@ -8,12 +8,15 @@ class QPainter;
 
 namespace orvel {
 
+class TextBlockMemo;
+
 /// The width of the cell of one download control.
 inline constexpr int affordanceWidth = 60;
 
 /// Paints a download control in the middle of its cell. A ring without a value shows its spinner
 /// as it stands at this moment.
-void drawAffordance(QPainter& painter, const QRect& cell, const Affordance& affordance);
+void drawAffordance(QPainter& painter, const QRect& cell, const Affordance& affordance,
+                    const TextBlockMemo& texts);
 
 /// The part of the cell that takes taps.
 [[nodiscard]] QRect affordanceTarget(const QRect& cell);

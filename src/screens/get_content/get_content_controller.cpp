@@ -114,14 +114,15 @@ QCoro::Task<> GetContentController::runRefresh(std::shared_ptr<CatalogService> c
     if (succeeded) {
         _refreshSucceeded = true;
         _error.reset();
+        reindex();
     } else if (catalog->visibleEntries().isEmpty()) {
+        // A failure leaves the catalogue as it was, so the index stands.
         if (catalog->lastRefreshWasNetworkFailure()) {
             _error.reset();
         } else {
             _error = _app.l10n().catalogRefreshFailed();
         }
     }
-    reindex();
     emit statusChanged();
     syncBadgeCount();
 }

@@ -5,6 +5,7 @@
 #include "platform/network/http_client.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
+#include "services/content/catalog/catalog_copy_memo.h"
 #include "services/content/install/bundle_adoption.h"
 #include "services/content/install/content_bundle_layout.h"
 #include "services/resource_root/resource_contents.h"
@@ -161,11 +162,20 @@ void CatalogService::loadInstalledBundles() {
     _seen.clear();
     _seenBaselineTaken = false;
     if (const auto seen = storedText(preferences, seenKey)) {
-        const auto json = tryParseJson(QStringView(*seen));
-        const auto signatures = json ? tryDecodeJson<QStringList>(*json) : std::nullopt;
-        if (signatures) {
-            _seen = QSet<QString>(signatures->cbegin(), signatures->cend());
+        CatalogCopyMemo* memo = _dependencies.copyMemo;
+        if (auto known = memo ? memo->findSeen(*seen) : std::nullopt) {
+            _seen = std::move(*known);
             _seenBaselineTaken = true;
+        } else {
+            const auto json = tryParseJson(QStringView(*seen));
+            const auto signatures = json ? tryDecodeJson<QStringList>(*json) : std::nullopt;
+            if (signatures) {
+                _seen = QSet<QString>(signatures->cbegin(), signatures->cend());
+                _seenBaselineTaken = true;
+                if (memo) {
+                    memo->rememberSeen(*seen, _seen);
+                }
+            }
         }
     }
     _dismissedUpdate = storedText(preferences, dismissedUpdateKey).value_or(QString());
@@ -217,9 +227,16 @@ QCoro::Task<> CatalogService::reconcileCaches(QString root) {
             if (!bytes) {
                 continue;
             }
-            const QString text =
-                co_await guarded(this, SensitiveAssetService::decryptCacheBytes(*bytes));
-            read = catalogFromText(text);
+            CatalogCopyMemo* memo = _dependencies.copyMemo;
+            read = memo ? memo->find(*bytes) : std::nullopt;
+            if (!read) {
+                const QString text =
+                    co_await guarded(this, SensitiveAssetService::decryptCacheBytes(*bytes));
+                read = catalogFromText(text);
+                if (memo) {
+                    memo->remember(*bytes, *read);
+                }
+            }
         } catch (const std::exception& error) {
             qCInfo(logCatalog) << "An unreadable copy of the catalogue is skipped:" << name
                                << error.what();
@@ -340,8 +357,19 @@ QCoro::Task<> CatalogService::saveCachedCatalog(QString text) {
 }
 
 void CatalogService::rebuildVisibleEntries() {
-    _visibleEntries = _catalog ? visibleCatalogEntries(_catalog->bundles, _runningVersion)
-                               : QList<CatalogEntry>();
+    if (!_catalog) {
+        _visibleEntries.clear();
+        return;
+    }
+    CatalogCopyMemo* memo = _dependencies.copyMemo;
+    if (auto known = memo ? memo->findVisible(_catalog->bundles, _runningVersion) : std::nullopt) {
+        _visibleEntries = std::move(*known);
+        return;
+    }
+    _visibleEntries = visibleCatalogEntries(_catalog->bundles, _runningVersion);
+    if (memo) {
+        memo->rememberVisible(_catalog->bundles, _runningVersion, _visibleEntries);
+    }
 }
 
 void CatalogService::seedSeenBaselineIfNeeded() {
@@ -363,10 +391,14 @@ void CatalogService::saveSeen() {
 }
 
 void CatalogService::markCatalogSeen() {
+    const qsizetype before = _seen.size();
     for (const CatalogEntry& entry : _visibleEntries) {
         _seen.insert(entry.signature());
     }
-    _seenBaselineTaken = true;
+    // The ledger only grows: a mark that adds nothing need not write thousands of signatures.
+    if (std::exchange(_seenBaselineTaken, true) && _seen.size() == before) {
+        return;
+    }
     saveSeen();
 }
 

@@ -13,6 +13,7 @@
 namespace orvel {
 
 class AppFolders;
+class CatalogCopyMemo;
 class HttpClient;
 class PreferenceStore;
 class ResourceStorageState;
@@ -29,6 +30,8 @@ struct CatalogServiceDependencies {
     /// The application's own version. May throw, which leaves it unknown.
     std::function<QString()> runningVersion;
     std::chrono::milliseconds idleTimeout = contentIdleTimeout;
+    /// Shared by the application's instances; none reads every copy afresh.
+    CatalogCopyMemo* copyMemo = nullptr;
 };
 
 /// The content catalogue, usable offline, and what of it is on this device. The document comes

@@ -2,6 +2,7 @@
 #include "platform/preferences/preference_store.h"
 #include "providers/packaged_data/sensitive_asset_format.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
+#include "services/content/catalog/catalog_copy_memo.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -49,7 +50,8 @@ class CatalogServiceTest : public testing::Test {
 protected:
     CatalogServiceTest() : _server([this](const ReceivedRequest&) { return _response; }) {}
 
-    std::unique_ptr<CatalogService> makeCatalog(QString host = {}, HttpClient* http = nullptr) {
+    std::unique_ptr<CatalogService> makeCatalog(QString host = {}, HttpClient* http = nullptr,
+                                                CatalogCopyMemo* memo = nullptr) {
         return std::make_unique<CatalogService>(CatalogServiceDependencies{
             .preferences = _profile.preferences(),
             .folders = _profile.folders(),
@@ -58,7 +60,8 @@ protected:
             .http = http ? *http : _http,
             .catalogHost = host.isNull() ? u"127.0.0.1:%1"_s.arg(_server.port()) : host,
             .runningVersion = [this] { return _version; },
-            .idleTimeout = 400ms});
+            .idleTimeout = 400ms,
+            .copyMemo = memo});
     }
 
     QString root(const QString& relative = {}) const { return _profile.supportPath(relative); }
@@ -192,6 +195,39 @@ TEST_F(CatalogServiceTest, PutsItsCopiesRight) {
                      encryptSensitiveAsset(QString::fromUtf8(first)));
     EXPECT_EQ(visibleId(), "first");
     EXPECT_FALSE(QFile::exists(root(u"catalog_cache.json"_s)));
+}
+
+TEST_F(CatalogServiceTest, InstancesSharingACopyMemoStillSeeACopyThatChanged) {
+    CatalogCopyMemo memo;
+    const auto idsOf = [](const CatalogService& catalog) {
+        QStringList ids;
+        for (const CatalogEntry& entry : catalog.visibleEntries()) {
+            ids << entry.id;
+        }
+        return ids;
+    };
+    writeCache(u"catalog_cache.enc"_s, catalogJson(bundleJson(u"first"_s, u"1"_s)));
+    const auto reader = makeCatalog(u""_s, nullptr, &memo);
+    test::await(reader->initialize());
+    const auto again = makeCatalog(u""_s, nullptr, &memo);
+    test::await(again->initialize());
+    EXPECT_EQ(idsOf(*again), QStringList{u"first"_s});
+
+    again->markCatalogSeen();
+    const auto seen = makeCatalog(u""_s, nullptr, &memo);
+    test::await(seen->initialize());
+    EXPECT_EQ(seen->newSinceSeenForProjectType(ProjectType::ancient), 0);
+
+    writeCache(u"catalog_cache.enc"_s, catalogJson(bundleJson(u"first"_s, u"1"_s) + u", "_s +
+                                                   bundleJson(u"second"_s, u"1"_s, 2)));
+    const auto later = makeCatalog(u""_s, nullptr, &memo);
+    test::await(later->initialize());
+    EXPECT_EQ(idsOf(*later), (QStringList{u"first"_s, u"second"_s}));
+    EXPECT_EQ(later->newSinceSeenForProjectType(ProjectType::ancient), 1);
+    later->markCatalogSeen();
+    const auto last = makeCatalog(u""_s, nullptr, &memo);
+    test::await(last->initialize());
+    EXPECT_EQ(last->newSinceSeenForProjectType(ProjectType::ancient), 0);
 }
 
 TEST_F(CatalogServiceTest, IgnoresAPlaceholderSnapshot) {
