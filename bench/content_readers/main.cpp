@@ -312,11 +312,13 @@ bool compareReloadAfterOneMoreBook() {
     install.storage.bumpContentBundlesDiskGeneration();
     if (!test::waitUntil(
             [&] {
+                const QString passage = verse(66, 1, 1) + u'-' + verse(66, 1, 2);
                 return readers.bible.chaptersInBook(u"bibleeng"_s, 66).size() == 22 &&
                        !readers.guides.getPericopesForBook(66, u"eng"_s).isEmpty() &&
-                       readers.translationWords
-                               .findEntriesForPassage(verse(66, 1, 1) + u'-' + verse(66, 1, 2))
-                               .size() > 0;
+                       !readers.translatorNotes.findNotesForPassage(passage).isEmpty() &&
+                       !readers.translationNotes.findNotesForPassage(passage).isEmpty() &&
+                       !readers.dictionary.findEntriesForPassage(passage).isEmpty() &&
+                       !readers.translationWords.findEntriesForPassage(passage).isEmpty();
             },
             loadTimeout)) {
         qFatal("The new book was not loaded");
