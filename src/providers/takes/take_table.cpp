@@ -9,8 +9,13 @@
 #include "utils/literals.h"
 #include "utils/stored_path.h"
 
+#include <QScopeGuard>
+#include <QThread>
+
 namespace orvel {
 namespace {
+
+constexpr size_t takesPerIdleSlice = 256;
 
 template <typename Key>
 void setListed(QHash<Key, QSet<QString>>& index, const Key& key, const QString& entry,
@@ -26,17 +31,39 @@ void setListed(QHash<Key, QSet<QString>>& index, const Key& key, const QString& 
     }
 }
 
-std::optional<TranslationRecording> readTake(const Json& json, const SideValue& waveform,
+std::optional<TranslationRecording> readTake(const Json& json, const PreferenceRow& row,
                                              const QString& supportFolder) {
-    auto take = TranslationRecording::fromJson(json);
+    auto take = TranslationRecording::fromStoredJson(json, row.json);
     take.filePath = resolveStoredPath(take.filePath, supportFolder);
     if (isMediaFileGone(take.filePath)) {
         return std::nullopt;
     }
-    if (!waveform.isNull()) {
-        take.waveformSamples = waveformFromSideValue(waveform);
+    if (!row.side.isNull()) {
+        take.waveformSamples = waveformFromSideValue(row.side);
     }
     return take;
+}
+
+/// Copies share their decoding: a take read meanwhile finds its markers ready, or decodes them
+/// itself, waiting at most for the one take that a worker is decoding. The workers take only time
+/// that nothing else wants, so that the first screen is not slowed, and give their thread back to
+/// the pool after each slice.
+QCoro::Task<> decodeWhenIdle(std::vector<VerseMarkerList> stored) {
+    for (size_t first = 0; first < stored.size(); first += takesPerIdleSlice) {
+        co_await offThread([&stored, first] {
+            QThread* thread = QThread::currentThread();
+            const QThread::Priority usual = thread->priority();
+            thread->setPriority(QThread::IdlePriority);
+            const auto restore = qScopeGuard([thread, usual] {
+                thread->setPriority(usual == QThread::InheritPriority ? QThread::NormalPriority
+                                                                      : usual);
+            });
+            const size_t end = std::min(stored.size(), first + takesPerIdleSlice);
+            for (size_t place = first; place < end; ++place) {
+                std::ignore = stored[place].list();
+            }
+        });
+    }
 }
 
 } // namespace
@@ -44,13 +71,26 @@ std::optional<TranslationRecording> readTake(const Json& json, const SideValue& 
 TakeTable::TakeTable(StoreCore& core) : _core(core), _stored(core, u"translation_recordings"_s) {}
 
 QCoro::Task<> TakeTable::load() {
-    return _stored.load(
+    co_await _stored.load(
         [folder = _core.supportFolder()](const Json& json, const PreferenceRow& row) {
-            return readTake(json, row.side, folder);
+            return readTake(json, row, folder);
         },
         [this](TranslationRecording take, const QString& passageId) {
             return acceptLoaded(std::move(take), passageId);
         });
+    decodeMarkersInBackground();
+}
+
+void TakeTable::decodeMarkersInBackground() const {
+    std::vector<VerseMarkerList> stored;
+    for (const auto& [id, row] : _rows) {
+        if (!row.take.verseMarkers.isDecoded()) {
+            stored.push_back(row.take.verseMarkers);
+        }
+    }
+    if (!stored.empty()) {
+        launch(decodeWhenIdle(std::move(stored)));
+    }
 }
 
 void TakeTable::clear() {

@@ -19,7 +19,8 @@ public:
 
     explicit TakeTable(StoreCore& core);
 
-    /// Leaves out the takes whose audio is gone, and of two with one id the worse.
+    /// Leaves out the takes whose audio is gone, and of two with one id the worse. The texts of
+    /// their markers are decoded afterwards, on a worker, or by the first reader.
     QCoro::Task<> load();
     void clear();
     /// Whether every stored take was read and its audio could be looked for.
@@ -78,6 +79,9 @@ private:
         SideValue storedWaveform;
     };
 
+    /// So that no reader on the interface thread pays for the markers' texts that loading left
+    /// in their stored form.
+    void decodeMarkersInBackground() const;
     [[nodiscard]] Takes inStoreOrder(const Ids& ids) const;
     [[nodiscard]] static Takes inStoreOrder(std::vector<const Row*> rows);
     [[nodiscard]] std::optional<QString> acceptLoaded(TranslationRecording take,
