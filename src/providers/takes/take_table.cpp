@@ -15,7 +15,9 @@
 namespace orvel {
 namespace {
 
-constexpr size_t takesPerIdleSlice = 256;
+/// Small, because a worker at idle priority may wait long for the processor on a busy computer,
+/// and the pool, or the application's exit, waits for the slice that it holds.
+constexpr size_t takesPerIdleSlice = 64;
 
 template <typename Key>
 void setListed(QHash<Key, QSet<QString>>& index, const Key& key, const QString& entry,
