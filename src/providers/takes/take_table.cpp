@@ -9,15 +9,10 @@
 #include "utils/literals.h"
 #include "utils/stored_path.h"
 
-#include <QScopeGuard>
 #include <QThread>
 
 namespace orvel {
 namespace {
-
-/// Small, because a worker at idle priority may wait long for the processor on a busy computer,
-/// and the pool, or the application's exit, waits for the slice that it holds.
-constexpr size_t takesPerIdleSlice = 64;
 
 template <typename Key>
 void setListed(QHash<Key, QSet<QString>>& index, const Key& key, const QString& entry,
@@ -46,28 +41,6 @@ std::optional<TranslationRecording> readTake(const Json& json, const PreferenceR
     return take;
 }
 
-/// Copies share their decoding: a take read meanwhile finds its markers ready, or decodes them
-/// itself, waiting at most for the one take that a worker is decoding. The workers take only time
-/// that nothing else wants, so that the first screen is not slowed, and give their thread back to
-/// the pool after each slice.
-QCoro::Task<> decodeWhenIdle(std::vector<VerseMarkerList> stored) {
-    for (size_t first = 0; first < stored.size(); first += takesPerIdleSlice) {
-        co_await offThread([&stored, first] {
-            QThread* thread = QThread::currentThread();
-            const QThread::Priority usual = thread->priority();
-            thread->setPriority(QThread::IdlePriority);
-            const auto restore = qScopeGuard([thread, usual] {
-                thread->setPriority(usual == QThread::InheritPriority ? QThread::NormalPriority
-                                                                      : usual);
-            });
-            const size_t end = std::min(stored.size(), first + takesPerIdleSlice);
-            for (size_t place = first; place < end; ++place) {
-                std::ignore = stored[place].list();
-            }
-        });
-    }
-}
-
 } // namespace
 
 TakeTable::TakeTable(StoreCore& core) : _core(core), _stored(core, u"translation_recordings"_s) {}
@@ -83,16 +56,37 @@ QCoro::Task<> TakeTable::load() {
     decodeMarkersInBackground();
 }
 
-void TakeTable::decodeMarkersInBackground() const {
+void TakeTable::StopThread::operator()(QThread* thread) const {
+    // It reads only copies of its own, and stops after the take that it is decoding.
+    thread->requestInterruption();
+    thread->wait();
+    delete thread;
+}
+
+TakeTable::~TakeTable() = default;
+
+void TakeTable::decodeMarkersInBackground() {
     std::vector<VerseMarkerList> stored;
     for (const auto& [id, row] : _rows) {
         if (!row.take.verseMarkers.isDecoded()) {
             stored.push_back(row.take.verseMarkers);
         }
     }
-    if (!stored.empty()) {
-        launch(decodeWhenIdle(std::move(stored)));
+    if (stored.empty()) {
+        return;
     }
+    // Copies share their decoding: a take read meanwhile finds its markers ready, or decodes them
+    // itself, waiting at most for the one take being decoded here. A thread of its own, because a
+    // thread of the pool, once at idle priority, may not be given its priority back.
+    _markerDecoder.reset(QThread::create([stored = std::move(stored)] {
+        for (const VerseMarkerList& markers : stored) {
+            if (QThread::currentThread()->isInterruptionRequested()) {
+                return;
+            }
+            std::ignore = markers.list();
+        }
+    }));
+    _markerDecoder->start(QThread::IdlePriority);
 }
 
 void TakeTable::clear() {
