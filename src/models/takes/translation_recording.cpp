@@ -24,6 +24,72 @@ std::optional<int> readStage(const JsonReader& in) {
     return stage >= 1 && stage <= maxStageCount ? stage : std::nullopt;
 }
 
+/// Decodes as markers would, but keeps nothing.
+struct MarkerCheck {
+    static MarkerCheck fromJson(const Json& json) {
+        checkVerseMarkersJson(json);
+        return {};
+    }
+};
+
+TranslationRecording readTake(const JsonReader& in, VerseMarkerList markers) {
+    TermAnnotations terms = normalizeTermAnnotations({
+        .denials = parseTakeTermDenials(in.raw("termDenials")),
+        .marks = parseTakeTermMarks(in.raw("termMarks")),
+    });
+    return {
+        .id = in.require<QString>("id"),
+        .projectId = in.get<QString>("projectId"),
+        .pericopeId = in.require<QString>("pericopeId"),
+        .filePath = in.require<QString>("filePath"),
+        .durationMs = in.require<qint64>("durationMs"),
+        .fileSizeBytes = in.get<qint64>("fileSizeBytes"),
+        .createdAt = in.require<Timestamp>("createdAt"),
+        .label = in.optional<QString>("label"),
+        .orderIndex = in.get<int>("orderIndex"),
+        .indexReference = in.get<QString>("indexReference"),
+        .waveformSamples = readWaveform(in),
+        .waveformEnvelopeKnown = in.lenient<bool>("waveformEnvelopeKnown"),
+        .verseMarkers = std::move(markers),
+        .deletedAt = in.optional<Timestamp>("deletedAt"),
+        .checksum = in.get<QString>("checksum"),
+        .sourceFileChecksum = in.lenient<QString>("sourceFileChecksum"),
+        .sourceRecordingId = in.optional<QString>("sourceRecordingId"),
+        .authorFingerprint = in.get<QString>("authorFingerprint"),
+        .purpose = recordingPurposeFromCode(in.get<QString>("purpose")),
+        .status = recordingStatusFromCode(in.get<QString>("status")),
+        .statusChangedBy = in.get<QString>("statusChangedBy"),
+        .statusChangedAt = in.optional<Timestamp>("statusChangedAt"),
+        .statusEditCount = TranslationRecording::editCountFromJson(in.raw("statusEditCount")),
+        .btUpdatedBy = in.get<QString>("btUpdatedBy"),
+        .btUpdatedAt = in.optional<Timestamp>("btUpdatedAt"),
+        .btEditCount = TranslationRecording::editCountFromJson(in.raw("btEditCount")),
+        .txUpdatedBy = in.get<QString>("txUpdatedBy"),
+        .txUpdatedAt = in.optional<Timestamp>("txUpdatedAt"),
+        .txEditCount = TranslationRecording::editCountFromJson(in.raw("txEditCount")),
+        .labelUpdatedAt = in.optional<Timestamp>("labelUpdatedAt"),
+        .labelUpdatedBy = in.get<QString>("labelUpdatedBy"),
+        .labelEditCount = TranslationRecording::editCountFromJson(in.raw("labelEditCount")),
+        .referenceUpdatedBy = in.get<QString>("referenceUpdatedBy"),
+        .referenceUpdatedAt = in.optional<Timestamp>("referenceUpdatedAt"),
+        .referenceEditCount = TranslationRecording::editCountFromJson(in.raw("referenceEditCount")),
+        .verseMarkersUpdatedAt = in.optional<Timestamp>("verseMarkersUpdatedAt"),
+        .verseMarkersUpdatedBy = in.get<QString>("verseMarkersUpdatedBy"),
+        .verseMarkersEditCount =
+            TranslationRecording::editCountFromJson(in.raw("verseMarkersEditCount")),
+        .sourceExportedAt = in.optional<Timestamp>("sourceExportedAt"),
+        .sourceExportedBy = in.get<QString>("sourceExportedBy"),
+        .sourceExportedEditCount =
+            TranslationRecording::editCountFromJson(in.raw("sourceExportedEditCount")),
+        .stage = readStage(in),
+        .countsTowardProgress = in.lenient<bool>("countsTowardProgress", true),
+        .termMarks = std::move(terms.marks),
+        .termDenials = std::move(terms.denials),
+        .termMarksUpdatedAt = parseTermMarksUpdatedAt(in.raw("termMarksUpdatedAt")),
+        .termMarksEditCount = TranslationRecording::editCountFromJson(in.raw("termMarksEditCount")),
+    };
+}
+
 } // namespace
 
 int TranslationRecording::editCountFromJson(const Json& json) {
@@ -68,7 +134,7 @@ Json TranslationRecording::toJson() const {
         .setIfNotEmpty("indexReference", indexReference)
         .setIf(!waveformSamples.isNull(), "waveformSamples", waveformSamples.samples())
         .setUnless("waveformEnvelopeKnown", waveformEnvelopeKnown, false)
-        .setIfNotEmpty("verseMarkers", verseMarkers)
+        .setIfNotEmpty("verseMarkers", verseMarkers.list())
         .setIfPresent("deletedAt", deletedAt)
         .setIfNotEmpty("checksum", checksum)
         .setIfNotEmpty("sourceFileChecksum", sourceFileChecksum)
@@ -114,59 +180,15 @@ Json TranslationRecording::toJsonWithoutWaveform() const {
 
 TranslationRecording TranslationRecording::fromJson(const Json& json) {
     const JsonReader in(json);
-    TermAnnotations terms = normalizeTermAnnotations({
-        .denials = parseTakeTermDenials(in.raw("termDenials")),
-        .marks = parseTakeTermMarks(in.raw("termMarks")),
-    });
-    return {
-        .id = in.require<QString>("id"),
-        .projectId = in.get<QString>("projectId"),
-        .pericopeId = in.require<QString>("pericopeId"),
-        .filePath = in.require<QString>("filePath"),
-        .durationMs = in.require<qint64>("durationMs"),
-        .fileSizeBytes = in.get<qint64>("fileSizeBytes"),
-        .createdAt = in.require<Timestamp>("createdAt"),
-        .label = in.optional<QString>("label"),
-        .orderIndex = in.get<int>("orderIndex"),
-        .indexReference = in.get<QString>("indexReference"),
-        .waveformSamples = readWaveform(in),
-        .waveformEnvelopeKnown = in.lenient<bool>("waveformEnvelopeKnown"),
-        .verseMarkers = in.get<QList<TranslationVerseMarker>>("verseMarkers"),
-        .deletedAt = in.optional<Timestamp>("deletedAt"),
-        .checksum = in.get<QString>("checksum"),
-        .sourceFileChecksum = in.lenient<QString>("sourceFileChecksum"),
-        .sourceRecordingId = in.optional<QString>("sourceRecordingId"),
-        .authorFingerprint = in.get<QString>("authorFingerprint"),
-        .purpose = recordingPurposeFromCode(in.get<QString>("purpose")),
-        .status = recordingStatusFromCode(in.get<QString>("status")),
-        .statusChangedBy = in.get<QString>("statusChangedBy"),
-        .statusChangedAt = in.optional<Timestamp>("statusChangedAt"),
-        .statusEditCount = editCountFromJson(in.raw("statusEditCount")),
-        .btUpdatedBy = in.get<QString>("btUpdatedBy"),
-        .btUpdatedAt = in.optional<Timestamp>("btUpdatedAt"),
-        .btEditCount = editCountFromJson(in.raw("btEditCount")),
-        .txUpdatedBy = in.get<QString>("txUpdatedBy"),
-        .txUpdatedAt = in.optional<Timestamp>("txUpdatedAt"),
-        .txEditCount = editCountFromJson(in.raw("txEditCount")),
-        .labelUpdatedAt = in.optional<Timestamp>("labelUpdatedAt"),
-        .labelUpdatedBy = in.get<QString>("labelUpdatedBy"),
-        .labelEditCount = editCountFromJson(in.raw("labelEditCount")),
-        .referenceUpdatedBy = in.get<QString>("referenceUpdatedBy"),
-        .referenceUpdatedAt = in.optional<Timestamp>("referenceUpdatedAt"),
-        .referenceEditCount = editCountFromJson(in.raw("referenceEditCount")),
-        .verseMarkersUpdatedAt = in.optional<Timestamp>("verseMarkersUpdatedAt"),
-        .verseMarkersUpdatedBy = in.get<QString>("verseMarkersUpdatedBy"),
-        .verseMarkersEditCount = editCountFromJson(in.raw("verseMarkersEditCount")),
-        .sourceExportedAt = in.optional<Timestamp>("sourceExportedAt"),
-        .sourceExportedBy = in.get<QString>("sourceExportedBy"),
-        .sourceExportedEditCount = editCountFromJson(in.raw("sourceExportedEditCount")),
-        .stage = readStage(in),
-        .countsTowardProgress = in.lenient<bool>("countsTowardProgress", true),
-        .termMarks = std::move(terms.marks),
-        .termDenials = std::move(terms.denials),
-        .termMarksUpdatedAt = parseTermMarksUpdatedAt(in.raw("termMarksUpdatedAt")),
-        .termMarksEditCount = editCountFromJson(in.raw("termMarksEditCount")),
-    };
+    return readTake(in, in.get<QList<TranslationVerseMarker>>("verseMarkers"));
+}
+
+TranslationRecording TranslationRecording::fromStoredJson(const Json& json, QByteArray stored) {
+    const JsonReader in(json);
+    if (in.has("verseMarkers")) {
+        (void)in.require<MarkerCheck>("verseMarkers");
+    }
+    return readTake(in, VerseMarkerList::fromStoredRecord(std::move(stored)));
 }
 
 } // namespace orvel

@@ -3,7 +3,7 @@
 #include "models/key_terms/edit_count.h"
 #include "models/key_terms/take_term_mark.h"
 #include "models/takes/recording_status.h"
-#include "models/takes/translation_verse_marker.h"
+#include "models/takes/verse_marker_list.h"
 #include "models/takes/waveform.h"
 #include "utils/clock.h"
 
@@ -34,7 +34,7 @@ struct TranslationRecording {
     Waveform waveformSamples;
     /// The samples were measured from the audio file.
     bool waveformEnvelopeKnown = false;
-    QList<TranslationVerseMarker> verseMarkers;
+    VerseMarkerList verseMarkers;
     /// Set while the take is in the bin.
     std::optional<Timestamp> deletedAt;
     QString checksum;
@@ -108,6 +108,9 @@ struct TranslationRecording {
     [[nodiscard]] Json toJsonWithoutWaveform() const;
     /// Unknown keys are dropped.
     [[nodiscard]] static TranslationRecording fromJson(const Json& json);
+    /// The same for a take read from `stored`, its JSON form: the markers are checked, but their
+    /// texts are decoded from `stored` only when first read.
+    [[nodiscard]] static TranslationRecording fromStoredJson(const Json& json, QByteArray stored);
 
     /// Absent for null, and 0 for anything but a valid count.
     [[nodiscard]] static int editCountFromJson(const Json& json);

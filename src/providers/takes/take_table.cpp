@@ -9,6 +9,8 @@
 #include "utils/literals.h"
 #include "utils/stored_path.h"
 
+#include <QThread>
+
 namespace orvel {
 namespace {
 
@@ -26,15 +28,15 @@ void setListed(QHash<Key, QSet<QString>>& index, const Key& key, const QString& 
     }
 }
 
-std::optional<TranslationRecording> readTake(const Json& json, const SideValue& waveform,
+std::optional<TranslationRecording> readTake(const Json& json, const PreferenceRow& row,
                                              const QString& supportFolder) {
-    auto take = TranslationRecording::fromJson(json);
+    auto take = TranslationRecording::fromStoredJson(json, row.json);
     take.filePath = resolveStoredPath(take.filePath, supportFolder);
     if (isMediaFileGone(take.filePath)) {
         return std::nullopt;
     }
-    if (!waveform.isNull()) {
-        take.waveformSamples = waveformFromSideValue(waveform);
+    if (!row.side.isNull()) {
+        take.waveformSamples = waveformFromSideValue(row.side);
     }
     return take;
 }
@@ -44,13 +46,47 @@ std::optional<TranslationRecording> readTake(const Json& json, const SideValue& 
 TakeTable::TakeTable(StoreCore& core) : _core(core), _stored(core, u"translation_recordings"_s) {}
 
 QCoro::Task<> TakeTable::load() {
-    return _stored.load(
+    co_await _stored.load(
         [folder = _core.supportFolder()](const Json& json, const PreferenceRow& row) {
-            return readTake(json, row.side, folder);
+            return readTake(json, row, folder);
         },
         [this](TranslationRecording take, const QString& passageId) {
             return acceptLoaded(std::move(take), passageId);
         });
+    decodeMarkersInBackground();
+}
+
+void TakeTable::StopThread::operator()(QThread* thread) const {
+    // It reads only copies of its own, and stops after the take that it is decoding.
+    thread->requestInterruption();
+    thread->wait();
+    delete thread;
+}
+
+TakeTable::~TakeTable() = default;
+
+void TakeTable::decodeMarkersInBackground() {
+    std::vector<VerseMarkerList> stored;
+    for (const auto& [id, row] : _rows) {
+        if (!row.take.verseMarkers.isDecoded()) {
+            stored.push_back(row.take.verseMarkers);
+        }
+    }
+    if (stored.empty()) {
+        return;
+    }
+    // Copies share their decoding: a take read meanwhile finds its markers ready, or decodes them
+    // itself, waiting at most for the one take being decoded here. A thread of its own, because a
+    // thread of the pool, once at idle priority, may not be given its priority back.
+    _markerDecoder.reset(QThread::create([stored = std::move(stored)] {
+        for (const VerseMarkerList& markers : stored) {
+            if (QThread::currentThread()->isInterruptionRequested()) {
+                return;
+            }
+            std::ignore = markers.list();
+        }
+    }));
+    _markerDecoder->start(QThread::IdlePriority);
 }
 
 void TakeTable::clear() {

@@ -3,7 +3,10 @@
 #include "models/takes/translation_recording.h"
 #include "providers/store/row_list.h"
 
+#include <memory>
 #include <unordered_map>
+
+class QThread;
 
 namespace orvel {
 
@@ -18,8 +21,10 @@ public:
     using Takes = std::vector<const TranslationRecording*>;
 
     explicit TakeTable(StoreCore& core);
+    ~TakeTable();
 
-    /// Leaves out the takes whose audio is gone, and of two with one id the worse.
+    /// Leaves out the takes whose audio is gone, and of two with one id the worse. The texts of
+    /// their markers are decoded afterwards, on a worker, or by the first reader.
     QCoro::Task<> load();
     void clear();
     /// Whether every stored take was read and its audio could be looked for.
@@ -78,6 +83,14 @@ private:
         SideValue storedWaveform;
     };
 
+    struct StopThread {
+        void operator()(QThread* thread) const;
+    };
+
+    /// So that no reader on the interface thread pays for the markers' texts that loading left
+    /// in their stored form. It takes only time that nothing else wants, so that the first screen
+    /// is not slowed.
+    void decodeMarkersInBackground();
     [[nodiscard]] Takes inStoreOrder(const Ids& ids) const;
     [[nodiscard]] static Takes inStoreOrder(std::vector<const Row*> rows);
     [[nodiscard]] std::optional<QString> acceptLoaded(TranslationRecording take,
@@ -89,6 +102,7 @@ private:
 
     StoreCore& _core;
     RowList _stored;
+    std::unique_ptr<QThread, StopThread> _markerDecoder;
     bool _hasUnresolvedPath = false;
     int _generation = 0;
 

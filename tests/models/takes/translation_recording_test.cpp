@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace orvel {
 namespace {
 
@@ -81,6 +83,76 @@ TEST(TakeRecord, BadValuesOfStrictKeysFailTheRow) {
           R"({"verseMarkers":[{"verseStart":1}]})"}) {
         EXPECT_THROW(readWith(members), JsonError) << members;
     }
+}
+
+TEST(TakeRecord, AStoredTakeRefusesExactlyTheMarkersThatDecodingRefuses) {
+    int refused = 0;
+    for (
+        const char* markers :
+        {"null", "[]", R"([{"verseStart":1,"verseEnd":null,"positionMs":0,"transcription":null}])",
+         R"([{"verseStart":1,"verseEnd":2,"positionMs":5,"backTranslation":"b","x":1}])", "{}", "3",
+         "[1]", R"([{"verseStart":"1","positionMs":0}])", R"([{"verseStart":1}])",
+         R"([{"verseStart":1,"positionMs":1.0}])", R"([{"verseStart":1e10,"positionMs":0}])",
+         R"([{"verseStart":1,"verseEnd":"2","positionMs":0}])",
+         R"([{"verseStart":1,"positionMs":0,"backTranslation":5}])",
+         R"([{"verseStart":1,"positionMs":0},{"verseStart":2,"positionMs":0,"transcription":false}])"}) {
+        Json row = json(bareRow);
+        row["verseMarkers"] = json(markers);
+        const QByteArray stored = toJsonBytes(row);
+        std::optional<TranslationRecording> decoded;
+        try {
+            decoded = TranslationRecording::fromJson(row);
+        } catch (const JsonError&) {
+        }
+        if (decoded) {
+            EXPECT_EQ(TranslationRecording::fromStoredJson(row, stored), *decoded) << markers;
+        } else {
+            ++refused;
+            EXPECT_THROW(std::ignore = TranslationRecording::fromStoredJson(row, stored), JsonError)
+                << markers;
+        }
+    }
+    EXPECT_EQ(refused, 10);
+}
+
+TEST(TakeVerseMarkers, StoredOnesAreDecodedOnceWhenFirstReadAndSharedByCopies) {
+    Json row = json(bareRow);
+    row["verseMarkers"] = json(R"([{"verseStart":16,"positionMs":0,"backTranslation":"bt"},
+                                   {"verseStart":17,"positionMs":900}])");
+    const TranslationRecording decoded = TranslationRecording::fromJson(row);
+    const auto take = TranslationRecording::fromStoredJson(row, toJsonBytes(row));
+    const TranslationRecording copy = take;
+
+    EXPECT_EQ(copy, take);
+    EXPECT_FALSE(take.verseMarkers.isDecoded());
+    EXPECT_EQ(copy.verseMarkers.list(), decoded.verseMarkers.list());
+    EXPECT_TRUE(take.verseMarkers.isDecoded());
+    EXPECT_EQ(&take.verseMarkers.list(), &copy.verseMarkers.list());
+    EXPECT_EQ(toJsonText(take.toJson()), toJsonText(decoded.toJson()));
+    EXPECT_TRUE(take.hasBackTranslation());
+
+    TranslationRecording edited = take;
+    edited.verseMarkers[1].transcription = u"tx"_s;
+    EXPECT_NE(edited, take);
+    EXPECT_TRUE(edited.hasTranscription());
+    EXPECT_EQ(take, decoded);
+}
+
+TEST(TakeVerseMarkers, ThreadsThatReadAtOnceShareOneDecoding) {
+    Json row = json(bareRow);
+    row["verseMarkers"] = json(R"([{"verseStart":1,"positionMs":0,"backTranslation":"b"}])");
+    const auto take = TranslationRecording::fromStoredJson(row, toJsonBytes(row));
+    std::vector<const QList<TranslationVerseMarker>*> seen(8);
+    {
+        std::vector<std::jthread> readers;
+        for (auto& list : seen) {
+            readers.emplace_back([&list, markers = take.verseMarkers] { list = &markers.list(); });
+        }
+    }
+    for (const auto* list : seen) {
+        EXPECT_EQ(list, &take.verseMarkers.list());
+    }
+    EXPECT_EQ(take.verseMarkers.first().backTranslation, u"b"_s);
 }
 
 TEST(TakeRecord, DeniedTermsLoseTheirMarksOnReading) {

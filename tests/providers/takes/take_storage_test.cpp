@@ -67,6 +67,28 @@ TEST_F(TakeStorage, ADamagedRowIsKeptAndStopsAllDeletion) {
     EXPECT_TRUE(QFile::exists(first.filePath));
 }
 
+TEST_F(TakeStorage, MarkersAreReadAfterLoadingButStillDecideWhetherARowIsReadable) {
+    const Take first = addTake(a, [](Take& take) {
+        take.verseMarkers = test::makeMarkers(3, 16, 500);
+        take.verseMarkers[1].backTranslation = u"bt"_s;
+    });
+    addTake(b);
+    flush();
+    Json damaged =
+        parseJson(QByteArrayView(profile.preferences().findRow(takesKey, passage, b)->json));
+    damaged["verseMarkers"] = test::json(R"([{"verseStart":16,"positionMs":"0"}])");
+    const PreferenceRow row{passage, b, toJsonBytes(damaged)};
+    profile.preferences().putRow(takesKey, row);
+    restart();
+
+    EXPECT_EQ(idsOf(takes().recordingsFor(passage)), "a");
+    EXPECT_TRUE(takes().recordingsLoadIncomplete());
+    EXPECT_TRUE(test::waitUntil([this] { return stored(a).verseMarkers.isDecoded(); }));
+    EXPECT_EQ(stored(a), first);
+    flush();
+    EXPECT_EQ(profile.preferences().findRow(takesKey, passage, b), row);
+}
+
 TEST_F(TakeStorage, TextInPlaceOfTheRowsIsNotOverwritten) {
     profile.preferences().setString(takesKey, u"not a list"_s);
     restart();

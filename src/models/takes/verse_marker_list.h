@@ -1,0 +1,78 @@
+#pragma once
+
+#include "models/takes/translation_verse_marker.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+namespace orvel {
+
+/// A take's verse markers, read like a `QList`. Markers loaded from a stored take stay in their
+/// stored form until first read: their texts are most of a take, and the first screen shows none
+/// of them. They are decoded once, on whichever thread asks first, and every copy shares that.
+class VerseMarkerList {
+public:
+    using List = QList<TranslationVerseMarker>;
+    using value_type = TranslationVerseMarker;
+    using const_iterator = List::const_iterator;
+    using iterator = List::iterator;
+
+    VerseMarkerList() = default;
+    VerseMarkerList(List markers) : _markers(std::move(markers)) {}
+    VerseMarkerList(std::initializer_list<TranslationVerseMarker> markers) : _markers(markers) {}
+
+    /// The markers of the take whose JSON form is `record`, which must hold well-formed markers
+    /// under "verseMarkers" (see `checkVerseMarkersJson`), decoded when first read.
+    [[nodiscard]] static VerseMarkerList fromStoredRecord(QByteArray record);
+
+    [[nodiscard]] const List& list() const;
+    operator const List&() const { return list(); }
+    /// Whether reading the markers costs no decoding.
+    [[nodiscard]] bool isDecoded() const;
+
+    [[nodiscard]] const_iterator begin() const { return list().begin(); }
+    [[nodiscard]] const_iterator end() const { return list().end(); }
+    [[nodiscard]] const_iterator cbegin() const { return list().cbegin(); }
+    [[nodiscard]] const_iterator cend() const { return list().cend(); }
+    [[nodiscard]] qsizetype size() const { return list().size(); }
+    [[nodiscard]] bool isEmpty() const { return list().isEmpty(); }
+    [[nodiscard]] bool empty() const { return isEmpty(); }
+    [[nodiscard]] const TranslationVerseMarker& at(qsizetype index) const {
+        return list().at(index);
+    }
+    [[nodiscard]] const TranslationVerseMarker& operator[](qsizetype index) const {
+        return list()[index];
+    }
+    [[nodiscard]] const TranslationVerseMarker& first() const { return list().first(); }
+    [[nodiscard]] const TranslationVerseMarker& last() const { return list().last(); }
+    [[nodiscard]] const TranslationVerseMarker& constFirst() const { return list().constFirst(); }
+    [[nodiscard]] const TranslationVerseMarker& constLast() const { return list().constLast(); }
+
+    /// The markers, to be changed in place. Like a shared `QList`, the list then becomes a copy of
+    /// its own.
+    [[nodiscard]] List& edit();
+    [[nodiscard]] iterator begin() { return edit().begin(); }
+    [[nodiscard]] iterator end() { return edit().end(); }
+    [[nodiscard]] TranslationVerseMarker& operator[](qsizetype index) { return edit()[index]; }
+    [[nodiscard]] TranslationVerseMarker& first() { return edit().first(); }
+    [[nodiscard]] TranslationVerseMarker& last() { return edit().last(); }
+    void append(const TranslationVerseMarker& marker) { edit().append(marker); }
+
+    /// Copies of one stored record are equal without being decoded.
+    friend bool operator==(const VerseMarkerList& a, const VerseMarkerList& b);
+    friend bool operator==(const VerseMarkerList& a, const List& b) { return a.list() == b; }
+
+private:
+    struct Stored;
+
+    List _markers;
+    /// While set, the markers are its own and `_markers` is unused.
+    std::shared_ptr<Stored> _stored;
+};
+
+/// Throws `JsonError` where decoding `markers`, the value of a take's "verseMarkers", would. It
+/// converts no text, so that a take whose markers cannot be read is refused when it is loaded.
+void checkVerseMarkersJson(const Json& markers);
+
+} // namespace orvel
