@@ -82,6 +82,9 @@ ManagedCloudBackupAutoBackupService::ManagedCloudBackupAutoBackupService(Depende
     _lastOnline = _connectivity->isOnline();
     connect(_connectivity, &ConnectivityProvider::changed, this,
             &ManagedCloudBackupAutoBackupService::handleConnectivityChanged);
+    // Whichever worker failed an entry, its retry is due here.
+    connect(&dependencies.queue, &ManagedCloudBackupUploadQueueService::passEnded, this,
+            &ManagedCloudBackupAutoBackupService::scheduleRetry);
 }
 
 ManagedCloudBackupAutoBackupService::~ManagedCloudBackupAutoBackupService() = default;

@@ -187,6 +187,27 @@ TEST_F(AutoBackupTest, DropsABatchWithoutIdentityAndDoesNothingOnceDisposed) {
     EXPECT_EQ(_script.drains, 0);
 }
 
+TEST_F(AutoBackupTest, RetriesWhatAnotherWorkersPassFailed) {
+    const auto service = scripted();
+    EXPECT_FALSE(service->retryDue());
+    _queue.enqueue({.id = "checkpoint-1",
+                    .projectId = "b1",
+                    .kind = CloudBackupUploadKind::checkpoint,
+                    .objectPath = "o/b1/checkpoint-1",
+                    .objectSha256 = "ab",
+                    .objectSizeBytes = 1});
+    ASSERT_TRUE(_queue.tryBeginPass());
+    ASSERT_TRUE(_queue.markUploading("checkpoint-1"));
+    ASSERT_TRUE(_queue.markFailed("checkpoint-1", "503 Signed upload failed"));
+    _queue.endPass();
+    ASSERT_TRUE(service->retryDue());
+    EXPECT_EQ(*service->retryDue(), _clock.nowUtc() + 300s);
+
+    _clock.advance(300s);
+    ASSERT_TRUE(test::waitUntil([&] { return _script.drains == 1; }));
+    service->dispose();
+}
+
 TEST(BackupConnection, AnyActualConnectionAllowsEitherPolicy) {
     for (const auto policy :
          {CloudBackupNetworkPolicy::wifiOnly, CloudBackupNetworkPolicy::wifiAndMobile}) {
