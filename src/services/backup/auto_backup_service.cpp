@@ -282,13 +282,13 @@ QCoro::Task<> ManagedCloudBackupAutoBackupService::runDrain() {
     if (_disposed || !canUploadNow(CloudBackupNetworkPolicy::wifiAndMobile)) {
         co_return;
     }
-    _draining = true;
+    ++_drains;
     try {
         (void)co_await guarded(this, _operations.drain(drainLimit));
     } catch (const std::exception& error) {
         qCDebug(logAutoBackup) << "A drain failed:" << error.what();
     }
-    _draining = false;
+    --_drains;
     scheduleRetry();
 }
 
