@@ -79,6 +79,8 @@ TEST_F(SessionServiceTest, SignsInThenRefreshesWhatIsAboutToRunOut) {
     const QString first = test::await(sessions->accessToken());
     EXPECT_EQ(stored().accessToken, first);
     EXPECT_EQ(stored().expiresAt, _clock.nowUtc() + 3600s);
+    const QString firstUser = stored().userId;
+    EXPECT_FALSE(firstUser.isEmpty());
 
     EXPECT_EQ(test::await(sessions->accessToken()), first);
     _clock.advance(3600s - 299s);
@@ -89,6 +91,7 @@ TEST_F(SessionServiceTest, SignsInThenRefreshesWhatIsAboutToRunOut) {
     EXPECT_EQ(_backend.requestsTo("signup").size(), 1);
     EXPECT_EQ(_backend.requestsTo("token").size(), 1);
     EXPECT_EQ(stored().accessToken, second);
+    EXPECT_EQ(stored().userId, firstUser);
 }
 
 TEST_F(SessionServiceTest, SignsInAnewWhenTheRefreshTokenIsGone) {
