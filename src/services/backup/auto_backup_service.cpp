@@ -82,6 +82,9 @@ ManagedCloudBackupAutoBackupService::ManagedCloudBackupAutoBackupService(Depende
     _lastOnline = _connectivity->isOnline();
     connect(_connectivity, &ConnectivityProvider::changed, this,
             &ManagedCloudBackupAutoBackupService::handleConnectivityChanged);
+    // Whichever worker failed an entry, its retry is due here.
+    connect(&dependencies.queue, &ManagedCloudBackupUploadQueueService::passEnded, this,
+            &ManagedCloudBackupAutoBackupService::scheduleRetry);
 }
 
 ManagedCloudBackupAutoBackupService::~ManagedCloudBackupAutoBackupService() = default;
@@ -279,13 +282,13 @@ QCoro::Task<> ManagedCloudBackupAutoBackupService::runDrain() {
     if (_disposed || !canUploadNow(CloudBackupNetworkPolicy::wifiAndMobile)) {
         co_return;
     }
-    _draining = true;
+    ++_drains;
     try {
         (void)co_await guarded(this, _operations.drain(drainLimit));
     } catch (const std::exception& error) {
         qCDebug(logAutoBackup) << "A drain failed:" << error.what();
     }
-    _draining = false;
+    --_drains;
     scheduleRetry();
 }
 

@@ -69,7 +69,7 @@ public:
     [[nodiscard]] std::optional<Timestamp> backupDue() const { return _debounce.due(); }
     /// When the next retry of the queue is due; none while nothing waits.
     [[nodiscard]] std::optional<Timestamp> retryDue() const { return _retry.due(); }
-    [[nodiscard]] bool isRunning() const { return _running || _draining; }
+    [[nodiscard]] bool isRunning() const { return _running || _drains > 0; }
 
 private:
     struct Graph;
@@ -93,7 +93,8 @@ private:
     ClockAlarm _debounce;
     ClockAlarm _retry;
     bool _running = false;
-    bool _draining = false;
+    /// Drains under way; a resume and a due retry may overlap.
+    int _drains = 0;
     bool _disposed = false;
     bool _lastOnline = true;
 };

@@ -211,6 +211,7 @@ bool ManagedCloudBackupUploadQueueService::tryBeginPass() {
 
 void ManagedCloudBackupUploadQueueService::endPass() {
     _passRunning = false;
+    emit passEnded();
 }
 
 void ManagedCloudBackupUploadQueueService::sortAndPersist() {

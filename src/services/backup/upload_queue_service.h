@@ -51,9 +51,12 @@ public:
     /// One upload pass at a time per application.
     [[nodiscard]] bool tryBeginPass();
     void endPass();
+    [[nodiscard]] bool isPassRunning() const { return _passRunning; }
 
 signals:
     void changed();
+    /// A pass of any worker ended; entries it failed now wait for their retry.
+    void passEnded();
 
 private:
     void requireInitialized() const;

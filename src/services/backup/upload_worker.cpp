@@ -54,7 +54,10 @@ QCoro::Task<> HttpManagedCloudBackupSignedUploader::upload(QString filePath, qin
     headers.append(Header("content-type", "application/octet-stream"));
     headers.append(Header("x-upsert", "false"));
     const QUrl url(address.signedUrl, QUrl::StrictMode);
-    if (!url.isValid() || !isAllowedBackendUrl(url) || !isSameOrigin(url, _api.backendUrl())) {
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
+        throw std::runtime_error("The signed upload address did not parse");
+    }
+    if (!isAllowedBackendUrl(url) || !isSameOrigin(url, _api.backendUrl())) {
         throw ManagedCloudBackupSignedUploadException(
             500, QStringLiteral("Signed upload URL was not on the backend"));
     }

@@ -28,6 +28,10 @@ using namespace std::chrono_literals;
 struct ScriptedBackups {
     QStringList backedUp;
     int drains = 0;
+    /// While set, each drain waits until the test lets its gate go.
+    bool holdDrains = false;
+    std::vector<std::shared_ptr<bool>> heldDrains;
+    int endedDrains = 0;
     std::optional<DeviceIdentity> identity = DeviceIdentity{.fingerprint = "fp"};
     std::function<ManagedCloudBackupManualBackupResult(const Project&)> answer =
         [](const Project&) { return ManagedCloudBackupManualBackupResult{.uploaded = true}; };
@@ -45,6 +49,14 @@ QCoro::Task<ManagedCloudBackupManualBackupResult> backUpWith(ScriptedBackups* sc
 
 QCoro::Task<ManagedCloudBackupUploadWorkerResult> drainWith(ScriptedBackups* script) {
     ++script->drains;
+    if (script->holdDrains) {
+        const auto held = std::make_shared<bool>(true);
+        script->heldDrains.push_back(held);
+        while (*held) {
+            co_await delay(std::chrono::milliseconds(1));
+        }
+    }
+    ++script->endedDrains;
     co_return ManagedCloudBackupUploadWorkerResult{};
 }
 
@@ -185,6 +197,43 @@ TEST_F(AutoBackupTest, DropsABatchWithoutIdentityAndDoesNothingOnceDisposed) {
     EXPECT_FALSE(service->backupDue());
     EXPECT_TRUE(_script.backedUp.isEmpty());
     EXPECT_EQ(_script.drains, 0);
+}
+
+TEST_F(AutoBackupTest, RetriesWhatAnotherWorkersPassFailed) {
+    const auto service = scripted();
+    EXPECT_FALSE(service->retryDue());
+    _queue.enqueue({.id = "checkpoint-1",
+                    .projectId = "b1",
+                    .kind = CloudBackupUploadKind::checkpoint,
+                    .objectPath = "o/b1/checkpoint-1",
+                    .objectSha256 = "ab",
+                    .objectSizeBytes = 1});
+    ASSERT_TRUE(_queue.tryBeginPass());
+    ASSERT_TRUE(_queue.markUploading("checkpoint-1"));
+    ASSERT_TRUE(_queue.markFailed("checkpoint-1", "503 Signed upload failed"));
+    _queue.endPass();
+    ASSERT_TRUE(service->retryDue());
+    EXPECT_EQ(*service->retryDue(), _clock.nowUtc() + 300s);
+
+    _clock.advance(300s);
+    ASSERT_TRUE(test::waitUntil([&] { return _script.drains == 1; }));
+    service->dispose();
+}
+
+TEST_F(AutoBackupTest, RunsUntilTheLastOfOverlappingDrainsEnds) {
+    setOnline(true);
+    _script.holdDrains = true;
+    const auto service = scripted();
+    service->drainNow();
+    service->drainNow();
+    ASSERT_TRUE(test::waitUntil([&] { return _script.heldDrains.size() == 2; }));
+    *_script.heldDrains[0] = false;
+    ASSERT_TRUE(test::waitUntil([&] { return _script.endedDrains == 1; }));
+    test::drainEvents();
+    EXPECT_TRUE(service->isRunning());
+    *_script.heldDrains[1] = false;
+    ASSERT_TRUE(test::waitUntil([&] { return !service->isRunning(); }));
+    service->dispose();
 }
 
 TEST(BackupConnection, AnyActualConnectionAllowsEitherPolicy) {

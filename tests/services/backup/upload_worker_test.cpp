@@ -145,6 +145,9 @@ TEST_F(UploadWorkerTest, KeepsAFailedEntryWithASafeReason) {
          {.status = 200, .body = R"({"signedUrl":"https://attacker.example/upload?token=t"})"},
          "500 Signed upload URL was not on the backend"},
         {"create-upload-url",
+         {.status = 200, .body = R"({"signedUrl":"upload here"})"},
+         "Managed backup upload failed"},
+        {"create-upload-url",
          {.status = 503, .body = R"({"error":"busy","requestId":"req-1"})"},
          "503 create-upload-url failed (req-1): busy"},
     };

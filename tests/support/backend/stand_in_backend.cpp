@@ -237,8 +237,8 @@ StandInBackend::Reply StandInBackend::route(const BackendRequest& request) {
     return {.status = 404, .body = errorBody(QStringLiteral("not found"))};
 }
 
-StandInBackend::Reply StandInBackend::newSession() {
-    const QString userId = newUuid();
+StandInBackend::Reply StandInBackend::newSession(const QString& existingUserId) {
+    const QString userId = existingUserId.isEmpty() ? newUuid() : existingUserId;
     const QString access = QStringLiteral("access-") + newUuid();
     const QString refreshToken = QStringLiteral("refresh-") + newUuid();
     const qint64 expires =
@@ -283,8 +283,9 @@ StandInBackend::Reply StandInBackend::refresh(const BackendRequest& request) {
                     authRefusal("refresh_token_not_found",
                                 QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"))};
     }
+    const QString userId = *found;
     _refreshTokens.erase(found);
-    return newSession();
+    return newSession(userId);
 }
 
 StandInBackend::Reply StandInBackend::function(const BackendRequest& request) {

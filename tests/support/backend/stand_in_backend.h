@@ -141,7 +141,8 @@ private:
     Reply enroll(const Json& body, const QString& userId);
     Reply createUploadUrl(const Json& body, const QString& userId);
     Reply completeUpload(const Json& body, const QString& userId);
-    Reply newSession();
+    /// A new anonymous user, or a new session of `userId` when it is given.
+    Reply newSession(const QString& userId = {});
 
     const Clock& _clock;
     std::unique_ptr<QSslServer> _server;

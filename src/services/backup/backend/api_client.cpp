@@ -258,7 +258,9 @@ Json ManagedCloudBackupApiClient::completeUploadBody(const CloudBackupUploadQueu
     body["hlcWallTime"] = entry.hlc->wallTime.toUtc().toIso8601();
     body["hlcCounter"] = entry.hlc->counter;
     body["hlcNodeId"] = entry.hlc->nodeId;
-    body["tombstone"] = metadataValue(entry, QStringLiteral("tombstone")) == u"true";
+    if (metadataValue(entry, QStringLiteral("tombstone")) == u"true") {
+        body["tombstone"] = true;
+    }
     return body;
 }
 

@@ -162,13 +162,13 @@ ManagedCloudBackupSessionService::refreshed(QString refreshToken) {
     } catch (const ManagedCloudBackupAuthError& error) {
         if (!isInvalidRefreshToken(error.message())) {
             throw ManagedCloudBackupSessionException(
-                QStringLiteral("Could not refresh cloud backup session"));
+                QStringLiteral("Could not refresh cloud backup session"), std::current_exception());
         }
         signInInstead = true;
     } catch (const std::exception& error) {
         qCWarning(logSession) << "Refreshing the session failed:" << error.what();
         throw ManagedCloudBackupSessionException(
-            QStringLiteral("Could not refresh cloud backup session"));
+            QStringLiteral("Could not refresh cloud backup session"), std::current_exception());
     }
     if (signInInstead) {
         co_await guarded(&_alive, clear());
@@ -177,6 +177,7 @@ ManagedCloudBackupSessionService::refreshed(QString refreshToken) {
 }
 
 QCoro::Task<ManagedCloudBackupAuthSession> ManagedCloudBackupSessionService::signedIn() {
+    std::exception_ptr cause;
     try {
         ManagedCloudBackupAuthSession session = co_await guarded(&_alive, _auth.signIn());
         checkNewSession(session);
@@ -184,16 +185,20 @@ QCoro::Task<ManagedCloudBackupAuthSession> ManagedCloudBackupSessionService::sig
         co_return session;
     } catch (const ManagedCloudBackupAuthError& error) {
         if (isDisabledSignIn(error.message())) {
-            throw ManagedCloudBackupSessionException(QStringLiteral(
-                "Could not start cloud backup session. Check that new user signups and anonymous "
-                "sign-ins are enabled for this Supabase project."));
+            throw ManagedCloudBackupSessionException(
+                QStringLiteral("Could not start cloud backup session. Check that new user signups "
+                               "and anonymous sign-ins are enabled for this Supabase project."),
+                std::current_exception());
         }
+        cause = std::current_exception();
     } catch (const std::exception& error) {
         qCWarning(logSession) << "Signing in failed:" << error.what();
+        cause = std::current_exception();
     }
     throw ManagedCloudBackupSessionException(
         QStringLiteral("Could not start cloud backup session. Check the Supabase project URL, "
-                       "anon key, and network connection."));
+                       "anon key, and network connection."),
+        cause);
 }
 
 QCoro::Task<std::optional<ManagedCloudBackupAuthSession>>

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -67,9 +68,17 @@ public:
 
 class ManagedCloudBackupSessionException : public CloudBackupException {
 public:
-    explicit ManagedCloudBackupSessionException(const QString& message)
+    /// `cause` is the failure that this one wraps, or none.
+    explicit ManagedCloudBackupSessionException(const QString& message,
+                                                std::exception_ptr cause = nullptr)
         : CloudBackupException(QStringLiteral("ManagedCloudBackupSessionException: ") + message,
-                               message) {}
+                               message),
+          _cause(std::move(cause)) {}
+
+    [[nodiscard]] const std::exception_ptr& cause() const { return _cause; }
+
+private:
+    std::exception_ptr _cause;
 };
 
 class ManagedCloudBackupPayloadException : public CloudBackupException {

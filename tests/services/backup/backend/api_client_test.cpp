@@ -211,7 +211,12 @@ TEST(BackendRequestBodies, FollowTheKindOfEntry) {
     const Json body = ManagedCloudBackupApiClient::completeUploadBody(inventory);
     EXPECT_EQ(body["entityType"], "progress_inventory");
     EXPECT_EQ(body["entityId"], "checkpoint-1");
-    EXPECT_EQ(body["tombstone"], false);
+    EXPECT_FALSE(body.contains("tombstone"));
+    inventory.metadata.insert("tombstone", "true");
+    EXPECT_EQ(ManagedCloudBackupApiClient::completeUploadBody(inventory)["tombstone"], true);
+    inventory.metadata.insert("tombstone", "yes");
+    EXPECT_FALSE(ManagedCloudBackupApiClient::completeUploadBody(inventory).contains("tombstone"));
+    inventory.metadata = {};
     EXPECT_EQ(body["hlcWallTime"], "2025-03-01T08:15:00.000Z");
 
     inventory.hlc.reset();

@@ -52,6 +52,22 @@ protected:
         return {};
     }
 
+    /// The text of the failure that the session failure wraps.
+    static QString causeOf(QCoro::Task<QString> task) {
+        try {
+            test::await(std::move(task));
+        } catch (const ManagedCloudBackupSessionException& error) {
+            try {
+                if (error.cause()) {
+                    std::rethrow_exception(error.cause());
+                }
+            } catch (const std::exception& cause) {
+                return QString::fromUtf8(cause.what());
+            }
+        }
+        return {};
+    }
+
     test::ManualClock _clock;
     test::StandInBackend _backend{_clock};
     test::ScriptedSecureStore _secrets;
@@ -63,6 +79,8 @@ TEST_F(SessionServiceTest, SignsInThenRefreshesWhatIsAboutToRunOut) {
     const QString first = test::await(sessions->accessToken());
     EXPECT_EQ(stored().accessToken, first);
     EXPECT_EQ(stored().expiresAt, _clock.nowUtc() + 3600s);
+    const QString firstUser = stored().userId;
+    EXPECT_FALSE(firstUser.isEmpty());
 
     EXPECT_EQ(test::await(sessions->accessToken()), first);
     _clock.advance(3600s - 299s);
@@ -73,6 +91,7 @@ TEST_F(SessionServiceTest, SignsInThenRefreshesWhatIsAboutToRunOut) {
     EXPECT_EQ(_backend.requestsTo("signup").size(), 1);
     EXPECT_EQ(_backend.requestsTo("token").size(), 1);
     EXPECT_EQ(stored().accessToken, second);
+    EXPECT_EQ(stored().userId, firstUser);
 }
 
 TEST_F(SessionServiceTest, SignsInAnewWhenTheRefreshTokenIsGone) {
@@ -111,6 +130,11 @@ TEST_F(SessionServiceTest, SaysWhySignInOrRefreshFailed) {
               "Could not start cloud backup session. Check the Supabase project URL, anon key, "
               "and network connection.");
     EXPECT_FALSE(_secrets.entries.contains(sessionKey));
+    _backend.failNext("signup",
+                      {.status = 200, .body = R"({"access_token":"a","refresh_token":" "})"});
+    EXPECT_EQ(causeOf(service()->accessToken()),
+              "ManagedCloudBackupSessionException: Cloud backup session did not return a refresh "
+              "token");
 
     const auto sessions = service();
     (void)test::await(sessions->accessToken());
