@@ -309,6 +309,9 @@ void ScriptureCard::refreshText() {
     setShown(*_recordingOnly, empty);
     setShown(*_textScroll, !empty);
     _textScroll->setMaximumHeight(_content.fillHeight ? QWIDGETSIZE_MAX : textHeightLimit);
+    const int fill = _content.fillHeight ? 1 : 0;
+    static_cast<FlexLayout&>(*layout()->itemAt(0)->layout()).setFlex(_textArea, fill);
+    static_cast<FlexLayout&>(*_textArea->layout()).setFlex(_textScroll, fill);
     // The scroll bar keeps to the end of the text's own lines, clear of where they begin.
     _textScroll->setLayoutDirection(_content.textDirection);
     if (empty) {

@@ -272,11 +272,9 @@ void StepCard::refreshText() {
     }
     // The scroll bar keeps to the end of the text's own lines, clear of where they begin.
     _textScroll->setLayoutDirection(_content.textDirection);
-    if (_content.fillHeight) {
-        _textScroll->setMaximumHeight(QWIDGETSIZE_MAX);
-    } else {
-        _textScroll->setMaximumHeight(textHeightLimit);
-    }
+    _textScroll->setMaximumHeight(_content.fillHeight ? QWIDGETSIZE_MAX : textHeightLimit);
+    static_cast<FlexLayout&>(*layout()->itemAt(0)->layout())
+        .setFlex(_textScroll, _content.fillHeight ? 1 : 0);
 }
 
 } // namespace orvel

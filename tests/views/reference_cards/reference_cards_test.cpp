@@ -226,6 +226,24 @@ TEST_F(Cards, APlainPassageScrollsItsPlayingVerseIntoViewByRows) {
     EXPECT_TRUE(test::waitUntil([&] { return scroll.verticalScrollBar()->value() == 8 * 48; }));
 }
 
+TEST_F(Cards, AFillingPassageGivesItsTextTheCardsWholeHeight) {
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    const ScripturePassage passage{
+        .translation = u"bsb"_s, .reference = u"Mark 1:1"_s, .text = u"1 The beginning."_s};
+    card.setActions({.onToggleExpanded = [] {}});
+    card.setState({.isExpanded = true, .showText = true});
+    card.setContent({.passage = passage, .fillHeight = true});
+    card.resize(600, 900);
+    w.settle();
+    auto& scroll = *card.findChild<ScrollColumn*>();
+    ASSERT_GT(card.height(), 500);
+    EXPECT_GT(scroll.height(), card.height() - 200);
+
+    card.setContent({.passage = passage});
+    w.settle();
+    EXPECT_LE(scroll.height(), 200);
+}
+
 /// One verse of 300 characters whose last space before the 240th lies at 199.
 ScripturePassage longVerse() {
     const QString words = u"abcd "_s.repeated(40) + u"x"_s.repeated(100);
