@@ -124,9 +124,10 @@ StepCard::StepCard(const Ui& ui, QWidget* readAloudPlayer)
     }
     body.add(_textScroll);
     refresh();
-    ui.onLanguage(this,
-                  [this](const AppLocalizations& l10n) { _more->setTooltip(l10n.moreActions()); });
-    _headerSpeaker->setTooltip(ui.l10n().ttsListen());
+    ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        _more->setTooltip(l10n.moreActions());
+        _headerSpeaker->setTooltip(l10n.ttsListen());
+    });
 }
 
 void StepCard::setContent(const StepCardContent& content) {
