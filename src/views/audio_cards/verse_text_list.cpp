@@ -36,7 +36,7 @@ VerseTextList::VerseTextList(const Options& options)
       _scrollOffset(this, 0, [this] {
           _scroll->verticalScrollBar()->setValue(qRound(_scrollOffset.value()));
       }) {
-    setLayout(column({_scroll}));
+    setLayout(column({_fillsHeight ? expanded(_scroll) : FlexItem(_scroll)}));
     if (options.maxHeight && !options.fillHeight) {
         _scroll->setMaximumHeight(*options.maxHeight);
     }

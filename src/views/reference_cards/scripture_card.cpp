@@ -24,12 +24,13 @@ constexpr int textHeightLimit = 200;
 constexpr int headerGap = 4;
 constexpr int titleGap = 8;
 constexpr double textBorderOpacity = 0.2;
-constexpr double activeVerseAlignment = 0.3;
 constexpr QColor accent = colors::scriptureAccent;
 /// How far above the playing verse the text is scrolled to, and from how far away it jumps there.
 constexpr int verseScrollLead = 60;
 constexpr int verseJumpDistance = 300;
 constexpr std::chrono::milliseconds verseScrollDuration{300};
+/// Where the rows of the older verse list are taken to lie, one verse after another.
+constexpr int verseRowHeight = 48;
 
 /// The passage text under a faint line in the card's colour.
 class PassageTextArea : public QWidget {
@@ -308,6 +309,9 @@ void ScriptureCard::refreshText() {
     setShown(*_recordingOnly, empty);
     setShown(*_textScroll, !empty);
     _textScroll->setMaximumHeight(_content.fillHeight ? QWIDGETSIZE_MAX : textHeightLimit);
+    const int fill = _content.fillHeight ? 1 : 0;
+    static_cast<FlexLayout&>(*layout()->itemAt(0)->layout()).setFlex(_textArea, fill);
+    static_cast<FlexLayout&>(*_textArea->layout()).setFlex(_textScroll, fill);
     // The scroll bar keeps to the end of the text's own lines, clear of where they begin.
     _textScroll->setLayoutDirection(_content.textDirection);
     if (empty) {
@@ -344,35 +348,26 @@ void ScriptureCard::followActiveVerse() {
     if (active < 0 || !_scrollGate.shouldAutoScrollTo(active)) {
         return;
     }
-    if (showsUsfm()) {
-        QMetaObject::invokeMethod(
-            this, [this, active] { scrollUsfmTo(active); }, Qt::QueuedConnection);
-        return;
-    }
-    if (QWidget* row = _verseList->row(active)) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, row = QPointer<QWidget>(row)] {
-                if (row) {
-                    _textScroll->reveal(*row, activeVerseAlignment);
-                }
-            },
-            Qt::QueuedConnection);
-    }
+    QMetaObject::invokeMethod(
+        this, [this, active] { scrollToVerse(active); }, Qt::QueuedConnection);
 }
 
-void ScriptureCard::scrollUsfmTo(int verse) {
+void ScriptureCard::scrollToVerse(int verse) {
     const int extent = _textScroll->verticalScrollBar()->maximum();
     if (extent <= 0) {
         return;
     }
-    const qint64 durationMs = _state.duration.count();
-    const double fraction =
-        _usfmText->verseFraction(verse, playbackMarkers())
-            .value_or(durationMs < 1 ? 0.0 : double(_state.position.count()) / double(durationMs));
-    const int visible = _textScroll->viewport()->height();
-    const int target =
-        std::clamp(qRound(fraction * (extent + visible)) - verseScrollLead, 0, extent);
+    int target = verse * verseRowHeight;
+    if (showsUsfm()) {
+        const qint64 durationMs = _state.duration.count();
+        const double fraction =
+            _usfmText->verseFraction(verse, playbackMarkers())
+                .value_or(durationMs < 1 ? 0.0
+                                         : double(_state.position.count()) / double(durationMs));
+        const int visible = _textScroll->viewport()->height();
+        target = qRound(fraction * (extent + visible)) - verseScrollLead;
+    }
+    target = std::clamp(target, 0, extent);
     const int current = _textScroll->verticalScrollBar()->value();
     _textScroll->scrollTo(target, std::abs(target - current) > verseJumpDistance
                                       ? std::chrono::milliseconds(0)

@@ -112,7 +112,7 @@ private:
     void refreshText();
     void followActiveVerse();
     [[nodiscard]] bool showsUsfm() const;
-    void scrollUsfmTo(int verse);
+    void scrollToVerse(int verse);
 
     Ui _ui;
     AutoScrollGate _scrollGate;

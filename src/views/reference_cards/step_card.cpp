@@ -124,9 +124,10 @@ StepCard::StepCard(const Ui& ui, QWidget* readAloudPlayer)
     }
     body.add(_textScroll);
     refresh();
-    ui.onLanguage(this,
-                  [this](const AppLocalizations& l10n) { _more->setTooltip(l10n.moreActions()); });
-    _headerSpeaker->setTooltip(ui.l10n().ttsListen());
+    ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        _more->setTooltip(l10n.moreActions());
+        _headerSpeaker->setTooltip(l10n.ttsListen());
+    });
 }
 
 void StepCard::setContent(const StepCardContent& content) {
@@ -272,11 +273,9 @@ void StepCard::refreshText() {
     }
     // The scroll bar keeps to the end of the text's own lines, clear of where they begin.
     _textScroll->setLayoutDirection(_content.textDirection);
-    if (_content.fillHeight) {
-        _textScroll->setMaximumHeight(QWIDGETSIZE_MAX);
-    } else {
-        _textScroll->setMaximumHeight(textHeightLimit);
-    }
+    _textScroll->setMaximumHeight(_content.fillHeight ? QWIDGETSIZE_MAX : textHeightLimit);
+    static_cast<FlexLayout&>(*layout()->itemAt(0)->layout())
+        .setFlex(_textScroll, _content.fillHeight ? 1 : 0);
 }
 
 } // namespace orvel

@@ -46,8 +46,11 @@ NotesReferenceCard::NotesReferenceCard(ReferenceAudioPlayer& player, ElevatedCar
     auto& body = static_cast<FlexLayout&>(*card->layout()->itemAt(0)->layout());
     body.add(header);
     body.add(padded({12, 0, 12, 0}, _controls));
-    body.add(padded({16, 0, 16, 12}, _richScroll));
-    body.add(padded({16, 0, 16, 12}, _plain));
+    const bool fill = player.options().fillsAvailableHeight;
+    for (QWidget* text : std::initializer_list<QWidget*>{_richScroll, _plain}) {
+        QLayout* padded = orvel::padded({16, 0, 16, 12}, text);
+        body.add(fill ? expanded(padded) : FlexItem(padded));
+    }
     _refresher.on(&player.controller().tts(), &TtsService::changed);
     player.ui().onLanguage(
         this, [this](const AppLocalizations& l10n) { _listen->setTooltip(l10n.ttsListen()); });

@@ -91,7 +91,11 @@ RecordingReferenceCard::RecordingReferenceCard(ReferenceAudioPlayer& player, Ele
     buildHeader(player.options().useStepCardStyle);
     auto& body = static_cast<FlexLayout&>(*card->layout()->itemAt(0)->layout());
     body.add(_controls);
-    body.add(_verseTexts);
+    if (player.options().fillsAvailableHeight) {
+        body.add(expanded(_verseTexts));
+    } else {
+        body.add(_verseTexts);
+    }
     player.ui().onLanguage(
         this, [this](const AppLocalizations& l10n) { _more->setTooltip(l10n.moreActions()); });
     refresh();
@@ -100,8 +104,12 @@ RecordingReferenceCard::RecordingReferenceCard(ReferenceAudioPlayer& player, Ele
 void RecordingReferenceCard::buildHeader(bool stepCardStyle) {
     QWidget* headerRow = nullptr;
     if (stepCardStyle) {
-        headerRow = boxed(row({.spacing = 4}, {_pin, _takeBadge, expanded(_sourceBadge), spacer(),
-                                               _expandIndicator, _immersive, _more, _play}));
+        // A take's badge is followed by free space; a source's pill takes all of it itself, so a
+        // long label is cut only where the row ends.
+        _takeGap = new QWidget;
+        headerRow =
+            boxed(row({.spacing = 4}, {_pin, _takeBadge, expanded(_takeGap), expanded(_sourceBadge),
+                                       _expandIndicator, _immersive, _more, _play}));
     } else {
         headerRow = new AdaptiveControlRow(
             {.pack = AdaptiveRowPack::Header, .spacing = 0},
@@ -160,6 +168,9 @@ void RecordingReferenceCard::refresh() {
     setShown(*_pin, static_cast<bool>(options.onTogglePin));
     _pin->setPinned(options.isPinned);
     setShown(*_takeBadge, !d.isSourceCard);
+    if (_takeGap != nullptr) {
+        setShown(*_takeGap, !d.isSourceCard);
+    }
     _takeBadge->setActive(d.playing);
     setShown(*_sourceBadge, d.isSourceCard);
     _sourceBadge->setLabel(reference.badgeLabel);

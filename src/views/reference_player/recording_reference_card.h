@@ -50,6 +50,8 @@ private:
     ReferencePin* _pin;
     StepBadge* _takeBadge;
     SourcePillBadge* _sourceBadge;
+    /// The free space after a take's badge, in the study tab's layout only.
+    QWidget* _takeGap = nullptr;
     Label* _title;
     IconView* _expandIndicator;
     OpenImmersiveButton* _immersive;

@@ -129,7 +129,7 @@ void ReferenceAudioPlayer::rebuildCard() {
         _card = new MinimalReferenceCard(*this);
         break;
     }
-    layout.add(_card);
+    layout.add(_options.fillsAvailableHeight ? expanded(_card) : FlexItem(_card));
     _card->refresh();
 }
 

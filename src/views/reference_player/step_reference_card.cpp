@@ -24,7 +24,7 @@ StepReferenceCard::StepReferenceCard(ReferenceAudioPlayer& player, TtsControls* 
       _readAloud(readAloud),
       _card(card),
       _refresher(player.ui(), this, [this] {
-          if (!isAudioMode()) {
+          if (_readAloudShown || !isAudioMode()) {
               refresh();
           }
       }) {
@@ -44,6 +44,7 @@ void StepReferenceCard::refresh() {
     const ReferenceAudio& reference = controller.reference();
     const FiaStep& step = *reference.step;
     const bool audioMode = isAudioMode();
+    _readAloudShown = !audioMode;
     const bool expanded = controller.isExpanded();
     const QString speakable =
         htmlToPlainText(step.html, {.contentLanguage = reference.contentLanguage});

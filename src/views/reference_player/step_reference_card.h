@@ -26,6 +26,8 @@ private:
 
     TtsControls* _readAloud;
     StepCard* _card;
+    /// The card last showed the step read aloud, so the end of the reading must redraw it.
+    bool _readAloudShown = false;
     Refresher _refresher;
 };
 

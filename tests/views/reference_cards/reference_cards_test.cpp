@@ -13,7 +13,10 @@
 #include "views/reference_cards/usfm_passage_text.h"
 #include "views/scripture_text/usfm_widget.h"
 
+#include "support/waiting.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/speech/no_voice_button.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -193,6 +196,52 @@ TEST_F(Cards, APassageWithNoVoiceOffersOnlyTheNoVoiceButton) {
     w.settle();
     EXPECT_FALSE(shows<AudioProgress>(card));
     EXPECT_TRUE(shows<NoVoiceRow>(card));
+}
+
+TEST_F(Cards, APlainPassageScrollsItsPlayingVerseIntoViewByRows) {
+    ScripturePassage passage{.translation = u"bsb"_s, .reference = u"Mark 1:1–12"_s};
+    for (int verse = 1; verse <= 12; ++verse) {
+        passage.verseMarkers.append(
+            {verse, (verse - 1) * 10'000, QString::number(verse) + u" And so on, "_s.repeated(40)});
+        passage.text += passage.verseMarkers.last().text + u'\n';
+    }
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = passage});
+    card.setActions({.onToggleExpanded = [] {}});
+    const ScriptureCardState playing{.isActive = true,
+                                     .isPlaying = true,
+                                     .duration = 120s,
+                                     .isExpanded = true,
+                                     .showText = true};
+    card.setState(playing);
+    w.settle();
+    auto& scroll = *card.findChild<ScrollColumn*>();
+    const int extent = scroll.verticalScrollBar()->maximum();
+    ASSERT_GT(extent, 8 * 48);
+
+    // Far away, the eighth verse (index 7) is jumped to; a near one is reached in a short glide.
+    card.setPosition(75s);
+    EXPECT_TRUE(test::waitUntil([&] { return scroll.verticalScrollBar()->value() == 7 * 48; }));
+    card.setPosition(85s);
+    EXPECT_TRUE(test::waitUntil([&] { return scroll.verticalScrollBar()->value() == 8 * 48; }));
+}
+
+TEST_F(Cards, AFillingPassageGivesItsTextTheCardsWholeHeight) {
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    const ScripturePassage passage{
+        .translation = u"bsb"_s, .reference = u"Mark 1:1"_s, .text = u"1 The beginning."_s};
+    card.setActions({.onToggleExpanded = [] {}});
+    card.setState({.isExpanded = true, .showText = true});
+    card.setContent({.passage = passage, .fillHeight = true});
+    card.resize(600, 900);
+    w.settle();
+    auto& scroll = *card.findChild<ScrollColumn*>();
+    ASSERT_GT(card.height(), 500);
+    EXPECT_GT(scroll.height(), card.height() - 200);
+
+    card.setContent({.passage = passage});
+    w.settle();
+    EXPECT_LE(scroll.height(), 200);
 }
 
 /// One verse of 300 characters whose last space before the 240th lies at 199.

@@ -12,6 +12,7 @@
 #include "views/kit/controls/button.h"
 #include "views/reference_cards/scripture_card.h"
 #include "views/reference_player/notes_reference_card.h"
+#include "views/reference_player/source_pill_badge.h"
 #include "views/reference_player/step_reference_card.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,25 @@ TEST_F(PlayerCards, AnotherKindOfReferenceGetsACardOfItsKind) {
     app->settle();
     EXPECT_EQ(player.cardKind(), ReferenceCardKind::step);
     EXPECT_NE(qobject_cast<StepReferenceCard*>(player.card()), nullptr);
+}
+
+TEST_F(PlayerCards, ASourcePillTakesTheWholeFreeWidthOfItsHeader) {
+    ReferenceAudioPlayer& player = gallery->playerOf(references.source);
+    // A label that needs more than half of the row but fits in the whole of it.
+    SourcePillBadge probe;
+    QString label = u"Hausa"_s;
+    while (probe.sizeHint().width() < player.width() * 6 / 10) {
+        label += u" source"_s;
+        probe.setLabel(label);
+    }
+    ASSERT_LT(probe.sizeHint().width(), player.width() - 160);
+    ReferenceAudioPlayerOptions options = player.options();
+    options.player.reference.badgeLabel = label;
+    player.setOptions(std::move(options));
+    app->settle();
+    auto* badge = shown<SourcePillBadge>(player);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_GE(badge->width(), probe.sizeHint().width());
 }
 
 /// Streams every address, as when nothing of it is on the device.

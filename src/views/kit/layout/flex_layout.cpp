@@ -164,6 +164,15 @@ void FlexLayout::insert(int index, const FlexItem& child) {
     invalidate();
 }
 
+void FlexLayout::setFlex(const QWidget* child, int flex) {
+    for (Entry& entry : _entries) {
+        if (entry.item->widget() == child && entry.flex != flex) {
+            entry.flex = flex;
+            invalidate();
+        }
+    }
+}
+
 void FlexLayout::clear() {
     while (QLayoutItem* item = takeAt(count() - 1)) {
         discard(item);

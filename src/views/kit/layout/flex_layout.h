@@ -75,6 +75,9 @@ public:
         return widget;
     }
 
+    /// Lets `child` share what is left (`flex` above 0) or keep its natural size.
+    void setFlex(const QWidget* child, int flex);
+
     /// Removes all children. Widgets are deleted later, so one may call this from its own handler.
     void clear();
 
