@@ -293,49 +293,24 @@ QCoro::Task<QStringList> ContentRemoval::ownMediaUrls(CatalogEntry entry) {
 }
 
 QCoro::Task<> ContentRemoval::confirmRemoveMedia(QList<CatalogEntry> mediaEntries) {
-    const auto keep = shared_from_this();
-    ContentCacheProvider* cache = _context->cacheProvider;
-    if (!cache || mediaEntries.isEmpty()) {
-        co_return;
-    }
-    QStringList urls;
-    QSet<QString> seen;
-    for (const CatalogEntry& entry : mediaEntries) {
-        addUrls(urls, seen, co_await ownMediaUrls(entry));
-    }
-    urls.removeIf([cache](const QString& url) { return !cache->isCached(url); });
-    if (!_context->isShown()) {
-        co_return;
-    }
-    const AppLocalizations& l10n = _context->l10n();
-    if (urls.isEmpty()) {
-        _context->ui.snackBars.show(l10n.nothingToRemove());
-        co_return;
-    }
-    if (!co_await confirmDestructive(
-            l10n.removeMediaBody(formatContentBytes(cache->cachedBytesFor(urls))), Icon::HideImage,
-            l10n.removeMediaTitle())) {
-        co_return;
-    }
-    const CacheRemoval removal = co_await cache->removeUrls(urls);
-    emit changed();
-    if (_context->isShown()) {
-        _context->ui.snackBars.show(removal.removed == 0 || removal.undeletable > 0
-                                        ? l10n.removeFromDeviceFailed()
-                                        : l10n.mediaRemoved());
-    }
+    return confirmRemoveCached(std::move(mediaEntries), CachedKind::media);
 }
 
 QCoro::Task<> ContentRemoval::confirmRemoveAudio(QList<CatalogEntry> entries) {
+    return confirmRemoveCached(std::move(entries), CachedKind::audio);
+}
+
+QCoro::Task<> ContentRemoval::confirmRemoveCached(QList<CatalogEntry> entries, CachedKind kind) {
     const auto keep = shared_from_this();
     ContentCacheProvider* cache = _context->cacheProvider;
     if (!cache || entries.isEmpty()) {
         co_return;
     }
+    const bool media = kind == CachedKind::media;
     QStringList urls;
     QSet<QString> seen;
     for (const CatalogEntry& entry : entries) {
-        addUrls(urls, seen, co_await ownAudioUrls(entry));
+        addUrls(urls, seen, co_await (media ? ownMediaUrls(entry) : ownAudioUrls(entry)));
     }
     urls.removeIf([cache](const QString& url) { return !cache->isCached(url); });
     if (!_context->isShown()) {
@@ -346,17 +321,20 @@ QCoro::Task<> ContentRemoval::confirmRemoveAudio(QList<CatalogEntry> entries) {
         _context->ui.snackBars.show(l10n.nothingToRemove());
         co_return;
     }
-    if (!co_await confirmDestructive(
-            l10n.removeAudioBody(formatContentBytes(cache->cachedBytesFor(urls))), Icon::HeadsetOff,
-            l10n.removeAudioTitle())) {
+    const QString size = formatContentBytes(cache->cachedBytesFor(urls));
+    if (!co_await (media ? confirmDestructive(l10n.removeMediaBody(size), Icon::HideImage,
+                                              l10n.removeMediaTitle())
+                         : confirmDestructive(l10n.removeAudioBody(size), Icon::HeadsetOff,
+                                              l10n.removeAudioTitle()))) {
         co_return;
     }
     const CacheRemoval removal = co_await cache->removeUrls(urls);
     emit changed();
     if (_context->isShown()) {
-        _context->ui.snackBars.show(removal.removed == 0 || removal.undeletable > 0
-                                        ? l10n.removeFromDeviceFailed()
-                                        : l10n.audioRemoved());
+        const bool failed = removal.removed == 0 || removal.undeletable > 0;
+        _context->ui.snackBars.show(failed  ? l10n.removeFromDeviceFailed()
+                                    : media ? l10n.mediaRemoved()
+                                            : l10n.audioRemoved());
     }
 }
 

@@ -54,6 +54,10 @@ signals:
     void changed();
 
 private:
+    enum class CachedKind { audio, media };
+
+    /// Removes the cached audio or media files that the entries, and no other installed entry, use.
+    [[nodiscard]] QCoro::Task<> confirmRemoveCached(QList<CatalogEntry> entries, CachedKind kind);
     [[nodiscard]] QCoro::Task<bool> confirmDestructive(QString body, Icon icon, QString title);
     [[nodiscard]] QCoro::Task<> runReclaim(bool listingComplete);
     [[nodiscard]] qint64 removalFreedBundleBytes(const CatalogEntry& entry) const;
