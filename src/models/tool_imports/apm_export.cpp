@@ -17,6 +17,22 @@ namespace {
 
 const Pattern subjectAnchorPattern(uR"(^\s*(\d+\.\d+)\s*-\s*(\d+\.\d+)\s*$)");
 
+/// One row of a table.
+struct ApmRow {
+    QString id;
+    /// An object.
+    Json attributes;
+    /// An object.
+    Json relationships;
+
+    /// The attribute as trimmed text; none when missing or empty.
+    [[nodiscard]] std::optional<QString> str(std::string_view name) const;
+    /// relationships[name]["data"]["id"] as trimmed text.
+    [[nodiscard]] std::optional<QString> relatedId(std::string_view name) const;
+};
+
+QList<ApmRow> apmRows(const Json& table);
+
 constexpr double unknownSectionOrder = std::numeric_limits<double>::max();
 
 std::optional<QString> trimmedText(const Json& value) {
@@ -26,6 +42,47 @@ std::optional<QString> trimmedText(const Json& value) {
     }
     QString trimmed = trim(*text);
     return trimmed.isEmpty() ? std::nullopt : std::optional(std::move(trimmed));
+}
+
+std::optional<QString> ApmRow::str(std::string_view name) const {
+    return trimmedText(jsonMember(attributes, name));
+}
+
+std::optional<QString> ApmRow::relatedId(std::string_view name) const {
+    const Json& relation = jsonMember(relationships, name);
+    if (!relation.is_object()) {
+        return std::nullopt;
+    }
+    const Json& data = jsonMember(relation, "data");
+    if (!data.is_object()) {
+        return std::nullopt;
+    }
+    return trimmedText(jsonMember(data, "id"));
+}
+
+QList<ApmRow> apmRows(const Json& table) {
+    const Json& list = table.is_object() ? jsonMember(table, "data") : table;
+    QList<ApmRow> rows;
+    if (!list.is_array()) {
+        return rows;
+    }
+    QSet<QString> seen;
+    for (const Json& item : list) {
+        if (!item.is_object()) {
+            continue;
+        }
+        const auto id = trimmedText(jsonMember(item, "id"));
+        if (!id || seen.contains(*id)) {
+            continue;
+        }
+        seen.insert(*id);
+        const Json& attributes = jsonMember(item, "attributes");
+        const Json& relationships = jsonMember(item, "relationships");
+        rows.append({.id = *id,
+                     .attributes = attributes.is_object() ? attributes : Json::object(),
+                     .relationships = relationships.is_object() ? relationships : Json::object()});
+    }
+    return rows;
 }
 
 std::optional<int> asInt(const Json& value) {
@@ -194,47 +251,6 @@ ApmMedia readMedia(const ApmRow& row, const QHash<QString, QString>& audioById) 
 }
 
 } // namespace
-
-std::optional<QString> ApmRow::str(std::string_view name) const {
-    return trimmedText(jsonMember(attributes, name));
-}
-
-std::optional<QString> ApmRow::relatedId(std::string_view name) const {
-    const Json& relation = jsonMember(relationships, name);
-    if (!relation.is_object()) {
-        return std::nullopt;
-    }
-    const Json& data = jsonMember(relation, "data");
-    if (!data.is_object()) {
-        return std::nullopt;
-    }
-    return trimmedText(jsonMember(data, "id"));
-}
-
-QList<ApmRow> apmRows(const Json& table) {
-    const Json& list = table.is_object() ? jsonMember(table, "data") : table;
-    QList<ApmRow> rows;
-    if (!list.is_array()) {
-        return rows;
-    }
-    QSet<QString> seen;
-    for (const Json& item : list) {
-        if (!item.is_object()) {
-            continue;
-        }
-        const auto id = trimmedText(jsonMember(item, "id"));
-        if (!id || seen.contains(*id)) {
-            continue;
-        }
-        seen.insert(*id);
-        const Json& attributes = jsonMember(item, "attributes");
-        const Json& relationships = jsonMember(item, "relationships");
-        rows.append({.id = *id,
-                     .attributes = attributes.is_object() ? attributes : Json::object(),
-                     .relationships = relationships.is_object() ? relationships : Json::object()});
-    }
-    return rows;
-}
 
 QList<ApmSegmentLayer> decodeApmSegments(const Json& segments) {
     QList<ApmSegmentLayer> layers;

@@ -18,20 +18,6 @@
 
 namespace orvel {
 
-/// One row of a table.
-struct ApmRow {
-    QString id;
-    /// An object.
-    Json attributes;
-    /// An object.
-    Json relationships;
-
-    /// The attribute as trimmed text; none when missing or empty.
-    [[nodiscard]] std::optional<QString> str(std::string_view name) const;
-    /// relationships[name]["data"]["id"] as trimmed text.
-    [[nodiscard]] std::optional<QString> relatedId(std::string_view name) const;
-};
-
 enum class ApmPassageStage { draft, refine, affirmed };
 
 struct ApmRegion {
@@ -113,8 +99,6 @@ struct ApmExport {
 /// Tables by name, such as "passages".
 using ApmTables = QHash<QString, Json>;
 
-/// The rows of a table, first of each id only.
-[[nodiscard]] QList<ApmRow> apmRows(const Json& table);
 [[nodiscard]] QList<ApmSegmentLayer> decodeApmSegments(const Json& segments);
 [[nodiscard]] bool apmDoneStepComplete(const std::optional<QString>& stepComplete,
                                        const QSet<QString>& doneStepIds);

@@ -4,6 +4,7 @@
 
 #include "models/tool_imports/avtt_names.h"
 #include "scripture/index_reference.h"
+#include "utils/literals.h"
 #include "utils/text.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto ref = deriveAvttPassageRef(stem, timecodes)) {
         const QStringList ranges = splitIndexReferences(ref->indexReference);
         if (ref->bookName.isEmpty() || ranges.isEmpty() ||
-            ranges.size() != ref->displayReference.split(u"; ").size()) {
+            ranges.size() != ref->displayReference.split(u"; "_s).size()) {
             std::abort();
         }
         if (timecodes) {
