@@ -9,6 +9,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "services/tool_imports/apm_export_archive.h"
+#include "services/tool_imports/imported_take.h"
 #include "services/tool_imports/run_bounded.h"
 #include "services/tool_imports/tool_import_pipeline.h"
 #include "utils/async.h"
@@ -32,7 +33,6 @@ namespace orvel {
 namespace {
 
 const QString sourceTag = u"ptfimport"_s;
-constexpr int earliestPlausibleYear = 2000;
 
 struct OpenedExport {
     std::shared_ptr<ZipReader> archive;
@@ -52,10 +52,6 @@ std::optional<ZipEntry> entryOf(const ApmMedia& media, const QHash<QString, ZipE
     return found == entries.cend() ? std::nullopt : std::optional(*found);
 }
 
-bool isPlausible(const std::optional<Timestamp>& time) {
-    return time && time->toDateTime().date().year() >= earliestPlausibleYear;
-}
-
 RecordingStatus statusOf(ApmPassageStage stage) {
     switch (stage) {
     case ApmPassageStage::affirmed:
@@ -71,94 +67,6 @@ RecordingStatus statusOf(ApmPassageStage stage) {
 QString missingAudioMessage(const ApmPassage& passage, const ApmMedia& media) {
     return u"Audio for \"%1\" (version %2) is not in the export."_s.arg(apmPassageLabel(passage))
         .arg(media.version);
-}
-
-/// The custom passages of the project that takes are filed under, found by reference or title.
-class PassageLookup {
-public:
-    PassageLookup(PreferenceStore& preferences, const QString& projectId, const Clock& clock)
-        : _service(preferences), _clock(clock) {
-        _service.load(projectId);
-        for (const CustomPassage& passage : _service.passages()) {
-            if (!passage.indexReference.isEmpty()) {
-                _byReference.insert(passage.indexReference, passage.id);
-            } else if (!passage.title.isEmpty()) {
-                _byTitle.insert(passage.title.toLower(), passage.id);
-            }
-        }
-    }
-
-    QString passageFor(const ApmPassage& apm, const QString& indexReference, const QString& label) {
-        auto& lookup = indexReference.isEmpty() ? _byTitle : _byReference;
-        const QString key = indexReference.isEmpty() ? label.toLower() : indexReference;
-        if (const auto found = lookup.constFind(key); found != lookup.cend()) {
-            return *found;
-        }
-        const CustomPassage passage{
-            .id = u"custom-"_s + newUuid(),
-            .title = indexReference.isEmpty() ? label : apm.title,
-            .bookName = apmCanonicalBookName(apm.bookNumber),
-            .reference = indexReference.isEmpty() ? QString() : apmReferenceDisplay(apm),
-            .indexReference = indexReference,
-            .createdAt = _clock.now(),
-            .countsTowardProgress = true};
-        _service.add(passage);
-        lookup.insert(key, passage.id);
-        return passage.id;
-    }
-
-private:
-    CustomPassageService _service;
-    const Clock& _clock;
-    QHash<QString, QString> _byReference;
-    QHash<QString, QString> _byTitle;
-};
-
-struct TakeFacts {
-    QString projectId;
-    QString passageId;
-    QString label;
-    QString indexReference;
-    QList<TranslationVerseMarker> markers;
-    RecordingStatus status = RecordingStatus::draft;
-    QString sourceChecksum;
-    QString sourceId;
-    Timestamp createdAt;
-    QString fingerprint;
-};
-
-TranslationRecording takeOf(const TakeFacts& facts) {
-    const bool hasTranscription = std::any_of(
-        facts.markers.cbegin(), facts.markers.cend(),
-        [](const TranslationVerseMarker& marker) { return !isBlank(marker.transcription); });
-    const bool changedStatus = facts.status != RecordingStatus::draft;
-    const bool hasReference = !facts.indexReference.isEmpty();
-    TranslationRecording take;
-    take.id = u"rec_import_"_s + newUuid();
-    take.projectId = facts.projectId;
-    take.pericopeId = facts.passageId;
-    take.fileSizeBytes = 0;
-    take.createdAt = facts.createdAt;
-    take.label = facts.label;
-    take.indexReference = facts.indexReference;
-    take.verseMarkers = facts.markers;
-    take.sourceFileChecksum = facts.sourceChecksum;
-    take.sourceRecordingId = facts.sourceId;
-    take.authorFingerprint = facts.fingerprint;
-    take.labelUpdatedBy = facts.fingerprint;
-    take.sourceExportedBy = facts.fingerprint;
-    take.purpose = RecordingPurpose::translation;
-    take.status = facts.status;
-    take.statusChangedBy = changedStatus ? facts.fingerprint : QString();
-    take.statusChangedAt = changedStatus ? std::optional(facts.createdAt) : std::nullopt;
-    take.txUpdatedBy = hasTranscription ? facts.fingerprint : QString();
-    take.txUpdatedAt = hasTranscription ? std::optional(facts.createdAt) : std::nullopt;
-    take.labelUpdatedAt = facts.createdAt;
-    take.referenceUpdatedBy = hasReference ? facts.fingerprint : QString();
-    take.referenceUpdatedAt = hasReference ? std::optional(facts.createdAt) : std::nullopt;
-    take.verseMarkersUpdatedBy = facts.markers.isEmpty() ? QString() : facts.fingerprint;
-    take.countsTowardProgress = true;
-    return take;
 }
 
 } // namespace
@@ -279,7 +187,7 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
         result.errors.append(missingAudioMessage(passage, media));
     }
     const QList<ApmTake> takes = resolveApmTakes(apm, entries, options.importAllTakes);
-    PassageLookup passages(_preferences, projectId, _state.clock());
+    ImportPassageLookup passages(_preferences, projectId, _state.clock());
     const QString recordings =
         QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"recordings"_s);
     co_await offThread([recordings] { ensureFolder(recordings); });
@@ -297,37 +205,30 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     for (const ApmTake& take : takes) {
         const QString indexReference = apmIndexReference(take.passage);
         const QString label = apmPassageLabel(take.passage);
-        const QString passageId = passages.passageFor(take.passage, indexReference, label);
-        const QString staged =
-            QDir(staging.path()).filePath(stagedSourceName(int(jobs.size()), take.entry.name));
-        co_await offThread([archive = opened.archive, entry = take.entry, staged] {
-            extractArchiveEntryUnsynced(*archive, entry, staged);
-        });
+        const QString passageId = passages.passageFor(
+            {.title = indexReference.isEmpty() ? label : take.passage.title,
+             .bookName = apmCanonicalBookName(take.passage.bookNumber),
+             .reference = indexReference.isEmpty() ? QString() : apmReferenceDisplay(take.passage),
+             .indexReference = indexReference,
+             .lookupTitle = label});
         const QString key = apmTakeKey(take.passage.id, take.media.id);
-        QString checksum = options.knownChecksums.value(key);
-        if (checksum.isEmpty()) {
-            const auto hashed = co_await sha256OfFile(staged);
-            if (!hashed) {
-                throw FileError(staged, u"The staged audio could not be read"_s);
-            }
-            checksum = *hashed;
-        }
-        const TakeList present = _state.takes().recordingsFor(passageId);
-        if (std::any_of(present.cbegin(), present.cend(), [&checksum](const auto& existing) {
-                return recordingMatchesImportSource(existing, checksum);
-            })) {
-            co_await offThread([staged] { QFile::remove(staged); });
+        const StagedSource staged = co_await stageImportSource(
+            _state, opened.archive, take.entry, staging.path(), int(jobs.size()), passageId,
+            options.knownChecksums.value(key));
+        if (staged.alreadyPresent) {
             ++result.takesSkipped;
             progress();
             continue;
         }
-        const Timestamp createdAt = isPlausible(take.media.createdAt)    ? *take.media.createdAt
-                                    : isPlausible(take.entry.modifiedAt) ? take.entry.modifiedAt
-                                                                         : _state.clock().now();
+        const QString& checksum = staged.checksum;
+        const Timestamp createdAt =
+            isPlausibleImportTime(take.media.createdAt)    ? *take.media.createdAt
+            : isPlausibleImportTime(take.entry.modifiedAt) ? take.entry.modifiedAt
+                                                           : _state.clock().now();
         jobs.append(
-            {.stagedPath = staged,
+            {.stagedPath = staged.path,
              .label = label,
-             .take = takeOf(
+             .take = importedTake(
                  {.projectId = projectId,
                   .passageId = passageId,
                   .label = label,
