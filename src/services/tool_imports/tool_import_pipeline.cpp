@@ -84,6 +84,7 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
             ++outcome->unchanged;
         } else {
             ++outcome->imported;
+            outcome->importedWithMarkers += take.verseMarkers.isEmpty() ? 0 : 1;
             outcome->touchedPassageIds.insert(take.pericopeId);
         }
     }

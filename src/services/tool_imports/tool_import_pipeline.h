@@ -30,6 +30,8 @@ struct ToolImportJob {
 
 struct ToolImportOutcome {
     int imported = 0;
+    /// Of those, the takes with verse markers.
+    int importedWithMarkers = 0;
     /// Takes the store already held as they are.
     int unchanged = 0;
     QSet<QString> touchedPassageIds;
