@@ -78,15 +78,19 @@ QCoro::Task<StagedSource> stageImportSource(OrvelAppState& state,
         }
         staged.checksum = *hashed;
     }
-    const TakeList present = state.takes().recordingsFor(passageId);
-    staged.alreadyPresent =
-        std::any_of(present.cbegin(), present.cend(), [&staged](const auto& take) {
-            return recordingMatchesImportSource(take, staged.checksum);
-        });
+    staged.alreadyPresent = passageHasImportSource(state, passageId, staged.checksum);
     if (staged.alreadyPresent) {
         co_await offThread([path = staged.path] { QFile::remove(path); });
     }
     co_return staged;
+}
+
+bool passageHasImportSource(const OrvelAppState& state, const QString& passageId,
+                            const QString& checksum) {
+    const TakeList present = state.takes().recordingsFor(passageId);
+    return std::any_of(present.cbegin(), present.cend(), [&checksum](const auto& take) {
+        return recordingMatchesImportSource(take, checksum);
+    });
 }
 
 TranslationRecording importedTake(const ImportedTakeFacts& facts) {

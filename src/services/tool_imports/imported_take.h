@@ -57,6 +57,10 @@ struct StagedSource {
 stageImportSource(OrvelAppState& state, std::shared_ptr<ZipReader> archive, ZipEntry entry,
                   QString folder, int jobIndex, QString passageId, QString knownChecksum);
 
+/// Whether a take of the passage was made from the audio with this checksum.
+[[nodiscard]] bool passageHasImportSource(const OrvelAppState& state, const QString& passageId,
+                                          const QString& checksum);
+
 /// What an imported take says of itself before its audio is converted.
 struct ImportedTakeFacts {
     QString projectId;

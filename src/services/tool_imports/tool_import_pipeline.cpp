@@ -66,7 +66,9 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
         take.durationMs = converted->durationMs;
         take.checksum = *checksum;
         take.orderIndex = int(state.takes().recordingsFor(take.pericopeId).size());
-        if (!converted->envelope.isEmpty()) {
+        if (!job.peaks.isEmpty()) {
+            take.waveformSamples = Waveform(job.peaks);
+        } else if (!converted->envelope.isEmpty()) {
             take.waveformSamples = Waveform(converted->envelope);
             take.waveformEnvelopeKnown = true;
         }

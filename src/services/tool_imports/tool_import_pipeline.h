@@ -26,6 +26,8 @@ struct ToolImportJob {
     /// Everything but what the conversion settles: the file, its length, its waveform, its
     /// checksum and its place among the passage's takes.
     TranslationRecording take;
+    /// A waveform drawn from the source itself, preferred to the conversion's.
+    QList<double> peaks;
 };
 
 struct ToolImportOutcome {
