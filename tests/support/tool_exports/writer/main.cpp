@@ -115,7 +115,7 @@ void writeAvtt(const QDir& folder) {
              {{u"Luke 1.1-4-audio.mp3"_s, spoken(u"Many have set out to write"_s, u"a.mp3"_s)},
               {u"Luke 1.1-4-timecodes.txt"_s, "0.0\t1.1\tLUK 1:1\n1.1\t2.0\tLUK 1:2\n"
                                               "2.0\t2.6\tLUK 1:3\n2.6\t3.0\tLUK 1:5\n"},
-              {u"My-Project-Lukas 2.1-3 und 2.5-audio.mp3"_s,
+              {u"My-Project-Lukas 2.1-3, 2.5-audio.mp3"_s,
                spoken(u"In those days a decree went out"_s, u"a.mp3"_s)},
               {u"Intro Song-audio.mp3"_s, spoken(u"Sing to the Lord"_s, u"a.mp3"_s)}});
 }
