@@ -37,6 +37,22 @@ constexpr int takeCount = 300;
 constexpr int smallTakeCount = 30;
 constexpr int distinctClips = 6;
 
+/// As `test::await`, with the patience that hundreds of conversions on two cores need.
+template <typename T>
+T awaitLong(QCoro::Task<T> task) {
+    const auto outcome = std::make_shared<test::detail::Outcome<T>>();
+    const auto settling = test::detail::settle(std::move(task), outcome);
+    if (!test::waitUntil([&] { return outcome->value.has_value() || outcome->error; }, 1h)) {
+        throw std::runtime_error("The awaited task never finished");
+    }
+    if (outcome->error) {
+        std::rethrow_exception(outcome->error);
+    }
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*outcome->value);
+    }
+}
+
 /// An export of one passage per take, each a few seconds of MP3; and the same audio as files.
 QStringList writeExport(const QString& path, const QString& audioFolder, int takes) {
     QList<QByteArray> clips;
@@ -86,7 +102,7 @@ bench::Milliseconds importOnce(test::TestInstall& install, const QString& path, 
     ApmImportService service(install.state(), install.preferences(), install.folders(),
                              Ffmpeg::locate());
     ApmImportResult result;
-    const auto time = bench::timeOf([&] { result = test::await(service.importPtf(path)); });
+    const auto time = bench::timeOf([&] { result = awaitLong(service.importPtf(path)); });
     if (result.takesImported != expected || !result.errors.isEmpty()) {
         throw std::runtime_error("The import did not bring every take");
     }
