@@ -1,6 +1,7 @@
 #include "services/tool_imports/apm_export_archive.h"
 #include "services/tool_imports/avtt_export_archive.h"
 #include "services/tool_imports/btt_export_archive.h"
+#include "services/tool_imports/tool_import_pipeline.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_writer.h"
 
@@ -171,6 +172,24 @@ TEST_F(ExportArchives, TheBttContainerIsKnownByItsFirstBytes) {
         EXPECT_EQ(isBttContainer(path), container) << bytes.constData();
     }
     EXPECT_FALSE(isBttContainer(_dir.filePath(u"missing"_s)));
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(StagedSourceName, KeepsOnlyAShortPlainExtension) {
+    const std::pair<QString, QString> cases[] = {
+        {u"media/Take.MP3"_s, u"src_3.mp3"_s}, {u"..\\..\\x.opus"_s, u"src_3.opus"_s},
+        {u"C:\\a\\b.wav"_s, u"src_3.wav"_s},   {u"list.m3u8:x.mp3"_s, u"src_3.mp3"_s},
+        {u"a.mp3:stream"_s, u"src_3"_s},       {u"a.mp3 "_s, u"src_3"_s},
+        {u"noextension"_s, u"src_3"_s},        {u".hidden"_s, u"src_3"_s},
+        {u"a.toolongext"_s, u"src_3"_s},       {u"a.m%34a"_s, u"src_3"_s}};
+    for (const auto& [entry, staged] : cases) {
+        EXPECT_EQ(stagedSourceName(3, entry), staged) << entry.toStdString();
+    }
 }
 
 } // namespace
