@@ -8,6 +8,7 @@
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "services/tool_imports/apm_comment_import.h"
 #include "services/tool_imports/apm_export_archive.h"
 #include "services/tool_imports/imported_take.h"
 #include "services/tool_imports/run_bounded.h"
@@ -202,6 +203,13 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     };
     const QString fingerprint = _state.identities().localFingerprint();
     QList<ToolImportJob> jobs;
+    QList<const ApmTake*> jobTakes;
+    QHash<QString, QString> takeIdByMediaId;
+    QHash<QString, QList<ApmTakeVersion>> versionsByPassageId;
+    const auto holds = [&](const ApmTake& take, const QString& takeId) {
+        takeIdByMediaId.insert(take.media.id, takeId);
+        versionsByPassageId[take.passage.id].append({takeId, take.media.version});
+    };
     for (const ApmTake& take : takes) {
         const QString indexReference = apmIndexReference(take.passage);
         const QString label = apmPassageLabel(take.passage);
@@ -215,7 +223,8 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
         const StagedSource staged = co_await stageImportSource(
             _state, opened.archive, take.entry, staging.path(), int(jobs.size()), passageId,
             options.knownChecksums.value(key));
-        if (staged.alreadyPresent) {
+        if (staged.presentTakeId) {
+            holds(take, *staged.presentTakeId);
             ++result.takesSkipped;
             progress();
             continue;
@@ -225,6 +234,7 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
             isPlausibleImportTime(take.media.createdAt)    ? *take.media.createdAt
             : isPlausibleImportTime(take.entry.modifiedAt) ? take.entry.modifiedAt
                                                            : _state.clock().now();
+        jobTakes.append(&take);
         jobs.append(
             {.stagedPath = staged.path,
              .label = label,
@@ -252,6 +262,33 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     result.takesSkipped += outcome.unchanged;
     result.passagesTouched = int(outcome.touchedPassageIds.size());
     result.errors += outcome.errors;
+    for (qsizetype index = 0; index < jobs.size(); ++index) {
+        if (!outcome.holderIds[index].isEmpty()) {
+            holds(*jobTakes[index], outcome.holderIds[index]);
+        }
+    }
+
+    try {
+        const ApmCommentCounts comments = co_await _state.runWithBatchedCommentUpdates(
+            [this, &apm, &opened, &entries, &projectId, &takeIdByMediaId, &versionsByPassageId,
+             &staging] {
+                return importApmComments(
+                    _state, _ffmpeg, apm,
+                    {.archive = opened.archive,
+                     .entries = entries,
+                     .projectId = projectId,
+                     .takeIdByMediaId = takeIdByMediaId,
+                     .versionsByPassageId = versionsByPassageId,
+                     .stagingFolder = staging.path(),
+                     .commentsFolder = QDir(_folders.orvelApplicationSupportDirectory())
+                                           .filePath(u"refine_comments"_s)});
+            });
+        result.commentsImported = comments.imported;
+        result.commentsSkipped = comments.skipped;
+    } catch (const std::exception& error) {
+        result.errors.append(u"Could not import the discussion comments: "_s +
+                             QString::fromUtf8(error.what()));
+    }
     co_return result;
 }
 

@@ -26,6 +26,9 @@ struct ApmImportResult {
     /// Takes that were there already.
     int takesSkipped = 0;
     int passagesTouched = 0;
+    int commentsImported = 0;
+    /// Comments without a take to go to, or without text and voice.
+    int commentsSkipped = 0;
     /// In English, one per take that could not be imported.
     QStringList errors;
 

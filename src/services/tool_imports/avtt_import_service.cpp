@@ -142,7 +142,7 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
         const StagedSource staged = co_await stageImportSource(
             _state, opened.archive, *files.audio, staging.path(), int(jobs.size()), passageId,
             options.knownChecksums.value(key));
-        if (staged.alreadyPresent) {
+        if (staged.presentTakeId) {
             ++result.takesSkipped;
             progress();
             continue;

@@ -180,7 +180,7 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
         if (checksum.isEmpty()) {
             checksum = co_await offThread([wav] { return sha256Hex(wav); });
         }
-        if (passageHasImportSource(_state, passageId, checksum)) {
+        if (importSourceHolder(_state, passageId, checksum)) {
             co_await offThread([stagedPath] { QFile::remove(stagedPath); });
             ++result.takesSkipped;
             progress();

@@ -78,19 +78,21 @@ QCoro::Task<StagedSource> stageImportSource(OrvelAppState& state,
         }
         staged.checksum = *hashed;
     }
-    staged.alreadyPresent = passageHasImportSource(state, passageId, staged.checksum);
-    if (staged.alreadyPresent) {
+    staged.presentTakeId = importSourceHolder(state, passageId, staged.checksum);
+    if (staged.presentTakeId) {
         co_await offThread([path = staged.path] { QFile::remove(path); });
     }
     co_return staged;
 }
 
-bool passageHasImportSource(const OrvelAppState& state, const QString& passageId,
-                            const QString& checksum) {
+std::optional<QString> importSourceHolder(const OrvelAppState& state, const QString& passageId,
+                                          const QString& checksum) {
     const TakeList present = state.takes().recordingsFor(passageId);
-    return std::any_of(present.cbegin(), present.cend(), [&checksum](const auto& take) {
-        return recordingMatchesImportSource(take, checksum);
-    });
+    const auto found =
+        std::find_if(present.cbegin(), present.cend(), [&checksum](const auto& take) {
+            return recordingMatchesImportSource(take, checksum);
+        });
+    return found == present.cend() ? std::nullopt : std::optional(found->id);
 }
 
 TranslationRecording importedTake(const ImportedTakeFacts& facts) {

@@ -47,8 +47,8 @@ struct StagedSource {
     QString path;
     /// Of the source audio as the export holds it.
     QString checksum;
-    /// A take of the passage was made from the same audio; the staged file is gone then.
-    bool alreadyPresent = false;
+    /// The take of the passage made from the same audio; the staged file is gone then.
+    std::optional<QString> presentTakeId;
 };
 
 /// Writes the entry into `folder` as the job's source file and hashes it, unless `knownChecksum`
@@ -57,9 +57,9 @@ struct StagedSource {
 stageImportSource(OrvelAppState& state, std::shared_ptr<ZipReader> archive, ZipEntry entry,
                   QString folder, int jobIndex, QString passageId, QString knownChecksum);
 
-/// Whether a take of the passage was made from the audio with this checksum.
-[[nodiscard]] bool passageHasImportSource(const OrvelAppState& state, const QString& passageId,
-                                          const QString& checksum);
+/// The take of the passage that was made from the audio with this checksum.
+[[nodiscard]] std::optional<QString>
+importSourceHolder(const OrvelAppState& state, const QString& passageId, const QString& checksum);
 
 /// What an imported take says of itself before its audio is converted.
 struct ImportedTakeFacts {

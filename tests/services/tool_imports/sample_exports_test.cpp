@@ -1,5 +1,8 @@
+#include "models/comments/refine_comment.h"
+#include "models/comments/refine_session.h"
 #include "models/tool_imports/avtt_names.h"
 #include "platform/audio/ffmpeg.h"
+#include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
@@ -49,9 +52,47 @@ TEST_F(SampleExports, ApmBringsBothPassagesAndNamesTheProject) {
                              Ffmpeg::locate());
     const ApmImportResult result =
         test::await(service.importPtf(path, {.knownChecksums = scan.checksums}));
-    EXPECT_EQ(result, (ApmImportResult{.takesImported = 2, .passagesTouched = 2}));
+    EXPECT_EQ(result,
+              (ApmImportResult{.takesImported = 2, .passagesTouched = 2, .commentsImported = 2}));
+
+    // Only version 2 came: the comments about version 1 wait there, without a place on it.
+    CustomPassageService passages(install.preferences());
+    passages.load(u"p1"_s);
+    const QString luke = passages.passages()[0].id;
+    const TranslationRecording newest = install->takes().recordingsFor(luke)[0];
+    const auto commentsOn = [this](const QString& takeId) {
+        return install->comments().refineSessionFor(takeId).comments;
+    };
+    QList<RefineComment> waiting = commentsOn(newest.id);
+    ASSERT_EQ(waiting.size(), 2);
+    EXPECT_EQ(waiting[0].id, u"apm-50"_s);
+    EXPECT_TRUE(waiting[0].isAudio());
+    EXPECT_GT(waiting[0].audioDurationMs, 500);
+    EXPECT_EQ(waiting[0].authorName, u"Amina"_s);
+    EXPECT_TRUE(waiting[0].authorIsImported);
+    EXPECT_EQ(waiting[0].audioReferenceMs, std::nullopt);
+    EXPECT_EQ(waiting[1].text, u"Slower here"_s);
+
+    // With every version, version 1 arrives as a draft and its comments move to it, anchored.
     const ApmImportResult all = test::await(service.importPtf(path, {.importAllTakes = true}));
-    EXPECT_EQ(all, (ApmImportResult{.takesImported = 1, .takesSkipped = 2, .passagesTouched = 1}));
+    EXPECT_EQ(
+        all,
+        (ApmImportResult{
+            .takesImported = 1, .takesSkipped = 2, .passagesTouched = 1, .commentsImported = 2}));
+    const TakeList both = install->takes().recordingsFor(luke);
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[1].status, RecordingStatus::draft);
+    EXPECT_TRUE(commentsOn(newest.id).isEmpty());
+    const QList<RefineComment> moved = commentsOn(both[1].id);
+    ASSERT_EQ(moved.size(), 2);
+    EXPECT_EQ(moved[0].audioReferenceMs, 1500);
+    EXPECT_EQ(moved[0].audioReferenceEndMs, 2250);
+    EXPECT_EQ(moved[0].audioPath, waiting[0].audioPath);
+
+    // A third run changes nothing, and converts no voice again.
+    const ApmImportResult again = test::await(service.importPtf(path, {.importAllTakes = true}));
+    EXPECT_EQ(again, (ApmImportResult{.takesSkipped = 3}));
+    EXPECT_EQ(commentsOn(both[1].id), moved);
 }
 
 TEST_F(SampleExports, AvttFindsPassagesByLocalisedNamesAndTimecodes) {
