@@ -112,7 +112,7 @@ bench::Milliseconds importOnce(test::TestInstall& install, const QString& path, 
 bench::Milliseconds convertOnly(const QStringList& files, const QString& target) {
     ensureFolder(target);
     const auto time = bench::timeOf([&] {
-        test::await(
+        awaitLong(
             runBounded(files, toolImportTranscodeConcurrency(), [&target](const QString& file) {
                 return [](QString source, QString folder) -> QCoro::Task<> {
                     const auto converted = co_await importAudioFileToM4a(

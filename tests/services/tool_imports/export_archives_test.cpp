@@ -1,4 +1,7 @@
+#include "l10n/app_localizations.h"
 #include "services/tool_imports/apm_export_archive.h"
+#include "services/tool_imports/apm_import_report.h"
+#include "services/tool_imports/apm_import_service.h"
 #include "services/tool_imports/avtt_export_archive.h"
 #include "services/tool_imports/btt_export_archive.h"
 #include "services/tool_imports/tool_import_pipeline.h"
@@ -190,6 +193,28 @@ TEST(StagedSourceName, KeepsOnlyAShortPlainExtension) {
     for (const auto& [entry, staged] : cases) {
         EXPECT_EQ(stagedSourceName(3, entry), staged) << entry.toStdString();
     }
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(ApmImportReport, SaysWhatCameInAndWhatStayedOut) {
+    const AppLocalizations l10n;
+    const auto message = [&l10n](const ApmImportResult& result) {
+        const auto base = apmImportSuccessBase(l10n, result);
+        return base ? std::optional(apmImportSuccessMessage(*base, result.commentsSkipped, l10n))
+                    : std::nullopt;
+    };
+    EXPECT_EQ(message({.takesImported = 3, .passagesTouched = 2}),
+              u"Imported 3 recordings into 2 passages."_s);
+    EXPECT_EQ(message({.takesImported = 1, .passagesTouched = 1, .commentsImported = 4}),
+              u"Imported 1 recording into 1 passage."_s);
+    EXPECT_EQ(message({.commentsImported = 2, .commentsSkipped = 1}),
+              u"Imported 2 comments. 1 comment was not imported."_s);
+    EXPECT_EQ(message({.takesSkipped = 5, .commentsSkipped = 2}), std::nullopt);
 }
 
 } // namespace
