@@ -1,6 +1,7 @@
 #include "services/tool_imports/tool_import_pipeline.h"
 
 #include "providers/orvel_app_state.h"
+#include "providers/store/media_index.h"
 #include "providers/takes/take_importer.h"
 #include "providers/takes/take_store.h"
 #include "services/recording/audio_import.h"
@@ -10,7 +11,9 @@
 #include "utils/checksum.h"
 #include "utils/literals.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <memory>
@@ -26,14 +29,25 @@ struct Converting {
     QList<ToolImportJob> jobs;
     QList<std::optional<ImportedAudio>> converted;
     qint64 startedMs = 0;
+    /// The target names this run has taken.
+    QSet<QString> claimed;
 };
 
 QCoro::Task<> convertOne(Converting* run, qsizetype index) {
     const ToolImportJob& job = run->jobs[index];
+    // The conversion replaces its target, so the name must be one that no take holds.
+    const MediaIndex& media = run->pipeline.state.media();
+    const QString target = claimPathThatDoesNotReplace(
+        QDir(run->pipeline.recordingsFolder)
+            .filePath(u"rec_import_%1_%2.m4a"_s.arg(run->startedMs).arg(index)),
+        run->claimed, [&media](const QString& path) { return media.isAudioFileReferenced(path); });
     run->converted[index] = co_await importAudioFileToM4a(
         run->pipeline.ffmpeg, {.sourcePath = job.stagedPath,
                                .destDir = run->pipeline.recordingsFolder,
-                               .stem = u"rec_import_%1_%2"_s.arg(run->startedMs).arg(index)});
+                               .stem = QFileInfo(target).completeBaseName()});
+    if (!run->converted[index]) {
+        co_await offThread([target] { QFile::remove(target); });
+    }
     co_await offThread([path = job.stagedPath] { QFile::remove(path); });
     if (run->pipeline.onConverted) {
         run->pipeline.onConverted();

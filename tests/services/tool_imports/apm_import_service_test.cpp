@@ -9,6 +9,7 @@
 #include "support/state/test_install.h"
 #include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
+#include "utils/checksum.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
@@ -152,6 +153,11 @@ TEST_F(ApmImport, ImportsTheNewestVersionsIntoPassagesAndFindsThemAgain) {
     EXPECT_EQ(all, (ApmImportResult{.takesImported = 1, .takesSkipped = 2, .passagesTouched = 1}));
     const TakeList both = install->takes().recordingsFor(luke.id);
     ASSERT_EQ(both.size(), 2);
+    // The clock stands still, so the new file's first choice of name is the first take's: that
+    // file must keep its audio.
+    EXPECT_EQ(both[0].filePath, take.filePath);
+    EXPECT_EQ(sha256OfFileBlocking(take.filePath), take.checksum);
+    EXPECT_NE(both[1].filePath, take.filePath);
     EXPECT_EQ(both[1].status, RecordingStatus::draft);
     EXPECT_EQ(both[1].statusChangedBy, QString());
     EXPECT_EQ(both[1].orderIndex, 1);
