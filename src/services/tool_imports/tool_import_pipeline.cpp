@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -63,7 +64,8 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
     for (qsizetype index = 0; index < run->jobs.size(); ++index) {
         outcome->holderIds.append(QString());
         const ToolImportJob& job = run->jobs[index];
-        const auto& converted = run->converted[index];
+        // Taken out, so that each envelope is held once: here until the store has its copy.
+        const std::optional<ImportedAudio> converted = std::exchange(run->converted[index], {});
         if (!converted) {
             outcome->errors.append(u"Could not import audio for "_s + quoted(job.label) + u'.');
             continue;
