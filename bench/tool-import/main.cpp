@@ -1,0 +1,224 @@
+// Importing an APM export of 300 takes, against converting the same audio files with FFmpeg at the
+// import's own concurrency; and the peak memory of that import against one of 30 takes.
+//
+//   bench_tool-import               both measurements
+//   bench_tool-import --peak TAKES  one import of an export of that many takes, printing the peak
+//                                   resident memory in KiB (run by the above)
+
+#include "bench/harness/benchmark.h"
+#include "platform/audio/ffmpeg.h"
+#include "providers/identities/identity_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "services/recording/audio_import.h"
+#include "services/tool_imports/apm_import_service.h"
+#include "services/tool_imports/run_bounded.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/tool_exports/tool_export_fixtures.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+#include <limits>
+
+using namespace orvel;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int takeCount = 300;
+constexpr int smallTakeCount = 30;
+constexpr int distinctClips = 6;
+
+/// As `test::await`, with the patience that hundreds of conversions on two cores need.
+template <typename T>
+T awaitLong(QCoro::Task<T> task) {
+    const auto outcome = std::make_shared<test::detail::Outcome<T>>();
+    const auto settling = test::detail::settle(std::move(task), outcome);
+    if (!test::waitUntil([&] { return outcome->value.has_value() || outcome->error; }, 1h)) {
+        throw std::runtime_error("The awaited task never finished");
+    }
+    if (outcome->error) {
+        std::rethrow_exception(outcome->error);
+    }
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*outcome->value);
+    }
+}
+
+/// An export of one passage per take, each a few seconds of MP3; and the same audio as files.
+QStringList writeExport(const QString& path, const QString& audioFolder, int takes) {
+    QList<QByteArray> clips;
+    for (int clip = 0; clip < distinctClips; ++clip) {
+        clips.append(test::encodedAudio(test::tone(220.0 + 40 * clip, 4s) + test::silence(500ms) +
+                                            test::tone(330.0 + 30 * clip, 2s),
+                                        u"a.mp3"_s));
+    }
+    test::ApmExportFixture fixture;
+    QStringList files;
+    ensureFolder(audioFolder);
+    for (int index = 0; index < takes; ++index) {
+        const QString id = QString::number(index + 1);
+        const int chapter = index / 20 + 1;
+        const int verse = index % 20 + 1;
+        fixture
+            .row(u"passages"_s, test::apmRow(id, {{"sequencenum", index},
+                                                  {"book", "LUK"},
+                                                  {"start-chapter", chapter},
+                                                  {"start-verse", verse},
+                                                  {"end-chapter", chapter},
+                                                  {"end-verse", verse}}))
+            .row(u"mediafiles"_s, test::apmRow(u"m"_s + id, {{"passage-id", id}}))
+            .row(u"attachedmediafiles"_s,
+                 test::apmRow(u"m"_s + id, {{"audio-url", "media/" + id.toStdString() + ".mp3"}}))
+            // Each take's own bytes, as a real export's are: a trailing tag changes the checksum.
+            .file(u"media/%1.mp3"_s.arg(id), clips[index % distinctClips] + "TAG" + id.toUtf8());
+        const QString file = QDir(audioFolder).filePath(id + u".mp3"_s);
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly)) {
+            throw std::runtime_error("Cannot write " + file.toStdString());
+        }
+        out.write(clips[index % distinctClips] + "TAG" + id.toUtf8());
+        files.append(file);
+    }
+    fixture.write(path);
+    return files;
+}
+
+void prepare(test::TestInstall& install) {
+    install->identities().setLocalFingerprint(u"Bench-Bench-Bench"_s);
+    install->projects().createProject(test::makeProject(u"p1"_s));
+    install->projects().setActiveProject(u"p1"_s);
+}
+
+bench::Milliseconds importOnce(test::TestInstall& install, const QString& path, int expected) {
+    ApmImportService service(install.state(), install.preferences(), install.folders(),
+                             Ffmpeg::locate());
+    ApmImportResult result;
+    const auto time = bench::timeOf([&] { result = awaitLong(service.importPtf(path)); });
+    if (result.takesImported != expected || !result.errors.isEmpty()) {
+        throw std::runtime_error("The import did not bring every take");
+    }
+    return time;
+}
+
+bench::Milliseconds convertOnly(const QStringList& files, const QString& target) {
+    ensureFolder(target);
+    const auto time = bench::timeOf([&] {
+        awaitLong(
+            runBounded(files, toolImportTranscodeConcurrency(), [&target](const QString& file) {
+                return [](QString source, QString folder) -> QCoro::Task<> {
+                    const auto converted = co_await importAudioFileToM4a(
+                        Ffmpeg::locate(), {.sourcePath = source,
+                                           .destDir = folder,
+                                           .stem = QFileInfo(source).completeBaseName()});
+                    if (!converted) {
+                        throw std::runtime_error("FFmpeg failed");
+                    }
+                }(file, target);
+            }));
+    });
+    QDir(target).removeRecursively();
+    return time;
+}
+
+qint64 peakResidentKib() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+int measurePeak(int takes) {
+    test::TestInstall install;
+    prepare(install);
+    const QString path = install.outsidePath(u"export.ptf"_s);
+    (void)writeExport(path, install.outsidePath(u"audio"_s), takes);
+    // The peak from here on: making the export is no part of the measurement.
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+    (void)importOnce(install, path, takes);
+    const qint64 peak = peakResidentKib();
+    std::printf("%lld\n", peak);
+    return peak > 0 ? 0 : 1;
+}
+
+/// The least of three runs. None when a run fails.
+std::optional<qint64> peakOfChild(const QString& program, int takes) {
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+        QProcess child;
+        child.start(program, {u"--peak"_s, QString::number(takes)});
+        bool read = false;
+        const qint64 peak = child.waitForFinished(-1) &&
+                                    child.exitStatus() == QProcess::NormalExit &&
+                                    child.exitCode() == 0
+                                ? child.readAllStandardOutput().trimmed().toLongLong(&read)
+                                : 0;
+        if (!read || peak <= 0) {
+            return std::nullopt;
+        }
+        least = std::min(least, peak);
+    }
+    return least;
+}
+
+int run(const QCoreApplication& application) {
+    const QStringList arguments = application.arguments();
+    if (arguments.size() == 3 && arguments[1] == u"--peak"_s) {
+        return measurePeak(arguments[2].toInt());
+    }
+    std::printf("concurrency %d\n", toolImportTranscodeConcurrency());
+    bool ok = true;
+    {
+        test::TestInstall install;
+        prepare(install);
+        const QString path = install.outsidePath(u"export.ptf"_s);
+        const QStringList files = writeExport(path, install.outsidePath(u"audio"_s), takeCount);
+        const auto baseline = convertOnly(files, install.outsidePath(u"converted"_s));
+        const auto measured = importOnce(install, path, takeCount);
+        ok &= bench::report({.name = u"import of 300 takes"_s,
+                             .measured = measured.count(),
+                             .baseline = baseline.count(),
+                             .limit = 1.2});
+    }
+    const auto large = peakOfChild(application.applicationFilePath(), takeCount);
+    const auto small = peakOfChild(application.applicationFilePath(), smallTakeCount);
+    if (!large || !small) {
+        std::fprintf(stderr, "A peak measurement failed\n");
+        return 1;
+    }
+    ok &= bench::report({.name = u"peak memory, 300 takes against 30"_s,
+                         .measured = double(*large),
+                         .baseline = double(*small),
+                         .limit = 1.1,
+                         .unit = u"KiB"_s});
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QCoreApplication application(argc, argv);
+    try {
+        return run(application);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}

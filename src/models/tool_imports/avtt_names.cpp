@@ -1,0 +1,395 @@
+#include "models/tool_imports/avtt_names.h"
+
+#include "scripture/book_codes.h"
+#include "scripture/book_name_table.h"
+#include "scripture/book_names.h"
+#include "scripture/index_reference.h"
+#include "scripture/versification.h"
+#include "utils/literals.h"
+#include "utils/pattern.h"
+#include "utils/text.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+const Pattern passagePrefixPattern(uR"(^\s*Passage\s+\d+\s*[_:]\s*)");
+const Pattern passageNameInExport(uR"(Passage\s+\d+\s*[_:]\s*)", {.ignoreCase = true});
+const Pattern chapterVerseSeparatorPattern(uR"((?<=\d)[._](?=\d))");
+const Pattern avttExportTimestamp(uR"([-_ ]*\d{4}_\d{2}_\d{2}T\d{2}_\d{2}_\d{2}(\.\d+)?Z?$)");
+const Pattern avttExportFlavorSuffix(uR"((?:[-_ ]+(?:Version[-_ ]*\d+|V\d+|FT|Shadow|BT))+$)",
+                                     {.ignoreCase = true});
+const Pattern leadingToolWord(uR"(^AVTT[-_ ]*)", {.ignoreCase = true});
+const Pattern bookPartPattern(uR"(^(\d?\s*[^\d]+?)\s*(?=\d))");
+const Pattern rangeListSeparator(uR"(\s*(?:;|,|\band\b)\s*)");
+const Pattern leadingChapter(uR"(^\s*(\d+))");
+const Pattern usfmRefPattern(uR"(([0-9A-Za-z]{2,4})\s+(\d+)\s*:\s*(\d+))");
+const Pattern possessive(uR"(['’]s(?=\s|$))");
+const Pattern ordinalWord(uR"(\b(first|1st|second|2nd|third|3rd|iii|ii|i)\b)");
+const Pattern notLetterOrNumber(uR"([^\p{L}\p{N}\s])");
+const Pattern whiteSpaceRun(uR"(\s+)");
+
+constexpr int chapterUnit = 1000;
+constexpr int bookUnit = 1000000;
+
+struct Range {
+    int startChapter = 0;
+    int startVerse = 0;
+    int endChapter = 0;
+    int endVerse = 0;
+
+    static Range ordered(int chapterA, int verseA, int chapterB, int verseB) {
+        if (chapterA * chapterUnit + verseA <= chapterB * chapterUnit + verseB) {
+            return {chapterA, verseA, chapterB, verseB};
+        }
+        return {chapterB, verseB, chapterA, verseA};
+    }
+};
+
+struct NameRanges {
+    std::optional<int> book;
+    QList<Range> ranges;
+};
+
+struct TimecodesInfo {
+    int book = 0;
+    Range range;
+};
+
+const QHash<QString, int>& fullBookNames() {
+    static const QHash<QString, int> names = [] {
+        QHash<QString, int> table;
+        const QStringList& english = englishBookNames();
+        for (qsizetype index = 0; index < english.size(); ++index) {
+            table.insert(english[index].toLower(), int(index) + 1);
+        }
+        for (const BookNameList& list : bookNameTable()) {
+            for (qsizetype index = 0; index < qsizetype(list.names.size()); ++index) {
+                table.insert(list.names[index].toString().toLower(), int(index) + 1);
+            }
+        }
+        return table;
+    }();
+    return names;
+}
+
+QString removeMatch(const Pattern& pattern, const QString& text) {
+    return pattern.replaceFirst(text, u"");
+}
+
+std::optional<int> resolveBookInLabel(const QString& label) {
+    if (const auto book = canonicalBookNumber(trim(label))) {
+        return book;
+    }
+    QString normal = possessive.replaceAll(label.toLower(), u"");
+    normal = ordinalWord.replaceAll(normal, [](const Pattern::Match& match) -> QString {
+        const QString word = match.captured(1);
+        if (word == u"first" || word == u"1st" || word == u"i") {
+            return u"1"_s;
+        }
+        if (word == u"second" || word == u"2nd" || word == u"ii") {
+            return u"2"_s;
+        }
+        return u"3"_s;
+    });
+    normal = notLetterOrNumber.replaceAll(normal, u" ");
+    const QStringList tokens = splitWords(normal);
+    if (tokens.isEmpty()) {
+        return std::nullopt;
+    }
+    const auto& names = fullBookNames();
+    const auto ordinal = std::find_if(tokens.begin(), tokens.end(), [](const QString& token) {
+        return token == u"1" || token == u"2" || token == u"3";
+    });
+    if (ordinal != tokens.end()) {
+        for (const QString& token : tokens) {
+            if (&token == &*ordinal) {
+                continue;
+            }
+            if (const auto found = names.constFind(*ordinal + u' ' + token);
+                found != names.cend()) {
+                return *found;
+            }
+        }
+    }
+    for (qsizetype length = tokens.size(); length >= 1; --length) {
+        for (qsizetype start = 0; start + length <= tokens.size(); ++start) {
+            const QString window = tokens.mid(start, length).join(u' ');
+            if (const auto found = names.constFind(window); found != names.cend()) {
+                return *found;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+NameRanges rangesFromFilename(const QString& name) {
+    const QString text = trim(removeMatch(passagePrefixPattern, name));
+    if (text.isEmpty()) {
+        return {};
+    }
+    const auto bookMatch = bookPartPattern.firstMatch(text);
+    if (!bookMatch) {
+        return {};
+    }
+    const auto book = resolveBookInLabel(bookMatch->captured(1));
+    if (!book) {
+        return {};
+    }
+    const QString rest =
+        chapterVerseSeparatorPattern.replaceAll(text.mid(bookMatch->capturedEnd(0)), u":");
+    NameRanges result{.book = book};
+    std::optional<int> lastChapter;
+
+    const auto endpoint =
+        [&lastChapter](const QString& part) -> std::optional<std::pair<int, int>> {
+        if (const qsizetype colon = part.indexOf(u':'); colon >= 0) {
+            const auto chapter = parseInt(trim(part.first(colon)));
+            const auto verse = parseInt(trim(part.mid(colon + 1)));
+            if (!chapter || !verse) {
+                return std::nullopt;
+            }
+            lastChapter = chapter;
+            return std::pair(*chapter, *verse);
+        }
+        const auto verse = parseInt(trim(part));
+        if (!verse || !lastChapter) {
+            return std::nullopt;
+        }
+        return std::pair(*lastChapter, *verse);
+    };
+
+    for (const QString& piece : rangeListSeparator.split(rest)) {
+        if (isBlank(piece)) {
+            continue;
+        }
+        const QStringList parts = piece.split(u'-');
+        if (parts.size() > 2) {
+            return {.book = book};
+        }
+        if (parts.size() == 1 && !lastChapter && !piece.contains(u':')) {
+            if (const auto match = leadingChapter.firstMatch(piece)) {
+                const auto chapter = parseInt(match->captured(1));
+                if (chapter && staticVerseCount(*book, *chapter) > 0) {
+                    result.ranges.append(
+                        {*chapter, 1, *chapter, staticVerseCount(*book, *chapter)});
+                    lastChapter = chapter;
+                    continue;
+                }
+            }
+        }
+        const auto start = endpoint(parts[0]);
+        const auto end = parts.size() == 2 ? endpoint(parts[1]) : start;
+        if (!start || !end) {
+            return {.book = book};
+        }
+        result.ranges.append(Range::ordered(start->first, start->second, end->first, end->second));
+    }
+    return result;
+}
+
+struct UsfmRef {
+    int book = 0;
+    int chapter = 0;
+    int verse = 0;
+};
+
+std::optional<UsfmRef> usfmRefInLine(const QString& line) {
+    const auto match = usfmRefPattern.firstMatch(line);
+    if (!match) {
+        return std::nullopt;
+    }
+    const auto book = bookNumberFromUsfmCode(trim(match->captured(1)).toUpper());
+    const auto chapter = parseInt(match->captured(2));
+    const auto verse = parseInt(match->captured(3));
+    if (!book || !chapter || !verse) {
+        return std::nullopt;
+    }
+    return UsfmRef{*book, *chapter, *verse};
+}
+
+std::optional<TimecodesInfo> readTimecodes(const QString& text) {
+    std::optional<int> book;
+    std::optional<qint64> lowest;
+    std::optional<qint64> highest;
+    for (const QString& rawLine : text.split(u'\n')) {
+        const QString line = trim(rawLine);
+        if (line.isEmpty()) {
+            continue;
+        }
+        const auto ref = usfmRefInLine(line);
+        if (!ref) {
+            continue;
+        }
+        if (!book) {
+            book = ref->book;
+        } else if (*book != ref->book) {
+            continue;
+        }
+        const qint64 value = qint64(ref->chapter) * chapterUnit + ref->verse;
+        lowest = std::min(lowest.value_or(value), value);
+        highest = std::max(highest.value_or(value), value);
+    }
+    if (!book || !lowest || !highest) {
+        return std::nullopt;
+    }
+    return TimecodesInfo{.book = *book,
+                         .range = {int(*lowest / chapterUnit), int(*lowest % chapterUnit),
+                                   int(*highest / chapterUnit), int(*highest % chapterUnit)}};
+}
+
+QString pad3(int value) {
+    return zeroPadded(value, 3);
+}
+
+QString rangeDisplay(const Range& range) {
+    if (range.startChapter == range.endChapter && range.startVerse == range.endVerse) {
+        return u"%1:%2"_s.arg(range.startChapter).arg(range.startVerse);
+    }
+    if (range.startChapter == range.endChapter) {
+        return u"%1:%2–%3"_s.arg(range.startChapter).arg(range.startVerse).arg(range.endVerse);
+    }
+    return u"%1:%2–%3:%4"_s.arg(range.startChapter)
+        .arg(range.startVerse)
+        .arg(range.endChapter)
+        .arg(range.endVerse);
+}
+
+bool stemSuffixIdentifiesPassage(const QString& text) {
+    if (!rangesFromFilename(text).ranges.isEmpty()) {
+        return true;
+    }
+    const QStringList words = splitWords(text);
+    for (qsizetype start = 1; start < words.size(); ++start) {
+        if (!rangesFromFilename(words.mid(start).join(u' ')).ranges.isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString cleanTitle(const QString& text) {
+    QString title = removeMatch(passagePrefixPattern, text);
+    title = collapseWhitespace(chapterVerseSeparatorPattern.replaceAll(title, u":"));
+    return title.isEmpty() ? trim(text) : title;
+}
+
+bool packedVerseInIndexReference(int book, int chapter, int verse, const QString& indexReference) {
+    const qint64 packed = qint64(book) * bookUnit + qint64(chapter) * chapterUnit + verse;
+    for (const QString& range : splitIndexReferences(indexReference)) {
+        const QStringList parts = range.split(u'-');
+        if (parts.size() != 2) {
+            continue;
+        }
+        const auto low = parseInt64(parts[0]);
+        const auto high = parseInt64(parts[1]);
+        if (low && high && *low <= packed && packed <= *high) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString avttPassageStem(const QString& fileName) {
+    QString text = fileName;
+    if (const qsizetype dot = text.lastIndexOf(u'.'); dot > 0) {
+        text.truncate(dot);
+    }
+    for (const QStringView suffix : {u"-audio", u"-timecodes"}) {
+        if (text.endsWith(suffix)) {
+            return trim(text.first(text.size() - suffix.size()));
+        }
+    }
+    return trim(text);
+}
+
+QString avttPassageNameFromExportStem(const QString& stem) {
+    QString text = removeMatch(leadingToolWord, trim(stem));
+    text = trim(removeMatch(avttExportTimestamp, text));
+    text = trim(removeMatch(avttExportFlavorSuffix, text));
+    if (text.isEmpty()) {
+        return trim(stem);
+    }
+    if (const auto match = passageNameInExport.firstMatch(text)) {
+        return trim(text.mid(match->capturedStart(0)));
+    }
+    const QStringList parts = text.split(u'-');
+    for (qsizetype first = parts.size() - 1; first >= 0; --first) {
+        const QString candidate = trim(parts.mid(first).join(u'-'));
+        if (!candidate.isEmpty() && stemSuffixIdentifiesPassage(candidate)) {
+            return candidate;
+        }
+    }
+    return text;
+}
+
+QString avttTitleFromStem(const QString& stem) {
+    return cleanTitle(avttPassageNameFromExportStem(stem));
+}
+
+std::optional<AvttPassageRef> deriveAvttPassageRef(const QString& stem,
+                                                   const std::optional<QString>& timecodes) {
+    const QString name = avttPassageNameFromExportStem(stem);
+    const NameRanges fromName = rangesFromFilename(name);
+    const auto info = timecodes ? readTimecodes(*timecodes) : std::nullopt;
+    const std::optional<int> book = info ? std::optional(info->book) : fromName.book;
+    if (!book) {
+        return std::nullopt;
+    }
+    QList<Range> ranges = fromName.ranges;
+    if (ranges.isEmpty() && info) {
+        ranges.append(info->range);
+    }
+    if (ranges.isEmpty()) {
+        return std::nullopt;
+    }
+    QStringList index;
+    QStringList display;
+    const QString bookCode = zeroPadded(*book, 2);
+    for (const Range& range : ranges) {
+        index.append(bookCode + pad3(range.startChapter) + pad3(range.startVerse) + u'-' +
+                     bookCode + pad3(range.endChapter) + pad3(range.endVerse));
+        display.append(rangeDisplay(range));
+    }
+    return AvttPassageRef{.bookName = englishBookNames().value(*book - 1),
+                          .indexReference = index.join(u';'),
+                          .displayReference = display.join(u"; "),
+                          .title = cleanTitle(name)};
+}
+
+QString avttTimecodesInsideIndexReference(const QString& timecodes, const QString& indexReference) {
+    if (indexReference.isEmpty()) {
+        return timecodes;
+    }
+    const QStringList lines = timecodes.split(u'\n');
+    QStringList kept;
+    for (const QString& line : lines) {
+        const auto ref = usfmRefInLine(line);
+        if (!ref ||
+            packedVerseInIndexReference(ref->book, ref->chapter, ref->verse, indexReference)) {
+            kept.append(line);
+        }
+    }
+    return kept.size() == lines.size() ? timecodes : kept.join(u'\n');
+}
+
+QString avttProjectNameFromZip(const QString& fileName) {
+    QString name = fileName;
+    if (const qsizetype zip = name.toLower().lastIndexOf(u".zip"); zip > 0) {
+        name.truncate(zip);
+    }
+    name = trim(removeMatch(avttExportTimestamp, removeMatch(leadingToolWord, name)));
+    if (name.isEmpty()) {
+        return fileName;
+    }
+    return collapseWhitespace(name.replace(u'-', u' '));
+}
+
+} // namespace orvel

@@ -1,0 +1,254 @@
+#include "models/tool_imports/wav_cue_markers.h"
+
+#include "utils/json.h"
+#include "utils/ordered_map.h"
+#include "utils/text.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cmath>
+#include <functional>
+#include <ostream>
+
+namespace orvel {
+namespace {
+
+constexpr int fallbackSampleRate = 44100;
+constexpr int lowestCueSampleRate = 8000;
+constexpr int highestCueSampleRate = 192000;
+constexpr qint64 chunkHeaderBytes = 8;
+constexpr qint64 cuePointBytes = 24;
+
+// Sizes in the file are unsigned 32-bit; offsets are computed in 64 bits so that no size wraps.
+quint32 readU32(QByteArrayView bytes, qint64 offset) {
+    if (offset < 0 || offset + 4 > bytes.size()) {
+        return 0;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
+    return quint32(data[0]) | quint32(data[1]) << 8 | quint32(data[2]) << 16 |
+           quint32(data[3]) << 24;
+}
+
+quint16 readU16(QByteArrayView bytes, qint64 offset) {
+    if (offset < 0 || offset + 2 > bytes.size()) {
+        return 0;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
+    return quint16(data[0] | data[1] << 8);
+}
+
+QString readTag(QByteArrayView bytes, qint64 offset) {
+    if (offset < 0 || offset + 4 > bytes.size()) {
+        return {};
+    }
+    return QString::fromLatin1(bytes.sliced(offset, 4));
+}
+
+bool isRiffWave(QByteArrayView bytes) {
+    return bytes.size() >= 12 && readTag(bytes, 0) == u"RIFF" && readTag(bytes, 8) == u"WAVE";
+}
+
+struct Chunk {
+    QString id;
+    qint64 dataStart = 0;
+    qint64 size = 0;
+};
+
+/// Visits the chunks between `start` and `end`, stopping at the first that runs past `end`.
+void walkChunks(QByteArrayView bytes, qint64 start, qint64 end,
+                const std::function<void(const Chunk&)>& visit) {
+    qint64 position = start;
+    while (end - position >= chunkHeaderBytes) {
+        const Chunk chunk{.id = readTag(bytes, position),
+                          .dataStart = position + chunkHeaderBytes,
+                          .size = qint64(readU32(bytes, position + 4))};
+        if (chunk.dataStart + chunk.size > end) {
+            return;
+        }
+        visit(chunk);
+        position = chunk.dataStart + chunk.size + (chunk.size % 2);
+    }
+}
+
+QString readNulTerminated(QByteArrayView bytes, qint64 start, qint64 length) {
+    const qint64 from = std::clamp<qint64>(start, 0, bytes.size());
+    const qint64 to = std::clamp<qint64>(start + std::max<qint64>(length, 0), from, bytes.size());
+    QByteArrayView span = bytes.sliced(from, to - from);
+    if (const qsizetype zero = span.indexOf('\0'); zero >= 0) {
+        span = span.first(zero);
+    }
+    return trim(QString::fromUtf8(span));
+}
+
+std::optional<int> verseOfLabel(const QString& label) {
+    const auto verse = parseInt(trim(label));
+    return verse && *verse >= 1 ? verse : std::nullopt;
+}
+
+std::optional<OrderedMap<QString, qint64>> markersFromIart(const QString& text) {
+    const auto json = tryParseJson(trim(text));
+    if (!json || !json->is_object()) {
+        return std::nullopt;
+    }
+    const Json& markers = jsonMember(*json, "markers");
+    if (!markers.is_object()) {
+        return std::nullopt;
+    }
+    OrderedMap<QString, qint64> result;
+    for (const auto& [label, value] : markers.items()) {
+        std::optional<qint64> offset;
+        if (value.is_number_integer()) {
+            offset = value.get<qint64>();
+        } else {
+            const QString form =
+                value.is_string() ? value.get<QString>() : QString::fromStdString(value.dump());
+            offset = parseInt64(form);
+        }
+        if (offset) {
+            result.insert(QString::fromStdString(label), *offset);
+        }
+    }
+    return result;
+}
+
+qint64 positionMs(qint64 sampleOffset, int sampleRate) {
+    return qint64(std::round(double(sampleOffset) / sampleRate * 1000.0));
+}
+
+struct CueState {
+    int sampleRate = fallbackSampleRate;
+    OrderedMap<quint32, qint64> positions;
+    QHash<quint32, QString> labels;
+    std::optional<OrderedMap<QString, qint64>> artistMarkers;
+};
+
+void readCueChunk(QByteArrayView bytes, const Chunk& chunk, CueState& state) {
+    if (chunk.size < 4) {
+        return;
+    }
+    const quint32 count = readU32(bytes, chunk.dataStart);
+    const qint64 end = chunk.dataStart + chunk.size;
+    for (qint64 index = 0; index < count; ++index) {
+        const qint64 point = chunk.dataStart + 4 + index * cuePointBytes;
+        if (point + cuePointBytes > end) {
+            return;
+        }
+        const quint32 id = readU32(bytes, point);
+        if (qint64* offset = state.positions.find(id)) {
+            *offset = readU32(bytes, point + 20);
+        } else {
+            state.positions.insert(id, readU32(bytes, point + 20));
+        }
+    }
+}
+
+void readListChunk(QByteArrayView bytes, const Chunk& chunk, CueState& state) {
+    if (chunk.size < 4) {
+        return;
+    }
+    const QString type = readTag(bytes, chunk.dataStart);
+    const qint64 end = chunk.dataStart + chunk.size;
+    if (type == u"adtl") {
+        walkChunks(bytes, chunk.dataStart + 4, end, [&](const Chunk& sub) {
+            if (sub.id == u"labl" && sub.size >= 4) {
+                const QString label = readNulTerminated(bytes, sub.dataStart + 4, sub.size - 4);
+                if (!label.isEmpty()) {
+                    state.labels.insert(readU32(bytes, sub.dataStart), label);
+                }
+            }
+        });
+    } else if (type == u"INFO") {
+        walkChunks(bytes, chunk.dataStart + 4, end, [&](const Chunk& sub) {
+            if (sub.id == u"IART") {
+                if (auto markers =
+                        markersFromIart(readNulTerminated(bytes, sub.dataStart, sub.size))) {
+                    state.artistMarkers = std::move(markers);
+                }
+            }
+        });
+    }
+}
+
+} // namespace
+
+std::ostream& operator<<(std::ostream& stream, const WavCueMarker& marker) {
+    return stream << "WavCueMarker(verse " << marker.verse << " at " << marker.positionMs << " ms)";
+}
+
+QList<WavCueMarker> parseWavCueMarkers(QByteArrayView bytes) {
+    if (!isRiffWave(bytes)) {
+        return {};
+    }
+    CueState state;
+    walkChunks(bytes, 12, bytes.size(), [&](const Chunk& chunk) {
+        if (chunk.id == u"fmt " && chunk.size >= 16) {
+            const quint32 rate = readU32(bytes, chunk.dataStart + 4);
+            if (rate >= lowestCueSampleRate && rate <= highestCueSampleRate) {
+                state.sampleRate = int(rate);
+            }
+        } else if (chunk.id == u"cue ") {
+            readCueChunk(bytes, chunk, state);
+        } else if (chunk.id == u"LIST") {
+            readListChunk(bytes, chunk, state);
+        }
+    });
+
+    QList<WavCueMarker> markers;
+    for (const auto& [id, offset] : state.positions) {
+        const auto label = state.labels.constFind(id);
+        if (label == state.labels.cend()) {
+            continue;
+        }
+        if (const auto verse = verseOfLabel(*label)) {
+            markers.append({.verse = *verse, .positionMs = positionMs(offset, state.sampleRate)});
+        }
+    }
+    if (markers.isEmpty() && state.artistMarkers) {
+        for (const auto& [label, offset] : *state.artistMarkers) {
+            if (const auto verse = verseOfLabel(label)) {
+                markers.append(
+                    {.verse = *verse, .positionMs = positionMs(offset, state.sampleRate)});
+            }
+        }
+    }
+    std::stable_sort(markers.begin(), markers.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.positionMs, a.verse) < std::pair(b.positionMs, b.verse);
+    });
+    return markers;
+}
+
+std::optional<WavPcm16> readWavPcm16(QByteArrayView bytes) {
+    if (!isRiffWave(bytes)) {
+        return std::nullopt;
+    }
+    int formatTag = 0;
+    int channels = 1;
+    qint64 sampleRate = 0;
+    int bits = 0;
+    std::optional<Chunk> data;
+    walkChunks(bytes, 12, bytes.size(), [&](const Chunk& chunk) {
+        if (chunk.id == u"fmt " && chunk.size >= 16) {
+            formatTag = readU16(bytes, chunk.dataStart);
+            channels = readU16(bytes, chunk.dataStart + 2);
+            sampleRate = readU32(bytes, chunk.dataStart + 4);
+            bits = readU16(bytes, chunk.dataStart + 14);
+        } else if (chunk.id == u"data") {
+            data = chunk;
+        }
+    });
+    if (!data || formatTag != 1 || bits != 16 || channels < 1 || sampleRate < 1 ||
+        sampleRate > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    const qint64 frameBytes = qint64(channels) * 2;
+    const qint64 frames = data->size / frameBytes;
+    WavPcm16 pcm{.sampleRate = int(sampleRate)};
+    pcm.samples.resize(frames);
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        pcm.samples[frame] = qint16(readU16(bytes, data->dataStart + frame * frameBytes));
+    }
+    return pcm;
+}
+
+} // namespace orvel

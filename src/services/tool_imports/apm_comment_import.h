@@ -1,0 +1,57 @@
+#pragma once
+
+#include "models/tool_imports/apm_export.h"
+#include "platform/audio/ffmpeg.h"
+#include "utils/task.h"
+#include "utils/zip/zip_reader.h"
+
+#include <QHash>
+
+#include <memory>
+
+// Brings an APM export's discussion comments onto the takes that hold the discussed recordings.
+// A comment keeps an id made from its APM id, so a second import merges it, and moves it when its
+// recording is now held by another take.
+
+namespace orvel {
+
+class OrvelAppState;
+struct RefineComment;
+
+/// A take of a passage and the APM version it holds.
+struct ApmTakeVersion {
+    QString recordingId;
+    int version = 1;
+};
+
+struct ApmCommentImportInput {
+    std::shared_ptr<ZipReader> archive;
+    QHash<QString, ZipEntry> entries;
+    QString projectId;
+    /// APM media id → the take that holds that recording now.
+    QHash<QString, QString> takeIdByMediaId;
+    /// APM passage id → its takes found or imported in this run.
+    QHash<QString, QList<ApmTakeVersion>> versionsByPassageId;
+    QString stagingFolder;
+    /// Where voice comments are kept.
+    QString commentsFolder;
+};
+
+struct ApmCommentCounts {
+    int imported = 0;
+    int skipped = 0;
+};
+
+/// The first 32 hex digits of the hash of the key, the comment and its entry.
+[[nodiscard]] QString apmCommentAudioToken(const QString& key, const QString& commentId,
+                                           std::optional<quint32> crc32, qint64 size);
+
+/// Whether a merge changed what a reader of the comment sees.
+[[nodiscard]] bool apmCommentDiffers(const RefineComment& stored,
+                                     const std::optional<RefineComment>& merged);
+
+/// Throws what the store or the file system throws.
+[[nodiscard]] QCoro::Task<ApmCommentCounts>
+importApmComments(OrvelAppState& state, Ffmpeg ffmpeg, ApmExport apm, ApmCommentImportInput input);
+
+} // namespace orvel

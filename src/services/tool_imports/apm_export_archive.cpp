@@ -1,0 +1,50 @@
+#include "services/tool_imports/apm_export_archive.h"
+
+#include "utils/json.h"
+#include "utils/literals.h"
+
+namespace orvel {
+
+ApmTables readApmTables(ZipReader& archive) {
+    ApmTables tables;
+    qint64 total = 0;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (!entry.isFile) {
+            continue;
+        }
+        const auto table = apmTableName(posixEntryName(entry.name));
+        if (!table) {
+            continue;
+        }
+        total += entry.size;
+        if (total > apmMaxTableBytes) {
+            throw ZipError("Export tables are too large.");
+        }
+        QByteArray bytes;
+        try {
+            bytes = archive.read(entry, entry.size);
+        } catch (const ZipError&) {
+            continue;
+        }
+        if (auto json = tryParseJson(QString::fromUtf8(bytes))) {
+            tables.insert(*table, std::move(*json));
+        }
+    }
+    return tables;
+}
+
+std::optional<ApmExport> readApmExport(ZipReader& archive) {
+    return parseApmExport(readApmTables(archive));
+}
+
+QHash<QString, ZipEntry> apmFilesByEntryName(const ZipReader& archive) {
+    QHash<QString, ZipEntry> files;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (entry.isFile) {
+            files.insert(posixEntryName(entry.name), entry);
+        }
+    }
+    return files;
+}
+
+} // namespace orvel

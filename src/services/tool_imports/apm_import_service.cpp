@@ -1,0 +1,295 @@
+#include "services/tool_imports/apm_import_service.h"
+
+#include "models/tool_imports/apm_references.h"
+#include "models/tool_imports/import_source.h"
+#include "platform/folders/app_folders.h"
+#include "providers/identities/identity_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/tool_imports/apm_comment_import.h"
+#include "services/tool_imports/apm_export_archive.h"
+#include "services/tool_imports/imported_take.h"
+#include "services/tool_imports/run_bounded.h"
+#include "services/tool_imports/tool_import_pipeline.h"
+#include "utils/async.h"
+#include "utils/checksum.h"
+#include "utils/files.h"
+#include "utils/hash.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+#include "utils/uuid.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+
+namespace orvel {
+namespace {
+
+const QString sourceTag = u"ptfimport"_s;
+
+struct OpenedExport {
+    std::shared_ptr<ZipReader> archive;
+    std::optional<ApmExport> apm;
+};
+
+OpenedExport openExport(const QString& path) {
+    auto archive = std::make_shared<ZipReader>(path);
+    validateToolExportBounds(*archive, apmExportBounds);
+    auto apm = readApmExport(*archive);
+    return {std::move(archive), std::move(apm)};
+}
+
+std::optional<ZipEntry> entryOf(const ApmMedia& media, const QHash<QString, ZipEntry>& entries) {
+    const auto name = media.audioUrl ? apmMediaEntryName(*media.audioUrl) : std::nullopt;
+    const auto found = name ? entries.constFind(*name) : entries.cend();
+    return found == entries.cend() ? std::nullopt : std::optional(*found);
+}
+
+RecordingStatus statusOf(ApmPassageStage stage) {
+    switch (stage) {
+    case ApmPassageStage::affirmed:
+        return RecordingStatus::affirmed;
+    case ApmPassageStage::refine:
+        return RecordingStatus::refined;
+    case ApmPassageStage::draft:
+        break;
+    }
+    return RecordingStatus::draft;
+}
+
+QString missingAudioMessage(const ApmPassage& passage, const ApmMedia& media) {
+    return u"Audio for \"%1\" (version %2) is not in the export."_s.arg(apmPassageLabel(passage))
+        .arg(media.version);
+}
+
+} // namespace
+
+QString apmTakeKey(const QString& passageId, const QString& mediaId) {
+    return u"p"_s + passageId + u"/m"_s + mediaId;
+}
+
+QList<ApmTake> resolveApmTakes(const ApmExport& apm, const QHash<QString, ZipEntry>& entries,
+                               bool importAllTakes) {
+    QList<ApmTake> takes;
+    for (const ApmPassage& passage : apm.passages) {
+        bool first = true;
+        for (const ApmMedia& media : passage.media) {
+            const auto entry = entryOf(media, entries);
+            if (!entry) {
+                continue;
+            }
+            takes.append({.passage = passage, .media = media, .entry = *entry, .isNewest = first});
+            first = false;
+            if (!importAllTakes) {
+                break;
+            }
+        }
+    }
+    return takes;
+}
+
+QList<std::pair<ApmPassage, ApmMedia>> unresolvedApmTakes(const ApmExport& apm,
+                                                          const QHash<QString, ZipEntry>& entries,
+                                                          bool importAllTakes) {
+    QList<std::pair<ApmPassage, ApmMedia>> missing;
+    for (const ApmPassage& passage : apm.passages) {
+        const auto newest = std::find_if(
+            passage.media.cbegin(), passage.media.cend(),
+            [&entries](const ApmMedia& media) { return entryOf(media, entries).has_value(); });
+        for (const ApmMedia& media : passage.media) {
+            if (entryOf(media, entries)) {
+                continue;
+            }
+            if (importAllTakes || newest == passage.media.cend() ||
+                media.version > newest->version) {
+                missing.append({passage, media});
+            }
+        }
+    }
+    return missing;
+}
+
+int apmRecordingCount(const QString& path) {
+    return withPtf<int>(
+        path,
+        [](ZipReader& archive, const ApmExport& apm) {
+            return int(resolveApmTakes(apm, apmFilesByEntryName(archive), false).size());
+        },
+        0);
+}
+
+QString apmSuggestedProjectName(const QString& path) {
+    return withPtf<QString>(
+        path, [](ZipReader&, const ApmExport& apm) { return apmProjectName(apm); }, QString());
+}
+
+ApmScan scanApmTakes(const QString& path, const QString& fingerprint, const QString& tempFolder) {
+    ensureFolder(tempFolder);
+    QTemporaryDir folder(QDir(tempFolder).filePath(u"ptf_scan_XXXXXX"_s));
+    if (!folder.isValid()) {
+        return {};
+    }
+    const QString staging = folder.filePath(u"take"_s);
+    return withPtf<ApmScan>(
+        path,
+        [&](ZipReader& archive, const ApmExport& apm) {
+            ApmScan scan{.hasComments = !apm.comments.isEmpty(),
+                         .suggestedName = apmProjectName(apm)};
+            for (const ApmTake& take : resolveApmTakes(apm, apmFilesByEntryName(archive), false)) {
+                writeArchiveEntryToFile(archive, take.entry, staging);
+                const auto checksum = sha256OfFileBlocking(staging);
+                if (!checksum) {
+                    throw FileError(staging, u"The staged audio could not be read"_s);
+                }
+                const QString key = apmTakeKey(take.passage.id, take.media.id);
+                scan.checksums.insert(key, *checksum);
+                scan.sourceIds.append(toolImportSourceId(*checksum, fingerprint, sourceTag, key));
+            }
+            scan.sourceIds.sort();
+            return scan;
+        },
+        ApmScan{});
+}
+
+ApmImportService::ApmImportService(OrvelAppState& state, PreferenceStore& preferences,
+                                   const AppFolders& folders, Ffmpeg ffmpeg)
+    : _state(state), _preferences(preferences), _folders(folders), _ffmpeg(std::move(ffmpeg)) {}
+
+QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImportOptions options) {
+    co_await _state.awaitInitialLoad();
+    const QString projectId = _state.projects().activeProjectId();
+    if (projectId.isEmpty()) {
+        co_return ApmImportResult::failed(u"No active project to import into."_s);
+    }
+    const QString tempRoot = _folders.orvelTempDirectory();
+    co_await offThread([tempRoot] { ensureFolder(tempRoot); });
+    // Removed with everything staged in it, whichever way the import ends.
+    const QTemporaryDir staging(QDir(tempRoot).filePath(u"ptf_import_XXXXXX"_s));
+    if (!staging.isValid()) {
+        throw FileError(tempRoot, staging.errorString());
+    }
+    const OpenedExport opened = co_await offThread([path] { return openExport(path); });
+    if (!opened.apm) {
+        co_return ApmImportResult::failed(u"Unrecognized recordings export."_s);
+    }
+    const ApmExport& apm = *opened.apm;
+    const QHash<QString, ZipEntry> entries = apmFilesByEntryName(*opened.archive);
+
+    ApmImportResult result;
+    for (const auto& [passage, media] : unresolvedApmTakes(apm, entries, options.importAllTakes)) {
+        result.errors.append(missingAudioMessage(passage, media));
+    }
+    const QList<ApmTake> takes = resolveApmTakes(apm, entries, options.importAllTakes);
+    ImportPassageLookup passages(_preferences, projectId, _state.clock());
+    const QString recordings =
+        QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"recordings"_s);
+    co_await offThread([recordings] { ensureFolder(recordings); });
+
+    const int total = int(takes.size());
+    int done = 0;
+    const auto progress = [&] {
+        ++done;
+        if (options.onProgress) {
+            options.onProgress(done, total);
+        }
+    };
+    const QString fingerprint = _state.identities().localFingerprint();
+    QList<ToolImportJob> jobs;
+    QList<const ApmTake*> jobTakes;
+    QHash<QString, QString> takeIdByMediaId;
+    QHash<QString, QList<ApmTakeVersion>> versionsByPassageId;
+    const auto holds = [&](const ApmTake& take, const QString& takeId) {
+        takeIdByMediaId.insert(take.media.id, takeId);
+        versionsByPassageId[take.passage.id].append({takeId, take.media.version});
+    };
+    for (const ApmTake& take : takes) {
+        const QString indexReference = apmIndexReference(take.passage);
+        const QString label = apmPassageLabel(take.passage);
+        const QString passageId = passages.passageFor(
+            {.title = indexReference.isEmpty() ? label : take.passage.title,
+             .bookName = apmCanonicalBookName(take.passage.bookNumber),
+             .reference = indexReference.isEmpty() ? QString() : apmReferenceDisplay(take.passage),
+             .indexReference = indexReference,
+             .lookupTitle = label});
+        const QString key = apmTakeKey(take.passage.id, take.media.id);
+        const StagedSource staged = co_await stageImportSource(
+            _state, opened.archive, take.entry, staging.path(), int(jobs.size()), passageId,
+            options.knownChecksums.value(key));
+        if (staged.presentTakeId) {
+            holds(take, *staged.presentTakeId);
+            ++result.takesSkipped;
+            progress();
+            continue;
+        }
+        const QString& checksum = staged.checksum;
+        const Timestamp createdAt =
+            isPlausibleImportTime(take.media.createdAt)    ? *take.media.createdAt
+            : isPlausibleImportTime(take.entry.modifiedAt) ? take.entry.modifiedAt
+                                                           : _state.clock().now();
+        jobTakes.append(&take);
+        jobs.append(
+            {.stagedPath = staged.path,
+             .label = label,
+             .take = importedTake(
+                 {.projectId = projectId,
+                  .passageId = passageId,
+                  .label = label,
+                  .indexReference = indexReference,
+                  .markers = apmMarkersAndText(take.passage, take.media),
+                  .status = take.isNewest ? statusOf(take.passage.stage) : RecordingStatus::draft,
+                  .sourceChecksum = checksum,
+                  .sourceId = toolImportSourceId(checksum, fingerprint, sourceTag, key),
+                  .createdAt = createdAt,
+                  .fingerprint = fingerprint})});
+    }
+
+    const ToolImportOutcome outcome =
+        co_await convertAndApplyToolImportJobs({.state = _state,
+                                                .ffmpeg = _ffmpeg,
+                                                .recordingsFolder = recordings,
+                                                .concurrency = toolImportTranscodeConcurrency(),
+                                                .onConverted = progress},
+                                               jobs);
+    result.takesImported = outcome.imported;
+    result.takesSkipped += outcome.unchanged;
+    result.passagesTouched = int(outcome.touchedPassageIds.size());
+    result.errors += outcome.errors;
+    for (qsizetype index = 0; index < jobs.size(); ++index) {
+        if (!outcome.holderIds[index].isEmpty()) {
+            holds(*jobTakes[index], outcome.holderIds[index]);
+        }
+    }
+
+    try {
+        const ApmCommentCounts comments = co_await _state.runWithBatchedCommentUpdates(
+            [this, &apm, &opened, &entries, &projectId, &takeIdByMediaId, &versionsByPassageId,
+             &staging] {
+                return importApmComments(
+                    _state, _ffmpeg, apm,
+                    {.archive = opened.archive,
+                     .entries = entries,
+                     .projectId = projectId,
+                     .takeIdByMediaId = takeIdByMediaId,
+                     .versionsByPassageId = versionsByPassageId,
+                     .stagingFolder = staging.path(),
+                     .commentsFolder = QDir(_folders.orvelApplicationSupportDirectory())
+                                           .filePath(u"refine_comments"_s)});
+            });
+        result.commentsImported = comments.imported;
+        result.commentsSkipped = comments.skipped;
+    } catch (const std::exception& error) {
+        result.errors.append(u"Could not import the discussion comments: "_s +
+                             QString::fromUtf8(error.what()));
+    }
+    co_return result;
+}
+
+} // namespace orvel

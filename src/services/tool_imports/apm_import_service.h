@@ -1,0 +1,103 @@
+#pragma once
+
+#include "models/tool_imports/apm_export.h"
+#include "platform/audio/ffmpeg.h"
+#include "utils/task.h"
+#include "utils/zip/zip_reader.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+
+// Brings an APM project export (".ptf") into the active project: each passage becomes, or finds,
+// a custom passage, and each recorded version whose audio is in the export becomes a take. A take
+// whose source audio is already on its passage is not imported again.
+
+namespace orvel {
+
+class AppFolders;
+class OrvelAppState;
+class PreferenceStore;
+
+struct ApmImportResult {
+    /// Takes the store added or changed.
+    int takesImported = 0;
+    /// Takes that were there already.
+    int takesSkipped = 0;
+    int passagesTouched = 0;
+    int commentsImported = 0;
+    /// Comments without a take to go to, or without text and voice.
+    int commentsSkipped = 0;
+    /// In English, one per take that could not be imported.
+    QStringList errors;
+
+    [[nodiscard]] static ApmImportResult failed(const QString& message) {
+        return {.errors = {message}};
+    }
+    bool operator==(const ApmImportResult&) const = default;
+};
+
+struct ApmScan {
+    /// The source audio's SHA-256 by take key ("p" + passage id + "/m" + media id).
+    QHash<QString, QString> checksums;
+    bool hasComments = false;
+    /// Sorted.
+    QStringList sourceIds;
+    QString suggestedName;
+};
+
+struct ApmTake {
+    ApmPassage passage;
+    ApmMedia media;
+    ZipEntry entry;
+    /// The highest version of its passage whose audio is present.
+    bool isNewest = false;
+};
+
+struct ApmImportOptions {
+    /// Every version rather than only the newest of each passage.
+    bool importAllTakes = false;
+    /// From a scan: spares hashing the staged audio again.
+    QHash<QString, QString> knownChecksums;
+    /// Takes done and the total.
+    std::function<void(int, int)> onProgress;
+};
+
+/// The take key of a recorded version, which its source id is made from.
+[[nodiscard]] QString apmTakeKey(const QString& passageId, const QString& mediaId);
+
+/// The versions to import, by passage in export order, newest first.
+[[nodiscard]] QList<ApmTake>
+resolveApmTakes(const ApmExport& apm, const QHash<QString, ZipEntry>& entries, bool importAllTakes);
+/// The versions whose audio the export lacks and that the user would miss.
+[[nodiscard]] QList<std::pair<ApmPassage, ApmMedia>>
+unresolvedApmTakes(const ApmExport& apm, const QHash<QString, ZipEntry>& entries,
+                   bool importAllTakes);
+
+/// Quick answers about a file, for the import screens: none of them fails, and each blocks while
+/// it reads.
+[[nodiscard]] int apmRecordingCount(const QString& path);
+[[nodiscard]] QString apmSuggestedProjectName(const QString& path);
+[[nodiscard]] ApmScan scanApmTakes(const QString& path, const QString& fingerprint,
+                                   const QString& tempFolder);
+
+/// Made for one import.
+class ApmImportService {
+public:
+    ApmImportService(OrvelAppState& state, PreferenceStore& preferences, const AppFolders& folders,
+                     Ffmpeg ffmpeg);
+
+    /// Throws when the archive cannot be read or exceeds its bounds, and when the store or the
+    /// disk fails; a take that cannot be imported becomes an entry of `errors`.
+    [[nodiscard]] QCoro::Task<ApmImportResult> importPtf(QString path,
+                                                         ApmImportOptions options = {});
+
+private:
+    OrvelAppState& _state;
+    PreferenceStore& _preferences;
+    const AppFolders& _folders;
+    Ffmpeg _ffmpeg;
+};
+
+} // namespace orvel

@@ -1,0 +1,136 @@
+#include "services/tool_imports/imported_take.h"
+
+#include "models/tool_imports/import_source.h"
+#include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/takes/take_store.h"
+#include "services/tool_imports/tool_import_pipeline.h"
+#include "utils/async.h"
+#include "utils/checksum.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+#include "utils/uuid.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+constexpr int earliestPlausibleYear = 2000;
+
+} // namespace
+
+ImportPassageLookup::ImportPassageLookup(PreferenceStore& preferences, const QString& projectId,
+                                         const Clock& clock)
+    : _preferences(preferences), _projectId(projectId), _clock(clock) {
+    CustomPassageService service(_preferences);
+    service.load(_projectId);
+    for (const CustomPassage& passage : service.passages()) {
+        if (!passage.indexReference.isEmpty()) {
+            _byReference.insert(passage.indexReference, passage.id);
+        } else if (!passage.title.isEmpty()) {
+            _byTitle.insert(passage.title.toLower(), passage.id);
+        }
+    }
+}
+
+QString ImportPassageLookup::passageFor(const Wanted& wanted) {
+    const bool byReference = !wanted.indexReference.isEmpty();
+    auto& lookup = byReference ? _byReference : _byTitle;
+    const QString key = byReference ? wanted.indexReference : wanted.lookupTitle.toLower();
+    if (const auto found = lookup.constFind(key); found != lookup.cend()) {
+        return *found;
+    }
+    const CustomPassage passage{.id = u"custom-"_s + newUuid(),
+                                .title = wanted.title,
+                                .bookName = wanted.bookName,
+                                .reference = wanted.reference,
+                                .indexReference = wanted.indexReference,
+                                .createdAt = _clock.now(),
+                                .countsTowardProgress = true};
+    CustomPassageService service(_preferences);
+    service.load(_projectId);
+    service.add(passage);
+    lookup.insert(key, passage.id);
+    return passage.id;
+}
+
+QCoro::Task<StagedSource> stageImportSource(OrvelAppState& state,
+                                            std::shared_ptr<ZipReader> archive, ZipEntry entry,
+                                            QString folder, int jobIndex, QString passageId,
+                                            QString knownChecksum) {
+    StagedSource staged{.path = QDir(folder).filePath(stagedSourceName(jobIndex, entry.name)),
+                        .checksum = knownChecksum};
+    co_await offThread([archive, entry, path = staged.path] {
+        extractArchiveEntryUnsynced(*archive, entry, path);
+    });
+    if (staged.checksum.isEmpty()) {
+        const auto hashed = co_await sha256OfFile(staged.path);
+        if (!hashed) {
+            throw FileError(staged.path, u"The staged audio could not be read"_s);
+        }
+        staged.checksum = *hashed;
+    }
+    staged.presentTakeId = importSourceHolder(state, passageId, staged.checksum);
+    if (staged.presentTakeId) {
+        co_await offThread([path = staged.path] { QFile::remove(path); });
+    }
+    co_return staged;
+}
+
+std::optional<QString> importSourceHolder(const OrvelAppState& state, const QString& passageId,
+                                          const QString& checksum) {
+    const TakeList present = state.takes().recordingsFor(passageId);
+    const auto found =
+        std::find_if(present.cbegin(), present.cend(), [&checksum](const auto& take) {
+            return recordingMatchesImportSource(take, checksum);
+        });
+    return found == present.cend() ? std::nullopt : std::optional(found->id);
+}
+
+TranslationRecording importedTake(const ImportedTakeFacts& facts) {
+    const bool hasTranscription = std::any_of(
+        facts.markers.cbegin(), facts.markers.cend(),
+        [](const TranslationVerseMarker& marker) { return !isBlank(marker.transcription); });
+    const bool changedStatus = facts.status != RecordingStatus::draft;
+    const bool hasReference = !facts.indexReference.isEmpty();
+    TranslationRecording take;
+    take.id = u"rec_import_"_s + newUuid();
+    take.projectId = facts.projectId;
+    take.pericopeId = facts.passageId;
+    take.fileSizeBytes = 0;
+    take.createdAt = facts.createdAt;
+    take.label = facts.label;
+    take.indexReference = facts.indexReference;
+    take.verseMarkers = facts.markers;
+    take.sourceFileChecksum = facts.sourceChecksum;
+    take.sourceRecordingId = facts.sourceId;
+    take.authorFingerprint = facts.fingerprint;
+    take.labelUpdatedBy = facts.fingerprint;
+    take.sourceExportedBy = facts.fingerprint;
+    take.purpose = RecordingPurpose::translation;
+    take.status = facts.status;
+    take.statusChangedBy = changedStatus ? facts.fingerprint : QString();
+    take.statusChangedAt = changedStatus ? std::optional(facts.createdAt) : std::nullopt;
+    take.txUpdatedBy = hasTranscription ? facts.fingerprint : QString();
+    take.txUpdatedAt = hasTranscription ? std::optional(facts.createdAt) : std::nullopt;
+    take.labelUpdatedAt = facts.createdAt;
+    take.referenceUpdatedBy = hasReference ? facts.fingerprint : QString();
+    take.referenceUpdatedAt = hasReference ? std::optional(facts.createdAt) : std::nullopt;
+    take.verseMarkersUpdatedBy = facts.markers.isEmpty() ? QString() : facts.fingerprint;
+    take.countsTowardProgress = true;
+    return take;
+}
+
+bool isPlausibleImportTime(const std::optional<Timestamp>& time) {
+    return time && time->toDateTime().date().year() >= earliestPlausibleYear;
+}
+
+} // namespace orvel

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "models/takes/translation_recording.h"
+#include "utils/task.h"
+#include "utils/zip/zip_reader.h"
+
+#include <QHash>
+
+#include <memory>
+
+// What the imports of the three recording tools do alike before a take is converted: find or make
+// its passage, stage its audio under a name of ours, and see whether the passage has it already.
+
+namespace orvel {
+
+class Clock;
+class OrvelAppState;
+class PreferenceStore;
+
+/// The project's custom passages, found by index reference or, without one, by title in any case.
+/// A passage that is missing is made and saved at once, and found by the takes after it.
+class ImportPassageLookup {
+public:
+    ImportPassageLookup(PreferenceStore& preferences, const QString& projectId, const Clock& clock);
+
+    struct Wanted {
+        QString title;
+        QString bookName;
+        /// Shown without the book.
+        QString reference;
+        QString indexReference;
+        /// What a passage without a reference is found by.
+        QString lookupTitle;
+    };
+
+    [[nodiscard]] QString passageFor(const Wanted& wanted);
+
+private:
+    PreferenceStore& _preferences;
+    QString _projectId;
+    const Clock& _clock;
+    QHash<QString, QString> _byReference;
+    QHash<QString, QString> _byTitle;
+};
+
+struct StagedSource {
+    QString path;
+    /// Of the source audio as the export holds it.
+    QString checksum;
+    /// The take of the passage made from the same audio; the staged file is gone then.
+    std::optional<QString> presentTakeId;
+};
+
+/// Writes the entry into `folder` as the job's source file and hashes it, unless `knownChecksum`
+/// is given. Throws `ZipError` or `FileError`.
+[[nodiscard]] QCoro::Task<StagedSource>
+stageImportSource(OrvelAppState& state, std::shared_ptr<ZipReader> archive, ZipEntry entry,
+                  QString folder, int jobIndex, QString passageId, QString knownChecksum);
+
+/// The take of the passage that was made from the audio with this checksum.
+[[nodiscard]] std::optional<QString>
+importSourceHolder(const OrvelAppState& state, const QString& passageId, const QString& checksum);
+
+/// What an imported take says of itself before its audio is converted.
+struct ImportedTakeFacts {
+    QString projectId;
+    QString passageId;
+    QString label;
+    QString indexReference;
+    QList<TranslationVerseMarker> markers;
+    RecordingStatus status = RecordingStatus::draft;
+    QString sourceChecksum;
+    QString sourceId;
+    Timestamp createdAt;
+    QString fingerprint;
+};
+
+[[nodiscard]] TranslationRecording importedTake(const ImportedTakeFacts& facts);
+
+/// Whether a time can be an export's: tools write zero dates where they know none.
+[[nodiscard]] bool isPlausibleImportTime(const std::optional<Timestamp>& time);
+
+} // namespace orvel

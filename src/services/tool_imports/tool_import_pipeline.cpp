@@ -1,0 +1,142 @@
+#include "services/tool_imports/tool_import_pipeline.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/store/media_index.h"
+#include "providers/takes/take_importer.h"
+#include "providers/takes/take_store.h"
+#include "services/recording/audio_import.h"
+#include "services/tool_imports/extracted_files.h"
+#include "services/tool_imports/run_bounded.h"
+#include "utils/async.h"
+#include "utils/checksum.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace orvel {
+namespace {
+
+constexpr qsizetype longestStagedExtension = 5;
+
+struct Converting {
+    ToolImportPipeline pipeline;
+    QList<ToolImportJob> jobs;
+    QList<std::optional<ImportedAudio>> converted;
+    qint64 startedMs = 0;
+    /// The target names this run has taken.
+    QSet<QString> claimed;
+};
+
+QCoro::Task<> convertOne(Converting* run, qsizetype index) {
+    const ToolImportJob& job = run->jobs[index];
+    // The conversion replaces its target, so the name must be one that no take holds.
+    const MediaIndex& media = run->pipeline.state.media();
+    const QString target = claimPathThatDoesNotReplace(
+        QDir(run->pipeline.recordingsFolder)
+            .filePath(u"rec_import_%1_%2.m4a"_s.arg(run->startedMs).arg(index)),
+        run->claimed, [&media](const QString& path) { return media.isAudioFileReferenced(path); });
+    run->converted[index] = co_await importAudioFileToM4a(
+        run->pipeline.ffmpeg, {.sourcePath = job.stagedPath,
+                               .destDir = run->pipeline.recordingsFolder,
+                               .stem = QFileInfo(target).completeBaseName()});
+    if (!run->converted[index]) {
+        co_await offThread([target] { QFile::remove(target); });
+    }
+    co_await offThread([path = job.stagedPath] { QFile::remove(path); });
+    if (run->pipeline.onConverted) {
+        run->pipeline.onConverted();
+    }
+}
+
+QString quoted(const QString& label) {
+    return u"\""_s + label + u"\""_s;
+}
+
+QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
+    OrvelAppState& state = run->pipeline.state;
+    for (qsizetype index = 0; index < run->jobs.size(); ++index) {
+        outcome->holderIds.append(QString());
+        const ToolImportJob& job = run->jobs[index];
+        // Taken out, so that each envelope is held once: here until the store has its copy.
+        const std::optional<ImportedAudio> converted = std::exchange(run->converted[index], {});
+        if (!converted) {
+            outcome->errors.append(u"Could not import audio for "_s + quoted(job.label) + u'.');
+            continue;
+        }
+        const auto checksum = co_await sha256OfFile(converted->path);
+        if (!checksum) {
+            outcome->errors.append(u"Could not read stored audio for "_s + quoted(job.label) +
+                                   u'.');
+            co_await offThread([path = converted->path] { QFile::remove(path); });
+            continue;
+        }
+        TranslationRecording take = job.take;
+        take.filePath = converted->path;
+        take.durationMs = converted->durationMs;
+        take.checksum = *checksum;
+        take.orderIndex = int(state.takes().recordingsFor(take.pericopeId).size());
+        if (!job.peaks.isEmpty()) {
+            take.waveformSamples = Waveform(job.peaks);
+        } else if (!converted->envelope.isEmpty()) {
+            take.waveformSamples = Waveform(converted->envelope);
+            take.waveformEnvelopeKnown = true;
+        }
+        const RecordingImportResult result =
+            co_await state.takes().imports().importOrMergeRecording(take);
+        const MediaIndex& media = state.media();
+        co_await deleteUnreferencedImportFile(converted->path, [&media](const QString& path) {
+            return media.isAudioFileReferenced(path);
+        });
+        const auto holder = take.sourceRecordingId
+                                ? state.takes().findRecordingBySourceId(*take.sourceRecordingId)
+                                : std::nullopt;
+        outcome->holderIds.last() = holder ? holder->id : take.id;
+        if (result == RecordingImportResult::unchanged) {
+            ++outcome->unchanged;
+        } else {
+            ++outcome->imported;
+            outcome->importedWithMarkers += take.verseMarkers.isEmpty() ? 0 : 1;
+            outcome->touchedPassageIds.insert(take.pericopeId);
+        }
+    }
+}
+
+} // namespace
+
+QString stagedSourceName(int index, const QString& entryName) {
+    const QString base =
+        entryName.mid(std::max(entryName.lastIndexOf(u'/'), entryName.lastIndexOf(u'\\')) + 1);
+    const qsizetype dot = base.lastIndexOf(u'.');
+    QString extension = dot > 0 ? base.mid(dot + 1).toLower() : QString();
+    const bool plain = !extension.isEmpty() && extension.size() <= longestStagedExtension &&
+                       std::all_of(extension.cbegin(), extension.cend(), [](QChar character) {
+                           return (character >= u'a' && character <= u'z') ||
+                                  (character >= u'0' && character <= u'9');
+                       });
+    return u"src_%1"_s.arg(index) + (plain ? u'.' + extension : QString());
+}
+
+QCoro::Task<ToolImportOutcome> convertAndApplyToolImportJobs(ToolImportPipeline pipeline,
+                                                             QList<ToolImportJob> jobs) {
+    auto run = std::make_unique<Converting>(
+        Converting{.pipeline = pipeline,
+                   .jobs = jobs,
+                   .converted = QList<std::optional<ImportedAudio>>(jobs.size()),
+                   .startedMs = pipeline.state.clock().now().millisecondsSinceEpoch()});
+    co_await runBounded(jobs.size(), pipeline.concurrency,
+                        [raw = run.get()](qsizetype index) { return convertOne(raw, index); });
+
+    ToolImportOutcome outcome;
+    co_await pipeline.state.runWithBatchedRecordingUpdates(
+        [raw = run.get(), &outcome] { return applyJobs(raw, &outcome); });
+    co_return outcome;
+}
+
+} // namespace orvel

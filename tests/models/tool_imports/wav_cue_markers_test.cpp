@@ -1,0 +1,87 @@
+#include "models/tool_imports/wav_cue_markers.h"
+#include "support/tool_exports/riff_wave.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::RiffWave;
+using test::WavCue;
+
+TEST(WavCueMarkers, PlaceLabelledVersesAtTheFileRate) {
+    RiffWave wave{.cues = {{.id = 1, .sampleOffset = 132300, .label = u"3"_s},
+                           {.id = 2, .sampleOffset = 0, .label = u" 7 "_s},
+                           {.id = 3, .sampleOffset = 10, .label = u"verse 3"_s},
+                           {.id = 4, .sampleOffset = 20, .label = u"0"_s},
+                           {.id = 5, .sampleOffset = 30, .label = u""_s},
+                           {.id = 6, .sampleOffset = 132300, .label = u"2"_s}}};
+    EXPECT_EQ(parseWavCueMarkers(wave.bytes()),
+              (QList<WavCueMarker>{{7, 0}, {2, 3000}, {3, 3000}}));
+
+    wave = {.sampleRate = 48000, .cues = {{.id = 9, .sampleOffset = 1000, .label = u"1"_s}}};
+    EXPECT_EQ(parseWavCueMarkers(wave.bytes()), (QList<WavCueMarker>{{1, 21}}));
+
+    // A rate outside what a recorder uses is not trusted for positions, only for samples.
+    wave.sampleRate = 4000;
+    wave.data = test::pcm16({1, 2});
+    EXPECT_EQ(parseWavCueMarkers(wave.bytes()), (QList<WavCueMarker>{{1, 23}}));
+    EXPECT_EQ(readWavPcm16(wave.bytes())->sampleRate, 4000);
+}
+
+TEST(WavCueMarkers, FallBackToTheArtistFieldOnlyWithoutLabelledCues) {
+    const QString artist = uR"({"markers": {"1": 0, "2": "88200", "3": 132300.0, "x": 5}})"_s;
+    RiffWave wave{.cues = {{.id = 1, .sampleOffset = 5}}, .artist = artist};
+    EXPECT_EQ(parseWavCueMarkers(wave.bytes()), (QList<WavCueMarker>{{1, 0}, {2, 2000}}));
+
+    wave.cues = {{.id = 1, .sampleOffset = 44100, .label = u"4"_s}};
+    EXPECT_EQ(parseWavCueMarkers(wave.bytes()), (QList<WavCueMarker>{{4, 1000}}));
+
+    wave = {.artist = u"not json"_s};
+    EXPECT_TRUE(parseWavCueMarkers(wave.bytes()).isEmpty());
+}
+
+TEST(WavCueMarkers, SkipThePadByteOfAnOddChunk) {
+    const RiffWave wave{.cues = {{.id = 1, .sampleOffset = 44100, .label = u"2"_s}},
+                        .leadingChunks = {{"junk", "abc"}}};
+    EXPECT_EQ(parseWavCueMarkers(wave.bytes()), (QList<WavCueMarker>{{2, 1000}}));
+}
+
+TEST(WavCueMarkers, KeepWhatCameBeforeAChunkThatRunsPastTheEnd) {
+    QByteArray bytes =
+        RiffWave{.cues = {{.id = 1, .sampleOffset = 44100, .label = u"2"_s}}}.bytes();
+    bytes += test::riffChunk("data", QByteArray(100, '\1')).first(20);
+    EXPECT_EQ(parseWavCueMarkers(bytes), (QList<WavCueMarker>{{2, 1000}}));
+
+    // A size near the top of the unsigned range must not wrap around to a small one.
+    QByteArray huge = RiffWave{}.bytes();
+    huge += "cue " + QByteArray("\xff\xff\xff\xff", 4) + QByteArray(16, '\0');
+    EXPECT_TRUE(parseWavCueMarkers(huge).isEmpty());
+    EXPECT_TRUE(readWavPcm16(huge).has_value());
+}
+
+TEST(WavPcm16, ReadsTheFirstChannelOfSixteenBitPcmOnly) {
+    RiffWave wave{.channels = 2, .data = test::pcm16({1, -1, 2, -2, 3, -3}) + "x"};
+    const auto pcm = readWavPcm16(wave.bytes());
+    ASSERT_TRUE(pcm);
+    EXPECT_EQ(pcm->samples, (QList<qint16>{1, 2, 3}));
+    EXPECT_EQ(pcm->sampleRate, 44100);
+
+    wave = {.bitsPerSample = 24,
+            .data = QByteArray(6, '\0'),
+            .cues = {{.id = 1, .sampleOffset = 0, .label = u"1"_s}}};
+    EXPECT_FALSE(readWavPcm16(wave.bytes()));
+    EXPECT_EQ(parseWavCueMarkers(wave.bytes()).size(), 1);
+    wave.bitsPerSample = 32;
+    wave.formatTag = 3;
+    EXPECT_FALSE(readWavPcm16(wave.bytes()));
+
+    for (const QByteArray& bytes : {QByteArray("RIFF1234WAV"), QByteArray("RIFX0000WAVE")}) {
+        EXPECT_TRUE(parseWavCueMarkers(bytes).isEmpty()) << bytes.constData();
+        EXPECT_FALSE(readWavPcm16(bytes)) << bytes.constData();
+    }
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,222 @@
+#include "models/takes/translation_recording.h"
+#include "platform/audio/ffmpeg.h"
+#include "providers/identities/identity_store.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/tool_imports/apm_import_service.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/tool_exports/tool_export_fixtures.h"
+#include "support/waiting.h"
+#include "utils/checksum.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::apmRow;
+
+const QString fingerprint = u"Local-Local-Local"_s;
+
+Json verseLayer(std::initializer_list<std::pair<const char*, double>> regions) {
+    Json list = Json::array();
+    for (const auto& [label, start] : regions) {
+        list.push_back({{"start", start}, {"end", start + 0.5}, {"label", label}});
+    }
+    return toJsonText(Json::array({{{"name", "Verse"}, {"regionInfo", {{"regions", list}}}}}));
+}
+
+class ApmImport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install->identities().setLocalFingerprint(fingerprint);
+        install->projects().createProject(test::makeProject(u"p1"_s));
+        install->projects().setActiveProject(u"p1"_s);
+    }
+
+    /// Luke 1:1-4 with versions 1 and 2, and a passage without reference or audio of its own.
+    test::ApmExportFixture twoPassages() {
+        static const QByteArray mp3 =
+            test::encodedAudio(test::spokenWords(u"In the beginning"_s), u"a.mp3"_s);
+        static const QByteArray m4a =
+            test::encodedAudio(test::spokenWords(u"Many have set out"_s), u"a.m4a"_s);
+        test::ApmExportFixture fixture;
+        fixture.project(u"9"_s, u"Luke"_s, u"Hausa"_s)
+            .row(u"sections"_s, apmRow(u"s1"_s, {{"sequencenum", 1}}))
+            .row(u"passages"_s, apmRow(u"10"_s, {{"section-id", "s1"},
+                                                 {"sequencenum", 1},
+                                                 {"book", "LUK"},
+                                                 {"start-chapter", 1},
+                                                 {"start-verse", 1},
+                                                 {"end-chapter", 1},
+                                                 {"end-verse", 4}}))
+            .row(u"passages"_s,
+                 apmRow(u"11"_s, {{"section-id", "s1"}, {"sequencenum", 2}, {"title", "Song"}}))
+            .row(u"passagestatechanges"_s,
+                 apmRow(u"c1"_s, {{"passage-id", "10"}, {"state", "approved"}}))
+            .row(u"mediafiles"_s, apmRow(u"m1"_s, {{"passage-id", "10"},
+                                                   {"version-number", 1},
+                                                   {"date-created", "1999-05-01T00:00:00Z"}}))
+            .row(u"mediafiles"_s,
+                 apmRow(u"m2"_s, {{"passage-id", "10"},
+                                  {"version-number", 2},
+                                  {"segments", verseLayer({{"1:1", 0.0}, {"1:2", 0.4}})},
+                                  {"transcription", "\\v 1 In the beginning \\v 2 Many"},
+                                  {"date-created", "2024-05-01T10:00:00Z"}}))
+            .row(u"mediafiles"_s, apmRow(u"m3"_s, {{"passage-id", "11"}, {"version-number", 1}}))
+            .row(u"attachedmediafiles"_s, apmRow(u"m1"_s, {{"audio-url", "media\\one.mp3"}}))
+            .row(u"attachedmediafiles"_s, apmRow(u"m2"_s, {{"audio-url", "media/two.m4a"}}))
+            .row(u"attachedmediafiles"_s, apmRow(u"m3"_s, {{"audio-url", "media/song.mp3"}}))
+            .file(u"media/one.mp3"_s, mp3)
+            .file(u"media/two.m4a"_s, m4a)
+            .file(u"media/song.mp3"_s, mp3);
+        return fixture;
+    }
+
+    QString writeExport(const test::ApmExportFixture& fixture) {
+        const QString path = install.outsidePath(u"export%1.ptf"_s.arg(++_exports));
+        fixture.write(path);
+        return path;
+    }
+
+    ApmImportResult import(const QString& path, ApmImportOptions options = {}) {
+        ApmImportService service(install.state(), install.preferences(), install.folders(),
+                                 Ffmpeg::locate());
+        return test::await(service.importPtf(path, std::move(options)));
+    }
+
+    test::TestInstall install;
+    int _exports = 0;
+};
+
+TEST_F(ApmImport, ImportsTheNewestVersionsIntoPassagesAndFindsThemAgain) {
+    const QString path = writeExport(twoPassages());
+    ASSERT_EQ(apmRecordingCount(path), 2);
+    EXPECT_EQ(apmSuggestedProjectName(path), u"Luke — Hausa"_s);
+
+    QList<std::pair<int, int>> progress;
+    const ApmImportResult first =
+        import(path, {.onProgress = [&](int done, int total) { progress.append({done, total}); }});
+    EXPECT_EQ(first, (ApmImportResult{.takesImported = 2, .passagesTouched = 2}));
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
+
+    CustomPassageService passages(install.preferences());
+    passages.load(u"p1"_s);
+    ASSERT_EQ(passages.passages().size(), 2);
+    const CustomPassage luke = passages.passages()[0];
+    EXPECT_EQ(luke.indexReference, u"42001001-42001004"_s);
+    EXPECT_EQ(luke.bookName, u"Luke"_s);
+    EXPECT_EQ(luke.reference, u"1:1–4"_s);
+    EXPECT_EQ(passages.passages()[1].title, u"Song"_s);
+
+    const TakeList takes = install->takes().recordingsFor(luke.id);
+    ASSERT_EQ(takes.size(), 1);
+    const TranslationRecording& take = takes.front();
+    EXPECT_EQ(take.label, u"Luke 1:1–4"_s);
+    EXPECT_EQ(take.status, RecordingStatus::refined);
+    EXPECT_EQ(take.statusChangedBy, fingerprint);
+    EXPECT_EQ(take.createdAt, Timestamp::tryParse(u"2024-05-01T10:00:00Z"_s));
+    ASSERT_EQ(take.verseMarkers.size(), 2);
+    EXPECT_EQ(take.verseMarkers[1].positionMs, 400);
+    EXPECT_EQ(take.verseMarkers[0].transcription, u"In the beginning"_s);
+    EXPECT_EQ(take.txUpdatedBy, fingerprint);
+    EXPECT_GT(take.durationMs, 300);
+    EXPECT_TRUE(QFile::exists(take.filePath));
+    EXPECT_TRUE(take.sourceRecordingId->startsWith(fingerprint + u"-ptfimport-"_s));
+    EXPECT_TRUE(take.sourceRecordingId->endsWith(u'-' + take.sourceFileChecksum));
+
+    // The second run converts nothing: every take is found before its audio is touched.
+    const QString recordings = install.supportPath(u"recordings"_s);
+    const auto filesIn = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::Files).size();
+    };
+    const qsizetype filesBefore = filesIn(recordings);
+    progress.clear();
+    const ApmImportResult again =
+        import(path, {.onProgress = [&](int done, int total) { progress.append({done, total}); }});
+    EXPECT_EQ(again, (ApmImportResult{.takesSkipped = 2}));
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    EXPECT_EQ(filesIn(recordings), filesBefore);
+    EXPECT_EQ(install->takes().recordingsFor(luke.id).size(), 1);
+
+    // Asking for all versions adds only the older one, as a draft.
+    const ApmImportResult all = import(path, {.importAllTakes = true});
+    EXPECT_EQ(all, (ApmImportResult{.takesImported = 1, .takesSkipped = 2, .passagesTouched = 1}));
+    const TakeList both = install->takes().recordingsFor(luke.id);
+    ASSERT_EQ(both.size(), 2);
+    // The clock stands still, so the new file's first choice of name is the first take's: that
+    // file must keep its audio.
+    EXPECT_EQ(both[0].filePath, take.filePath);
+    EXPECT_EQ(sha256OfFileBlocking(take.filePath), take.checksum);
+    EXPECT_NE(both[1].filePath, take.filePath);
+    EXPECT_EQ(both[1].status, RecordingStatus::draft);
+    EXPECT_EQ(both[1].statusChangedBy, QString());
+    EXPECT_EQ(both[1].orderIndex, 1);
+    EXPECT_TRUE(both[1].verseMarkers.isEmpty());
+    // A recording dated 1999 is no date to trust: the archive entry's time stands in.
+    EXPECT_EQ(both[1].createdAt, ZipReader(path).find(u"media/one.mp3")->modifiedAt);
+}
+
+TEST_F(ApmImport, ReportsMissingAudioAndRefusesWhatIsNoExport) {
+    test::ApmExportFixture fixture = twoPassages();
+    fixture.row(u"mediafiles"_s, apmRow(u"m4"_s, {{"passage-id", "10"}, {"version-number", 3}}))
+        .row(u"attachedmediafiles"_s, apmRow(u"m4"_s, {{"audio-url", "media/gone.mp3"}}));
+    const ApmImportResult result = import(writeExport(fixture));
+    EXPECT_EQ(result.takesImported, 2);
+    EXPECT_EQ(result.errors,
+              QStringList{u"Audio for \"Luke 1:1–4\" (version 3) is not in the export."_s});
+
+    const QString notAnExport = install.outsidePath(u"other.ptf"_s);
+    test::ApmExportFixture().row(u"users"_s, apmRow(u"u"_s, {{"name", "A"}})).write(notAnExport);
+    EXPECT_EQ(import(notAnExport), ApmImportResult::failed(u"Unrecognized recordings export."_s));
+    EXPECT_EQ(apmRecordingCount(notAnExport), 0);
+    EXPECT_EQ(apmSuggestedProjectName(notAnExport), QString());
+
+    install->projects().setActiveProject(QString());
+    EXPECT_EQ(import(writeExport(twoPassages())),
+              ApmImportResult::failed(u"No active project to import into."_s));
+}
+
+TEST_F(ApmImport, ReadsNoNeighbouringFileAndWritesNothingOutsideItsFolders) {
+    // A playlist posing as audio, which would make a careless reader fetch the file it names.
+    const QString secret = install.outsidePath(u"secret.wav"_s);
+    test::writeAudioFile(secret, test::tone(440, std::chrono::seconds(2)));
+    const QByteArray playlist = "#EXTM3U\n#EXTINF:2,\nfile:" + secret.toUtf8() + "\n";
+    test::ApmExportFixture fixture;
+    fixture
+        .row(u"passages"_s, apmRow(u"1"_s, {{"book", "LUK"},
+                                            {"start-chapter", 1},
+                                            {"start-verse", 1},
+                                            {"end-chapter", 1},
+                                            {"end-verse", 1}}))
+        .row(u"passages"_s, apmRow(u"2"_s, {{"title", "Escape"}}))
+        .row(u"mediafiles"_s, apmRow(u"m1"_s, {{"passage-id", "1"}}))
+        .row(u"mediafiles"_s, apmRow(u"m2"_s, {{"passage-id", "2"}}))
+        .row(u"attachedmediafiles"_s, apmRow(u"m1"_s, {{"audio-url", "media/list.m3u8:x.mp3"}}))
+        .row(u"attachedmediafiles"_s, apmRow(u"m2"_s, {{"audio-url", "media/../../escape.mp3"}}))
+        .file(u"media/list.m3u8:x.mp3"_s, playlist)
+        .file(u"../escape.mp3"_s, "not audio");
+    const ApmImportResult result = import(writeExport(fixture));
+    EXPECT_EQ(result.takesImported, 0);
+    // The climbing name is read as a name, and names nothing in the media folder.
+    EXPECT_EQ(result.errors,
+              (QStringList{u"Audio for \"Escape\" (version 1) is not in the export."_s,
+                           u"Could not import audio for \"Luke 1:1\"."_s}));
+    EXPECT_TRUE(install->takes().allProjectRecordings().isEmpty());
+    EXPECT_FALSE(QFile::exists(install.outsidePath(u"../escape.mp3"_s)));
+    QDirIterator temp(install.folders().orvelTempDirectory(), QDir::Files,
+                      QDirIterator::Subdirectories);
+    EXPECT_FALSE(temp.hasNext()) << temp.next().toStdString();
+}
+
+} // namespace
+} // namespace orvel

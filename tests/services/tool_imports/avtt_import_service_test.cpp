@@ -1,0 +1,110 @@
+#include "models/takes/translation_recording.h"
+#include "models/tool_imports/avtt_names.h"
+#include "platform/audio/ffmpeg.h"
+#include "providers/identities/identity_store.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/tool_imports/avtt_import_service.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/tool_exports/tool_export_fixtures.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include "utils/zip/zip_writer.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+const QString fingerprint = u"Local-Local-Local"_s;
+
+class AvttImport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install->identities().setLocalFingerprint(fingerprint);
+        install->projects().createProject(test::makeProject(u"p1"_s));
+        install->projects().setActiveProject(u"p1"_s);
+    }
+
+    QString writeExport(const QString& name, const QList<std::pair<QString, QByteArray>>& entries) {
+        const QString path = install.outsidePath(name);
+        ZipWriter writer(path);
+        for (const auto& [entry, bytes] : entries) {
+            writer.addBytes(entry, bytes);
+        }
+        writer.finish();
+        return path;
+    }
+
+    AvttImportResult import(const QString& path, AvttImportOptions options = {}) {
+        AvttImportService service(install.state(), install.preferences(), install.folders(),
+                                  Ffmpeg::locate());
+        return test::await(service.importZip(path, std::move(options)));
+    }
+
+    test::TestInstall install;
+};
+
+TEST_F(AvttImport, ImportsEachPassageWithItsMarkersOnce) {
+    static const QByteArray mp3 =
+        test::encodedAudio(test::spokenWords(u"Many have set out to write"_s), u"a.mp3"_s);
+    const QString path = writeExport(
+        u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s,
+        {{u"Luke 1.1-4-audio.mp3"_s, mp3},
+         {u"Luke 1.1-4-timecodes.txt"_s,
+          "\xEF\xBB\xBF"
+          "0.000\t0.400\tLUK 1:1\n0.400\t0.900\tLUK 1:2\n0.900\t1.0\tLUK 1:9\n"},
+         {u"AVTT-Luke 1.1-4 FT-audio.wav"_s,
+          test::encodedAudio(test::tone(440, std::chrono::milliseconds(600)), u"a.wav"_s)},
+         {u"Intro Song-audio.mp3"_s, mp3},
+         {u"Notes.txt"_s, "not a passage"}});
+    EXPECT_EQ(avttProjectNameFromZip(QFileInfo(path).fileName()), u"My Project"_s);
+
+    CustomPassageService existing(install.preferences());
+    existing.load(u"p1"_s);
+    existing.add({.id = u"custom-song"_s, .title = u"intro song"_s});
+
+    const AvttScan scan = scanAvttTakes(path, fingerprint, install.folders().orvelTempDirectory());
+    ASSERT_EQ(scan.checksums.size(), 3);
+    const AvttImportResult first = import(path, {.knownChecksums = scan.checksums});
+    EXPECT_EQ(first,
+              (AvttImportResult{.takesImported = 3, .takesWithMarkers = 1, .passagesTouched = 2}));
+
+    CustomPassageService passages(install.preferences());
+    passages.load(u"p1"_s);
+    ASSERT_EQ(passages.passages().size(), 2);
+    const CustomPassage luke = passages.passages()[1];
+    EXPECT_EQ(luke.indexReference, u"42001001-42001004"_s);
+    EXPECT_EQ(luke.title, u"Luke 1:1-4"_s);
+    EXPECT_EQ(luke.reference, u"1:1–4"_s);
+
+    const TakeList takes = install->takes().recordingsFor(luke.id);
+    ASSERT_EQ(takes.size(), 2);
+    EXPECT_EQ(takes[0].label, u"Luke 1:1-4"_s);
+    EXPECT_EQ(takes[0].orderIndex, 0);
+    EXPECT_EQ(takes[1].orderIndex, 1);
+    ASSERT_EQ(takes[0].verseMarkers.size(), 2);
+    EXPECT_EQ(takes[0].verseMarkers[1].positionMs, 400);
+    EXPECT_EQ(takes[0].verseMarkersUpdatedBy, fingerprint);
+    EXPECT_TRUE(takes[1].verseMarkers.isEmpty());
+    EXPECT_EQ(takes[1].verseMarkersUpdatedBy, QString());
+    EXPECT_EQ(takes[1].referenceUpdatedBy, fingerprint);
+    // The scan names the same takes, so the import screens can tell an export seen before.
+    EXPECT_TRUE(scan.sourceIds.contains(*takes[0].sourceRecordingId));
+    EXPECT_TRUE(takes[0].sourceRecordingId->contains(u"-import-"_s));
+    EXPECT_EQ(install->takes().recordingsFor(u"custom-song"_s).size(), 1);
+
+    QList<std::pair<int, int>> progress;
+    const AvttImportResult again =
+        import(path, {.onProgress = [&](int done, int total) { progress.append({done, total}); }});
+    EXPECT_EQ(again, (AvttImportResult{.takesSkipped = 3}));
+    EXPECT_EQ(progress.last(), std::pair(3, 3));
+    EXPECT_EQ(install->takes().recordingsFor(luke.id).size(), 2);
+}
+
+} // namespace
+} // namespace orvel

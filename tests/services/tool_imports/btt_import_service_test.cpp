@@ -1,0 +1,134 @@
+#include "models/takes/translation_recording.h"
+#include "platform/audio/ffmpeg.h"
+#include "providers/identities/identity_store.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/tool_imports/btt_export_archive.h"
+#include "services/tool_imports/btt_import_service.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/tool_exports/riff_wave.h"
+#include "support/tool_exports/tool_export_fixtures.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include "utils/zip/zip_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString fingerprint = u"Local-Local-Local"_s;
+
+QByteArray cuedWav(const test::Sound& sound, QList<test::WavCue> cues) {
+    return test::RiffWave{.sampleRate = 48000, .data = test::pcm16(sound), .cues = std::move(cues)}
+        .bytes();
+}
+
+class BttImport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install->identities().setLocalFingerprint(fingerprint);
+        install->projects().createProject(test::makeProject(u"p1"_s));
+        install->projects().setActiveProject(u"p1"_s);
+    }
+
+    QString writeExport(const QList<std::pair<QString, QByteArray>>& entries) {
+        const QString path = install.outsidePath(u"export%1.zip"_s.arg(++_count));
+        ZipWriter writer(path);
+        for (const auto& [entry, bytes] : entries) {
+            writer.addBytes(entry, bytes);
+        }
+        writer.finish();
+        return path;
+    }
+
+    BttImportResult import(const QString& path, BttImportOptions options = {}) {
+        BttImportService service(install.state(), install.preferences(), install.folders(),
+                                 Ffmpeg::locate());
+        return test::await(service.importZip(path, std::move(options)));
+    }
+
+    test::TestInstall install;
+    int _count = 0;
+};
+
+TEST_F(BttImport, ImportsTheChosenTakeWithItsCueMarkers) {
+    const test::Sound spoken = test::spokenWords(u"And he said to them"_s);
+    const QByteArray manifest = R"({"language": {"slug": "sw", "name": "Kiswahili"},
+        "book": {"slug": "mrk", "number": 41},
+        "manifest": [{"chapter": 1, "chunks": [
+            {"startv": 3, "endv": 5, "takes": [{"name": "mrk_c01_v03-05_t1.wav"}, {"name": "mrk_c01_v03-05_t2.wav"}]},
+            {"startv": 6, "takes": [{"name": "mrk_c01_v06_t1.wav"}]}]}]})";
+    const QString path = writeExport({
+        {u"manifest.json"_s, manifest},
+        {u"selected.json"_s, R"(["mrk_c01_v03-05_t2.wav"])"},
+        {u"takes/mrk_c01_v03-05_t1.wav"_s, cuedWav(test::tone(300, 500ms), {})},
+        {u"takes/mrk_c01_v03-05_t2.wav"_s,
+         cuedWav(spoken, {{1, 0, u"3"_s}, {2, 24000, u"4"_s}, {3, 48000, u"5"_s}})},
+        {u"takes/mrk_c01_v06_t1.wav"_s, cuedWav(test::tone(500, 500ms), {{1, 0, u"6"_s}})},
+    });
+    EXPECT_EQ(bttSuggestedProjectName(path), u"Mark — Kiswahili"_s);
+    EXPECT_EQ(bttRecordingCount(path), 2);
+
+    const BttScan scan = scanBttTakes(path, fingerprint, install.folders().orvelTempDirectory());
+    EXPECT_EQ(scan.sourceIds.size(), 2);
+    const BttImportResult result = import(path, {.knownChecksums = scan.checksums});
+    EXPECT_EQ(result,
+              (BttImportResult{.takesImported = 2, .takesWithMarkers = 1, .passagesTouched = 2}));
+
+    CustomPassageService passages(install.preferences());
+    passages.load(u"p1"_s);
+    ASSERT_EQ(passages.passages().size(), 2);
+    EXPECT_EQ(passages.passages()[0].indexReference, u"41001003-41001005"_s);
+    EXPECT_EQ(passages.passages()[0].reference, u"1:3–5"_s);
+    const TakeList takes = install->takes().recordingsFor(passages.passages()[0].id);
+    ASSERT_EQ(takes.size(), 1);
+    EXPECT_EQ(takes[0].label, u"Mark 1:3–5"_s);
+    EXPECT_TRUE(scan.sourceIds.contains(*takes[0].sourceRecordingId));
+    EXPECT_TRUE(takes[0].sourceRecordingId->contains(u"-trimport-"_s));
+    QList<std::pair<int, qint64>> markers;
+    for (const auto& marker : takes[0].verseMarkers) {
+        markers.append({marker.verseStart, marker.positionMs});
+    }
+    EXPECT_EQ(markers, (QList<std::pair<int, qint64>>{{3, 0}, {4, 500}, {5, 1000}}));
+    // The first waveform comes from the WAV itself.
+    EXPECT_FALSE(takes[0].waveformEnvelopeKnown);
+    EXPECT_EQ(takes[0].waveformSamples.samples().size(),
+              std::clamp<qsizetype>(spoken.size() * 100 / 48000, 50, 12000));
+    // A one-verse chunk marks nothing, whatever its cues.
+    EXPECT_TRUE(
+        install->takes().recordingsFor(passages.passages()[1].id)[0].verseMarkers.isEmpty());
+
+    EXPECT_EQ(import(path), (BttImportResult{.takesSkipped = 2}));
+    const BttImportResult all = import(path, {.importAllTakes = true});
+    EXPECT_EQ(all, (BttImportResult{.takesImported = 1, .takesSkipped = 2, .passagesTouched = 1}));
+}
+
+TEST_F(BttImport, RefusesAnArchiveWithoutAManifest) {
+    const QString path =
+        writeExport({{u"takes/mrk_c01_v03_t1.wav"_s, cuedWav(test::tone(300, 500ms), {})}});
+    EXPECT_EQ(import(path), (BttImportResult{.errors = {u"Unrecognized recordings export."_s}}));
+    EXPECT_EQ(bttRecordingCount(path), 0);
+}
+
+TEST(BttWavPeaks, FollowTheLengthWithinBounds) {
+    const auto peaksOf = [](std::chrono::milliseconds length, int bits = 16) {
+        const auto samples = qsizetype(length.count() * 8);
+        return bttWavPeaks(test::RiffWave{.sampleRate = 8000,
+                                          .bitsPerSample = bits,
+                                          .data = QByteArray(samples * bits / 8, '\1')}
+                               .bytes())
+            .size();
+    };
+    EXPECT_EQ(peaksOf(3500ms), 350);
+    EXPECT_EQ(peaksOf(200ms), 50);
+    EXPECT_EQ(peaksOf(25min), 12000);
+    EXPECT_EQ(peaksOf(3500ms, 24), 0);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "support/audio/sound.h"
+#include "utils/json_fwd.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Small exports of other recording tools, laid out as those tools write them, with real audio.
+
+namespace orvel::test {
+
+/// Words spoken by the speech synthesiser, at 48 kHz.
+[[nodiscard]] Sound spokenWords(const QString& text);
+/// The sound encoded by the extension of `name` (".mp3", ".m4a", ".wav").
+[[nodiscard]] QByteArray encodedAudio(const Sound& sound, const QString& name);
+
+/// An APM project export: JSON:API tables in "data/" and audio in "media/".
+class ApmExportFixture {
+public:
+    ApmExportFixture& project(const QString& id, const QString& name, const QString& language);
+    /// A row for any table; `attributes` is a JSON object.
+    ApmExportFixture& row(const QString& table, const Json& row);
+    /// An entry beside the tables, such as audio named by an "audio-url".
+    ApmExportFixture& file(const QString& name, const QByteArray& bytes);
+
+    /// Writes it as a ZIP archive.
+    void write(const QString& path) const;
+
+private:
+    QList<std::pair<QString, QList<Json>>> _tables;
+    QList<std::pair<QString, QByteArray>> _files;
+};
+
+/// A JSON:API row.
+[[nodiscard]] Json apmRow(const QString& id, const Json& attributes,
+                          const Json& relationships = nullptr);
+
+} // namespace orvel::test
