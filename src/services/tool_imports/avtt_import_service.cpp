@@ -176,11 +176,7 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
                                                 .concurrency = toolImportTranscodeConcurrency(),
                                                 .onConverted = progress},
                                                jobs);
-    result.takesImported = outcome.imported;
-    result.takesWithMarkers = outcome.importedWithMarkers;
-    result.takesSkipped += outcome.unchanged;
-    result.passagesTouched = int(outcome.touchedPassageIds.size());
-    result.errors = outcome.errors;
+    result.add(outcome);
     co_return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/ffmpeg.h"
+#include "services/tool_imports/tool_import_pipeline.h"
 #include "utils/task.h"
 
 #include <QHash>
@@ -17,17 +18,7 @@ class AppFolders;
 class OrvelAppState;
 class PreferenceStore;
 
-struct AvttImportResult {
-    int takesImported = 0;
-    /// Of those, the takes with verse markers.
-    int takesWithMarkers = 0;
-    int takesSkipped = 0;
-    int passagesTouched = 0;
-    /// In English.
-    QStringList errors;
-
-    bool operator==(const AvttImportResult&) const = default;
-};
+using AvttImportResult = ToolImportResult;
 
 struct AvttScan {
     /// The source audio's SHA-256 by passage key.

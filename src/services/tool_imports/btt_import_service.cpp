@@ -215,11 +215,7 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
                                                 .concurrency = toolImportTranscodeConcurrency(),
                                                 .onConverted = progress},
                                                jobs);
-    result.takesImported = outcome.imported;
-    result.takesWithMarkers = outcome.importedWithMarkers;
-    result.takesSkipped += outcome.unchanged;
-    result.passagesTouched = int(outcome.touchedPassageIds.size());
-    result.errors = outcome.errors;
+    result.add(outcome);
     co_return result;
 }
 

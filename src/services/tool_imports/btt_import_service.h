@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/ffmpeg.h"
+#include "services/tool_imports/tool_import_pipeline.h"
 #include "utils/task.h"
 
 #include <QHash>
@@ -18,16 +19,7 @@ class AppFolders;
 class OrvelAppState;
 class PreferenceStore;
 
-struct BttImportResult {
-    int takesImported = 0;
-    int takesWithMarkers = 0;
-    int takesSkipped = 0;
-    int passagesTouched = 0;
-    /// In English.
-    QStringList errors;
-
-    bool operator==(const BttImportResult&) const = default;
-};
+using BttImportResult = ToolImportResult;
 
 struct BttScan {
     /// The WAV's SHA-256 by take key (chapter, "/", file name).

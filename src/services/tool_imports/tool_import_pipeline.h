@@ -42,6 +42,28 @@ struct ToolImportOutcome {
     QStringList holderIds;
 };
 
+/// What an import of another tool's takes came to.
+struct ToolImportResult {
+    int takesImported = 0;
+    /// Of those, the takes with verse markers.
+    int takesWithMarkers = 0;
+    int takesSkipped = 0;
+    int passagesTouched = 0;
+    /// In English.
+    QStringList errors;
+
+    /// Counts in what the pipeline did.
+    void add(const ToolImportOutcome& outcome) {
+        takesImported += outcome.imported;
+        takesWithMarkers += outcome.importedWithMarkers;
+        takesSkipped += outcome.unchanged;
+        passagesTouched += int(outcome.touchedPassageIds.size());
+        errors += outcome.errors;
+    }
+
+    bool operator==(const ToolImportResult&) const = default;
+};
+
 struct ToolImportPipeline {
     OrvelAppState& state;
     Ffmpeg ffmpeg;
