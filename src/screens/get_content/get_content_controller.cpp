@@ -25,7 +25,7 @@ Q_LOGGING_CATEGORY(logGetContent, "orvel.get_content")
 
 GetContentController::GetContentController(const GetContentContext& app, GetContentLink link)
     : _app(app),
-      _link(std::move(link)),
+      _link(link),
       _catalog(app.makeCatalog()),
       _bundles(app.makeBundles()),
       _online(app.connectivity.isOnline()),

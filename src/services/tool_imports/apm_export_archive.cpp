@@ -27,7 +27,7 @@ ApmTables readApmTables(ZipReader& archive) {
             continue;
         }
         if (auto json = tryParseJson(QString::fromUtf8(bytes))) {
-            tables.insert(*table, std::move(*json));
+            tables.insert(*table, *json);
         }
     }
     return tables;

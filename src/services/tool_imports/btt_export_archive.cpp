@@ -33,6 +33,8 @@ firstReadable(ZipReader& archive, QStringView name,
                 return result;
             }
         } catch (const ZipError&) {
+            // An entry that cannot be read is passed over: another of that name may serve.
+            continue;
         }
     }
     return std::nullopt;
