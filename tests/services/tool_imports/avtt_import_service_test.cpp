@@ -13,6 +13,7 @@
 #include "utils/literals.h"
 #include "utils/zip/zip_writer.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -40,9 +41,10 @@ protected:
         return path;
     }
 
-    AvttImportResult import(const QString& path, AvttImportOptions options = {}) {
+    AvttImportResult import(const QString& path, AvttImportOptions options = {},
+                            Ffmpeg ffmpeg = Ffmpeg::locate()) {
         AvttImportService service(install.state(), install.preferences(), install.folders(),
-                                  Ffmpeg::locate());
+                                  std::move(ffmpeg));
         return test::await(service.importZip(path, std::move(options)));
     }
 
@@ -104,6 +106,22 @@ TEST_F(AvttImport, ImportsEachPassageWithItsMarkersOnce) {
     EXPECT_EQ(again, (AvttImportResult{.takesSkipped = 3}));
     EXPECT_EQ(progress.last(), std::pair(3, 3));
     EXPECT_EQ(install->takes().recordingsFor(luke.id).size(), 2);
+}
+
+TEST_F(AvttImport, LeavesNoFileBehindWhenFfmpegCannotRun) {
+    const QString path =
+        writeExport(u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s,
+                    {{u"Luke 1.1-4-audio.mp3"_s,
+                      test::encodedAudio(test::spokenWords(u"Many have set out"_s), u"a.mp3"_s)}});
+    const QDir recordings(install.folders().orvelApplicationSupportDirectory() + u"/recordings"_s);
+
+    const AvttImportResult result =
+        import(path, {}, Ffmpeg(install.outsidePath(u"no-such-ffmpeg"_s)));
+
+    EXPECT_EQ(result.takesImported, 0);
+    EXPECT_EQ(result.errors.size(), 1);
+    EXPECT_EQ(recordings.entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(install->takes().recordingsFor(u"p1"_s).isEmpty());
 }
 
 } // namespace
