@@ -8,6 +8,7 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/app_info/app_info_sheet.h"
+#include "screens/backup/backup_recovery_sheet.h"
 #include "screens/get_content/get_content_screen.h"
 #include "screens/key_terms/project_key_terms_screen.h"
 #include "screens/projects/project_selector_sheet.h"
@@ -112,6 +113,10 @@ void AppNavigator::showGetContent(const GetContentLink& link, std::function<void
 
 void AppNavigator::showAppInfoSheet() {
     orvel::showAppInfoSheet(_app.appInfo);
+}
+
+void AppNavigator::showBackupRecoverySheet(BackupRecoveryTab initialTab) {
+    orvel::showBackupRecoverySheet(_app.backup, initialTab);
 }
 
 void AppNavigator::showProjectSelectorSheet() {

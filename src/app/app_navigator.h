@@ -31,6 +31,7 @@ public:
 
     void showGetContent(const GetContentLink& link, std::function<void()> onClosed) override;
     void showAppInfoSheet() override;
+    void showBackupRecoverySheet(BackupRecoveryTab initialTab) override;
     void showProjectSelectorSheet() override;
     void showProjectKeyTerms() override;
 

@@ -41,6 +41,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
       cloudBackup(services._cloudBackup),
       makeStorageLocation([&services] { return services.makeStorageLocation(); }),
       content(services._content.readers()),
+      backup{{*this, services.cloudBackupServices()}},
       appInfo{*this,
               services._lifecycle,
               services._platform.folders,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/app_info/app_info_context.h"
+#include "screens/backup/backup_context.h"
 #include "screens/choose/choose_context.h"
 #include "screens/get_content/get_content_context.h"
 #include "screens/projects/projects_context.h"
@@ -62,6 +63,8 @@ struct AppScope : ViewContext {
     /// The installed Bible text and study content, which screens take into their contexts.
     const InstalledContent& content;
 
+    /// The backup sheet's, and the cloud backup views' of the header and the welcome.
+    BackupContext backup;
     AppInfoContext appInfo;
     ChooseContext choose;
     ProjectsContext projects;

@@ -97,22 +97,45 @@ void AppServices::followSettings() {
     });
 }
 
+ManagedCloudBackupCloudConfig AppServices::cloudConfig() const {
+    return _platform.cloudBackup.value_or(ManagedCloudBackupCloudConfig::fromEnvironment());
+}
+
+ManagedCloudBackupShared AppServices::cloudBackupShared() {
+    return {.states = _backupStates,
+            .queue = _backupQueue,
+            .payloads = _backupPayloads,
+            .identity = _identity,
+            .secrets = _platform.secrets,
+            .folders = _platform.folders,
+            .clock = _platform.clock};
+}
+
 CloudBackupAutomation::Dependencies AppServices::cloudBackupDependencies() {
-    return {.config =
-                _platform.cloudBackup.value_or(ManagedCloudBackupCloudConfig::fromEnvironment()),
+    return {.config = cloudConfig(),
             .state = _state,
             .preferences = _platform.preferences,
-            .shared = {.states = _backupStates,
-                       .queue = _backupQueue,
-                       .payloads = _backupPayloads,
-                       .identity = _identity,
-                       .secrets = _platform.secrets,
-                       .folders = _platform.folders,
-                       .clock = _platform.clock},
+            .shared = cloudBackupShared(),
             .connectivity = _connectivity,
             .network = _platform.network,
             .lifecycle = _lifecycle,
             .extraAuthorities = _platform.extraAuthorities};
+}
+
+CloudBackupServices AppServices::cloudBackupServices() {
+    const ManagedCloudBackupCloudConfig config = cloudConfig();
+    return {.states = _backupStates,
+            .identity = _identity,
+            .connectivity = _connectivity,
+            .clock = _platform.clock,
+            .isConfigured = config.isConfigured(),
+            .connect =
+                [this, config] {
+                    return std::make_unique<ManagedCloudBackupConnection>(
+                        config, cloudBackupShared(),
+                        HttpClient::Options{.extraAuthorities = _platform.extraAuthorities});
+                },
+            .accessors = cloudBackupAccessorsOf(_state, _platform.preferences)};
 }
 
 std::unique_ptr<ResourceStorageLocationService> AppServices::makeStorageLocation() {

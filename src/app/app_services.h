@@ -9,6 +9,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
 #include "services/backup/backup_state_service.h"
+#include "services/backup/sheet/cloud_backup_services.h"
 #include "services/backup/upload_queue_service.h"
 #include "services/content/catalog/catalog_copy_memo.h"
 #include "services/content/catalog/catalog_service.h"
@@ -63,7 +64,11 @@ private:
     [[nodiscard]] CatalogServiceDependencies catalogDependencies();
     [[nodiscard]] std::unique_ptr<ResourceStorageLocationService> makeStorageLocation();
     [[nodiscard]] ResourceStorageContext resourceStorageContext();
+    [[nodiscard]] ManagedCloudBackupCloudConfig cloudConfig() const;
+    [[nodiscard]] ManagedCloudBackupShared cloudBackupShared();
     [[nodiscard]] CloudBackupAutomation::Dependencies cloudBackupDependencies();
+    /// For the screens that back up by hand or turn cloud backup on.
+    [[nodiscard]] CloudBackupServices cloudBackupServices();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();
     [[nodiscard]] std::shared_ptr<ContentBundleService> makeBundles();
     [[nodiscard]] std::unique_ptr<ResourcePackImportService>

@@ -14,6 +14,26 @@
 
 namespace orvel {
 
+ManagedCloudBackupProjectAccessors cloudBackupAccessorsOf(OrvelAppState& state,
+                                                          PreferenceStore& preferences) {
+    return {
+        .recordingsForProject =
+            [&state](const QString& id) {
+                return state.takes().recordingsForProjectId(
+                    id, {.includeDeleted = false, .includeSource = true});
+            },
+        .commentsForProject =
+            [&state](const QString& id) { return state.takes().refineCommentsForProjectId(id); },
+        .imageReferencesForProject =
+            [&state](const QString& id) { return state.images().imageReferencesForProject(id); },
+        .customPassagesForProject =
+            [&preferences](const QString& id) {
+                CustomPassageService passages(preferences);
+                passages.load(id);
+                return passages.passages();
+            }};
+}
+
 CloudBackupAutomation::CloudBackupAutomation(Dependencies dependencies)
     : _dependencies(std::move(dependencies)) {
     connect(&_dependencies.state, &OrvelAppState::changed, this,
@@ -65,25 +85,8 @@ QCoro::Task<> CloudBackupAutomation::build(int generation) {
         launch(shared.payloads.sweepPayloadsExcept(queued));
     }
     OrvelAppState& state = _dependencies.state;
-    PreferenceStore& preferences = _dependencies.preferences;
-    ManagedCloudBackupProjectAccessors accessors{
-        .recordingsForProject =
-            [&state](const QString& id) {
-                return state.takes().recordingsForProjectId(
-                    id, {.includeDeleted = false, .includeSource = true});
-            },
-        .commentsForProject =
-            [&state](const QString& id) { return state.takes().refineCommentsForProjectId(id); },
-        .imageReferencesForProject =
-            [&state](const QString& id) { return state.images().imageReferencesForProject(id); },
-        .customPassagesForProject =
-            [&preferences](const QString& id) {
-                CustomPassageService passages(preferences);
-                passages.load(id);
-                return passages.passages();
-            }};
     _service = ManagedCloudBackupAutoBackupService::fromCloudConfig(
-        _dependencies.config, std::move(accessors), shared,
+        _dependencies.config, cloudBackupAccessorsOf(state, _dependencies.preferences), shared,
         {.states = shared.states,
          .queue = shared.queue,
          .connectivity = _dependencies.connectivity,

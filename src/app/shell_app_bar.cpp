@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "screens/key_terms/project_key_terms_header_button.h"
 #include "screens/welcome/language_picker.h"
+#include "views/cloud_backup/cloud_backup_status_button.h"
 #include "views/context/navigator.h"
 #include "views/projects/project_indicator_button.h"
 
@@ -18,6 +19,7 @@ ShellAppBar::ShellAppBar(const AppScope& app)
     _keyTerms->add(new ProjectKeyTermsHeaderButton(app));
     addAction(_keyTermsBox);
     addAction(boxed(_tabActions));
+    addAction(new CloudBackupStatusButton(app.backup));
     addAction(new LanguagePickerButton(app));
     addAction(_trailingInfo);
 }

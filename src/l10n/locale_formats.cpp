@@ -93,4 +93,17 @@ QString formatTimestamp(const QDateTime& moment, const QDateTime& now,
                : l10n.timestampOtherYear(month, date.day(), date.year(), time);
 }
 
+QString formatBackupTime(const QDateTime& moment, const QDateTime& now,
+                         const AppLocalizations& l10n) {
+    const QDateTime local = moment.toLocalTime();
+    if (!local.isValid()) {
+        return {};
+    }
+    const QString time = timestampTime(local.time(), l10n);
+    if (local.date() == now.toLocalTime().date()) {
+        return time;
+    }
+    return formatLocaleDate(local.date(), l10n) + u' ' + time;
+}
+
 } // namespace orvel

@@ -17,4 +17,9 @@ class AppLocalizations;
 [[nodiscard]] QString formatTimestamp(const QDateTime& moment, const QDateTime& now,
                                       const AppLocalizations& l10n);
 
+/// When a backup was made: the time alone on the day of `now`, else the numeric date and the time.
+/// Shown in local time.
+[[nodiscard]] QString formatBackupTime(const QDateTime& moment, const QDateTime& now,
+                                       const AppLocalizations& l10n);
+
 } // namespace orvel

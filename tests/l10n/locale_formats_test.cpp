@@ -42,5 +42,22 @@ TEST(Timestamp, ShowsOnlyWhatDiffersFromToday) {
     }
 }
 
+TEST(BackupTime, GivesTheDateOnlyForAnotherDay) {
+    const QDateTime now(QDate(2025, 3, 7), QTime(18, 0));
+    const struct {
+        QString tag;
+        QDateTime moment;
+        QString text;
+    } cases[] = {
+        {"en", QDateTime(QDate(2025, 3, 7), QTime(9, 30)).toUTC(), "9:30 AM"},
+        {"en", QDateTime(QDate(2025, 3, 6), QTime(23, 59)), "3/6/2025 11:59 PM"},
+        {"fr", QDateTime(QDate(2024, 12, 31), QTime(8, 0)), "31/12/2024 08:00"},
+        {"en", QDateTime(), ""},
+    };
+    for (const auto& [tag, moment, text] : cases) {
+        EXPECT_EQ(formatBackupTime(moment, now, l10nForUiLanguage(tag)), text) << tag;
+    }
+}
+
 } // namespace
 } // namespace orvel

@@ -10,6 +10,7 @@
 #include "services/system/device_capability_service.h"
 #include "utils/async.h"
 #include "utils/folder_tree.h"
+#include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/section_header.h"
@@ -146,6 +147,32 @@ void addResourceStorage(Sheet& sheet, const AppInfoContext& app) {
     sheet.add(section);
 }
 
+/// The backup sheet opens once this one has gone, so that the two never stand on each other.
+QCoro::Task<> openBackupRecoveryAfter(QCoro::Task<> closing, Navigator& navigator) {
+    co_await std::move(closing);
+    navigator.showBackupRecoverySheet();
+}
+
+void addBackupButton(Sheet& sheet, const AppInfoContext& app) {
+    auto* button = new Button({.icon = Icon::Shield,
+                               .kind = ButtonKind::Tonal,
+                               .fullWidth = true,
+                               .onTap = [&sheet, &app] {
+                                   launch(openBackupRecoveryAfter(sheet.closed(), app.navigator));
+                                   sheet.dismiss();
+                               }});
+    button->setObjectName(u"appInfoBackupRecovery"_s);
+    app.ui.onLanguage(button, [button](const AppLocalizations& l10n) {
+        button->setText(l10n.backupRecoveryButton());
+    });
+    const auto follow = [&app, button] {
+        button->setEnabled(!app.state.identities().localFingerprint().isEmpty());
+    };
+    onStateChange(app, button, Topic::identities, follow);
+    follow();
+    sheet.add(button);
+}
+
 } // namespace
 
 void showAppInfoSheet(const AppInfoContext& app) {
@@ -155,6 +182,7 @@ void showAppInfoSheet(const AppInfoContext& app) {
     addFacts(sheet, app);
     addAudioSettings(sheet, app);
     addResourceStorage(sheet, app);
+    addBackupButton(sheet, app);
 }
 
 } // namespace orvel

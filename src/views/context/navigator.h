@@ -14,6 +14,9 @@ namespace orvel {
 struct LocalReferenceHit;
 struct Pericope;
 
+/// The tabs of the backup and recovery sheet, in their order.
+enum class BackupRecoveryTab { local, cloud };
+
 /// A section of a take's text that the Translate tab is asked to open.
 struct VerseTextRequest {
     TranslationRecording take;
@@ -54,6 +57,8 @@ public:
                                 std::function<void()> onClosed = {}) = 0;
 
     virtual void showAppInfoSheet() = 0;
+    virtual void
+    showBackupRecoverySheet(BackupRecoveryTab initialTab = BackupRecoveryTab::local) = 0;
     virtual void showProjectSelectorSheet() = 0;
     virtual void showProjectKeyTerms() = 0;
 };

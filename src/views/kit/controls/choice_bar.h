@@ -120,6 +120,8 @@ private:
 struct TabBarOptions {
     QList<Choice> tabs;
     int selected = 0;
+    /// Drawn in white for a band of the primary colour, the other tabs faded.
+    bool onPrimary = false;
     std::function<void(int)> onChanged;
 };
 
@@ -135,6 +137,9 @@ public:
 protected:
     [[nodiscard]] QSize choiceSize(const Choice& choice) const override;
     void paintChoice(QPainter& painter, const ChoicePaint& paint) const override;
+
+private:
+    bool _onPrimary;
 };
 
 /// The main destinations, along the bottom of the window.

@@ -8,6 +8,7 @@
 #include "views/kit/overlays/sheet_dismiss_header.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <algorithm>
 
 namespace orvel {
@@ -17,6 +18,28 @@ constexpr int sidePadding = 24;
 constexpr int widestSheet = 640;
 constexpr int narrowestDialog = 280;
 constexpr int widestDialog = 560;
+
+/// The top of a sheet in a colour of its own, round where the panel is.
+class HeaderBand : public QWidget {
+public:
+    HeaderBand(const QColor& color, double radius) : _color(color), _radius(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_color);
+        // The lower corners fall outside the band, so only the upper ones are round.
+        painter.drawRoundedRect(QRectF(0, 0, width(), height() + _radius), _radius, _radius);
+    }
+
+private:
+    QColor _color;
+    double _radius;
+};
+
+constexpr double bandHandleOpacity = 0.55;
 constexpr int usualDialogWidth = 360;
 constexpr int dialogMargin = 24;
 } // namespace
@@ -25,6 +48,7 @@ Sheet::Sheet(const Ui& ui, const SheetOptions& options) : Sheet(ui, options, col
 
 Sheet::Sheet(const Ui& ui, const SheetOptions& options, const QColor& scrim, DragLimits limits)
     : Popup(ui, {.color = options.color, .radius = cornerRadius}, scrim),
+      _headerColor(options.headerColor),
       _maxHeight(options.maxHeight),
       _fillsHeight(options.fillsHeight),
       _heights(options.heights),
@@ -41,10 +65,19 @@ Sheet::Sheet(const Ui& ui, const SheetOptions& options, const QColor& scrim, Dra
             [this, limits](int distance, double velocity) { endDrag(distance, velocity, limits); });
     }
     // The title lines up with the rows, whether they have padding or bring their own.
+    const bool hasBand = _headerColor.isValid();
+    if (hasBand) {
+        _title->setColor(colors::onPrimary);
+        if (_dismissHeader) {
+            _dismissHeader->setHandleColor(faded(colors::onPrimary, bandHandleOpacity));
+        }
+    }
     const int start = std::max(options.padding.start, 16);
     _titleRow =
         row({.padding = {start, 0, 12, 8}, .spacing = 12},
-            {options.icon == Icon::None ? nullptr : iconView(options.icon, 24, colors::primary),
+            {options.icon == Icon::None
+                 ? nullptr
+                 : iconView(options.icon, 24, hasBand ? colors::onPrimary : colors::primary),
              expanded(_title)});
     _header->add(options.hasHandle ? FlexItem(_dismissHeader) : gap(20));
     _header->add(_titleRow);
@@ -138,9 +171,16 @@ void Sheet::assemble(const FlexOptions& body, bool scrolls, int bottomPadding) {
         connect(bar, &QScrollBar::rangeChanged, edge, follow);
         connect(bar, &QScrollBar::valueChanged, edge, follow);
     }
+    FlexItem top = _header;
+    if (_headerColor.isValid()) {
+        auto* band = new HeaderBand(_headerColor, cornerRadius);
+        band->setLayout(_header);
+        setContentColor(*band, colors::onPrimary);
+        top = band;
+    }
     panel().setLayout(
         column({.padding = {0, 0, 0, bottomPadding}},
-               {_header, expanded(scrolls ? FlexItem(_scroller) : FlexItem(_body)), edge, _footer,
+               {top, expanded(scrolls ? FlexItem(_scroller) : FlexItem(_body)), edge, _footer,
                 column({.padding = {sidePadding, 8, sidePadding, 20}}, {_actions})}));
 }
 

@@ -39,6 +39,9 @@ struct SheetOptions {
     bool hasHandle = true;
     bool hasCloseButton = false;
     QColor color = colors::surfaceContainerLow;
+    /// Fills the top of the sheet behind its handle, title and header, whose content is then
+    /// white.
+    QColor headerColor;
 };
 
 struct DialogOptions {
@@ -119,6 +122,7 @@ private:
     void endDrag(int distance, double velocity, DragLimits limits);
 
     bool _isDialog = false;
+    QColor _headerColor;
     double _maxHeight = 1;
     bool _fillsHeight = false;
     std::optional<SheetHeights> _heights;

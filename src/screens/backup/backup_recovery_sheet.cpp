@@ -1,0 +1,95 @@
+#include "screens/backup/backup_recovery_sheet.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "screens/backup/cloud_tab.h"
+#include "services/backup/sheet/backup_sheet_controller.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/context/state_refresher.h"
+#include "views/kit/controls/choice_bar.h"
+#include "views/kit/overlays/sheet.h"
+
+namespace orvel {
+namespace {
+
+constexpr SheetHeights sheetHeights{.opening = 0.85, .least = 0.45, .most = 0.9};
+constexpr int gapWithoutTabs = 16;
+
+/// The frame of the sheet: its header with the tabs, and the tab that is shown.
+class BackupRecoverySheet : public Sheet {
+public:
+    BackupRecoverySheet(const BackupContext& app, BackupRecoveryTab initialTab)
+        : Sheet(app.ui, {.icon = Icon::Shield,
+                         .padding = {20, 16, 20, 20},
+                         .spacing = 0,
+                         .heights = sheetHeights,
+                         .scrolls = false,
+                         .headerColor = colors::primary}),
+          _controller(app.cloud, app.state, app.l10n()),
+          _tab(initialTab),
+          _tabs(new TabBar({.selected = static_cast<int>(initialTab),
+                            .onPrimary = true,
+                            .onChanged = [this](int index) { choose(index); }})),
+          _tabGap(new QWidget),
+          _local(new QWidget),
+          _cloud(new CloudTabView(app, _controller)) {
+        setObjectName(u"backupRecoverySheet"_s);
+        addTitleAction(new IconButton({.icon = Icon::Close, .onTap = [this] { dismiss(); }}));
+        _tabGap->setFixedHeight(gapWithoutTabs);
+        header().add(_tabs);
+        header().add(_tabGap);
+        add(expanded(_local));
+        add(expanded(_cloud));
+        _cloud->setObjectName(u"backupCloudTab"_s);
+        connect(&_controller, &BackupSheetController::changed, this, [this] { refresh(); });
+        onStateChange(app, this,
+                      Topic::projects | Topic::activeProject | Topic::identities |
+                          Topic::collections,
+                      [this] { refresh(); });
+        app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+            setTitle(l10n.backupRecoveryTitle());
+            _tabs->setChoices({{.text = l10n.backupRecoveryLocalTab(), .icon = Icon::Smartphone},
+                               {.text = l10n.backupRecoveryCloudTab(), .icon = Icon::Cloud}});
+            refresh();
+        });
+        launch(_controller.initialize());
+    }
+
+private:
+    void choose(int index) {
+        const auto tab = static_cast<BackupRecoveryTab>(index);
+        if (tab != _tab) {
+            _tab = tab;
+            refresh();
+        }
+    }
+
+    void refresh() {
+        const bool offersCloud = _controller.cloudTabProject().has_value();
+        setShown(*_tabs, offersCloud);
+        setShown(*_tabGap, !offersCloud);
+        const BackupRecoveryTab shown = offersCloud ? _tab : BackupRecoveryTab::local;
+        _tabs->setSelected(static_cast<int>(shown));
+        setShown(*_local, shown == BackupRecoveryTab::local);
+        setShown(*_cloud, shown == BackupRecoveryTab::cloud);
+        if (shown == BackupRecoveryTab::cloud) {
+            _cloud->refresh();
+        }
+    }
+
+    BackupSheetController _controller;
+    BackupRecoveryTab _tab;
+    TabBar* _tabs;
+    QWidget* _tabGap;
+    QWidget* _local;
+    CloudTabView* _cloud;
+};
+
+} // namespace
+
+void showBackupRecoverySheet(const BackupContext& app, BackupRecoveryTab initialTab) {
+    app.ui.sheets.show(new BackupRecoverySheet(app, initialTab));
+}
+
+} // namespace orvel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "screens/backup/backup_context.h"
+
+#include <QWidget>
+
+namespace orvel {
+
+class BackupSheetController;
+class Button;
+class CloudStatusBanner;
+class FlexLayout;
+class IconView;
+class Label;
+class ScrollColumn;
+class Surface;
+
+/// The Cloud tab: how the chosen projects' backups stand, and backing them up, turning cloud
+/// backup on for the active project, or off.
+class CloudTabView : public QWidget {
+    Q_OBJECT
+
+public:
+    CloudTabView(const BackupContext& app, BackupSheetController& controller);
+
+    void refresh();
+
+private:
+    void fillList(const struct CloudTab& tab);
+    void fillEnablingPanel(const Project& target);
+    [[nodiscard]] QString formatTime(Timestamp time) const;
+
+    const BackupContext& _app;
+    BackupSheetController& _controller;
+    CloudStatusBanner* _offline;
+    CloudStatusBanner* _status;
+    Surface* _summary;
+    IconView* _summaryIcon;
+    Label* _summaryLabel;
+    ScrollColumn* _list;
+    Button* _main;
+    Button* _turnOff;
+};
+
+} // namespace orvel

@@ -1,0 +1,44 @@
+#include "services/backup/sheet/cloud_backup_error_message.h"
+
+#include "l10n/app_localizations.h"
+#include "services/backup/records/backup_errors.h"
+#include "utils/json_fwd.h"
+
+namespace orvel {
+namespace {
+
+const QString requiresReconnect = QStringLiteral("managed_cloud_backup_requires_reconnect");
+
+} // namespace
+
+QString cloudBackupErrorMessage(const AppLocalizations& l10n, const std::exception_ptr& error) {
+    if (!error) {
+        return l10n.backupRecoveryCloudUnknownError();
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const ManagedCloudBackupProjectBackupException& failure) {
+        return failure.message() == requiresReconnect ? l10n.backupRecoveryCloudReconnectRequired()
+                                                      : failure.message();
+    } catch (const ManagedCloudBackupSignedUploadException& failure) {
+        return failure.message();
+    } catch (const ManagedCloudBackupApiException& failure) {
+        return failure.message();
+    } catch (const ManagedCloudBackupSessionException& failure) {
+        return failure.message();
+    } catch (const ManagedCloudBackupProjectRecoveryKeyException& failure) {
+        return failure.message();
+    } catch (const ManagedCloudBackupPayloadException& failure) {
+        return failure.message();
+    } catch (const ManagedCloudBackupManualBackupException& failure) {
+        return failure.message();
+    } catch (const std::invalid_argument&) {
+        return l10n.backupRecoveryCloudInvalidValue();
+    } catch (const JsonError&) {
+        return l10n.backupRecoveryCloudInvalidData();
+    } catch (...) {
+        return l10n.backupRecoveryCloudUnknownError();
+    }
+}
+
+} // namespace orvel

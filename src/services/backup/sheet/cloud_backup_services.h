@@ -1,0 +1,35 @@
+#pragma once
+
+#include "services/backup/cloud_backup_connection.h"
+#include "services/backup/project_backup.h"
+
+#include <functional>
+#include <memory>
+
+namespace orvel {
+
+class Clock;
+class ConnectivityProvider;
+class IdentityService;
+class ManagedCloudBackupStateService;
+
+/// What the places that turn cloud backup on or run it by hand use.
+struct CloudBackupServices {
+    ManagedCloudBackupStateService& states;
+    IdentityService& identity;
+    ConnectivityProvider& connectivity;
+    const Clock& clock;
+    /// Whether the backend is configured; without it cloud backup is not available.
+    bool isConfigured = false;
+    /// A new way to the backend for one action. Only called when it is configured.
+    std::function<std::unique_ptr<ManagedCloudBackupConnection>()> connect;
+    ManagedCloudBackupProjectAccessors accessors;
+};
+
+/// Backs the project up over a connection of its own, which it releases when done, and fails
+/// with `ManagedCloudBackupManualBackupException` when the checkpoint could not be uploaded.
+[[nodiscard]] QCoro::Task<ManagedCloudBackupManualBackupResult>
+backUpOverNewConnection(CloudBackupServices services, Project project, DeviceIdentity identity,
+                        QString unknownError);
+
+} // namespace orvel

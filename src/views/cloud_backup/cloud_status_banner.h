@@ -1,0 +1,31 @@
+#pragma once
+
+#include "views/kit/layout/surface.h"
+
+namespace orvel {
+
+class IconView;
+class Label;
+
+/// A full-width box with a message of cloud backup: calm, or in the error colours.
+class CloudStatusBanner : public Surface {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QString message;
+        bool isError = false;
+    };
+
+    explicit CloudStatusBanner(const Options& options);
+
+    void setMessage(const QString& message, bool isError);
+    [[nodiscard]] bool isError() const { return _isError; }
+
+private:
+    IconView* _icon;
+    Label* _message;
+    bool _isError = false;
+};
+
+} // namespace orvel

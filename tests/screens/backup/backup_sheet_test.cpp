@@ -1,0 +1,115 @@
+#include "app/cloud_backup_automation.h"
+#include "platform/preferences/preference_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "services/backup/backup_state_service.h"
+#include "support/app/test_app.h"
+#include "support/backend/stand_in_backend.h"
+#include "support/manual_clock.h"
+#include "support/records/builders.h"
+#include "views/context/navigator.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class BackupSheetTest : public testing::Test {
+protected:
+    test::TestAppOptions withBackend() {
+        return {.clock = &_clock,
+                .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                    _backend.baseUrl().toString(), {}, _backend.anonKey()),
+                .trustsTestServers = true};
+    }
+
+    static QString headerTooltip(const test::TestApp& app) {
+        QWidget* button = app->tryFind(u"cloudBackupStatus"_s);
+        return button ? button->toolTip() : QString();
+    }
+
+    static void activate(test::TestApp& app) {
+        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+        app->clickWhenReady(app.l10n().backupRecoveryCloudActivateButton());
+        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudActivatedMessage()));
+        app->goBack();
+    }
+
+    test::ManualClock _clock;
+    test::StandInBackend _backend{_clock};
+};
+
+TEST_F(BackupSheetTest, ActivatingBacksTheProjectUpAndListsIt) {
+    test::TestApp app(withBackend());
+    app.addTake(test::makeTake(u"rec_1"_s));
+    EXPECT_FALSE(app->shows(u"cloudBackupStatus"_s));
+    activate(app);
+
+    ASSERT_EQ(_backend.confirmedCheckpoints().size(), 1);
+    EXPECT_EQ(_backend.requestsTo(u"enroll-project"_s).size(), 1);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return headerTooltip(app) == app.l10n().backupRecoveryCloudReady(); }));
+
+    // Now that the identity has enrolled a project, the tab lists projects in place of the offer.
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    EXPECT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudButton()));
+    EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudActivateButton()));
+    app->click(app.l10n().backupRecoveryCloudDisableButton());
+    EXPECT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudDisabledMessage()));
+    EXPECT_TRUE(app->shows(app.l10n().backupRecoveryCloudNotActive()));
+    app->goBack();
+    EXPECT_TRUE(test::waitUntil([&] { return !app->shows(u"cloudBackupStatus"_s); }));
+}
+
+TEST_F(BackupSheetTest, HeaderTurnsRedWhenAnUploadFailsAndGreenOnceItsRetrySucceeds) {
+    test::TestApp app(withBackend());
+    activate(app);
+    const qsizetype confirmed = _backend.confirmedCheckpoints().size();
+
+    _backend.failAlways(u"put"_s, {.status = 503});
+    app.addTake(test::makeTake(u"rec_1"_s));
+    _clock.advance(60s);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return headerTooltip(app) == app.l10n().backupRecoveryCloudNeedsAttention(); }));
+
+    _backend.heal();
+    app.restart();
+    // The retry is set once the queue is loaded, for five minutes after the failure.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* automatic = app.context().cloudBackup.service();
+        return automatic && automatic->retryDue();
+    }));
+    _clock.advance(300s);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return headerTooltip(app) == app.l10n().backupRecoveryCloudReady(); }));
+    EXPECT_GT(_backend.confirmedCheckpoints().size(), confirmed);
+    app->click(u"cloudBackupStatus"_s);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return app->visibleTexts().join(u'\n').contains(
+            app.l10n().backupRecoveryCloudLastBackup(QString()));
+    }));
+}
+
+TEST_F(BackupSheetTest, SaysCloudBackupIsNotAvailableWithoutABackend) {
+    test::TestApp app;
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    app->clickWhenReady(app.l10n().backupRecoveryCloudActivateButton());
+    EXPECT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudUnavailable()));
+    EXPECT_TRUE(_backend.requests().isEmpty());
+}
+
+TEST_F(BackupSheetTest, OffersOnlyTheLocalTabForAResourceProject) {
+    test::TestApp app(withBackend());
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::resource;
+    app.state().projects().updateProject(project);
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    EXPECT_TRUE(app->waitFor(app.l10n().backupRecoveryTitle()));
+    EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudTab()));
+    EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudActivateButton()));
+}
+
+} // namespace
+} // namespace orvel
