@@ -121,7 +121,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                .bible = &content.bible,
                .guides = &content.guides,
                .network = &services._platform.network},
-              content},
+              content,
+              services.cloudBackupServices()},
       contentTerms{*this, services._endUserTerms, services._playback, services._speech},
       contentStorage(services.makeStorageLocation()),
       getContent{

@@ -20,6 +20,32 @@ const Scene firstRun("welcome",
                      },
                      {.install = Install::empty});
 
+// A backend that nobody answers at: activating shows how a failure reads.
+const Scene cloudStep(
+    "welcome-cloud",
+    [](TestApp& app, const Shoot& shoot) {
+        const AppLocalizations& l10n = app.l10n();
+        app->click(l10n.continueButton());
+        app->click(l10n.welcomeStartNewButton());
+        app->type(u"Amina"_s);
+        app->click(l10n.continueButton());
+        app->type(u"Stories"_s);
+        app->click(localizedLabel(ProjectType::media, l10n));
+        app->click(l10n.continueButton());
+        std::ignore = app->find(l10n.welcomeCloudBackupTitle());
+        shoot(u"welcome-cloud-choice"_s);
+        app->click(l10n.welcomeCloudBackupButton());
+        shoot(u"welcome-cloud-setup"_s);
+        app->click(l10n.backupRecoveryCloudActivateButton());
+        std::ignore = test::waitUntil([&] {
+            return app->visibleTexts().join(u'\n').contains(l10n.backupRecoveryCloudFailed({}));
+        });
+        shoot(u"welcome-cloud-failed"_s);
+    },
+    {.install = Install::empty,
+     .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {},
+                                                                u"anon"_s)});
+
 const Scene languages("language-picker", [](TestApp& app, const Shoot& shoot) {
     app->click(app.l10n().changeLanguageTooltip());
     shoot(u"language-picker"_s);

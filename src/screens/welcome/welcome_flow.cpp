@@ -5,6 +5,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "screens/welcome/cloud_backup_step.h"
 #include "screens/welcome/starter_download.h"
 #include "screens/welcome/welcome_context.h"
 #include "services/security/bible_mode_service.h"
@@ -62,6 +63,10 @@ void WelcomeFlow::speakPrompt() {
         launch(_tts->speak(_app.l10n().welcomeNamePromptTts()));
     } else if (_step == WelcomeStep::project) {
         launch(_tts->speak(_app.l10n().welcomeProjectPromptTts()));
+    } else if (_step == WelcomeStep::cloudBackup && _cloudBackup) {
+        launch(_tts->speak(_cloudBackup->view() == WelcomeCloudBackup::View::setup
+                               ? _app.l10n().welcomeCloudBackupSetupPromptTts()
+                               : _app.l10n().welcomeCloudBackupPromptTts()));
     }
 }
 
@@ -159,7 +164,21 @@ QCoro::Task<> WelcomeFlow::submitProject() {
         co_return;
     }
     // It stays busy until the tabs replace it, so that no second project can be made meanwhile.
+    if (_createdProject && WelcomeCloudBackup::isOffered(_app, *_createdProject)) {
+        _cloudBackup = std::make_unique<WelcomeCloudBackup>(_app, *_createdProject);
+        connect(_cloudBackup.get(), &WelcomeCloudBackup::changed, this, &WelcomeFlow::changed);
+        enter(WelcomeStep::cloudBackup);
+        speakPrompt();
+        co_return;
+    }
     co_await guarded(this, continueAfterSetupChoices());
+}
+
+void WelcomeFlow::continueAfterCloudBackup() {
+    if (_step == WelcomeStep::cloudBackup && !(_cloudBackup && _cloudBackup->isActivating())) {
+        launch(_tts->stop());
+        launch(guarded(this, continueAfterSetupChoices()));
+    }
 }
 
 QCoro::Task<> WelcomeFlow::continueAfterSetupChoices() {
@@ -216,16 +235,18 @@ QCoro::Task<QString> WelcomeFlow::establishIdentity() {
 QCoro::Task<> WelcomeFlow::createFirstProject(QString creatorFingerprint) {
     ProjectStore& projects = _app.state.projects();
     const QString id = newUuid();
-    projects.createProject({.id = id,
-                            .name = trim(_projectName),
-                            .colorIndex = projects.nextProjectColorIndex(),
-                            .projectType = _projectType.value_or(ProjectType::tradition),
-                            .createdAt = _app.clock.now(),
-                            .creatorFingerprint = creatorFingerprint});
+    Project project{.id = id,
+                    .name = trim(_projectName),
+                    .colorIndex = projects.nextProjectColorIndex(),
+                    .projectType = _projectType.value_or(ProjectType::tradition),
+                    .createdAt = _app.clock.now(),
+                    .creatorFingerprint = creatorFingerprint};
+    projects.createProject(project);
     if (!co_await guarded(this, _app.state.flush())) {
         _app.state.discardProjectRow(id);
         throw std::runtime_error("The first project could not be saved");
     }
+    _createdProject = std::move(project);
 }
 
 QCoro::Task<> WelcomeFlow::withdrawOwnIdentity() {

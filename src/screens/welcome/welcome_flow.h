@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/projects/project.h"
 #include "models/projects/project_type.h"
 #include "screens/welcome/welcome_context.h"
 #include "utils/task.h"
@@ -15,8 +16,9 @@ namespace orvel {
 class Locale;
 class StarterDownload;
 class TtsService;
+class WelcomeCloudBackup;
 
-enum class WelcomeStep { language, setup, name, project, download };
+enum class WelcomeStep { language, setup, name, project, cloudBackup, download };
 
 enum class WelcomeFailure {
     /// The stored state did not load in time.
@@ -37,7 +39,8 @@ public:
     [[nodiscard]] WelcomeStep step() const { return _step; }
     [[nodiscard]] bool isBusy() const { return _busy; }
     [[nodiscard]] bool hasPreviousStep() const {
-        return _step != WelcomeStep::language && _step != WelcomeStep::download;
+        return _step != WelcomeStep::language && _step != WelcomeStep::cloudBackup &&
+               _step != WelcomeStep::download;
     }
     [[nodiscard]] bool canGoBack() const { return !_busy && hasPreviousStep(); }
     /// Keeps all that was entered.
@@ -61,6 +64,10 @@ public:
     void setProjectType(ProjectType type);
     /// Ends in `finished`, or in `failed` with nothing left behind.
     [[nodiscard]] QCoro::Task<> submitProject();
+    /// The cloud backup step's offer; null before the first project was made.
+    [[nodiscard]] WelcomeCloudBackup* cloudBackup() const { return _cloudBackup.get(); }
+    /// Leaves the cloud backup step.
+    void continueAfterCloudBackup();
     /// The download step's offer.
     [[nodiscard]] StarterDownload& starterDownload() const { return *_starter; }
     /// Leaves the download step, and so the first run.
@@ -86,6 +93,8 @@ private:
     const WelcomeContext& _app;
     std::unique_ptr<TtsService> _tts;
     std::unique_ptr<StarterDownload> _starter;
+    std::unique_ptr<WelcomeCloudBackup> _cloudBackup;
+    std::optional<Project> _createdProject;
     QTimer _promptDelay;
     WelcomeStep _step = WelcomeStep::language;
     QString _name;

@@ -1,6 +1,7 @@
 #include "screens/welcome/welcome_steps.h"
 
 #include "models/identity/fingerprint_words.h"
+#include "screens/welcome/cloud_backup_step_view.h"
 #include "screens/welcome/download_step.h"
 #include "screens/welcome/language_chip.h"
 #include "screens/welcome/welcome_flow.h"
@@ -177,6 +178,8 @@ WelcomeStepView* WelcomeStepView::create(const Ui& ui, WelcomeFlow& flow) {
         return new NameStep(ui, flow);
     case WelcomeStep::project:
         return new ProjectStep(ui, flow);
+    case WelcomeStep::cloudBackup:
+        return createCloudBackupStep(ui, flow);
     case WelcomeStep::download:
         return createDownloadStep(ui, flow);
     }

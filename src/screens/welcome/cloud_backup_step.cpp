@@ -1,0 +1,95 @@
+#include "screens/welcome/cloud_backup_step.h"
+
+#include "models/identity/public_identity_code.h"
+#include "screens/welcome/welcome_context.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/sheet/cloud_backup_error_message.h"
+#include "services/security/identity_service.h"
+#include "services/system/connectivity_provider.h"
+#include "utils/async.h"
+
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logWelcomeCloud, "orvel.welcome.cloud")
+
+} // namespace
+
+WelcomeCloudBackup::WelcomeCloudBackup(const WelcomeContext& app, Project createdProject)
+    : _app(app), _project(std::move(createdProject)) {
+    connect(&app.cloudBackup.connectivity, &ConnectivityProvider::changed, this,
+            &WelcomeCloudBackup::changed);
+}
+
+bool WelcomeCloudBackup::isOffered(const WelcomeContext& app, const Project& project) {
+    return !project.isDeleted() && project.projectType != ProjectType::resource &&
+           app.cloudBackup.isConfigured;
+}
+
+void WelcomeCloudBackup::setView(View view) {
+    if (_view != view && !_activating) {
+        _view = view;
+        emit changed();
+    }
+}
+
+bool WelcomeCloudBackup::isOnline() const {
+    return _app.cloudBackup.connectivity.isOnline();
+}
+
+QCoro::Task<> WelcomeCloudBackup::activate() {
+    if (_activating) {
+        co_return;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    if (!isOnline()) {
+        setStatus(l10n.cloudBackupResumeWhenOnline(), false);
+        co_return;
+    }
+    const std::optional<DeviceIdentity> identity = _app.identity.identity();
+    if (!identity) {
+        setStatus(l10n.backupRecoveryNoIdentity(), true);
+        co_return;
+    }
+    if (!_app.cloudBackup.isConfigured) {
+        setStatus(l10n.backupRecoveryCloudUnavailable(), true);
+        co_return;
+    }
+    _activating = true;
+    _activated = false;
+    setStatus({}, false);
+    try {
+        if (!_app.cloudBackup.states.isInitialized()) {
+            _app.cloudBackup.states.initialize();
+        }
+        co_await guarded(this, backUpOverNewConnection(_app.cloudBackup, _project, *identity,
+                                                       l10n.backupRecoveryCloudUnknownError()));
+        _activated = true;
+        setStatus(l10n.backupRecoveryCloudActivatedMessage(), false);
+    } catch (const std::exception& error) {
+        qCWarning(logWelcomeCloud) << "Cloud backup could not be turned on:" << error.what();
+        setStatus(
+            l10n.backupRecoveryCloudFailed(cloudBackupErrorMessage(l10n, std::current_exception())),
+            true);
+    }
+    _activating = false;
+    emit changed();
+}
+
+std::optional<QString> WelcomeCloudBackup::identityShareText() const {
+    const std::optional<DeviceIdentity>& identity = _app.identity.identity();
+    if (!identity) {
+        return std::nullopt;
+    }
+    return identity->displayName + u'\n' + buildPublicIdentityTextCode(*identity);
+}
+
+void WelcomeCloudBackup::setStatus(const QString& message, bool isError) {
+    _status = message;
+    _statusIsError = isError;
+    emit changed();
+}
+
+} // namespace orvel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "models/projects/project.h"
+#include "utils/task.h"
+
+#include <QObject>
+
+namespace orvel {
+
+struct WelcomeContext;
+
+/// The first run's offer to back the new project up to the cloud: a question, then a view in
+/// which the user shares the identity code with their organisation and turns backup on.
+class WelcomeCloudBackup : public QObject {
+    Q_OBJECT
+
+public:
+    enum class View { choice, setup };
+
+    WelcomeCloudBackup(const WelcomeContext& app, Project createdProject);
+
+    /// Whether the step follows the creation of `project`.
+    [[nodiscard]] static bool isOffered(const WelcomeContext& app, const Project& project);
+
+    [[nodiscard]] View view() const { return _view; }
+    void setView(View view);
+    [[nodiscard]] const QString& status() const { return _status; }
+    [[nodiscard]] bool statusIsError() const { return _statusIsError; }
+    [[nodiscard]] bool isActivated() const { return _activated; }
+    [[nodiscard]] bool isActivating() const { return _activating; }
+    [[nodiscard]] bool isOnline() const;
+
+    [[nodiscard]] QCoro::Task<> activate();
+    /// The display name and the public identity code on two lines; none without an identity.
+    [[nodiscard]] std::optional<QString> identityShareText() const;
+
+signals:
+    void changed();
+
+private:
+    void setStatus(const QString& message, bool isError);
+
+    const WelcomeContext& _app;
+    Project _project;
+    View _view = View::choice;
+    QString _status;
+    bool _statusIsError = false;
+    bool _activated = false;
+    bool _activating = false;
+};
+
+} // namespace orvel

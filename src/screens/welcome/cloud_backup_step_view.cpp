@@ -1,0 +1,145 @@
+#include "screens/welcome/cloud_backup_step_view.h"
+
+#include "screens/welcome/cloud_backup_step.h"
+#include "screens/welcome/welcome_flow.h"
+#include "utils/async.h"
+#include "views/cloud_backup/cloud_status_banner.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace orvel {
+namespace {
+
+constexpr int pictureSize = 96;
+constexpr int continueHeight = 64;
+constexpr int actionHeight = 56;
+constexpr TextStyle actionStyle = type::titleMedium.semiBold();
+
+class CloudBackupStep final : public WelcomeStepView {
+public:
+    CloudBackupStep(const Ui& ui, WelcomeFlow& welcome)
+        : WelcomeStepView(ui, welcome),
+          _ui(ui),
+          _cloud(*welcome.cloudBackup()),
+          _picture(iconView(Icon::CloudUpload, pictureSize, colors::primary)),
+          _title(new Label({.style = type::headlineSmall.bold(), .align = TextAlign::Center})),
+          _prompt(new Label({.style = type::bodyLarge, .align = TextAlign::Center})),
+          _banner(new CloudStatusBanner({})),
+          _setUp(new Button({.icon = Icon::CloudSync,
+                             .kind = ButtonKind::Outlined,
+                             .height = actionHeight,
+                             .style = actionStyle,
+                             .fullWidth = true,
+                             .onTap = [this] { openSetup(); }})),
+          _share(new Button({.icon = Icon::Share,
+                             .kind = ButtonKind::Outlined,
+                             .height = actionHeight,
+                             .style = actionStyle,
+                             .fullWidth = true,
+                             .onTap = [this] { shareIdentityCode(); }})),
+          _activate(new Button({.icon = Icon::CloudSync,
+                                .kind = ButtonKind::Outlined,
+                                .height = actionHeight,
+                                .style = actionStyle,
+                                .fullWidth = true,
+                                .onTap = [this] { launch(_cloud.activate()); }})),
+          _continue(new Button({.icon = Icon::ArrowForward,
+                                .height = continueHeight,
+                                .style = actionStyle,
+                                .fullWidth = true,
+                                .onTap = [&welcome] { welcome.continueAfterCloudBackup(); }})),
+          _back(
+              new Button({.icon = Icon::ArrowBack,
+                          .kind = ButtonKind::Text,
+                          .height = actionHeight,
+                          .fullWidth = true,
+                          .onTap = [this] { _cloud.setView(WelcomeCloudBackup::View::choice); }})),
+          _hearAgain(hearAgainButton()) {
+        setLayout(column({.spacing = 12}, {aligned(Align::Center, _picture), _title, _prompt,
+                                           _banner, aligned(Align::Center, _hearAgain), _continue,
+                                           _setUp, _share, _activate, _back}));
+        setFocusProxy(_continue);
+    }
+
+private:
+    void openSetup() {
+        _cloud.setView(WelcomeCloudBackup::View::setup);
+        welcome().speakPrompt();
+    }
+
+    void shareIdentityCode() {
+        const std::optional<QString> text = _cloud.identityShareText();
+        if (!text) {
+            _ui.snackBars.show(l10n().backupRecoveryNoIdentity());
+            return;
+        }
+        // A desktop has no share sheet: the code goes to the clipboard.
+        QGuiApplication::clipboard()->setText(*text);
+        _ui.snackBars.show(l10n().codeCopied());
+    }
+
+    void refresh() override {
+        const AppLocalizations& text = l10n();
+        const bool setup = _cloud.view() == WelcomeCloudBackup::View::setup;
+        const bool activated = _cloud.isActivated();
+        const bool activating = _cloud.isActivating();
+        const QString title =
+            setup ? text.welcomeCloudBackupSetupTitle() : text.welcomeCloudBackupTitle();
+        _title->setText(title);
+        _picture->setAccessibleName(title);
+        _prompt->setText(setup ? text.welcomeCloudBackupSetupPromptTts()
+                               : text.welcomeCloudBackupPromptTts());
+        setShown(*_prompt, !activated);
+
+        QString status = _cloud.status();
+        bool isError = _cloud.statusIsError();
+        if (status.isEmpty() && !_cloud.isOnline() && !activated) {
+            status = text.cloudBackupActivateOffline();
+            isError = false;
+        }
+        _banner->setMessage(status, isError);
+        setShown(*_banner, setup && !status.isEmpty());
+
+        setShown(*_hearAgain, !activated);
+        setShown(*_setUp, !setup);
+        _setUp->setText(text.welcomeCloudBackupButton());
+        setShown(*_share, setup && !activated);
+        _share->setText(text.cloudBackupShareIdentityCodeButton());
+        setShown(*_activate, setup && !activated);
+        _activate->setText(text.backupRecoveryCloudActivateButton());
+        _activate->setEnabled(!activating && _cloud.isOnline());
+        _activate->setBusy(activating);
+        _continue->setText(activated ? text.continueButton()
+                                     : text.welcomeCloudBackupNoSetupButton());
+        _continue->setEnabled(!activating);
+        setShown(*_back, setup && !activated);
+        _back->setText(text.backButton());
+        _back->setEnabled(!activating);
+    }
+
+    Ui _ui;
+    WelcomeCloudBackup& _cloud;
+    IconView* _picture;
+    Label* _title;
+    Label* _prompt;
+    CloudStatusBanner* _banner;
+    Button* _setUp;
+    Button* _share;
+    Button* _activate;
+    Button* _continue;
+    Button* _back;
+    QWidget* _hearAgain;
+};
+
+} // namespace
+
+WelcomeStepView* createCloudBackupStep(const Ui& ui, WelcomeFlow& flow) {
+    return new CloudBackupStep(ui, flow);
+}
+
+} // namespace orvel

@@ -1,0 +1,98 @@
+#include "app/main_window.h"
+#include "support/app/test_app.h"
+#include "support/backend/stand_in_backend.h"
+#include "support/manual_clock.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::Install;
+using test::TestApp;
+
+class WelcomeCloudBackupTest : public testing::Test {
+protected:
+    test::TestAppOptions withBackend() {
+        return {.install = Install::empty,
+                .clock = &clock(),
+                .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                    _backend.baseUrl().toString(), {}, _backend.anonKey()),
+                .trustsTestServers = true};
+    }
+
+    static void createProject(TestApp& app) {
+        app->click(u"Continue"_s);
+        app->click(u"New setup"_s);
+        app->type(u"Ana"_s);
+        app->click(u"Continue"_s);
+        app->type(u"Stories"_s);
+        app->click(localizedLabel(ProjectType::media, app.l10n()));
+        app->click(u"Continue"_s);
+    }
+
+    static bool reachesTabs(const TestApp& app) {
+        return test::waitUntil([&] { return app.window().phase() == StartupPhase::tabs; });
+    }
+
+    /// Outlives every application of the tests: a start-up sweep of unsaved recordings may still
+    /// ask it for the time after its application has gone.
+    static const test::ManualClock& clock() {
+        static const test::ManualClock shared;
+        return shared;
+    }
+
+    test::StandInBackend _backend{clock()};
+};
+
+TEST_F(WelcomeCloudBackupTest, SharesTheCodeAndBacksTheNewProjectUp) {
+    TestApp app(withBackend());
+    createProject(app);
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeCloudBackupTitle()));
+    app->click(app.l10n().welcomeCloudBackupButton());
+    EXPECT_TRUE(app->shows(app.l10n().welcomeCloudBackupSetupTitle()));
+
+    app->click(app.l10n().cloudBackupShareIdentityCodeButton());
+    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], u"Ana");
+    EXPECT_TRUE(lines[1].startsWith(u"orvel:"));
+
+    app->click(app.l10n().backupRecoveryCloudActivateButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudActivatedMessage()));
+    EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudActivateButton()));
+    EXPECT_FALSE(app->shows(app.l10n().backButton()));
+    EXPECT_EQ(_backend.confirmedCheckpoints().size(), 1);
+    app->click(app.l10n().continueButton());
+    EXPECT_TRUE(reachesTabs(app));
+}
+
+TEST_F(WelcomeCloudBackupTest, WaitsForTheConnectionAndCanBeLeftWithoutBackup) {
+    TestApp app(withBackend());
+    createProject(app);
+    app->click(app.l10n().welcomeCloudBackupButton());
+    app.network.setKinds({});
+    EXPECT_TRUE(app->waitFor(app.l10n().cloudBackupActivateOffline()));
+    EXPECT_FALSE(app->find(app.l10n().backupRecoveryCloudActivateButton()).isEnabled());
+    app.network.setKinds({ConnectionKind::wifi});
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app->find(app.l10n().backupRecoveryCloudActivateButton()).isEnabled(); }));
+
+    app->click(app.l10n().backButton());
+    EXPECT_TRUE(app->shows(app.l10n().welcomeCloudBackupTitle()));
+    app->click(app.l10n().welcomeCloudBackupNoSetupButton());
+    EXPECT_TRUE(reachesTabs(app));
+    EXPECT_TRUE(_backend.requestsTo(u"enroll-project"_s).isEmpty());
+}
+
+TEST_F(WelcomeCloudBackupTest, IsSkippedWithoutABackend) {
+    TestApp app({.install = Install::empty});
+    createProject(app);
+    EXPECT_TRUE(reachesTabs(app));
+}
+
+} // namespace
+} // namespace orvel
