@@ -36,7 +36,8 @@ struct RecoveryPackageIdentityInfo {
     QString fingerprintLanguage = QStringLiteral("en");
 
     [[nodiscard]] Json toJson() const;
-    /// Missing texts read as empty, a missing language as "en". Throws `JsonError` for a wrong type.
+    /// Missing texts read as empty, a missing language as "en". Throws `JsonError` for a wrong
+    /// type.
     [[nodiscard]] static RecoveryPackageIdentityInfo fromJson(const Json& json);
 
     bool operator==(const RecoveryPackageIdentityInfo&) const = default;

@@ -64,16 +64,19 @@ public:
     [[nodiscard]] QCoro::Task<RecoveryPackageContents> inspectPackage(QString path);
 
     /// Decrypts and extracts the chosen projects, each into its own folder under
-    /// "recovered_imports", as the identity of `exchangeKeyPair` and `fingerprint`. The sender of
-    /// every bundle must be that identity. A failure deletes the folders that it created.
+    /// "recovered_imports", as the recovered identity (`identity`, whose exchange key pair is
+    /// `exchangeKeyPair`). Every bundle must have been sealed by that identity, by fingerprint and
+    /// both keys. A failure deletes the folders that it created.
     [[nodiscard]] QCoro::Task<RecoveryPackageImportResult>
     importSelectedProjects(QString path, QStringList selectedProjectIds,
-                           ExchangeKeyPair exchangeKeyPair, QString fingerprint,
+                           ExchangeKeyPair exchangeKeyPair, DeviceIdentity identity,
                            ReservedPathTest reservedPath = {});
 
-    /// The package's people, when the recovered identity can open and verify them; never throws.
+    /// The package's people, when the recovered identity sealed them and can open them; none for
+    /// anything else.
     [[nodiscard]] QCoro::Task<std::optional<RecoveryCollaborators>>
-    readCollaboratorSnapshot(QString path, ExchangeKeyPair exchangeKeyPair, QString fingerprint);
+    readCollaboratorSnapshot(QString path, ExchangeKeyPair exchangeKeyPair,
+                             DeviceIdentity identity);
 
 private:
     AppFolders _folders;
@@ -87,8 +90,8 @@ private:
 /// that could name another place.
 [[nodiscard]] QString resolveRecoveredImportDir(const QString& base, const QString& projectId);
 
-/// Hands each extract's bundle to `importOne`, in order. When one fails, the folders that the import
-/// created and nothing took over are deleted, and the failure passes on.
+/// Hands each extract's bundle to `importOne`, in order. When one fails, the folders that the
+/// import created and nothing took over are deleted, and the failure passes on.
 using RecoveredImportStep = std::function<QCoro::Task<>(BundleImportResult)>;
 [[nodiscard]] QCoro::Task<> applyRecoveredImportResults(RecoveredImportStep importOne,
                                                         QList<RecoveredImportExtract> extracts);
