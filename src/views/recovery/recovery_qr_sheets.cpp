@@ -26,7 +26,7 @@ Q_LOGGING_CATEGORY(lcRecoveryQr, "orvel.recovery.qr")
 
 constexpr SheetHeights qrHeights{.opening = 0.75, .least = 0.45, .most = 0.9};
 constexpr SheetHeights importHeights{.opening = 0.7, .least = 0.45, .most = 0.9};
-constexpr int qrSide = 240;
+constexpr int qrSide = 220;
 constexpr int squareButtonSide = 56;
 constexpr double squareButtonRadius = 16;
 constexpr int fingerprintSpacing = 2;
@@ -55,10 +55,12 @@ public:
                                  .onTap = [this] { shareCode(); }});
         add(_hint);
         add(aligned(Align::Center, _qr));
-        add(card(column({.spacing = 8, .align = Align::Center},
-                        {iconView(Icon::Fingerprint, 28, colors::primary), _fingerprint})));
+        add(card(row({.spacing = 12, .justify = Align::Center},
+                     {iconView(Icon::Fingerprint, 24, colors::primary), _fingerprint})));
         add(_shareHint);
-        add(aligned(Align::Center, row({.spacing = 16}, {_copy, _share})));
+        // Beneath the rows, so that a short window never hides them.
+        footer().add(padded({24, 8, 24, 16},
+                            aligned(Align::Center, row({.spacing = 16}, {_copy, _share}))));
         ui().onLanguage(this, [this](const AppLocalizations& l10n) {
             setTitle(l10n.recoveryQrTitle());
             setAccessibleName(l10n.recoveryQrTitle());
