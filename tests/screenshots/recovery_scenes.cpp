@@ -38,37 +38,36 @@ QString earlierPackage(TempProfile& profile, bool arabic) {
     return await(packages.exportPackage(request));
 }
 
-const Scene recovery(
-    "recovery",
-    [](TestApp& app, const Shoot& shoot) {
-        const AppLocalizations& l10n = app.l10n();
-        const bool arabic = app.state().settings().uiLanguage() == u"ar";
-        app->click(l10n.continueButton());
-        std::ignore = app->find(l10n.welcomeRestoreBackupButton());
-        shoot(u"welcome-setup"_s);
-        app->click(l10n.welcomeRestoreBackupButton());
-        std::ignore = app->find(l10n.welcomeRecoverButton());
-        shoot(u"welcome-recovery"_s);
+const Scene recovery("recovery",
+                     [](TestApp& app, const Shoot& shoot) {
+                         const AppLocalizations& l10n = app.l10n();
+                         const bool arabic = app.state().settings().uiLanguage() == u"ar";
+                         app->click(l10n.continueButton());
+                         std::ignore = app->find(l10n.welcomeRestoreBackupButton());
+                         shoot(u"welcome-setup"_s);
+                         app->click(l10n.welcomeRestoreBackupButton());
+                         std::ignore = app->find(l10n.welcomeRecoverButton());
+                         shoot(u"welcome-recovery"_s);
 
-        TempProfile elsewhere;
-        app.fileDialogs.filesToPick = {{earlierPackage(elsewhere, arabic)}};
-        app->click(l10n.welcomeRecoverButton());
-        std::ignore = app->waitFor(l10n.welcomeRecoverSelectProjects());
-        app->settle();
-        shoot(u"welcome-recovery-projects"_s);
-        app->goBack();
-        app->settle();
+                         TempProfile elsewhere;
+                         app.fileDialogs.filesToPick = {{earlierPackage(elsewhere, arabic)}};
+                         app->click(l10n.welcomeRecoverButton());
+                         std::ignore = app->waitFor(l10n.welcomeRecoverSelectProjects());
+                         app->settle();
+                         shoot(u"welcome-recovery-projects"_s);
+                         app->goBack();
+                         app->settle();
 
-        app->click(l10n.welcomeRecoverQrButton());
-        std::ignore = app->waitFor(l10n.recoveryQrImportTitle());
-        app->settle();
-        shoot(u"welcome-recovery-code"_s);
-        app->fill(app->find(u"recovery-code-field"_s), u"abc"_s);
-        app->click(u"recovery-code-recover"_s);
-        app->settle();
-        shoot(u"welcome-recovery-code-invalid"_s);
-    },
-    {.install = Install::empty});
+                         app->click(l10n.welcomeRecoverQrButton());
+                         std::ignore = app->waitFor(l10n.recoveryQrImportTitle());
+                         app->settle();
+                         shoot(u"welcome-recovery-code"_s);
+                         app->fill(app->find(u"recovery-code-field"_s), u"abc"_s);
+                         app->click(u"recovery-code-recover"_s);
+                         app->settle();
+                         shoot(u"welcome-recovery-code-invalid"_s);
+                     },
+                     {.install = Install::empty});
 
 const Scene recoveryQr("recovery-qr", [](TestApp& app, const Shoot& shoot) {
     const AppScope& context = app.context();

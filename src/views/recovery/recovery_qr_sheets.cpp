@@ -59,8 +59,8 @@ public:
                      {iconView(Icon::Fingerprint, 24, colors::primary), _fingerprint})));
         add(_shareHint);
         // Beneath the rows, so that a short window never hides them.
-        footer().add(padded({24, 8, 24, 16},
-                            aligned(Align::Center, row({.spacing = 16}, {_copy, _share}))));
+        footer().add(
+            padded({24, 8, 24, 16}, aligned(Align::Center, row({.spacing = 16}, {_copy, _share}))));
         ui().onLanguage(this, [this](const AppLocalizations& l10n) {
             setTitle(l10n.recoveryQrTitle());
             setAccessibleName(l10n.recoveryQrTitle());
