@@ -3,18 +3,44 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "screens/backup/cloud_tab.h"
+#include "services/backup/recovery_package_service.h"
 #include "services/backup/sheet/backup_sheet_controller.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+#include "views/recovery/recovery_export_flow.h"
+#include "views/recovery/recovery_local_tab.h"
+#include "views/recovery/recovery_qr_sheets.h"
 
 namespace orvel {
 namespace {
 
 constexpr SheetHeights sheetHeights{.opening = 0.85, .least = 0.45, .most = 0.9};
 constexpr int gapWithoutTabs = 16;
+
+/// Writes a package of every project and hands it over. The package service lives as long as the
+/// export, even when the sheet closes first.
+QCoro::Task<> exportFromSheet(BackupContext app, std::shared_ptr<RecoveryPackageService> packages,
+                              CloudBackupStates states, QPointer<Sheet> sheet,
+                              QPointer<BackupSheetController> controller) {
+    const std::optional<QString> closingText = co_await exportRecoveryPackage(
+        {.ui = app.ui,
+         .sources = app.recoveryExport,
+         .delivery = app.fileDelivery,
+         .folders = app.folders},
+        *packages, std::move(states), sheet.data(), [controller](bool exporting) {
+            if (controller) {
+                controller->setExporting(exporting);
+            }
+        });
+    if (closingText && sheet) {
+        sheet->dismiss();
+        app.ui.snackBars.show(*closingText);
+    }
+}
 
 /// The frame of the sheet: its header with the tabs, and the tab that is shown.
 class BackupRecoverySheet : public Sheet {
@@ -26,13 +52,26 @@ public:
                          .heights = sheetHeights,
                          .scrolls = false,
                          .headerColor = colors::primary}),
+          _app(app),
           _controller(app.cloud, app.state, app.l10n()),
           _tab(initialTab),
           _tabs(new TabBar({.selected = static_cast<int>(initialTab),
                             .onPrimary = true,
                             .onChanged = [this](int index) { choose(index); }})),
           _tabGap(new QWidget),
-          _local(new QWidget),
+          _packages(std::make_shared<RecoveryPackageService>(app.folders, app.cloud.clock)),
+          _local(new RecoveryLocalTab(
+              app.ui,
+              [this, &app] {
+                  if (!_controller.isExporting() && !_controller.isBusy()) {
+                      launch(exportFromSheet(app, _packages, _controller.states(), this,
+                                             &_controller));
+                  }
+              },
+              [this, &app] {
+                  launch(showRecoveryQr({.ui = app.ui, .delivery = app.fileDelivery},
+                                        app.cloud.identity, this));
+              })),
           _cloud(new CloudTabView(app, _controller)) {
         setObjectName(u"backupRecoverySheet"_s);
         addTitleAction(new IconButton({.icon = Icon::Close, .onTap = [this] { dismiss(); }}));
@@ -66,6 +105,10 @@ private:
     }
 
     void refresh() {
+        _local->setFlags({.initialising = _controller.isInitializing(),
+                          .exporting = _controller.isExporting(),
+                          .cloudBusy = _controller.isBusy(),
+                          .hasProjects = !_app.state.projects().projects().isEmpty()});
         const bool offersCloud = _controller.cloudTabProject().has_value();
         setShown(*_tabs, offersCloud);
         setShown(*_tabGap, !offersCloud);
@@ -78,11 +121,13 @@ private:
         }
     }
 
+    const BackupContext& _app;
     BackupSheetController _controller;
     BackupRecoveryTab _tab;
     TabBar* _tabs;
     QWidget* _tabGap;
-    QWidget* _local;
+    std::shared_ptr<RecoveryPackageService> _packages;
+    RecoveryLocalTab* _local;
     CloudTabView* _cloud;
 };
 

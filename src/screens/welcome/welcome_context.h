@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/welcome/starter_download.h"
+#include "screens/welcome/welcome_recovery.h"
 #include "services/backup/sheet/cloud_backup_services.h"
 #include "views/context/installed_content.h"
 #include "views/context/view_context.h"
@@ -24,6 +25,7 @@ struct WelcomeContext : ViewContext {
     StarterDownloadServices starterDownload{};
     /// The installed Bible text, whose sections the first download offers.
     const InstalledContent& content;
+    WelcomeRecoveryServices recovery;
     /// For the offer to back the first project up to the cloud.
     CloudBackupServices cloudBackup;
 };

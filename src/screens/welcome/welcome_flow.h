@@ -17,8 +17,9 @@ class Locale;
 class StarterDownload;
 class TtsService;
 class WelcomeCloudBackup;
+class WelcomeRecovery;
 
-enum class WelcomeStep { language, setup, name, project, cloudBackup, download };
+enum class WelcomeStep { language, setup, recovery, name, project, cloudBackup, download };
 
 enum class WelcomeFailure {
     /// The stored state did not load in time.
@@ -37,12 +38,12 @@ public:
     ~WelcomeFlow() override;
 
     [[nodiscard]] WelcomeStep step() const { return _step; }
-    [[nodiscard]] bool isBusy() const { return _busy; }
+    [[nodiscard]] bool isBusy() const { return _busy || _recovering; }
     [[nodiscard]] bool hasPreviousStep() const {
         return _step != WelcomeStep::language && _step != WelcomeStep::cloudBackup &&
                _step != WelcomeStep::download;
     }
-    [[nodiscard]] bool canGoBack() const { return !_busy && hasPreviousStep(); }
+    [[nodiscard]] bool canGoBack() const { return !isBusy() && hasPreviousStep(); }
     /// Keeps all that was entered.
     void goBack();
     void speakPrompt();
@@ -50,6 +51,12 @@ public:
     [[nodiscard]] const QString& uiLanguage() const;
     void chooseLanguage(const QString& code);
     [[nodiscard]] QCoro::Task<> confirmLanguage();
+
+    /// Restores an earlier install instead of setting up a new one.
+    void goToRecoveryStep();
+    [[nodiscard]] WelcomeRecovery& recovery() const { return *_recovery; }
+    /// Set by the recovery while it runs, which makes the flow busy.
+    void setRecovering(bool recovering);
 
     void goToNameStep();
     [[nodiscard]] const QString& name() const { return _name; }
@@ -95,12 +102,14 @@ private:
     std::unique_ptr<StarterDownload> _starter;
     std::unique_ptr<WelcomeCloudBackup> _cloudBackup;
     std::optional<Project> _createdProject;
+    std::unique_ptr<WelcomeRecovery> _recovery;
     QTimer _promptDelay;
     WelcomeStep _step = WelcomeStep::language;
     QString _name;
     QString _projectName;
     std::optional<ProjectType> _projectType;
     bool _busy = false;
+    bool _recovering = false;
     /// The stored identity was made here, so it may be removed or replaced.
     bool _ownsIdentity = false;
 };

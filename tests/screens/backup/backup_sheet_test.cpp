@@ -9,6 +9,9 @@
 #include "support/records/builders.h"
 #include "views/context/navigator.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -90,6 +93,21 @@ TEST_F(BackupSheetTest, HeaderTurnsRedWhenAnUploadFailsAndGreenOnceItsRetrySucce
         return app->visibleTexts().join(u'\n').contains(
             app.l10n().backupRecoveryCloudLastBackup(QString()));
     }));
+}
+
+TEST_F(BackupSheetTest, ExportsARecoveryPackageFromTheInformationSheet) {
+    test::TestApp app;
+    const QString target = app.profile.outsidePath(u"stick/team.orvel-backup"_s);
+    QDir().mkpath(QFileInfo(target).path());
+    app.fileDialogs.saveTargets = {target};
+    app->click(app.l10n().infoTooltip());
+    app->click(app.l10n().backupRecoveryButton());
+    app->clickWhenReady(app.l10n().exportLabel());
+    app->click(u"Save to device"_s);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return app.snackBarText() == u"Backup saved: team.orvel-backup"; }));
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_FALSE(app->shows(u"backupRecoverySheet"_s));
 }
 
 TEST_F(BackupSheetTest, SaysCloudBackupIsNotAvailableWithoutABackend) {
