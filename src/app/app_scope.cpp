@@ -63,7 +63,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
              {services._platform.preferences, services._divisionPassages},
              services._speech,
              services._platform.desktop},
-      projects{*this, services._platform.clock},
+      projects{*this, services._platform.clock, services.cloudBackupServices()},
       keyTerms{*this,
                services._platform.clock,
                services._lifecycle,

@@ -7,12 +7,19 @@
 #include "screens/projects/project_stages_sheet.h"
 #include "screens/projects/projects_context.h"
 #include "screens/projects/submit_button.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/records/backup_errors.h"
+#include "services/backup/sheet/cloud_backup_error_message.h"
+#include "services/security/identity_service.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "utils/uuid.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/controls/toggles.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
 #include "views/projects/project_type_picker.h"
 
 namespace orvel {
@@ -45,11 +52,19 @@ public:
                                   .trailing = iconView(Icon::ChevronRight),
                                   .decoration = {.color = colors::surfaceContainer, .radius = 12},
                                   .onTap = [this] { editStages(); }})),
-          _submit(new SubmitButton(Icon::Add, app.l10n().createProject(), [this] { create(); })) {
+          _backup(new SwitchRow({.title = app.l10n().welcomeCloudBackupTitle(),
+                                 .icon = Icon::Cloud,
+                                 .padding = {4, 8},
+                                 .onChanged = [this](bool on) { _backUp = on; }})),
+          _submit(new SubmitButton(Icon::Add, app.l10n().createProject(),
+                                   [this] { launch(create()); })) {
         _stagesRow->setObjectName(u"create-stages-row"_s);
+        _backup->setObjectName(u"create-cloud-backup"_s);
         add(_types);
         add(_name);
         add(_stagesRow);
+        add(_backup);
+        ensureBackupStatesLoaded();
         footer().add(_submit);
         connect(_name, &TextField::textChanged, this, [this] { refresh(); });
         refresh();
@@ -61,7 +76,29 @@ private:
             projectEntryHint(_app.l10n(), !isBlank(_name->text()), _type.has_value());
         _types->setSelected(_type);
         _stagesRow->setSubtitle(localizedStageMode(_app.l10n(), _stages.mode));
-        _submit->setReady(missing.isEmpty(), missing);
+        _submit->setReady(missing.isEmpty() && !_busy, _busy ? QString() : missing);
+        _submit->setBusy(_busy, _app.l10n().welcomeSettingUp());
+        setShown(*_backup, canOfferCloudBackup());
+        _backup->setEnabled(!_busy);
+    }
+
+    void ensureBackupStatesLoaded() {
+        ManagedCloudBackupStateService& states = _app.cloudBackup.states;
+        try {
+            if (_app.cloudBackup.isConfigured && !states.isInitialized()) {
+                states.initialize();
+            }
+        } catch (const std::exception&) {
+            // Without the states the switch only stays hidden.
+        }
+    }
+
+    /// Offered only where this identity already backs a project up.
+    [[nodiscard]] bool canOfferCloudBackup() const {
+        const ManagedCloudBackupStateService& states = _app.cloudBackup.states;
+        return _app.cloudBackup.isConfigured && states.isInitialized() &&
+               ManagedCloudBackupStateService::hasLocalCloudBackupApprovalForIdentity(
+                   _app.state.identities().localFingerprint(), states.statesByLocalProjectId());
     }
 
     void editStages() {
@@ -75,10 +112,11 @@ private:
         showProjectStagesSheet(ui(), {.stages = _stages, .save = keep});
     }
 
-    void create() {
-        if (!_type || isBlank(_name->text())) {
-            return;
+    QCoro::Task<> create() {
+        if (_busy || !_type || isBlank(_name->text())) {
+            co_return;
         }
+        const bool backUp = _backUp && canOfferCloudBackup();
         ProjectStore& projects = _app.state.projects();
         Project project{.id = newUuid(),
                         .name = trim(_name->text()),
@@ -90,8 +128,33 @@ private:
             project.stages = _stages.normalized();
             project.stages.updatedAt = project.createdAt.toUtc();
         }
+        _busy = true;
+        refresh();
         projects.createProject(project);
+        if (backUp) {
+            // The project stays whatever becomes of its first backup.
+            try {
+                co_await guarded(
+                    this, backUpCreatedProject(_app.cloudBackup, project,
+                                               _app.l10n().backupRecoveryNoIdentity(),
+                                               _app.l10n().backupRecoveryCloudUnknownError()));
+            } catch (const std::exception&) {
+                ui().snackBars.show(_app.l10n().backupRecoveryCloudFailed(
+                    cloudBackupErrorMessage(_app.l10n(), std::current_exception())));
+            }
+        }
         finish(project);
+    }
+
+    static QCoro::Task<> backUpCreatedProject(CloudBackupServices services, Project project,
+                                              QString noIdentity, QString unknownError) {
+        co_await services.identity.initialize();
+        const std::optional<DeviceIdentity> identity = services.identity.identity();
+        if (!identity) {
+            throw ManagedCloudBackupManualBackupException(noIdentity);
+        }
+        co_await backUpOverNewConnection(services, std::move(project), *identity,
+                                         std::move(unknownError));
     }
 
     const ProjectsContext& _app;
@@ -100,7 +163,10 @@ private:
     ProjectTypePicker* _types;
     TextField* _name;
     ListRow* _stagesRow;
+    SwitchRow* _backup;
     SubmitButton* _submit;
+    bool _backUp = false;
+    bool _busy = false;
 };
 
 class RenameProjectSheet final : public Sheet {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/backup/sheet/cloud_backup_services.h"
 #include "views/context/view_context.h"
 
 namespace orvel {
@@ -9,6 +10,8 @@ class Clock;
 /// What the sheets that choose, make and group projects use.
 struct ProjectsContext : ViewContext {
     const Clock& clock;
+    /// For backing a new project up as the install's others are.
+    CloudBackupServices cloudBackup;
 };
 
 } // namespace orvel

@@ -6,7 +6,8 @@
 namespace orvel {
 
 SubmitButton::SubmitButton(Icon icon, const QString& text, Callback onTap)
-    : _button(new Button({.text = text,
+    : _text(text),
+      _button(new Button({.text = text,
                           .icon = icon,
                           .height = 56,
                           .iconSize = 22,
@@ -17,6 +18,11 @@ SubmitButton::SubmitButton(Icon icon, const QString& text, Callback onTap)
     // The line keeps its room while it is empty, so that the sheet does not jump as one types.
     _hint->setMinimumHeight(_hint->textStyle().lineHeight());
     setLayout(column({.padding = {24, 8}, .spacing = 6}, {_button, _hint}));
+}
+
+void SubmitButton::setBusy(bool busy, const QString& text) {
+    _button->setBusy(busy);
+    _button->setText(busy ? text : _text);
 }
 
 void SubmitButton::setReady(bool ready, const QString& hint) {

@@ -14,8 +14,11 @@ public:
     SubmitButton(Icon icon, const QString& text, Callback onTap);
 
     void setReady(bool ready, const QString& hint = {});
+    /// Shows `text` with a spinner in place of the icon, and takes no taps.
+    void setBusy(bool busy, const QString& text);
 
 private:
+    QString _text;
     Button* _button;
     Label* _hint;
 };

@@ -2,6 +2,7 @@
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
+#include "screens/projects/project_name_sheets.h"
 #include "services/backup/backup_state_service.h"
 #include "support/app/test_app.h"
 #include "support/backend/stand_in_backend.h"
@@ -108,6 +109,51 @@ TEST_F(BackupSheetTest, ExportsARecoveryPackageFromTheInformationSheet) {
         test::waitUntil([&] { return app.snackBarText() == u"Backup saved: team.orvel-backup"; }));
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_FALSE(app->shows(u"backupRecoverySheet"_s));
+}
+
+TEST_F(BackupSheetTest, BacksANewProjectUpOnlyWhereTheIdentityBacksOthersUp) {
+    test::TestApp app(withBackend());
+    const auto create = [&app](const QString& name, bool backUp) {
+        auto created = showCreateProjectSheet(app.context().projects);
+        app->type(name);
+        app->click(localizedLabel(ProjectType::health, app.l10n()));
+        if (backUp) {
+            app->click(app.l10n().welcomeCloudBackupTitle());
+        }
+        app->click(app.l10n().createProject());
+        return test::await(std::move(created)).value();
+    };
+    auto first = showCreateProjectSheet(app.context().projects);
+    EXPECT_FALSE(app->shows(u"create-cloud-backup"_s));
+    app->goBack();
+    EXPECT_FALSE(test::await(std::move(first)));
+
+    activate(app);
+    const Project luke = create(u"Luke"_s, true);
+    const auto state = app.context().backup.cloud.states.stateForLocalProject(luke.id);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->isActive());
+    EXPECT_EQ(_backend.requestsTo(u"enroll-project"_s).size(), 2);
+    EXPECT_EQ(_backend.confirmedCheckpoints().size(), 2);
+
+    const Project acts = create(u"Acts"_s, false);
+    EXPECT_FALSE(app.context().backup.cloud.states.stateForLocalProject(acts.id));
+    EXPECT_EQ(_backend.requestsTo(u"enroll-project"_s).size(), 2);
+}
+
+TEST_F(BackupSheetTest, KeepsANewProjectWhoseBackupFails) {
+    test::TestApp app(withBackend());
+    activate(app);
+    _backend.failAlways(u"enroll-project"_s, {.status = 403, .body = R"({"error":"Org closed"})"});
+    auto created = showCreateProjectSheet(app.context().projects);
+    app->type(u"Luke"_s);
+    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    app->click(app.l10n().welcomeCloudBackupTitle());
+    app->click(app.l10n().createProject());
+    const std::optional<Project> luke = test::await(std::move(created));
+    ASSERT_TRUE(luke);
+    EXPECT_EQ(app.state().projects().activeProjectId(), luke->id);
+    EXPECT_TRUE(app.snackBarText().startsWith(app.l10n().backupRecoveryCloudFailed({})));
 }
 
 TEST_F(BackupSheetTest, SaysCloudBackupIsNotAvailableWithoutABackend) {
