@@ -4,10 +4,14 @@
 #include "providers/projects/project_store.h"
 #include "screens/projects/project_name_sheets.h"
 #include "services/backup/backup_state_service.h"
+#include "services/security/identity_service.h"
+#include "services/sharing/bundle_service.h"
 #include "support/app/test_app.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
+#include "utils/files.h"
+#include "utils/json.h"
 #include "views/context/navigator.h"
 
 #include <QDir>
@@ -53,6 +57,21 @@ TEST_F(BackupSheetTest, ActivatingBacksTheProjectUpAndListsIt) {
 
     ASSERT_EQ(_backend.confirmedCheckpoints().size(), 1);
     EXPECT_EQ(_backend.requestsTo(u"enroll-project"_s).size(), 1);
+    // The organisation opens the checkpoint with its own key, and reads the inventory as it is.
+    BundleService bundles(app.context().folders, _clock);
+    const QString folder = app.profile.outsidePath(u"opened"_s);
+    QDir().mkpath(folder);
+    const auto opened = test::await(bundles.importEncryptedBundle(
+        _backend.storedFile(_backend.confirmedCheckpoints()[0].objectPath), folder,
+        _backend.orgKeyPair(), _backend.orgFingerprint(),
+        ExchangePublicKey{app.context().identity.identity()->publicExchangeKey}));
+    EXPECT_EQ(opened.manifest.bundleType, BundleType::sync);
+    EXPECT_EQ(opened.manifest.recordings.value(0).id, u"rec_1");
+    EXPECT_EQ(opened.audioFiles.size(), 1);
+    ASSERT_EQ(_backend.confirmedEntities().size(), 1);
+    const Json inventory =
+        parseJson(readFile(_backend.storedFile(_backend.confirmedEntities()[0])));
+    EXPECT_EQ(inventory["recordingCount"], 1);
     EXPECT_TRUE(test::waitUntil(
         [&] { return headerTooltip(app) == app.l10n().backupRecoveryCloudReady(); }));
 
