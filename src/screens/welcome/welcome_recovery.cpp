@@ -33,7 +33,8 @@ Q_LOGGING_CATEGORY(lcRecovery, "orvel.welcome.recovery")
 /// What one recovery changed, so that a failure knows what to take back.
 struct WelcomeRecovery::Attempt {
     QString previousFingerprint;
-    QSet<QString> previousProjects;
+    /// Known once projects may come: every project that is not among them came with the attempt.
+    std::optional<QSet<QString>> previousProjects;
     bool identityImported = false;
     /// A project came back whole, so the recovery stands.
     bool committed = false;
@@ -126,8 +127,9 @@ QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
     const auto release = qScopeGuard([this] { _app.screenWake.release(this); });
     OrvelAppState& state = _app.state;
     co_await guarded(this, state.awaitInitialLoad());
+    attempt->previousProjects.emplace();
     for (const Project& project : state.projects().allProjectsIncludingDeleted()) {
-        attempt->previousProjects.insert(project.id);
+        attempt->previousProjects->insert(project.id);
     }
     IdentityService& identities = _app.identity;
     co_await guarded(this, identities.initialize());
@@ -248,9 +250,12 @@ QCoro::Task<> WelcomeRecovery::fail(std::exception_ptr error, std::shared_ptr<At
     }
     OrvelAppState& state = _app.state;
     // What the failed attempt brought goes with it: a project half applied, then the identity.
-    for (const Project& project : state.projects().allProjectsIncludingDeleted()) {
-        if (attempt->identityImported && !attempt->previousProjects.contains(project.id)) {
-            state.deleteProject(project.id);
+    if (attempt->previousProjects) {
+        const QList<Project> projects = state.projects().allProjectsIncludingDeleted();
+        for (const Project& project : projects) {
+            if (!attempt->previousProjects->contains(project.id)) {
+                state.deleteProject(project.id);
+            }
         }
     }
     state.identities().setLocalFingerprint(attempt->previousFingerprint);

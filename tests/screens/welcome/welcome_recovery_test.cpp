@@ -1,9 +1,12 @@
 #include "app/main_window.h"
+#include "l10n/ui_locale.h"
 #include "models/identity/trust_recipients.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/welcome/welcome_flow.h"
+#include "screens/welcome/welcome_recovery.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
@@ -216,6 +219,42 @@ TEST(WelcomeRecovery, RestoresTheIdentityAloneFromACode) {
     ASSERT_TRUE(reachesTabs(app));
     EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
     EXPECT_TRUE(app.state().projects().projects().isEmpty());
+}
+
+/// Answers the recovery's questions by closing them, and counts them.
+struct ClosingPrompts final : WelcomeRecoveryPrompts {
+    QCoro::Task<std::optional<QStringList>> chooseProjects(RecoveryPackageIndex) override {
+        ++asked;
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override {
+        co_return std::nullopt;
+    }
+    void showFileNotOnDevice() override {}
+    void showRecoveryFailure(const std::exception_ptr&, bool) override {}
+
+    int asked = 0;
+};
+
+TEST(WelcomeRecovery, HoldsAHandedOverPackageUntilNothingElseRuns) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    WelcomeFlow flow(app.context().welcome, Locale(u"en"_s));
+    ClosingPrompts prompts;
+    flow.recovery().setPrompts(&prompts);
+    // As while another recovery, or the creation of an identity, runs.
+    flow.setRecovering(true);
+    flow.recovery().handOver(earlier.package, 1);
+    app->settle();
+    EXPECT_EQ(prompts.asked, 0);
+    flow.setRecovering(false);
+    ASSERT_TRUE(test::waitUntil([&] { return prompts.asked == 1; }));
+
+    flow.recovery().handOver(earlier.package, 1);
+    app->settle();
+    EXPECT_EQ(prompts.asked, 1) << "a request is handled once";
+    flow.recovery().handOver(earlier.package, 2);
+    EXPECT_TRUE(test::waitUntil([&] { return prompts.asked == 2; }));
 }
 
 } // namespace
