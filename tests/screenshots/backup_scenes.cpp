@@ -44,12 +44,27 @@ const Scene cloud("backup-cloud", [](TestApp& app, const Shoot& shoot) {
     shoot(u"backup-cloud-projects"_s);
     app->goBack();
 
+    states.saveState(first, enrolledState(app, 2));
+    std::ignore = app->find(app.l10n().backupRecoveryCloudPendingUploads(2));
+    shoot(u"backup-status-pending"_s);
+    app.network.setKinds({});
+    std::ignore = app->find(app.l10n().cloudBackupOfflineTooltip());
+    shoot(u"backup-status-offline"_s);
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    std::ignore = app->find(app.l10n().cloudBackupPausedOffline());
+    shoot(u"backup-cloud-offline"_s);
+    app->goBack();
+    app.network.setKinds({ConnectionKind::wifi});
+
     states.saveState(first, enrolledState(app, 1, u"503 Signed upload failed"_s));
     std::ignore = app->find(app.l10n().backupRecoveryCloudNeedsAttention());
     shoot(u"backup-status-attention"_s);
     app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::local);
-    std::ignore = app->find(app.l10n().backupRecoveryLocalTab());
+    std::ignore = app->find(app.l10n().exportLabel());
     shoot(u"backup-local"_s);
+    app->click(app.l10n().backupRecoveryCloudTab());
+    std::ignore = app->find(app.l10n().backupRecoveryCloudNeedsAttention());
+    shoot(u"backup-cloud-attention"_s);
 });
 
 } // namespace

@@ -50,7 +50,8 @@ CloudTabView::CloudTabView(const BackupContext& app, BackupSheetController& cont
       _summary(new Surface({.radius = 12})),
       _summaryIcon(iconView(Icon::CloudOff, 28)),
       _summaryLabel(new Label({.style = type::bodyLarge})),
-      _list(new ScrollColumn({.spacing = 4})),
+      _list(new ScrollColumn()),
+      _rows(column({.spacing = 4}, {})),
       _main(new Button({.height = mainButtonHeight, .fullWidth = true})),
       _turnOff(new Button({.icon = Icon::CloudOff,
                            .kind = ButtonKind::Outlined,
@@ -60,8 +61,14 @@ CloudTabView::CloudTabView(const BackupContext& app, BackupSheetController& cont
     _summary->setLayout(row({.padding = 16, .spacing = 16, .align = Align::Center},
                             {_summaryIcon, expanded(_summaryLabel)}));
     _main->setObjectName(u"cloudBackupMainButton"_s);
-    setLayout(
-        column({.spacing = 12}, {_offline, _status, _summary, expanded(_list), _main, _turnOff}));
+    // Everything but the buttons scrolls, so that a low window still shows the projects.
+    FlexLayout& content = _list->content();
+    content.setOptions({.spacing = 12});
+    content.add(_offline);
+    content.add(_status);
+    content.add(_summary);
+    content.add(boxed(_rows));
+    setLayout(column({.spacing = 12}, {expanded(_list), _main, _turnOff}));
 }
 
 QString CloudTabView::formatTime(Timestamp time) const {
@@ -112,7 +119,7 @@ void CloudTabView::refresh() {
 }
 
 void CloudTabView::fillEnablingPanel(const Project& target) {
-    FlexLayout& content = _list->content();
+    FlexLayout& content = *_rows;
     content.clear();
     content.add(row({.padding = {0, 16}, .spacing = 12, .align = Align::Center},
                     {iconView(Icon::Folder, 28, colors::primary),
@@ -122,7 +129,7 @@ void CloudTabView::fillEnablingPanel(const Project& target) {
 
 void CloudTabView::fillList(const CloudTab& tab) {
     const AppLocalizations& l10n = _app.l10n();
-    FlexLayout& content = _list->content();
+    FlexLayout& content = *_rows;
     content.clear();
     if (_controller.isInitializing()) {
         content.add(centered(new ProgressRing()));

@@ -38,6 +38,7 @@ private:
     IconView* _summaryIcon;
     Label* _summaryLabel;
     ScrollColumn* _list;
+    FlexLayout* _rows;
     Button* _main;
     Button* _turnOff;
 };
