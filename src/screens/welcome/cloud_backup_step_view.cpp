@@ -53,12 +53,11 @@ public:
                                 .style = actionStyle,
                                 .fullWidth = true,
                                 .onTap = [&welcome] { welcome.continueAfterCloudBackup(); }})),
-          _back(
-              new Button({.icon = Icon::ArrowBack,
-                          .kind = ButtonKind::Text,
-                          .height = actionHeight,
-                          .fullWidth = true,
-                          .onTap = [this] { _cloud.setView(WelcomeCloudBackup::View::choice); }})),
+          _back(new Button({.icon = Icon::ArrowBack,
+                            .kind = ButtonKind::Text,
+                            .height = actionHeight,
+                            .fullWidth = true,
+                            .onTap = [&welcome] { welcome.goBack(); }})),
           _hearAgain(hearAgainButton()) {
         setLayout(column({.spacing = 12}, {aligned(Align::Center, _picture), _title, _prompt,
                                            _banner, aligned(Align::Center, _hearAgain), _continue,

@@ -70,6 +70,11 @@ WelcomeFlow::WelcomeFlow(const WelcomeContext& app, const Locale& systemLocale)
 WelcomeFlow::~WelcomeFlow() = default;
 
 void WelcomeFlow::goBack() {
+    // The cloud backup step has a way back of its own, from its setup to its question.
+    if (_step == WelcomeStep::cloudBackup && _cloudBackup && !_cloudBackup->isActivated()) {
+        _cloudBackup->setView(WelcomeCloudBackup::View::choice);
+        return;
+    }
     if (canGoBack()) {
         launch(_tts->stop());
         enter(previousStep(_step));

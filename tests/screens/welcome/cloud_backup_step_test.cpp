@@ -81,6 +81,11 @@ TEST_F(WelcomeCloudBackupTest, WaitsForTheConnectionAndCanBeLeftWithoutBackup) {
     EXPECT_TRUE(test::waitUntil(
         [&] { return app->find(app.l10n().backupRecoveryCloudActivateButton()).isEnabled(); }));
 
+    app->goBack();
+    EXPECT_TRUE(app->shows(app.l10n().welcomeCloudBackupTitle()));
+    app->goBack();
+    EXPECT_TRUE(app->shows(app.l10n().welcomeCloudBackupTitle()));
+    app->click(app.l10n().welcomeCloudBackupButton());
     app->click(app.l10n().backButton());
     EXPECT_TRUE(app->shows(app.l10n().welcomeCloudBackupTitle()));
     app->click(app.l10n().welcomeCloudBackupNoSetupButton());
