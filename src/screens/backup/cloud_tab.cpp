@@ -164,6 +164,8 @@ void CloudTabView::fillList(const CloudTab& tab) {
         auto* check = new CheckRow(
             {.title = project.name,
              .subtitle = projectCloudBackupLabel(l10n, state, formatter),
+             .subtitleStyle =
+                 active ? type::bodySmall.colored(colors::primary) : type::bodySmall.muted(),
              .icon = active ? Icon::CloudDone : Icon::CloudOff,
              .iconColor = active ? colors::primary : colors::onSurfaceVariant,
              .checked = _controller.selection().contains(project.id),

@@ -70,6 +70,7 @@ void Toggle::paintEvent(QPaintEvent*) {
 ToggleRow::ToggleRow(ToggleKind kind, const Options& options)
     : ListRow({.title = options.title,
                .subtitle = options.subtitle,
+               .subtitleStyle = options.subtitleStyle,
                .subtitleLines = 4,
                .padding = options.padding,
                .dense = options.dense,

@@ -40,6 +40,7 @@ private:
 struct ToggleRowOptions {
     QString title;
     QString subtitle;
+    TextStyle subtitleStyle = type::bodyMedium.muted();
     Icon icon = Icon::None;
     QColor iconColor = colors::onSurfaceVariant;
     bool checked = false;
