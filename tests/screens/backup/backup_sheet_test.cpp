@@ -1,5 +1,6 @@
 #include "app/cloud_backup_automation.h"
 #include "platform/preferences/preference_store.h"
+#include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "screens/projects/project_name_sheets.h"
@@ -113,6 +114,41 @@ TEST_F(BackupSheetTest, HeaderTurnsRedWhenAnUploadFailsAndGreenOnceItsRetrySucce
         return app->visibleTexts().join(u'\n').contains(
             app.l10n().backupRecoveryCloudLastBackup(QString()));
     }));
+}
+
+TEST_F(BackupSheetTest, BacksUpTheOthersWhenOneSelectedProjectFails) {
+    test::TestApp app(withBackend());
+    activate(app);
+    ProjectStore& projects = app.state().projects();
+    const QString own = app.state().identities().localFingerprint();
+    const QString first = projects.activeProjectId();
+    projects.createProject({.id = u"foreign"_s,
+                            .name = u"Borrowed"_s,
+                            .creatorFingerprint = u"Someone-Else-Entirely"_s});
+    projects.createProject({.id = u"third"_s, .name = u"Acts"_s, .creatorFingerprint = own});
+    projects.setActiveProject(first);
+    // Enrolled before, but no longer this identity's to back up.
+    ManagedCloudBackupStateService& states = app.context().backup.cloud.states;
+    states.saveState(u"foreign"_s, {.projectId = _backend.addProject(u"foreign"_s),
+                                    .orgId = _backend.orgId(),
+                                    .creatorFingerprint = own,
+                                    .enabled = true});
+
+    _clock.advance(1s);
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    app->clickWhenReady(app.l10n().selectAll());
+    EXPECT_TRUE(app->shows(app.l10n().backupRecoverySelected(3, 3)));
+    app->clickWhenReady(app.l10n().backupRecoveryCloudButton());
+    EXPECT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudPartial(2, 3)));
+    EXPECT_TRUE(states.stateForLocalProject(u"third"_s)->isActive());
+
+    // With only the failing one chosen, the action fails as a whole and offers a retry.
+    app->click(app.l10n().deselectAll());
+    app->click(u"Borrowed"_s);
+    app->clickWhenReady(app.l10n().backupRecoveryCloudButton());
+    EXPECT_TRUE(app->waitFor(
+        app.l10n().backupRecoveryCloudFailed(app.l10n().backupRecoveryCloudNoEligibleProjects())));
+    EXPECT_TRUE(app->shows(app.l10n().retryButton()));
 }
 
 TEST_F(BackupSheetTest, ExportsARecoveryPackageFromTheInformationSheet) {
