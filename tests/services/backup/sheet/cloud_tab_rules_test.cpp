@@ -130,6 +130,21 @@ TEST(CloudTab, OffersToEnrolTheActiveProjectUntilTheIdentityHasEnrolledOne) {
     EXPECT_FALSE(offline.canTurnOff);
 }
 
+TEST(CloudTab, ChoosesEveryEnrolledProjectWithoutTheIdentitysApproval) {
+    const Project active = ownProject(u"a"_s);
+    const Project other = ownProject(u"b"_s);
+    CloudBackupState restored = enrolled();
+    restored.creatorFingerprint = u"Someone-Else-Entirely"_s;
+    CloudBackupStates states;
+    states.insert(u"b"_s, restored);
+    EXPECT_EQ(defaultSelectedCloudProjectIds({active, other}, &active, states, owner),
+              QSet<QString>{u"b"_s});
+    EXPECT_TRUE(
+        CloudTab::derive(
+            {.projects = {active, other}, .active = active, .states = states, .fingerprint = owner})
+            .enablingTarget);
+}
+
 TEST(CloudTab, ListsSomeoneElsesProjectOnlyOnceEnrolledAndNeverADeletedOne) {
     Project foreign = ownProject(u"f"_s);
     foreign.creatorFingerprint = u"Someone-Else-Entirely"_s;
