@@ -1,11 +1,14 @@
 #pragma once
 
 #include "models/passages/scripture_passage.h"
+#include "models/references/passage_timeline.h"
 #include "models/references/playback_text_content_type.h"
 #include "models/references/verse_window.h"
 #include "platform/audio/audio_player.h"
+#include "platform/audio/audio_source.h"
 #include "services/reference_player/preserved_playback_state.h"
 #include "services/reference_player/stream_start_watchdog.h"
+#include "services/speech/tts_service.h"
 #include "utils/task.h"
 
 #include <QElapsedTimer>
@@ -367,8 +370,79 @@ signals:
     void voicesChanged();
 
 private:
+    // Engine
+    [[nodiscard]] PlaybackAudioEngine& audioPlayer();
+    [[nodiscard]] PlayerState engineState() const;
+    void setupAudioListeners(PlaybackAudioEngine& engine);
+    void onEngineState(PlayerState state);
+    void onEngineDuration(std::chrono::milliseconds duration);
+    void onEnginePosition(std::chrono::milliseconds position);
+    void onEngineCompleted();
+    void handlePlaybackCoordinatorChanged();
+    void onVoicesVersionChanged();
+
+    // Scripture on the engine
+    [[nodiscard]] bool isActivePassage(const ScripturePassage& passage) const;
+    void restoreCurrentScripturePlayback(const ScripturePassage& passage);
+    [[nodiscard]] QCoro::Task<> positionScriptureAt(qint64 ms, bool play, bool forceReload);
+    [[nodiscard]] QCoro::Task<> loadScriptureSegment(PassageTimeline::FilePosition place, bool play,
+                                                     bool forceReload);
+    /// The same, but a failing engine falls back as a dead stream does.
+    [[nodiscard]] QCoro::Task<> positionScriptureOrFallBack(qint64 ms, bool play, bool forceReload);
+    [[nodiscard]] QCoro::Task<> advanceScriptureSegment();
+    [[nodiscard]] QCoro::Task<> finishScripturePreview();
+    void armScriptureStreamWatchdog(const QString& url);
+    [[nodiscard]] QCoro::Task<> handleDeadScriptureStream();
+    void showScriptureAudioUnavailable(const ScripturePassage& passage);
+    [[nodiscard]] QCoro::Task<bool> playSelectedScriptureRangeIfAny(ScripturePassage passage);
+    /// Makes the passage active when it is not, and moves it to the target.
+    [[nodiscard]] QCoro::Task<> moveScriptureTo(bool active, bool playing, qint64 target);
+    void selectScriptureVerseRange(const ScripturePassage& passage, int a, int b,
+                                   std::optional<int> anchor);
+    [[nodiscard]] std::optional<VerseWindow>
+    scriptureSelectionWindow(const ScripturePassage& passage) const;
+
+    // Scripture read aloud
+    [[nodiscard]] TtsStartWatchdog& scriptureTtsStartWatchdog();
+    [[nodiscard]] QCoro::Task<> playScriptureTts(ScripturePassage passage);
+    [[nodiscard]] QCoro::Task<> playScriptureTtsVerse(int index,
+                                                      std::optional<VerseWindow> preview = {});
+    [[nodiscard]] QCoro::Task<> positionScriptureTts(qint64 ms, bool play,
+                                                     std::optional<VerseWindow> previewWindow);
+    [[nodiscard]] QCoro::Task<> toggleScriptureTtsPlayPause();
+    [[nodiscard]] QCoro::Task<> stopScriptureTts();
+    [[nodiscard]] QCoro::Task<> abortFailedScriptureTtsStart();
+    void finishScriptureTtsReading();
+    void finishScriptureTtsPreview(VerseWindow finished);
+    void startScriptureTtsTicker(qint64 baseMs);
+    void syncScriptureTtsTick();
+    void pauseScriptureTtsTicker();
+    void handleTtsStateChanged();
+    void handleScriptureTtsState();
+    void handleInlineTtsState();
+
+    // Steps
+    void restoreCurrentStepPlayback(const QString& key);
+    [[nodiscard]] QCoro::Task<> playSource(QString key, AudioSource source);
+    [[nodiscard]] QCoro::Task<> positionSharedAudioSource(AudioSource source, qint64 ms,
+                                                          bool reload, bool play);
+    [[nodiscard]] QCoro::Task<> handleDeadStep(StepAudio step);
+    [[nodiscard]] QCoro::Task<> seekStepTo(StepAudio step, std::optional<qint64> absoluteMs,
+                                           int seconds);
+    [[nodiscard]] std::optional<AudioSource> contentAudioSource(const QString& address);
+
+    // Card texts
+    void rememberInlineTts(const QString& key, const QString& text);
+    void persistInlineTtsState(const QString& key, PlayerState state, const QString& text);
+    void persistActiveInlineTtsState(PlayerState state);
+    /// Hands a text to the speech service; the notices that it sends meanwhile are its own.
+    [[nodiscard]] QCoro::Task<bool> startInlineTts(QString text, TtsSpeakOptions options,
+                                                   bool resume);
+    void noteSpokenSentence();
+
     void setPlayerState(PlayerState state);
     void setPosition(std::chrono::milliseconds position, std::chrono::milliseconds duration);
+    void updateHighlightedVerse();
 
     UnderstandPlaybackServices _services;
     int _hostTab = 1;
@@ -390,6 +464,9 @@ private:
     int _scriptureTtsVerseIndex = 0;
     std::optional<VerseWindow> _previewWindow;
     bool _isPositioning = false;
+    /// Rises with every load or seek, and when a card is parked, so that an overtaken one ends
+    /// without touching what the cards show.
+    quint64 _positionGeneration = 0;
     bool _expectTtsStop = false;
     int _highlightedVerse = -1;
 
@@ -399,13 +476,15 @@ private:
 
     QString _inlineTtsKey;
     QString _inlineTtsText;
+    int _inlineTtsStarts = 0;
     int _spokenSentence = -1;
 
     QHash<QString, PreservedPlaybackState> _savedPlaybackStates;
     std::optional<ScriptureSelection> _scriptureSelection;
     std::optional<StepRangeSelection> _stepRange;
+    /// The address of each step whose audio is being downloaded.
+    QHash<QString, QString> _stepDownloads;
     QSet<QString> _cancelledDownloads;
-    QList<QMetaObject::Connection> _connections;
 };
 
 } // namespace orvel

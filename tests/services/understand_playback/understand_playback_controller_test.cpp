@@ -1,0 +1,348 @@
+#include "services/understand_playback/understand_playback_controller.h"
+
+#include "platform/network/http_client.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "services/content/content_cache_service.h"
+#include "services/content_cache/content_cache_provider.h"
+#include "services/playback/playback_coordinator.h"
+#include "services/playback/playback_services.h"
+#include "services/reference_player/cached_reference_audio_sources.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "services/speech/tts_service.h"
+#include "services/system/connectivity_provider.h"
+#include "support/audio/audio_rig.h"
+#include "support/network/scripted_https_server.h"
+#include "support/network/test_authority.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/speech/scripted_speech_devices.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::await;
+using test::waitUntil;
+
+const QList<VerseMarker> markOne = {
+    {1, 0, u"1 The beginning of the good news."_s, {}},
+    {2, 2000, u"2 As it is written in the prophets."_s, {}},
+    {3, 4000, u"3 A voice of one calling in the wilderness."_s, {}},
+    {4, 5500, u"4 And so John came, baptizing."_s, {}},
+};
+
+const QString noteText =
+    u"Mark begins at the Jordan. He says nothing of a birth. John comes first."_s;
+
+class UnderstandPlaybackTest : public testing::Test {
+protected:
+    UnderstandPlaybackTest() {
+        connectivity.initialize();
+        EXPECT_TRUE(await(tts.initialize(u"en-US"_s)));
+        await(cache.initialize());
+        controller = std::make_unique<UnderstandPlaybackController>(
+            UnderstandPlaybackServices{.playback = rig.playback(),
+                                       .tts = tts,
+                                       .state = install.state(),
+                                       .connectivity = connectivity,
+                                       .sources = sources,
+                                       .cache = cache,
+                                       .resourceRoot = [this] { return std::optional(root); },
+                                       .translationLanguage =
+                                           [](const QString& code) {
+                                               return code == u"bsb"   ? u"eng"_s
+                                                      : code == u"lsv" ? u"lao"_s
+                                                                       : QString();
+                                           }},
+            1, UnderstandPlaybackTimings{.streamStartLimit = 400ms, .ttsStartLimit = 400ms});
+    }
+    ~UnderstandPlaybackTest() override {
+        controller.reset();
+        server.dropConnections();
+        settle();
+    }
+
+    /// Mark 1:1–4 over two chapter files: 10–14 s of the first, then 0–3 s of the second.
+    [[nodiscard]] ScripturePassage passage(QString second = {}) const {
+        ScripturePassage mark;
+        mark.translation = u"BSB"_s;
+        mark.reference = u"MRK 1:1-4"_s;
+        mark.text = u"1 The beginning.\n2 As it is written.\n3 A voice.\n4 John came."_s;
+        mark.audioSegments = {
+            {root + u"/bibles/bsb/mrk_001.mp3"_s, 10.0, 14.0},
+            {second.isEmpty() ? root + u"/bibles/bsb/mrk_002.mp3"_s : second, 0.0, 3.0}};
+        mark.verseMarkers = markOne;
+        return mark;
+    }
+    /// The same passage without audio, so that it is read aloud.
+    [[nodiscard]] ScripturePassage spokenPassage(QList<VerseMarker> markers = markOne) const {
+        ScripturePassage mark = passage();
+        mark.audioSegments.clear();
+        mark.verseMarkers = std::move(markers);
+        return mark;
+    }
+    [[nodiscard]] StepAudio step(QString url = {}) const {
+        return {.key = u"eng:mrk-1:2"_s,
+                .audioUrl = url.isEmpty() ? root + u"/guides/eng/step2.mp3"_s : url,
+                .language = u"eng"_s,
+                .locale = u"en-US"_s,
+                .speechText = noteText};
+    }
+    [[nodiscard]] QString remote(const QString& path) const { return server.url(path).toString(); }
+
+    void run(QCoro::Task<> task) {
+        await(std::move(task));
+        settle();
+    }
+    static void settle() {
+        for (int turn = 0; turn < 10; ++turn) {
+            test::drainEvents();
+        }
+    }
+    test::ScriptedPlayer& device() { return *rig.devices().players().back(); }
+    test::ScriptedSpeechEngine& voice() { return *speech.engine; }
+    void finishUtterance() {
+        emit voice().completed();
+        settle();
+    }
+    [[nodiscard]] bool ownsPlayback() {
+        return rig.playback().coordinator().isOwner(u"understand:shared:1"_s);
+    }
+
+    test::TestInstall install;
+    test::AudioRig rig;
+    test::ScriptedSpeechDevices speech;
+    test::ScriptedWakeLock wakeLock;
+    ScreenWakeService screenWake{wakeLock};
+    TtsEnvironment environment{speech};
+    TtsService tts{environment, screenWake};
+    test::ScriptedNetworkMonitor network;
+    ConnectivityProvider connectivity{network};
+    test::ScriptedHttpsServer server{[](const test::ReceivedRequest& request) {
+        return test::ScriptedResponse{.body = "audio of " + request.path};
+    }};
+    ResourceStorageState storage;
+    SystemClock clock;
+    HttpClient http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
+    ContentCacheService cacheService{install.preferences(), install.folders(), storage, http,
+                                     clock};
+    ContentCacheProvider cache{cacheService};
+    CachedReferenceAudioSources sources{cache};
+    QString root = install.supportPath(u"orvel_resources"_s);
+    std::unique_ptr<UnderstandPlaybackController> controller;
+};
+
+TEST_F(UnderstandPlaybackTest, PlaysAPassageOverTwoChapterFilesOnOneTimeline) {
+    const ScripturePassage mark = passage();
+    const QString key = UnderstandPlaybackController::scriptureKey(mark);
+    EXPECT_EQ(key, u"scripture:BSB:MRK 1:1-4"_s);
+    QList<int> verses;
+    int foreignTicks = 0;
+    QObject::connect(controller.get(), &UnderstandPlaybackController::highlightedVerseChanged,
+                     [&](const QString&, int verse) { verses.append(verse); });
+    QObject::connect(controller.get(), &UnderstandPlaybackController::positionChanged,
+                     [&](const QString& card, auto, auto) { foreignTicks += card != key; });
+
+    run(controller->playScripture(mark));
+    ASSERT_EQ(controller->playerState(), PlayerState::playing);
+    EXPECT_EQ(controller->currentPlaybackKey(), key);
+    EXPECT_EQ(device().source(), AudioSource::file(root + u"/bibles/bsb/mrk_001.mp3"_s));
+    EXPECT_EQ(device().position(), 10'000ms);
+    EXPECT_EQ(controller->duration(), 7000ms);
+    EXPECT_TRUE(ownsPlayback());
+
+    device().advanceTo(12'500ms);
+    settle();
+    EXPECT_EQ(controller->position(), 2500ms);
+    device().advanceTo(14'000ms); // The first stretch is over: on to the second file.
+    settle();
+    EXPECT_EQ(device().source(), AudioSource::file(root + u"/bibles/bsb/mrk_002.mp3"_s));
+    EXPECT_EQ(controller->currentSegment(), 1);
+    EXPECT_EQ(controller->position(), 4000ms) << "no jump back to the start";
+    EXPECT_EQ(controller->playerState(), PlayerState::playing);
+    device().advanceTo(1600ms);
+    settle();
+    EXPECT_EQ(controller->position(), 5600ms);
+    EXPECT_EQ(verses, (QList<int>{0, 1, 2, 3}));
+
+    device().advanceTo(3000ms);
+    settle();
+    EXPECT_EQ(controller->currentPlaybackKey(), std::nullopt);
+    EXPECT_EQ(controller->viewStateFor(key).playerState, PlayerState::stopped);
+    EXPECT_EQ(controller->viewStateFor(key).position, 0ms);
+    EXPECT_FALSE(ownsPlayback());
+    EXPECT_EQ(foreignTicks, 0);
+}
+
+TEST_F(UnderstandPlaybackTest, DropsPositionsOfAnotherFileAndOfTheEngineSettling) {
+    const ScripturePassage mark = passage();
+    run(controller->seekScriptureAbsolute(mark, 4500ms));
+    run(controller->playScripture(mark));
+    ASSERT_EQ(controller->currentSegment(), 1);
+    device().advanceTo(3300ms); // More than 250 ms past the stretch: another load's news.
+    settle();
+    EXPECT_EQ(controller->position(), 4500ms);
+    EXPECT_EQ(controller->currentSegment(), 1);
+    device().advanceTo(2000ms);
+    settle();
+    EXPECT_EQ(controller->position(), 6000ms);
+
+    run(controller->playScripture(mark)); // Pause.
+    ASSERT_EQ(controller->playerState(), PlayerState::paused);
+    device().advanceTo(1999ms);
+    settle();
+    EXPECT_EQ(controller->position(), 6000ms) << "a millisecond below, while paused, is settling";
+    device().advanceTo(1998ms);
+    settle();
+    EXPECT_EQ(controller->position(), 5998ms);
+
+    device().advanceTo(3200ms); // Within 250 ms past the end: the passage is over.
+    settle();
+    EXPECT_EQ(controller->playerState(), PlayerState::stopped);
+}
+
+TEST_F(UnderstandPlaybackTest, AStepPlayedMeanwhileLeavesThePassagePausedToResumeInPlace) {
+    const ScripturePassage mark = passage();
+    const QString key = UnderstandPlaybackController::scriptureKey(mark);
+    run(controller->playScripture(mark));
+    device().advanceTo(12'000ms);
+    settle();
+
+    run(controller->playStep(step()));
+    EXPECT_EQ(controller->activeKey(), u"eng:mrk-1:2"_s);
+    EXPECT_EQ(controller->playerState(), PlayerState::playing);
+    EXPECT_EQ(device().source(), AudioSource::file(root + u"/guides/eng/step2.mp3"_s));
+    EXPECT_EQ(controller->viewStateFor(key).playerState, PlayerState::paused);
+    EXPECT_EQ(controller->viewStateFor(key).position, 2000ms);
+
+    run(controller->playScripture(mark));
+    EXPECT_EQ(controller->currentPlaybackKey(), key);
+    EXPECT_EQ(device().source(), AudioSource::file(root + u"/bibles/bsb/mrk_001.mp3"_s));
+    EXPECT_EQ(device().position(), 12'000ms);
+    EXPECT_EQ(controller->playerState(), PlayerState::playing);
+    EXPECT_EQ(controller->viewStateFor(u"eng:mrk-1:2"_s).playerState, PlayerState::paused);
+}
+
+TEST_F(UnderstandPlaybackTest, TwoLongPressedVersesPlayAcrossTheJoinAndWaitAtTheirStart) {
+    const ScripturePassage mark = passage();
+    controller->handleScriptureVerseLongPress(mark, 3);
+    ASSERT_EQ(controller->scriptureSelectionFor(mark)->anchor, 3);
+    controller->handleScriptureVerseLongPress(mark, 1);
+    const auto selection = controller->scriptureSelectionFor(mark);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->window, (VerseWindow{1, 2000, 7000}));
+    EXPECT_EQ(selection->anchor, std::nullopt);
+    controller->handleScriptureVerseLongPress(mark, 1);
+    controller->handleScriptureVerseLongPress(mark, 2);
+    ASSERT_EQ(controller->scriptureSelectionFor(mark)->window, (VerseWindow{1, 2000, 5500}));
+
+    run(controller->playScripture(mark));
+    EXPECT_EQ(device().position(), 12'000ms);
+    device().advanceTo(14'000ms);
+    settle();
+    ASSERT_EQ(controller->currentSegment(), 1);
+    device().advanceTo(1500ms); // The end of verse 3.
+    ASSERT_TRUE(waitUntil([&] { return controller->currentSegment() == 0; }));
+    settle();
+    EXPECT_EQ(controller->playerState(), PlayerState::paused);
+    EXPECT_EQ(controller->position(), 2000ms);
+    EXPECT_EQ(controller->previewWindow(), std::nullopt);
+    EXPECT_TRUE(controller->scriptureSelectionFor(mark)) << "the selection stays to play again";
+
+    // A verse inside the selection only clears it; a seek moves and keeps the pause.
+    run(controller->navigateToScriptureVerse(mark, 2));
+    EXPECT_FALSE(controller->scriptureSelection());
+    EXPECT_EQ(controller->position(), 2000ms);
+    run(controller->seekScriptureRelative(mark, 5));
+    EXPECT_EQ(controller->position(), 7000ms) << "clamped to the passage";
+    EXPECT_EQ(controller->playerState(), PlayerState::paused);
+
+    controller->selectScriptureTimeRange(mark, 5000, 4920);
+    EXPECT_FALSE(controller->scriptureSelection()) << "80 ms is too short to hear";
+    controller->selectScriptureTimeRange(mark, 5000, 2000);
+    EXPECT_EQ(controller->scriptureSelection()->window, (VerseWindow{-1, 2000, 5000}));
+}
+
+TEST_F(UnderstandPlaybackTest, ReadsAloudWhenTheRecordingCannotBeHadBeforeAnyLoad) {
+    struct Case {
+        const char* name;
+        QList<ConnectionKind> network;
+        AudioSourcePreference preference;
+        bool readsAloud;
+    };
+    const Case cases[] = {
+        {"offline", {}, AudioSourcePreference::prefersRecorded, true},
+        {"always read aloud", {ConnectionKind::wifi}, AudioSourcePreference::alwaysTts, true},
+        {"metered, recorded on wifi",
+         {ConnectionKind::mobile},
+         AudioSourcePreference::recordedOnWifi,
+         true},
+        {"online", {ConnectionKind::wifi}, AudioSourcePreference::prefersRecorded, false},
+    };
+    ScripturePassage streamed = passage();
+    streamed.audioSegments = {{remote(u"/mrk_001.mp3"_s), 10.0, 14.0}};
+    for (const Case& each : cases) {
+        network.setKinds(each.network);
+        install->settings().setAudioSourcePreference(each.preference);
+        settle();
+        EXPECT_EQ(controller->scriptureShouldUseTts(streamed), each.readsAloud) << each.name;
+    }
+    ScripturePassage local = passage();
+    network.setKinds({});
+    settle();
+    EXPECT_FALSE(controller->scriptureShouldUseTts(local)) << "a file of installed content plays";
+
+    run(controller->playScripture(streamed));
+    EXPECT_TRUE(controller->activeScriptureUsesTts());
+    EXPECT_TRUE(rig.devices().players().isEmpty() || device().calls().isEmpty());
+    EXPECT_EQ(speech.speech.spoken, QStringList{u"The beginning of the good news."_s});
+    // The mode holds while the card is active, whatever the connection does.
+    network.setKinds({ConnectionKind::wifi});
+    settle();
+    EXPECT_TRUE(controller->passageUsesTts(streamed));
+}
+
+TEST_F(UnderstandPlaybackTest, OnlyWebAddressesAndFilesOfInstalledContentArePlayed) {
+    const std::pair<QString, bool> cases[] = {
+        {u"https://media.example/a.mp3"_s, true},
+        {u" HTTP://media.example/a.mp3"_s, true},
+        {root + u"/bibles/bsb/mrk_001.mp3"_s, true},
+        {root + u"/../elsewhere/a.mp3"_s, false},
+        {root + u"-other/a.mp3"_s, false},
+        {u"/etc/passwd"_s, false},
+        {u"file:///etc/passwd"_s, false},
+        {u"smb://share/a.mp3"_s, false},
+        {u"bibles/bsb/mrk_001.mp3"_s, false},
+        {u""_s, false},
+    };
+    for (const auto& [address, playable] : cases) {
+        EXPECT_EQ(UnderstandPlaybackController::isPlayableContentAudio(address, root), playable)
+            << address.toStdString();
+    }
+    EXPECT_FALSE(UnderstandPlaybackController::isPlayableContentAudio(root + u"/a.mp3"_s, {}));
+
+    ScripturePassage foreign = passage();
+    foreign.audioSegments = {{u"/etc/passwd"_s, 0.0, 7.0}};
+    EXPECT_TRUE(controller->scriptureShouldUseTts(foreign));
+    run(controller->playScripture(foreign));
+    EXPECT_TRUE(rig.devices().players().isEmpty() || !device().source());
+
+    QStringList notices;
+    QObject::connect(controller.get(), &UnderstandPlaybackController::audioUnavailable,
+                     [&](const QString& language) { notices.append(language); });
+    StepAudio outside = step(u"/etc/passwd"_s);
+    outside.speechText.clear();
+    run(controller->playStep(outside));
+    EXPECT_EQ(notices, QStringList{u"eng"_s});
+    EXPECT_TRUE(rig.devices().players().isEmpty() || !device().source());
+}
+
+} // namespace
+} // namespace orvel
