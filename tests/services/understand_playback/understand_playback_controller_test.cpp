@@ -344,5 +344,179 @@ TEST_F(UnderstandPlaybackTest, OnlyWebAddressesAndFilesOfInstalledContentArePlay
     EXPECT_TRUE(rig.devices().players().isEmpty() || !device().source());
 }
 
+TEST_F(UnderstandPlaybackTest, ADeadStreamIsReadAloudFromTheVerseItHadReached) {
+    const ScripturePassage mark = passage(remote(u"/mrk_002.mp3"_s));
+    server.setScript(
+        [](const test::ReceivedRequest&) { return test::ScriptedResponse{.silent = true}; });
+    run(controller->playScripture(mark));
+    device().advanceTo(14'000ms); // The second stretch comes over the network, and never starts.
+    settle();
+    ASSERT_EQ(controller->currentSegment(), 1);
+    ASSERT_EQ(device().source(), AudioSource::url(remote(u"/mrk_002.mp3"_s)));
+
+    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 5s));
+    EXPECT_TRUE(controller->activeScriptureUsesTts());
+    // Verse 3 begins where the second file does.
+    EXPECT_EQ(speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
+    EXPECT_EQ(controller->scriptureTtsVerseIndex(), 2);
+    EXPECT_EQ(controller->playerState(), PlayerState::playing);
+    EXPECT_EQ(device().source(), std::nullopt) << "the stalled stream is let go";
+}
+
+TEST_F(UnderstandPlaybackTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {
+    ScripturePassage mark = passage(remote(u"/mrk_002.mp3"_s));
+    mark.translation = u"LSV"_s; // Lao, for which there is no voice.
+    QStringList notices;
+    QObject::connect(controller.get(), &UnderstandPlaybackController::audioUnavailable,
+                     [&](const QString& language) { notices.append(language); });
+    run(controller->seekScriptureAbsolute(mark, 4000ms));
+    run(controller->playScripture(mark));
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 5s));
+    EXPECT_EQ(notices, QStringList{u"lao"_s});
+    EXPECT_EQ(controller->currentPlaybackKey(), std::nullopt);
+    EXPECT_EQ(controller->playerState(), PlayerState::stopped);
+    EXPECT_FALSE(ownsPlayback());
+    EXPECT_TRUE(speech.speech.spoken.isEmpty());
+}
+
+TEST_F(UnderstandPlaybackTest, AStreamThatStartedOrACachedCopyIsNeverGivenUp) {
+    const ScripturePassage mark = passage(remote(u"/mrk_002.mp3"_s));
+    run(controller->seekScriptureAbsolute(mark, 4000ms));
+    run(controller->playScripture(mark));
+    device().advanceTo(100ms);
+    EXPECT_FALSE(waitUntil([&] { return controller->activeScriptureUsesTts(); }, 1s));
+    run(controller->stopAudio());
+
+    // The stream was kept meanwhile.
+    ASSERT_TRUE(waitUntil([&] { return cache.isCached(remote(u"/mrk_002.mp3"_s)); }));
+    run(controller->seekScriptureAbsolute(mark, 4000ms));
+    run(controller->playScripture(mark));
+    EXPECT_EQ(device().source(),
+              AudioSource::file(*cacheService.localPath(remote(u"/mrk_002.mp3"_s))));
+    EXPECT_FALSE(waitUntil([&] { return controller->activeScriptureUsesTts(); }, 1s));
+    EXPECT_EQ(controller->playerState(), PlayerState::playing);
+}
+
+TEST_F(UnderstandPlaybackTest, AnEngineThatRefusesThePassageFallsBackToReadingIt) {
+    const ScripturePassage mark = passage();
+    run(controller->seekScriptureAbsolute(mark, 0ms));
+    device().failNextPlay();
+    run(controller->playScripture(mark));
+    EXPECT_TRUE(controller->activeScriptureUsesTts());
+    EXPECT_EQ(speech.speech.spoken, QStringList{u"The beginning of the good news."_s});
+    EXPECT_EQ(controller->playerState(), PlayerState::playing);
+}
+
+TEST_F(UnderstandPlaybackTest, ReadsAPassageVerseByVersePassingOverVersesWithoutWords) {
+    QList<VerseMarker> markers = markOne;
+    markers[1].text = u""_s;
+    markers[3].text = u"  "_s;
+    const ScripturePassage spoken = spokenPassage(markers);
+    const QString key = UnderstandPlaybackController::scriptureKey(spoken);
+    run(controller->playScripture(spoken));
+    ASSERT_TRUE(controller->activeScriptureUsesTts());
+    EXPECT_TRUE(ownsPlayback());
+    finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    EXPECT_EQ(controller->scriptureTtsVerseIndex(), 2);
+    finishUtterance(); // The last verse has no words: the passage is over.
+    EXPECT_EQ(speech.speech.spoken, (QStringList{u"The beginning of the good news."_s,
+                                                 u"A voice of one calling in the wilderness."_s}));
+    EXPECT_EQ(controller->currentPlaybackKey(), std::nullopt);
+    EXPECT_EQ(controller->viewStateFor(key).playerState, PlayerState::stopped);
+    EXPECT_EQ(controller->viewStateFor(key).position, 0ms);
+    EXPECT_FALSE(ownsPlayback());
+
+    run(controller->playScripture(spoken));
+    EXPECT_EQ(speech.speech.spoken.last(), u"The beginning of the good news."_s);
+}
+
+TEST_F(UnderstandPlaybackTest, ASpeechEngineThatNeverStartsReturnsTheCardToItsStart) {
+    speech.speech.startsByItself = false;
+    const ScripturePassage spoken = spokenPassage();
+    run(controller->seekScriptureAbsolute(spoken, 5000ms));
+    run(controller->playScripture(spoken));
+    ASSERT_EQ(controller->playerState(), PlayerState::playing);
+    ASSERT_TRUE(ownsPlayback());
+    ASSERT_TRUE(waitUntil([&] { return controller->playerState() == PlayerState::stopped; }, 3s));
+    const auto state = controller->viewStateFor(UnderstandPlaybackController::scriptureKey(spoken));
+    EXPECT_EQ(state.position, 0ms);
+    EXPECT_EQ(state.scriptureTtsVerseIndex, 0);
+    EXPECT_FALSE(ownsPlayback());
+    EXPECT_FALSE(tts.isActive());
+}
+
+TEST_F(UnderstandPlaybackTest, ASeekReadAloudStartsTheVerseThatHoldsIt) {
+    const ScripturePassage spoken = spokenPassage();
+    const QList<qint64> offsets = controller->playbackMarkerOffsets(spoken);
+    ASSERT_EQ(offsets.size(), 4);
+    run(controller->playScripture(spoken));
+    run(controller->seekScriptureAbsolute(spoken, std::chrono::milliseconds(offsets[2] - 1)));
+    EXPECT_EQ(controller->position().count(), offsets[1]);
+    EXPECT_EQ(speech.speech.spoken.last(), u"As it is written in the prophets."_s);
+    run(controller->seekScriptureAbsolute(spoken, std::chrono::milliseconds(offsets[2])));
+    EXPECT_EQ(controller->position().count(), offsets[2]);
+    EXPECT_EQ(speech.speech.spoken.last(), u"A voice of one calling in the wilderness."_s);
+    EXPECT_EQ(controller->highlightedVerseIndex(), 2);
+    // No stretch of time can be picked on a passage read aloud.
+    controller->selectScriptureTimeRange(spoken, 0, 3000);
+    EXPECT_FALSE(controller->scriptureSelection());
+}
+
+TEST_F(UnderstandPlaybackTest, PickedVersesAreReadAloudToTheirEndAndWaitAtTheirStart) {
+    const ScripturePassage spoken = spokenPassage();
+    controller->handleScriptureVerseLongPress(spoken, 1);
+    controller->handleScriptureVerseLongPress(spoken, 2);
+    const VerseWindow picked = controller->scriptureSelectionFor(spoken)->window;
+
+    run(controller->playScripture(spoken));
+    EXPECT_EQ(speech.speech.spoken, QStringList{u"As it is written in the prophets."_s});
+    finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    finishUtterance();
+    EXPECT_EQ(speech.speech.spoken.size(), 2) << "the verse after the picked ones stays unread";
+    EXPECT_EQ(controller->playerState(), PlayerState::paused);
+    EXPECT_EQ(controller->position().count(), picked.startMs);
+
+    // At another speed the picked verses are the same verses, read to their end again.
+    run(controller->cycleScriptureTtsSpeed(spoken));
+    const VerseWindow faster = controller->scriptureSelectionFor(spoken)->window;
+    EXPECT_LT(faster.endMs, picked.endMs);
+    EXPECT_EQ(faster.startMs, controller->scriptureVerseWindowForIndex(spoken, 1)->startMs);
+    run(controller->playScripture(spoken));
+    EXPECT_EQ(speech.speech.spoken.last(), u"As it is written in the prophets."_s);
+}
+
+TEST_F(UnderstandPlaybackTest, ASpeedChangeKeepsThePlaceInTheVerse) {
+    const ScripturePassage spoken = spokenPassage();
+    const QString key = UnderstandPlaybackController::scriptureKey(spoken);
+    run(controller->playScripture(spoken));
+    run(controller->navigateToScriptureVerse(spoken, 2));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<qint64> offsets = controller->playbackMarkerOffsets(spoken);
+        return controller->position().count() > offsets[2] + 300;
+    }));
+    run(controller->playScripture(spoken)); // Pause in verse 3.
+    ASSERT_EQ(controller->playerState(), PlayerState::paused);
+    const QList<qint64> before = controller->playbackMarkerOffsets(spoken);
+    const double share =
+        double(controller->position().count() - before[2]) / double(before[3] - before[2]);
+
+    run(controller->cycleScriptureTtsSpeed(spoken));
+    EXPECT_EQ(install->settings().ttsSpeechRate(), 1.25);
+    const QList<qint64> after = controller->playbackMarkerOffsets(spoken);
+    EXPECT_NEAR(double(controller->position().count() - after[2]) / double(after[3] - after[2]),
+                share, 0.02);
+    EXPECT_EQ(controller->savedPlaybackStateFor(key).position, controller->position());
+
+    // Playing on, verse 3 is read again at the new rate from its start.
+    const int spokenBefore = int(speech.speech.spoken.size());
+    run(controller->playScripture(spoken));
+    EXPECT_EQ(controller->playerState(), PlayerState::playing);
+    EXPECT_EQ(controller->scriptureTtsVerseIndex(), 2);
+    EXPECT_EQ(speech.speech.spoken.size(), spokenBefore + 1);
+    EXPECT_EQ(speech.speech.spoken.last(), u"A voice of one calling in the wilderness."_s);
+}
+
 } // namespace
 } // namespace orvel
