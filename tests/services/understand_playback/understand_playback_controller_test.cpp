@@ -518,5 +518,262 @@ TEST_F(UnderstandPlaybackTest, ASpeedChangeKeepsThePlaceInTheVerse) {
     EXPECT_EQ(speech.speech.spoken.last(), u"A voice of one calling in the wilderness."_s);
 }
 
+InlineText stepText(QString key = u"eng:mrk-1:0"_s, QString text = noteText) {
+    return {.key = std::move(key), .text = std::move(text), .locale = u"en-US"_s};
+}
+
+TEST_F(UnderstandPlaybackTest, AStepReadAloudIsParkedAtItsSentenceAndGoesOnFromThere) {
+    const InlineText first = stepText();
+    const InlineText second =
+        stepText(u"eng:mrk-1:1"_s, u"Tell the passage again. Who is in it?"_s);
+    QList<int> sentences;
+    QObject::connect(controller.get(), &UnderstandPlaybackController::spokenSentenceChanged,
+                     [&](const QString& key, int sentence) {
+                         if (key == first.key) {
+                             sentences.append(sentence);
+                         }
+                     });
+    run(controller->toggleInlineTts(first));
+    ASSERT_TRUE(tts.isPlaying());
+    EXPECT_TRUE(controller->hasSpeakingInlineTts());
+    EXPECT_TRUE(ownsPlayback());
+    EXPECT_EQ(controller->inlineTtsViewState(first.key, first.text),
+              (InlineTtsViewState{true, false, true}));
+    voice().reach(u"nothing"_s);
+    settle();
+    EXPECT_EQ(sentences, (QList<int>{0, 1}));
+
+    run(controller->toggleInlineTts(second));
+    ASSERT_TRUE(waitUntil([&] { return tts.currentText() == second.text && tts.isPlaying(); }));
+    const PreservedPlaybackState parked = controller->savedPlaybackStateFor(first.key);
+    EXPECT_EQ(parked.playerState, PlayerState::paused);
+    EXPECT_EQ(parked.ttsSentenceIndex, 1);
+    EXPECT_EQ(controller->inlineTtsViewState(first.key, first.text),
+              (InlineTtsViewState{true, true, false}));
+
+    run(controller->toggleInlineTts(first));
+    ASSERT_TRUE(waitUntil([&] { return tts.currentText() == first.text && tts.isPlaying(); }));
+    EXPECT_EQ(tts.currentSentenceIndex(), 1);
+    EXPECT_EQ(speech.speech.spoken.last(), u"He says nothing of a birth. John comes first."_s);
+    EXPECT_EQ(controller->savedPlaybackStateFor(second.key).playerState, PlayerState::paused);
+
+    // Read to its end, the step is idle again and starts from the top next time.
+    finishUtterance();
+    EXPECT_EQ(controller->inlineTtsViewState(first.key, first.text), InlineTtsViewState{});
+    EXPECT_EQ(controller->savedPlaybackStateFor(first.key).ttsSentenceIndex, -1);
+    EXPECT_FALSE(ownsPlayback());
+    run(controller->toggleInlineTts(first));
+    EXPECT_EQ(speech.speech.spoken.last(), first.text);
+}
+
+TEST_F(UnderstandPlaybackTest, PausingAndResumingAStepGoesOnWithTheSameUtterance) {
+    const InlineText first = stepText();
+    run(controller->toggleInlineTts(first));
+    voice().reach(u"nothing"_s);
+    settle();
+    run(controller->toggleInlineTts(first));
+    ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
+    EXPECT_FALSE(ownsPlayback());
+
+    run(controller->toggleInlineTts(first));
+    ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(speech.speech.spoken.last(), u"nothing of a birth. John comes first."_s)
+        << "goes on from the word it was paused at";
+    EXPECT_TRUE(ownsPlayback());
+
+    // After a change of speed the paused text cannot be resumed: it is read from where it was.
+    run(controller->toggleInlineTts(first));
+    ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
+    run(controller->cycleTtsSpeed());
+    run(controller->toggleInlineTts(first));
+    ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(speech.speech.spoken.last(), u"He says nothing of a birth. John comes first."_s);
+}
+
+TEST_F(UnderstandPlaybackTest, ASentenceTapReadsFromThereAndParksAPlayingPassage) {
+    const ScripturePassage mark = passage();
+    run(controller->playScripture(mark));
+    device().advanceTo(11'000ms);
+    settle();
+
+    const InlineText note = stepText(u"otn:eng:mrk-1"_s);
+    run(controller->speakInlineTtsFromSentence(note, 2));
+    ASSERT_TRUE(tts.isPlaying());
+    EXPECT_EQ(tts.currentSentenceIndex(), 2);
+    EXPECT_EQ(speech.speech.spoken.last(), u"John comes first."_s);
+    EXPECT_EQ(controller->currentPlaybackKey(), std::nullopt);
+    const auto parked = controller->viewStateFor(UnderstandPlaybackController::scriptureKey(mark));
+    EXPECT_EQ(parked.playerState, PlayerState::paused);
+    EXPECT_EQ(parked.position, 1000ms);
+    EXPECT_EQ(device().state(), PlayerState::stopped);
+    EXPECT_TRUE(ownsPlayback());
+    EXPECT_TRUE(controller->ignoreSharedAudioEvents());
+}
+
+TEST_F(UnderstandPlaybackTest, TextWithoutAVoiceIsNotReadAndSaysSo) {
+    int notices = 0;
+    QObject::connect(controller.get(), &UnderstandPlaybackController::voiceMissing,
+                     [&] { ++notices; });
+    InlineText lao = stepText();
+    lao.locale = u"lo-LA"_s;
+    run(controller->toggleInlineTts(lao));
+    run(controller->speakInlineTtsFromSentence(lao, 1));
+    EXPECT_EQ(notices, 1) << "a sentence tap stays silent";
+    EXPECT_TRUE(speech.speech.spoken.isEmpty());
+    EXPECT_FALSE(controller->audioPossible(false, u"lo-LA"_s));
+    EXPECT_TRUE(controller->audioPossible(true, u"lo-LA"_s));
+    EXPECT_TRUE(controller->effectiveShowText(PlaybackTextContentType::fia, false));
+}
+
+TEST_F(UnderstandPlaybackTest, FindsTheSentenceOfATappedBlock) {
+    const QString longSentence = QString(120, u'a');
+    const QString text = u"First one. Second one! "_s + longSentence + u". Last."_s;
+    const std::pair<QString, int> cases[] = {
+        {u"  Second one!  "_s, 1},
+        {u"First"_s, 0},
+        {longSentence + u" and more that is not there"_s, 2},
+        {u"Not in the text"_s, 0},
+        {u"   "_s, 0},
+        {u"Last."_s, 3},
+    };
+    for (const auto& [block, sentence] : cases) {
+        EXPECT_EQ(UnderstandPlaybackController::sentenceIndexForBlockText(text, block), sentence)
+            << block.left(20).toStdString();
+    }
+}
+
+TEST_F(UnderstandPlaybackTest, AStepPlaysOnFromWhereItWasParkedAndOverAgainFromItsEnd) {
+    const StepAudio audio = step();
+    run(controller->playStep(audio));
+    device().setDuration(120'000ms);
+    run(controller->stopAudio());
+    run(controller->playStep(audio));
+    ASSERT_EQ(controller->duration(), 120'000ms);
+    device().advanceTo(42'000ms);
+    settle();
+    run(controller->playScripture(passage()));
+    EXPECT_EQ(controller->viewStateFor(audio.key).position, 42'000ms);
+    EXPECT_EQ(controller->viewStateFor(audio.key).playerState, PlayerState::paused);
+
+    run(controller->playStep(audio));
+    EXPECT_EQ(device().source(), AudioSource::file(audio.audioUrl));
+    EXPECT_EQ(device().position(), 42'000ms);
+    EXPECT_EQ(controller->playerState(), PlayerState::playing);
+
+    run(controller->seekStepAbsolute(audio, 119'900ms));
+    run(controller->playStep(audio)); // Pause, within 200 ms of the end.
+    ASSERT_EQ(controller->playerState(), PlayerState::paused);
+    run(controller->playStep(audio));
+    EXPECT_EQ(device().position(), 0ms);
+    EXPECT_EQ(controller->playerState(), PlayerState::playing);
+
+    device().complete();
+    settle();
+    EXPECT_EQ(controller->currentPlaybackKey(), std::nullopt);
+    EXPECT_EQ(controller->viewStateFor(audio.key).playerState, PlayerState::stopped);
+    EXPECT_FALSE(ownsPlayback());
+}
+
+TEST_F(UnderstandPlaybackTest, APickedStretchOfAStepPlaysOnceAndReturnsToItsStart) {
+    const StepAudio audio = step();
+    controller->selectStepTimeRange(audio.key, 10'000, 10'080, 120'000);
+    EXPECT_FALSE(controller->stepRange()) << "80 ms picks nothing";
+    controller->selectStepTimeRange(audio.key, 20'000, 10'000, 120'000);
+    ASSERT_EQ(controller->stepRange()->window, (VerseWindow{-1, 10'000, 20'000}));
+
+    run(controller->playStep(audio));
+    EXPECT_EQ(device().position(), 10'000ms);
+    device().advanceTo(15'000ms);
+    settle();
+    EXPECT_EQ(controller->position(), 15'000ms);
+    device().advanceTo(20'000ms);
+    settle();
+    EXPECT_EQ(controller->playerState(), PlayerState::paused);
+    EXPECT_EQ(controller->position(), 10'000ms);
+    EXPECT_FALSE(ownsPlayback());
+
+    run(controller->playStep(audio)); // Again from the start of the stretch.
+    EXPECT_EQ(device().position(), 10'000ms);
+    run(controller->seekStepRelative(audio, 5));
+    EXPECT_FALSE(controller->stepRange()) << "a seek clears the stretch";
+    EXPECT_EQ(controller->playerState(), PlayerState::playing);
+}
+
+TEST_F(UnderstandPlaybackTest, ASeekOnAnIdleStepOfUnknownLengthStaysAtItsStart) {
+    const StepAudio audio = step();
+    run(controller->seekStepRelative(audio, 5));
+    EXPECT_EQ(controller->activeKey(), audio.key);
+    EXPECT_EQ(controller->position(), 0ms);
+    EXPECT_NE(controller->playerState(), PlayerState::playing);
+}
+
+TEST_F(UnderstandPlaybackTest, AStepThatCannotBePlayedIsReadAloudOrSaysSo) {
+    run(controller->playStep(step()));
+    device().failNextPlay();
+    run(controller->stopAudio());
+    device().failNextPlay();
+    run(controller->playStep(step()));
+    EXPECT_EQ(controller->activeKey(), QString()) << "no longer the active card";
+    ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(speech.speech.spoken.last(), noteText);
+    EXPECT_TRUE(controller->isLiveInlineTts(step().key, noteText));
+
+    QStringList notices;
+    QObject::connect(controller.get(), &UnderstandPlaybackController::audioUnavailable,
+                     [&](const QString& language) { notices.append(language); });
+    StepAudio lao = step();
+    lao.key = u"lao:mrk-1:2"_s;
+    lao.language = u"lao"_s;
+    lao.locale = u"lo-LA"_s;
+    device().failNextPlay();
+    run(controller->playStep(lao));
+    EXPECT_EQ(notices, QStringList{u"lao"_s});
+}
+
+TEST_F(UnderstandPlaybackTest, DownloadsAStepForOfflineAndReportsFailedFiles) {
+    const QString url = remote(u"/step2.mp3"_s);
+    const QString key = step().key;
+    EXPECT_TRUE(controller->canDownloadStepAudio(key, url));
+    EXPECT_FALSE(controller->canDownloadStepAudio(key, root + u"/guides/eng/step2.mp3"_s));
+    QList<std::pair<int, int>> failures;
+    QObject::connect(controller.get(), &UnderstandPlaybackController::stepDownloadFailed,
+                     [&](int failed, int total) { failures.append({failed, total}); });
+    run(controller->downloadStepAudio(key, url));
+    EXPECT_TRUE(cache.isCached(url));
+    EXPECT_FALSE(controller->canDownloadStepAudio(key, url));
+    EXPECT_TRUE(failures.isEmpty());
+
+    server.setScript(
+        [](const test::ReceivedRequest&) { return test::ScriptedResponse{.status = 404}; });
+    run(controller->downloadStepAudio(key, remote(u"/gone.mp3"_s)));
+    EXPECT_EQ(failures, (QList<std::pair<int, int>>{{1, 1}}));
+
+    network.setKinds({});
+    settle();
+    EXPECT_FALSE(controller->canDownloadStepAudio(key, remote(u"/other.mp3"_s)));
+}
+
+TEST_F(UnderstandPlaybackTest, CancelStopsTheOneFileOfAStepAtOnce) {
+    server.setScript([](const test::ReceivedRequest&) {
+        return test::ScriptedResponse{
+            .body = QByteArray(64 * 1024, 'x'), .cutAfter = 4096, .stallAtCut = true};
+    });
+    const QString url = remote(u"/stalls.mp3"_s);
+    const QString key = step().key;
+    QList<std::pair<int, int>> failures;
+    QObject::connect(controller.get(), &UnderstandPlaybackController::stepDownloadFailed,
+                     [&](int failed, int total) { failures.append({failed, total}); });
+    auto download = controller->downloadStepAudio(key, url);
+    ASSERT_TRUE(waitUntil([&] { return !server.requests().isEmpty(); }));
+    settle();
+    EXPECT_TRUE(controller->isDownloadingStepAudio(key));
+    controller->cancelStepAudioDownload(key);
+    EXPECT_TRUE(waitUntil([&] { return !controller->isDownloadingStepAudio(key); }, 2s))
+        << "the stalled transfer went on";
+    await(std::move(download));
+    EXPECT_FALSE(cache.isCached(url));
+    EXPECT_TRUE(failures.isEmpty()) << "a cancelled download says nothing";
+}
+
 } // namespace
 } // namespace orvel
