@@ -28,6 +28,7 @@ namespace orvel {
 namespace {
 
 using namespace std::chrono_literals;
+using std::chrono::milliseconds;
 using test::await;
 using test::waitUntil;
 
@@ -773,6 +774,97 @@ TEST_F(UnderstandPlaybackTest, CancelStopsTheOneFileOfAStepAtOnce) {
     await(std::move(download));
     EXPECT_FALSE(cache.isCached(url));
     EXPECT_TRUE(failures.isEmpty()) << "a cancelled download says nothing";
+}
+
+TEST_F(UnderstandPlaybackTest, AnotherPlayerPausesTheTabButLeavesAPausedReadingAlone) {
+    const StepAudio audio = step();
+    run(controller->playStep(audio));
+    device().advanceTo(7000ms);
+    settle();
+    rig.playback().coordinator().activate(u"reference:2:_:scripture:bsb"_s);
+    settle();
+    EXPECT_EQ(controller->playerState(), PlayerState::paused);
+    EXPECT_EQ(device().state(), PlayerState::paused);
+    EXPECT_EQ(controller->viewStateFor(audio.key).position, 7000ms);
+    EXPECT_EQ(controller->savedPlaybackStateFor(audio.key).playerState, PlayerState::paused);
+
+    const ScripturePassage spoken = spokenPassage();
+    run(controller->playScripture(spoken));
+    run(controller->playScripture(spoken)); // Paused.
+    ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
+    const milliseconds shown = controller->position();
+    rig.playback().coordinator().activate(u"take:other"_s);
+    settle();
+    EXPECT_EQ(controller->playerState(), PlayerState::paused);
+    EXPECT_EQ(controller->position(), shown);
+    EXPECT_TRUE(tts.isPaused());
+
+    // The Refine panel's copy of the tab has an owner id of its own.
+    EXPECT_EQ(UnderstandPlaybackController::playbackOwnerIdForHostTab(3), u"understand:shared:3"_s);
+}
+
+TEST_F(UnderstandPlaybackTest, LeavingTheTabPausesWhatIsReadAndGivesUpPlayback) {
+    const InlineText note = stepText(u"otn:eng:mrk-1"_s);
+    run(controller->speakInlineTtsFromSentence(note, 1));
+    ASSERT_TRUE(ownsPlayback());
+    run(controller->pauseForLeavingHostTab());
+    ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
+    EXPECT_FALSE(ownsPlayback());
+    EXPECT_EQ(controller->inlineTtsViewState(note.key, note.text),
+              (InlineTtsViewState{true, true, false}));
+
+    run(controller->toggleInlineTts(note));
+    ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(tts.currentSentenceIndex(), 1);
+}
+
+TEST_F(UnderstandPlaybackTest, AViewChangeParksTheCardUnderTheScopeItWasPlayedIn) {
+    const ScripturePassage mark = passage();
+    const QString key = UnderstandPlaybackController::scriptureKey(mark);
+    const QString scope = controller->playbackScopeKey();
+    EXPECT_EQ(scope, u"__global__"_s);
+    run(controller->playScripture(mark));
+    device().advanceTo(13'000ms);
+    settle();
+
+    controller->stopForViewChange(scope, false);
+    settle();
+    EXPECT_EQ(controller->currentPlaybackKey(), std::nullopt);
+    EXPECT_EQ(device().state(), PlayerState::stopped);
+    EXPECT_EQ(controller->savedPlaybackStateFor(key, scope).playerState, PlayerState::paused);
+    EXPECT_EQ(controller->savedPlaybackStateFor(key, scope).position, 3000ms);
+
+    // Another passage of the same project: its cards start afresh.
+    controller->stopForViewChange(scope, true);
+    EXPECT_EQ(controller->savedPlaybackStateFor(key, scope), PreservedPlaybackState{});
+}
+
+TEST_F(UnderstandPlaybackTest, CollapsingAPlayingCardPausesItFirst) {
+    const ScripturePassage mark = passage();
+    const QString key = UnderstandPlaybackController::scriptureKey(mark);
+    run(controller->togglePlaybackExpanded(key));
+    ASSERT_TRUE(controller->viewStateFor(key).isExpanded);
+    run(controller->playScripture(mark));
+    device().advanceTo(11'500ms);
+    settle();
+
+    run(controller->togglePlaybackExpanded(key));
+    EXPECT_FALSE(controller->viewStateFor(key).isExpanded);
+    EXPECT_EQ(controller->playerState(), PlayerState::paused);
+    EXPECT_EQ(device().state(), PlayerState::paused);
+    EXPECT_EQ(controller->viewStateFor(key).position, 1500ms);
+}
+
+TEST_F(UnderstandPlaybackTest, SpeedChipsStepThroughTheRatesAndLaterLoadsTakeThem) {
+    install->settings().setPlaybackRate(2.0);
+    run(controller->cycleSpeed());
+    EXPECT_EQ(install->settings().playbackRate(), 0.75);
+    install->settings().setPlaybackRate(1.1);
+    run(controller->cycleSpeed());
+    EXPECT_EQ(install->settings().playbackRate(), 1.0);
+    run(controller->cycleSpeed());
+    run(controller->playScripture(passage()));
+    EXPECT_EQ(device().rate(), 1.25);
 }
 
 } // namespace
