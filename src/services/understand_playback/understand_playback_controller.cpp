@@ -533,13 +533,15 @@ void UnderstandPlaybackController::onEnginePosition(milliseconds position) {
     }
     if (_stepRange && _stepRange->key == _activeKey && !_activeKey.isEmpty() &&
         p >= _stepRange->window.endMs) {
-        const qint64 start = _stepRange->window.startMs;
-        launch([](UnderstandPlaybackController* self, qint64 start) -> QCoro::Task<> {
-            co_await guarded(self, self->audioPlayer().pause());
-            self->setPlayerState(PlayerState::paused);
-            self->setPosition(milliseconds(start), self->_duration);
-            self->releasePlaybackFocusIfOwned();
-        }(this, start));
+        if (_playerState == PlayerState::playing) {
+            // Shown paused at once, so that the positions still on their way change nothing.
+            setPlayerState(PlayerState::paused);
+            setPosition(milliseconds(_stepRange->window.startMs), _duration);
+            launch([](UnderstandPlaybackController* self) -> QCoro::Task<> {
+                co_await guarded(self, self->audioPlayer().pause());
+                self->releasePlaybackFocusIfOwned();
+            }(this));
+        }
         return;
     }
     if (!settles(p)) {
@@ -1352,9 +1354,13 @@ void UnderstandPlaybackController::stopScriptureTtsTicker(bool resetBase) {
 void UnderstandPlaybackController::handleTtsStateChanged() {
     if (activeScriptureUsesTts()) {
         handleScriptureTtsState();
-    } else {
-        handleInlineTtsState();
+        return;
     }
+    // A stop that the tab caused while parking scripture read aloud reaches it only now.
+    if (_expectTtsStop && !_services.tts.isActive()) {
+        _expectTtsStop = false;
+    }
+    handleInlineTtsState();
 }
 
 void UnderstandPlaybackController::handleScriptureTtsState() {
