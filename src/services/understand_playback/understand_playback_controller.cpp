@@ -1483,6 +1483,23 @@ void UnderstandPlaybackController::restoreCurrentStepPlayback(const QString& key
     emit changed();
 }
 
+bool UnderstandPlaybackController::stepUsesTts(const StepAudio& step) const {
+    QString url = step.audioUrl;
+    if (!isPlayableContentAudio(url,
+                                _services.resourceRoot ? _services.resourceRoot() : std::nullopt)) {
+        url.clear();
+    }
+    return isLiveInlineTts(step.key, step.speechText) ||
+           audioShouldUseTts({
+               .audioUrl = url,
+               .preference = _services.state.settings().audioSourcePreference(),
+               .cached = !url.isEmpty() && _services.sources.isCached(url),
+               .online = _services.connectivity.isOnline(),
+               .unmetered = _services.connectivity.isUnmetered(),
+               .voiceAvailable = _services.tts.canSpeak(step.locale),
+           });
+}
+
 QCoro::Task<> UnderstandPlaybackController::playStep(StepAudio step) {
     bool failed = false;
     try {

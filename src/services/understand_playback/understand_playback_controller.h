@@ -290,6 +290,9 @@ public:
 
     // Study steps
 
+    /// Whether a step card reads its text rather than playing its audio: by the source rule, for
+    /// audio that may not be played, and for as long as its text is being read.
+    [[nodiscard]] bool stepUsesTts(const StepAudio& step) const;
     /// The play button of a step in audio mode.
     [[nodiscard]] QCoro::Task<> playStep(StepAudio step);
     [[nodiscard]] QCoro::Task<> seekStepAbsolute(StepAudio step,

@@ -339,6 +339,8 @@ TEST_F(UnderstandPlaybackTest, OnlyWebAddressesAndFilesOfInstalledContentArePlay
     QObject::connect(controller.get(), &UnderstandPlaybackController::audioUnavailable,
                      [&](const QString& language) { notices.append(language); });
     StepAudio outside = step(u"/etc/passwd"_s);
+    EXPECT_TRUE(controller->stepUsesTts(outside));
+    EXPECT_FALSE(controller->stepUsesTts(step()));
     outside.speechText.clear();
     run(controller->playStep(outside));
     EXPECT_EQ(notices, QStringList{u"eng"_s});
@@ -534,8 +536,14 @@ TEST_F(UnderstandPlaybackTest, AStepReadAloudIsParkedAtItsSentenceAndGoesOnFromT
                              sentences.append(sentence);
                          }
                      });
+    const StepAudio audio{.key = first.key,
+                          .audioUrl = root + u"/guides/eng/step0.mp3"_s,
+                          .locale = first.locale,
+                          .speechText = first.text};
+    EXPECT_FALSE(controller->stepUsesTts(audio));
     run(controller->toggleInlineTts(first));
     ASSERT_TRUE(tts.isPlaying());
+    EXPECT_TRUE(controller->stepUsesTts(audio)) << "a step being read stays read aloud";
     EXPECT_TRUE(controller->hasSpeakingInlineTts());
     EXPECT_TRUE(ownsPlayback());
     EXPECT_EQ(controller->inlineTtsViewState(first.key, first.text),
