@@ -276,6 +276,7 @@ public:
     /// The speed chip of a card in read-aloud mode: the place in the verse is kept.
     [[nodiscard]] QCoro::Task<> cycleScriptureTtsSpeed(ScripturePassage passage);
 
+    /// As it was made; `scriptureSelectionFor` gives it on the timeline the card plays on now.
     [[nodiscard]] const std::optional<ScriptureSelection>& scriptureSelection() const {
         return _scriptureSelection;
     }

@@ -806,9 +806,26 @@ TEST_F(UnderstandPlaybackTest, AnotherPlayerPausesTheTabButLeavesAPausedReadingA
     EXPECT_EQ(controller->playerState(), PlayerState::paused);
     EXPECT_EQ(controller->position(), shown);
     EXPECT_TRUE(tts.isPaused());
+}
 
-    // The Refine panel's copy of the tab has an owner id of its own.
-    EXPECT_EQ(UnderstandPlaybackController::playbackOwnerIdForHostTab(3), u"understand:shared:3"_s);
+TEST_F(UnderstandPlaybackTest, TheRefinePanelsCopyOfTheTabSilencesTheTab) {
+    UnderstandPlaybackController panel(
+        {.playback = rig.playback(),
+         .tts = tts,
+         .state = install.state(),
+         .connectivity = connectivity,
+         .sources = sources,
+         .cache = cache,
+         .resourceRoot = [this] { return std::optional(root); },
+         .translationLanguage = [](const QString&) { return u"eng"_s; }},
+        3);
+    EXPECT_EQ(panel.playbackOwnerId(), u"understand:shared:3"_s);
+    run(controller->playScripture(passage()));
+    ASSERT_EQ(controller->playerState(), PlayerState::playing);
+    run(panel.playStep(step()));
+    EXPECT_EQ(panel.playerState(), PlayerState::playing);
+    EXPECT_EQ(controller->playerState(), PlayerState::paused);
+    EXPECT_TRUE(rig.playback().coordinator().isOwner(u"understand:shared:3"_s));
 }
 
 TEST_F(UnderstandPlaybackTest, LeavingTheTabPausesWhatIsReadAndGivesUpPlayback) {
