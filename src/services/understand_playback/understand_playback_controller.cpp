@@ -773,7 +773,7 @@ UnderstandPlaybackController::loadScriptureSegment(PassageTimeline::FilePosition
         if (play) {
             claimPlaybackFocus();
         }
-        const QString url = timeline.audioUrl(place.segment);
+        const QString& url = timeline.audioUrl(place.segment);
         const auto source = contentAudioSource(url);
         if (!source) {
             throw PlaybackException(u"The passage's audio is not installed content"_s);
