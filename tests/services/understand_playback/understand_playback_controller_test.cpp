@@ -892,5 +892,33 @@ TEST_F(UnderstandPlaybackTest, SpeedChipsStepThroughTheRatesAndLaterLoadsTakeThe
     EXPECT_EQ(device().rate(), 1.25);
 }
 
+TEST_F(UnderstandPlaybackTest, TheTabGoingAwaySilencesWhatItStartedAndTouchesNothingAfter) {
+    // The scripted engine never reports a position, so the stream never starts.
+    const ScripturePassage mark = passage(remote(u"/mrk_002.mp3"_s));
+    run(controller->seekScriptureAbsolute(mark, 4000ms));
+    launch(controller->playScripture(mark));
+    settle();
+    controller.reset();
+    EXPECT_FALSE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 800ms))
+        << "a watchdog outlived the tab";
+    EXPECT_FALSE(ownsPlayback());
+
+    controller = std::make_unique<UnderstandPlaybackController>(
+        UnderstandPlaybackServices{.playback = rig.playback(),
+                                   .tts = tts,
+                                   .state = install.state(),
+                                   .connectivity = connectivity,
+                                   .sources = sources,
+                                   .cache = cache,
+                                   .resourceRoot = [this] { return std::optional(root); },
+                                   .translationLanguage = {}},
+        1);
+    run(controller->toggleInlineTts(stepText()));
+    ASSERT_TRUE(tts.isPlaying());
+    controller.reset();
+    EXPECT_TRUE(waitUntil([&] { return !tts.isActive(); }));
+    EXPECT_FALSE(ownsPlayback());
+}
+
 } // namespace
 } // namespace orvel
