@@ -1,5 +1,6 @@
 #include "services/tool_imports/tool_import_pipeline.h"
 
+#include "platform/folders/app_folders.h"
 #include "providers/orvel_app_state.h"
 #include "providers/store/media_index.h"
 #include "providers/takes/take_importer.h"
@@ -9,6 +10,7 @@
 #include "services/tool_imports/run_bounded.h"
 #include "utils/async.h"
 #include "utils/checksum.h"
+#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -109,6 +111,51 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
 }
 
 } // namespace
+
+ToolImportRun::ToolImportRun(const QString& stagingTemplate, QString recordingsFolder,
+                             ToolImportProgress onProgress)
+    : _staging(stagingTemplate),
+      _recordingsFolder(std::move(recordingsFolder)),
+      _onProgress(std::move(onProgress)) {}
+
+QCoro::Task<std::unique_ptr<ToolImportRun>> ToolImportRun::begin(const AppFolders& folders,
+                                                                 QString stagingPrefix,
+                                                                 ToolImportProgress onProgress) {
+    const QString tempRoot = folders.orvelTempDirectory();
+    co_await offThread([tempRoot] { ensureFolder(tempRoot); });
+    std::unique_ptr<ToolImportRun> run(new ToolImportRun(
+        QDir(tempRoot).filePath(stagingPrefix + u"XXXXXX"_s),
+        QDir(folders.orvelApplicationSupportDirectory()).filePath(u"recordings"_s),
+        std::move(onProgress)));
+    if (!run->_staging.isValid()) {
+        throw FileError(tempRoot, run->_staging.errorString());
+    }
+    co_return run;
+}
+
+QCoro::Task<> ToolImportRun::beginTakes(int total) {
+    co_await offThread([folder = _recordingsFolder] { ensureFolder(folder); });
+    _total = total;
+    _done = 0;
+}
+
+void ToolImportRun::advance() {
+    ++_done;
+    if (_onProgress) {
+        _onProgress(_done, _total);
+    }
+}
+
+QCoro::Task<ToolImportOutcome> ToolImportRun::convertAndApply(OrvelAppState& state, Ffmpeg ffmpeg,
+                                                              QList<ToolImportJob> jobs) {
+    co_return co_await convertAndApplyToolImportJobs(
+        {.state = state,
+         .ffmpeg = std::move(ffmpeg),
+         .recordingsFolder = _recordingsFolder,
+         .concurrency = toolImportTranscodeConcurrency(),
+         .onConverted = [this] { advance(); }},
+        std::move(jobs));
+}
 
 QString stagedSourceName(int index, const QString& entryName) {
     const QString base =
