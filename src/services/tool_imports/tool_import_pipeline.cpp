@@ -157,7 +157,7 @@ QCoro::Task<ToolImportOutcome> ToolImportRun::convertAndApply(OrvelAppState& sta
         std::move(jobs));
 }
 
-QString stagedSourceName(int index, const QString& entryName) {
+QString stagedSourceName(const QString& stem, const QString& entryName) {
     const QString base =
         entryName.mid(std::max(entryName.lastIndexOf(u'/'), entryName.lastIndexOf(u'\\')) + 1);
     const qsizetype dot = base.lastIndexOf(u'.');
@@ -167,7 +167,7 @@ QString stagedSourceName(int index, const QString& entryName) {
                            return (character >= u'a' && character <= u'z') ||
                                   (character >= u'0' && character <= u'9');
                        });
-    return u"src_%1"_s.arg(index) + (plain ? u'.' + extension : QString());
+    return plain ? stem + u'.' + extension : stem;
 }
 
 QCoro::Task<ToolImportOutcome> convertAndApplyToolImportJobs(ToolImportPipeline pipeline,

@@ -111,9 +111,9 @@ private:
     int _done = 0;
 };
 
-/// The staged name of a source file: ours, with the source's extension only when that is short
+/// The staged name of a source file: `stem`, with the source's extension only when that is short
 /// and plain, so that no entry name can choose a path, a stream or a reader.
-[[nodiscard]] QString stagedSourceName(int index, const QString& entryName);
+[[nodiscard]] QString stagedSourceName(const QString& stem, const QString& entryName);
 
 /// Converts and stores the takes. Throws what the store or the file system throws; a conversion
 /// that fails becomes an entry of `errors`.
