@@ -174,6 +174,7 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     co_await run->beginTakes(int(takes.size()));
     const QString fingerprint = _state.identities().localFingerprint();
     QList<ToolImportJob> jobs;
+    jobs.reserve(takes.size());
     QList<const ApmTake*> jobTakes;
     QHash<QString, QString> takeIdByMediaId;
     QHash<QString, QList<ApmTakeVersion>> versionsByPassageId;
@@ -222,12 +223,13 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
                   .fingerprint = fingerprint})});
     }
 
-    const ToolImportOutcome outcome = co_await run->convertAndApply(_state, _ffmpeg, jobs);
+    const ToolImportOutcome outcome =
+        co_await run->convertAndApply(_state, _ffmpeg, std::move(jobs));
     result.takesImported = outcome.imported;
     result.takesSkipped += outcome.unchanged;
     result.passagesTouched = int(outcome.touchedPassageIds.size());
     result.errors += outcome.errors;
-    for (qsizetype index = 0; index < jobs.size(); ++index) {
+    for (qsizetype index = 0; index < jobTakes.size(); ++index) {
         if (!outcome.holderIds[index].isEmpty()) {
             holds(*jobTakes[index], outcome.holderIds[index]);
         }

@@ -93,6 +93,7 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
     const QString fingerprint = _state.identities().localFingerprint();
     AvttImportResult result;
     QList<ToolImportJob> jobs;
+    jobs.reserve(total);
     for (const auto& [key, files] : opened.contents) {
         if (!files.audio) {
             continue;
@@ -143,7 +144,7 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
                   .fingerprint = fingerprint})});
     }
 
-    result.add(co_await run->convertAndApply(_state, _ffmpeg, jobs));
+    result.add(co_await run->convertAndApply(_state, _ffmpeg, std::move(jobs)));
     co_return result;
 }
 

@@ -131,6 +131,7 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
         manifest.bookNumber ? englishBookNames().value(*manifest.bookNumber - 1) : QString();
     BttImportResult result;
     QList<ToolImportJob> jobs;
+    jobs.reserve(takes.size());
     for (const BttTake& take : takes) {
         const QString indexReference =
             bttIndexReference(manifest.bookNumber, take.chapter, take.startVerse, take.endVerse);
@@ -182,7 +183,7 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
              .peaks = peaks});
     }
 
-    result.add(co_await run->convertAndApply(_state, _ffmpeg, jobs));
+    result.add(co_await run->convertAndApply(_state, _ffmpeg, std::move(jobs)));
     co_return result;
 }
 

@@ -29,7 +29,8 @@ constexpr qsizetype longestStagedExtension = 5;
 
 struct Converting {
     ToolImportPipeline pipeline;
-    QList<ToolImportJob> jobs;
+    /// Never written, so that no access copies the jobs of an import of hundreds of takes.
+    const QList<ToolImportJob> jobs;
     QList<std::optional<ImportedAudio>> converted;
     qint64 startedMs = 0;
     /// The target names this run has taken.
@@ -172,12 +173,13 @@ QString stagedSourceName(const QString& stem, const QString& entryName) {
 
 QCoro::Task<ToolImportOutcome> convertAndApplyToolImportJobs(ToolImportPipeline pipeline,
                                                              QList<ToolImportJob> jobs) {
+    const qsizetype count = jobs.size();
     auto run = std::make_unique<Converting>(
         Converting{.pipeline = pipeline,
-                   .jobs = jobs,
-                   .converted = QList<std::optional<ImportedAudio>>(jobs.size()),
+                   .jobs = std::move(jobs),
+                   .converted = QList<std::optional<ImportedAudio>>(count),
                    .startedMs = pipeline.state.clock().now().millisecondsSinceEpoch()});
-    co_await runBounded(jobs.size(), pipeline.concurrency,
+    co_await runBounded(count, pipeline.concurrency,
                         [raw = run.get()](qsizetype index) { return convertOne(raw, index); });
 
     ToolImportOutcome outcome;
