@@ -106,19 +106,6 @@ bench::Milliseconds copyAndHash(const QString& source, const QString& target) {
     return time;
 }
 
-qint64 peakResidentKib() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
-}
-
 int measurePeak(qint64 totalBytes) {
     // One worker: memory that one thread frees another's allocator does not reuse, so with more
     // the peak would depend on which thread each step happened to land on.
@@ -130,12 +117,9 @@ int measurePeak(qint64 totalBytes) {
     const auto files =
         makeTakes(profile.outsidePath(u"takes"_s), takeCount, totalBytes / takeCount, takes);
     // The peak from here on: making the takes is no part of the measurement.
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
+    bench::resetPeakResident();
     (void)exportAndImport(service, profile, files, takes, 0);
-    const qint64 peak = peakResidentKib();
+    const qint64 peak = bench::peakResidentKib();
     std::printf("%lld\n", peak);
     return peak > 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "bench/harness/benchmark.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <sched.h>
@@ -55,6 +56,26 @@ void keepToProcessors(int count, const char* name) {
         qFatal("This benchmark needs %d processors", count);
     }
     std::printf("%s: on processors %s\n", name, qPrintable(names.join(QStringLiteral(" and "))));
+}
+
+void resetPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
+qint64 peakResidentKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
 }
 
 } // namespace orvel::bench

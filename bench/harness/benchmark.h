@@ -30,6 +30,12 @@ struct Comparison {
 /// The median of what `measure` gives in so many rounds.
 [[nodiscard]] Milliseconds median(int rounds, const std::function<Milliseconds()>& measure);
 
+/// Starts this process's peak resident memory afresh from what it holds now, so that what was
+/// made before is no part of the peak.
+void resetPeakResident();
+/// The most resident memory since the start or `resetPeakResident`, in KiB; -1 when unknown.
+[[nodiscard]] qint64 peakResidentKib();
+
 /// Holds this process, and the children and threads that it starts later, to the first `count`
 /// processors that it may use, as on the modest laptops that the application is made for. Says
 /// which, under `name`; ends the process when there are fewer.

@@ -131,29 +131,13 @@ bench::Milliseconds convertOnly(const QStringList& files, const QString& target)
     return time;
 }
 
-qint64 peakResidentKib() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
-}
-
 int measurePeak(const QString& path, int takes) {
     test::TestInstall install;
     prepare(install);
     // The peak from here on: the install's own set-up is no part of the measurement.
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
+    bench::resetPeakResident();
     (void)importOnce(install, path, takes);
-    const qint64 peak = peakResidentKib();
+    const qint64 peak = bench::peakResidentKib();
     std::printf("%lld\n", peak);
     return peak > 0 ? 0 : 1;
 }
