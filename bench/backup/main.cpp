@@ -175,22 +175,7 @@ int measurePeak(qint64 totalBytes) {
 }
 
 std::optional<qint64> peakOfChild(const QString& program, qint64 totalBytes) {
-    qint64 least = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-        QProcess child;
-        child.start(program, {u"--peak"_s, QString::number(totalBytes)});
-        bool read = false;
-        const qint64 peak = child.waitForFinished(-1) &&
-                                    child.exitStatus() == QProcess::NormalExit &&
-                                    child.exitCode() == 0
-                                ? child.readAllStandardOutput().trimmed().toLongLong(&read)
-                                : 0;
-        if (!read || peak <= 0) {
-            return std::nullopt;
-        }
-        least = std::min(least, peak);
-    }
-    return least;
+    return bench::leastPeakOfChild(program, {u"--peak"_s, QString::number(totalBytes)});
 }
 
 } // namespace

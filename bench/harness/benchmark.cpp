@@ -1,6 +1,7 @@
 #include "bench/harness/benchmark.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 
 #include <sched.h>
@@ -76,6 +77,26 @@ qint64 peakResidentKib() {
         }
     }
     return -1;
+}
+
+std::optional<qint64> leastPeakOfChild(const QString& program, const QStringList& arguments,
+                                       int runs) {
+    std::optional<qint64> least;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.start(program, arguments);
+        bool read = false;
+        const qint64 peak = child.waitForFinished(-1) &&
+                                    child.exitStatus() == QProcess::NormalExit &&
+                                    child.exitCode() == 0
+                                ? child.readAllStandardOutput().trimmed().toLongLong(&read)
+                                : 0;
+        if (!read || peak <= 0) {
+            return std::nullopt;
+        }
+        least = std::min(least.value_or(peak), peak);
+    }
+    return least;
 }
 
 } // namespace orvel::bench

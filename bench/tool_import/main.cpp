@@ -148,22 +148,7 @@ std::optional<qint64> peakOfChild(const QString& program, int takes) {
     const QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath(u"export.ptf"_s);
     (void)writeExport(path, QDir(folder.path()).filePath(u"audio"_s), takes);
-    qint64 least = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-        QProcess child;
-        child.start(program, {u"--peak"_s, path, QString::number(takes)});
-        bool read = false;
-        const qint64 peak = child.waitForFinished(-1) &&
-                                    child.exitStatus() == QProcess::NormalExit &&
-                                    child.exitCode() == 0
-                                ? child.readAllStandardOutput().trimmed().toLongLong(&read)
-                                : 0;
-        if (!read || peak <= 0) {
-            return std::nullopt;
-        }
-        least = std::min(least, peak);
-    }
-    return least;
+    return bench::leastPeakOfChild(program, {u"--peak"_s, path, QString::number(takes)});
 }
 
 int run(const QCoreApplication& application) {
