@@ -97,9 +97,7 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
         co_await deleteUnreferencedImportFile(converted->path, [&media](const QString& path) {
             return media.isAudioFileReferenced(path);
         });
-        const auto holder = take.sourceRecordingId
-                                ? state.takes().findRecordingBySourceId(*take.sourceRecordingId)
-                                : std::nullopt;
+        const auto holder = state.takes().imports().matchBySourceId(take);
         outcome->holderIds.last() = holder ? holder->id : take.id;
         if (result == RecordingImportResult::unchanged) {
             ++outcome->unchanged;
