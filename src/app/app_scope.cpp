@@ -120,7 +120,12 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                .bible = &content.bible,
                .guides = &content.guides,
                .network = &services._platform.network},
-              content},
+              content,
+              {.secrets = services._platform.secrets,
+               .preferences = services._platform.preferences,
+               .fileDialogs = services._platform.fileDialogs,
+               .backupStates = services._backupStates,
+               .folders = services._platform.folders}},
       contentTerms{*this, services._endUserTerms, services._playback, services._speech},
       contentStorage(services.makeStorageLocation()),
       getContent{

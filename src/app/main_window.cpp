@@ -44,9 +44,8 @@ MainWindow::MainWindow(AppServices& services)
     reportSpeechFailures(ui(), _app.speech);
 
     connect(&_startup, &Startup::phaseChanged, this, &MainWindow::showPhase);
-    // The welcome flow restores no backups.
     connect(&_incomingFiles, &IncomingFiles::recoveryPackageArrived, this,
-            [this] { _app.ui.snackBars.showError(_app.l10n().importFailed()); });
+            &MainWindow::handOverRecoveryPackage);
     connect(&_quit, &QuitFlow::aboutToFinish, this, &MainWindow::storeGeometry);
     connect(&_quit, &QuitFlow::finished, this, &MainWindow::finished);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
@@ -145,8 +144,16 @@ QCoro::Task<> MainWindow::finishStartup(const TabShell* shell) {
 }
 
 void MainWindow::showWelcome() {
-    _app.ui.pages.setHome(
-        new WelcomeScreen(_app.welcome, [this] { launch(_startup.onOnboardingComplete()); }));
+    _welcome = new WelcomeScreen(_app.welcome, [this] { launch(_startup.onOnboardingComplete()); });
+    _app.ui.pages.setHome(_welcome);
+}
+
+void MainWindow::handOverRecoveryPackage(const QString& path) {
+    if (_welcome) {
+        _welcome->handOverRecoveryPackage(path, ++_recoveryRequests);
+    } else {
+        _navigator.importFile(path);
+    }
 }
 
 TabShell* MainWindow::showTabs() {

@@ -9,10 +9,13 @@
 #include "app/startup.h"
 #include "views/kit/kit_window.h"
 
+#include <QPointer>
+
 namespace orvel {
 
 class AppServices;
 class TabShell;
+class WelcomeScreen;
 
 /// The application's one window. It shows what the start-up check calls for, and closes only
 /// once the user's work is safe.
@@ -50,6 +53,7 @@ private:
     /// What the shell does once the start-up check has let it show, in this order.
     [[nodiscard]] QCoro::Task<> finishStartup(const TabShell* shell);
     void showWelcome();
+    void handOverRecoveryPackage(const QString& path);
     TabShell* showTabs();
     [[nodiscard]] QCoro::Task<> restoreStoredGeometry();
     void storeGeometry();
@@ -63,6 +67,9 @@ private:
     CatalogBadge _catalogBadge{_app};
     PreloadedCardPrompts _cardPrompts{_app};
     StartupPhase _shownPhase = StartupPhase::checking;
+    QPointer<WelcomeScreen> _welcome;
+    /// Counts the recovery packages handed to the welcome.
+    int _recoveryRequests = 0;
 };
 
 } // namespace orvel

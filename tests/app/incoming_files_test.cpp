@@ -116,7 +116,7 @@ TEST(IncomingFiles, AreNeverDroppedSilently) {
 
     test::TestApp firstRun({.install = test::Install::empty});
     firstRun.window().openFile(u"/in/mine.orvel-backup"_s);
-    EXPECT_TRUE(firstRun->waitFor(firstRun.l10n().importFailed()));
+    EXPECT_TRUE(firstRun->waitFor(firstRun.l10n().welcomeRecoverFailed()));
 }
 
 } // namespace

@@ -63,6 +63,7 @@ ShareScreen::ShareScreen(const ShareContext& app)
       _circles(app.secrets, app.clock),
       _textExports(app.folders),
       _recordingsArchives(app.preferences, app.folders, app.clock),
+      _recoveryPackages(app.folders, app.clock),
       _imports({.localization = app.ui.localization,
                 .state = app.state,
                 .preferences = app.preferences,
@@ -72,7 +73,8 @@ ShareScreen::ShareScreen(const ShareContext& app)
                 .fileDialogs = app.fileDialogs,
                 .screenWake = app.screenWake,
                 .clock = app.clock,
-                .content = &_content},
+                .content = &_content,
+                .recoveryPackages = &_recoveryPackages},
                *this),
       _exports({.localization = app.ui.localization,
                 .state = app.state,
@@ -468,6 +470,20 @@ void ShareScreen::showImportResult(const BundleImportResult& result,
                                 }
                                 navigator->showTab(tabIndex::choose);
                             });
+}
+
+void ShareScreen::showRecoveryNeedsNewInstall() {
+    const AppLocalizations& l10n = _app.l10n();
+    Sheet& dialog =
+        _app.ui.sheets.openDialog({.title = l10n.backupRecoveryAlreadyHasIdentityTitle(),
+                                   .message = l10n.backupRecoveryAlreadyHasIdentityBody(),
+                                   .icon = Icon::PhonelinkLock,
+                                   .iconSize = 40});
+    dialog.setObjectName(u"recovery-already-has-identity"_s);
+    dialog.add(aligned(Align::Center, new Button({.text = l10n.doneButton(),
+                                                  .icon = Icon::Check,
+                                                  .height = 48,
+                                                  .onTap = [&dialog] { dialog.dismiss(); }})));
 }
 
 QCoro::Task<std::optional<StarterExistingCopyChoice>>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/share/share_context.h"
+#include "services/backup/recovery_package_service.h"
 #include "services/security/trust_circle_service.h"
 #include "services/share/share_exports.h"
 #include "services/share/share_imports.h"
@@ -70,6 +71,7 @@ private:
     void hideTextImportProgress() override;
     QCoro::Task<std::optional<ExportConfig>> askExportOptions(ExportChoices choices) override;
     std::shared_ptr<DeliveryView> deliveryView() override;
+    void showRecoveryNeedsNewInstall() override;
     QCoro::Task<bool> askContentTerms() override;
     QCoro::Task<std::optional<QString>>
     pickExportLanguage(QList<ResourceLanguageGroup> groups) override;
@@ -80,6 +82,7 @@ private:
     TrustCircleService _circles;
     ProjectTextExportService _textExports;
     RecordingsZipExportService _recordingsArchives;
+    RecoveryPackageService _recoveryPackages;
     ShareImports _imports;
     ShareExports _exports;
     bool _identityLoading = true;

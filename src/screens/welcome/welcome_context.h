@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/welcome/starter_download.h"
+#include "screens/welcome/welcome_recovery.h"
 #include "views/context/installed_content.h"
 #include "views/context/view_context.h"
 
@@ -23,6 +24,7 @@ struct WelcomeContext : ViewContext {
     StarterDownloadServices starterDownload{};
     /// The installed Bible text, whose sections the first download offers.
     const InstalledContent& content;
+    WelcomeRecoveryServices recovery;
 };
 
 } // namespace orvel

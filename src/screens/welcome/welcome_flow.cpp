@@ -7,6 +7,7 @@
 #include "providers/settings/settings_store.h"
 #include "screens/welcome/starter_download.h"
 #include "screens/welcome/welcome_context.h"
+#include "screens/welcome/welcome_recovery.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/identity_service.h"
 #include "services/speech/speech_locales.h"
@@ -29,14 +30,31 @@ Q_LOGGING_CATEGORY(logWelcome, "orvel.welcome")
 /// Lets the user see a step before it is spoken of, and keeps quiet about one they pass through.
 constexpr std::chrono::milliseconds promptDelay{600};
 
+/// Where going back from a step leads: both ways of setting up start from the setup choice.
+WelcomeStep previousStep(WelcomeStep step) {
+    switch (step) {
+    case WelcomeStep::setup:
+        return WelcomeStep::language;
+    case WelcomeStep::recovery:
+    case WelcomeStep::name:
+        return WelcomeStep::setup;
+    case WelcomeStep::project:
+        return WelcomeStep::name;
+    case WelcomeStep::language:
+    case WelcomeStep::download:
+        break;
+    }
+    return step;
+}
+
 } // namespace
 
 WelcomeFlow::WelcomeFlow(const WelcomeContext& app, const Locale& systemLocale)
     : _app(app),
       _tts(app.speech.createTts()),
       _starter(std::make_unique<StarterDownload>(
-          app.starterDownload, app.ui,
-          [this](const QString& text) { launch(_tts->speak(text)); })) {
+          app.starterDownload, app.ui, [this](const QString& text) { launch(_tts->speak(text)); })),
+      _recovery(std::make_unique<WelcomeRecovery>(app, *this)) {
     _promptDelay.setSingleShot(true);
     _promptDelay.setInterval(promptDelay);
     connect(&_promptDelay, &QTimer::timeout, this, &WelcomeFlow::speakPrompt);
@@ -52,7 +70,7 @@ WelcomeFlow::~WelcomeFlow() = default;
 void WelcomeFlow::goBack() {
     if (canGoBack()) {
         launch(_tts->stop());
-        enter(static_cast<WelcomeStep>(static_cast<int>(_step) - 1));
+        enter(previousStep(_step));
     }
 }
 
@@ -91,6 +109,17 @@ QCoro::Task<> WelcomeFlow::confirmLanguage() {
     co_await guarded(this, _tts->initialize(ttsLocaleFor(uiLanguage())));
     setBusy(false);
     enter(WelcomeStep::setup);
+}
+
+void WelcomeFlow::goToRecoveryStep() {
+    if (!_recovering && _step != WelcomeStep::recovery) {
+        enter(WelcomeStep::recovery);
+    }
+}
+
+void WelcomeFlow::setRecovering(bool recovering) {
+    _recovering = recovering;
+    emit changed();
 }
 
 void WelcomeFlow::goToNameStep() {

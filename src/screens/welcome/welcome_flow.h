@@ -15,8 +15,9 @@ namespace orvel {
 class Locale;
 class StarterDownload;
 class TtsService;
+class WelcomeRecovery;
 
-enum class WelcomeStep { language, setup, name, project, download };
+enum class WelcomeStep { language, setup, recovery, name, project, download };
 
 enum class WelcomeFailure {
     /// The stored state did not load in time.
@@ -35,11 +36,11 @@ public:
     ~WelcomeFlow() override;
 
     [[nodiscard]] WelcomeStep step() const { return _step; }
-    [[nodiscard]] bool isBusy() const { return _busy; }
+    [[nodiscard]] bool isBusy() const { return _busy || _recovering; }
     [[nodiscard]] bool hasPreviousStep() const {
         return _step != WelcomeStep::language && _step != WelcomeStep::download;
     }
-    [[nodiscard]] bool canGoBack() const { return !_busy && hasPreviousStep(); }
+    [[nodiscard]] bool canGoBack() const { return !isBusy() && hasPreviousStep(); }
     /// Keeps all that was entered.
     void goBack();
     void speakPrompt();
@@ -47,6 +48,12 @@ public:
     [[nodiscard]] const QString& uiLanguage() const;
     void chooseLanguage(const QString& code);
     [[nodiscard]] QCoro::Task<> confirmLanguage();
+
+    /// Restores an earlier install instead of setting up a new one.
+    void goToRecoveryStep();
+    [[nodiscard]] WelcomeRecovery& recovery() const { return *_recovery; }
+    /// Set by the recovery while it runs, which makes the flow busy.
+    void setRecovering(bool recovering);
 
     void goToNameStep();
     [[nodiscard]] const QString& name() const { return _name; }
@@ -86,12 +93,14 @@ private:
     const WelcomeContext& _app;
     std::unique_ptr<TtsService> _tts;
     std::unique_ptr<StarterDownload> _starter;
+    std::unique_ptr<WelcomeRecovery> _recovery;
     QTimer _promptDelay;
     WelcomeStep _step = WelcomeStep::language;
     QString _name;
     QString _projectName;
     std::optional<ProjectType> _projectType;
     bool _busy = false;
+    bool _recovering = false;
     /// The stored identity was made here, so it may be removed or replaced.
     bool _ownsIdentity = false;
 };

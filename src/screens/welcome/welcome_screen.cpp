@@ -1,6 +1,7 @@
 #include "screens/welcome/welcome_screen.h"
 
 #include "l10n/ui_locale.h"
+#include "screens/welcome/recovery_prompts.h"
 #include "screens/welcome/welcome_art.h"
 #include "screens/welcome/welcome_context.h"
 #include "screens/welcome/welcome_steps.h"
@@ -19,7 +20,12 @@ constexpr int stepWidth = 520;
 } // namespace
 
 WelcomeScreen::WelcomeScreen(const WelcomeContext& app, const std::function<void()>& onComplete)
-    : _app(app), _flow(app, Locale::system()), _art(new WelcomeArt), _scroller(new ScrollColumn) {
+    : _app(app),
+      _flow(app, Locale::system()),
+      _recoveryPrompts(std::make_unique<SheetRecoveryPrompts>(app.ui, this)),
+      _art(new WelcomeArt),
+      _scroller(new ScrollColumn) {
+    _flow.recovery().setPrompts(_recoveryPrompts.get());
     setLayout(row({.align = Align::Fill}, {expanded(_art, 4), expanded(_scroller, 5)}));
     _scroller->setFocusPolicy(Qt::ClickFocus);
 
@@ -32,6 +38,14 @@ WelcomeScreen::WelcomeScreen(const WelcomeContext& app, const std::function<void
         return takesIt;
     });
     showStep();
+}
+
+WelcomeScreen::~WelcomeScreen() {
+    _flow.recovery().setPrompts(nullptr);
+}
+
+void WelcomeScreen::handOverRecoveryPackage(const QString& path, int requestId) {
+    _flow.recovery().handOver(path, requestId);
 }
 
 void WelcomeScreen::showStep() {

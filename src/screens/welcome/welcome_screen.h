@@ -10,6 +10,7 @@
 namespace orvel {
 
 class ScrollColumn;
+class WelcomeRecoveryPrompts;
 class WelcomeStepView;
 
 /// What an install without an identity shows in place of the tabs.
@@ -19,6 +20,11 @@ class WelcomeScreen : public QWidget {
 public:
     /// `onComplete` runs once the identity and the first project exist.
     WelcomeScreen(const WelcomeContext& app, const std::function<void()>& onComplete);
+    ~WelcomeScreen() override;
+
+    /// A recovery package that reached the application: the recovery starts from it as soon as
+    /// nothing else runs, whatever the step, once per request.
+    void handOverRecoveryPackage(const QString& path, int requestId);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -31,6 +37,7 @@ private:
 
     const WelcomeContext& _app;
     WelcomeFlow _flow;
+    std::unique_ptr<WelcomeRecoveryPrompts> _recoveryPrompts;
     QWidget* _art;
     ScrollColumn* _scroller;
     WelcomeStepView* _step = nullptr;

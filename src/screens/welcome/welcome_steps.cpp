@@ -3,6 +3,7 @@
 #include "models/identity/fingerprint_words.h"
 #include "screens/welcome/download_step.h"
 #include "screens/welcome/language_chip.h"
+#include "screens/welcome/recovery_step.h"
 #include "screens/welcome/welcome_flow.h"
 #include "utils/async.h"
 #include "views/branding/logo.h"
@@ -92,17 +93,28 @@ public:
                                 .iconSize = 24,
                                 .style = buttonStyle,
                                 .fullWidth = true,
-                                .onTap = [&welcome] { welcome.goToNameStep(); }})) {
+                                .onTap = [&welcome] { welcome.goToNameStep(); }})),
+          _restore(new Button({.icon = Icon::Restore,
+                               .kind = ButtonKind::Outlined,
+                               .height = 64,
+                               .iconSize = 24,
+                               .style = buttonStyle,
+                               .fullWidth = true,
+                               .onTap = [&welcome] { welcome.goToRecoveryStep(); }})) {
         QWidget* picture = named(orvelLogo(pictureSize), &AppLocalizations::welcomeSetupTitle);
-        setLayout(
-            column({aligned(Align::Center, picture), gap(40), _newSetup, gap(12), backButton()}));
+        setLayout(column({aligned(Align::Center, picture), gap(40), _newSetup, gap(12), _restore,
+                          gap(12), backButton()}));
         setFocusProxy(_newSetup);
     }
 
 private:
-    void refresh() override { _newSetup->setText(l10n().welcomeStartNewButton()); }
+    void refresh() override {
+        _newSetup->setText(l10n().welcomeStartNewButton());
+        _restore->setText(l10n().welcomeRestoreBackupButton());
+    }
 
     Button* _newSetup;
+    Button* _restore;
 };
 
 class NameStep final : public WelcomeStepView {
@@ -173,6 +185,8 @@ WelcomeStepView* WelcomeStepView::create(const Ui& ui, WelcomeFlow& flow) {
         return new LanguageStep(ui, flow);
     case WelcomeStep::setup:
         return new SetupStep(ui, flow);
+    case WelcomeStep::recovery:
+        return createRecoveryStep(ui, flow);
     case WelcomeStep::name:
         return new NameStep(ui, flow);
     case WelcomeStep::project:

@@ -8,6 +8,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "services/backup/recovery_package_service.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/embedded_audio_migration.h"
 #include "services/content/end_user_terms.h"
@@ -139,6 +140,11 @@ QCoro::Task<> ShareImports::importFromPathInner(QString path) {
     // The flows get the path as it is; only the test of its kind ignores case.
     const QString lower = path.toLower();
     setImporting(true, _statusText);
+    // Read before the saved state has loaded: restoring one is for the first run alone.
+    if (lower.endsWith(u".orvel-backup"_s) && _services.recoveryPackages) {
+        co_await inspectRecoveryPackage(path);
+        co_return;
+    }
     try {
         co_await guarded(this, _services.state.awaitInitialLoad());
     } catch (const std::exception&) {
@@ -201,6 +207,24 @@ QCoro::Task<> ShareImports::importFromPathInner(QString path) {
     } else {
         endScanning();
         _view.showError(l10n().notAOrvelFile());
+    }
+}
+
+QCoro::Task<> ShareImports::inspectRecoveryPackage(QString path) {
+    setImporting(true, l10n().importScanning());
+    bool readable = true;
+    try {
+        (void)co_await guarded(this, _services.recoveryPackages->inspectPackage(path));
+    } catch (const std::exception&) {
+        readable = false;
+    }
+    endScanning();
+    if (!readable) {
+        _view.showError(l10n().backupRecoveryFailed());
+    } else if (!_services.identity.identity()) {
+        _view.showError(l10n().backupRecoveryNoIdentity());
+    } else {
+        _view.showRecoveryNeedsNewInstall();
     }
 }
 

@@ -19,6 +19,7 @@ class IdentityService;
 class Localization;
 class OrvelAppState;
 class PreferenceStore;
+class RecoveryPackageService;
 class ScreenWakeService;
 class TrustCircleService;
 
@@ -35,6 +36,8 @@ struct ShareImportServices {
     const Clock& clock;
     /// Null where content bundles and resource packs are not taken in.
     const ShareContentServices* content = nullptr;
+    /// Reads recovery packages, which are only checked here; null where none are taken in.
+    RecoveryPackageService* recoveryPackages = nullptr;
 };
 
 /// The one road of every file that comes from outside, picked on the Share tab or handed over by
@@ -108,6 +111,7 @@ private:
                                                                  const QString& exchangeKey) const;
     void setImporting(bool importing, const QString& statusText = {});
     void endScanning() { setImporting(false); }
+    [[nodiscard]] QCoro::Task<> inspectRecoveryPackage(QString path);
     void setLastImport(std::optional<BundleImportResult> result, int recordings = 0);
     [[nodiscard]] const AppLocalizations& l10n() const;
 

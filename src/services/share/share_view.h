@@ -58,6 +58,9 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::optional<ExportConfig>>
     askExportOptions(ExportChoices choices) = 0;
 
+    /// Explains that a recovery package opens only in the first run of a new install.
+    virtual void showRecoveryNeedsNewInstall() = 0;
+
     /// Asks for the content terms, once in a gesture; true once they are accepted.
     [[nodiscard]] virtual QCoro::Task<bool> askContentTerms() = 0;
     /// The language whose resources to export; none when the user closes the choice.

@@ -8,6 +8,7 @@
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "services/backup/recovery_package_service.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/security/exported_file_registry.h"
 #include "services/security/identity_service.h"
@@ -58,6 +59,7 @@ public:
     QStringList errors;
     QStringList successes;
     int previews = 0;
+    int recoveryExplanations = 0;
     /// The answer of the next preview; while unsettled, the preview stays open.
     Promise<bool> previewAnswer;
     std::optional<StarterExistingCopyChoice> starterChoice;
@@ -112,6 +114,7 @@ public:
     std::shared_ptr<DeliveryView> deliveryView() override {
         return std::make_shared<ScriptedDeliveryView>();
     }
+    void showRecoveryNeedsNewInstall() override { ++recoveryExplanations; }
     QCoro::Task<bool> askContentTerms() override { co_return false; }
     QCoro::Task<std::optional<QString>> pickExportLanguage(QList<ResourceLanguageGroup>) override {
         co_return std::nullopt;
@@ -141,6 +144,7 @@ struct Person {
     ProjectTextExportService textExports{install.folders()};
     RecordingsZipExportService archives{install.preferences(), install.folders(), install.clock()};
     ScriptedShareView view;
+    RecoveryPackageService recoveryPackages{install.folders(), install.clock()};
     ShareImports imports{{.localization = localization,
                           .state = install.state(),
                           .preferences = install.preferences(),
@@ -149,7 +153,8 @@ struct Person {
                           .bundles = bundles,
                           .fileDialogs = dialogs,
                           .screenWake = screenWake,
-                          .clock = install.clock()},
+                          .clock = install.clock(),
+                          .recoveryPackages = &recoveryPackages},
                          view};
     ShareExports exports{{.localization = localization,
                           .state = install.state(),
@@ -507,6 +512,29 @@ TEST_F(ShareFlows, RefusesWhatIsNoFileOfOurs) {
     EXPECT_THAT(amina.view.errors, ElementsAre(u"This is not a .orvel bundle file"_s,
                                                u"This is not a .orvel bundle file"_s));
     EXPECT_FALSE(amina.imports.isImporting());
+}
+
+// A recovery package is restored only in a first run; here it is checked and explained.
+TEST_F(ShareFlows, ExplainsARecoveryPackageAndRestoresNothing) {
+    const QString package = await(amina.recoveryPackages.exportPackage(
+        {.exchangeKeyPair = await(amina.identity.getExchangeKeyPair()),
+         .identity = amina.own,
+         .projects = {{.project = project, .takes = takes}},
+         .payload = await(amina.identity.exportSeed()),
+         .signingKeyPair = await(amina.identity.getSigningKeyPair())}));
+    await(bola.imports.importFromPath(package));
+    EXPECT_EQ(bola.view.recoveryExplanations, 1);
+    EXPECT_TRUE(bola.view.errors.isEmpty());
+    EXPECT_TRUE(bola.install->projects().projects().isEmpty());
+    EXPECT_FALSE(bola.imports.isImporting());
+
+    await(bola.identity.clearIdentity());
+    await(bola.imports.importFromPath(package));
+    const QString broken = test::makeFile(bola.install.outsidePath(u"b.orvel-backup"_s), "no zip");
+    await(bola.imports.importFromPath(broken));
+    EXPECT_THAT(bola.view.errors, ElementsAre(u"No identity found on this device"_s,
+                                              u"Backup failed. Please try again."_s));
+    EXPECT_EQ(bola.view.recoveryExplanations, 1);
 }
 
 } // namespace

@@ -1,0 +1,276 @@
+#include "screens/welcome/welcome_recovery.h"
+
+#include "platform/audio/ffmpeg.h"
+#include "platform/desktop/file_dialogs.h"
+#include "providers/identities/identity_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/store/media_index.h"
+#include "screens/welcome/welcome_context.h"
+#include "screens/welcome/welcome_flow.h"
+#include "services/backup/recovery_collaborator_snapshot.h"
+#include "services/backup/recovery_package_service.h"
+#include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
+#include "services/sharing/apply/bundle_import_apply_service.h"
+#include "services/system/screen_wake_service.h"
+#include "utils/async.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTimer>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcRecovery, "orvel.welcome.recovery")
+
+} // namespace
+
+/// What one recovery changed, so that a failure knows what to take back.
+struct WelcomeRecovery::Attempt {
+    QString previousFingerprint;
+    /// Known once projects may come: every project that is not among them came with the attempt.
+    std::optional<QSet<QString>> previousProjects;
+    bool identityImported = false;
+    /// A project came back whole, so the recovery stands.
+    bool committed = false;
+    QStringList appliedProjects;
+};
+
+WelcomeRecovery::WelcomeRecovery(const WelcomeContext& app, WelcomeFlow& flow)
+    : _app(app),
+      _flow(flow),
+      _packages(std::make_unique<RecoveryPackageService>(app.recovery.folders, app.clock)),
+      _apply(std::make_unique<BundleImportApplyService>(app.state, app.recovery.preferences,
+                                                        Ffmpeg::locate())),
+      _circles(std::make_unique<TrustCircleService>(app.recovery.secrets, app.clock)) {
+    connect(&flow, &WelcomeFlow::changed, this, [this] {
+        if (_handedOver && !_flow.isBusy()) {
+            startHandedOver();
+        }
+    });
+}
+
+WelcomeRecovery::~WelcomeRecovery() = default;
+
+void WelcomeRecovery::setRecovering(bool recovering) {
+    if (_recovering != recovering) {
+        _recovering = recovering;
+        emit changed();
+        _flow.setRecovering(recovering);
+    }
+}
+
+void WelcomeRecovery::handOver(const QString& path, int requestId) {
+    if (path.isEmpty() || requestId == _handledRequestId) {
+        return;
+    }
+    _handledRequestId = requestId;
+    _handedOver = path;
+    // After the present event, and only once nothing else is being set up: a recovery that ran
+    // beside the creation of an identity would race it.
+    QTimer::singleShot(0, this, [this] {
+        if (_handedOver && !_flow.isBusy()) {
+            startHandedOver();
+        }
+    });
+}
+
+void WelcomeRecovery::startHandedOver() {
+    const QString path = *std::exchange(_handedOver, std::nullopt);
+    launch(recoverFromBackup(path));
+}
+
+QCoro::Task<> WelcomeRecovery::recoverFromBackup(QString path) {
+    if (_recovering || !_prompts) {
+        co_return;
+    }
+    auto attempt = std::make_shared<Attempt>(
+        Attempt{.previousFingerprint = _app.state.identities().localFingerprint()});
+    std::exception_ptr failure;
+    try {
+        if (path.isEmpty()) {
+            const PickedFiles picked =
+                co_await guarded(this, _app.recovery.fileDialogs.pickFilesSafely({}));
+            if (picked.notOnDevice) {
+                _prompts->showFileNotOnDevice();
+                co_return;
+            }
+            if (picked.paths.size() != 1) {
+                co_return;
+            }
+            path = picked.paths.first();
+        }
+        RecoveryPackageContents contents = co_await guarded(this, _packages->inspectPackage(path));
+        const auto chosen = co_await guarded(this, _prompts->chooseProjects(contents.index));
+        if (!chosen || chosen->isEmpty()) {
+            co_return;
+        }
+        co_await guarded(this, recoverPackage(path, *chosen, std::move(contents), attempt));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await guarded(this, fail(failure, attempt));
+    }
+}
+
+QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
+                                              RecoveryPackageContents contents,
+                                              std::shared_ptr<Attempt> attempt) {
+    setRecovering(true);
+    _app.screenWake.hold(this, true);
+    const auto release = qScopeGuard([this] { _app.screenWake.release(this); });
+    OrvelAppState& state = _app.state;
+    co_await guarded(this, state.awaitInitialLoad());
+    attempt->previousProjects.emplace();
+    for (const Project& project : state.projects().allProjectsIncludingDeleted()) {
+        attempt->previousProjects->insert(project.id);
+    }
+    IdentityService& identities = _app.identity;
+    co_await guarded(this, identities.initialize());
+    const DeviceIdentity identity = identities.previewIdentityFromPayload(contents.payload);
+    const ExchangeKeyPair exchange =
+        IdentityService::previewExchangeKeyPairFromPayload(contents.payload);
+
+    co_await guarded(this, identities.importSeed(contents.payload));
+    attempt->identityImported = true;
+    state.identities().setLocalFingerprint(identity.fingerprint);
+
+    const RecoveryPackageImportResult imported =
+        co_await guarded(this, _packages->importSelectedProjects(
+                                   path, chosen, exchange, identity, [&state](const QString& file) {
+                                       return state.media().isAudioFileReferenced(file) ||
+                                              state.media().isImageFileReferenced(file);
+                                   }));
+    if (imported.extracts.isEmpty()) {
+        attempt->committed = true;
+    }
+    std::exception_ptr failure;
+    try {
+        co_await guarded(this, applyRecoveredImportResults(
+                                   [this, identity, attempt](BundleImportResult result) {
+                                       return applyOne(std::move(result), identity, attempt);
+                                   },
+                                   imported.extracts));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (failure && !attempt->committed) {
+        // The folders that no apply took over go with the failure.
+        std::rethrow_exception(failure);
+    }
+
+    co_await guarded(this, restorePeople(path, exchange, identity));
+    state.identities().addKnownIdentity(identity.fingerprint, identity.displayName);
+    try {
+        restoreRecoveredCloudBackupStates(imported, identity.fingerprint,
+                                          failure ? attempt->appliedProjects : chosen,
+                                          _app.recovery.backupStates);
+    } catch (const std::exception& error) {
+        qCWarning(lcRecovery) << "The backup states were not restored:" << error.what();
+    }
+    if (failure) {
+        qCWarning(lcRecovery) << "A project did not come back; those before it did";
+        _prompts->showRecoveryFailure(failure, true);
+    }
+    _flow.finishFlow();
+}
+
+QCoro::Task<> WelcomeRecovery::applyOne(BundleImportResult result, DeviceIdentity identity,
+                                        std::shared_ptr<Attempt> attempt) {
+    const QString project = result.manifest.project.id;
+    co_await guarded(this, _apply->applyImportResult(std::move(result), identity));
+    attempt->committed = true;
+    attempt->appliedProjects.append(project);
+}
+
+QCoro::Task<> WelcomeRecovery::restorePeople(QString path, ExchangeKeyPair exchange,
+                                             DeviceIdentity identity) {
+    // The people are a help, never a reason for the recovery to fail.
+    try {
+        const auto snapshot =
+            co_await guarded(this, _packages->readCollaboratorSnapshot(path, exchange, identity));
+        IdentityStore& names = _app.state.identities();
+        SettingsStore& settings = _app.state.settings();
+        co_await guarded(
+            this,
+            applyCollaboratorRestore(
+                *_circles, snapshot,
+                {.mergeKnownIdentities =
+                     [&names](const auto& map) { names.mergeKnownIdentities(map); },
+                 .setRePairPeopleAfterBackup =
+                     [&settings](bool value) { settings.setRePairPeopleAfterBackup(value); }}));
+    } catch (const std::exception& error) {
+        qCWarning(lcRecovery) << "The trust circles were not restored:" << error.what();
+    }
+}
+
+QCoro::Task<> WelcomeRecovery::recoverFromCode() {
+    if (_recovering || !_prompts) {
+        co_return;
+    }
+    const auto payload = co_await guarded(this, _prompts->askForRecoveryCode());
+    if (!payload) {
+        co_return;
+    }
+    auto attempt = std::make_shared<Attempt>(
+        Attempt{.previousFingerprint = _app.state.identities().localFingerprint()});
+    std::exception_ptr failure;
+    try {
+        setRecovering(true);
+        _app.screenWake.hold(this, true);
+        const auto release = qScopeGuard([this] { _app.screenWake.release(this); });
+        OrvelAppState& state = _app.state;
+        co_await guarded(this, state.awaitInitialLoad());
+        co_await guarded(this, _app.identity.initialize());
+        const DeviceIdentity identity = co_await guarded(this, _app.identity.importSeed(*payload));
+        attempt->identityImported = true;
+        state.identities().setLocalFingerprint(identity.fingerprint);
+        state.identities().addKnownIdentity(identity.fingerprint, identity.displayName);
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await guarded(this, fail(failure, attempt));
+        co_return;
+    }
+    _flow.finishFlow();
+}
+
+QCoro::Task<> WelcomeRecovery::fail(std::exception_ptr error, std::shared_ptr<Attempt> attempt) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& reason) {
+        qCWarning(lcRecovery) << "The recovery failed:" << reason.what();
+    }
+    OrvelAppState& state = _app.state;
+    // What the failed attempt brought goes with it: a project half applied, then the identity.
+    if (attempt->previousProjects) {
+        const QList<Project> projects = state.projects().allProjectsIncludingDeleted();
+        for (const Project& project : projects) {
+            if (!attempt->previousProjects->contains(project.id)) {
+                state.deleteProject(project.id);
+            }
+        }
+    }
+    state.identities().setLocalFingerprint(attempt->previousFingerprint);
+    if (attempt->identityImported) {
+        try {
+            co_await guarded(this, _app.identity.clearIdentity());
+        } catch (const std::exception& reason) {
+            qCWarning(lcRecovery) << "The recovered identity could not be removed:"
+                                  << reason.what();
+        }
+    }
+    if (_prompts) {
+        _prompts->showRecoveryFailure(error, false);
+    }
+    setRecovering(false);
+}
+
+} // namespace orvel

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "models/identity/device_identity.h"
+#include "platform/folders/app_folders.h"
+#include "services/backup/recovery_package_records.h"
+#include "services/security/crypto_keys.h"
+#include "utils/task.h"
+
+#include <QObject>
+
+#include <exception>
+#include <memory>
+
+namespace orvel {
+
+class BundleImportApplyService;
+class FileDialogs;
+class ManagedCloudBackupStateService;
+class PreferenceStore;
+class RecoveryPackageService;
+class SecureStore;
+class TrustCircleService;
+class WelcomeFlow;
+struct WelcomeContext;
+
+/// What bringing an earlier install back needs, beside the rest of the welcome.
+struct WelcomeRecoveryServices {
+    SecureStore& secrets;
+    PreferenceStore& preferences;
+    FileDialogs& fileDialogs;
+    ManagedCloudBackupStateService& backupStates;
+    AppFolders folders;
+};
+
+/// The questions that a recovery asks of the screen.
+class WelcomeRecoveryPrompts {
+public:
+    virtual ~WelcomeRecoveryPrompts() = default;
+
+    /// The ids of the projects to bring back, or none when the user closed the question.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QStringList>>
+    chooseProjects(RecoveryPackageIndex index) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() = 0;
+    virtual void showFileNotOnDevice() = 0;
+    /// A recovery failed. With `keptProjects`, some projects came back all the same.
+    virtual void showRecoveryFailure(const std::exception_ptr& error, bool keptProjects) = 0;
+};
+
+/// Brings back an identity, from a recovery code alone or from a recovery package with the
+/// projects that the user chooses, their people and their backup states, and ends the first run.
+/// A failure takes back the identity and every project it brought, unless a project already came
+/// back whole: then what came back stays.
+class WelcomeRecovery : public QObject {
+    Q_OBJECT
+
+public:
+    WelcomeRecovery(const WelcomeContext& app, WelcomeFlow& flow);
+    ~WelcomeRecovery() override;
+
+    void setPrompts(WelcomeRecoveryPrompts* prompts) { _prompts = prompts; }
+
+    [[nodiscard]] bool isRecovering() const { return _recovering; }
+
+    /// From the package at `path`, or from one that the user picks when it is empty.
+    [[nodiscard]] QCoro::Task<> recoverFromBackup(QString path = {});
+    [[nodiscard]] QCoro::Task<> recoverFromCode();
+
+    /// A package that reached the application while the welcome shows. It starts once nothing
+    /// else runs, at most once per request.
+    void handOver(const QString& path, int requestId);
+
+signals:
+    void changed();
+
+private:
+    struct Attempt;
+
+    void setRecovering(bool recovering);
+    void startHandedOver();
+    [[nodiscard]] QCoro::Task<> recoverPackage(QString path, QStringList chosen,
+                                               RecoveryPackageContents contents,
+                                               std::shared_ptr<Attempt> attempt);
+    [[nodiscard]] QCoro::Task<> applyOne(BundleImportResult result, DeviceIdentity identity,
+                                         std::shared_ptr<Attempt> attempt);
+    [[nodiscard]] QCoro::Task<> restorePeople(QString path, ExchangeKeyPair exchange,
+                                              DeviceIdentity identity);
+    [[nodiscard]] QCoro::Task<> fail(std::exception_ptr error, std::shared_ptr<Attempt> attempt);
+
+    const WelcomeContext& _app;
+    WelcomeFlow& _flow;
+    WelcomeRecoveryPrompts* _prompts = nullptr;
+    std::unique_ptr<RecoveryPackageService> _packages;
+    std::unique_ptr<BundleImportApplyService> _apply;
+    std::unique_ptr<TrustCircleService> _circles;
+    bool _recovering = false;
+    int _handledRequestId = -1;
+    std::optional<QString> _handedOver;
+};
+
+} // namespace orvel

@@ -1,0 +1,69 @@
+#include "services/backup/recovery_package_export.h"
+
+#include "providers/identities/identity_store.h"
+#include "providers/images/image_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/backup/project_backup.h"
+#include "services/backup/recovery_package_service.h"
+#include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
+#include "utils/async.h"
+
+namespace orvel {
+
+QCoro::Task<std::optional<QString>>
+exportRecoveryPackageOfAllProjects(RecoveryPackageService& packages, RecoveryExportSources sources,
+                                   ManagedCloudBackupStateService::States states) {
+    IdentityService& identities = sources.identity;
+    if (!identities.identity()) {
+        co_return std::nullopt;
+    }
+    const DeviceIdentity identity = *identities.identity();
+    RecoveryPackageExportRequest request{.identity = identity};
+    request.payload = co_await guarded(&packages, identities.exportSeed());
+    request.signingKeyPair = co_await guarded(&packages, identities.getSigningKeyPair());
+    request.exchangeKeyPair = co_await guarded(&packages, identities.getExchangeKeyPair());
+
+    TrustCircleService circles(sources.secrets, sources.clock);
+    co_await guarded(&packages, circles.initialize());
+    request.collaborators = {.circles = circles.circles(),
+                             .knownIdentities = sources.state.identities().knownIdentities()};
+
+    OrvelAppState& state = sources.state;
+    PreferenceStore& preferences = sources.preferences;
+    const ManagedCloudBackupProjectAccessors accessors{
+        .recordingsForProject =
+            [&state](const QString& id) {
+                return state.takes().recordingsForProjectId(
+                    id, {.includeDeleted = false, .includeSource = true});
+            },
+        .commentsForProject =
+            [&state](const QString& id) { return state.takes().refineCommentsForProjectId(id); },
+        .imageReferencesForProject =
+            [&state](const QString& id) { return state.images().imageReferencesForProject(id); },
+        .customPassagesForProject =
+            [&preferences](const QString& id) {
+                CustomPassageService passages(preferences);
+                passages.load(id);
+                return passages.passages();
+            }};
+    for (const Project& project : state.projects().projects()) {
+        ManagedCloudBackupProjectSnapshot snapshot =
+            co_await guarded(&packages, collectProjectSnapshot(project, accessors));
+        const CloudBackupState* cloudState = states.find(project.id);
+        request.projects.append(
+            {.project = std::move(snapshot.project),
+             .takes = std::move(snapshot.recordings),
+             .takeFiles = std::move(snapshot.recordingFiles),
+             .comments = std::move(snapshot.comments),
+             .customPassages = std::move(snapshot.customPassages),
+             .imageReferences = std::move(snapshot.imageReferences),
+             .cloudBackupState = cloudState ? std::optional(*cloudState) : std::nullopt});
+    }
+    co_return co_await guarded(&packages, packages.exportPackage(std::move(request)));
+}
+
+} // namespace orvel

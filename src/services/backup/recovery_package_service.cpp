@@ -1,0 +1,532 @@
+#include "services/backup/recovery_package_service.h"
+
+#include "models/identity/trust_recipients.h"
+#include "providers/orvel_app_state.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/recovery_collaborator_snapshot.h"
+#include "services/file_delivery/export_cleanup.h"
+#include "services/sharing/stored_zip_writer.h"
+#include "services/system/extract_cleanup.h"
+#include "services/system/handoff_staging.h"
+#include "utils/async.h"
+#include "utils/base64.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+#include "utils/zip/zip_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <atomic>
+
+namespace orvel {
+namespace {
+
+constexpr QStringView payloadEntryName = u"recovery.bin";
+constexpr QStringView indexEntryName = u"index.json";
+constexpr QStringView collaboratorsEntryName = u"collaborators.enc";
+constexpr auto packageExtension = ".orvel-backup"_L1;
+constexpr int firstNumberedName = 2;
+constexpr int lastNumberedName = 9999;
+/// A payload's name is at most 65535 bytes.
+constexpr qint64 maxPayloadBytes = 68 + 0xFFFF;
+constexpr qint64 maxIndexBytes = 16 * 1024 * 1024;
+
+constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+/// Numbers the temporary files of one process apart.
+std::atomic<quint64> temporaryFileCounter{0};
+
+QString describe(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return u"unknown error"_s;
+    }
+}
+
+QString sortedJoin(QStringList items) {
+    items.sort();
+    return items.join(u", "_s);
+}
+
+QStringList repeated(const QStringList& items) {
+    QSet<QString> seen;
+    QSet<QString> twice;
+    for (const QString& item : items) {
+        if (seen.contains(item)) {
+            twice.insert(item);
+        }
+        seen.insert(item);
+    }
+    return twice.values();
+}
+
+const ZipEntry* findFile(const ZipReader& archive, QStringView name) {
+    for (const ZipEntry& entry : archive.entries()) {
+        if (entry.isFile && entry.name == name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+/// The package's archive, opened for one read.
+std::shared_ptr<ZipReader> openPackage(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        throw RecoveryPackageException(u"Recovery package not found: "_s + path);
+    }
+    try {
+        return std::make_shared<ZipReader>(path);
+    } catch (const FileError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw RecoveryPackageException(u"Invalid recovery package ZIP data"_s,
+                                       QString::fromUtf8(error.what()));
+    }
+}
+
+RecoveryPackageContents checkContents(ZipReader& archive, Timestamp now) {
+    const ZipEntry* payload = findFile(archive, payloadEntryName);
+    if (!payload) {
+        throw RecoveryPackageException(u"Recovery package missing recovery.bin"_s);
+    }
+    const ZipEntry* index = findFile(archive, indexEntryName);
+    if (!index) {
+        throw RecoveryPackageException(u"Recovery package missing index.json"_s);
+    }
+    RecoveryPackageContents contents{
+        .payload = RecoveryPayload::fromBytes(archive.read(*payload, maxPayloadBytes)),
+        .index =
+            RecoveryPackageIndex::fromJson(parseJson(archive.read(*index, maxIndexBytes)), now)};
+    for (const RecoveryPackageProjectEntry& project : contents.index.projects) {
+        if (!findFile(archive, project.bundleFilename)) {
+            throw RecoveryPackageException(u"Recovery package missing project bundle: "_s +
+                                           project.bundleFilename);
+        }
+    }
+    return contents;
+}
+
+/// The part of a name before ".orvel-backup", in any case, or else before its last extension.
+std::pair<QString, QString> splitFileName(const QString& name) {
+    if (name.endsWith(packageExtension, Qt::CaseInsensitive)) {
+        return {name.chopped(packageExtension.size()), packageExtension};
+    }
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? std::pair(name.first(dot), name.sliced(dot)) : std::pair(name, QString());
+}
+
+/// The existing file's time, none when there is no file, and an invalid time when it cannot be
+/// read.
+std::optional<QDateTime> existingFileTime(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink()) {
+        return std::nullopt;
+    }
+    return file.lastModified();
+}
+
+QString firstFreeNumberedPath(const QString& folder, const QString& fileName) {
+    const auto [stem, extension] = splitFileName(fileName);
+    const QDir dir(folder);
+    for (int number = firstNumberedName; number <= lastNumberedName; ++number) {
+        const QString candidate = dir.filePath(u"%1-%2%3"_s.arg(stem).arg(number).arg(extension));
+        if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink()) {
+            return candidate;
+        }
+    }
+    throw RecoveryPackageException(u"Could not write a backup without replacing "_s + fileName);
+}
+
+RecoveryPackageProjectEntry indexEntryFor(const RecoveryPackageProjectExport& project,
+                                          const DeviceIdentity& identity) {
+    const QString& creator = project.project.creatorFingerprint;
+    RecoveryPackageProjectEntry entry{
+        .id = project.project.id,
+        .name = project.project.name,
+        .bundleFilename = u"projects/"_s + project.project.id + u".orvel"_s,
+        .creatorFingerprint = creator,
+        .ownedByCurrentIdentity = !creator.isEmpty() && creator == identity.fingerprint};
+    if (const auto& state = project.cloudBackupState;
+        state && !isBlank(state->projectId) && !isBlank(state->orgId)) {
+        entry.cloudBackupState = state->copyWith({.pendingUploadCount = 0, .lastError = u""_s});
+    }
+    return entry;
+}
+
+BundleRecipient bundleRecipientOf(const TrustMember& member) {
+    return {.displayName = trustMemberDisplayName(member, u"unknown"_s),
+            .fingerprint = member.fingerprint,
+            .publicExchangeKey = member.publicExchangeKey};
+}
+
+bool isStateNotReady(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppStateNotReadyException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+RecoveryPackageService::RecoveryPackageService(AppFolders folders, const Clock& clock)
+    : _folders(std::move(folders)),
+      _clock(clock),
+      _bundles(std::make_unique<BundleService>(_folders, clock)) {}
+
+RecoveryPackageService::~RecoveryPackageService() {
+    _stopped->store(true);
+}
+
+QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExportRequest request) {
+    if (request.projects.isEmpty()) {
+        throw RecoveryPackageException(
+            u"At least one project is required for a recovery package"_s);
+    }
+    QStringList ids;
+    for (const RecoveryPackageProjectExport& project : request.projects) {
+        ids.append(project.project.id);
+    }
+    if (const QStringList twice = repeated(ids); !twice.isEmpty()) {
+        throw RecoveryPackageException(u"Cannot export the same project twice: "_s +
+                                       sortedJoin(twice));
+    }
+    const Timestamp now = _clock.now();
+    const TrustMember self = selfRecipient(request.identity, now.toLocal());
+    const QString folder = _folders.orvelTempDirectory();
+    const QString fileName = recoveryPackageFileName(request.projects.size(), now);
+    QString path = QDir(folder).filePath(fileName);
+    const auto existing =
+        co_await guarded(this, offThread([path] { return existingFileTime(path); }));
+    // A package that another application may still be reading is never written over.
+    if (existing && !(existing->isValid() &&
+                      handoffInstantIsStale(Timestamp::fromDateTime(*existing), _clock))) {
+        path = co_await guarded(this, offThread([folder, fileName] {
+                                    return firstFreeNumberedPath(folder, fileName);
+                                }));
+    }
+
+    std::shared_ptr<StoredZipWriter> zip =
+        co_await guarded(this, offThread([path, payload = request.payload.toBytes()]() {
+                             std::shared_ptr<StoredZipWriter> writer = StoredZipWriter::open(path);
+                             try {
+                                 // It holds the identity's seeds.
+                                 QFile::setPermissions(path, ownerOnly);
+                                 writer->addBytes(payloadEntryName.toString(), payload);
+                             } catch (...) {
+                                 writer->abort();
+                                 throw;
+                             }
+                             return writer;
+                         }));
+    try {
+        RecoveryPackageIndex index{
+            .createdAt = now.toLocal(),
+            .identity = {.displayName = request.identity.displayName,
+                         .fingerprint = request.identity.fingerprint,
+                         .fingerprintLanguage = request.identity.fingerprintLanguage}};
+        for (RecoveryPackageProjectExport& project : request.projects) {
+            const QString id = project.project.id;
+            const QString bundle = co_await guarded(
+                this, _bundles->exportBundle(
+                          {.bundleType = BundleType::sync,
+                           .comments = project.comments,
+                           .customPassages = project.customPassages,
+                           .imageReferences = project.imageReferences,
+                           .project = project.project,
+                           .recordingFiles = project.takeFiles,
+                           .recordings = project.takes,
+                           .securityLevel = SecurityLevel::trusted},
+                          {.identity = request.identity,
+                           .signingKeyPair = request.signingKeyPair,
+                           .exchangeKeyPair = request.exchangeKeyPair,
+                           .recipientMembers = QList<BundleRecipient>{bundleRecipientOf(self)},
+                           .requireAllRecipients = true,
+                           .includeFullProjectState = true}));
+            std::exception_ptr failure;
+            try {
+                RecoveryPackageProjectEntry entry = indexEntryFor(project, request.identity);
+                co_await guarded(this, offThread([zip, bundle, name = entry.bundleFilename] {
+                                     zip->addFile(name, bundle);
+                                 }));
+                index.projects.append(std::move(entry));
+            } catch (const std::exception&) {
+                failure = std::current_exception();
+            }
+            co_await deleteExportStagingFile(bundle);
+            if (failure) {
+                throw RecoveryPackageException(u"Failed to package project "_s + id,
+                                               describe(failure));
+            }
+        }
+
+        const QString snapshot =
+            QDir(folder).filePath(u"collaborators-%1-%2.zip"_s.arg(++temporaryFileCounter)
+                                      .arg(now.microsecondsSinceEpoch()));
+        co_await guarded(this,
+                         offThread([zip, snapshot, collaborators = request.collaborators,
+                                    exchange = request.exchangeKeyPair, identity = request.identity,
+                                    self, signing = request.signingKeyPair] {
+                             try {
+                                 writeCollaboratorSnapshot(snapshot, collaborators, exchange,
+                                                           identity, self, signing);
+                                 zip->addFile(collaboratorsEntryName.toString(), snapshot);
+                             } catch (...) {
+                                 deleteFileQuietly(snapshot);
+                                 throw;
+                             }
+                             deleteFileQuietly(snapshot);
+                         }));
+
+        co_await guarded(
+            this, offThread([zip, bytes = toJsonBytes(index.toJson(), JsonStyle::twoSpaces)] {
+                zip->addBytes(indexEntryName.toString(), bytes);
+                zip->finish();
+            }));
+    } catch (...) {
+        zip->abort();
+        throw;
+    }
+    co_return path;
+}
+
+QCoro::Task<RecoveryPackageContents> RecoveryPackageService::inspectPackage(QString path) {
+    co_return co_await guarded(this, offThread([path, now = _clock.now()] {
+                                   const auto archive = openPackage(path);
+                                   return checkContents(*archive, now);
+                               }));
+}
+
+QCoro::Task<RecoveryPackageImportResult> RecoveryPackageService::importSelectedProjects(
+    QString path, QStringList selectedProjectIds, ExchangeKeyPair exchangeKeyPair,
+    DeviceIdentity identity, ReservedPathTest reservedPath) {
+    const QSet<QString> selected(selectedProjectIds.cbegin(), selectedProjectIds.cend());
+    if (selected.isEmpty()) {
+        throw RecoveryPackageException(u"At least one project must be selected for recovery"_s);
+    }
+    QStringList createdFolders;
+    std::exception_ptr failure;
+    RecoveryPackageImportResult result;
+    try {
+        std::shared_ptr<ZipReader> archive;
+        std::tie(archive, result.contents) =
+            co_await guarded(this, offThread([path, now = _clock.now()] {
+                                 auto opened = openPackage(path);
+                                 RecoveryPackageContents contents = checkContents(*opened, now);
+                                 return std::pair(std::move(opened), std::move(contents));
+                             }));
+
+        QStringList listed;
+        QList<RecoveryPackageProjectEntry> chosen;
+        for (const RecoveryPackageProjectEntry& entry : result.contents.index.projects) {
+            if (selected.contains(entry.id)) {
+                listed.append(entry.id);
+                chosen.append(entry);
+            }
+        }
+        if (const QStringList twice = repeated(listed); !twice.isEmpty()) {
+            throw RecoveryPackageException(u"Recovery package lists the same project twice: "_s +
+                                           sortedJoin(twice));
+        }
+        if (chosen.size() < selected.size()) {
+            QStringList missing;
+            for (const QString& id : selected) {
+                if (!listed.contains(id)) {
+                    missing.append(id);
+                }
+            }
+            throw RecoveryPackageException(u"Selected projects not found in recovery package: "_s +
+                                           sortedJoin(missing));
+        }
+        QStringList bundleNames;
+        for (const RecoveryPackageProjectEntry& entry : chosen) {
+            bundleNames.append(entry.bundleFilename);
+        }
+        if (const QStringList twice = repeated(bundleNames); !twice.isEmpty()) {
+            throw RecoveryPackageException(u"Recovery package lists the same bundle twice: "_s +
+                                           sortedJoin(twice));
+        }
+
+        const QString base =
+            QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"recovered_imports"_s);
+        const QString temporary = _folders.orvelTempDirectory();
+        const QString ownSigningKey = encodeBase64(identity.publicSigningKey);
+        const QString ownExchangeKey = encodeBase64(identity.publicExchangeKey);
+        for (qsizetype position = 0; position < chosen.size(); ++position) {
+            const RecoveryPackageProjectEntry& entry = chosen.at(position);
+            const QString folder = resolveRecoveredImportDir(base, entry.id);
+            const bool created = !co_await guarded(this, extractDirAlreadyHoldsFiles(folder));
+            if (created) {
+                createdFolders.append(folder);
+            }
+            const QString bundle =
+                QDir(temporary).filePath(u"recovery-import-%1.orvel"_s.arg(position));
+            std::exception_ptr stepFailure;
+            try {
+                co_await guarded(this, offThread([archive, bundle, name = entry.bundleFilename] {
+                                     writeArchiveEntryToFile(*archive, *findFile(*archive, name),
+                                                             bundle);
+                                 }));
+                const BundleImportResult probe =
+                    co_await guarded(this, _bundles->importBundle(bundle, {.metadataOnly = true}));
+                if (!probe.envelope) {
+                    throw RecoveryPackageException(u"Project bundle is not encrypted: "_s +
+                                                   entry.bundleFilename);
+                }
+                const BundleEnvelopeSender& sender = probe.envelope->sender;
+                if (sender.publicExchangeKey.isEmpty()) {
+                    throw RecoveryPackageException(
+                        u"Project bundle is missing sender exchange key: "_s +
+                        entry.bundleFilename);
+                }
+                // The envelope's own keys would check its signature against themselves.
+                if (sender.fingerprint != identity.fingerprint ||
+                    sender.publicExchangeKey != ownExchangeKey ||
+                    sender.publicKey != ownSigningKey) {
+                    throw RecoveryPackageException(
+                        u"Project bundle was not sealed by the recovered identity: "_s +
+                        entry.bundleFilename);
+                }
+                const auto senderKey = decodeBase64(sender.publicExchangeKey);
+                if (!senderKey) {
+                    throw RecoveryPackageException(
+                        u"Project bundle is missing sender exchange key: "_s +
+                        entry.bundleFilename);
+                }
+                co_await guarded(this, offThread([folder] { ensureFolder(folder); }));
+                BundleImportResult opened = co_await guarded(
+                    this, _bundles->importEncryptedBundle(
+                              bundle, folder, exchangeKeyPair, identity.fingerprint,
+                              ExchangePublicKey{*senderKey}, reservedPath));
+                result.extracts.append(
+                    {.result = std::move(opened), .directory = folder, .createdByImport = created});
+            } catch (...) {
+                stepFailure = std::current_exception();
+            }
+            co_await offThread([bundle] { deleteFileQuietly(bundle); });
+            if (stepFailure) {
+                std::rethrow_exception(stepFailure);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        for (const QString& folder : createdFolders) {
+            co_await reapUnadoptedExtractDir(folder);
+        }
+        std::rethrow_exception(failure);
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<RecoveryCollaborators>>
+RecoveryPackageService::readCollaboratorSnapshot(QString path, ExchangeKeyPair exchangeKeyPair,
+                                                 DeviceIdentity identity) {
+    co_return co_await guarded(
+        this, offThread([path, exchangeKeyPair, identity,
+                         now = _clock.now().toLocal()]() -> std::optional<RecoveryCollaborators> {
+            try {
+                const auto archive = openPackage(path);
+                const ZipEntry* entry = findFile(*archive, collaboratorsEntryName);
+                if (!entry) {
+                    return std::nullopt;
+                }
+                return openCollaboratorSnapshot(archive->read(*entry, maxCollaboratorSnapshotBytes),
+                                                exchangeKeyPair, identity, now);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        }));
+}
+
+QString resolveRecoveredImportDir(const QString& base, const QString& projectId) {
+    const auto unsafe = [&projectId] {
+        return RecoveryPackageException(u"Unsafe project id in recovery package: "_s + projectId);
+    };
+    if (projectId.isEmpty() || projectId == u"." || projectId == u".." ||
+        projectId.contains(u'/') || projectId.contains(u'\\') || projectId.contains(u':')) {
+        throw unsafe();
+    }
+    const QString root = QDir::cleanPath(QDir(base).absolutePath());
+    const QString folder = QDir::cleanPath(QDir(root).absoluteFilePath(projectId));
+    if (!folder.startsWith(root + u'/') || folder.size() <= root.size() + 1) {
+        throw unsafe();
+    }
+    return folder;
+}
+
+QCoro::Task<> applyRecoveredImportResults(RecoveredImportStep importOne,
+                                          QList<RecoveredImportExtract> extracts) {
+    QSet<QString> adopted;
+    for (qsizetype position = 0; position < extracts.size(); ++position) {
+        const RecoveredImportExtract& extract = extracts.at(position);
+        const QString folder = QDir::cleanPath(QFileInfo(extract.directory).absoluteFilePath());
+        std::exception_ptr failure;
+        try {
+            co_await importOne(extract.result);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) {
+            adopted.insert(folder);
+            continue;
+        }
+        const bool notReady = isStateNotReady(failure);
+        for (qsizetype other = 0; other < extracts.size(); ++other) {
+            const RecoveredImportExtract& candidate = extracts.at(other);
+            const QString path = QDir::cleanPath(QFileInfo(candidate.directory).absoluteFilePath());
+            // The failed apply may already have taken files from its folder, unless the state
+            // never loaded.
+            if (candidate.createdByImport && !adopted.contains(path) &&
+                (other != position || notReady)) {
+                co_await reapUnadoptedExtractDir(path);
+            }
+        }
+        std::rethrow_exception(failure);
+    }
+}
+
+std::optional<CloudBackupState>
+restorableRecoveredCloudBackupState(const RecoveryPackageProjectEntry& entry,
+                                    const QString& fingerprint) {
+    const auto& state = entry.cloudBackupState;
+    if (!state || !entry.ownedByCurrentIdentity || fingerprint.isEmpty() ||
+        entry.creatorFingerprint != fingerprint || state->creatorFingerprint != fingerprint ||
+        isBlank(state->projectId) || isBlank(state->orgId)) {
+        return std::nullopt;
+    }
+    return state->copyWith(
+        {.pendingUploadCount = 0, .lastError = u""_s, .requiresAuthRebind = true});
+}
+
+void restoreRecoveredCloudBackupStates(const RecoveryPackageImportResult& result,
+                                       const QString& fingerprint,
+                                       const QStringList& selectedProjectIds,
+                                       ManagedCloudBackupStateService& states) {
+    if (!states.isInitialized()) {
+        states.initialize();
+    }
+    for (const RecoveryPackageProjectEntry& entry : result.contents.index.projects) {
+        if (!selectedProjectIds.contains(entry.id)) {
+            continue;
+        }
+        if (const auto state = restorableRecoveredCloudBackupState(entry, fingerprint)) {
+            states.saveState(entry.id, *state);
+        }
+    }
+}
+
+} // namespace orvel

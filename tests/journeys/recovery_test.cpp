@@ -1,0 +1,142 @@
+#include "app/main_window.h"
+#include "models/identity/public_identity_code.h"
+#include "providers/comments/comment_store.h"
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/backup/recovery_package_service.h"
+#include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
+#include "support/app/test_app.h"
+#include "support/audio/sound.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "views/recovery/recovery_export_flow.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Install;
+using test::TestApp;
+
+bool reachesTabs(const TestApp& app) {
+    return test::waitUntil([&] { return app.window().phase() == StartupPhase::tabs; });
+}
+
+/// What the backup sheet's Export does: a package of every project, saved where the user says.
+QString exportAndSave(TestApp& app, const QString& target) {
+    const AppScope& scope = app.context();
+    RecoveryPackageService packages(scope.folders, scope.clock);
+    app.fileDialogs.saveTargets = {target};
+    auto flow = exportRecoveryPackage({.ui = scope.ui,
+                                       .sources = {.state = scope.state,
+                                                   .identity = scope.identity,
+                                                   .secrets = app.secrets,
+                                                   .preferences = scope.preferences,
+                                                   .clock = scope.clock},
+                                       .delivery = scope.fileDelivery,
+                                       .folders = scope.folders},
+                                      packages, {}, &app.window(), [](bool) {});
+    EXPECT_TRUE(app->waitFor(app.l10n().exportDestinationSaveButton()));
+    app->click(app.l10n().exportDestinationSaveButton());
+    return test::await(std::move(flow)).value_or(QString());
+}
+
+/// An install with two projects, a take with a comment in each, and a person in a circle.
+struct WorkedInstall {
+    WorkedInstall() {
+        OrvelAppState& state = app.state();
+        const QString own = state.identities().localFingerprint();
+        Project second = test::makeProject(u"project-2"_s);
+        second.name = u"Ruth"_s;
+        second.creatorFingerprint = own;
+        state.projects().createProject(second);
+        for (const QString& project : {u"project-1"_s, u"project-2"_s}) {
+            TranslationRecording take =
+                test::makeTake(u"rec_"_s + project, u"passage-1"_s, project);
+            take.durationMs = 1500;
+            app.addTake(take);
+            state.comments().addRefineComment(test::makeComment(u"comment-"_s + project, take.id));
+        }
+        TrustCircleService circles(app.secrets, app.context().clock);
+        test::await(circles.initialize());
+        const TrustCircle team =
+            test::await(circles.createCircle(u"Team"_s, app.context().identity.identity()));
+        IdentityService bolaIdentities(bolaSecrets, app.context().clock);
+        const DeviceIdentity bola = test::await(bolaIdentities.createIdentity(u"Bola"_s, u"en"_s));
+        test::await(
+            circles.addMember(team.id, *parsePublicIdentityCode(buildPublicIdentityTextCode(bola),
+                                                                app.context().clock.now())));
+        state.identities().addKnownIdentity(bola.fingerprint, bola.displayName);
+        app.save();
+    }
+
+    TestApp app;
+    test::ScriptedSecureStore bolaSecrets;
+};
+
+TEST(Recovery, BringsAChosenProjectBackOnAnotherComputer) {
+    WorkedInstall old;
+    const QString fingerprint = old.app.state().identities().localFingerprint();
+    const QString stick = old.app.profile.outsidePath(u"stick"_s);
+    QDir().mkpath(stick);
+    // Saved under the name that the save dialog suggests.
+    const QString name = recoveryPackageFileName(2, old.app.context().clock.now());
+    const QString package = stick + u'/' + name;
+    EXPECT_EQ(exportAndSave(old.app, package), u"Backup saved: "_s + name);
+    EXPECT_EQ(old.app.fileDialogs.suggestedNames, QStringList{name});
+    EXPECT_TRUE(name.startsWith(u"orvel_backup_2-projects_"_s));
+
+    // Launched with the package, the empty install asks at once which projects to bring back.
+    TestApp fresh({.install = Install::empty});
+    fresh.window().handleLaunch(package);
+    ASSERT_TRUE(fresh->waitFor(fresh.l10n().welcomeRecoverSelectProjects()));
+    fresh->click(u"Name of project-1"_s);
+    fresh->click(u"welcome-recover-selected"_s);
+    ASSERT_TRUE(reachesTabs(fresh));
+
+    OrvelAppState& state = fresh.state();
+    EXPECT_EQ(state.identities().localFingerprint(), fingerprint);
+    ASSERT_EQ(state.projects().projects().size(), 1);
+    EXPECT_EQ(state.projects().projects()[0].name, u"Ruth"_s);
+    const auto takes = state.takes().recordingsForProjectId(u"project-2"_s);
+    ASSERT_EQ(takes.size(), 1);
+    EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(takes[0].filePath)), 440, 5);
+    EXPECT_EQ(state.takes().refineCommentsForProjectId(u"project-2"_s).size(), 1);
+    TrustCircleService circles(fresh.secrets, fresh.context().clock);
+    test::await(circles.initialize());
+    ASSERT_EQ(circles.circles().size(), 1);
+    EXPECT_EQ(circles.circles()[0].memberCount(), 2);
+    EXPECT_EQ(circles.circles()[0].members[1].displayName, u"Bola"_s);
+    EXPECT_EQ(state.identities().resolveDisplayName(circles.circles()[0].members[1].fingerprint),
+              u"Bola"_s);
+}
+
+TEST(Recovery, BringsTheIdentityAloneBackFromACopiedCode) {
+    TestApp old({.install = Install::withIdentity});
+    const QString code = encodeRecoveryCode(test::await(old.context().identity.exportSeed()));
+
+    TestApp fresh({.install = Install::empty});
+    fresh->click(fresh.l10n().continueButton());
+    fresh->click(fresh.l10n().welcomeRestoreBackupButton());
+    fresh->click(fresh.l10n().welcomeRecoverQrButton());
+    fresh->fill(fresh->find(u"recovery-code-field"_s), u"abc"_s);
+    fresh->click(u"recovery-code-recover"_s);
+    EXPECT_TRUE(fresh->shows(u"Invalid code"_s));
+    QGuiApplication::clipboard()->setText(code);
+    fresh->click(fresh.l10n().pasteCodeHint());
+    fresh->click(u"recovery-code-recover"_s);
+    ASSERT_TRUE(reachesTabs(fresh));
+    EXPECT_EQ(fresh.state().identities().localFingerprint(),
+              old.state().identities().localFingerprint());
+    EXPECT_TRUE(fresh.state().projects().projects().isEmpty());
+}
+
+} // namespace
+} // namespace orvel

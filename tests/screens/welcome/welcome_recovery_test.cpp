@@ -1,0 +1,261 @@
+#include "app/main_window.h"
+#include "l10n/ui_locale.h"
+#include "models/identity/trust_recipients.h"
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/welcome/welcome_flow.h"
+#include "screens/welcome/welcome_recovery.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/recovery_package_service.h"
+#include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
+#include "support/app/test_app.h"
+#include "support/manual_clock.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/zip/zip_reader.h"
+#include "utils/zip/zip_writer.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::Install;
+using test::TestApp;
+
+const QString recoveryFailed = u"Recovery failed. Please check the file and try again."_s;
+
+/// An install elsewhere that made a recovery package of two projects.
+struct EarlierInstall {
+    EarlierInstall() {
+        identity = test::await(identities.createIdentity(u"Amina"_s, u"en"_s));
+        const TrustMember peer{.displayName = u"Bola"_s,
+                               .publicSigningKey = u"c2lnbmluZw=="_s,
+                               .publicExchangeKey = u"ZXhjaGFuZ2U="_s,
+                               .fingerprint = u"bola-words-here"_s,
+                               .addedAt = clock.now()};
+        RecoveryPackageExportRequest request{
+            .collaborators = {.circles = {{.id = u"team_1"_s,
+                                           .name = u"Team"_s,
+                                           .members = {peer},
+                                           .createdAt = clock.now()}}},
+            .exchangeKeyPair = test::await(identities.getExchangeKeyPair()),
+            .identity = identity,
+            .payload = test::await(identities.exportSeed()),
+            .signingKeyPair = test::await(identities.getSigningKeyPair())};
+        request.collaborators.knownIdentities.insert(peer.fingerprint, peer.displayName);
+        for (const QString& id : {u"mark"_s, u"ruth"_s}) {
+            Project project = test::makeProject(id);
+            project.name = id == u"mark" ? u"Mark"_s : u"Ruth"_s;
+            project.creatorFingerprint = identity.fingerprint;
+            TranslationRecording take = test::makeTake(u"rec_"_s + id, u"passage-1"_s, id);
+            take.authorFingerprint = identity.fingerprint;
+            take.filePath = test::makeFile(profile.supportPath(take.id + u".m4a"_s), "audio");
+            request.projects.append(
+                {.project = project,
+                 .takes = {take},
+                 .takeFiles = {{take.id, take.filePath}},
+                 .comments = {test::makeComment(u"comment-"_s + id, take.id)},
+                 .cloudBackupState = CloudBackupState{.projectId = u"backup-"_s + id,
+                                                      .orgId = u"org"_s,
+                                                      .creatorFingerprint = identity.fingerprint,
+                                                      .enabled = true}});
+        }
+        package = test::await(packages.exportPackage(request));
+    }
+
+    test::TempProfile profile;
+    test::ManualClock clock;
+    test::ScriptedSecureStore secrets;
+    IdentityService identities{secrets, clock};
+    RecoveryPackageService packages{profile.folders(), clock};
+    DeviceIdentity identity;
+    QString package;
+};
+
+void openRecoveryStep(TestApp& app) {
+    app->click(app.l10n().continueButton());
+    app->click(app.l10n().welcomeRestoreBackupButton());
+}
+
+bool reachesTabs(const TestApp& app) {
+    return test::waitUntil([&] { return app.window().phase() == StartupPhase::tabs; });
+}
+
+QList<TrustCircle> storedCircles(TestApp& app) {
+    TrustCircleService circles(app.secrets, app.context().clock);
+    test::await(circles.initialize());
+    return circles.circles();
+}
+
+TEST(WelcomeRecovery, BringsBackTheIdentityAndTheChosenProjects) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    openRecoveryStep(app);
+    app.fileDialogs.filesToPick = {{earlier.package}};
+    app->click(app.l10n().welcomeRecoverButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+    QWidget& recover = app->find(u"welcome-recover-selected"_s);
+    app->click(u"Mark"_s);
+    app->click(u"Ruth"_s);
+    EXPECT_FALSE(recover.isEnabled()) << "nothing ticked";
+    app->click(u"Ruth"_s);
+    app->click(recover);
+    ASSERT_TRUE(reachesTabs(app));
+
+    OrvelAppState& state = app.state();
+    EXPECT_EQ(state.identities().localFingerprint(), earlier.identity.fingerprint);
+    ASSERT_EQ(state.projects().projects().size(), 1);
+    EXPECT_EQ(state.projects().projects()[0].name, u"Ruth"_s);
+    const auto takes = state.takes().recordingsForProjectId(u"ruth"_s);
+    ASSERT_EQ(takes.size(), 1);
+    EXPECT_EQ(readFile(takes[0].filePath), "audio");
+    EXPECT_EQ(state.takes().refineCommentsForProjectId(u"ruth"_s).size(), 1);
+    ASSERT_EQ(storedCircles(app).size(), 1);
+    EXPECT_EQ(storedCircles(app)[0].members[0].fingerprint, u"bola-words-here"_s);
+    EXPECT_EQ(state.identities().knownIdentities().value(u"bola-words-here"_s), u"Bola"_s);
+    EXPECT_FALSE(state.settings().rePairPeopleAfterBackup());
+
+    ManagedCloudBackupStateService states(app.profile.preferences(), app.context().clock);
+    states.initialize();
+    EXPECT_TRUE(states.stateForLocalProject(u"ruth"_s)->requiresAuthRebind);
+    EXPECT_FALSE(states.stateForLocalProject(u"mark"_s));
+}
+
+TEST(WelcomeRecovery, StartsFromAPackageHandedOverOnAnyStep) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    app.window().openFile(earlier.package);
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+    app->click(u"welcome-recover-selected"_s);
+    ASSERT_TRUE(reachesTabs(app));
+    EXPECT_EQ(app.state().projects().projects().size(), 2);
+}
+
+TEST(WelcomeRecovery, LeavesNothingBehindWhenThePackageCannotBeOpened) {
+    EarlierInstall earlier;
+    // Its payload is another identity's, which cannot open the projects.
+    EarlierInstall other;
+    const QString mixed = earlier.profile.outsidePath(u"mixed.orvel-backup"_s);
+    {
+        ZipReader source(earlier.package);
+        ZipReader otherPackage(other.package);
+        ZipWriter writer(mixed, ZipCompression::store);
+        for (const ZipEntry& entry : source.entries()) {
+            const ZipEntry& taken =
+                entry.name == u"recovery.bin" ? *otherPackage.find(entry.name) : entry;
+            writer.addBytes(
+                entry.name,
+                (entry.name == u"recovery.bin" ? otherPackage : source).read(taken, 1 << 24));
+        }
+        writer.finish();
+    }
+    TestApp app({.install = Install::empty});
+    openRecoveryStep(app);
+    app.fileDialogs.filesToPick = {{mixed}};
+    app->click(app.l10n().welcomeRecoverButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+    app->click(u"welcome-recover-selected"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == recoveryFailed; }));
+    EXPECT_FALSE(test::await(app.context().identity.hasPersistedIdentity()));
+    EXPECT_EQ(app.state().identities().localFingerprint(), QString());
+    EXPECT_TRUE(app.state().projects().allProjectsIncludingDeleted().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(app.profile.supportPath(u"recovered_imports/mark"_s)));
+    EXPECT_TRUE(app->find(u"welcome-recover-from-backup"_s).isEnabled());
+}
+
+TEST(WelcomeRecovery, NeverReplacesAnIdentityOnTheDevice) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    openRecoveryStep(app);
+    const DeviceIdentity stored =
+        test::await(IdentityService(app.secrets, app.context().clock).createIdentity(u"Bo"_s, {}));
+    app.fileDialogs.filesToPick = {{earlier.package}};
+    app->click(app.l10n().welcomeRecoverButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+    app->click(u"welcome-recover-selected"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == recoveryFailed; }));
+    IdentityService check(app.secrets, app.context().clock);
+    test::await(check.initialize());
+    EXPECT_EQ(check.identity(), stored);
+}
+
+TEST(WelcomeRecovery, ClosingTheProjectQuestionChangesNothing) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    openRecoveryStep(app);
+    app.fileDialogs.filesToPick = {{earlier.package}};
+    app->click(app.l10n().welcomeRecoverButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+    app->goBack();
+    app->settle();
+    EXPECT_FALSE(test::await(app.context().identity.hasPersistedIdentity()));
+    EXPECT_EQ(app.snackBarText(), QString());
+    EXPECT_TRUE(app->shows(app.l10n().welcomeRecoverButton()));
+}
+
+TEST(WelcomeRecovery, RestoresTheIdentityAloneFromACode) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    openRecoveryStep(app);
+    app->click(app.l10n().welcomeRecoverQrButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().recoveryQrImportTitle()));
+    app->fill(app->find(u"recovery-code-field"_s), u"abc"_s);
+    app->click(u"recovery-code-recover"_s);
+    EXPECT_TRUE(app->shows(app.l10n().invalidCode()));
+
+    QGuiApplication::clipboard()->setText(
+        encodeRecoveryCode(test::await(earlier.identities.exportSeed())));
+    app->click(app.l10n().pasteCodeHint());
+    app->click(u"recovery-code-recover"_s);
+    ASSERT_TRUE(reachesTabs(app));
+    EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
+    EXPECT_TRUE(app.state().projects().projects().isEmpty());
+}
+
+/// Answers the recovery's questions by closing them, and counts them.
+struct ClosingPrompts final : WelcomeRecoveryPrompts {
+    QCoro::Task<std::optional<QStringList>> chooseProjects(RecoveryPackageIndex) override {
+        ++asked;
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override {
+        co_return std::nullopt;
+    }
+    void showFileNotOnDevice() override {}
+    void showRecoveryFailure(const std::exception_ptr&, bool) override {}
+
+    int asked = 0;
+};
+
+TEST(WelcomeRecovery, HoldsAHandedOverPackageUntilNothingElseRuns) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    WelcomeFlow flow(app.context().welcome, Locale(u"en"_s));
+    ClosingPrompts prompts;
+    flow.recovery().setPrompts(&prompts);
+    // As while another recovery, or the creation of an identity, runs.
+    flow.setRecovering(true);
+    flow.recovery().handOver(earlier.package, 1);
+    app->settle();
+    EXPECT_EQ(prompts.asked, 0);
+    flow.setRecovering(false);
+    ASSERT_TRUE(test::waitUntil([&] { return prompts.asked == 1; }));
+
+    flow.recovery().handOver(earlier.package, 1);
+    app->settle();
+    EXPECT_EQ(prompts.asked, 1) << "a request is handled once";
+    flow.recovery().handOver(earlier.package, 2);
+    EXPECT_TRUE(test::waitUntil([&] { return prompts.asked == 2; }));
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,476 @@
+#include "services/backup/recovery_package_service.h"
+
+#include "models/identity/trust_recipients.h"
+#include "providers/orvel_app_state.h"
+#include "services/backup/backup_state_service.h"
+#include "services/security/identity_service.h"
+#include "services/sharing/bundle_exception.h"
+#include "services/sharing/bundle_service.h"
+#include "support/manual_clock.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/json.h"
+#include "utils/zip/zip_reader.h"
+#include "utils/zip/zip_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using Entries = QList<std::pair<QString, QByteArray>>;
+
+/// One install with an identity, and what it takes to export its projects.
+struct Install {
+    Install() {
+        identity = test::await(identities.createIdentity(u"Amina"_s, u"en"_s));
+        payload = test::await(identities.exportSeed());
+        signing = test::await(identities.getSigningKeyPair());
+        exchange = test::await(identities.getExchangeKeyPair());
+    }
+
+    RecoveryPackageProjectExport project(const QString& id, bool withAudio = true) {
+        Project row = test::makeProject(id);
+        row.name = u"Project "_s + id;
+        row.creatorFingerprint = identity.fingerprint;
+        TranslationRecording take = test::makeTake(u"rec_"_s + id, u"passage-1"_s, id);
+        QHash<QString, QString> files;
+        if (withAudio) {
+            take.filePath = test::makeFile(profile.supportPath(u"files/"_s + take.id + u".m4a"_s),
+                                           "audio of " + id.toUtf8());
+            files.insert(take.id, take.filePath);
+        }
+        return {.project = row,
+                .takes = {take},
+                .takeFiles = files,
+                .comments = {test::makeComment(u"comment-"_s + id, take.id)}};
+    }
+
+    RecoveryPackageExportRequest request(QList<RecoveryPackageProjectExport> projects) {
+        return {.collaborators = collaborators,
+                .exchangeKeyPair = exchange,
+                .identity = identity,
+                .projects = std::move(projects),
+                .payload = payload,
+                .signingKeyPair = signing};
+    }
+
+    QString exportPackage(QList<RecoveryPackageProjectExport> projects) {
+        return test::await(packages.exportPackage(request(std::move(projects))));
+    }
+
+    RecoveryPackageImportResult importSelected(const QString& path, const QStringList& ids) {
+        return test::await(packages.importSelectedProjects(path, ids, exchange, identity));
+    }
+
+    QString recoveredFolder(const QString& id) const {
+        return profile.supportPath(u"recovered_imports/"_s + id);
+    }
+
+    test::TempProfile profile;
+    test::ManualClock clock;
+    test::ScriptedSecureStore secrets;
+    IdentityService identities{secrets, clock};
+    RecoveryPackageService packages{profile.folders(), clock};
+    DeviceIdentity identity;
+    RecoveryPayload payload;
+    SigningKeyPair signing;
+    ExchangeKeyPair exchange;
+    RecoveryCollaborators collaborators;
+};
+
+Entries readEntries(const QString& path) {
+    ZipReader archive(path);
+    Entries entries;
+    for (const ZipEntry& entry : archive.entries()) {
+        entries.append({entry.name, archive.read(entry, 64 * 1024 * 1024)});
+    }
+    return entries;
+}
+
+QString writeEntries(const QString& path, const Entries& entries) {
+    ZipWriter writer(path, ZipCompression::store);
+    for (const auto& [name, bytes] : entries) {
+        writer.addBytes(name, bytes);
+    }
+    writer.finish();
+    return path;
+}
+
+Json indexOf(const Entries& entries) {
+    for (const auto& [name, bytes] : entries) {
+        if (name == u"index.json") {
+            return parseJson(bytes);
+        }
+    }
+    return {};
+}
+
+void setIndex(Entries& entries, const Json& index) {
+    for (auto& [name, bytes] : entries) {
+        if (name == u"index.json") {
+            bytes = toJsonBytes(index);
+        }
+    }
+}
+
+template <typename Work>
+QString failureOf(Work work) {
+    try {
+        work();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return u"(no failure)"_s;
+}
+
+TEST(RecoveryPackage, HoldsTheIdentityAndSealedProjectsInItsOrder) {
+    Install install;
+    CloudBackupState enrolled{.projectId = u"backup-b"_s,
+                              .orgId = u"org"_s,
+                              .creatorFingerprint = install.identity.fingerprint,
+                              .enabled = true,
+                              .pendingUploadCount = 3,
+                              .lastError = u"Managed backup upload failed"_s};
+    RecoveryPackageProjectExport a = install.project(u"a"_s);
+    a.project.creatorFingerprint.clear();
+    RecoveryPackageProjectExport b = install.project(u"b"_s);
+    b.cloudBackupState = enrolled;
+    RecoveryPackageProjectExport c = install.project(u"c"_s, false);
+    c.cloudBackupState = enrolled.copyWith({});
+    c.cloudBackupState->orgId = u"   "_s;
+
+    install.collaborators.knownIdentities.insert(u"peer-words-here"_s, u"Bola"_s);
+    const QString path = install.exportPackage({a, b, c});
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(u"orvel_backup_3-projects_2025-03-01_0815Z"))
+        << path.toStdString();
+    EXPECT_EQ(QFileInfo(path).path(), install.profile.folders().orvelTempDirectory());
+    // The seeds are in it.
+    EXPECT_EQ(QFile::permissions(path) &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
+
+    const Entries entries = readEntries(path);
+    QStringList names;
+    for (const auto& entry : entries) {
+        names.append(entry.first);
+    }
+    EXPECT_EQ(names, (QStringList{u"recovery.bin"_s, u"projects/a.orvel"_s, u"projects/b.orvel"_s,
+                                  u"projects/c.orvel"_s, u"collaborators.enc"_s, u"index.json"_s}));
+    EXPECT_EQ(RecoveryPayload::fromBytes(entries.first().second), install.payload);
+
+    const Json index = indexOf(entries);
+    EXPECT_EQ(index["version"], 1);
+    EXPECT_FALSE(index["createdAt"].get<QString>().endsWith(u'Z'));
+    EXPECT_EQ(index["identity"]["fingerprint"].get<QString>(), install.identity.fingerprint);
+    const Json& projects = index["projects"];
+    EXPECT_EQ(projects[0]["creatorFingerprint"], "");
+    EXPECT_EQ(projects[0]["ownedByCurrentIdentity"], false);
+    EXPECT_FALSE(projects[0].contains("cloudBackupState"));
+    EXPECT_EQ(projects[1]["ownedByCurrentIdentity"], true);
+    EXPECT_EQ(projects[1]["bundleFilename"], "projects/b.orvel");
+    EXPECT_EQ(projects[1]["cloudBackupState"]["pendingUploadCount"], 0);
+    EXPECT_EQ(projects[1]["cloudBackupState"]["lastError"], "");
+    EXPECT_FALSE(projects[2].contains("cloudBackupState"));
+
+    const RecoveryPackageContents contents = test::await(install.packages.inspectPackage(path));
+    EXPECT_EQ(contents.payload, install.payload);
+    ASSERT_EQ(contents.index.projects.size(), 3);
+    EXPECT_EQ(contents.index.projects[1].cloudBackupState->projectId, u"backup-b");
+
+    const auto people = test::await(
+        install.packages.readCollaboratorSnapshot(path, install.exchange, install.identity));
+    ASSERT_TRUE(people);
+    EXPECT_EQ(people->knownIdentities, install.collaborators.knownIdentities);
+
+    // A take whose audio is gone has nothing to bring back.
+    const RecoveryPackageImportResult imported = install.importSelected(path, {u"c"_s, u"b"_s});
+    ASSERT_EQ(imported.extracts.size(), 2);
+    EXPECT_EQ(imported.extracts[0].result.manifest.recordings.size(), 1);
+    EXPECT_EQ(readFile(imported.extracts[0].result.audioFiles.value(u"rec_b"_s)), "audio of b");
+    EXPECT_TRUE(imported.extracts[1].result.audioFiles.isEmpty());
+    EXPECT_EQ(imported.extracts[0].directory, install.recoveredFolder(u"b"_s));
+    EXPECT_TRUE(imported.extracts[0].createdByImport);
+    EXPECT_TRUE(QDir(install.profile.folders().orvelTempDirectory())
+                    .entryList({u"recovery-import-*"_s, u"collaborators-*"_s}, QDir::Files)
+                    .isEmpty());
+}
+
+TEST(RecoveryPackage, TakesANewNameBesideAPackageThatMayStillBeInUse) {
+    Install install;
+    const QString first = install.exportPackage({install.project(u"a"_s)});
+    const QString second = install.exportPackage({install.project(u"a"_s)});
+    const QString third = install.exportPackage({install.project(u"a"_s)});
+    EXPECT_TRUE(QFileInfo(first).fileName().startsWith(u"orvel_backup_1-project_"));
+    EXPECT_EQ(second, first.chopped(13) + u"-2.orvel-backup"_s);
+    EXPECT_EQ(third, first.chopped(13) + u"-3.orvel-backup"_s);
+
+    // Once it is older than a hand-off may take, it is written over.
+    install.clock.set(Timestamp::fromDateTime(QFileInfo(first).lastModified()) + 5h);
+    const QString name = recoveryPackageFileName(1, install.clock.now());
+    const QString stale =
+        test::makeFile(QDir(install.profile.folders().orvelTempDirectory()).filePath(name), "old");
+    QFile(stale).setFileTime(QFileInfo(first).lastModified(), QFileDevice::FileModificationTime);
+    EXPECT_EQ(install.exportPackage({install.project(u"a"_s)}), stale);
+}
+
+TEST(RecoveryPackage, RefusesWhatCannotBeExported) {
+    Install install;
+    EXPECT_EQ(failureOf([&] { install.exportPackage({}); }),
+              u"At least one project is required for a recovery package");
+    EXPECT_EQ(failureOf([&] {
+                  install.exportPackage({install.project(u"b"_s), install.project(u"a"_s),
+                                         install.project(u"b"_s), install.project(u"a"_s)});
+              }),
+              u"Cannot export the same project twice: a, b");
+    EXPECT_TRUE(QDir(install.profile.folders().orvelTempDirectory())
+                    .entryList({u"*.orvel-backup"_s}, QDir::Files)
+                    .isEmpty());
+}
+
+class RecoveryPackageDefects : public ::testing::Test {
+protected:
+    RecoveryPackageDefects()
+        : _package(_install.exportPackage({_install.project(u"a"_s), _install.project(u"b"_s)})),
+          _entries(readEntries(_package)) {}
+
+    QString variant(const std::function<void(Entries&)>& change) {
+        Entries entries = _entries;
+        change(entries);
+        return writeEntries(_install.profile.outsidePath(u"variant%1.orvel-backup"_s.arg(++_count)),
+                            entries);
+    }
+
+    QString withProjects(const std::function<void(Json&)>& change) {
+        return variant([&](Entries& entries) {
+            Json index = indexOf(entries);
+            change(index["projects"]);
+            setIndex(entries, index);
+        });
+    }
+
+    QString importFailure(const QString& path, const QStringList& ids) {
+        return failureOf([&] { _install.importSelected(path, ids); });
+    }
+
+    Install _install;
+    QString _package;
+    Entries _entries;
+    int _count = 0;
+};
+
+TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
+    const auto inspectFailure = [this](const QString& path) {
+        return failureOf([&] { (void)test::await(_install.packages.inspectPackage(path)); });
+    };
+    const auto without = [this](const QString& name) {
+        return variant([&](Entries& entries) {
+            entries.removeIf([&](const auto& entry) { return entry.first == name; });
+        });
+    };
+    const QString notZip = test::makeFile(_install.profile.outsidePath(u"x.orvel-backup"_s), "no");
+    const std::pair<QString, QString> cases[] = {
+        {_install.profile.outsidePath(u"gone.orvel-backup"_s),
+         u"Recovery package not found: "_s + _install.profile.outsidePath(u"gone.orvel-backup"_s)},
+        {notZip, u"Invalid recovery package ZIP data"_s},
+        {without(u"recovery.bin"_s), u"Recovery package missing recovery.bin"_s},
+        {without(u"index.json"_s), u"Recovery package missing index.json"_s},
+        // Even a project that nobody would choose.
+        {without(u"projects/b.orvel"_s),
+         u"Recovery package missing project bundle: projects/b.orvel"_s},
+        {withProjects([](Json& projects) { projects.push_back("text"); }),
+         u"A backup record must be a JSON object"_s},
+    };
+    for (const auto& [path, message] : cases) {
+        EXPECT_TRUE(inspectFailure(path).startsWith(message)) << inspectFailure(path).toStdString();
+    }
+}
+
+TEST_F(RecoveryPackageDefects, FailTheImportOfWhatIsChosen) {
+    const QString twiceA = withProjects([](Json& projects) { projects.push_back(projects[0]); });
+    const QString sameBundle = withProjects(
+        [](Json& projects) { projects[1]["bundleFilename"] = projects[0]["bundleFilename"]; });
+    const std::tuple<QString, QStringList, QString> cases[] = {
+        {_package, {}, u"At least one project must be selected for recovery"_s},
+        {_package,
+         {u"b"_s, u"z"_s, u"y"_s},
+         u"Selected projects not found in recovery package: y, z"_s},
+        {twiceA, {u"a"_s}, u"Recovery package lists the same project twice: a"_s},
+        {sameBundle,
+         {u"a"_s, u"b"_s},
+         u"Recovery package lists the same bundle twice: projects/a.orvel"_s},
+    };
+    for (const auto& [path, ids, message] : cases) {
+        EXPECT_EQ(importFailure(path, ids), message);
+    }
+    // A repeat that is not chosen does not matter, and a choice made twice counts once.
+    EXPECT_EQ(_install.importSelected(twiceA, {u"b"_s, u"b"_s}).extracts.size(), 1);
+}
+
+TEST_F(RecoveryPackageDefects, NeverWriteOutsideTheirFolderAndLeaveNothingOfTheirOwn) {
+    const QString earlier = _install.recoveredFolder(u"a"_s);
+    for (const QString& unsafe : {u".."_s, u"a/b"_s, u"a\\b"_s, u"C:"_s, u""_s, u"."_s}) {
+        const QString path =
+            withProjects([&](Json& projects) { projects[1]["id"] = unsafe.toStdString(); });
+        EXPECT_EQ(importFailure(path, {u"a"_s, unsafe}),
+                  u"Unsafe project id in recovery package: "_s + unsafe);
+        EXPECT_FALSE(QFileInfo::exists(earlier)) << unsafe.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(_install.profile.supportPath(u"b"_s)));
+
+    // A folder that an earlier attempt filled stays.
+    const QString kept = test::makeFile(earlier + u"/from-before.m4a"_s);
+    EXPECT_EQ(importFailure(withProjects([](Json& projects) { projects[1]["id"] = ".."; }),
+                            {u"a"_s, u".."_s}),
+              u"Unsafe project id in recovery package: .."_s);
+    EXPECT_TRUE(QFileInfo::exists(kept));
+}
+
+TEST_F(RecoveryPackageDefects, RefuseBundlesThatTheRecoveredIdentityDidNotSeal) {
+    // A signed bundle that anyone could have written.
+    BundleService bundles(_install.profile.folders(), _install.clock);
+    RecoveryPackageProjectExport b = _install.project(u"b"_s);
+    const QString open = test::await(
+        bundles.exportBundle({.bundleType = BundleType::refine,
+                              .project = b.project,
+                              .recordingFiles = b.takeFiles,
+                              .recordings = b.takes,
+                              .securityLevel = SecurityLevel::signedOnly},
+                             {.identity = _install.identity, .signingKeyPair = _install.signing}));
+    const QString unsealed = variant([&](Entries& entries) {
+        for (auto& [name, bytes] : entries) {
+            if (name == u"projects/b.orvel") {
+                bytes = readFile(open);
+            }
+        }
+    });
+    EXPECT_EQ(importFailure(unsealed, {u"b"_s}),
+              u"Project bundle is not encrypted: projects/b.orvel");
+
+    // Sealed for this identity by someone who claims its fingerprint.
+    Install other;
+    TrustMember self = selfRecipient(_install.identity, _install.clock.now());
+    DeviceIdentity impostor = other.identity;
+    impostor.fingerprint = _install.identity.fingerprint;
+    const QString forged = test::await(bundles.exportBundle(
+        {.bundleType = BundleType::sync,
+         .project = b.project,
+         .recordings = b.takes,
+         .securityLevel = SecurityLevel::trusted},
+        {.identity = impostor,
+         .signingKeyPair = other.signing,
+         .exchangeKeyPair = other.exchange,
+         .recipientMembers = QList<BundleRecipient>{{.displayName = self.displayName,
+                                                     .fingerprint = self.fingerprint,
+                                                     .publicExchangeKey = self.publicExchangeKey}},
+         .requireAllRecipients = true,
+         .includeFullProjectState = true}));
+    const QString swapped = variant([&](Entries& entries) {
+        for (auto& [name, bytes] : entries) {
+            if (name == u"projects/b.orvel") {
+                bytes = readFile(forged);
+            }
+        }
+    });
+    EXPECT_EQ(importFailure(swapped, {u"a"_s, u"b"_s}),
+              u"Project bundle was not sealed by the recovered identity: projects/b.orvel");
+    EXPECT_FALSE(QFileInfo::exists(_install.recoveredFolder(u"a"_s)));
+
+    // Another identity cannot open the package's projects at all.
+    EXPECT_NE(failureOf([&] {
+                  (void)test::await(other.packages.importSelectedProjects(
+                      _package, {u"a"_s}, other.exchange, other.identity));
+              }),
+              u"(no failure)");
+    EXPECT_FALSE(QFileInfo::exists(other.recoveredFolder(u"a"_s)));
+}
+
+TEST(RecoveredExtracts, AreDeletedOnlyWhenNothingTookThemOver) {
+    test::TempProfile profile;
+    QList<RecoveredImportExtract> extracts;
+    for (const QString& name : {u"one"_s, u"two"_s, u"three"_s, u"old"_s}) {
+        const QString folder = profile.supportPath(u"recovered_imports/"_s + name);
+        test::makeFile(folder + u"/take.m4a"_s);
+        BundleImportResult result;
+        result.manifest.id = name;
+        extracts.append({.result = result, .directory = folder, .createdByImport = name != u"old"});
+    }
+    const auto failOnSecond = [](std::exception_ptr failure) {
+        return [failure](BundleImportResult result) -> QCoro::Task<> {
+            if (result.manifest.id == u"two") {
+                std::rethrow_exception(failure);
+            }
+            co_return;
+        };
+    };
+    const auto exists = [&](const QString& name) {
+        return QFileInfo::exists(profile.supportPath(u"recovered_imports/"_s + name));
+    };
+
+    EXPECT_ANY_THROW(test::await(applyRecoveredImportResults(
+        failOnSecond(std::make_exception_ptr(std::runtime_error("merge"))), extracts)));
+    EXPECT_TRUE(exists(u"one"_s));
+    EXPECT_TRUE(exists(u"two"_s));
+    EXPECT_FALSE(exists(u"three"_s));
+    EXPECT_TRUE(exists(u"old"_s));
+
+    EXPECT_THROW(
+        test::await(applyRecoveredImportResults(
+            failOnSecond(std::make_exception_ptr(AppStateNotReadyException(20s))), extracts)),
+        AppStateNotReadyException);
+    EXPECT_TRUE(exists(u"one"_s));
+    EXPECT_FALSE(exists(u"two"_s));
+    EXPECT_TRUE(exists(u"old"_s));
+}
+
+TEST(RecoveredBackupStates, AreTheIdentitysOwnAndMustBeEnrolledAgain) {
+    const QString mine = u"apple-river-stone"_s;
+    const CloudBackupState enrolled{.projectId = u"backup-1"_s,
+                                    .orgId = u"org"_s,
+                                    .creatorFingerprint = mine,
+                                    .enabled = true,
+                                    .pendingUploadCount = 2,
+                                    .lastError = u"failed"_s};
+    const RecoveryPackageProjectEntry owned{.id = u"p1"_s,
+                                            .creatorFingerprint = mine,
+                                            .ownedByCurrentIdentity = true,
+                                            .cloudBackupState = enrolled};
+    const auto restored = restorableRecoveredCloudBackupState(owned, mine);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(*restored,
+              enrolled.copyWith(
+                  {.pendingUploadCount = 0, .lastError = u""_s, .requiresAuthRebind = true}));
+
+    RecoveryPackageProjectEntry notOwned = owned;
+    notOwned.ownedByCurrentIdentity = false;
+    RecoveryPackageProjectEntry otherCreator = owned;
+    otherCreator.cloudBackupState->creatorFingerprint = u"someone-else"_s;
+    RecoveryPackageProjectEntry blankOrg = owned;
+    blankOrg.cloudBackupState->orgId = u" "_s;
+    for (const auto& entry : {notOwned, otherCreator, blankOrg}) {
+        EXPECT_FALSE(restorableRecoveredCloudBackupState(entry, mine));
+    }
+    EXPECT_FALSE(restorableRecoveredCloudBackupState(owned, u"someone-else"_s));
+
+    test::TempProfile profile;
+    test::ManualClock clock;
+    ManagedCloudBackupStateService states(profile.preferences(), clock);
+    RecoveryPackageProjectEntry unchosen = owned;
+    unchosen.id = u"p2"_s;
+    RecoveryPackageImportResult result;
+    result.contents.index.projects = {owned, unchosen, notOwned};
+    restoreRecoveredCloudBackupStates(result, mine, {u"p1"_s}, states);
+    EXPECT_EQ(states.statesByLocalProjectId().size(), 1);
+    EXPECT_EQ(states.stateForLocalProject(u"p1"_s), restored);
+}
+
+} // namespace
+} // namespace orvel

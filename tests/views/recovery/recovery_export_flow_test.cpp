@@ -1,0 +1,101 @@
+#include "views/recovery/recovery_export_flow.h"
+
+#include "providers/projects/project_store.h"
+#include "services/backup/recovery_package_service.h"
+#include "services/file_delivery/file_delivery.h"
+#include "services/security/exported_file_registry.h"
+#include "services/security/identity_service.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/platform/scripted_file_dialogs.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/state/test_install.h"
+#include "support/ui/test_window.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+
+class RecoveryExportFlow : public testing::Test {
+protected:
+    RecoveryExportFlow() {
+        const DeviceIdentity own = await(identity.createIdentity(u"Amina"_s, u"en"_s));
+        Project project = test::makeProject(u"p1"_s);
+        project.creatorFingerprint = own.fingerprint;
+        install->projects().createProject(project);
+        install.addTake(test::makeTake(u"rec_1"_s, u"passage-1"_s, u"p1"_s));
+    }
+
+    QCoro::Task<std::optional<QString>> start() {
+        return exportRecoveryPackage({.ui = window.ui(),
+                                      .sources = {.state = install.state(),
+                                                  .identity = identity,
+                                                  .secrets = secrets,
+                                                  .preferences = install.preferences(),
+                                                  .clock = install.clock()},
+                                      .delivery = delivery,
+                                      .folders = install.folders()},
+                                     packages, {}, &window.window,
+                                     [this](bool exporting) { flags.append(exporting); });
+    }
+
+    [[nodiscard]] QStringList packagesLeft() const {
+        return QDir(install.folders().orvelTempDirectory())
+            .entryList({u"*.orvel-backup"_s}, QDir::Files);
+    }
+
+    test::TestInstall install;
+    test::ScriptedFileDialogs dialogs;
+    test::ScriptedDesktopShell desktop;
+    test::ScriptedSecureStore secrets;
+    ExportedFileRegistry registry{secrets};
+    FileDelivery delivery{dialogs, desktop, registry, install.folders()};
+    IdentityService identity{secrets, install.clock()};
+    RecoveryPackageService packages{install.folders(), install.clock()};
+    test::TestWindow window;
+    QList<bool> flags;
+};
+
+TEST_F(RecoveryExportFlow, ClosesTheSheetWithTheSavedFilesName) {
+    const QString target = install.outsidePath(u"stick/my backup.orvel-backup"_s);
+    QDir().mkpath(QFileInfo(target).path());
+    dialogs.saveTargets = {target};
+    auto flow = start();
+    ASSERT_TRUE(window.waitFor(u"Save to device"_s));
+    window.click(u"Save to device"_s);
+    EXPECT_EQ(await(std::move(flow)), u"Backup saved: my backup.orvel-backup"_s);
+    EXPECT_EQ(flags, QList<bool>{true});
+    EXPECT_TRUE(packagesLeft().isEmpty());
+    EXPECT_TRUE(dialogs.suggestedNames.value(0).startsWith(u"orvel_backup_1-project_"_s));
+    const RecoveryPackageContents contents = await(packages.inspectPackage(target));
+    ASSERT_EQ(contents.index.projects.size(), 1);
+    EXPECT_EQ(contents.index.projects[0].id, u"p1"_s);
+    EXPECT_TRUE(contents.index.projects[0].ownedByCurrentIdentity);
+}
+
+TEST_F(RecoveryExportFlow, LeavesNothingAndSaysNothingWhenTheQuestionIsClosed) {
+    auto flow = start();
+    ASSERT_TRUE(window.waitFor(u"Save to device"_s));
+    window.goBack();
+    EXPECT_FALSE(await(std::move(flow)));
+    EXPECT_EQ(flags, (QList<bool>{true, false}));
+    EXPECT_TRUE(packagesLeft().isEmpty());
+    window.settle();
+    EXPECT_EQ(window.snackBarText(), QString());
+}
+
+TEST_F(RecoveryExportFlow, SaysWhenThereIsNoIdentity) {
+    await(identity.clearIdentity());
+    EXPECT_FALSE(await(start()));
+    EXPECT_EQ(window.snackBarText(), u"No identity found on this device"_s);
+    EXPECT_TRUE(flags.isEmpty());
+}
+
+} // namespace
+} // namespace orvel

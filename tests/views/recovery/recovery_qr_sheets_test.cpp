@@ -1,0 +1,109 @@
+#include "views/recovery/recovery_qr_sheets.h"
+
+#include "services/file_delivery/file_delivery.h"
+#include "services/security/exported_file_registry.h"
+#include "services/security/identity_service.h"
+#include "support/manual_clock.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/platform/scripted_file_dialogs.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
+#include "support/ui/test_window.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/text_field.h"
+#include "views/trust/qr_code_view.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+
+class RecoveryCodeSheets : public testing::Test {
+protected:
+    test::TempProfile profile;
+    test::ScriptedFileDialogs dialogs;
+    test::ScriptedDesktopShell desktop;
+    test::ScriptedSecureStore secrets;
+    test::ManualClock clock;
+    ExportedFileRegistry registry{secrets};
+    FileDelivery delivery{dialogs, desktop, registry, profile.folders()};
+    IdentityService identity{secrets, clock};
+    test::TestWindow window;
+
+    [[nodiscard]] RecoveryQrDeps deps() { return {.ui = window.ui(), .delivery = delivery}; }
+
+    [[nodiscard]] QWidget& recoverButton() const { return window.find(u"recovery-code-recover"_s); }
+
+    void fillCode(const QString& text) { window.fill(window.find(u"recovery-code-field"_s), text); }
+};
+
+TEST_F(RecoveryCodeSheets, ShowTheRecoveryCodeToCopyAndShare) {
+    const DeviceIdentity own = await(identity.createIdentity(u"Amina"_s, u"en"_s));
+    auto shown = showRecoveryQr(deps(), identity, &window.window);
+    ASSERT_TRUE(window.waitFor(u"Recovery QR"_s));
+    const QString code = encodeRecoveryCode(await(identity.exportSeed()));
+    EXPECT_EQ(window.find<QrCodeView>().text(), code);
+    EXPECT_GT(window.find<QrCodeView>().moduleCount(), 0);
+    EXPECT_TRUE(window.shows(own.fingerprint));
+
+    auto& copy = dynamic_cast<IconButton&>(window.find(u"Copy"_s));
+    for (int time = 0; time < 2; ++time) {
+        window.ui().snackBars.clear();
+        window.click(copy);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), code);
+        EXPECT_EQ(window.snackBarText(), u"Code copied"_s);
+        EXPECT_EQ(copy.icon(), Icon::Check);
+    }
+    window.click(u"Share"_s);
+    EXPECT_EQ(desktop.clipboard, code);
+    window.goBack();
+    await(std::move(shown));
+}
+
+TEST_F(RecoveryCodeSheets, SayWhenThereIsNoIdentity) {
+    await(showRecoveryQr(deps(), identity, &window.window));
+    EXPECT_EQ(window.snackBarText(), u"No identity found on this device"_s);
+}
+
+TEST_F(RecoveryCodeSheets, TakeAPastedCodeAndRefuseAWrongOne) {
+    const RecoveryPayload payload{.signingSeed = QByteArray(32, 'a'),
+                                  .exchangeSeed = QByteArray(32, 'b'),
+                                  .displayName = u"Amina"_s};
+    auto sheet = showRecoveryQrImportSheet(window.ui());
+    ASSERT_TRUE(window.waitFor(u"Recover identity"_s));
+    EXPECT_FALSE(recoverButton().isEnabled());
+    fillCode(u"   "_s);
+    EXPECT_FALSE(recoverButton().isEnabled()) << "only spaces";
+
+    fillCode(u"abc"_s);
+    window.click(recoverButton());
+    EXPECT_TRUE(window.shows(u"Invalid code"_s));
+    QGuiApplication::clipboard()->clear();
+    window.click(u"Paste code here"_s);
+    EXPECT_TRUE(window.shows(u"Invalid code"_s)) << "an empty clipboard changes nothing";
+    EXPECT_EQ(window.find<TextField>().text(), u"abc"_s);
+    fillCode(u"abcd"_s);
+    EXPECT_FALSE(window.shows(u"Invalid code"_s)) << "typing ends the error";
+
+    QGuiApplication::clipboard()->setText(u"  \n"_s + encodeRecoveryCode(payload) + u" \n"_s);
+    window.click(u"Paste code here"_s);
+    window.click(recoverButton());
+    EXPECT_EQ(await(std::move(sheet)), payload);
+}
+
+TEST_F(RecoveryCodeSheets, EndWithNothingWhenClosed) {
+    auto sheet = showRecoveryQrImportSheet(window.ui());
+    ASSERT_TRUE(window.waitFor(u"Recover identity"_s));
+    fillCode(u"orvel-recovery:AAAA"_s);
+    window.goBack();
+    EXPECT_FALSE(await(std::move(sheet)));
+}
+
+} // namespace
+} // namespace orvel
