@@ -1,0 +1,35 @@
+#include "services/share/tool_import_messages.h"
+
+#include "l10n/app_localizations.h"
+
+#include <QStringList>
+
+namespace orvel {
+
+std::optional<QString> alreadyImportedLocationMessage(const AppLocalizations& l10n,
+                                                      const QList<Project>& projects) {
+    if (projects.isEmpty()) {
+        return std::nullopt;
+    }
+    if (projects.size() == 1) {
+        const Project& project = projects.first();
+        return project.isDeleted() ? l10n.importAlreadyOnDeviceInTrash(project.name)
+                                   : l10n.importAlreadyOnDevice(project.name);
+    }
+    QStringList names;
+    for (const Project& project : projects) {
+        names.append(project.name);
+    }
+    return l10n.importAlreadyInProjects(names.join(l10n.listSeparator()));
+}
+
+QString importAskedForNewProjectMessage(bool askedForNewProject, bool createdAndKept,
+                                        const QString& base,
+                                        const std::optional<QString>& location) {
+    if (!askedForNewProject || createdAndKept || !location) {
+        return base;
+    }
+    return base.isEmpty() ? *location : base + u' ' + *location;
+}
+
+} // namespace orvel
