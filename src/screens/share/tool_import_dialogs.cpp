@@ -28,13 +28,13 @@ struct TargetState {
 QCoro::Task<std::optional<ImportTargetChoice>>
 showImportTargetDialog(Ui ui, ImportTargetQuestion question) {
     const AppLocalizations& l10n = ui.l10n();
-    Sheet& dialog = ui.sheets.openDialog({});
+    Sheet& dialog =
+        ui.sheets.openDialog({.message = l10n.importChooseTargetPrompt(question.takeCount)});
     dialog.setObjectName(u"share-import-target"_s);
     auto state = std::make_shared<TargetState>(
         TargetState{.createNew = !question.existingProject || !question.nameMatchesExisting});
 
-    FlexLayout* body =
-        column({label(l10n.importChooseTargetPrompt(question.takeCount), type::bodyLarge), gap(8)});
+    FlexLayout* body = column();
     auto* newRow = new RadioRow({.title = l10n.importTargetNewProject(),
                                  .iconColor = colors::primary,
                                  .checked = state->createNew,

@@ -5,6 +5,14 @@
 #include <QStringList>
 
 namespace orvel {
+namespace {
+
+/// A name in the other direction would otherwise swap places with the quotation marks around it.
+QString bidiIsolated(const QString& name) {
+    return QChar(0x2068) + name + QChar(0x2069);
+}
+
+} // namespace
 
 std::optional<QString> alreadyImportedLocationMessage(const AppLocalizations& l10n,
                                                       const QList<Project>& projects) {
@@ -13,12 +21,13 @@ std::optional<QString> alreadyImportedLocationMessage(const AppLocalizations& l1
     }
     if (projects.size() == 1) {
         const Project& project = projects.first();
-        return project.isDeleted() ? l10n.importAlreadyOnDeviceInTrash(project.name)
-                                   : l10n.importAlreadyOnDevice(project.name);
+        const QString name = bidiIsolated(project.name);
+        return project.isDeleted() ? l10n.importAlreadyOnDeviceInTrash(name)
+                                   : l10n.importAlreadyOnDevice(name);
     }
     QStringList names;
     for (const Project& project : projects) {
-        names.append(project.name);
+        names.append(bidiIsolated(project.name));
     }
     return l10n.importAlreadyInProjects(names.join(l10n.listSeparator()));
 }

@@ -14,7 +14,7 @@ namespace orvel {
 class AppLocalizations;
 
 /// None for no project; one project by name, saying when it is in the bin; several by their
-/// names in the order given.
+/// names in the order given. Names are isolated from the sentence's direction.
 [[nodiscard]] std::optional<QString> alreadyImportedLocationMessage(const AppLocalizations& l10n,
                                                                     const QList<Project>& projects);
 

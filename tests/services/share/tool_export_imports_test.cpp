@@ -128,7 +128,7 @@ TEST_F(ToolExportImport, ApmGoesIntoANewProjectAndASecondRunSaysWhereItIs) {
     EXPECT_EQ(view.targetQuestions[1].existingProject->id, luke->id);
     EXPECT_TRUE(view.targetQuestions[1].nameMatchesExisting);
     EXPECT_THAT(view.alreadyImported,
-                ElementsAre(u"Already imported to this device as \"Luke — Hausa\"."_s));
+                ElementsAre(u"Already imported to this device as \"\u2068Luke — Hausa\u2069\"."_s));
     EXPECT_EQ(install->projects().projects().size(), 2);
     EXPECT_EQ(takesIn(luke->id), 2);
 }
@@ -152,7 +152,7 @@ TEST_F(ToolExportImport, AvttOffersItsTextsAndGoesStraightToTheProjectThatHoldsI
     await(imports.importFromPath(zip));
     EXPECT_EQ(view.targetQuestions.size(), 1);
     EXPECT_THAT(view.alreadyImported,
-                ElementsAre(u"Already imported to this device as \"My Project\"."_s));
+                ElementsAre(u"Already imported to this device as \"\u2068My Project\u2069\"."_s));
     EXPECT_EQ(takesIn(mine->id), 3);
     EXPECT_EQ(install->projects().activeProjectId(), mine->id);
 
@@ -228,11 +228,11 @@ TEST(ToolImportMessages, NameWhereTheTakesAlreadyAre) {
     binned.deletedAt = Timestamp::fromMilliseconds(1);
     EXPECT_EQ(alreadyImportedLocationMessage(l10n, {}), std::nullopt);
     EXPECT_EQ(alreadyImportedLocationMessage(l10n, {kano}),
-              u"Already imported to this device as \"Kano\"."_s);
+              u"Already imported to this device as \"\u2068Kano\u2069\"."_s);
     EXPECT_EQ(alreadyImportedLocationMessage(l10n, {binned}),
-              u"Already imported to this device as \"Old\", in Trash."_s);
+              u"Already imported to this device as \"\u2068Old\u2069\", in Trash."_s);
     EXPECT_EQ(alreadyImportedLocationMessage(l10n, {kano, binned}),
-              u"Already imported to this device in Kano, Old."_s);
+              u"Already imported to this device in \u2068Kano\u2069, \u2068Old\u2069."_s);
 
     const QString where = u"There."_s;
     const std::tuple<bool, bool, QString, std::optional<QString>, QString> cases[] = {
