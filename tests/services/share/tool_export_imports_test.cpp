@@ -131,6 +131,12 @@ TEST_F(ToolExportImport, ApmGoesIntoANewProjectAndASecondRunSaysWhereItIs) {
                 ElementsAre(u"Already imported to this device as \"\u2068Luke — Hausa\u2069\"."_s));
     EXPECT_EQ(install->projects().projects().size(), 2);
     EXPECT_EQ(takesIn(luke->id), 2);
+
+    // Every version brings the first version of the passage that has two.
+    view.targetChoice = ImportTargetChoice{.existingProjectId = luke->id, .importAllTakes = true};
+    await(imports.importFromPath(ptf));
+    EXPECT_THAT(view.successes, ElementsAre(u"Imported 1 recording into 1 passage."_s));
+    EXPECT_EQ(takesIn(luke->id), 3);
 }
 
 TEST_F(ToolExportImport, AvttOffersItsTextsAndGoesStraightToTheProjectThatHoldsIt) {
