@@ -32,6 +32,16 @@ Q_LOGGING_CATEGORY(logWelcome, "orvel.welcome")
 /// Lets the user see a step before it is spoken of, and keeps quiet about one they pass through.
 constexpr std::chrono::milliseconds promptDelay{600};
 
+bool isStateNotReady(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppStateNotReadyException&) {
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 WelcomeFlow::WelcomeFlow(const WelcomeContext& app, const Locale& systemLocale)
@@ -208,15 +218,8 @@ QCoro::Task<> WelcomeFlow::rollBackImport(std::exception_ptr error,
                                           QString previousFingerprint) {
     OrvelAppState& state = _app.state;
     if (projectId) {
-        bool notReady = false;
-        try {
-            std::rethrow_exception(error);
-        } catch (const AppStateNotReadyException&) {
-            notReady = true;
-        } catch (const std::exception&) {
-        }
         // A state that did not load may not know the project's takes, so only its row goes.
-        if (notReady) {
+        if (isStateNotReady(error)) {
             state.discardProjectRow(*projectId);
         } else {
             state.deleteProject(*projectId);
