@@ -8,7 +8,7 @@
 #include "views/kit/controls/toggles.h"
 #include "views/kit/overlays/sheet.h"
 
-#include <QApplication>
+#include <QEvent>
 
 namespace orvel {
 namespace {
@@ -16,6 +16,28 @@ namespace {
 constexpr int actionHeight = 48;
 /// The name field lines up with the radio row's text.
 constexpr int nameIndent = 40;
+
+/// Runs `onEnter` when the user presses on the watched widgets or moves the focus into them.
+class EntryWatcher final : public QObject {
+public:
+    EntryWatcher(QWidget* field, std::function<void()> onEnter)
+        : QObject(field), _onEnter(std::move(onEnter)) {
+        field->installEventFilter(this);
+        for (QWidget* part : field->findChildren<QWidget*>()) {
+            part->installEventFilter(this);
+        }
+    }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
+            _onEnter();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    std::function<void()> _onEnter;
+};
 
 /// The dialog's answers while it is open.
 struct TargetState {
@@ -108,12 +130,7 @@ showImportTargetDialog(Ui ui, ImportTargetQuestion question) {
         });
     }
     // Going into the name field, by tap or by key, chooses a new project.
-    QObject::connect(qApp, &QApplication::focusChanged, name,
-                     [name, choose](QWidget*, QWidget* now) {
-                         if (now && (now == name || name->isAncestorOf(now))) {
-                             choose(true);
-                         }
-                     });
+    new EntryWatcher(name, [choose] { choose(true); });
     QObject::connect(name, &TextField::textChanged, name, [refresh] { refresh(); });
     refresh();
     co_return co_await dialog.result<ImportTargetChoice>();
