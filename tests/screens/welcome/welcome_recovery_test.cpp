@@ -18,6 +18,7 @@
 #include "utils/files.h"
 #include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -192,6 +193,11 @@ TEST(WelcomeRecovery, ClosingTheProjectQuestionChangesNothing) {
     EarlierInstall earlier;
     TestApp app({.install = Install::empty});
     openRecoveryStep(app);
+    app.fileDialogs.filesToPick = {{}};
+    app->click(app.l10n().welcomeRecoverButton());
+    EXPECT_TRUE(
+        test::waitUntil([&] { return app.snackBarText() == app.l10n().importFileNotOnDevice(); }));
+    app.context().ui.snackBars.clear();
     app.fileDialogs.filesToPick = {{earlier.package}};
     app->click(app.l10n().welcomeRecoverButton());
     ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
