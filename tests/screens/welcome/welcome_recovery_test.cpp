@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -129,6 +130,29 @@ TEST(WelcomeRecovery, BringsBackTheIdentityAndTheChosenProjects) {
     states.initialize();
     EXPECT_TRUE(states.stateForLocalProject(u"ruth"_s)->requiresAuthRebind);
     EXPECT_FALSE(states.stateForLocalProject(u"mark"_s));
+}
+
+TEST(WelcomeRecovery, KeepsWhatCameBackWhenALaterProjectFails) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    // The second project cannot be saved, once the first has been.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (app.state().projects().findProject(u"ruth"_s)) {
+            app.profile.disk().setFailing(true);
+        }
+    });
+    watch.start(0);
+    app.window().openFile(earlier.package);
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+    app->click(u"welcome-recover-selected"_s);
+    ASSERT_TRUE(reachesTabs(app));
+    watch.stop();
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == recoveryFailed; }));
+    EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
+    EXPECT_TRUE(app.state().projects().findProject(u"mark"_s));
+    EXPECT_EQ(app.state().takes().recordingsForProjectId(u"mark"_s).size(), 1);
+    app.profile.disk().setFailing(false);
 }
 
 TEST(WelcomeRecovery, StartsFromAPackageHandedOverOnAnyStep) {
