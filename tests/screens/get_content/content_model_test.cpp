@@ -156,6 +156,59 @@ TEST(ContentSections, SplitBibleTextBySourceAndLanguageWithTheContentLanguageFir
     EXPECT_FALSE(sections.at(3).isExpandable());
 }
 
+/// What tells two lists of sections apart: ids, labels, anchors, entries and books, in order.
+QStringList shapeOf(const QList<ContentSection>& sections) {
+    QStringList shape;
+    for (const ContentSection& section : sections) {
+        shape << section.id + u" | "_s + section.label +
+                     (section.isAnchor ? u" | anchor"_s : u""_s) + u" | "_s +
+                     idsOf(section.entries).join(u',') + u" | "_s + idsOf(section.books).join(u',');
+    }
+    return shape;
+}
+
+TEST(ContentSections, ASearchNarrowsTheSectionsAsBuildingThemOfItsMatchesWould) {
+    Fixture fixture;
+    fixture.catalogue = {entry(u"w2"_s, ContentType::bibleText, u"eng"_s, 2, u"Web"_s),
+                         entry(u"r1"_s, ContentType::bibleText, u"spa"_s, 1, u"Reina"_s),
+                         entry(u"w1"_s, ContentType::bibleText, u"eng"_s, 1, u"Web"_s),
+                         entry(u"a1"_s, ContentType::bibleText, u"eng"_s, 1, u"Alpha"_s),
+                         entry(u"k1"_s, ContentType::keyTerms, u"eng"_s, 1),
+                         entry(u"k2"_s, ContentType::keyTerms, u"spa"_s, 2),
+                         entry(u"d0"_s, ContentType::dictionary, u"eng"_s, 0)};
+    ContentIndex index = fixture.index();
+    index.prepareSearch(AppLocalizations());
+    const QList<const IndexedEntry*> all = index.inScope({}, {});
+    const ContentSectionOptions options{.contentLanguage = u"eng"_s,
+                                        .anchorCategory = ContentType::keyTerms};
+    const QList<ContentSection> full = buildContentSections(all, AppLocalizations(), options);
+
+    // Each leaves other sections, entries and the anchor: a source, a book, a language, nothing.
+    for (const QString& query : {u"alpha"_s, u"genesis"_s, u"español"_s, u"zzz"_s, u""_s}) {
+        const QString needle = searchNeedle(query);
+        QList<const IndexedEntry*> matching;
+        for (const IndexedEntry* item : all) {
+            if (matchesSearch(*item, needle)) {
+                matching << item;
+            }
+        }
+        const auto narrowed = narrowContentSections(
+            full, [&](const IndexedEntry& item) { return matchesSearch(item, needle); });
+        ASSERT_TRUE(narrowed) << query;
+        EXPECT_EQ(shapeOf(*narrowed),
+                  shapeOf(buildContentSections(matching, AppLocalizations(), options)))
+            << query;
+    }
+
+    // One source whose entries are labelled apart: which of them a search keeps could name the
+    // section otherwise, so it is built again.
+    fixture.catalogue.append(entry(u"W3"_s, ContentType::bibleText, u"eng"_s, 3, u"WEB"_s));
+    const ContentIndex mixed = fixture.index();
+    EXPECT_FALSE(narrowContentSections(
+        buildContentSections(mixed.inScope({}, {}), AppLocalizations(), options),
+        [](const IndexedEntry&) { return true; }));
+}
+
 /// Nothing but what a test sets is running.
 class ScriptedActivity : public ContentActivity {
 public:
