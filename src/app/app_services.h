@@ -8,6 +8,7 @@
 #include "platform/network/http_client.h"
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
+#include "screens/get_content/engines/running_content_work.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/upload_queue_service.h"
 #include "services/content/catalog/catalog_copy_memo.h"
@@ -109,6 +110,9 @@ private:
     SavedReferenceStates _savedReferenceStates;
     EndUserTermsStore _endUserTerms{_platform.preferences};
     CatalogCopyMemo _catalogCopy;
+    /// The Get Content pages' downloads and installs, which go on after their page closed and
+    /// show on the next one.
+    RunningContentWork _contentWork;
     CatalogService _catalog{catalogDependencies()};
     ContentLibrary _content{{.preferences = _platform.preferences,
                              .folders = _platform.folders,

@@ -166,30 +166,39 @@ ContentRow bookRow(const ContentSection& section, const IndexedEntry& entry,
 std::optional<Affordance> sectionAudio(const ContentSection& section, const ContentRowsInput& input,
                                        const AppLocalizations& l10n) {
     const ContentActivity* activity = input.activity;
-    QList<const IndexedEntry*> withAudio;
+    if (!activity || !activity->hasMediaCache()) {
+        return std::nullopt;
+    }
+    int withAudio = 0;
     qint64 bytes = 0;
     for (const IndexedEntry* entry : section.entries) {
         if (hasAudio(*entry)) {
-            withAudio.append(entry);
+            ++withAudio;
             bytes += entry->entry.audioSizeBytes;
         }
     }
-    if (withAudio.isEmpty() || !activity || !activity->hasMediaCache()) {
+    if (withAudio == 0) {
         return std::nullopt;
     }
     const QString sizeText = formatContentBytes(bytes);
+    // Progress is asked only of a running section's entries: every build of the list asks this
+    // of every section.
+    const bool running = activity->isSectionAudioRunning(section.id);
     int cached = 0;
     double progressSum = 0;
-    for (const IndexedEntry* entry : std::as_const(withAudio)) {
+    for (const IndexedEntry* entry : section.entries) {
+        if (!hasAudio(*entry)) {
+            continue;
+        }
         if (activity->isAudioFullyCached(entry->entry.id)) {
             ++cached;
             progressSum += 1;
-        } else {
+        } else if (running) {
             progressSum += activity->audioProgress(entry->entry.id).value_or(0);
         }
     }
-    if (activity->isSectionAudioRunning(section.id)) {
-        const double progress = progressSum / static_cast<double>(withAudio.size());
+    if (running) {
+        const double progress = progressSum / static_cast<double>(withAudio);
         return Affordance{.state = AffordanceState::downloading,
                           .sizeText = sizeText,
                           .typeIcon = Icon::Headphones,
@@ -197,9 +206,8 @@ std::optional<Affordance> sectionAudio(const ContentSection& section, const Cont
                           .online = input.online,
                           .tooltip = l10n.audioDownloading()};
     }
-    return aggregateAffordance(l10n.downloadAllAudio(), l10n.audioDownloaded(), cached,
-                               static_cast<int>(withAudio.size()), sizeText, Icon::Headphones,
-                               input.online);
+    return aggregateAffordance(l10n.downloadAllAudio(), l10n.audioDownloaded(), cached, withAudio,
+                               sizeText, Icon::Headphones, input.online);
 }
 
 ContentRow headerRow(const ContentSection& section, const ContentRowsInput& input,
@@ -215,11 +223,13 @@ ContentRow headerRow(const ContentSection& section, const ContentRowsInput& inpu
     qint64 catalogueBytes = 0;
     qint64 occupiedBytes = 0;
     double progressSum = 0;
+    // What is under way is asked once for each entry, and only when anything is: a section may
+    // hold hundreds, and a keystroke builds every section.
+    const bool asks = activity && activity->hasWorkUnderWay();
     for (const IndexedEntry* entry : section.entries) {
         satisfied += entry->isSatisfied() ? 1 : 0;
-        // What is under way is asked once for each entry: a section may hold hundreds.
-        const auto progress = downloadProgressOf(*entry, activity);
-        const bool entryBusy = progress || (activity && activity->isAudioBusy(entry->entry));
+        const auto progress = asks ? downloadProgressOf(*entry, activity) : std::nullopt;
+        const bool entryBusy = progress || (asks && activity->isAudioBusy(entry->entry));
         removable =
             removable || (!entryBusy && (entry->onDevice || isMediaType(entry->entry.contentType)));
         busy = busy || entryBusy;
@@ -298,7 +308,7 @@ Affordance aggregateAffordance(const QString& label, const QString& doneTooltip,
 }
 
 bool isEntryBusy(const IndexedEntry& entry, const ContentActivity* activity) {
-    return activity &&
+    return activity && activity->hasWorkUnderWay() &&
            (activity->downloadProgress(entry.entry.id) || activity->isAudioBusy(entry.entry));
 }
 

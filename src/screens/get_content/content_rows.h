@@ -35,6 +35,8 @@ class ContentActivity {
 public:
     virtual ~ContentActivity() = default;
 
+    /// False when nothing at all downloads or installs, so that nothing below need be asked.
+    [[nodiscard]] virtual bool hasWorkUnderWay() const { return true; }
     /// Present while the entry's bundle downloads.
     [[nodiscard]] virtual std::optional<double> downloadProgress(const QString& entryId) const = 0;
     /// A download of every entry of the section runs.
