@@ -210,8 +210,22 @@ std::optional<Affordance> sectionAudio(const ContentSection& section, const Cont
                                sizeText, Icon::Headphones, input.online);
 }
 
-ContentRow headerRow(const ContentSection& section, const ContentRowsInput& input,
-                     const AppLocalizations& l10n) {
+/// What places a header in the list: its details wait until it is shown.
+ContentRow headerOutline(const ContentSection& section, const ContentRowsInput& input) {
+    ContentRow row{.kind = ContentRowKind::header,
+                   .key = section.id,
+                   .sectionId = section.id,
+                   .title = section.label,
+                   .isExpandable = section.isExpandable(),
+                   .isOutline = true};
+    row.isExpanded =
+        row.isExpandable && (input.selectedBook || input.expandedSections.contains(section.id));
+    row.isCollapsible = row.isExpandable && !input.selectedBook;
+    return row;
+}
+
+void completeHeader(ContentRow& row, const ContentSection& section, const ContentRowsInput& input,
+                    const AppLocalizations& l10n) {
     const ContentActivity* activity = input.activity;
     const ContentType type = section.entries.first()->entry.contentType;
     const Icon typeIcon = artifactIcon(type);
@@ -224,7 +238,7 @@ ContentRow headerRow(const ContentSection& section, const ContentRowsInput& inpu
     qint64 occupiedBytes = 0;
     double progressSum = 0;
     // What is under way is asked once for each entry, and only when anything is: a section may
-    // hold hundreds, and a keystroke builds every section.
+    // hold hundreds.
     const bool asks = activity && activity->hasWorkUnderWay();
     for (const IndexedEntry* entry : section.entries) {
         satisfied += entry->isSatisfied() ? 1 : 0;
@@ -244,16 +258,8 @@ ContentRow headerRow(const ContentSection& section, const ContentRowsInput& inpu
     busy = busy || running || (activity && activity->isSectionAudioRunning(section.id));
     const QString sizeText = formatContentBytes(satisfied < total ? catalogueBytes : occupiedBytes);
 
-    ContentRow row{.kind = ContentRowKind::header,
-                   .key = section.id,
-                   .sectionId = section.id,
-                   .title = section.label,
-                   .subtitle = onDeviceSubtitle(section, l10n),
-                   .isExpandable = section.isExpandable(),
-                   .hasMore = input.canRemove && removable && !busy};
-    row.isExpanded =
-        row.isExpandable && (input.selectedBook || input.expandedSections.contains(section.id));
-    row.isCollapsible = row.isExpandable && !input.selectedBook;
+    row.subtitle = onDeviceSubtitle(section, l10n);
+    row.hasMore = input.canRemove && removable && !busy;
     if (running || anyDownloading) {
         const bool paused = activity && activity->isSectionPaused(section.id);
         const double progress = progressSum / total;
@@ -270,7 +276,7 @@ ContentRow headerRow(const ContentSection& section, const ContentRowsInput& inpu
                                        satisfied, total, sizeText, typeIcon, input.online);
     }
     row.audio = sectionAudio(section, input, l10n);
-    return row;
+    row.isOutline = false;
 }
 
 } // namespace
@@ -317,25 +323,58 @@ bool isEntryRemovable(const IndexedEntry& entry, const ContentActivity* activity
            (entry.onDevice || isMediaType(entry.entry.contentType));
 }
 
-QList<ContentRow> buildContentRows(const ContentRowsInput& input, const AppLocalizations& l10n) {
+ContentRowBuilder::ContentRowBuilder(const ContentRowsInput& input, const AppLocalizations& l10n)
+    : _input(input), _sections(*input.sections), _l10n(l10n) {
+    _input.sections = &_sections;
+}
+
+QList<ContentRow> ContentRowBuilder::outline() const {
     QList<ContentRow> rows;
-    for (const ContentSection& section : *input.sections) {
+    for (const ContentSection& section : _sections) {
         if (section.entries.isEmpty()) {
             continue;
         }
-        rows.append(headerRow(section, input, l10n));
+        rows.append(headerOutline(section, _input));
         if (!rows.last().isExpanded) {
             continue;
         }
         for (const IndexedEntry* entry : section.books) {
-            rows.append(bookRow(section, *entry, input, l10n));
+            rows.append(bookRow(section, *entry, _input, _l10n));
         }
         rows.last().endsSection = true;
     }
-    if (input.bytesOnDevice > 0) {
+    if (_input.bytesOnDevice > 0) {
         rows.append({.kind = ContentRowKind::total,
                      .key = u"total"_s,
-                     .title = l10n.totalOnThisDevice(formatContentBytes(input.bytesOnDevice))});
+                     .title = _l10n.totalOnThisDevice(formatContentBytes(_input.bytesOnDevice))});
+    }
+    return rows;
+}
+
+void ContentRowBuilder::complete(ContentRow& row) const {
+    if (!row.isOutline) {
+        return;
+    }
+    if (_sectionsById.isEmpty()) {
+        for (qsizetype at = 0; at < _sections.size(); ++at) {
+            _sectionsById.insert(_sections.at(at).id, at);
+        }
+    }
+    const auto found = _sectionsById.constFind(row.sectionId);
+    if (found != _sectionsById.cend() && !_sections.at(*found).entries.isEmpty()) {
+        completeHeader(row, _sections.at(*found), _input, _l10n);
+    }
+}
+
+bool ContentRowBuilder::mayBeBusy() const {
+    return _input.activity && _input.activity->hasWorkUnderWay();
+}
+
+QList<ContentRow> buildContentRows(const ContentRowsInput& input, const AppLocalizations& l10n) {
+    const ContentRowBuilder builder(input, l10n);
+    QList<ContentRow> rows = builder.outline();
+    for (ContentRow& row : rows) {
+        builder.complete(row);
     }
     return rows;
 }

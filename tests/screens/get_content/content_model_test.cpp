@@ -1,6 +1,10 @@
 #include "l10n/app_localizations.h"
+#include "screens/get_content/content_list.h"
 #include "screens/get_content/content_rows.h"
 #include "utils/literals.h"
+#include "views/kit/lists/list_view.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +307,38 @@ TEST(ContentRows, AFinishedSectionIsDoneAndAnUpdateTakesItOutOfIt) {
     fixture.statuses[u"d"_s] = BundleStatus::updateAvailable;
     rows = rowsOf(fixture);
     EXPECT_EQ(rows[0].text->state, AffordanceState::available);
+}
+
+TEST(ContentList, WorksOutHeadersAsTheyShowAndTellsWhenAShownOneChanges) {
+    Fixture fixture;
+    fixture.catalogue = {entry(u"1"_s, ContentType::bibleText, u"eng"_s, 1, u"Web"_s),
+                         entry(u"2"_s, ContentType::bibleText, u"spa"_s, 1, u"Reina"_s)};
+    const auto builderOf = [](const QList<ContentSection>& sections) {
+        return std::make_shared<const ContentRowBuilder>(ContentRowsInput{.sections = &sections},
+                                                         AppLocalizations());
+    };
+    const ContentIndex before = fixture.index();
+    const QList<ContentSection> sections = buildContentSections(
+        before.inScope({}, {}), AppLocalizations(), {.contentLanguage = u"eng"_s});
+    ContentList list;
+    list.setRows(builderOf(sections));
+    QAbstractItemModel& model = *list.view().model();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(),
+              u"\u2068Web\u2069 · \u2068English\u2069, 0 of 1 on this device"_s);
+
+    fixture.installed = {fixture.catalogue[0], fixture.catalogue[1]};
+    const ContentIndex after = fixture.index();
+    const QList<ContentSection> installed = buildContentSections(
+        after.inScope({}, {}), AppLocalizations(), {.contentLanguage = u"eng"_s});
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    list.setRows(builderOf(installed));
+    ASSERT_EQ(changes.size(), 1) << "only the header that was shown is told to change";
+    EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 0);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(),
+              u"\u2068Web\u2069 · \u2068English\u2069, 1 of 1 on this device"_s);
+    EXPECT_EQ(list.rows().at(1).subtitle, u"1 of 1 on this device"_s)
+        << "the other is worked out once it is asked for";
 }
 
 } // namespace
