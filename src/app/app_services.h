@@ -70,6 +70,10 @@ private:
     [[nodiscard]] std::unique_ptr<ResourcePackImportService>
     makePackImport(std::shared_ptr<CatalogService> catalog);
 
+    /// The Get Content pages' downloads and installs, which go on after their page closed and
+    /// show on the next one. First, so that it outlives whatever may still end a download while
+    /// the rest is taken down.
+    RunningContentWork _contentWork;
     AppPlatform _platform;
     Localization _localization;
     AppLifecycle _lifecycle;
@@ -110,9 +114,6 @@ private:
     SavedReferenceStates _savedReferenceStates;
     EndUserTermsStore _endUserTerms{_platform.preferences};
     CatalogCopyMemo _catalogCopy;
-    /// The Get Content pages' downloads and installs, which go on after their page closed and
-    /// show on the next one.
-    RunningContentWork _contentWork;
     CatalogService _catalog{catalogDependencies()};
     ContentLibrary _content{{.preferences = _platform.preferences,
                              .folders = _platform.folders,
