@@ -38,6 +38,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
       resourceStorage(services._resourceStorage),
       resourceStorageOperations(services._platform.resourceStorageOperations),
       resourceMigration(services._resourceMigration),
+      contentWork(services._contentWork),
       cloudBackup(services._cloudBackup),
       makeStorageLocation([&services] { return services.makeStorageLocation(); }),
       content(services._content.readers()),
@@ -156,6 +157,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
           services._fileDelivery,
           services._platform.fileDialogs,
           contentTerms,
+          contentWork,
           &content.bible,
           &content.guides} {}
 
