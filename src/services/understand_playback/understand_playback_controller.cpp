@@ -368,11 +368,13 @@ void UnderstandPlaybackController::stopForViewChange(const QString& previousScop
         stopScriptureTtsTicker(true);
         launch(_services.tts.stop());
     }
-    if (loaded && _audioPlayer) {
+    // Also while a card is still starting: what it started must not sound on the next passage.
+    if (_audioPlayer) {
         launch(_audioPlayer->stop());
     }
     clearInlineTts();
     clearActivePlaybackLocals();
+    releasePlaybackFocusIfOwned();
     if (clearScope) {
         clearSavedPlaybackStatesForScope(playbackScopeKey());
     }
@@ -741,7 +743,7 @@ QCoro::Task<> UnderstandPlaybackController::positionScriptureAt(qint64 ms, bool 
     }
     const quint64 generation = ++_positionGeneration;
     try {
-        co_await loadScriptureSegment(*place, play, forceReload);
+        co_await loadScriptureSegment(*place, play, forceReload, generation);
     } catch (const Cancelled&) {
         throw;
     } catch (...) {
@@ -763,13 +765,18 @@ QCoro::Task<> UnderstandPlaybackController::positionScriptureAt(qint64 ms, bool 
 
 QCoro::Task<>
 UnderstandPlaybackController::loadScriptureSegment(PassageTimeline::FilePosition place, bool play,
-                                                   bool forceReload) {
+                                                   bool forceReload, quint64 generation) {
     const PassageTimeline timeline(*_activePassage);
     PlaybackAudioEngine& engine = audioPlayer();
+    // Parked or overtaken while the engine was busy: the rest belongs to a card no longer shown.
+    const auto overtaken = [this, generation] { return generation != _positionGeneration; };
     _isPositioning = true;
     if (forceReload || place.segment != _currentSegment || _playerState == PlayerState::stopped) {
         _currentSegment = place.segment;
         co_await guarded(this, engine.stop());
+        if (overtaken()) {
+            co_return;
+        }
         if (play) {
             claimPlaybackFocus();
         }
@@ -780,6 +787,9 @@ UnderstandPlaybackController::loadScriptureSegment(PassageTimeline::FilePosition
         }
         if (playbackRate() != 1.0) {
             co_await guarded(this, engine.setPlaybackRate(playbackRate()));
+            if (overtaken()) {
+                co_return;
+            }
         }
         if (play) {
             // Armed before the call, since the engine answers only once sound has started, and a
@@ -788,11 +798,18 @@ UnderstandPlaybackController::loadScriptureSegment(PassageTimeline::FilePosition
             co_await guarded(this, engine.play(*source, milliseconds(place.fileMs)));
         } else {
             co_await guarded(this, engine.setSource(*source));
-            co_await guarded(this, engine.seek(milliseconds(place.fileMs)));
-            co_await guarded(this, engine.pause());
+            if (!overtaken()) {
+                co_await guarded(this, engine.seek(milliseconds(place.fileMs)));
+            }
+            if (!overtaken()) {
+                co_await guarded(this, engine.pause());
+            }
         }
     } else {
         co_await guarded(this, engine.seek(milliseconds(place.fileMs)));
+        if (overtaken()) {
+            co_return;
+        }
         if (play) {
             claimPlaybackFocus();
             co_await guarded(this, engine.resume());
@@ -1158,6 +1175,9 @@ UnderstandPlaybackController::playScriptureTtsVerse(int index, std::optional<Ver
     claimPlaybackFocus();
     scriptureTtsStartWatchdog().begin([this] { launch(abortFailedScriptureTtsStart()); });
     co_await guarded(this, _services.tts.setLocale(locale));
+    if (!isActivePassage(passage)) {
+        co_return;
+    }
     startScriptureTtsTicker(window->startMs);
     _playerState = PlayerState::playing;
     setPosition(milliseconds(window->startMs), timeline.duration);
@@ -1556,8 +1576,14 @@ QCoro::Task<> UnderstandPlaybackController::positionSharedAudioSource(AudioSourc
     const bool needsReload = reload || !isLoaded(_playerState) || !isLoaded(engineState());
     PlaybackAudioEngine& engine = audioPlayer();
     const milliseconds at(target);
+    // Parked or overtaken while the engine was busy: the rest belongs to a card no longer shown.
+    const quint64 generation = ++_positionGeneration;
+    const auto overtaken = [this, generation] { return generation != _positionGeneration; };
     if (!needsReload) {
         co_await guarded(this, engine.seek(at));
+        if (overtaken()) {
+            co_return;
+        }
         if (play) {
             claimPlaybackFocus();
             co_await guarded(this, engine.resume());
@@ -1568,15 +1594,25 @@ QCoro::Task<> UnderstandPlaybackController::positionSharedAudioSource(AudioSourc
         claimPlaybackFocus();
         if (playbackRate() != 1.0) {
             co_await guarded(this, engine.setPlaybackRate(playbackRate()));
+            if (overtaken()) {
+                co_return;
+            }
         }
         co_await guarded(this, engine.play(std::move(source), at));
     } else {
         co_await guarded(this, engine.setSource(std::move(source)));
-        co_await guarded(this, engine.seek(at));
-        if (playbackRate() != 1.0) {
+        if (!overtaken()) {
+            co_await guarded(this, engine.seek(at));
+        }
+        if (!overtaken() && playbackRate() != 1.0) {
             co_await guarded(this, engine.setPlaybackRate(playbackRate()));
         }
-        co_await guarded(this, engine.pause());
+        if (!overtaken()) {
+            co_await guarded(this, engine.pause());
+        }
+    }
+    if (overtaken()) {
+        co_return;
     }
     setPosition(at, _duration);
 }

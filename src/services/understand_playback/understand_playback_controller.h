@@ -220,8 +220,8 @@ public:
     /// Leaving the host tab: pauses what plays or reads and gives up playback.
     [[nodiscard]] QCoro::Task<> pauseForLeavingHostTab();
     /// The passage or the project changed: saves the active card as paused under `previousScope`,
-    /// stops the engine and every reading, and forgets the active card. With `clearScope`, then
-    /// drops every saved state of the current scope.
+    /// stops the engine and every reading, forgets the active card and gives up playback. With
+    /// `clearScope`, then drops every saved state of the current scope.
     void stopForViewChange(const QString& previousScope, bool clearScope);
     /// Parks the active card, or the card text being read, before another card takes over. With
     /// `stopInlineTts`, a card text being read is stopped rather than paused.
@@ -390,7 +390,7 @@ private:
     void restoreCurrentScripturePlayback(const ScripturePassage& passage);
     [[nodiscard]] QCoro::Task<> positionScriptureAt(qint64 ms, bool play, bool forceReload);
     [[nodiscard]] QCoro::Task<> loadScriptureSegment(PassageTimeline::FilePosition place, bool play,
-                                                     bool forceReload);
+                                                     bool forceReload, quint64 generation);
     /// The same, but a failing engine falls back as a dead stream does.
     [[nodiscard]] QCoro::Task<> positionScriptureOrFallBack(qint64 ms, bool play, bool forceReload);
     [[nodiscard]] QCoro::Task<> advanceScriptureSegment();

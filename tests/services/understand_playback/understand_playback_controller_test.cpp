@@ -21,6 +21,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 
 #include <gtest/gtest.h>
 
@@ -862,6 +863,28 @@ TEST_F(UnderstandPlaybackTest, AViewChangeParksTheCardUnderTheScopeItWasPlayedIn
     // Another passage of the same project: its cards start afresh.
     controller->stopForViewChange(scope, true);
     EXPECT_EQ(controller->savedPlaybackStateFor(key, scope), PreservedPlaybackState{});
+}
+
+TEST_F(UnderstandPlaybackTest, AViewChangeDuringALoadLeavesTheEngineSilent) {
+    const ScripturePassage mark = passage();
+    const std::pair<const char*, std::function<QCoro::Task<>()>> starts[] = {
+        {"passage", [&] { return controller->playScripture(mark); }},
+        {"step", [&] { return controller->playStep(step()); }},
+    };
+    run(controller->seekScriptureAbsolute(mark, 0ms));
+    run(controller->stopAudio());
+    for (const auto& [name, start] : starts) {
+        Promise<> hold = device().stall();
+        launch(start());
+        settle();
+        controller->stopForViewChange(controller->playbackScopeKey(), true);
+        hold.resolve();
+        settle();
+        EXPECT_NE(device().state(), PlayerState::playing) << name;
+        EXPECT_FALSE(ownsPlayback()) << name;
+        EXPECT_EQ(controller->currentPlaybackKey(), std::nullopt) << name;
+        EXPECT_EQ(controller->playerState(), PlayerState::stopped) << name;
+    }
 }
 
 TEST_F(UnderstandPlaybackTest, CollapsingAPlayingCardPausesItFirst) {
