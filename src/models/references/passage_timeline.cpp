@@ -104,4 +104,21 @@ qint64 remapScriptureTtsPosition(const ScriptureTtsTimeline& before,
     return std::clamp<qint64>(mapped, 0, newTotal);
 }
 
+std::optional<SpokenVerse> nextSpokenVerse(const ScriptureTtsTimeline& timeline, int index,
+                                           const std::optional<VerseWindow>& preview) {
+    const QList<qint64> offsets = verseMarkerOffsets(timeline.markers);
+    const qint64 total = timeline.duration.count();
+    for (int verse = std::max(index, 0); verse < offsets.size(); ++verse) {
+        const auto window = verseWindowForIndex(offsets, verse, total);
+        if (window && preview && window->startMs >= preview->endMs) {
+            break;
+        }
+        QString text = ScripturePassage::stripVerseLabel(timeline.markers[verse].text);
+        if (window && !text.isEmpty()) {
+            return SpokenVerse{*window, std::move(text)};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace orvel

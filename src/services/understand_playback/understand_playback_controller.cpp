@@ -114,9 +114,8 @@ UnderstandPlaybackController::UnderstandPlaybackController(UnderstandPlaybackSer
       _services(std::move(services)),
       _hostTab(hostTab),
       _timings(timings),
-      _streamWatchdog(timings.streamStartLimit) {
-    _ttsTicker.setInterval(_timings.ttsTickInterval);
-    connect(&_ttsTicker, &QTimer::timeout, this, [this] { syncScriptureTtsTick(); });
+      _streamWatchdog(timings.streamStartLimit),
+      _ttsTicker(timings.ttsTickInterval, [this] { syncScriptureTtsTick(); }) {
     connect(&_services.playback.coordinator(), &PlaybackCoordinator::changed, this,
             [this] { handlePlaybackCoordinatorChanged(); });
     connect(&_services.tts, &TtsService::changed, this, [this] { handleTtsStateChanged(); });
@@ -1141,28 +1140,13 @@ UnderstandPlaybackController::playScriptureTtsVerse(int index, std::optional<Ver
     }
     const ScripturePassage passage = *_activePassage;
     const ScriptureTtsTimeline timeline = scriptureTtsTimeline(passage);
-    const QList<qint64> offsets = verseMarkerOffsets(timeline.markers);
-    const qint64 total = timeline.duration.count();
     const QString locale = scriptureTtsLocale(passage);
     if (!_services.tts.hasVoiceForLocale(locale)) {
         co_return;
     }
-    // A verse without words is passed over: speaking nothing would never end, and the card would
-    // show playing for good.
-    std::optional<VerseWindow> window;
-    QString text;
-    for (int verse = std::max(index, 0); verse < offsets.size(); ++verse) {
-        const auto candidate = verseWindowForIndex(offsets, verse, total);
-        if (candidate && preview && candidate->startMs >= preview->endMs) {
-            break;
-        }
-        text = ScripturePassage::stripVerseLabel(timeline.markers[verse].text);
-        if (candidate && !text.isEmpty()) {
-            window = candidate;
-            break;
-        }
-    }
-    if (!window) {
+    // Without a verse left that has words, the reading is over rather than silent for good.
+    const auto verse = nextSpokenVerse(timeline, index, preview);
+    if (!verse) {
         if (preview) {
             finishScriptureTtsPreview(*preview);
         } else {
@@ -1170,7 +1154,8 @@ UnderstandPlaybackController::playScriptureTtsVerse(int index, std::optional<Ver
         }
         co_return;
     }
-    _scriptureTtsVerseIndex = window->index;
+    const VerseWindow& window = verse->window;
+    _scriptureTtsVerseIndex = window.index;
     _previewWindow = preview;
     claimPlaybackFocus();
     scriptureTtsStartWatchdog().begin([this] { launch(abortFailedScriptureTtsStart()); });
@@ -1178,13 +1163,13 @@ UnderstandPlaybackController::playScriptureTtsVerse(int index, std::optional<Ver
     if (!isActivePassage(passage)) {
         co_return;
     }
-    startScriptureTtsTicker(window->startMs);
+    startScriptureTtsTicker(window.startMs);
     _playerState = PlayerState::playing;
-    setPosition(milliseconds(window->startMs), timeline.duration);
+    setPosition(milliseconds(window.startMs), timeline.duration);
     updateHighlightedVerse();
     emit changed();
     const bool accepted =
-        co_await guarded(this, _services.tts.speak(text, {.normalizeReferences = true}));
+        co_await guarded(this, _services.tts.speak(verse->text, {.normalizeReferences = true}));
     if (!accepted && isActivePassage(passage)) {
         scriptureTtsStartWatchdog().clear();
         stopScriptureTtsTicker(true);
@@ -1221,7 +1206,7 @@ UnderstandPlaybackController::positionScriptureTts(qint64 ms, bool play,
         co_await guarded(this, _services.tts.stop());
     }
     stopScriptureTtsTicker(false);
-    _ttsTickerBaseMs = window->startMs;
+    _ttsTicker.setBaseMs(window->startMs);
     _playerState = play ? PlayerState::playing : PlayerState::paused;
     setPosition(milliseconds(window->startMs), timeline.duration);
     updateHighlightedVerse();
@@ -1330,9 +1315,7 @@ void UnderstandPlaybackController::finishScriptureTtsPreview(VerseWindow finishe
 }
 
 void UnderstandPlaybackController::startScriptureTtsTicker(qint64 baseMs) {
-    _ttsTickerBaseMs = baseMs;
-    _ttsTickerStopwatch.restart();
-    _ttsTicker.start();
+    _ttsTicker.start(baseMs);
 }
 
 void UnderstandPlaybackController::syncScriptureTtsTick() {
@@ -1343,32 +1326,17 @@ void UnderstandPlaybackController::syncScriptureTtsTick() {
     if (total <= 0ms) {
         return;
     }
-    const qint64 elapsed = _ttsTickerStopwatch.isValid() ? _ttsTickerStopwatch.elapsed() : 0;
-    qint64 position = std::clamp<qint64>(_ttsTickerBaseMs + elapsed, 0, total.count());
-    if (_previewWindow) {
-        position = std::clamp(position, _previewWindow->startMs, _previewWindow->endMs);
-    }
-    setPosition(milliseconds(position), total);
+    setPosition(milliseconds(_ttsTicker.estimateMs(total.count(), _previewWindow)), total);
 }
 
 void UnderstandPlaybackController::pauseScriptureTtsTicker() {
     const qint64 total =
         _activePassage ? scriptureTtsTimeline(*_activePassage).duration.count() : 0;
-    if (total >= 1) {
-        const qint64 elapsed = _ttsTickerStopwatch.isValid() ? _ttsTickerStopwatch.elapsed() : 0;
-        _ttsTickerBaseMs = std::clamp<qint64>(_ttsTickerBaseMs + elapsed, 0, total);
-    }
-    _ttsTicker.stop();
-    _ttsTickerStopwatch.invalidate();
-    setPosition(milliseconds(_ttsTickerBaseMs), _duration);
+    setPosition(milliseconds(_ttsTicker.pause(total)), _duration);
 }
 
 void UnderstandPlaybackController::stopScriptureTtsTicker(bool resetBase) {
-    _ttsTicker.stop();
-    _ttsTickerStopwatch.invalidate();
-    if (resetBase) {
-        _ttsTickerBaseMs = 0;
-    }
+    _ttsTicker.stop(resetBase);
 }
 
 void UnderstandPlaybackController::handleTtsStateChanged() {
@@ -1414,21 +1382,14 @@ void UnderstandPlaybackController::handleScriptureTtsState() {
     if (const auto window = verseWindowForIndex(offsets, _scriptureTtsVerseIndex, total)) {
         setPosition(milliseconds(window->endMs), timeline.duration);
     }
+    // A selection of several verses is read to its end, which the next verse looked for shows.
     const int next = _scriptureTtsVerseIndex + 1;
-    if (!_previewWindow) {
-        if (next < offsets.size()) {
-            launch(playScriptureTtsVerse(next));
-        } else {
-            finishScriptureTtsReading();
-        }
-        return;
-    }
-    // A selection of several verses is read to its end.
-    const auto following = verseWindowForIndex(offsets, next, total);
-    if (following && following->startMs < _previewWindow->endMs) {
+    if (next < offsets.size()) {
         launch(playScriptureTtsVerse(next, _previewWindow));
-    } else {
+    } else if (_previewWindow) {
         finishScriptureTtsPreview(*_previewWindow);
+    } else {
+        finishScriptureTtsReading();
     }
 }
 
@@ -1449,7 +1410,7 @@ QCoro::Task<> UnderstandPlaybackController::cycleScriptureTtsSpeed(ScripturePass
     if (active && _playerState == PlayerState::paused) {
         ms = clampHighlightMsToVerse(verseMarkerOffsets(after.markers), ms, after.duration.count(),
                                      _scriptureTtsVerseIndex);
-        _ttsTickerBaseMs = ms;
+        _ttsTicker.setBaseMs(ms);
     }
     if (active) {
         setPosition(milliseconds(ms), after.duration);

@@ -7,15 +7,14 @@
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_source.h"
 #include "services/reference_player/preserved_playback_state.h"
+#include "services/reference_player/scripture_tts_ticker.h"
 #include "services/reference_player/stream_start_watchdog.h"
 #include "services/speech/tts_service.h"
 #include "utils/task.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -474,9 +473,7 @@ private:
     bool _expectTtsStop = false;
     int _highlightedVerse = -1;
 
-    QTimer _ttsTicker;
-    QElapsedTimer _ttsTickerStopwatch;
-    qint64 _ttsTickerBaseMs = 0;
+    ScriptureTtsTicker _ttsTicker;
 
     QString _inlineTtsKey;
     QString _inlineTtsText;

@@ -51,5 +51,29 @@ TEST(PassageTimeline, ASpeedChangeKeepsThePlaceInsideTheVerse) {
     EXPECT_EQ(remapScriptureTtsPosition(slow, ScriptureTtsTimeline{}, 1000), 0);
 }
 
+TEST(PassageTimeline, ReadsAloudOnlyVersesWithWordsAndStopsAtThePreviewsEnd) {
+    const ScriptureTtsTimeline timeline{{{1, 0, u"1 In the beginning."_s, {}},
+                                         {2, 3000, u"  "_s, {}},
+                                         {3, 4000, u"3 And God said."_s, {}},
+                                         {4, 7000, u""_s, {}}},
+                                        9000ms};
+    const VerseWindow firstTwo{0, 0, 4000};
+    const struct {
+        int index;
+        std::optional<VerseWindow> preview;
+        std::optional<SpokenVerse> verse;
+    } cases[] = {
+        {0, {}, SpokenVerse{{0, 0, 3000}, u"In the beginning."_s}},
+        {1, {}, SpokenVerse{{2, 4000, 7000}, u"And God said."_s}},
+        {-3, {}, SpokenVerse{{0, 0, 3000}, u"In the beginning."_s}},
+        {3, {}, std::nullopt},
+        {9, {}, std::nullopt},
+        {1, firstTwo, std::nullopt},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(nextSpokenVerse(timeline, each.index, each.preview), each.verse) << each.index;
+    }
+}
+
 } // namespace
 } // namespace orvel
