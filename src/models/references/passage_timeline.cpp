@@ -121,4 +121,18 @@ std::optional<SpokenVerse> nextSpokenVerse(const ScriptureTtsTimeline& timeline,
     return std::nullopt;
 }
 
+std::optional<VerseWindow> spokenVerseWindowAt(const ScriptureTtsTimeline& timeline, qint64 ms,
+                                               const std::optional<VerseWindow>& preview) {
+    const qint64 total = timeline.duration.count();
+    if (timeline.markers.isEmpty() || total <= 0) {
+        return std::nullopt;
+    }
+    qint64 target = std::clamp<qint64>(ms, 0, total);
+    if (preview) {
+        target = std::clamp<qint64>(target, preview->startMs,
+                                    std::max(preview->startMs, preview->endMs - 1));
+    }
+    return verseWindowAtOffsets(verseMarkerOffsets(timeline.markers), target, total);
+}
+
 } // namespace orvel

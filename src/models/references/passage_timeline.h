@@ -68,6 +68,13 @@ private:
 [[nodiscard]] qint64 remapScriptureTtsPosition(const ScriptureTtsTimeline& before,
                                                const ScriptureTtsTimeline& after, qint64 ms);
 
+/// The verse that a seek to `ms` reads aloud from: the one that holds it, and while `preview` is
+/// being played one inside it, so that a range of several verses goes on from where it was paused
+/// and never starts outside itself. None without a spoken timeline.
+[[nodiscard]] std::optional<VerseWindow>
+spokenVerseWindowAt(const ScriptureTtsTimeline& timeline, qint64 ms,
+                    const std::optional<VerseWindow>& preview);
+
 /// A verse to be read aloud: where it lies on the spoken timeline, and its words.
 struct SpokenVerse {
     VerseWindow window;

@@ -1362,18 +1362,7 @@ QCoro::Task<>
 ReferenceAudioPlayerController::positionScriptureTts(qint64 ms, bool play,
                                                      std::optional<VerseWindow> previewWindow) {
     const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
-    const qint64 total = timeline.duration.count();
-    if (timeline.markers.isEmpty() || total <= 0) {
-        co_return;
-    }
-    qint64 target = std::clamp<qint64>(ms, 0, total);
-    if (previewWindow) {
-        // A range of several verses goes on from the verse that holds the place it was paused
-        // at, and never starts outside the range.
-        target = std::clamp<qint64>(target, previewWindow->startMs,
-                                    std::max(previewWindow->startMs, previewWindow->endMs - 1));
-    }
-    const auto window = verseWindowAtOffsets(verseMarkerOffsets(timeline.markers), target, total);
+    const auto window = spokenVerseWindowAt(timeline, ms, previewWindow);
     if (!window) {
         co_return;
     }

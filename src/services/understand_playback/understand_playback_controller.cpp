@@ -1186,16 +1186,7 @@ UnderstandPlaybackController::positionScriptureTts(qint64 ms, bool play,
         co_return;
     }
     const ScriptureTtsTimeline timeline = scriptureTtsTimeline(*_activePassage);
-    const qint64 total = timeline.duration.count();
-    if (timeline.markers.isEmpty() || total <= 0) {
-        co_return;
-    }
-    qint64 target = std::clamp<qint64>(ms, 0, total);
-    if (previewWindow) {
-        target = std::clamp<qint64>(target, previewWindow->startMs,
-                                    std::max(previewWindow->startMs, previewWindow->endMs - 1));
-    }
-    const auto window = verseWindowAtOffsets(verseMarkerOffsets(timeline.markers), target, total);
+    const auto window = spokenVerseWindowAt(timeline, ms, previewWindow);
     if (!window) {
         co_return;
     }
