@@ -11,6 +11,7 @@
 #include "services/playback/playback_services.h"
 #include "services/reference_player/reference_audio_sources.h"
 #include "services/reference_player/saved_reference_states.h"
+#include "services/reference_player/scripture_tts_notice.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
 #include "services/system/connectivity_provider.h"
@@ -1253,26 +1254,19 @@ void ReferenceAudioPlayerController::handleTtsStateChanged() {
 }
 
 void ReferenceAudioPlayerController::handleScriptureTtsState() {
-    TtsService& tts = _services.tts;
-    if (_ignoreNextTtsStop && !tts.isActive()) {
-        _ignoreNextTtsStop = false;
+    switch (readScriptureTtsNotice(_services.tts, _ignoreNextTtsStop,
+                                   _scriptureTtsStartWatchdog.get())) {
+    case ScriptureTtsNotice::none:
         return;
-    }
-    if (_scriptureTtsStartWatchdog && _scriptureTtsStartWatchdog->armed() &&
-        !_scriptureTtsStartWatchdog->clearIfStarted()) {
-        return;
-    }
-    if (tts.isPaused()) {
+    case ScriptureTtsNotice::paused:
         if (_ttsTicker.isRunning()) {
             pauseScriptureTtsTicker();
         }
         setPlayerState(PlayerState::paused);
         _owner->releasePlaybackIfOwner();
         return;
-    }
-    if (tts.isPlaying()) {
-        _ignoreNextTtsStop = false;
-        return;
+    case ScriptureTtsNotice::stopped:
+        break;
     }
     if (!isPlaying()) {
         return;

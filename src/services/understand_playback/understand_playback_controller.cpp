@@ -13,6 +13,7 @@
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
 #include "services/reference_player/reference_audio_sources.h"
+#include "services/reference_player/scripture_tts_notice.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_start_watchdog.h"
 #include "services/system/connectivity_provider.h"
@@ -1343,24 +1344,17 @@ void UnderstandPlaybackController::handleTtsStateChanged() {
 }
 
 void UnderstandPlaybackController::handleScriptureTtsState() {
-    TtsService& tts = _services.tts;
-    if (_expectTtsStop && !tts.isActive()) {
-        _expectTtsStop = false;
+    switch (
+        readScriptureTtsNotice(_services.tts, _expectTtsStop, _scriptureTtsStartWatchdog.get())) {
+    case ScriptureTtsNotice::none:
         return;
-    }
-    if (_scriptureTtsStartWatchdog && _scriptureTtsStartWatchdog->armed() &&
-        !_scriptureTtsStartWatchdog->clearIfStarted()) {
-        return;
-    }
-    if (tts.isPaused()) {
+    case ScriptureTtsNotice::paused:
         pauseScriptureTtsTicker();
         setPlayerState(PlayerState::paused);
         releasePlaybackFocusIfOwned();
         return;
-    }
-    if (tts.isPlaying()) {
-        _expectTtsStop = false;
-        return;
+    case ScriptureTtsNotice::stopped:
+        break;
     }
     if (_playerState != PlayerState::playing) {
         return;
