@@ -847,6 +847,7 @@ QCoro::Task<> UnderstandPlaybackController::advanceScriptureSegment() {
 }
 
 QCoro::Task<> UnderstandPlaybackController::stopAudio() {
+    const auto key = currentPlaybackKey();
     saveCurrentPlaybackState({.resetPosition = true});
     _previewWindow.reset();
     _streamWatchdog.clear();
@@ -860,6 +861,10 @@ QCoro::Task<> UnderstandPlaybackController::stopAudio() {
         if (_audioPlayer) {
             co_await guarded(this, _audioPlayer->stop());
         }
+    }
+    // A card started meanwhile is not this one's to stop.
+    if (currentPlaybackKey() && currentPlaybackKey() != key) {
+        co_return;
     }
     clearActivePlaybackLocals();
     releasePlaybackFocusIfOwned();
@@ -1259,10 +1264,14 @@ QCoro::Task<> UnderstandPlaybackController::toggleScriptureTtsPlayPause() {
 }
 
 QCoro::Task<> UnderstandPlaybackController::stopScriptureTts() {
+    const std::optional<ScripturePassage> passage = _activePassage;
     scriptureTtsStartWatchdog().clear();
     if (isLoaded(_playerState)) {
         _expectTtsStop = true;
         co_await guarded(this, _services.tts.stop());
+        if (!passage || !isActivePassage(*passage)) {
+            co_return;
+        }
     }
     stopScriptureTtsTicker(true);
     _playerState = PlayerState::stopped;

@@ -887,6 +887,26 @@ TEST_F(UnderstandPlaybackTest, AViewChangeDuringALoadLeavesTheEngineSilent) {
     }
 }
 
+TEST_F(UnderstandPlaybackTest, ACardStartedAsAPassageEndsKeepsPlaying) {
+    const ScripturePassage mark = passage();
+    run(controller->seekScriptureAbsolute(mark, 6500ms));
+    run(controller->playScripture(mark));
+    ASSERT_EQ(controller->currentSegment(), 1);
+    Promise<> hold = device().stall();
+    device().advanceTo(3000ms); // The passage is over: its stop waits on the engine.
+    settle();
+    launch(controller->playStep(step()));
+    settle();
+    hold.resolve();
+    settle();
+    EXPECT_EQ(controller->activeKey(), step().key);
+    EXPECT_EQ(controller->playerState(), PlayerState::playing);
+    EXPECT_EQ(device().source(), AudioSource::file(step().audioUrl));
+    EXPECT_TRUE(ownsPlayback());
+    EXPECT_EQ(controller->viewStateFor(UnderstandPlaybackController::scriptureKey(mark)).position,
+              0ms);
+}
+
 TEST_F(UnderstandPlaybackTest, CollapsingAPlayingCardPausesItFirst) {
     const ScripturePassage mark = passage();
     const QString key = UnderstandPlaybackController::scriptureKey(mark);
