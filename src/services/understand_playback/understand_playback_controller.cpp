@@ -437,12 +437,17 @@ QCoro::Task<> UnderstandPlaybackController::pausePlaybackForCollapse(const QStri
     _previewWindow.reset();
     if (activeScriptureUsesTts()) {
         co_await guarded(this, tts.pause());
-        pauseScriptureTtsTicker();
+        if (currentPlaybackKey() == key) {
+            pauseScriptureTtsTicker();
+        }
     } else {
         _streamWatchdog.clear();
         co_await guarded(this, audioPlayer().pause());
     }
-    setPlayerState(PlayerState::paused);
+    // Another card may have started meanwhile; only the collapsed one shows paused.
+    if (currentPlaybackKey() == key) {
+        setPlayerState(PlayerState::paused);
+    }
 }
 
 // Engine
@@ -1196,11 +1201,15 @@ UnderstandPlaybackController::positionScriptureTts(qint64 ms, bool play,
     if (!window) {
         co_return;
     }
+    const ScripturePassage passage = *_activePassage;
     _previewWindow = previewWindow;
     _scriptureTtsVerseIndex = window->index;
     if (_services.tts.isActive()) {
         _expectTtsStop = true;
         co_await guarded(this, _services.tts.stop());
+        if (!isActivePassage(passage)) {
+            co_return;
+        }
     }
     stopScriptureTtsTicker(false);
     _ttsTicker.setBaseMs(window->startMs);
@@ -1217,15 +1226,18 @@ QCoro::Task<> UnderstandPlaybackController::toggleScriptureTtsPlayPause() {
     if (!_activePassage) {
         co_return;
     }
-    const ScriptureTtsTimeline timeline = scriptureTtsTimeline(*_activePassage);
+    const ScripturePassage passage = *_activePassage;
+    const ScriptureTtsTimeline timeline = scriptureTtsTimeline(passage);
     if (timeline.markers.isEmpty()) {
         co_return;
     }
     TtsService& tts = _services.tts;
     if (_playerState == PlayerState::playing) {
         co_await guarded(this, tts.pause());
-        pauseScriptureTtsTicker();
-        setPlayerState(PlayerState::paused);
+        if (isActivePassage(passage)) {
+            pauseScriptureTtsTicker();
+            setPlayerState(PlayerState::paused);
+        }
         co_return;
     }
     const int verse = std::clamp(_scriptureTtsVerseIndex, 0, int(timeline.markers.size()) - 1);
@@ -1244,6 +1256,9 @@ QCoro::Task<> UnderstandPlaybackController::toggleScriptureTtsPlayPause() {
             scriptureTtsStartWatchdog().begin([this] { launch(abortFailedScriptureTtsStart()); });
             if (!canResume) {
                 co_await guarded(this, tts.setLocale(locale));
+                if (!isActivePassage(passage)) {
+                    co_return;
+                }
             }
             startScriptureTtsTicker(_position.count());
             _playerState = PlayerState::playing;
@@ -1289,10 +1304,14 @@ QCoro::Task<> UnderstandPlaybackController::abortFailedScriptureTtsStart() {
     }
     watchdog.clear();
     stopScriptureTtsTicker(true);
+    const auto key = currentPlaybackKey();
     saveCurrentPlaybackState({.resetPosition = true});
     if (_services.tts.isActive()) {
         _expectTtsStop = true;
         co_await guarded(this, _services.tts.stop());
+    }
+    if (currentPlaybackKey() && currentPlaybackKey() != key) {
+        co_return;
     }
     clearActivePlaybackLocals();
     releasePlaybackFocusIfOwned();
