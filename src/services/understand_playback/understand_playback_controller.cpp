@@ -766,6 +766,21 @@ QCoro::Task<> UnderstandPlaybackController::positionScriptureAt(qint64 ms, bool 
     _isPositioning = false;
     setPosition(milliseconds(target), milliseconds(total));
     emit changed();
+    if (play) {
+        co_await pauseIfOvertaken();
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::pauseIfOvertaken() {
+    // Another player that claimed playback while the engine was starting found nothing playing
+    // to pause; the card gives way now.
+    if (ownsPlaybackFocus() || !currentPlaybackKey()) {
+        co_return;
+    }
+    _previewWindow.reset();
+    _streamWatchdog.clear();
+    setPlayerState(PlayerState::paused);
+    co_await guarded(this, audioPlayer().pause());
 }
 
 QCoro::Task<>
@@ -1589,6 +1604,9 @@ QCoro::Task<> UnderstandPlaybackController::positionSharedAudioSource(AudioSourc
         co_return;
     }
     setPosition(at, _duration);
+    if (play) {
+        co_await pauseIfOvertaken();
+    }
 }
 
 QCoro::Task<> UnderstandPlaybackController::handleDeadStep(StepAudio step) {

@@ -392,6 +392,8 @@ private:
                                                      bool forceReload, quint64 generation);
     /// The same, but a failing engine falls back as a dead stream does.
     [[nodiscard]] QCoro::Task<> positionScriptureOrFallBack(qint64 ms, bool play, bool forceReload);
+    /// A start that ended after another player claimed playback ends paused.
+    [[nodiscard]] QCoro::Task<> pauseIfOvertaken();
     [[nodiscard]] QCoro::Task<> advanceScriptureSegment();
     [[nodiscard]] QCoro::Task<> finishScripturePreview();
     void armScriptureStreamWatchdog(const QString& url);

@@ -809,6 +809,18 @@ TEST_F(UnderstandPlaybackTest, AnotherPlayerPausesTheTabButLeavesAPausedReadingA
     EXPECT_TRUE(tts.isPaused());
 }
 
+TEST_F(UnderstandPlaybackTest, AnotherPlayerStartingWhileACardStartsLeavesItPaused) {
+    // The step has claimed playback and asked the engine to play, which has not said so yet.
+    launch(controller->playStep(step()));
+    rig.playback().coordinator().activate(u"take:other"_s);
+    settle();
+    EXPECT_EQ(controller->playerState(), PlayerState::paused);
+    EXPECT_EQ(device().state(), PlayerState::paused);
+    EXPECT_TRUE(rig.playback().coordinator().isOwner(u"take:other"_s));
+    run(controller->playStep(step()));
+    EXPECT_EQ(controller->playerState(), PlayerState::playing) << "it plays on when asked";
+}
+
 TEST_F(UnderstandPlaybackTest, TheRefinePanelsCopyOfTheTabSilencesTheTab) {
     UnderstandPlaybackController panel(
         {.playback = rig.playback(),
