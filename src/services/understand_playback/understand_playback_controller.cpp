@@ -780,7 +780,12 @@ QCoro::Task<> UnderstandPlaybackController::pauseIfOvertaken() {
     _previewWindow.reset();
     _streamWatchdog.clear();
     setPlayerState(PlayerState::paused);
-    co_await guarded(this, audioPlayer().pause());
+    try {
+        co_await guarded(this, audioPlayer().pause());
+    } catch (const std::exception& error) {
+        // The start itself succeeded; a pause that fails is no reason to fall back.
+        qCWarning(lcUnderstandPlayback) << "Could not give way to another player:" << error.what();
+    }
 }
 
 QCoro::Task<>
