@@ -106,19 +106,6 @@ bench::Milliseconds copyAndHash(const QString& source, const QString& target) {
     return time;
 }
 
-qint64 peakResidentKib() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
-}
-
 int measurePeak(qint64 totalBytes) {
     // One worker: memory that one thread frees another's allocator does not reuse, so with more
     // the peak would depend on which thread each step happened to land on.
@@ -130,12 +117,9 @@ int measurePeak(qint64 totalBytes) {
     const auto files =
         makeTakes(profile.outsidePath(u"takes"_s), takeCount, totalBytes / takeCount, takes);
     // The peak from here on: making the takes is no part of the measurement.
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
+    bench::resetPeakResident();
     (void)exportAndImport(service, profile, files, takes, 0);
-    const qint64 peak = peakResidentKib();
+    const qint64 peak = bench::peakResidentKib();
     std::printf("%lld\n", peak);
     return peak > 0 ? 0 : 1;
 }
@@ -143,22 +127,7 @@ int measurePeak(qint64 totalBytes) {
 /// The least of three runs: threads that a run happens to start only ever add to its peak. None
 /// when a run fails.
 std::optional<qint64> peakOfChild(const QString& program, qint64 totalBytes) {
-    qint64 least = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-        QProcess child;
-        child.start(program, {u"--peak"_s, QString::number(totalBytes)});
-        bool read = false;
-        const qint64 peak = child.waitForFinished(-1) &&
-                                    child.exitStatus() == QProcess::NormalExit &&
-                                    child.exitCode() == 0
-                                ? child.readAllStandardOutput().trimmed().toLongLong(&read)
-                                : 0;
-        if (!read || peak <= 0) {
-            return std::nullopt;
-        }
-        least = std::min(least, peak);
-    }
-    return least;
+    return bench::leastPeakOfChild(program, {u"--peak"_s, QString::number(totalBytes)});
 }
 
 int nearLimit() {

@@ -1,6 +1,6 @@
 // The Get Content page with a catalogue of thousands of entries against one of fifty: opening it
-// until its list is painted, one keystroke in its search until the list is painted again, and the
-// longest frame while its rows scroll by.
+// until its list is painted, one keystroke in its search until the window has painted what it
+// changed, and the longest frame while its rows scroll by.
 
 #include "app/app_navigator.h"
 #include "app/app_scope.h"
@@ -132,6 +132,9 @@ Figures measure(const test::CatalogueShape& shape) {
     list.viewport()->installEventFilter(&paints);
     auto* field = screen.findChild<QLineEdit*>();
     field->setFocus();
+    // A keystroke ends with the window's next paint, which draws the field and whatever rows
+    // changed together: a list whose rows in view stay as they were is not painted again.
+    field->installEventFilter(&paints);
     // A query that keeps most sections, then none, then all again.
     const QByteArray keys = "o\bz\b";
     figures.keystroke = median(rounds, [&] {
@@ -146,6 +149,8 @@ Figures measure(const test::CatalogueShape& shape) {
         }
         return sum / keys.size();
     });
+
+    field->removeEventFilter(&paints);
 
     // Every section open, so that the list is as long as it gets.
     for (const ContentSection& section : screen.controller().sections()) {

@@ -138,20 +138,6 @@ QString makePack(const QString& folder, qint64 totalBytes) {
     return pack;
 }
 
-/// The peak resident memory of this process, in KiB.
-qint64 peakResidentKibibytes() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        qFatal("The process's status cannot be read");
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    qFatal("The process's peak memory is unknown");
-}
-
 /// In a child process: imports the pack into a fresh profile and prints its peak memory.
 int importPackAndReport(const QString& pack) {
     test::TempProfile profile;
@@ -168,7 +154,11 @@ int importPackAndReport(const QString& pack) {
     if (!result || result->failedMediaCount != 0) {
         qFatal("The pack did not import");
     }
-    std::printf("%lld\n", peakResidentKibibytes());
+    const qint64 peak = bench::peakResidentKib();
+    if (peak < 0) {
+        qFatal("The process's peak memory is unknown");
+    }
+    std::printf("%lld\n", peak);
     return 0;
 }
 

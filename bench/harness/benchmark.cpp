@@ -1,5 +1,7 @@
 #include "bench/harness/benchmark.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QStringList>
 
 #include <sched.h>
@@ -55,6 +57,46 @@ void keepToProcessors(int count, const char* name) {
         qFatal("This benchmark needs %d processors", count);
     }
     std::printf("%s: on processors %s\n", name, qPrintable(names.join(QStringLiteral(" and "))));
+}
+
+void resetPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
+qint64 peakResidentKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+std::optional<qint64> leastPeakOfChild(const QString& program, const QStringList& arguments,
+                                       int runs) {
+    std::optional<qint64> least;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.start(program, arguments);
+        bool read = false;
+        const qint64 peak = child.waitForFinished(-1) &&
+                                    child.exitStatus() == QProcess::NormalExit &&
+                                    child.exitCode() == 0
+                                ? child.readAllStandardOutput().trimmed().toLongLong(&read)
+                                : 0;
+        if (!read || peak <= 0) {
+            return std::nullopt;
+        }
+        least = std::min(least.value_or(peak), peak);
+    }
+    return least;
 }
 
 } // namespace orvel::bench

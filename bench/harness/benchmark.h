@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace orvel::bench {
@@ -29,6 +32,17 @@ struct Comparison {
 
 /// The median of what `measure` gives in so many rounds.
 [[nodiscard]] Milliseconds median(int rounds, const std::function<Milliseconds()>& measure);
+
+/// Starts this process's peak resident memory afresh from what it holds now, so that what was
+/// made before is no part of the peak.
+void resetPeakResident();
+/// The most resident memory since the start or `resetPeakResident`, in KiB; -1 when unknown.
+[[nodiscard]] qint64 peakResidentKib();
+
+/// The least that `program` printed, run with `arguments` in a process of its own `runs` times:
+/// each run prints its peak resident memory. None when a run fails or prints something else.
+[[nodiscard]] std::optional<qint64> leastPeakOfChild(const QString& program,
+                                                     const QStringList& arguments, int runs = 3);
 
 /// Holds this process, and the children and threads that it starts later, to the first `count`
 /// processors that it may use, as on the modest laptops that the application is made for. Says

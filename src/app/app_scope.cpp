@@ -38,6 +38,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
       resourceStorage(services._resourceStorage),
       resourceStorageOperations(services._platform.resourceStorageOperations),
       resourceMigration(services._resourceMigration),
+      contentWork(services._contentWork),
       cloudBackup(services._cloudBackup),
       makeStorageLocation([&services] { return services.makeStorageLocation(); }),
       content(services._content.readers()),
@@ -124,6 +125,9 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
               services._bibleMode,
               services._speech,
               services._screenWake,
+              services._platform.fileDialogs,
+              services._platform.preferences,
+              services._platform.folders,
               {.cache = &services._contentCache,
                .bible = &content.bible,
                .guides = &content.guides,
@@ -162,6 +166,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
           services._fileDelivery,
           services._platform.fileDialogs,
           contentTerms,
+          contentWork,
           &content.bible,
           &content.guides} {}
 

@@ -29,6 +29,7 @@ class DesktopShell;
 class ResourceMigrationActivity;
 class ResourceStorageLocationService;
 class ResourceStorageState;
+class RunningContentWork;
 struct ResourceStorageOperations;
 class PreferenceStore;
 
@@ -56,6 +57,8 @@ struct AppScope : ViewContext {
     ResourceStorageOperations& resourceStorageOperations;
     /// The running move of the content, which the storage settings start and others follow.
     ResourceMigrationActivity& resourceMigration;
+    /// The Get Content pages' downloads and installs, which outlive their page.
+    RunningContentWork& contentWork;
     /// Backs changed projects up while the shell is shown.
     CloudBackupAutomation& cloudBackup;
     /// Where the content lives, with the desktop's folder picker and file manager.

@@ -8,6 +8,7 @@
 #include "platform/network/http_client.h"
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
+#include "screens/get_content/engines/running_content_work.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/sheet/cloud_backup_services.h"
 #include "services/backup/upload_queue_service.h"
@@ -74,6 +75,10 @@ private:
     [[nodiscard]] std::unique_ptr<ResourcePackImportService>
     makePackImport(std::shared_ptr<CatalogService> catalog);
 
+    /// The Get Content pages' downloads and installs, which go on after their page closed and
+    /// show on the next one. First, so that it outlives whatever may still end a download while
+    /// the rest is taken down.
+    RunningContentWork _contentWork;
     AppPlatform _platform;
     Localization _localization;
     AppLifecycle _lifecycle;

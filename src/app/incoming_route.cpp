@@ -3,6 +3,7 @@
 #include "models/bundles/owned_file_kind.h"
 #include "platform/folders/app_folders.h"
 #include "services/system/handoff_staging.h"
+#include "services/tool_imports/btt_export_archive.h"
 #include "utils/files.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
@@ -48,6 +49,10 @@ std::optional<QString> extensionByContent(const QString& path) {
         const ZipReader archive(path);
         for (const auto& [entry, extensionOfKind] : tellingEntries) {
             if (archive.find(entry)) {
+                // A BTT export has a "manifest.json" of its own at the top, and stays an archive.
+                if (entry == u"manifest.json" && bttRecordingCount(path) >= 1) {
+                    return u".zip"_s;
+                }
                 return extensionOfKind.toString();
             }
         }
@@ -103,6 +108,9 @@ IncomingRoute planIncomingImportRoute(const QString& raw, const AppFolders& fold
         return {.routePath = path};
     }
     if (const auto extension = extensionByContent(path)) {
+        if (isZipPath(*extension) && isZipPath(path)) {
+            return {.routePath = path};
+        }
         return routeACopy(path, *extension, folders, now);
     }
     // Any other archive may be a recording tool's export, which only the import can tell.

@@ -3,6 +3,7 @@
 #include "models/projects/project_type.h"
 #include "providers/settings/settings_store.h"
 #include "support/app/test_app.h"
+#include "support/tool_exports/sample_exports.h"
 #include "utils/files.h"
 #include "utils/zip/zip_writer.h"
 
@@ -101,6 +102,47 @@ TEST(IncomingFiles, WaitThroughTheWelcomeFlowForTheTabs) {
     EXPECT_TRUE(app->waitFor(app.l10n().importFailed()));
     EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
     EXPECT_EQ(settings.pendingImport(), std::nullopt);
+}
+
+TEST(IncomingFiles, BringOtherToolsExportsToTheirImport) {
+    test::TestApp app;
+    QDir samples(app.profile.outsidePath(u"samples"_s));
+    ensureFolder(samples.path());
+    test::writeSampleApmExport(samples);
+    test::writeSampleAvttExport(samples);
+    test::writeSampleBttExport(samples);
+    const AppLocalizations& l10n = app.l10n();
+    // An AVTT import goes on to offer the texts of the same tool.
+    const std::tuple<QString, QString, bool> cases[] = {
+        {u"apm_two_passages.ptf"_s, l10n.avttImportSummary(2, 2), false},
+        {u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s, l10n.avttImportSummary(3, 3), true},
+        {u"btt_mark.zip"_s, l10n.avttImportSummary(2, 2), false},
+    };
+    for (const auto& [name, summary, offersTexts] : cases) {
+        app.window().handleLaunch(samples.filePath(name));
+        ASSERT_TRUE(app->waitFor(u"share-import-target"_s)) << qPrintable(name);
+        app->click(l10n.importLabel());
+        EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == summary; }))
+            << qPrintable(name);
+        if (offersTexts) {
+            ASSERT_TRUE(app->waitFor(u"share-text-import-offer"_s));
+            app->click(l10n.cancelButton());
+        }
+    }
+}
+
+TEST(IncomingRoute, KeepsABttExportAnArchiveDespiteItsManifest) {
+    const test::TempProfile profile;
+    QDir samples(profile.outsidePath(u"samples"_s));
+    ensureFolder(samples.path());
+    test::writeSampleBttExport(samples);
+    const QString zip = samples.filePath(u"btt_mark.zip"_s);
+    const QString bare = samples.filePath(u"btt_mark"_s);
+    ASSERT_TRUE(QFile::copy(zip, bare));
+    const Timestamp now = Timestamp::fromMicroseconds(42);
+    EXPECT_EQ(planIncomingImportRoute(zip, profile.folders(), now).routePath, zip);
+    const auto copy = planIncomingImportRoute(bare, profile.folders(), now).routePath;
+    EXPECT_EQ(copy, profile.folders().orvelTempDirectory() + u"/incoming_42_btt_mark.zip"_s);
 }
 
 TEST(IncomingFiles, AreNeverDroppedSilently) {

@@ -101,6 +101,7 @@ struct Engines {
             .screenWake = scope.screenWake,
             .fileDelivery = scope.fileDelivery,
             .fileDialogs = scope.fileDialogs,
+            .work = scope.getContent.work,
             .catalog = std::shared_ptr<CatalogService>(&scope.catalog, [](CatalogService*) {}),
             .bundles = bundles,
             .readers = std::make_shared<ContentReaders>(nullptr, nullptr),

@@ -38,9 +38,12 @@ public:
     [[nodiscard]] int contentImportCount() const { return _contentImportCount; }
     void notifyContentImported();
 
-private:
+    /// The stored take that holds the incoming take's source id, as a merge of it would find it:
+    /// among the takes of that source, an own take with the same audio first.
     [[nodiscard]] std::optional<TranslationRecording>
     matchBySourceId(const TranslationRecording& incoming) const;
+
+private:
     RecordingImportResult mergeBySourceId(const TranslationRecording& local,
                                           const TranslationRecording& incoming,
                                           bool localFileHoldsIncomingAudio);

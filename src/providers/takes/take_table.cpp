@@ -314,6 +314,12 @@ void TakeTable::setIndexed(const TranslationRecording& take, bool indexed) {
 void TakeTable::save(Row& row) {
     if (row.storedWaveform.isNull()) {
         row.storedWaveform = sideValueFromWaveform(row.take.waveformSamples);
+        if (!row.take.waveformSamples.isNull() && !row.take.waveformSamples.source()) {
+            // Held once, as the bytes that go to disk: they leave memory once stored, and the
+            // samples are read again when first wanted, as those of a loaded take are. An import
+            // of hundreds of takes would otherwise keep every waveform twice.
+            row.take.waveformSamples = waveformFromSideValue(row.storedWaveform);
+        }
     }
     TranslationRecording stored = row.take;
     stored.filePath = toStoredPath(stored.filePath, _core.supportFolder());

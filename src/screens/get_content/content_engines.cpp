@@ -9,8 +9,10 @@
 #include "screens/get_content/engines/content_readers.h"
 #include "screens/get_content/engines/content_removal.h"
 #include "screens/get_content/engines/content_transfers.h"
+#include "screens/get_content/engines/running_content_work.h"
 #include "screens/get_content/get_content_context.h"
 #include "screens/get_content/get_content_controller.h"
+#include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content/packs/resource_pack_import.h"
@@ -48,6 +50,7 @@ engineContext(const GetContentContext& app, GetContentController& controller, QW
         .screenWake = app.screenWake,
         .fileDelivery = app.fileDelivery,
         .fileDialogs = app.fileDialogs,
+        .work = app.work,
         .catalog = catalog,
         .bundles = bundles,
         .readers = std::move(readers),
@@ -97,10 +100,18 @@ GetContentEngines::GetContentEngines(const GetContentContext& app, GetContentCon
       _audio(std::make_shared<AudioDownloads>(_context, _downloads)),
       _transfers(std::make_shared<ContentTransfers>(_context, _audio)),
       _removal(std::make_shared<ContentRemoval>(_context, _audio, _transfers)) {
-    connect(_downloads.get(), &ContentDownloads::changed, this, &GetContentEngines::changed);
-    connect(_downloads.get(), &ContentDownloads::entryChanged, this, &GetContentEngines::changed);
+    // Whichever page's engines run them, downloads show on this one.
+    connect(&app.work, &RunningContentWork::changed, this, &GetContentEngines::changed);
+    connect(&app.work, &RunningContentWork::entryChanged, this, &GetContentEngines::changed);
+    connect(
+        &app.work, &RunningContentWork::entryInstalled, &controller,
+        [&controller, catalog = _context->catalog.get()](const CatalogEntry&, const QObject* by) {
+            // This page's own downloads list the disk again when they end.
+            if (by != catalog) {
+                controller.reloadInstalled();
+            }
+        });
     connect(_audio.get(), &AudioDownloads::changed, this, &GetContentEngines::changed);
-    connect(_audio.get(), &AudioDownloads::entryChanged, this, &GetContentEngines::changed);
     connect(_transfers.get(), &ContentTransfers::changed, this, &GetContentEngines::changed);
     connect(_removal.get(), &ContentRemoval::changed, this, &GetContentEngines::changed);
     connect(&app.state.settings(), &SettingsStore::uiLanguageChanged, this, [this] {
@@ -130,11 +141,12 @@ void GetContentEngines::reclaimAfterListing(bool listingComplete) {
     launch(_removal->reclaimOrphanCache(listingComplete));
 }
 
+bool GetContentEngines::hasWorkUnderWay() const {
+    return !_app.work.isIdle();
+}
+
 std::optional<double> GetContentEngines::downloadProgress(const QString& entryId) const {
-    if (!_downloads->isDownloading(entryId)) {
-        return std::nullopt;
-    }
-    return _downloads->progress(entryId).value_or(0);
+    return _app.work.downloadProgress(entryId);
 }
 
 bool GetContentEngines::isSectionRunning(const QString& sectionId) const {
@@ -150,12 +162,13 @@ bool GetContentEngines::isSectionAudioRunning(const QString& sectionId) const {
 }
 
 bool GetContentEngines::isAudioBusy(const CatalogEntry& entry) const {
-    if (_audio->isAudioDownloading(entry.id)) {
+    if (_app.work.isAudioRunning(entry.id)) {
         return true;
     }
-    // Only an entry with audio has an audio task; asking for the others would cost every entry a
-    // task name on every build of the list.
-    return catalogAdvertisesAudio(entry) && _app.cacheProvider &&
+    // The media cache's audio tasks run inside the audio downloads registered above; only an
+    // entry with audio has one, and asking for the others would cost every entry a task name on
+    // every build of the list.
+    return _app.work.hasAudio() && catalogAdvertisesAudio(entry) && _app.cacheProvider &&
            _app.cacheProvider->isDownloading(audioTaskId(entry.id));
 }
 
@@ -165,11 +178,15 @@ std::optional<double> GetContentEngines::audioProgress(const QString& entryId) c
 }
 
 bool GetContentEngines::isAudioFullyCached(const QString& entryId) const {
+    // Without known addresses the answer is plain; only the cache's answer is worth keeping.
+    if (!_app.cacheProvider || !_audio->knowsAudioUrls(entryId)) {
+        return false;
+    }
     const auto memo = _audioCachedMemo.constFind(entryId);
     if (memo != _audioCachedMemo.cend()) {
         return *memo;
     }
-    const bool cached = _app.cacheProvider && _audio->isAudioFullyCached(entryId);
+    const bool cached = _audio->isAudioFullyCached(entryId);
     _audioCachedMemo.insert(entryId, cached);
     return cached;
 }

@@ -44,6 +44,7 @@ public:
     /// Forgets what it remembered of cached audio, before the rows ask again.
     void beginRows() { _audioCachedMemo.clear(); }
 
+    bool hasWorkUnderWay() const override;
     std::optional<double> downloadProgress(const QString& entryId) const override;
     bool isSectionRunning(const QString& sectionId) const override;
     bool isSectionPaused(const QString& sectionId) const override;

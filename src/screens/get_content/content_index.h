@@ -66,6 +66,11 @@ public:
 
     [[nodiscard]] const QList<IndexedEntry>& entries() const;
     [[nodiscard]] bool isEmpty() const { return _entries.isEmpty(); }
+    [[nodiscard]] qsizetype size() const { return _entries.size(); }
+    /// Where one of its entries stands in `entries()`.
+    [[nodiscard]] qsizetype positionOf(const IndexedEntry& entry) const {
+        return &entry - _entries.constData();
+    }
     [[nodiscard]] const IndexedEntry* find(const QString& id) const;
 
     /// Those of the language, when one is given, and with a book, those of the book or of none.

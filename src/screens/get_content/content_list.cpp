@@ -77,14 +77,40 @@ class ContentList::Model : public InPlaceListModel {
 public:
     using InPlaceListModel::InPlaceListModel;
 
+    /// The row, worked out.
     [[nodiscard]] static const ContentRow& rowAt(const QModelIndex& index) {
+        return static_cast<const Model*>(index.model())->shownRow(index.row());
+    }
+    /// The row as it may stand in outline, which places it.
+    [[nodiscard]] static const ContentRow& outlineAt(const QModelIndex& index) {
         return static_cast<const Model*>(index.model())->_rows.at(index.row());
     }
 
-    void setRows(QList<ContentRow> rows) {
+    void setRows(std::shared_ptr<const ContentRowBuilder> builder) {
+        QList<ContentRow> rows = builder->outline();
+        // A header already shown is worked out again at once, so that its change is told.
+        QSet<QString> shown;
+        for (const ContentRow& row : std::as_const(_rows)) {
+            if (row.kind == ContentRowKind::header && !row.isOutline) {
+                shown.insert(row.key);
+            }
+        }
+        _builder = std::move(builder);
+        for (ContentRow& row : rows) {
+            if (row.isOutline && shown.contains(row.key)) {
+                _builder->complete(row);
+            }
+        }
         replaceRows(_rows, std::move(rows), [](const ContentRow& row) { return row.key; });
     }
-    [[nodiscard]] const QList<ContentRow>& rows() const { return _rows; }
+    [[nodiscard]] const QList<ContentRow>& rows() const {
+        for (qsizetype at = 0; at < _rows.size(); ++at) {
+            shownRow(at);
+        }
+        return _rows;
+    }
+    [[nodiscard]] const QList<ContentRow>& outline() const { return _rows; }
+    [[nodiscard]] bool mayBeBusy() const { return _builder && _builder->mayBeBusy(); }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : static_cast<int>(_rows.size());
@@ -94,17 +120,28 @@ public:
                                                           : QVariant();
     }
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return index.isValid() && rowAt(index).isTappable() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+        return index.isValid() && outlineAt(index).isTappable() ? Qt::ItemIsEnabled
+                                                                : Qt::NoItemFlags;
     }
 
 private:
-    QList<ContentRow> _rows;
+    const ContentRow& shownRow(qsizetype at) const {
+        ContentRow& row = _rows[at];
+        if (row.isOutline && _builder) {
+            _builder->complete(row);
+        }
+        return row;
+    }
+
+    // Headers are worked out as they are first shown, which changes no more than their details.
+    mutable QList<ContentRow> _rows;
+    std::shared_ptr<const ContentRowBuilder> _builder;
 };
 
 class ContentList::Delegate : public ListDelegate {
 public:
     [[nodiscard]] int rowHeight(const QModelIndex& index, int width) const override {
-        const ContentRow& row = Model::rowAt(index);
+        const ContentRow& row = Model::outlineAt(index);
         const int gap = row.endsSection ? sectionGap : 0;
         switch (row.kind) {
         case ContentRowKind::total:
@@ -285,8 +322,8 @@ ContentList::ContentList()
     });
 }
 
-void ContentList::setRows(QList<ContentRow> rows) {
-    _model->setRows(std::move(rows));
+void ContentList::setRows(std::shared_ptr<const ContentRowBuilder> builder) {
+    _model->setRows(std::move(builder));
     followSpinners();
 }
 
@@ -295,7 +332,7 @@ const QList<ContentRow>& ContentList::rows() const {
 }
 
 void ContentList::scrollToRow(const QString& key) {
-    const QList<ContentRow>& rows = _model->rows();
+    const QList<ContentRow>& rows = _model->outline();
     for (int row = 0; row < rows.size(); ++row) {
         if (rows.at(row).key != key) {
             continue;
@@ -311,12 +348,10 @@ void ContentList::scrollToRow(const QString& key) {
 }
 
 void ContentList::followSpinners() {
-    const bool anySpinning = std::any_of(rows().begin(), rows().end(), [](const ContentRow& row) {
-        return spins(row.text) || spins(row.audio);
-    });
-    if (anySpinning && !_spinnerFrames.isActive()) {
+    // Only work under way spins; rows out of view need not be worked out to know it.
+    if (_model->mayBeBusy() && !_spinnerFrames.isActive()) {
         _spinnerFrames.start(static_cast<int>(spinnerFrame.count()), this);
-    } else if (!anySpinning) {
+    } else if (!_model->mayBeBusy()) {
         _spinnerFrames.stop();
     }
 }
@@ -326,13 +361,16 @@ void ContentList::timerEvent(QTimerEvent* event) {
         QWidget::timerEvent(event);
         return;
     }
-    const QList<ContentRow>& rows = _model->rows();
-    for (int row = 0; row < rows.size(); ++row) {
-        if (spins(rows.at(row).text) || spins(rows.at(row).audio)) {
-            const QRect rect = _view->rowRect(_model->index(row));
-            if (rect.intersects(_view->viewport()->rect())) {
-                _view->viewport()->update(rect);
-            }
+    const QRect shown = _view->viewport()->rect();
+    for (int row = 0; row < _model->rowCount({}); ++row) {
+        const QModelIndex index = _model->index(row);
+        const QRect rect = _view->rowRect(index);
+        if (!rect.intersects(shown)) {
+            continue;
+        }
+        if (const ContentRow& worked = Model::rowAt(index);
+            spins(worked.text) || spins(worked.audio)) {
+            _view->viewport()->update(rect);
         }
     }
 }

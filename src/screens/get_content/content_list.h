@@ -6,6 +6,8 @@
 #include <QBasicTimer>
 #include <QWidget>
 
+#include <memory>
+
 namespace orvel {
 
 class ListView;
@@ -22,7 +24,8 @@ class ContentList : public QWidget {
 public:
     ContentList();
 
-    void setRows(QList<ContentRow> rows);
+    void setRows(std::shared_ptr<const ContentRowBuilder> builder);
+    /// Every row, worked out.
     [[nodiscard]] const QList<ContentRow>& rows() const;
     [[nodiscard]] ListView& view() const { return *_view; }
     /// Scrolls, eased, so that the row sits a little below the top.

@@ -166,30 +166,39 @@ ContentRow bookRow(const ContentSection& section, const IndexedEntry& entry,
 std::optional<Affordance> sectionAudio(const ContentSection& section, const ContentRowsInput& input,
                                        const AppLocalizations& l10n) {
     const ContentActivity* activity = input.activity;
-    QList<const IndexedEntry*> withAudio;
+    if (!activity || !activity->hasMediaCache()) {
+        return std::nullopt;
+    }
+    int withAudio = 0;
     qint64 bytes = 0;
     for (const IndexedEntry* entry : section.entries) {
         if (hasAudio(*entry)) {
-            withAudio.append(entry);
+            ++withAudio;
             bytes += entry->entry.audioSizeBytes;
         }
     }
-    if (withAudio.isEmpty() || !activity || !activity->hasMediaCache()) {
+    if (withAudio == 0) {
         return std::nullopt;
     }
     const QString sizeText = formatContentBytes(bytes);
+    // Progress is asked only of a running section's entries: every build of the list asks this
+    // of every section.
+    const bool running = activity->isSectionAudioRunning(section.id);
     int cached = 0;
     double progressSum = 0;
-    for (const IndexedEntry* entry : std::as_const(withAudio)) {
+    for (const IndexedEntry* entry : section.entries) {
+        if (!hasAudio(*entry)) {
+            continue;
+        }
         if (activity->isAudioFullyCached(entry->entry.id)) {
             ++cached;
             progressSum += 1;
-        } else {
+        } else if (running) {
             progressSum += activity->audioProgress(entry->entry.id).value_or(0);
         }
     }
-    if (activity->isSectionAudioRunning(section.id)) {
-        const double progress = progressSum / static_cast<double>(withAudio.size());
+    if (running) {
+        const double progress = progressSum / static_cast<double>(withAudio);
         return Affordance{.state = AffordanceState::downloading,
                           .sizeText = sizeText,
                           .typeIcon = Icon::Headphones,
@@ -197,13 +206,26 @@ std::optional<Affordance> sectionAudio(const ContentSection& section, const Cont
                           .online = input.online,
                           .tooltip = l10n.audioDownloading()};
     }
-    return aggregateAffordance(l10n.downloadAllAudio(), l10n.audioDownloaded(), cached,
-                               static_cast<int>(withAudio.size()), sizeText, Icon::Headphones,
-                               input.online);
+    return aggregateAffordance(l10n.downloadAllAudio(), l10n.audioDownloaded(), cached, withAudio,
+                               sizeText, Icon::Headphones, input.online);
 }
 
-ContentRow headerRow(const ContentSection& section, const ContentRowsInput& input,
-                     const AppLocalizations& l10n) {
+/// What places a header in the list: its details wait until it is shown.
+ContentRow headerOutline(const ContentSection& section, const ContentRowsInput& input) {
+    ContentRow row{.kind = ContentRowKind::header,
+                   .key = section.id,
+                   .sectionId = section.id,
+                   .title = section.label,
+                   .isExpandable = section.isExpandable(),
+                   .isOutline = true};
+    row.isExpanded =
+        row.isExpandable && (input.selectedBook || input.expandedSections.contains(section.id));
+    row.isCollapsible = row.isExpandable && !input.selectedBook;
+    return row;
+}
+
+void completeHeader(ContentRow& row, const ContentSection& section, const ContentRowsInput& input,
+                    const AppLocalizations& l10n) {
     const ContentActivity* activity = input.activity;
     const ContentType type = section.entries.first()->entry.contentType;
     const Icon typeIcon = artifactIcon(type);
@@ -215,11 +237,13 @@ ContentRow headerRow(const ContentSection& section, const ContentRowsInput& inpu
     qint64 catalogueBytes = 0;
     qint64 occupiedBytes = 0;
     double progressSum = 0;
+    // What is under way is asked once for each entry, and only when anything is: a section may
+    // hold hundreds.
+    const bool asks = activity && activity->hasWorkUnderWay();
     for (const IndexedEntry* entry : section.entries) {
         satisfied += entry->isSatisfied() ? 1 : 0;
-        // What is under way is asked once for each entry: a section may hold hundreds.
-        const auto progress = downloadProgressOf(*entry, activity);
-        const bool entryBusy = progress || (activity && activity->isAudioBusy(entry->entry));
+        const auto progress = asks ? downloadProgressOf(*entry, activity) : std::nullopt;
+        const bool entryBusy = progress || (asks && activity->isAudioBusy(entry->entry));
         removable =
             removable || (!entryBusy && (entry->onDevice || isMediaType(entry->entry.contentType)));
         busy = busy || entryBusy;
@@ -234,16 +258,8 @@ ContentRow headerRow(const ContentSection& section, const ContentRowsInput& inpu
     busy = busy || running || (activity && activity->isSectionAudioRunning(section.id));
     const QString sizeText = formatContentBytes(satisfied < total ? catalogueBytes : occupiedBytes);
 
-    ContentRow row{.kind = ContentRowKind::header,
-                   .key = section.id,
-                   .sectionId = section.id,
-                   .title = section.label,
-                   .subtitle = onDeviceSubtitle(section, l10n),
-                   .isExpandable = section.isExpandable(),
-                   .hasMore = input.canRemove && removable && !busy};
-    row.isExpanded =
-        row.isExpandable && (input.selectedBook || input.expandedSections.contains(section.id));
-    row.isCollapsible = row.isExpandable && !input.selectedBook;
+    row.subtitle = onDeviceSubtitle(section, l10n);
+    row.hasMore = input.canRemove && removable && !busy;
     if (running || anyDownloading) {
         const bool paused = activity && activity->isSectionPaused(section.id);
         const double progress = progressSum / total;
@@ -260,7 +276,7 @@ ContentRow headerRow(const ContentSection& section, const ContentRowsInput& inpu
                                        satisfied, total, sizeText, typeIcon, input.online);
     }
     row.audio = sectionAudio(section, input, l10n);
-    return row;
+    row.isOutline = false;
 }
 
 } // namespace
@@ -298,7 +314,7 @@ Affordance aggregateAffordance(const QString& label, const QString& doneTooltip,
 }
 
 bool isEntryBusy(const IndexedEntry& entry, const ContentActivity* activity) {
-    return activity &&
+    return activity && activity->hasWorkUnderWay() &&
            (activity->downloadProgress(entry.entry.id) || activity->isAudioBusy(entry.entry));
 }
 
@@ -307,25 +323,58 @@ bool isEntryRemovable(const IndexedEntry& entry, const ContentActivity* activity
            (entry.onDevice || isMediaType(entry.entry.contentType));
 }
 
-QList<ContentRow> buildContentRows(const ContentRowsInput& input, const AppLocalizations& l10n) {
+ContentRowBuilder::ContentRowBuilder(const ContentRowsInput& input, const AppLocalizations& l10n)
+    : _input(input), _sections(*input.sections), _l10n(l10n) {
+    _input.sections = &_sections;
+}
+
+QList<ContentRow> ContentRowBuilder::outline() const {
     QList<ContentRow> rows;
-    for (const ContentSection& section : *input.sections) {
+    for (const ContentSection& section : _sections) {
         if (section.entries.isEmpty()) {
             continue;
         }
-        rows.append(headerRow(section, input, l10n));
+        rows.append(headerOutline(section, _input));
         if (!rows.last().isExpanded) {
             continue;
         }
         for (const IndexedEntry* entry : section.books) {
-            rows.append(bookRow(section, *entry, input, l10n));
+            rows.append(bookRow(section, *entry, _input, _l10n));
         }
         rows.last().endsSection = true;
     }
-    if (input.bytesOnDevice > 0) {
+    if (_input.bytesOnDevice > 0) {
         rows.append({.kind = ContentRowKind::total,
                      .key = u"total"_s,
-                     .title = l10n.totalOnThisDevice(formatContentBytes(input.bytesOnDevice))});
+                     .title = _l10n.totalOnThisDevice(formatContentBytes(_input.bytesOnDevice))});
+    }
+    return rows;
+}
+
+void ContentRowBuilder::complete(ContentRow& row) const {
+    if (!row.isOutline) {
+        return;
+    }
+    if (_sectionsById.isEmpty()) {
+        for (qsizetype at = 0; at < _sections.size(); ++at) {
+            _sectionsById.insert(_sections.at(at).id, at);
+        }
+    }
+    const auto found = _sectionsById.constFind(row.sectionId);
+    if (found != _sectionsById.cend() && !_sections.at(*found).entries.isEmpty()) {
+        completeHeader(row, _sections.at(*found), _input, _l10n);
+    }
+}
+
+bool ContentRowBuilder::mayBeBusy() const {
+    return _input.activity && _input.activity->hasWorkUnderWay();
+}
+
+QList<ContentRow> buildContentRows(const ContentRowsInput& input, const AppLocalizations& l10n) {
+    const ContentRowBuilder builder(input, l10n);
+    QList<ContentRow> rows = builder.outline();
+    for (ContentRow& row : rows) {
+        builder.complete(row);
     }
     return rows;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "l10n/app_localizations.h"
 #include "screens/get_content/content_sections.h"
 #include "views/kit/theme/icon_names.h"
 
@@ -35,6 +36,8 @@ class ContentActivity {
 public:
     virtual ~ContentActivity() = default;
 
+    /// False when nothing at all downloads or installs, so that nothing below need be asked.
+    [[nodiscard]] virtual bool hasWorkUnderWay() const { return true; }
     /// Present while the entry's bundle downloads.
     [[nodiscard]] virtual std::optional<double> downloadProgress(const QString& entryId) const = 0;
     /// A download of every entry of the section runs.
@@ -73,6 +76,8 @@ struct ContentRow {
     bool isHighlighted = false;
     /// The last book of an open section, which leaves a gap under it.
     bool endsSection = false;
+    /// Only what places the row in the list: a header's controls are worked out once it shows.
+    bool isOutline = false;
 
     [[nodiscard]] QString name() const { return title; }
     [[nodiscard]] bool isTappable() const { return kind != ContentRowKind::total; }
@@ -99,6 +104,29 @@ struct ContentRowsInput {
 /// Whether the removal sheet may offer it: idle, and on the device or of media that may be cached.
 [[nodiscard]] bool isEntryRemovable(const IndexedEntry& entry, const ContentActivity* activity);
 
+/// The rows of the resource list, each section's header worked out only once it is shown: every
+/// change of the list lays out all sections, and the screen shows a handful.
+class ContentRowBuilder {
+public:
+    ContentRowBuilder(const ContentRowsInput& input, const AppLocalizations& l10n);
+    ContentRowBuilder(const ContentRowBuilder&) = delete;
+    ContentRowBuilder& operator=(const ContentRowBuilder&) = delete;
+
+    /// Every row in order, the headers in outline.
+    [[nodiscard]] QList<ContentRow> outline() const;
+    /// Works out a header in outline; one of a section it does not know stays as it is.
+    void complete(ContentRow& row) const;
+    /// Whether some row may show work under way.
+    [[nodiscard]] bool mayBeBusy() const;
+
+private:
+    ContentRowsInput _input;
+    QList<ContentSection> _sections;
+    AppLocalizations _l10n;
+    mutable QHash<QString, qsizetype> _sectionsById;
+};
+
+/// Every row, worked out.
 [[nodiscard]] QList<ContentRow> buildContentRows(const ContentRowsInput& input,
                                                  const AppLocalizations& l10n);
 

@@ -124,6 +124,14 @@ QList<Group> splitBySource(const Group& language) {
     return groups;
 }
 
+/// Whether every entry of the group has the same source label, so that no subset of them could
+/// label the group differently.
+bool hasOneSourceLabel(const Group& group) {
+    return std::all_of(group.entries.begin(), group.entries.end(), [&](const IndexedEntry* entry) {
+        return entry->sourceLabel == group.entries.first()->sourceLabel;
+    });
+}
+
 QString sectionLabel(const Category& category, const Group& group) {
     QString title = category.title;
     if (category.preferSingleSourceLabel) {
@@ -191,16 +199,37 @@ QList<ContentSection> buildContentSections(const QList<const IndexedEntry*>& ent
             continue;
         }
         QList<Group> groups;
+        QList<bool> keepsShape;
         for (const Group& language : groupByLanguage(taken, options.contentLanguage)) {
-            groups << (category.splitBySource ? splitBySource(language) : QList<Group>{language});
+            if (!category.splitBySource) {
+                groups << language;
+                keepsShape << (!category.preferSingleSourceLabel || hasOneSourceLabel(language));
+                continue;
+            }
+            // A language's sources are ordered by the label of each one's first entry: a search
+            // keeps that order when each source has one label and no two sources share one.
+            const QList<Group> sources = splitBySource(language);
+            QSet<QString> labels;
+            bool ordered = true;
+            for (const Group& source : sources) {
+                const QString& label = source.entries.first()->sourceLabel;
+                ordered = ordered && hasOneSourceLabel(source) && !labels.contains(label);
+                labels.insert(label);
+            }
+            groups << sources;
+            for (qsizetype at = 0; at < sources.size(); ++at) {
+                keepsShape << ordered;
+            }
         }
         bool anchored = category.anchor && category.anchor == options.anchorCategory;
-        for (Group& group : groups) {
+        for (qsizetype place = 0; place < groups.size(); ++place) {
+            Group& group = groups[place];
             ContentSection section{.id = category.key + u'_' + group.key,
                                    .categoryKey = category.key,
                                    .label = sectionLabel(category, group),
                                    .entries = std::move(group.entries),
-                                   .isAnchor = std::exchange(anchored, false)};
+                                   .isAnchor = std::exchange(anchored, false),
+                                   .keepsShapeWhenNarrowed = keepsShape.at(place)};
             for (const IndexedEntry* entry : section.entries) {
                 if (entry->entry.bookNumber > 0) {
                     section.books.append(entry);
@@ -214,6 +243,50 @@ QList<ContentSection> buildContentSections(const QList<const IndexedEntry*>& ent
         }
     }
     return sections;
+}
+
+std::optional<QList<ContentSection>>
+narrowContentSections(const QList<ContentSection>& sections,
+                      const std::function<bool(const IndexedEntry&)>& keep) {
+    QString anchorCategory;
+    for (const ContentSection& section : sections) {
+        if (!section.keepsShapeWhenNarrowed) {
+            return std::nullopt;
+        }
+        if (section.isAnchor) {
+            anchorCategory = section.categoryKey;
+        }
+    }
+    QList<ContentSection> narrowed;
+    narrowed.reserve(sections.size());
+    for (const ContentSection& section : sections) {
+        ContentSection kept{.id = section.id,
+                            .categoryKey = section.categoryKey,
+                            .label = section.label,
+                            .keepsShapeWhenNarrowed = true};
+        kept.entries.reserve(section.entries.size());
+        for (const IndexedEntry* entry : section.entries) {
+            if (keep(*entry)) {
+                kept.entries.append(entry);
+            }
+        }
+        if (kept.entries.isEmpty()) {
+            continue;
+        }
+        // A stable order stays the same for any part of what it ordered.
+        for (const IndexedEntry* entry : section.books) {
+            if (keep(*entry)) {
+                kept.books.append(entry);
+            }
+        }
+        // The category's first section that remains takes its anchor.
+        if (!anchorCategory.isEmpty() && kept.categoryKey == anchorCategory) {
+            kept.isAnchor = true;
+            anchorCategory.clear();
+        }
+        narrowed.append(std::move(kept));
+    }
+    return narrowed;
 }
 
 } // namespace orvel

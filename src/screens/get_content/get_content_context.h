@@ -21,6 +21,7 @@ class FileDialogs;
 class PreloadedResourceCardService;
 class ResourcePackExportService;
 class ResourcePackImportService;
+class RunningContentWork;
 class ScreenWakeService;
 
 /// What the Get Content page uses.
@@ -45,6 +46,8 @@ struct GetContentContext : ViewContext {
     FileDelivery& fileDelivery;
     FileDialogs& fileDialogs;
     const EndUserTermsContext& contentTerms;
+    /// What the pages have under way, which outlives each page: a page opened again shows it.
+    RunningContentWork& work;
     /// The readers from which book audio and media addresses come; none where there is none.
     BibleService* bible = nullptr;
     FiaContentService* guides = nullptr;

@@ -16,6 +16,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <vector>
+
 namespace orvel {
 namespace {
 
@@ -232,21 +234,47 @@ void GetContentController::reindex() {
 
 void GetContentController::rescope() {
     _scoped = _index.inScope(_selectedBook, _selectedLanguage);
+    _scopeSections = buildContentSections(
+        _scoped, _app.l10n(),
+        {.contentLanguage = contentLanguage(), .anchorCategory = _link.initialCategory});
+    applySearch();
+}
+
+void GetContentController::applySearch() {
     const QString needle = searchNeedle(_searchQuery);
-    if (!needle.isEmpty()) {
-        _index.prepareSearch(_app.l10n());
+    if (needle.isEmpty()) {
+        _shownCount = _scoped.size();
+        _sections = _scopeSections;
+        emit contentChanged();
+        return;
     }
-    QList<const IndexedEntry*> shown;
-    shown.reserve(_scoped.size());
+    _index.prepareSearch(_app.l10n());
+    std::vector<bool> matched(static_cast<size_t>(_index.size()), false);
+    _shownCount = 0;
     for (const IndexedEntry* entry : std::as_const(_scoped)) {
         if (matchesSearch(*entry, needle)) {
-            shown.append(entry);
+            matched[static_cast<size_t>(_index.positionOf(*entry))] = true;
+            ++_shownCount;
         }
     }
-    _shownCount = shown.size();
-    _sections = buildContentSections(
-        shown, _app.l10n(),
-        {.contentLanguage = contentLanguage(), .anchorCategory = _link.initialCategory});
+    const auto isMatched = [&](const IndexedEntry& entry) {
+        return matched[static_cast<size_t>(_index.positionOf(entry))];
+    };
+    // A keystroke narrows the sections of the scope, which it need not build again.
+    if (auto narrowed = narrowContentSections(_scopeSections, isMatched)) {
+        _sections = std::move(*narrowed);
+    } else {
+        QList<const IndexedEntry*> shown;
+        shown.reserve(_shownCount);
+        for (const IndexedEntry* entry : std::as_const(_scoped)) {
+            if (isMatched(*entry)) {
+                shown.append(entry);
+            }
+        }
+        _sections = buildContentSections(
+            shown, _app.l10n(),
+            {.contentLanguage = contentLanguage(), .anchorCategory = _link.initialCategory});
+    }
     emit contentChanged();
 }
 
@@ -305,7 +333,7 @@ void GetContentController::setSearch(const QString& text) {
         return;
     }
     _searchQuery = query;
-    rescope();
+    applySearch();
 }
 
 void GetContentController::toggleSection(const QString& sectionId) {

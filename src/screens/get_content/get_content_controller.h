@@ -108,7 +108,10 @@ private:
     void onConnectivityChanged();
     void scheduleReindex();
     void reindex();
+    /// The scope changed, or what it holds.
     void rescope();
+    /// Only the search changed.
+    void applySearch();
 
     const GetContentContext& _app;
     const GetContentLink _link;
@@ -138,6 +141,8 @@ private:
     ContentIndex _index;
     bool _reindexScheduled = false;
     QList<const IndexedEntry*> _scoped;
+    /// Of everything in scope, which a search narrows.
+    QList<ContentSection> _scopeSections;
     qsizetype _shownCount = 0;
     QList<ContentSection> _sections;
 };

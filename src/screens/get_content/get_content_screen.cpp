@@ -248,14 +248,15 @@ void GetContentScreen::showRows() {
     const GetContentController& controller = *_controller;
     const qint64 cachedBytes = _app.cacheProvider ? _app.cacheProvider->totalCachedBytes() : 0;
     _engines->beginRows();
-    _list->setRows(buildContentRows({.sections = &controller.sections(),
-                                     .selectedBook = controller.selectedBook(),
-                                     .highlightedBook = controller.link().initialBook,
-                                     .expandedSections = controller.expandedSections(),
-                                     .online = controller.isOnline(),
-                                     .bytesOnDevice = controller.installedBytes() + cachedBytes,
-                                     .activity = _engines},
-                                    _app.l10n()));
+    _list->setRows(std::make_shared<const ContentRowBuilder>(
+        ContentRowsInput{.sections = &controller.sections(),
+                         .selectedBook = controller.selectedBook(),
+                         .highlightedBook = controller.link().initialBook,
+                         .expandedSections = controller.expandedSections(),
+                         .online = controller.isOnline(),
+                         .bytesOnDevice = controller.installedBytes() + cachedBytes,
+                         .activity = _engines},
+        _app.l10n()));
     scrollToCategoryOnce();
 }
 

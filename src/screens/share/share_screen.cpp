@@ -73,6 +73,7 @@ ShareScreen::ShareScreen(const ShareContext& app)
                 .fileDialogs = app.fileDialogs,
                 .screenWake = app.screenWake,
                 .clock = app.clock,
+                .folders = app.folders,
                 .content = &_content,
                 .recoveryPackages = &_recoveryPackages},
                *this),
@@ -522,6 +523,23 @@ void ShareScreen::hideTextImportProgress() {
     if (_textImportProgress) {
         _textImportProgress->finish(true);
     }
+}
+
+QCoro::Task<std::optional<ImportTargetChoice>>
+ShareScreen::chooseImportTarget(ImportTargetQuestion question) {
+    co_return co_await showImportTargetDialog(_app.ui, std::move(question));
+}
+
+QCoro::Task<> ShareScreen::showAlreadyImported(QString text) {
+    co_await showAlreadyImportedDialog(_app.ui, std::move(text));
+}
+
+void ShareScreen::showToolImportProgress(int done, int total) {
+    _toolImportProgress.show(_app.ui, done, total);
+}
+
+void ShareScreen::hideToolImportProgress() {
+    _toolImportProgress.hide();
 }
 
 QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportChoices choices) {

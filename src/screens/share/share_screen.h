@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/share/share_context.h"
+#include "screens/share/tool_import_dialogs.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/security/trust_circle_service.h"
 #include "services/share/share_exports.h"
@@ -69,6 +70,11 @@ private:
     QCoro::Task<std::optional<QString>> askTextImportType(QSet<QString> offered) override;
     QCoro::Task<> showTextImportProgress() override;
     void hideTextImportProgress() override;
+    QCoro::Task<std::optional<ImportTargetChoice>>
+    chooseImportTarget(ImportTargetQuestion question) override;
+    QCoro::Task<> showAlreadyImported(QString text) override;
+    void showToolImportProgress(int done, int total) override;
+    void hideToolImportProgress() override;
     QCoro::Task<std::optional<ExportConfig>> askExportOptions(ExportChoices choices) override;
     std::shared_ptr<DeliveryView> deliveryView() override;
     void showRecoveryNeedsNewInstall() override;
@@ -101,6 +107,7 @@ private:
     ActionCard* _resourceImportCard = nullptr;
     QWidget* _lastImportHolder = nullptr;
     QPointer<Sheet> _textImportProgress;
+    ToolImportProgress _toolImportProgress;
 };
 
 } // namespace orvel

@@ -8,9 +8,12 @@
 
 namespace orvel {
 
+class AppFolders;
 class BibleModeService;
 class Clock;
+class FileDialogs;
 class IdentityService;
+class PreferenceStore;
 class ScreenWakeService;
 class SpeechServices;
 
@@ -21,6 +24,10 @@ struct WelcomeContext : ViewContext {
     BibleModeService& bibleMode;
     SpeechServices& speech;
     ScreenWakeService& screenWake;
+    /// For an export of another recording tool to start from.
+    FileDialogs& fileDialogs;
+    PreferenceStore& preferences;
+    const AppFolders& folders;
     /// The content that a first run in the hidden mode may offer to download.
     StarterDownloadServices starterDownload{};
     /// The installed Bible text, whose sections the first download offers.

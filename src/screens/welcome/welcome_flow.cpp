@@ -2,12 +2,15 @@
 
 #include "l10n/ui_locale.h"
 #include "models/identity/fingerprint_words.h"
+#include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
 #include "screens/welcome/cloud_backup_step.h"
 #include "screens/welcome/starter_download.h"
 #include "screens/welcome/welcome_context.h"
+#include "screens/welcome/welcome_import.h"
 #include "screens/welcome/welcome_recovery.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/identity_service.h"
@@ -49,6 +52,16 @@ WelcomeStep previousStep(WelcomeStep step) {
     return step;
 }
 
+bool isStateNotReady(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppStateNotReadyException&) {
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 WelcomeFlow::WelcomeFlow(const WelcomeContext& app, const Locale& systemLocale)
@@ -56,7 +69,13 @@ WelcomeFlow::WelcomeFlow(const WelcomeContext& app, const Locale& systemLocale)
       _tts(app.speech.createTts()),
       _starter(std::make_unique<StarterDownload>(
           app.starterDownload, app.ui, [this](const QString& text) { launch(_tts->speak(text)); })),
-      _recovery(std::make_unique<WelcomeRecovery>(app, *this)) {
+      _recovery(std::make_unique<WelcomeRecovery>(app, *this)),
+      _import(
+          std::make_unique<WelcomeImport>(WelcomeImportServices{.state = app.state,
+                                                                .preferences = app.preferences,
+                                                                .folders = app.folders,
+                                                                .fileDialogs = app.fileDialogs})) {
+    connect(_import.get(), &WelcomeImport::changed, this, &WelcomeFlow::changed);
     _promptDelay.setSingleShot(true);
     _promptDelay.setInterval(promptDelay);
     connect(&_promptDelay, &QTimer::timeout, this, &WelcomeFlow::speakPrompt);
@@ -69,6 +88,14 @@ WelcomeFlow::WelcomeFlow(const WelcomeContext& app, const Locale& systemLocale)
 
 WelcomeFlow::~WelcomeFlow() = default;
 
+bool WelcomeFlow::isBusy() const {
+    return _busy || _recovering || _import->isPicking();
+}
+
+bool WelcomeFlow::canGoBack() const {
+    return !isBusy() && hasPreviousStep();
+}
+
 void WelcomeFlow::goBack() {
     // The cloud backup step has a way back of its own, from its setup to its question.
     if (_step == WelcomeStep::cloudBackup && _cloudBackup && !_cloudBackup->isActivated()) {
@@ -77,6 +104,9 @@ void WelcomeFlow::goBack() {
     }
     if (canGoBack()) {
         launch(_tts->stop());
+        if (_step == WelcomeStep::name) {
+            _import->clear();
+        }
         enter(previousStep(_step));
     }
 }
@@ -99,14 +129,14 @@ const QString& WelcomeFlow::uiLanguage() const {
 }
 
 void WelcomeFlow::chooseLanguage(const QString& code) {
-    if (!_busy) {
+    if (!isBusy()) {
         _app.state.settings().setUiLanguage(code);
         emit changed();
     }
 }
 
 QCoro::Task<> WelcomeFlow::confirmLanguage() {
-    if (_busy) {
+    if (isBusy()) {
         co_return;
     }
     chooseLanguage(QString(uiLanguage()));
@@ -135,9 +165,118 @@ void WelcomeFlow::setRecovering(bool recovering) {
 
 void WelcomeFlow::goToNameStep() {
     if (_step != WelcomeStep::name) {
-        enter(WelcomeStep::name);
-        _promptDelay.start();
+        _import->clear();
+        enterNameStep();
     }
+}
+
+void WelcomeFlow::enterNameStep() {
+    enter(WelcomeStep::name);
+    _promptDelay.start();
+}
+
+void WelcomeFlow::continueFromName() {
+    if (_import->isWaiting()) {
+        launch(submitImport());
+    } else {
+        goToProjectStep();
+    }
+}
+
+QCoro::Task<> WelcomeFlow::importRecordings() {
+    if (isBusy()) {
+        co_return;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    switch (co_await guarded(this, _import->pick())) {
+    case ImportPick::recognised:
+        enterNameStep();
+        break;
+    case ImportPick::cancelled:
+        break;
+    case ImportPick::notOnDevice:
+        emit notice(l10n.importFileNotOnDevice());
+        break;
+    case ImportPick::bttContainer:
+        emit notice(l10n.bttContainerUseZip());
+        break;
+    case ImportPick::unrecognised:
+        emit notice(l10n.welcomeImportUnrecognized());
+        break;
+    case ImportPick::failed:
+        emit notice(l10n.avttImportFailed());
+        break;
+    }
+}
+
+QCoro::Task<> WelcomeFlow::submitImport() {
+    if (isBusy() || !hasName() || !_import->isWaiting()) {
+        co_return;
+    }
+    OrvelAppState& state = _app.state;
+    const QString previousFingerprint = state.identities().localFingerprint();
+    setBusy(true);
+    _app.screenWake.hold(this, true);
+    std::optional<QString> projectId;
+    std::exception_ptr failure;
+    try {
+        co_await guarded(this, state.awaitInitialLoad());
+        _import->startProgress();
+        const QString fingerprint = co_await guarded(this, establishIdentity());
+        // The imported takes are this identity's.
+        state.identities().setLocalFingerprint(fingerprint);
+        const QString name = co_await guarded(this, _import->projectName());
+        ProjectStore& projects = state.projects();
+        const Timestamp now = _app.clock.now();
+        projectId = newUuid();
+        projects.createProject({.id = *projectId,
+                                .name = name,
+                                .colorIndex = projects.nextProjectColorIndex(),
+                                .projectType = ProjectType::ancient,
+                                .createdAt = now,
+                                .updatedAt = now,
+                                .creatorFingerprint = fingerprint});
+        if (co_await guarded(this, _import->importTakes()) == 0) {
+            throw std::runtime_error("The import produced no recordings");
+        }
+    } catch (const std::exception& error) {
+        qCWarning(logWelcome) << "The export could not be imported:" << error.what();
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await guarded(this, rollBackImport(failure, projectId, previousFingerprint));
+        co_return;
+    }
+    _app.screenWake.release(this);
+    _import->endProgress();
+    state.takes().imports().notifyContentImported();
+    // It stays busy until the tabs replace it, as after a new setup.
+    const Project* imported = state.projects().findProject(*projectId);
+    co_await guarded(
+        this, advanceAfterProjectCreation(imported ? std::make_optional(*imported) : std::nullopt));
+}
+
+QCoro::Task<> WelcomeFlow::rollBackImport(std::exception_ptr error,
+                                          std::optional<QString> projectId,
+                                          QString previousFingerprint) {
+    OrvelAppState& state = _app.state;
+    if (projectId) {
+        // A state that did not load may not know the project's takes, so only its row goes.
+        if (isStateNotReady(error)) {
+            state.discardProjectRow(*projectId);
+        } else {
+            state.deleteProject(*projectId);
+        }
+    }
+    state.identities().setLocalFingerprint(previousFingerprint);
+    // Only an identity that this run made goes: a stored one signs earlier work.
+    co_await guarded(this, withdrawOwnIdentity());
+    setBusy(false);
+    _import->clear();
+    enter(WelcomeStep::setup);
+    emit importFailed(error);
+    _app.screenWake.release(this);
+    _import->endProgress();
 }
 
 bool WelcomeFlow::hasName() const {
@@ -161,21 +300,21 @@ bool WelcomeFlow::hasProjectName() const {
 }
 
 void WelcomeFlow::setProjectName(const QString& name) {
-    if (!_busy) {
+    if (!isBusy()) {
         _projectName = name;
         emit changed();
     }
 }
 
 void WelcomeFlow::setProjectType(ProjectType type) {
-    if (!_busy) {
+    if (!isBusy()) {
         _projectType = type;
         emit changed();
     }
 }
 
 QCoro::Task<> WelcomeFlow::submitProject() {
-    if (_busy || !hasName() || !hasProjectName() || !_projectType) {
+    if (isBusy() || !hasName() || !hasProjectName() || !_projectType) {
         co_return;
     }
     setBusy(true);
@@ -199,8 +338,12 @@ QCoro::Task<> WelcomeFlow::submitProject() {
         co_return;
     }
     // It stays busy until the tabs replace it, so that no second project can be made meanwhile.
-    if (_createdProject && WelcomeCloudBackup::isOffered(_app, *_createdProject)) {
-        _cloudBackup = std::make_unique<WelcomeCloudBackup>(_app, *_createdProject);
+    co_await guarded(this, advanceAfterProjectCreation(_createdProject));
+}
+
+QCoro::Task<> WelcomeFlow::advanceAfterProjectCreation(std::optional<Project> created) {
+    if (created && WelcomeCloudBackup::isOffered(_app, *created)) {
+        _cloudBackup = std::make_unique<WelcomeCloudBackup>(_app, *created);
         connect(_cloudBackup.get(), &WelcomeCloudBackup::changed, this, &WelcomeFlow::changed);
         enter(WelcomeStep::cloudBackup);
         speakPrompt();

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,7 @@ class Locale;
 class StarterDownload;
 class TtsService;
 class WelcomeCloudBackup;
+class WelcomeImport;
 class WelcomeRecovery;
 
 enum class WelcomeStep { language, setup, recovery, name, project, cloudBackup, download };
@@ -38,12 +40,12 @@ public:
     ~WelcomeFlow() override;
 
     [[nodiscard]] WelcomeStep step() const { return _step; }
-    [[nodiscard]] bool isBusy() const { return _busy || _recovering; }
+    [[nodiscard]] bool isBusy() const;
     [[nodiscard]] bool hasPreviousStep() const {
         return _step != WelcomeStep::language && _step != WelcomeStep::cloudBackup &&
                _step != WelcomeStep::download;
     }
-    [[nodiscard]] bool canGoBack() const { return !isBusy() && hasPreviousStep(); }
+    [[nodiscard]] bool canGoBack() const;
     /// Keeps all that was entered.
     void goBack();
     void speakPrompt();
@@ -58,10 +60,21 @@ public:
     /// Set by the recovery while it runs, which makes the flow busy.
     void setRecovering(bool recovering);
 
+    /// A new setup, which forgets an export that waited.
     void goToNameStep();
     [[nodiscard]] const QString& name() const { return _name; }
     [[nodiscard]] bool hasName() const;
     void setName(const QString& name);
+    /// To the project step, or, when an export waits, into its import.
+    void continueFromName();
+
+    /// The export of another recording tool that the install may start from.
+    [[nodiscard]] const WelcomeImport& toolImport() const { return *_import; }
+    /// Asks for an export, and goes on to the name step once one is recognised.
+    [[nodiscard]] QCoro::Task<> importRecordings();
+    /// Makes the identity and a project named after the waiting export, and imports its takes.
+    /// Ends in `finished`, or in `importFailed` with nothing left that it made.
+    [[nodiscard]] QCoro::Task<> submitImport();
 
     void goToProjectStep();
     [[nodiscard]] const QString& projectName() const { return _projectName; }
@@ -84,10 +97,18 @@ signals:
     void changed();
     void stepChanged();
     void failed(orvel::WelcomeFailure failure);
+    /// Something to tell the user in passing.
+    void notice(const QString& text);
+    void importFailed(std::exception_ptr error);
     void finished();
 
 private:
     void enter(WelcomeStep step);
+    void enterNameStep();
+    /// Takes back the project and identity that a failed import made, and returns to the setup.
+    [[nodiscard]] QCoro::Task<> rollBackImport(std::exception_ptr error,
+                                               std::optional<QString> projectId,
+                                               QString previousFingerprint);
     void setBusy(bool busy);
     [[nodiscard]] QCoro::Task<> setUpInstall();
     /// Gives its fingerprint.
@@ -96,6 +117,8 @@ private:
     [[nodiscard]] QCoro::Task<> withdrawOwnIdentity();
     [[nodiscard]] QCoro::Task<> tryHiddenModeUnlock();
     [[nodiscard]] QCoro::Task<> continueAfterSetupChoices();
+    /// Offers cloud backup for the first project where it may be had, else goes on.
+    [[nodiscard]] QCoro::Task<> advanceAfterProjectCreation(std::optional<Project> created);
 
     const WelcomeContext& _app;
     std::unique_ptr<TtsService> _tts;
@@ -103,6 +126,7 @@ private:
     std::unique_ptr<WelcomeCloudBackup> _cloudBackup;
     std::optional<Project> _createdProject;
     std::unique_ptr<WelcomeRecovery> _recovery;
+    std::unique_ptr<WelcomeImport> _import;
     QTimer _promptDelay;
     WelcomeStep _step = WelcomeStep::language;
     QString _name;

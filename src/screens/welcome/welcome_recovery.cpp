@@ -124,7 +124,9 @@ QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
                                               std::shared_ptr<Attempt> attempt) {
     setRecovering(true);
     _app.screenWake.hold(this, true);
-    const auto release = qScopeGuard([this] { _app.screenWake.release(this); });
+    // Also when the screen went meanwhile: the service outlives it, and knows it only by address.
+    const auto release = qScopeGuard(
+        [&wake = _app.screenWake, holder = static_cast<QObject*>(this)] { wake.release(holder); });
     OrvelAppState& state = _app.state;
     co_await guarded(this, state.awaitInitialLoad());
     attempt->previousProjects.emplace();
@@ -224,7 +226,11 @@ QCoro::Task<> WelcomeRecovery::recoverFromCode() {
     try {
         setRecovering(true);
         _app.screenWake.hold(this, true);
-        const auto release = qScopeGuard([this] { _app.screenWake.release(this); });
+        // Also when the screen went meanwhile, as above.
+        const auto release =
+            qScopeGuard([&wake = _app.screenWake, holder = static_cast<QObject*>(this)] {
+                wake.release(holder);
+            });
         OrvelAppState& state = _app.state;
         co_await guarded(this, state.awaitInitialLoad());
         co_await guarded(this, _app.identity.initialize());

@@ -5,6 +5,7 @@
 #include "screens/welcome/welcome_art.h"
 #include "screens/welcome/welcome_context.h"
 #include "screens/welcome/welcome_steps.h"
+#include "views/import_failure/import_failure.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -31,6 +32,11 @@ WelcomeScreen::WelcomeScreen(const WelcomeContext& app, const std::function<void
 
     connect(&_flow, &WelcomeFlow::stepChanged, this, &WelcomeScreen::showStep);
     connect(&_flow, &WelcomeFlow::failed, this, &WelcomeScreen::report);
+    connect(&_flow, &WelcomeFlow::notice, this,
+            [this](const QString& text) { _app.ui.snackBars.show(text); });
+    connect(&_flow, &WelcomeFlow::importFailed, this, [this](const std::exception_ptr& error) {
+        presentImportFailure(_app.ui, this, error, _app.l10n().avttImportFailed());
+    });
     connect(&_flow, &WelcomeFlow::finished, this, onComplete);
     app.ui.onBack(this, [this] {
         const bool takesIt = _flow.isBusy() || _flow.hasPreviousStep();

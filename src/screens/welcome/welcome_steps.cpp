@@ -6,13 +6,16 @@
 #include "screens/welcome/language_chip.h"
 #include "screens/welcome/recovery_step.h"
 #include "screens/welcome/welcome_flow.h"
+#include "screens/welcome/welcome_import.h"
 #include "utils/async.h"
+#include "utils/literals.h"
 #include "views/branding/logo.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flow_layout.h"
+#include "views/kit/layout/surface.h"
 #include "views/projects/project_type_picker.h"
 
 #include <QPainter>
@@ -97,46 +100,88 @@ public:
                                 .onTap = [&welcome] { welcome.goToNameStep(); }})),
           _restore(new Button({.icon = Icon::Restore,
                                .kind = ButtonKind::Outlined,
-                               .height = 64,
-                               .iconSize = 24,
+                               .height = targetHeight,
+                               .iconSize = 22,
                                .style = buttonStyle,
                                .fullWidth = true,
-                               .onTap = [&welcome] { welcome.goToRecoveryStep(); }})) {
+                               .onTap = [&welcome] { welcome.goToRecoveryStep(); }})),
+          _import(new Button({.icon = Icon::Download,
+                              .kind = ButtonKind::Outlined,
+                              .height = targetHeight,
+                              .iconSize = 22,
+                              .style = buttonStyle,
+                              .fullWidth = true,
+                              .onTap = [&welcome] { launch(welcome.importRecordings()); }})) {
+        _import->setObjectName(u"welcome-import-recordings"_s);
         QWidget* picture = named(orvelLogo(pictureSize), &AppLocalizations::welcomeSetupTitle);
-        setLayout(column({aligned(Align::Center, picture), gap(40), _newSetup, gap(12), _restore,
-                          gap(12), backButton()}));
+        setLayout(column(
+            {aligned(Align::Center, picture), gap(40), _newSetup, gap(24),
+             row({.spacing = 12}, {expanded(divider()), _alreadyHaveData, expanded(divider())}),
+             gap(16), _restore, gap(12), _import, gap(12), backButton()}));
         setFocusProxy(_newSetup);
     }
 
 private:
     void refresh() override {
-        _newSetup->setText(l10n().welcomeStartNewButton());
-        _restore->setText(l10n().welcomeRestoreBackupButton());
+        const AppLocalizations& l10n = this->l10n();
+        const bool picking = welcome().toolImport().isPicking();
+        _newSetup->setText(l10n.welcomeStartNewButton());
+        _newSetup->setEnabled(!picking);
+        _alreadyHaveData->setText(l10n.welcomeAlreadyHaveDataLabel());
+        _restore->setText(l10n.welcomeRestoreBackupButton());
+        _restore->setEnabled(!picking);
+        _import->setText(l10n.welcomeImportRecordingsButton());
+        _import->setBusy(picking);
+        _import->setEnabled(!picking);
     }
 
     Button* _newSetup;
+    Label* _alreadyHaveData =
+        new Label({.style = type::labelLarge.muted(), .align = TextAlign::Center});
     Button* _restore;
+    Button* _import;
 };
 
 class NameStep final : public WelcomeStepView {
 public:
     NameStep(const Ui& ui, WelcomeFlow& welcome)
         : WelcomeStepView(ui, welcome),
-          _continue(continueButton([&welcome] { welcome.goToProjectStep(); })) {
+          _continue(continueButton([&welcome] { welcome.continueFromName(); })) {
         QWidget* picture = named(iconView(Icon::AccountCircle, pictureSize, colors::primary),
                                  &AppLocalizations::welcomeNameHint);
-        TextField* field = entryField(&AppLocalizations::welcomeNameHint, welcome.name(), _continue,
-                                      [&welcome](const QString& name) { welcome.setName(name); });
-        setLayout(column({aligned(Align::Center, picture), gap(24), field, gap(16),
-                          aligned(Align::Center, hearAgainButton()), gap(24), _continue, gap(12),
-                          backButton()}));
-        setFocusProxy(field);
+        _field = entryField(&AppLocalizations::welcomeNameHint, welcome.name(), _continue,
+                            [&welcome](const QString& name) { welcome.setName(name); });
+        _importLine->setObjectName(u"welcome-import-count"_s);
+        setLayout(column({aligned(Align::Center, picture), gap(16), _importLine, gap(8), _field,
+                          gap(16), aligned(Align::Center, hearAgainButton()), gap(24), _continue,
+                          gap(12), backButton()}));
+        setFocusProxy(_field);
     }
 
 private:
-    void refresh() override { _continue->setEnabled(welcome().hasName()); }
+    void refresh() override {
+        const AppLocalizations& l10n = this->l10n();
+        const WelcomeImport& toolImport = welcome().toolImport();
+        const bool busy = welcome().isBusy();
+        if (!toolImport.isWaiting()) {
+            _importLine->hide();
+        } else if (const auto& progress = toolImport.progress()) {
+            _importLine->setText(l10n.welcomeImportProgress(progress->done, progress->total));
+            _importLine->show();
+        } else {
+            _importLine->setText(l10n.welcomeImportRecognized(toolImport.takeCount()));
+            _importLine->show();
+        }
+        _field->setReadOnly(busy);
+        _continue->setEnabled(welcome().hasName() && !busy);
+        _continue->setBusy(busy);
+        _continue->setText(busy ? l10n.welcomeSettingUp() : l10n.continueButton());
+    }
 
     Button* _continue;
+    TextField* _field = nullptr;
+    Label* _importLine = new Label(
+        {.style = type::titleMedium.colored(colors::primary), .align = TextAlign::Center});
 };
 
 class ProjectStep final : public WelcomeStepView {

@@ -94,7 +94,18 @@ std::shared_ptr<ZipReader> openPackage(const QString& path) {
     }
 }
 
-RecoveryPackageContents checkContents(ZipReader& archive, Timestamp now) {
+/// Runs `read` on the package's archive, whose damage is the package's.
+template <typename Read>
+auto readingPackage(Read read) {
+    try {
+        return read();
+    } catch (const ZipError& error) {
+        throw RecoveryPackageException(u"Invalid recovery package ZIP data"_s,
+                                       QString::fromUtf8(error.what()));
+    }
+}
+
+RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
     const ZipEntry* payload = findFile(archive, payloadEntryName);
     if (!payload) {
         throw RecoveryPackageException(u"Recovery package missing recovery.bin"_s);
@@ -114,6 +125,10 @@ RecoveryPackageContents checkContents(ZipReader& archive, Timestamp now) {
         }
     }
     return contents;
+}
+
+RecoveryPackageContents checkContents(ZipReader& archive, Timestamp now) {
+    return readingPackage([&] { return readContents(archive, now); });
 }
 
 /// The part of a name before ".orvel-backup", in any case, or else before its last extension.
@@ -376,8 +391,10 @@ QCoro::Task<RecoveryPackageImportResult> RecoveryPackageService::importSelectedP
             std::exception_ptr stepFailure;
             try {
                 co_await guarded(this, offThread([archive, bundle, name = entry.bundleFilename] {
-                                     writeArchiveEntryToFile(*archive, *findFile(*archive, name),
-                                                             bundle);
+                                     readingPackage([&] {
+                                         writeArchiveEntryToFile(*archive,
+                                                                 *findFile(*archive, name), bundle);
+                                     });
                                  }));
                 const BundleImportResult probe =
                     co_await guarded(this, _bundles->importBundle(bundle, {.metadataOnly = true}));

@@ -22,6 +22,8 @@
 #include "services/system/extract_cleanup.h"
 #include "services/system/screen_wake_service.h"
 #include "services/text_import/usfm_text_import_service.h"
+#include "services/tool_imports/apm_import_service.h"
+#include "services/tool_imports/btt_export_archive.h"
 #include "utils/async.h"
 #include "utils/base64.h"
 #include "utils/clock.h"
@@ -48,6 +50,33 @@ bool isStateNotReady(const std::exception_ptr& failure) {
     }
 }
 
+enum class RecognisedExport { bttContainer, text, btt, avtt, apm };
+
+RecognisedExport recogniseToolExport(const QString& path, const QString& lowerPath) {
+    if (lowerPath.endsWith(u".tr"_s) && isBttContainer(path)) {
+        return RecognisedExport::bttContainer;
+    }
+    if (UsfmTextImportService::isTextExport(path)) {
+        return RecognisedExport::text;
+    }
+    if (bttRecordingCount(path) >= 1) {
+        return RecognisedExport::btt;
+    }
+    // The AVTT flow also tells the user of a file in which nothing is recognised.
+    return apmRecordingCount(path) < 1 ? RecognisedExport::avtt : RecognisedExport::apm;
+}
+
+ToolExportKind toolExportKindOf(RecognisedExport kind) {
+    switch (kind) {
+    case RecognisedExport::btt:
+        return ToolExportKind::btt;
+    case RecognisedExport::apm:
+        return ToolExportKind::apm;
+    default:
+        return ToolExportKind::avtt;
+    }
+}
+
 bool isToolExportName(const QString& lowerPath) {
     return lowerPath.endsWith(u".zip"_s) || lowerPath.endsWith(u".ptf"_s) ||
            lowerPath.endsWith(u".tr"_s);
@@ -58,7 +87,18 @@ bool isToolExportName(const QString& lowerPath) {
 ShareImports::ShareImports(ShareImportServices services, ShareView& view)
     : _services(services),
       _view(view),
-      _apply(services.state, services.preferences, Ffmpeg::locate()) {}
+      _apply(services.state, services.preferences, Ffmpeg::locate()),
+      _toolExports(
+          {.localization = services.localization,
+           .state = services.state,
+           .preferences = services.preferences,
+           .folders = services.folders,
+           .clock = services.clock},
+          view,
+          {.endScanning = [this] { endScanning(); },
+           .isOwnedAncient = [this](const Project& project) { return isOwnedAncient(project); },
+           .offerTextImport =
+               [this](Project project) { return offerTextImport(std::move(project)); }}) {}
 
 const AppLocalizations& ShareImports::l10n() const {
     return _services.localization.l10n();
@@ -159,12 +199,16 @@ QCoro::Task<> ShareImports::importFromPathInner(QString path) {
         setImporting(true, l10n().importScanning());
         std::exception_ptr failure;
         try {
-            const bool isText = co_await guarded(
-                this, offThread([path] { return UsfmTextImportService::isTextExport(path); }));
-            if (isText) {
+            // Each test reads the archive; the order decides a file that more than one accepts.
+            const auto kind = co_await guarded(
+                this, offThread([path, lower] { return recogniseToolExport(path, lower); }));
+            if (kind == RecognisedExport::bttContainer) {
+                endScanning();
+                _view.showError(l10n().bttContainerUseZip());
+            } else if (kind == RecognisedExport::text) {
                 co_await importTextExport(path);
             } else {
-                _view.showError(l10n().importUnrecognizedFile());
+                co_await _toolExports.importExport(path, toolExportKindOf(kind));
             }
         } catch (const std::exception&) {
             failure = std::current_exception();

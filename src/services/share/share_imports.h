@@ -2,6 +2,7 @@
 
 #include "models/authorship/author_binding.h"
 #include "services/share/share_view.h"
+#include "services/share/tool_export_imports.h"
 #include "services/sharing/apply/bundle_import_apply_service.h"
 #include "services/sharing/bundle_import_result.h"
 #include "services/text_import/usfm_text_placement.h"
@@ -34,6 +35,7 @@ struct ShareImportServices {
     FileDialogs& fileDialogs;
     ScreenWakeService& screenWake;
     const Clock& clock;
+    const AppFolders& folders;
     /// Null where content bundles and resource packs are not taken in.
     const ShareContentServices* content = nullptr;
     /// Reads recovery packages, which are only checked here; null where none are taken in.
@@ -118,6 +120,7 @@ private:
     ShareImportServices _services;
     ShareView& _view;
     BundleImportApplyService _apply;
+    ToolExportImports _toolExports;
     TurnQueue _turns;
     bool _importing = false;
     bool _stopRemainingImports = false;

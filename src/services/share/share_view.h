@@ -4,6 +4,7 @@
 #include "models/projects/project.h"
 #include "services/file_delivery/delivery_view.h"
 #include "services/share/export_config.h"
+#include "services/share/import_target.h"
 #include "services/share/share_content.h"
 #include "services/sharing/bundle_import_result.h"
 #include "services/sharing/starter/starter_bundle_service.h"
@@ -53,6 +54,16 @@ public:
     /// A dialog that the user cannot close, shown while text is imported; shown once painted.
     [[nodiscard]] virtual QCoro::Task<> showTextImportProgress() = 0;
     virtual void hideTextImportProgress() = 0;
+
+    /// Where another tool's takes go; none when the user cancels.
+    [[nodiscard]] virtual QCoro::Task<std::optional<ImportTargetChoice>>
+    chooseImportTarget(ImportTargetQuestion question) = 0;
+    /// Says where the takes already are, and ends once the user closed it.
+    [[nodiscard]] virtual QCoro::Task<> showAlreadyImported(QString text) = 0;
+    /// A dialog that the user cannot close, shown while another tool's takes come in; called again
+    /// as they do.
+    virtual void showToolImportProgress(int done, int total) = 0;
+    virtual void hideToolImportProgress() = 0;
 
     /// The export options; none when the user closes them.
     [[nodiscard]] virtual QCoro::Task<std::optional<ExportConfig>>

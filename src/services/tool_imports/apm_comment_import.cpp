@@ -210,12 +210,11 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
             } else {
                 const QString stem = u"comment_import_"_s + token;
                 item.audioJob = jobs.size();
-                jobs.append({.entry = *entry,
-                             .stem = stem,
-                             .stagedPath =
-                                 QDir(input.stagingFolder)
-                                     .filePath(u"src_"_s + stem + u'.' +
-                                               stagedSourceName(0, entry->name).section(u'.', 1))});
+                jobs.append(
+                    {.entry = *entry,
+                     .stem = stem,
+                     .stagedPath = QDir(input.stagingFolder)
+                                       .filePath(stagedSourceName(u"src_"_s + stem, entry->name))});
             }
         }
         prepared.append(std::move(item));

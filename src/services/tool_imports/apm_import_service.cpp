@@ -35,16 +35,9 @@ namespace {
 
 const QString sourceTag = u"ptfimport"_s;
 
-struct OpenedExport {
-    std::shared_ptr<ZipReader> archive;
-    std::optional<ApmExport> apm;
-};
-
-OpenedExport openExport(const QString& path) {
-    auto archive = std::make_shared<ZipReader>(path);
-    validateToolExportBounds(*archive, apmExportBounds);
-    auto apm = readApmExport(*archive);
-    return {std::move(archive), std::move(apm)};
+OpenedToolExport<std::optional<ApmExport>> openExport(const QString& path) {
+    return openToolExport(path, apmExportBounds,
+                          [](ZipReader& archive) { return readApmExport(archive); });
 }
 
 std::optional<ZipEntry> entryOf(const ApmMedia& media, const QHash<QString, ZipEntry>& entries) {
@@ -159,28 +152,17 @@ ApmScan scanApmTakes(const QString& path, const QString& fingerprint, const QStr
         ApmScan{});
 }
 
-ApmImportService::ApmImportService(OrvelAppState& state, PreferenceStore& preferences,
-                                   const AppFolders& folders, Ffmpeg ffmpeg)
-    : _state(state), _preferences(preferences), _folders(folders), _ffmpeg(std::move(ffmpeg)) {}
-
 QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImportOptions options) {
-    co_await _state.awaitInitialLoad();
-    const QString projectId = _state.projects().activeProjectId();
+    const QString projectId = co_await projectToImportInto();
     if (projectId.isEmpty()) {
-        co_return ApmImportResult::failed(u"No active project to import into."_s);
+        co_return ApmImportResult::failed(noActiveProjectImportError);
     }
-    const QString tempRoot = _folders.orvelTempDirectory();
-    co_await offThread([tempRoot] { ensureFolder(tempRoot); });
-    // Removed with everything staged in it, whichever way the import ends.
-    const QTemporaryDir staging(QDir(tempRoot).filePath(u"ptf_import_XXXXXX"_s));
-    if (!staging.isValid()) {
-        throw FileError(tempRoot, staging.errorString());
+    const auto run = co_await beginRun(u"ptf_import_"_s, options.onProgress);
+    const auto opened = co_await offThread([path] { return openExport(path); });
+    if (!opened.contents) {
+        co_return ApmImportResult::failed(unrecognizedExportImportError);
     }
-    const OpenedExport opened = co_await offThread([path] { return openExport(path); });
-    if (!opened.apm) {
-        co_return ApmImportResult::failed(u"Unrecognized recordings export."_s);
-    }
-    const ApmExport& apm = *opened.apm;
+    const ApmExport& apm = *opened.contents;
     const QHash<QString, ZipEntry> entries = apmFilesByEntryName(*opened.archive);
 
     ApmImportResult result;
@@ -189,20 +171,10 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     }
     const QList<ApmTake> takes = resolveApmTakes(apm, entries, options.importAllTakes);
     ImportPassageLookup passages(_preferences, projectId, _state.clock());
-    const QString recordings =
-        QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"recordings"_s);
-    co_await offThread([recordings] { ensureFolder(recordings); });
-
-    const int total = int(takes.size());
-    int done = 0;
-    const auto progress = [&] {
-        ++done;
-        if (options.onProgress) {
-            options.onProgress(done, total);
-        }
-    };
+    co_await run->beginTakes(int(takes.size()));
     const QString fingerprint = _state.identities().localFingerprint();
     QList<ToolImportJob> jobs;
+    jobs.reserve(takes.size());
     QList<const ApmTake*> jobTakes;
     QHash<QString, QString> takeIdByMediaId;
     QHash<QString, QList<ApmTakeVersion>> versionsByPassageId;
@@ -221,12 +193,12 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
              .lookupTitle = label});
         const QString key = apmTakeKey(take.passage.id, take.media.id);
         const StagedSource staged = co_await stageImportSource(
-            _state, opened.archive, take.entry, staging.path(), int(jobs.size()), passageId,
+            _state, opened.archive, take.entry, run->stagingFolder(), int(jobs.size()), passageId,
             options.knownChecksums.value(key));
         if (staged.presentTakeId) {
             holds(take, *staged.presentTakeId);
             ++result.takesSkipped;
-            progress();
+            run->advance();
             continue;
         }
         const QString& checksum = staged.checksum;
@@ -252,17 +224,12 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     }
 
     const ToolImportOutcome outcome =
-        co_await convertAndApplyToolImportJobs({.state = _state,
-                                                .ffmpeg = _ffmpeg,
-                                                .recordingsFolder = recordings,
-                                                .concurrency = toolImportTranscodeConcurrency(),
-                                                .onConverted = progress},
-                                               jobs);
+        co_await run->convertAndApply(_state, _ffmpeg, std::move(jobs));
     result.takesImported = outcome.imported;
     result.takesSkipped += outcome.unchanged;
     result.passagesTouched = int(outcome.touchedPassageIds.size());
     result.errors += outcome.errors;
-    for (qsizetype index = 0; index < jobs.size(); ++index) {
+    for (qsizetype index = 0; index < jobTakes.size(); ++index) {
         if (!outcome.holderIds[index].isEmpty()) {
             holds(*jobTakes[index], outcome.holderIds[index]);
         }
@@ -271,7 +238,7 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     try {
         const ApmCommentCounts comments = co_await _state.runWithBatchedCommentUpdates(
             [this, &apm, &opened, &entries, &projectId, &takeIdByMediaId, &versionsByPassageId,
-             &staging] {
+             &run] {
                 return importApmComments(
                     _state, _ffmpeg, apm,
                     {.archive = opened.archive,
@@ -279,7 +246,7 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
                      .projectId = projectId,
                      .takeIdByMediaId = takeIdByMediaId,
                      .versionsByPassageId = versionsByPassageId,
-                     .stagingFolder = staging.path(),
+                     .stagingFolder = run->stagingFolder(),
                      .commentsFolder = QDir(_folders.orvelApplicationSupportDirectory())
                                            .filePath(u"refine_comments"_s)});
             });

@@ -1,24 +1,17 @@
 #pragma once
 
 #include "models/tool_imports/apm_export.h"
-#include "platform/audio/ffmpeg.h"
-#include "utils/task.h"
+#include "services/tool_imports/tool_import_service.h"
 #include "utils/zip/zip_reader.h"
 
 #include <QHash>
 #include <QStringList>
-
-#include <functional>
 
 // Brings an APM project export (".ptf") into the active project: each passage becomes, or finds,
 // a custom passage, and each recorded version whose audio is in the export becomes a take. A take
 // whose source audio is already on its passage is not imported again.
 
 namespace orvel {
-
-class AppFolders;
-class OrvelAppState;
-class PreferenceStore;
 
 struct ApmImportResult {
     /// Takes the store added or changed.
@@ -55,14 +48,8 @@ struct ApmTake {
     bool isNewest = false;
 };
 
-struct ApmImportOptions {
-    /// Every version rather than only the newest of each passage.
-    bool importAllTakes = false;
-    /// From a scan: spares hashing the staged audio again.
-    QHash<QString, QString> knownChecksums;
-    /// Takes done and the total.
-    std::function<void(int, int)> onProgress;
-};
+/// With `importAllTakes`, every version rather than only the newest of each passage.
+using ApmImportOptions = ToolImportOptions;
 
 /// The take key of a recorded version, which its source id is made from.
 [[nodiscard]] QString apmTakeKey(const QString& passageId, const QString& mediaId);
@@ -82,22 +69,14 @@ unresolvedApmTakes(const ApmExport& apm, const QHash<QString, ZipEntry>& entries
 [[nodiscard]] ApmScan scanApmTakes(const QString& path, const QString& fingerprint,
                                    const QString& tempFolder);
 
-/// Made for one import.
-class ApmImportService {
+class ApmImportService : public ToolImportService {
 public:
-    ApmImportService(OrvelAppState& state, PreferenceStore& preferences, const AppFolders& folders,
-                     Ffmpeg ffmpeg);
+    using ToolImportService::ToolImportService;
 
     /// Throws when the archive cannot be read or exceeds its bounds, and when the store or the
     /// disk fails; a take that cannot be imported becomes an entry of `errors`.
     [[nodiscard]] QCoro::Task<ApmImportResult> importPtf(QString path,
                                                          ApmImportOptions options = {});
-
-private:
-    OrvelAppState& _state;
-    PreferenceStore& _preferences;
-    const AppFolders& _folders;
-    Ffmpeg _ffmpeg;
 };
 
 } // namespace orvel

@@ -26,16 +26,9 @@ namespace {
 
 const QString sourceTag = u"import"_s;
 
-struct OpenedExport {
-    std::shared_ptr<ZipReader> archive;
-    OrderedMap<QString, AvttPassageFiles> groups;
-};
-
-OpenedExport openExport(const QString& path) {
-    auto archive = std::make_shared<ZipReader>(path);
-    validateToolExportBounds(*archive, avttExportBounds);
-    auto groups = groupAvttPassages(*archive);
-    return {std::move(archive), std::move(groups)};
+OpenedToolExport<OrderedMap<QString, AvttPassageFiles>> openExport(const QString& path) {
+    return openToolExport(path, avttExportBounds,
+                          [](ZipReader& archive) { return groupAvttPassages(archive); });
 }
 
 QString baseNameOf(const QString& entryName) {
@@ -61,9 +54,9 @@ AvttScan scanAvttTakes(const QString& path, const QString& fingerprint, const QS
             return {};
         }
         const QString staging = folder.filePath(u"take"_s);
-        OpenedExport opened = openExport(path);
+        auto opened = openExport(path);
         AvttScan scan;
-        for (const auto& [key, files] : opened.groups) {
+        for (const auto& [key, files] : opened.contents) {
             if (!files.audio) {
                 continue;
             }
@@ -82,44 +75,26 @@ AvttScan scanAvttTakes(const QString& path, const QString& fingerprint, const QS
     }
 }
 
-AvttImportService::AvttImportService(OrvelAppState& state, PreferenceStore& preferences,
-                                     const AppFolders& folders, Ffmpeg ffmpeg)
-    : _state(state), _preferences(preferences), _folders(folders), _ffmpeg(std::move(ffmpeg)) {}
-
 QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
                                                            AvttImportOptions options) {
-    co_await _state.awaitInitialLoad();
-    const QString projectId = _state.projects().activeProjectId();
+    const QString projectId = co_await projectToImportInto();
     if (projectId.isEmpty()) {
-        co_return AvttImportResult{.errors = {u"No active project to import into."_s}};
+        co_return AvttImportResult{.errors = {noActiveProjectImportError}};
     }
-    const QString tempRoot = _folders.orvelTempDirectory();
-    co_await offThread([tempRoot] { ensureFolder(tempRoot); });
-    const QTemporaryDir staging(QDir(tempRoot).filePath(u"import_XXXXXX"_s));
-    if (!staging.isValid()) {
-        throw FileError(tempRoot, staging.errorString());
-    }
-    const OpenedExport opened = co_await offThread([path] { return openExport(path); });
+    const auto run = co_await beginRun(u"import_"_s, options.onProgress);
+    const auto opened = co_await offThread([path] { return openExport(path); });
     ImportPassageLookup passages(_preferences, projectId, _state.clock());
-    const QString recordings =
-        QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"recordings"_s);
-    co_await offThread([recordings] { ensureFolder(recordings); });
-
     int total = 0;
-    for (const auto& [key, files] : opened.groups) {
+    for (const auto& [key, files] : opened.contents) {
         total += files.audio ? 1 : 0;
     }
-    int done = 0;
-    const auto progress = [&] {
-        ++done;
-        if (options.onProgress) {
-            options.onProgress(done, total);
-        }
-    };
+    co_await run->beginTakes(total);
+
     const QString fingerprint = _state.identities().localFingerprint();
     AvttImportResult result;
     QList<ToolImportJob> jobs;
-    for (const auto& [key, files] : opened.groups) {
+    jobs.reserve(total);
+    for (const auto& [key, files] : opened.contents) {
         if (!files.audio) {
             continue;
         }
@@ -140,11 +115,11 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
                                  .indexReference = indexReference,
                                  .lookupTitle = title});
         const StagedSource staged = co_await stageImportSource(
-            _state, opened.archive, *files.audio, staging.path(), int(jobs.size()), passageId,
+            _state, opened.archive, *files.audio, run->stagingFolder(), int(jobs.size()), passageId,
             options.knownChecksums.value(key));
         if (staged.presentTakeId) {
             ++result.takesSkipped;
-            progress();
+            run->advance();
             continue;
         }
         const QList<TranslationVerseMarker> markers =
@@ -169,14 +144,7 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
                   .fingerprint = fingerprint})});
     }
 
-    const ToolImportOutcome outcome =
-        co_await convertAndApplyToolImportJobs({.state = _state,
-                                                .ffmpeg = _ffmpeg,
-                                                .recordingsFolder = recordings,
-                                                .concurrency = toolImportTranscodeConcurrency(),
-                                                .onConverted = progress},
-                                               jobs);
-    result.add(outcome);
+    result.add(co_await run->convertAndApply(_state, _ffmpeg, std::move(jobs)));
     co_return result;
 }
 

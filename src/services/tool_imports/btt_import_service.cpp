@@ -32,16 +32,9 @@ constexpr qsizetype fewestPeaks = 50;
 constexpr qsizetype mostPeaks = 12000;
 constexpr qint64 peaksPerSecond = 100;
 
-struct OpenedExport {
-    std::shared_ptr<ZipReader> archive;
-    std::optional<BttManifest> manifest;
-};
-
-OpenedExport openExport(const QString& path) {
-    auto archive = std::make_shared<ZipReader>(path);
-    validateToolExportBounds(*archive, bttExportBounds);
-    auto manifest = readBttManifest(*archive);
-    return {std::move(archive), std::move(manifest)};
+OpenedToolExport<std::optional<BttManifest>> openExport(const QString& path) {
+    return openToolExport(path, bttExportBounds,
+                          [](ZipReader& archive) { return readBttManifest(archive); });
 }
 
 QString takeKey(const BttTake& take) {
@@ -96,13 +89,13 @@ BttScan scanBttTakes(const QString& path, const QString& fingerprint, const QStr
         if (!folder.isValid()) {
             return {};
         }
-        OpenedExport opened = openExport(path);
-        if (!opened.manifest) {
+        auto opened = openExport(path);
+        if (!opened.contents) {
             return {};
         }
         const QString staging = folder.filePath(u"take.wav"_s);
         BttScan scan;
-        for (const BttTake& take : resolveBttTakes(*opened.archive, *opened.manifest, false)) {
+        for (const BttTake& take : resolveBttTakes(*opened.archive, *opened.contents, false)) {
             const QString checksum = sha256Hex(stageWav(*opened.archive, take.entry, staging));
             scan.checksums.insert(takeKey(take), checksum);
             scan.sourceIds.append(
@@ -115,49 +108,30 @@ BttScan scanBttTakes(const QString& path, const QString& fingerprint, const QStr
     }
 }
 
-BttImportService::BttImportService(OrvelAppState& state, PreferenceStore& preferences,
-                                   const AppFolders& folders, Ffmpeg ffmpeg)
-    : _state(state), _preferences(preferences), _folders(folders), _ffmpeg(std::move(ffmpeg)) {}
-
 QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImportOptions options) {
-    co_await _state.awaitInitialLoad();
-    const QString projectId = _state.projects().activeProjectId();
+    const QString projectId = co_await projectToImportInto();
     if (projectId.isEmpty()) {
-        co_return BttImportResult{.errors = {u"No active project to import into."_s}};
+        co_return BttImportResult{.errors = {noActiveProjectImportError}};
     }
-    const QString tempRoot = _folders.orvelTempDirectory();
-    co_await offThread([tempRoot] { ensureFolder(tempRoot); });
-    const QTemporaryDir staging(QDir(tempRoot).filePath(u"tr_import_XXXXXX"_s));
-    if (!staging.isValid()) {
-        throw FileError(tempRoot, staging.errorString());
+    const auto run = co_await beginRun(u"tr_import_"_s, options.onProgress);
+    const auto opened = co_await offThread([path] { return openExport(path); });
+    if (!opened.contents) {
+        co_return BttImportResult{.errors = {unrecognizedExportImportError}};
     }
-    const OpenedExport opened = co_await offThread([path] { return openExport(path); });
-    if (!opened.manifest) {
-        co_return BttImportResult{.errors = {u"Unrecognized recordings export."_s}};
-    }
-    const BttManifest& manifest = *opened.manifest;
+    const BttManifest& manifest = *opened.contents;
     const QList<BttTake> takes =
         co_await offThread([archive = opened.archive, manifest, all = options.importAllTakes] {
             return resolveBttTakes(*archive, manifest, all);
         });
     ImportPassageLookup passages(_preferences, projectId, _state.clock());
-    const QString recordings =
-        QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"recordings"_s);
-    co_await offThread([recordings] { ensureFolder(recordings); });
+    co_await run->beginTakes(int(takes.size()));
 
-    const int total = int(takes.size());
-    int done = 0;
-    const auto progress = [&] {
-        ++done;
-        if (options.onProgress) {
-            options.onProgress(done, total);
-        }
-    };
     const QString fingerprint = _state.identities().localFingerprint();
     const QString bookName =
         manifest.bookNumber ? englishBookNames().value(*manifest.bookNumber - 1) : QString();
     BttImportResult result;
     QList<ToolImportJob> jobs;
+    jobs.reserve(takes.size());
     for (const BttTake& take : takes) {
         const QString indexReference =
             bttIndexReference(manifest.bookNumber, take.chapter, take.startVerse, take.endVerse);
@@ -170,7 +144,8 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
                                  .reference = indexReference.isEmpty() ? QString() : reference,
                                  .indexReference = indexReference,
                                  .lookupTitle = title});
-        const QString stagedPath = QDir(staging.path()).filePath(u"src_%1.wav"_s.arg(jobs.size()));
+        const QString stagedPath =
+            QDir(run->stagingFolder()).filePath(u"src_%1.wav"_s.arg(jobs.size()));
         const QByteArray wav =
             co_await offThread([archive = opened.archive, entry = take.entry, stagedPath] {
                 return stageWav(*archive, entry, stagedPath);
@@ -183,7 +158,7 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
         if (importSourceHolder(_state, passageId, checksum)) {
             co_await offThread([stagedPath] { QFile::remove(stagedPath); });
             ++result.takesSkipped;
-            progress();
+            run->advance();
             continue;
         }
         const bool marksVerses = !indexReference.isEmpty() && take.endVerse > take.startVerse;
@@ -208,14 +183,7 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
              .peaks = peaks});
     }
 
-    const ToolImportOutcome outcome =
-        co_await convertAndApplyToolImportJobs({.state = _state,
-                                                .ffmpeg = _ffmpeg,
-                                                .recordingsFolder = recordings,
-                                                .concurrency = toolImportTranscodeConcurrency(),
-                                                .onConverted = progress},
-                                               jobs);
-    result.add(outcome);
+    result.add(co_await run->convertAndApply(_state, _ffmpeg, std::move(jobs)));
     co_return result;
 }
 

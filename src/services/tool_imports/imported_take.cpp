@@ -66,8 +66,9 @@ QCoro::Task<StagedSource> stageImportSource(OrvelAppState& state,
                                             std::shared_ptr<ZipReader> archive, ZipEntry entry,
                                             QString folder, int jobIndex, QString passageId,
                                             QString knownChecksum) {
-    StagedSource staged{.path = QDir(folder).filePath(stagedSourceName(jobIndex, entry.name)),
-                        .checksum = knownChecksum};
+    StagedSource staged{
+        .path = QDir(folder).filePath(stagedSourceName(u"src_%1"_s.arg(jobIndex), entry.name)),
+        .checksum = knownChecksum};
     co_await offThread([archive, entry, path = staged.path] {
         extractArchiveEntryUnsynced(*archive, entry, path);
     });

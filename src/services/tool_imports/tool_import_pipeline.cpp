@@ -1,5 +1,6 @@
 #include "services/tool_imports/tool_import_pipeline.h"
 
+#include "platform/folders/app_folders.h"
 #include "providers/orvel_app_state.h"
 #include "providers/store/media_index.h"
 #include "providers/takes/take_importer.h"
@@ -9,6 +10,7 @@
 #include "services/tool_imports/run_bounded.h"
 #include "utils/async.h"
 #include "utils/checksum.h"
+#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -27,7 +29,8 @@ constexpr qsizetype longestStagedExtension = 5;
 
 struct Converting {
     ToolImportPipeline pipeline;
-    QList<ToolImportJob> jobs;
+    /// Never written, so that no access copies the jobs of an import of hundreds of takes.
+    const QList<ToolImportJob> jobs;
     QList<std::optional<ImportedAudio>> converted;
     qint64 startedMs = 0;
     /// The target names this run has taken.
@@ -94,9 +97,7 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
         co_await deleteUnreferencedImportFile(converted->path, [&media](const QString& path) {
             return media.isAudioFileReferenced(path);
         });
-        const auto holder = take.sourceRecordingId
-                                ? state.takes().findRecordingBySourceId(*take.sourceRecordingId)
-                                : std::nullopt;
+        const auto holder = state.takes().imports().matchBySourceId(take);
         outcome->holderIds.last() = holder ? holder->id : take.id;
         if (result == RecordingImportResult::unchanged) {
             ++outcome->unchanged;
@@ -110,7 +111,52 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
 
 } // namespace
 
-QString stagedSourceName(int index, const QString& entryName) {
+ToolImportRun::ToolImportRun(const QString& stagingTemplate, QString recordingsFolder,
+                             ToolImportProgress onProgress)
+    : _staging(stagingTemplate),
+      _recordingsFolder(std::move(recordingsFolder)),
+      _onProgress(std::move(onProgress)) {}
+
+QCoro::Task<std::unique_ptr<ToolImportRun>> ToolImportRun::begin(const AppFolders& folders,
+                                                                 QString stagingPrefix,
+                                                                 ToolImportProgress onProgress) {
+    const QString tempRoot = folders.orvelTempDirectory();
+    co_await offThread([tempRoot] { ensureFolder(tempRoot); });
+    std::unique_ptr<ToolImportRun> run(new ToolImportRun(
+        QDir(tempRoot).filePath(stagingPrefix + u"XXXXXX"_s),
+        QDir(folders.orvelApplicationSupportDirectory()).filePath(u"recordings"_s),
+        std::move(onProgress)));
+    if (!run->_staging.isValid()) {
+        throw FileError(tempRoot, run->_staging.errorString());
+    }
+    co_return run;
+}
+
+QCoro::Task<> ToolImportRun::beginTakes(int total) {
+    co_await offThread([folder = _recordingsFolder] { ensureFolder(folder); });
+    _total = total;
+    _done = 0;
+}
+
+void ToolImportRun::advance() {
+    ++_done;
+    if (_onProgress) {
+        _onProgress(_done, _total);
+    }
+}
+
+QCoro::Task<ToolImportOutcome> ToolImportRun::convertAndApply(OrvelAppState& state, Ffmpeg ffmpeg,
+                                                              QList<ToolImportJob> jobs) {
+    co_return co_await convertAndApplyToolImportJobs(
+        {.state = state,
+         .ffmpeg = std::move(ffmpeg),
+         .recordingsFolder = _recordingsFolder,
+         .concurrency = toolImportTranscodeConcurrency(),
+         .onConverted = [this] { advance(); }},
+        std::move(jobs));
+}
+
+QString stagedSourceName(const QString& stem, const QString& entryName) {
     const QString base =
         entryName.mid(std::max(entryName.lastIndexOf(u'/'), entryName.lastIndexOf(u'\\')) + 1);
     const qsizetype dot = base.lastIndexOf(u'.');
@@ -120,17 +166,18 @@ QString stagedSourceName(int index, const QString& entryName) {
                            return (character >= u'a' && character <= u'z') ||
                                   (character >= u'0' && character <= u'9');
                        });
-    return u"src_%1"_s.arg(index) + (plain ? u'.' + extension : QString());
+    return plain ? stem + u'.' + extension : stem;
 }
 
 QCoro::Task<ToolImportOutcome> convertAndApplyToolImportJobs(ToolImportPipeline pipeline,
                                                              QList<ToolImportJob> jobs) {
+    const qsizetype count = jobs.size();
     auto run = std::make_unique<Converting>(
         Converting{.pipeline = pipeline,
-                   .jobs = jobs,
-                   .converted = QList<std::optional<ImportedAudio>>(jobs.size()),
+                   .jobs = std::move(jobs),
+                   .converted = QList<std::optional<ImportedAudio>>(count),
                    .startedMs = pipeline.state.clock().now().millisecondsSinceEpoch()});
-    co_await runBounded(jobs.size(), pipeline.concurrency,
+    co_await runBounded(count, pipeline.concurrency,
                         [raw = run.get()](qsizetype index) { return convertOne(raw, index); });
 
     ToolImportOutcome outcome;

@@ -7,8 +7,10 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 // The two phases that every import from another recording tool shares once it has staged its
 // audio: convert the staged files, several at once, then hand the takes to the store one by one
@@ -16,7 +18,11 @@
 
 namespace orvel {
 
+class AppFolders;
 class OrvelAppState;
+
+/// Takes done and the total.
+using ToolImportProgress = std::function<void(int, int)>;
 
 struct ToolImportJob {
     /// An extracted source file under a name of ours; deleted once converted.
@@ -74,9 +80,40 @@ struct ToolImportPipeline {
     std::function<void()> onConverted;
 };
 
-/// The staged name of a source file: ours, with the source's extension only when that is short
+/// One import's working ground: a staging folder of its own, removed with everything staged in it
+/// however the import ends, the recordings folder its takes go to, and the count of takes done.
+class ToolImportRun {
+public:
+    /// Makes the staging folder, named after `stagingPrefix`, in the application's temporary
+    /// folder. Throws `FileError` when it cannot.
+    [[nodiscard]] static QCoro::Task<std::unique_ptr<ToolImportRun>>
+    begin(const AppFolders& folders, QString stagingPrefix, ToolImportProgress onProgress);
+
+    [[nodiscard]] QString stagingFolder() const { return _staging.path(); }
+
+    /// Makes sure the recordings folder exists, and counts from none of `total` takes done.
+    [[nodiscard]] QCoro::Task<> beginTakes(int total);
+    /// One more take is done: imported, converted or found present.
+    void advance();
+
+    /// Converts the jobs' audio and stores their takes, advancing once per conversion.
+    [[nodiscard]] QCoro::Task<ToolImportOutcome>
+    convertAndApply(OrvelAppState& state, Ffmpeg ffmpeg, QList<ToolImportJob> jobs);
+
+private:
+    ToolImportRun(const QString& stagingTemplate, QString recordingsFolder,
+                  ToolImportProgress onProgress);
+
+    QTemporaryDir _staging;
+    QString _recordingsFolder;
+    ToolImportProgress _onProgress;
+    int _total = 0;
+    int _done = 0;
+};
+
+/// The staged name of a source file: `stem`, with the source's extension only when that is short
 /// and plain, so that no entry name can choose a path, a stream or a reader.
-[[nodiscard]] QString stagedSourceName(int index, const QString& entryName);
+[[nodiscard]] QString stagedSourceName(const QString& stem, const QString& entryName);
 
 /// Converts and stores the takes. Throws what the store or the file system throws; a conversion
 /// that fails becomes an entry of `errors`.

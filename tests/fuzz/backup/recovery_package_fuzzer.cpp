@@ -44,6 +44,9 @@ bool isOwnFailure(const std::exception_ptr& failure) {
     } catch (const RecoveryFormatException&) {
     } catch (const JsonError&) {
     } catch (const BundleException&) {
+    } catch (const std::exception& error) {
+        qWarning("Failed with: %s", error.what());
+        return false;
     } catch (...) {
         return false;
     }

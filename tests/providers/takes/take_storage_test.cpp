@@ -43,6 +43,16 @@ TEST_F(TakeStorage, AnEditWritesOneRowAndLeavesTheWaveformOnDisk) {
     EXPECT_EQ(stored(a).waveformSamples.samples(), (QList{0.1, 0.2}));
 }
 
+TEST_F(TakeStorage, ANewWaveformLeavesMemoryOnceStoredAndIsReadBackWhenWanted) {
+    addTake(a, [](Take& take) { take.waveformSamples = test::makeWaveform(500); });
+    flush();
+    profile.disk().resetCounts();
+    const Take held = stored(a);
+    EXPECT_FALSE(held.waveformSamples.isLoaded());
+    EXPECT_EQ(held.waveformSamples.samples(), test::makeWaveform(500).samples());
+    EXPECT_EQ(profile.disk().counts().sideValuesRead, 1);
+}
+
 TEST_F(TakeStorage, ADamagedRowIsKeptAndStopsAllDeletion) {
     const Take first = addTake(a);
     const Take damaged = addTake(b);

@@ -1,6 +1,10 @@
 #include "l10n/app_localizations.h"
+#include "screens/get_content/content_list.h"
 #include "screens/get_content/content_rows.h"
 #include "utils/literals.h"
+#include "views/kit/lists/list_view.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +160,59 @@ TEST(ContentSections, SplitBibleTextBySourceAndLanguageWithTheContentLanguageFir
     EXPECT_FALSE(sections.at(3).isExpandable());
 }
 
+/// What tells two lists of sections apart: ids, labels, anchors, entries and books, in order.
+QStringList shapeOf(const QList<ContentSection>& sections) {
+    QStringList shape;
+    for (const ContentSection& section : sections) {
+        shape << section.id + u" | "_s + section.label +
+                     (section.isAnchor ? u" | anchor"_s : u""_s) + u" | "_s +
+                     idsOf(section.entries).join(u',') + u" | "_s + idsOf(section.books).join(u',');
+    }
+    return shape;
+}
+
+TEST(ContentSections, ASearchNarrowsTheSectionsAsBuildingThemOfItsMatchesWould) {
+    Fixture fixture;
+    fixture.catalogue = {entry(u"w2"_s, ContentType::bibleText, u"eng"_s, 2, u"Web"_s),
+                         entry(u"r1"_s, ContentType::bibleText, u"spa"_s, 1, u"Reina"_s),
+                         entry(u"w1"_s, ContentType::bibleText, u"eng"_s, 1, u"Web"_s),
+                         entry(u"a1"_s, ContentType::bibleText, u"eng"_s, 1, u"Alpha"_s),
+                         entry(u"k1"_s, ContentType::keyTerms, u"eng"_s, 1),
+                         entry(u"k2"_s, ContentType::keyTerms, u"spa"_s, 2),
+                         entry(u"d0"_s, ContentType::dictionary, u"eng"_s, 0)};
+    ContentIndex index = fixture.index();
+    index.prepareSearch(AppLocalizations());
+    const QList<const IndexedEntry*> all = index.inScope({}, {});
+    const ContentSectionOptions options{.contentLanguage = u"eng"_s,
+                                        .anchorCategory = ContentType::keyTerms};
+    const QList<ContentSection> full = buildContentSections(all, AppLocalizations(), options);
+
+    // Each leaves other sections, entries and the anchor: a source, a book, a language, nothing.
+    for (const QString& query : {u"alpha"_s, u"genesis"_s, u"español"_s, u"zzz"_s, u""_s}) {
+        const QString needle = searchNeedle(query);
+        QList<const IndexedEntry*> matching;
+        for (const IndexedEntry* item : all) {
+            if (matchesSearch(*item, needle)) {
+                matching << item;
+            }
+        }
+        const auto narrowed = narrowContentSections(
+            full, [&](const IndexedEntry& item) { return matchesSearch(item, needle); });
+        ASSERT_TRUE(narrowed) << query;
+        EXPECT_EQ(shapeOf(*narrowed),
+                  shapeOf(buildContentSections(matching, AppLocalizations(), options)))
+            << query;
+    }
+
+    // One source whose entries are labelled apart: which of them a search keeps could name the
+    // section otherwise, so it is built again.
+    fixture.catalogue.append(entry(u"W3"_s, ContentType::bibleText, u"eng"_s, 3, u"WEB"_s));
+    const ContentIndex mixed = fixture.index();
+    EXPECT_FALSE(narrowContentSections(
+        buildContentSections(mixed.inScope({}, {}), AppLocalizations(), options),
+        [](const IndexedEntry&) { return true; }));
+}
+
 /// Nothing but what a test sets is running.
 class ScriptedActivity : public ContentActivity {
 public:
@@ -250,6 +307,38 @@ TEST(ContentRows, AFinishedSectionIsDoneAndAnUpdateTakesItOutOfIt) {
     fixture.statuses[u"d"_s] = BundleStatus::updateAvailable;
     rows = rowsOf(fixture);
     EXPECT_EQ(rows[0].text->state, AffordanceState::available);
+}
+
+TEST(ContentList, WorksOutHeadersAsTheyShowAndTellsWhenAShownOneChanges) {
+    Fixture fixture;
+    fixture.catalogue = {entry(u"1"_s, ContentType::bibleText, u"eng"_s, 1, u"Web"_s),
+                         entry(u"2"_s, ContentType::bibleText, u"spa"_s, 1, u"Reina"_s)};
+    const auto builderOf = [](const QList<ContentSection>& sections) {
+        return std::make_shared<const ContentRowBuilder>(ContentRowsInput{.sections = &sections},
+                                                         AppLocalizations());
+    };
+    const ContentIndex before = fixture.index();
+    const QList<ContentSection> sections = buildContentSections(
+        before.inScope({}, {}), AppLocalizations(), {.contentLanguage = u"eng"_s});
+    ContentList list;
+    list.setRows(builderOf(sections));
+    QAbstractItemModel& model = *list.view().model();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(),
+              u"\u2068Web\u2069 · \u2068English\u2069, 0 of 1 on this device"_s);
+
+    fixture.installed = {fixture.catalogue[0], fixture.catalogue[1]};
+    const ContentIndex after = fixture.index();
+    const QList<ContentSection> installed = buildContentSections(
+        after.inScope({}, {}), AppLocalizations(), {.contentLanguage = u"eng"_s});
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    list.setRows(builderOf(installed));
+    ASSERT_EQ(changes.size(), 1) << "only the header that was shown is told to change";
+    EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 0);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(),
+              u"\u2068Web\u2069 · \u2068English\u2069, 1 of 1 on this device"_s);
+    EXPECT_EQ(list.rows().at(1).subtitle, u"1 of 1 on this device"_s)
+        << "the other is worked out once it is asked for";
 }
 
 } // namespace

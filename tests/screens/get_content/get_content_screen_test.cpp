@@ -220,3 +220,48 @@ TEST_F(GetContentScreenTest, ADownloadFinishesAfterThePageHasClosed) {
 
 } // namespace
 } // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST_F(GetContentScreenTest, APageOpenedAgainShowsTheEarlierPagesDownloadUntilItEnds) {
+    _catalogue.stalled = {u"ofxguide-eng-41.zip"_s};
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, u"41001001-41001008"_s));
+    {
+        const OpenPage page = openFromChoose(app);
+        page.tap(page.row(u"ofxguide-eng-41"_s)->key, ContentRowZone::text);
+        app->goBack();
+        ASSERT_TRUE(app->waitForGone(u"content-search"_s));
+    }
+
+    const OpenPage again = openFromChoose(app);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto row = again.row(u"ofxguide-eng-41"_s);
+        return row && row->text->state == AffordanceState::downloading;
+    })) << "the earlier page's download is still running";
+    const auto header = std::ranges::find_if(again.screen.list().rows(), [](const auto& row) {
+        return row.kind == ContentRowKind::header && row.sectionId.startsWith(u"fia_"_s);
+    });
+    ASSERT_NE(header, again.screen.list().rows().end());
+    EXPECT_FALSE(header->hasMore) << "nothing of a section can be removed while it downloads";
+
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::ranges::any_of(_catalogue.server().requests(), [](const auto& request) {
+            return request.path.endsWith("/ofxguide-eng-41.zip");
+        });
+    }));
+    _catalogue.server().releaseStalled();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return again.row(u"ofxguide-eng-41"_s)->text->state == AffordanceState::done; }));
+    EXPECT_EQ(again.controller().catalog()->statusOf(
+                  again.controller().index().find(u"ofxguide-eng-41"_s)->entry),
+              BundleStatus::installed)
+        << "this page's catalogue records what the earlier page installed";
+    EXPECT_TRUE(test::waitUntil([&] {
+        return again.controller().index().find(u"ofxguide-eng-41"_s)->occupiedBytes > 0;
+    })) << "and lists the disk again";
+}
+
+} // namespace
+} // namespace orvel

@@ -2,6 +2,9 @@
 #include "support/app/test_app.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
+#include "support/tool_exports/sample_exports.h"
+
+#include <QDir>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -91,6 +94,22 @@ TEST_F(WelcomeCloudBackupTest, WaitsForTheConnectionAndCanBeLeftWithoutBackup) {
     app->click(app.l10n().welcomeCloudBackupNoSetupButton());
     EXPECT_TRUE(reachesTabs(app));
     EXPECT_TRUE(_backend.requestsTo(u"enroll-project"_s).isEmpty());
+}
+
+TEST_F(WelcomeCloudBackupTest, FollowsAnImportToo) {
+    TestApp app(withBackend());
+    QDir samples(app.profile.outsidePath(u"samples"_s));
+    QDir().mkpath(samples.path());
+    test::writeSampleApmExport(samples);
+    app->click(u"Continue"_s);
+    app.fileDialogs.filesToPick = {{samples.filePath(u"apm_two_passages.ptf"_s)}};
+    app->click(u"Import from another app"_s);
+    ASSERT_TRUE(app->waitFor(u"2 recordings ready to import"_s));
+    app->type(u"Ana"_s);
+    app->click(u"Continue"_s);
+    EXPECT_TRUE(app->waitFor(app.l10n().welcomeCloudBackupTitle()));
+    app->click(app.l10n().welcomeCloudBackupNoSetupButton());
+    EXPECT_TRUE(reachesTabs(app));
 }
 
 TEST_F(WelcomeCloudBackupTest, IsSkippedWithoutABackend) {

@@ -18,11 +18,13 @@
 #include "utils/files.h"
 #include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -130,6 +132,29 @@ TEST(WelcomeRecovery, BringsBackTheIdentityAndTheChosenProjects) {
     EXPECT_FALSE(states.stateForLocalProject(u"mark"_s));
 }
 
+TEST(WelcomeRecovery, KeepsWhatCameBackWhenALaterProjectFails) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    // The second project cannot be saved, once the first has been.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (app.state().projects().findProject(u"ruth"_s)) {
+            app.profile.disk().setFailing(true);
+        }
+    });
+    watch.start(0);
+    app.window().openFile(earlier.package);
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+    app->click(u"welcome-recover-selected"_s);
+    ASSERT_TRUE(reachesTabs(app));
+    watch.stop();
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == recoveryFailed; }));
+    EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
+    EXPECT_TRUE(app.state().projects().findProject(u"mark"_s));
+    EXPECT_EQ(app.state().takes().recordingsForProjectId(u"mark"_s).size(), 1);
+    app.profile.disk().setFailing(false);
+}
+
 TEST(WelcomeRecovery, StartsFromAPackageHandedOverOnAnyStep) {
     EarlierInstall earlier;
     TestApp app({.install = Install::empty});
@@ -192,6 +217,11 @@ TEST(WelcomeRecovery, ClosingTheProjectQuestionChangesNothing) {
     EarlierInstall earlier;
     TestApp app({.install = Install::empty});
     openRecoveryStep(app);
+    app.fileDialogs.filesToPick = {{}};
+    app->click(app.l10n().welcomeRecoverButton());
+    EXPECT_TRUE(
+        test::waitUntil([&] { return app.snackBarText() == app.l10n().importFileNotOnDevice(); }));
+    app.context().ui.snackBars.clear();
     app.fileDialogs.filesToPick = {{earlier.package}};
     app->click(app.l10n().welcomeRecoverButton());
     ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));

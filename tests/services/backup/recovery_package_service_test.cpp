@@ -311,6 +311,14 @@ TEST_F(RecoveryPackageDefects, FailTheImportOfWhatIsChosen) {
     for (const auto& [path, ids, message] : cases) {
         EXPECT_EQ(importFailure(path, ids), message);
     }
+    // A bundle damaged in the file is the package's damage.
+    QByteArray damaged = readFile(_package);
+    damaged[damaged.indexOf("envelope.json") + 1] ^= 1;
+    const QString crc = _install.profile.outsidePath(u"damaged.orvel-backup"_s);
+    writeFileDurably(crc, damaged);
+    EXPECT_TRUE(importFailure(crc, {u"a"_s}).startsWith(u"Invalid recovery package ZIP data ("_s));
+    EXPECT_FALSE(QFileInfo::exists(_install.recoveredFolder(u"a"_s)));
+
     // A repeat that is not chosen does not matter, and a choice made twice counts once.
     EXPECT_EQ(_install.importSelected(twiceA, {u"b"_s, u"b"_s}).extracts.size(), 1);
 }

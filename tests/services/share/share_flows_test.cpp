@@ -13,6 +13,7 @@
 #include "services/security/exported_file_registry.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
+#include "services/share/scripted_share_view.h"
 #include "services/share/share_exports.h"
 #include "services/share/share_imports.h"
 #include "services/sharing/bundle_exception.h"
@@ -41,86 +42,6 @@ using test::await;
 using testing::Contains;
 using testing::ElementsAre;
 
-/// Delivers to a file chosen ahead, and answers every question as told.
-class ScriptedDeliveryView final : public DeliveryView {
-public:
-    [[nodiscard]] bool isShown() const override { return true; }
-    QCoro::Task<std::optional<ExportDestination>> pickDestination() override {
-        co_return ExportDestination::saveToDevice;
-    }
-    void showNotice(DeliveryNotice) override {}
-    void showMessage(const QString&) override {}
-};
-
-class ScriptedShareView final : public ShareView {
-public:
-    ScriptedShareView() = default;
-
-    QStringList errors;
-    QStringList successes;
-    int previews = 0;
-    int recoveryExplanations = 0;
-    /// The answer of the next preview; while unsettled, the preview stays open.
-    Promise<bool> previewAnswer;
-    std::optional<StarterExistingCopyChoice> starterChoice;
-    std::optional<ExportConfig> exportConfig;
-    QList<std::pair<BundleImportResult, std::optional<ImportSheetAuthor>>> results;
-
-    [[nodiscard]] bool isShown() const override { return true; }
-    void showError(const QString& text, std::chrono::milliseconds) override { errors.append(text); }
-    void showSuccess(const QString& text, std::chrono::milliseconds) override {
-        successes.append(text);
-    }
-    void showNotice(const QString& text) override { successes.append(text); }
-    void clearMessages() override {}
-    void showImportFailure(std::exception_ptr error, const QString& fallback) override {
-        // The screen words these as every importing screen does; the user's words pass as they are.
-        try {
-            std::rethrow_exception(error);
-        } catch (const BundleException& failure) {
-            errors.append(failure.userFacing() ? failure.message() : fallback);
-        } catch (const std::exception&) {
-            errors.append(fallback);
-        }
-    }
-    QCoro::Task<bool> confirmImport(BundleImportResult, std::optional<ImportSheetAuthor>) override {
-        ++previews;
-        const Promise<bool> answer = previewAnswer;
-        co_return co_await answer.task();
-    }
-    void showImportResult(const BundleImportResult& result,
-                          const std::optional<ImportSheetAuthor>& author) override {
-        results.append({result, author});
-    }
-    QCoro::Task<std::optional<StarterExistingCopyChoice>> askStarterExistingCopy(QString) override {
-        co_return starterChoice;
-    }
-    QCoro::Task<std::optional<Project>> chooseTextProject(QList<Project>,
-                                                          Project preselected) override {
-        co_return preselected;
-    }
-    /// The answers of the text offer, in turn; none once they run out.
-    QList<std::optional<QString>> textTypeAnswers;
-    QList<QSet<QString>> textTypeOffers;
-    QCoro::Task<std::optional<QString>> askTextImportType(QSet<QString> offered) override {
-        textTypeOffers.append(offered);
-        co_return textTypeAnswers.isEmpty() ? std::nullopt : textTypeAnswers.takeFirst();
-    }
-    QCoro::Task<> showTextImportProgress() override { co_return; }
-    void hideTextImportProgress() override {}
-    QCoro::Task<std::optional<ExportConfig>> askExportOptions(ExportChoices) override {
-        co_return exportConfig;
-    }
-    std::shared_ptr<DeliveryView> deliveryView() override {
-        return std::make_shared<ScriptedDeliveryView>();
-    }
-    void showRecoveryNeedsNewInstall() override { ++recoveryExplanations; }
-    QCoro::Task<bool> askContentTerms() override { co_return false; }
-    QCoro::Task<std::optional<QString>> pickExportLanguage(QList<ResourceLanguageGroup>) override {
-        co_return std::nullopt;
-    }
-};
-
 /// A person's install with the Share tab's flows over it.
 struct Person {
     explicit Person(const QString& name) {
@@ -143,7 +64,7 @@ struct Person {
     BundleService bundles{install.folders(), install.clock()};
     ProjectTextExportService textExports{install.folders()};
     RecordingsZipExportService archives{install.preferences(), install.folders(), install.clock()};
-    ScriptedShareView view;
+    test::ScriptedShareView view;
     RecoveryPackageService recoveryPackages{install.folders(), install.clock()};
     ShareImports imports{{.localization = localization,
                           .state = install.state(),
@@ -154,6 +75,7 @@ struct Person {
                           .fileDialogs = dialogs,
                           .screenWake = screenWake,
                           .clock = install.clock(),
+                          .folders = install.folders(),
                           .recoveryPackages = &recoveryPackages},
                          view};
     ShareExports exports{{.localization = localization,

@@ -1,5 +1,8 @@
+#include "models/comments/refine_session.h"
 #include "models/takes/translation_recording.h"
+#include "models/tool_imports/import_source.h"
 #include "platform/audio/ffmpeg.h"
+#include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
@@ -10,6 +13,7 @@
 #include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
 #include "utils/checksum.h"
+#include "utils/hash.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
@@ -216,6 +220,36 @@ TEST_F(ApmImport, ReadsNoNeighbouringFileAndWritesNothingOutsideItsFolders) {
     QDirIterator temp(install.folders().orvelTempDirectory(), QDir::Files,
                       QDirIterator::Subdirectories);
     EXPECT_FALSE(temp.hasNext()) << temp.next().toStdString();
+}
+
+TEST_F(ApmImport, PutsACommentOnTheTakeThatTheStoreMergedItsRecordingInto) {
+    test::ApmExportFixture fixture = twoPassages();
+    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
+        .row(u"comments"_s, apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"comment-text", "Good"}}));
+    const QString path = writeExport(fixture);
+    ZipReader archive(path);
+    const QString checksum =
+        sha256Hex(archive.read(*archive.find(u"media/two.m4a"), qint64(1) << 24));
+    const QString sourceId =
+        toolImportSourceId(checksum, fingerprint, u"ptfimport"_s, apmTakeKey(u"10"_s, u"m2"_s));
+    // Two takes elsewhere hold that recording already: the older one is someone else's.
+    const auto holding = [&](const QString& id, const QString& author, const char* createdAt) {
+        TranslationRecording take = test::makeTake(id, u"elsewhere"_s, u"p1"_s);
+        take.authorFingerprint = author;
+        take.sourceRecordingId = sourceId;
+        take.sourceFileChecksum = checksum;
+        take.createdAt = *Timestamp::tryParse(QString::fromLatin1(createdAt));
+        return install.addTake(take);
+    };
+    holding(u"theirs"_s, u"Other-Other-Other"_s, "2020-01-01T00:00:00Z");
+    holding(u"mine"_s, fingerprint, "2023-01-01T00:00:00Z");
+
+    EXPECT_EQ(import(path).commentsImported, 1);
+    const auto commentsOn = [this](const QString& takeId) {
+        return install->comments().refineSessionFor(takeId).comments.size();
+    };
+    EXPECT_EQ(commentsOn(u"mine"_s), 1);
+    EXPECT_EQ(commentsOn(u"theirs"_s), 0);
 }
 
 } // namespace

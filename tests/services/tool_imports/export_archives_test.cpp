@@ -191,7 +191,7 @@ TEST(StagedSourceName, KeepsOnlyAShortPlainExtension) {
         {u"noextension"_s, u"src_3"_s},        {u".hidden"_s, u"src_3"_s},
         {u"a.toolongext"_s, u"src_3"_s},       {u"a.m%34a"_s, u"src_3"_s}};
     for (const auto& [entry, staged] : cases) {
-        EXPECT_EQ(stagedSourceName(3, entry), staged) << entry.toStdString();
+        EXPECT_EQ(stagedSourceName(u"src_3"_s, entry), staged) << entry.toStdString();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "support/tool_exports/sample_exports.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_error.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,24 @@ TEST_F(SampleExports, BttTakesTheSelectionAndFallsBackToTheArtistMarkers) {
     ASSERT_EQ(later.size(), 1);
     ASSERT_EQ(later[0].verseMarkers.size(), 2);
     EXPECT_EQ(later[0].verseMarkers[1].positionMs, 1500);
+}
+
+TEST_F(SampleExports, EachImportRemovesItsStagingFolderWhenItsFileIsNoArchive) {
+    test::writeSampleBttExport(folder);
+    // The tool's own container is no ZIP, so each import fails before it reads anything.
+    const QString notAnArchive = sample(u"mark.tr"_s);
+    ApmImportService apm(install.state(), install.preferences(), install.folders(),
+                         Ffmpeg::locate());
+    AvttImportService avtt(install.state(), install.preferences(), install.folders(),
+                           Ffmpeg::locate());
+    BttImportService btt(install.state(), install.preferences(), install.folders(),
+                         Ffmpeg::locate());
+    EXPECT_THROW((void)test::await(apm.importPtf(notAnArchive)), ZipError);
+    EXPECT_THROW((void)test::await(avtt.importZip(notAnArchive)), ZipError);
+    EXPECT_THROW((void)test::await(btt.importZip(notAnArchive)), ZipError);
+    EXPECT_EQ(QDir(install.folders().orvelTempDirectory())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 } // namespace

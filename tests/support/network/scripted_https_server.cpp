@@ -12,6 +12,9 @@
 namespace orvel::test {
 namespace {
 
+/// The part of a stalled answer that was held back, on its connection.
+constexpr char stalledRest[] = "orvelStalledRest";
+
 std::optional<ReceivedRequest> parseRequest(const QByteArray& head) {
     const QList<QByteArray> lines = head.split('\n');
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
@@ -76,6 +79,18 @@ void ScriptedHttpsServer::dropConnections() {
     }
 }
 
+void ScriptedHttpsServer::releaseStalled() {
+    for (QSslSocket* socket : findChildren<QSslSocket*>(Qt::FindDirectChildrenOnly)) {
+        const QVariant rest = socket->property(stalledRest);
+        if (!rest.isValid()) {
+            continue;
+        }
+        socket->setProperty(stalledRest, {});
+        socket->write(rest.toByteArray());
+        socket->disconnectFromHost();
+    }
+}
+
 void ScriptedHttpsServer::serve(QSslSocket* socket) {
     if (socket == nullptr) {
         return;
@@ -122,6 +137,7 @@ void ScriptedHttpsServer::answer(QSslSocket* socket, const ReceivedRequest& requ
         std::min<qint64>(response.cutAfter.value_or(response.body.size()), response.body.size());
     socket->write(response.body.first(sent));
     if (response.cutAfter && response.stallAtCut) {
+        socket->setProperty(stalledRest, response.body.mid(sent));
         socket->flush();
         return;
     }

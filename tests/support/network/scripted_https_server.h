@@ -58,6 +58,8 @@ public:
     void setScript(Script script) { _script = std::move(script); }
     /// Cuts every open connection, stalled ones too, so that no transfer outlives a test.
     void dropConnections();
+    /// Sends the rest of every stalled answer and closes, as a connection that recovers.
+    void releaseStalled();
 
 private:
     void serve(QSslSocket* socket);

@@ -68,6 +68,22 @@ TEST(Sheet, HugsShortContentAndKeepsItsActionsInViewUnderLongContent) {
     EXPECT_EQ(test::await(std::move(result)), true);
 }
 
+TEST(Sheet, ADialogWithoutTitleShowsAllOfItsContent) {
+    test::TestWindow w;
+    for (const QSize size : {QSize(1100, 760), QSize(360, 560)}) {
+        w.resize(size.width(), size.height());
+        Sheet& dialog = w.ui().sheets.openDialog(
+            {.message = u"Already imported to this device as \"A project with a long name\"."_s});
+        dialog.addAction(u"Continue"_s, [&dialog] { dialog.dismiss(); });
+        w.settle();
+        const QWidget& message = w.find(u"Already imported to this device as \"A project with a "
+                                        "long name\"."_s);
+        EXPECT_GE(message.mapTo(&dialog.panel(), QPoint()).y(), 24) << size.width();
+        dialog.dismiss();
+        w.settle();
+    }
+}
+
 TEST(Sheet, DragsBetweenItsHeightsAndClosesOnlyBelowTheLeast) {
     test::TestWindow w;
     w.resize(400, 1000);

@@ -3,6 +3,7 @@
 #include "models/formats/export_names.h"
 #include "screens/get_content/engines/content_engine_context.h"
 #include "screens/get_content/engines/content_readers.h"
+#include "screens/get_content/engines/running_content_work.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/end_user_terms.h"
 #include "services/content/packs/resource_pack_import.h"
@@ -53,8 +54,9 @@ qint64 audioInstallPeakBytes(const CatalogEntry& entry) {
 AudioDownloads::AudioDownloads(std::shared_ptr<const ContentEngineContext> context,
                                std::shared_ptr<ContentDownloads> downloads)
     : _context(std::move(context)), _downloads(std::move(downloads)) {
-    connect(_downloads.get(), &ContentDownloads::entryInstalled, this,
-            &AudioDownloads::invalidateAudioServices);
+    // Whichever screen installed it, the entry's addresses and readers are found anew.
+    connect(&_context->work, &RunningContentWork::entryInstalled, this,
+            [this](const CatalogEntry& entry) { invalidateAudioServices(entry); });
     if (_context->cacheProvider) {
         // A row's audio state follows the cache's task of its entry.
         connect(_context->cacheProvider, &ContentCacheProvider::changed, this,
@@ -65,9 +67,11 @@ AudioDownloads::AudioDownloads(std::shared_ptr<const ContentEngineContext> conte
 AudioDownloads::~AudioDownloads() = default;
 
 bool AudioDownloads::isAudioDownloading(const QString& entryId) const {
-    return _audioDownloads.contains(entryId) ||
-           (_context->cacheProvider &&
-            _context->cacheProvider->isDownloading(audioTaskId(entryId)));
+    return _context->work.isAudioRunning(entryId);
+}
+
+bool AudioDownloads::isSectionAudioDownloading(const QString& sectionAudioId) const {
+    return _context->work.isSectionAudioRunning(sectionAudioId);
 }
 
 std::optional<QStringList> AudioDownloads::knownAudioUrls(const QString& entryId) const {
@@ -92,7 +96,8 @@ void AudioDownloads::fail(const QString& message, bool announce) const {
 
 QCoro::Task<DownloadResult> AudioDownloads::downloadBookAudio(CatalogEntry entry, bool announce) {
     const auto keep = shared_from_this();
-    if (_audioDownloads.contains(entry.id)) {
+    RunningContentWork& work = _context->work;
+    if (work.isAudioRunning(entry.id)) {
         co_return DownloadResult::skipped();
     }
     if (entry.isAppOnly()) {
@@ -107,15 +112,12 @@ QCoro::Task<DownloadResult> AudioDownloads::downloadBookAudio(CatalogEntry entry
     if (!_context->cacheProvider) {
         co_return DownloadResult::skipped();
     }
+    // Another tap may have started it while the terms were asked for.
     const QString id = entry.id;
-    _audioDownloads.insert(id);
-    emit entryChanged(id);
-    emit changed();
-    const auto end = qScopeGuard([this, id] {
-        _audioDownloads.remove(id);
-        emit entryChanged(id);
-        emit changed();
-    });
+    if (!work.beginAudio(id)) {
+        co_return DownloadResult::skipped();
+    }
+    const auto end = qScopeGuard([&work, id] { work.endAudio(id); });
     co_return co_await runBookAudio(std::move(entry), announce);
 }
 
@@ -382,7 +384,8 @@ void AudioDownloads::invalidateAllAudioServices() {
 QCoro::Task<> AudioDownloads::downloadAllAudio(QList<CatalogEntry> entries, QString sectionAudioId,
                                                QString sectionLabel) {
     const auto keep = shared_from_this();
-    if (_sectionAudioDownloads.contains(sectionAudioId)) {
+    RunningContentWork& work = _context->work;
+    if (work.isSectionAudioRunning(sectionAudioId)) {
         co_return;
     }
     QList<CatalogEntry> candidates;
@@ -394,13 +397,13 @@ QCoro::Task<> AudioDownloads::downloadAllAudio(QList<CatalogEntry> entries, QStr
     if (candidates.isEmpty()) {
         co_return;
     }
+    if (!work.beginSectionAudio(sectionAudioId)) {
+        co_return;
+    }
     _downloads->beginRun();
-    _sectionAudioDownloads.insert(sectionAudioId);
-    emit changed();
-    const auto end = qScopeGuard([this, sectionAudioId] {
+    const auto end = qScopeGuard([this, &work, sectionAudioId] {
         _context->terms.endUserTerms.gestureEnded();
-        _sectionAudioDownloads.remove(sectionAudioId);
-        emit changed();
+        work.endSectionAudio(sectionAudioId);
     });
     const bool announce = candidates.size() == 1;
     int succeeded = 0;

@@ -56,9 +56,11 @@ public:
     void invalidateAudioServices(const CatalogEntry& entry);
     void invalidateAllAudioServices();
 
+    /// Being prepared or downloaded by a screen's engine, this or an earlier screen's.
     [[nodiscard]] bool isAudioDownloading(const QString& entryId) const;
-    [[nodiscard]] bool isSectionAudioDownloading(const QString& sectionAudioId) const {
-        return _sectionAudioDownloads.contains(sectionAudioId);
+    [[nodiscard]] bool isSectionAudioDownloading(const QString& sectionAudioId) const;
+    [[nodiscard]] bool knowsAudioUrls(const QString& entryId) const {
+        return _audioUrlsByEntry.contains(entryId);
     }
     /// The remembered addresses; none while unknown.
     [[nodiscard]] std::optional<QStringList> knownAudioUrls(const QString& entryId) const;
@@ -69,7 +71,7 @@ public:
     [[nodiscard]] bool isAudioFullyCached(const QString& entryId) const;
 
 signals:
-    void entryChanged(const QString& entryId);
+    /// Which entries' audio has no address changed.
     void changed();
 
 private:
@@ -83,11 +85,9 @@ private:
 
     std::shared_ptr<const ContentEngineContext> _context;
     std::shared_ptr<ContentDownloads> _downloads;
-    QSet<QString> _audioDownloads;
     QHash<QString, QStringList> _audioUrlsByEntry;
     QSet<QString> _audioUrlsUnavailable;
     bool _resolvingAudioUrls = false;
-    QSet<QString> _sectionAudioDownloads;
 };
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "providers/orvel_app_state.h"
 #include "screens/get_content/engines/content_engine_context.h"
 #include "screens/get_content/engines/content_readers.h"
+#include "screens/get_content/engines/running_content_work.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/end_user_terms.h"
@@ -31,12 +32,26 @@ qint64 neededBytesFor(const CatalogEntry& entry) {
 } // namespace
 
 ContentDownloads::ContentDownloads(std::shared_ptr<const ContentEngineContext> context)
-    : _context(std::move(context)) {
+    : _context(std::move(context)), _work(_context->work) {
     // The wake lock is for downloads the user watches; closing the screen lets the display sleep.
     if (_context->view) {
         connect(_context->view.data(), &QObject::destroyed, this,
                 [this] { _context->screenWake.release(this); });
     }
+    // A screen opened after another keeps the display awake for the downloads it shows.
+    connect(&_work, &RunningContentWork::changed, this, [this] {
+        if (_context->isShown()) {
+            updateWakeLock();
+        }
+    });
+    // Each screen has a catalogue of its own: what another one installed is recorded here too, so
+    // that this one shows it installed and writes its record of what is installed whole.
+    connect(&_work, &RunningContentWork::entryInstalled, this,
+            [this](const CatalogEntry& entry, const QObject* by) {
+                if (by != _context->catalog.get()) {
+                    _context->catalog->markInstalled(entry.id, entry.version);
+                }
+            });
 }
 
 ContentDownloads::~ContentDownloads() = default;
@@ -60,11 +75,23 @@ bool ContentDownloads::isDownloadSatisfied(const CatalogEntry& entry) const {
 }
 
 std::optional<double> ContentDownloads::progress(const QString& entryId) const {
-    if (const auto found = _downloadProgress.constFind(entryId);
-        found != _downloadProgress.cend()) {
-        return *found;
-    }
-    return std::nullopt;
+    return _work.downloadProgress(entryId);
+}
+
+bool ContentDownloads::isDownloading(const QString& entryId) const {
+    return _work.isDownloading(entryId);
+}
+
+bool ContentDownloads::hasRunningDownloads() const {
+    return _work.hasDownloads();
+}
+
+bool ContentDownloads::isSectionDownloading(const QString& sectionId) const {
+    return _work.isSectionRunning(sectionId);
+}
+
+bool ContentDownloads::isSectionPaused(const QString& sectionId) const {
+    return _work.isSectionPaused(sectionId);
 }
 
 void ContentDownloads::beginRun() {
@@ -77,8 +104,7 @@ QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool 
     if (announce) {
         beginRun();
     }
-    if (!isDownloadable(entry) || _downloadProgress.contains(entry.id) ||
-        isDownloadSatisfied(entry)) {
+    if (!isDownloadable(entry) || _work.isDownloading(entry.id) || isDownloadSatisfied(entry)) {
         co_return DownloadResult::skipped();
     }
     if (entry.isAppOnly()) {
@@ -90,9 +116,10 @@ QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool 
             co_return DownloadResult::skipped();
         }
     }
-    _downloadProgress.insert(entry.id, 0.0);
-    emit entryChanged(entry.id);
-    emit changed();
+    // Another tap may have started it while the terms were asked for.
+    if (!_work.beginDownload(entry.id)) {
+        co_return DownloadResult::skipped();
+    }
     updateWakeLock();
     const QString id = entry.id;
     const auto finish = qScopeGuard([this, id] { finishDownload(id); });
@@ -128,15 +155,13 @@ QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry, bo
 QCoro::Task<std::optional<QString>> ContentDownloads::fetch(const CatalogEntry& entry) {
     const QString id = entry.id;
     const std::weak_ptr<ContentDownloads> weak = weak_from_this();
-    co_return co_await _context->catalog->downloadBundle(
-        entry, [weak, id](qint64 received, qint64 total) {
-            const auto self = weak.lock();
-            if (!self || !self->_context->isShown() || !self->_downloadProgress.contains(id)) {
-                return;
-            }
-            self->_downloadProgress[id] = total < 1 ? 0.0 : double(received) / double(total);
-            emit self->entryChanged(id);
-        });
+    co_return co_await _context->catalog->downloadBundle(entry, [weak, id](qint64 received,
+                                                                           qint64 total) {
+        // Kept while no screen shows it, for the next screen to show.
+        if (const auto self = weak.lock()) {
+            self->_work.setDownloadProgress(id, total < 1 ? 0.0 : double(received) / double(total));
+        }
+    });
 }
 
 QCoro::Task<DownloadResult> ContentDownloads::install(CatalogEntry entry, QString zipPath) {
@@ -153,7 +178,7 @@ QCoro::Task<DownloadResult> ContentDownloads::install(CatalogEntry entry, QStrin
         }
         _context->catalog->markInstalled(entry.id, entry.version);
         _context->readers->invalidateFor(entry);
-        emit entryInstalled(entry);
+        _work.reportInstalled(entry, _context->catalog.get());
         co_return DownloadResult::succeeded();
     } catch (const AppStateNotReadyException&) {
         co_return DownloadResult::failed(
@@ -181,9 +206,7 @@ void ContentDownloads::announce(const CatalogEntry& entry, const DownloadResult&
 }
 
 void ContentDownloads::finishDownload(const QString& entryId) {
-    _downloadProgress.remove(entryId);
-    emit entryChanged(entryId);
-    emit changed();
+    _work.endDownload(entryId);
     if (_context->isShown()) {
         updateWakeLock();
         _context->syncBadgeCount();
@@ -191,7 +214,7 @@ void ContentDownloads::finishDownload(const QString& entryId) {
 }
 
 void ContentDownloads::updateWakeLock() {
-    _context->screenWake.hold(this, _context->isShown() && !_downloadProgress.isEmpty());
+    _context->screenWake.hold(this, _context->isShown() && _work.hasDownloads());
 }
 
 QCoro::Task<LowSpaceCardOutcome> ContentDownloads::lowSpaceCardOutcome(qint64 neededBytes) {
@@ -270,12 +293,11 @@ ContentDownloads::importErrorMessage(std::optional<ContentBundleImportError> err
 
 void ContentDownloads::downloadOrPauseSection(QList<CatalogEntry> entries, QString sectionId,
                                               QString sectionLabel) {
-    if (_sectionDownloads.contains(sectionId)) {
-        _pausedSections.insert(sectionId);
-        emit changed();
+    if (_work.isSectionRunning(sectionId)) {
+        _work.pauseSection(sectionId);
         return;
     }
-    _pausedSections.remove(sectionId);
+    _work.unpauseSection(sectionId);
     launch(downloadAll(std::move(entries), std::move(sectionId), std::move(sectionLabel)));
 }
 
@@ -286,15 +308,15 @@ QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString
     QList<CatalogEntry> candidates;
     for (const CatalogEntry& entry : entries) {
         if (isDownloadable(entry) && !isDownloadSatisfied(entry) &&
-            !_downloadProgress.contains(entry.id)) {
+            !_work.isDownloading(entry.id)) {
             candidates.append(entry);
         }
     }
-    _sectionDownloads.insert(sectionId);
-    emit changed();
+    if (!_work.beginSection(sectionId)) {
+        co_return;
+    }
     const auto end = qScopeGuard([this, sectionId] {
-        _sectionDownloads.remove(sectionId);
-        emit changed();
+        _work.endSection(sectionId);
         // A decline of the terms skips the rest of this batch without asking again; the next
         // gesture asks anew.
         _context->terms.endUserTerms.gestureEnded();
@@ -306,7 +328,7 @@ QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString
     bool cancelled = false;
     std::optional<QString> failure;
     for (const CatalogEntry& candidate : candidates) {
-        if (_pausedSections.contains(sectionId)) {
+        if (_work.isSectionPaused(sectionId)) {
             cancelled = true;
             break;
         }

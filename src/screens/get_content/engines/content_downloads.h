@@ -5,9 +5,7 @@
 #include "services/content/resumable_download.h"
 #include "utils/task.h"
 
-#include <QHash>
 #include <QObject>
-#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -16,6 +14,7 @@ namespace orvel {
 
 struct ContentEngineContext;
 class ContentReaders;
+class RunningContentWork;
 
 enum class DownloadKind { succeeded, skipped, failed };
 
@@ -48,7 +47,8 @@ enum class LowSpaceCardOutcome {
 /// content, the free-space check with its offer of a memory card, the ZIP's download with live
 /// progress, its installation, the installed record, and a snack bar saying how it went. A whole
 /// section downloads one entry after another, can be paused between entries, and ends with one
-/// summary. Work under way finishes after the screen closed; only what shows is skipped.
+/// summary. Work under way finishes after the screen closed, registered with the application's
+/// running work so that the next screen shows it; only what shows is skipped.
 class ContentDownloads : public QObject, public std::enable_shared_from_this<ContentDownloads> {
     Q_OBJECT
 
@@ -68,16 +68,10 @@ public:
 
     /// The share of the entry's ZIP downloaded, while it downloads or installs.
     [[nodiscard]] std::optional<double> progress(const QString& entryId) const;
-    [[nodiscard]] bool isDownloading(const QString& entryId) const {
-        return _downloadProgress.contains(entryId);
-    }
-    [[nodiscard]] bool hasRunningDownloads() const { return !_downloadProgress.isEmpty(); }
-    [[nodiscard]] bool isSectionDownloading(const QString& sectionId) const {
-        return _sectionDownloads.contains(sectionId);
-    }
-    [[nodiscard]] bool isSectionPaused(const QString& sectionId) const {
-        return _pausedSections.contains(sectionId);
-    }
+    [[nodiscard]] bool isDownloading(const QString& entryId) const;
+    [[nodiscard]] bool hasRunningDownloads() const;
+    [[nodiscard]] bool isSectionDownloading(const QString& sectionId) const;
+    [[nodiscard]] bool isSectionPaused(const QString& sectionId) const;
 
     [[nodiscard]] static bool isDownloadable(const CatalogEntry& entry);
     /// Nothing is left to download: on the device and up to date, or not downloadable.
@@ -96,14 +90,6 @@ public:
                           const std::optional<QString>& failure, int failed, bool cancelled,
                           int succeeded) const;
 
-signals:
-    /// The entry's progress, or whether it downloads, changed.
-    void entryChanged(const QString& entryId);
-    /// A download or a section's run started or ended.
-    void changed();
-    /// The entry's bundle was installed by a download.
-    void entryInstalled(const CatalogEntry& entry);
-
 private:
     [[nodiscard]] QCoro::Task<DownloadResult> runDownload(CatalogEntry entry, bool announce);
     [[nodiscard]] QCoro::Task<DownloadResult> fetchAndInstall(CatalogEntry entry);
@@ -114,11 +100,9 @@ private:
     void updateWakeLock();
 
     std::shared_ptr<const ContentEngineContext> _context;
-    QHash<QString, double> _downloadProgress;
+    RunningContentWork& _work;
     std::optional<bool> _lowSpaceCardSwitched;
     bool _lowSpaceCardDeclined = false;
-    QSet<QString> _pausedSections;
-    QSet<QString> _sectionDownloads;
 };
 
 } // namespace orvel

@@ -23,6 +23,7 @@ class OrvelAppState;
 class PreloadedResourceCardService;
 class ResourcePackExportService;
 class ResourcePackImportService;
+class RunningContentWork;
 class ScreenWakeService;
 struct EndUserTermsContext;
 
@@ -41,6 +42,8 @@ struct ContentEngineContext {
     ScreenWakeService& screenWake;
     FileDelivery& fileDelivery;
     FileDialogs& fileDialogs;
+    /// What every page has under way, which outlives each of them.
+    RunningContentWork& work;
     std::shared_ptr<CatalogService> catalog;
     std::shared_ptr<ContentBundleService> bundles;
     /// The readers the audio addresses come from, with their reload gate.

@@ -4,6 +4,7 @@
 #include "screens/get_content/engines/audio_downloads.h"
 #include "screens/get_content/engines/busy_dialog.h"
 #include "screens/get_content/engines/content_engine_context.h"
+#include "screens/get_content/engines/running_content_work.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/end_user_terms.h"
 #include "services/content/install/content_bundle_service.h"
@@ -74,13 +75,21 @@ ContentTransfers::ContentTransfers(std::shared_ptr<const ContentEngineContext> c
 
 ContentTransfers::~ContentTransfers() = default;
 
+bool ContentTransfers::isImporting() const {
+    return _context->work.isImporting();
+}
+
+bool ContentTransfers::isExporting() const {
+    return _context->work.isExporting();
+}
+
 void ContentTransfers::setImporting(bool importing) {
-    _importing = importing;
+    _context->work.setImporting(importing);
     emit changed();
 }
 
 void ContentTransfers::setExporting(bool exporting) {
-    _exporting = exporting;
+    _context->work.setExporting(exporting);
     emit changed();
 }
 
@@ -249,7 +258,7 @@ QCoro::Task<> ContentTransfers::exportEntries(QList<CatalogEntry> entries, QStri
     }
     setExporting(true);
     const auto end = qScopeGuard([this] {
-        if (_exporting) {
+        if (isExporting()) {
             setExporting(false);
         }
     });

@@ -42,9 +42,10 @@ public:
                      std::shared_ptr<AudioDownloads> audio);
     ~ContentTransfers() override;
 
-    [[nodiscard]] bool isImporting() const { return _importing; }
-    [[nodiscard]] bool isExporting() const { return _exporting; }
-    [[nodiscard]] bool isBusy() const { return _importing || _exporting; }
+    /// On this screen or another: an import and an export exclude each other everywhere.
+    [[nodiscard]] bool isImporting() const;
+    [[nodiscard]] bool isExporting() const;
+    [[nodiscard]] bool isBusy() const { return isImporting() || isExporting(); }
 
     /// Asks for files, imports them and reports.
     [[nodiscard]] QCoro::Task<> pickAndImport();
@@ -72,8 +73,6 @@ private:
 
     std::shared_ptr<const ContentEngineContext> _context;
     std::shared_ptr<AudioDownloads> _audio;
-    bool _importing = false;
-    bool _exporting = false;
 };
 
 } // namespace orvel

@@ -95,7 +95,11 @@ Sheet::Sheet(const Ui& ui, const DialogOptions& options)
                         .maxLines = 4,
                         .align = hasIcon ? TextAlign::Center : TextAlign::Start});
     _titleRow = row({.padding = {sidePadding, 0, sidePadding, 12}}, {expanded(_title)});
-    _header->add(gap(sidePadding));
+    // A widget, not a gap: a header of gaps alone counts as empty and would take the dialog's top
+    // margin with it when there is no title.
+    auto* margin = new QWidget;
+    margin->setFixedHeight(sidePadding);
+    _header->add(margin);
     if (hasIcon) {
         _header->add(padded({0, 0, 0, 12},
                             centered(iconView(options.icon, options.iconSize, options.iconColor))));

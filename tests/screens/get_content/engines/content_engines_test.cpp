@@ -84,6 +84,7 @@ protected:
             .screenWake = scope.screenWake,
             .fileDelivery = scope.fileDelivery,
             .fileDialogs = scope.fileDialogs,
+            .work = scope.getContent.work,
             .catalog = std::shared_ptr<CatalogService>(&scope.catalog, [](CatalogService*) {}),
             .bundles = _bundles,
             .readers = std::make_shared<ContentReaders>(&_bible, &_guides),
@@ -170,6 +171,8 @@ protected:
     QString _card;
     std::optional<qint64> _internalFreeBytes;
     QSet<QString> _corrupt;
+    /// Half sent, then held until the server releases them.
+    QSet<QString> _stalled;
     ScriptedHttpsServer _server{[this](const ReceivedRequest& request) {
         const QString path = QString::fromUtf8(request.path);
         if (path.startsWith(u"/media/"_s)) {
@@ -179,6 +182,10 @@ protected:
         const auto bytes = tryReadFile(test::fixtureContentFolder() + path, 1LL << 30);
         if (!bytes) {
             return ScriptedResponse{.status = 404, .body = "missing"};
+        }
+        if (_stalled.contains(path)) {
+            return ScriptedResponse{
+                .body = *bytes, .cutAfter = bytes->size() / 2, .stallAtCut = true};
         }
         return ScriptedResponse{.body = _corrupt.contains(path) ? QByteArray(bytes->size(), 'x')
                                                                 : *bytes};
@@ -287,6 +294,35 @@ TEST_F(ContentEngines, APausedBatchFinishesTheCurrentEntryAndStaysQuiet) {
     EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::installed);
     EXPECT_EQ(status(u"ofxtn-eng-41"_s), BundleStatus::available);
     EXPECT_TRUE(snackBars().isEmpty()) << "a pause without failures says nothing";
+}
+
+TEST_F(ContentEngines, ARunStartedOnAClosedScreenShowsAndPausesOnTheNext) {
+    _stalled.insert(u"/bundles/ofxguide-eng-41.zip"_s);
+    const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};
+    _downloads->downloadOrPauseSection(section, u"s"_s, u"Mark"_s);
+    delete _view;
+
+    // The next screen's engines, on the same running work.
+    auto nextView = std::make_unique<QWidget>();
+    _app.show(nextView.get());
+    auto next = std::make_shared<ContentEngineContext>(*_context);
+    next->view = nextView.get();
+    const auto downloads = std::make_shared<ContentDownloads>(next);
+    EXPECT_TRUE(downloads->isSectionDownloading(u"s"_s));
+    EXPECT_TRUE(downloads->isDownloading(u"ofxguide-eng-41"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") == 1; }));
+    EXPECT_EQ(test::await(downloads->download(entry(u"ofxguide-eng-41"_s))),
+              DownloadResult::skipped())
+        << "one download of an entry at a time, whichever screen asks";
+
+    downloads->downloadOrPauseSection(section, u"s"_s, u"Mark"_s);
+    EXPECT_TRUE(downloads->isSectionPaused(u"s"_s));
+    _server.releaseStalled();
+    ASSERT_TRUE(test::waitUntil([&] { return !downloads->isSectionDownloading(u"s"_s); }));
+    EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::installed);
+    EXPECT_EQ(status(u"ofxtn-eng-41"_s), BundleStatus::available)
+        << "the run stopped before its next entry";
+    EXPECT_EQ(requestsFor("/bundles/"), 1);
 }
 
 TEST_F(ContentEngines, BookAudioTakesTheTextThenThePack) {

@@ -1,9 +1,10 @@
 // Importing an APM export of 300 takes, against converting the same audio files with FFmpeg at the
 // import's own concurrency; and the peak memory of that import against one of 30 takes.
 //
-//   bench_tool-import               both measurements
-//   bench_tool-import --peak TAKES  one import of an export of that many takes, printing the peak
-//                                   resident memory in KiB (run by the above)
+//   bench_tool_import                    both measurements
+//   bench_tool_import --peak EXPORT N    one import of that export of N takes into a new install,
+//                                        printing the peak resident memory in KiB (run by the
+//                                        above, so that writing the export weighs on no figure)
 
 #include "bench/harness/benchmark.h"
 #include "platform/audio/ffmpeg.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <limits>
@@ -129,59 +131,30 @@ bench::Milliseconds convertOnly(const QStringList& files, const QString& target)
     return time;
 }
 
-qint64 peakResidentKib() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
-}
-
-int measurePeak(int takes) {
+int measurePeak(const QString& path, int takes) {
     test::TestInstall install;
     prepare(install);
-    const QString path = install.outsidePath(u"export.ptf"_s);
-    (void)writeExport(path, install.outsidePath(u"audio"_s), takes);
-    // The peak from here on: making the export is no part of the measurement.
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
+    // The peak from here on: the install's own set-up is no part of the measurement.
+    bench::resetPeakResident();
     (void)importOnce(install, path, takes);
-    const qint64 peak = peakResidentKib();
+    const qint64 peak = bench::peakResidentKib();
     std::printf("%lld\n", peak);
     return peak > 0 ? 0 : 1;
 }
 
-/// The least of three runs. None when a run fails.
+/// The least of three runs, each importing the same export in a process of its own. None when a run
+/// fails.
 std::optional<qint64> peakOfChild(const QString& program, int takes) {
-    qint64 least = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-        QProcess child;
-        child.start(program, {u"--peak"_s, QString::number(takes)});
-        bool read = false;
-        const qint64 peak = child.waitForFinished(-1) &&
-                                    child.exitStatus() == QProcess::NormalExit &&
-                                    child.exitCode() == 0
-                                ? child.readAllStandardOutput().trimmed().toLongLong(&read)
-                                : 0;
-        if (!read || peak <= 0) {
-            return std::nullopt;
-        }
-        least = std::min(least, peak);
-    }
-    return least;
+    const QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(u"export.ptf"_s);
+    (void)writeExport(path, QDir(folder.path()).filePath(u"audio"_s), takes);
+    return bench::leastPeakOfChild(program, {u"--peak"_s, path, QString::number(takes)});
 }
 
 int run(const QCoreApplication& application) {
     const QStringList arguments = application.arguments();
-    if (arguments.size() == 3 && arguments[1] == u"--peak"_s) {
-        return measurePeak(arguments[2].toInt());
+    if (arguments.size() == 4 && arguments[1] == u"--peak"_s) {
+        return measurePeak(arguments[2], arguments[3].toInt());
     }
     std::printf("concurrency %d\n", toolImportTranscodeConcurrency());
     bool ok = true;

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "models/content/catalog_entry.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <optional>
+
+namespace orvel {
+
+/// What the Get Content page has under way, kept for as long as the application runs: a download
+/// or an install goes on after its page closed, and a page opened later shows it with its
+/// progress, can pause the run of its section, and hears when it ends. Every page's engines
+/// register their work here, and every page's rows read it.
+class RunningContentWork : public QObject {
+    Q_OBJECT
+
+public:
+    /// Whether anything at all is under way, which spares the rows their questions.
+    [[nodiscard]] bool isIdle() const;
+
+    /// An entry's bundle is downloaded and installed; false when it already is.
+    [[nodiscard]] bool beginDownload(const QString& entryId);
+    void setDownloadProgress(const QString& entryId, double fraction);
+    void endDownload(const QString& entryId);
+    [[nodiscard]] bool isDownloading(const QString& entryId) const {
+        return _downloads.contains(entryId);
+    }
+    /// The share of the entry's bundle downloaded, while it downloads or installs.
+    [[nodiscard]] std::optional<double> downloadProgress(const QString& entryId) const;
+    [[nodiscard]] bool hasDownloads() const { return !_downloads.isEmpty(); }
+
+    /// A section's entries download one after another; false when they already do.
+    [[nodiscard]] bool beginSection(const QString& sectionId);
+    void endSection(const QString& sectionId);
+    [[nodiscard]] bool isSectionRunning(const QString& sectionId) const {
+        return _sections.contains(sectionId);
+    }
+    /// The section's run stops before its next entry; starting the section again resumes it.
+    void pauseSection(const QString& sectionId);
+    void unpauseSection(const QString& sectionId);
+    [[nodiscard]] bool isSectionPaused(const QString& sectionId) const {
+        return _pausedSections.contains(sectionId);
+    }
+
+    /// An entry's book audio is being prepared or downloaded; false when it already is.
+    [[nodiscard]] bool beginAudio(const QString& entryId);
+    void endAudio(const QString& entryId);
+    [[nodiscard]] bool isAudioRunning(const QString& entryId) const {
+        return _audio.contains(entryId);
+    }
+    [[nodiscard]] bool hasAudio() const { return !_audio.isEmpty(); }
+
+    /// `sectionAudioId` is "category_audio:" and the section's id.
+    [[nodiscard]] bool beginSectionAudio(const QString& sectionAudioId);
+    void endSectionAudio(const QString& sectionAudioId);
+    [[nodiscard]] bool isSectionAudioRunning(const QString& sectionAudioId) const {
+        return _sectionAudio.contains(sectionAudioId);
+    }
+
+    /// A file is imported into, or a pack exported from, the content on the device.
+    void setImporting(bool importing);
+    void setExporting(bool exporting);
+    [[nodiscard]] bool isImporting() const { return _importing; }
+    [[nodiscard]] bool isExporting() const { return _exporting; }
+
+    /// Tells every page that a download on the page of catalogue `by` installed the entry at its
+    /// version.
+    void reportInstalled(const CatalogEntry& entry, const QObject* by);
+
+signals:
+    /// An entry's progress changed, or whether it downloads.
+    void entryChanged(const QString& entryId);
+    /// Some work started or ended, or a section was paused.
+    void changed();
+    void entryInstalled(const CatalogEntry& entry, const QObject* by);
+
+private:
+    QHash<QString, double> _downloads;
+    QSet<QString> _sections;
+    QSet<QString> _pausedSections;
+    QSet<QString> _audio;
+    QSet<QString> _sectionAudio;
+    bool _importing = false;
+    bool _exporting = false;
+};
+
+} // namespace orvel

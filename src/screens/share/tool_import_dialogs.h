@@ -1,0 +1,34 @@
+#pragma once
+
+#include "services/share/import_target.h"
+#include "utils/task.h"
+#include "views/kit/ui.h"
+
+#include <QPointer>
+
+namespace orvel {
+
+class Label;
+class Sheet;
+
+/// Where another tool's takes go: a new project by name, or the one existing project offered;
+/// none when cancelled.
+[[nodiscard]] QCoro::Task<std::optional<ImportTargetChoice>>
+showImportTargetDialog(Ui ui, ImportTargetQuestion question);
+
+/// The text and one Continue button; ends once closed.
+[[nodiscard]] QCoro::Task<> showAlreadyImportedDialog(Ui ui, QString text);
+
+/// A dialog with a spinner and the takes done so far, which only its owner closes.
+class ToolImportProgress {
+public:
+    /// Opens the dialog, or updates the one that is open.
+    void show(const Ui& ui, int done, int total);
+    void hide();
+
+private:
+    QPointer<Sheet> _dialog;
+    QPointer<Label> _text;
+};
+
+} // namespace orvel

@@ -1,0 +1,167 @@
+#include "screens/welcome/welcome_import.h"
+
+#include "models/tool_imports/avtt_names.h"
+#include "platform/desktop/file_dialogs.h"
+#include "providers/orvel_app_state.h"
+#include "services/tool_imports/apm_import_service.h"
+#include "services/tool_imports/avtt_export_archive.h"
+#include "services/tool_imports/avtt_import_service.h"
+#include "services/tool_imports/btt_export_archive.h"
+#include "services/tool_imports/btt_import_service.h"
+#include "utils/async.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logWelcomeImport, "orvel.welcome.import")
+
+struct Recognition {
+    ImportPick pick = ImportPick::unrecognised;
+    OnboardingImportFormat format = OnboardingImportFormat::avtt;
+    int count = 0;
+};
+
+/// The first reader that finds a take decides, so that an archive that two accept is BTT's.
+Recognition recognise(const QString& path) {
+    if (path.endsWith(u".tr", Qt::CaseInsensitive) && isBttContainer(path)) {
+        return {.pick = ImportPick::bttContainer};
+    }
+    if (const int count = bttRecordingCount(path); count >= 1) {
+        return {
+            .pick = ImportPick::recognised, .format = OnboardingImportFormat::btt, .count = count};
+    }
+    if (const int count = apmRecordingCount(path); count >= 1) {
+        return {
+            .pick = ImportPick::recognised, .format = OnboardingImportFormat::apm, .count = count};
+    }
+    const int count = avttRecordingCount(path);
+    return count >= 1 ? Recognition{.pick = ImportPick::recognised, .count = count} : Recognition{};
+}
+
+} // namespace
+
+WelcomeImport::WelcomeImport(WelcomeImportServices services) : _services(services) {}
+
+QCoro::Task<ImportPick> WelcomeImport::pick() {
+    _picking = true;
+    emit changed();
+    ImportPick outcome = ImportPick::failed;
+    try {
+        const PickedFiles picked =
+            co_await guarded(this, _services.fileDialogs.pickFilesSafely({}));
+        const std::optional<QString> path = picked.singlePath();
+        if (picked.notOnDevice) {
+            outcome = ImportPick::notOnDevice;
+        } else if (!path) {
+            outcome = ImportPick::cancelled;
+        } else {
+            const Recognition found =
+                co_await guarded(this, offThread([path = *path] { return recognise(path); }));
+            outcome = found.pick;
+            if (found.pick == ImportPick::recognised) {
+                _path = *path;
+                _takeCount = found.count;
+                _format = found.format;
+            }
+        }
+    } catch (const std::exception& error) {
+        qCWarning(logWelcomeImport) << "The export could not be read:" << error.what();
+        outcome = ImportPick::failed;
+    }
+    _picking = false;
+    emit changed();
+    co_return outcome;
+}
+
+void WelcomeImport::clear() {
+    _path.reset();
+    _takeCount = 0;
+    _format = OnboardingImportFormat::avtt;
+    emit changed();
+}
+
+QCoro::Task<QString> WelcomeImport::projectName() const {
+    if (!_path) {
+        co_return QString();
+    }
+    co_return co_await offThread([path = *_path, format = _format] {
+        const QString fromFileName = avttProjectNameFromZip(QFileInfo(path).fileName());
+        switch (format) {
+        case OnboardingImportFormat::apm: {
+            const QString named = apmSuggestedProjectName(path);
+            return named.isEmpty() ? fromFileName : named;
+        }
+        case OnboardingImportFormat::btt:
+            // The manifest alone names a BTT project.
+            return bttSuggestedProjectName(path);
+        case OnboardingImportFormat::avtt:
+            break;
+        }
+        return fromFileName;
+    });
+}
+
+void WelcomeImport::startProgress() {
+    setProgress(ImportProgress{.total = _takeCount});
+}
+
+void WelcomeImport::endProgress() {
+    setProgress(std::nullopt);
+}
+
+void WelcomeImport::setProgress(std::optional<ImportProgress> progress) {
+    if (_progress != progress) {
+        _progress = progress;
+        emit changed();
+    }
+}
+
+QCoro::Task<int> WelcomeImport::importTakes() {
+    if (!_path) {
+        co_return 0;
+    }
+    const QString path = *_path;
+    OrvelAppState& state = _services.state;
+    const auto onProgress = [self = QPointer(this)](int done, int total) {
+        if (self) {
+            self->setProgress(ImportProgress{.done = done, .total = total});
+        }
+    };
+    // The service stays with the running import, even if the first run is left meanwhile.
+    switch (_format) {
+    case OnboardingImportFormat::btt: {
+        auto service = std::make_shared<BttImportService>(state, _services.preferences,
+                                                          _services.folders, Ffmpeg::locate());
+        const BttImportResult result =
+            co_await state.runWithBatchedRecordingUpdates([service, path, onProgress] {
+                return service->importZip(path, {.onProgress = onProgress});
+            });
+        co_return result.takesImported;
+    }
+    case OnboardingImportFormat::apm: {
+        auto service = std::make_shared<ApmImportService>(state, _services.preferences,
+                                                          _services.folders, Ffmpeg::locate());
+        const ApmImportResult result =
+            co_await state.runWithBatchedRecordingUpdates([service, path, onProgress] {
+                return service->importPtf(path, {.onProgress = onProgress});
+            });
+        co_return result.takesImported;
+    }
+    case OnboardingImportFormat::avtt: {
+        auto service = std::make_shared<AvttImportService>(state, _services.preferences,
+                                                           _services.folders, Ffmpeg::locate());
+        const AvttImportResult result =
+            co_await state.runWithBatchedRecordingUpdates([service, path, onProgress] {
+                return service->importZip(path, {.onProgress = onProgress});
+            });
+        co_return result.takesImported;
+    }
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace orvel

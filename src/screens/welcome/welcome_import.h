@@ -1,0 +1,90 @@
+#pragma once
+
+#include "utils/task.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace orvel {
+
+class AppFolders;
+class FileDialogs;
+class OrvelAppState;
+class PreferenceStore;
+
+/// The recording tools whose exports a first run can start from.
+enum class OnboardingImportFormat { avtt, btt, apm };
+
+/// What came of asking for an export.
+enum class ImportPick {
+    /// An export waits to be imported.
+    recognised,
+    cancelled,
+    notOnDevice,
+    /// The tool's own project file, which only the tool reads.
+    bttContainer,
+    unrecognised,
+    failed,
+};
+
+struct ImportProgress {
+    int done = 0;
+    int total = 0;
+
+    bool operator==(const ImportProgress&) const = default;
+};
+
+struct WelcomeImportServices {
+    OrvelAppState& state;
+    PreferenceStore& preferences;
+    const AppFolders& folders;
+    FileDialogs& fileDialogs;
+};
+
+/// The export of another recording tool that a first run starts from: which tool made it, how
+/// many takes it holds, and the import of those takes into the active project.
+class WelcomeImport : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WelcomeImport(WelcomeImportServices services);
+
+    [[nodiscard]] bool isPicking() const { return _picking; }
+    /// An export was recognised and waits.
+    [[nodiscard]] bool isWaiting() const { return _path.has_value(); }
+    [[nodiscard]] int takeCount() const { return _takeCount; }
+    [[nodiscard]] OnboardingImportFormat format() const { return _format; }
+    /// None while no import runs.
+    [[nodiscard]] const std::optional<ImportProgress>& progress() const { return _progress; }
+
+    /// Asks for one file and tells which tool made it.
+    [[nodiscard]] QCoro::Task<ImportPick> pick();
+    /// Forgets the waiting export.
+    void clear();
+
+    /// The name of the project that the export becomes.
+    [[nodiscard]] QCoro::Task<QString> projectName() const;
+    /// Shows the count recognised as none done yet.
+    void startProgress();
+    void endProgress();
+    /// Brings the waiting export's takes into the active project, as one batch; gives how many
+    /// came in.
+    [[nodiscard]] QCoro::Task<int> importTakes();
+
+signals:
+    void changed();
+
+private:
+    void setProgress(std::optional<ImportProgress> progress);
+
+    WelcomeImportServices _services;
+    bool _picking = false;
+    std::optional<QString> _path;
+    int _takeCount = 0;
+    OnboardingImportFormat _format = OnboardingImportFormat::avtt;
+    std::optional<ImportProgress> _progress;
+};
+
+} // namespace orvel

@@ -1,0 +1,22 @@
+#include "services/tool_imports/tool_import_service.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+
+namespace orvel {
+
+ToolImportService::ToolImportService(OrvelAppState& state, PreferenceStore& preferences,
+                                     const AppFolders& folders, Ffmpeg ffmpeg)
+    : _state(state), _preferences(preferences), _folders(folders), _ffmpeg(std::move(ffmpeg)) {}
+
+QCoro::Task<QString> ToolImportService::projectToImportInto() {
+    co_await _state.awaitInitialLoad();
+    co_return _state.projects().activeProjectId();
+}
+
+QCoro::Task<std::unique_ptr<ToolImportRun>>
+ToolImportService::beginRun(QString stagingPrefix, ToolImportProgress onProgress) const {
+    return ToolImportRun::begin(_folders, std::move(stagingPrefix), std::move(onProgress));
+}
+
+} // namespace orvel

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/audio/ffmpeg.h"
+#include "services/tool_imports/tool_import_pipeline.h"
+#include "utils/task.h"
+#include "utils/zip/zip_reader.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <type_traits>
+
+// What the imports of the three recording tools are made with, and the steps they all begin with.
+
+namespace orvel {
+
+class AppFolders;
+class OrvelAppState;
+class PreferenceStore;
+
+/// The answer of a scan run before an import: what each take's source audio is, and so whether
+/// the export came in before.
+struct ToolImportScan {
+    /// The source audio's SHA-256 by take key.
+    QHash<QString, QString> checksums;
+    /// Sorted.
+    QStringList sourceIds;
+};
+
+/// For the imports of tools that keep several versions of a recording.
+struct ToolImportOptions {
+    /// Every version rather than only the chosen one.
+    bool importAllTakes = false;
+    /// From a scan: spares hashing the staged audio again.
+    QHash<QString, QString> knownChecksums;
+    ToolImportProgress onProgress;
+};
+
+inline const QString noActiveProjectImportError =
+    QStringLiteral("No active project to import into.");
+inline const QString unrecognizedExportImportError =
+    QStringLiteral("Unrecognized recordings export.");
+
+/// An export opened for an import: its archive, shared with the workers that extract from it, and
+/// what its reader made of it.
+template <typename Contents>
+struct OpenedToolExport {
+    std::shared_ptr<ZipReader> archive;
+    Contents contents;
+};
+
+/// Reads the archive's directory, checks it against `bounds` and hands it to `read`. Blocks.
+template <typename Read>
+[[nodiscard]] auto openToolExport(const QString& path, ArchiveBounds bounds, Read read)
+    -> OpenedToolExport<std::invoke_result_t<Read&, ZipReader&>> {
+    auto archive = std::make_shared<ZipReader>(path);
+    validateToolExportBounds(*archive, bounds);
+    auto contents = read(*archive);
+    return {std::move(archive), std::move(contents)};
+}
+
+/// The base of each import service. A service is made for one import.
+class ToolImportService {
+public:
+    ToolImportService(OrvelAppState& state, PreferenceStore& preferences, const AppFolders& folders,
+                      Ffmpeg ffmpeg);
+
+protected:
+    /// Waits for the store's first load. Empty when no project is active.
+    [[nodiscard]] QCoro::Task<QString> projectToImportInto();
+    /// Throws `FileError` when the staging folder cannot be made.
+    [[nodiscard]] QCoro::Task<std::unique_ptr<ToolImportRun>>
+    beginRun(QString stagingPrefix, ToolImportProgress onProgress) const;
+
+    OrvelAppState& _state;
+    PreferenceStore& _preferences;
+    const AppFolders& _folders;
+    Ffmpeg _ffmpeg;
+};
+
+} // namespace orvel

@@ -1,0 +1,148 @@
+// A first run that starts from another recording tool's export, in the real window.
+
+#include "app/main_window.h"
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/security/identity_service.h"
+#include "support/app/test_app.h"
+#include "support/tool_exports/sample_exports.h"
+#include "support/tool_exports/tool_export_fixtures.h"
+#include "utils/zip/zip_writer.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::Install;
+using test::TestApp;
+
+const QString couldNotRead = u"Couldn't read that file."_s;
+
+class WelcomeImport : public testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(samples.path());
+        test::writeSampleApmExport(samples);
+        test::writeSampleBttExport(samples);
+    }
+
+    void pickOnSetupStep(const QStringList& files) {
+        app.fileDialogs.filesToPick = {files};
+        app->click(u"Import from another app"_s);
+    }
+
+    /// An AVTT export with a passage whose audio no reader can decode.
+    [[nodiscard]] QString brokenAvttExport() const {
+        const QString path = samples.filePath(u"AVTT-Broken_2024_05_01T10_20_30Z.zip"_s);
+        ZipWriter zip(path);
+        zip.addBytes(u"Mark 1.1-2-audio.mp3"_s, "this is no sound at all");
+        zip.finish();
+        return path;
+    }
+
+    [[nodiscard]] bool reachesTabs() const {
+        return test::waitUntil([&] { return app.window().phase() == StartupPhase::tabs; });
+    }
+
+    TestApp app{{.install = Install::empty}};
+    QDir samples{app.profile.outsidePath(u"samples"_s)};
+};
+
+TEST_F(WelcomeImport, AnApmExportBecomesTheFirstProject) {
+    app->click(u"Continue"_s);
+    EXPECT_TRUE(app->waitFor(u"Already have data?"_s));
+    pickOnSetupStep({samples.filePath(u"apm_two_passages.ptf"_s)});
+    ASSERT_TRUE(app->waitFor(u"2 recordings ready to import"_s));
+    app->type(u"Ana"_s);
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(reachesTabs());
+
+    const Project* project = app.state().projects().activeProject();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->name, u"Luke — Hausa"_s);
+    EXPECT_EQ(project->projectType, ProjectType::ancient);
+    const auto identity = app.context().identity.identity();
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->displayName, u"Ana"_s);
+    EXPECT_EQ(project->creatorFingerprint, identity->fingerprint);
+    EXPECT_EQ(app.state().takes().takesInProject(project->id).size(), 2);
+}
+
+TEST_F(WelcomeImport, GoingBackForgetsTheExport) {
+    app->click(u"Continue"_s);
+    pickOnSetupStep({samples.filePath(u"btt_mark.zip"_s)});
+    ASSERT_TRUE(app->waitFor(u"2 recordings ready to import"_s));
+    app->goBack();
+    app->click(u"New setup"_s);
+    EXPECT_FALSE(app->shows(u"2 recordings ready to import"_s));
+    app->type(u"Ana"_s);
+    app->click(u"Continue"_s);
+    EXPECT_TRUE(app->waitFor(u"Choose a type and enter a name"_s));
+}
+
+TEST_F(WelcomeImport, ABrokenExportLeavesNothingBehind) {
+    app->click(u"Continue"_s);
+    pickOnSetupStep({brokenAvttExport()});
+    ASSERT_TRUE(app->waitFor(u"1 recording ready to import"_s));
+    app->type(u"Ana"_s);
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == couldNotRead; }));
+    EXPECT_TRUE(app->waitFor(u"New setup"_s));
+    EXPECT_TRUE(app.state().projects().allProjectsIncludingDeleted().isEmpty());
+    EXPECT_FALSE(test::await(app.context().identity.hasPersistedIdentity()));
+    EXPECT_TRUE(app.state().identities().localFingerprint().isEmpty());
+}
+
+TEST_F(WelcomeImport, AFailedImportKeepsAnIdentityThatItDidNotMake) {
+    const DeviceIdentity stored =
+        test::await(IdentityService(app.secrets, app.context().clock).createIdentity(u"Bo"_s, {}));
+    const auto entries = app.secrets.entries;
+    app->click(u"Continue"_s);
+    pickOnSetupStep({brokenAvttExport()});
+    app->type(u"Ana"_s);
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == couldNotRead; }));
+    EXPECT_TRUE(app.secrets.entries == entries);
+
+    pickOnSetupStep({samples.filePath(u"btt_mark.zip"_s)});
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(reachesTabs());
+    EXPECT_EQ(app.state().projects().activeProject()->name, u"Mark — Kiswahili"_s);
+    EXPECT_EQ(app.state().projects().activeProject()->creatorFingerprint, stored.fingerprint);
+}
+
+TEST_F(WelcomeImport, RefusesWhatIsNoExportAndStaysOnTheSetup) {
+    const QString container = samples.filePath(u"MARK.TR"_s);
+    QFile::copy(samples.filePath(u"mark.tr"_s), container);
+    const QString holiday = samples.filePath(u"holiday.zip"_s);
+    {
+        ZipWriter zip(holiday);
+        zip.addBytes(u"photo.txt"_s, "not a recording");
+        zip.finish();
+    }
+    const std::pair<QStringList, QString> cases[] = {
+        {{container},
+         u"This is a BTT Recorder .tr file. In BTT Recorder, export the project as a ZIP instead, "
+         "then import that."_s},
+        {{holiday},
+         u"That file wasn't recognized. Import a recordings export (.zip) from another app."_s},
+        {{}, u"This file is not on the device. Download it locally first, then import."_s},
+    };
+    app->click(u"Continue"_s);
+    for (const auto& [files, message] : cases) {
+        pickOnSetupStep(files);
+        EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == message; }))
+            << message.toStdString();
+        EXPECT_TRUE(app->shows(u"New setup"_s));
+    }
+    // A cancelled picker says nothing more.
+    app->click(u"Import from another app"_s);
+    EXPECT_TRUE(app->shows(u"New setup"_s));
+    EXPECT_FALSE(app->shows(u"Your name"_s));
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "services/share/share_view.h"
+#include "services/sharing/bundle_exception.h"
+#include "utils/promise.h"
+
+// The Share tab's screen, played by a script: it records what it is told and answers as set.
+
+namespace orvel::test {
+
+/// Delivers to a file chosen ahead, and answers every question as told.
+class ScriptedDeliveryView final : public DeliveryView {
+public:
+    [[nodiscard]] bool isShown() const override { return true; }
+    QCoro::Task<std::optional<ExportDestination>> pickDestination() override {
+        co_return ExportDestination::saveToDevice;
+    }
+    void showNotice(DeliveryNotice) override {}
+    void showMessage(const QString&) override {}
+};
+
+class ScriptedShareView final : public ShareView {
+public:
+    ScriptedShareView() = default;
+
+    QStringList errors;
+    QStringList successes;
+    int previews = 0;
+    int recoveryExplanations = 0;
+    /// The answer of the next preview; while unsettled, the preview stays open.
+    Promise<bool> previewAnswer;
+    std::optional<StarterExistingCopyChoice> starterChoice;
+    std::optional<ExportConfig> exportConfig;
+    QList<std::pair<BundleImportResult, std::optional<ImportSheetAuthor>>> results;
+
+    [[nodiscard]] bool isShown() const override { return true; }
+    void showError(const QString& text, std::chrono::milliseconds) override { errors.append(text); }
+    void showSuccess(const QString& text, std::chrono::milliseconds) override {
+        successes.append(text);
+    }
+    void showNotice(const QString& text) override { successes.append(text); }
+    void clearMessages() override {}
+    void showImportFailure(std::exception_ptr error, const QString& fallback) override {
+        // The screen words these as every importing screen does; the user's words pass as they are.
+        try {
+            std::rethrow_exception(error);
+        } catch (const BundleException& failure) {
+            errors.append(failure.userFacing() ? failure.message() : fallback);
+        } catch (const std::exception&) {
+            errors.append(fallback);
+        }
+    }
+    QCoro::Task<bool> confirmImport(BundleImportResult, std::optional<ImportSheetAuthor>) override {
+        ++previews;
+        const Promise<bool> answer = previewAnswer;
+        co_return co_await answer.task();
+    }
+    void showImportResult(const BundleImportResult& result,
+                          const std::optional<ImportSheetAuthor>& author) override {
+        results.append({result, author});
+    }
+    QCoro::Task<std::optional<StarterExistingCopyChoice>> askStarterExistingCopy(QString) override {
+        co_return starterChoice;
+    }
+    QCoro::Task<std::optional<Project>> chooseTextProject(QList<Project>,
+                                                          Project preselected) override {
+        co_return preselected;
+    }
+    /// The answers of the text offer, in turn; none once they run out.
+    QList<std::optional<QString>> textTypeAnswers;
+    QList<QSet<QString>> textTypeOffers;
+    QCoro::Task<std::optional<QString>> askTextImportType(QSet<QString> offered) override {
+        textTypeOffers.append(offered);
+        co_return textTypeAnswers.isEmpty() ? std::nullopt : textTypeAnswers.takeFirst();
+    }
+    QCoro::Task<> showTextImportProgress() override { co_return; }
+    void hideTextImportProgress() override {}
+    /// The answer for another tool's export; none cancels.
+    std::optional<ImportTargetChoice> targetChoice;
+    QList<ImportTargetQuestion> targetQuestions;
+    QStringList alreadyImported;
+    QList<std::pair<int, int>> progress;
+    bool progressShown = false;
+    QCoro::Task<std::optional<ImportTargetChoice>>
+    chooseImportTarget(ImportTargetQuestion question) override {
+        targetQuestions.append(question);
+        co_return targetChoice;
+    }
+    QCoro::Task<> showAlreadyImported(QString text) override {
+        alreadyImported.append(text);
+        co_return;
+    }
+    void showToolImportProgress(int done, int total) override {
+        progressShown = true;
+        progress.append({done, total});
+    }
+    void hideToolImportProgress() override { progressShown = false; }
+    QCoro::Task<std::optional<ExportConfig>> askExportOptions(ExportChoices) override {
+        co_return exportConfig;
+    }
+    std::shared_ptr<DeliveryView> deliveryView() override {
+        return std::make_shared<ScriptedDeliveryView>();
+    }
+    void showRecoveryNeedsNewInstall() override { ++recoveryExplanations; }
+    QCoro::Task<bool> askContentTerms() override { co_return false; }
+    QCoro::Task<std::optional<QString>> pickExportLanguage(QList<ResourceLanguageGroup>) override {
+        co_return std::nullopt;
+    }
+};
+
+} // namespace orvel::test

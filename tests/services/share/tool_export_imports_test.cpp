@@ -1,0 +1,258 @@
+// Other recording tools' exports on the Share tab's import road, with the screen played by a
+// script.
+
+#include "l10n/localization.h"
+#include "platform/desktop/file_dialogs.h"
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
+#include "services/share/scripted_share_view.h"
+#include "services/share/share_imports.h"
+#include "services/share/tool_import_messages.h"
+#include "services/sharing/bundle_service.h"
+#include "services/system/screen_wake_service.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/platform/scripted_file_dialogs.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/tool_exports/sample_exports.h"
+#include "support/tool_exports/tool_export_fixtures.h"
+#include "support/waiting.h"
+#include "utils/zip/zip_writer.h"
+
+#include <QDir>
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class ToolExportImport : public testing::Test {
+protected:
+    void SetUp() override {
+        const DeviceIdentity own = await(identity.createIdentity(u"Amina"_s, u"en"_s));
+        install->identities().setLocalFingerprint(own.fingerprint);
+        Project earlier = test::makeProject(u"earlier"_s);
+        earlier.name = u"Earlier work"_s;
+        install->projects().createProject(earlier);
+        install->projects().setActiveProject(earlier.id);
+        test::writeSampleApmExport(samples);
+        test::writeSampleAvttExport(samples);
+        test::writeSampleBttExport(samples);
+    }
+
+    [[nodiscard]] QString sample(const QString& name) const { return samples.filePath(name); }
+
+    [[nodiscard]] const Project* projectNamed(const QString& name) {
+        for (const Project& project : install->projects().projects()) {
+            if (project.name == name) {
+                return install->projects().projectById(project.id);
+            }
+        }
+        return nullptr;
+    }
+
+    [[nodiscard]] int takesIn(const QString& projectId) {
+        return int(install->takes().takesInProject(projectId).size());
+    }
+
+    /// An AVTT export with one passage that speaks and one whose audio is not audio.
+    [[nodiscard]] QString halfBrokenAvttExport() {
+        const QString path = install.outsidePath(u"AVTT-Half_2024_05_01T10_20_30Z.zip"_s);
+        ZipWriter zip(path);
+        zip.addBytes(u"Mark 1.1-2-audio.mp3"_s,
+                     test::encodedAudio(test::spokenWords(u"The beginning"_s), u"a.mp3"_s));
+        zip.addBytes(u"Mark 1.3-4-audio.mp3"_s, "this is no sound at all");
+        zip.finish();
+        return path;
+    }
+
+    test::TestInstall install;
+    QDir samples{install.outsidePath(u"samples"_s)};
+    Localization localization;
+    test::ScriptedSecureStore secrets;
+    test::ScriptedFileDialogs dialogs;
+    test::ScriptedWakeLock wakeLock;
+    ScreenWakeService screenWake{wakeLock};
+    IdentityService identity{secrets, install.clock()};
+    TrustCircleService circles{secrets, install.clock()};
+    BundleService bundles{install.folders(), install.clock()};
+    test::ScriptedShareView view;
+    ShareImports imports{{.localization = localization,
+                          .state = install.state(),
+                          .preferences = install.preferences(),
+                          .identity = identity,
+                          .circles = circles,
+                          .bundles = bundles,
+                          .fileDialogs = dialogs,
+                          .screenWake = screenWake,
+                          .clock = install.clock(),
+                          .folders = install.folders()},
+                         view};
+};
+
+TEST_F(ToolExportImport, ApmGoesIntoANewProjectAndASecondRunSaysWhereItIs) {
+    const QString ptf = sample(u"apm_two_passages.ptf"_s);
+    view.targetChoice = ImportTargetChoice{.newProjectName = u"Luke — Hausa"_s};
+    await(imports.importFromPath(ptf));
+
+    ASSERT_EQ(view.targetQuestions.size(), 1);
+    const ImportTargetQuestion& asked = view.targetQuestions.first();
+    EXPECT_EQ(asked.takeCount, 2);
+    EXPECT_EQ(asked.suggestedName, u"Luke — Hausa"_s);
+    EXPECT_TRUE(asked.showAllTakesToggle);
+    EXPECT_EQ(asked.allTakesTitle, u"Import all versions"_s);
+    EXPECT_THAT(view.successes, ElementsAre(u"Imported 2 recordings into 2 passages."_s));
+    EXPECT_THAT(view.errors, IsEmpty());
+    EXPECT_FALSE(view.progressShown);
+    ASSERT_FALSE(view.progress.isEmpty());
+    EXPECT_EQ(view.progress.first(), std::pair(0, 2));
+    const Project* luke = projectNamed(u"Luke — Hausa"_s);
+    ASSERT_TRUE(luke);
+    EXPECT_EQ(luke->projectType, ProjectType::ancient);
+    EXPECT_EQ(install->projects().activeProjectId(), luke->id);
+    EXPECT_EQ(takesIn(luke->id), 2);
+    EXPECT_FALSE(imports.isImporting());
+
+    // Asked again for a new project, the comments go where the takes are and nothing is made.
+    view.successes.clear();
+    install->projects().setActiveProject(u"earlier"_s);
+    await(imports.importFromPath(ptf));
+    ASSERT_EQ(view.targetQuestions.size(), 2);
+    EXPECT_EQ(view.targetQuestions[1].existingProject->id, luke->id);
+    EXPECT_TRUE(view.targetQuestions[1].nameMatchesExisting);
+    EXPECT_THAT(view.alreadyImported,
+                ElementsAre(u"Already imported to this device as \"\u2068Luke — Hausa\u2069\"."_s));
+    EXPECT_EQ(install->projects().projects().size(), 2);
+    EXPECT_EQ(takesIn(luke->id), 2);
+
+    // Every version brings the first version of the passage that has two.
+    view.targetChoice = ImportTargetChoice{.existingProjectId = luke->id, .importAllTakes = true};
+    await(imports.importFromPath(ptf));
+    EXPECT_THAT(view.successes, ElementsAre(u"Imported 1 recording into 1 passage."_s));
+    EXPECT_EQ(takesIn(luke->id), 3);
+}
+
+TEST_F(ToolExportImport, AvttOffersItsTextsAndGoesStraightToTheProjectThatHoldsIt) {
+    const QString zip = sample(u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s);
+    view.targetChoice = ImportTargetChoice{.newProjectName = u"My Project"_s};
+    await(imports.importFromPath(zip));
+    ASSERT_EQ(view.targetQuestions.size(), 1);
+    EXPECT_EQ(view.targetQuestions.first().suggestedName, u"My Project"_s);
+    EXPECT_FALSE(view.targetQuestions.first().showAllTakesToggle);
+    EXPECT_THAT(view.successes, ElementsAre(u"Imported 3 recordings into 3 passages."_s));
+    // The text offer follows, and cancelling it ends the import.
+    EXPECT_EQ(view.textTypeOffers.size(), 1);
+    const Project* mine = projectNamed(u"My Project"_s);
+    ASSERT_TRUE(mine);
+
+    // The second time the one project that holds every take takes it, without a question.
+    view.successes.clear();
+    install->projects().setActiveProject(u"earlier"_s);
+    await(imports.importFromPath(zip));
+    EXPECT_EQ(view.targetQuestions.size(), 1);
+    EXPECT_THAT(view.alreadyImported,
+                ElementsAre(u"Already imported to this device as \"\u2068My Project\u2069\"."_s));
+    EXPECT_EQ(takesIn(mine->id), 3);
+    EXPECT_EQ(install->projects().activeProjectId(), mine->id);
+
+    // Once that project is in the bin, the import brings it back.
+    install->projects().softDeleteProject(mine->id);
+    await(imports.importFromPath(zip));
+    EXPECT_THAT(view.successes, ElementsAre(u"Restored from Trash."_s));
+    EXPECT_TRUE(install->projects().projectById(mine->id));
+}
+
+TEST_F(ToolExportImport, BttTakesTheManifestsNameAndTheContainerIsRefused) {
+    view.targetChoice = ImportTargetChoice{.newProjectName = u"Mark — Kiswahili"_s};
+    await(imports.importFromPath(sample(u"btt_mark.zip"_s)));
+    ASSERT_EQ(view.targetQuestions.size(), 1);
+    EXPECT_EQ(view.targetQuestions.first().suggestedName, u"Mark — Kiswahili"_s);
+    EXPECT_EQ(view.targetQuestions.first().allTakesTitle, std::nullopt);
+    EXPECT_THAT(view.successes, ElementsAre(u"Imported 2 recordings into 2 passages."_s));
+    // A BTT import offers no texts.
+    EXPECT_THAT(view.textTypeOffers, IsEmpty());
+
+    await(imports.importFromPath(sample(u"mark.tr"_s)));
+    EXPECT_THAT(view.errors,
+                ElementsAre(u"This is a BTT Recorder .tr file. In BTT Recorder, "
+                            "export the project as a ZIP instead, then import that."_s));
+}
+
+TEST_F(ToolExportImport, SaysWhatFailedBesideWhatCameIn) {
+    view.targetChoice = ImportTargetChoice{.newProjectName = u"Half"_s};
+    await(imports.importFromPath(halfBrokenAvttExport()));
+    EXPECT_THAT(view.successes, ElementsAre(u"Imported 1 recording into 1 passage."_s));
+    EXPECT_THAT(view.errors, ElementsAre(u"Couldn't read that file."_s));
+}
+
+TEST_F(ToolExportImport, TakesBackANewProjectThatNothingCameInto) {
+    const QString path = install.outsidePath(u"AVTT-Broken_2024_05_01T10_20_30Z.zip"_s);
+    {
+        ZipWriter zip(path);
+        zip.addBytes(u"Mark 1.3-4-audio.mp3"_s, "this is no sound at all");
+        zip.finish();
+    }
+    view.targetChoice = ImportTargetChoice{.newProjectName = u"Broken"_s};
+    await(imports.importFromPath(path));
+    EXPECT_THAT(view.errors, ElementsAre(u"Couldn't read that file."_s));
+    EXPECT_THAT(view.successes, IsEmpty());
+    EXPECT_FALSE(projectNamed(u"Broken"_s));
+    EXPECT_EQ(install->projects().activeProjectId(), u"earlier"_s);
+}
+
+TEST_F(ToolExportImport, CancellingTheTargetOrAnUnknownArchiveChangesNothing) {
+    view.targetChoice = std::nullopt;
+    await(imports.importFromPath(sample(u"btt_mark.zip"_s)));
+    const QString other = install.outsidePath(u"holiday.zip"_s);
+    {
+        ZipWriter zip(other);
+        zip.addBytes(u"photo.txt"_s, "not a recording");
+        zip.finish();
+    }
+    await(imports.importFromPath(other));
+    EXPECT_THAT(view.successes, IsEmpty());
+    EXPECT_THAT(view.errors, ElementsAre(u"Couldn't recognize this file. Import a .orvel bundle or "
+                                         "another app's export (.zip)."_s));
+    EXPECT_EQ(install->projects().projects().size(), 1);
+    EXPECT_FALSE(imports.isImporting());
+}
+
+TEST(ToolImportMessages, NameWhereTheTakesAlreadyAre) {
+    Localization localization;
+    const AppLocalizations& l10n = localization.l10n();
+    Project kano = test::makeProject(u"a"_s);
+    kano.name = u"Kano"_s;
+    Project binned = test::makeProject(u"b"_s);
+    binned.name = u"Old"_s;
+    binned.deletedAt = Timestamp::fromMilliseconds(1);
+    EXPECT_EQ(alreadyImportedLocationMessage(l10n, {}), std::nullopt);
+    EXPECT_EQ(alreadyImportedLocationMessage(l10n, {kano}),
+              u"Already imported to this device as \"\u2068Kano\u2069\"."_s);
+    EXPECT_EQ(alreadyImportedLocationMessage(l10n, {binned}),
+              u"Already imported to this device as \"\u2068Old\u2069\", in Trash."_s);
+    EXPECT_EQ(alreadyImportedLocationMessage(l10n, {kano, binned}),
+              u"Already imported to this device in \u2068Kano\u2069, \u2068Old\u2069."_s);
+
+    const QString where = u"There."_s;
+    const std::tuple<bool, bool, QString, std::optional<QString>, QString> cases[] = {
+        {false, false, u"Done."_s, where, u"Done."_s},
+        {true, true, u"Done."_s, where, u"Done."_s},
+        {true, false, u"Done."_s, std::nullopt, u"Done."_s},
+        {true, false, u""_s, where, where},
+        {true, false, u"Done."_s, where, u"Done. There."_s},
+    };
+    for (const auto& [asked, created, base, location, message] : cases) {
+        EXPECT_EQ(importAskedForNewProjectMessage(asked, created, base, location), message)
+            << asked << created << base.toStdString();
+    }
+}
+
+} // namespace
+} // namespace orvel
