@@ -1,9 +1,12 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "services/backup/backup_state_service.h"
+#include "services/backup/sheet/backup_sheet_controller.h"
 #include "support/app/test_app.h"
 #include "views/cloud_backup/cloud_backup_status_button.h"
 #include "views/context/navigator.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,20 @@ TEST(CloudBackupStatusButton, FollowsTheActiveProjectAndHidesForACollection) {
     EXPECT_TRUE(app->waitFor(u"cloudBackupStatus"_s));
     app->click(u"cloudBackupStatus"_s);
     EXPECT_TRUE(app->waitFor(u"backupCloudTab"_s));
+}
+
+TEST(BackupSheetController, RedrawsOnlyWhenTheConnectionReallyChanged) {
+    test::TestApp app;
+    BackupSheetController controller(app.context().backup.cloud, app.state(), app.l10n());
+    test::await(controller.initialize());
+    QSignalSpy changes(&controller, &BackupSheetController::changed);
+    // Still online, though now on mobile data: the provider tells, the sheet has nothing to redraw.
+    app.network.setKinds({ConnectionKind::mobile});
+    app->settle();
+    EXPECT_EQ(changes.count(), 0);
+    app.network.setKinds({});
+    EXPECT_TRUE(test::waitUntil([&] { return changes.count() == 1; }));
+    EXPECT_FALSE(controller.isOnline());
 }
 
 } // namespace
