@@ -17,7 +17,8 @@ constexpr int actionHeight = 48;
 /// The name field lines up with the radio row's text.
 constexpr int nameIndent = 40;
 
-/// Runs `onEnter` when the user presses on the watched widgets or moves the focus into them.
+/// Runs `onEnter` when the user presses on the watched widgets or moves the focus into them. A
+/// press on a disabled field still reaches it: filters see events before the field ignores them.
 class EntryWatcher final : public QObject {
 public:
     EntryWatcher(QWidget* field, std::function<void()> onEnter)
@@ -110,7 +111,7 @@ showImportTargetDialog(Ui ui, ImportTargetQuestion question) {
         if (existingRow) {
             existingRow->setChecked(!state->createNew);
         }
-        name->setReadOnly(!state->createNew);
+        name->setEnabled(state->createNew);
         import->setEnabled(!state->createNew || !isBlank(name->text()));
     };
     const auto choose = [state, refresh](bool createNew) {
@@ -130,7 +131,12 @@ showImportTargetDialog(Ui ui, ImportTargetQuestion question) {
         });
     }
     // Going into the name field, by tap or by key, chooses a new project.
-    new EntryWatcher(name, [choose] { choose(true); });
+    new EntryWatcher(name, [choose, name] {
+        if (!name->isEnabled()) {
+            choose(true);
+            name->setFocus(Qt::MouseFocusReason);
+        }
+    });
     QObject::connect(name, &TextField::textChanged, name, [refresh] { refresh(); });
     refresh();
     co_return co_await dialog.result<ImportTargetChoice>();
