@@ -16,6 +16,7 @@ namespace {
 constexpr int actionHeight = 48;
 /// The name field lines up with the radio row's text.
 constexpr int nameIndent = 40;
+constexpr int promptGap = 8;
 
 /// Runs `onEnter` when the user presses on the watched widgets or moves the focus into them. A
 /// press on a disabled field still reaches it: filters see events before the field ignores them.
@@ -51,13 +52,16 @@ struct TargetState {
 QCoro::Task<std::optional<ImportTargetChoice>>
 showImportTargetDialog(Ui ui, ImportTargetQuestion question) {
     const AppLocalizations& l10n = ui.l10n();
-    Sheet& dialog =
-        ui.sheets.openDialog({.message = l10n.importChooseTargetPrompt(question.takeCount)});
+    Sheet& dialog = ui.sheets.openDialog({});
     dialog.setObjectName(u"share-import-target"_s);
     auto state = std::make_shared<TargetState>(
         TargetState{.createNew = !question.existingProject || !question.nameMatchesExisting});
 
+    // The question sits closer to its answers than a dialog's message to its content.
     FlexLayout* body = column();
+    body->add(new Label({.text = l10n.importChooseTargetPrompt(question.takeCount),
+                         .style = type::bodyMedium.muted()}));
+    body->add(gap(promptGap));
     auto* newRow = new RadioRow({.title = l10n.importTargetNewProject(),
                                  .iconColor = colors::primary,
                                  .checked = state->createNew,
