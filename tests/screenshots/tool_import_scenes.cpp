@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "app/main_window.h"
 #include "providers/settings/settings_store.h"
 #include "screenshots/scene.h"
 #include "services/security/identity_service.h"
@@ -19,22 +20,26 @@ QDir writtenSamples(TestApp& app) {
     return samples;
 }
 
-const Scene welcomeImport("welcome-import",
-                          [](TestApp& app, const Shoot& shoot) {
-                              const AppLocalizations& l10n = app.l10n();
-                              const QDir samples = writtenSamples(app);
-                              app->click(l10n.continueButton());
-                              std::ignore = app->find(l10n.welcomeImportRecordingsButton());
-                              app.fileDialogs.filesToPick.append(
-                                  {samples.filePath(u"apm_two_passages.ptf"_s)});
-                              app->click(l10n.welcomeImportRecordingsButton());
-                              std::ignore = app->waitFor(l10n.welcomeImportRecognized(2));
-                              app->type(app.state().settings().uiLanguage() == u"ar" ? u"أمينة"_s
-                                                                                     : u"Amina"_s);
-                              app->settle();
-                              shoot(u"welcome-import-name"_s);
-                          },
-                          {.install = Install::empty});
+const Scene welcomeImport(
+    "welcome-import",
+    [](TestApp& app, const Shoot& shoot) {
+        const AppLocalizations& l10n = app.l10n();
+        const QDir samples = writtenSamples(app);
+        app->click(l10n.continueButton());
+        std::ignore = app->find(l10n.welcomeImportRecordingsButton());
+        app.fileDialogs.filesToPick.append({samples.filePath(u"apm_two_passages.ptf"_s)});
+        app->click(l10n.welcomeImportRecordingsButton());
+        std::ignore = app->waitFor(l10n.welcomeImportRecognized(2));
+        app->type(app.state().settings().uiLanguage() == u"ar" ? u"أمينة"_s : u"Amina"_s);
+        app->settle();
+        shoot(u"welcome-import-name"_s);
+        app->click(l10n.continueButton());
+        std::ignore = app->waitFor(l10n.welcomeSettingUp());
+        shoot(u"welcome-import-running"_s);
+        // The import is to end while the install it writes into lives.
+        std::ignore = waitUntil([&] { return app.window().phase() == StartupPhase::tabs; });
+    },
+    {.install = Install::empty});
 
 const Scene shareToolImport("share-tool-import", [](TestApp& app, const Shoot& shoot) {
     const AppScope& context = app.context();

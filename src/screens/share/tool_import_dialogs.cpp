@@ -16,8 +16,10 @@ namespace {
 constexpr int actionHeight = 48;
 /// The name field lines up with the radio row's text.
 constexpr int nameIndent = 40;
+constexpr int promptGap = 8;
 
-/// Runs `onEnter` when the user presses on the watched widgets or moves the focus into them.
+/// Runs `onEnter` when the user presses on the watched widgets or moves the focus into them. A
+/// press on a disabled field still reaches it: filters see events before the field ignores them.
 class EntryWatcher final : public QObject {
 public:
     EntryWatcher(QWidget* field, std::function<void()> onEnter)
@@ -50,13 +52,16 @@ struct TargetState {
 QCoro::Task<std::optional<ImportTargetChoice>>
 showImportTargetDialog(Ui ui, ImportTargetQuestion question) {
     const AppLocalizations& l10n = ui.l10n();
-    Sheet& dialog =
-        ui.sheets.openDialog({.message = l10n.importChooseTargetPrompt(question.takeCount)});
+    Sheet& dialog = ui.sheets.openDialog({});
     dialog.setObjectName(u"share-import-target"_s);
     auto state = std::make_shared<TargetState>(
         TargetState{.createNew = !question.existingProject || !question.nameMatchesExisting});
 
+    // The question sits closer to its answers than a dialog's message to its content.
     FlexLayout* body = column();
+    body->add(new Label({.text = l10n.importChooseTargetPrompt(question.takeCount),
+                         .style = type::bodyMedium.muted()}));
+    body->add(gap(promptGap));
     auto* newRow = new RadioRow({.title = l10n.importTargetNewProject(),
                                  .iconColor = colors::primary,
                                  .checked = state->createNew,
@@ -110,7 +115,7 @@ showImportTargetDialog(Ui ui, ImportTargetQuestion question) {
         if (existingRow) {
             existingRow->setChecked(!state->createNew);
         }
-        name->setReadOnly(!state->createNew);
+        name->setEnabled(state->createNew);
         import->setEnabled(!state->createNew || !isBlank(name->text()));
     };
     const auto choose = [state, refresh](bool createNew) {
@@ -130,7 +135,12 @@ showImportTargetDialog(Ui ui, ImportTargetQuestion question) {
         });
     }
     // Going into the name field, by tap or by key, chooses a new project.
-    new EntryWatcher(name, [choose] { choose(true); });
+    new EntryWatcher(name, [choose, name] {
+        if (!name->isEnabled()) {
+            choose(true);
+            name->setFocus(Qt::MouseFocusReason);
+        }
+    });
     QObject::connect(name, &TextField::textChanged, name, [refresh] { refresh(); });
     refresh();
     co_return co_await dialog.result<ImportTargetChoice>();

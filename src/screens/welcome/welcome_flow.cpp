@@ -104,7 +104,7 @@ void WelcomeFlow::goBack() {
     }
     if (canGoBack()) {
         launch(_tts->stop());
-        if (_step == WelcomeStep::name) {
+        if (_step == WelcomeStep::name || _step == WelcomeStep::recovery) {
             _import->clear();
         }
         enter(previousStep(_step));
@@ -237,7 +237,7 @@ QCoro::Task<> WelcomeFlow::submitImport() {
                                 .updatedAt = now,
                                 .creatorFingerprint = fingerprint});
         if (co_await guarded(this, _import->importTakes()) == 0) {
-            throw std::runtime_error("The import produced no recordings");
+            throw std::runtime_error("import produced no recordings");
         }
     } catch (const std::exception& error) {
         qCWarning(logWelcome) << "The export could not be imported:" << error.what();
@@ -261,11 +261,16 @@ QCoro::Task<> WelcomeFlow::rollBackImport(std::exception_ptr error,
                                           QString previousFingerprint) {
     OrvelAppState& state = _app.state;
     if (projectId) {
-        // A state that did not load may not know the project's takes, so only its row goes.
-        if (isStateNotReady(error)) {
-            state.discardProjectRow(*projectId);
-        } else {
-            state.deleteProject(*projectId);
+        // The user is to be back on the setup whatever is left over.
+        try {
+            // A state that did not load may not know the project's takes, so only its row goes.
+            if (isStateNotReady(error)) {
+                state.discardProjectRow(*projectId);
+            } else {
+                state.deleteProject(*projectId);
+            }
+        } catch (const std::exception& removal) {
+            qCWarning(logWelcome) << "The imported project could not be removed:" << removal.what();
         }
     }
     state.identities().setLocalFingerprint(previousFingerprint);

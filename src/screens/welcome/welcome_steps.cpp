@@ -26,6 +26,10 @@ namespace {
 constexpr int pictureSize = 80;
 constexpr int compactPictureSize = 52;
 constexpr int targetHeight = 56;
+/// The setup choices are the largest targets of the flow.
+constexpr int setupChoiceHeight = 64;
+/// Leaves the ring that stands in for an outlined choice's icon 18 across.
+constexpr int setupChoiceIconSize = 20;
 constexpr TextStyle buttonStyle = type::titleMedium.semiBold();
 
 /// The icon at the head of a step that needs its room in a low window.
@@ -93,22 +97,22 @@ public:
     SetupStep(const Ui& ui, WelcomeFlow& welcome)
         : WelcomeStepView(ui, welcome),
           _newSetup(new Button({.icon = Icon::PersonAdd,
-                                .height = 64,
+                                .height = setupChoiceHeight,
                                 .iconSize = 24,
                                 .style = buttonStyle,
                                 .fullWidth = true,
                                 .onTap = [&welcome] { welcome.goToNameStep(); }})),
           _restore(new Button({.icon = Icon::Restore,
                                .kind = ButtonKind::Outlined,
-                               .height = targetHeight,
-                               .iconSize = 22,
+                               .height = setupChoiceHeight,
+                               .iconSize = setupChoiceIconSize,
                                .style = buttonStyle,
                                .fullWidth = true,
                                .onTap = [&welcome] { welcome.goToRecoveryStep(); }})),
           _import(new Button({.icon = Icon::Download,
                               .kind = ButtonKind::Outlined,
-                              .height = targetHeight,
-                              .iconSize = 22,
+                              .height = setupChoiceHeight,
+                              .iconSize = setupChoiceIconSize,
                               .style = buttonStyle,
                               .fullWidth = true,
                               .onTap = [&welcome] { launch(welcome.importRecordings()); }})) {

@@ -31,7 +31,9 @@ TEST(ImportTargetDialog, PreselectsTheMatchingProjectAndNeedsANameOnlyForANewOne
     w.type(u"  Zaria "_s);
     EXPECT_TRUE(import.isEnabled());
     w.click(u"Add to “Kano”"_s);
+    EXPECT_FALSE(name.isEnabled()) << "the name is not the existing project's";
     w.click(name);
+    EXPECT_TRUE(name.hasFocus());
     w.click(import);
     EXPECT_EQ(await(std::move(answer)), ImportTargetChoice{.newProjectName = u"Zaria"_s})
         << "going into the name chooses a new project";

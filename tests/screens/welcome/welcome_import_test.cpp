@@ -114,6 +114,14 @@ TEST_F(WelcomeImport, AFailedImportKeepsAnIdentityThatItDidNotMake) {
     EXPECT_EQ(app.state().projects().activeProject()->creatorFingerprint, stored.fingerprint);
 }
 
+TEST_F(WelcomeImport, ReadsATrFileThatIsNoContainerLikeAnyOther) {
+    const QString renamed = samples.filePath(u"LUKE.TR"_s);
+    ASSERT_TRUE(QFile::copy(samples.filePath(u"apm_two_passages.ptf"_s), renamed));
+    app->click(u"Continue"_s);
+    pickOnSetupStep({renamed});
+    EXPECT_TRUE(app->waitFor(u"2 recordings ready to import"_s));
+}
+
 TEST_F(WelcomeImport, RefusesWhatIsNoExportAndStaysOnTheSetup) {
     const QString container = samples.filePath(u"MARK.TR"_s);
     QFile::copy(samples.filePath(u"mark.tr"_s), container);

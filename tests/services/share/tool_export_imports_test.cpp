@@ -179,6 +179,16 @@ TEST_F(ToolExportImport, BttTakesTheManifestsNameAndTheContainerIsRefused) {
     // A BTT import offers no texts.
     EXPECT_THAT(view.textTypeOffers, IsEmpty());
 
+    // Every take is here already: a new project would stay empty, so none is made.
+    const qsizetype projectCount = install->projects().projects().size();
+    const qsizetype progressReports = view.progress.size();
+    await(imports.importFromPath(sample(u"btt_mark.zip"_s)));
+    EXPECT_EQ(view.progress.size(), progressReports) << "nothing was imported";
+    EXPECT_TRUE(view.targetQuestions.last().nameMatchesExisting);
+    EXPECT_THAT(view.alreadyImported, ElementsAre(u"Already imported to this device as "
+                                                  "\"\u2068Mark — Kiswahili\u2069\"."_s));
+    EXPECT_EQ(install->projects().projects().size(), projectCount);
+
     await(imports.importFromPath(sample(u"mark.tr"_s)));
     EXPECT_THAT(view.errors,
                 ElementsAre(u"This is a BTT Recorder .tr file. In BTT Recorder, "
