@@ -232,6 +232,22 @@ TEST(WelcomeRecovery, ClosingTheProjectQuestionChangesNothing) {
     EXPECT_TRUE(app->shows(app.l10n().welcomeRecoverButton()));
 }
 
+TEST(WelcomeRecovery, DrawsItsWholePictureInALowWindow) {
+    TestApp app({.install = Install::empty});
+    app->resize(360, 560);
+    openRecoveryStep(app);
+    QWidget& picture = app->find(app.l10n().welcomeRecoverPreviousButton());
+    app->settle();
+    ASSERT_LT(picture.height(), 80);
+    // A picture drawn larger than its place is cut off at the edges.
+    const QImage image = picture.grab().toImage();
+    const auto inked = [&](int x, int y) { return qGreen(image.pixel(x, y)) < 200; };
+    for (int i = 0; i < image.width(); ++i) {
+        const int last = image.height() - 1;
+        EXPECT_FALSE(inked(i, 0) || inked(i, last) || inked(0, i) || inked(last, i)) << i;
+    }
+}
+
 TEST(WelcomeRecovery, RestoresTheIdentityAloneFromACode) {
     EarlierInstall earlier;
     TestApp app({.install = Install::empty});
