@@ -43,7 +43,7 @@ public:
     }
 
     void setCompact(bool compact) override {
-        _picture->setFixedSize(QSize(1, 1) * (compact ? compactPictureSize : pictureSize));
+        _picture->setSize(compact ? compactPictureSize : pictureSize);
     }
 
 private:

@@ -122,6 +122,11 @@ QCoro::Task<> WelcomeRecovery::recoverFromBackup(QString path) {
 QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
                                               RecoveryPackageContents contents,
                                               std::shared_ptr<Attempt> attempt) {
+    // A package handed over while the user answered another question asks its own, and the
+    // sheet answered last may find the other recovery running: that one stands.
+    if (_recovering) {
+        co_return;
+    }
     setRecovering(true);
     _app.screenWake.hold(this, true);
     // Also when the screen went meanwhile: the service outlives it, and knows it only by address.
@@ -217,7 +222,7 @@ QCoro::Task<> WelcomeRecovery::recoverFromCode() {
         co_return;
     }
     const auto payload = co_await guarded(this, _prompts->askForRecoveryCode());
-    if (!payload) {
+    if (!payload || _recovering) {
         co_return;
     }
     auto attempt = std::make_shared<Attempt>(

@@ -16,6 +16,7 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/files.h"
+#include "utils/promise.h"
 #include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -232,6 +233,22 @@ TEST(WelcomeRecovery, ClosingTheProjectQuestionChangesNothing) {
     EXPECT_TRUE(app->shows(app.l10n().welcomeRecoverButton()));
 }
 
+TEST(WelcomeRecovery, DrawsItsWholePictureInALowWindow) {
+    TestApp app({.install = Install::empty});
+    app->resize(360, 560);
+    openRecoveryStep(app);
+    QWidget& picture = app->find(app.l10n().welcomeRecoverPreviousButton());
+    app->settle();
+    ASSERT_LT(picture.height(), 80);
+    // A picture drawn larger than its place is cut off at the edges.
+    const QImage image = picture.grab().toImage();
+    const auto inked = [&](int x, int y) { return qGreen(image.pixel(x, y)) < 200; };
+    for (int i = 0; i < image.width(); ++i) {
+        const int last = image.height() - 1;
+        EXPECT_FALSE(inked(i, 0) || inked(i, last) || inked(0, i) || inked(last, i)) << i;
+    }
+}
+
 TEST(WelcomeRecovery, RestoresTheIdentityAloneFromACode) {
     EarlierInstall earlier;
     TestApp app({.install = Install::empty});
@@ -285,6 +302,50 @@ TEST(WelcomeRecovery, HoldsAHandedOverPackageUntilNothingElseRuns) {
     EXPECT_EQ(prompts.asked, 1) << "a request is handled once";
     flow.recovery().handOver(earlier.package, 2);
     EXPECT_TRUE(test::waitUntil([&] { return prompts.asked == 2; }));
+}
+
+/// Chooses every project of a package once `answer` is settled, and counts the failures shown.
+struct WaitingPrompts final : WelcomeRecoveryPrompts {
+    QCoro::Task<std::optional<QStringList>> chooseProjects(RecoveryPackageIndex index) override {
+        ++asked;
+        co_await answer.task();
+        QStringList ids;
+        for (const RecoveryPackageProjectEntry& entry : index.projects) {
+            ids.append(entry.id);
+        }
+        co_return ids;
+    }
+    QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override {
+        co_return std::nullopt;
+    }
+    void showFileNotOnDevice() override {}
+    void showRecoveryFailure(const std::exception_ptr&, bool) override { ++failures; }
+
+    Promise<> answer;
+    int asked = 0;
+    int failures = 0;
+};
+
+TEST(WelcomeRecovery, RunsOneRecoveryWhenTwoQuestionsAreAnsweredTogether) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    WelcomeFlow flow(app.context().welcome, Locale(u"en"_s));
+    WaitingPrompts prompts;
+    flow.recovery().setPrompts(&prompts);
+    bool finished = false;
+    QObject::connect(&flow, &WelcomeFlow::finished, [&] { finished = true; });
+    // The user's own recovery asks which projects, and a package arrives meanwhile.
+    launch(flow.recovery().recoverFromBackup(earlier.package));
+    flow.recovery().handOver(earlier.package, 1);
+    ASSERT_TRUE(test::waitUntil([&] { return prompts.asked == 2; }));
+
+    prompts.answer.resolve();
+    ASSERT_TRUE(test::waitUntil([&] { return finished; }));
+    app->settle();
+    EXPECT_EQ(prompts.failures, 0);
+    EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
+    EXPECT_EQ(app.state().projects().projects().size(), 2);
+    EXPECT_TRUE(app.context().identity.identity());
 }
 
 } // namespace

@@ -20,6 +20,13 @@ void IconView::setColor(const QColor& color) {
     update();
 }
 
+void IconView::setSize(int size) {
+    _options.size = size;
+    const int side = std::max(size, _options.boxSize);
+    setFixedSize(side, side);
+    update();
+}
+
 void IconView::setBox(const Decoration& box) {
     _options.box = box;
     update();

@@ -30,6 +30,8 @@ public:
     [[nodiscard]] Icon icon() const { return _options.icon; }
     void setIcon(Icon icon);
     void setColor(const QColor& color);
+    /// Draws the icon at `size` and fits the widget to it, or to the box when that is larger.
+    void setSize(int size);
     void setBox(const Decoration& box);
 
     [[nodiscard]] QSize sizeHint() const override { return minimumSize(); }
