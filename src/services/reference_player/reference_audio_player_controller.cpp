@@ -944,6 +944,12 @@ QCoro::Task<> ReferenceAudioPlayerController::setExpanded(bool expanded) {
     notifyChanged();
 }
 
+QCoro::Task<> ReferenceAudioPlayerController::toggleExpanded() {
+    // The card may be about to show another reference, whose own state decides what a tap means.
+    co_await awaitPendingReferenceSwitch();
+    co_await setExpanded(!_isExpanded);
+}
+
 QCoro::Task<> ReferenceAudioPlayerController::pauseActivePlaybackForCollapse() {
     co_await pauseForInterruption(true);
 }

@@ -214,6 +214,8 @@ public:
 
     /// Expands or collapses the card and keeps that in its saved state. Collapsing pauses.
     [[nodiscard]] QCoro::Task<> setExpanded(bool expanded);
+    /// Opens or closes the card as it stands once a pending switch of reference has settled.
+    [[nodiscard]] QCoro::Task<> toggleExpanded();
     [[nodiscard]] QCoro::Task<> pauseActivePlaybackForCollapse();
     void persistCurrentState();
 

@@ -166,7 +166,7 @@ void ReferenceAudioPlayer::togglePlayPause() {
 }
 
 void ReferenceAudioPlayer::toggleExpanded() {
-    run(_controller->setExpanded(!_controller->isExpanded()));
+    run(_controller->toggleExpanded());
 }
 
 void ReferenceAudioPlayer::toggleInlineTts(const QString& text) {

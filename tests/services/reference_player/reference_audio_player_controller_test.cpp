@@ -422,6 +422,24 @@ TEST_F(ReferencePlayerTest, LeavingTheTabPausesAndComingBackShowsPausedWhereItWa
     EXPECT_EQ(controller.playerState(), PlayerState::playing);
 }
 
+TEST_F(ReferencePlayerTest, ATapWhileTheReferenceChangesActsOnTheReferenceThatIsShown) {
+    auto& controller = open(scripture());
+    run(controller.setExpanded(true));
+    const ReferenceAudio first = controller.reference();
+    const auto configFor = [](ReferenceAudio reference) {
+        return ReferencePlayerConfig{.reference = std::move(reference),
+                                     .savedStateNamespace = u"passage-1"_s,
+                                     .hostTabIndex = tabIndex::translate};
+    };
+
+    // The tap lands on the note, but by the time the switches settle the open passage is back.
+    controller.setConfig(configFor(note(u"Mark begins without a birth story."_s)));
+    QCoro::Task<> tap = controller.toggleExpanded();
+    controller.setConfig(configFor(first));
+    run(std::move(tap));
+    EXPECT_FALSE(controller.isExpanded());
+}
+
 TEST_F(ReferencePlayerTest, ChangedContentUnderTheSameKeyStartsAfresh) {
     auto& controller = open(scripture());
     run(controller.seekAbsolute(3000ms));
