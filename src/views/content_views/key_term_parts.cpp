@@ -52,7 +52,7 @@ KeyTermLinks keyTermLinksFrom(const FiaContentService& guides, std::optional<QSt
 }
 
 TextStyle keyTermLinkStyle() {
-    return type::bodyMedium.semiBold().colored(colors::blue).underlined();
+    return type::bodyMedium.semiBold().colored(colors::blue).underlined(colors::blue300);
 }
 
 QList<SentenceRichPart> keyTermRichParts(const QString& html, const KeyTermLinks& links) {

@@ -19,6 +19,9 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
         QTextCharFormat format;
         format.setFont(span.style.font());
         format.setForeground(span.style.color);
+        if (span.style.underlineColor.isValid()) {
+            format.setUnderlineColor(span.style.underlineColor);
+        }
         if (span.background.isValid()) {
             format.setBackground(span.background);
         }

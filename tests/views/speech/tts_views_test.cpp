@@ -118,5 +118,27 @@ TEST_F(TtsViews, ASentenceIsChosenByClickOrKeyboardInEitherDirection) {
     EXPECT_EQ(taps, (QList{1, 2}));
 }
 
+TEST_F(TtsViews, AnUnderlineTakesItsOwnColourWhereOneIsGiven) {
+    auto& view = w.show(new SentenceText);
+    const TextStyle link = type::bodyMedium.sized(28).colored(colors::blue);
+    const auto drawsIn = [&](const QColor& color) {
+        const QImage picture = view.grab().toImage();
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (picture.pixelColor(x, y) == color) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    view.setSpans({{.text = u"____ ____"_s, .style = link.underlined(colors::error)}});
+    w.settle();
+    EXPECT_TRUE(drawsIn(colors::error));
+    view.setSpans({{.text = u"____ ____"_s, .style = link.underlined()}});
+    w.settle();
+    EXPECT_FALSE(drawsIn(colors::error));
+}
+
 } // namespace
 } // namespace orvel

@@ -14,6 +14,8 @@ struct TextStyle {
     bool isItalic = false;
     bool isStruckOut = false;
     bool isUnderlined = false;
+    /// Of the underline; the text's own colour when left invalid.
+    QColor underlineColor;
     bool isMonospace = false;
     /// The height of a line, as a multiple of the size.
     double leading = 1.42;
@@ -47,6 +49,9 @@ public:
     }
     [[nodiscard]] constexpr TextStyle underlined() const {
         return with(&TextStyle::isUnderlined, true);
+    }
+    [[nodiscard]] constexpr TextStyle underlined(QColor color) const {
+        return underlined().with(&TextStyle::underlineColor, color);
     }
     [[nodiscard]] constexpr TextStyle monospace() const {
         return with(&TextStyle::isMonospace, true);
