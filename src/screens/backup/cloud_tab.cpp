@@ -19,6 +19,7 @@ namespace orvel {
 namespace {
 
 constexpr int mainButtonHeight = 56;
+constexpr int statusIconSize = 16;
 
 struct SummaryStyle {
     Icon icon;
@@ -161,17 +162,18 @@ void CloudTabView::fillList(const CloudTab& tab) {
     for (const Project& project : tab.listed) {
         const CloudBackupState* state = _controller.states().find(project.id);
         const bool active = state && state->isActive();
+        const QColor tone = active ? colors::primary : colors::onSurfaceVariant;
         auto* check = new CheckRow(
             {.title = project.name,
-             .subtitle = projectCloudBackupLabel(l10n, state, formatter),
-             .subtitleStyle =
-                 active ? type::bodySmall.colored(colors::primary) : type::bodySmall.muted(),
-             .icon = active ? Icon::CloudDone : Icon::CloudOff,
-             .iconColor = active ? colors::primary : colors::onSurfaceVariant,
              .checked = _controller.selection().contains(project.id),
              .padding = {0, 4},
              .enabled = !locked,
              .onChanged = [this, id = project.id](bool on) { _controller.setSelected(id, on); }});
+        check->addBelow(
+            row({.spacing = 4, .align = Align::Center},
+                {iconView(active ? Icon::CloudDone : Icon::CloudOff, statusIconSize, tone),
+                 expanded(label(projectCloudBackupLabel(l10n, state, formatter),
+                                type::bodySmall.colored(tone), 2))}));
         content.add(check);
     }
 }
