@@ -19,6 +19,7 @@ namespace orvel {
 namespace {
 
 constexpr int mainButtonHeight = 56;
+constexpr int statusIconSize = 16;
 
 struct SummaryStyle {
     Icon icon;
@@ -119,60 +120,93 @@ void CloudTabView::refresh() {
 }
 
 void CloudTabView::fillEnablingPanel(const Project& target) {
-    FlexLayout& content = *_rows;
-    content.clear();
-    content.add(row({.padding = {0, 16}, .spacing = 12, .align = Align::Center},
-                    {iconView(Icon::Folder, 28, colors::primary),
-                     expanded(label(target.name, type::titleLarge, 2)),
-                     iconView(Icon::Cloud, 28, colors::primary)}));
+    clearRows();
+    _rows->add(row({.padding = {0, 16}, .spacing = 12, .align = Align::Center},
+                   {iconView(Icon::Folder, 28, colors::primary),
+                    expanded(label(target.name, type::titleLarge, 2)),
+                    iconView(Icon::Cloud, 28, colors::primary)}));
+}
+
+void CloudTabView::clearRows() {
+    _rows->clear();
+    _rowIds.clear();
+    _projectRows.clear();
+    _count = nullptr;
+    _selectAll = nullptr;
+    _deselectAll = nullptr;
 }
 
 void CloudTabView::fillList(const CloudTab& tab) {
     const AppLocalizations& l10n = _app.l10n();
-    FlexLayout& content = *_rows;
-    content.clear();
-    if (_controller.isInitializing()) {
-        content.add(centered(new ProgressRing()));
+    if (_controller.isInitializing() || tab.listed.isEmpty()) {
+        clearRows();
+        if (_controller.isInitializing()) {
+            _rows->add(centered(new ProgressRing()));
+        } else {
+            _rows->add(new Label({.text = l10n.backupRecoveryCloudNoEligibleProjects(),
+                                  .style = type::bodyMedium.muted(),
+                                  .align = TextAlign::Center}));
+        }
         return;
     }
-    if (tab.listed.isEmpty()) {
-        content.add(new Label({.text = l10n.backupRecoveryCloudNoEligibleProjects(),
-                               .style = type::bodyMedium.muted(),
-                               .align = TextAlign::Center}));
-        return;
+    QStringList ids;
+    for (const Project& project : tab.listed) {
+        ids.append(project.id);
+    }
+    // The rows stay while the same projects are listed, so that a tick keeps the focus where it is.
+    if (ids != _rowIds) {
+        buildRows(tab);
+        _rowIds = ids;
     }
     const bool locked = _controller.isExporting() || _controller.isBusy();
-    if (tab.listed.size() > 1) {
-        QList<Project> listed = tab.listed;
-        content.add(
-            row({.spacing = 8, .align = Align::Center},
-                {expanded(label(l10n.backupRecoverySelected(tab.selected.size(), tab.listed.size()),
-                                type::labelLarge.muted(), 2)),
-                 new Button({.text = l10n.selectAll(),
-                             .kind = ButtonKind::Text,
-                             .enabled = !locked,
-                             .onTap = [this, listed] { _controller.selectAll(listed); }}),
-                 new Button({.text = l10n.deselectAll(),
-                             .kind = ButtonKind::Text,
-                             .enabled = !locked,
-                             .onTap = [this, listed] { _controller.deselectAll(listed); }})}));
+    if (_count) {
+        _count->setText(l10n.backupRecoverySelected(tab.selected.size(), tab.listed.size()));
+        _selectAll->setText(l10n.selectAll());
+        _selectAll->setEnabled(!locked);
+        _deselectAll->setText(l10n.deselectAll());
+        _deselectAll->setEnabled(!locked);
     }
     const auto formatter = [this](Timestamp time) { return formatTime(time); };
-    for (const Project& project : tab.listed) {
+    for (qsizetype i = 0; i < tab.listed.size(); ++i) {
+        const Project& project = tab.listed[i];
+        const ProjectRow& shown = _projectRows[i];
         const CloudBackupState* state = _controller.states().find(project.id);
         const bool active = state && state->isActive();
-        auto* check = new CheckRow(
-            {.title = project.name,
-             .subtitle = projectCloudBackupLabel(l10n, state, formatter),
-             .subtitleStyle =
-                 active ? type::bodySmall.colored(colors::primary) : type::bodySmall.muted(),
-             .icon = active ? Icon::CloudDone : Icon::CloudOff,
-             .iconColor = active ? colors::primary : colors::onSurfaceVariant,
-             .checked = _controller.selection().contains(project.id),
-             .padding = {0, 4},
-             .enabled = !locked,
-             .onChanged = [this, id = project.id](bool on) { _controller.setSelected(id, on); }});
-        content.add(check);
+        const QColor tone = active ? colors::primary : colors::onSurfaceVariant;
+        shown.check->setTitle(project.name);
+        shown.check->setChecked(_controller.selection().contains(project.id));
+        shown.check->setEnabled(!locked);
+        shown.icon->setIcon(active ? Icon::CloudDone : Icon::CloudOff);
+        shown.icon->setColor(tone);
+        shown.status->setText(projectCloudBackupLabel(l10n, state, formatter));
+        shown.status->setColor(tone);
+    }
+}
+
+void CloudTabView::buildRows(const CloudTab& tab) {
+    clearRows();
+    if (tab.listed.size() > 1) {
+        const QList<Project> listed = tab.listed;
+        _count = label({}, type::labelLarge.muted(), 2);
+        _selectAll = new Button(
+            {.kind = ButtonKind::Text, .onTap = [this, listed] { _controller.selectAll(listed); }});
+        _deselectAll = new Button({.kind = ButtonKind::Text,
+                                   .onTap = [this, listed] { _controller.deselectAll(listed); }});
+        _rows->add(row({.spacing = 8, .align = Align::Center},
+                       {expanded(_count), _selectAll, _deselectAll}));
+    }
+    for (const Project& project : tab.listed) {
+        ProjectRow shown{
+            .check = new CheckRow({.title = project.name,
+                                   .padding = {0, 4},
+                                   .onChanged = [this, id = project.id](
+                                                    bool on) { _controller.setSelected(id, on); }}),
+            .icon = iconView(Icon::CloudOff, statusIconSize),
+            .status = label({}, type::bodySmall, 2)};
+        shown.check->addBelow(
+            row({.spacing = 4, .align = Align::Center}, {shown.icon, expanded(shown.status)}));
+        _rows->add(shown.check);
+        _projectRows.append(shown);
     }
 }
 

@@ -8,6 +8,7 @@ namespace orvel {
 
 class BackupSheetController;
 class Button;
+class CheckRow;
 class CloudStatusBanner;
 class FlexLayout;
 class IconView;
@@ -26,7 +27,16 @@ public:
     void refresh();
 
 private:
+    /// One listed project: its row, and the icon and text of its status line.
+    struct ProjectRow {
+        CheckRow* check;
+        IconView* icon;
+        Label* status;
+    };
+
     void fillList(const struct CloudTab& tab);
+    void buildRows(const struct CloudTab& tab);
+    void clearRows();
     void fillEnablingPanel(const Project& target);
     [[nodiscard]] QString formatTime(Timestamp time) const;
 
@@ -39,6 +49,12 @@ private:
     Label* _summaryLabel;
     ScrollColumn* _list;
     FlexLayout* _rows;
+    /// The projects that the rows show, in their order.
+    QStringList _rowIds;
+    QList<ProjectRow> _projectRows;
+    Label* _count = nullptr;
+    Button* _selectAll = nullptr;
+    Button* _deselectAll = nullptr;
     Button* _main;
     Button* _turnOff;
 };

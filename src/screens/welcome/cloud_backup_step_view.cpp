@@ -59,9 +59,10 @@ public:
                             .fullWidth = true,
                             .onTap = [&welcome] { welcome.goBack(); }})),
           _hearAgain(hearAgainButton()) {
+        // The question puts continuing first; the setup view puts it after its own actions.
         setLayout(column({.spacing = 12}, {aligned(Align::Center, _picture), _title, _prompt,
-                                           _banner, aligned(Align::Center, _hearAgain), _continue,
-                                           _setUp, _share, _activate, _back}));
+                                           _banner, aligned(Align::Center, _hearAgain), _share,
+                                           _activate, _continue, _setUp, _back}));
         setFocusProxy(_continue);
     }
 

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,34 @@ TEST_F(BackupSheetTest, BacksUpTheOthersWhenOneSelectedProjectFails) {
     EXPECT_TRUE(app->waitFor(
         app.l10n().backupRecoveryCloudFailed(app.l10n().backupRecoveryCloudNoEligibleProjects())));
     EXPECT_TRUE(app->shows(app.l10n().retryButton()));
+}
+
+TEST_F(BackupSheetTest, KeepsItsRowsInPlaceWhileTheChoiceChanges) {
+    test::TestApp app;
+    ProjectStore& projects = app.state().projects();
+    const QString own = app.state().identities().localFingerprint();
+    const QString first = projects.activeProjectId();
+    projects.createProject({.id = u"second"_s, .name = u"Luke"_s, .creatorFingerprint = own});
+    projects.setActiveProject(first);
+    ManagedCloudBackupStateService& states = app.context().backup.cloud.states;
+    states.initialize();
+    for (const QString& id : {first, u"second"_s}) {
+        states.saveState(id, {.projectId = u"bp-"_s + id,
+                              .orgId = u"org"_s,
+                              .creatorFingerprint = own,
+                              .enabled = true});
+    }
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
+
+    // A tick by keyboard or mouse must leave the focus on the row it was given to.
+    const QPointer<QWidget> row = &app->find(u"Luke"_s);
+    app->click(u"Luke"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(1, 2)));
+    EXPECT_TRUE(row);
+    app->click(app.l10n().selectAll());
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
+    EXPECT_TRUE(row);
 }
 
 TEST_F(BackupSheetTest, ExportsARecoveryPackageFromTheInformationSheet) {

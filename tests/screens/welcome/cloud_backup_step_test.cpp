@@ -57,6 +57,13 @@ TEST_F(WelcomeCloudBackupTest, SharesTheCodeAndBacksTheNewProjectUp) {
     ASSERT_TRUE(app->waitFor(app.l10n().welcomeCloudBackupTitle()));
     app->click(app.l10n().welcomeCloudBackupButton());
     EXPECT_TRUE(app->shows(app.l10n().welcomeCloudBackupSetupTitle()));
+    // Leaving without backup comes after the ways to set it up.
+    const auto top = [&app](const QString& text) {
+        const QWidget& button = app->find(text);
+        return button.mapTo(button.window(), QPoint()).y();
+    };
+    EXPECT_LT(top(app.l10n().backupRecoveryCloudActivateButton()),
+              top(app.l10n().welcomeCloudBackupNoSetupButton()));
 
     app->click(app.l10n().cloudBackupShareIdentityCodeButton());
     const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');

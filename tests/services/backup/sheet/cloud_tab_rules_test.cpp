@@ -177,5 +177,23 @@ TEST(ProjectCloudBackupLabel, ShowsTheFirstThingThatMatters) {
     }
 }
 
+TEST(CloudBackupButtonLabel, OffersARetryThenTurningOnThenBackingUp) {
+    const AppLocalizations l10n;
+    const CloudBackupState off = enrolled().copyWith({.enabled = false});
+    const struct {
+        bool statusIsError;
+        QList<CloudBackupState> states;
+        QString label;
+    } cases[] = {
+        {true, {enrolled()}, l10n.retryButton()},
+        {false, {}, l10n.backupRecoveryCloudEnableButton()},
+        {false, {off}, l10n.backupRecoveryCloudEnableButton()},
+        {false, {off, enrolled()}, l10n.backupRecoveryCloudButton()},
+    };
+    for (const auto& [statusIsError, states, label] : cases) {
+        EXPECT_EQ(cloudBackupButtonLabel(l10n, statusIsError, states), label);
+    }
+}
+
 } // namespace
 } // namespace orvel
