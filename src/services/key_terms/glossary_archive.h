@@ -63,7 +63,8 @@ struct GlossaryExport {
 
 /// The bytes of a term's source-word recording; none when they cannot be read.
 using GlossarySourceAudioReader = std::function<std::optional<QByteArray>(const QString& audioRef)>;
-/// The local file of an audio reference that is not itself a readable file.
+/// The local file that an audio reference may be read from: a file of the installed content, or
+/// the cached copy of a web address; none for anything else.
 using GlossaryAudioResolver = std::function<std::optional<QString>(const QString& audioRef)>;
 
 [[nodiscard]] GlossaryExport buildGlossaryExport(const GlossarySourceAudioReader& readAudio,
@@ -88,7 +89,8 @@ encodeProjectGlossaryArchive(const QString& deliveryCode, const QString& languag
 /// "eng" for "en"; "und" for a language without a code.
 [[nodiscard]] QString glossaryLanguageCodeForUiTag(const QString& uiTag);
 
-/// The file at the reference, or else the file the resolver gives for it.
+/// The bytes of the file that the resolver gives for the reference. A received reference may
+/// name any file, so only the resolver decides what is read.
 [[nodiscard]] std::optional<QByteArray>
 readGlossarySourceAudio(const QString& audioRef, const GlossaryAudioResolver& resolve);
 
