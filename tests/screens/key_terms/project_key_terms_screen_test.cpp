@@ -1,12 +1,20 @@
 #include "app/app_navigator.h"
+#include "models/key_terms/key_term_query.h"
 #include "providers/projects/collection_store.h"
 #include "screens/key_terms/glossary_rows.h"
 #include "screens/key_terms/project_key_terms_header_button.h"
+#include "services/key_terms/active_glossary.h"
+#include "services/key_terms/glossary_archive.h"
 #include "support/app/test_app.h"
 #include "support/key_terms/term_builders.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/files.h"
 #include "views/context/navigator.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flex_layout.h"
+
+#include <QDir>
 
 namespace orvel {
 namespace {
@@ -72,6 +80,89 @@ TEST(KeyTermsScreen, ACollectionHasNone) {
     app.context().navigator.showProjectKeyTerms();
     app->settle();
     EXPECT_FALSE(app->shows(app.l10n().projectKeyTermsEmpty()));
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+class GlossaryFiles : public testing::Test {
+protected:
+    /// Waits for the archive that "Share terms" leaves in the temporary folder.
+    QString shareTerms() {
+        sender.context().navigator.showProjectKeyTerms();
+        sender->click(sender->find(u"glossaryKebab"_s));
+        sender->click(sender.l10n().glossaryShareTerms());
+        const QDir temp(sender.profile.folders().orvelTempDirectory());
+        QString archive;
+        EXPECT_TRUE(test::waitUntil([&] {
+            const QStringList found = temp.entryList({u"*.orvel"_s}, QDir::Files);
+            archive = found.isEmpty() ? QString() : temp.filePath(found.first());
+            return !archive.isEmpty();
+        }));
+        return archive;
+    }
+
+    test::TestApp sender;
+    test::TestApp receiver;
+};
+
+TEST_F(GlossaryFiles, TermsSharedByOneTeamArriveWithTheirRecordingAtAnother) {
+    ProjectKeyTerm grace = test::makeTerm(u"Grace"_s, u"Neema"_s);
+    grace.term.audioRef = test::makeFile(
+        sender.profile.supportPath(u"content_bundles/ofxguide/eng/-1/audio/grace.mp3"_s),
+        "grace sound");
+    grace.handPassageRefs = {{43003016, 43003018}};
+    ProjectKeyTerm secret = test::makeTerm(u"Secret"_s);
+    secret.term.audioRef = test::makeFile(sender.profile.outsidePath(u"private.m4a"_s), "private");
+    test::addTerms(sender.state(), {grace, secret});
+
+    const QString archive = shareTerms();
+    ASSERT_FALSE(archive.isEmpty());
+    EXPECT_TRUE(archive.endsWith(u"-eng-0.orvel"_s));
+    const auto contents = decodeGlossaryArchiveFile(archive);
+    ASSERT_TRUE(contents);
+    ASSERT_EQ(contents->terms.size(), 2);
+    for (const ExportedGlossaryTerm& exported : contents->terms) {
+        EXPECT_EQ(exported.packedAudioName.isEmpty(), exported.term.label == u"Secret")
+            << qPrintable(exported.term.label);
+    }
+
+    receiver.fileDialogs.filesToPick = {{archive}};
+    receiver.context().navigator.showProjectKeyTerms();
+    receiver->click(receiver->find(u"glossaryKebab"_s));
+    receiver->click(receiver.l10n().glossaryAddFromFile());
+    ASSERT_TRUE(receiver->waitFor(receiver.l10n().glossaryImportReport(2, 0)));
+    const auto arrived =
+        findProjectKeyTermByLabel(sortedActiveKeyTerms(receiver.state()), u"grace"_s);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(readFile(arrived->term.audioRef), QByteArray("grace sound"));
+    EXPECT_EQ(arrived->handPassageRefs, grace.handPassageRefs);
+    EXPECT_FALSE(arrived->isTranslated());
+
+    receiver.fileDialogs.filesToPick = {{archive}};
+    receiver->click(receiver->find(u"glossaryKebab"_s));
+    receiver->click(receiver.l10n().glossaryAddFromFile());
+    EXPECT_TRUE(receiver->waitFor(receiver.l10n().projectKeyTermSeedNothingNew()));
+}
+
+TEST_F(GlossaryFiles, AFileThatIsNoTermListChangesNothing) {
+    const QString notes = test::makeFile(receiver.profile.outsidePath(u"notes.ORVEL"_s), "text");
+    const QString picture = test::makeFile(receiver.profile.outsidePath(u"a.png"_s), "png");
+    receiver.context().navigator.showProjectKeyTerms();
+    const std::pair<QStringList, QString> cases[] = {
+        {{notes}, receiver.l10n().glossaryNotATermList()},
+        {{picture}, receiver.l10n().notAOrvelFile()},
+        {{}, receiver.l10n().importFileNotOnDevice()}};
+    for (const auto& [picked, message] : cases) {
+        receiver.fileDialogs.filesToPick = {picked};
+        receiver->click(receiver->find(u"glossaryKebab"_s));
+        receiver->click(receiver.l10n().glossaryAddFromFile());
+        EXPECT_TRUE(receiver->waitFor(message)) << qPrintable(message);
+    }
+    EXPECT_TRUE(sortedActiveKeyTerms(receiver.state()).isEmpty());
 }
 
 } // namespace
