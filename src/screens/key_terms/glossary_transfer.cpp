@@ -77,12 +77,6 @@ GlossaryTransfer::GlossaryTransfer(const KeyTermsContext& app, QWidget* view)
 
 GlossaryTransfer::~GlossaryTransfer() = default;
 
-bool GlossaryTransfer::hasTermsToShare() const {
-    const KeyTermMap terms = _app.state.keyTerms().activeProjectKeyTerms();
-    return std::ranges::any_of(terms,
-                               [](const auto& entry) { return !entry.second.term.isEmpty(); });
-}
-
 std::optional<QString> GlossaryTransfer::localSourceAudio(const QString& audioRef) const {
     if (const auto url = normalizedRemoteHttpUrl(audioRef)) {
         ContentCacheProvider* cache = _app.termAudioFolders.mediaCache();

@@ -27,8 +27,6 @@ public:
     ~GlossaryTransfer() override;
 
     [[nodiscard]] bool isBusy() const { return _busy; }
-    /// Whether some live term has a word or a recording to share.
-    [[nodiscard]] bool hasTermsToShare() const;
 
     QCoro::Task<> exportGlossary();
     QCoro::Task<> importFile();

@@ -64,10 +64,9 @@ void ProjectKeyTermsScreen::refresh() {
     const bool isEditable = mayEditActiveGlossary(_app.state);
     _readOnlyBanner->setVisible(!isEditable);
     _add->setVisible(isEditable);
-    _glossaryMenu->setVisible(isEditable || _transfer->hasTermsToShare());
-    _glossaryMenu->setEnabled(!_transfer->isBusy());
-
     _terms = sortedActiveKeyTerms(_app.state);
+    _glossaryMenu->setVisible(isEditable || hasTermsToShare());
+    _glossaryMenu->setEnabled(!_transfer->isBusy());
     _listHeader->setVisible(!_terms.isEmpty());
     if (_terms.isEmpty()) {
         _filter->setText({});
@@ -104,10 +103,15 @@ void ProjectKeyTermsScreen::addTerm() {
     launch(showProjectKeyTermSheet(_app, {.passageInView = passageInViewForTerms(_app.state)}));
 }
 
+bool ProjectKeyTermsScreen::hasTermsToShare() const {
+    return std::ranges::any_of(_terms,
+                               [](const ProjectKeyTerm& term) { return !term.term.isEmpty(); });
+}
+
 void ProjectKeyTermsScreen::openGlossaryMenu() {
     const AppLocalizations& l10n = _app.l10n();
     QList<SheetAction> actions;
-    if (_transfer->hasTermsToShare()) {
+    if (hasTermsToShare()) {
         actions.append({.icon = Icon::Share, .label = l10n.glossaryShareTerms(), .action = [this] {
                             launch(_transfer->exportGlossary());
                         }});

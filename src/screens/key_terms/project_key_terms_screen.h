@@ -34,6 +34,8 @@ private:
     void addTerm();
     void editTerm(const QString& termId);
     void openGlossaryMenu();
+    /// Whether some live term has a word or a recording to share.
+    [[nodiscard]] bool hasTermsToShare() const;
 
     const KeyTermsContext& _app;
     TermAudioPlayback& _playback;

@@ -1,16 +1,25 @@
 #include "app/app_navigator.h"
 #include "models/key_terms/key_term_query.h"
+#include "providers/key_terms/key_term_store.h"
 #include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
 #include "screens/key_terms/glossary_rows.h"
 #include "screens/key_terms/project_key_terms_header_button.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/glossary_archive.h"
+#include "services/key_terms/key_term_seeding.h"
+#include "services/readers/guides/fia_content_service.h"
 #include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
 #include "support/key_terms/term_builders.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/files.h"
+#include "utils/uuid.h"
+#include "utils/zip/zip_writer.h"
 #include "views/context/navigator.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flex_layout.h"
 
@@ -163,6 +172,66 @@ TEST_F(GlossaryFiles, AFileThatIsNoTermListChangesNothing) {
         EXPECT_TRUE(receiver->waitFor(message)) << qPrintable(message);
     }
     EXPECT_TRUE(sortedActiveKeyTerms(receiver.state()).isEmpty());
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+QByteArray lukeGuide() {
+    return R"({"language": "eng", "book_number": 42, "pericopes": [{"id": "eng:luk-7",
+        "language": "eng", "index_reference": "42007024-42007028", "key_terms": ["Messenger"],
+        "text_steps": [{"title": "Listen"}]}]})";
+}
+
+TEST(SeededTerms, ArriveWithTheGuidesPassagesAndRefreshWhenAnotherBookIsInstalled) {
+    test::TestApp app;
+    const KeyTermsContext& keyTerms = app.context().keyTerms;
+    const auto bundles = keyTerms.makeBundles();
+    ASSERT_TRUE(
+        test::await(bundles->importContentBundle(test::fixtureBundle(u"ofxguide-eng-41"_s))));
+    FiaContentService& guides = keyTerms.content.guides;
+    test::await(guides.refresh(u"eng"_s));
+
+    const auto candidates = seedCandidatesFromFiaBooks(
+        guides.books(), [&guides](const QString& name, const QString& language) {
+            return guides.lookupKeyTerm(name, language);
+        });
+    ASSERT_EQ(candidates.size(), 2);
+    QList<ProjectKeyTerm> seeded;
+    for (const ProjectKeyTermSeedCandidate& candidate : candidates) {
+        seeded.append(seedProjectKeyTerm(candidate, seeded, newUuid(), Timestamp()).term);
+    }
+    const TermPassageRange mark{41001001, 41001008};
+    const TermPassageRange john{43001006, 43001008};
+    EXPECT_EQ(seeded[0].term.label, u"messenger");
+    EXPECT_EQ(seeded[0].passageRefs, QList{mark});
+    EXPECT_TRUE(seeded[0].term.audioRef.startsWith(u"https://"_s));
+    // A passage that an earlier guide of John gave, which is no longer installed.
+    seeded[0].passageRefs.append(john);
+    app.state().keyTerms().saveProjectKeyTerms(seeded, app.state().projects().activeProjectId());
+
+    const QString luke = app.profile.outsidePath(u"luke.zip"_s);
+    writeFileDurably(luke,
+                     buildZipInMemory({{u"manifest.json"_s,
+                                        R"({"contentType":"study_guide","publisher":"ofxguide",
+                                     "languageCode":"eng","bookNumber":42,"version":"1.0.0"})"},
+                                       {u"book.json"_s, lukeGuide()}}));
+    ASSERT_TRUE(test::await(bundles->importContentBundle(luke)));
+
+    app.context().navigator.showProjectKeyTerms();
+    app->click(u"messenger"_s);
+    app->click(app->find(u"projectKeyTermRefreshPassages"_s));
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermPassagesUpdated()));
+    const auto refreshed =
+        findProjectKeyTermByLabel(sortedActiveKeyTerms(app.state()), u"messenger"_s);
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(refreshed->passageRefs, (QList{mark, TermPassageRange{42007024, 42007028}, john}));
+
+    app->click(app->find(u"projectKeyTermRefreshPassages"_s));
+    EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermPassagesUnchanged()));
 }
 
 } // namespace
