@@ -4,6 +4,7 @@
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "screens/key_terms/glossary_rows.h"
+#include "screens/key_terms/glossary_transfer.h"
 #include "screens/key_terms/project_key_terms_header_button.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/key_terms/active_glossary.h"
@@ -232,6 +233,37 @@ TEST(SeededTerms, ArriveWithTheGuidesPassagesAndRefreshWhenAnotherBookIsInstalle
 
     app->click(app->find(u"projectKeyTermRefreshPassages"_s));
     EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermPassagesUnchanged()));
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(CatalogGlossary, AddsTheTermsOfAnInstalledGlossaryOnce) {
+    test::TestApp app;
+    const KeyTermsContext& keyTerms = app.context().keyTerms;
+    const ExportedGlossaryTerm ark{.termId = u"e1"_s, .term = {.label = u"Ark"_s}};
+    const QString file = app.profile.outsidePath(u"g.orvel"_s);
+    writeFileDurably(
+        file, *encodeGlossaryArchive({}, glossaryManifestForProject(u"d1"_s, u"eng"_s, {}), {ark}));
+    const auto installed = test::await(keyTerms.makeBundles()->importContentBundle(file));
+    ASSERT_TRUE(installed);
+
+    QWidget view;
+    GlossaryTransfer transfer(keyTerms, &view);
+    CatalogEntry entry;
+    entry.publisher = installed->publisher;
+    entry.languageCode = installed->languageCode;
+    EXPECT_EQ(test::await(transfer.applyCatalogGlossary(entry)),
+              app.l10n().glossaryImportReport(1, 0));
+    EXPECT_EQ(test::await(transfer.applyCatalogGlossary(entry)),
+              app.l10n().projectKeyTermSeedNothingNew());
+    EXPECT_EQ(sortedActiveKeyTerms(app.state()).size(), 1);
+    entry.publisher = u"gmissing0"_s;
+    EXPECT_EQ(test::await(transfer.applyCatalogGlossary(entry)), app.l10n().glossaryImportFailed());
+    EXPECT_FALSE(transfer.isBusy());
 }
 
 } // namespace
