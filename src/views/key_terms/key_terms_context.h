@@ -3,11 +3,18 @@
 #include "views/context/installed_content.h"
 #include "views/context/view_context.h"
 
+#include <functional>
+#include <memory>
+
 namespace orvel {
 
+class AppFolders;
 class AppLifecycle;
 class Clock;
+class ContentBundleService;
 class DesktopQuitBarrier;
+class FileDelivery;
+class FileDialogs;
 class PlaybackServices;
 class TermAudioFolders;
 struct RecordingServices;
@@ -22,6 +29,11 @@ struct KeyTermsContext : ViewContext {
     const TermAudioFolders& termAudioFolders;
     /// Where terms, their passages and their articles are found.
     const InstalledContent& content;
+    /// Installs glossary files and finds installed glossaries.
+    std::function<std::shared_ptr<ContentBundleService>()> makeBundles;
+    FileDialogs& fileDialogs;
+    FileDelivery& fileDelivery;
+    const AppFolders& folders;
 };
 
 } // namespace orvel
