@@ -5,7 +5,7 @@
 #include "models/assist/compliance_report.h"
 #include "models/assist/passage_explanation.h"
 #include "models/assist/progress_summary.h"
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 #include "utils/task.h"
 
 #include <functional>
