@@ -74,6 +74,15 @@ Json CachedBriefTranslation::toJson() const {
     return JsonWriter().set("brief", brief).set("sourceFingerprint", sourceFingerprint).take();
 }
 
+BriefInterviewResult BriefInterviewResult::fromJson(const Json& json) {
+    const JsonReader in(json);
+    return {
+        .assistantMessage = in.get<QString>("assistantMessage"),
+        .isComplete = in.get<bool>("isComplete"),
+        .draft = in.optional<TranslationBrief>("draft"),
+    };
+}
+
 CachedBriefTranslation CachedBriefTranslation::fromJson(const Json& json) {
     const JsonReader in(json);
     return {

@@ -52,6 +52,18 @@ struct BriefDraftSession {
     bool operator==(const BriefDraftSession&) const = default;
 };
 
+/// The interviewer's next step.
+struct BriefInterviewResult {
+    QString assistantMessage;
+    /// The interview has what it needs.
+    bool isComplete = false;
+    std::optional<TranslationBrief> draft;
+
+    [[nodiscard]] static BriefInterviewResult fromJson(const Json& json);
+
+    bool operator==(const BriefInterviewResult&) const = default;
+};
+
 /// The brief in another language.
 struct CachedBriefTranslation {
     TranslationBrief brief;

@@ -4,6 +4,11 @@
 
 namespace orvel {
 
+ProgressSummary ProgressSummary::fromJson(const Json& json) {
+    const JsonReader in(json);
+    return {.narrative = in.get<QString>("narrative"), .flags = in.get<QStringList>("flags")};
+}
+
 Json ProgressSummaryCacheEntry::toJson() const {
     return JsonWriter()
         .set("narrative", narrative)

@@ -7,6 +7,16 @@
 
 namespace orvel {
 
+/// The assistant's account of where a project stands.
+struct ProgressSummary {
+    QString narrative;
+    QStringList flags;
+
+    [[nodiscard]] static ProgressSummary fromJson(const Json& json);
+
+    bool operator==(const ProgressSummary&) const = default;
+};
+
 /// The assistant's last summary of a project's progress.
 struct ProgressSummaryCacheEntry {
     QString narrative;

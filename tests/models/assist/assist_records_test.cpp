@@ -1,4 +1,5 @@
 #include "models/assist/helper_chat_request.h"
+#include "models/assist/recording_prompt.h"
 #include "support/records/builders.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,35 @@ TEST(HelperChat, ReadsAnswers) {
     EXPECT_EQ(HelperChatResult::fromJson(json(R"({"responses":["a","b"]})")).text(), u"a\n\nb");
     EXPECT_THROW(std::ignore = HelperChatResult::fromJson(json(R"({"hasQueuedIntents":1})")),
                  JsonError);
+}
+
+TEST(RecordingPrompts, LabelTheVersesInTheOrderTheyAreSpoken) {
+    const QList<TranslationVerseMarker> markers = {
+        {.verseStart = 2, .positionMs = 5000, .backTranslation = u"b"_s},
+        {.verseStart = 3, .positionMs = 7000, .backTranslation = u"   "_s},
+        {.verseStart = 1, .verseEnd = 1, .positionMs = 0, .backTranslation = u"  a "_s},
+        {.verseStart = 1004, .verseEnd = 1005, .positionMs = 9000, .backTranslation = u"c"_s},
+    };
+    EXPECT_EQ(labelledRecordingText(markers), u"1: a\n2: b\n1:4–1:5: c");
+    EXPECT_EQ(labelledRecordingText({markers[1]}), u"");
+    EXPECT_EQ(composeRecordingPrompt(HelperRecordingPrompt::check, u" \n"_s),
+              HelperRecordingPromptResult{});
+}
+
+TEST(RecordingPrompts, ComposeUpToTheLimitAndNoFurther) {
+    const QString read = *composeRecordingPrompt(HelperRecordingPrompt::read, u" x "_s).text;
+    const QString check = *composeRecordingPrompt(HelperRecordingPrompt::check, u"x"_s).text;
+    EXPECT_TRUE(read.startsWith(u"Give a mechanical, word-by-word rendering of this recording's"));
+    EXPECT_TRUE(read.endsWith(u"Do not assess quality.\n\nx"));
+    EXPECT_TRUE(check.contains(u"use that rendering — do not redo it."));
+    EXPECT_TRUE(check.endsWith(u"the team did not write.\n\nx"));
+
+    const qsizetype room = helperPromptMaxLength - (read.size() - 1);
+    const QString fits(room, u'w');
+    EXPECT_EQ(composeRecordingPrompt(HelperRecordingPrompt::read, fits).text->size(),
+              helperPromptMaxLength);
+    EXPECT_EQ(composeRecordingPrompt(HelperRecordingPrompt::read, fits + u'w'),
+              HelperRecordingPromptResult{.tooLong = true});
 }
 
 } // namespace

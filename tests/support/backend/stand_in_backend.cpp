@@ -1,6 +1,7 @@
 #include "support/backend/stand_in_backend.h"
 
 #include "services/security/crypto_service.h"
+#include "support/backend/assistant_bodies.h"
 #include "support/network/test_authority.h"
 #include "utils/base64.h"
 #include "utils/clock.h"
@@ -317,7 +318,32 @@ StandInBackend::Reply StandInBackend::function(const BackendRequest& request) {
     if (name == u"complete-upload") {
         return completeUpload(*body, session->userId);
     }
+    if (name == u"ai-assist") {
+        return assistant(textOf(*body, "operation"), problemWithAiAssistBody(*body));
+    }
+    if (name == u"assist-chat") {
+        return assistant(name, problemWithAssistChatBody(*body));
+    }
     return {.status = 404, .body = errorBody(QStringLiteral("no such function"))};
+}
+
+void StandInBackend::answerAi(const QString& operation, Json answer) {
+    _assistantAnswers[operation].append(std::move(answer));
+}
+
+void StandInBackend::answerChat(Json answer) {
+    _assistantAnswers[QStringLiteral("assist-chat")].append(std::move(answer));
+}
+
+StandInBackend::Reply StandInBackend::assistant(const QString& route, const QString& problem) {
+    if (!problem.isEmpty()) {
+        return {.status = 400, .body = errorBody(problem)};
+    }
+    auto answers = _assistantAnswers.find(route);
+    if (answers == _assistantAnswers.end() || answers->isEmpty()) {
+        return {.status = 500, .body = errorBody(QStringLiteral("no scripted answer"))};
+    }
+    return {.status = 200, .body = jsonBytes(answers->takeFirst())};
 }
 
 StandInBackend::Reply StandInBackend::bootstrap() {

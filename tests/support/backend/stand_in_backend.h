@@ -107,6 +107,13 @@ public:
     /// Makes every access token issued so far expire.
     void expireAccessTokens();
 
+    /// The next answer of the assistant to `operation` of "ai-assist". A body that the function
+    /// would not accept gets 400 with what is wrong with it; an operation without a scripted
+    /// answer gets 500.
+    void answerAi(const QString& operation, Json answer);
+    /// The next answer of "assist-chat", under the same rules.
+    void answerChat(Json answer);
+
 private:
     struct Session {
         QString userId;
@@ -141,6 +148,7 @@ private:
     Reply enroll(const Json& body, const QString& userId);
     Reply createUploadUrl(const Json& body, const QString& userId);
     Reply completeUpload(const Json& body, const QString& userId);
+    Reply assistant(const QString& route, const QString& problem);
     /// A new anonymous user, or a new session of `userId` when it is given.
     Reply newSession(const QString& userId = {});
 
@@ -160,6 +168,8 @@ private:
     QStringList _entities;
     QList<QByteArray> _identityPayloads;
     QList<QByteArray> _projectKeys;
+    /// By "assist-chat", or by the operation of "ai-assist".
+    QHash<QString, QList<Json>> _assistantAnswers;
     int _counter = 0;
 };
 

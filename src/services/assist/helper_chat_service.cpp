@@ -1,0 +1,101 @@
+#include "services/assist/helper_chat_service.h"
+
+#include "platform/network/http_client.h"
+#include "services/backup/backend/api_client.h"
+#include "services/backup/backend/cloud_config.h"
+#include "services/backup/records/backup_errors.h"
+#include "utils/async.h"
+
+namespace orvel {
+namespace {
+
+const QString functionName = QStringLiteral("assist-chat");
+constexpr int attempts = 2;
+constexpr int gatewayTimeout = 504;
+
+/// A failure that may not happen again: a server error, a time limit or a broken transfer. A
+/// refusal of the question itself would only be refused again.
+bool mayPassOnRetry(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ManagedCloudBackupApiException& error) {
+        return error.statusCode() >= 500;
+    } catch (const TimeoutError&) {
+        return true;
+    } catch (const HelperChatTimedOutException&) {
+        return true;
+    } catch (const HttpError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool meansTimedOut(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ManagedCloudBackupApiException& error) {
+        return error.statusCode() == gatewayTimeout;
+    } catch (const TimeoutError&) {
+        return true;
+    } catch (const HelperChatTimedOutException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+CloudHelperChatClient::CloudHelperChatClient(BackendFunctionCaller call,
+                                             std::chrono::milliseconds timeLimit)
+    : _call(std::move(call)), _timeLimit(timeLimit) {}
+
+CloudHelperChatClient::CloudHelperChatClient(std::unique_ptr<ManagedCloudBackupApiClient> api,
+                                             std::chrono::milliseconds timeLimit)
+    : _api(std::move(api)), _timeLimit(timeLimit) {
+    ManagedCloudBackupApiClient* client = _api.get();
+    _call = [client](QString name, Json body) {
+        return client->postFunction(std::move(name), std::move(body));
+    };
+}
+
+CloudHelperChatClient::~CloudHelperChatClient() = default;
+
+QCoro::Task<HelperChatResult> CloudHelperChatClient::ask(HelperChatRequest request) {
+    std::exception_ptr failure;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        try {
+            const Json answer =
+                co_await withTimeout(_call(functionName, request.toJson()), _timeLimit);
+            co_return HelperChatResult::fromJson(answer);
+        } catch (const Cancelled&) {
+            throw;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!mayPassOnRetry(failure)) {
+            break;
+        }
+    }
+    if (meansTimedOut(failure)) {
+        throw HelperChatTimedOutException();
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<HelperChatResult> UnconfiguredHelperChatService::ask(HelperChatRequest) {
+    throw std::logic_error("helper is not configured");
+    co_return {};
+}
+
+std::unique_ptr<HelperChatService>
+createHelperChatService(const ManagedCloudBackupCloudConfig& config, HttpClient& http,
+                        SecureStore& secrets, const Clock& clock) {
+    if (!config.isConfigured()) {
+        return nullptr;
+    }
+    return std::make_unique<CloudHelperChatClient>(config.createApiClient(http, secrets, clock));
+}
+
+} // namespace orvel
