@@ -1,6 +1,7 @@
 #include "platform/preferences/preference_contents.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace orvel {
 namespace {
@@ -172,6 +173,12 @@ void PreferenceContents::replaceRows(const QString& key, std::vector<PreferenceR
     }
 }
 
+void PreferenceContents::putSideValue(const SideValue& side) {
+    if (!side.isNull() && side.id() == 0) {
+        std::ignore = adopt(side);
+    }
+}
+
 void PreferenceContents::clear() {
     _values.clear();
     _lists.clear();
@@ -181,7 +188,8 @@ void PreferenceContents::clear() {
 }
 
 bool PreferenceContents::hasUnsavedChanges() const {
-    return _unsaved.cleared || !_unsaved.values.isEmpty() || !_unsaved.rows.isEmpty();
+    return _unsaved.cleared || !_unsaved.values.isEmpty() || !_unsaved.rows.isEmpty() ||
+           !_unsaved.sideValues.empty();
 }
 
 PreferenceChanges PreferenceContents::takeChanges() {

@@ -27,6 +27,8 @@ public:
     void removeRow(const RowAddress& address);
     void replaceGroup(const QString& key, const QString& group, std::vector<PreferenceRow> rows);
     void replaceRows(const QString& key, std::vector<PreferenceRow> rows);
+    /// Takes new bytes ahead of the row that will carry them.
+    void putSideValue(const SideValue& side);
     void clear();
 
     [[nodiscard]] bool hasUnsavedChanges() const;

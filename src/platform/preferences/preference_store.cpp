@@ -167,6 +167,10 @@ void PreferenceStore::replaceRows(const QString& key, std::vector<PreferenceRow>
     change([&](auto& contents) { contents.replaceRows(key, std::move(rows)); });
 }
 
+void PreferenceStore::putSideValue(const SideValue& side) {
+    change([&](auto& contents) { contents.putSideValue(side); });
+}
+
 void PreferenceStore::clear() {
     if (isOpen()) {
         _contents->clear();

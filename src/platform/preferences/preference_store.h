@@ -79,6 +79,10 @@ public:
     void replaceGroup(const QString& key, const QString& group, std::vector<PreferenceRow> rows);
     /// The same for a whole list. Groups that exist keep their place.
     void replaceRows(const QString& key, std::vector<PreferenceRow> rows);
+    /// Writes new side bytes now, so that they leave memory before the row that will carry them
+    /// is written. Until a row refers to them they are no part of any list, and opening the store
+    /// drops them if none ever does.
+    void putSideValue(const SideValue& side);
 
     /// Cancels the queued writes and erases everything, leaving no trace of it in the file.
     void clear();

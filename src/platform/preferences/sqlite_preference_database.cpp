@@ -18,6 +18,10 @@ constexpr qint64 schemaVersion = 1;
 /// Each reader of a long list takes at least this many rows.
 constexpr qint64 rowsPerReader = 2048;
 constexpr qint64 maxReaders = 4;
+/// Reads answer from memory, so once the store is open the file's pages are wanted only to find
+/// where a write goes and to read a side value: little more than the inner pages of the tables.
+/// SQLite's default of 2 MB per connection would fill with the pages of every large write.
+constexpr auto setOpenPageCache = "PRAGMA cache_size = -256";
 
 /// More readers than processors only take turns, and on a laptop with two they would also crowd
 /// out the interface thread.
@@ -217,6 +221,7 @@ PreferenceSnapshot SqlitePreferenceDatabase::load() {
     // Only now is it certain that no handle still refers to a value that lost its row.
     connection.tryExecute("DELETE FROM side_values WHERE rowid IN (SELECT rowid FROM side_values"
                           " WHERE id NOT IN (SELECT side_id FROM list_rows))");
+    connection.execute(setOpenPageCache);
     _writer = std::move(connection);
     return snapshot;
 }
@@ -254,6 +259,7 @@ std::optional<QByteArray> SqlitePreferenceDatabase::readSideValue(qint64 id) {
     try {
         if (!_reader) {
             _reader.emplace(_path, SqliteConnection::Access::readOnly);
+            _reader->execute(setOpenPageCache);
         }
         auto query = _reader->prepare("SELECT bytes FROM side_values WHERE id = ?");
         if (query.bind(id).step()) {

@@ -49,6 +49,10 @@ void StoreCore::save(Write write) {
     }
 }
 
+void StoreCore::saveSideValueAhead(const SideValue& side) {
+    _preferences.putSideValue(side);
+}
+
 void StoreCore::deleteFilesIfUnreferenced(MediaKind kind, const QStringList& paths) {
     _media.queueDeletion(kind, paths);
     // Not now, even when nothing is pending: the caller may not have saved its change yet.

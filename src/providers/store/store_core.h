@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/preferences/side_value.h"
 #include "providers/store/media_index.h"
 #include "providers/store/topics.h"
 #include "utils/clock.h"
@@ -54,6 +55,10 @@ public:
     void notify(Topics topics);
     /// Writes now, or at the end of the batch. `write` owns what it needs.
     void save(Write write);
+    /// Writes new bulky bytes now, even inside a batch, so that a batch of hundreds of records
+    /// does not hold them all in memory. Nothing refers to them until a row that carries them is
+    /// saved.
+    void saveSideValueAhead(const SideValue& side);
     /// Deletes the files once all changes are durable, unless a record names them by then.
     void deleteFilesIfUnreferenced(MediaKind kind, const QStringList& paths);
 

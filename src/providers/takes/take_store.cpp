@@ -7,6 +7,7 @@
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
 #include "providers/store/stored_value.h"
+#include "providers/takes/stored_waveform.h"
 #include "utils/files.h"
 #include "utils/json_codec.h"
 #include "utils/literals.h"
@@ -176,6 +177,12 @@ bool TakeStore::setRecordingWaveform(const QString& takeId, const QList<double>&
         take.waveformEnvelopeKnown = true;
         return take;
     });
+}
+
+Waveform TakeStore::waveformWrittenAhead(const QList<double>& samples) {
+    const SideValue side = sideValueFromWaveform(Waveform(samples));
+    _core.saveSideValueAhead(side);
+    return waveformFromSideValue(side);
 }
 
 bool TakeStore::setRecordingVerseText(const QString& takeId, const VerseTextEdit& textEdit) {

@@ -71,6 +71,11 @@ public:
     bool renameRecording(const QString& takeId, const QString& text);
     bool setRecordingMarkers(const QString& takeId, const QList<TranslationVerseMarker>& markers);
     bool setRecordingWaveform(const QString& takeId, const QList<double>& samples);
+    /// The waveform as one that the store has begun to write, for work that holds many waveforms
+    /// before their takes are added, such as an import: it then holds none of them in memory. A
+    /// take that gets it is saved without writing it again; one that no take gets is dropped when
+    /// the store next opens.
+    [[nodiscard]] Waveform waveformWrittenAhead(const QList<double>& samples);
     bool setRecordingVerseText(const QString& takeId, const VerseTextEdit& textEdit);
     /// Also false when neither the status nor the stage changes. No stage keeps the take's own.
     bool setRecordingStatus(const QString& takeId, RecordingStatus status,

@@ -14,10 +14,9 @@
 namespace orvel {
 namespace {
 
-template <typename Key>
-void setListed(QHash<Key, QSet<QString>>& index, const Key& key, const QString& entry,
-               bool listed) {
-    QSet<QString>& entries = index[key];
+template <typename Key, typename Set>
+void setListed(QHash<Key, Set>& index, const Key& key, const QString& entry, bool listed) {
+    Set& entries = index[key];
     if (listed) {
         entries.insert(entry);
     } else {
@@ -134,11 +133,14 @@ TakeTable::Takes TakeTable::withReference(const QString& indexReference) const {
 }
 
 TakeTable::Takes TakeTable::inProjects(const QSet<QString>& projectIds) const {
-    Ids ids;
+    // A take is in one project, so no two projects list the same one.
+    std::vector<const Row*> rows;
     for (const QString& projectId : projectIds) {
-        ids += _byProject.value(projectId);
+        for (const QString& id : _byProject.value(projectId)) {
+            rows.push_back(&_rows.find(id)->second);
+        }
     }
-    return inStoreOrder(ids);
+    return inStoreOrder(std::move(rows));
 }
 
 TakeTable::Takes TakeTable::inBook(int book) const {
@@ -167,7 +169,9 @@ TakeTable::Takes TakeTable::covering(const QString& passageId, const QString& in
     }
     QSet<QString> references{indexReference};
     if (covering.asSingleRange) {
-        references += _referencesByRange.value(indexReference);
+        for (const QString& reference : _referencesByRange.value(indexReference)) {
+            references.insert(reference);
+        }
     }
     if (covering.byOverlap) {
         for (const IndexRange range : parseIndexRanges(indexReference)) {
@@ -179,12 +183,16 @@ TakeTable::Takes TakeTable::covering(const QString& passageId, const QString& in
             }
         }
     }
-    Ids elsewhere;
+    // A take has one reference, so no two references list the same one.
+    std::vector<const Row*> elsewhere;
     for (const QString& reference : std::as_const(references)) {
-        elsewhere += _byReference.value(reference);
+        for (const QString& id : _byReference.value(reference)) {
+            if (const Row& row = _rows.find(id)->second; row.passageId != passageId) {
+                elsewhere.push_back(&row);
+            }
+        }
     }
-    std::ranges::copy(inStoreOrder(elsewhere - _byPassage.value(passageId)),
-                      std::back_inserter(takes));
+    std::ranges::copy(inStoreOrder(std::move(elsewhere)), std::back_inserter(takes));
     return takes;
 }
 
@@ -250,7 +258,7 @@ TakeTable::Row& TakeTable::hold(TranslationRecording take, const QString& passag
     Ids& siblings = _byPassage[passageId];
     const quint64 order = ++_lastOrder;
     const quint64 passageOrder =
-        siblings.isEmpty() ? order : _rows.find(*siblings.cbegin())->second.order.first;
+        siblings.isEmpty() ? order : _rows.find(*siblings.begin())->second.order.first;
     siblings.insert(take.id);
     const QString id = take.id;
     Row& row = _rows.try_emplace(id, std::move(take), passageId, std::pair(passageOrder, order))
@@ -315,10 +323,11 @@ void TakeTable::save(Row& row) {
     if (row.storedWaveform.isNull()) {
         row.storedWaveform = sideValueFromWaveform(row.take.waveformSamples);
         if (!row.take.waveformSamples.isNull() && !row.take.waveformSamples.source()) {
-            // Held once, as the bytes that go to disk: they leave memory once stored, and the
-            // samples are read again when first wanted, as those of a loaded take are. An import
-            // of hundreds of takes would otherwise keep every waveform twice.
+            // Held once, as the bytes that go to disk, and written ahead of the row: they leave
+            // memory once stored, even while a batch of hundreds of takes holds back its rows,
+            // and the samples are read again when first wanted, as those of a loaded take are.
             row.take.waveformSamples = waveformFromSideValue(row.storedWaveform);
+            _core.saveSideValueAhead(row.storedWaveform);
         }
     }
     TranslationRecording stored = row.take;

@@ -2,6 +2,7 @@
 
 #include "models/takes/translation_recording.h"
 #include "providers/store/row_list.h"
+#include "providers/takes/id_set.h"
 
 #include <memory>
 #include <unordered_map>
@@ -72,7 +73,7 @@ public:
     [[nodiscard]] QList<int> booksChangedSince(quint64 revision) const;
 
 private:
-    using Ids = QSet<QString>;
+    using Ids = IdSet;
     using Index = QHash<QString, Ids>;
 
     struct Row {

@@ -32,6 +32,8 @@ struct Converting {
     /// Never written, so that no access copies the jobs of an import of hundreds of takes.
     const QList<ToolImportJob> jobs;
     QList<std::optional<ImportedAudio>> converted;
+    /// The envelopes of those converted, as the store holds them.
+    QList<Waveform> envelopes;
     qint64 startedMs = 0;
     /// The target names this run has taken.
     QSet<QString> claimed;
@@ -51,6 +53,13 @@ QCoro::Task<> convertOne(Converting* run, qsizetype index) {
                                .stem = QFileInfo(target).completeBaseName()});
     if (!run->converted[index]) {
         co_await offThread([target] { QFile::remove(target); });
+    } else {
+        // Hundreds of envelopes would otherwise wait in memory until the takes are applied. A job
+        // that brings its own peaks needs none.
+        const QList<double> envelope = std::exchange(run->converted[index]->envelope, {});
+        if (job.peaks.isEmpty() && !envelope.isEmpty()) {
+            run->envelopes[index] = run->pipeline.state.takes().waveformWrittenAhead(envelope);
+        }
     }
     co_await offThread([path = job.stagedPath] { QFile::remove(path); });
     if (run->pipeline.onConverted) {
@@ -67,7 +76,7 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
     for (qsizetype index = 0; index < run->jobs.size(); ++index) {
         outcome->holderIds.append(QString());
         const ToolImportJob& job = run->jobs[index];
-        // Taken out, so that each envelope is held once: here until the store has its copy.
+        // Taken out, so that nothing of the conversion outlives its take.
         const std::optional<ImportedAudio> converted = std::exchange(run->converted[index], {});
         if (!converted) {
             outcome->errors.append(u"Could not import audio for "_s + quoted(job.label) + u'.');
@@ -87,8 +96,9 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
         take.orderIndex = int(state.takes().recordingsFor(take.pericopeId).size());
         if (!job.peaks.isEmpty()) {
             take.waveformSamples = Waveform(job.peaks);
-        } else if (!converted->envelope.isEmpty()) {
-            take.waveformSamples = Waveform(converted->envelope);
+        } else if (const Waveform envelope = std::exchange(run->envelopes[index], {});
+                   !envelope.isNull()) {
+            take.waveformSamples = envelope;
             take.waveformEnvelopeKnown = true;
         }
         const RecordingImportResult result =
@@ -176,6 +186,7 @@ QCoro::Task<ToolImportOutcome> convertAndApplyToolImportJobs(ToolImportPipeline 
         Converting{.pipeline = pipeline,
                    .jobs = std::move(jobs),
                    .converted = QList<std::optional<ImportedAudio>>(count),
+                   .envelopes = QList<Waveform>(count),
                    .startedMs = pipeline.state.clock().now().millisecondsSinceEpoch()});
     co_await runBounded(count, pipeline.concurrency,
                         [raw = run.get()](qsizetype index) { return convertOne(raw, index); });

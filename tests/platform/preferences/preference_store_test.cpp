@@ -202,6 +202,24 @@ TEST_F(Preferences, ReadsASideValueOnlyWhenAskedAndKeepsItWhileAnyoneCouldAsk) {
     EXPECT_EQ(profile.disk().readSideValue(2), std::nullopt);
 }
 
+TEST_F(Preferences, WritesASideValueAheadOfItsRowAndDropsOneThatNoRowTook) {
+    const QByteArray bytes = "wave"_ba.repeated(2000);
+    const SideValue wave(bytes);
+    store().putSideValue(wave);
+    store().putSideValue(SideValue("never carried"));
+    ASSERT_TRUE(await(store().flush()));
+    EXPECT_EQ(profile.disk().counts().sideValuesWritten, 2);
+    // Stored, so no longer held: reading it goes to the disk.
+    EXPECT_EQ(wave.read(), bytes);
+    EXPECT_EQ(profile.disk().counts().sideValuesRead, 1);
+
+    EXPECT_EQ(
+        rowsWrittenBy([&] { store().putRow(list, {.id = u"a"_s, .json = "1", .side = wave}); }), 1);
+    EXPECT_EQ(profile.disk().counts().sideValuesWritten, 0);
+    EXPECT_EQ(profile.reopenPreferences().rows(list).at(0).side.read(), bytes);
+    EXPECT_EQ(profile.disk().readSideValue(2), std::nullopt);
+}
+
 TEST_F(Preferences, ClearCancelsWhatIsQueuedAndLeavesNoTrace) {
     store().putRow(
         list, {.id = key, .json = "a-secret", .side = SideValue("a-secret"_ba.repeated(9000))});

@@ -53,6 +53,29 @@ TEST_F(TakeStorage, ANewWaveformLeavesMemoryOnceStoredAndIsReadBackWhenWanted) {
     EXPECT_EQ(profile.disk().counts().sideValuesRead, 1);
 }
 
+// An import holds hundreds of waveforms, first as it converts, then inside one batch.
+TEST_F(TakeStorage, ABatchWritesNewWaveformsAsTheyComeAndEachOnlyOnce) {
+    const QList<double> samples = test::makeWaveform(500).samples();
+    flush();
+    profile.disk().resetCounts();
+    {
+        const StoreCore::Batch batch(core());
+        const Waveform ahead = takes().waveformWrittenAhead(samples);
+        addTake(a, [&](Take& take) { take.waveformSamples = ahead; });
+        addTake(b, [](Take& take) { take.waveformSamples = test::makeWaveform(300); });
+        ASSERT_TRUE(test::waitUntil([&] { return !profile.preferences().hasPendingWrites(); }));
+        EXPECT_EQ(profile.disk().counts().sideValuesWritten, 2);
+        EXPECT_EQ(profile.disk().counts().rowsWritten, 0);
+        EXPECT_FALSE(stored(b).waveformSamples.isLoaded());
+    }
+    flush();
+    EXPECT_EQ(profile.disk().counts().sideValuesWritten, 2);
+    EXPECT_EQ(profile.disk().counts().rowsWritten, 2);
+    restart();
+    EXPECT_EQ(stored(a).waveformSamples.samples(), samples);
+    EXPECT_EQ(stored(b).waveformSamples.samples(), test::makeWaveform(300).samples());
+}
+
 TEST_F(TakeStorage, ADamagedRowIsKeptAndStopsAllDeletion) {
     const Take first = addTake(a);
     const Take damaged = addTake(b);
