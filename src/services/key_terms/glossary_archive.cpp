@@ -431,7 +431,8 @@ std::optional<QString> fileUnderRoot(const QString& folder, const QString& relat
         joined += u'/' + segment.toString();
     }
     const QString file = QDir::cleanPath(joined);
-    if (!file.startsWith(root + u'/')) {
+    const QString inside = root.endsWith(u'/') ? root : root + u'/';
+    if (file.size() <= inside.size() || !file.startsWith(inside)) {
         return std::nullopt;
     }
     return file;

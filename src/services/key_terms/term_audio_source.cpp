@@ -38,16 +38,19 @@ bool isContentFile(const QString& path, const QString& resourceRoot) {
     return false;
 }
 
-// "…/old root/content_bundles/x/y.mp3" as "content_bundles/x/y.mp3".
-std::optional<QString> contentBundlesTail(const QString& audioRef) {
+// "…/old root/content_bundles/x/y.mp3" as "content_bundles/x/y.mp3". The old root may itself lie
+// under a folder of that name, so every place where the name stands as a whole segment is a
+// candidate, the outermost first.
+QList<QString> contentBundlesTails(const QString& audioRef) {
     const QString path = QString(audioRef).replace(u'\\', u'/');
     const QString folder = contentBundlesFolder.toString() + u'/';
+    QList<QString> tails;
     for (qsizetype at = path.indexOf(folder); at >= 0; at = path.indexOf(folder, at + 1)) {
         if (at == 0 || path.at(at - 1) == u'/') {
-            return path.mid(at);
+            tails.append(path.mid(at));
         }
     }
-    return std::nullopt;
+    return tails;
 }
 
 } // namespace
@@ -61,8 +64,8 @@ std::optional<QString> contentAudioFile(const QString& audioRef, const QString& 
     if (isContentFile(file, resourceRoot)) {
         return file;
     }
-    if (const auto tail = contentBundlesTail(reference)) {
-        const QString moved = resolveStoredPath(*tail, resourceRoot);
+    for (const QString& tail : contentBundlesTails(reference)) {
+        const QString moved = resolveStoredPath(tail, resourceRoot);
         if (moved != file && isContentFile(moved, resourceRoot)) {
             return moved;
         }

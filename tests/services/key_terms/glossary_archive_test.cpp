@@ -107,6 +107,8 @@ TEST(GlossaryArchive, ArchivePathsStayInsideTheirFolder) {
     }
     EXPECT_EQ(fileUnderRoot(u"/a/b"_s, u"audio/x.m4a"_s), u"/a/b/audio/x.m4a"_s);
     EXPECT_FALSE(fileUnderRoot(u"/a/b"_s, u"../c"_s));
+    EXPECT_FALSE(fileUnderRoot(u"/a/b"_s, u"../bc/x"_s));
+    EXPECT_EQ(fileUnderRoot(u"/"_s, u"audio/x.m4a"_s), u"/audio/x.m4a"_s);
 }
 
 class GlossaryFile : public testing::Test {

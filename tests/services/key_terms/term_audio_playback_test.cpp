@@ -91,6 +91,7 @@ TEST_F(TermPlayback, SourceAudioComesOnlyFromContentFoldersOrTheWeb) {
     const std::pair<QString, bool> cases[] = {
         {link, false},
         {u"/old/root/content_bundles/pub/en/0/audio/moved.m4a"_s, true},
+        {u"/content_bundles/old/root/content_bundles/pub/en/0/audio/moved.m4a"_s, true},
         {u"/old/root/content_bundles/pub/en/0/audio/../../../../../recordings/x.m4a"_s, false},
         {file(u"content_bundles/pub/en/0/audio/a.m4a"_s), true},
         {file(u"content_cache/b.mp3"_s), true},
