@@ -1,6 +1,7 @@
 #include "app/app_scope.h"
 
 #include "app/app_services.h"
+#include "screens/understand/understand_view.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
 
@@ -64,13 +65,15 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                services._quitBarrier,
                services._termAudioFolders,
                content},
-      refine{*this,
-             services._platform.clock,
-             services._playback,
-             services._recording,
-             services._identity,
-             services._platform.fileDialogs,
-             keyTerms},
+      refine{
+          *this,
+          services._platform.clock,
+          services._playback,
+          services._recording,
+          services._identity,
+          services._platform.fileDialogs,
+          keyTerms,
+          [this] { return new UnderstandView(understand, UnderstandViewOptions::refinePanel()); }},
       share{*this,
             services._platform.clock,
             services._platform.folders,
@@ -110,6 +113,16 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                 referenceReadersOf(content),
                 contentTerms,
                 content},
+      understand{*this,
+                 services._platform.clock,
+                 services._playback,
+                 {services._playback, services._speech.sharedRuntimeInstance(), services._state,
+                  services._connectivity, services._referenceAudioSources,
+                  services._savedReferenceStates},
+                 services._contentCache,
+                 services._fileDelivery,
+                 contentTerms,
+                 content},
       welcome{*this,
               services._platform.clock,
               services._identity,

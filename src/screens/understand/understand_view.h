@@ -1,0 +1,73 @@
+#pragma once
+
+#include "screens/understand/understand_rules.h"
+#include "views/kit/refresher.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+class EmptyState;
+class FlexLayout;
+class KeyedColumn;
+class NoPassageSelected;
+class NoPinnedItemsHint;
+class OrvelLoadingIndicator;
+class PassageInfoBar;
+class ReferenceAudioPlayer;
+class ScrollColumn;
+class Sheet;
+class SourceEngines;
+class UnderstandFrame;
+struct UnderstandContext;
+
+/// Everything the device holds about the selected passage, as a list of cards that play and can be
+/// pinned for translating; or, in its place, why there is nothing to show. It is the study tab's
+/// body and, pinned-only, a panel of the Refine tab. Its sections and cards live as long as they
+/// are listed and follow each change in place.
+class UnderstandView : public QWidget {
+    Q_OBJECT
+
+public:
+    UnderstandView(const UnderstandContext& app, UnderstandViewOptions options);
+    ~UnderstandView() override;
+
+    [[nodiscard]] UnderstandFrame& frame() const { return *_frame; }
+    /// Opens the Get Content page on the passage's book, and shows what came once it closes.
+    void openGetContent();
+
+private:
+    void showBody();
+    void showList();
+    [[nodiscard]] QWidget* createSection(UnderstandSection section);
+    void updateSection(QWidget& widget, UnderstandSection section);
+    void followFocus();
+    void updateFocusedCard();
+
+    const UnderstandContext& _app;
+    std::unique_ptr<SourceEngines> _engines;
+    UnderstandFrame* _frame;
+
+    FlexLayout* _stack;
+    OrvelLoadingIndicator* _loading;
+    EmptyState* _failed;
+    NoPassageSelected* _noPassage = nullptr;
+    EmptyState* _noContent;
+    QWidget* _list;
+    ScrollColumn* _scroller = nullptr;
+    PassageInfoBar* _header = nullptr;
+    KeyedColumn* _sections;
+    NoPinnedItemsHint* _noPinned = nullptr;
+
+    QPointer<Sheet> _focusSheet;
+    std::optional<QString> _shownFocusKey;
+    QPointer<ReferenceAudioPlayer> _focusedSource;
+
+    Refresher _refresher;
+};
+
+} // namespace orvel

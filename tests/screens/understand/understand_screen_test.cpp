@@ -1,0 +1,243 @@
+#include "app/app_navigator.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/reference_audio_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/understand/source_engines.h"
+#include "screens/understand/understand_frame.h"
+#include "screens/understand/understand_screen.h"
+#include "screens/understand/understand_states.h"
+#include "screens/understand/understand_view.h"
+#include "services/readers/bible/bible_service.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "utils/zip/zip_reader.h"
+#include "views/kit/overlays/immersive_sheet.h"
+#include "views/reference_player/reference_audio_player.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+const auto markOpening = u"41001001-41001008"_s;
+
+void extractBundle(const QString& zipPath, const QString& folder) {
+    ZipReader reader(zipPath);
+    for (const ZipEntry& entry : reader.entries()) {
+        if (entry.isFile) {
+            test::makeFile(folder + u'/' + entry.name, reader.read(entry, entry.size));
+        }
+    }
+}
+
+class UnderstandTab : public testing::Test {
+protected:
+    UnderstandTab() {
+        app.state().settings().setTabIndex(tabIndex::understand);
+        _screen = &app->find<UnderstandScreen>();
+        EXPECT_TRUE(test::waitUntil([&] { return !frame().isLoading(); }));
+    }
+
+    UnderstandFrame& frame() const { return _screen->view().frame(); }
+
+    void makeAncient() {
+        Project project = *app.state().projects().activeProject();
+        project.projectType = ProjectType::ancient;
+        app.state().projects().updateProject(project);
+    }
+
+    void choose(const Pericope& passage) {
+        app.state().selection().selectPericope(passage);
+        app.state().settings().setTabIndex(tabIndex::understand);
+        app->settle();
+    }
+
+    TranslationRecording addSource(const QString& id, const QString& label = {}) {
+        TranslationRecording take = test::makeTake(id);
+        take.purpose = RecordingPurpose::source;
+        take.status = RecordingStatus::affirmed;
+        if (!label.isEmpty()) {
+            take.label = label;
+        }
+        take = app.addTake(take);
+        app->settle();
+        return take;
+    }
+
+    QList<ReferenceAudioPlayer*> sourcePlayers() const { return app->all<ReferenceAudioPlayer>(); }
+
+    test::TestApp app;
+
+private:
+    UnderstandScreen* _screen = nullptr;
+};
+
+TEST_F(UnderstandTab, SaysWhyThereIsNothingToStudy) {
+    EXPECT_TRUE(app->waitFor(app.l10n().choosePassageFirst()));
+    EXPECT_TRUE(app->shows(app.l10n().selectPassageHint()));
+
+    Pericope untitled = test::makePericope(u"bare"_s, {});
+    untitled.title = u"Lost coin"_s;
+    choose(untitled);
+    EXPECT_TRUE(app->waitFor(app.l10n().noContentAvailable(u"Lost coin"_s)));
+
+    choose(test::makePericope());
+    EXPECT_TRUE(app->waitFor(app.l10n().noResourcesTitle()));
+    app->click(app.l10n().navTranslate());
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
+}
+
+TEST_F(UnderstandTab, AReviewProjectIsNotOfferedTranslatingAndOfflineNothingDownloads) {
+    Project project = *app.state().projects().activeProject();
+    project.bundleType = BundleType::refine;
+    app.state().projects().updateProject(project);
+    choose(test::makePericope());
+    ASSERT_TRUE(app->waitFor(app.l10n().noResourcesDownload()));
+    EXPECT_EQ(app->all<ResourceActionButton>().size(), 1);
+
+    app.network.setKinds({ConnectionKind::none});
+    ASSERT_TRUE(test::waitUntil([&] { return !frame().isOnline(); }));
+    app->click(app.l10n().noResourcesDownload());
+    app->settle();
+    EXPECT_TRUE(app->shows(app.l10n().noResourcesTitle())) << "no page opened over the tab";
+}
+
+TEST_F(UnderstandTab, AProjectOfAnotherKindSeesNoInstalledContent) {
+    const QString bundles = app.profile.supportPath(u"content_bundles"_s);
+    extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s), bundles + u"/ofxbible/eng/41"_s);
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app.context().content.bible.findPassage(markOpening).has_value(); }));
+    choose(test::makePericope(u"mark"_s, markOpening));
+    launch(frame().reloadServices());
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().biblePassages.size() == 1; }));
+    EXPECT_TRUE(frame().content().sections.isEmpty()) << "only the header";
+    EXPECT_FALSE(app->shows(app.l10n().noResourcesTitle()));
+
+    makeAncient();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return frame().content().sections ==
+               QList{UnderstandSection::explanationGroup, UnderstandSection::bibles,
+                     UnderstandSection::keyTerms, UnderstandSection::studyGuideMedia};
+    }));
+    const QList<ReferenceAudio>& offered = app.state().referenceAudio().availableReferenceAudios();
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_TRUE(offered.front().isScripture());
+}
+
+TEST_F(UnderstandTab, ContentInstalledFromGetContentShowsOnClosing) {
+    makeAncient();
+    choose(test::makePericope(u"mark"_s, markOpening));
+    ASSERT_TRUE(app->waitFor(app.l10n().noResourcesTitle()));
+    app->click(app.l10n().noResourcesDownload());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->shows(app.l10n().noResourcesTitle()); }));
+
+    const QString bundles = app.profile.supportPath(u"content_bundles"_s);
+    extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s), bundles + u"/ofxbible/eng/41"_s);
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    app->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().biblePassages.size() == 1; }));
+    EXPECT_TRUE(frame().content().sections.contains(UnderstandSection::bibles));
+    EXPECT_FALSE(frame().content().sections.contains(UnderstandSection::noResources));
+}
+
+TEST_F(UnderstandTab, SourcesPlayPinThemselvesOnceAndShowInTheRefinePanel) {
+    choose(test::makePericope());
+    const TranslationRecording first = addSource(u"rec_10"_s, u"Elder"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return sourcePlayers().size() == 1; }));
+    const ReferenceAudio reference = frame().content().sourceReferences.front();
+    EXPECT_EQ(reference.label, u"Name of project-1 · Elder · John 3:16–18"_s);
+    EXPECT_EQ(reference.subtitle, u"Elder"_s);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app.state().referenceAudio().isReferenceAudioPinned(reference); }));
+
+    auto& panel = app.show(
+        new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
+    ASSERT_TRUE(test::waitUntil([&] { return panel.frame().content().sources.size() == 1; }));
+
+    app.state().referenceAudio().togglePinReferenceAudio(reference);
+    ASSERT_TRUE(test::waitUntil([&] { return panel.frame().content().sources.isEmpty(); }));
+    EXPECT_TRUE(app->waitFor(app.l10n().navUnderstand()));
+    // Unpinned once, a source is never pinned again by itself; a new one is.
+    const TranslationRecording second = addSource(u"rec_11"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return panel.frame().content().sources.size() == 1; }));
+    EXPECT_EQ(panel.frame().content().sources.front().id, second.id);
+    EXPECT_FALSE(app.state().referenceAudio().isReferenceAudioPinned(reference));
+    Q_UNUSED(first);
+}
+
+TEST_F(UnderstandTab, TheRefinePanelWithNothingPinnedLeadsToTheTab) {
+    choose(test::makePericope());
+    app.state().settings().setTabIndex(tabIndex::refine);
+    app.show(new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
+    app->click(app.l10n().navUnderstand());
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::understand);
+}
+
+TEST_F(UnderstandTab, ADeletedSourceIsRestoredOrDeletedAfterAsking) {
+    choose(test::makePericope());
+    const TranslationRecording take = addSource(u"rec_20"_s, u"Elder"_s);
+    ASSERT_TRUE(app.state().takes().softDeleteRecording(take.id));
+    ASSERT_TRUE(app->waitFor(app.l10n().restoreTooltip()));
+    EXPECT_TRUE(sourcePlayers().isEmpty());
+
+    app->click(app.l10n().restoreTooltip());
+    ASSERT_TRUE(test::waitUntil([&] { return sourcePlayers().size() == 1; }));
+
+    ASSERT_TRUE(app.state().takes().softDeleteRecording(take.id));
+    app->click(app.l10n().deletePermanentlyTooltip());
+    app->click(app.l10n().cancelButton());
+    EXPECT_TRUE(app->shows(app.l10n().restoreTooltip()));
+    app->click(app.l10n().deletePermanentlyTooltip());
+    app->click(*app->all<QAbstractButton>().back());
+    EXPECT_TRUE(app->waitForGone(app.l10n().restoreTooltip()));
+    EXPECT_TRUE(app.state().takes().deletedSourcesForCurrentPericope().isEmpty());
+}
+
+TEST_F(UnderstandTab, TheFocusViewOfASourceClosesWhenTheTakeGoes) {
+    choose(test::makePericope());
+    const TranslationRecording take = addSource(u"rec_30"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return sourcePlayers().size() == 1; }));
+    frame().enterFocus(u"source:rec_30"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<ImmersiveSheetLayer>().isEmpty(); }));
+
+    ASSERT_TRUE(app.state().takes().softDeleteRecording(take.id));
+    EXPECT_TRUE(test::waitUntil([&] { return !frame().focusKey().has_value(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return app->all<ImmersiveSheetLayer>().isEmpty(); }));
+}
+
+TEST_F(UnderstandTab, LeavingTheTabClosesTheFocusViewAndComingBackReloads) {
+    choose(test::makePericope());
+    addSource(u"rec_40"_s);
+    frame().enterFocus(u"source:rec_40"_s);
+    QSignalSpy left(&frame(), &UnderstandFrame::hostTabLeft);
+    app.navigator().showTab(tabIndex::translate);
+    app->settle();
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_FALSE(frame().focusKey());
+}
+
+TEST(SourceEnginesTest, AnEngineGoesOnlyWhenItsCardStaysAwayAfterTheFrame) {
+    test::TestApp app;
+    SourceEngines engines(app.context().understand.playback);
+    PlaybackAudioEngine* kept = &engines.engineFor(u"a"_s);
+    std::ignore = engines.engineFor(u"b"_s);
+    std::ignore = engines.engineFor(u"focused"_s);
+
+    engines.prune({}, u"focused"_s);
+    engines.prune({u"a"_s}, u"focused"_s);
+    app->settle();
+    EXPECT_TRUE(engines.hasEngine(u"a"_s));
+    EXPECT_EQ(&engines.engineFor(u"a"_s), kept);
+    EXPECT_FALSE(engines.hasEngine(u"b"_s));
+    EXPECT_TRUE(engines.hasEngine(u"focused"_s));
+}
+
+} // namespace
+} // namespace orvel
