@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -125,6 +126,9 @@ private:
 
 struct ContentCacheService::Transfer {
     Promise<std::optional<QString>> done;
+    bool cancelled = false;
+    /// While the answer is being read.
+    HttpResponse* response = nullptr;
 };
 
 ContentCacheService::ContentCacheService(PreferenceStore& preferences, const AppFolders& folders,
@@ -310,8 +314,24 @@ QCoro::Task<std::optional<QString>> ContentCacheService::runDownload(QString url
 QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QString path,
                                                                MediaDownloadOptions options) {
     const int epoch = _rootEpoch;
+    const std::shared_ptr<Transfer> transfer = _inFlight.value(url);
     const std::unique_ptr<HttpResponse> response =
         co_await guarded(this, _http.send({.url = QUrl(url), .idleTimeout = contentIdleTimeout}));
+    const auto isCancelled = [&options, transfer] {
+        return (transfer && transfer->cancelled) || (options.isCancelled && options.isCancelled());
+    };
+    if (transfer) {
+        transfer->response = response.get();
+    }
+    const auto forget = qScopeGuard([transfer] {
+        if (transfer) {
+            transfer->response = nullptr;
+        }
+    });
+    if (isCancelled()) {
+        response->cancel();
+        co_return std::nullopt;
+    }
     if (response->status() != 200) {
         co_await guarded(this, response->drain());
         co_return std::nullopt;
@@ -323,7 +343,7 @@ QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QStr
     qint64 received = 0;
     bool cancelled = false;
     while (const auto chunk = co_await guarded(this, response->readChunk())) {
-        if (options.isCancelled && options.isCancelled()) {
+        if (isCancelled()) {
             cancelled = true;
             response->cancel();
             break;
@@ -453,6 +473,15 @@ ContentCacheService::downloadUrls(QStringList urls, std::function<bool()> isCanc
         }
     }
     co_return result;
+}
+
+void ContentCacheService::cancelTransfer(const QString& url) {
+    if (const auto transfer = _inFlight.value(canonicalUrl(url))) {
+        transfer->cancelled = true;
+        if (transfer->response) {
+            transfer->response->cancel();
+        }
+    }
 }
 
 void ContentCacheService::markUsed(const QString& url) {

@@ -98,6 +98,8 @@ public:
     downloadUrls(QStringList urls, std::function<bool()> isCancelled,
                  std::function<void(int, int)> onProgress);
     void markUsed(const QString& url);
+    /// Stops the address's transfer under way, whoever asked for it; its copy is not kept.
+    void cancelTransfer(const QString& url);
     /// Copies a local file in as the address's copy, pinned. Initialises first when need be.
     [[nodiscard]] QCoro::Task<bool> importLocalFile(QString url, QString path);
     [[nodiscard]] QCoro::Task<CacheRemoval> removeUrls(QStringList urls);

@@ -105,6 +105,28 @@ TEST_F(ContentCacheTest, LeavesNothingOfAFailedOrCancelledDownload) {
     EXPECT_TRUE(QDir(cacheRoot() + u"/images"_s).isEmpty());
 }
 
+TEST_F(ContentCacheTest, StopsATransferThatStalledWhenItIsCancelled) {
+    test::await(_cache->initialize());
+    _server.setScript([](const ReceivedRequest&) {
+        return ScriptedResponse{
+            .body = QByteArray(64 * 1024, 'x'), .cutAfter = 4096, .stallAtCut = true};
+    });
+    const QString address = url(u"/stalls.mp3"_s);
+    const auto result = std::make_shared<std::optional<std::optional<QString>>>();
+    auto download =
+        [](ContentCacheService& cache, QString address,
+           std::shared_ptr<std::optional<std::optional<QString>>> result) -> QCoro::Task<> {
+        *result = co_await cache.downloadUrl(address);
+    }(*_cache, address, result);
+    ASSERT_TRUE(test::waitUntil([&] { return !_server.requests().isEmpty(); }));
+    _cache->cancelTransfer(address.toUpper().replace(u"/STALLS.MP3"_s, u"/stalls.mp3"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(**result, std::nullopt);
+    EXPECT_FALSE(_cache->isCached(address));
+    EXPECT_TRUE(QDir(cacheRoot() + u"/audio"_s).isEmpty());
+    _server.dropConnections();
+}
+
 TEST_F(ContentCacheTest, NamesFilesByTheirLastSegment) {
     const std::pair<const char*, const char*> cases[] = {
         {"https://h/a/file.MP3?x=1.wav", ".mp3"},

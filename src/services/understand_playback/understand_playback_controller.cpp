@@ -1,0 +1,1975 @@
+#include "services/understand_playback/understand_playback_controller.h"
+
+#include "models/references/audio_source_preference.h"
+#include "models/references/passage_timeline.h"
+#include "models/references/playback_speed.h"
+#include "models/spoken_text/sentences.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/scope_key.h"
+#include "providers/settings/settings_store.h"
+#include "services/content_cache/content_cache_provider.h"
+#include "services/playback/playback_audio_engine.h"
+#include "services/playback/playback_coordinator.h"
+#include "services/playback/playback_services.h"
+#include "services/reference_player/reference_audio_sources.h"
+#include "services/speech/speech_locales.h"
+#include "services/speech/tts_start_watchdog.h"
+#include "services/system/connectivity_provider.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "utils/remote_url.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcUnderstandPlayback, "orvel.understand_playback")
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+/// Positions this close below the shown one, while not playing, are the engine settling.
+constexpr qint64 settlingSlackMs = 1;
+/// A block's text is looked for by this many of its first characters when it is not found whole.
+constexpr qsizetype blockProbeLength = 96;
+
+bool isLoaded(PlayerState state) {
+    return state == PlayerState::playing || state == PlayerState::paused;
+}
+
+PreservedPlaybackState resetState(PreservedPlaybackState state) {
+    state.playerState = PlayerState::stopped;
+    state.position = 0ms;
+    state.duration = 0ms;
+    state.currentSegment = 0;
+    state.scriptureTtsVerseIndex = 0;
+    return state;
+}
+
+} // namespace
+
+// Keys and rules
+
+QString UnderstandPlaybackController::playbackOwnerIdForHostTab(int hostTab) {
+    return u"understand:shared:"_s + QString::number(hostTab);
+}
+
+QString UnderstandPlaybackController::scriptureKey(const ScripturePassage& passage) {
+    return u"scripture:"_s + passage.translation + u':' + passage.reference;
+}
+
+QString UnderstandPlaybackController::scopedPlaybackKey(const QString& scope, const QString& key) {
+    return scope + u"::"_s + key;
+}
+
+int UnderstandPlaybackController::sentenceIndexForBlockText(const QString& text,
+                                                            const QString& blockText) {
+    const QString trimmed = blockText.trimmed();
+    if (trimmed.isEmpty()) {
+        return 0;
+    }
+    qsizetype at = text.indexOf(trimmed);
+    if (at < 0 && trimmed.size() > blockProbeLength) {
+        at = text.indexOf(trimmed.left(blockProbeLength));
+    }
+    if (at < 0) {
+        return 0;
+    }
+    const QList<SentenceRange> ranges = computeSentences(text);
+    for (qsizetype index = 0; index < ranges.size(); ++index) {
+        if (ranges[index].start <= at && at < ranges[index].end) {
+            return int(index);
+        }
+    }
+    return 0;
+}
+
+bool UnderstandPlaybackController::isPlayableContentAudio(
+    const QString& address, const std::optional<QString>& resourceRoot) {
+    if (isRemoteHttpUrl(address)) {
+        return true;
+    }
+    const QString path = QDir::fromNativeSeparators(address.trimmed());
+    if (!resourceRoot || resourceRoot->isEmpty() || !QDir::isAbsolutePath(path)) {
+        return false;
+    }
+    const QString root = QDir::cleanPath(QDir::fromNativeSeparators(*resourceRoot));
+    const QString clean = QDir::cleanPath(path);
+    return clean.startsWith(root.endsWith(u'/') ? root : root + u'/');
+}
+
+// Life cycle
+
+UnderstandPlaybackController::UnderstandPlaybackController(UnderstandPlaybackServices services,
+                                                           int hostTab,
+                                                           UnderstandPlaybackTimings timings,
+                                                           QObject* parent)
+    : QObject(parent),
+      _services(std::move(services)),
+      _hostTab(hostTab),
+      _timings(timings),
+      _streamWatchdog(timings.streamStartLimit) {
+    _ttsTicker.setInterval(_timings.ttsTickInterval);
+    connect(&_ttsTicker, &QTimer::timeout, this, [this] { syncScriptureTtsTick(); });
+    connect(&_services.playback.coordinator(), &PlaybackCoordinator::changed, this,
+            [this] { handlePlaybackCoordinatorChanged(); });
+    connect(&_services.tts, &TtsService::changed, this, [this] { handleTtsStateChanged(); });
+    connect(&_services.tts, &TtsService::voicesChanged, this, [this] { onVoicesVersionChanged(); });
+    connect(&_services.cache, &ContentCacheProvider::changed, this, [this] {
+        for (const QString& key : _stepDownloads.keys()) {
+            emit stepDownloadChanged(key);
+        }
+    });
+}
+
+UnderstandPlaybackController::~UnderstandPlaybackController() {
+    disconnect(&_services.playback.coordinator(), nullptr, this, nullptr);
+    const bool speaksForTab = activeScriptureUsesTts() || hasActiveInlineTts();
+    releasePlaybackFocusIfOwned();
+    disconnect(&_services.tts, nullptr, this, nullptr);
+    if (_scriptureTtsStartWatchdog) {
+        _scriptureTtsStartWatchdog->clear();
+    }
+    _streamWatchdog.clear();
+    stopScriptureTtsTicker(true);
+    if (speaksForTab) {
+        // The service outlives the tab; what the tab was reading must not go on without it.
+        launch(_services.tts.stop());
+    }
+    if (_audioPlayer) {
+        disconnect(_audioPlayer.get(), nullptr, this, nullptr);
+        _audioPlayer.reset();
+    }
+}
+
+QString UnderstandPlaybackController::playbackOwnerId() const {
+    return playbackOwnerIdForHostTab(_hostTab);
+}
+
+TtsService& UnderstandPlaybackController::tts() const {
+    return _services.tts;
+}
+
+// The active card
+
+bool UnderstandPlaybackController::activeScriptureUsesTts() const {
+    return _isScriptureActive && _activePassage && _scriptureUsesTts;
+}
+
+std::optional<QString> UnderstandPlaybackController::currentPlaybackKey() const {
+    if (!_activeKey.isEmpty()) {
+        return _activeKey;
+    }
+    if (_isScriptureActive && _activePassage) {
+        return scriptureKey(*_activePassage);
+    }
+    return std::nullopt;
+}
+
+bool UnderstandPlaybackController::ignoreSharedAudioEvents() const {
+    return activeScriptureUsesTts() || hasSpeakingInlineTts();
+}
+
+double UnderstandPlaybackController::playbackRate() const {
+    return _services.state.settings().playbackRate();
+}
+
+double UnderstandPlaybackController::ttsSpeechRate() const {
+    return _services.state.settings().ttsSpeechRate();
+}
+
+void UnderstandPlaybackController::setPlayerState(PlayerState state) {
+    if (_playerState != state) {
+        _playerState = state;
+        updateHighlightedVerse();
+        emit changed();
+    }
+}
+
+void UnderstandPlaybackController::setPosition(milliseconds position, milliseconds duration) {
+    if (_position == position && _duration == duration) {
+        return;
+    }
+    _position = position;
+    _duration = duration;
+    if (const auto key = currentPlaybackKey()) {
+        emit positionChanged(*key, _position, _duration);
+    }
+    updateHighlightedVerse();
+}
+
+void UnderstandPlaybackController::updateHighlightedVerse() {
+    int verse = -1;
+    if (_isScriptureActive && _activePassage && isLoaded(_playerState)) {
+        verse = _scriptureUsesTts
+                    ? _scriptureTtsVerseIndex
+                    : activeVerseMarkerIndex(_activePassage->verseMarkers, _position.count());
+    }
+    if (verse != _highlightedVerse) {
+        _highlightedVerse = verse;
+        emit highlightedVerseChanged(currentPlaybackKey().value_or(QString()), verse);
+    }
+}
+
+void UnderstandPlaybackController::clearActivePlaybackLocals() {
+    const bool hadCard = currentPlaybackKey().has_value();
+    _activeKey.clear();
+    _isScriptureActive = false;
+    _activePassage.reset();
+    _playerState = PlayerState::stopped;
+    _position = 0ms;
+    _duration = 0ms;
+    _currentSegment = 0;
+    _scriptureTtsVerseIndex = 0;
+    updateHighlightedVerse();
+    if (hadCard) {
+        emit activeCardChanged(QString());
+    }
+    emit changed();
+}
+
+// Saved states
+
+QString UnderstandPlaybackController::playbackScopeKey() const {
+    return scopeKeyForProject(_services.state.projects().activeProjectId());
+}
+
+PreservedPlaybackState
+UnderstandPlaybackController::savedPlaybackStateFor(const QString& key,
+                                                    const std::optional<QString>& scope) const {
+    return _savedPlaybackStates.value(scopedPlaybackKey(scope.value_or(playbackScopeKey()), key));
+}
+
+void UnderstandPlaybackController::setSavedPlaybackState(const QString& key,
+                                                         const PreservedPlaybackState& state,
+                                                         const std::optional<QString>& scope) {
+    _savedPlaybackStates.insert(scopedPlaybackKey(scope.value_or(playbackScopeKey()), key), state);
+    emit savedStateChanged(key);
+}
+
+PreservedPlaybackState
+UnderstandPlaybackController::viewStateFor(const QString& key,
+                                           const std::optional<QString>& scope) const {
+    PreservedPlaybackState state = savedPlaybackStateFor(key, scope);
+    if (currentPlaybackKey() == key) {
+        state.playerState = _playerState;
+        state.position = _position;
+        state.duration = _duration;
+        state.currentSegment = _currentSegment;
+        state.scriptureTtsVerseIndex = _scriptureTtsVerseIndex;
+    }
+    return state;
+}
+
+void UnderstandPlaybackController::saveCurrentPlaybackState(SavePlaybackOptions options) {
+    const auto key = currentPlaybackKey();
+    if (!key) {
+        return;
+    }
+    PreservedPlaybackState state = viewStateFor(*key, options.scope);
+    if (options.resetPosition) {
+        state = resetState(state);
+    } else if (options.pauseIfActive) {
+        state = state.pausedSnapshot();
+    }
+    setSavedPlaybackState(*key, state, options.scope);
+}
+
+void UnderstandPlaybackController::clearSavedPlaybackStatesForScope(const QString& scope) {
+    const QString prefix = scope + u"::"_s;
+    for (auto it = _savedPlaybackStates.begin(); it != _savedPlaybackStates.end();) {
+        it = it.key().startsWith(prefix) ? _savedPlaybackStates.erase(it) : std::next(it);
+    }
+    emit changed();
+}
+
+// Playback ownership
+
+void UnderstandPlaybackController::claimPlaybackFocus() {
+    _services.playback.coordinator().activate(playbackOwnerId());
+}
+
+void UnderstandPlaybackController::releasePlaybackFocusIfOwned() {
+    _services.playback.coordinator().release(playbackOwnerId());
+}
+
+bool UnderstandPlaybackController::ownsPlaybackFocus() const {
+    return _services.playback.coordinator().isOwner(playbackOwnerId());
+}
+
+void UnderstandPlaybackController::handlePlaybackCoordinatorChanged() {
+    if (ownsPlaybackFocus()) {
+        return;
+    }
+    if (activeScriptureUsesTts() &&
+        (_playerState == PlayerState::paused || _services.tts.isPaused())) {
+        return;
+    }
+    if (_playerState != PlayerState::playing && !hasSpeakingInlineTts()) {
+        return;
+    }
+    launch(pauseForInterruption(false));
+}
+
+QCoro::Task<> UnderstandPlaybackController::pauseForInterruption(bool releaseFocus) {
+    _previewWindow.reset();
+    if (activeScriptureUsesTts()) {
+        if (_playerState == PlayerState::playing) {
+            saveCurrentPlaybackState({.pauseIfActive = true});
+            setPlayerState(PlayerState::paused);
+            co_await guarded(this, _services.tts.pause());
+            pauseScriptureTtsTicker();
+        }
+    } else if (_playerState == PlayerState::playing) {
+        saveCurrentPlaybackState({.pauseIfActive = true});
+        setPlayerState(PlayerState::paused);
+        _streamWatchdog.clear();
+        co_await guarded(this, audioPlayer().pause());
+    }
+    if (!activeScriptureUsesTts() && !_inlineTtsKey.isEmpty()) {
+        co_await pauseInlineTtsForSwitch();
+    }
+    if (releaseFocus) {
+        releasePlaybackFocusIfOwned();
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::pauseForLeavingHostTab() {
+    if (_playerState == PlayerState::playing || hasSpeakingInlineTts()) {
+        co_await pauseForInterruption(true);
+    } else {
+        releasePlaybackFocusIfOwned();
+    }
+}
+
+void UnderstandPlaybackController::stopForViewChange(const QString& previousScope,
+                                                     bool clearScope) {
+    const bool loaded = isLoaded(_playerState);
+    if ((!_activeKey.isEmpty() || _isScriptureActive) && loaded) {
+        saveCurrentPlaybackState({.pauseIfActive = true, .scope = previousScope});
+    }
+    if (_scriptureTtsStartWatchdog) {
+        _scriptureTtsStartWatchdog->clear();
+    }
+    _streamWatchdog.clear();
+    ++_positionGeneration;
+    _isPositioning = false;
+    _previewWindow.reset();
+    if (_services.tts.isActive()) {
+        if (activeScriptureUsesTts()) {
+            _expectTtsStop = true;
+        }
+        stopScriptureTtsTicker(true);
+        launch(_services.tts.stop());
+    }
+    if (loaded && _audioPlayer) {
+        launch(_audioPlayer->stop());
+    }
+    clearInlineTts();
+    clearActivePlaybackLocals();
+    if (clearScope) {
+        clearSavedPlaybackStatesForScope(playbackScopeKey());
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::pauseCurrentPlaybackForSwitch(bool stopInlineTts) {
+    co_await pauseInlineTtsForSwitch(stopInlineTts);
+    if (!currentPlaybackKey()) {
+        co_return;
+    }
+    const bool wasTts = activeScriptureUsesTts();
+    const bool engineLoaded = !wasTts && (isLoaded(_playerState) || isLoaded(engineState()) ||
+                                          _isPositioning || _streamWatchdog.isArmed());
+    saveCurrentPlaybackState({.pauseIfActive = true});
+    _previewWindow.reset();
+    // A load under way belongs to the card being parked, and must not show on the next one.
+    ++_positionGeneration;
+    _isPositioning = false;
+    _streamWatchdog.clear();
+    clearActivePlaybackLocals();
+    if (wasTts) {
+        scriptureTtsStartWatchdog().clear();
+        _expectTtsStop = true;
+        co_await guarded(this, _services.tts.stop());
+        stopScriptureTtsTicker(false);
+    } else if (engineLoaded) {
+        co_await guarded(this, audioPlayer().stop());
+    }
+    releasePlaybackFocusIfOwned();
+}
+
+// Expanding
+
+QCoro::Task<> UnderstandPlaybackController::togglePlaybackExpanded(const QString& key,
+                                                                   const QString& ttsText) {
+    const bool expanded = viewStateFor(key).isExpanded;
+    if (expanded) {
+        co_await pausePlaybackForCollapse(key, ttsText);
+    }
+    setExpandedForKey(key, !expanded);
+}
+
+void UnderstandPlaybackController::setExpandedForKey(const QString& key, bool expanded) {
+    PreservedPlaybackState state = viewStateFor(key);
+    state.isExpanded = expanded;
+    setSavedPlaybackState(key, state);
+    emit changed();
+}
+
+QCoro::Task<> UnderstandPlaybackController::pausePlaybackForCollapse(const QString& key,
+                                                                     const QString& ttsText) {
+    TtsService& tts = _services.tts;
+    if (!ttsText.isEmpty() && tts.currentText() == ttsText && tts.isPlaying()) {
+        co_await guarded(this, tts.pause());
+    }
+    if (currentPlaybackKey() != key || _playerState != PlayerState::playing) {
+        co_return;
+    }
+    saveCurrentPlaybackState({.pauseIfActive = true});
+    _previewWindow.reset();
+    if (activeScriptureUsesTts()) {
+        co_await guarded(this, tts.pause());
+        pauseScriptureTtsTicker();
+    } else {
+        _streamWatchdog.clear();
+        co_await guarded(this, audioPlayer().pause());
+    }
+    setPlayerState(PlayerState::paused);
+}
+
+// Engine
+
+PlaybackAudioEngine& UnderstandPlaybackController::audioPlayer() {
+    if (!_audioPlayer) {
+        _audioPlayer = _services.playback.createEngine();
+        setupAudioListeners(*_audioPlayer);
+    }
+    return *_audioPlayer;
+}
+
+PlayerState UnderstandPlaybackController::engineState() const {
+    return _audioPlayer ? _audioPlayer->state() : PlayerState::stopped;
+}
+
+void UnderstandPlaybackController::setupAudioListeners(PlaybackAudioEngine& engine) {
+    connect(&engine, &AudioPlayer::playerStateChanged, this,
+            [this](PlayerState state) { onEngineState(state); });
+    connect(&engine, &AudioPlayer::durationChanged, this,
+            [this](milliseconds duration) { onEngineDuration(duration); });
+    connect(&engine, &AudioPlayer::positionChanged, this,
+            [this](milliseconds position) { onEnginePosition(position); });
+    connect(&engine, &AudioPlayer::playerCompleted, this, [this] { onEngineCompleted(); });
+}
+
+void UnderstandPlaybackController::onEngineState(PlayerState state) {
+    if (ignoreSharedAudioEvents() || state == PlayerState::completed) {
+        return;
+    }
+    // A reload stops the engine on its way to the next source: the card has not stopped.
+    if (_isPositioning && state == PlayerState::stopped) {
+        return;
+    }
+    if (!currentPlaybackKey()) {
+        return;
+    }
+    setPlayerState(state);
+}
+
+void UnderstandPlaybackController::onEngineDuration(milliseconds duration) {
+    if (!_isScriptureActive && !_activeKey.isEmpty()) {
+        setPosition(_position, duration);
+    }
+}
+
+void UnderstandPlaybackController::onEnginePosition(milliseconds position) {
+    if (_streamWatchdog.isArmed() && position > 0ms) {
+        _streamWatchdog.markStarted();
+    }
+    if (_playerState == PlayerState::stopped) {
+        return;
+    }
+    const qint64 p = position.count();
+    const auto settles = [this](qint64 shown) {
+        const qint64 below = _position.count() - shown;
+        return _playerState != PlayerState::playing && below > 0 && below <= settlingSlackMs;
+    };
+    if (_isScriptureActive && _activePassage) {
+        if (_isPositioning || _scriptureUsesTts) {
+            return;
+        }
+        const PassageTimeline timeline(*_activePassage);
+        if (timeline.isEmpty()) {
+            return;
+        }
+        const int segment = std::clamp(_currentSegment, 0, timeline.segmentCount() - 1);
+        const auto overall = timeline.passageTimeAt(segment, p);
+        if (!overall) {
+            return;
+        }
+        const qint64 total = _activePassage->totalDuration().count();
+        const qint64 shown = std::clamp<qint64>(*overall, 0, total);
+        if (_previewWindow && shown >= _previewWindow->endMs) {
+            launch(finishScripturePreview());
+            return;
+        }
+        if (p < timeline.segmentEndMs(segment)) {
+            if (!settles(shown)) {
+                setPosition(milliseconds(shown), milliseconds(total));
+            }
+            return;
+        }
+        if (segment + 1 < timeline.segmentCount()) {
+            launch(advanceScriptureSegment());
+        } else {
+            launch(stopAudio());
+        }
+        return;
+    }
+    if (_stepRange && _stepRange->key == _activeKey && !_activeKey.isEmpty() &&
+        p >= _stepRange->window.endMs) {
+        if (_playerState == PlayerState::playing) {
+            // Shown paused at once, so that the positions still on their way change nothing.
+            setPlayerState(PlayerState::paused);
+            setPosition(milliseconds(_stepRange->window.startMs), _duration);
+            launch([](UnderstandPlaybackController* self) -> QCoro::Task<> {
+                co_await guarded(self, self->audioPlayer().pause());
+                self->releasePlaybackFocusIfOwned();
+            }(this));
+        }
+        return;
+    }
+    if (!settles(p)) {
+        setPosition(position, _duration);
+    }
+}
+
+void UnderstandPlaybackController::onEngineCompleted() {
+    if (ignoreSharedAudioEvents()) {
+        return;
+    }
+    if (_isScriptureActive && _activePassage) {
+        if (_previewWindow) {
+            launch(finishScripturePreview());
+            return;
+        }
+        if (_currentSegment + 1 < PassageTimeline(*_activePassage).segmentCount()) {
+            launch(advanceScriptureSegment());
+            return;
+        }
+    }
+    if (!currentPlaybackKey()) {
+        return;
+    }
+    saveCurrentPlaybackState({.resetPosition = true});
+    clearActivePlaybackLocals();
+    releasePlaybackFocusIfOwned();
+}
+
+void UnderstandPlaybackController::onVoicesVersionChanged() {
+    if (_playerState == PlayerState::stopped && !hasActiveInlineTts()) {
+        emit voicesChanged();
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::cycleSpeed() {
+    const double next = nextPlaybackSpeed(playbackRate());
+    _services.state.settings().setPlaybackRate(next);
+    if (_audioPlayer) {
+        co_await guarded(this, _audioPlayer->setPlaybackRate(next));
+    }
+    emit changed();
+}
+
+std::optional<AudioSource>
+UnderstandPlaybackController::contentAudioSource(const QString& address) {
+    if (!isPlayableContentAudio(address,
+                                _services.resourceRoot ? _services.resourceRoot() : std::nullopt)) {
+        return std::nullopt;
+    }
+    return _services.sources.audioSource(address);
+}
+
+// Scripture: the choice of mode
+
+QString UnderstandPlaybackController::scriptureTtsLocale(const ScripturePassage& passage) const {
+    QString language = _services.translationLanguage
+                           ? _services.translationLanguage(passage.translation.toLower())
+                           : QString();
+    return ttsLocaleForContentLanguage(language.isEmpty() ? u"eng"_s : language);
+}
+
+bool UnderstandPlaybackController::scriptureShouldUseTts(const ScripturePassage& passage) const {
+    if (!passage.hasAudio()) {
+        return true;
+    }
+    QString url = passage.audioSegments.first().audioUrl;
+    // Audio that may not be played counts as none.
+    if (!isPlayableContentAudio(url,
+                                _services.resourceRoot ? _services.resourceRoot() : std::nullopt)) {
+        url.clear();
+    }
+    return audioShouldUseTts({
+        .audioUrl = url,
+        .preference = _services.state.settings().audioSourcePreference(),
+        .cached = !url.isEmpty() && _services.sources.isCached(url),
+        .online = _services.connectivity.isOnline(),
+        .unmetered = _services.connectivity.isUnmetered(),
+        .voiceAvailable = _services.tts.canSpeak(scriptureTtsLocale(passage)),
+    });
+}
+
+bool UnderstandPlaybackController::isActivePassage(const ScripturePassage& passage) const {
+    return _isScriptureActive && _activePassage && *_activePassage == passage;
+}
+
+bool UnderstandPlaybackController::passageUsesTts(const ScripturePassage& passage) const {
+    return isActivePassage(passage) ? _scriptureUsesTts : scriptureShouldUseTts(passage);
+}
+
+bool UnderstandPlaybackController::scriptureVoiceMissing(const ScripturePassage& passage) const {
+    return passageUsesTts(passage) && !_services.tts.canSpeak(scriptureTtsLocale(passage));
+}
+
+ScriptureTtsTimeline
+UnderstandPlaybackController::scriptureTtsTimeline(const ScripturePassage& passage) const {
+    return passage.ttsTimeline(ttsSpeechRate());
+}
+
+QList<VerseMarker>
+UnderstandPlaybackController::playbackVerseMarkers(const ScripturePassage& passage) const {
+    return passageUsesTts(passage) ? scriptureTtsTimeline(passage).markers : passage.verseMarkers;
+}
+
+QList<qint64>
+UnderstandPlaybackController::playbackMarkerOffsets(const ScripturePassage& passage) const {
+    return verseMarkerOffsets(playbackVerseMarkers(passage));
+}
+
+qint64 UnderstandPlaybackController::playbackTotalMs(const ScripturePassage& passage) const {
+    return passageUsesTts(passage) ? scriptureTtsTimeline(passage).duration.count()
+                                   : passage.totalDuration().count();
+}
+
+std::optional<VerseWindow>
+UnderstandPlaybackController::scriptureVerseWindowForIndex(const ScripturePassage& passage,
+                                                           int index) const {
+    return verseWindowForIndex(playbackMarkerOffsets(passage), index, playbackTotalMs(passage));
+}
+
+void UnderstandPlaybackController::restoreCurrentScripturePlayback(
+    const ScripturePassage& passage) {
+    const PreservedPlaybackState saved = savedPlaybackStateFor(scriptureKey(passage));
+    const bool usesTts = scriptureShouldUseTts(passage);
+    const milliseconds total =
+        usesTts ? scriptureTtsTimeline(passage).duration : passage.totalDuration();
+    _activeKey.clear();
+    _isScriptureActive = true;
+    _activePassage = passage;
+    _scriptureUsesTts = usesTts;
+    _playerState = saved.playerState;
+    _currentSegment = saved.currentSegment;
+    _scriptureTtsVerseIndex = saved.scriptureTtsVerseIndex;
+    setPosition(saved.position, saved.duration > 0ms ? saved.duration : total);
+    updateHighlightedVerse();
+    emit activeCardChanged(scriptureKey(passage));
+    emit changed();
+}
+
+// Scripture: the play button and positioning on the joined timeline
+
+QCoro::Task<> UnderstandPlaybackController::playScripture(ScripturePassage passage) {
+    const bool active = isActivePassage(passage);
+    if (active && _playerState == PlayerState::playing) {
+        _previewWindow.reset();
+        if (activeScriptureUsesTts()) {
+            co_await toggleScriptureTtsPlayPause();
+        } else {
+            _streamWatchdog.clear();
+            co_await guarded(this, audioPlayer().pause());
+        }
+        co_return;
+    }
+    if (co_await playSelectedScriptureRangeIfAny(passage)) {
+        co_return;
+    }
+    if (active && _playerState == PlayerState::paused) {
+        _previewWindow.reset();
+        if (activeScriptureUsesTts()) {
+            co_await toggleScriptureTtsPlayPause();
+            co_return;
+        }
+        claimPlaybackFocus();
+        bool resumed = true;
+        try {
+            co_await guarded(this, audioPlayer().resume());
+        } catch (const std::exception& error) {
+            qCInfo(lcUnderstandPlayback) << "Scripture could not resume:" << error.what();
+            resumed = false;
+        }
+        if (!resumed) {
+            co_await handleDeadScriptureStream();
+        }
+        co_return;
+    }
+    if (scriptureShouldUseTts(passage)) {
+        co_await playScriptureTts(std::move(passage));
+        co_return;
+    }
+    co_await pauseCurrentPlaybackForSwitch();
+    restoreCurrentScripturePlayback(passage);
+    _previewWindow.reset();
+    co_await positionScriptureOrFallBack(_position.count(), true, true);
+}
+
+QCoro::Task<> UnderstandPlaybackController::positionScriptureAt(qint64 ms, bool play,
+                                                                bool forceReload) {
+    if (!_activePassage) {
+        co_return;
+    }
+    const PassageTimeline timeline(*_activePassage);
+    const qint64 total = _activePassage->totalDuration().count();
+    const qint64 target = std::clamp<qint64>(ms, 0, std::max<qint64>(total, 0));
+    const auto place = timeline.locate(target);
+    if (!place) {
+        co_return;
+    }
+    const quint64 generation = ++_positionGeneration;
+    try {
+        co_await loadScriptureSegment(*place, play, forceReload);
+    } catch (const Cancelled&) {
+        throw;
+    } catch (...) {
+        // A failure leaves what the cards show alone; one of a load that a newer one overtook is
+        // no longer news.
+        if (generation == _positionGeneration) {
+            _isPositioning = false;
+            _streamWatchdog.clear();
+            throw;
+        }
+    }
+    if (generation != _positionGeneration) {
+        co_return;
+    }
+    _isPositioning = false;
+    setPosition(milliseconds(target), milliseconds(total));
+    emit changed();
+}
+
+QCoro::Task<>
+UnderstandPlaybackController::loadScriptureSegment(PassageTimeline::FilePosition place, bool play,
+                                                   bool forceReload) {
+    const PassageTimeline timeline(*_activePassage);
+    PlaybackAudioEngine& engine = audioPlayer();
+    _isPositioning = true;
+    if (forceReload || place.segment != _currentSegment || _playerState == PlayerState::stopped) {
+        _currentSegment = place.segment;
+        co_await guarded(this, engine.stop());
+        if (play) {
+            claimPlaybackFocus();
+        }
+        const QString& url = timeline.audioUrl(place.segment);
+        const auto source = contentAudioSource(url);
+        if (!source) {
+            throw PlaybackException(u"The passage's audio is not installed content"_s);
+        }
+        if (playbackRate() != 1.0) {
+            co_await guarded(this, engine.setPlaybackRate(playbackRate()));
+        }
+        if (play) {
+            // Armed before the call, since the engine answers only once sound has started, and a
+            // dead stream never does.
+            armScriptureStreamWatchdog(url);
+            co_await guarded(this, engine.play(*source, milliseconds(place.fileMs)));
+        } else {
+            co_await guarded(this, engine.setSource(*source));
+            co_await guarded(this, engine.seek(milliseconds(place.fileMs)));
+            co_await guarded(this, engine.pause());
+        }
+    } else {
+        co_await guarded(this, engine.seek(milliseconds(place.fileMs)));
+        if (play) {
+            claimPlaybackFocus();
+            co_await guarded(this, engine.resume());
+        } else {
+            co_await guarded(this, engine.pause());
+        }
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::positionScriptureOrFallBack(qint64 ms, bool play,
+                                                                        bool forceReload) {
+    bool failed = false;
+    try {
+        co_await positionScriptureAt(ms, play, forceReload);
+    } catch (const std::exception& error) {
+        qCInfo(lcUnderstandPlayback) << "Scripture audio could not be played:" << error.what();
+        failed = true;
+    }
+    if (failed && play) {
+        co_await handleDeadScriptureStream();
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::advanceScriptureSegment() {
+    if (!_activePassage) {
+        co_return;
+    }
+    const PassageTimeline timeline(*_activePassage);
+    const int next = _currentSegment + 1;
+    if (next >= timeline.segmentCount()) {
+        co_await stopAudio();
+        co_return;
+    }
+    co_await positionScriptureOrFallBack(timeline.segmentStartOffsetMs(next), true, false);
+}
+
+QCoro::Task<> UnderstandPlaybackController::stopAudio() {
+    saveCurrentPlaybackState({.resetPosition = true});
+    _previewWindow.reset();
+    _streamWatchdog.clear();
+    if (activeScriptureUsesTts()) {
+        co_await stopScriptureTts();
+    } else {
+        ++_positionGeneration;
+        _isPositioning = false;
+        // Forgotten first, so that the engine's own stop is no news to any card.
+        clearActivePlaybackLocals();
+        if (_audioPlayer) {
+            co_await guarded(this, _audioPlayer->stop());
+        }
+    }
+    clearActivePlaybackLocals();
+    releasePlaybackFocusIfOwned();
+}
+
+QCoro::Task<> UnderstandPlaybackController::finishScripturePreview() {
+    if (!_previewWindow) {
+        co_return;
+    }
+    const VerseWindow finished = *std::exchange(_previewWindow, std::nullopt);
+    co_await guarded(this, audioPlayer().pause());
+    if (!_activePassage) {
+        co_return;
+    }
+    const auto selected = scriptureSelectionWindow(*_activePassage);
+    if (selected && selected->startMs == finished.startMs && selected->endMs == finished.endMs) {
+        co_await positionScriptureOrFallBack(selected->startMs, false, false);
+    }
+}
+
+// Scripture: streams that never start
+
+void UnderstandPlaybackController::armScriptureStreamWatchdog(const QString& url) {
+    _streamWatchdog.clear();
+    const auto remote = normalizedRemoteHttpUrl(url);
+    if (remote && !_services.sources.isCached(*remote)) {
+        _streamWatchdog.arm([this] { launch(handleDeadScriptureStream()); });
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::handleDeadScriptureStream() {
+    _streamWatchdog.clear();
+    if (!_isScriptureActive || !_activePassage) {
+        co_return;
+    }
+    const ScripturePassage dead = *_activePassage;
+    // The verse the recording had reached: at least the start of the segment that did not come,
+    // which may never have been shown.
+    const PassageTimeline recorded(dead);
+    const qint64 reachedMs =
+        std::max<qint64>(_position.count(), recorded.segmentStartOffsetMs(_currentSegment));
+    const auto reached =
+        verseWindowAtOffsets(verseMarkerOffsets(dead.verseMarkers), reachedMs, recorded.totalMs());
+    const std::optional<VerseWindow> previewed = _previewWindow;
+    ++_positionGeneration;
+    _isPositioning = false;
+    try {
+        co_await guarded(this, audioPlayer().release());
+    } catch (const std::exception& error) {
+        qCWarning(lcUnderstandPlayback) << "Could not release a dead stream:" << error.what();
+    }
+    if (!isActivePassage(dead)) {
+        co_return;
+    }
+    const ScriptureTtsTimeline timeline = scriptureTtsTimeline(dead);
+    if (!timeline.markers.isEmpty() && _services.tts.hasVoiceForLocale(scriptureTtsLocale(dead))) {
+        _scriptureUsesTts = true;
+        emit changed();
+        // A selection being played goes on as the same verses, read aloud.
+        const auto selection = scriptureSelectionFor(dead);
+        if (previewed && selection && selection->firstVerse) {
+            co_await playScriptureTtsVerse(*selection->firstVerse, selection->window);
+            co_return;
+        }
+        const int verse =
+            std::clamp(reached ? reached->index : 0, 0, int(timeline.markers.size()) - 1);
+        co_await playScriptureTtsVerse(verse);
+        co_return;
+    }
+    _previewWindow.reset();
+    clearActivePlaybackLocals();
+    releasePlaybackFocusIfOwned();
+    showScriptureAudioUnavailable(dead);
+}
+
+void UnderstandPlaybackController::showScriptureAudioUnavailable(const ScripturePassage& passage) {
+    const QString language = _services.translationLanguage
+                                 ? _services.translationLanguage(passage.translation.toLower())
+                                 : QString();
+    emit audioUnavailable(language.isEmpty() ? u"eng"_s : language);
+}
+
+// Scripture: selections and moves
+
+std::optional<VerseWindow>
+UnderstandPlaybackController::scriptureSelectionWindow(const ScripturePassage& passage) const {
+    const auto selection = scriptureSelectionFor(passage);
+    return selection ? std::optional(selection->window) : std::nullopt;
+}
+
+std::optional<ScriptureSelection>
+UnderstandPlaybackController::scriptureSelectionFor(const ScripturePassage& passage) const {
+    if (!_scriptureSelection || _scriptureSelection->key != scriptureKey(passage)) {
+        return std::nullopt;
+    }
+    ScriptureSelection selection = *_scriptureSelection;
+    // Verses keep their place on whichever timeline the card now plays on.
+    if (selection.firstVerse && selection.lastVerse) {
+        const auto first = scriptureVerseWindowForIndex(passage, *selection.firstVerse);
+        const auto last = scriptureVerseWindowForIndex(passage, *selection.lastVerse);
+        if (!first || !last) {
+            return std::nullopt;
+        }
+        selection.window = {*selection.firstVerse, first->startMs, last->endMs};
+    }
+    return selection;
+}
+
+void UnderstandPlaybackController::handleScriptureVerseLongPress(const ScripturePassage& passage,
+                                                                 int index) {
+    if (_scriptureSelection && _scriptureSelection->key == scriptureKey(passage) &&
+        _scriptureSelection->anchor) {
+        selectScriptureVerseRange(passage, *_scriptureSelection->anchor, index, std::nullopt);
+    } else {
+        selectScriptureVerseRange(passage, index, index, index);
+    }
+}
+
+void UnderstandPlaybackController::selectScriptureVerseRange(const ScripturePassage& passage, int a,
+                                                             int b, std::optional<int> anchor) {
+    const int first = std::min(a, b);
+    const int last = std::max(a, b);
+    const auto from = scriptureVerseWindowForIndex(passage, first);
+    const auto to = scriptureVerseWindowForIndex(passage, last);
+    if (!from || !to) {
+        return;
+    }
+    _scriptureSelection = ScriptureSelection{.key = scriptureKey(passage),
+                                             .window = {first, from->startMs, to->endMs},
+                                             .firstVerse = first,
+                                             .lastVerse = last,
+                                             .anchor = anchor};
+    emit scriptureSelectionChanged();
+    emit changed();
+}
+
+void UnderstandPlaybackController::selectScriptureTimeRange(const ScripturePassage& passage,
+                                                            qint64 aMs, qint64 bMs) {
+    if (passageUsesTts(passage)) {
+        return;
+    }
+    const auto window = audioRangeWindow(aMs, bMs, playbackTotalMs(passage));
+    if (!window) {
+        return;
+    }
+    _scriptureSelection = ScriptureSelection{.key = scriptureKey(passage), .window = *window};
+    emit scriptureSelectionChanged();
+    emit changed();
+}
+
+void UnderstandPlaybackController::clearScriptureSelection() {
+    if (!_scriptureSelection) {
+        return;
+    }
+    _previewWindow.reset();
+    _scriptureSelection.reset();
+    emit scriptureSelectionChanged();
+    emit changed();
+}
+
+QCoro::Task<bool>
+UnderstandPlaybackController::playSelectedScriptureRangeIfAny(ScripturePassage passage) {
+    if (!scriptureSelectionFor(passage)) {
+        co_return false;
+    }
+    const bool active = isActivePassage(passage);
+    if (!active) {
+        co_await pauseCurrentPlaybackForSwitch(passageUsesTts(passage));
+        restoreCurrentScripturePlayback(passage);
+    }
+    // Taken after the card became active, on the timeline of its mode.
+    const auto window = scriptureSelectionWindow(passage);
+    if (!window) {
+        co_return false;
+    }
+    _previewWindow = window;
+    if (_scriptureUsesTts) {
+        co_await positionScriptureTts(window->startMs, true, window);
+    } else {
+        co_await positionScriptureOrFallBack(window->startMs, true, !active);
+    }
+    co_return true;
+}
+
+QCoro::Task<> UnderstandPlaybackController::moveScriptureTo(bool active, bool playing,
+                                                            qint64 target) {
+    if (_scriptureUsesTts) {
+        co_await positionScriptureTts(target, playing, std::nullopt);
+    } else {
+        co_await positionScriptureOrFallBack(target, playing, !active);
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::seekScriptureRelative(ScripturePassage passage,
+                                                                  int seconds) {
+    const PreservedPlaybackState state = viewStateFor(scriptureKey(passage));
+    const qint64 target = std::clamp<qint64>(state.position.count() + qint64(seconds) * 1000, 0,
+                                             std::max<qint64>(playbackTotalMs(passage), 0));
+    co_await seekScriptureAbsolute(std::move(passage), milliseconds(target));
+}
+
+QCoro::Task<> UnderstandPlaybackController::seekScriptureAbsolute(ScripturePassage passage,
+                                                                  milliseconds position) {
+    const bool active = isActivePassage(passage);
+    const bool playing = viewStateFor(scriptureKey(passage)).playerState == PlayerState::playing;
+    if (!active) {
+        co_await pauseCurrentPlaybackForSwitch(passageUsesTts(passage));
+        restoreCurrentScripturePlayback(passage);
+    }
+    clearScriptureSelection();
+    _previewWindow.reset();
+    co_await moveScriptureTo(active, playing, position.count());
+}
+
+QCoro::Task<> UnderstandPlaybackController::navigateToScriptureVerse(ScripturePassage passage,
+                                                                     int index) {
+    const auto selection = scriptureSelectionFor(passage);
+    if (selection && selection->firstVerse && selection->lastVerse &&
+        index >= *selection->firstVerse && index <= *selection->lastVerse) {
+        clearScriptureSelection();
+        co_return;
+    }
+    if (const auto window = scriptureVerseWindowForIndex(passage, index)) {
+        co_await seekScriptureAbsolute(std::move(passage), milliseconds(window->startMs));
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::seekToAdjacentScriptureVerse(ScripturePassage passage,
+                                                                         int direction) {
+    const bool active = isActivePassage(passage);
+    const PreservedPlaybackState state = viewStateFor(scriptureKey(passage));
+    const bool playing = state.playerState == PlayerState::playing;
+    if (!active) {
+        co_await pauseCurrentPlaybackForSwitch(passageUsesTts(passage));
+        restoreCurrentScripturePlayback(passage);
+    }
+    clearScriptureSelection();
+    _previewWindow.reset();
+    const auto window =
+        adjacentVerseWindowAtOffsets(playbackMarkerOffsets(passage), state.position.count(),
+                                     playbackTotalMs(passage), direction);
+    if (window) {
+        co_await moveScriptureTo(active, playing, window->startMs);
+    }
+}
+
+// Scripture read aloud
+
+TtsStartWatchdog& UnderstandPlaybackController::scriptureTtsStartWatchdog() {
+    if (!_scriptureTtsStartWatchdog) {
+        _scriptureTtsStartWatchdog =
+            std::make_unique<TtsStartWatchdog>(_services.tts, _timings.ttsStartLimit);
+    }
+    return *_scriptureTtsStartWatchdog;
+}
+
+QCoro::Task<> UnderstandPlaybackController::playScriptureTts(ScripturePassage passage) {
+    if (scriptureTtsTimeline(passage).markers.isEmpty()) {
+        co_return;
+    }
+    if (!_services.tts.hasVoiceForLocale(scriptureTtsLocale(passage))) {
+        showScriptureAudioUnavailable(passage);
+        co_return;
+    }
+    if (isActivePassage(passage)) {
+        co_await toggleScriptureTtsPlayPause();
+        co_return;
+    }
+    co_await pauseCurrentPlaybackForSwitch(true);
+    restoreCurrentScripturePlayback(passage);
+    _previewWindow.reset();
+    co_await positionScriptureTts(_position.count(), true, std::nullopt);
+}
+
+QCoro::Task<>
+UnderstandPlaybackController::playScriptureTtsVerse(int index, std::optional<VerseWindow> preview) {
+    if (!_activePassage) {
+        co_return;
+    }
+    const ScripturePassage passage = *_activePassage;
+    const ScriptureTtsTimeline timeline = scriptureTtsTimeline(passage);
+    const QList<qint64> offsets = verseMarkerOffsets(timeline.markers);
+    const qint64 total = timeline.duration.count();
+    const QString locale = scriptureTtsLocale(passage);
+    if (!_services.tts.hasVoiceForLocale(locale)) {
+        co_return;
+    }
+    // A verse without words is passed over: speaking nothing would never end, and the card would
+    // show playing for good.
+    std::optional<VerseWindow> window;
+    QString text;
+    for (int verse = std::max(index, 0); verse < offsets.size(); ++verse) {
+        const auto candidate = verseWindowForIndex(offsets, verse, total);
+        if (candidate && preview && candidate->startMs >= preview->endMs) {
+            break;
+        }
+        text = ScripturePassage::stripVerseLabel(timeline.markers[verse].text);
+        if (candidate && !text.isEmpty()) {
+            window = candidate;
+            break;
+        }
+    }
+    if (!window) {
+        if (preview) {
+            finishScriptureTtsPreview(*preview);
+        } else {
+            finishScriptureTtsReading();
+        }
+        co_return;
+    }
+    _scriptureTtsVerseIndex = window->index;
+    _previewWindow = preview;
+    claimPlaybackFocus();
+    scriptureTtsStartWatchdog().begin([this] { launch(abortFailedScriptureTtsStart()); });
+    co_await guarded(this, _services.tts.setLocale(locale));
+    startScriptureTtsTicker(window->startMs);
+    _playerState = PlayerState::playing;
+    setPosition(milliseconds(window->startMs), timeline.duration);
+    updateHighlightedVerse();
+    emit changed();
+    const bool accepted =
+        co_await guarded(this, _services.tts.speak(text, {.normalizeReferences = true}));
+    if (!accepted && isActivePassage(passage)) {
+        scriptureTtsStartWatchdog().clear();
+        stopScriptureTtsTicker(true);
+        saveCurrentPlaybackState({.resetPosition = true});
+        clearActivePlaybackLocals();
+        releasePlaybackFocusIfOwned();
+    }
+}
+
+QCoro::Task<>
+UnderstandPlaybackController::positionScriptureTts(qint64 ms, bool play,
+                                                   std::optional<VerseWindow> previewWindow) {
+    if (!_activePassage) {
+        co_return;
+    }
+    const ScriptureTtsTimeline timeline = scriptureTtsTimeline(*_activePassage);
+    const qint64 total = timeline.duration.count();
+    if (timeline.markers.isEmpty() || total <= 0) {
+        co_return;
+    }
+    qint64 target = std::clamp<qint64>(ms, 0, total);
+    if (previewWindow) {
+        target = std::clamp<qint64>(target, previewWindow->startMs,
+                                    std::max(previewWindow->startMs, previewWindow->endMs - 1));
+    }
+    const auto window = verseWindowAtOffsets(verseMarkerOffsets(timeline.markers), target, total);
+    if (!window) {
+        co_return;
+    }
+    _previewWindow = previewWindow;
+    _scriptureTtsVerseIndex = window->index;
+    if (_services.tts.isActive()) {
+        _expectTtsStop = true;
+        co_await guarded(this, _services.tts.stop());
+    }
+    stopScriptureTtsTicker(false);
+    _ttsTickerBaseMs = window->startMs;
+    _playerState = play ? PlayerState::playing : PlayerState::paused;
+    setPosition(milliseconds(window->startMs), timeline.duration);
+    updateHighlightedVerse();
+    emit changed();
+    if (play) {
+        co_await playScriptureTtsVerse(window->index, previewWindow);
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::toggleScriptureTtsPlayPause() {
+    if (!_activePassage) {
+        co_return;
+    }
+    const ScriptureTtsTimeline timeline = scriptureTtsTimeline(*_activePassage);
+    if (timeline.markers.isEmpty()) {
+        co_return;
+    }
+    TtsService& tts = _services.tts;
+    if (_playerState == PlayerState::playing) {
+        co_await guarded(this, tts.pause());
+        pauseScriptureTtsTicker();
+        setPlayerState(PlayerState::paused);
+        co_return;
+    }
+    const int verse = std::clamp(_scriptureTtsVerseIndex, 0, int(timeline.markers.size()) - 1);
+    if (_playerState == PlayerState::paused) {
+        const QString text = ScripturePassage::stripVerseLabel(timeline.markers[verse].text);
+        if (tts.isPaused() && tts.currentText() == text) {
+            if (text.isEmpty()) {
+                co_return;
+            }
+            const QString locale = scriptureTtsLocale(*_activePassage);
+            const bool canResume = tts.canResumePausedUtterance(text);
+            if (!canResume && !tts.hasVoiceForLocale(locale)) {
+                co_return;
+            }
+            claimPlaybackFocus();
+            scriptureTtsStartWatchdog().begin([this] { launch(abortFailedScriptureTtsStart()); });
+            if (!canResume) {
+                co_await guarded(this, tts.setLocale(locale));
+            }
+            startScriptureTtsTicker(_position.count());
+            _playerState = PlayerState::playing;
+            setPosition(_position, timeline.duration);
+            emit changed();
+            co_await guarded(this, tts.resume(text));
+            co_return;
+        }
+    }
+    _previewWindow.reset();
+    if (_position > 0ms || _scriptureTtsVerseIndex > 0) {
+        co_await playScriptureTtsVerse(verse);
+    } else {
+        _scriptureTtsVerseIndex = 0;
+        setPosition(0ms, _duration);
+        co_await playScriptureTtsVerse(0);
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::stopScriptureTts() {
+    scriptureTtsStartWatchdog().clear();
+    if (isLoaded(_playerState)) {
+        _expectTtsStop = true;
+        co_await guarded(this, _services.tts.stop());
+    }
+    stopScriptureTtsTicker(true);
+    _playerState = PlayerState::stopped;
+    setPosition(0ms, 0ms);
+    updateHighlightedVerse();
+    emit changed();
+    releasePlaybackFocusIfOwned();
+}
+
+QCoro::Task<> UnderstandPlaybackController::abortFailedScriptureTtsStart() {
+    TtsStartWatchdog& watchdog = scriptureTtsStartWatchdog();
+    if (!watchdog.armed() || _services.tts.nativeStarted()) {
+        watchdog.clear();
+        co_return;
+    }
+    watchdog.clear();
+    stopScriptureTtsTicker(true);
+    saveCurrentPlaybackState({.resetPosition = true});
+    if (_services.tts.isActive()) {
+        _expectTtsStop = true;
+        co_await guarded(this, _services.tts.stop());
+    }
+    clearActivePlaybackLocals();
+    releasePlaybackFocusIfOwned();
+}
+
+void UnderstandPlaybackController::finishScriptureTtsReading() {
+    stopScriptureTtsTicker(true);
+    saveCurrentPlaybackState({.resetPosition = true});
+    clearActivePlaybackLocals();
+    releasePlaybackFocusIfOwned();
+}
+
+void UnderstandPlaybackController::finishScriptureTtsPreview(VerseWindow finished) {
+    _previewWindow.reset();
+    stopScriptureTtsTicker(false);
+    setPlayerState(PlayerState::paused);
+    const auto selected = _activePassage ? scriptureSelectionWindow(*_activePassage) : std::nullopt;
+    if (selected && selected->startMs == finished.startMs && selected->endMs == finished.endMs) {
+        launch(positionScriptureTts(selected->startMs, false, std::nullopt));
+    }
+}
+
+void UnderstandPlaybackController::startScriptureTtsTicker(qint64 baseMs) {
+    _ttsTickerBaseMs = baseMs;
+    _ttsTickerStopwatch.restart();
+    _ttsTicker.start();
+}
+
+void UnderstandPlaybackController::syncScriptureTtsTick() {
+    if (!activeScriptureUsesTts() || _playerState != PlayerState::playing) {
+        return;
+    }
+    const milliseconds total = scriptureTtsTimeline(*_activePassage).duration;
+    if (total <= 0ms) {
+        return;
+    }
+    const qint64 elapsed = _ttsTickerStopwatch.isValid() ? _ttsTickerStopwatch.elapsed() : 0;
+    qint64 position = std::clamp<qint64>(_ttsTickerBaseMs + elapsed, 0, total.count());
+    if (_previewWindow) {
+        position = std::clamp(position, _previewWindow->startMs, _previewWindow->endMs);
+    }
+    setPosition(milliseconds(position), total);
+}
+
+void UnderstandPlaybackController::pauseScriptureTtsTicker() {
+    const qint64 total =
+        _activePassage ? scriptureTtsTimeline(*_activePassage).duration.count() : 0;
+    if (total >= 1) {
+        const qint64 elapsed = _ttsTickerStopwatch.isValid() ? _ttsTickerStopwatch.elapsed() : 0;
+        _ttsTickerBaseMs = std::clamp<qint64>(_ttsTickerBaseMs + elapsed, 0, total);
+    }
+    _ttsTicker.stop();
+    _ttsTickerStopwatch.invalidate();
+    setPosition(milliseconds(_ttsTickerBaseMs), _duration);
+}
+
+void UnderstandPlaybackController::stopScriptureTtsTicker(bool resetBase) {
+    _ttsTicker.stop();
+    _ttsTickerStopwatch.invalidate();
+    if (resetBase) {
+        _ttsTickerBaseMs = 0;
+    }
+}
+
+void UnderstandPlaybackController::handleTtsStateChanged() {
+    if (activeScriptureUsesTts()) {
+        handleScriptureTtsState();
+        return;
+    }
+    // A stop that the tab caused while parking scripture read aloud reaches it only now.
+    if (_expectTtsStop && !_services.tts.isActive()) {
+        _expectTtsStop = false;
+    }
+    handleInlineTtsState();
+}
+
+void UnderstandPlaybackController::handleScriptureTtsState() {
+    TtsService& tts = _services.tts;
+    if (_expectTtsStop && !tts.isActive()) {
+        _expectTtsStop = false;
+        return;
+    }
+    if (_scriptureTtsStartWatchdog && _scriptureTtsStartWatchdog->armed() &&
+        !_scriptureTtsStartWatchdog->clearIfStarted()) {
+        return;
+    }
+    if (tts.isPaused()) {
+        pauseScriptureTtsTicker();
+        setPlayerState(PlayerState::paused);
+        releasePlaybackFocusIfOwned();
+        return;
+    }
+    if (tts.isPlaying()) {
+        _expectTtsStop = false;
+        return;
+    }
+    if (_playerState != PlayerState::playing) {
+        return;
+    }
+    // The verse has been spoken to its end.
+    stopScriptureTtsTicker(false);
+    const ScriptureTtsTimeline timeline = scriptureTtsTimeline(*_activePassage);
+    const QList<qint64> offsets = verseMarkerOffsets(timeline.markers);
+    const qint64 total = timeline.duration.count();
+    if (const auto window = verseWindowForIndex(offsets, _scriptureTtsVerseIndex, total)) {
+        setPosition(milliseconds(window->endMs), timeline.duration);
+    }
+    const int next = _scriptureTtsVerseIndex + 1;
+    if (!_previewWindow) {
+        if (next < offsets.size()) {
+            launch(playScriptureTtsVerse(next));
+        } else {
+            finishScriptureTtsReading();
+        }
+        return;
+    }
+    // A selection of several verses is read to its end.
+    const auto following = verseWindowForIndex(offsets, next, total);
+    if (following && following->startMs < _previewWindow->endMs) {
+        launch(playScriptureTtsVerse(next, _previewWindow));
+    } else {
+        finishScriptureTtsPreview(*_previewWindow);
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::cycleScriptureTtsSpeed(ScripturePassage passage) {
+    const ScriptureTtsTimeline before = scriptureTtsTimeline(passage);
+    const QString key = scriptureKey(passage);
+    const bool previewsSelection =
+        _previewWindow && scriptureSelectionWindow(passage) == _previewWindow;
+    co_await cycleTtsSpeed();
+    const ScriptureTtsTimeline after = scriptureTtsTimeline(passage);
+    qint64 ms = remapScriptureTtsPosition(before, after, viewStateFor(key).position.count());
+    const bool active = isActivePassage(passage) && _scriptureUsesTts;
+    if (active && _playerState == PlayerState::playing) {
+        co_await positionScriptureTts(
+            ms, true, previewsSelection ? scriptureSelectionWindow(passage) : std::nullopt);
+        co_return;
+    }
+    if (active && _playerState == PlayerState::paused) {
+        ms = clampHighlightMsToVerse(verseMarkerOffsets(after.markers), ms, after.duration.count(),
+                                     _scriptureTtsVerseIndex);
+        _ttsTickerBaseMs = ms;
+    }
+    if (active) {
+        setPosition(milliseconds(ms), after.duration);
+    }
+    PreservedPlaybackState saved = savedPlaybackStateFor(key);
+    saved.position = milliseconds(ms);
+    saved.duration = after.duration;
+    setSavedPlaybackState(key, saved);
+    emit changed();
+}
+
+QCoro::Task<> UnderstandPlaybackController::pauseAudioForTts() {
+    if (activeScriptureUsesTts()) {
+        saveCurrentPlaybackState({.pauseIfActive = true});
+        _previewWindow.reset();
+        setPlayerState(PlayerState::paused);
+        _expectTtsStop = true;
+        scriptureTtsStartWatchdog().clear();
+        launch(_services.tts.stop());
+        pauseScriptureTtsTicker();
+    } else if (_playerState == PlayerState::playing) {
+        saveCurrentPlaybackState({.pauseIfActive = true});
+        _previewWindow.reset();
+        setPlayerState(PlayerState::paused);
+        _streamWatchdog.clear();
+        launch(audioPlayer().pause());
+    } else {
+        co_return;
+    }
+    releasePlaybackFocusIfOwned();
+}
+
+QCoro::Task<> UnderstandPlaybackController::prepareSharedTtsResourceSwitch() {
+    co_await pauseInlineTtsForSwitch(true);
+    co_await pauseAudioForTts();
+}
+
+// Study steps
+
+void UnderstandPlaybackController::restoreCurrentStepPlayback(const QString& key) {
+    const PreservedPlaybackState saved = savedPlaybackStateFor(key);
+    _isScriptureActive = false;
+    _activePassage.reset();
+    _activeKey = key;
+    _playerState = saved.playerState;
+    _currentSegment = 0;
+    _scriptureTtsVerseIndex = 0;
+    setPosition(saved.position, saved.duration);
+    updateHighlightedVerse();
+    emit activeCardChanged(key);
+    emit changed();
+}
+
+bool UnderstandPlaybackController::stepUsesTts(const StepAudio& step) const {
+    QString url = step.audioUrl;
+    if (!isPlayableContentAudio(url,
+                                _services.resourceRoot ? _services.resourceRoot() : std::nullopt)) {
+        url.clear();
+    }
+    return isLiveInlineTts(step.key, step.speechText) ||
+           audioShouldUseTts({
+               .audioUrl = url,
+               .preference = _services.state.settings().audioSourcePreference(),
+               .cached = !url.isEmpty() && _services.sources.isCached(url),
+               .online = _services.connectivity.isOnline(),
+               .unmetered = _services.connectivity.isUnmetered(),
+               .voiceAvailable = _services.tts.canSpeak(step.locale),
+           });
+}
+
+QCoro::Task<> UnderstandPlaybackController::playStep(StepAudio step) {
+    bool failed = false;
+    try {
+        const auto source = contentAudioSource(step.audioUrl);
+        if (!source) {
+            throw PlaybackException(u"The step's audio is not installed content"_s);
+        }
+        co_await playSource(step.key, *source);
+    } catch (const std::exception& error) {
+        qCInfo(lcUnderstandPlayback) << "A study step could not be played:" << error.what();
+        failed = true;
+    }
+    if (failed) {
+        co_await handleDeadStep(std::move(step));
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::playSource(QString key, AudioSource source) {
+    const milliseconds shownStart = replaySafeStartPosition(_position, _duration);
+    const bool atEnd = shownStart == 0ms && _position > 0ms;
+    const bool sameActive = _activeKey == key && !_isScriptureActive;
+    if (sameActive && _playerState == PlayerState::playing) {
+        co_await guarded(this, audioPlayer().pause());
+        co_return;
+    }
+    if (_stepRange && _stepRange->key == key) {
+        if (!sameActive) {
+            co_await pauseCurrentPlaybackForSwitch();
+            restoreCurrentStepPlayback(key);
+        }
+        co_await positionSharedAudioSource(std::move(source), _stepRange->window.startMs,
+                                           !sameActive, true);
+        co_return;
+    }
+    if (sameActive && _playerState == PlayerState::paused && !atEnd) {
+        if (engineState() == PlayerState::paused) {
+            claimPlaybackFocus();
+            co_await guarded(this, audioPlayer().resume());
+        } else {
+            co_await positionSharedAudioSource(std::move(source), shownStart.count(), true, true);
+        }
+        co_return;
+    }
+    co_await pauseCurrentPlaybackForSwitch();
+    restoreCurrentStepPlayback(key);
+    const milliseconds start = replaySafeStartPosition(_position, _duration);
+    co_await positionSharedAudioSource(std::move(source), start.count(), true, true);
+}
+
+QCoro::Task<> UnderstandPlaybackController::positionSharedAudioSource(AudioSource source, qint64 ms,
+                                                                      bool reload, bool play) {
+    const qint64 target =
+        _duration >= 1ms ? std::clamp<qint64>(ms, 0, _duration.count()) : std::max<qint64>(ms, 0);
+    const bool needsReload = reload || !isLoaded(_playerState) || !isLoaded(engineState());
+    PlaybackAudioEngine& engine = audioPlayer();
+    const milliseconds at(target);
+    if (!needsReload) {
+        co_await guarded(this, engine.seek(at));
+        if (play) {
+            claimPlaybackFocus();
+            co_await guarded(this, engine.resume());
+        } else {
+            co_await guarded(this, engine.pause());
+        }
+    } else if (play) {
+        claimPlaybackFocus();
+        if (playbackRate() != 1.0) {
+            co_await guarded(this, engine.setPlaybackRate(playbackRate()));
+        }
+        co_await guarded(this, engine.play(std::move(source), at));
+    } else {
+        co_await guarded(this, engine.setSource(std::move(source)));
+        co_await guarded(this, engine.seek(at));
+        if (playbackRate() != 1.0) {
+            co_await guarded(this, engine.setPlaybackRate(playbackRate()));
+        }
+        co_await guarded(this, engine.pause());
+    }
+    setPosition(at, _duration);
+}
+
+QCoro::Task<> UnderstandPlaybackController::handleDeadStep(StepAudio step) {
+    try {
+        co_await guarded(this, audioPlayer().release());
+    } catch (const std::exception& error) {
+        qCWarning(lcUnderstandPlayback) << "Could not release a failed step:" << error.what();
+    }
+    if (_activeKey == step.key && !_isScriptureActive) {
+        clearActivePlaybackLocals();
+    }
+    if (!step.speechText.isEmpty() && _services.tts.canSpeak(step.locale)) {
+        co_await toggleInlineTts({.key = step.key, .text = step.speechText, .locale = step.locale});
+        co_return;
+    }
+    releasePlaybackFocusIfOwned();
+    emit audioUnavailable(step.language.isEmpty() ? u"eng"_s : step.language);
+}
+
+QCoro::Task<> UnderstandPlaybackController::seekStepAbsolute(StepAudio step,
+                                                             milliseconds position) {
+    co_await seekStepTo(std::move(step), position.count(), 0);
+}
+
+QCoro::Task<> UnderstandPlaybackController::seekStepRelative(StepAudio step, int seconds) {
+    co_await seekStepTo(std::move(step), std::nullopt, seconds);
+}
+
+QCoro::Task<> UnderstandPlaybackController::seekStepTo(StepAudio step,
+                                                       std::optional<qint64> absoluteMs,
+                                                       int seconds) {
+    const PreservedPlaybackState state = viewStateFor(step.key);
+    const bool playing = state.playerState == PlayerState::playing;
+    const bool sameActive = _activeKey == step.key && !_isScriptureActive;
+    const qint64 target =
+        absoluteMs.value_or(std::clamp<qint64>(state.position.count() + qint64(seconds) * 1000, 0,
+                                               std::max<qint64>(state.duration.count(), 0)));
+    const auto source = contentAudioSource(step.audioUrl);
+    if (!source) {
+        co_return;
+    }
+    if (!sameActive) {
+        co_await pauseCurrentPlaybackForSwitch();
+        restoreCurrentStepPlayback(step.key);
+    }
+    clearStepRangeSelection(step.key);
+    bool failed = false;
+    try {
+        co_await positionSharedAudioSource(*source, target, !sameActive, playing);
+    } catch (const std::exception& error) {
+        qCInfo(lcUnderstandPlayback) << "A study step could not be positioned:" << error.what();
+        failed = true;
+    }
+    if (failed) {
+        co_await handleDeadStep(std::move(step));
+    }
+}
+
+void UnderstandPlaybackController::selectStepTimeRange(const QString& key, qint64 aMs, qint64 bMs,
+                                                       qint64 totalMs) {
+    const auto window = audioRangeWindow(aMs, bMs, totalMs);
+    if (!window) {
+        return;
+    }
+    _stepRange = StepRangeSelection{.key = key, .window = *window};
+    emit stepRangeChanged();
+    emit changed();
+}
+
+void UnderstandPlaybackController::clearStepRangeSelection(const QString& key) {
+    if (_stepRange && _stepRange->key == key) {
+        _stepRange.reset();
+        emit stepRangeChanged();
+        emit changed();
+    }
+}
+
+bool UnderstandPlaybackController::canDownloadStepAudio(const QString& key,
+                                                        const QString& audioUrl) const {
+    const auto remote = normalizedRemoteHttpUrl(audioUrl);
+    return remote && !_services.sources.isCached(*remote) && _services.connectivity.isOnline() &&
+           !isDownloadingStepAudio(key);
+}
+
+bool UnderstandPlaybackController::isDownloadingStepAudio(const QString& key) const {
+    return _stepDownloads.contains(key) || _services.cache.isDownloading(key);
+}
+
+std::optional<double>
+UnderstandPlaybackController::stepAudioDownloadProgress(const QString& key) const {
+    return _services.cache.downloadProgress(key);
+}
+
+QCoro::Task<> UnderstandPlaybackController::downloadStepAudio(QString key, QString audioUrl) {
+    const auto remote = normalizedRemoteHttpUrl(audioUrl);
+    if (!remote || _stepDownloads.contains(key)) {
+        co_return;
+    }
+    _cancelledDownloads.remove(key);
+    _stepDownloads.insert(key, *remote);
+    emit stepDownloadChanged(key);
+    const BatchDownloadResult result =
+        co_await guarded(this, _services.cache.downloadWithProgress(key, {*remote}));
+    _stepDownloads.remove(key);
+    const bool cancelled = _cancelledDownloads.contains(key);
+    _cancelledDownloads.remove(key);
+    emit stepDownloadChanged(key);
+    emit changed();
+    if (!cancelled && result.failed > 0) {
+        emit stepDownloadFailed(result.failed, result.total);
+    }
+}
+
+void UnderstandPlaybackController::cancelStepAudioDownload(const QString& key) {
+    if (isDownloadingStepAudio(key)) {
+        _cancelledDownloads.insert(key);
+        // A batch stops only between its files; the one file of a step must stop now.
+        _services.cache.cancelDownload(key);
+        if (const QString url = _stepDownloads.value(key); !url.isEmpty()) {
+            _services.cache.service().cancelTransfer(url);
+        }
+    }
+}
+
+// Card texts read aloud in place
+
+void UnderstandPlaybackController::rememberInlineTts(const QString& key, const QString& text) {
+    _inlineTtsKey = key;
+    _inlineTtsText = text;
+    noteSpokenSentence();
+}
+
+void UnderstandPlaybackController::clearInlineTts() {
+    const QString key = std::exchange(_inlineTtsKey, QString());
+    _inlineTtsText.clear();
+    if (_spokenSentence != -1) {
+        _spokenSentence = -1;
+        emit spokenSentenceChanged(key, -1);
+    }
+}
+
+void UnderstandPlaybackController::noteSpokenSentence() {
+    const int sentence = !_inlineTtsKey.isEmpty() && _services.tts.isActive() &&
+                                 _services.tts.currentText() == _inlineTtsText
+                             ? _services.tts.currentSentenceIndex()
+                             : -1;
+    if (sentence != _spokenSentence) {
+        _spokenSentence = sentence;
+        emit spokenSentenceChanged(_inlineTtsKey, sentence);
+    }
+}
+
+int UnderstandPlaybackController::currentInlineSentenceIndex() const {
+    return std::max(_services.tts.currentSentenceIndex(), 0);
+}
+
+void UnderstandPlaybackController::persistInlineTtsState(const QString& key, PlayerState state,
+                                                         const QString& text) {
+    PreservedPlaybackState saved = savedPlaybackStateFor(key);
+    if (state == PlayerState::stopped) {
+        saved.ttsSentenceIndex = -1;
+        saved.ttsResumeOffset = 0;
+    } else if (_services.tts.currentText() == text) {
+        saved.ttsSentenceIndex = currentInlineSentenceIndex();
+        saved.ttsResumeOffset = _services.tts.progressOffset();
+    }
+    saved.playerState = state;
+    setSavedPlaybackState(key, saved);
+}
+
+void UnderstandPlaybackController::persistActiveInlineTtsState(PlayerState state) {
+    if (!_inlineTtsKey.isEmpty() && !_inlineTtsText.isEmpty()) {
+        persistInlineTtsState(_inlineTtsKey, state, _inlineTtsText);
+    }
+}
+
+bool UnderstandPlaybackController::isLiveInlineTts(const QString& key, const QString& text) const {
+    return !key.isEmpty() && key == _inlineTtsKey && text == _inlineTtsText &&
+           _services.tts.currentText() == text && _services.tts.isActive();
+}
+
+InlineTtsViewState UnderstandPlaybackController::inlineTtsViewState(const QString& key,
+                                                                    const QString& text) const {
+    if (isLiveInlineTts(key, text)) {
+        return {true, _services.tts.isPaused(), _services.tts.isPlaying()};
+    }
+    const bool resumable = savedPlaybackStateFor(key).isResumableReading();
+    return {resumable, resumable, false};
+}
+
+bool UnderstandPlaybackController::hasActiveInlineTts() const {
+    return !_inlineTtsKey.isEmpty() && !_inlineTtsText.isEmpty() &&
+           _services.tts.currentText() == _inlineTtsText && _services.tts.isActive();
+}
+
+bool UnderstandPlaybackController::hasSpeakingInlineTts() const {
+    return hasActiveInlineTts() && _services.tts.isPlaying();
+}
+
+QCoro::Task<bool>
+UnderstandPlaybackController::startInlineTts(QString text, TtsSpeakOptions options, bool resume) {
+    // While the service takes the text on it may report it paused or stopped; that is no news
+    // of the reading.
+    ++_inlineTtsStarts;
+    bool accepted = true;
+    try {
+        if (resume) {
+            co_await guarded(this, _services.tts.resumeTracked(text, options));
+        } else {
+            accepted = co_await guarded(this, _services.tts.speak(text, options));
+        }
+    } catch (const Cancelled&) {
+        throw;
+    } catch (...) {
+        --_inlineTtsStarts;
+        throw;
+    }
+    --_inlineTtsStarts;
+    handleTtsStateChanged();
+    co_return accepted;
+}
+
+QCoro::Task<> UnderstandPlaybackController::toggleInlineTts(InlineText request) {
+    const QString& text = request.text;
+    if (text.isEmpty()) {
+        co_return;
+    }
+    TtsService& tts = _services.tts;
+    const PreservedPlaybackState saved = savedPlaybackStateFor(request.key);
+    const bool resumable = saved.isResumableReading();
+    const TtsSpeakOptions resumeAt{.fromSentence = saved.ttsSentenceIndex,
+                                   .fromOffset = saved.ttsResumeOffset,
+                                   .normalizeReferences = request.normalizeReferences};
+
+    if (tts.currentText() == text && tts.isPlaying()) {
+        const int sentence = currentInlineSentenceIndex();
+        const int offset = tts.progressOffset();
+        co_await guarded(this, tts.pause());
+        rememberInlineTts(request.key, text);
+        PreservedPlaybackState paused = savedPlaybackStateFor(request.key);
+        paused.playerState = PlayerState::paused;
+        paused.ttsSentenceIndex = sentence;
+        paused.ttsResumeOffset = offset;
+        setSavedPlaybackState(request.key, paused);
+        emit changed();
+        co_return;
+    }
+    if (tts.currentText() == text && tts.isPaused()) {
+        const bool canResume = tts.canResumePausedUtterance(text);
+        if (!canResume && !tts.hasVoiceForLocale(request.locale)) {
+            co_return;
+        }
+        co_await pauseAudioForTts();
+        rememberInlineTts(request.key, text);
+        if (!canResume) {
+            co_await guarded(this, tts.setLocale(request.locale));
+        }
+        claimPlaybackFocus();
+        co_await startInlineTts(text, resumeAt, true);
+        co_return;
+    }
+    if (!tts.canSpeak(request.locale)) {
+        emit voiceMissing();
+        co_return;
+    }
+    if ((_inlineTtsKey != request.key || _inlineTtsText != text) && tts.isActive()) {
+        persistActiveInlineTtsState(PlayerState::paused);
+    }
+    if (_isScriptureActive) {
+        co_await pauseCurrentPlaybackForSwitch();
+    }
+    co_await pauseAudioForTts();
+    rememberInlineTts(request.key, text);
+    co_await guarded(this, tts.setLocale(request.locale));
+    claimPlaybackFocus();
+    if (resumable) {
+        co_await startInlineTts(text, resumeAt, true);
+        co_return;
+    }
+    if (!co_await startInlineTts(text, {.normalizeReferences = request.normalizeReferences},
+                                 false)) {
+        persistInlineTtsState(request.key, PlayerState::stopped, text);
+        clearInlineTts();
+        releasePlaybackFocusIfOwned();
+        emit changed();
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::speakInlineTtsFromSentence(InlineText request,
+                                                                       int sentenceIndex) {
+    const QString& text = request.text;
+    if (text.isEmpty()) {
+        co_return;
+    }
+    TtsService& tts = _services.tts;
+    if ((_inlineTtsKey != request.key || _inlineTtsText != text) && tts.isActive()) {
+        persistActiveInlineTtsState(PlayerState::paused);
+    }
+    if (_isScriptureActive) {
+        co_await pauseCurrentPlaybackForSwitch();
+    }
+    if (!tts.canSpeak(request.locale)) {
+        co_return;
+    }
+    co_await pauseAudioForTts();
+    rememberInlineTts(request.key, text);
+    co_await guarded(this, tts.setLocale(request.locale));
+    claimPlaybackFocus();
+    if (!co_await startInlineTts(
+            text,
+            {.fromSentence = sentenceIndex, .normalizeReferences = request.normalizeReferences},
+            false)) {
+        persistInlineTtsState(request.key, PlayerState::stopped, text);
+        clearInlineTts();
+        releasePlaybackFocusIfOwned();
+        emit changed();
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::pauseInlineTtsForSwitch(bool stopEngine) {
+    if (_inlineTtsKey.isEmpty() || _inlineTtsText.isEmpty()) {
+        co_return;
+    }
+    persistInlineTtsState(_inlineTtsKey, PlayerState::paused, _inlineTtsText);
+    TtsService& tts = _services.tts;
+    if (tts.currentText() == _inlineTtsText && tts.isActive()) {
+        if (stopEngine) {
+            clearInlineTts();
+            co_await guarded(this, tts.stop());
+        } else if (tts.isPlaying()) {
+            co_await guarded(this, tts.pause());
+        }
+        emit changed();
+        co_return;
+    }
+    emit changed();
+}
+
+void UnderstandPlaybackController::handleInlineTtsState() {
+    noteSpokenSentence();
+    TtsService& tts = _services.tts;
+    const bool live = !_inlineTtsKey.isEmpty() && !_inlineTtsText.isEmpty() &&
+                      tts.currentText() == _inlineTtsText;
+    if (!live || (_inlineTtsStarts > 0 && !tts.isPlaying())) {
+        return;
+    }
+    const QString key = _inlineTtsKey;
+    if (tts.isPlaying()) {
+        if (savedPlaybackStateFor(key).playerState != PlayerState::playing) {
+            persistInlineTtsState(key, PlayerState::playing, _inlineTtsText);
+            emit changed();
+        }
+        return;
+    }
+    if (tts.isPaused()) {
+        persistInlineTtsState(key, PlayerState::paused, _inlineTtsText);
+        releasePlaybackFocusIfOwned();
+        emit changed();
+        return;
+    }
+    if (!savedPlaybackStateFor(key).isResumableReading()) {
+        persistInlineTtsState(key, PlayerState::stopped, _inlineTtsText);
+        clearInlineTts();
+    }
+    releasePlaybackFocusIfOwned();
+    emit changed();
+}
+
+QCoro::Task<> UnderstandPlaybackController::cycleTtsSpeed() {
+    const double next = nextPlaybackSpeed(ttsSpeechRate());
+    _services.state.settings().setTtsSpeechRate(next);
+    co_await guarded(this, _services.tts.setSpeechRate(next));
+    emit changed();
+}
+
+bool UnderstandPlaybackController::audioPossible(bool recordedAudio, const QString& locale) const {
+    return recordedAudio || _services.tts.canSpeak(locale);
+}
+
+bool UnderstandPlaybackController::showPlaybackText(PlaybackTextContentType type) const {
+    return _services.state.settings().showPlaybackText(type);
+}
+
+bool UnderstandPlaybackController::effectiveShowText(PlaybackTextContentType type,
+                                                     bool audioPossible) const {
+    return !audioPossible || showPlaybackText(type);
+}
+
+void UnderstandPlaybackController::toggleShowText(PlaybackTextContentType type) {
+    _services.state.settings().toggleShowPlaybackText(type);
+    emit changed();
+}
+
+} // namespace orvel

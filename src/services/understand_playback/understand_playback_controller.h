@@ -1,0 +1,494 @@
+#pragma once
+
+#include "models/passages/scripture_passage.h"
+#include "models/references/passage_timeline.h"
+#include "models/references/playback_text_content_type.h"
+#include "models/references/verse_window.h"
+#include "platform/audio/audio_player.h"
+#include "platform/audio/audio_source.h"
+#include "services/reference_player/preserved_playback_state.h"
+#include "services/reference_player/stream_start_watchdog.h"
+#include "services/speech/tts_service.h"
+#include "utils/task.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+class ConnectivityProvider;
+class ContentCacheProvider;
+class OrvelAppState;
+class PlaybackAudioEngine;
+class PlaybackServices;
+class ReferenceAudioSources;
+class TtsService;
+class TtsStartWatchdog;
+
+/// What the study tab's playback is given once.
+struct UnderstandPlaybackServices {
+    PlaybackServices& playback;
+    /// The one speech service of the application.
+    TtsService& tts;
+    /// The rates, the source preference, the shown-text choices and the active project.
+    OrvelAppState& state;
+    const ConnectivityProvider& connectivity;
+    /// Local files, cached copies and streams of content audio.
+    ReferenceAudioSources& sources;
+    /// Downloads of a study step's audio for offline use.
+    ContentCacheProvider& cache;
+    /// The folder that installed content lives in, asked afresh at each use; none when unknown.
+    std::function<std::optional<QString>()> resourceRoot;
+    /// The language code of a translation (its code as stored); empty when it is not installed.
+    std::function<QString(const QString& translation)> translationLanguage;
+};
+
+/// The times after which the tab gives up on a start. Tests shorten them.
+struct UnderstandPlaybackTimings {
+    /// A remote stream of scripture that reports no position within this time is dead.
+    std::chrono::milliseconds streamStartLimit{6000};
+    /// Reading aloud that the speech engine has not begun within this time is abandoned.
+    std::chrono::milliseconds ttsStartLimit{2000};
+    /// How often the estimated position of scripture read aloud moves.
+    std::chrono::milliseconds ttsTickInterval{200};
+};
+
+/// A study step's recorded audio, as its card knows it.
+struct StepAudio {
+    /// The step's source id: language, ":", passage id, ":", step index.
+    QString key;
+    /// A web address or a file of installed content; anything else cannot be played.
+    QString audioUrl;
+    /// The content language, for the "audio isn't downloaded" notice.
+    QString language;
+    /// The speech locale of that language.
+    QString locale;
+    /// What is read aloud when the audio cannot be played; may be empty.
+    QString speechText;
+};
+
+/// A card text to be read aloud in place: a step without audio, notes, an explanation.
+struct InlineText {
+    /// The card's key (a step's source id, a notes or explanation reference key).
+    QString key;
+    /// Exactly the plain text given to the speech service.
+    QString text;
+    QString locale;
+    /// "3:16" is read as a reference; every card but the explanation asks for it.
+    bool normalizeReferences = true;
+};
+
+/// How a card shows the reading of its own text.
+struct InlineTtsViewState {
+    bool active = false;
+    bool paused = false;
+    bool playing = false;
+
+    bool operator==(const InlineTtsViewState&) const = default;
+};
+
+/// The verses or stretch of time picked on one scripture card; at most one card holds one.
+struct ScriptureSelection {
+    /// The scripture key of the card that holds it.
+    QString key;
+    /// From the first verse's start to the last verse's end, or a stretch of time (index -1).
+    VerseWindow window;
+    /// The first and last verse of a verse range; none for a stretch of time.
+    std::optional<int> firstVerse;
+    std::optional<int> lastVerse;
+    /// The verse of a first long press, waiting for the second.
+    std::optional<int> anchor;
+
+    bool operator==(const ScriptureSelection&) const = default;
+};
+
+/// A stretch of time picked on one study step's track.
+struct StepRangeSelection {
+    QString key;
+    VerseWindow window;
+
+    bool operator==(const StepRangeSelection&) const = default;
+};
+
+/// What `saveCurrentPlaybackState` does to the active card's state before it keeps it.
+struct SavePlaybackOptions {
+    /// Paused when anything was under way.
+    bool pauseIfActive = false;
+    /// Stopped at the start; wins over `pauseIfActive`.
+    bool resetPosition = false;
+    /// The project scope to keep it under; the current one when none.
+    std::optional<QString> scope{};
+};
+
+/// Playback of the study tab without widgets: one engine for every scripture and study-step card,
+/// of which one at a time is the active card, and the one speech service for scripture read verse
+/// by verse and for card texts read in place. It keeps every other card's state in memory per
+/// project scope, so that a card shows paused where it was left; takes part in single active
+/// playback under the tab's owner id; watches streams that never start and readings that never
+/// begin; and keeps the verse and time selections of the cards.
+///
+/// Cards read what to show from `viewStateFor` and the getters, and call the operations. The
+/// operations are coroutines: start them from a slot with `launch`. Each step that changes what a
+/// card shows says so with `changed`; the playhead alone moves with `positionChanged`, which
+/// concerns only the active card. Destroying the controller is the tab going away: it silences
+/// everything it started and gives up playback.
+class UnderstandPlaybackController final : public QObject {
+    Q_OBJECT
+
+public:
+    /// "understand:shared:" and the host tab.
+    [[nodiscard]] static QString playbackOwnerIdForHostTab(int hostTab);
+    /// "scripture:", the translation code as stored, ":" and the reference.
+    [[nodiscard]] static QString scriptureKey(const ScripturePassage& passage);
+    /// The scope, "::" and the card key.
+    [[nodiscard]] static QString scopedPlaybackKey(const QString& scope, const QString& key);
+    /// The sentence of `text` in which the tapped block's text begins; 0 when it is not found.
+    [[nodiscard]] static int sentenceIndexForBlockText(const QString& text,
+                                                       const QString& blockText);
+    /// Whether content audio may be played: a web address, or a file under the resource root.
+    [[nodiscard]] static bool isPlayableContentAudio(const QString& address,
+                                                     const std::optional<QString>& resourceRoot);
+
+    UnderstandPlaybackController(UnderstandPlaybackServices services, int hostTab,
+                                 UnderstandPlaybackTimings timings = {}, QObject* parent = nullptr);
+    ~UnderstandPlaybackController() override;
+
+    [[nodiscard]] int hostTab() const { return _hostTab; }
+    [[nodiscard]] QString playbackOwnerId() const;
+    [[nodiscard]] TtsService& tts() const;
+    [[nodiscard]] bool ownsAudioPlayer() const { return _ownsAudioPlayer; }
+
+    // The active card
+
+    /// The key of the active card when it is a study step; empty otherwise.
+    [[nodiscard]] const QString& activeKey() const { return _activeKey; }
+    [[nodiscard]] bool isScriptureActive() const { return _isScriptureActive; }
+    [[nodiscard]] const std::optional<ScripturePassage>& activePassage() const {
+        return _activePassage;
+    }
+    /// The active passage is read aloud rather than played.
+    [[nodiscard]] bool activeScriptureUsesTts() const;
+    [[nodiscard]] PlayerState playerState() const { return _playerState; }
+    [[nodiscard]] std::chrono::milliseconds position() const { return _position; }
+    [[nodiscard]] std::chrono::milliseconds duration() const { return _duration; }
+    [[nodiscard]] int currentSegment() const { return _currentSegment; }
+    [[nodiscard]] int scriptureTtsVerseIndex() const { return _scriptureTtsVerseIndex; }
+    [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const { return _previewWindow; }
+    [[nodiscard]] bool isPositioning() const { return _isPositioning; }
+    /// The active card's key, whichever kind it is; none when nothing is active.
+    [[nodiscard]] std::optional<QString> currentPlaybackKey() const;
+    /// While speech drives the active card, the engine's events are not its own.
+    [[nodiscard]] bool ignoreSharedAudioEvents() const;
+    /// The verse under the playhead of the active scripture card; -1 when none.
+    [[nodiscard]] int highlightedVerseIndex() const { return _highlightedVerse; }
+
+    /// The app's rates, which the speed chips show.
+    [[nodiscard]] double playbackRate() const;
+    [[nodiscard]] double ttsSpeechRate() const;
+
+    // Saved states, per project scope
+
+    /// The active project, or "__global__".
+    [[nodiscard]] QString playbackScopeKey() const;
+    /// The stopped state at zero when nothing is kept.
+    [[nodiscard]] PreservedPlaybackState
+    savedPlaybackStateFor(const QString& key, const std::optional<QString>& scope = {}) const;
+    void setSavedPlaybackState(const QString& key, const PreservedPlaybackState& state,
+                               const std::optional<QString>& scope = {});
+    /// What a card shows: its saved state, with the live player fields when it is active.
+    [[nodiscard]] PreservedPlaybackState
+    viewStateFor(const QString& key, const std::optional<QString>& scope = {}) const;
+    /// Keeps the active card's state; nothing when no card is active.
+    void saveCurrentPlaybackState(SavePlaybackOptions options = {});
+    void clearSavedPlaybackStatesForScope(const QString& scope);
+
+    // Playback ownership
+
+    void claimPlaybackFocus();
+    void releasePlaybackFocusIfOwned();
+    [[nodiscard]] bool ownsPlaybackFocus() const;
+    /// Pauses whatever the tab plays or reads, showing paused at once.
+    [[nodiscard]] QCoro::Task<> pauseForInterruption(bool releaseFocus = true);
+    /// Leaving the host tab: pauses what plays or reads and gives up playback.
+    [[nodiscard]] QCoro::Task<> pauseForLeavingHostTab();
+    /// The passage or the project changed: saves the active card as paused under `previousScope`,
+    /// stops the engine and every reading, and forgets the active card. With `clearScope`, then
+    /// drops every saved state of the current scope.
+    void stopForViewChange(const QString& previousScope, bool clearScope);
+    /// Parks the active card, or the card text being read, before another card takes over. With
+    /// `stopInlineTts`, a card text being read is stopped rather than paused.
+    [[nodiscard]] QCoro::Task<> pauseCurrentPlaybackForSwitch(bool stopInlineTts = false);
+    /// Forgets the active card, which then shows its saved state.
+    void clearActivePlaybackLocals();
+    /// Marks the next stop of the speech service as caused by the tab itself.
+    void expectTtsStop() { _expectTtsStop = true; }
+    [[nodiscard]] bool isExpectingTtsStop() const { return _expectTtsStop; }
+    void stopScriptureTtsTicker(bool resetBase = false);
+
+    // Expanding
+
+    /// Collapsing a card first pauses it.
+    [[nodiscard]] QCoro::Task<> togglePlaybackExpanded(const QString& key,
+                                                       const QString& ttsText = {});
+    void setExpandedForKey(const QString& key, bool expanded);
+    [[nodiscard]] QCoro::Task<> pausePlaybackForCollapse(const QString& key,
+                                                         const QString& ttsText = {});
+
+    // Scripture
+
+    [[nodiscard]] QString scriptureTtsLocale(const ScripturePassage& passage) const;
+    /// What the source rule decides for the passage now.
+    [[nodiscard]] bool scriptureShouldUseTts(const ScripturePassage& passage) const;
+    /// The active passage keeps the mode it became active with.
+    [[nodiscard]] bool passageUsesTts(const ScripturePassage& passage) const;
+    /// In read-aloud mode, the passage's speech has no voice.
+    [[nodiscard]] bool scriptureVoiceMissing(const ScripturePassage& passage) const;
+    /// The estimate of the passage read aloud at the current speech rate.
+    [[nodiscard]] ScriptureTtsTimeline scriptureTtsTimeline(const ScripturePassage& passage) const;
+    /// The card's timeline: the spoken one in read-aloud mode, else the recorded one.
+    [[nodiscard]] QList<VerseMarker> playbackVerseMarkers(const ScripturePassage& passage) const;
+    [[nodiscard]] QList<qint64> playbackMarkerOffsets(const ScripturePassage& passage) const;
+    [[nodiscard]] qint64 playbackTotalMs(const ScripturePassage& passage) const;
+    [[nodiscard]] std::optional<VerseWindow>
+    scriptureVerseWindowForIndex(const ScripturePassage& passage, int index) const;
+
+    /// The play button of a scripture card: pauses, resumes, plays its selection, or starts it.
+    [[nodiscard]] QCoro::Task<> playScripture(ScripturePassage passage);
+    [[nodiscard]] QCoro::Task<> seekScriptureRelative(ScripturePassage passage, int seconds);
+    [[nodiscard]] QCoro::Task<> seekScriptureAbsolute(ScripturePassage passage,
+                                                      std::chrono::milliseconds position);
+    /// A tap on a verse marker; one inside the card's verse selection only clears it.
+    [[nodiscard]] QCoro::Task<> navigateToScriptureVerse(ScripturePassage passage, int index);
+    /// -1 for the previous verse, +1 for the next.
+    [[nodiscard]] QCoro::Task<> seekToAdjacentScriptureVerse(ScripturePassage passage,
+                                                             int direction);
+    /// Stops the active card and saves it stopped at the start.
+    [[nodiscard]] QCoro::Task<> stopAudio();
+    [[nodiscard]] QCoro::Task<> cycleSpeed();
+    /// The speed chip of a card in read-aloud mode: the place in the verse is kept.
+    [[nodiscard]] QCoro::Task<> cycleScriptureTtsSpeed(ScripturePassage passage);
+
+    /// As it was made; `scriptureSelectionFor` gives it on the timeline the card plays on now.
+    [[nodiscard]] const std::optional<ScriptureSelection>& scriptureSelection() const {
+        return _scriptureSelection;
+    }
+    /// The selection when this card holds it.
+    [[nodiscard]] std::optional<ScriptureSelection>
+    scriptureSelectionFor(const ScripturePassage& passage) const;
+    /// A first long press picks the verse; a second makes the range from it.
+    void handleScriptureVerseLongPress(const ScripturePassage& passage, int index);
+    /// Recorded audio only; a stretch under 100 ms picks nothing.
+    void selectScriptureTimeRange(const ScripturePassage& passage, qint64 aMs, qint64 bMs);
+    void clearScriptureSelection();
+
+    // Study steps
+
+    /// Whether a step card reads its text rather than playing its audio: by the source rule, for
+    /// audio that may not be played, and for as long as its text is being read.
+    [[nodiscard]] bool stepUsesTts(const StepAudio& step) const;
+    /// The play button of a step in audio mode.
+    [[nodiscard]] QCoro::Task<> playStep(StepAudio step);
+    [[nodiscard]] QCoro::Task<> seekStepAbsolute(StepAudio step,
+                                                 std::chrono::milliseconds position);
+    [[nodiscard]] QCoro::Task<> seekStepRelative(StepAudio step, int seconds);
+    [[nodiscard]] const std::optional<StepRangeSelection>& stepRange() const { return _stepRange; }
+    /// A stretch under 100 ms picks nothing; picking on another step moves the selection there.
+    void selectStepTimeRange(const QString& key, qint64 aMs, qint64 bMs, qint64 totalMs);
+    void clearStepRangeSelection(const QString& key);
+
+    /// Whether the card offers "Download for offline": a web address without a copy, online, and
+    /// no download of the step under way.
+    [[nodiscard]] bool canDownloadStepAudio(const QString& key, const QString& audioUrl) const;
+    [[nodiscard]] bool isDownloadingStepAudio(const QString& key) const;
+    /// 0 to 1; none when no download of the step runs.
+    [[nodiscard]] std::optional<double> stepAudioDownloadProgress(const QString& key) const;
+    [[nodiscard]] QCoro::Task<> downloadStepAudio(QString key, QString audioUrl);
+    void cancelStepAudioDownload(const QString& key);
+
+    // Card texts read aloud in place
+
+    /// The play and pause button of a text card.
+    [[nodiscard]] QCoro::Task<> toggleInlineTts(InlineText text);
+    /// A sentence tap, a block tap or restart.
+    [[nodiscard]] QCoro::Task<> speakInlineTtsFromSentence(InlineText text, int sentenceIndex);
+    /// Parks the text being read before another card plays. With `stopEngine` it is stopped.
+    [[nodiscard]] QCoro::Task<> pauseInlineTtsForSwitch(bool stopEngine = false);
+    [[nodiscard]] bool isLiveInlineTts(const QString& key, const QString& text) const;
+    [[nodiscard]] InlineTtsViewState inlineTtsViewState(const QString& key,
+                                                        const QString& text) const;
+    /// A card text is being read, playing or paused.
+    [[nodiscard]] bool hasActiveInlineTts() const;
+    /// A card text is being read and playing.
+    [[nodiscard]] bool hasSpeakingInlineTts() const;
+    [[nodiscard]] int currentInlineSentenceIndex() const;
+    [[nodiscard]] const QString& inlineTtsKey() const { return _inlineTtsKey; }
+    void clearInlineTts();
+    [[nodiscard]] QCoro::Task<> cycleTtsSpeed();
+
+    /// Recorded audio, or a voice for the locale.
+    [[nodiscard]] bool audioPossible(bool recordedAudio, const QString& locale) const;
+    [[nodiscard]] bool showPlaybackText(PlaybackTextContentType type) const;
+    /// A card that cannot sound shows its text.
+    [[nodiscard]] bool effectiveShowText(PlaybackTextContentType type, bool audioPossible) const;
+    void toggleShowText(PlaybackTextContentType type);
+
+    /// Parks the engine or scripture read aloud before another reading starts; for the sheets'
+    /// own read-aloud controls too.
+    [[nodiscard]] QCoro::Task<> pauseAudioForTts();
+    /// Parks a card text being read, then `pauseAudioForTts`: for sheets that read their own text.
+    [[nodiscard]] QCoro::Task<> prepareSharedTtsResourceSwitch();
+
+signals:
+    /// Anything that cards show, but the playhead alone.
+    void changed();
+    /// The active card changed; the key is empty when none is active.
+    void activeCardChanged(const QString& key);
+    /// The active card's playhead moved; no other card is concerned.
+    void positionChanged(const QString& key, std::chrono::milliseconds position,
+                         std::chrono::milliseconds duration);
+    /// The verse under the active scripture card's playhead; -1 when none.
+    void highlightedVerseChanged(const QString& key, int verseIndex);
+    /// The sentence of a card text being read; -1 when none.
+    void spokenSentenceChanged(const QString& key, int sentenceIndex);
+    /// A card's saved state changed: its expansion, its pause or its resume point.
+    void savedStateChanged(const QString& key);
+    void scriptureSelectionChanged();
+    void stepRangeChanged();
+    /// A step's download started, moved on or ended.
+    void stepDownloadChanged(const QString& key);
+    /// "N of M files failed".
+    void stepDownloadFailed(int failed, int total);
+    /// Neither the audio nor a voice: "This audio isn't downloaded…" for the language.
+    void audioUnavailable(const QString& languageCode);
+    /// "No voice installed for this language".
+    void voiceMissing();
+    /// Voices came or went while nothing plays: cards look again whether they can read aloud.
+    void voicesChanged();
+
+private:
+    // Engine
+    [[nodiscard]] PlaybackAudioEngine& audioPlayer();
+    [[nodiscard]] PlayerState engineState() const;
+    void setupAudioListeners(PlaybackAudioEngine& engine);
+    void onEngineState(PlayerState state);
+    void onEngineDuration(std::chrono::milliseconds duration);
+    void onEnginePosition(std::chrono::milliseconds position);
+    void onEngineCompleted();
+    void handlePlaybackCoordinatorChanged();
+    void onVoicesVersionChanged();
+
+    // Scripture on the engine
+    [[nodiscard]] bool isActivePassage(const ScripturePassage& passage) const;
+    void restoreCurrentScripturePlayback(const ScripturePassage& passage);
+    [[nodiscard]] QCoro::Task<> positionScriptureAt(qint64 ms, bool play, bool forceReload);
+    [[nodiscard]] QCoro::Task<> loadScriptureSegment(PassageTimeline::FilePosition place, bool play,
+                                                     bool forceReload);
+    /// The same, but a failing engine falls back as a dead stream does.
+    [[nodiscard]] QCoro::Task<> positionScriptureOrFallBack(qint64 ms, bool play, bool forceReload);
+    [[nodiscard]] QCoro::Task<> advanceScriptureSegment();
+    [[nodiscard]] QCoro::Task<> finishScripturePreview();
+    void armScriptureStreamWatchdog(const QString& url);
+    [[nodiscard]] QCoro::Task<> handleDeadScriptureStream();
+    void showScriptureAudioUnavailable(const ScripturePassage& passage);
+    [[nodiscard]] QCoro::Task<bool> playSelectedScriptureRangeIfAny(ScripturePassage passage);
+    /// Makes the passage active when it is not, and moves it to the target.
+    [[nodiscard]] QCoro::Task<> moveScriptureTo(bool active, bool playing, qint64 target);
+    void selectScriptureVerseRange(const ScripturePassage& passage, int a, int b,
+                                   std::optional<int> anchor);
+    [[nodiscard]] std::optional<VerseWindow>
+    scriptureSelectionWindow(const ScripturePassage& passage) const;
+
+    // Scripture read aloud
+    [[nodiscard]] TtsStartWatchdog& scriptureTtsStartWatchdog();
+    [[nodiscard]] QCoro::Task<> playScriptureTts(ScripturePassage passage);
+    [[nodiscard]] QCoro::Task<> playScriptureTtsVerse(int index,
+                                                      std::optional<VerseWindow> preview = {});
+    [[nodiscard]] QCoro::Task<> positionScriptureTts(qint64 ms, bool play,
+                                                     std::optional<VerseWindow> previewWindow);
+    [[nodiscard]] QCoro::Task<> toggleScriptureTtsPlayPause();
+    [[nodiscard]] QCoro::Task<> stopScriptureTts();
+    [[nodiscard]] QCoro::Task<> abortFailedScriptureTtsStart();
+    void finishScriptureTtsReading();
+    void finishScriptureTtsPreview(VerseWindow finished);
+    void startScriptureTtsTicker(qint64 baseMs);
+    void syncScriptureTtsTick();
+    void pauseScriptureTtsTicker();
+    void handleTtsStateChanged();
+    void handleScriptureTtsState();
+    void handleInlineTtsState();
+
+    // Steps
+    void restoreCurrentStepPlayback(const QString& key);
+    [[nodiscard]] QCoro::Task<> playSource(QString key, AudioSource source);
+    [[nodiscard]] QCoro::Task<> positionSharedAudioSource(AudioSource source, qint64 ms,
+                                                          bool reload, bool play);
+    [[nodiscard]] QCoro::Task<> handleDeadStep(StepAudio step);
+    [[nodiscard]] QCoro::Task<> seekStepTo(StepAudio step, std::optional<qint64> absoluteMs,
+                                           int seconds);
+    [[nodiscard]] std::optional<AudioSource> contentAudioSource(const QString& address);
+
+    // Card texts
+    void rememberInlineTts(const QString& key, const QString& text);
+    void persistInlineTtsState(const QString& key, PlayerState state, const QString& text);
+    void persistActiveInlineTtsState(PlayerState state);
+    /// Hands a text to the speech service; the notices that it sends meanwhile are its own.
+    [[nodiscard]] QCoro::Task<bool> startInlineTts(QString text, TtsSpeakOptions options,
+                                                   bool resume);
+    void noteSpokenSentence();
+
+    void setPlayerState(PlayerState state);
+    void setPosition(std::chrono::milliseconds position, std::chrono::milliseconds duration);
+    void updateHighlightedVerse();
+
+    UnderstandPlaybackServices _services;
+    int _hostTab = 1;
+    UnderstandPlaybackTimings _timings;
+
+    bool _ownsAudioPlayer = true;
+    std::unique_ptr<PlaybackAudioEngine> _audioPlayer;
+    std::unique_ptr<TtsStartWatchdog> _scriptureTtsStartWatchdog;
+    StreamStartWatchdog _streamWatchdog;
+
+    QString _activeKey;
+    bool _isScriptureActive = false;
+    std::optional<ScripturePassage> _activePassage;
+    bool _scriptureUsesTts = false;
+    PlayerState _playerState = PlayerState::stopped;
+    std::chrono::milliseconds _position{};
+    std::chrono::milliseconds _duration{};
+    int _currentSegment = 0;
+    int _scriptureTtsVerseIndex = 0;
+    std::optional<VerseWindow> _previewWindow;
+    bool _isPositioning = false;
+    /// Rises with every load or seek, and when a card is parked, so that an overtaken one ends
+    /// without touching what the cards show.
+    quint64 _positionGeneration = 0;
+    bool _expectTtsStop = false;
+    int _highlightedVerse = -1;
+
+    QTimer _ttsTicker;
+    QElapsedTimer _ttsTickerStopwatch;
+    qint64 _ttsTickerBaseMs = 0;
+
+    QString _inlineTtsKey;
+    QString _inlineTtsText;
+    int _inlineTtsStarts = 0;
+    int _spokenSentence = -1;
+
+    QHash<QString, PreservedPlaybackState> _savedPlaybackStates;
+    std::optional<ScriptureSelection> _scriptureSelection;
+    std::optional<StepRangeSelection> _stepRange;
+    /// The address of each step whose audio is being downloaded.
+    QHash<QString, QString> _stepDownloads;
+    QSet<QString> _cancelledDownloads;
+};
+
+} // namespace orvel
