@@ -2,7 +2,9 @@
 
 #include "models/guides/fia_records.h"
 #include "utils/task.h"
+#include "views/kit/controls/chip.h"
 #include "views/kit/overlays/paged_sheet.h"
+#include "views/kit/ui.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +14,6 @@ namespace orvel {
 class ContentCacheProvider;
 class Label;
 class ScreenWakeService;
-struct Ui;
 
 /// What the picture and video sheets reach.
 struct MediaSheetServices {
@@ -63,14 +64,13 @@ private:
     void refreshPicture();
     QCoro::Task<> fetch(QString address, int generation);
 
-    std::unique_ptr<Ui> _ui;
+    Ui _ui;
     MediaSheetServices _services;
     QList<FiaMediaItem> _items;
     MediaConnection _connection;
     PagedSheetState* _pages;
     std::optional<int> _lastMarked;
-    /// The address being fetched for the page, and whether the fetch ended without a file.
-    QString _pending;
+    /// Whether a fetch of the page's picture runs, or ended without a file.
     bool _fetchFailed = false;
     bool _fetching = false;
     int _generation = 0;
@@ -78,6 +78,7 @@ private:
     QWidget* _pager;
     QWidget* _area;
     QPointer<QWidget> _picture;
+    QString _areaKey;
     QString _shown;
 };
 
@@ -111,7 +112,7 @@ private:
     QCoro::Task<> leavePage();
     void refreshArea();
 
-    std::unique_ptr<Ui> _ui;
+    Ui _ui;
     MediaSheetServices _services;
     QList<FiaVideoItem> _items;
     MediaConnection _connection;
@@ -129,7 +130,23 @@ private:
     QWidget* _pager;
     QWidget* _area;
     QPointer<QWidget> _content;
+    QString _areaKey;
     QString _shown;
+};
+
+/// A compact chip of a guide's picture or video, on a faint fill of its colour.
+class MediaChip : public Chip {
+    Q_OBJECT
+
+public:
+    /// `fill` tints the ground; the icon is blue.
+    MediaChip(const QString& title, Icon icon, const QColor& fill, Callback onTap);
+
+protected:
+    [[nodiscard]] Look look() const override;
+
+private:
+    QColor _fill;
 };
 
 /// A video's chip: its small thumbnail, fetched in the background while online, and its title.
@@ -151,7 +168,7 @@ private:
     QString _thumbnail;
     bool _online = true;
     QString _lastRequested;
-    QWidget* _chip;
+    MediaChip* _chip;
 };
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "utils/task.h"
 #include "views/content_views/notes_rich_parts.h"
+#include "views/kit/ui.h"
 #include "views/understand/understand_conditions.h"
 
 #include <QColor>
@@ -17,7 +18,6 @@ class NotesTextCache;
 class TtsService;
 struct OtnNoteGroup;
 struct TranslationNoteGroup;
-struct Ui;
 
 /// Translator notes ("otn") or translation notes ("qvtn").
 enum class NotesKind { translatorNotes, translationNotes };
@@ -103,7 +103,7 @@ private:
     QCoro::Task<> collapse(QString key, QString text);
     [[nodiscard]] QString sectionTitle() const;
 
-    std::unique_ptr<Ui> _ui;
+    Ui _ui;
     TtsService& _tts;
     NotesKind _kind;
     CardPlaybackLookups _lookups;

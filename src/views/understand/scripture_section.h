@@ -3,6 +3,7 @@
 #include "models/passages/scripture_passage.h"
 #include "models/references/bible_translation_info.h"
 #include "views/audio_cards/verse_track.h"
+#include "views/kit/ui.h"
 #include "views/understand/understand_conditions.h"
 
 #include <QPointer>
@@ -14,7 +15,6 @@ class Clock;
 class KeyedColumn;
 class ScriptureCard;
 class SectionHeader;
-struct Ui;
 
 /// One installed translation's text of the chosen passage.
 struct ScriptureEntry {
@@ -122,9 +122,7 @@ private:
     void refreshCard(ScriptureCard& card, const ScriptureEntry& entry, bool focused);
     void refreshAll();
 
-    const Ui& ui() const;
-
-    std::unique_ptr<Ui> _ui;
+    Ui _ui;
     const Clock& _clock;
     std::function<ScripturePlayback(const ScripturePassage&)> _playback;
     ScriptureSectionActions _actions;

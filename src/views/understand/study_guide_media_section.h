@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/guides/fia_records.h"
+#include "views/kit/ui.h"
 #include "views/understand/understand_conditions.h"
 
 #include <QHash>
@@ -13,7 +14,6 @@ class ContentCacheProvider;
 class FiaContentService;
 class KeyedColumn;
 class ScreenWakeService;
-struct Ui;
 
 /// What the media of the study guides reach: the guides' addresses, the content cache that
 /// fetches and keeps the files, and the way to the packs.
@@ -55,8 +55,12 @@ private:
     class LanguageGroup;
 
     void rebuild();
+    [[nodiscard]] std::function<QString(const QString&)> videoResolver() const;
+    [[nodiscard]] struct MediaSheetServices sheetServices(FiaMediaKind kind) const;
+    template <typename Content>
+    void openSheet(Content* content);
 
-    std::unique_ptr<Ui> _ui;
+    Ui _ui;
     StudyGuideMediaServices _services;
     UnderstandConditions _conditions;
     QList<FiaPericope> _pericopes;

@@ -2,6 +2,7 @@
 
 #include "models/guides/fia_records.h"
 #include "views/audio_cards/verse_track.h"
+#include "views/kit/ui.h"
 #include "views/understand/understand_conditions.h"
 
 #include <QHash>
@@ -14,7 +15,6 @@ class FiaContentService;
 class KeyedColumn;
 class StepCard;
 class TtsService;
-struct Ui;
 
 /// A step's recording, as the player is asked to play it.
 struct StepPlay {
@@ -132,7 +132,7 @@ private:
     void rebuildLayout();
     void refreshAll();
 
-    std::unique_ptr<Ui> _ui;
+    Ui _ui;
     TtsService& _tts;
     const FiaContentService& _guides;
     StudyGuideLookups _lookups;
