@@ -101,7 +101,7 @@ std::optional<QIcon> roundThumbnail(const QString& path) {
     }
     constexpr int side = thumbnailSize * 2;
     QPixmap round(side, side);
-    round.fill(Qt::transparent);
+    round.fill(colors::transparent);
     QPainter painter(&round);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath circle;
