@@ -48,6 +48,15 @@ FlexLayout* sheetHeader(const Ui& ui, Label* title, QWidget* pager, Callback onC
     return row({.padding = {8, 8, 8, 0}, .spacing = 8}, {close, expanded(title), pager});
 }
 
+QWidget* whitePager(PagedSheetState& pages, qsizetype count) {
+    if (count < 2) {
+        return nullptr;
+    }
+    auto* pager = new PagerButtons(pages);
+    pager->setColor(colors::white);
+    return pager;
+}
+
 Label* sheetTitle() {
     return new Label({.style = type::titleMedium.bold().colored(colors::white), .maxLines = 2});
 }
@@ -145,7 +154,7 @@ MediaPreviewSheet::MediaPreviewSheet(const Ui& ui, MediaSheetServices services,
       _connection(connection),
       _pages(new PagedSheetState([this] { return int(_items.size()); }, {}, this)),
       _title(sheetTitle()),
-      _pager(_items.size() > 1 ? new PagerButtons(*_pages) : nullptr),
+      _pager(whitePager(*_pages, _items.size())),
       _area(boxed(column({}))) {
     _pages->initPageIndex(_items.isEmpty() ? 0 : std::clamp(index, 0, int(_items.size()) - 1));
     setLayout(
@@ -263,7 +272,7 @@ VideoPlayerSheet::VideoPlayerSheet(const Ui& ui, MediaSheetServices services,
       _pages(new PagedSheetState([this] { return int(_items.size()); },
                                  [this] { return leavePage(); }, this)),
       _title(sheetTitle()),
-      _pager(_items.size() > 1 ? new PagerButtons(*_pages) : nullptr),
+      _pager(whitePager(*_pages, _items.size())),
       _area(boxed(column({}))) {
     _pages->initPageIndex(_items.isEmpty() ? 0 : std::clamp(index, 0, int(_items.size()) - 1));
     setLayout(

@@ -142,8 +142,8 @@ public:
                          toggleExpanded();
                      }
                  }},
-            row({.padding = {8, 4}, .spacing = 4},
-                {_pin, _badge, expanded(_title), _play, _listen, _immersive, _expand}));
+            row({.padding = {12, 8}, .spacing = 4},
+                {_pin, _badge, gap(4), expanded(_title), _play, _listen, _immersive, _expand}));
         header->setInteractive(!focused);
         auto& body = static_cast<FlexLayout&>(*layout()->itemAt(0)->layout());
         body.add(header);
