@@ -91,21 +91,22 @@ const Scene sections("understand-sections", [](TestApp& app, const Shoot& shoot)
                                     .isExpanded = true};
     gallery.states[gallery.references.recordedStep.sourceId] = {.isExpanded = true};
 
-    auto* scripture = new ScriptureSection(
-        scope.ui, scope.clock,
-        [&](const ScripturePassage& shown) {
-            return ScripturePlayback{
-                .view = gallery.states.value(u"scripture:"_s + shown.translation + u':' +
-                                             shown.reference),
-                .totalMs = shown.totalDuration().count()};
-        },
-        {});
-    scripture->setEntries({{.passage = passage,
-                            .translationInfo = gallery.references.scripture.translationInfo}});
+    auto* scripture =
+        new ScriptureSection(scope.ui, scope.clock,
+                             [&](const ScripturePassage& shown) {
+                                 return ScripturePlayback{.view = gallery.states.value(
+                                                              u"scripture:"_s + shown.translation +
+                                                              u':' + shown.reference),
+                                                          .totalMs = shown.totalDuration().count()};
+                             },
+                             {});
+    scripture->setEntries(
+        {{.passage = passage, .translationInfo = gallery.references.scripture.translationInfo}});
     auto* studyGuides = new StudyGuideSection(
         scope.ui, gallery.tts, scope.content.guides,
         {.cards = cards,
-         .playback = [&](const QString& key) { return StepPlayback{.view = gallery.states.value(key)}; },
+         .playback =
+             [&](const QString& key) { return StepPlayback{.view = gallery.states.value(key)}; },
          .isCached = [](const QString&) { return true; }},
         {});
     studyGuides->setPericopes(gallery.guides);

@@ -376,8 +376,10 @@ NotesSection::NotesSection(const Ui& ui, TtsService& tts, NotesKind kind,
       _lookups(std::move(lookups)),
       _actions(std::move(actions)),
       _links(std::move(links)),
-      _rows(new KeyedColumn({.spacing = 4})) {
+      _rows(new KeyedColumn({.spacing = 4})),
+      _speechRefresher(ui, this, [this] { refreshPlayback(); }) {
     setLayout(column({_rows}));
+    _speechRefresher.on(&tts, &TtsService::changed);
     ui.onLanguage(this, [this](const AppLocalizations&) { rebuildLayout(); });
 }
 

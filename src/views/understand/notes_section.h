@@ -2,6 +2,7 @@
 
 #include "utils/task.h"
 #include "views/content_views/notes_rich_parts.h"
+#include "views/kit/refresher.h"
 #include "views/kit/ui.h"
 #include "views/understand/understand_conditions.h"
 
@@ -115,6 +116,8 @@ private:
     QSet<QString> _expanded;
     KeyedColumn* _rows;
     QList<QPointer<Card>> _focusCards;
+    /// Follows the read-aloud service, whose changes decide how text cards look.
+    Refresher _speechRefresher;
 };
 
 } // namespace orvel

@@ -346,8 +346,10 @@ StudyGuideSection::StudyGuideSection(const Ui& ui, TtsService& tts, const FiaCon
       _guides(guides),
       _lookups(std::move(lookups)),
       _actions(std::move(actions)),
-      _rows(new KeyedColumn({.spacing = 8})) {
+      _rows(new KeyedColumn({.spacing = 8})),
+      _speechRefresher(ui, this, [this] { refreshAll(); }) {
     setLayout(column({_rows}));
+    _speechRefresher.on(&tts, &TtsService::changed);
     ui.onLanguage(this, [this](const AppLocalizations&) { rebuildLayout(); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/guides/fia_records.h"
 #include "views/audio_cards/verse_track.h"
+#include "views/kit/refresher.h"
 #include "views/kit/ui.h"
 #include "views/understand/understand_conditions.h"
 
@@ -143,6 +144,8 @@ private:
     QHash<QString, bool> _collapsedLanguages;
     KeyedColumn* _rows;
     QList<QPointer<StepView>> _focusCards;
+    /// Follows the read-aloud service, whose changes decide how text cards look.
+    Refresher _speechRefresher;
 };
 
 } // namespace orvel
