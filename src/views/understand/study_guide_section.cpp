@@ -89,7 +89,8 @@ public:
                                .voiceAvailable = voice});
         const bool live =
             lookups.cards.isLiveReadAloud && lookups.cards.isLiveReadAloud(_key, _speech);
-        const bool audioMode = !preferReading && !live;
+        const bool audioMode =
+            lookups.readsAloud ? !lookups.readsAloud(play()) : !preferReading && !live;
         const StepPlayback playback = lookups.playback ? lookups.playback(_key) : StepPlayback();
         const PreservedPlaybackState& view = playback.view;
         const bool audioPossible = audioMode || voice;

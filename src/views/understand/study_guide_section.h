@@ -48,6 +48,9 @@ struct StudyGuideLookups {
     std::function<StepPlayback(const QString& key)> playback;
     /// The content cache holds a copy of the address.
     std::function<bool(const QString& url)> isCached;
+    /// Whether the step is read aloud rather than played, as the player decides it. Without it,
+    /// the section decides by the source rule and whether the step's text is being read.
+    std::function<bool(const StepPlay& step)> readsAloud;
 };
 
 /// What the user does on the study-guide cards.

@@ -157,6 +157,22 @@ TEST_F(StudyGuideSectionTest, AStepPlaysItsRecordingOrIsReadAloudAsTheSourceRule
     EXPECT_TRUE(card(u"eng:g:1"_s).content().hasAudio);
 }
 
+TEST_F(StudyGuideSectionTest, ThePlayerMayDecideWhichStepsAreReadAloud) {
+    auto* decided = new StudyGuideSection(
+        app.context().ui, app.context().speech.sharedRuntimeInstance(),
+        app.context().content.guides,
+        {.cards = {.hasVoice = [](const QString&) { return true; }},
+         .isCached = [](const QString&) { return true; },
+         .readsAloud = [](const StepPlay& step) { return step.audioUrl.startsWith(u'/'); }},
+        {});
+    app.show(decided);
+    decided->setPericopes({guide(u"eng"_s, u"g"_s, u"01001001-01001005"_s, 2,
+                                 {u"https://guides.example/a.mp3"_s, u"/etc/passwd"_s})});
+    app->settle();
+    EXPECT_TRUE(decided->cardFor(u"eng:g:0"_s)->content().hasAudio);
+    EXPECT_FALSE(decided->cardFor(u"eng:g:1"_s)->content().hasAudio);
+}
+
 TEST_F(StudyGuideSectionTest, CardsStayAliveAndOnlyThePlayingOneMoves) {
     const FiaPericope pericope =
         guide(u"eng"_s, u"g"_s, u"01001001-01001005"_s, 2,
