@@ -1,6 +1,8 @@
 #include "app/app_scope.h"
 #include "models/content_text/notes_text_cache.h"
 #include "models/notes/otn_records.h"
+#include "services/readers/notes/otn_content_service.h"
+#include "services/readers/notes/translation_notes_service.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
 #include "support/waiting.h"
@@ -10,6 +12,7 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
+#include "views/understand/notes_languages.h"
 #include "views/understand/notes_section.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +204,36 @@ TEST(NotesTexts, AGroupBecomesACardWhoseKeyIsItsReference) {
     EXPECT_EQ(spec.reference.speakableText, spec.plainText);
     EXPECT_TRUE(spec.reference.dropOriginalScripts);
     EXPECT_EQ(texts.size(), 1U);
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(NotesLanguages, TheReadersFollowTheInterfaceLanguageAndTheTextsStartAfresh) {
+    test::TestApp app;
+    OtnContentService& translatorNotes = app.context().content.translatorNotes;
+    TranslationNotesService& translationNotes = app.context().content.translationNotes;
+    NotesTextCache cache;
+    // The readers start in English.
+    std::ignore = test::await(ensureNotesServiceLanguages(translatorNotes, translationNotes, cache,
+                                                          u"en"_s, std::nullopt));
+    cache.beginScope({.indexReference = u"01001001-01001005"_s, .uiLanguage = u"en"_s});
+    std::ignore = cache.notesPlainText(u"<p>Kept.</p>"_s);
+    ASSERT_EQ(cache.size(), 1U);
+
+    EXPECT_TRUE(test::await(ensureNotesServiceLanguages(translatorNotes, translationNotes, cache,
+                                                        u"es"_s, u"01001001-01001005"_s)));
+    EXPECT_EQ(translationNotes.language(), u"spa"_s);
+    EXPECT_EQ(translatorNotes.language(), u"eng"_s);
+    EXPECT_EQ(cache.size(), 0U);
+
+    std::ignore = cache.notesPlainText(u"<p>Kept.</p>"_s);
+    EXPECT_FALSE(test::await(ensureNotesServiceLanguages(translatorNotes, translationNotes, cache,
+                                                         u"es"_s, u"01001001-01001005"_s)));
+    EXPECT_EQ(cache.size(), 1U);
 }
 
 } // namespace
