@@ -1,9 +1,11 @@
 #include "app/app_scope.h"
 
 #include "app/app_services.h"
+#include "platform/folders/app_folders.h"
 #include "screens/understand/understand_view.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
+#include "services/resource_root/resource_root.h"
 
 namespace orvel {
 namespace {
@@ -121,6 +123,15 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                   services._savedReferenceStates},
                  services._contentCache,
                  services._fileDelivery,
+                 services._screenWake,
+                 [&services]() -> std::optional<QString> {
+                     try {
+                         return orvelResourceRootDirectory(services._platform.preferences,
+                                                           services._platform.folders);
+                     } catch (const FolderException&) {
+                         return std::nullopt;
+                     }
+                 },
                  contentTerms,
                  content},
       welcome{*this,

@@ -5,12 +5,16 @@
 #include "views/context/installed_content.h"
 #include "views/context/view_context.h"
 
+#include <functional>
+#include <optional>
+
 namespace orvel {
 
 class Clock;
 class ContentCacheProvider;
 class FileDelivery;
 class PlaybackServices;
+class ScreenWakeService;
 
 /// What the study view uses.
 struct UnderstandContext : ViewContext {
@@ -21,6 +25,11 @@ struct UnderstandContext : ViewContext {
     /// What content audio is on the device, and its downloads.
     ContentCacheProvider& contentCache;
     FileDelivery& fileDelivery;
+    /// Keeps the screen on while a video plays.
+    ScreenWakeService& screenWake;
+    /// The folder of installed content, asked afresh at each use; none when it cannot be found.
+    /// No other local file of content is opened.
+    std::function<std::optional<QString>()> resourceRoot;
     const EndUserTermsContext& contentTerms;
     /// The Bible text and study content shown for a passage.
     const InstalledContent& content;

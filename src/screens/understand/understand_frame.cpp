@@ -24,6 +24,9 @@
 #include "utils/async.h"
 #include "views/content_terms/end_user_terms_dialog.h"
 #include "views/context/state_refresher.h"
+#include "views/understand/notes_languages.h"
+#include "views/understand/notes_section.h"
+#include "views/understand/study_guide_section.h"
 
 #include <QTimer>
 
@@ -226,38 +229,38 @@ void UnderstandFrame::checkTabChange(int tabIndex) {
 }
 
 void UnderstandFrame::ensureNotesServiceLanguages() {
+    if (_isLoading) {
+        return;
+    }
     const QString uiLanguage = _app.state.settings().uiLanguage();
     const QString otnTarget = OtnContentService::otnLanguageFor(uiLanguage);
     const QString notesTarget = TranslationNotesService::translationNotesLanguageFor(uiLanguage);
+    // Each pair of languages is asked for once, so a reader that keeps another cannot loop.
     if (otnTarget == _otnLanguage && notesTarget == _translationNotesLanguage) {
         return;
     }
+    _otnLanguage = otnTarget;
+    _translationNotesLanguage = notesTarget;
     const auto passage = _app.state.selection().selectedPericope();
-    _notesText.beginScope({passage ? passage->indexReference : QString(), uiLanguage});
-    OtnContentService& otn = _app.content.translatorNotes;
-    if (otnTarget != _otnLanguage) {
-        _otnLanguage = otnTarget;
-        launch(syncNotesLanguage(syncSharedContentLanguage(
-            otn.isLoaded(), [&] { return otn.initialize(otnTarget); },
-            [&] { return otn.refresh(otnTarget); })));
-    }
-    TranslationNotesService& notes = _app.content.translationNotes;
-    if (notesTarget != _translationNotesLanguage) {
-        _translationNotesLanguage = notesTarget;
-        launch(syncNotesLanguage(syncSharedContentLanguage(
-            notes.isLoaded(), [&] { return notes.initialize(notesTarget); },
-            [&] { return notes.refresh(notesTarget); })));
-    }
+    launch(syncNotesLanguages(uiLanguage,
+                              passage ? std::optional(passage->indexReference) : std::nullopt));
 }
 
-QCoro::Task<> UnderstandFrame::syncNotesLanguage(QCoro::Task<> load) {
+QCoro::Task<> UnderstandFrame::syncNotesLanguages(QString uiLanguage,
+                                                  std::optional<QString> indexReference) {
+    bool changed = false;
     try {
-        co_await guarded(this, std::move(load));
+        changed =
+            co_await guarded(this, ::orvel::ensureNotesServiceLanguages(
+                                       _app.content.translatorNotes, _app.content.translationNotes,
+                                       _notesText, uiLanguage, indexReference));
     } catch (const std::exception&) {
-        // The notes stay in the language they had.
+        // The notes stay in the languages they had.
         co_return;
     }
-    refresh();
+    if (changed) {
+        refresh();
+    }
 }
 
 void UnderstandFrame::offerEndUserTerms() {
@@ -360,10 +363,17 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
             found.references.append(
                 buildScriptureReferenceAudio(passage, bible.translationInfo(passage.translation)));
         }
-        found.references += buildFiaReferenceAudios(found.guidePericopes);
-        found.references += notesReferenceAudios(found.translatorNoteGroups, u"otn"_s, _notesText);
-        found.references +=
-            notesReferenceAudios(found.translationNoteGroups, u"qvtn"_s, _notesText);
+        for (const FiaPericope& guide : found.guidePericopes) {
+            for (int step = 0; step < guide.textSteps.size(); ++step) {
+                found.references.append(StudyGuideSection::stepReference(guide, step));
+            }
+        }
+        for (const OtnNoteGroup& group : found.translatorNoteGroups) {
+            found.references.append(notesCardSpec(group, _notesText).reference);
+        }
+        for (const TranslationNoteGroup& group : found.translationNoteGroups) {
+            found.references.append(notesCardSpec(group, _notesText).reference);
+        }
     }
 
     if (_options.pinnedOnly) {
@@ -385,11 +395,11 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
             });
         QList<FiaPericope> pinnedGuides;
         for (const FiaPericope& guide : found.guidePericopes) {
-            const QList<ReferenceAudio> steps = buildFiaReferenceAudios({guide});
-            if (std::any_of(steps.begin(), steps.end(), [&pins](const ReferenceAudio& step) {
-                    return pins.isReferenceAudioPinned(step);
-                })) {
-                pinnedGuides.append(guide);
+            for (int step = 0; step < guide.textSteps.size(); ++step) {
+                if (pins.isReferenceAudioPinned(StudyGuideSection::stepReference(guide, step))) {
+                    pinnedGuides.append(guide);
+                    break;
+                }
             }
         }
         found.guidePericopes = pinnedGuides;

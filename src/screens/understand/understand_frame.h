@@ -120,7 +120,8 @@ private:
     void handleConnectivityChanged();
     void ensureNotesServiceLanguages();
     void offerEndUserTerms();
-    [[nodiscard]] QCoro::Task<> syncNotesLanguage(QCoro::Task<> load);
+    [[nodiscard]] QCoro::Task<> syncNotesLanguages(QString uiLanguage,
+                                                   std::optional<QString> indexReference);
     [[nodiscard]] UnderstandPassageContent findContent(const Pericope& pericope);
     void registerReferences(const UnderstandPassageContent& content);
     void setLoading(bool loading, std::optional<QString> error = std::nullopt);
@@ -141,7 +142,7 @@ private:
     UnderstandBody _body = UnderstandBody::loading;
     UnderstandPassageContent _content;
     NotesTextCache _notesText;
-    /// The languages the notes readers were last asked for.
+    /// The languages that the notes readers were last asked for.
     QString _otnLanguage;
     QString _translationNotesLanguage;
 };

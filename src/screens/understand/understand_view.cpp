@@ -11,6 +11,7 @@
 #include "screens/understand/source_section.h"
 #include "screens/understand/understand_context.h"
 #include "screens/understand/understand_frame.h"
+#include "screens/understand/understand_sections.h"
 #include "screens/understand/understand_states.h"
 #include "utils/async.h"
 #include "views/context/navigator.h"
@@ -25,6 +26,10 @@
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/passages/no_passage_selected.h"
 #include "views/reference_player/reference_audio_player.h"
+#include "views/understand/notes_section.h"
+#include "views/understand/scripture_section.h"
+#include "views/understand/study_guide_media_section.h"
+#include "views/understand/study_guide_section.h"
 
 #include <QTimer>
 
@@ -34,16 +39,6 @@ namespace {
 /// Room below the last section, so that its end can be scrolled clear of the edge.
 constexpr int listEndSpace = 96;
 constexpr QColor sourceAccent = colors::green800;
-
-QString sectionKey(UnderstandSection section) {
-    return QString::number(int(section));
-}
-
-/// The sections that this view makes; the others come with the content that they show.
-bool isBuiltHere(UnderstandSection section) {
-    using enum UnderstandSection;
-    return section == imageStrip || section == noResources || section == sources;
-}
 
 /// A source take's reference, whether the list shows it or not.
 std::optional<ReferenceAudio> sourceReference(const UnderstandPassageContent& content,
@@ -62,11 +57,12 @@ UnderstandView::UnderstandView(const UnderstandContext& app, UnderstandViewOptio
     : _app(app),
       _engines(std::make_unique<SourceEngines>(app.playback)),
       _frame(new UnderstandFrame(app, options, this)),
+      _content(new UnderstandSections(app, *_frame, this)),
       _stack(column()),
       _loading(new OrvelLoadingIndicator),
       _failed(new EmptyState),
       _noContent(new EmptyState),
-      _sections(new KeyedColumn({.spacing = 8})),
+      _sections(column({.spacing = 8}, {})),
       _refresher(app.ui, this, [this] { showBody(); }) {
     if (!options.embedded) {
         _noPassage = new NoPassageSelected(app, Icon::Favorite);
@@ -77,6 +73,7 @@ UnderstandView::UnderstandView(const UnderstandContext& app, UnderstandViewOptio
     if (options.pinnedOnly && options.embedded) {
         _noPinned = new NoPinnedItemsHint(app);
     }
+    createSections();
     if (options.embedded) {
         _list = boxed(column({_header, _sections, _noPinned}));
     } else {
@@ -107,6 +104,7 @@ UnderstandView::~UnderstandView() {
     }
     delete _focusedSource;
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    delete _content;
 }
 
 void UnderstandView::openGetContent() {
@@ -176,15 +174,16 @@ void UnderstandView::showList() {
                       .title = passage.title.isEmpty() ? bookReference : passage.title,
                       .subtitle = passage.hasSectionTitle() ? bookReference : QString()});
     }
+    _content->update(content);
     QList<UnderstandSection> sections;
-    for (const UnderstandSection section : content.sections) {
-        if (isBuiltHere(section)) {
-            sections.append(section);
+    for (auto entry = _sectionWidgets.cbegin(); entry != _sectionWidgets.cend(); ++entry) {
+        const bool shown = content.sections.contains(entry.key());
+        if (shown) {
+            updateSection(entry.key());
+            sections.append(entry.key());
         }
+        entry.value()->setVisible(shown);
     }
-    _sections->sync(
-        sections, sectionKey, [this](UnderstandSection section) { return createSection(section); },
-        [this](QWidget& widget, UnderstandSection section) { updateSection(widget, section); });
     if (!sections.contains(UnderstandSection::sources)) {
         _engines->prune({}, focusedSourceId(_frame->focusKey()));
     }
@@ -197,52 +196,57 @@ void UnderstandView::showList() {
     }
 }
 
-QWidget* UnderstandView::createSection(UnderstandSection section) {
-    switch (section) {
-    case UnderstandSection::imageStrip:
-        return new UserImageStrip(_app, UserImageStrip::Access::readOnly);
-    case UnderstandSection::noResources: {
-        auto* prompt = new NoResourcesPrompt(
+void UnderstandView::createSections() {
+    using enum UnderstandSection;
+    _sectionWidgets.insert(imageStrip, new UserImageStrip(_app, UserImageStrip::Access::readOnly));
+    _sectionWidgets.insert(
+        noResources,
+        new NoResourcesPrompt(
             _app, {.download = [this] { openGetContent(); },
-                   .translate = [this] { _app.navigator.showTab(tabIndex::translate); }});
-        return prompt;
+                   .translate = [this] { _app.navigator.showTab(tabIndex::translate); }}));
+    _sectionWidgets.insert(sources, new SourceSection(_app, *_frame, *_engines));
+    _sectionWidgets.insert(bibles, _content->scripture());
+    _sectionWidgets.insert(studyGuides, _content->studyGuides());
+    _sectionWidgets.insert(translatorNotes, _content->translatorNotes());
+    _sectionWidgets.insert(translationNotes, _content->translationNotes());
+    _sectionWidgets.insert(studyGuideMedia, _content->media());
+    // The explanation, key terms and articles come with their own content.
+    for (int order = int(imageStrip); order <= int(studyGuideMedia); ++order) {
+        if (QWidget* widget = _sectionWidgets.value(UnderstandSection(order))) {
+            widget->hide();
+            _sections->add(widget);
+        }
     }
-    case UnderstandSection::sources:
-        return new SourceSection(_app, *_frame, *_engines);
-    case UnderstandSection::explanationGroup:
-    case UnderstandSection::pinnedExplanation:
-    case UnderstandSection::bibles:
-    case UnderstandSection::studyGuides:
-    case UnderstandSection::translatorNotes:
-    case UnderstandSection::translationNotes:
-    case UnderstandSection::keyTerms:
-    case UnderstandSection::translationWords:
-    case UnderstandSection::dictionary:
-    case UnderstandSection::studyGuideMedia:
-        break;
-    }
-    return nullptr;
 }
 
-void UnderstandView::updateSection(QWidget& widget, UnderstandSection section) {
+void UnderstandView::updateSection(UnderstandSection section) {
     const UnderstandPassageContent& content = _frame->content();
+    QWidget* widget = _sectionWidgets.value(section);
     switch (section) {
     case UnderstandSection::imageStrip:
-        static_cast<UserImageStrip&>(widget).setIndexReference(content.indexReference);
+        static_cast<UserImageStrip*>(widget)->setIndexReference(content.indexReference);
         break;
     case UnderstandSection::noResources: {
-        auto& prompt = static_cast<NoResourcesPrompt&>(widget);
+        auto* prompt = static_cast<NoResourcesPrompt*>(widget);
         const Project* project = _app.state.projects().activeProject();
-        prompt.setOnline(_frame->isOnline());
-        prompt.setOffersTranslate(!project || project->bundleType != BundleType::refine);
+        prompt->setOnline(_frame->isOnline());
+        prompt->setOffersTranslate(!project || project->bundleType != BundleType::refine);
         break;
     }
     case UnderstandSection::sources:
-        static_cast<SourceSection&>(widget).update(content);
+        static_cast<SourceSection*>(widget)->update(content);
         break;
     default:
+        // The content's sections were given what they show all at once.
         break;
     }
+}
+
+bool UnderstandView::focusResolves(const QString& key) const {
+    if (const auto takeId = focusedSourceId(key)) {
+        return sourceReference(_frame->content(), *takeId).has_value();
+    }
+    return _content->lists(key);
 }
 
 void UnderstandView::followFocus() {
@@ -269,6 +273,9 @@ void UnderstandView::followFocus() {
             card = _focusedSource;
             accent = sourceAccent;
         }
+    } else if (const auto focused = _content->createFocusCard(*key)) {
+        card = focused->widget;
+        accent = focused->accent;
     }
     if (!card) {
         // The card is gone: the focus view closes after this turn, unless another opened.
@@ -299,6 +306,9 @@ void UnderstandView::updateFocusedCard() {
             updateSourcePlayer(*_focusedSource, _app, *_frame, *_engines, *reference, true);
             return;
         }
+    }
+    if (focusResolves(*key)) {
+        return;
     }
     QTimer::singleShot(0, _frame,
                        [frame = _frame, failed = *key] { frame->exitFocusIfStill(failed); });

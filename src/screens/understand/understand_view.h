@@ -3,6 +3,7 @@
 #include "screens/understand/understand_rules.h"
 #include "views/kit/refresher.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +24,7 @@ class ScrollColumn;
 class Sheet;
 class SourceEngines;
 class UnderstandFrame;
+class UnderstandSections;
 struct UnderstandContext;
 
 /// Everything the device holds about the selected passage, as a list of cards that play and can be
@@ -43,14 +45,16 @@ public:
 private:
     void showBody();
     void showList();
-    [[nodiscard]] QWidget* createSection(UnderstandSection section);
-    void updateSection(QWidget& widget, UnderstandSection section);
+    void createSections();
+    void updateSection(UnderstandSection section);
+    [[nodiscard]] bool focusResolves(const QString& key) const;
     void followFocus();
     void updateFocusedCard();
 
     const UnderstandContext& _app;
     std::unique_ptr<SourceEngines> _engines;
     UnderstandFrame* _frame;
+    UnderstandSections* _content;
 
     FlexLayout* _stack;
     OrvelLoadingIndicator* _loading;
@@ -60,7 +64,9 @@ private:
     QWidget* _list;
     ScrollColumn* _scroller = nullptr;
     PassageInfoBar* _header = nullptr;
-    KeyedColumn* _sections;
+    FlexLayout* _sections;
+    /// Each section that this view shows, in the order of the list; made once and kept.
+    QHash<UnderstandSection, QWidget*> _sectionWidgets;
     NoPinnedItemsHint* _noPinned = nullptr;
 
     QPointer<Sheet> _focusSheet;

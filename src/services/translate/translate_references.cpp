@@ -234,16 +234,6 @@ QList<ReferenceAudio> noteReferences(const QList<Group>& groups, const QString& 
 
 } // namespace
 
-QList<ReferenceAudio> notesReferenceAudios(const QList<OtnNoteGroup>& groups, const QString& type,
-                                           NotesTextCache& texts) {
-    return noteReferences(groups, type, texts);
-}
-
-QList<ReferenceAudio> notesReferenceAudios(const QList<TranslationNoteGroup>& groups,
-                                           const QString& type, NotesTextCache& texts) {
-    return noteReferences(groups, type, texts);
-}
-
 QList<ReferenceAudio> TranslateReferences::otnReferences(const QString& indexReference) {
     _notesText.beginScope({indexReference, _state.settings().uiLanguage()});
     if (!_readers.otn || !_readers.otn->isLoaded() || indexReference.isEmpty()) {

@@ -2,8 +2,6 @@
 
 #include "models/content_text/notes_text_cache.h"
 #include "models/guides/fia_records.h"
-#include "models/notes/otn_records.h"
-#include "models/notes/translation_note_records.h"
 #include "models/references/reference_audio.h"
 #include "providers/takes/take_queries.h"
 
@@ -47,13 +45,6 @@ buildScriptureReferenceAudio(const ScripturePassage& passage,
                              const std::optional<BibleTranslationInfo>& info);
 /// One per text step of each guide, in order; a step without its recording is read aloud.
 [[nodiscard]] QList<ReferenceAudio> buildFiaReferenceAudios(const QList<FiaPericope>& pericopes);
-
-/// One per group with text to read, of type "otn" or "qvtn"; the texts come from `texts`.
-[[nodiscard]] QList<ReferenceAudio>
-notesReferenceAudios(const QList<OtnNoteGroup>& groups, const QString& type, NotesTextCache& texts);
-[[nodiscard]] QList<ReferenceAudio> notesReferenceAudios(const QList<TranslationNoteGroup>& groups,
-                                                         const QString& type,
-                                                         NotesTextCache& texts);
 
 /// What a source take is called: its project, label and passage, as far as they are known.
 struct SourceNaming {
