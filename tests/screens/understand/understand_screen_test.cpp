@@ -11,13 +11,16 @@
 #include "screens/understand/understand_view.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "services/understand_playback/understand_playback_controller.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/zip/zip_reader.h"
 #include "views/kit/overlays/immersive_sheet.h"
+#include "views/reference_cards/scripture_card.h"
 #include "views/reference_player/reference_audio_player.h"
+#include "views/understand/scripture_section.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -221,6 +224,84 @@ TEST_F(UnderstandTab, LeavingTheTabClosesTheFocusViewAndComingBackReloads) {
     app->settle();
     EXPECT_EQ(left.count(), 1);
     EXPECT_FALSE(frame().focusKey());
+}
+
+/// Mark 1:1–8 in an ancient-text project, with the fixture Bible, guide and translator notes.
+class UnderstandContent : public UnderstandTab {
+protected:
+    UnderstandContent() {
+        // The fixture's media addresses lead nowhere; offline, nothing reaches for them.
+        app.network.setKinds({ConnectionKind::none});
+        const QString bundles = app.profile.supportPath(u"content_bundles"_s);
+        for (const auto& [id, folder] : {std::pair{u"ofxbible-eng-41"_s, u"ofxbible"_s},
+                                         {u"ofxguide-eng-41"_s, u"ofxguide"_s},
+                                         {u"ofxotn-eng-41"_s, u"ofxotn"_s}}) {
+            extractBundle(test::fixtureBundle(id), bundles + u'/' + folder + u"/eng/41"_s);
+        }
+        app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+        makeAncient();
+        choose(test::makePericope(u"mark"_s, markOpening));
+        launch(frame().reloadServices());
+        EXPECT_TRUE(test::waitUntil([&] {
+            const UnderstandPassageContent& content = frame().content();
+            return content.biblePassages.size() == 1 && !content.guidePericopes.isEmpty() &&
+                   !content.translatorNoteGroups.isEmpty();
+        }));
+        app->settle();
+    }
+
+    ScriptureSection& scripture() const {
+        return *app->find<UnderstandScreen>().view().findChild<ScriptureSection*>();
+    }
+    QString scriptureKey() const {
+        return UnderstandPlaybackController::scriptureKey(frame().content().biblePassages.front());
+    }
+};
+
+TEST_F(UnderstandContent, CardsLiveThroughChangesAndRegisterAsReferences) {
+    ASSERT_EQ(scripture().cardKeys(), QStringList{scriptureKey()});
+    const ScriptureCard* card = scripture().cardFor(scriptureKey());
+    ASSERT_TRUE(card);
+
+    QStringList types;
+    for (const ReferenceAudio& reference :
+         app.state().referenceAudio().availableReferenceAudios()) {
+        types.append(reference.type);
+    }
+    EXPECT_TRUE(types.contains(u"scripture"_s) && types.contains(u"fiaStep"_s) &&
+                types.contains(u"otn"_s))
+        << types.join(u',').toStdString();
+
+    addSource(u"rec_50"_s);
+    frame().toggleBiblesCollapsed();
+    frame().toggleBiblesCollapsed();
+    app->settle();
+    EXPECT_EQ(scripture().cardFor(scriptureKey()), card) << "updated in place, not made again";
+}
+
+TEST_F(UnderstandContent, TheRefinePanelShowsOnlyWhatIsPinned) {
+    const ReferenceAudio bible =
+        ScriptureSection::pinReference({.passage = frame().content().biblePassages.front()});
+    app.state().referenceAudio().togglePinReferenceAudio(bible);
+    auto& panel = app.show(
+        new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
+    ASSERT_TRUE(test::waitUntil([&] { return panel.frame().content().biblePassages.size() == 1; }));
+    const UnderstandPassageContent& shown = panel.frame().content();
+    EXPECT_TRUE(shown.guidePericopes.isEmpty());
+    EXPECT_TRUE(shown.translatorNoteGroups.isEmpty());
+    EXPECT_EQ(shown.sections, QList{UnderstandSection::bibles});
+}
+
+TEST_F(UnderstandContent, AScriptureCardOpensInTheFocusViewAndABibleCollapsesForEveryPassage) {
+    frame().enterFocus(scriptureKey());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<ImmersiveSheetLayer>().isEmpty(); }));
+    app->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return !frame().focusKey(); }));
+
+    frame().toggleBiblesCollapsed();
+    choose(test::makePericope(u"mark-2"_s, u"41001001-41001004"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().pericope.id == u"mark-2"; }));
+    EXPECT_TRUE(scripture().isCollapsed());
 }
 
 TEST(SourceEnginesTest, AnEngineGoesOnlyWhenItsCardStaysAwayAfterTheFrame) {
