@@ -8,8 +8,14 @@
 #include "screens/understand/understand_view.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "services/understand_playback/understand_playback_controller.h"
+#include "support/content/fixture_content.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/zip/zip_reader.h"
+#include "views/kit/layout/scroll_column.h"
 
 namespace orvel::test {
 namespace {
@@ -28,6 +34,27 @@ TranslationRecording addSource(TestApp& app, const QString& id, std::optional<QS
     take.label = std::move(label);
     take.indexReference = indexReference;
     return app.addTake(take);
+}
+
+void extractBundle(const QString& zipPath, const QString& folder) {
+    ZipReader reader(zipPath);
+    for (const ZipEntry& entry : reader.entries()) {
+        if (entry.isFile) {
+            makeFile(folder + u'/' + entry.name, reader.read(entry, entry.size));
+        }
+    }
+}
+
+/// The fixture's Bible, guide and both kinds of notes, as Get Content installs them.
+void installFixtureContent(TestApp& app) {
+    const QString bundles = app.profile.supportPath(u"content_bundles"_s);
+    for (const auto& [id, folder] : {std::pair{u"ofxbible-eng-41"_s, u"ofxbible"_s},
+                                     {u"ofxguide-eng-41"_s, u"ofxguide"_s},
+                                     {u"ofxotn-eng-41"_s, u"ofxotn"_s},
+                                     {u"ofxtn-eng-41"_s, u"ofxtn"_s}}) {
+        extractBundle(fixtureBundle(id), bundles + u'/' + folder + u"/eng/41"_s);
+    }
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
 }
 
 UnderstandFrame& frameOf(TestApp& app) {
@@ -49,7 +76,7 @@ const Scene emptyStates("understand-empty", [](TestApp& app, const Shoot& shoot)
     std::ignore = app->find(app.l10n().noResourcesTitle());
     shoot(u"understand-no-resources"_s);
     app.network.setKinds({ConnectionKind::none});
-    waitUntil([&] { return !frameOf(app).isOnline(); });
+    std::ignore = waitUntil([&] { return !frameOf(app).isOnline(); });
     app->settle();
     shoot(u"understand-no-resources-offline"_s);
 });
@@ -76,12 +103,48 @@ const Scene sources("understand-sources", [](TestApp& app, const Shoot& shoot) {
     app->goBack();
     app->settle();
 
-    app.state().settings().setTabIndex(tabIndex::refine);
-    auto& panel = app.show(
-        new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
-    waitUntil([&] { return !panel.frame().content().sources.isEmpty(); });
+    // The panel stands above the take on the Refine tab.
+    TranslationRecording take = makeTake(u"rec_9"_s);
+    take.verseMarkers = makeMarkers(3);
+    app.navigator().openInRefine(app.addTake(take));
     app->settle();
     shoot(u"understand-refine-panel"_s);
+});
+
+const Scene content("understand-content", [](TestApp& app, const Shoot& shoot) {
+    // The fixture's media addresses lead nowhere.
+    app.network.setKinds({ConnectionKind::none});
+    studyAncientText(app);
+    installFixtureContent(app);
+    Pericope passage = makePericope(u"mark-1"_s, u"41001001-41001008"_s);
+    passage.book = u"Mark"_s;
+    passage.reference = u"1:1–8"_s;
+    passage.title = u"John prepares the way"_s;
+    app.state().selection().selectPericope(passage);
+    app.state().settings().setTabIndex(tabIndex::understand);
+    UnderstandFrame& frame = frameOf(app);
+    std::ignore = waitUntil([&] { return !frame.content().biblePassages.isEmpty(); });
+    launch(frame.reloadServices());
+    std::ignore = waitUntil([&] {
+        return !frame.content().guidePericopes.isEmpty() &&
+               !frame.content().translatorNoteGroups.isEmpty();
+    });
+    app->settle();
+    shoot(u"understand-content"_s);
+    shoot(u"understand-content-end"_s,
+          [&] { app->find<UnderstandScreen>().view().findChild<ScrollColumn*>()->scrollToEnd(); });
+
+    frame.toggleBiblesCollapsed();
+    app->settle();
+    shoot(u"understand-bibles-collapsed"_s);
+    frame.toggleBiblesCollapsed();
+
+    frame.enterFocus(
+        UnderstandPlaybackController::scriptureKey(frame.content().biblePassages.front()));
+    app->settle();
+    shoot(u"understand-scripture-focus"_s);
+    app->goBack();
+    app->settle();
 });
 
 } // namespace

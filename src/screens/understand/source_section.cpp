@@ -33,6 +33,7 @@ namespace {
 
 constexpr double deletedOpacity = 0.45;
 constexpr int deletedButtonSize = 44;
+constexpr int cardShadowRoom = 11;
 /// How much of a source's text shows before it scrolls.
 constexpr int sourceTextHeight = 240;
 
@@ -166,7 +167,8 @@ DeletedSourceRow::DeletedSourceRow(const UnderstandContext& app, QString takeId)
     auto* box = new Surface({.color = colors::surfaceContainerHighest, .radius = 12},
                             row({.padding = {12, 2, 4, 2}}, {expanded(facts), _restore, _delete}));
     setOpacity(*box, deletedOpacity);
-    setLayout(column({padded({16, 3}, box)}));
+    // In line with the cards, whose shadow takes this much room at their sides.
+    setLayout(column({padded({cardShadowRoom, 3}, box)}));
 }
 
 void DeletedSourceRow::setTake(const TranslationRecording& take) {
@@ -199,7 +201,7 @@ SourceSection::SourceSection(const UnderstandContext& app, UnderstandFrame& fram
       _players(new KeyedColumn({.spacing = 8})),
       _images(new UserImageStrip(app, UserImageStrip::Access::readOnly)),
       _deleted(new KeyedColumn()) {
-    setLayout(column({.spacing = 4}, {_header, padded({12, 0}, _players), _images, _deleted}));
+    setLayout(column({.spacing = 4}, {_header, _players, _images, _deleted}));
 }
 
 void SourceSection::update(const UnderstandPassageContent& content) {
