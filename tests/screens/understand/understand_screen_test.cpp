@@ -96,6 +96,17 @@ TEST_F(UnderstandTab, SaysWhyThereIsNothingToStudy) {
     EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
 }
 
+TEST_F(UnderstandTab, AChosenPassageOpensHereUnlessItHasTakes) {
+    app.state().settings().setTabIndex(tabIndex::choose);
+    app.navigator().openPassage(test::makePericope());
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::understand);
+
+    app.state().settings().setTabIndex(tabIndex::choose);
+    app.addTake(test::makeTake());
+    app.navigator().openPassage(test::makePericope());
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
+}
+
 TEST_F(UnderstandTab, AReviewProjectIsNotOfferedTranslatingAndOfflineNothingDownloads) {
     Project project = *app.state().projects().activeProject();
     project.bundleType = BundleType::refine;
