@@ -132,6 +132,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                          return std::nullopt;
                      }
                  },
+                 services._notesText,
                  contentTerms,
                  content},
       welcome{*this,

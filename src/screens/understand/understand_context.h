@@ -13,6 +13,7 @@ namespace orvel {
 class Clock;
 class ContentCacheProvider;
 class FileDelivery;
+class NotesTextCache;
 class PlaybackServices;
 class ScreenWakeService;
 
@@ -30,6 +31,8 @@ struct UnderstandContext : ViewContext {
     /// The folder of installed content, asked afresh at each use; none when it cannot be found.
     /// No other local file of content is opened.
     std::function<std::optional<QString>()> resourceRoot;
+    /// The plain texts of the passage's notes, converted once for the passage and language.
+    NotesTextCache& notesText;
     const EndUserTermsContext& contentTerms;
     /// The Bible text and study content shown for a passage.
     const InstalledContent& content;

@@ -1,6 +1,7 @@
 #include "screens/understand/understand_frame.h"
 
 #include "models/content/content_languages.h"
+#include "models/content_text/notes_text_cache.h"
 #include "providers/images/image_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
@@ -66,7 +67,7 @@ QList<Item> onlyPinned(const QList<Item>& items, const ReferenceAudioStore& pins
 
 UnderstandFrame::UnderstandFrame(const UnderstandContext& app, UnderstandViewOptions options,
                                  QObject* parent)
-    : QObject(parent), _app(app), _options(options) {
+    : QObject(parent), _app(app), _options(options), _notesText(app.notesText) {
     const ConnectivityProvider& connectivity = app.referencePlayer.connectivity;
     _isOnline = connectivity.isOnline();
     _isUnmetered = connectivity.isUnmetered();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/articles/dictionary_entry.h"
-#include "models/content_text/notes_text_cache.h"
 #include "models/guides/fia_records.h"
 #include "models/notes/otn_records.h"
 #include "models/notes/translation_note_records.h"
@@ -18,6 +17,7 @@
 
 namespace orvel {
 
+class NotesTextCache;
 struct UnderstandContext;
 
 /// What the study list shows for the selected passage, as found in the installed content and the
@@ -77,7 +77,7 @@ public:
     [[nodiscard]] QString scopeKey() const;
     [[nodiscard]] bool isReferencePinned(const ReferenceAudio& reference) const;
     /// The plain texts of the passage's notes, converted once per passage and language.
-    [[nodiscard]] NotesTextCache& notesText() { return _notesText; }
+    [[nodiscard]] NotesTextCache& notesText() const { return _notesText; }
 
     /// The first load of the readers and of reading aloud.
     [[nodiscard]] QCoro::Task<> initService();
@@ -141,7 +141,7 @@ private:
     std::optional<QString> _focusKey;
     UnderstandBody _body = UnderstandBody::loading;
     UnderstandPassageContent _content;
-    NotesTextCache _notesText;
+    NotesTextCache& _notesText;
     /// The languages that the notes readers were last asked for.
     QString _otnLanguage;
     QString _translationNotesLanguage;
