@@ -22,9 +22,7 @@
 #include "views/understand/notes_section.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -206,21 +204,20 @@ int main(int argc, char** argv) {
     QTimer::singleShot(idleWindow, &resting, &QEventLoop::quit);
     resting.exec();
     const double idleCpu = processCpuMs() - cpuBefore;
-}
 
-bool met = report({.name = QStringLiteral("switch to 300 notes cards"),
-                   .measured = switchLarge.count(),
-                   .baseline = switchSmall.count(),
-                   .limit = 3});
-met = report({.name = QStringLiteral("frame while a card plays"),
-              .measured = frameLarge.count(),
-              .baseline = frameSmall.count(),
-              .limit = 1.2}) &&
-      met;
-met = report({.name = QStringLiteral("idle tab, processor time"),
-              .measured = idleCpu,
-              .baseline = static_cast<double>(idle.elapsed()),
-              .limit = 0.01}) &&
-      met;
-return met ? 0 : 1;
+    bool met = report({.name = QStringLiteral("switch to 300 notes cards"),
+                       .measured = switchLarge.count(),
+                       .baseline = switchSmall.count(),
+                       .limit = 3});
+    met = report({.name = QStringLiteral("frame while a card plays"),
+                  .measured = frameLarge.count(),
+                  .baseline = frameSmall.count(),
+                  .limit = 1.2}) &&
+          met;
+    met = report({.name = QStringLiteral("idle tab, processor time"),
+                  .measured = idleCpu,
+                  .baseline = static_cast<double>(idle.elapsed()),
+                  .limit = 0.01}) &&
+          met;
+    return met ? 0 : 1;
 }
