@@ -109,9 +109,12 @@ TEST_F(NotesSectionTest, CardsAreMadeOnlyAsTheyScrollIntoView) {
     EXPECT_LT(section->madeCardKeys().size(), 20);
     EXPECT_EQ(section->cardKeys().size(), 300);
 
-    scroll->scrollToEnd();
+    // At the end of what is listed, more is listed, until the last card comes into view.
     const QString last = cards.last().reference.key();
-    EXPECT_TRUE(test::waitUntil([&] { return section->madeCardKeys().contains(last); }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        scroll->scrollToEnd();
+        return section->madeCardKeys().contains(last);
+    }));
     EXPECT_LT(section->madeCardKeys().size(), 60);
 }
 
