@@ -205,11 +205,12 @@ void MediaPreviewSheet::refreshPicture() {
     }
     const auto address = openableMediaAddress(
         _services.resolve(_items.at(_pages->pageIndex()).imageUrl), _services.resourceRoot());
+    const std::optional<QString> file =
+        address ? localCopy(_services.cache, *address) : std::nullopt;
     QString key;
-    std::optional<QString> file;
     if (!address) {
         key = u"none"_s;
-    } else if ((file = localCopy(_services.cache, *address))) {
+    } else if (file) {
         key = u"file:"_s + *file;
     } else if (_fetching) {
         key = u"loading"_s;

@@ -118,8 +118,6 @@ signals:
     void collapseToggled(bool collapsed);
 
 private:
-    struct Card;
-
     void refreshCard(ScriptureCard& card, const ScriptureEntry& entry, bool focused);
     void refreshAll();
 

@@ -130,7 +130,6 @@ public:
     [[nodiscard]] bool isEmpty() const;
 
 private:
-    struct Step;
     class StepView;
 
     void rebuildLayout();
