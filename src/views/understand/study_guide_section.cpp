@@ -5,6 +5,7 @@
 #include "services/readers/guides/fia_content_service.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
 #include "utils/remote_url.h"
@@ -13,6 +14,7 @@
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/lists/keyed_column.h"
+#include "views/kit/overlays/action_sheet.h"
 #include "views/reference_cards/step_card.h"
 #include "views/reference_player/reference_audio_player.h"
 #include "views/speech/tts_controls.h"
@@ -280,13 +282,22 @@ private:
             };
         }
         if (shape.downloadable) {
-            actions.onMoreActions = [this] {
-                if (const auto& offer = _section._actions.onMoreActions) {
-                    offer(_key, play().audioUrl);
-                }
-            };
+            actions.onMoreActions = [this] { offerDownload(); };
         }
         return actions;
+    }
+
+    /// The step's more-actions sheet, whose one row downloads the recording for offline use.
+    void offerDownload() {
+        const Ui& ui = _section._ui;
+        launch(showActionSheet(ui, this,
+                               {{.icon = Icon::Download,
+                                 .label = ui.l10n().downloadForOfflineTooltip(),
+                                 .action = [this] {
+                                     if (const auto& download = _section._actions.onMoreActions) {
+                                         download(_key, play().audioUrl);
+                                     }
+                                 }}}));
     }
 
     void readFrom(int sentence) {

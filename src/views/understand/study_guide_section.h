@@ -76,7 +76,7 @@ struct StudyGuideSectionActions {
     /// With the read-aloud text, empty in audio mode.
     std::function<void(const QString& key, const QString& spokenText)> onToggleExpanded;
     std::function<void(const QString& key)> onOpenFocus;
-    /// "Download for offline" was asked for.
+    /// "Download for offline" was chosen in a step's more-actions sheet.
     std::function<void(const QString& key, const QString& audioUrl)> onMoreActions;
     std::function<void(const QString& key)> onCancelDownload;
     std::function<void(const ReferenceAudio&)> onTogglePin;

@@ -200,6 +200,7 @@ TEST_F(StudyGuideSectionTest, DownloadIsOfferedOnlyForARemoteUncachedRecordingAn
                                  {u"https://guides.example/a.mp3"_s, u"/etc/passwd"_s})});
     app->settle();
     app->click(app.l10n().moreActions());
+    app->click(app.l10n().downloadForOfflineTooltip());
     EXPECT_EQ(intents, QStringList{u"more eng:g:0"_s});
     EXPECT_FALSE(showsButton(card(u"eng:g:1"_s), app.l10n().moreActions()));
 
