@@ -26,6 +26,7 @@ namespace orvel {
 namespace {
 
 constexpr int textHeightLimit = 220;
+constexpr std::chrono::milliseconds textReveal{180};
 /// What a card that has not been made yet stands in for: a closed card with a two-line title.
 constexpr int placeholderHeight = 72;
 constexpr int manyNewRows = 12;
@@ -223,6 +224,11 @@ public:
         if (expanded) {
             refreshControls(live, audioPossible);
         }
+        if (textShown && !_textScroll->isVisibleTo(this) && !_focused) {
+            // The text opens downwards from the header.
+            _reveal.jumpTo(0);
+            _reveal.animateTo(1, textReveal);
+        }
         setShown(*_textScroll, textShown);
         if (textShown) {
             refreshText();
@@ -349,6 +355,13 @@ private:
     OtnRichContent* _rich = nullptr;
     QString _richHtml;
     std::optional<std::pair<bool, bool>> _controlsShape;
+    /// How much of the text's box shows while it opens; the focus view shows it whole.
+    Tween _reveal{this, 1, [this] {
+                      if (!_focused) {
+                          _textScroll->setMaximumHeight(
+                              int(std::lround(_reveal.value() * textHeightLimit)));
+                      }
+                  }};
 };
 
 /// The place of a card in the list. The card itself is made when the place is first drawn, that
