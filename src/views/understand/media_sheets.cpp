@@ -205,11 +205,12 @@ void MediaPreviewSheet::refreshPicture() {
     }
     const auto address = openableMediaAddress(
         _services.resolve(_items.at(_pages->pageIndex()).imageUrl), _services.resourceRoot());
+    const std::optional<QString> file =
+        address ? localCopy(_services.cache, *address) : std::nullopt;
     QString key;
-    std::optional<QString> file;
     if (!address) {
         key = u"none"_s;
-    } else if ((file = localCopy(_services.cache, *address))) {
+    } else if (file) {
         key = u"file:"_s + *file;
     } else if (_fetching) {
         key = u"loading"_s;
@@ -243,6 +244,17 @@ void MediaPreviewSheet::refreshPicture() {
                                            .onDownloadPack = _services.onDownloadPack});
     }
     replaceChild(*_area, _picture, shown);
+}
+
+void MediaPreviewSheet::showEvent(QShowEvent*) {
+    fitArea();
+}
+
+void MediaPreviewSheet::resizeEvent(QResizeEvent*) {
+    fitArea();
+}
+
+void MediaPreviewSheet::fitArea() {
     _area->setFixedHeight(int(window()->height() * pictureShare));
 }
 
@@ -436,7 +448,21 @@ void VideoPlayerSheet::refreshArea() {
                                      {.path = _localFile, .rate = _playbackRate});
     }
     replaceChild(*_area, _content, shown);
-    _area->setMaximumHeight(int(window()->height() * videoShare));
+}
+
+void VideoPlayerSheet::showEvent(QShowEvent*) {
+    fitArea();
+}
+
+void VideoPlayerSheet::resizeEvent(QResizeEvent*) {
+    fitArea();
+}
+
+void VideoPlayerSheet::fitArea() {
+    // The part of the window's height that the video may take, while the window is its parent.
+    const int height = int(window()->height() * videoShare);
+    _area->setMinimumHeight(std::min(height, MediaLoading::height));
+    _area->setMaximumHeight(height);
 }
 
 MediaChip::MediaChip(const QString& title, Icon icon, const QColor& fill, Callback onTap)

@@ -58,7 +58,12 @@ public:
 signals:
     void closeRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitArea();
     void showPage();
     void markCurrentUsed();
     void refreshPicture();
@@ -103,7 +108,12 @@ public:
 signals:
     void closeRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitArea();
     void prepare();
     QCoro::Task<> downloadThenPlay(QString address, int generation);
     void startPlayer(const QString& file, const QString& address);

@@ -26,8 +26,13 @@ namespace orvel {
 namespace {
 
 constexpr int textHeightLimit = 220;
+constexpr std::chrono::milliseconds textReveal{180};
 /// What a card that has not been made yet stands in for: a closed card with a two-line title.
 constexpr int placeholderHeight = 72;
+constexpr int manyNewRows = 12;
+/// How many rows are listed at first, and how many more each time the list's end shows.
+constexpr int rowsPerTurn = 40;
+constexpr int headerHeight = 44;
 
 QString setting(const char* value) {
     return QString::fromUtf8(value).trimmed();
@@ -80,12 +85,37 @@ void showLicenseOf(const Ui& ui, NotesKind kind) {
 }
 
 struct Row {
-    enum class Kind { header, card, credit };
+    enum class Kind { header, card, credit, tail };
 
     Kind kind = Kind::card;
     QString key;
     QString language;
     bool collapsed = false;
+    /// Of the rows that a tail stands for.
+    int height = 0;
+};
+
+/// Stands for the rows that are not listed yet, at about their height, and asks for them when it
+/// is first drawn, that is when it scrolls into view.
+class Tail : public QWidget {
+public:
+    explicit Tail(std::function<void()> onShown) : _onShown(std::move(onShown)) {}
+
+    void setStandIn(int height) {
+        setMinimumHeight(height);
+        _asked = false;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!std::exchange(_asked, true)) {
+            QMetaObject::invokeMethod(this, _onShown, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    std::function<void()> _onShown;
+    bool _asked = false;
 };
 
 } // namespace
@@ -193,6 +223,11 @@ public:
         setShown(*_controls, expanded);
         if (expanded) {
             refreshControls(live, audioPossible);
+        }
+        if (textShown && !_textScroll->isVisibleTo(this) && !_focused) {
+            // The text opens downwards from the header.
+            _reveal.jumpTo(0);
+            _reveal.animateTo(1, textReveal);
         }
         setShown(*_textScroll, textShown);
         if (textShown) {
@@ -320,6 +355,13 @@ private:
     OtnRichContent* _rich = nullptr;
     QString _richHtml;
     std::optional<std::pair<bool, bool>> _controlsShape;
+    /// How much of the text's box shows while it opens; the focus view shows it whole.
+    Tween _reveal{this, 1, [this] {
+                      if (!_focused) {
+                          _textScroll->setMaximumHeight(
+                              int(std::lround(_reveal.value() * textHeightLimit)));
+                      }
+                  }};
 };
 
 /// The place of a card in the list. The card itself is made when the place is first drawn, that
@@ -328,7 +370,6 @@ class NotesSection::Slot : public QWidget {
 public:
     explicit Slot(NotesSection& section) : _section(section) {
         setMinimumHeight(placeholderHeight);
-        setLayout(column({}));
     }
 
     [[nodiscard]] Card* card() const { return _card; }
@@ -346,7 +387,8 @@ public:
         }
         _card = new Card(_section, false);
         _card->setSpec(_spec);
-        static_cast<FlexLayout*>(layout())->add(_card);
+        setLayout(column({_card}));
+        _card->show();
         setMinimumHeight(0);
     }
 
@@ -386,6 +428,13 @@ NotesSection::NotesSection(const Ui& ui, TtsService& tts, NotesKind kind,
 NotesSection::~NotesSection() = default;
 
 void NotesSection::setCards(const QList<NotesCardSpec>& cards) {
+    // Another passage starts at the top; the same one keeps what it has listed.
+    const bool another = std::ranges::none_of(cards, [this](const NotesCardSpec& card) {
+        return _rows->rowFor(card.reference.key()) != nullptr;
+    });
+    if (another) {
+        _listedRows = rowsPerTurn;
+    }
     _cards.clear();
     for (const NotesCardSpec& card : cards) {
         if (!card.plainText.isEmpty()) {
@@ -471,12 +520,17 @@ QCoro::Task<> NotesSection::collapse(QString key, QString text) {
     refreshPlayback();
 }
 
-void NotesSection::rebuildLayout() {
+void NotesSection::rebuildLayout(bool mayHide) {
     QStringList languages;
     for (const NotesCardSpec& card : std::as_const(_cards)) {
         if (!languages.contains(card.contentLanguage)) {
             languages.append(card.contentLanguage);
         }
+    }
+    QHash<QString, const NotesCardSpec*> specs;
+    specs.reserve(_cards.size());
+    for (const NotesCardSpec& card : std::as_const(_cards)) {
+        specs.insert(card.reference.key(), &card);
     }
     QList<Row> rows;
     bool anyExpanded = false;
@@ -499,9 +553,25 @@ void NotesSection::rebuildLayout() {
     if (anyExpanded) {
         rows.append({.kind = Row::Kind::credit, .key = u"credit"_s});
     }
+    if (rows.size() > _listedRows) {
+        int height = 0;
+        for (const Row& item : rows.mid(_listedRows)) {
+            height += item.kind == Row::Kind::card ? placeholderHeight : headerHeight;
+        }
+        rows.resize(_listedRows);
+        rows.append({.kind = Row::Kind::tail, .key = u"tail"_s, .height = height});
+    }
     const QString title = sectionTitle();
     const bool severalLanguages = languages.size() > 1;
     const QColor accent = notesAccent(_kind);
+    // Rows that are added while the column shows lay it out one by one; many new ones, as for a
+    // new passage, are added out of sight and laid out once. Few keep the focus where it is.
+    const auto added = std::ranges::count_if(
+        rows, [this](const Row& item) { return _rows->rowFor(item.key) == nullptr; });
+    const bool outOfSight = mayHide && added > manyNewRows && _rows->isVisible();
+    if (outOfSight) {
+        _rows->hide();
+    }
 
     _rows->sync(
         rows, &Row::key,
@@ -523,6 +593,11 @@ void NotesSection::rebuildLayout() {
             case Row::Kind::credit:
                 return new CreditLine(creditOf(_ui.l10n(), _kind),
                                       [this] { showLicenseOf(_ui, _kind); });
+            case Row::Kind::tail:
+                return new Tail([this] {
+                    _listedRows += rowsPerTurn;
+                    rebuildLayout(false);
+                });
             }
             return nullptr;
         },
@@ -536,19 +611,20 @@ void NotesSection::rebuildLayout() {
                 header.setCollapsed(item.collapsed);
                 break;
             }
-            case Row::Kind::card: {
-                const auto spec =
-                    std::ranges::find(_cards, item.key, [](const NotesCardSpec& card) {
-                        return card.reference.key();
-                    });
-                static_cast<Slot&>(widget).setSpec(*spec);
+            case Row::Kind::card:
+                static_cast<Slot&>(widget).setSpec(*specs.value(item.key));
                 break;
-            }
             case Row::Kind::credit:
                 static_cast<CreditLine&>(widget).setText(creditOf(_ui.l10n(), _kind));
                 break;
+            case Row::Kind::tail:
+                static_cast<Tail&>(widget).setStandIn(item.height);
+                break;
             }
         });
+    if (outOfSight) {
+        _rows->show();
+    }
 }
 
 } // namespace orvel

@@ -99,7 +99,8 @@ private:
     class Card;
     class Slot;
 
-    void rebuildLayout();
+    /// `mayHide`: the rows may be laid out out of sight, for a new list rather than more of one.
+    void rebuildLayout(bool mayHide = true);
     void toggleExpanded(const QString& key, const QString& text);
     QCoro::Task<> collapse(QString key, QString text);
     [[nodiscard]] QString sectionTitle() const;
@@ -114,6 +115,8 @@ private:
     QList<NotesCardSpec> _cards;
     QHash<QString, bool> _collapsedLanguages;
     QSet<QString> _expanded;
+    /// The rows listed so far; the rest wait below a stand-in until it scrolls into view.
+    int _listedRows = 0;
     KeyedColumn* _rows;
     QList<QPointer<Card>> _focusCards;
     /// Follows the read-aloud service, whose changes decide how text cards look.

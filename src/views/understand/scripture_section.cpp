@@ -29,7 +29,11 @@ ScriptureSection::ScriptureSection(
       _actions(std::move(actions)),
       _header(new SectionHeader({.icon = Icon::MenuBook,
                                  .accent = colors::scriptureAccent,
-                                 .onToggle = [this] { emit collapseToggled(!_collapsed); }})),
+                                 .onToggle =
+                                     [this] {
+                                         setCollapsed(!_collapsed);
+                                         emit collapseToggled(_collapsed);
+                                     }})),
       _cards(new KeyedColumn({.spacing = 4})) {
     setLayout(column({.spacing = 4}, {_header, _cards}));
     ui.onLanguage(

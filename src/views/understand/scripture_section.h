@@ -113,12 +113,11 @@ public:
     [[nodiscard]] ScriptureCard* cardFor(const QString& scriptureKey) const;
 
 signals:
-    /// The header was tapped; the owner then calls `setCollapsed`.
+    /// The header was tapped and folded or opened the section, which the owner keeps for the
+    /// next passage.
     void collapseToggled(bool collapsed);
 
 private:
-    struct Card;
-
     void refreshCard(ScriptureCard& card, const ScriptureEntry& entry, bool focused);
     void refreshAll();
 

@@ -5,6 +5,7 @@
 #include "services/readers/guides/fia_content_service.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
 #include "utils/remote_url.h"
@@ -13,11 +14,13 @@
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/lists/keyed_column.h"
+#include "views/kit/overlays/action_sheet.h"
 #include "views/reference_cards/step_card.h"
 #include "views/reference_player/reference_audio_player.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
 
+#include <QPaintEvent>
 #include <QSet>
 
 namespace orvel {
@@ -25,6 +28,8 @@ namespace {
 
 constexpr int seekSeconds = 5;
 constexpr QColor headerAccent = colors::blue;
+/// What a step that has not been made yet stands in for: a closed card.
+constexpr int placeholderHeight = 72;
 
 QString stepKey(const FiaPericope& pericope, int step) {
     return FiaContentService::stepSourceId(pericope, step);
@@ -280,13 +285,22 @@ private:
             };
         }
         if (shape.downloadable) {
-            actions.onMoreActions = [this] {
-                if (const auto& offer = _section._actions.onMoreActions) {
-                    offer(_key, play().audioUrl);
-                }
-            };
+            actions.onMoreActions = [this] { offerDownload(); };
         }
         return actions;
+    }
+
+    /// The step's more-actions sheet, whose one row downloads the recording for offline use.
+    void offerDownload() {
+        const Ui& ui = _section._ui;
+        launch(showActionSheet(ui, this,
+                               {{.icon = Icon::Download,
+                                 .label = ui.l10n().downloadForOfflineTooltip(),
+                                 .action = [this] {
+                                     if (const auto& download = _section._actions.onMoreActions) {
+                                         download(_key, play().audioUrl);
+                                     }
+                                 }}}));
     }
 
     void readFrom(int sentence) {
@@ -336,6 +350,54 @@ private:
     mutable std::optional<KeyTermLinks> _keyTerms;
     std::optional<Shape> _shape;
     std::optional<std::pair<bool, bool>> _barShape;
+};
+
+/// The place of a step in the list. Its card is made when the place is first drawn, that is when
+/// it scrolls into view, so that a chapter with many guides opens at once.
+class StudyGuideSection::StepSlot : public QWidget {
+public:
+    explicit StepSlot(StudyGuideSection& section) : _section(section) {
+        setMinimumHeight(placeholderHeight);
+    }
+
+    [[nodiscard]] StepView* view() const { return _view; }
+    [[nodiscard]] const QString& key() const { return _key; }
+
+    void setStep(const FiaPericope& pericope, int step) {
+        _pericope = pericope;
+        _step = step;
+        _key = stepKey(pericope, step);
+        if (_view != nullptr) {
+            _view->setStep(pericope, step);
+        }
+    }
+
+    void make() {
+        if (_view != nullptr) {
+            return;
+        }
+        _view = new StepView(_section, false);
+        _view->setStep(_pericope, _step);
+        setLayout(column({_view}));
+        _view->show();
+        setMinimumHeight(0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (_view == nullptr && !std::exchange(_scheduled, true)) {
+            // Not while painting: the card changes the layout.
+            QMetaObject::invokeMethod(this, [this] { make(); }, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    StudyGuideSection& _section;
+    FiaPericope _pericope;
+    int _step = 0;
+    QString _key;
+    StepView* _view = nullptr;
+    bool _scheduled = false;
 };
 
 StudyGuideSection::StudyGuideSection(const Ui& ui, TtsService& tts, const FiaContentService& guides,
@@ -430,8 +492,8 @@ void StudyGuideSection::refreshPlayback() {
 
 void StudyGuideSection::refreshAll() {
     for (const QString& key : _rows->keys()) {
-        if (auto* view = dynamic_cast<StepView*>(_rows->rowFor(key))) {
-            view->refresh();
+        if (auto* slot = dynamic_cast<StepSlot*>(_rows->rowFor(key)); slot && slot->view()) {
+            slot->view()->refresh();
         }
     }
     _focusCards.removeIf([](const QPointer<StepView>& view) { return view.isNull(); });
@@ -447,7 +509,9 @@ void StudyGuideSection::setPosition(const QString& key, std::chrono::millisecond
             view->card().setPosition(position);
         }
     };
-    follow(dynamic_cast<StepView*>(_rows->rowFor(key)));
+    if (auto* slot = dynamic_cast<StepSlot*>(_rows->rowFor(key))) {
+        follow(slot->view());
+    }
     for (const auto& view : std::as_const(_focusCards)) {
         follow(view.data());
     }
@@ -470,7 +534,7 @@ QWidget* StudyGuideSection::createFocusCard(const QString& key) {
 QStringList StudyGuideSection::cardKeys() const {
     QStringList keys;
     for (const QString& key : _rows->keys()) {
-        if (dynamic_cast<StepView*>(_rows->rowFor(key))) {
+        if (dynamic_cast<StepSlot*>(_rows->rowFor(key))) {
             keys.append(key);
         }
     }
@@ -478,8 +542,8 @@ QStringList StudyGuideSection::cardKeys() const {
 }
 
 StepCard* StudyGuideSection::cardFor(const QString& key) const {
-    auto* view = dynamic_cast<StepView*>(_rows->rowFor(key));
-    return view ? &view->card() : nullptr;
+    auto* slot = dynamic_cast<StepSlot*>(_rows->rowFor(key));
+    return slot && slot->view() ? &slot->view()->card() : nullptr;
 }
 
 bool StudyGuideSection::isEmpty() const {
@@ -566,7 +630,7 @@ void StudyGuideSection::rebuildLayout() {
                                          {new Label({.style = type::labelMedium.semiBold()})})),
                          spacer()}));
             case Row::Kind::step:
-                return new StepView(*this, false);
+                return new StepSlot(*this);
             case Row::Kind::credit:
                 return new CreditLine(studyGuideCredit(_ui),
                                       [this] { showStudyGuideLicense(_ui); });
@@ -587,7 +651,7 @@ void StudyGuideSection::rebuildLayout() {
                 widget.findChild<Label*>()->setText(referencePartOfTitle(row.pericope.title));
                 break;
             case Row::Kind::step:
-                static_cast<StepView&>(widget).setStep(row.pericope, row.step);
+                static_cast<StepSlot&>(widget).setStep(row.pericope, row.step);
                 break;
             case Row::Kind::credit:
                 static_cast<CreditLine&>(widget).setText(studyGuideCredit(_ui));

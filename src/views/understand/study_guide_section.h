@@ -76,7 +76,7 @@ struct StudyGuideSectionActions {
     /// With the read-aloud text, empty in audio mode.
     std::function<void(const QString& key, const QString& spokenText)> onToggleExpanded;
     std::function<void(const QString& key)> onOpenFocus;
-    /// "Download for offline" was asked for.
+    /// "Download for offline" was chosen in a step's more-actions sheet.
     std::function<void(const QString& key, const QString& audioUrl)> onMoreActions;
     std::function<void(const QString& key)> onCancelDownload;
     std::function<void(const ReferenceAudio&)> onTogglePin;
@@ -88,9 +88,9 @@ struct StudyGuideSectionActions {
 };
 
 /// The study guides of the chosen passage: per content language a header that folds, one group
-/// of step cards per guide passage, and the guides' credit line. Cards live as long as their step
-/// is listed and are updated in place; a step's recording plays, or its text is read aloud, as the
-/// source rules and the player decide.
+/// of step cards per guide passage, and the guides' credit line. A card is made when it first
+/// scrolls into view, then lives as long as its step is listed and is updated in place; a step's
+/// recording plays, or its text is read aloud, as the source rules and the player decide.
 class StudyGuideSection : public QWidget {
     Q_OBJECT
 
@@ -124,14 +124,16 @@ public:
     /// date until it is destroyed.
     [[nodiscard]] QWidget* createFocusCard(const QString& key);
 
+    /// The keys of the listed steps, in order.
     [[nodiscard]] QStringList cardKeys() const;
+    /// Null until the step's card has been made, as it first scrolls into view.
     [[nodiscard]] StepCard* cardFor(const QString& key) const;
     /// No step is listed.
     [[nodiscard]] bool isEmpty() const;
 
 private:
-    struct Step;
     class StepView;
+    class StepSlot;
 
     void rebuildLayout();
     void refreshAll();

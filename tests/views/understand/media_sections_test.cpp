@@ -2,6 +2,7 @@
 #include "services/content/content_cache_service.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "support/app/test_app.h"
+#include "support/manual_clock.h"
 #include "support/network/scripted_https_server.h"
 #include "support/waiting.h"
 #include "views/kit/controls/section_header.h"
@@ -122,6 +123,47 @@ TEST_F(MediaTest, APictureSheetStartsInsideItsPagesAndFetchesOnlyWhatItMay) {
     auto& single = app.show(new MediaPreviewSheet(app.context().ui, sheetServices(), {items.at(2)},
                                                   0, {.online = true}));
     EXPECT_EQ(single.findChild<PagerButtons*>(), nullptr);
+}
+
+TEST(PictureSheet, EachPageShownCountsItsPictureAsUsedAgain) {
+    test::ManualClock clock;
+    test::TestApp app{{.clock = &clock}};
+    ContentCacheService& cache = app.context().mediaCache;
+    const QString folder = app.profile.supportPath(u"pictures"_s);
+    QDir().mkpath(folder);
+    const QList<FiaMediaItem> items{{.title = u"One"_s, .imageUrl = u"https://m.example/1.png"_s},
+                                    {.title = u"Two"_s, .imageUrl = u"https://m.example/2.png"_s}};
+    for (const FiaMediaItem& item : items) {
+        const QString file = folder + u'/' + item.title + u".png"_s;
+        QImage(8, 8, QImage::Format_RGB32).save(file);
+        ASSERT_TRUE(test::await(cache.importLocalFile(item.imageUrl, file)));
+    }
+    const auto usedAt = [&](int index) {
+        return cache.entry(items.at(index).imageUrl)->lastAccessedAt;
+    };
+    const Timestamp imported = usedAt(0);
+
+    clock.advance(std::chrono::hours(1));
+    auto& sheet =
+        app.show(new MediaPreviewSheet(app.context().ui,
+                                       {.cache = app.context().contentCache,
+                                        .screenWake = app.context().screenWake,
+                                        .resolve = [](const QString& address) { return address; },
+                                        .resourceRoot = [] { return std::optional<QString>(); }},
+                                       items, 0, {.online = false}));
+    EXPECT_EQ(sheet.shownState(), u"file"_s) << "a cached picture shows offline";
+    const Timestamp first = usedAt(0);
+    EXPECT_GT(first, imported);
+
+    clock.advance(std::chrono::hours(1));
+    test::await(sheet.pages().goToPage(1));
+    const Timestamp second = usedAt(1);
+    EXPECT_GT(second, first);
+    clock.advance(std::chrono::hours(1));
+    test::await(sheet.pages().goToPage(1));
+    EXPECT_EQ(usedAt(1), second) << "staying on a page marks nothing";
+    test::await(sheet.pages().goToPage(0));
+    EXPECT_GT(usedAt(0), second) << "coming back marks it again";
 }
 
 TEST_F(MediaTest, AVideoIsFetchedOnlyWhenAllowedAndALeftPageNeverTouchesTheSheet) {

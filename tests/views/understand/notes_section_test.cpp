@@ -10,6 +10,7 @@
 #include "views/content_views/otn_rich_content.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/speech/speed_chip.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
 #include "views/understand/notes_languages.h"
@@ -109,9 +110,12 @@ TEST_F(NotesSectionTest, CardsAreMadeOnlyAsTheyScrollIntoView) {
     EXPECT_LT(section->madeCardKeys().size(), 20);
     EXPECT_EQ(section->cardKeys().size(), 300);
 
-    scroll->scrollToEnd();
+    // At the end of what is listed, more is listed, until the last card comes into view.
     const QString last = cards.last().reference.key();
-    EXPECT_TRUE(test::waitUntil([&] { return section->madeCardKeys().contains(last); }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        scroll->scrollToEnd();
+        return section->madeCardKeys().contains(last);
+    }));
     EXPECT_LT(section->madeCardKeys().size(), 60);
 }
 
@@ -166,6 +170,32 @@ TEST_F(NotesSectionTest, TheTextShowsByChoiceOnlyWhileItCanBeHeard) {
     section->setConditions(conditions);
     section->refreshPlayback();
     EXPECT_TRUE(shows<OtnRichContent>());
+}
+
+TEST_F(NotesSectionTest, ANewSpeedIsHeardAtOnceOnlyFromTheCardThatReads) {
+    const NotesCardSpec card = notes(u"eng"_s, 1, u"One fish. Two fish. Red fish."_s);
+    section->setCards({card});
+    ASSERT_TRUE(test::waitUntil([&] { return !section->madeCardKeys().isEmpty(); }));
+    app->click(*section->findChild<ExpandCollapseButton*>());
+    TtsService& tts = app.context().speech.sharedRuntimeInstance();
+    ASSERT_TRUE(test::await(tts.initialize(u"en-US"_s)));
+    ASSERT_TRUE(test::await(tts.speak(card.plainText)));
+    ASSERT_TRUE(test::waitUntil([&] { return tts.nativeStarted(); }));
+    app.speech.engine->reach(u"Two"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return tts.currentSentenceIndex() == 1; }));
+
+    intents.clear();
+    app->click(*section->findChild<SpeedChip*>());
+    EXPECT_TRUE(test::waitUntil([&] { return intents.size() == 1; }));
+    app->settle();
+    EXPECT_EQ(intents, QStringList{u"speed"_s}) << "the card does not own the reading";
+
+    live = card.reference.key();
+    intents.clear();
+    app->click(*section->findChild<SpeedChip*>());
+    EXPECT_TRUE(test::waitUntil([&] { return intents.size() == 2; }));
+    EXPECT_EQ(intents, (QStringList{u"speed"_s, u"from %1 1"_s.arg(live)}));
+    test::await(tts.stop());
 }
 
 TEST_F(NotesSectionTest, AFocusCardIsOpenWithoutAFold) {

@@ -3,6 +3,7 @@
 #include "utils/clock.h"
 #include "views/audio_cards/audio_progress.h"
 #include "views/audio_cards/card_buttons.h"
+#include "views/kit/controls/section_header.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/reference_cards/scripture_card.h"
 #include "views/understand/scripture_section.h"
@@ -132,9 +133,15 @@ TEST_F(ScriptureSectionTest, CardsLiveOnAndOnlyThePlayingOneFollowsTheClock) {
     EXPECT_EQ(card(bsb).state().position, 9s);
     EXPECT_EQ(card(web).state().position, 1s);
 
-    section->setCollapsed(true);
-    app->settle();
+    std::optional<bool> folded;
+    QObject::connect(section, &ScriptureSection::collapseToggled,
+                     [&](bool collapsed) { folded = collapsed; });
+    app->click(*section->findChild<SectionHeader*>());
+    EXPECT_EQ(folded, true);
     EXPECT_FALSE(first->isVisibleTo(section));
+    section->setCollapsed(false);
+    app->settle();
+    EXPECT_TRUE(first->isVisibleTo(section));
 }
 
 } // namespace

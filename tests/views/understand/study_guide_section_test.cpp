@@ -1,6 +1,7 @@
 #include "app/app_scope.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
+#include "support/waiting.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/section_header.h"
@@ -62,11 +63,14 @@ protected:
                                    [&](CreditLine* line) { return line->isVisibleTo(section); });
     }
 
-    [[nodiscard]] StepCard& card(const QString& key) const {
-        StepCard* found = section->cardFor(key);
-        EXPECT_NE(found, nullptr) << key.toStdString();
-        return *found;
+    /// Cards are made as they come into view.
+    [[nodiscard]] static StepCard& cardOf(const StudyGuideSection& of, const QString& key) {
+        EXPECT_TRUE(test::waitUntil([&] { return of.cardFor(key) != nullptr; }))
+            << key.toStdString();
+        return *of.cardFor(key);
     }
+
+    [[nodiscard]] StepCard& card(const QString& key) const { return cardOf(*section, key); }
 
     test::TestApp app;
     UnderstandConditions conditions{.uiLanguage = u"en"_s};
@@ -169,8 +173,8 @@ TEST_F(StudyGuideSectionTest, ThePlayerMayDecideWhichStepsAreReadAloud) {
     decided->setPericopes({guide(u"eng"_s, u"g"_s, u"01001001-01001005"_s, 2,
                                  {u"https://guides.example/a.mp3"_s, u"/etc/passwd"_s})});
     app->settle();
-    EXPECT_TRUE(decided->cardFor(u"eng:g:0"_s)->content().hasAudio);
-    EXPECT_FALSE(decided->cardFor(u"eng:g:1"_s)->content().hasAudio);
+    EXPECT_TRUE(cardOf(*decided, u"eng:g:0"_s).content().hasAudio);
+    EXPECT_FALSE(cardOf(*decided, u"eng:g:1"_s).content().hasAudio);
 }
 
 TEST_F(StudyGuideSectionTest, CardsStayAliveAndOnlyThePlayingOneMoves) {
@@ -179,7 +183,7 @@ TEST_F(StudyGuideSectionTest, CardsStayAliveAndOnlyThePlayingOneMoves) {
               {u"https://guides.example/a.mp3"_s, u"https://guides.example/b.mp3"_s});
     section->setPericopes({pericope});
     app->settle();
-    StepCard* first = section->cardFor(u"eng:g:0"_s);
+    StepCard* first = &card(u"eng:g:0"_s);
     app->click(*first->findChild<AudioButton*>());
     EXPECT_EQ(intents, QStringList{u"play eng:g:0"_s});
     playback[u"eng:g:0"_s].view = {
@@ -200,6 +204,7 @@ TEST_F(StudyGuideSectionTest, DownloadIsOfferedOnlyForARemoteUncachedRecordingAn
                                  {u"https://guides.example/a.mp3"_s, u"/etc/passwd"_s})});
     app->settle();
     app->click(app.l10n().moreActions());
+    app->click(app.l10n().downloadForOfflineTooltip());
     EXPECT_EQ(intents, QStringList{u"more eng:g:0"_s});
     EXPECT_FALSE(showsButton(card(u"eng:g:1"_s), app.l10n().moreActions()));
 
