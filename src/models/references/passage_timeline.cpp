@@ -104,4 +104,35 @@ qint64 remapScriptureTtsPosition(const ScriptureTtsTimeline& before,
     return std::clamp<qint64>(mapped, 0, newTotal);
 }
 
+std::optional<SpokenVerse> nextSpokenVerse(const ScriptureTtsTimeline& timeline, int index,
+                                           const std::optional<VerseWindow>& preview) {
+    const QList<qint64> offsets = verseMarkerOffsets(timeline.markers);
+    const qint64 total = timeline.duration.count();
+    for (int verse = std::max(index, 0); verse < offsets.size(); ++verse) {
+        const auto window = verseWindowForIndex(offsets, verse, total);
+        if (window && preview && window->startMs >= preview->endMs) {
+            break;
+        }
+        QString text = ScripturePassage::stripVerseLabel(timeline.markers[verse].text);
+        if (window && !text.isEmpty()) {
+            return SpokenVerse{*window, std::move(text)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<VerseWindow> spokenVerseWindowAt(const ScriptureTtsTimeline& timeline, qint64 ms,
+                                               const std::optional<VerseWindow>& preview) {
+    const qint64 total = timeline.duration.count();
+    if (timeline.markers.isEmpty() || total <= 0) {
+        return std::nullopt;
+    }
+    qint64 target = std::clamp<qint64>(ms, 0, total);
+    if (preview) {
+        target = std::clamp<qint64>(target, preview->startMs,
+                                    std::max(preview->startMs, preview->endMs - 1));
+    }
+    return verseWindowAtOffsets(verseMarkerOffsets(timeline.markers), target, total);
+}
+
 } // namespace orvel

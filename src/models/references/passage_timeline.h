@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/passages/scripture_passage.h"
+#include "models/references/verse_window.h"
 
 #include <QList>
 
@@ -66,5 +67,27 @@ private:
 /// position keeps its proportion inside its verse.
 [[nodiscard]] qint64 remapScriptureTtsPosition(const ScriptureTtsTimeline& before,
                                                const ScriptureTtsTimeline& after, qint64 ms);
+
+/// The verse that a seek to `ms` reads aloud from: the one that holds it, and while `preview` is
+/// being played one inside it, so that a range of several verses goes on from where it was paused
+/// and never starts outside itself. None without a spoken timeline.
+[[nodiscard]] std::optional<VerseWindow>
+spokenVerseWindowAt(const ScriptureTtsTimeline& timeline, qint64 ms,
+                    const std::optional<VerseWindow>& preview);
+
+/// A verse to be read aloud: where it lies on the spoken timeline, and its words.
+struct SpokenVerse {
+    VerseWindow window;
+    QString text;
+
+    bool operator==(const SpokenVerse&) const = default;
+};
+
+/// The first verse from `index` on that has words to speak, provided it begins before the end of
+/// `preview`; none when no such verse is left. A verse without words is passed over, since
+/// speaking nothing never ends.
+[[nodiscard]] std::optional<SpokenVerse> nextSpokenVerse(const ScriptureTtsTimeline& timeline,
+                                                         int index,
+                                                         const std::optional<VerseWindow>& preview);
 
 } // namespace orvel

@@ -11,6 +11,7 @@
 #include "services/playback/playback_services.h"
 #include "services/reference_player/reference_audio_sources.h"
 #include "services/reference_player/saved_reference_states.h"
+#include "services/reference_player/scripture_tts_notice.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
 #include "services/system/connectivity_provider.h"
@@ -63,9 +64,6 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
     if (_config.reference.passage) {
         _timeline = PassageTimeline(*_config.reference.passage);
     }
-    _ttsTicker.setInterval(ttsTickInterval);
-    connect(&_ttsTicker, &QTimer::timeout, this, [this] { syncScriptureTtsTick(); });
-
     restoreSavedStateFor(_config.reference);
     _owner = std::make_unique<PlaybackOwner>(_services.playback.coordinator(), playbackOwnerId());
     connect(_owner.get(), &PlaybackOwner::playbackInterrupted, this,
@@ -921,7 +919,7 @@ QCoro::Task<> ReferenceAudioPlayerController::cycleScriptureTtsSpeed() {
     if (_playerState == PlayerState::paused) {
         position = clampHighlightMsToVerse(verseMarkerOffsets(after.markers), position,
                                            after.duration.count(), _scriptureTtsVerseIndex);
-        _ttsTickerBaseMs = position;
+        _ttsTicker.setBaseMs(position);
     }
     _duration = after.duration;
     setPosition(milliseconds(position));
@@ -1162,9 +1160,7 @@ QCoro::Task<> ReferenceAudioPlayerController::handleDeadScriptureStream() {
 // Scripture read aloud
 
 void ReferenceAudioPlayerController::startScriptureTtsTicker(qint64 baseMs) {
-    _ttsTickerBaseMs = baseMs;
-    _ttsStopwatch.restart();
-    _ttsTicker.start();
+    _ttsTicker.start(baseMs);
 }
 
 void ReferenceAudioPlayerController::syncScriptureTtsTick() {
@@ -1175,35 +1171,19 @@ void ReferenceAudioPlayerController::syncScriptureTtsTick() {
     if (total <= 0) {
         return;
     }
-    const qint64 elapsed = _ttsStopwatch.isValid() ? _ttsStopwatch.elapsed() : 0;
-    qint64 position = std::clamp<qint64>(_ttsTickerBaseMs + elapsed, 0, total);
-    if (_previewWindow) {
-        position = std::clamp(position, _previewWindow->startMs, _previewWindow->endMs);
-    }
     if (_duration.count() != total) {
         _duration = milliseconds(total);
         notifyChanged();
     }
-    setPosition(milliseconds(position));
+    setPosition(milliseconds(_ttsTicker.estimateMs(total, _previewWindow)));
 }
 
 void ReferenceAudioPlayerController::pauseScriptureTtsTicker() {
-    const qint64 total = scriptureTtsTimeline().duration.count();
-    if (total >= 1) {
-        const qint64 elapsed = _ttsStopwatch.isValid() ? _ttsStopwatch.elapsed() : 0;
-        _ttsTickerBaseMs = std::clamp<qint64>(_ttsTickerBaseMs + elapsed, 0, total);
-    }
-    _ttsTicker.stop();
-    _ttsStopwatch.invalidate();
-    setPosition(milliseconds(_ttsTickerBaseMs));
+    setPosition(milliseconds(_ttsTicker.pause(scriptureTtsTimeline().duration.count())));
 }
 
 void ReferenceAudioPlayerController::stopScriptureTtsTicker(bool resetBase) {
-    _ttsTicker.stop();
-    _ttsStopwatch.invalidate();
-    if (resetBase) {
-        _ttsTickerBaseMs = 0;
-    }
+    _ttsTicker.stop(resetBase);
 }
 
 TtsStartWatchdog& ReferenceAudioPlayerController::ttsStartWatchdog() {
@@ -1218,27 +1198,13 @@ QCoro::Task<>
 ReferenceAudioPlayerController::playScriptureTtsVerse(int index,
                                                       std::optional<VerseWindow> preview) {
     const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
-    const QList<qint64> offsets = verseMarkerOffsets(timeline.markers);
-    const qint64 total = timeline.duration.count();
     const QString locale = scriptureTtsLocale(reference());
     if (!_services.tts.hasVoiceForLocale(locale)) {
         co_return;
     }
-    // A verse without text is passed over, so that the card never shows playing in silence.
-    std::optional<VerseWindow> window;
-    QString text;
-    for (int verse = std::max(index, 0); verse < offsets.size(); ++verse) {
-        const auto candidate = verseWindowForIndex(offsets, verse, total);
-        if (candidate && preview && candidate->startMs >= preview->endMs) {
-            break;
-        }
-        text = ScripturePassage::stripVerseLabel(timeline.markers[verse].text);
-        if (candidate && !text.isEmpty()) {
-            window = candidate;
-            break;
-        }
-    }
-    if (!window) {
+    // Without a verse left that has words, the reading is over rather than silent for good.
+    const auto verse = nextSpokenVerse(timeline, index, preview);
+    if (!verse) {
         if (preview) {
             finishScriptureTtsPreview(*preview);
         } else if (isPlaying()) {
@@ -1247,18 +1213,19 @@ ReferenceAudioPlayerController::playScriptureTtsVerse(int index,
         co_return;
     }
 
+    const VerseWindow& window = verse->window;
     _owner->claimPlayback();
-    _scriptureTtsVerseIndex = window->index;
+    _scriptureTtsVerseIndex = window.index;
     _previewWindow = preview;
     ttsStartWatchdog().begin([this] { launch(abortFailedScriptureTtsStart()); });
     co_await guarded(this, _services.tts.setLocale(locale));
-    startScriptureTtsTicker(window->startMs);
+    startScriptureTtsTicker(window.startMs);
     _duration = timeline.duration;
-    setPosition(milliseconds(window->startMs));
+    setPosition(milliseconds(window.startMs));
     setPlayerState(PlayerState::playing);
     notifyChanged();
     const bool accepted =
-        co_await guarded(this, _services.tts.speak(text, {.normalizeReferences = true}));
+        co_await guarded(this, _services.tts.speak(verse->text, {.normalizeReferences = true}));
     if (!accepted) {
         ttsStartWatchdog().clear();
         stopScriptureTtsTicker(true);
@@ -1287,26 +1254,19 @@ void ReferenceAudioPlayerController::handleTtsStateChanged() {
 }
 
 void ReferenceAudioPlayerController::handleScriptureTtsState() {
-    TtsService& tts = _services.tts;
-    if (_ignoreNextTtsStop && !tts.isActive()) {
-        _ignoreNextTtsStop = false;
+    switch (readScriptureTtsNotice(_services.tts, _ignoreNextTtsStop,
+                                   _scriptureTtsStartWatchdog.get())) {
+    case ScriptureTtsNotice::none:
         return;
-    }
-    if (_scriptureTtsStartWatchdog && _scriptureTtsStartWatchdog->armed() &&
-        !_scriptureTtsStartWatchdog->clearIfStarted()) {
-        return;
-    }
-    if (tts.isPaused()) {
-        if (_ttsTicker.isActive()) {
+    case ScriptureTtsNotice::paused:
+        if (_ttsTicker.isRunning()) {
             pauseScriptureTtsTicker();
         }
         setPlayerState(PlayerState::paused);
         _owner->releasePlaybackIfOwner();
         return;
-    }
-    if (tts.isPlaying()) {
-        _ignoreNextTtsStop = false;
-        return;
+    case ScriptureTtsNotice::stopped:
+        break;
     }
     if (!isPlaying()) {
         return;
@@ -1396,18 +1356,7 @@ QCoro::Task<>
 ReferenceAudioPlayerController::positionScriptureTts(qint64 ms, bool play,
                                                      std::optional<VerseWindow> previewWindow) {
     const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
-    const qint64 total = timeline.duration.count();
-    if (timeline.markers.isEmpty() || total <= 0) {
-        co_return;
-    }
-    qint64 target = std::clamp<qint64>(ms, 0, total);
-    if (previewWindow) {
-        // A range of several verses goes on from the verse that holds the place it was paused
-        // at, and never starts outside the range.
-        target = std::clamp<qint64>(target, previewWindow->startMs,
-                                    std::max(previewWindow->startMs, previewWindow->endMs - 1));
-    }
-    const auto window = verseWindowAtOffsets(verseMarkerOffsets(timeline.markers), target, total);
+    const auto window = spokenVerseWindowAt(timeline, ms, previewWindow);
     if (!window) {
         co_return;
     }
@@ -1420,7 +1369,7 @@ ReferenceAudioPlayerController::positionScriptureTts(qint64 ms, bool play,
     stopScriptureTtsTicker(false);
     const qint64 shownStart =
         previewWindow ? std::max(window->startMs, previewWindow->startMs) : window->startMs;
-    _ttsTickerBaseMs = window->startMs;
+    _ttsTicker.setBaseMs(window->startMs);
     _duration = timeline.duration;
     setPosition(milliseconds(shownStart));
     setPlayerState(play ? PlayerState::playing : PlayerState::paused);

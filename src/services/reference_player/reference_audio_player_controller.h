@@ -8,13 +8,12 @@
 #include "platform/audio/audio_player.h"
 #include "providers/store/topics.h"
 #include "services/reference_player/preserved_playback_state.h"
+#include "services/reference_player/scripture_tts_ticker.h"
 #include "services/reference_player/stream_start_watchdog.h"
 #include "services/speech/tts_start_watchdog.h"
 #include "utils/promise.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -362,9 +361,7 @@ private:
     VerseRangeSelection _scriptureSelection;
     VerseRangeSelection _recordingSelection;
     std::optional<VerseWindow> _genericRange;
-    QTimer _ttsTicker;
-    QElapsedTimer _ttsStopwatch;
-    qint64 _ttsTickerBaseMs = 0;
+    ScriptureTtsTicker _ttsTicker{ttsTickInterval, [this] { syncScriptureTtsTick(); }};
     QString _inlineTtsOwnerKey;
     QString _inlineTtsText;
     std::optional<bool> _hostTabActive;

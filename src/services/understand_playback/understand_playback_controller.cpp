@@ -13,6 +13,7 @@
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
 #include "services/reference_player/reference_audio_sources.h"
+#include "services/reference_player/scripture_tts_notice.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_start_watchdog.h"
 #include "services/system/connectivity_provider.h"
@@ -114,9 +115,8 @@ UnderstandPlaybackController::UnderstandPlaybackController(UnderstandPlaybackSer
       _services(std::move(services)),
       _hostTab(hostTab),
       _timings(timings),
-      _streamWatchdog(timings.streamStartLimit) {
-    _ttsTicker.setInterval(_timings.ttsTickInterval);
-    connect(&_ttsTicker, &QTimer::timeout, this, [this] { syncScriptureTtsTick(); });
+      _streamWatchdog(timings.streamStartLimit),
+      _ttsTicker(timings.ttsTickInterval, [this] { syncScriptureTtsTick(); }) {
     connect(&_services.playback.coordinator(), &PlaybackCoordinator::changed, this,
             [this] { handlePlaybackCoordinatorChanged(); });
     connect(&_services.tts, &TtsService::changed, this, [this] { handleTtsStateChanged(); });
@@ -368,11 +368,13 @@ void UnderstandPlaybackController::stopForViewChange(const QString& previousScop
         stopScriptureTtsTicker(true);
         launch(_services.tts.stop());
     }
-    if (loaded && _audioPlayer) {
+    // Also while a card is still starting: what it started must not sound on the next passage.
+    if (_audioPlayer) {
         launch(_audioPlayer->stop());
     }
     clearInlineTts();
     clearActivePlaybackLocals();
+    releasePlaybackFocusIfOwned();
     if (clearScope) {
         clearSavedPlaybackStatesForScope(playbackScopeKey());
     }
@@ -435,12 +437,17 @@ QCoro::Task<> UnderstandPlaybackController::pausePlaybackForCollapse(const QStri
     _previewWindow.reset();
     if (activeScriptureUsesTts()) {
         co_await guarded(this, tts.pause());
-        pauseScriptureTtsTicker();
+        if (currentPlaybackKey() == key) {
+            pauseScriptureTtsTicker();
+        }
     } else {
         _streamWatchdog.clear();
         co_await guarded(this, audioPlayer().pause());
     }
-    setPlayerState(PlayerState::paused);
+    // Another card may have started meanwhile; only the collapsed one shows paused.
+    if (currentPlaybackKey() == key) {
+        setPlayerState(PlayerState::paused);
+    }
 }
 
 // Engine
@@ -741,7 +748,7 @@ QCoro::Task<> UnderstandPlaybackController::positionScriptureAt(qint64 ms, bool 
     }
     const quint64 generation = ++_positionGeneration;
     try {
-        co_await loadScriptureSegment(*place, play, forceReload);
+        co_await loadScriptureSegment(*place, play, forceReload, generation);
     } catch (const Cancelled&) {
         throw;
     } catch (...) {
@@ -759,17 +766,42 @@ QCoro::Task<> UnderstandPlaybackController::positionScriptureAt(qint64 ms, bool 
     _isPositioning = false;
     setPosition(milliseconds(target), milliseconds(total));
     emit changed();
+    if (play) {
+        co_await pauseIfOvertaken();
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::pauseIfOvertaken() {
+    // Another player that claimed playback while the engine was starting found nothing playing
+    // to pause; the card gives way now.
+    if (ownsPlaybackFocus() || !currentPlaybackKey()) {
+        co_return;
+    }
+    _previewWindow.reset();
+    _streamWatchdog.clear();
+    setPlayerState(PlayerState::paused);
+    try {
+        co_await guarded(this, audioPlayer().pause());
+    } catch (const std::exception& error) {
+        // The start itself succeeded; a pause that fails is no reason to fall back.
+        qCWarning(lcUnderstandPlayback) << "Could not give way to another player:" << error.what();
+    }
 }
 
 QCoro::Task<>
 UnderstandPlaybackController::loadScriptureSegment(PassageTimeline::FilePosition place, bool play,
-                                                   bool forceReload) {
+                                                   bool forceReload, quint64 generation) {
     const PassageTimeline timeline(*_activePassage);
     PlaybackAudioEngine& engine = audioPlayer();
+    // Parked or overtaken while the engine was busy: the rest belongs to a card no longer shown.
+    const auto overtaken = [this, generation] { return generation != _positionGeneration; };
     _isPositioning = true;
     if (forceReload || place.segment != _currentSegment || _playerState == PlayerState::stopped) {
         _currentSegment = place.segment;
         co_await guarded(this, engine.stop());
+        if (overtaken()) {
+            co_return;
+        }
         if (play) {
             claimPlaybackFocus();
         }
@@ -780,6 +812,9 @@ UnderstandPlaybackController::loadScriptureSegment(PassageTimeline::FilePosition
         }
         if (playbackRate() != 1.0) {
             co_await guarded(this, engine.setPlaybackRate(playbackRate()));
+            if (overtaken()) {
+                co_return;
+            }
         }
         if (play) {
             // Armed before the call, since the engine answers only once sound has started, and a
@@ -788,11 +823,18 @@ UnderstandPlaybackController::loadScriptureSegment(PassageTimeline::FilePosition
             co_await guarded(this, engine.play(*source, milliseconds(place.fileMs)));
         } else {
             co_await guarded(this, engine.setSource(*source));
-            co_await guarded(this, engine.seek(milliseconds(place.fileMs)));
-            co_await guarded(this, engine.pause());
+            if (!overtaken()) {
+                co_await guarded(this, engine.seek(milliseconds(place.fileMs)));
+            }
+            if (!overtaken()) {
+                co_await guarded(this, engine.pause());
+            }
         }
     } else {
         co_await guarded(this, engine.seek(milliseconds(place.fileMs)));
+        if (overtaken()) {
+            co_return;
+        }
         if (play) {
             claimPlaybackFocus();
             co_await guarded(this, engine.resume());
@@ -830,6 +872,7 @@ QCoro::Task<> UnderstandPlaybackController::advanceScriptureSegment() {
 }
 
 QCoro::Task<> UnderstandPlaybackController::stopAudio() {
+    const auto key = currentPlaybackKey();
     saveCurrentPlaybackState({.resetPosition = true});
     _previewWindow.reset();
     _streamWatchdog.clear();
@@ -843,6 +886,10 @@ QCoro::Task<> UnderstandPlaybackController::stopAudio() {
         if (_audioPlayer) {
             co_await guarded(this, _audioPlayer->stop());
         }
+    }
+    // A card started meanwhile is not this one's to stop.
+    if (currentPlaybackKey() && currentPlaybackKey() != key) {
+        co_return;
     }
     clearActivePlaybackLocals();
     releasePlaybackFocusIfOwned();
@@ -1124,28 +1171,13 @@ UnderstandPlaybackController::playScriptureTtsVerse(int index, std::optional<Ver
     }
     const ScripturePassage passage = *_activePassage;
     const ScriptureTtsTimeline timeline = scriptureTtsTimeline(passage);
-    const QList<qint64> offsets = verseMarkerOffsets(timeline.markers);
-    const qint64 total = timeline.duration.count();
     const QString locale = scriptureTtsLocale(passage);
     if (!_services.tts.hasVoiceForLocale(locale)) {
         co_return;
     }
-    // A verse without words is passed over: speaking nothing would never end, and the card would
-    // show playing for good.
-    std::optional<VerseWindow> window;
-    QString text;
-    for (int verse = std::max(index, 0); verse < offsets.size(); ++verse) {
-        const auto candidate = verseWindowForIndex(offsets, verse, total);
-        if (candidate && preview && candidate->startMs >= preview->endMs) {
-            break;
-        }
-        text = ScripturePassage::stripVerseLabel(timeline.markers[verse].text);
-        if (candidate && !text.isEmpty()) {
-            window = candidate;
-            break;
-        }
-    }
-    if (!window) {
+    // Without a verse left that has words, the reading is over rather than silent for good.
+    const auto verse = nextSpokenVerse(timeline, index, preview);
+    if (!verse) {
         if (preview) {
             finishScriptureTtsPreview(*preview);
         } else {
@@ -1153,18 +1185,22 @@ UnderstandPlaybackController::playScriptureTtsVerse(int index, std::optional<Ver
         }
         co_return;
     }
-    _scriptureTtsVerseIndex = window->index;
+    const VerseWindow& window = verse->window;
+    _scriptureTtsVerseIndex = window.index;
     _previewWindow = preview;
     claimPlaybackFocus();
     scriptureTtsStartWatchdog().begin([this] { launch(abortFailedScriptureTtsStart()); });
     co_await guarded(this, _services.tts.setLocale(locale));
-    startScriptureTtsTicker(window->startMs);
+    if (!isActivePassage(passage)) {
+        co_return;
+    }
+    startScriptureTtsTicker(window.startMs);
     _playerState = PlayerState::playing;
-    setPosition(milliseconds(window->startMs), timeline.duration);
+    setPosition(milliseconds(window.startMs), timeline.duration);
     updateHighlightedVerse();
     emit changed();
     const bool accepted =
-        co_await guarded(this, _services.tts.speak(text, {.normalizeReferences = true}));
+        co_await guarded(this, _services.tts.speak(verse->text, {.normalizeReferences = true}));
     if (!accepted && isActivePassage(passage)) {
         scriptureTtsStartWatchdog().clear();
         stopScriptureTtsTicker(true);
@@ -1181,27 +1217,22 @@ UnderstandPlaybackController::positionScriptureTts(qint64 ms, bool play,
         co_return;
     }
     const ScriptureTtsTimeline timeline = scriptureTtsTimeline(*_activePassage);
-    const qint64 total = timeline.duration.count();
-    if (timeline.markers.isEmpty() || total <= 0) {
-        co_return;
-    }
-    qint64 target = std::clamp<qint64>(ms, 0, total);
-    if (previewWindow) {
-        target = std::clamp<qint64>(target, previewWindow->startMs,
-                                    std::max(previewWindow->startMs, previewWindow->endMs - 1));
-    }
-    const auto window = verseWindowAtOffsets(verseMarkerOffsets(timeline.markers), target, total);
+    const auto window = spokenVerseWindowAt(timeline, ms, previewWindow);
     if (!window) {
         co_return;
     }
+    const ScripturePassage passage = *_activePassage;
     _previewWindow = previewWindow;
     _scriptureTtsVerseIndex = window->index;
     if (_services.tts.isActive()) {
         _expectTtsStop = true;
         co_await guarded(this, _services.tts.stop());
+        if (!isActivePassage(passage)) {
+            co_return;
+        }
     }
     stopScriptureTtsTicker(false);
-    _ttsTickerBaseMs = window->startMs;
+    _ttsTicker.setBaseMs(window->startMs);
     _playerState = play ? PlayerState::playing : PlayerState::paused;
     setPosition(milliseconds(window->startMs), timeline.duration);
     updateHighlightedVerse();
@@ -1215,15 +1246,18 @@ QCoro::Task<> UnderstandPlaybackController::toggleScriptureTtsPlayPause() {
     if (!_activePassage) {
         co_return;
     }
-    const ScriptureTtsTimeline timeline = scriptureTtsTimeline(*_activePassage);
+    const ScripturePassage passage = *_activePassage;
+    const ScriptureTtsTimeline timeline = scriptureTtsTimeline(passage);
     if (timeline.markers.isEmpty()) {
         co_return;
     }
     TtsService& tts = _services.tts;
     if (_playerState == PlayerState::playing) {
         co_await guarded(this, tts.pause());
-        pauseScriptureTtsTicker();
-        setPlayerState(PlayerState::paused);
+        if (isActivePassage(passage)) {
+            pauseScriptureTtsTicker();
+            setPlayerState(PlayerState::paused);
+        }
         co_return;
     }
     const int verse = std::clamp(_scriptureTtsVerseIndex, 0, int(timeline.markers.size()) - 1);
@@ -1242,6 +1276,9 @@ QCoro::Task<> UnderstandPlaybackController::toggleScriptureTtsPlayPause() {
             scriptureTtsStartWatchdog().begin([this] { launch(abortFailedScriptureTtsStart()); });
             if (!canResume) {
                 co_await guarded(this, tts.setLocale(locale));
+                if (!isActivePassage(passage)) {
+                    co_return;
+                }
             }
             startScriptureTtsTicker(_position.count());
             _playerState = PlayerState::playing;
@@ -1262,10 +1299,14 @@ QCoro::Task<> UnderstandPlaybackController::toggleScriptureTtsPlayPause() {
 }
 
 QCoro::Task<> UnderstandPlaybackController::stopScriptureTts() {
+    const std::optional<ScripturePassage> passage = _activePassage;
     scriptureTtsStartWatchdog().clear();
     if (isLoaded(_playerState)) {
         _expectTtsStop = true;
         co_await guarded(this, _services.tts.stop());
+        if (!passage || !isActivePassage(*passage)) {
+            co_return;
+        }
     }
     stopScriptureTtsTicker(true);
     _playerState = PlayerState::stopped;
@@ -1283,10 +1324,14 @@ QCoro::Task<> UnderstandPlaybackController::abortFailedScriptureTtsStart() {
     }
     watchdog.clear();
     stopScriptureTtsTicker(true);
+    const auto key = currentPlaybackKey();
     saveCurrentPlaybackState({.resetPosition = true});
     if (_services.tts.isActive()) {
         _expectTtsStop = true;
         co_await guarded(this, _services.tts.stop());
+    }
+    if (currentPlaybackKey() && currentPlaybackKey() != key) {
+        co_return;
     }
     clearActivePlaybackLocals();
     releasePlaybackFocusIfOwned();
@@ -1310,9 +1355,7 @@ void UnderstandPlaybackController::finishScriptureTtsPreview(VerseWindow finishe
 }
 
 void UnderstandPlaybackController::startScriptureTtsTicker(qint64 baseMs) {
-    _ttsTickerBaseMs = baseMs;
-    _ttsTickerStopwatch.restart();
-    _ttsTicker.start();
+    _ttsTicker.start(baseMs);
 }
 
 void UnderstandPlaybackController::syncScriptureTtsTick() {
@@ -1323,32 +1366,17 @@ void UnderstandPlaybackController::syncScriptureTtsTick() {
     if (total <= 0ms) {
         return;
     }
-    const qint64 elapsed = _ttsTickerStopwatch.isValid() ? _ttsTickerStopwatch.elapsed() : 0;
-    qint64 position = std::clamp<qint64>(_ttsTickerBaseMs + elapsed, 0, total.count());
-    if (_previewWindow) {
-        position = std::clamp(position, _previewWindow->startMs, _previewWindow->endMs);
-    }
-    setPosition(milliseconds(position), total);
+    setPosition(milliseconds(_ttsTicker.estimateMs(total.count(), _previewWindow)), total);
 }
 
 void UnderstandPlaybackController::pauseScriptureTtsTicker() {
     const qint64 total =
         _activePassage ? scriptureTtsTimeline(*_activePassage).duration.count() : 0;
-    if (total >= 1) {
-        const qint64 elapsed = _ttsTickerStopwatch.isValid() ? _ttsTickerStopwatch.elapsed() : 0;
-        _ttsTickerBaseMs = std::clamp<qint64>(_ttsTickerBaseMs + elapsed, 0, total);
-    }
-    _ttsTicker.stop();
-    _ttsTickerStopwatch.invalidate();
-    setPosition(milliseconds(_ttsTickerBaseMs), _duration);
+    setPosition(milliseconds(_ttsTicker.pause(total)), _duration);
 }
 
 void UnderstandPlaybackController::stopScriptureTtsTicker(bool resetBase) {
-    _ttsTicker.stop();
-    _ttsTickerStopwatch.invalidate();
-    if (resetBase) {
-        _ttsTickerBaseMs = 0;
-    }
+    _ttsTicker.stop(resetBase);
 }
 
 void UnderstandPlaybackController::handleTtsStateChanged() {
@@ -1364,24 +1392,17 @@ void UnderstandPlaybackController::handleTtsStateChanged() {
 }
 
 void UnderstandPlaybackController::handleScriptureTtsState() {
-    TtsService& tts = _services.tts;
-    if (_expectTtsStop && !tts.isActive()) {
-        _expectTtsStop = false;
+    switch (
+        readScriptureTtsNotice(_services.tts, _expectTtsStop, _scriptureTtsStartWatchdog.get())) {
+    case ScriptureTtsNotice::none:
         return;
-    }
-    if (_scriptureTtsStartWatchdog && _scriptureTtsStartWatchdog->armed() &&
-        !_scriptureTtsStartWatchdog->clearIfStarted()) {
-        return;
-    }
-    if (tts.isPaused()) {
+    case ScriptureTtsNotice::paused:
         pauseScriptureTtsTicker();
         setPlayerState(PlayerState::paused);
         releasePlaybackFocusIfOwned();
         return;
-    }
-    if (tts.isPlaying()) {
-        _expectTtsStop = false;
-        return;
+    case ScriptureTtsNotice::stopped:
+        break;
     }
     if (_playerState != PlayerState::playing) {
         return;
@@ -1394,21 +1415,14 @@ void UnderstandPlaybackController::handleScriptureTtsState() {
     if (const auto window = verseWindowForIndex(offsets, _scriptureTtsVerseIndex, total)) {
         setPosition(milliseconds(window->endMs), timeline.duration);
     }
+    // A selection of several verses is read to its end, which the next verse looked for shows.
     const int next = _scriptureTtsVerseIndex + 1;
-    if (!_previewWindow) {
-        if (next < offsets.size()) {
-            launch(playScriptureTtsVerse(next));
-        } else {
-            finishScriptureTtsReading();
-        }
-        return;
-    }
-    // A selection of several verses is read to its end.
-    const auto following = verseWindowForIndex(offsets, next, total);
-    if (following && following->startMs < _previewWindow->endMs) {
+    if (next < offsets.size()) {
         launch(playScriptureTtsVerse(next, _previewWindow));
-    } else {
+    } else if (_previewWindow) {
         finishScriptureTtsPreview(*_previewWindow);
+    } else {
+        finishScriptureTtsReading();
     }
 }
 
@@ -1429,7 +1443,7 @@ QCoro::Task<> UnderstandPlaybackController::cycleScriptureTtsSpeed(ScripturePass
     if (active && _playerState == PlayerState::paused) {
         ms = clampHighlightMsToVerse(verseMarkerOffsets(after.markers), ms, after.duration.count(),
                                      _scriptureTtsVerseIndex);
-        _ttsTickerBaseMs = ms;
+        _ttsTicker.setBaseMs(ms);
     }
     if (active) {
         setPosition(milliseconds(ms), after.duration);
@@ -1556,8 +1570,14 @@ QCoro::Task<> UnderstandPlaybackController::positionSharedAudioSource(AudioSourc
     const bool needsReload = reload || !isLoaded(_playerState) || !isLoaded(engineState());
     PlaybackAudioEngine& engine = audioPlayer();
     const milliseconds at(target);
+    // Parked or overtaken while the engine was busy: the rest belongs to a card no longer shown.
+    const quint64 generation = ++_positionGeneration;
+    const auto overtaken = [this, generation] { return generation != _positionGeneration; };
     if (!needsReload) {
         co_await guarded(this, engine.seek(at));
+        if (overtaken()) {
+            co_return;
+        }
         if (play) {
             claimPlaybackFocus();
             co_await guarded(this, engine.resume());
@@ -1568,17 +1588,30 @@ QCoro::Task<> UnderstandPlaybackController::positionSharedAudioSource(AudioSourc
         claimPlaybackFocus();
         if (playbackRate() != 1.0) {
             co_await guarded(this, engine.setPlaybackRate(playbackRate()));
+            if (overtaken()) {
+                co_return;
+            }
         }
         co_await guarded(this, engine.play(std::move(source), at));
     } else {
         co_await guarded(this, engine.setSource(std::move(source)));
-        co_await guarded(this, engine.seek(at));
-        if (playbackRate() != 1.0) {
+        if (!overtaken()) {
+            co_await guarded(this, engine.seek(at));
+        }
+        if (!overtaken() && playbackRate() != 1.0) {
             co_await guarded(this, engine.setPlaybackRate(playbackRate()));
         }
-        co_await guarded(this, engine.pause());
+        if (!overtaken()) {
+            co_await guarded(this, engine.pause());
+        }
+    }
+    if (overtaken()) {
+        co_return;
     }
     setPosition(at, _duration);
+    if (play) {
+        co_await pauseIfOvertaken();
+    }
 }
 
 QCoro::Task<> UnderstandPlaybackController::handleDeadStep(StepAudio step) {

@@ -7,15 +7,14 @@
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_source.h"
 #include "services/reference_player/preserved_playback_state.h"
+#include "services/reference_player/scripture_tts_ticker.h"
 #include "services/reference_player/stream_start_watchdog.h"
 #include "services/speech/tts_service.h"
 #include "utils/task.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -220,8 +219,8 @@ public:
     /// Leaving the host tab: pauses what plays or reads and gives up playback.
     [[nodiscard]] QCoro::Task<> pauseForLeavingHostTab();
     /// The passage or the project changed: saves the active card as paused under `previousScope`,
-    /// stops the engine and every reading, and forgets the active card. With `clearScope`, then
-    /// drops every saved state of the current scope.
+    /// stops the engine and every reading, forgets the active card and gives up playback. With
+    /// `clearScope`, then drops every saved state of the current scope.
     void stopForViewChange(const QString& previousScope, bool clearScope);
     /// Parks the active card, or the card text being read, before another card takes over. With
     /// `stopInlineTts`, a card text being read is stopped rather than paused.
@@ -390,9 +389,11 @@ private:
     void restoreCurrentScripturePlayback(const ScripturePassage& passage);
     [[nodiscard]] QCoro::Task<> positionScriptureAt(qint64 ms, bool play, bool forceReload);
     [[nodiscard]] QCoro::Task<> loadScriptureSegment(PassageTimeline::FilePosition place, bool play,
-                                                     bool forceReload);
+                                                     bool forceReload, quint64 generation);
     /// The same, but a failing engine falls back as a dead stream does.
     [[nodiscard]] QCoro::Task<> positionScriptureOrFallBack(qint64 ms, bool play, bool forceReload);
+    /// A start that ended after another player claimed playback ends paused.
+    [[nodiscard]] QCoro::Task<> pauseIfOvertaken();
     [[nodiscard]] QCoro::Task<> advanceScriptureSegment();
     [[nodiscard]] QCoro::Task<> finishScripturePreview();
     void armScriptureStreamWatchdog(const QString& url);
@@ -474,9 +475,7 @@ private:
     bool _expectTtsStop = false;
     int _highlightedVerse = -1;
 
-    QTimer _ttsTicker;
-    QElapsedTimer _ttsTickerStopwatch;
-    qint64 _ttsTickerBaseMs = 0;
+    ScriptureTtsTicker _ttsTicker;
 
     QString _inlineTtsKey;
     QString _inlineTtsText;

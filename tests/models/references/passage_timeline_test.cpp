@@ -51,5 +51,51 @@ TEST(PassageTimeline, ASpeedChangeKeepsThePlaceInsideTheVerse) {
     EXPECT_EQ(remapScriptureTtsPosition(slow, ScriptureTtsTimeline{}, 1000), 0);
 }
 
+TEST(PassageTimeline, ASeekReadAloudLandsOnTheStartOfAVerse) {
+    const ScriptureTtsTimeline timeline{
+        {{1, 0, u"a"_s, {}}, {2, 4000, u"b"_s, {}}, {3, 10'000, u"c"_s, {}}}, 15'000ms};
+    const VerseWindow middle{1, 4000, 10'000};
+    const struct {
+        qint64 ms;
+        std::optional<VerseWindow> preview;
+        std::optional<VerseWindow> verse;
+    } cases[] = {
+        {9999, {}, middle},
+        {10'000, {}, VerseWindow{2, 10'000, 15'000}},
+        {99'000, {}, VerseWindow{2, 10'000, 15'000}},
+        {-5, {}, VerseWindow{0, 0, 4000}},
+        {12'000, middle, middle},
+        {0, middle, middle},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(spokenVerseWindowAt(timeline, each.ms, each.preview), each.verse) << each.ms;
+    }
+    EXPECT_EQ(spokenVerseWindowAt(ScriptureTtsTimeline{}, 0, {}), std::nullopt);
+}
+
+TEST(PassageTimeline, ReadsAloudOnlyVersesWithWordsAndStopsAtThePreviewsEnd) {
+    const ScriptureTtsTimeline timeline{{{1, 0, u"1 In the beginning."_s, {}},
+                                         {2, 3000, u"  "_s, {}},
+                                         {3, 4000, u"3 And God said."_s, {}},
+                                         {4, 7000, u""_s, {}}},
+                                        9000ms};
+    const VerseWindow firstTwo{0, 0, 4000};
+    const struct {
+        int index;
+        std::optional<VerseWindow> preview;
+        std::optional<SpokenVerse> verse;
+    } cases[] = {
+        {0, {}, SpokenVerse{{0, 0, 3000}, u"In the beginning."_s}},
+        {1, {}, SpokenVerse{{2, 4000, 7000}, u"And God said."_s}},
+        {-3, {}, SpokenVerse{{0, 0, 3000}, u"In the beginning."_s}},
+        {3, {}, std::nullopt},
+        {9, {}, std::nullopt},
+        {1, firstTwo, std::nullopt},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(nextSpokenVerse(timeline, each.index, each.preview), each.verse) << each.index;
+    }
+}
+
 } // namespace
 } // namespace orvel

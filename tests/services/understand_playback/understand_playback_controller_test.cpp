@@ -21,6 +21,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 
 #include <gtest/gtest.h>
 
@@ -808,6 +809,18 @@ TEST_F(UnderstandPlaybackTest, AnotherPlayerPausesTheTabButLeavesAPausedReadingA
     EXPECT_TRUE(tts.isPaused());
 }
 
+TEST_F(UnderstandPlaybackTest, AnotherPlayerStartingWhileACardStartsLeavesItPaused) {
+    // The step has claimed playback and asked the engine to play, which has not said so yet.
+    launch(controller->playStep(step()));
+    rig.playback().coordinator().activate(u"take:other"_s);
+    settle();
+    EXPECT_EQ(controller->playerState(), PlayerState::paused);
+    EXPECT_EQ(device().state(), PlayerState::paused);
+    EXPECT_TRUE(rig.playback().coordinator().isOwner(u"take:other"_s));
+    run(controller->playStep(step()));
+    EXPECT_EQ(controller->playerState(), PlayerState::playing) << "it plays on when asked";
+}
+
 TEST_F(UnderstandPlaybackTest, TheRefinePanelsCopyOfTheTabSilencesTheTab) {
     UnderstandPlaybackController panel(
         {.playback = rig.playback(),
@@ -862,6 +875,48 @@ TEST_F(UnderstandPlaybackTest, AViewChangeParksTheCardUnderTheScopeItWasPlayedIn
     // Another passage of the same project: its cards start afresh.
     controller->stopForViewChange(scope, true);
     EXPECT_EQ(controller->savedPlaybackStateFor(key, scope), PreservedPlaybackState{});
+}
+
+TEST_F(UnderstandPlaybackTest, AViewChangeDuringALoadLeavesTheEngineSilent) {
+    const ScripturePassage mark = passage();
+    const std::pair<const char*, std::function<QCoro::Task<>()>> starts[] = {
+        {"passage", [&] { return controller->playScripture(mark); }},
+        {"step", [&] { return controller->playStep(step()); }},
+    };
+    run(controller->seekScriptureAbsolute(mark, 0ms));
+    run(controller->stopAudio());
+    for (const auto& [name, start] : starts) {
+        Promise<> hold = device().stall();
+        launch(start());
+        settle();
+        controller->stopForViewChange(controller->playbackScopeKey(), true);
+        hold.resolve();
+        settle();
+        EXPECT_NE(device().state(), PlayerState::playing) << name;
+        EXPECT_FALSE(ownsPlayback()) << name;
+        EXPECT_EQ(controller->currentPlaybackKey(), std::nullopt) << name;
+        EXPECT_EQ(controller->playerState(), PlayerState::stopped) << name;
+    }
+}
+
+TEST_F(UnderstandPlaybackTest, ACardStartedAsAPassageEndsKeepsPlaying) {
+    const ScripturePassage mark = passage();
+    run(controller->seekScriptureAbsolute(mark, 6500ms));
+    run(controller->playScripture(mark));
+    ASSERT_EQ(controller->currentSegment(), 1);
+    Promise<> hold = device().stall();
+    device().advanceTo(3000ms); // The passage is over: its stop waits on the engine.
+    settle();
+    launch(controller->playStep(step()));
+    settle();
+    hold.resolve();
+    settle();
+    EXPECT_EQ(controller->activeKey(), step().key);
+    EXPECT_EQ(controller->playerState(), PlayerState::playing);
+    EXPECT_EQ(device().source(), AudioSource::file(step().audioUrl));
+    EXPECT_TRUE(ownsPlayback());
+    EXPECT_EQ(controller->viewStateFor(UnderstandPlaybackController::scriptureKey(mark)).position,
+              0ms);
 }
 
 TEST_F(UnderstandPlaybackTest, CollapsingAPlayingCardPausesItFirst) {
