@@ -121,8 +121,14 @@ QCoro::Task<> UnderstandFrame::initService() {
             co_await guarded(this, std::move(load));
         }
         co_await guarded(this, std::move(speech));
-        co_await guarded(this, tts.setSpeechRate(_app.state.settings().ttsSpeechRate()));
-        if (const QString& voice = _app.state.settings().ttsVoiceName(); !voice.isEmpty()) {
+        // The service is shared: a rate it already has is not set again, which would restart
+        // what another view is reading.
+        if (const double rate = _app.state.settings().ttsSpeechRate(); tts.speechRate() != rate) {
+            co_await guarded(this, tts.setSpeechRate(rate));
+        }
+        const QString& voice = _app.state.settings().ttsVoiceName();
+        if (const auto selected = tts.selectedVoice();
+            !voice.isEmpty() && (!selected || selected->name != voice)) {
             co_await guarded(this, tts.setVoiceNamed(voice));
         }
     } catch (const std::exception&) {
