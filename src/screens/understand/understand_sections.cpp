@@ -264,8 +264,9 @@ void UnderstandSections::connectPlayback() {
             &StudyGuideSection::refreshPlayback);
     connect(&player, &UnderstandPlaybackController::stepDownloadChanged, _studyGuides,
             &StudyGuideSection::refreshPlayback);
+    // Voices that came or went decide again which cards can read aloud.
     connect(&player, &UnderstandPlaybackController::voicesChanged, this,
-            &UnderstandSections::followConditions);
+            &UnderstandSections::refreshPlayback);
     connect(&player, &UnderstandPlaybackController::positionChanged, this,
             [this](const QString& key, std::chrono::milliseconds position) {
                 if (key.startsWith(u"scripture:")) {
@@ -282,8 +283,11 @@ void UnderstandSections::connectPlayback() {
             [this](int failed, int total) {
                 _app.ui.snackBars.show(_app.l10n().downloadPartialFailed(failed, total));
             });
+    // A copy on the device decides whether a card plays its recording or reads aloud.
     connect(&_app.contentCache, &ContentCacheProvider::changed, _studyGuides,
             &StudyGuideSection::refreshPlayback);
+    connect(&_app.contentCache, &ContentCacheProvider::changed, _scripture,
+            &ScriptureSection::refreshPlayback);
 
     connect(&_frame, &UnderstandFrame::viewChanged, this,
             [this](const UnderstandViewChange& change) {

@@ -4,6 +4,9 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/get_content/content_list.h"
+#include "screens/get_content/get_content_controller.h"
+#include "screens/get_content/get_content_screen.h"
 #include "screens/understand/source_engines.h"
 #include "screens/understand/understand_frame.h"
 #include "screens/understand/understand_screen.h"
@@ -13,10 +16,12 @@
 #include "services/resource_root/resource_storage_state.h"
 #include "services/understand_playback/understand_playback_controller.h"
 #include "support/app/test_app.h"
+#include "support/content/content_catalogue_server.h"
 #include "support/content/fixture_content.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/zip/zip_reader.h"
+#include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/reference_cards/scripture_card.h"
 #include "views/reference_player/reference_audio_player.h"
@@ -313,6 +318,60 @@ TEST_F(UnderstandContent, AScriptureCardOpensInTheFocusViewAndABibleCollapsesFor
     choose(test::makePericope(u"mark-2"_s, u"41001001-41001004"_s));
     ASSERT_TRUE(test::waitUntil([&] { return frame().content().pericope.id == u"mark-2"; }));
     EXPECT_TRUE(scripture().isCollapsed());
+}
+
+/// Taps a control of a row of the Get Content page that is open.
+void tapRow(const test::TestApp& app, GetContentScreen& screen, const QString& entryId,
+            ContentRowZone zone) {
+    ListView& view = screen.list().view();
+    const QList<ContentRow>& rows = screen.list().rows();
+    for (int at = 0; at < rows.size(); ++at) {
+        if (rows.at(at).entryId != entryId) {
+            continue;
+        }
+        const QModelIndex index = view.model()->index(at, 0);
+        view.scrollTo(index);
+        for (const RowZone& found : view.zonesOf(index)) {
+            if (found.id == static_cast<int>(zone)) {
+                app->click(*view.viewport(), found.rect.center());
+                return;
+            }
+        }
+    }
+    FAIL() << "no such row: " << entryId.toStdString();
+}
+
+TEST(UnderstandGetContent, ABibleDownloadedFromThePromptShowsOnClosingThePage) {
+    QCoreApplication::setApplicationVersion(u"1.0.0"_s);
+    test::ContentCatalogueServer catalogue;
+    test::TestApp app({.catalogHost = catalogue.host(), .trustsTestServers = true});
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, markOpening));
+    app.state().settings().setTabIndex(tabIndex::understand);
+    UnderstandFrame& frame = app->find<UnderstandScreen>().view().frame();
+    ASSERT_TRUE(app->waitFor(app.l10n().noResourcesTitle()));
+
+    app->click(app.l10n().noResourcesDownload());
+    auto& page = app->find<GetContentScreen>();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !page.controller().isLoading() && !page.controller().isRefreshing(); }));
+    EXPECT_EQ(page.controller().selectedBook(), 41) << "on the passage's book";
+    tapRow(app, page, u"ofxbible-eng-41"_s, ContentRowZone::text);
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const ContentRow& row : page.list().rows()) {
+            if (row.entryId == u"ofxbible-eng-41" && row.text) {
+                return row.text->state == AffordanceState::done;
+            }
+        }
+        return false;
+    }));
+    app->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return frame.content().biblePassages.size() == 1; }));
+    EXPECT_TRUE(frame.content().sections.contains(UnderstandSection::bibles));
+    EXPECT_TRUE(app->waitFor(app.l10n().referenceBibles()));
+    QCoreApplication::setApplicationVersion({});
 }
 
 TEST(SourceEnginesTest, AnEngineGoesOnlyWhenItsCardStaysAwayAfterTheFrame) {
