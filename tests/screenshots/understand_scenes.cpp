@@ -17,8 +17,12 @@
 #include "utils/zip/zip_reader.h"
 #include "views/kit/layout/scroll_column.h"
 
+#include <QScrollBar>
+
 namespace orvel::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 void studyAncientText(TestApp& app) {
     Project project = *app.state().projects().activeProject();
@@ -131,8 +135,16 @@ const Scene content("understand-content", [](TestApp& app, const Shoot& shoot) {
     });
     app->settle();
     shoot(u"understand-content"_s);
-    shoot(u"understand-content-end"_s,
-          [&] { app->find<UnderstandScreen>().view().findChild<ScrollColumn*>()->scrollToEnd(); });
+    shoot(u"understand-content-end"_s, [&] {
+        ScrollColumn& list = *app->find<UnderstandScreen>().view().scroller();
+        settleLayouts();
+        list.scrollTo(list.verticalScrollBar()->maximum(), 0ms);
+        // Notes cards are made as they come into view.
+        app->settle();
+        settleLayouts();
+        list.scrollTo(list.verticalScrollBar()->maximum(), 0ms);
+        app->settle();
+    });
 
     frame.toggleBiblesCollapsed();
     app->settle();

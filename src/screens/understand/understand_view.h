@@ -39,6 +39,8 @@ public:
     ~UnderstandView() override;
 
     [[nodiscard]] UnderstandFrame& frame() const { return *_frame; }
+    /// What scrolls the list; none in a panel, whose host scrolls it.
+    [[nodiscard]] ScrollColumn* scroller() const { return _scroller; }
     /// Opens the Get Content page on the passage's book, and shows what came once it closes.
     void openGetContent();
 
