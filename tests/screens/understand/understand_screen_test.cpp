@@ -27,6 +27,7 @@
 #include "views/reference_player/reference_audio_player.h"
 #include "views/understand/scripture_section.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -217,6 +218,22 @@ TEST_F(UnderstandTab, ADeletedSourceIsRestoredOrDeletedAfterAsking) {
     app->click(*app->all<QAbstractButton>().back());
     EXPECT_TRUE(app->waitForGone(app.l10n().restoreTooltip()));
     EXPECT_TRUE(app.state().takes().deletedSourcesForCurrentPericope().isEmpty());
+}
+
+TEST_F(UnderstandTab, ASourceTakesAudioIsSentOnFromItsMenu) {
+    choose(test::makePericope());
+    addSource(u"rec_60"_s, u"Elder"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return sourcePlayers().size() == 1; }));
+    const QString target = app.profile.outsidePath(u"sent.m4a"_s);
+    app.fileDialogs.saveTargets = {target};
+    app->rightClick(*sourcePlayers().front());
+    app->click(app.l10n().shareRecording());
+    app->click(app.l10n().exportDestinationSaveButton());
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(target); }))
+        << app->visibleTexts().join(u'|').toStdString();
+    ASSERT_EQ(app.fileDialogs.suggestedNames.size(), 1);
+    EXPECT_EQ(app.fileDialogs.suggestedNames.front(),
+              u"orvel_name-of-project-1_jhn-3-16–18_elder_2025-03-01_0800Z.m4a"_s);
 }
 
 TEST_F(UnderstandTab, TheFocusViewOfASourceClosesWhenTheTakeGoes) {
