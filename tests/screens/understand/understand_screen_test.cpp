@@ -10,6 +10,7 @@
 #include "screens/understand/source_engines.h"
 #include "screens/understand/understand_frame.h"
 #include "screens/understand/understand_screen.h"
+#include "screens/understand/understand_sections.h"
 #include "screens/understand/understand_states.h"
 #include "screens/understand/understand_view.h"
 #include "services/readers/bible/bible_service.h"
@@ -33,6 +34,8 @@
 
 namespace orvel {
 namespace {
+
+using namespace std::chrono_literals;
 
 const auto markOpening = u"41001001-41001008"_s;
 
@@ -198,6 +201,39 @@ TEST_F(UnderstandTab, TheRefinePanelWithNothingPinnedLeadsToTheTab) {
     app.show(new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
     app->click(app.l10n().navUnderstand());
     EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::understand);
+}
+
+TEST_F(UnderstandTab, WhileHiddenItStillOffersItsReferencesAndPinsNewSources) {
+    app.state().settings().setTabIndex(tabIndex::translate);
+    app->settle();
+    choose(test::makePericope());
+    app.state().settings().setTabIndex(tabIndex::translate);
+    addSource(u"rec_70"_s);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<ReferenceAudio>& offered =
+            app.state().referenceAudio().availableReferenceAudios();
+        return !offered.isEmpty() && offered.front().sourceId == u"rec_70" &&
+               app.state().referenceAudio().isReferenceAudioPinned(offered.front());
+    }));
+}
+
+TEST_F(UnderstandTab, AnotherPassageStartsTheProjectsCardsAfreshAndAnotherProjectKeepsThem) {
+    choose(test::makePericope());
+    UnderstandPlaybackController& player =
+        app->find<UnderstandScreen>().view().findChild<UnderstandSections*>()->playback();
+    const PreservedPlaybackState paused{.playerState = PlayerState::paused, .position = 5s};
+    player.setSavedPlaybackState(u"card"_s, paused);
+
+    Project other = test::makeProject(u"project-2"_s);
+    app.state().projects().createProject(other);
+    app.state().projects().setActiveProject(u"project-2"_s);
+    app->settle();
+    app.state().projects().setActiveProject(u"project-1"_s);
+    app->settle();
+    EXPECT_EQ(player.savedPlaybackStateFor(u"card"_s), paused);
+
+    choose(test::makePericope(u"passage-2"_s, u"43003001-43003021"_s));
+    EXPECT_EQ(player.savedPlaybackStateFor(u"card"_s), PreservedPlaybackState());
 }
 
 TEST_F(UnderstandTab, ADeletedSourceIsRestoredOrDeletedAfterAsking) {
