@@ -30,7 +30,8 @@ constexpr double videoShare = 0.5;
 constexpr int areaGap = 16;
 constexpr double maxPictureZoom = 4;
 constexpr int closeButtonSize = 48;
-constexpr int thumbnailSize = 16;
+/// Of a chip's icon, and of a video's round thumbnail in its place.
+constexpr int chipIconSize = 16;
 constexpr int confirmIconSize = 56;
 constexpr double chipFillOpacity = 0.08;
 
@@ -108,7 +109,8 @@ std::optional<QIcon> roundThumbnail(const QString& path) {
     if (bytes.isEmpty() || !image.loadFromData(bytes)) {
         return std::nullopt;
     }
-    constexpr int side = thumbnailSize * 2;
+    // Drawn at twice its size, so that it stays sharp on a dense screen.
+    constexpr int side = chipIconSize * 2;
     QPixmap round(side, side);
     round.fill(colors::transparent);
     QPainter painter(&round);
@@ -208,6 +210,7 @@ void MediaPreviewSheet::refreshPicture() {
     const std::optional<QString> file =
         address ? localCopy(_services.cache, *address) : std::nullopt;
     QString key;
+    bool startsFetch = false;
     if (!address) {
         key = u"none"_s;
     } else if (file) {
@@ -215,16 +218,24 @@ void MediaPreviewSheet::refreshPicture() {
     } else if (_fetching) {
         key = u"loading"_s;
     } else if (!_fetchFailed && _connection.online) {
-        launch(fetch(*address, _generation));
+        _fetching = true;
+        startsFetch = true;
         key = u"loading"_s;
     } else {
         key = _connection.online ? u"gate:online"_s : u"gate:offline"_s;
     }
     _shown = key.section(u':', 0, 0);
-    if (key == _areaKey && _picture) {
-        return;
+    if (key != _areaKey || !_picture) {
+        _areaKey = key;
+        showInArea(file);
     }
-    _areaKey = key;
+    // Only now: a download that ends at once shows its outcome over the loading placeholder.
+    if (startsFetch) {
+        launch(fetch(*address, _generation));
+    }
+}
+
+void MediaPreviewSheet::showInArea(const std::optional<QString>& file) {
     QWidget* shown = nullptr;
     if (file) {
         // A fresh viewer for each page, so that the zoom starts again.
@@ -259,7 +270,6 @@ void MediaPreviewSheet::fitArea() {
 }
 
 QCoro::Task<> MediaPreviewSheet::fetch(QString address, int generation) {
-    _fetching = true;
     const std::optional<QString> path =
         co_await guarded(this, _services.cache.downloadUrl(address));
     if (generation != _generation) {
@@ -468,6 +478,7 @@ void VideoPlayerSheet::fitArea() {
 MediaChip::MediaChip(const QString& title, Icon icon, const QColor& fill, Callback onTap)
     : Chip({.text = title,
             .icon = icon,
+            .iconSize = chipIconSize,
             .style = type::labelMedium.sized(12),
             .tooltip = title,
             .onTap = std::move(onTap)}),

@@ -67,6 +67,8 @@ private:
     void showPage();
     void markCurrentUsed();
     void refreshPicture();
+    /// Puts the view of what `_shown` names in the picture area, in place of the last.
+    void showInArea(const std::optional<QString>& file);
     QCoro::Task<> fetch(QString address, int generation);
 
     Ui _ui;

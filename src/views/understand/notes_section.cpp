@@ -21,12 +21,14 @@
 #include "views/understand/credit_line.h"
 
 #include <QPaintEvent>
+#include <QResizeEvent>
 
 namespace orvel {
 namespace {
 
 constexpr int textHeightLimit = 220;
-constexpr std::chrono::milliseconds textReveal{180};
+/// How long the text's box takes to follow a change of the text's height.
+constexpr std::chrono::milliseconds textResize{180};
 /// What a card that has not been made yet stands in for: a closed card with a two-line title.
 constexpr int placeholderHeight = 72;
 constexpr int manyNewRows = 12;
@@ -181,6 +183,10 @@ public:
         body.add(focused ? expanded(padded({16, 0, 16, 12}, _textScroll))
                          : FlexItem(padded({16, 0, 16, 12}, _textScroll)));
         _textScroll->setMaximumHeight(focused ? QWIDGETSIZE_MAX : textHeightLimit);
+        if (!focused) {
+            _textScroll->installEventFilter(this);
+            _textScroll->widget()->installEventFilter(this);
+        }
         section._ui.onLanguage(
             this, [this](const AppLocalizations& l10n) { _listen->setTooltip(l10n.ttsListen()); });
     }
@@ -226,16 +232,44 @@ public:
         }
         if (textShown && !_textScroll->isVisibleTo(this) && !_focused) {
             // The text opens downwards from the header.
-            _reveal.jumpTo(0);
-            _reveal.animateTo(1, textReveal);
+            _textBoxTarget.reset();
+            _textBox.jumpTo(0);
         }
         setShown(*_textScroll, textShown);
         if (textShown) {
             refreshText();
+            followTextHeight();
         }
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool textChanged =
+            watched == _textScroll->widget() && event->type() == QEvent::LayoutRequest;
+        const bool widthChanged = watched == _textScroll && event->type() == QEvent::Resize &&
+                                  static_cast<QResizeEvent*>(event)->size().width() !=
+                                      static_cast<QResizeEvent*>(event)->oldSize().width();
+        if (textChanged || widthChanged) {
+            followTextHeight();
+        }
+        return ElevatedCard::eventFilter(watched, event);
+    }
+
 private:
+    /// On the tab the text's box eases to the height of its text, up to its limit, whenever that
+    /// changes: as it opens, as the text grows or shrinks, and as the card gets wider or narrower.
+    /// Its top stays in place.
+    void followTextHeight() {
+        if (_focused || !_textScroll->isVisibleTo(this)) {
+            return;
+        }
+        const int height =
+            std::min(_textScroll->heightForWidth(_textScroll->width()), textHeightLimit);
+        if (std::exchange(_textBoxTarget, height) != height) {
+            _textBox.animateTo(height, textResize);
+        }
+    }
+
     [[nodiscard]] CardText cardText() const {
         return {.key = _key, .text = _spec.plainText, .locale = _spec.locale};
     }
@@ -355,13 +389,14 @@ private:
     OtnRichContent* _rich = nullptr;
     QString _richHtml;
     std::optional<std::pair<bool, bool>> _controlsShape;
-    /// How much of the text's box shows while it opens; the focus view shows it whole.
-    Tween _reveal{this, 1, [this] {
-                      if (!_focused) {
-                          _textScroll->setMaximumHeight(
-                              int(std::lround(_reveal.value() * textHeightLimit)));
-                      }
-                  }};
+    /// The height that the text's box eases to, once measured.
+    std::optional<int> _textBoxTarget;
+    /// The height of the text's box on the tab; the focus view shows the text whole.
+    Tween _textBox{this, textHeightLimit, [this] {
+                       if (!_focused) {
+                           _textScroll->setMaximumHeight(int(std::lround(_textBox.value())));
+                       }
+                   }};
 };
 
 /// The place of a card in the list. The card itself is made when the place is first drawn, that

@@ -154,7 +154,7 @@ void ScriptureSection::refreshCard(ScriptureCard& card, const ScriptureEntry& en
     std::chrono::milliseconds duration(playback.totalMs);
     if ((playing || paused) && view.duration.count() > 0) {
         duration = view.duration;
-    } else if (!playing && !paused && !view.isExpanded) {
+    } else if (!playing && !paused && !expanded) {
         duration = {};
     }
     const QString language = entry.translationInfo ? entry.translationInfo->language : QString();

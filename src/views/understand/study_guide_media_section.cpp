@@ -16,6 +16,7 @@ namespace orvel {
 namespace {
 
 constexpr QColor accent = colors::blue;
+constexpr int sheetRadius = 16;
 
 struct LanguageMedia {
     QString language;
@@ -174,7 +175,8 @@ void StudyGuideMediaSection::openSheet(Content* content) {
                                     .maxHeight = 1,
                                     .scrolls = false,
                                     .hasHandle = false,
-                                    .color = colors::black});
+                                    .color = colors::black,
+                                    .radius = sheetRadius});
     sheet.add(expanded(content));
     connect(content, &Content::closeRequested, &sheet, &Sheet::dismiss);
     _openSheets.append(content);

@@ -99,6 +99,7 @@ public:
         const StepPlayback playback = lookups.playback ? lookups.playback(_key) : StepPlayback();
         const PreservedPlaybackState& view = playback.view;
         const bool audioPossible = audioMode || voice;
+        _savedDuration = view.duration;
         const bool downloadable =
             isRemoteHttpUrl(url) && !cached && conditions.online && !playback.isDownloading;
 
@@ -261,7 +262,7 @@ private:
             if (shape.rangeSelectable) {
                 actions.onRangeSelected = [this](qint64 start, qint64 end) {
                     if (const auto& select = _section._actions.onRangeSelected) {
-                        select(_key, start, end, _card->state().duration.count());
+                        select(_key, start, end, _savedDuration.count());
                     }
                 };
             }
@@ -347,6 +348,9 @@ private:
     QString _speech;
     QString _display;
     QString _locale;
+    /// The length of the step's recording as its saved state knows it, which a picked stretch is
+    /// measured against.
+    std::chrono::milliseconds _savedDuration{};
     mutable std::optional<KeyTermLinks> _keyTerms;
     std::optional<Shape> _shape;
     std::optional<std::pair<bool, bool>> _barShape;
@@ -584,21 +588,24 @@ void StudyGuideSection::rebuildLayout() {
             continue;
         }
         for (const FiaPericope& pericope : std::as_const(pericopes)) {
-            if (pericopes.size() > 1) {
+            QList<Row> steps;
+            for (int step = 0; step < pericope.textSteps.size(); ++step) {
+                if (!_pinnedOnly || _conditions.isPinned(stepReference(pericope, step))) {
+                    steps.append({.kind = Row::Kind::step,
+                                  .key = stepKey(pericope, step),
+                                  .language = language,
+                                  .pericope = pericope,
+                                  .step = step});
+                }
+            }
+            // A passage without steps shows nothing, not even its reference.
+            if (pericopes.size() > 1 && !steps.isEmpty()) {
                 rows.append({.kind = Row::Kind::pill,
                              .key = u"pill:"_s + language + u':' + pericope.id,
                              .language = language,
                              .pericope = pericope});
             }
-            for (int step = 0; step < pericope.textSteps.size(); ++step) {
-                if (!_pinnedOnly || _conditions.isPinned(stepReference(pericope, step))) {
-                    rows.append({.kind = Row::Kind::step,
-                                 .key = stepKey(pericope, step),
-                                 .language = language,
-                                 .pericope = pericope,
-                                 .step = step});
-                }
-            }
+            rows.append(steps);
         }
     }
     if (anyExpanded) {

@@ -1,10 +1,13 @@
 #include "app/app_scope.h"
+#include "platform/network/http_client.h"
 #include "services/content/content_cache_service.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "support/app/test_app.h"
 #include "support/manual_clock.h"
 #include "support/network/scripted_https_server.h"
 #include "support/waiting.h"
+#include "utils/clock.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/paged_sheet.h"
@@ -123,6 +126,26 @@ TEST_F(MediaTest, APictureSheetStartsInsideItsPagesAndFetchesOnlyWhatItMay) {
     auto& single = app.show(new MediaPreviewSheet(app.context().ui, sheetServices(), {items.at(2)},
                                                   0, {.online = true}));
     EXPECT_EQ(single.findChild<PagerButtons*>(), nullptr);
+}
+
+TEST_F(MediaTest, APictureWhoseFetchEndsAtOnceShowsItsOutcome) {
+    // A cache that has not loaded yet turns every download down without waiting.
+    ResourceStorageState storage;
+    HttpClient http;
+    SystemClock clock;
+    ContentCacheService cold(app.profile.preferences(), app.profile.folders(), storage, http,
+                             clock);
+    ContentCacheProvider provider(cold);
+    auto& sheet = app.show(new MediaPreviewSheet(
+        app.context().ui,
+        {.cache = provider,
+         .screenWake = app.context().screenWake,
+         .resolve = [](const QString& address) { return address; },
+         .resourceRoot = [this] { return std::optional(root); }},
+        {{.title = u"Remote"_s, .imageUrl = u"https://m.example/a.png"_s}}, 0, {.online = true}));
+    app->settle();
+    EXPECT_EQ(sheet.shownState(), u"gate"_s);
+    EXPECT_TRUE(app->shows(app.l10n().retryButton()));
 }
 
 TEST(PictureSheet, EachPageShownCountsItsPictureAsUsedAgain) {

@@ -10,6 +10,7 @@
 #include "views/content_views/otn_rich_content.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/theme/motion.h"
 #include "views/speech/speed_chip.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
@@ -170,6 +171,39 @@ TEST_F(NotesSectionTest, TheTextShowsByChoiceOnlyWhileItCanBeHeard) {
     section->setConditions(conditions);
     section->refreshPlayback();
     EXPECT_TRUE(shows<OtnRichContent>());
+}
+
+TEST_F(NotesSectionTest, TheTextsBoxEasesToEachNewHeightOfItsText) {
+    conditions.showNotesText = true;
+    section->setConditions(conditions);
+    NotesCardSpec card = notes(u"eng"_s, 1, u"A short note."_s);
+    section->setCards({card});
+    ASSERT_TRUE(test::waitUntil([&] { return !section->madeCardKeys().isEmpty(); }));
+    app->click(*section->findChild<ExpandCollapseButton*>());
+    app->settle();
+    // The box that the text scrolls in.
+    ScrollColumn* box = nullptr;
+    for (QWidget* up = section->findChild<OtnRichContent*>(); up != nullptr && box == nullptr;
+         up = up->parentWidget()) {
+        box = qobject_cast<ScrollColumn*>(up);
+    }
+    ASSERT_NE(box, nullptr);
+    const auto fits = [box] {
+        return box->height() == std::min(box->heightForWidth(box->width()), 220);
+    };
+    ASSERT_TRUE(test::waitUntil(fits));
+    const int shortHeight = box->height();
+
+    setMotionEnabled(*box->window(), true);
+    card.plainText = u"It grows. "_s.repeated(30);
+    card.html = u"<p>"_s + card.plainText + u"</p>"_s;
+    section->setCards({card});
+    settleLayouts();
+    EXPECT_LT(box->height(), std::min(box->heightForWidth(box->width()), 220))
+        << "the box does not jump to the new height";
+    EXPECT_TRUE(test::waitUntil(fits));
+    EXPECT_GT(box->height(), shortHeight);
+    EXPECT_LE(box->height(), 220);
 }
 
 TEST_F(NotesSectionTest, ANewSpeedIsHeardAtOnceOnlyFromTheCardThatReads) {

@@ -93,6 +93,16 @@ TEST_F(ScriptureSectionTest, ACardShowsItsStateByTheRulesOfTheTab) {
     conditions.pinnedKeys = {u"scripture:bsb"_s};
     section->setConditions(conditions);
     EXPECT_TRUE(card(bsb).state().isPinned);
+
+    // The focus form is always open, so it shows the length of an idle passage too.
+    playback = {.totalMs = 30'000};
+    section->refreshPlayback();
+    auto* focus =
+        static_cast<ScriptureCard*>(section->createFocusCard(u"scripture:BSB:Genesis 1:1-3"_s));
+    ASSERT_NE(focus, nullptr);
+    app.show(focus);
+    EXPECT_TRUE(focus->state().isExpanded);
+    EXPECT_EQ(focus->state().duration, 30s);
 }
 
 TEST_F(ScriptureSectionTest, ReadAloudOffersNoTimeRangesAndItsOwnSpeed) {

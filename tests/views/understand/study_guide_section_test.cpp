@@ -103,7 +103,8 @@ protected:
 TEST_F(StudyGuideSectionTest, EachLanguageHasItsHeaderAndTheCreditFollowsTheOpenOnes) {
     section->setPericopes({guide(u"fra"_s, u"f1"_s, u"01001001-01001005"_s, 1),
                            guide(u"eng"_s, u"e2"_s, u"01002001-01002003"_s, 1),
-                           guide(u"eng"_s, u"e1"_s, u"01001001-01001005"_s, 2)});
+                           guide(u"eng"_s, u"e1"_s, u"01001001-01001005"_s, 2),
+                           guide(u"eng"_s, u"empty"_s, u"01003001-01003002"_s, 0)});
     app->settle();
     const QString guides = app.l10n().fiaGuides();
     EXPECT_EQ(headerTitles(), (QStringList{guides + u" · English"_s, guides + u" · Français"_s}));
@@ -112,6 +113,7 @@ TEST_F(StudyGuideSectionTest, EachLanguageHasItsHeaderAndTheCreditFollowsTheOpen
               (QStringList{u"eng:e1:0"_s, u"eng:e1:1"_s, u"eng:e2:0"_s, u"fra:f1:0"_s}));
     EXPECT_TRUE(app->shows(u"01001001-01001005"_s));
     EXPECT_TRUE(app->shows(u"01002001-01002003"_s));
+    EXPECT_FALSE(app->shows(u"01003001-01003002"_s)) << "a passage without steps shows nothing";
     EXPECT_TRUE(hasCredit());
 
     for (auto* header : section->findChildren<SectionHeader*>()) {

@@ -39,6 +39,8 @@ struct SheetOptions {
     bool hasHandle = true;
     bool hasCloseButton = false;
     QColor color = colors::surfaceContainerLow;
+    /// Of its top corners.
+    int radius = 28;
 };
 
 struct DialogOptions {
@@ -119,6 +121,8 @@ private:
     void endDrag(int distance, double velocity, DragLimits limits);
 
     bool _isDialog = false;
+    /// Of a sheet's top corners, and how far its panel reaches below the window.
+    int _radius = cornerRadius;
     double _maxHeight = 1;
     bool _fillsHeight = false;
     std::optional<SheetHeights> _heights;
