@@ -768,20 +768,29 @@ TEST_F(UnderstandPlaybackTest, CancelStopsTheOneFileOfAStepAtOnce) {
         return test::ScriptedResponse{
             .body = QByteArray(64 * 1024, 'x'), .cutAfter = 4096, .stallAtCut = true};
     });
-    const QString url = remote(u"/stalls.mp3"_s);
     const QString key = step().key;
     QList<std::pair<int, int>> failures;
     QObject::connect(controller.get(), &UnderstandPlaybackController::stepDownloadFailed,
                      [&](int failed, int total) { failures.append({failed, total}); });
-    auto download = controller->downloadStepAudio(key, url);
-    ASSERT_TRUE(waitUntil([&] { return !server.requests().isEmpty(); }));
-    settle();
-    EXPECT_TRUE(controller->isDownloadingStepAudio(key));
-    controller->cancelStepAudioDownload(key);
-    EXPECT_TRUE(waitUntil([&] { return !controller->isDownloadingStepAudio(key); }, 2s))
-        << "the stalled transfer went on";
-    await(std::move(download));
-    EXPECT_FALSE(cache.isCached(url));
+    // Playing a step may have begun keeping a copy already; the download then joins it.
+    for (const bool joinsCopyUnderWay : {false, true}) {
+        const QString url = remote(joinsCopyUnderWay ? u"/joined.mp3"_s : u"/stalls.mp3"_s);
+        const qsizetype requests = server.requests().size();
+        if (joinsCopyUnderWay) {
+            cache.cacheAudioInBackground(url);
+            ASSERT_TRUE(waitUntil([&] { return server.requests().size() > requests; }));
+        }
+        auto download = controller->downloadStepAudio(key, url);
+        ASSERT_TRUE(waitUntil([&] { return server.requests().size() > requests; }));
+        settle();
+        EXPECT_TRUE(controller->isDownloadingStepAudio(key));
+        controller->cancelStepAudioDownload(key);
+        EXPECT_TRUE(waitUntil([&] { return !controller->isDownloadingStepAudio(key); }, 2s))
+            << "the stalled transfer went on";
+        await(std::move(download));
+        EXPECT_FALSE(cache.isCached(url));
+        EXPECT_EQ(server.requests().size(), requests + 1) << joinsCopyUnderWay;
+    }
     EXPECT_TRUE(failures.isEmpty()) << "a cancelled download says nothing";
 }
 
