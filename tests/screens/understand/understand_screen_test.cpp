@@ -203,6 +203,17 @@ TEST_F(UnderstandTab, TheRefinePanelWithNothingPinnedLeadsToTheTab) {
     EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::understand);
 }
 
+TEST_F(UnderstandTab, TheTabAndTheRefinePanelPlayUnderOwnersOfTheirOwn) {
+    const UnderstandView& tab = app->find<UnderstandScreen>().view();
+    auto& panel = app.show(
+        new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
+    const auto ownerOf = [](const UnderstandView& view) {
+        return view.findChild<UnderstandSections*>()->playback().playbackOwnerId();
+    };
+    EXPECT_EQ(ownerOf(panel), u"understand:shared:3"_s);
+    EXPECT_EQ(ownerOf(tab), u"understand:shared:1"_s);
+}
+
 TEST_F(UnderstandTab, WhileHiddenItStillOffersItsReferencesAndPinsNewSources) {
     app.state().settings().setTabIndex(tabIndex::translate);
     app->settle();
