@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "providers/images/image_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/reference_audio_store.h"
 #include "providers/selection/selection_store.h"
@@ -19,6 +20,7 @@
 #include "support/app/test_app.h"
 #include "support/content/content_catalogue_server.h"
 #include "support/content/fixture_content.h"
+#include "support/images/photos.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/zip/zip_reader.h"
@@ -245,6 +247,27 @@ TEST_F(UnderstandTab, AnotherPassageStartsTheProjectsCardsAfreshAndAnotherProjec
 
     choose(test::makePericope(u"passage-2"_s, u"43003001-43003021"_s));
     EXPECT_EQ(player.savedPlaybackStateFor(u"card"_s), PreservedPlaybackState());
+}
+
+TEST_F(UnderstandTab, PicturesFollowTheSourcesAndFoldAwayWithThem) {
+    makeAncient();
+    choose(test::makePericope());
+    const QString picture = app.profile.supportPath(u"images/well.png"_s);
+    test::makeFile(picture, test::encodePicture(test::twoColorPicture({40, 30}), "PNG"));
+    app.state().images().addImageReference(
+        {u"project-1"_s, u"43003016-43003018"_s, {u"img-1"_s, picture, u"Well"_s}});
+    ASSERT_TRUE(test::waitUntil([&] {
+        return frame().content().sections.value(0) == UnderstandSection::imageStrip;
+    })) << "without sources the pictures stand first";
+    EXPECT_TRUE(app->waitFor(u"Well"_s));
+
+    addSource(u"rec_80"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return sourcePlayers().size() == 1; }));
+    EXPECT_FALSE(frame().content().sections.contains(UnderstandSection::imageStrip));
+    EXPECT_TRUE(app->shows(u"Well"_s)) << "below the sources";
+    frame().toggleSourcesCollapsed();
+    EXPECT_TRUE(app->waitForGone(u"Well"_s));
+    EXPECT_TRUE(sourcePlayers().isEmpty());
 }
 
 TEST_F(UnderstandTab, ADeletedSourceIsRestoredOrDeletedAfterAsking) {
