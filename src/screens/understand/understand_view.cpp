@@ -14,15 +14,14 @@
 #include "screens/understand/understand_sections.h"
 #include "screens/understand/understand_states.h"
 #include "utils/async.h"
+#include "views/audio_cards/card_colors.h"
 #include "views/context/navigator.h"
 #include "views/images/user_image_strip.h"
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
-#include "views/kit/controls/section_header.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/layout/scroll_column.h"
-#include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/passages/no_passage_selected.h"
 #include "views/reference_player/reference_audio_player.h"
@@ -38,7 +37,6 @@ namespace {
 
 /// Room below the last section, so that its end can be scrolled clear of the edge.
 constexpr int listEndSpace = 96;
-constexpr QColor sourceAccent = colors::green800;
 
 /// A source take's reference, whether the list shows it or not.
 std::optional<ReferenceAudio> sourceReference(const UnderstandPassageContent& content,
@@ -271,7 +269,7 @@ void UnderstandView::followFocus() {
         if (const auto reference = sourceReference(_frame->content(), *takeId)) {
             _focusedSource = makeSourcePlayer(_app, *_frame, *_engines, *reference, true);
             card = _focusedSource;
-            accent = sourceAccent;
+            accent = colors::scriptureAccent;
         }
     } else if (const auto focused = _content->createFocusCard(*key)) {
         card = focused->widget;

@@ -14,7 +14,6 @@ namespace orvel {
 
 class EmptyState;
 class FlexLayout;
-class KeyedColumn;
 class NoPassageSelected;
 class NoPinnedItemsHint;
 class OrvelLoadingIndicator;
