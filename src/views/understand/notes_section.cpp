@@ -303,7 +303,10 @@ private:
                              .icon = Icon::Campaign,
                              .isOwner = live,
                              .allowSpeedWhilePlaying = true});
-        const auto shape = std::pair(section._conditions.hasVoices, audioPossible);
+        // The voice button shows only while there is a voice to pick and a way to pick it.
+        const bool voices =
+            section._conditions.hasVoices && static_cast<bool>(section._actions.onChangeVoice);
+        const auto shape = std::pair(voices, audioPossible);
         if (_controlsShape == shape) {
             return;
         }
