@@ -90,6 +90,9 @@ const Scene sections("understand-sections", [](TestApp& app, const Shoot& shoot)
                                     .duration = passage.totalDuration(),
                                     .isExpanded = true};
     gallery.states[gallery.references.recordedStep.sourceId] = {.isExpanded = true};
+    // A step without a recording, open on its read-aloud bar.
+    gallery.states[StudyGuideSection::stepReference(gallery.guide, 1).sourceId] = {.isExpanded =
+                                                                                       true};
 
     auto* scripture =
         new ScriptureSection(scope.ui, scope.clock,
@@ -145,6 +148,15 @@ const Scene sections("understand-sections", [](TestApp& app, const Shoot& shoot)
     media->showVideos(gallery.guide.videos, 0);
     app->settle();
     shoot(u"understand-video"_s);
+    app->goBack();
+
+    // On a metered connection a video that is not downloaded asks first, and fetches nothing yet.
+    UnderstandConditions metered = conditions;
+    metered.unmetered = false;
+    media->setConditions(metered);
+    media->showVideos(gallery.guide.videos, 0);
+    app->settle();
+    shoot(u"understand-video-metered"_s);
     app->goBack();
 });
 
