@@ -46,7 +46,13 @@ struct SectionsGallery {
         french.language = u"fra"_s;
         french.title = u"Marc 1:1-8"_s;
         french.videos.clear();
-        guides = {guide, french};
+        // A second passage of the same language, so that each shows its reference.
+        FiaPericope next{.id = guide.id + u"-next"_s,
+                         .language = guide.language,
+                         .title = u"Mark 1:9-11"_s,
+                         .indexReference = u"41001009-41001011"_s,
+                         .textSteps = {*references.readStep.step}};
+        guides = {guide, next, french};
 
         const ReferenceAudio& note = references.note;
         NotesCardSpec spec{.reference = note,
