@@ -46,7 +46,13 @@ struct SectionsGallery {
         french.language = u"fra"_s;
         french.title = u"Marc 1:1-8"_s;
         french.videos.clear();
-        guides = {guide, french};
+        // A second passage of the same language, so that each shows its reference.
+        FiaPericope next{.id = guide.id + u"-next"_s,
+                         .language = guide.language,
+                         .title = u"Mark 1:9-11"_s,
+                         .indexReference = u"41001009-41001011"_s,
+                         .textSteps = {*references.readStep.step}};
+        guides = {guide, next, french};
 
         const ReferenceAudio& note = references.note;
         NotesCardSpec spec{.reference = note,
@@ -90,6 +96,9 @@ const Scene sections("understand-sections", [](TestApp& app, const Shoot& shoot)
                                     .duration = passage.totalDuration(),
                                     .isExpanded = true};
     gallery.states[gallery.references.recordedStep.sourceId] = {.isExpanded = true};
+    // A step without a recording, open on its read-aloud bar.
+    gallery.states[StudyGuideSection::stepReference(gallery.guide, 1).sourceId] = {.isExpanded =
+                                                                                       true};
 
     auto* scripture =
         new ScriptureSection(scope.ui, scope.clock,
@@ -145,6 +154,15 @@ const Scene sections("understand-sections", [](TestApp& app, const Shoot& shoot)
     media->showVideos(gallery.guide.videos, 0);
     app->settle();
     shoot(u"understand-video"_s);
+    app->goBack();
+
+    // On a metered connection a video that is not downloaded asks first, and fetches nothing yet.
+    UnderstandConditions metered = conditions;
+    metered.unmetered = false;
+    media->setConditions(metered);
+    media->showVideos(gallery.guide.videos, 0);
+    app->settle();
+    shoot(u"understand-video-metered"_s);
     app->goBack();
 });
 

@@ -214,8 +214,8 @@ public:
         _pin->setPinned(section._conditions.isPinned(_spec.reference));
         _badge->setAccent(_spec.accent);
         _badge->setActive(view.active);
+        // The title keeps to the side of its badge, as on every card, whatever its script.
         _title->setText(_spec.title);
-        _title->setTextDirection(contentTextDirection(_spec.contentLanguage, _spec.title));
         _play->setIdleLook(_spec.accent, Icon::Campaign);
         _play->setPlayback(view.playing && !view.paused, view.paused);
         setShown(*_play, !expanded && view.active);
@@ -303,7 +303,10 @@ private:
                              .icon = Icon::Campaign,
                              .isOwner = live,
                              .allowSpeedWhilePlaying = true});
-        const auto shape = std::pair(section._conditions.hasVoices, audioPossible);
+        // The voice button shows only while there is a voice to pick and a way to pick it.
+        const bool voices =
+            section._conditions.hasVoices && static_cast<bool>(section._actions.onChangeVoice);
+        const auto shape = std::pair(voices, audioPossible);
         if (_controlsShape == shape) {
             return;
         }

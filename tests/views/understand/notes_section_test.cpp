@@ -302,3 +302,39 @@ TEST(NotesLanguages, TheReadersFollowTheInterfaceLanguageAndTheTextsStartAfresh)
 
 } // namespace
 } // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(NotesLicences, EachKindOpensItsNoticeInTheInterfaceLanguage) {
+    test::TestApp app{{.language = u"ar"_s}};
+    const auto opened = [&](NotesKind kind) {
+        auto* section =
+            new NotesSection(app.context().ui, app.context().speech.sharedRuntimeInstance(), kind,
+                             {.hasVoice = [](const QString&) { return true; }}, {});
+        app.show(new ScrollColumn({}, {section}));
+        section->setCards({notes(u"eng"_s, 1)});
+        app->settle();
+        app->click(*section->findChild<CreditLine*>());
+        app->settle();
+        return app->visibleTexts();
+    };
+    const auto startingWith = [](const QStringList& texts, const QString& start) {
+        return std::ranges::any_of(texts, [&](const QString& text) {
+            return text.startsWith(start) && text.contains(u"CC BY-SA 4.0"_s);
+        });
+    };
+
+    // The work is named in English whatever the interface language; the sheet's title is not.
+    const QStringList translatorNotes = opened(NotesKind::translatorNotes);
+    EXPECT_TRUE(translatorNotes.contains(app.l10n().otnLicenseTitle()));
+    EXPECT_TRUE(startingWith(translatorNotes, AppLocalizations().otnLicenseTitle() + u'\n'));
+    app->goBack();
+
+    const QStringList translationNotes = opened(NotesKind::translationNotes);
+    EXPECT_TRUE(translationNotes.contains(app.l10n().translationNotesLicenseTitle()));
+    EXPECT_TRUE(startingWith(translationNotes, u"© 2022"_s));
+}
+
+} // namespace
+} // namespace orvel
