@@ -1,8 +1,11 @@
 #include "app/app_scope.h"
 
 #include "app/app_services.h"
+#include "platform/folders/app_folders.h"
+#include "screens/understand/understand_view.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
+#include "services/resource_root/resource_root.h"
 
 namespace orvel {
 namespace {
@@ -77,13 +80,15 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                services._platform.fileDialogs,
                services._fileDelivery,
                services._platform.folders},
-      refine{*this,
-             services._platform.clock,
-             services._playback,
-             services._recording,
-             services._identity,
-             services._platform.fileDialogs,
-             keyTerms},
+      refine{
+          *this,
+          services._platform.clock,
+          services._playback,
+          services._recording,
+          services._identity,
+          services._platform.fileDialogs,
+          keyTerms,
+          [this] { return new UnderstandView(understand, UnderstandViewOptions::refinePanel()); }},
       share{*this,
             services._platform.clock,
             services._platform.folders,
@@ -123,6 +128,26 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                 referenceReadersOf(content),
                 contentTerms,
                 content},
+      understand{*this,
+                 services._platform.clock,
+                 services._playback,
+                 {services._playback, services._speech.sharedRuntimeInstance(), services._state,
+                  services._connectivity, services._referenceAudioSources,
+                  services._savedReferenceStates},
+                 services._contentCache,
+                 services._fileDelivery,
+                 services._screenWake,
+                 [&services]() -> std::optional<QString> {
+                     try {
+                         return orvelResourceRootDirectory(services._platform.preferences,
+                                                           services._platform.folders);
+                     } catch (const FolderException&) {
+                         return std::nullopt;
+                     }
+                 },
+                 services._notesText,
+                 contentTerms,
+                 content},
       welcome{*this,
               services._platform.clock,
               services._identity,

@@ -8,6 +8,7 @@
 #include "screens/refine/refine_context.h"
 #include "screens/share/share_context.h"
 #include "screens/translate/translate_context.h"
+#include "screens/understand/understand_context.h"
 #include "screens/welcome/welcome_context.h"
 #include "views/content_terms/end_user_terms_context.h"
 
@@ -75,6 +76,7 @@ struct AppScope : ViewContext {
     RefineContext refine;
     ShareContext share;
     TranslateContext translate;
+    UnderstandContext understand;
     WelcomeContext welcome;
     EndUserTermsContext contentTerms;
     /// Where the content lives, for the memory-card offers of the Get Content page.

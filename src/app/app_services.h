@@ -5,6 +5,7 @@
 #include "app/content_library.h"
 #include "app/startup_content.h"
 #include "l10n/localization.h"
+#include "models/content_text/notes_text_cache.h"
 #include "platform/network/http_client.h"
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
@@ -118,6 +119,9 @@ private:
     ContentCacheProvider _contentCache{_mediaCache};
     CachedReferenceAudioSources _referenceAudioSources{_contentCache};
     SavedReferenceStates _savedReferenceStates;
+    /// The plain texts of the notes on the passage being studied, which the study tab and the
+    /// Refine tab's copy of it share.
+    NotesTextCache _notesText;
     EndUserTermsStore _endUserTerms{_platform.preferences};
     CatalogCopyMemo _catalogCopy;
     CatalogService _catalog{catalogDependencies()};

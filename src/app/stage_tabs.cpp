@@ -6,6 +6,7 @@
 #include "screens/choose/choose_screen.h"
 #include "screens/refine/refine_screen.h"
 #include "screens/translate/translate_screen.h"
+#include "screens/understand/understand_screen.h"
 
 namespace orvel {
 namespace {
@@ -25,6 +26,12 @@ QList<StageTabSpec> stageTabs() {
          .label = &AppLocalizations::navChoose,
          .offersKeyTerms = false,
          .create = create<ChooseScreen, &AppScope::choose>},
+        {.index = tabIndex::understand,
+         .icon = Icon::FavoriteBorder,
+         .selectedIcon = Icon::Favorite,
+         .label = &AppLocalizations::navUnderstand,
+         .inBackTranslationProjects = false,
+         .create = create<UnderstandScreen, &AppScope::understand>},
         {.index = tabIndex::translate,
          .icon = Icon::MicNone,
          .selectedIcon = Icon::Mic,

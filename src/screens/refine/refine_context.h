@@ -2,6 +2,10 @@
 
 #include "views/key_terms/key_terms_context.h"
 
+#include <functional>
+
+class QWidget;
+
 namespace orvel {
 
 class FileDialogs;
@@ -15,6 +19,9 @@ struct RefineContext : ViewContext {
     IdentityService& identity;
     FileDialogs& fileDialogs;
     KeyTermsContext keyTerms;
+    /// Makes the panel of the references pinned for the passage, which the tab shows above the
+    /// take; none leaves it out.
+    std::function<QWidget*()> makePinnedReferences;
 };
 
 } // namespace orvel

@@ -45,7 +45,9 @@ void RefineScreen::createChat() {
         _app, {.playReference = std::bind_front(&RefineScreen::playReference, this),
                .openQuote = std::bind_front(&RefineScreen::openQuote, this),
                .reply = std::bind_front(&RefineScreen::replyTo, this)});
-    _page = new ScrollColumn({}, {padded({12, 4, 12, 6}, _card), expanded(_thread)});
+    // The pinned references stand between the helper bar and the player.
+    QWidget* pinned = _app.makePinnedReferences ? _app.makePinnedReferences() : nullptr;
+    _page = new ScrollColumn({}, {pinned, padded({12, 4, 12, 6}, _card), expanded(_thread)});
     _composerBar = new ComposerBar(_app.ui, _composer, _selection, _player);
     _chat = boxed(column({_infoBar, expanded(_page), _composerBar}));
 }

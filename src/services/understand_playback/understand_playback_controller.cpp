@@ -1793,7 +1793,7 @@ bool UnderstandPlaybackController::isLiveInlineTts(const QString& key, const QSt
            _services.tts.currentText() == text && _services.tts.isActive();
 }
 
-InlineTtsViewState UnderstandPlaybackController::inlineTtsViewState(const QString& key,
+InlineReadingState UnderstandPlaybackController::inlineTtsViewState(const QString& key,
                                                                     const QString& text) const {
     if (isLiveInlineTts(key, text)) {
         return {true, _services.tts.isPaused(), _services.tts.isPlaying()};

@@ -86,12 +86,12 @@ struct InlineText {
 };
 
 /// How a card shows the reading of its own text.
-struct InlineTtsViewState {
+struct InlineReadingState {
     bool active = false;
     bool paused = false;
     bool playing = false;
 
-    bool operator==(const InlineTtsViewState&) const = default;
+    bool operator==(const InlineReadingState&) const = default;
 };
 
 /// The verses or stretch of time picked on one scripture card; at most one card holds one.
@@ -321,7 +321,7 @@ public:
     /// Parks the text being read before another card plays. With `stopEngine` it is stopped.
     [[nodiscard]] QCoro::Task<> pauseInlineTtsForSwitch(bool stopEngine = false);
     [[nodiscard]] bool isLiveInlineTts(const QString& key, const QString& text) const;
-    [[nodiscard]] InlineTtsViewState inlineTtsViewState(const QString& key,
+    [[nodiscard]] InlineReadingState inlineTtsViewState(const QString& key,
                                                         const QString& text) const;
     /// A card text is being read, playing or paused.
     [[nodiscard]] bool hasActiveInlineTts() const;

@@ -171,6 +171,9 @@ protected:
 TEST_P(MainRoad, AFirstDaysWorkIsAllThereAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(setUpProject());
     ASSERT_NO_FATAL_FAILURE(chooseFirstChapter());
+    // A passage opens where it is studied; with nothing installed, the way on is to translate.
+    ASSERT_TRUE(app->waitFor(l10n().noResourcesTitle()));
+    use(l10n().navTranslate());
     ASSERT_NO_FATAL_FAILURE(recordThenEdit());
     ASSERT_NO_FATAL_FAILURE(backTranslate());
     ASSERT_NO_FATAL_FAILURE(addKeyTerm());

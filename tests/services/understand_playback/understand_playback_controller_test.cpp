@@ -548,7 +548,7 @@ TEST_F(UnderstandPlaybackTest, AStepReadAloudIsParkedAtItsSentenceAndGoesOnFromT
     EXPECT_TRUE(controller->hasSpeakingInlineTts());
     EXPECT_TRUE(ownsPlayback());
     EXPECT_EQ(controller->inlineTtsViewState(first.key, first.text),
-              (InlineTtsViewState{true, false, true}));
+              (InlineReadingState{true, false, true}));
     voice().reach(u"nothing"_s);
     settle();
     EXPECT_EQ(sentences, (QList<int>{0, 1}));
@@ -559,7 +559,7 @@ TEST_F(UnderstandPlaybackTest, AStepReadAloudIsParkedAtItsSentenceAndGoesOnFromT
     EXPECT_EQ(parked.playerState, PlayerState::paused);
     EXPECT_EQ(parked.ttsSentenceIndex, 1);
     EXPECT_EQ(controller->inlineTtsViewState(first.key, first.text),
-              (InlineTtsViewState{true, true, false}));
+              (InlineReadingState{true, true, false}));
 
     run(controller->toggleInlineTts(first));
     ASSERT_TRUE(waitUntil([&] { return tts.currentText() == first.text && tts.isPlaying(); }));
@@ -569,7 +569,7 @@ TEST_F(UnderstandPlaybackTest, AStepReadAloudIsParkedAtItsSentenceAndGoesOnFromT
 
     // Read to its end, the step is idle again and starts from the top next time.
     finishUtterance();
-    EXPECT_EQ(controller->inlineTtsViewState(first.key, first.text), InlineTtsViewState{});
+    EXPECT_EQ(controller->inlineTtsViewState(first.key, first.text), InlineReadingState{});
     EXPECT_EQ(controller->savedPlaybackStateFor(first.key).ttsSentenceIndex, -1);
     EXPECT_FALSE(ownsPlayback());
     run(controller->toggleInlineTts(first));
@@ -858,7 +858,7 @@ TEST_F(UnderstandPlaybackTest, LeavingTheTabPausesWhatIsReadAndGivesUpPlayback) 
     ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
     EXPECT_FALSE(ownsPlayback());
     EXPECT_EQ(controller->inlineTtsViewState(note.key, note.text),
-              (InlineTtsViewState{true, true, false}));
+              (InlineReadingState{true, true, false}));
 
     run(controller->toggleInlineTts(note));
     ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));

@@ -8,7 +8,6 @@ namespace orvel {
 
 namespace {
 constexpr int chipHeight = 32;
-constexpr int iconSide = 18;
 constexpr int iconGap = 6;
 constexpr int paddingBesideIcon = 8;
 constexpr int paddingBesideText = 14;
@@ -37,6 +36,12 @@ void Chip::setIcon(Icon icon) {
     update();
 }
 
+void Chip::setAvatar(const QIcon& avatar) {
+    _options.avatar = avatar;
+    updateGeometry();
+    update();
+}
+
 Icon Chip::leadingIcon() const {
     return isChecked() && _options.showsCheck ? Icon::Check : _options.icon;
 }
@@ -46,8 +51,8 @@ bool Chip::showsAvatar() const {
 }
 
 int Chip::widthAroundText() const {
-    const auto side = [](bool shown) {
-        return shown ? paddingBesideIcon + iconSide + iconGap : paddingBesideText;
+    const auto side = [this](bool shown) {
+        return shown ? paddingBesideIcon + _options.iconSize + iconGap : paddingBesideText;
     };
     return side(showsAvatar() || leadingIcon() != Icon::None) +
            side(_options.trailingIcon != Icon::None);
@@ -93,6 +98,7 @@ void Chip::paintEvent(QPaintEvent*) {
     content.takeStart(avatar || leadingIcon() != Icon::None ? paddingBesideIcon
                                                             : paddingBesideText);
     content.takeEnd(_options.trailingIcon == Icon::None ? paddingBesideText : paddingBesideIcon);
+    const int iconSide = _options.iconSize;
     if (avatar) {
         const QRect place = content.takeStart(iconSide, iconGap);
         _options.avatar.paint(&painter,

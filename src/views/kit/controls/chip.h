@@ -13,6 +13,8 @@ struct ChipOptions {
     Icon icon = Icon::None;
     /// A picture in place of the icon, drawn in its own colours, such as the application's mark.
     QIcon avatar;
+    /// Of the leading icon or picture, and of the trailing icon.
+    int iconSize = 18;
     bool selected = false;
     /// Whether a check mark replaces the icon while it is selected.
     bool showsCheck = true;
@@ -37,6 +39,8 @@ public:
     [[nodiscard]] bool isSelected() const { return isChecked(); }
     void setSelected(bool selected);
     void setIcon(Icon icon);
+    /// None brings the icon back.
+    void setAvatar(const QIcon& avatar);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;

@@ -47,8 +47,9 @@ constexpr int dialogMargin = 24;
 Sheet::Sheet(const Ui& ui, const SheetOptions& options) : Sheet(ui, options, colors::scrim, {}) {}
 
 Sheet::Sheet(const Ui& ui, const SheetOptions& options, const QColor& scrim, DragLimits limits)
-    : Popup(ui, {.color = options.color, .radius = cornerRadius}, scrim),
+    : Popup(ui, {.color = options.color, .radius = double(options.radius)}, scrim),
       _headerColor(options.headerColor),
+      _radius(options.radius),
       _maxHeight(options.maxHeight),
       _fillsHeight(options.fillsHeight),
       _heights(options.heights),
@@ -81,8 +82,7 @@ Sheet::Sheet(const Ui& ui, const SheetOptions& options, const QColor& scrim, Dra
              expanded(_title)});
     _header->add(options.hasHandle ? FlexItem(_dismissHeader) : gap(20));
     _header->add(_titleRow);
-    assemble({.padding = options.padding, .spacing = options.spacing}, options.scrolls,
-             cornerRadius);
+    assemble({.padding = options.padding, .spacing = options.spacing}, options.scrolls, _radius);
     setTitle(options.title);
 }
 
@@ -156,7 +156,7 @@ void Sheet::setLeastHeight(double least) {
 
 int Sheet::shownHeight() const {
     const int panelHeight = restingPlace().height();
-    return _isDialog ? panelHeight : panelHeight - cornerRadius;
+    return _isDialog ? panelHeight : panelHeight - _radius;
 }
 
 void Sheet::assemble(const FlexOptions& body, bool scrolls, int bottomPadding) {
@@ -177,7 +177,7 @@ void Sheet::assemble(const FlexOptions& body, bool scrolls, int bottomPadding) {
     }
     FlexItem top = _header;
     if (_headerColor.isValid()) {
-        auto* band = new HeaderBand(_headerColor, cornerRadius);
+        auto* band = new HeaderBand(_headerColor, _radius);
         band->setLayout(_header);
         setContentColor(*band, colors::onPrimary);
         top = band;
@@ -231,11 +231,10 @@ QRect Sheet::restingPlace() const {
         return centeredIn(rect(), QSizeF(panelWidth, panelHeight)).toRect();
     }
     const int panelWidth = std::min(width(), widestSheet);
-    const int cap = qRound(height() * (_heights ? _height : _maxHeight)) + cornerRadius;
+    const int cap = qRound(height() * (_heights ? _height : _maxHeight)) + _radius;
     const int panelHeight =
         _fillsHeight || _heights ? cap : std::min(cap, naturalHeight(panel(), panelWidth));
-    return {(width() - panelWidth) / 2, height() + cornerRadius - panelHeight, panelWidth,
-            panelHeight};
+    return {(width() - panelWidth) / 2, height() + _radius - panelHeight, panelWidth, panelHeight};
 }
 
 QPoint Sheet::travel() const {

@@ -42,6 +42,8 @@ struct SheetOptions {
     /// Fills the top of the sheet behind its handle, title and header, whose content is then
     /// white.
     QColor headerColor;
+    /// Of its top corners.
+    int radius = 28;
 };
 
 struct DialogOptions {
@@ -123,6 +125,8 @@ private:
 
     bool _isDialog = false;
     QColor _headerColor;
+    /// Of a sheet's top corners, and how far its panel reaches below the window.
+    int _radius = cornerRadius;
     double _maxHeight = 1;
     bool _fillsHeight = false;
     std::optional<SheetHeights> _heights;

@@ -1,0 +1,241 @@
+#include "screens/understand/source_section.h"
+
+#include "models/formats/export_names.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/reference_audio_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/understand/source_engines.h"
+#include "screens/understand/understand_context.h"
+#include "screens/understand/understand_frame.h"
+#include "scripture/reference_format.h"
+#include "services/file_delivery/file_delivery.h"
+#include "utils/async.h"
+#include "utils/files.h"
+#include "views/file_delivery/sheet_delivery_view.h"
+#include "views/images/user_image_strip.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/input/long_press.h"
+#include "views/kit/layout/surface.h"
+#include "views/kit/lists/keyed_column.h"
+#include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/dialogs.h"
+#include "views/kit/overlays/snack_bar.h"
+#include "views/reference_player/reference_audio_player.h"
+
+#include <QContextMenuEvent>
+
+namespace orvel {
+namespace {
+
+constexpr double deletedOpacity = 0.45;
+constexpr int deletedButtonSize = 44;
+constexpr int cardShadowRoom = 11;
+/// How much of a source's text shows before it scrolls.
+constexpr int sourceTextHeight = 240;
+
+/// Opens the source actions on a right click over any part of the card.
+class SourcePlayerMenu : public QObject {
+public:
+    SourcePlayerMenu(QWidget* card, std::function<void()> open)
+        : QObject(card), _open(std::move(open)) {
+        card->installEventFilter(this);
+        auto* longPress = new LongPressRecognizer(card);
+        connect(longPress, &LongPressRecognizer::longPressed, this, [this] { _open(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ContextMenu) {
+            _open();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> _open;
+};
+
+void showSourceActions(const UnderstandContext& app, QWidget* owner,
+                       const TranslationRecording& take) {
+    launch(showActionSheet(
+        app.ui, owner,
+        {{.icon = Icon::Share, .label = app.l10n().shareRecording(), .action = [&app, owner, take] {
+              launch(shareSourceRecording(app, owner, take));
+          }}}));
+}
+
+ReferenceAudioPlayerOptions sourcePlayerOptions(const UnderstandContext& app,
+                                                UnderstandFrame& frame, SourceEngines& engines,
+                                                const ReferenceAudio& reference, bool focused,
+                                                QWidget* owner) {
+    const TranslationRecording& take = *reference.recording;
+    const bool hasFile = !take.filePath.isEmpty();
+    ReferenceAudioPlayerOptions options{
+        .player = {.reference = reference,
+                   .savedStateNamespace = take.pericopeId,
+                   .hostTabIndex = frame.options().hostTab,
+                   .engine = &engines.engineFor(take.id),
+                   .focused = focused},
+        .maxTextHeight = sourceTextHeight,
+        .fillsAvailableHeight = focused,
+        .isPinned = frame.isReferencePinned(reference),
+        .onTogglePin =
+            [&app, reference] { app.state.referenceAudio().togglePinReferenceAudio(reference); },
+    };
+    if (hasFile && owner) {
+        options.onMoreActions = [&app, owner, take] { showSourceActions(app, owner, take); };
+    }
+    if (!focused) {
+        options.onOpenImmersive = [&frame, id = take.id] { frame.enterFocus(u"source:"_s + id); };
+    }
+    return options;
+}
+
+} // namespace
+
+std::optional<QString> focusedSourceId(const std::optional<QString>& focusKey) {
+    if (focusKey && focusKey->startsWith(u"source:")) {
+        return focusKey->mid(7);
+    }
+    return std::nullopt;
+}
+
+ReferenceAudioPlayer* makeSourcePlayer(const UnderstandContext& app, UnderstandFrame& frame,
+                                       SourceEngines& engines, const ReferenceAudio& reference,
+                                       bool focused) {
+    auto* player = new ReferenceAudioPlayer(
+        app.ui, app.clock, app.referencePlayer,
+        sourcePlayerOptions(app, frame, engines, reference, focused, nullptr), &app.contentCache);
+    updateSourcePlayer(*player, app, frame, engines, reference, focused);
+    if (!reference.recording->filePath.isEmpty()) {
+        new SourcePlayerMenu(player, [&app, player] {
+            if (const auto& take = player->options().player.reference.recording) {
+                showSourceActions(app, player, *take);
+            }
+        });
+    }
+    return player;
+}
+
+void updateSourcePlayer(ReferenceAudioPlayer& player, const UnderstandContext& app,
+                        UnderstandFrame& frame, SourceEngines& engines,
+                        const ReferenceAudio& reference, bool focused) {
+    ReferenceAudioPlayerOptions options =
+        sourcePlayerOptions(app, frame, engines, reference, focused, &player);
+    if (!(options.player.reference == player.options().player.reference) ||
+        options.isPinned != player.options().isPinned ||
+        bool(options.onMoreActions) != bool(player.options().onMoreActions)) {
+        player.setOptions(std::move(options));
+    }
+}
+
+QCoro::Task<> shareSourceRecording(const UnderstandContext& app, QObject* owner,
+                                   TranslationRecording take) {
+    const QString name = buildRecordingExportName(
+        take.createdAt, take.label, usfmPassageReferenceForFilename(take.indexReference),
+        app.state.projects().resolveProjectName(take.projectId));
+    try {
+        co_await guarded(
+            owner, app.fileDelivery.shareOrSaveFile(deliveryViewFor(app.ui, owner), take.filePath,
+                                                    {.fileName = name, .overwriteSameName = true}));
+    } catch (const FileError&) {
+        app.ui.snackBars.show(app.l10n().exportFailed());
+    }
+}
+
+DeletedSourceRow::DeletedSourceRow(const UnderstandContext& app, QString takeId)
+    : _app(app),
+      _takeId(std::move(takeId)),
+      _name(label({}, type::bodySmall.italic(), 1)),
+      _length(label({}, type::bodyMedium.sized(13), 1)),
+      _state(label({}, type::bodySmall.italic(), 1)),
+      _restore(new IconButton({.icon = Icon::Restore,
+                               .color = colors::primary,
+                               .size = deletedButtonSize,
+                               .onTap = [this] { _app.state.takes().restoreRecording(_takeId); }})),
+      _delete(new IconButton({.icon = Icon::DeleteForever,
+                              .color = colors::error,
+                              .size = deletedButtonSize,
+                              .onTap = [this] { launch(deletePermanently()); }})) {
+    auto* facts = row({.spacing = 8},
+                      {iconView(Icon::MicOff, 18, colors::onSurface), _name, _length, _state});
+    auto* box = new Surface({.color = colors::surfaceContainerHighest, .radius = 12},
+                            row({.padding = {12, 2, 4, 2}}, {expanded(facts), _restore, _delete}));
+    setOpacity(*box, deletedOpacity);
+    // In line with the cards, whose shadow takes this much room at their sides.
+    setLayout(column({padded({cardShadowRoom, 3}, box)}));
+}
+
+void DeletedSourceRow::setTake(const TranslationRecording& take) {
+    const AppLocalizations& l10n = _app.l10n();
+    const QString label = take.label.value_or(QString());
+    _name->setTextOrHide(label.isEmpty() ? _app.state.projects().resolveProjectName(take.projectId)
+                                         : label);
+    _length->setText(take.durationFormatted());
+    _state->setText(l10n.deletedLabel());
+    _restore->setTooltip(l10n.restoreTooltip());
+    _delete->setTooltip(l10n.deletePermanentlyTooltip());
+}
+
+QCoro::Task<> DeletedSourceRow::deletePermanently() {
+    const AppLocalizations l10n = _app.l10n();
+    if (co_await guarded(this, showDestructiveConfirm(_app.ui, l10n.deletePermanentlyTitle(),
+                                                      l10n.deletePermanentlyBody(),
+                                                      l10n.deletePermanentlyTooltip()))) {
+        _app.state.takes().permanentlyDeleteRecording(_takeId);
+    }
+}
+
+SourceSection::SourceSection(const UnderstandContext& app, UnderstandFrame& frame,
+                             SourceEngines& engines)
+    : _app(app),
+      _frame(frame),
+      _engines(engines),
+      _header(new SectionHeader(
+          {.icon = Icon::FolderShared, .onToggle = [&frame] { frame.toggleSourcesCollapsed(); }})),
+      _players(new KeyedColumn({.spacing = 8})),
+      _images(new UserImageStrip(app, UserImageStrip::Access::readOnly)),
+      _deleted(new KeyedColumn()) {
+    setLayout(column({.spacing = 4}, {_header, _players, _images, _deleted}));
+}
+
+void SourceSection::update(const UnderstandPassageContent& content) {
+    const bool collapsed = content.ancient && _frame.sourcesCollapsed();
+    _header->setTitle(_app.l10n().sourceBadge());
+    _header->setCollapsed(_frame.sourcesCollapsed());
+    setShown(*_header, content.ancient);
+
+    QList<ReferenceAudio> shown = collapsed ? QList<ReferenceAudio>() : content.sourceReferences;
+    _players->sync(
+        shown, [](const ReferenceAudio& reference) { return reference.sourceId; },
+        [this](const ReferenceAudio& reference) {
+            return makeSourcePlayer(_app, _frame, _engines, reference);
+        },
+        [this](ReferenceAudioPlayer& player, const ReferenceAudio& reference) {
+            updateSourcePlayer(player, _app, _frame, _engines, reference);
+        });
+    setShown(*_players, !shown.isEmpty());
+    QSet<QString> live;
+    for (const ReferenceAudio& reference : shown) {
+        live.insert(reference.sourceId);
+    }
+    _engines.prune(live, focusedSourceId(_frame.focusKey()));
+
+    _images->setIndexReference(content.indexReference);
+    setShown(*_images, !collapsed && content.showImages && !content.sources.isEmpty());
+
+    const TakeList deleted =
+        collapsed || _frame.options().pinnedOnly ? TakeList() : content.deletedSources;
+    _deleted->sync(
+        deleted, [](const TranslationRecording& take) { return take.id; },
+        [this](const TranslationRecording& take) { return new DeletedSourceRow(_app, take.id); },
+        [](DeletedSourceRow& row, const TranslationRecording& take) { row.setTake(take); });
+    setShown(*_deleted, !deleted.isEmpty());
+}
+
+} // namespace orvel

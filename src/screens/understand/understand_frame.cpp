@@ -1,0 +1,440 @@
+#include "screens/understand/understand_frame.h"
+
+#include "models/content/content_languages.h"
+#include "models/content_text/notes_text_cache.h"
+#include "providers/images/image_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/reference_audio_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/understand/understand_context.h"
+#include "scripture/reference_format.h"
+#include "services/readers/articles/dictionary_content_service.h"
+#include "services/readers/bible/bible_service.h"
+#include "services/readers/guides/fia_content_service.h"
+#include "services/readers/notes/otn_content_service.h"
+#include "services/readers/notes/translation_notes_service.h"
+#include "services/readers/refresh/pending_content_refreshes.h"
+#include "services/speech/speech_locales.h"
+#include "services/speech/tts_service.h"
+#include "services/system/connectivity_provider.h"
+#include "services/translate/translate_references.h"
+#include "utils/async.h"
+#include "views/content_terms/end_user_terms_dialog.h"
+#include "views/context/state_refresher.h"
+#include "views/understand/notes_languages.h"
+#include "views/understand/notes_section.h"
+#include "views/understand/study_guide_section.h"
+
+#include <QTimer>
+
+namespace orvel {
+namespace {
+
+/// The topics that decide what the view shows, and the tab it follows.
+constexpr Topics followedTopics =
+    takeListTopics | Topic::referenceAudio | Topic::images | Topic::tab | Topic::assist;
+
+template <typename Group>
+QList<Group> groupsWithText(const QList<Group>& groups, NotesTextCache& texts) {
+    QList<Group> kept;
+    for (const Group& group : groups) {
+        if (!texts.notesPlainText(group.combinedHtml, {.contentLanguage = group.language})
+                 .trimmed()
+                 .isEmpty()) {
+            kept.append(group);
+        }
+    }
+    return kept;
+}
+
+template <typename Item, typename ReferenceOf>
+QList<Item> onlyPinned(const QList<Item>& items, const ReferenceAudioStore& pins,
+                       ReferenceOf referenceOf) {
+    QList<Item> kept;
+    for (const Item& item : items) {
+        if (pins.isReferenceAudioPinned(referenceOf(item))) {
+            kept.append(item);
+        }
+    }
+    return kept;
+}
+
+} // namespace
+
+UnderstandFrame::UnderstandFrame(const UnderstandContext& app, UnderstandViewOptions options,
+                                 QObject* parent)
+    : QObject(parent), _app(app), _options(options), _notesText(app.notesText) {
+    const ConnectivityProvider& connectivity = app.referencePlayer.connectivity;
+    _isOnline = connectivity.isOnline();
+    _isUnmetered = connectivity.isUnmetered();
+    connect(&connectivity, &ConnectivityProvider::changed, this,
+            &UnderstandFrame::handleConnectivityChanged);
+    _wasActiveTab = app.state.settings().currentTabIndex() == options.hostTab;
+    onStateChange(app, this, followedTopics, [this] { refresh(); });
+    launch(initService());
+}
+
+UnderstandFrame::~UnderstandFrame() = default;
+
+UnderstandBody UnderstandFrame::body() const {
+    return _body;
+}
+
+QString UnderstandFrame::scopeKey() const {
+    return understandScopeKey(_app.state.projects().activeProjectId());
+}
+
+bool UnderstandFrame::isReferencePinned(const ReferenceAudio& reference) const {
+    return _app.state.referenceAudio().isReferenceAudioPinned(reference);
+}
+
+QCoro::Task<> UnderstandFrame::initService() {
+    const InstalledContent& content = _app.content;
+    const QString uiLanguage = _app.state.settings().uiLanguage();
+    const QString fiaLanguage = FiaContentService::fiaLanguageFor(uiLanguage);
+    _otnLanguage = OtnContentService::otnLanguageFor(uiLanguage);
+    _translationNotesLanguage = TranslationNotesService::translationNotesLanguageFor(uiLanguage);
+    TtsService& tts = _app.referencePlayer.tts;
+    try {
+        // Every load starts here, at once; the waits below only collect them.
+        std::vector<QCoro::Task<>> loads;
+        loads.push_back(syncSharedContentLanguage(
+            content.guides.isLoaded(), [&] { return content.guides.initialize(fiaLanguage); },
+            [&] { return content.guides.refresh(fiaLanguage); }));
+        loads.push_back(syncSharedContentLanguage(
+            content.translatorNotes.isLoaded(),
+            [&] { return content.translatorNotes.initialize(_otnLanguage); },
+            [&] { return content.translatorNotes.refresh(_otnLanguage); }));
+        loads.push_back(syncSharedContentLanguage(
+            content.translationNotes.isLoaded(),
+            [&] { return content.translationNotes.initialize(_translationNotesLanguage); },
+            [&] { return content.translationNotes.refresh(_translationNotesLanguage); }));
+        loads.push_back(content.dictionary.initialize());
+        loads.push_back(content.translationWords.initialize());
+        loads.push_back(content.bible.initialize());
+        QCoro::Task<bool> speech = tts.initialize(ttsLocaleFor(uiLanguage));
+        for (QCoro::Task<>& load : loads) {
+            co_await guarded(this, std::move(load));
+        }
+        co_await guarded(this, std::move(speech));
+        // The service is shared: a rate it already has is not set again, which would restart
+        // what another view is reading.
+        if (const double rate = _app.state.settings().ttsSpeechRate(); tts.speechRate() != rate) {
+            co_await guarded(this, tts.setSpeechRate(rate));
+        }
+        const QString& voice = _app.state.settings().ttsVoiceName();
+        if (const auto selected = tts.selectedVoice();
+            !voice.isEmpty() && (!selected || selected->name != voice)) {
+            co_await guarded(this, tts.setVoiceNamed(voice));
+        }
+    } catch (const std::exception&) {
+        setLoading(false, QString::fromLatin1(loadFailedMessage));
+        co_return;
+    }
+    setLoading(false);
+}
+
+void UnderstandFrame::retry() {
+    setLoading(true);
+    launch(initService());
+}
+
+QCoro::Task<> UnderstandFrame::reloadServices() {
+    const InstalledContent& content = _app.content;
+    const QString uiLanguage = _app.state.settings().uiLanguage();
+    std::vector<QCoro::Task<>> reloads = co_await guarded(
+        this,
+        pendingContentRefreshes(
+            {.guides = content.guides,
+             .sourceText = &content.bible,
+             .dictionary = &content.dictionary,
+             .translationWords = &content.translationWords,
+             .otn = &content.translatorNotes,
+             .notes = &content.translationNotes,
+             .fiaLanguage = FiaContentService::fiaLanguageFor(uiLanguage),
+             .otnLanguage = OtnContentService::otnLanguageFor(uiLanguage),
+             .notesLanguage = TranslationNotesService::translationNotesLanguageFor(uiLanguage)},
+            content.storage, content.fingerprints));
+    if (reloads.empty()) {
+        // The application may have brought the readers up to date already: show what they hold.
+        refresh();
+        co_return;
+    }
+    setLoading(true);
+    for (QCoro::Task<>& reload : reloads) {
+        try {
+            co_await guarded(this, std::move(reload));
+        } catch (const std::exception&) {
+            // A reader that could not reload keeps what it had; the others still show theirs,
+            // and the tab does not stay in its loading state.
+            continue;
+        }
+    }
+    // The texts of notes that came or went are converted afresh.
+    _notesText.invalidate();
+    setLoading(false);
+}
+
+void UnderstandFrame::setLoading(bool loading, std::optional<QString> error) {
+    _isLoading = loading;
+    _loadError = std::move(error);
+    refresh();
+}
+
+void UnderstandFrame::toggleSourcesCollapsed() {
+    _sourcesCollapsed = !_sourcesCollapsed;
+    emit collapsedChanged();
+}
+
+void UnderstandFrame::toggleBiblesCollapsed() {
+    _biblesCollapsed = !_biblesCollapsed;
+    emit collapsedChanged();
+}
+
+void UnderstandFrame::enterFocus(const QString& key) {
+    _focusKey = key;
+    emit focusChanged();
+}
+
+void UnderstandFrame::exitFocus() {
+    if (_focusKey) {
+        _focusKey.reset();
+        emit focusChanged();
+    }
+}
+
+void UnderstandFrame::exitFocusIfStill(const QString& key) {
+    if (_focusKey == key) {
+        exitFocus();
+    }
+}
+
+void UnderstandFrame::handleConnectivityChanged() {
+    const ConnectivityProvider& connectivity = _app.referencePlayer.connectivity;
+    if (connectivity.isOnline() == _isOnline && connectivity.isUnmetered() == _isUnmetered) {
+        return;
+    }
+    _isOnline = connectivity.isOnline();
+    _isUnmetered = connectivity.isUnmetered();
+    emit connectivityChanged();
+}
+
+void UnderstandFrame::checkTabChange(int tabIndex) {
+    const bool active = tabIndex == _options.hostTab;
+    const bool wasActive = std::exchange(_wasActiveTab, active);
+    if (wasActive && !active) {
+        _termsOfferHandled = false;
+        exitFocus();
+        emit hostTabLeft();
+    } else if (!wasActive && active && !_isLoading) {
+        launch(reloadServices());
+    }
+}
+
+void UnderstandFrame::ensureNotesServiceLanguages() {
+    if (_isLoading) {
+        return;
+    }
+    const QString uiLanguage = _app.state.settings().uiLanguage();
+    const QString otnTarget = OtnContentService::otnLanguageFor(uiLanguage);
+    const QString notesTarget = TranslationNotesService::translationNotesLanguageFor(uiLanguage);
+    // Each pair of languages is asked for once, so a reader that keeps another cannot loop.
+    if (otnTarget == _otnLanguage && notesTarget == _translationNotesLanguage) {
+        return;
+    }
+    _otnLanguage = otnTarget;
+    _translationNotesLanguage = notesTarget;
+    const auto passage = _app.state.selection().selectedPericope();
+    launch(syncNotesLanguages(uiLanguage,
+                              passage ? std::optional(passage->indexReference) : std::nullopt));
+}
+
+QCoro::Task<> UnderstandFrame::syncNotesLanguages(QString uiLanguage,
+                                                  std::optional<QString> indexReference) {
+    bool changed = false;
+    try {
+        changed =
+            co_await guarded(this, ::orvel::ensureNotesServiceLanguages(
+                                       _app.content.translatorNotes, _app.content.translationNotes,
+                                       _notesText, uiLanguage, indexReference));
+    } catch (const std::exception&) {
+        // The notes stay in the languages they had.
+        co_return;
+    }
+    if (changed) {
+        refresh();
+    }
+}
+
+void UnderstandFrame::offerEndUserTerms() {
+    if (!_wasActiveTab || _termsOfferHandled) {
+        return;
+    }
+    BibleService& bible = _app.content.bible;
+    offerEndUserTermsForPassage(
+        _app.contentTerms, this,
+        {.alreadyOffered = _termsOfferHandled,
+         .indexReference = _content.indexReference,
+         .withholdsAppOnlyPassage =
+             [&bible](const QString& range) { return bible.withholdsAppOnlyPassage(range); },
+         .onWithheld = [this] { _termsOfferHandled = true; },
+         .onAccepted = [this] { refresh(); }});
+}
+
+void UnderstandFrame::refresh() {
+    ensureNotesServiceLanguages();
+    checkTabChange(_app.state.settings().currentTabIndex());
+
+    const UnderstandBody before = _body;
+    if (_isLoading) {
+        _body = UnderstandBody::loading;
+    } else if (_loadError) {
+        _body = UnderstandBody::failed;
+    } else {
+        const auto passage = _app.state.selection().selectedPericope();
+        const QString scope = scopeKey();
+        const std::optional<QString> pericopeId =
+            passage ? std::optional(passage->id) : std::nullopt;
+        if (const auto change = followUnderstandView(_viewKeys, scope, pericopeId)) {
+            emit viewChanged(*change);
+        }
+        if (!passage) {
+            _body = _options.embedded ? UnderstandBody::nothing : UnderstandBody::noSelection;
+        } else if (passage->indexReference.isEmpty()) {
+            _body = _options.pinnedOnly ? UnderstandBody::nothing : UnderstandBody::noContent;
+            _content = {.pericope = *passage};
+        } else {
+            _content = findContent(*passage);
+            offerEndUserTerms();
+            registerReferences(_content);
+            const bool empty = _options.pinnedOnly && _content.sections.isEmpty();
+            _body = empty && !_options.embedded ? UnderstandBody::nothing : UnderstandBody::list;
+        }
+        emit contentChanged();
+    }
+    if (_body != before) {
+        emit bodyChanged();
+    }
+}
+
+UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) {
+    const InstalledContent& readers = _app.content;
+    OrvelAppState& state = _app.state;
+    const QString uiLanguage = state.settings().uiLanguage();
+    const QString& range = pericope.indexReference;
+    UnderstandPassageContent found{.pericope = pericope, .indexReference = range};
+    found.ancient = state.projects().activeProjectType() == ProjectType::ancient;
+
+    _notesText.beginScope({range, uiLanguage});
+    found.biblePassages = readers.bible.findAllPassages(range, uiLanguage);
+    found.guidePericopes = readers.guides.findOverlappingPericopes(range);
+    found.translatorNoteGroups = groupsWithText(
+        groupOtnNotesBySection(readers.translatorNotes.findNotesForPassage(range)), _notesText);
+    found.translationNoteGroups = groupsWithText(
+        groupTranslationNotes(readers.translationNotes.findNotesForPassage(range)), _notesText);
+    found.dictionaryEntries = readers.dictionary.findEntriesForPassage(range);
+    found.translationWords = readers.translationWords.findEntriesForPassage(range);
+    const TakeList sources = state.takes().affirmedSourcesForCurrentPericope();
+    found.deletedSources = state.takes().deletedSourcesForCurrentPericope();
+    const bool hasImages = !state.images().imageReferencesFor(range).isEmpty();
+
+    const bool nothingFound =
+        found.biblePassages.isEmpty() && found.guidePericopes.isEmpty() &&
+        found.translatorNoteGroups.isEmpty() && found.translationNoteGroups.isEmpty() &&
+        found.dictionaryEntries.isEmpty() && found.translationWords.isEmpty() &&
+        sources.isEmpty() && found.deletedSources.isEmpty() && !hasImages;
+
+    const ReferenceAudioStore& pins = state.referenceAudio();
+    const QString resources = _app.l10n().sourceBadge();
+    for (const TranslationRecording& take : sources) {
+        ReferenceAudio reference = sourceReferenceAudio(
+            take, {.projectName = state.projects().resolveProjectName(take.projectId),
+                   .formattedReference =
+                       formatIndexReference(take.indexReference, uiLanguage).value_or(QString()),
+                   .resourcesLabel = resources});
+        reference.subtitle = sourceRecordingSubtitleForDisplay(take, range, uiLanguage);
+        // Every source is offered, whether the list shows it or not.
+        found.references.append(reference);
+        if (!_options.pinnedOnly || pins.isReferenceAudioPinned(reference)) {
+            found.sources.append(take);
+            found.sourceReferences.append(std::move(reference));
+        }
+    }
+    if (found.ancient) {
+        BibleService& bible = readers.bible;
+        for (const ScripturePassage& passage : found.biblePassages) {
+            found.references.append(
+                buildScriptureReferenceAudio(passage, bible.translationInfo(passage.translation)));
+        }
+        for (const FiaPericope& guide : found.guidePericopes) {
+            for (int step = 0; step < guide.textSteps.size(); ++step) {
+                found.references.append(StudyGuideSection::stepReference(guide, step));
+            }
+        }
+        for (const OtnNoteGroup& group : found.translatorNoteGroups) {
+            found.references.append(notesCardSpec(group, _notesText).reference);
+        }
+        for (const TranslationNoteGroup& group : found.translationNoteGroups) {
+            found.references.append(notesCardSpec(group, _notesText).reference);
+        }
+    }
+
+    if (_options.pinnedOnly) {
+        BibleService& bible = readers.bible;
+        found.biblePassages =
+            onlyPinned(found.biblePassages, pins, [&bible](const ScripturePassage& passage) {
+                return buildScriptureReferenceAudio(passage,
+                                                    bible.translationInfo(passage.translation));
+            });
+        found.translatorNoteGroups =
+            onlyPinned(found.translatorNoteGroups, pins, [](const OtnNoteGroup& group) {
+                return ReferenceAudio{.type = u"otn"_s,
+                                      .sourceId = group.language + u':' + group.reference};
+            });
+        found.translationNoteGroups =
+            onlyPinned(found.translationNoteGroups, pins, [](const TranslationNoteGroup& group) {
+                return ReferenceAudio{.type = u"qvtn"_s,
+                                      .sourceId = group.language + u':' + group.reference};
+            });
+        QList<FiaPericope> pinnedGuides;
+        for (const FiaPericope& guide : found.guidePericopes) {
+            for (int step = 0; step < guide.textSteps.size(); ++step) {
+                if (pins.isReferenceAudioPinned(StudyGuideSection::stepReference(guide, step))) {
+                    pinnedGuides.append(guide);
+                    break;
+                }
+            }
+        }
+        found.guidePericopes = pinnedGuides;
+    }
+
+    found.showImages = !_options.pinnedOnly && hasImages;
+    found.sections = understandSections({
+        .pinnedOnly = _options.pinnedOnly,
+        .ancient = found.ancient,
+        .viewingCollection = state.collections().isViewingCollection(),
+        .showImages = found.showImages,
+        .hasSources = !found.sources.isEmpty(),
+        .hasDeletedSources = !found.deletedSources.isEmpty(),
+        .showNoResources = !_options.pinnedOnly && nothingFound,
+        .visibleBibles = int(found.biblePassages.size()),
+        .guidePericopes = int(found.guidePericopes.size()),
+        .visibleTranslatorNoteGroups = int(found.translatorNoteGroups.size()),
+        .visibleTranslationNoteGroups = int(found.translationNoteGroups.size()),
+        .translationWords = int(found.translationWords.size()),
+        .dictionaryEntries = int(found.dictionaryEntries.size()),
+    });
+    return found;
+}
+
+void UnderstandFrame::registerReferences(const UnderstandPassageContent& content) {
+    _app.state.referenceAudio().setAvailableReferenceAudios(content.references);
+    // After this turn, so that no list is being built while pins change.
+    QTimer::singleShot(0, this, [this] { _app.state.referenceAudio().autoPinNewSources(); });
+}
+
+} // namespace orvel

@@ -1,0 +1,481 @@
+#include "app/app_navigator.h"
+#include "providers/images/image_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/reference_audio_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/get_content/content_list.h"
+#include "screens/get_content/get_content_controller.h"
+#include "screens/get_content/get_content_screen.h"
+#include "screens/understand/source_engines.h"
+#include "screens/understand/understand_frame.h"
+#include "screens/understand/understand_screen.h"
+#include "screens/understand/understand_sections.h"
+#include "screens/understand/understand_states.h"
+#include "screens/understand/understand_view.h"
+#include "services/readers/bible/bible_service.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "services/understand_playback/understand_playback_controller.h"
+#include "support/app/test_app.h"
+#include "support/content/content_catalogue_server.h"
+#include "support/content/fixture_content.h"
+#include "support/images/photos.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "utils/zip/zip_reader.h"
+#include "views/kit/lists/list_view.h"
+#include "views/kit/overlays/immersive_sheet.h"
+#include "views/reference_cards/scripture_card.h"
+#include "views/reference_player/reference_audio_player.h"
+#include "views/understand/scripture_section.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+const auto markOpening = u"41001001-41001008"_s;
+
+void extractBundle(const QString& zipPath, const QString& folder) {
+    ZipReader reader(zipPath);
+    for (const ZipEntry& entry : reader.entries()) {
+        if (entry.isFile) {
+            test::makeFile(folder + u'/' + entry.name, reader.read(entry, entry.size));
+        }
+    }
+}
+
+class UnderstandTab : public testing::Test {
+protected:
+    UnderstandTab() {
+        app.state().settings().setTabIndex(tabIndex::understand);
+        _screen = &app->find<UnderstandScreen>();
+        EXPECT_TRUE(test::waitUntil([&] { return !frame().isLoading(); }));
+    }
+
+    UnderstandFrame& frame() const { return _screen->view().frame(); }
+
+    void makeAncient() {
+        Project project = *app.state().projects().activeProject();
+        project.projectType = ProjectType::ancient;
+        app.state().projects().updateProject(project);
+    }
+
+    void choose(const Pericope& passage) {
+        app.state().selection().selectPericope(passage);
+        app.state().settings().setTabIndex(tabIndex::understand);
+        app->settle();
+    }
+
+    TranslationRecording addSource(const QString& id, const QString& label = {}) {
+        TranslationRecording take = test::makeTake(id);
+        take.purpose = RecordingPurpose::source;
+        take.status = RecordingStatus::affirmed;
+        if (!label.isEmpty()) {
+            take.label = label;
+        }
+        take = app.addTake(take);
+        app->settle();
+        return take;
+    }
+
+    QList<ReferenceAudioPlayer*> sourcePlayers() const { return app->all<ReferenceAudioPlayer>(); }
+
+    test::TestApp app;
+
+private:
+    UnderstandScreen* _screen = nullptr;
+};
+
+TEST_F(UnderstandTab, SaysWhyThereIsNothingToStudy) {
+    EXPECT_TRUE(app->waitFor(app.l10n().choosePassageFirst()));
+    EXPECT_TRUE(app->shows(app.l10n().selectPassageHint()));
+
+    Pericope untitled = test::makePericope(u"bare"_s, {});
+    untitled.title = u"Lost coin"_s;
+    choose(untitled);
+    EXPECT_TRUE(app->waitFor(app.l10n().noContentAvailable(u"Lost coin"_s)));
+
+    choose(test::makePericope());
+    EXPECT_TRUE(app->waitFor(app.l10n().noResourcesTitle()));
+    app->click(app.l10n().navTranslate());
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
+}
+
+TEST_F(UnderstandTab, AChosenPassageOpensHereUnlessItHasTakes) {
+    app.state().settings().setTabIndex(tabIndex::choose);
+    app.navigator().openPassage(test::makePericope());
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::understand);
+
+    app.state().settings().setTabIndex(tabIndex::choose);
+    app.addTake(test::makeTake());
+    app.navigator().openPassage(test::makePericope());
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
+}
+
+TEST_F(UnderstandTab, AReviewProjectIsNotOfferedTranslatingAndOfflineNothingDownloads) {
+    Project project = *app.state().projects().activeProject();
+    project.bundleType = BundleType::refine;
+    app.state().projects().updateProject(project);
+    choose(test::makePericope());
+    ASSERT_TRUE(app->waitFor(app.l10n().noResourcesDownload()));
+    EXPECT_EQ(app->all<ResourceActionButton>().size(), 1);
+
+    app.network.setKinds({ConnectionKind::none});
+    ASSERT_TRUE(test::waitUntil([&] { return !frame().isOnline(); }));
+    app->click(app.l10n().noResourcesDownload());
+    app->settle();
+    EXPECT_TRUE(app->shows(app.l10n().noResourcesTitle())) << "no page opened over the tab";
+}
+
+TEST_F(UnderstandTab, AProjectOfAnotherKindSeesNoInstalledContent) {
+    const QString bundles = app.profile.supportPath(u"content_bundles"_s);
+    extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s), bundles + u"/ofxbible/eng/41"_s);
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app.context().content.bible.findPassage(markOpening).has_value(); }));
+    choose(test::makePericope(u"mark"_s, markOpening));
+    launch(frame().reloadServices());
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().biblePassages.size() == 1; }));
+    EXPECT_TRUE(frame().content().sections.isEmpty()) << "only the header";
+    EXPECT_FALSE(app->shows(app.l10n().noResourcesTitle()));
+
+    makeAncient();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return frame().content().sections ==
+               QList{UnderstandSection::explanationGroup, UnderstandSection::bibles,
+                     UnderstandSection::keyTerms, UnderstandSection::studyGuideMedia};
+    }));
+    const QList<ReferenceAudio>& offered = app.state().referenceAudio().availableReferenceAudios();
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_TRUE(offered.front().isScripture());
+}
+
+TEST_F(UnderstandTab, ContentInstalledFromGetContentShowsOnClosing) {
+    makeAncient();
+    choose(test::makePericope(u"mark"_s, markOpening));
+    ASSERT_TRUE(app->waitFor(app.l10n().noResourcesTitle()));
+    app->click(app.l10n().noResourcesDownload());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->shows(app.l10n().noResourcesTitle()); }));
+
+    const QString bundles = app.profile.supportPath(u"content_bundles"_s);
+    extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s), bundles + u"/ofxbible/eng/41"_s);
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    app->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().biblePassages.size() == 1; }));
+    EXPECT_TRUE(frame().content().sections.contains(UnderstandSection::bibles));
+    EXPECT_FALSE(frame().content().sections.contains(UnderstandSection::noResources));
+}
+
+TEST_F(UnderstandTab, SourcesPlayPinThemselvesOnceAndShowInTheRefinePanel) {
+    choose(test::makePericope());
+    const TranslationRecording first = addSource(u"rec_10"_s, u"Elder"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return sourcePlayers().size() == 1; }));
+    const ReferenceAudio reference = frame().content().sourceReferences.front();
+    EXPECT_EQ(reference.label, u"Name of project-1 · Elder · John 3:16–18"_s);
+    EXPECT_EQ(reference.subtitle, u"Elder"_s);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app.state().referenceAudio().isReferenceAudioPinned(reference); }));
+
+    auto& panel = app.show(
+        new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
+    ASSERT_TRUE(test::waitUntil([&] { return panel.frame().content().sources.size() == 1; }));
+
+    app.state().referenceAudio().togglePinReferenceAudio(reference);
+    ASSERT_TRUE(test::waitUntil([&] { return panel.frame().content().sources.isEmpty(); }));
+    EXPECT_TRUE(app->waitFor(app.l10n().navUnderstand()));
+    // Unpinned once, a source is never pinned again by itself; a new one is.
+    const TranslationRecording second = addSource(u"rec_11"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return panel.frame().content().sources.size() == 1; }));
+    EXPECT_EQ(panel.frame().content().sources.front().id, second.id);
+    EXPECT_FALSE(app.state().referenceAudio().isReferenceAudioPinned(reference));
+    Q_UNUSED(first);
+}
+
+TEST_F(UnderstandTab, TheRefinePanelWithNothingPinnedLeadsToTheTab) {
+    choose(test::makePericope());
+    app.state().settings().setTabIndex(tabIndex::refine);
+    app.show(new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
+    app->click(app.l10n().navUnderstand());
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::understand);
+}
+
+TEST_F(UnderstandTab, TheTabAndTheRefinePanelPlayUnderOwnersOfTheirOwn) {
+    const UnderstandView& tab = app->find<UnderstandScreen>().view();
+    auto& panel = app.show(
+        new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
+    const auto ownerOf = [](const UnderstandView& view) {
+        return view.findChild<UnderstandSections*>()->playback().playbackOwnerId();
+    };
+    EXPECT_EQ(ownerOf(panel), u"understand:shared:3"_s);
+    EXPECT_EQ(ownerOf(tab), u"understand:shared:1"_s);
+}
+
+TEST_F(UnderstandTab, WhileHiddenItStillOffersItsReferencesAndPinsNewSources) {
+    app.state().settings().setTabIndex(tabIndex::translate);
+    app->settle();
+    choose(test::makePericope());
+    app.state().settings().setTabIndex(tabIndex::translate);
+    addSource(u"rec_70"_s);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<ReferenceAudio>& offered =
+            app.state().referenceAudio().availableReferenceAudios();
+        return !offered.isEmpty() && offered.front().sourceId == u"rec_70" &&
+               app.state().referenceAudio().isReferenceAudioPinned(offered.front());
+    }));
+}
+
+TEST_F(UnderstandTab, AnotherPassageStartsTheProjectsCardsAfreshAndAnotherProjectKeepsThem) {
+    choose(test::makePericope());
+    UnderstandPlaybackController& player =
+        app->find<UnderstandScreen>().view().findChild<UnderstandSections*>()->playback();
+    const PreservedPlaybackState paused{.playerState = PlayerState::paused, .position = 5s};
+    player.setSavedPlaybackState(u"card"_s, paused);
+
+    Project other = test::makeProject(u"project-2"_s);
+    app.state().projects().createProject(other);
+    app.state().projects().setActiveProject(u"project-2"_s);
+    app->settle();
+    app.state().projects().setActiveProject(u"project-1"_s);
+    app->settle();
+    EXPECT_EQ(player.savedPlaybackStateFor(u"card"_s), paused);
+
+    choose(test::makePericope(u"passage-2"_s, u"43003001-43003021"_s));
+    EXPECT_EQ(player.savedPlaybackStateFor(u"card"_s), PreservedPlaybackState());
+}
+
+TEST_F(UnderstandTab, PicturesFollowTheSourcesAndFoldAwayWithThem) {
+    makeAncient();
+    choose(test::makePericope());
+    const QString picture = app.profile.supportPath(u"images/well.png"_s);
+    test::makeFile(picture, test::encodePicture(test::twoColorPicture({40, 30}), "PNG"));
+    app.state().images().addImageReference(
+        {u"project-1"_s, u"43003016-43003018"_s, {u"img-1"_s, picture, u"Well"_s}});
+    ASSERT_TRUE(test::waitUntil([&] {
+        return frame().content().sections.value(0) == UnderstandSection::imageStrip;
+    })) << "without sources the pictures stand first";
+    EXPECT_TRUE(app->waitFor(u"Well"_s));
+
+    addSource(u"rec_80"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return sourcePlayers().size() == 1; }));
+    EXPECT_FALSE(frame().content().sections.contains(UnderstandSection::imageStrip));
+    EXPECT_TRUE(app->shows(u"Well"_s)) << "below the sources";
+    frame().toggleSourcesCollapsed();
+    EXPECT_TRUE(app->waitForGone(u"Well"_s));
+    EXPECT_TRUE(sourcePlayers().isEmpty());
+}
+
+TEST_F(UnderstandTab, ADeletedSourceIsRestoredOrDeletedAfterAsking) {
+    choose(test::makePericope());
+    const TranslationRecording take = addSource(u"rec_20"_s, u"Elder"_s);
+    ASSERT_TRUE(app.state().takes().softDeleteRecording(take.id));
+    ASSERT_TRUE(app->waitFor(app.l10n().restoreTooltip()));
+    EXPECT_TRUE(sourcePlayers().isEmpty());
+
+    app->click(app.l10n().restoreTooltip());
+    ASSERT_TRUE(test::waitUntil([&] { return sourcePlayers().size() == 1; }));
+
+    ASSERT_TRUE(app.state().takes().softDeleteRecording(take.id));
+    app->click(app.l10n().deletePermanentlyTooltip());
+    app->click(app.l10n().cancelButton());
+    EXPECT_TRUE(app->shows(app.l10n().restoreTooltip()));
+    app->click(app.l10n().deletePermanentlyTooltip());
+    app->click(*app->all<QAbstractButton>().back());
+    EXPECT_TRUE(app->waitForGone(app.l10n().restoreTooltip()));
+    EXPECT_TRUE(app.state().takes().deletedSourcesForCurrentPericope().isEmpty());
+}
+
+TEST_F(UnderstandTab, ASourceTakesAudioIsSentOnFromItsMenu) {
+    choose(test::makePericope());
+    addSource(u"rec_60"_s, u"Elder"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return sourcePlayers().size() == 1; }));
+    const QString target = app.profile.outsidePath(u"sent.m4a"_s);
+    app.fileDialogs.saveTargets = {target};
+    app->rightClick(*sourcePlayers().front());
+    app->click(app.l10n().shareRecording());
+    app->click(app.l10n().exportDestinationSaveButton());
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(target); }))
+        << app->visibleTexts().join(u'|').toStdString();
+    ASSERT_EQ(app.fileDialogs.suggestedNames.size(), 1);
+    EXPECT_EQ(app.fileDialogs.suggestedNames.front(),
+              u"orvel_name-of-project-1_jhn-3-16–18_elder_2025-03-01_0800Z.m4a"_s);
+}
+
+TEST_F(UnderstandTab, TheFocusViewOfASourceClosesWhenTheTakeGoes) {
+    choose(test::makePericope());
+    const TranslationRecording take = addSource(u"rec_30"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return sourcePlayers().size() == 1; }));
+    frame().enterFocus(u"source:rec_30"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<ImmersiveSheetLayer>().isEmpty(); }));
+
+    ASSERT_TRUE(app.state().takes().softDeleteRecording(take.id));
+    EXPECT_TRUE(test::waitUntil([&] { return !frame().focusKey().has_value(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return app->all<ImmersiveSheetLayer>().isEmpty(); }));
+}
+
+TEST_F(UnderstandTab, LeavingTheTabClosesTheFocusViewAndComingBackReloads) {
+    choose(test::makePericope());
+    addSource(u"rec_40"_s);
+    frame().enterFocus(u"source:rec_40"_s);
+    QSignalSpy left(&frame(), &UnderstandFrame::hostTabLeft);
+    app.navigator().showTab(tabIndex::translate);
+    app->settle();
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_FALSE(frame().focusKey());
+}
+
+/// Mark 1:1–8 in an ancient-text project, with the fixture Bible, guide and translator notes.
+class UnderstandContent : public UnderstandTab {
+protected:
+    UnderstandContent() {
+        // The fixture's media addresses lead nowhere; offline, nothing reaches for them.
+        app.network.setKinds({ConnectionKind::none});
+        const QString bundles = app.profile.supportPath(u"content_bundles"_s);
+        for (const auto& [id, folder] : {std::pair{u"ofxbible-eng-41"_s, u"ofxbible"_s},
+                                         {u"ofxguide-eng-41"_s, u"ofxguide"_s},
+                                         {u"ofxotn-eng-41"_s, u"ofxotn"_s}}) {
+            extractBundle(test::fixtureBundle(id), bundles + u'/' + folder + u"/eng/41"_s);
+        }
+        app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+        makeAncient();
+        choose(test::makePericope(u"mark"_s, markOpening));
+        launch(frame().reloadServices());
+        EXPECT_TRUE(test::waitUntil([&] {
+            const UnderstandPassageContent& content = frame().content();
+            return content.biblePassages.size() == 1 && !content.guidePericopes.isEmpty() &&
+                   !content.translatorNoteGroups.isEmpty();
+        }));
+        app->settle();
+    }
+
+    ScriptureSection& scripture() const {
+        return *app->find<UnderstandScreen>().view().findChild<ScriptureSection*>();
+    }
+    QString scriptureKey() const {
+        return UnderstandPlaybackController::scriptureKey(frame().content().biblePassages.front());
+    }
+};
+
+TEST_F(UnderstandContent, CardsLiveThroughChangesAndRegisterAsReferences) {
+    ASSERT_EQ(scripture().cardKeys(), QStringList{scriptureKey()});
+    const ScriptureCard* card = scripture().cardFor(scriptureKey());
+    ASSERT_TRUE(card);
+
+    QStringList types;
+    for (const ReferenceAudio& reference :
+         app.state().referenceAudio().availableReferenceAudios()) {
+        types.append(reference.type);
+    }
+    EXPECT_TRUE(types.contains(u"scripture"_s) && types.contains(u"fiaStep"_s) &&
+                types.contains(u"otn"_s))
+        << types.join(u',').toStdString();
+
+    addSource(u"rec_50"_s);
+    frame().toggleBiblesCollapsed();
+    frame().toggleBiblesCollapsed();
+    app->settle();
+    EXPECT_EQ(scripture().cardFor(scriptureKey()), card) << "updated in place, not made again";
+}
+
+TEST_F(UnderstandContent, TheRefinePanelShowsOnlyWhatIsPinned) {
+    const ReferenceAudio bible =
+        ScriptureSection::pinReference({.passage = frame().content().biblePassages.front()});
+    app.state().referenceAudio().togglePinReferenceAudio(bible);
+    auto& panel = app.show(
+        new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
+    ASSERT_TRUE(test::waitUntil([&] { return panel.frame().content().biblePassages.size() == 1; }));
+    const UnderstandPassageContent& shown = panel.frame().content();
+    EXPECT_TRUE(shown.guidePericopes.isEmpty());
+    EXPECT_TRUE(shown.translatorNoteGroups.isEmpty());
+    EXPECT_EQ(shown.sections, QList{UnderstandSection::bibles});
+}
+
+TEST_F(UnderstandContent, AScriptureCardOpensInTheFocusViewAndABibleCollapsesForEveryPassage) {
+    frame().enterFocus(scriptureKey());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<ImmersiveSheetLayer>().isEmpty(); }));
+    app->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return !frame().focusKey(); }));
+
+    frame().toggleBiblesCollapsed();
+    choose(test::makePericope(u"mark-2"_s, u"41001001-41001004"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().pericope.id == u"mark-2"; }));
+    EXPECT_TRUE(scripture().isCollapsed());
+}
+
+/// Taps a control of a row of the Get Content page that is open.
+void tapRow(const test::TestApp& app, GetContentScreen& screen, const QString& entryId,
+            ContentRowZone zone) {
+    ListView& view = screen.list().view();
+    const QList<ContentRow>& rows = screen.list().rows();
+    for (int at = 0; at < rows.size(); ++at) {
+        if (rows.at(at).entryId != entryId) {
+            continue;
+        }
+        const QModelIndex index = view.model()->index(at, 0);
+        view.scrollTo(index);
+        for (const RowZone& found : view.zonesOf(index)) {
+            if (found.id == static_cast<int>(zone)) {
+                app->click(*view.viewport(), found.rect.center());
+                return;
+            }
+        }
+    }
+    FAIL() << "no such row: " << entryId.toStdString();
+}
+
+TEST(UnderstandGetContent, ABibleDownloadedFromThePromptShowsOnClosingThePage) {
+    QCoreApplication::setApplicationVersion(u"1.0.0"_s);
+    test::ContentCatalogueServer catalogue;
+    test::TestApp app({.catalogHost = catalogue.host(), .trustsTestServers = true});
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, markOpening));
+    app.state().settings().setTabIndex(tabIndex::understand);
+    UnderstandFrame& frame = app->find<UnderstandScreen>().view().frame();
+    ASSERT_TRUE(app->waitFor(app.l10n().noResourcesTitle()));
+
+    app->click(app.l10n().noResourcesDownload());
+    auto& page = app->find<GetContentScreen>();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !page.controller().isLoading() && !page.controller().isRefreshing(); }));
+    EXPECT_EQ(page.controller().selectedBook(), 41) << "on the passage's book";
+    tapRow(app, page, u"ofxbible-eng-41"_s, ContentRowZone::text);
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const ContentRow& row : page.list().rows()) {
+            if (row.entryId == u"ofxbible-eng-41" && row.text) {
+                return row.text->state == AffordanceState::done;
+            }
+        }
+        return false;
+    }));
+    app->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return frame.content().biblePassages.size() == 1; }));
+    EXPECT_TRUE(frame.content().sections.contains(UnderstandSection::bibles));
+    EXPECT_TRUE(app->waitFor(app.l10n().referenceBibles()));
+    QCoreApplication::setApplicationVersion({});
+}
+
+TEST(SourceEnginesTest, AnEngineGoesOnlyWhenItsCardStaysAwayAfterTheFrame) {
+    test::TestApp app;
+    SourceEngines engines(app.context().understand.playback);
+    PlaybackAudioEngine* kept = &engines.engineFor(u"a"_s);
+    std::ignore = engines.engineFor(u"b"_s);
+    std::ignore = engines.engineFor(u"focused"_s);
+
+    engines.prune({}, u"focused"_s);
+    engines.prune({u"a"_s}, u"focused"_s);
+    app->settle();
+    EXPECT_TRUE(engines.hasEngine(u"a"_s));
+    EXPECT_EQ(&engines.engineFor(u"a"_s), kept);
+    EXPECT_FALSE(engines.hasEngine(u"b"_s));
+    EXPECT_TRUE(engines.hasEngine(u"focused"_s));
+}
+
+} // namespace
+} // namespace orvel

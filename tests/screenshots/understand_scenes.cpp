@@ -1,0 +1,163 @@
+#include "app/app_navigator.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/understand/understand_frame.h"
+#include "screens/understand/understand_screen.h"
+#include "screens/understand/understand_view.h"
+#include "screenshots/scene.h"
+#include "screenshots/team_work.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "services/understand_playback/understand_playback_controller.h"
+#include "support/content/fixture_content.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/zip/zip_reader.h"
+#include "views/kit/layout/scroll_column.h"
+
+#include <QScrollBar>
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+void studyAncientText(TestApp& app) {
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+}
+
+TranslationRecording addSource(TestApp& app, const QString& id, std::optional<QString> label,
+                               const QString& indexReference = u"43003016-43003018"_s) {
+    TranslationRecording take = makeTake(id);
+    take.purpose = RecordingPurpose::source;
+    take.status = RecordingStatus::affirmed;
+    take.label = std::move(label);
+    take.indexReference = indexReference;
+    return app.addTake(take);
+}
+
+void extractBundle(const QString& zipPath, const QString& folder) {
+    ZipReader reader(zipPath);
+    for (const ZipEntry& entry : reader.entries()) {
+        if (entry.isFile) {
+            makeFile(folder + u'/' + entry.name, reader.read(entry, entry.size));
+        }
+    }
+}
+
+/// The fixture's Bible, guide and both kinds of notes, as Get Content installs them.
+void installFixtureContent(TestApp& app) {
+    const QString bundles = app.profile.supportPath(u"content_bundles"_s);
+    for (const auto& [id, folder] : {std::pair{u"ofxbible-eng-41"_s, u"ofxbible"_s},
+                                     {u"ofxguide-eng-41"_s, u"ofxguide"_s},
+                                     {u"ofxotn-eng-41"_s, u"ofxotn"_s},
+                                     {u"ofxtn-eng-41"_s, u"ofxtn"_s}}) {
+        extractBundle(fixtureBundle(id), bundles + u'/' + folder + u"/eng/41"_s);
+    }
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+}
+
+UnderstandFrame& frameOf(TestApp& app) {
+    return app->find<UnderstandScreen>().view().frame();
+}
+
+const Scene emptyStates("understand-empty", [](TestApp& app, const Shoot& shoot) {
+    app.state().settings().setTabIndex(tabIndex::understand);
+    std::ignore = app->find(app.l10n().choosePassageFirst());
+    shoot(u"understand-no-passage"_s);
+
+    Pericope untitled = makePericope(u"untitled"_s, {});
+    untitled.title = u"The lost coin"_s;
+    app.state().selection().selectPericope(untitled);
+    std::ignore = app->find(app.l10n().noContentAvailable(untitled.title));
+    shoot(u"understand-no-content"_s);
+
+    app.state().selection().selectPericope(passageOnLove());
+    std::ignore = app->find(app.l10n().noResourcesTitle());
+    shoot(u"understand-no-resources"_s);
+    app.network.setKinds({ConnectionKind::none});
+    std::ignore = waitUntil([&] { return !frameOf(app).isOnline(); });
+    app->settle();
+    shoot(u"understand-no-resources-offline"_s);
+});
+
+const Scene sources("understand-sources", [](TestApp& app, const Shoot& shoot) {
+    studyAncientText(app);
+    app.state().selection().selectPericope(passageOnLove());
+    app.state().settings().setTabIndex(tabIndex::understand);
+    addSource(app, u"rec_1"_s, u"Told by the elders"_s);
+    addSource(app, u"rec_2"_s, std::nullopt, u"43003001-43003021"_s);
+    const TranslationRecording gone = addSource(app, u"rec_3"_s, u"First try"_s);
+    std::ignore = app.state().takes().softDeleteRecording(gone.id);
+    std::ignore = app->find(app.l10n().restoreTooltip());
+    shoot(u"understand-sources"_s);
+
+    frameOf(app).toggleSourcesCollapsed();
+    app->settle();
+    shoot(u"understand-sources-collapsed"_s);
+    frameOf(app).toggleSourcesCollapsed();
+
+    frameOf(app).enterFocus(u"source:rec_1"_s);
+    app->settle();
+    shoot(u"understand-source-focus"_s);
+    app->goBack();
+    app->settle();
+
+    // The panel stands above the take on the Refine tab.
+    TranslationRecording take = makeTake(u"rec_9"_s);
+    take.verseMarkers = makeMarkers(3);
+    app.navigator().openInRefine(app.addTake(take));
+    app->settle();
+    shoot(u"understand-refine-panel"_s);
+});
+
+const Scene content("understand-content", [](TestApp& app, const Shoot& shoot) {
+    // The fixture's media addresses lead nowhere.
+    app.network.setKinds({ConnectionKind::none});
+    studyAncientText(app);
+    installFixtureContent(app);
+    Pericope passage = makePericope(u"mark-1"_s, u"41001001-41001008"_s);
+    passage.book = u"Mark"_s;
+    passage.reference = u"1:1–8"_s;
+    passage.title = u"John prepares the way"_s;
+    app.state().selection().selectPericope(passage);
+    app.state().settings().setTabIndex(tabIndex::understand);
+    UnderstandFrame& frame = frameOf(app);
+    std::ignore = waitUntil([&] { return !frame.content().biblePassages.isEmpty(); });
+    launch(frame.reloadServices());
+    std::ignore = waitUntil([&] {
+        return !frame.content().guidePericopes.isEmpty() &&
+               !frame.content().translatorNoteGroups.isEmpty();
+    });
+    app->settle();
+    shoot(u"understand-content"_s);
+    shoot(u"understand-content-end"_s, [&] {
+        ScrollColumn& list = *app->find<UnderstandScreen>().view().scroller();
+        settleLayouts();
+        list.scrollTo(list.verticalScrollBar()->maximum(), 0ms);
+        // Notes cards are made as they come into view.
+        app->settle();
+        settleLayouts();
+        list.scrollTo(list.verticalScrollBar()->maximum(), 0ms);
+        app->settle();
+    });
+
+    frame.toggleBiblesCollapsed();
+    app->settle();
+    shoot(u"understand-bibles-collapsed"_s);
+    frame.toggleBiblesCollapsed();
+
+    frame.enterFocus(
+        UnderstandPlaybackController::scriptureKey(frame.content().biblePassages.front()));
+    app->settle();
+    shoot(u"understand-scripture-focus"_s);
+    app->goBack();
+    app->settle();
+});
+
+} // namespace
+} // namespace orvel::test
