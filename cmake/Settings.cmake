@@ -5,6 +5,9 @@ set(ORVEL_BUILD_NUMBER "1" CACHE STRING "Shown after the version in the informat
 
 # Named in the credit lines of study content. A line leaves out what is empty.
 set(ORVEL_FIA_RIGHTS_HOLDER "" CACHE STRING "Rights holder of the FIA study guides")
+set(ORVEL_FIA_ADDRESS "" CACHE STRING "Web address of the FIA study guides' publisher")
+set(ORVEL_TRANSLATION_NOTES_ADDRESS "" CACHE STRING "Web address of the translation notes' publisher")
+set(ORVEL_CONTENT_DISTRIBUTOR "" CACHE STRING "Name of the platform that distributes the study content")
 set(ORVEL_EWE_ADDRESS "" CACHE STRING "Web address of the EWE content source")
 set(ORVEL_NOTES_PUBLISHER "" CACHE STRING "Publisher of the Open Translator's Notes")
 set(ORVEL_NOTES_PUBLISHER_PT "" CACHE STRING "That publisher's name in Portuguese, if it differs")

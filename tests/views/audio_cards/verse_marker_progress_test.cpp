@@ -64,6 +64,24 @@ TEST_F(VerseMarkerProgressTest, ATapGoesToAFlagTheSelectionAMarkerOrElseSeeks) {
     EXPECT_EQ(tapAt(300), QString());
 }
 
+TEST_F(VerseMarkerProgressTest, AFlagGroupInTheLaneGoesToItsOwnActionOrElseItsFirstMark) {
+    track.termMarks = {{.termId = u"grace"_s, .positionMs = 30'000},
+                       {.termId = u"faith"_s, .positionMs = 30'500}};
+    view->setTrack(track);
+    EXPECT_EQ(tapAt(300, 60), u"grace"_s);
+
+    VerseTrackActions grouped = actions;
+    grouped.onTermGroupTap = [this](const QList<TakeTermMark>& marks) {
+        intents.append(u"group of %1"_s.arg(marks.size()));
+    };
+    view->setActions(grouped);
+    EXPECT_EQ(tapAt(300, 60), u"group of 2"_s);
+
+    // Without either action the lane takes no tap, and the track seeks.
+    view->setActions({.onSeek = actions.onSeek});
+    EXPECT_EQ(tapAt(300, 60), u"seek 30000"_s);
+}
+
 TEST_F(VerseMarkerProgressTest, AHoldSelectsAVerseOrTheLeadIn) {
     window.longPress(*view, QPoint(300, 30));
     EXPECT_EQ(takeIntents(), u"verse 1"_s);

@@ -37,6 +37,12 @@ void Chip::setIcon(Icon icon) {
     update();
 }
 
+void Chip::setAvatar(const QIcon& avatar) {
+    _options.avatar = avatar;
+    updateGeometry();
+    update();
+}
+
 Icon Chip::leadingIcon() const {
     return isChecked() && _options.showsCheck ? Icon::Check : _options.icon;
 }

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] bool isSelected() const { return isChecked(); }
     void setSelected(bool selected);
     void setIcon(Icon icon);
+    /// None brings the icon back.
+    void setAvatar(const QIcon& avatar);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;

@@ -61,6 +61,11 @@ PagerButtons::PagerButtons(PagedSheetState& state)
     follow();
 }
 
+void PagerButtons::setColor(const QColor& color) {
+    _previous->setColor(color);
+    _next->setColor(color);
+}
+
 void PagerButtons::setEnabledSides(bool previous, bool next) {
     _previous->setEnabled(previous);
     _next->setEnabled(next);

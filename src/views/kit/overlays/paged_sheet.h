@@ -51,6 +51,8 @@ public:
     explicit PagerButtons(PagedSheetState& state);
 
     void setEnabledSides(bool previous, bool next);
+    /// Of both icons, as white over a dark picture.
+    void setColor(const QColor& color);
 
 private:
     IconButton* _previous;

@@ -1,0 +1,92 @@
+#include "views/understand/credit_line.h"
+
+#include "utils/literals.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/ui.h"
+
+namespace orvel {
+namespace {
+
+constexpr int creditIconSize = 14;
+constexpr int licenseIconSize = 40;
+constexpr QStringView licenseDeedAddress = u"https://creativecommons.org/licenses/by-sa/4.0/";
+
+/// A configured name, or none while it is left empty.
+QString setting(const char* value) {
+    return QString::fromUtf8(value).trimmed();
+}
+
+} // namespace
+
+CreditLine::CreditLine(const QString& text, Callback onTap)
+    : Tappable({.decoration = {.radius = 8}, .onTap = std::move(onTap)}),
+      _text(new Label({.text = text, .style = type::labelSmall.colored(colors::outline)})) {
+    setLayout(
+        row({.padding = {16, 10, 16, 6}, .spacing = 6},
+            {iconView(Icon::InfoOutlined, creditIconSize, colors::outline), expanded(_text)}));
+    setAccessibleName(text);
+}
+
+void CreditLine::setText(const QString& text) {
+    _text->setText(text);
+    setAccessibleName(text);
+}
+
+QString CreditLine::text() const {
+    return _text->text();
+}
+
+void showLicenseSheet(const Ui& ui, const LicenseSheetOptions& options) {
+    Sheet& sheet = ui.sheets.open({.padding = 24, .spacing = 0});
+    sheet.add(aligned(Align::Center, iconView(options.icon, licenseIconSize, options.accent)));
+    sheet.add(gap(12));
+    sheet.add<Label>(
+        {.text = options.title, .style = type::titleMedium.bold(), .align = TextAlign::Center});
+    sheet.add(gap(8));
+    sheet.add<Label>({.text = options.notice,
+                      .style = type::bodyMedium.muted().withLeading(1.5),
+                      .align = TextAlign::Center});
+}
+
+QString ccBySaNotice(const CcBySaNoticeOptions& options) {
+    QString notice;
+    if (!options.workTitle.isEmpty()) {
+        notice += options.workTitle + u'\n';
+    }
+    notice += options.holderLine;
+    if (!options.sourceAddress.isEmpty()) {
+        notice += u'\n' + options.sourceAddress;
+    }
+    notice += u"\n\n"_s;
+    if (const QString distributor = setting(ORVEL_CONTENT_DISTRIBUTOR); !distributor.isEmpty()) {
+        notice += u"Distributed via "_s + distributor + u".\n\n"_s;
+    }
+    for (const QString& source : options.provenance) {
+        notice += u"Derived from "_s + source + u"\n\n"_s;
+    }
+    notice += u"Licensed under Creative Commons Attribution-ShareAlike 4.0 International "
+              u"(CC BY-SA 4.0).\n\n"_s;
+    notice += licenseDeedAddress;
+    return notice;
+}
+
+QString studyGuideCredit(const Ui& ui) {
+    return ui.l10n().fiaAttribution();
+}
+
+void showStudyGuideLicense(const Ui& ui) {
+    const QString holder = setting(ORVEL_FIA_RIGHTS_HOLDER);
+    const QString title = ui.l10n().fiaLicenseTitle();
+    showLicenseSheet(ui, {.title = title,
+                          .icon = Icon::School,
+                          .accent = colors::blue,
+                          .notice = ccBySaNotice({.holderLine = (u"© 2025 "_s + holder).trimmed(),
+                                                  .sourceAddress = setting(ORVEL_FIA_ADDRESS),
+                                                  .workTitle = u"Familiarization, Internalization, "
+                                                               u"Articulation (FIA)"_s})});
+}
+
+} // namespace orvel

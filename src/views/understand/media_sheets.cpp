@@ -1,0 +1,528 @@
+#include "views/understand/media_sheets.h"
+
+#include "models/comments/image_asset.h"
+#include "models/media/media_fetch.h"
+#include "services/content_cache/content_cache_provider.h"
+#include "services/system/screen_wake_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "utils/remote_url.h"
+#include "views/images/image_pager.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/chip.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/theme/painting.h"
+#include "views/media/desktop_video_view.h"
+#include "views/media/media_gate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orvel {
+namespace {
+
+constexpr double pictureShare = 0.65;
+constexpr double videoShare = 0.5;
+constexpr int areaGap = 16;
+constexpr double maxPictureZoom = 4;
+constexpr int closeButtonSize = 48;
+constexpr int thumbnailSize = 16;
+constexpr int confirmIconSize = 56;
+constexpr double chipFillOpacity = 0.08;
+
+QColor dimmedWhite(double opacity) {
+    return faded(colors::white, opacity);
+}
+
+/// The close button, the title and, for more than one page, the pager of a media sheet.
+FlexLayout* sheetHeader(const Ui& ui, Label* title, QWidget* pager, Callback onClose) {
+    auto* close = new IconButton({.icon = Icon::Close,
+                                  .tooltip = ui.l10n().closeButton(),
+                                  .color = colors::white,
+                                  .size = closeButtonSize,
+                                  .onTap = std::move(onClose)});
+    return row({.padding = {8, 8, 8, 0}, .spacing = 8}, {close, expanded(title), pager});
+}
+
+QWidget* whitePager(PagedSheetState& pages, qsizetype count) {
+    if (count < 2) {
+        return nullptr;
+    }
+    auto* pager = new PagerButtons(pages);
+    pager->setColor(colors::white);
+    return pager;
+}
+
+Label* sheetTitle() {
+    return new Label({.style = type::titleMedium.bold().colored(colors::white), .maxLines = 2});
+}
+
+/// Holds one child in place of the last, for the areas that change what they show.
+void replaceChild(QWidget& area, QPointer<QWidget>& current, QWidget* next) {
+    if (current) {
+        current->deleteLater();
+    }
+    current = next;
+    static_cast<FlexLayout*>(area.layout())->add(expanded(next));
+}
+
+std::optional<QString> localCopy(const ContentCacheProvider& cache, const QString& address) {
+    if (QDir::isAbsolutePath(address)) {
+        return address;
+    }
+    return cache.service().localPath(address);
+}
+
+/// The mobile-data question of a video that is not downloaded yet.
+QWidget* meteredConfirm(const AppLocalizations& l10n, Callback onConfirm) {
+    auto* confirm = new Button({.text = l10n.streamVideoOnMobileConfirm(),
+                                .icon = Icon::Download,
+                                .kind = ButtonKind::Tonal,
+                                .height = 48,
+                                .minWidth = 64,
+                                .onTap = std::move(onConfirm)});
+    return boxed(
+        column({.padding = 24, .spacing = 12, .align = Align::Center, .justify = Align::Center},
+               {iconView(Icon::SignalCellularAlt, confirmIconSize, dimmedWhite(0.7)),
+                new Label({.text = l10n.streamVideoOnMobileTitle(),
+                           .style = type::titleMedium.bold().colored(colors::white),
+                           .align = TextAlign::Center}),
+                new Label({.text = l10n.streamVideoOnMobileBody(),
+                           .style = type::bodyMedium.colored(dimmedWhite(0.85)),
+                           .align = TextAlign::Center}),
+                FlexItem(confirm)}));
+}
+
+/// A small round picture of a video, or none when the file is missing or not a picture.
+std::optional<QIcon> roundThumbnail(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    QImage image;
+    if (bytes.isEmpty() || !image.loadFromData(bytes)) {
+        return std::nullopt;
+    }
+    constexpr int side = thumbnailSize * 2;
+    QPixmap round(side, side);
+    round.fill(colors::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, side, side));
+    painter.setClipPath(circle);
+    painter.drawImage(
+        QRect(0, 0, side, side),
+        image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    painter.end();
+    return QIcon(round);
+}
+
+} // namespace
+
+std::optional<QString> openableMediaAddress(const QString& address,
+                                            const std::optional<QString>& root) {
+    const QString trimmed = address.trimmed();
+    if (const auto remote = normalizedRemoteHttpUrl(trimmed)) {
+        return remote;
+    }
+    if (!root || root->isEmpty() || !QDir::isAbsolutePath(trimmed)) {
+        return std::nullopt;
+    }
+    const QString file = QDir::cleanPath(trimmed);
+    const QString folder = QDir::cleanPath(*root) + u'/';
+    if (!file.startsWith(folder) || file.size() == folder.size()) {
+        return std::nullopt;
+    }
+    return file;
+}
+
+// The picture sheet.
+
+MediaPreviewSheet::MediaPreviewSheet(const Ui& ui, MediaSheetServices services,
+                                     QList<FiaMediaItem> items, int index,
+                                     MediaConnection connection, QWidget* parent)
+    : QWidget(parent),
+      _ui(ui),
+      _services(std::move(services)),
+      _items(std::move(items)),
+      _connection(connection),
+      _pages(new PagedSheetState([this] { return int(_items.size()); }, {}, this)),
+      _title(sheetTitle()),
+      _pager(whitePager(*_pages, _items.size())),
+      _area(boxed(column({}))) {
+    _pages->initPageIndex(_items.isEmpty() ? 0 : std::clamp(index, 0, int(_items.size()) - 1));
+    setLayout(
+        column({.spacing = 8}, {sheetHeader(ui, _title, _pager, [this] { emit closeRequested(); }),
+                                _area, gap(areaGap)}));
+    connect(_pages, &PagedSheetState::pageChanged, this, &MediaPreviewSheet::showPage);
+    connect(&_services.cache, &ContentCacheProvider::changed, this,
+            &MediaPreviewSheet::refreshPicture);
+    showPage();
+}
+
+MediaPreviewSheet::~MediaPreviewSheet() = default;
+
+void MediaPreviewSheet::setConnection(const MediaConnection& connection) {
+    if (std::exchange(_connection, connection) != connection) {
+        refreshPicture();
+    }
+}
+
+QString MediaPreviewSheet::shownState() const {
+    return _shown;
+}
+
+void MediaPreviewSheet::showPage() {
+    ++_generation;
+    _fetching = false;
+    _fetchFailed = false;
+    _title->setText(_items.isEmpty() ? QString() : _items.at(_pages->pageIndex()).title);
+    markCurrentUsed();
+    refreshPicture();
+}
+
+void MediaPreviewSheet::markCurrentUsed() {
+    const int index = _pages->pageIndex();
+    if (_items.isEmpty() || _lastMarked == index) {
+        return;
+    }
+    _lastMarked = index;
+    const QString address = _services.resolve(_items.at(index).imageUrl);
+    if (!address.isEmpty() && !QDir::isAbsolutePath(address)) {
+        _services.cache.markUsed(address);
+    }
+}
+
+void MediaPreviewSheet::refreshPicture() {
+    if (_items.isEmpty()) {
+        return;
+    }
+    const auto address = openableMediaAddress(
+        _services.resolve(_items.at(_pages->pageIndex()).imageUrl), _services.resourceRoot());
+    const std::optional<QString> file =
+        address ? localCopy(_services.cache, *address) : std::nullopt;
+    QString key;
+    if (!address) {
+        key = u"none"_s;
+    } else if (file) {
+        key = u"file:"_s + *file;
+    } else if (_fetching) {
+        key = u"loading"_s;
+    } else if (!_fetchFailed && _connection.online) {
+        launch(fetch(*address, _generation));
+        key = u"loading"_s;
+    } else {
+        key = _connection.online ? u"gate:online"_s : u"gate:offline"_s;
+    }
+    _shown = key.section(u':', 0, 0);
+    if (key == _areaKey && _picture) {
+        return;
+    }
+    _areaKey = key;
+    QWidget* shown = nullptr;
+    if (file) {
+        // A fresh viewer for each page, so that the zoom starts again.
+        shown = new ImagePager(_ui, {ImageAsset{.path = *file}}, 0, maxPictureZoom);
+    } else if (_shown == u"loading") {
+        shown = new MediaLoading;
+    } else if (_shown == u"none") {
+        shown = new MediaPlaceholder;
+    } else {
+        shown = new MediaGate(_ui.l10n(), {.kind = MediaKind::image,
+                                           .online = _connection.online,
+                                           .onRetry = _connection.online ? Callback([this] {
+                                               _fetchFailed = false;
+                                               refreshPicture();
+                                           })
+                                                                         : Callback(),
+                                           .onDownloadPack = _services.onDownloadPack});
+    }
+    replaceChild(*_area, _picture, shown);
+}
+
+void MediaPreviewSheet::showEvent(QShowEvent*) {
+    fitArea();
+}
+
+void MediaPreviewSheet::resizeEvent(QResizeEvent*) {
+    fitArea();
+}
+
+void MediaPreviewSheet::fitArea() {
+    _area->setFixedHeight(int(window()->height() * pictureShare));
+}
+
+QCoro::Task<> MediaPreviewSheet::fetch(QString address, int generation) {
+    _fetching = true;
+    const std::optional<QString> path =
+        co_await guarded(this, _services.cache.downloadUrl(address));
+    if (generation != _generation) {
+        co_return;
+    }
+    _fetching = false;
+    _fetchFailed = !path.has_value();
+    refreshPicture();
+}
+
+// The video sheet.
+
+VideoPlayerSheet::VideoPlayerSheet(const Ui& ui, MediaSheetServices services,
+                                   QList<FiaVideoItem> items, int index, MediaConnection connection,
+                                   double playbackRate, QWidget* parent)
+    : QWidget(parent),
+      _ui(ui),
+      _services(std::move(services)),
+      _items(std::move(items)),
+      _connection(connection),
+      _playbackRate(playbackRate),
+      _pages(new PagedSheetState([this] { return int(_items.size()); },
+                                 [this] { return leavePage(); }, this)),
+      _title(sheetTitle()),
+      _pager(whitePager(*_pages, _items.size())),
+      _area(boxed(column({}))) {
+    _pages->initPageIndex(_items.isEmpty() ? 0 : std::clamp(index, 0, int(_items.size()) - 1));
+    setLayout(
+        column({.spacing = 8}, {sheetHeader(ui, _title, _pager, [this] { emit closeRequested(); }),
+                                _area, gap(areaGap)}));
+    _services.screenWake.hold(this, true);
+    connect(_pages, &PagedSheetState::pageChanged, this, &VideoPlayerSheet::prepare);
+    prepare();
+}
+
+VideoPlayerSheet::~VideoPlayerSheet() {
+    _services.screenWake.release(this);
+}
+
+void VideoPlayerSheet::setConnection(const MediaConnection& connection) {
+    if (std::exchange(_connection, connection) != connection) {
+        refreshArea();
+    }
+}
+
+QString VideoPlayerSheet::shownState() const {
+    return _shown;
+}
+
+void VideoPlayerSheet::prepare() {
+    if (_items.isEmpty()) {
+        return;
+    }
+    const FiaVideoItem& video = _items.at(_pages->pageIndex());
+    _title->setText(video.title);
+    const auto address =
+        openableMediaAddress(_services.resolve(video.videoUrl), _services.resourceRoot());
+    if (!address) {
+        _failed = true;
+        refreshArea();
+        return;
+    }
+    const std::optional<QString> local = localCopy(_services.cache, *address);
+    switch (mediaFetchActionFor({.hasLocalCopy = local.has_value(),
+                                 .online = _connection.online,
+                                 .unmetered = _connection.unmetered})) {
+    case MediaFetchAction::useLocalFile:
+        startPlayer(*local, *address);
+        break;
+    case MediaFetchAction::fetch:
+        launch(downloadThenPlay(*address, _generation));
+        break;
+    case MediaFetchAction::confirmMetered:
+        _meteredConfirm = true;
+        refreshArea();
+        break;
+    case MediaFetchAction::gate:
+        _offlineGate = true;
+        refreshArea();
+        break;
+    }
+}
+
+QCoro::Task<> VideoPlayerSheet::downloadThenPlay(QString address, int generation) {
+    _downloading = true;
+    _progress.reset();
+    refreshArea();
+    const QPointer<VideoPlayerSheet> self(this);
+    const auto isCurrent = [self, generation] { return self && self->_generation == generation; };
+    const std::optional<QString> path =
+        co_await guarded(this, _services.cache.service().downloadUrl(
+                                   address, {.onProgress =
+                                                 [self, isCurrent](qint64 received, qint64 total) {
+                                                     if (isCurrent() && total > 0) {
+                                                         self->_progress =
+                                                             double(received) / double(total);
+                                                         self->refreshArea();
+                                                     }
+                                                 },
+                                             .isCancelled = [isCurrent] { return !isCurrent(); }}));
+    if (!isCurrent()) {
+        co_return;
+    }
+    _downloading = false;
+    if (path) {
+        startPlayer(*path, address);
+    } else {
+        _failed = true;
+        refreshArea();
+    }
+}
+
+void VideoPlayerSheet::startPlayer(const QString& file, const QString& address) {
+    if (!address.isEmpty() && !QDir::isAbsolutePath(address)) {
+        _services.cache.markUsed(address);
+    }
+    _localFile = file;
+    _ready = true;
+    refreshArea();
+}
+
+void VideoPlayerSheet::confirmMeteredFetch() {
+    _meteredConfirm = false;
+    const auto address = openableMediaAddress(
+        _services.resolve(_items.at(_pages->pageIndex()).videoUrl), _services.resourceRoot());
+    if (address) {
+        launch(downloadThenPlay(*address, _generation));
+    }
+}
+
+void VideoPlayerSheet::retry() {
+    _offlineGate = false;
+    _failed = false;
+    prepare();
+}
+
+QCoro::Task<> VideoPlayerSheet::leavePage() {
+    ++_generation;
+    _ready = false;
+    _failed = false;
+    _offlineGate = false;
+    _meteredConfirm = false;
+    _downloading = false;
+    _progress.reset();
+    _localFile.clear();
+    co_return;
+}
+
+void VideoPlayerSheet::refreshArea() {
+    QString next;
+    if (_offlineGate || _failed) {
+        next = _connection.online ? u"gate:online"_s : u"gate:offline"_s;
+    } else if (_meteredConfirm) {
+        next = u"confirm"_s;
+    } else if (_downloading) {
+        next = u"downloading"_s;
+    } else if (!_ready) {
+        next = u"loading"_s;
+    } else {
+        next = u"video:"_s + _localFile;
+    }
+    _shown = next.section(u':', 0, 0);
+    if (next == _areaKey && _content) {
+        if (auto* loading = qobject_cast<MediaLoading*>(_content.data())) {
+            loading->setProgress(_progress);
+        }
+        return;
+    }
+    _areaKey = next;
+    QWidget* shown = nullptr;
+    const AppLocalizations& l10n = _ui.l10n();
+    if (_shown == u"gate") {
+        shown = new MediaGate(
+            l10n, {.kind = MediaKind::video,
+                   .online = _connection.online,
+                   .onRetry = _connection.online ? Callback([this] { retry(); }) : Callback(),
+                   .onDownloadPack = _services.onDownloadPack});
+    } else if (_shown == u"confirm") {
+        shown = meteredConfirm(l10n, [this] { confirmMeteredFetch(); });
+    } else if (_shown == u"downloading") {
+        shown = new MediaLoading(_progress);
+    } else if (_shown == u"loading") {
+        shown = new MediaLoading;
+    } else {
+        shown = new DesktopVideoView(l10n, _services.screenWake,
+                                     {.path = _localFile, .rate = _playbackRate});
+    }
+    replaceChild(*_area, _content, shown);
+}
+
+void VideoPlayerSheet::showEvent(QShowEvent*) {
+    fitArea();
+}
+
+void VideoPlayerSheet::resizeEvent(QResizeEvent*) {
+    fitArea();
+}
+
+void VideoPlayerSheet::fitArea() {
+    // The part of the window's height that the video may take, while the window is its parent.
+    const int height = int(window()->height() * videoShare);
+    _area->setMinimumHeight(std::min(height, MediaLoading::height));
+    _area->setMaximumHeight(height);
+}
+
+MediaChip::MediaChip(const QString& title, Icon icon, const QColor& fill, Callback onTap)
+    : Chip({.text = title,
+            .icon = icon,
+            .style = type::labelMedium.sized(12),
+            .tooltip = title,
+            .onTap = std::move(onTap)}),
+      _fill(fill) {}
+
+Chip::Look MediaChip::look() const {
+    return {{.color = faded(_fill, chipFillOpacity), .radius = 8},
+            colors::onSurface,
+            colors::blue,
+            isEnabled() ? 1 : opacity::disabled};
+}
+
+// The video chip.
+
+FiaVideoChip::FiaVideoChip(ContentCacheProvider& cache,
+                           std::function<QString(const QString&)> resolve, FiaVideoItem item,
+                           std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), _cache(cache) {
+    const QString thumbnail = item.thumbnailUrl.trimmed();
+    _thumbnail = thumbnail.isEmpty() || !resolve ? QString() : resolve(thumbnail).trimmed();
+    _chip = new MediaChip(item.title, Icon::Videocam, colors::red, std::move(onTap));
+    setLayout(column({_chip}));
+    connect(&_cache, &ContentCacheProvider::changed, this, &FiaVideoChip::refresh);
+    refresh();
+}
+
+void FiaVideoChip::setOnline(bool online) {
+    if (std::exchange(_online, online) != online) {
+        refresh();
+    }
+}
+
+std::optional<QString> FiaVideoChip::thumbnailFile() const {
+    if (_thumbnail.isEmpty()) {
+        return std::nullopt;
+    }
+    return localCopy(_cache, _thumbnail);
+}
+
+void FiaVideoChip::refresh() {
+    const auto file = thumbnailFile();
+    if (!file) {
+        const auto remote = normalizedRemoteHttpUrl(_thumbnail);
+        if (remote && _online && *remote != _lastRequested) {
+            _lastRequested = *remote;
+            launch(_cache.downloadUrl(*remote));
+        }
+    }
+    MediaChip* chip = _chip;
+    if (const auto icon = file ? roundThumbnail(*file) : std::nullopt) {
+        chip->setAvatar(*icon);
+    } else {
+        chip->setAvatar({});
+        chip->setIcon(Icon::Videocam);
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "models/guides/fia_records.h"
+#include "utils/task.h"
+#include "views/kit/controls/chip.h"
+#include "views/kit/overlays/paged_sheet.h"
+#include "views/kit/ui.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace orvel {
+
+class ContentCacheProvider;
+class Label;
+class ScreenWakeService;
+
+/// What the picture and video sheets reach.
+struct MediaSheetServices {
+    ContentCacheProvider& cache;
+    ScreenWakeService& screenWake;
+    /// A guide's address as the guide reader resolves it: a file of its own, a web address or
+    /// empty.
+    std::function<QString(const QString&)> resolve;
+    /// The folder of installed content; no other local file is opened. None while unknown.
+    std::function<std::optional<QString>()> resourceRoot;
+    std::function<void()> onDownloadPack;
+};
+
+/// The connection, as the sheets are told it.
+struct MediaConnection {
+    bool online = true;
+    bool unmetered = true;
+
+    bool operator==(const MediaConnection&) const = default;
+};
+
+/// Where media may come from: a web address, or a file under the root of installed content. Gives
+/// the web address or the file's clean path, else none.
+[[nodiscard]] std::optional<QString> openableMediaAddress(const QString& address,
+                                                          const std::optional<QString>& root);
+
+/// The pictures of one guide language, one page at a time with pan and zoom. A picture that the
+/// cache does not hold is fetched while it shows.
+class MediaPreviewSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    MediaPreviewSheet(const Ui& ui, MediaSheetServices services, QList<FiaMediaItem> items,
+                      int index, MediaConnection connection, QWidget* parent = nullptr);
+    ~MediaPreviewSheet() override;
+
+    void setConnection(const MediaConnection& connection);
+    [[nodiscard]] PagedSheetState& pages() const { return *_pages; }
+    /// "file", "loading", "gate" or "none": what the picture area shows.
+    [[nodiscard]] QString shownState() const;
+
+signals:
+    void closeRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitArea();
+    void showPage();
+    void markCurrentUsed();
+    void refreshPicture();
+    QCoro::Task<> fetch(QString address, int generation);
+
+    Ui _ui;
+    MediaSheetServices _services;
+    QList<FiaMediaItem> _items;
+    MediaConnection _connection;
+    PagedSheetState* _pages;
+    std::optional<int> _lastMarked;
+    /// Whether a fetch of the page's picture runs, or ended without a file.
+    bool _fetchFailed = false;
+    bool _fetching = false;
+    int _generation = 0;
+    Label* _title;
+    QWidget* _pager;
+    QWidget* _area;
+    QPointer<QWidget> _picture;
+    QString _areaKey;
+    QString _shown;
+};
+
+/// The videos of one guide language, one page at a time. A video plays only from a file: one the
+/// cache holds plays at once, another is fetched first, after asking on a metered connection.
+class VideoPlayerSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    VideoPlayerSheet(const Ui& ui, MediaSheetServices services, QList<FiaVideoItem> items,
+                     int index, MediaConnection connection, double playbackRate,
+                     QWidget* parent = nullptr);
+    ~VideoPlayerSheet() override;
+
+    void setConnection(const MediaConnection& connection);
+    [[nodiscard]] PagedSheetState& pages() const { return *_pages; }
+    /// "gate", "confirm", "downloading", "loading" or "video": what the video area shows.
+    [[nodiscard]] QString shownState() const;
+    [[nodiscard]] std::optional<double> progress() const { return _progress; }
+    [[nodiscard]] const QString& localFile() const { return _localFile; }
+
+signals:
+    void closeRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitArea();
+    void prepare();
+    QCoro::Task<> downloadThenPlay(QString address, int generation);
+    void startPlayer(const QString& file, const QString& address);
+    void confirmMeteredFetch();
+    void retry();
+    QCoro::Task<> leavePage();
+    void refreshArea();
+
+    Ui _ui;
+    MediaSheetServices _services;
+    QList<FiaVideoItem> _items;
+    MediaConnection _connection;
+    double _playbackRate = 1;
+    PagedSheetState* _pages;
+    QString _localFile;
+    bool _ready = false;
+    bool _failed = false;
+    bool _offlineGate = false;
+    bool _meteredConfirm = false;
+    bool _downloading = false;
+    std::optional<double> _progress;
+    int _generation = 0;
+    Label* _title;
+    QWidget* _pager;
+    QWidget* _area;
+    QPointer<QWidget> _content;
+    QString _areaKey;
+    QString _shown;
+};
+
+/// A compact chip of a guide's picture or video, on a faint fill of its colour.
+class MediaChip : public Chip {
+    Q_OBJECT
+
+public:
+    /// `fill` tints the ground; the icon is blue.
+    MediaChip(const QString& title, Icon icon, const QColor& fill, Callback onTap);
+
+protected:
+    [[nodiscard]] Look look() const override;
+
+private:
+    QColor _fill;
+};
+
+/// A video's chip: its small thumbnail, fetched in the background while online, and its title.
+class FiaVideoChip : public QWidget {
+    Q_OBJECT
+
+public:
+    FiaVideoChip(ContentCacheProvider& cache, std::function<QString(const QString&)> resolve,
+                 FiaVideoItem item, std::function<void()> onTap, QWidget* parent = nullptr);
+
+    void setOnline(bool online);
+    /// The thumbnail's file, once there is one.
+    [[nodiscard]] std::optional<QString> thumbnailFile() const;
+
+private:
+    void refresh();
+
+    ContentCacheProvider& _cache;
+    QString _thumbnail;
+    bool _online = true;
+    QString _lastRequested;
+    MediaChip* _chip;
+};
+
+} // namespace orvel

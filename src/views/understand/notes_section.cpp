@@ -1,0 +1,630 @@
+#include "views/understand/notes_section.h"
+
+#include "l10n/display_text.h"
+#include "models/content_text/notes_text_cache.h"
+#include "models/notes/otn_records.h"
+#include "models/notes/translation_note_records.h"
+#include "services/speech/speech_locales.h"
+#include "services/speech/tts_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/audio_cards/card_buttons.h"
+#include "views/audio_cards/transport_buttons.h"
+#include "views/content_views/otn_rich_content.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/layout/elevated_card.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/keyed_column.h"
+#include "views/reference_player/reference_audio_player.h"
+#include "views/speech/tts_controls.h"
+#include "views/understand/credit_line.h"
+
+#include <QPaintEvent>
+
+namespace orvel {
+namespace {
+
+constexpr int textHeightLimit = 220;
+constexpr std::chrono::milliseconds textReveal{180};
+/// What a card that has not been made yet stands in for: a closed card with a two-line title.
+constexpr int placeholderHeight = 72;
+constexpr int manyNewRows = 12;
+/// How many rows are listed at first, and how many more each time the list's end shows.
+constexpr int rowsPerTurn = 40;
+constexpr int headerHeight = 44;
+
+QString setting(const char* value) {
+    return QString::fromUtf8(value).trimmed();
+}
+
+template <typename Group>
+NotesCardSpec specOf(const Group& group, const QString& type, NotesKind kind,
+                     NotesTextCache& texts) {
+    const QString plain =
+        texts.notesPlainText(group.combinedHtml, {.contentLanguage = group.language});
+    return {.reference = {.type = type,
+                          .sourceId = group.language + u':' + group.reference,
+                          .label = group.label,
+                          .speakableText = plain,
+                          .html = group.combinedHtml,
+                          .contentLanguage = group.language,
+                          .dropOriginalScripts = true},
+            .title = group.label,
+            .html = group.combinedHtml,
+            .accent = notesAccent(kind),
+            .locale = ttsLocaleForContentLanguage(group.language),
+            .contentLanguage = group.language,
+            .plainText = plain};
+}
+
+QString creditOf(const AppLocalizations& l10n, NotesKind kind) {
+    return kind == NotesKind::translatorNotes ? l10n.otnAttribution()
+                                              : l10n.translationNotesAttribution();
+}
+
+void showLicenseOf(const Ui& ui, NotesKind kind) {
+    if (kind == NotesKind::translatorNotes) {
+        const QString holder = setting(ORVEL_NOTES_PUBLISHER);
+        showLicenseSheet(ui, {.title = ui.l10n().otnLicenseTitle(),
+                              .icon = Icon::StickyNote2,
+                              .accent = notesAccent(kind),
+                              .notice = ccBySaNotice(
+                                  {.holderLine = holder.isEmpty() ? QString() : u"© "_s + holder,
+                                   .sourceAddress = setting(ORVEL_NOTES_ADDRESS),
+                                   .workTitle = AppLocalizations().otnLicenseTitle()})});
+        return;
+    }
+    const QString initials = setting(ORVEL_TRANSLATION_NOTES_INITIALS);
+    showLicenseSheet(
+        ui, {.title = ui.l10n().translationNotesLicenseTitle(),
+             .icon = Icon::StickyNote2,
+             .accent = notesAccent(kind),
+             .notice = ccBySaNotice({.holderLine = (u"© 2022 "_s + initials).trimmed(),
+                                     .sourceAddress = setting(ORVEL_TRANSLATION_NOTES_ADDRESS)})});
+}
+
+struct Row {
+    enum class Kind { header, card, credit, tail };
+
+    Kind kind = Kind::card;
+    QString key;
+    QString language;
+    bool collapsed = false;
+    /// Of the rows that a tail stands for.
+    int height = 0;
+};
+
+/// Stands for the rows that are not listed yet, at about their height, and asks for them when it
+/// is first drawn, that is when it scrolls into view.
+class Tail : public QWidget {
+public:
+    explicit Tail(std::function<void()> onShown) : _onShown(std::move(onShown)) {}
+
+    void setStandIn(int height) {
+        setMinimumHeight(height);
+        _asked = false;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!std::exchange(_asked, true)) {
+            QMetaObject::invokeMethod(this, _onShown, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    std::function<void()> _onShown;
+    bool _asked = false;
+};
+
+} // namespace
+
+NotesCardSpec notesCardSpec(const OtnNoteGroup& group, NotesTextCache& texts) {
+    return specOf(group, u"otn"_s, NotesKind::translatorNotes, texts);
+}
+
+NotesCardSpec notesCardSpec(const TranslationNoteGroup& group, NotesTextCache& texts) {
+    return specOf(group, u"qvtn"_s, NotesKind::translationNotes, texts);
+}
+
+QColor notesAccent(NotesKind kind) {
+    return kind == NotesKind::translatorNotes ? colors::pink : colors::brown;
+}
+
+QString uiContentLanguage(const QString& uiLocale) {
+    static const QHash<QString, QString> languages{
+        {u"en"_s, u"eng"_s}, {u"es"_s, u"spa"_s}, {u"fr"_s, u"fra"_s},     {u"hi"_s, u"hin"_s},
+        {u"lo"_s, u"lao"_s}, {u"zh"_s, u"zhs"_s}, {u"zh_Hant"_s, u"zht"_s}};
+    return languages.value(uiLocale, u"eng"_s);
+}
+
+/// One group of notes as a card: its header with the pin, the badge, the title and the listen,
+/// focus and fold buttons; when open, the read-aloud bar and the formatted notes.
+class NotesSection::Card : public ElevatedCard {
+public:
+    Card(NotesSection& section, bool focused)
+        : ElevatedCard(column({})),
+          _section(section),
+          _focused(focused),
+          _pin(new ReferencePin([this] {
+              if (const auto& toggle = _section._actions.onTogglePin) {
+                  toggle(_spec.reference);
+              }
+          })),
+          _badge(new StepBadge(Icon::StickyNote2, colors::pink)),
+          _title(new Label({.style = type::bodyLarge.bold(), .maxLines = 2})),
+          _play(new AudioButton({.icon = Icon::Campaign, .onPressed = [this] { listen(); }})),
+          _listen(new IconButton({.icon = Icon::Campaign, .onTap = [this] { listen(); }})),
+          _immersive(new OpenImmersiveButton([this] {
+              if (const auto& open = _section._actions.onOpenFocus) {
+                  open(_spec.reference.key());
+              }
+          })),
+          _expand(new ExpandCollapseButton([this] { toggleExpanded(); })),
+          _controls(new TtsControls(section._ui, section._tts, {})),
+          _textScroll(new ScrollColumn) {
+        auto* header = new Tappable(
+            {.decoration = {.radius = 12},
+             .onTap =
+                 [this] {
+                     if (!_focused) {
+                         toggleExpanded();
+                     }
+                 }},
+            row({.padding = {12, 8}, .spacing = 4},
+                {_pin, _badge, gap(4), expanded(_title), _play, _listen, _immersive, _expand}));
+        header->setInteractive(!focused);
+        auto& body = static_cast<FlexLayout&>(*layout()->itemAt(0)->layout());
+        body.add(header);
+        body.add(padded({12, 0, 12, 0}, _controls));
+        body.add(focused ? expanded(padded({16, 0, 16, 12}, _textScroll))
+                         : FlexItem(padded({16, 0, 16, 12}, _textScroll)));
+        _textScroll->setMaximumHeight(focused ? QWIDGETSIZE_MAX : textHeightLimit);
+        section._ui.onLanguage(
+            this, [this](const AppLocalizations& l10n) { _listen->setTooltip(l10n.ttsListen()); });
+    }
+
+    [[nodiscard]] const QString& key() const { return _key; }
+
+    void setSpec(const NotesCardSpec& spec) {
+        _spec = spec;
+        _key = spec.reference.key();
+        refresh();
+    }
+
+    void refresh() {
+        const NotesSection& section = _section;
+        const CardPlaybackLookups& lookups = section._lookups;
+        const QString& text = _spec.plainText;
+        const bool expanded = _focused || section._expanded.contains(_key);
+        const ReadAloudView view =
+            lookups.readAloud ? lookups.readAloud(_key, text) : ReadAloudView();
+        const bool live = lookups.isLiveReadAloud && lookups.isLiveReadAloud(_key, text);
+        const bool audioPossible = lookups.hasVoice && lookups.hasVoice(_spec.locale);
+        const bool textShown =
+            expanded && !text.isEmpty() && (!audioPossible || section._conditions.showNotesText);
+
+        _pin->setPinned(section._conditions.isPinned(_spec.reference));
+        _badge->setAccent(_spec.accent);
+        _badge->setActive(view.active);
+        _title->setText(_spec.title);
+        _title->setTextDirection(contentTextDirection(_spec.contentLanguage, _spec.title));
+        _play->setIdleLook(_spec.accent, Icon::Campaign);
+        _play->setPlayback(view.playing && !view.paused, view.paused);
+        setShown(*_play, !expanded && view.active);
+        _listen->setColor(_spec.accent);
+        setShown(*_listen, !expanded && !text.isEmpty() && !view.active);
+        setShown(*_immersive, expanded && !_focused);
+        setShown(*_expand, !_focused);
+        _expand->setExpanded(expanded);
+        setElevation(view.active ? raisedElevation : restingElevation);
+
+        setShown(*_controls, expanded);
+        if (expanded) {
+            refreshControls(live, audioPossible);
+        }
+        if (textShown && !_textScroll->isVisibleTo(this) && !_focused) {
+            // The text opens downwards from the header.
+            _reveal.jumpTo(0);
+            _reveal.animateTo(1, textReveal);
+        }
+        setShown(*_textScroll, textShown);
+        if (textShown) {
+            refreshText();
+        }
+    }
+
+private:
+    [[nodiscard]] CardText cardText() const {
+        return {.key = _key, .text = _spec.plainText, .locale = _spec.locale};
+    }
+
+    void toggleExpanded() { _section.toggleExpanded(_key, _spec.plainText); }
+
+    /// Opens the card first, then plays or pauses its reading.
+    void listen() {
+        if (!_focused && !_section._expanded.contains(_key)) {
+            _section._expanded.insert(_key);
+            refresh();
+        }
+        if (const auto& toggle = _section._actions.onToggleReadAloud) {
+            toggle(cardText());
+        }
+    }
+
+    void readFrom(int sentence) {
+        if (const auto& read = _section._actions.onReadFromSentence) {
+            read(cardText(), sentence);
+        }
+    }
+
+    void refreshControls(bool live, bool audioPossible) {
+        const NotesSection& section = _section;
+        _controls->setState({.text = _spec.plainText,
+                             .locale = _spec.locale,
+                             .color = _spec.accent,
+                             .speechRate = section._conditions.ttsSpeechRate,
+                             .textVisible = section._conditions.showNotesText,
+                             .icon = Icon::Campaign,
+                             .isOwner = live,
+                             .allowSpeedWhilePlaying = true});
+        const auto shape = std::pair(section._conditions.hasVoices, audioPossible);
+        if (_controlsShape == shape) {
+            return;
+        }
+        _controlsShape = shape;
+        _controls->setActions(
+            {.onCycleSpeed = [this] { launch(cycleSpeed()); },
+             .onRestart = [this] { readFrom(0); },
+             .onBeforePlay = section._actions.onBeforeReadAloud,
+             .onTogglePlayPause =
+                 [this] {
+                     if (const auto& toggle = _section._actions.onToggleReadAloud) {
+                         toggle(cardText());
+                     }
+                 },
+             .onChangeVoice =
+                 shape.first ? Callback([this] { launch(changeVoice()); }) : Callback(),
+             .onToggleText = audioPossible ? section._actions.onToggleText : Callback()});
+    }
+
+    void refreshText() {
+        const QString spoken = _spec.plainText;
+        OtnRichContentOptions options{
+            .html = _spec.html,
+            .onBlockTap =
+                [this](const QString& block) {
+                    if (!block.trimmed().isEmpty()) {
+                        readFrom(sentenceIndexForBlockText(_spec.plainText, block));
+                    }
+                },
+            .spokenText = spoken,
+            .onSentenceTap = [this](int sentence) { readFrom(sentence); },
+            .textDirection = contentTextDirection(_spec.contentLanguage),
+            .dropOriginalScripts = true,
+            .contentLanguage = _spec.contentLanguage,
+            .links = _section._links};
+        if (_rich == nullptr) {
+            _rich = new OtnRichContent(_section._ui, _section._tts, std::move(options));
+            _textScroll->content().add(_rich);
+            _richHtml = _spec.html;
+        } else if (_richHtml != _spec.html) {
+            _rich->setOptions(std::move(options));
+            _richHtml = _spec.html;
+        }
+        _textScroll->setLayoutDirection(contentTextDirection(_spec.contentLanguage));
+    }
+
+    QCoro::Task<> cycleSpeed() {
+        if (const auto cycle = _section._actions.onCycleSpeechRate) {
+            co_await guarded(this, cycle());
+        }
+        reSpeakIfLive();
+    }
+
+    QCoro::Task<> changeVoice() {
+        if (const auto pick = _section._actions.onChangeVoice) {
+            co_await guarded(this, pick());
+        }
+        reSpeakIfLive();
+    }
+
+    /// A new speed or voice is heard at once: the reading starts again from its sentence.
+    void reSpeakIfLive() {
+        const TtsService& tts = _section._tts;
+        const auto& live = _section._lookups.isLiveReadAloud;
+        if (_section.isVisible() && tts.isPlaying() && live && live(_key, _spec.plainText)) {
+            readFrom(std::max(0, tts.currentSentenceIndex()));
+        }
+    }
+
+    NotesSection& _section;
+    bool _focused;
+    NotesCardSpec _spec;
+    QString _key;
+    ReferencePin* _pin;
+    StepBadge* _badge;
+    Label* _title;
+    AudioButton* _play;
+    IconButton* _listen;
+    OpenImmersiveButton* _immersive;
+    ExpandCollapseButton* _expand;
+    TtsControls* _controls;
+    ScrollColumn* _textScroll;
+    OtnRichContent* _rich = nullptr;
+    QString _richHtml;
+    std::optional<std::pair<bool, bool>> _controlsShape;
+    /// How much of the text's box shows while it opens; the focus view shows it whole.
+    Tween _reveal{this, 1, [this] {
+                      if (!_focused) {
+                          _textScroll->setMaximumHeight(
+                              int(std::lround(_reveal.value() * textHeightLimit)));
+                      }
+                  }};
+};
+
+/// The place of a card in the list. The card itself is made when the place is first drawn, that
+/// is when it scrolls into view, so that a chapter with hundreds of notes opens at once.
+class NotesSection::Slot : public QWidget {
+public:
+    explicit Slot(NotesSection& section) : _section(section) {
+        setMinimumHeight(placeholderHeight);
+    }
+
+    [[nodiscard]] Card* card() const { return _card; }
+
+    void setSpec(const NotesCardSpec& spec) {
+        _spec = spec;
+        if (_card != nullptr) {
+            _card->setSpec(spec);
+        }
+    }
+
+    void make() {
+        if (_card != nullptr) {
+            return;
+        }
+        _card = new Card(_section, false);
+        _card->setSpec(_spec);
+        setLayout(column({_card}));
+        _card->show();
+        setMinimumHeight(0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (_card == nullptr && !_scheduled) {
+            // Not while painting: the card changes the layout.
+            _scheduled = true;
+            QMetaObject::invokeMethod(this, [this] { make(); }, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    NotesSection& _section;
+    NotesCardSpec _spec;
+    Card* _card = nullptr;
+    bool _scheduled = false;
+};
+
+NotesSection::NotesSection(const Ui& ui, TtsService& tts, NotesKind kind,
+                           CardPlaybackLookups lookups, NotesSectionActions actions,
+                           NotesLinks links, QWidget* parent)
+    : QWidget(parent),
+      _ui(ui),
+      _tts(tts),
+      _kind(kind),
+      _lookups(std::move(lookups)),
+      _actions(std::move(actions)),
+      _links(std::move(links)),
+      _rows(new KeyedColumn({.spacing = 4})),
+      _speechRefresher(ui, this, [this] { refreshPlayback(); }) {
+    setLayout(column({_rows}));
+    _speechRefresher.on(&tts, &TtsService::changed);
+    ui.onLanguage(this, [this](const AppLocalizations&) { rebuildLayout(); });
+}
+
+NotesSection::~NotesSection() = default;
+
+void NotesSection::setCards(const QList<NotesCardSpec>& cards) {
+    // Another passage starts at the top; the same one keeps what it has listed.
+    const bool another = std::ranges::none_of(cards, [this](const NotesCardSpec& card) {
+        return _rows->rowFor(card.reference.key()) != nullptr;
+    });
+    if (another) {
+        _listedRows = rowsPerTurn;
+    }
+    _cards.clear();
+    for (const NotesCardSpec& card : cards) {
+        if (!card.plainText.isEmpty()) {
+            _cards.append(card);
+        }
+    }
+    rebuildLayout();
+}
+
+void NotesSection::setConditions(const UnderstandConditions& conditions) {
+    if (std::exchange(_conditions, conditions) != conditions) {
+        refreshPlayback();
+    }
+}
+
+void NotesSection::refreshPlayback() {
+    for (const QString& key : _rows->keys()) {
+        if (auto* slot = dynamic_cast<Slot*>(_rows->rowFor(key)); slot && slot->card()) {
+            slot->card()->refresh();
+        }
+    }
+    _focusCards.removeIf([](const QPointer<Card>& card) { return card.isNull(); });
+    for (const auto& card : std::as_const(_focusCards)) {
+        card->refresh();
+    }
+}
+
+QWidget* NotesSection::createFocusCard(const QString& key) {
+    const auto spec = std::ranges::find(
+        _cards, key, [](const NotesCardSpec& card) { return card.reference.key(); });
+    if (spec == _cards.end()) {
+        return nullptr;
+    }
+    auto* card = new Card(*this, true);
+    card->setSpec(*spec);
+    _focusCards.append(card);
+    return card;
+}
+
+QStringList NotesSection::cardKeys() const {
+    QStringList keys;
+    for (const NotesCardSpec& card : _cards) {
+        keys.append(card.reference.key());
+    }
+    return keys;
+}
+
+QStringList NotesSection::madeCardKeys() const {
+    QStringList keys;
+    for (const QString& key : _rows->keys()) {
+        if (auto* slot = dynamic_cast<Slot*>(_rows->rowFor(key)); slot && slot->card()) {
+            keys.append(key);
+        }
+    }
+    return keys;
+}
+
+QString NotesSection::sectionTitle() const {
+    const AppLocalizations& l10n = _ui.l10n();
+    if (_kind == NotesKind::translationNotes) {
+        const QString initials = setting(ORVEL_TRANSLATION_NOTES_INITIALS);
+        return initials.isEmpty() ? l10n.translationNotesType()
+                                  : initials + u' ' + l10n.translationNotesType();
+    }
+    const QString publisher = setting(ORVEL_NOTES_SHORT_NAME);
+    return publisher.isEmpty() ? l10n.otnNotes() : publisher + u' ' + l10n.otnNotes();
+}
+
+void NotesSection::toggleExpanded(const QString& key, const QString& text) {
+    if (_expanded.contains(key)) {
+        launch(collapse(key, text));
+        return;
+    }
+    _expanded.insert(key);
+    refreshPlayback();
+}
+
+QCoro::Task<> NotesSection::collapse(QString key, QString text) {
+    if (const auto pause = _actions.onPauseForCollapse) {
+        co_await guarded(this, pause(key, text));
+    }
+    _expanded.remove(key);
+    refreshPlayback();
+}
+
+void NotesSection::rebuildLayout(bool mayHide) {
+    QStringList languages;
+    for (const NotesCardSpec& card : std::as_const(_cards)) {
+        if (!languages.contains(card.contentLanguage)) {
+            languages.append(card.contentLanguage);
+        }
+    }
+    QHash<QString, const NotesCardSpec*> specs;
+    specs.reserve(_cards.size());
+    for (const NotesCardSpec& card : std::as_const(_cards)) {
+        specs.insert(card.reference.key(), &card);
+    }
+    QList<Row> rows;
+    bool anyExpanded = false;
+    for (const QString& language : std::as_const(languages)) {
+        const bool collapsed = _collapsedLanguages.value(language, false);
+        anyExpanded = anyExpanded || !collapsed;
+        rows.append({.kind = Row::Kind::header,
+                     .key = u"header:"_s + language,
+                     .language = language,
+                     .collapsed = collapsed});
+        if (collapsed) {
+            continue;
+        }
+        for (const NotesCardSpec& card : std::as_const(_cards)) {
+            if (card.contentLanguage == language) {
+                rows.append({.kind = Row::Kind::card, .key = card.reference.key()});
+            }
+        }
+    }
+    if (anyExpanded) {
+        rows.append({.kind = Row::Kind::credit, .key = u"credit"_s});
+    }
+    if (rows.size() > _listedRows) {
+        int height = 0;
+        for (const Row& item : rows.mid(_listedRows)) {
+            height += item.kind == Row::Kind::card ? placeholderHeight : headerHeight;
+        }
+        rows.resize(_listedRows);
+        rows.append({.kind = Row::Kind::tail, .key = u"tail"_s, .height = height});
+    }
+    const QString title = sectionTitle();
+    const bool severalLanguages = languages.size() > 1;
+    const QColor accent = notesAccent(_kind);
+    // Rows that are added while the column shows lay it out one by one; many new ones, as for a
+    // new passage, are added out of sight and laid out once. Few keep the focus where it is.
+    const auto added = std::ranges::count_if(
+        rows, [this](const Row& item) { return _rows->rowFor(item.key) == nullptr; });
+    const bool outOfSight = mayHide && added > manyNewRows && _rows->isVisible();
+    if (outOfSight) {
+        _rows->hide();
+    }
+
+    _rows->sync(
+        rows, &Row::key,
+        [this, accent](const Row& item) -> QWidget* {
+            switch (item.kind) {
+            case Row::Kind::header: {
+                const QString language = item.language;
+                return new SectionHeader({.icon = Icon::StickyNote2,
+                                          .collapsed = item.collapsed,
+                                          .accent = accent,
+                                          .onToggle = [this, language] {
+                                              _collapsedLanguages[language] =
+                                                  !_collapsedLanguages.value(language, false);
+                                              rebuildLayout();
+                                          }});
+            }
+            case Row::Kind::card:
+                return new Slot(*this);
+            case Row::Kind::credit:
+                return new CreditLine(creditOf(_ui.l10n(), _kind),
+                                      [this] { showLicenseOf(_ui, _kind); });
+            case Row::Kind::tail:
+                return new Tail([this] {
+                    _listedRows += rowsPerTurn;
+                    rebuildLayout(false);
+                });
+            }
+            return nullptr;
+        },
+        [&](QWidget& widget, const Row& item) {
+            switch (item.kind) {
+            case Row::Kind::header: {
+                auto& header = static_cast<SectionHeader&>(widget);
+                header.setTitle(severalLanguages
+                                    ? title + u" · "_s + contentLanguageEndonym(item.language)
+                                    : title);
+                header.setCollapsed(item.collapsed);
+                break;
+            }
+            case Row::Kind::card:
+                static_cast<Slot&>(widget).setSpec(*specs.value(item.key));
+                break;
+            case Row::Kind::credit:
+                static_cast<CreditLine&>(widget).setText(creditOf(_ui.l10n(), _kind));
+                break;
+            case Row::Kind::tail:
+                static_cast<Tail&>(widget).setStandIn(item.height);
+                break;
+            }
+        });
+    if (outOfSight) {
+        _rows->show();
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,261 @@
+#include "views/understand/study_guide_media_section.h"
+
+#include "l10n/display_text.h"
+#include "models/guides/fia_media_flatten.h"
+#include "services/readers/guides/fia_content_service.h"
+#include "utils/literals.h"
+#include "views/kit/controls/chip.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/layout/fades.h"
+#include "views/kit/lists/keyed_column.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/understand/media_sheets.h"
+#include "views/understand/study_guide_section.h"
+
+namespace orvel {
+namespace {
+
+constexpr QColor accent = colors::blue;
+
+struct LanguageMedia {
+    QString language;
+    QList<FiaPreviewItem> pictures;
+    QList<FiaVideoItem> videos;
+
+    bool operator==(const LanguageMedia&) const = default;
+};
+
+struct Row {
+    bool isHeader = true;
+    QString key;
+    LanguageMedia media;
+    bool collapsed = false;
+};
+
+} // namespace
+
+/// The chips of one language's pictures and videos.
+class StudyGuideMediaSection::LanguageGroup : public QWidget {
+public:
+    explicit LanguageGroup(StudyGuideMediaSection& section)
+        : _section(section), _row(new FadingChipRow({}, {.padding = {16, 4}, .spacing = 8})) {
+        setLayout(column({_row}));
+    }
+
+    void setMedia(const LanguageMedia& media) {
+        if (_made && media == _media) {
+            refreshOnline();
+            return;
+        }
+        _made = true;
+        _media = media;
+        FlexLayout& chips = _row->content();
+        while (QLayoutItem* item = chips.takeAt(0)) {
+            if (QWidget* chip = item->widget()) {
+                chip->deleteLater();
+            }
+            delete item;
+        }
+        _videoChips.clear();
+        QList<FiaMediaItem> pictures;
+        for (const FiaPreviewItem& entry : media.pictures) {
+            pictures.append(entry.item);
+        }
+        for (int index = 0; index < media.pictures.size(); ++index) {
+            const bool isMap = media.pictures.at(index).isMap;
+            chips.add(
+                new MediaChip(media.pictures.at(index).item.title, isMap ? Icon::Map : Icon::Image,
+                              isMap ? colors::blue : colors::orange,
+                              [this, pictures, index] { _section.showPictures(pictures, index); }));
+        }
+        const StudyGuideMediaServices& services = _section._services;
+        for (int index = 0; index < media.videos.size(); ++index) {
+            auto* chip = new FiaVideoChip(
+                services.cache, _section.videoResolver(), media.videos.at(index),
+                [this, videos = media.videos, index] { _section.showVideos(videos, index); });
+            chips.add(chip);
+            _videoChips.append(chip);
+        }
+        refreshOnline();
+    }
+
+private:
+    void refreshOnline() {
+        for (FiaVideoChip* chip : std::as_const(_videoChips)) {
+            chip->setOnline(_section._conditions.online);
+        }
+    }
+
+    StudyGuideMediaSection& _section;
+    FadingChipRow* _row;
+    LanguageMedia _media;
+    bool _made = false;
+    QList<FiaVideoChip*> _videoChips;
+};
+
+StudyGuideMediaSection::StudyGuideMediaSection(const Ui& ui, StudyGuideMediaServices services,
+                                               QWidget* parent)
+    : QWidget(parent),
+      _ui(ui),
+      _services(std::move(services)),
+      _groups(new KeyedColumn({.spacing = 4})) {
+    setLayout(column({_groups}));
+    ui.onLanguage(this, [this](const AppLocalizations&) { rebuild(); });
+}
+
+StudyGuideMediaSection::~StudyGuideMediaSection() = default;
+
+void StudyGuideMediaSection::setPericopes(const QList<FiaPericope>& pericopes) {
+    _pericopes = pericopes;
+    rebuild();
+}
+
+void StudyGuideMediaSection::setConditions(const UnderstandConditions& conditions) {
+    if (std::exchange(_conditions, conditions) == conditions) {
+        return;
+    }
+    rebuild();
+    const MediaConnection connection{.online = conditions.online,
+                                     .unmetered = conditions.unmetered};
+    _openSheets.removeIf([](const QPointer<QObject>& sheet) { return sheet.isNull(); });
+    for (const auto& sheet : std::as_const(_openSheets)) {
+        if (auto* pictures = qobject_cast<MediaPreviewSheet*>(sheet.data())) {
+            pictures->setConnection(connection);
+        } else if (auto* videos = qobject_cast<VideoPlayerSheet*>(sheet.data())) {
+            videos->setConnection(connection);
+        }
+    }
+}
+
+bool StudyGuideMediaSection::isEmpty() const {
+    return languages().isEmpty();
+}
+
+QStringList StudyGuideMediaSection::languages() const {
+    QStringList shown;
+    for (const QString& key : _groups->keys()) {
+        if (key.startsWith(u"header:")) {
+            shown.append(key.mid(7));
+        }
+    }
+    return shown;
+}
+
+std::function<QString(const QString&)> StudyGuideMediaSection::videoResolver() const {
+    return [this](const QString& address) {
+        return openableMediaAddress(_services.guides.resolveVideoUrl(address),
+                                    _services.resourceRoot())
+            .value_or(QString());
+    };
+}
+
+MediaSheetServices StudyGuideMediaSection::sheetServices(FiaMediaKind kind) const {
+    const bool videos = kind == FiaMediaKind::videos;
+    return {.cache = _services.cache,
+            .screenWake = _services.screenWake,
+            .resolve =
+                [this, videos](const QString& address) {
+                    return videos ? _services.guides.resolveVideoUrl(address)
+                                  : _services.guides.resolveImageUrl(address);
+                },
+            .resourceRoot = _services.resourceRoot,
+            .onDownloadPack =
+                [onDownloadPack = _services.onDownloadPack, kind] {
+                    if (onDownloadPack) {
+                        onDownloadPack(kind);
+                    }
+                }};
+}
+
+template <typename Content>
+void StudyGuideMediaSection::openSheet(Content* content) {
+    Sheet& sheet = _ui.sheets.open({.padding = 0,
+                                    .spacing = 0,
+                                    .maxHeight = 1,
+                                    .scrolls = false,
+                                    .hasHandle = false,
+                                    .color = colors::black});
+    sheet.add(expanded(content));
+    connect(content, &Content::closeRequested, &sheet, &Sheet::dismiss);
+    _openSheets.append(content);
+}
+
+void StudyGuideMediaSection::showPictures(const QList<FiaMediaItem>& items, int index) {
+    openSheet(
+        new MediaPreviewSheet(_ui, sheetServices(FiaMediaKind::images), items, index,
+                              {.online = _conditions.online, .unmetered = _conditions.unmetered}));
+}
+
+void StudyGuideMediaSection::showVideos(const QList<FiaVideoItem>& items, int index) {
+    openSheet(
+        new VideoPlayerSheet(_ui, sheetServices(FiaMediaKind::videos), items, index,
+                             {.online = _conditions.online, .unmetered = _conditions.unmetered},
+                             _conditions.playbackRate));
+}
+
+void StudyGuideMediaSection::rebuild() {
+    QStringList seen;
+    QHash<QString, QList<FiaPericope>> byLanguage;
+    for (const FiaPericope& pericope : std::as_const(_pericopes)) {
+        if (!seen.contains(pericope.language)) {
+            seen.append(pericope.language);
+        }
+        byLanguage[pericope.language].append(pericope);
+    }
+    QList<Row> rows;
+    for (const QString& language :
+         StudyGuideSection::languagesInUiOrder(seen, _conditions.uiLanguage)) {
+        const QList<FiaPericope>& pericopes = byLanguage[language];
+        LanguageMedia media{.language = language,
+                            .pictures = flattenFiaPreviewItems(pericopes),
+                            .videos = flattenFiaVideos(pericopes)};
+        if (media.pictures.isEmpty() && media.videos.isEmpty()) {
+            continue;
+        }
+        const bool collapsed = _collapsedLanguages.value(language, false);
+        rows.append({.isHeader = true,
+                     .key = u"header:"_s + language,
+                     .media = media,
+                     .collapsed = collapsed});
+        if (!collapsed) {
+            rows.append({.isHeader = false, .key = u"chips:"_s + language, .media = media});
+        }
+    }
+    const AppLocalizations& l10n = _ui.l10n();
+    const bool severalLanguages = seen.size() > 1;
+    _groups->sync(
+        rows, &Row::key,
+        [this](const Row& item) -> QWidget* {
+            if (!item.isHeader) {
+                return new LanguageGroup(*this);
+            }
+            const QString language = item.media.language;
+            return new SectionHeader(
+                {.icon = item.media.pictures.isEmpty() ? Icon::Videocam : Icon::Image,
+                 .collapsed = item.collapsed,
+                 .accent = accent,
+                 .onToggle = [this, language] {
+                     _collapsedLanguages[language] = !_collapsedLanguages.value(language, false);
+                     rebuild();
+                 }});
+        },
+        [&](QWidget& widget, const Row& item) {
+            if (!item.isHeader) {
+                static_cast<LanguageGroup&>(widget).setMedia(item.media);
+                return;
+            }
+            const LanguageMedia& media = item.media;
+            QString title = media.pictures.isEmpty() ? l10n.videosType()
+                            : media.videos.isEmpty()
+                                ? l10n.imagesType()
+                                : l10n.imagesType() + u" · "_s + l10n.videosType();
+            if (severalLanguages) {
+                title += u" · "_s + contentLanguageEndonym(media.language);
+            }
+            auto& header = static_cast<SectionHeader&>(widget);
+            header.setTitle(title);
+            header.setCollapsed(item.collapsed);
+        });
+}
+
+} // namespace orvel

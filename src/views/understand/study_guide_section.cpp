@@ -1,0 +1,663 @@
+#include "views/understand/study_guide_section.h"
+
+#include "l10n/display_text.h"
+#include "models/content_text/html_text.h"
+#include "services/readers/guides/fia_content_service.h"
+#include "services/speech/speech_locales.h"
+#include "services/speech/tts_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "utils/pattern.h"
+#include "utils/remote_url.h"
+#include "views/content_views/key_term_parts.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/layout/surface.h"
+#include "views/kit/lists/keyed_column.h"
+#include "views/kit/overlays/action_sheet.h"
+#include "views/reference_cards/step_card.h"
+#include "views/reference_player/reference_audio_player.h"
+#include "views/speech/tts_controls.h"
+#include "views/understand/credit_line.h"
+
+#include <QPaintEvent>
+#include <QSet>
+
+namespace orvel {
+namespace {
+
+constexpr int seekSeconds = 5;
+constexpr QColor headerAccent = colors::blue;
+/// What a step that has not been made yet stands in for: a closed card.
+constexpr int placeholderHeight = 72;
+
+QString stepKey(const FiaPericope& pericope, int step) {
+    return FiaContentService::stepSourceId(pericope, step);
+}
+
+/// One row of the section: a language header, a passage's reference pill, a step or the credit.
+struct Row {
+    enum class Kind { header, pill, step, credit };
+
+    Kind kind = Kind::step;
+    QString key;
+    QString language;
+    FiaPericope pericope;
+    int step = 0;
+    bool collapsed = false;
+};
+
+} // namespace
+
+/// A step card with its read-aloud bar, and the texts of the step converted once.
+class StudyGuideSection::StepView : public QWidget {
+public:
+    StepView(StudyGuideSection& section, bool focused)
+        : _section(section),
+          _focused(focused),
+          _readAloud(new TtsControls(section._ui, section._tts, {})),
+          _card(new StepCard(section._ui, _readAloud)) {
+        setLayout(column({_card}));
+    }
+
+    [[nodiscard]] StepCard& card() const { return *_card; }
+    [[nodiscard]] const QString& key() const { return _key; }
+
+    void setStep(const FiaPericope& pericope, int step) {
+        _key = stepKey(pericope, step);
+        const FiaStep& text = pericope.textSteps.at(step);
+        if (text.html != _html || pericope.language != _language) {
+            _html = text.html;
+            _language = pericope.language;
+            _speech = htmlToPlainText(_html, {.contentLanguage = _language});
+            _display = htmlToPlainText(_html, {.forSpeech = false});
+            _locale = ttsLocaleForContentLanguage(_language);
+        }
+        _pericope = pericope;
+        _step = step;
+        refresh();
+    }
+
+    void refresh() {
+        const StudyGuideSection& section = _section;
+        const UnderstandConditions& conditions = section._conditions;
+        const StudyGuideLookups& lookups = section._lookups;
+        const QString url = _pericope.audioMp3.value(_step).trimmed();
+        const bool cached = !url.isEmpty() && lookups.isCached && lookups.isCached(url);
+        const bool voice = lookups.cards.hasVoice && lookups.cards.hasVoice(_locale);
+        const bool preferReading =
+            audioShouldUseTts({.audioUrl = url,
+                               .preference = conditions.audioSourcePreference,
+                               .cached = cached,
+                               .online = conditions.online,
+                               .unmetered = conditions.unmetered,
+                               .voiceAvailable = voice});
+        const bool live =
+            lookups.cards.isLiveReadAloud && lookups.cards.isLiveReadAloud(_key, _speech);
+        const bool audioMode =
+            lookups.readsAloud ? !lookups.readsAloud(play()) : !preferReading && !live;
+        const StepPlayback playback = lookups.playback ? lookups.playback(_key) : StepPlayback();
+        const PreservedPlaybackState& view = playback.view;
+        const bool audioPossible = audioMode || voice;
+        const bool downloadable =
+            isRemoteHttpUrl(url) && !cached && conditions.online && !playback.isDownloading;
+
+        StepCardContent content{.step = _pericope.textSteps.at(_step),
+                                .stepIndex = _step,
+                                .contentLanguage = _language,
+                                .keyTerms = keyTermLinks(),
+                                .hasAudio = audioMode && !url.isEmpty(),
+                                .spokenText = audioMode ? std::nullopt : std::optional(_speech),
+                                .displayText = audioMode ? std::nullopt : std::optional(_display),
+                                .ttsService = audioMode ? nullptr : &section._tts,
+                                .textDirection = contentTextDirection(_language),
+                                .fillHeight = _focused,
+                                .isImmersive = _focused,
+                                .expandOnPlay = true};
+
+        StepCardState state{.isPinned = conditions.isPinned(stepReference(_pericope, _step)),
+                            .isExpanded = _focused || view.isExpanded,
+                            .speed = conditions.playbackRate,
+                            .showText = !audioPossible || conditions.showStudyGuideText,
+                            .isDownloading = playback.isDownloading,
+                            .downloadProgress = playback.downloadProgress};
+        if (audioMode) {
+            const bool playing = view.playerState == PlayerState::playing;
+            const bool paused = view.playerState == PlayerState::paused;
+            state.isActive = playing || paused;
+            state.isPlaying = playing;
+            state.isPaused = paused;
+            if (state.isActive) {
+                state.position = view.position;
+                state.duration = view.duration;
+            }
+            state.selection = playback.range;
+        } else {
+            const ReadAloudView reading =
+                lookups.cards.readAloud ? lookups.cards.readAloud(_key, _speech) : ReadAloudView();
+            state.isActive = reading.active;
+            state.isPaused = reading.paused;
+            state.isPlaying = reading.playing;
+        }
+
+        const Shape shape{.audioMode = audioMode,
+                          .rangeSelectable = audioMode && view.duration.count() > 0,
+                          .holdsRange = playback.range.has_value(),
+                          .textToggle = audioPossible,
+                          .downloadable = downloadable,
+                          .speakable = !audioMode && !_speech.isEmpty()};
+        if (content != _card->content()) {
+            _card->setContent(content);
+        }
+        if (!_shape || *_shape != shape) {
+            _shape = shape;
+            _card->setActions(actions(shape));
+        }
+        if (state != _card->state()) {
+            _card->setState(state);
+        }
+        if (shape.speakable) {
+            refreshReadAloudBar(live, state.isExpanded);
+        }
+    }
+
+private:
+    struct Shape {
+        bool audioMode = false;
+        bool rangeSelectable = false;
+        bool holdsRange = false;
+        bool textToggle = false;
+        bool downloadable = false;
+        bool speakable = false;
+
+        bool operator==(const Shape&) const = default;
+    };
+
+    [[nodiscard]] StepPlay play() const {
+        return {.key = _key,
+                .audioUrl = _pericope.audioMp3.value(_step).trimmed(),
+                .language = _language,
+                .locale = _locale,
+                .speechText = _speech};
+    }
+
+    [[nodiscard]] CardText text() const {
+        return {.key = _key, .text = _speech, .locale = _locale};
+    }
+
+    [[nodiscard]] KeyTermLinks keyTermLinks() const {
+        if (_keyTerms) {
+            return *_keyTerms;
+        }
+        // Made once for each step: the content compares it by its lookups, and they stay.
+        StudyGuideSection& section = _section;
+        const QString language = _language;
+        _keyTerms = keyTermLinksFrom(
+            section._guides, language,
+            [&section, language](const QString& label, const std::optional<FiaKeyTerm>& term) {
+                if (section._actions.onKeyTermTap) {
+                    section._actions.onKeyTermTap(label, term,
+                                                  section._guides.hasKeyTermsBundle(language));
+                }
+            });
+        return *_keyTerms;
+    }
+
+    [[nodiscard]] StepCardActions actions(const Shape& shape) {
+        const StudyGuideSectionActions& on = _section._actions;
+        const auto run = [this](auto action) {
+            return [this, action] {
+                if (const auto& call = _section._actions.*action) {
+                    call();
+                }
+            };
+        };
+        StepCardActions actions{
+            .onTogglePin =
+                [this] {
+                    if (const auto& toggle = _section._actions.onTogglePin) {
+                        toggle(stepReference(_pericope, _step));
+                    }
+                },
+            .onSpeedTap = run(&StudyGuideSectionActions::onSpeedTap),
+            .onToggleExpanded =
+                [this] {
+                    if (const auto& toggle = _section._actions.onToggleExpanded) {
+                        toggle(_key, _shape && _shape->audioMode ? QString() : _speech);
+                    }
+                },
+            .onOpenImmersive = _focused ? Callback() : Callback([this] {
+                if (const auto& open = _section._actions.onOpenFocus) {
+                    open(_key);
+                }
+            }),
+            .onToggleText = shape.textToggle ? on.onToggleText : Callback(),
+            .onCancelDownload =
+                [this] {
+                    if (const auto& cancel = _section._actions.onCancelDownload) {
+                        cancel(_key);
+                    }
+                }};
+        if (shape.audioMode) {
+            actions.onPlayPause = [this] {
+                if (const auto& playStep = _section._actions.onPlayStep) {
+                    playStep(play());
+                }
+            };
+            const auto seekBy = [this](int seconds) {
+                return [this, seconds] {
+                    if (const auto& seek = _section._actions.onSeekRelative) {
+                        seek(play(), seconds);
+                    }
+                };
+            };
+            actions.onSeekBack = seekBy(-seekSeconds);
+            actions.onSeekForward = seekBy(seekSeconds);
+            actions.onSeek = [this](std::chrono::milliseconds at) {
+                if (const auto& seek = _section._actions.onSeek) {
+                    seek(play(), at);
+                }
+            };
+            if (shape.rangeSelectable) {
+                actions.onRangeSelected = [this](qint64 start, qint64 end) {
+                    if (const auto& select = _section._actions.onRangeSelected) {
+                        select(_key, start, end, _card->state().duration.count());
+                    }
+                };
+            }
+            if (shape.holdsRange) {
+                actions.onSelectionTap = [this] {
+                    if (const auto& clear = _section._actions.onClearRange) {
+                        clear(_key);
+                    }
+                };
+            }
+        }
+        if (shape.speakable) {
+            actions.onSpeak = [this] {
+                if (const auto& toggle = _section._actions.onToggleReadAloud) {
+                    toggle(text());
+                }
+            };
+            actions.onSentenceTap = [this](int sentence) { readFrom(sentence); };
+            actions.onBlockTap = [this](const QString& block) {
+                readFrom(sentenceIndexForBlockText(_speech, block));
+            };
+        }
+        if (shape.downloadable) {
+            actions.onMoreActions = [this] { offerDownload(); };
+        }
+        return actions;
+    }
+
+    /// The step's more-actions sheet, whose one row downloads the recording for offline use.
+    void offerDownload() {
+        const Ui& ui = _section._ui;
+        launch(showActionSheet(ui, this,
+                               {{.icon = Icon::Download,
+                                 .label = ui.l10n().downloadForOfflineTooltip(),
+                                 .action = [this] {
+                                     if (const auto& download = _section._actions.onMoreActions) {
+                                         download(_key, play().audioUrl);
+                                     }
+                                 }}}));
+    }
+
+    void readFrom(int sentence) {
+        if (const auto& read = _section._actions.onReadFromSentence) {
+            read(text(), sentence);
+        }
+    }
+
+    void refreshReadAloudBar(bool live, bool expanded) {
+        const StudyGuideSection& section = _section;
+        _readAloud->setState({.text = _speech,
+                              .locale = _locale,
+                              .color = StepCard::stepColorForIndex(_step),
+                              .speechRate = section._conditions.ttsSpeechRate,
+                              .textVisible = section._conditions.showStudyGuideText,
+                              .isOwner = live});
+        const bool voices = section._conditions.hasVoices;
+        if (_barShape != std::pair(voices, expanded)) {
+            _barShape = {voices, expanded};
+            _readAloud->setActions(
+                {.onCycleSpeed = section._actions.onCycleSpeechRate,
+                 .onRestart = [this] { readFrom(0); },
+                 .onBeforePlay = section._actions.onBeforeReadAloud,
+                 .onTogglePlayPause =
+                     [this] {
+                         if (const auto& toggle = _section._actions.onToggleReadAloud) {
+                             toggle(text());
+                         }
+                     },
+                 .onChangeVoice = voices ? section._actions.onChangeVoice : Callback(),
+                 .onToggleText = expanded ? section._actions.onToggleText : Callback()});
+        }
+    }
+
+    StudyGuideSection& _section;
+    bool _focused;
+    TtsControls* _readAloud;
+    StepCard* _card;
+    FiaPericope _pericope;
+    int _step = 0;
+    QString _key;
+    QString _html;
+    QString _language;
+    QString _speech;
+    QString _display;
+    QString _locale;
+    mutable std::optional<KeyTermLinks> _keyTerms;
+    std::optional<Shape> _shape;
+    std::optional<std::pair<bool, bool>> _barShape;
+};
+
+/// The place of a step in the list. Its card is made when the place is first drawn, that is when
+/// it scrolls into view, so that a chapter with many guides opens at once.
+class StudyGuideSection::StepSlot : public QWidget {
+public:
+    explicit StepSlot(StudyGuideSection& section) : _section(section) {
+        setMinimumHeight(placeholderHeight);
+    }
+
+    [[nodiscard]] StepView* view() const { return _view; }
+    [[nodiscard]] const QString& key() const { return _key; }
+
+    void setStep(const FiaPericope& pericope, int step) {
+        _pericope = pericope;
+        _step = step;
+        _key = stepKey(pericope, step);
+        if (_view != nullptr) {
+            _view->setStep(pericope, step);
+        }
+    }
+
+    void make() {
+        if (_view != nullptr) {
+            return;
+        }
+        _view = new StepView(_section, false);
+        _view->setStep(_pericope, _step);
+        setLayout(column({_view}));
+        _view->show();
+        setMinimumHeight(0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (_view == nullptr && !std::exchange(_scheduled, true)) {
+            // Not while painting: the card changes the layout.
+            QMetaObject::invokeMethod(this, [this] { make(); }, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    StudyGuideSection& _section;
+    FiaPericope _pericope;
+    int _step = 0;
+    QString _key;
+    StepView* _view = nullptr;
+    bool _scheduled = false;
+};
+
+StudyGuideSection::StudyGuideSection(const Ui& ui, TtsService& tts, const FiaContentService& guides,
+                                     StudyGuideLookups lookups, StudyGuideSectionActions actions,
+                                     QWidget* parent)
+    : QWidget(parent),
+      _ui(ui),
+      _tts(tts),
+      _guides(guides),
+      _lookups(std::move(lookups)),
+      _actions(std::move(actions)),
+      _rows(new KeyedColumn({.spacing = 8})),
+      _speechRefresher(ui, this, [this] { refreshAll(); }) {
+    setLayout(column({_rows}));
+    _speechRefresher.on(&tts, &TtsService::changed);
+    ui.onLanguage(this, [this](const AppLocalizations&) { rebuildLayout(); });
+}
+
+StudyGuideSection::~StudyGuideSection() = default;
+
+ReferenceAudio StudyGuideSection::stepReference(const FiaPericope& pericope, int step) {
+    const FiaStep& text = pericope.textSteps.value(step);
+    return {.type = u"fiaStep"_s,
+            .sourceId = stepKey(pericope, step),
+            .label = pericope.title + u" — "_s + text.title,
+            .audioUrl = step < pericope.audioMp3.size() ? std::optional(pericope.audioMp3.at(step))
+                                                        : std::nullopt,
+            .step = text,
+            .contentLanguage = pericope.language};
+}
+
+QString StudyGuideSection::referencePartOfTitle(const QString& title) {
+    static const Pattern bookName(uR"(^\d?\s*[A-Za-z]+(?:\s+[A-Za-z]+)*\s+(?=\d))");
+    if (const auto match = bookName.firstMatch(title)) {
+        return title.mid(match->capturedEnd());
+    }
+    return title;
+}
+
+QStringList StudyGuideSection::languagesInUiOrder(const QStringList& languages,
+                                                  const QString& uiLanguage) {
+    const QString first = FiaContentService::fiaLanguageFor(uiLanguage);
+    QStringList others;
+    bool hasFirst = false;
+    for (const QString& language : languages) {
+        if (language == first) {
+            hasFirst = true;
+        } else if (!others.contains(language)) {
+            others.append(language);
+        }
+    }
+    std::ranges::sort(others);
+    if (hasFirst) {
+        others.prepend(first);
+    }
+    return others;
+}
+
+QColor StudyGuideSection::focusAccent(int stepIndex) {
+    return StepCard::stepColorForIndex(stepIndex);
+}
+
+void StudyGuideSection::setPericopes(const QList<FiaPericope>& pericopes) {
+    _pericopes = pericopes;
+    rebuildLayout();
+}
+
+void StudyGuideSection::setPinnedOnly(bool pinnedOnly) {
+    if (std::exchange(_pinnedOnly, pinnedOnly) != pinnedOnly) {
+        rebuildLayout();
+    }
+}
+
+void StudyGuideSection::setConditions(const UnderstandConditions& conditions) {
+    if (conditions == _conditions) {
+        return;
+    }
+    const bool relisted = _pinnedOnly ? conditions.pinnedKeys != _conditions.pinnedKeys ||
+                                            conditions.uiLanguage != _conditions.uiLanguage
+                                      : conditions.uiLanguage != _conditions.uiLanguage;
+    _conditions = conditions;
+    if (relisted) {
+        rebuildLayout();
+    } else {
+        refreshAll();
+    }
+}
+
+void StudyGuideSection::refreshPlayback() {
+    refreshAll();
+}
+
+void StudyGuideSection::refreshAll() {
+    for (const QString& key : _rows->keys()) {
+        if (auto* slot = dynamic_cast<StepSlot*>(_rows->rowFor(key)); slot && slot->view()) {
+            slot->view()->refresh();
+        }
+    }
+    _focusCards.removeIf([](const QPointer<StepView>& view) { return view.isNull(); });
+    for (const auto& view : std::as_const(_focusCards)) {
+        view->refresh();
+    }
+}
+
+void StudyGuideSection::setPosition(const QString& key, std::chrono::milliseconds position) {
+    const auto follow = [&](StepView* view) {
+        if (view && view->key() == key && view->card().state().isActive &&
+            view->card().content().hasAudio) {
+            view->card().setPosition(position);
+        }
+    };
+    if (auto* slot = dynamic_cast<StepSlot*>(_rows->rowFor(key))) {
+        follow(slot->view());
+    }
+    for (const auto& view : std::as_const(_focusCards)) {
+        follow(view.data());
+    }
+}
+
+QWidget* StudyGuideSection::createFocusCard(const QString& key) {
+    for (const FiaPericope& pericope : std::as_const(_pericopes)) {
+        for (int step = 0; step < pericope.textSteps.size(); ++step) {
+            if (stepKey(pericope, step) == key) {
+                auto* view = new StepView(*this, true);
+                view->setStep(pericope, step);
+                _focusCards.append(view);
+                return view;
+            }
+        }
+    }
+    return nullptr;
+}
+
+QStringList StudyGuideSection::cardKeys() const {
+    QStringList keys;
+    for (const QString& key : _rows->keys()) {
+        if (dynamic_cast<StepSlot*>(_rows->rowFor(key))) {
+            keys.append(key);
+        }
+    }
+    return keys;
+}
+
+StepCard* StudyGuideSection::cardFor(const QString& key) const {
+    auto* slot = dynamic_cast<StepSlot*>(_rows->rowFor(key));
+    return slot && slot->view() ? &slot->view()->card() : nullptr;
+}
+
+bool StudyGuideSection::isEmpty() const {
+    return cardKeys().isEmpty();
+}
+
+void StudyGuideSection::rebuildLayout() {
+    // Languages in order of first appearance, with the passages that have something to show.
+    QStringList seen;
+    QHash<QString, QList<FiaPericope>> byLanguage;
+    for (const FiaPericope& pericope : std::as_const(_pericopes)) {
+        const bool shown =
+            !_pinnedOnly ||
+            std::ranges::any_of(std::views::iota(0, int(pericope.textSteps.size())), [&](int step) {
+                return _conditions.isPinned(stepReference(pericope, step));
+            });
+        if (!shown) {
+            continue;
+        }
+        if (!seen.contains(pericope.language)) {
+            seen.append(pericope.language);
+        }
+        byLanguage[pericope.language].append(pericope);
+    }
+    const AppLocalizations& l10n = _ui.l10n();
+    QList<Row> rows;
+    bool anyExpanded = false;
+    for (const QString& language : languagesInUiOrder(seen, _conditions.uiLanguage)) {
+        QList<FiaPericope> pericopes = byLanguage.value(language);
+        std::ranges::stable_sort(pericopes, {}, &FiaPericope::indexReference);
+        const bool collapsed = _collapsedLanguages.value(language, false);
+        anyExpanded = anyExpanded || !collapsed;
+        rows.append({.kind = Row::Kind::header,
+                     .key = u"header:"_s + language,
+                     .language = language,
+                     .collapsed = collapsed});
+        if (collapsed) {
+            continue;
+        }
+        for (const FiaPericope& pericope : std::as_const(pericopes)) {
+            if (pericopes.size() > 1) {
+                rows.append({.kind = Row::Kind::pill,
+                             .key = u"pill:"_s + language + u':' + pericope.id,
+                             .language = language,
+                             .pericope = pericope});
+            }
+            for (int step = 0; step < pericope.textSteps.size(); ++step) {
+                if (!_pinnedOnly || _conditions.isPinned(stepReference(pericope, step))) {
+                    rows.append({.kind = Row::Kind::step,
+                                 .key = stepKey(pericope, step),
+                                 .language = language,
+                                 .pericope = pericope,
+                                 .step = step});
+                }
+            }
+        }
+    }
+    if (anyExpanded) {
+        rows.append({.kind = Row::Kind::credit, .key = u"credit"_s});
+    }
+    const QString guides = l10n.fiaGuides();
+    const bool severalLanguages = seen.size() > 1;
+
+    _rows->sync(
+        rows, &Row::key,
+        [this](const Row& item) -> QWidget* {
+            switch (item.kind) {
+            case Row::Kind::header: {
+                const QString language = item.language;
+                return new SectionHeader({.icon = Icon::School,
+                                          .collapsed = item.collapsed,
+                                          .accent = headerAccent,
+                                          .onToggle = [this, language] {
+                                              _collapsedLanguages[language] =
+                                                  !_collapsedLanguages.value(language, false);
+                                              rebuildLayout();
+                                          }});
+            }
+            case Row::Kind::pill:
+                return boxed(
+                    row({.padding = {16, 4, 16, 0}},
+                        {new Surface({.color = colors::tertiaryContainer, .radius = 8},
+                                     row({.padding = {10, 4}},
+                                         {new Label({.style = type::labelMedium.semiBold()})})),
+                         spacer()}));
+            case Row::Kind::step:
+                return new StepSlot(*this);
+            case Row::Kind::credit:
+                return new CreditLine(studyGuideCredit(_ui),
+                                      [this] { showStudyGuideLicense(_ui); });
+            }
+            return nullptr;
+        },
+        [&](QWidget& widget, const Row& row) {
+            switch (row.kind) {
+            case Row::Kind::header: {
+                auto& header = static_cast<SectionHeader&>(widget);
+                header.setTitle(severalLanguages
+                                    ? guides + u" · "_s + contentLanguageEndonym(row.language)
+                                    : guides);
+                header.setCollapsed(row.collapsed);
+                break;
+            }
+            case Row::Kind::pill:
+                widget.findChild<Label*>()->setText(referencePartOfTitle(row.pericope.title));
+                break;
+            case Row::Kind::step:
+                static_cast<StepSlot&>(widget).setStep(row.pericope, row.step);
+                break;
+            case Row::Kind::credit:
+                static_cast<CreditLine&>(widget).setText(studyGuideCredit(_ui));
+                break;
+            }
+        });
+}
+
+} // namespace orvel

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "models/guides/fia_records.h"
+#include "views/audio_cards/verse_track.h"
+#include "views/kit/refresher.h"
+#include "views/kit/ui.h"
+#include "views/understand/understand_conditions.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+namespace orvel {
+
+class FiaContentService;
+class KeyedColumn;
+class StepCard;
+class TtsService;
+
+/// A step's recording, as the player is asked to play it.
+struct StepPlay {
+    /// The step's source id: language, ":", passage id, ":", step index.
+    QString key;
+    QString audioUrl;
+    QString language;
+    /// The read-aloud locale of the language.
+    QString locale;
+    /// What is read aloud when the recording cannot be played.
+    QString speechText;
+};
+
+/// How the tab's player stands for one study step.
+struct StepPlayback {
+    /// Its saved state, with the live fields when it is the active card.
+    PreservedPlaybackState view;
+    /// The stretch picked on its track, when this step holds the shared one.
+    std::optional<TrackTimeRange> range;
+    bool isDownloading = false;
+    /// 0 to 1; none while unknown.
+    std::optional<double> downloadProgress;
+
+    bool operator==(const StepPlayback&) const = default;
+};
+
+/// What the section asks of the tab about its steps, beyond the lookups shared by all cards.
+struct StudyGuideLookups {
+    CardPlaybackLookups cards;
+    std::function<StepPlayback(const QString& key)> playback;
+    /// The content cache holds a copy of the address.
+    std::function<bool(const QString& url)> isCached;
+    /// Whether the step is read aloud rather than played, as the player decides it. Without it,
+    /// the section decides by the source rule and whether the step's text is being read.
+    std::function<bool(const StepPlay& step)> readsAloud;
+};
+
+/// What the user does on the study-guide cards.
+struct StudyGuideSectionActions {
+    /// Audio mode: play, pause or resume the step's recording.
+    std::function<void(const StepPlay&)> onPlayStep;
+    std::function<void(const StepPlay&, int seconds)> onSeekRelative;
+    std::function<void(const StepPlay&, std::chrono::milliseconds)> onSeek;
+    std::function<void(const QString& key, qint64 startMs, qint64 endMs, qint64 totalMs)>
+        onRangeSelected;
+    std::function<void(const QString& key)> onClearRange;
+    /// Steps the rate of recorded audio.
+    std::function<void()> onSpeedTap;
+    /// Read-aloud mode: play or pause the step's text; from a sentence for taps and restart.
+    std::function<void(const CardText&)> onToggleReadAloud;
+    std::function<void(const CardText&, int sentence)> onReadFromSentence;
+    /// Before the read-aloud bar starts speaking by itself.
+    std::function<void()> onBeforeReadAloud;
+    std::function<void()> onCycleSpeechRate;
+    std::function<void()> onChangeVoice;
+    /// Flips the user's choice of showing study-guide text.
+    std::function<void()> onToggleText;
+    /// With the read-aloud text, empty in audio mode.
+    std::function<void(const QString& key, const QString& spokenText)> onToggleExpanded;
+    std::function<void(const QString& key)> onOpenFocus;
+    /// "Download for offline" was chosen in a step's more-actions sheet.
+    std::function<void(const QString& key, const QString& audioUrl)> onMoreActions;
+    std::function<void(const QString& key)> onCancelDownload;
+    std::function<void(const ReferenceAudio&)> onTogglePin;
+    /// A key term linked in a step's text: its name, the term if installed, and whether the
+    /// language's key terms are installed.
+    std::function<void(const QString& name, const std::optional<FiaKeyTerm>& term,
+                       bool hasKeyTermsBundle)>
+        onKeyTermTap;
+};
+
+/// The study guides of the chosen passage: per content language a header that folds, one group
+/// of step cards per guide passage, and the guides' credit line. A card is made when it first
+/// scrolls into view, then lives as long as its step is listed and is updated in place; a step's
+/// recording plays, or its text is read aloud, as the source rules and the player decide.
+class StudyGuideSection : public QWidget {
+    Q_OBJECT
+
+public:
+    StudyGuideSection(const Ui& ui, TtsService& tts, const FiaContentService& guides,
+                      StudyGuideLookups lookups, StudyGuideSectionActions actions,
+                      QWidget* parent = nullptr);
+    ~StudyGuideSection() override;
+
+    /// The reference that a step stands for, and that its pin toggles.
+    [[nodiscard]] static ReferenceAudio stepReference(const FiaPericope& pericope, int step);
+    /// "3:1-8" of "Genesis 3:1-8"; a title in another script stays whole.
+    [[nodiscard]] static QString referencePartOfTitle(const QString& title);
+    /// The guide language of the interface first, then the others by code.
+    [[nodiscard]] static QStringList languagesInUiOrder(const QStringList& languages,
+                                                        const QString& uiLanguage);
+    /// The colour of a step's focus sheet.
+    [[nodiscard]] static QColor focusAccent(int stepIndex);
+
+    /// The overlapping guide passages. In the pinned-only form only pinned steps show.
+    void setPericopes(const QList<FiaPericope>& pericopes);
+    void setPinnedOnly(bool pinnedOnly);
+    void setConditions(const UnderstandConditions& conditions);
+
+    /// Asks for every card's playback again, as when the player, the cache or the voices changed.
+    void refreshPlayback();
+    /// A tick of the player for the step of `key`: only that card moves.
+    void setPosition(const QString& key, std::chrono::milliseconds position);
+
+    /// The step of `key` in its focus form, or null when no listed step has that key; kept up to
+    /// date until it is destroyed.
+    [[nodiscard]] QWidget* createFocusCard(const QString& key);
+
+    /// The keys of the listed steps, in order.
+    [[nodiscard]] QStringList cardKeys() const;
+    /// Null until the step's card has been made, as it first scrolls into view.
+    [[nodiscard]] StepCard* cardFor(const QString& key) const;
+    /// No step is listed.
+    [[nodiscard]] bool isEmpty() const;
+
+private:
+    class StepView;
+    class StepSlot;
+
+    void rebuildLayout();
+    void refreshAll();
+
+    Ui _ui;
+    TtsService& _tts;
+    const FiaContentService& _guides;
+    StudyGuideLookups _lookups;
+    StudyGuideSectionActions _actions;
+    UnderstandConditions _conditions;
+    QList<FiaPericope> _pericopes;
+    bool _pinnedOnly = false;
+    QHash<QString, bool> _collapsedLanguages;
+    KeyedColumn* _rows;
+    QList<QPointer<StepView>> _focusCards;
+    /// Follows the read-aloud service, whose changes decide how text cards look.
+    Refresher _speechRefresher;
+};
+
+} // namespace orvel

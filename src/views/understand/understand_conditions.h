@@ -1,0 +1,74 @@
+#pragma once
+
+#include "models/references/audio_source_preference.h"
+#include "models/references/playback_text_content_type.h"
+#include "models/references/reference_audio.h"
+#include "services/reference_player/preserved_playback_state.h"
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+namespace orvel {
+
+/// What decides how every card of the study tab plays and looks, apart from its own playback:
+/// the connection, the user's choices and the pins. The tab hands a new value to its sections
+/// whenever one of them changes.
+struct UnderstandConditions {
+    /// The interface language's locale code, as the state keeps it ("en", "zh_Hant").
+    QString uiLanguage;
+    bool online = true;
+    bool unmetered = true;
+    AudioSourcePreference audioSourcePreference = AudioSourcePreference::recordedOnWifi;
+    /// Of recorded audio, and of reading aloud.
+    double playbackRate = 1;
+    double ttsSpeechRate = 1;
+    /// The keys of the references pinned in the current project scope.
+    QSet<QString> pinnedKeys;
+    /// The user's choice of showing the text of each kind of card while it can be heard.
+    bool showScriptureText = false;
+    bool showStudyGuideText = false;
+    bool showNotesText = false;
+    /// The read-aloud service knows at least one voice, so that a voice can be chosen.
+    bool hasVoices = false;
+
+    [[nodiscard]] bool isPinned(const ReferenceAudio& reference) const {
+        return pinnedKeys.contains(reference.key());
+    }
+
+    bool operator==(const UnderstandConditions&) const = default;
+};
+
+/// How the reading aloud of a card's own text stands.
+struct ReadAloudView {
+    bool active = false;
+    bool paused = false;
+    bool playing = false;
+
+    bool operator==(const ReadAloudView&) const = default;
+};
+
+/// A card text to be read aloud in place.
+struct CardText {
+    /// The card's key: a step's source id, or a notes reference key.
+    QString key;
+    /// Exactly the plain text to give the read-aloud service.
+    QString text;
+    QString locale;
+};
+
+/// What the study tab's sections ask of its player about their cards. Each is asked afresh when
+/// the tab says that playback changed, and for a card when it is first made.
+struct CardPlaybackLookups {
+    /// What a card shows of playback: its saved state, with the live fields when it is active.
+    std::function<PreservedPlaybackState(const QString& key)> viewState;
+    /// The reading aloud of `text` as card `key`.
+    std::function<ReadAloudView(const QString& key, const QString& text)> readAloud;
+    /// Card `key` owns the reading under way, of exactly `text`.
+    std::function<bool(const QString& key, const QString& text)> isLiveReadAloud;
+    /// The read-aloud service is ready and has a voice for the locale.
+    std::function<bool(const QString& locale)> hasVoice;
+};
+
+} // namespace orvel

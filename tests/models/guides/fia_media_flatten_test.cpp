@@ -1,0 +1,60 @@
+#include "models/guides/fia_media_flatten.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+FiaMediaItem picture(const QString& title, const QString& address) {
+    return {.title = title, .imageUrl = address};
+}
+
+TEST(FiaMediaFlatten, MapsComeFirstAndEachPictureOnce) {
+    const QList<FiaPericope> pericopes{
+        {.language = u"eng"_s,
+         .maps = {picture(u"Road"_s, u" https://m.example/road.png "_s)},
+         .images = {picture(u"Well"_s, u"https://m.example/well.png"_s),
+                    picture(u"Blank"_s, u"  "_s)}},
+        {.language = u"eng"_s,
+         .maps = {picture(u"Well as a map"_s, u"https://m.example/well.png"_s)},
+         .images = {picture(u"Road again"_s, u"https://m.example/road.png"_s),
+                    picture(u"Sea"_s, u"https://m.example/sea.png"_s)}},
+    };
+    const QList<FiaPreviewItem> expected{
+        {.isMap = true, .item = picture(u"Road"_s, u"https://m.example/road.png"_s)},
+        {.isMap = true, .item = picture(u"Well as a map"_s, u"https://m.example/well.png"_s)},
+        {.isMap = false, .item = picture(u"Sea"_s, u"https://m.example/sea.png"_s)},
+    };
+    EXPECT_EQ(flattenFiaPreviewItems(pericopes), expected);
+}
+
+TEST(FiaMediaFlatten, VideosAreTrimmedAndKeptOnce) {
+    const QList<FiaPericope> pericopes{
+        {.videos = {{.title = u"A"_s,
+                     .thumbnailUrl = u" https://v.example/a.jpg "_s,
+                     .videoUrl = u"https://v.example/a.mp4 "_s,
+                     .durationSeconds = 40},
+                    {.title = u"Nothing"_s, .videoUrl = u" "_s}}},
+        {.videos = {{.title = u"A again"_s, .videoUrl = u"https://v.example/a.mp4"_s}}},
+    };
+    const QList<FiaVideoItem> expected{{.title = u"A"_s,
+                                        .thumbnailUrl = u"https://v.example/a.jpg"_s,
+                                        .videoUrl = u"https://v.example/a.mp4"_s,
+                                        .durationSeconds = 40}};
+    EXPECT_EQ(flattenFiaVideos(pericopes), expected);
+}
+
+TEST(FiaMediaFlatten, KeyTermsAreOnePerLanguageWhateverTheirCase) {
+    const QList<FiaPericope> pericopes{
+        {.language = u"eng"_s, .keyTerms = {u" Grace "_s, u""_s, u"Faith"_s}},
+        {.language = u"ENG"_s, .keyTerms = {u"grace"_s}},
+        {.language = u"fra"_s, .keyTerms = {u"Grace"_s}},
+    };
+    const QList<FiaKeyTermEntry> expected{
+        {u"eng"_s, u"Grace"_s}, {u"eng"_s, u"Faith"_s}, {u"fra"_s, u"Grace"_s}};
+    EXPECT_EQ(flattenFiaKeyTerms(pericopes), expected);
+}
+
+} // namespace
+} // namespace orvel

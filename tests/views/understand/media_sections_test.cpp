@@ -1,0 +1,227 @@
+#include "app/app_scope.h"
+#include "services/content/content_cache_service.h"
+#include "services/content_cache/content_cache_provider.h"
+#include "support/app/test_app.h"
+#include "support/manual_clock.h"
+#include "support/network/scripted_https_server.h"
+#include "support/waiting.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/paged_sheet.h"
+#include "views/understand/media_sheets.h"
+#include "views/understand/study_guide_media_section.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::waitUntil;
+
+TEST(MediaAddresses, OnlyWebAddressesAndFilesOfInstalledContentOpen) {
+    const QString root = u"/data/content"_s;
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {u" https://media.example/a.png "_s, u"https://media.example/a.png"_s},
+        {u"HTTP://media.example/a.png"_s, u"http://media.example/a.png"_s},
+        {u"/data/content/guides/a.png"_s, u"/data/content/guides/a.png"_s},
+        {u"/data/content/../secrets/a.png"_s, std::nullopt},
+        {u"/data/contents/a.png"_s, std::nullopt},
+        {u"/data/content"_s, std::nullopt},
+        {u"/etc/passwd"_s, std::nullopt},
+        {u"file:///data/content/a.png"_s, std::nullopt},
+        {u"smb://share/a.png"_s, std::nullopt},
+        {u"guides/a.png"_s, std::nullopt},
+        {u""_s, std::nullopt},
+    };
+    for (const auto& [address, openable] : cases) {
+        EXPECT_EQ(openableMediaAddress(address, root), openable) << address.toStdString();
+    }
+    EXPECT_EQ(openableMediaAddress(u"/data/content/a.png"_s, std::nullopt), std::nullopt);
+}
+
+FiaPericope withMedia(const QString& language, QList<FiaMediaItem> images,
+                      QList<FiaVideoItem> videos) {
+    return {.id = language, .language = language, .images = images, .videos = videos};
+}
+
+class MediaTest : public testing::Test {
+protected:
+    MediaTest() { ensureFolder(root); }
+
+    static void ensureFolder(const QString& path) { QDir().mkpath(path); }
+
+    [[nodiscard]] MediaSheetServices sheetServices() {
+        return {.cache = app.context().contentCache,
+                .screenWake = app.context().screenWake,
+                .resolve = [](const QString& address) { return address; },
+                .resourceRoot = [this] { return std::optional(root); },
+                .onDownloadPack = [this] { ++packs; }};
+    }
+
+    test::TestApp app{{.trustsTestServers = true}};
+    QTemporaryDir folder;
+    QString root = folder.filePath(u"content"_s);
+    int packs = 0;
+};
+
+TEST_F(MediaTest, EachLanguageWithMediaGetsAHeaderNamedForWhatItHas) {
+    auto* section = new StudyGuideMediaSection(
+        app.context().ui, {.guides = app.context().content.guides,
+                           .cache = app.context().contentCache,
+                           .screenWake = app.context().screenWake,
+                           .resourceRoot = [this] { return std::optional(root); }});
+    app.show(new ScrollColumn({}, {section}));
+    section->setConditions({.uiLanguage = u"en"_s});
+    const FiaMediaItem map{.title = u"Map"_s, .imageUrl = u"https://m.example/map.png"_s};
+    const FiaVideoItem video{.title = u"Story"_s, .videoUrl = u"https://m.example/story.mp4"_s};
+    section->setPericopes({withMedia(u"fra"_s, {}, {video}), withMedia(u"spa"_s, {}, {}),
+                           withMedia(u"eng"_s, {map}, {video})});
+    app->settle();
+    const AppLocalizations& l10n = app.l10n();
+    EXPECT_EQ(section->languages(), (QStringList{u"eng"_s, u"fra"_s}));
+    QStringList titles;
+    for (auto* header : section->findChildren<SectionHeader*>()) {
+        titles.append(header->accessibleName());
+    }
+    EXPECT_EQ(titles,
+              (QStringList{l10n.imagesType() + u" · "_s + l10n.videosType() + u" · English"_s,
+                           l10n.videosType() + u" · Français"_s}));
+    EXPECT_TRUE(app->shows(u"Map"_s));
+    EXPECT_EQ(section->findChildren<FiaVideoChip*>().size(), 2);
+
+    section->setPericopes({withMedia(u"eng"_s, {map}, {})});
+    app->settle();
+    EXPECT_EQ(section->findChild<SectionHeader*>()->accessibleName(), l10n.imagesType());
+}
+
+TEST_F(MediaTest, APictureSheetStartsInsideItsPagesAndFetchesOnlyWhatItMay) {
+    const QString inside = root + u"/map.png"_s;
+    QImage(8, 8, QImage::Format_RGB32).save(inside);
+    const QList<FiaMediaItem> items{
+        {.title = u"Outside"_s, .imageUrl = u"/etc/hosts"_s},
+        {.title = u"Remote"_s, .imageUrl = u"https://127.0.0.1:9/a.png"_s},
+        {.title = u"Inside"_s, .imageUrl = inside}};
+    auto& sheet = app.show(
+        new MediaPreviewSheet(app.context().ui, sheetServices(), items, 5, {.online = false}));
+    EXPECT_EQ(sheet.pages().pageIndex(), 2);
+    EXPECT_TRUE(app->shows(u"Inside"_s));
+    EXPECT_EQ(sheet.shownState(), u"file"_s);
+
+    test::await(sheet.pages().goToPage(1));
+    EXPECT_EQ(sheet.shownState(), u"gate"_s);
+    EXPECT_FALSE(app->shows(app.l10n().retryButton()));
+    app->click(app.l10n().downloadImagesPack());
+    EXPECT_EQ(packs, 1);
+
+    test::await(sheet.pages().goToPage(0));
+    EXPECT_EQ(sheet.shownState(), u"none"_s);
+
+    auto& single = app.show(new MediaPreviewSheet(app.context().ui, sheetServices(), {items.at(2)},
+                                                  0, {.online = true}));
+    EXPECT_EQ(single.findChild<PagerButtons*>(), nullptr);
+}
+
+TEST(PictureSheet, EachPageShownCountsItsPictureAsUsedAgain) {
+    test::ManualClock clock;
+    test::TestApp app{{.clock = &clock}};
+    ContentCacheService& cache = app.context().mediaCache;
+    const QString folder = app.profile.supportPath(u"pictures"_s);
+    QDir().mkpath(folder);
+    const QList<FiaMediaItem> items{{.title = u"One"_s, .imageUrl = u"https://m.example/1.png"_s},
+                                    {.title = u"Two"_s, .imageUrl = u"https://m.example/2.png"_s}};
+    for (const FiaMediaItem& item : items) {
+        const QString file = folder + u'/' + item.title + u".png"_s;
+        QImage(8, 8, QImage::Format_RGB32).save(file);
+        ASSERT_TRUE(test::await(cache.importLocalFile(item.imageUrl, file)));
+    }
+    const auto usedAt = [&](int index) {
+        return cache.entry(items.at(index).imageUrl)->lastAccessedAt;
+    };
+    const Timestamp imported = usedAt(0);
+
+    clock.advance(std::chrono::hours(1));
+    auto& sheet =
+        app.show(new MediaPreviewSheet(app.context().ui,
+                                       {.cache = app.context().contentCache,
+                                        .screenWake = app.context().screenWake,
+                                        .resolve = [](const QString& address) { return address; },
+                                        .resourceRoot = [] { return std::optional<QString>(); }},
+                                       items, 0, {.online = false}));
+    EXPECT_EQ(sheet.shownState(), u"file"_s) << "a cached picture shows offline";
+    const Timestamp first = usedAt(0);
+    EXPECT_GT(first, imported);
+
+    clock.advance(std::chrono::hours(1));
+    test::await(sheet.pages().goToPage(1));
+    const Timestamp second = usedAt(1);
+    EXPECT_GT(second, first);
+    clock.advance(std::chrono::hours(1));
+    test::await(sheet.pages().goToPage(1));
+    EXPECT_EQ(usedAt(1), second) << "staying on a page marks nothing";
+    test::await(sheet.pages().goToPage(0));
+    EXPECT_GT(usedAt(0), second) << "coming back marks it again";
+}
+
+TEST_F(MediaTest, AVideoIsFetchedOnlyWhenAllowedAndALeftPageNeverTouchesTheSheet) {
+    test::ScriptedHttpsServer server([](const test::ReceivedRequest&) {
+        return test::ScriptedResponse{.body = QByteArray(1000, 'v'),
+                                      .declaredLength = 100'000,
+                                      .cutAfter = 1000,
+                                      .stallAtCut = true};
+    });
+    const QList<FiaVideoItem> videos{
+        {.title = u"First"_s, .videoUrl = server.url(u"/first.mp4"_s).toString()},
+        {.title = u"Second"_s, .videoUrl = server.url(u"/second.mp4"_s).toString()}};
+
+    auto& offline = app.show(
+        new VideoPlayerSheet(app.context().ui, sheetServices(), videos, 0, {.online = false}, 1));
+    EXPECT_EQ(offline.shownState(), u"gate"_s);
+    EXPECT_FALSE(app->shows(app.l10n().retryButton()));
+
+    auto& metered = app.show(new VideoPlayerSheet(app.context().ui, sheetServices(), videos, 0,
+                                                  {.online = true, .unmetered = false}, 1));
+    EXPECT_EQ(metered.shownState(), u"confirm"_s);
+    app->settle();
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    app->click(app.l10n().streamVideoOnMobileConfirm());
+    ASSERT_TRUE(waitUntil([&] { return metered.progress().has_value(); }));
+    EXPECT_EQ(metered.shownState(), u"downloading"_s);
+    EXPECT_NEAR(*metered.progress(), 0.01, 0.001);
+
+    // The first download stalls; the second page shows nothing of it, even when it fails.
+    test::await(metered.pages().goToPage(1));
+    EXPECT_EQ(metered.shownState(), u"confirm"_s);
+    EXPECT_FALSE(metered.progress().has_value());
+    server.dropConnections();
+    app->settle();
+    EXPECT_EQ(metered.shownState(), u"confirm"_s);
+}
+
+TEST_F(MediaTest, AChipAsksForItsThumbnailOnce) {
+    int fetches = 0;
+    test::ScriptedHttpsServer server([&](const test::ReceivedRequest&) {
+        ++fetches;
+        return test::ScriptedResponse{.status = 404};
+    });
+    FiaVideoChip bare(
+        app.context().contentCache, [](const QString& a) { return a; },
+        {.title = u"Video"_s, .thumbnailUrl = u"  "_s}, [] {});
+    EXPECT_FALSE(bare.thumbnailFile().has_value());
+    FiaVideoChip chip(
+        app.context().contentCache, [](const QString& a) { return a; },
+        {.title = u"Video"_s, .thumbnailUrl = server.url(u"/t.jpg"_s).toString()}, [] {});
+    EXPECT_TRUE(waitUntil([&] { return fetches == 1; }));
+    chip.setOnline(false);
+    chip.setOnline(true);
+    app->settle();
+    EXPECT_EQ(fetches, 1) << "one download per address while the chip shows";
+    EXPECT_FALSE(chip.thumbnailFile().has_value());
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,270 @@
+#include "app/app_scope.h"
+#include "models/content_text/notes_text_cache.h"
+#include "models/notes/otn_records.h"
+#include "services/readers/notes/otn_content_service.h"
+#include "services/readers/notes/translation_notes_service.h"
+#include "services/speech/speech_services.h"
+#include "support/app/test_app.h"
+#include "support/waiting.h"
+#include "views/audio_cards/card_buttons.h"
+#include "views/content_views/otn_rich_content.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/speech/speed_chip.h"
+#include "views/speech/tts_controls.h"
+#include "views/understand/credit_line.h"
+#include "views/understand/notes_languages.h"
+#include "views/understand/notes_section.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+NotesCardSpec notes(const QString& language, int verse, const QString& text = {}) {
+    const QString range = u"01001%1-01001%1"_s.arg(verse, 3, 10, QChar(u'0'));
+    const QString plain = text.isEmpty() ? u"A note on verse %1."_s.arg(verse) : text;
+    return {.reference = {.type = u"otn"_s,
+                          .sourceId = language + u':' + range,
+                          .label = u"Genesis 1:%1"_s.arg(verse)},
+            .title = u"Genesis 1:%1"_s.arg(verse),
+            .html = u"<p>"_s + plain + u"</p>"_s,
+            .accent = notesAccent(NotesKind::translatorNotes),
+            .locale = u"en-US"_s,
+            .contentLanguage = language,
+            .plainText = plain};
+}
+
+class NotesSectionTest : public testing::Test {
+protected:
+    NotesSectionTest() {
+        scroll->setFixedHeight(500);
+        app.show(scroll);
+        section->setConditions(conditions);
+    }
+
+    [[nodiscard]] QStringList headerTitles() const {
+        QStringList titles;
+        for (auto* header : section->findChildren<SectionHeader*>()) {
+            if (header->isVisibleTo(section)) {
+                titles.append(header->accessibleName());
+            }
+        }
+        return titles;
+    }
+
+    [[nodiscard]] bool hasCredit() const {
+        const auto credits = section->findChildren<CreditLine*>();
+        return std::ranges::any_of(credits,
+                                   [&](CreditLine* line) { return line->isVisibleTo(section); });
+    }
+
+    template <typename T>
+    [[nodiscard]] bool shows() const {
+        const auto found = section->findChildren<T*>();
+        return std::ranges::any_of(found, [&](T* child) { return child->isVisibleTo(section); });
+    }
+
+    test::TestApp app;
+    UnderstandConditions conditions{.uiLanguage = u"en"_s};
+    bool voices = true;
+    QString live;
+    QStringList intents;
+    NotesSection* section = new NotesSection(
+        app.context().ui, app.context().speech.sharedRuntimeInstance(), NotesKind::translatorNotes,
+        {.readAloud =
+             [this](const QString& key, const QString&) {
+                 return ReadAloudView{.active = key == live, .playing = key == live};
+             },
+         .isLiveReadAloud = [this](const QString& key, const QString&) { return key == live; },
+         .hasVoice = [this](const QString&) { return voices; }},
+        {.onToggleReadAloud =
+             [this](const CardText& text) {
+                 intents.append(u"read %1 %2"_s.arg(text.key).arg(
+                     section->isExpanded(text.key) ? u"open"_s : u"closed"_s));
+             },
+         .onReadFromSentence =
+             [this](const CardText& text, int sentence) {
+                 intents.append(u"from %1 %2"_s.arg(text.key).arg(sentence));
+             },
+         .onCycleSpeechRate = [this]() -> QCoro::Task<> {
+             intents.append(u"speed"_s);
+             co_return;
+         },
+         .onPauseForCollapse = [this](const QString& key, const QString&) -> QCoro::Task<> {
+             intents.append(
+                 u"pause %1 %2"_s.arg(key).arg(section->isExpanded(key) ? u"open"_s : u"closed"_s));
+             co_return;
+         }});
+    ScrollColumn* scroll = new ScrollColumn({}, {section});
+};
+
+TEST_F(NotesSectionTest, CardsAreMadeOnlyAsTheyScrollIntoView) {
+    QList<NotesCardSpec> cards;
+    for (int verse = 1; verse <= 300; ++verse) {
+        cards.append(notes(u"eng"_s, verse));
+    }
+    section->setCards(cards);
+    ASSERT_TRUE(test::waitUntil([&] { return !section->madeCardKeys().isEmpty(); }));
+    app->settle();
+    EXPECT_LT(section->madeCardKeys().size(), 20);
+    EXPECT_EQ(section->cardKeys().size(), 300);
+
+    // At the end of what is listed, more is listed, until the last card comes into view.
+    const QString last = cards.last().reference.key();
+    EXPECT_TRUE(test::waitUntil([&] {
+        scroll->scrollToEnd();
+        return section->madeCardKeys().contains(last);
+    }));
+    EXPECT_LT(section->madeCardKeys().size(), 60);
+}
+
+TEST_F(NotesSectionTest, LanguagesKeepTheirOrderAndTheCreditFollowsTheOpenOnes) {
+    NotesCardSpec silent = notes(u"eng"_s, 5);
+    silent.plainText.clear();
+    section->setCards(
+        {notes(u"fra"_s, 1), notes(u"eng"_s, 2), notes(u"fra"_s, 3), notes(u"xyz"_s, 4), silent});
+    app->settle();
+    const QString title = app.l10n().otnNotes();
+    EXPECT_EQ(headerTitles(), (QStringList{title + u" · Français"_s, title + u" · English"_s,
+                                           title + u" · xyz"_s}));
+    EXPECT_EQ(section->cardKeys().size(), 4) << "a group without text has no card";
+    EXPECT_TRUE(hasCredit());
+    for (auto* header : section->findChildren<SectionHeader*>()) {
+        app->click(*header);
+    }
+    EXPECT_FALSE(hasCredit());
+    app->click(*section->findChildren<SectionHeader*>().last());
+    EXPECT_TRUE(hasCredit());
+}
+
+TEST_F(NotesSectionTest, ListeningOpensTheCardFirstAndFoldingPausesFirst) {
+    const NotesCardSpec card = notes(u"eng"_s, 1, u"First sentence. Second sentence."_s);
+    const QString key = card.reference.key();
+    section->setCards({card});
+    ASSERT_TRUE(test::waitUntil([&] { return !section->madeCardKeys().isEmpty(); }));
+    app->click(app.l10n().ttsListen());
+    EXPECT_EQ(intents, QStringList{u"read %1 open"_s.arg(key)});
+    EXPECT_TRUE(section->isExpanded(key));
+
+    intents.clear();
+    app->click(*section->findChild<ExpandCollapseButton*>());
+    EXPECT_TRUE(test::waitUntil([&] { return !section->isExpanded(key); }));
+    EXPECT_EQ(intents, QStringList{u"pause %1 open"_s.arg(key)});
+}
+
+TEST_F(NotesSectionTest, TheTextShowsByChoiceOnlyWhileItCanBeHeard) {
+    section->setCards({notes(u"eng"_s, 1)});
+    ASSERT_TRUE(test::waitUntil([&] { return !section->madeCardKeys().isEmpty(); }));
+    app->click(*section->findChild<ExpandCollapseButton*>());
+    app->settle();
+    EXPECT_TRUE(shows<TtsControls>());
+    EXPECT_FALSE(shows<OtnRichContent>());
+
+    conditions.showNotesText = true;
+    section->setConditions(conditions);
+    EXPECT_TRUE(shows<OtnRichContent>());
+
+    conditions.showNotesText = false;
+    voices = false;
+    section->setConditions(conditions);
+    section->refreshPlayback();
+    EXPECT_TRUE(shows<OtnRichContent>());
+}
+
+TEST_F(NotesSectionTest, ANewSpeedIsHeardAtOnceOnlyFromTheCardThatReads) {
+    const NotesCardSpec card = notes(u"eng"_s, 1, u"One fish. Two fish. Red fish."_s);
+    section->setCards({card});
+    ASSERT_TRUE(test::waitUntil([&] { return !section->madeCardKeys().isEmpty(); }));
+    app->click(*section->findChild<ExpandCollapseButton*>());
+    TtsService& tts = app.context().speech.sharedRuntimeInstance();
+    ASSERT_TRUE(test::await(tts.initialize(u"en-US"_s)));
+    ASSERT_TRUE(test::await(tts.speak(card.plainText)));
+    ASSERT_TRUE(test::waitUntil([&] { return tts.nativeStarted(); }));
+    app.speech.engine->reach(u"Two"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return tts.currentSentenceIndex() == 1; }));
+
+    intents.clear();
+    app->click(*section->findChild<SpeedChip*>());
+    EXPECT_TRUE(test::waitUntil([&] { return intents.size() == 1; }));
+    app->settle();
+    EXPECT_EQ(intents, QStringList{u"speed"_s}) << "the card does not own the reading";
+
+    live = card.reference.key();
+    intents.clear();
+    app->click(*section->findChild<SpeedChip*>());
+    EXPECT_TRUE(test::waitUntil([&] { return intents.size() == 2; }));
+    EXPECT_EQ(intents, (QStringList{u"speed"_s, u"from %1 1"_s.arg(live)}));
+    test::await(tts.stop());
+}
+
+TEST_F(NotesSectionTest, AFocusCardIsOpenWithoutAFold) {
+    const NotesCardSpec card = notes(u"eng"_s, 1);
+    section->setCards({card});
+    QWidget* focus = section->createFocusCard(card.reference.key());
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(section->createFocusCard(u"otn:eng:nothing"_s), nullptr);
+    app.show(focus);
+    live = card.reference.key();
+    section->refreshPlayback();
+    app->settle();
+    // The focus form is always open, and has no fold.
+    EXPECT_TRUE(focus->findChild<TtsControls*>()->isVisibleTo(focus));
+    EXPECT_FALSE(focus->findChild<ExpandCollapseButton*>()->isVisibleTo(focus));
+}
+
+TEST(NotesTexts, TheInterfaceLanguageGivesTheContentLanguage) {
+    const std::pair<QString, QString> cases[] = {{u"en"_s, u"eng"_s},      {u"es"_s, u"spa"_s},
+                                                 {u"zh_Hant"_s, u"zht"_s}, {u"zh"_s, u"zhs"_s},
+                                                 {u"ar"_s, u"eng"_s},      {u"ha"_s, u"eng"_s}};
+    for (const auto& [locale, language] : cases) {
+        EXPECT_EQ(uiContentLanguage(locale), language) << locale.toStdString();
+    }
+}
+
+TEST(NotesTexts, AGroupBecomesACardWhoseKeyIsItsReference) {
+    NotesTextCache texts;
+    const OtnNoteGroup group{.reference = u"01001001-01001003"_s,
+                             .language = u"eng"_s,
+                             .label = u"Genesis 1:1–3"_s,
+                             .combinedHtml = u"<p>In the <b>beginning</b>.</p>"_s};
+    const NotesCardSpec spec = notesCardSpec(group, texts);
+    EXPECT_EQ(spec.reference.key(), u"otn:eng:01001001-01001003"_s);
+    EXPECT_EQ(spec.plainText, u"In the beginning."_s);
+    EXPECT_EQ(spec.reference.speakableText, spec.plainText);
+    EXPECT_TRUE(spec.reference.dropOriginalScripts);
+    EXPECT_EQ(texts.size(), 1U);
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(NotesLanguages, TheReadersFollowTheInterfaceLanguageAndTheTextsStartAfresh) {
+    test::TestApp app;
+    OtnContentService& translatorNotes = app.context().content.translatorNotes;
+    TranslationNotesService& translationNotes = app.context().content.translationNotes;
+    NotesTextCache cache;
+    // The readers start in English.
+    std::ignore = test::await(ensureNotesServiceLanguages(translatorNotes, translationNotes, cache,
+                                                          u"en"_s, std::nullopt));
+    cache.beginScope({.indexReference = u"01001001-01001005"_s, .uiLanguage = u"en"_s});
+    std::ignore = cache.notesPlainText(u"<p>Kept.</p>"_s);
+    ASSERT_EQ(cache.size(), 1U);
+
+    EXPECT_TRUE(test::await(ensureNotesServiceLanguages(translatorNotes, translationNotes, cache,
+                                                        u"es"_s, u"01001001-01001005"_s)));
+    EXPECT_EQ(translationNotes.language(), u"spa"_s);
+    EXPECT_EQ(translatorNotes.language(), u"eng"_s);
+    EXPECT_EQ(cache.size(), 0U);
+
+    std::ignore = cache.notesPlainText(u"<p>Kept.</p>"_s);
+    EXPECT_FALSE(test::await(ensureNotesServiceLanguages(translatorNotes, translationNotes, cache,
+                                                         u"es"_s, u"01001001-01001005"_s)));
+    EXPECT_EQ(cache.size(), 1U);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,244 @@
+#include "app/app_scope.h"
+#include "services/speech/speech_services.h"
+#include "support/app/test_app.h"
+#include "support/waiting.h"
+#include "views/audio_cards/transport_buttons.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/section_header.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/reference_cards/step_card.h"
+#include "views/reference_cards/step_download_ring.h"
+#include "views/understand/credit_line.h"
+#include "views/understand/study_guide_section.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool showsButton(const QWidget& card, const QString& tooltip) {
+    const auto buttons = card.findChildren<Pressable*>();
+    return std::ranges::any_of(buttons, [&](Pressable* button) {
+        return button->isVisibleTo(&card) && button->toolTip() == tooltip;
+    });
+}
+
+FiaPericope guide(const QString& language, const QString& id, const QString& reference, int steps,
+                  QStringList audio = {}) {
+    FiaPericope pericope{.id = id,
+                         .language = language,
+                         .title = u"Genesis "_s + reference,
+                         .indexReference = reference,
+                         .audioMp3 = std::move(audio)};
+    for (int step = 0; step < steps; ++step) {
+        pericope.textSteps.append({.title = u"Step %1"_s.arg(step + 1),
+                                   .html = u"<p>Listen to step %1. Then tell it.</p>"_s.arg(step)});
+    }
+    return pericope;
+}
+
+class StudyGuideSectionTest : public testing::Test {
+protected:
+    StudyGuideSectionTest() {
+        auto* scroll = new ScrollColumn({}, {section});
+        app.show(scroll);
+        section->setConditions(conditions);
+    }
+
+    [[nodiscard]] QStringList headerTitles() const {
+        QStringList titles;
+        for (auto* header : section->findChildren<SectionHeader*>()) {
+            if (header->isVisibleTo(section)) {
+                titles.append(header->accessibleName());
+            }
+        }
+        return titles;
+    }
+
+    [[nodiscard]] bool hasCredit() const {
+        const auto credits = section->findChildren<CreditLine*>();
+        return std::ranges::any_of(credits,
+                                   [&](CreditLine* line) { return line->isVisibleTo(section); });
+    }
+
+    /// Cards are made as they come into view.
+    [[nodiscard]] static StepCard& cardOf(const StudyGuideSection& of, const QString& key) {
+        EXPECT_TRUE(test::waitUntil([&] { return of.cardFor(key) != nullptr; }))
+            << key.toStdString();
+        return *of.cardFor(key);
+    }
+
+    [[nodiscard]] StepCard& card(const QString& key) const { return cardOf(*section, key); }
+
+    test::TestApp app;
+    UnderstandConditions conditions{.uiLanguage = u"en"_s};
+    QSet<QString> cached;
+    bool voices = true;
+    QHash<QString, StepPlayback> playback;
+    QString live;
+    QStringList intents;
+    StudyGuideSection* section = new StudyGuideSection(
+        app.context().ui, app.context().speech.sharedRuntimeInstance(),
+        app.context().content.guides,
+        {.cards = {.viewState = [this](const QString& key) { return playback[key].view; },
+                   .readAloud =
+                       [this](const QString& key, const QString&) {
+                           return ReadAloudView{.active = key == live, .playing = key == live};
+                       },
+                   .isLiveReadAloud = [this](const QString& key,
+                                             const QString&) { return key == live; },
+                   .hasVoice = [this](const QString&) { return voices; }},
+         .playback = [this](const QString& key) { return playback.value(key); },
+         .isCached = [this](const QString& url) { return cached.contains(url); }},
+        {.onPlayStep = [this](const StepPlay& step) { intents.append(u"play "_s + step.key); },
+         .onToggleReadAloud =
+             [this](const CardText& text) { intents.append(u"read "_s + text.key); },
+         .onMoreActions = [this](const QString& key,
+                                 const QString&) { intents.append(u"more "_s + key); },
+         .onCancelDownload = [this](const QString& key) { intents.append(u"cancel "_s + key); }});
+};
+
+TEST_F(StudyGuideSectionTest, EachLanguageHasItsHeaderAndTheCreditFollowsTheOpenOnes) {
+    section->setPericopes({guide(u"fra"_s, u"f1"_s, u"01001001-01001005"_s, 1),
+                           guide(u"eng"_s, u"e2"_s, u"01002001-01002003"_s, 1),
+                           guide(u"eng"_s, u"e1"_s, u"01001001-01001005"_s, 2)});
+    app->settle();
+    const QString guides = app.l10n().fiaGuides();
+    EXPECT_EQ(headerTitles(), (QStringList{guides + u" · English"_s, guides + u" · Français"_s}));
+    // Two English passages show their references, in order of their ranges; French has one.
+    EXPECT_EQ(section->cardKeys(),
+              (QStringList{u"eng:e1:0"_s, u"eng:e1:1"_s, u"eng:e2:0"_s, u"fra:f1:0"_s}));
+    EXPECT_TRUE(app->shows(u"01001001-01001005"_s));
+    EXPECT_TRUE(app->shows(u"01002001-01002003"_s));
+    EXPECT_TRUE(hasCredit());
+
+    for (auto* header : section->findChildren<SectionHeader*>()) {
+        app->click(*header);
+    }
+    EXPECT_TRUE(section->cardKeys().isEmpty());
+    EXPECT_FALSE(hasCredit());
+    app->click(*section->findChildren<SectionHeader*>().first());
+    EXPECT_TRUE(hasCredit());
+
+    section->setPericopes({guide(u"eng"_s, u"e1"_s, u"01001001-01001005"_s, 1)});
+    app->settle();
+    EXPECT_EQ(headerTitles(), QStringList{guides});
+}
+
+TEST_F(StudyGuideSectionTest, AStepPlaysItsRecordingOrIsReadAloudAsTheSourceRulesSay) {
+    const QString remote = u"https://guides.example/step1.mp3"_s;
+    section->setPericopes({guide(u"eng"_s, u"g"_s, u"01001001-01001005"_s, 4,
+                                 {remote, u"https://guides.example/step2.mp3"_s})});
+    app->settle();
+    EXPECT_TRUE(card(u"eng:g:0"_s).content().hasAudio);
+    EXPECT_FALSE(card(u"eng:g:2"_s).content().hasAudio);
+    EXPECT_TRUE(card(u"eng:g:2"_s).content().spokenText.has_value());
+
+    // Without a voice a step without audio shows its text only.
+    voices = false;
+    section->refreshPlayback();
+    EXPECT_FALSE(card(u"eng:g:3"_s).content().hasAudio);
+    EXPECT_TRUE(card(u"eng:g:3"_s).state().showText);
+
+    voices = true;
+    conditions.online = false;
+    section->setConditions(conditions);
+    EXPECT_FALSE(card(u"eng:g:0"_s).content().hasAudio);
+    cached.insert(remote);
+    section->refreshPlayback();
+    EXPECT_TRUE(card(u"eng:g:0"_s).content().hasAudio);
+
+    // A step being read stays read aloud though its recording can now be played.
+    live = u"eng:g:1"_s;
+    cached.insert(u"https://guides.example/step2.mp3"_s);
+    section->refreshPlayback();
+    EXPECT_FALSE(card(u"eng:g:1"_s).content().hasAudio);
+    EXPECT_TRUE(card(u"eng:g:1"_s).state().isPlaying);
+    live.clear();
+    section->refreshPlayback();
+    EXPECT_TRUE(card(u"eng:g:1"_s).content().hasAudio);
+}
+
+TEST_F(StudyGuideSectionTest, ThePlayerMayDecideWhichStepsAreReadAloud) {
+    auto* decided = new StudyGuideSection(
+        app.context().ui, app.context().speech.sharedRuntimeInstance(),
+        app.context().content.guides,
+        {.cards = {.hasVoice = [](const QString&) { return true; }},
+         .isCached = [](const QString&) { return true; },
+         .readsAloud = [](const StepPlay& step) { return step.audioUrl.startsWith(u'/'); }},
+        {});
+    app.show(decided);
+    decided->setPericopes({guide(u"eng"_s, u"g"_s, u"01001001-01001005"_s, 2,
+                                 {u"https://guides.example/a.mp3"_s, u"/etc/passwd"_s})});
+    app->settle();
+    EXPECT_TRUE(cardOf(*decided, u"eng:g:0"_s).content().hasAudio);
+    EXPECT_FALSE(cardOf(*decided, u"eng:g:1"_s).content().hasAudio);
+}
+
+TEST_F(StudyGuideSectionTest, CardsStayAliveAndOnlyThePlayingOneMoves) {
+    const FiaPericope pericope =
+        guide(u"eng"_s, u"g"_s, u"01001001-01001005"_s, 2,
+              {u"https://guides.example/a.mp3"_s, u"https://guides.example/b.mp3"_s});
+    section->setPericopes({pericope});
+    app->settle();
+    StepCard* first = &card(u"eng:g:0"_s);
+    app->click(*first->findChild<AudioButton*>());
+    EXPECT_EQ(intents, QStringList{u"play eng:g:0"_s});
+    playback[u"eng:g:0"_s].view = {
+        .playerState = PlayerState::playing, .position = 2s, .duration = 60s, .isExpanded = true};
+    section->refreshPlayback();
+    section->setPericopes({pericope});
+    EXPECT_EQ(section->cardFor(u"eng:g:0"_s), first);
+    EXPECT_TRUE(first->state().isExpanded);
+
+    section->setPosition(u"eng:g:0"_s, 5s);
+    section->setPosition(u"eng:g:1"_s, 7s);
+    EXPECT_EQ(first->state().position, 5s);
+    EXPECT_EQ(card(u"eng:g:1"_s).state().position, 0s);
+}
+
+TEST_F(StudyGuideSectionTest, DownloadIsOfferedOnlyForARemoteUncachedRecordingAndCancels) {
+    section->setPericopes({guide(u"eng"_s, u"g"_s, u"01001001-01001005"_s, 2,
+                                 {u"https://guides.example/a.mp3"_s, u"/etc/passwd"_s})});
+    app->settle();
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().downloadForOfflineTooltip());
+    EXPECT_EQ(intents, QStringList{u"more eng:g:0"_s});
+    EXPECT_FALSE(showsButton(card(u"eng:g:1"_s), app.l10n().moreActions()));
+
+    playback[u"eng:g:0"_s] = {.isDownloading = true, .downloadProgress = 0.5};
+    section->refreshPlayback();
+    app->settle();
+    app->click(*card(u"eng:g:0"_s).findChild<StepDownloadRing*>());
+    EXPECT_EQ(intents.last(), u"cancel eng:g:0"_s);
+}
+
+TEST_F(StudyGuideSectionTest, PinnedOnlyShowsThePinnedStepsAlone) {
+    const FiaPericope pericope = guide(u"eng"_s, u"g"_s, u"01001001-01001005"_s, 4);
+    section->setPinnedOnly(true);
+    section->setPericopes({pericope, guide(u"eng"_s, u"other"_s, u"01002001-01002005"_s, 2)});
+    app->settle();
+    EXPECT_TRUE(section->isEmpty());
+    conditions.pinnedKeys = {StudyGuideSection::stepReference(pericope, 2).key()};
+    section->setConditions(conditions);
+    EXPECT_EQ(section->cardKeys(), QStringList{u"eng:g:2"_s});
+    EXPECT_TRUE(card(u"eng:g:2"_s).state().isPinned);
+}
+
+TEST(StudyGuideTitles, KeepOnlyTheReferenceOfALatinBookName) {
+    const std::pair<QString, QString> cases[] = {
+        {u"Genesis 1:1-5"_s, u"1:1-5"_s},   {u"1 Samuel 3:1-10"_s, u"3:1-10"_s},
+        {u"Song of Songs 2:1"_s, u"2:1"_s}, {u"Бытие 1:1-5"_s, u"Бытие 1:1-5"_s},
+        {u"Genesis"_s, u"Genesis"_s},
+    };
+    for (const auto& [title, reference] : cases) {
+        EXPECT_EQ(StudyGuideSection::referencePartOfTitle(title), reference) << title.toStdString();
+    }
+    EXPECT_EQ(StudyGuideSection::languagesInUiOrder({u"spa"_s, u"fra"_s, u"eng"_s}, u"fr"_s),
+              (QStringList{u"fra"_s, u"eng"_s, u"spa"_s}));
+}
+
+} // namespace
+} // namespace orvel
