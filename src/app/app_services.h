@@ -90,7 +90,8 @@ private:
     RecordingServices _recording{_platform.audio, _playback, _platform.clock, _platform.folders,
                                  Ffmpeg::locate()};
     SpeechServices _speech{_platform.speech, _screenWake};
-    TermAudioFolders _termAudioFolders{_platform.preferences, _state.supportFolder()};
+    TermAudioFolders _termAudioFolders{_platform.preferences, _state.supportFolder(),
+                                       &_contentCache};
 
     IdentityService _identity{_platform.secrets, _platform.clock};
     BibleModeService _bibleMode{_platform.secrets, _platform.preferences, _platform.unlockDigests};

@@ -42,8 +42,8 @@ void TermAudioPlayback::toggleTermPlayback(const QString& path, TermAudioKind ki
     if (wasPlaying) {
         return;
     }
-    if (auto source =
-            sourceForTermPlayback(path, kind, _folders.supportFolder(), _folders.resourceRoot())) {
+    if (auto source = sourceForTermPlayback(path, kind, _folders.supportFolder(),
+                                            _folders.resourceRoot(), _folders.mediaCache())) {
         play(path, std::move(*source), 0);
     } else {
         emit audioMissing();

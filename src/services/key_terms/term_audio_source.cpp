@@ -1,6 +1,7 @@
 #include "services/key_terms/term_audio_source.h"
 
 #include "models/key_terms/key_term_audio_path.h"
+#include "services/content_cache/content_cache_provider.h"
 #include "services/resource_root/resource_contents.h"
 #include "utils/remote_url.h"
 #include "utils/stored_path.h"
@@ -11,26 +12,83 @@ namespace orvel {
 
 namespace {
 
-bool isInContentFolder(const QString& path, const QString& resourceRoot) {
-    const auto isIn = [&](QStringView folder) {
-        return isInsideFolder(path, resolveStoredPath(folder.toString(), resourceRoot));
-    };
-    return !resourceRoot.isEmpty() && (isIn(contentBundlesFolder) || isIn(contentCacheFolder));
+QList<QString> contentFolders(const QString& resourceRoot) {
+    return {resolveStoredPath(contentBundlesFolder.toString(), resourceRoot),
+            resolveStoredPath(contentCacheFolder.toString(), resourceRoot)};
+}
+
+// The place is judged by name first, since merely looking for a file contacts a network share;
+// only then is the file resolved, so that a link inside the content cannot lead out of it.
+bool isContentFile(const QString& path, const QString& resourceRoot) {
+    if (resourceRoot.isEmpty() || !isAbsolutePath(path)) {
+        return false;
+    }
+    for (const QString& folder : contentFolders(resourceRoot)) {
+        if (!isInsideFolder(path, folder)) {
+            continue;
+        }
+        const QFileInfo file(path);
+        if (!file.isFile()) {
+            return false;
+        }
+        const QString real = file.canonicalFilePath();
+        const QString realFolder = QFileInfo(folder).canonicalFilePath();
+        return !real.isEmpty() && !realFolder.isEmpty() && isInsideFolder(real, realFolder);
+    }
+    return false;
+}
+
+// "…/old root/content_bundles/x/y.mp3" as "content_bundles/x/y.mp3".
+std::optional<QString> contentBundlesTail(const QString& audioRef) {
+    const QString path = QString(audioRef).replace(u'\\', u'/');
+    const QString folder = contentBundlesFolder.toString() + u'/';
+    for (qsizetype at = path.indexOf(folder); at >= 0; at = path.indexOf(folder, at + 1)) {
+        if (at == 0 || path.at(at - 1) == u'/') {
+            return path.mid(at);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
+std::optional<QString> contentAudioFile(const QString& audioRef, const QString& resourceRoot) {
+    const QString reference = audioRef.trimmed();
+    if (reference.isEmpty() || resourceRoot.isEmpty() || isRemoteHttpUrl(reference)) {
+        return std::nullopt;
+    }
+    const QString file = resolveStoredPath(reference, resourceRoot);
+    if (isContentFile(file, resourceRoot)) {
+        return file;
+    }
+    if (const auto tail = contentBundlesTail(reference)) {
+        const QString moved = resolveStoredPath(*tail, resourceRoot);
+        if (moved != file && isContentFile(moved, resourceRoot)) {
+            return moved;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<AudioSource> sourceForTermPlayback(const QString& path, TermAudioKind kind,
                                                  const QString& supportFolder,
-                                                 const QString& resourceRoot) {
+                                                 const QString& resourceRoot,
+                                                 ContentCacheProvider* cache) {
     if (const auto url = normalizedRemoteHttpUrl(path)) {
-        return AudioSource::url(*url);
+        if (!cache) {
+            return AudioSource::url(*url);
+        }
+        if (!cache->isCached(*url)) {
+            cache->cacheAudioInBackground(*url);
+        }
+        return cache->audioSource(*url);
     }
     for (const QString& file : {resolveKeyTermAudioPath(path, supportFolder), path}) {
-        // The place is judged first: merely looking for a file contacts a network share.
-        const bool isAllowed =
-            kind == TermAudioKind::recording || isInContentFolder(file, resourceRoot);
-        if (isAllowed && QFileInfo(file).isFile()) {
+        if (kind == TermAudioKind::source) {
+            if (const auto content = contentAudioFile(file, resourceRoot)) {
+                return AudioSource::file(*content);
+            }
+        } else if (QFileInfo(file).isFile()) {
             return AudioSource::file(file);
         }
     }

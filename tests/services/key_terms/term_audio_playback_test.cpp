@@ -6,6 +6,9 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -81,7 +84,14 @@ TEST_F(TermPlayback, SourceAudioComesOnlyFromContentFoldersOrTheWeb) {
     const QString support = profile.folders().orvelApplicationSupportDirectory();
     const QString outside = profile.outsidePath(u"private.m4a"_s);
     test::makeFile(outside);
+    const QString link = support + u"/content_cache/link.mp3"_s;
+    ASSERT_TRUE(QDir().mkpath(support + u"/content_cache"_s));
+    ASSERT_TRUE(QFile::link(outside, link));
+    file(u"content_bundles/pub/en/0/audio/moved.m4a"_s);
     const std::pair<QString, bool> cases[] = {
+        {link, false},
+        {u"/old/root/content_bundles/pub/en/0/audio/moved.m4a"_s, true},
+        {u"/old/root/content_bundles/pub/en/0/audio/../../../../../recordings/x.m4a"_s, false},
         {file(u"content_bundles/pub/en/0/audio/a.m4a"_s), true},
         {file(u"content_cache/b.mp3"_s), true},
         {u"HTTPS://example.org/a.mp3"_s, true},
