@@ -14,7 +14,7 @@
 namespace orvel {
 namespace {
 
-constexpr QColor enrichedChipTint = argb(0x14008000);
+constexpr double enrichedChipTint = 0.08;
 constexpr int chipFontSize = 12;
 
 } // namespace
@@ -100,15 +100,16 @@ void KeyTermSection::rebuild() {
         auto* chips = new FadingChipRow;
         for (int index = 0; index < terms.size(); ++index) {
             const bool enriched = terms[index].enriched.has_value();
-            chips->content().add(new Chip({.text = terms[index].name,
-                                           .icon = enriched ? Icon::Key : Icon::LabelOutlined,
-                                           .color = enriched ? enrichedChipTint : QColor(),
-                                           .style = type::labelLarge.sized(chipFontSize),
-                                           .onTap = [this, terms, index, installed] {
-                                               if (_actions.onOpen) {
-                                                   _actions.onOpen(terms, index, installed);
-                                               }
-                                           }}));
+            chips->content().add(
+                new Chip({.text = terms[index].name,
+                          .icon = enriched ? Icon::Key : Icon::LabelOutlined,
+                          .color = enriched ? faded(colors::green, enrichedChipTint) : QColor(),
+                          .style = type::labelLarge.sized(chipFontSize),
+                          .onTap = [this, terms, index, installed] {
+                              if (_actions.onOpen) {
+                                  _actions.onOpen(terms, index, installed);
+                              }
+                          }}));
         }
         _column->add(padded({12, 4}, chips));
     }

@@ -33,8 +33,8 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr QColor termGreen = argb(0xFF2E7D32);
-constexpr QColor rangeBlue = argb(0xFF1565C0);
+constexpr QColor termGreen = colors::green800;
+constexpr QColor rangeBlue = colors::blue800;
 constexpr auto seekStep = 5s;
 constexpr int dividerHeight = 14;
 
