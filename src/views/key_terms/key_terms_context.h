@@ -10,6 +10,7 @@ class Clock;
 class DesktopQuitBarrier;
 class PlaybackServices;
 class TermAudioFolders;
+class TermSourceOpener;
 struct RecordingServices;
 
 /// What the key term sheets and pages use.
@@ -22,6 +23,8 @@ struct KeyTermsContext : ViewContext {
     const TermAudioFolders& termAudioFolders;
     /// Where terms, their passages and their articles are found.
     const InstalledContent& content;
+    /// Opens the entries that terms' sources name; without one they are listed only.
+    TermSourceOpener* sourceOpener = nullptr;
 };
 
 } // namespace orvel

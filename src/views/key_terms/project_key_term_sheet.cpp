@@ -224,7 +224,7 @@ private:
     TermNoteEditor* _rendering = nullptr;
     TermNoteEditor* _remark = nullptr;
     SwitchRow* _passage = nullptr;
-    TermSourcesSection* _sources = new TermSourcesSection;
+    TermSourcesSection* _sources = new TermSourcesSection(_app.sourceOpener);
     IconButton* _delete = nullptr;
     Button* _save = nullptr;
     Button* _done = nullptr;

@@ -37,7 +37,7 @@ QString dictionaryEntrySpeechText(const DictionaryEntry& article) {
         .trimmed();
 }
 
-DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, const TermSheetContext& context,
+DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext context,
                                            ArticleSheetOptions options)
     : Sheet(ui, SheetOptions{.padding = {16, 12, 16, 16},
                              .spacing = 0,

@@ -39,8 +39,7 @@ class DictionaryEntrySheet : public Sheet {
     Q_OBJECT
 
 public:
-    DictionaryEntrySheet(const Ui& ui, const TermSheetContext& context,
-                         ArticleSheetOptions options);
+    DictionaryEntrySheet(const Ui& ui, TermSheetContext context, ArticleSheetOptions options);
     ~DictionaryEntrySheet() override;
 
     [[nodiscard]] const DictionaryEntry& currentArticle() const;
@@ -64,7 +63,7 @@ private:
     [[nodiscard]] QString locale() const;
     [[nodiscard]] bool textVisible() const;
 
-    const TermSheetContext& _context;
+    TermSheetContext _context;
     ArticleSheetOptions _options;
     TermReadAloud _readAloud;
     PagedSheetState* _pages;

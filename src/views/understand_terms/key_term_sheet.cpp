@@ -40,7 +40,7 @@ constexpr int dividerHeight = 14;
 
 } // namespace
 
-FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, const TermSheetContext& context,
+FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
                                  KeyTermSheetOptions options)
     : Sheet(ui, SheetOptions{.padding = {16, 12, 16, 16},
                              .spacing = 0,

@@ -2,6 +2,7 @@
 
 #include "models/references/audio_source_preference.h"
 #include "platform/audio/audio_player.h"
+#include "services/playback/playback_audio_engine.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/understand_terms/key_term_section.h"
 #include "views/understand_terms/term_sheet_context.h"
@@ -18,7 +19,6 @@ class Label;
 class OtnRichContent;
 class PagedSheetState;
 class PagerButtons;
-class PlaybackAudioEngine;
 class PlaybackTextToggle;
 class ScrollColumn;
 class StepBadge;
@@ -54,7 +54,7 @@ class FiaKeyTermSheet : public Sheet {
     Q_OBJECT
 
 public:
-    FiaKeyTermSheet(const Ui& ui, const TermSheetContext& context, KeyTermSheetOptions options);
+    FiaKeyTermSheet(const Ui& ui, TermSheetContext context, KeyTermSheetOptions options);
     ~FiaKeyTermSheet() override;
 
     [[nodiscard]] const KeyTermPage& currentTerm() const;
@@ -92,7 +92,7 @@ private:
     [[nodiscard]] bool isActive() const;
     void openOccurrence(const LocalReferenceHit& hit);
 
-    const TermSheetContext& _context;
+    TermSheetContext _context;
     KeyTermSheetOptions _options;
     TermReadAloud _readAloud;
     PagedSheetState* _pages;
