@@ -17,7 +17,6 @@ namespace orvel {
 namespace {
 
 const QString translationWordsInitials = u"Qv"_s;
-constexpr double chipTint = 0.08;
 constexpr int chipFontSize = 12;
 
 QString setting(const char* value) {
@@ -159,7 +158,7 @@ void ArticleSection::rebuild() {
         auto* chips = new FadingChipRow;
         for (int index = 0; index < ofLanguage.size(); ++index) {
             chips->content().add(new Chip({.text = ofLanguage[index].title,
-                                           .color = faded(accent, chipTint),
+                                           .color = accent,
                                            .style = type::labelLarge.sized(chipFontSize),
                                            .onTap = [this, ofLanguage, index] {
                                                if (_actions.onOpenArticle) {

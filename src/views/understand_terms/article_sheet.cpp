@@ -27,7 +27,8 @@ namespace orvel {
 namespace {
 
 constexpr int bodyTopPadding = 6;
-constexpr int dividerHeight = 14;
+/// Above and below the hairline, which together make a 14-pixel divider.
+constexpr int dividerSpace = 7;
 
 } // namespace
 
@@ -54,13 +55,12 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
       _pager(new PagerButtons(*_pages)),
       _back(new IconButton({.icon = Icon::ChevronLeft, .onTap = [this] { launch(goBack()); }})),
       _controls(new TtsControls(ui, _context.tts, {})),
-      _divider(divider(Qt::Horizontal, colors::outlineVariant)),
+      _divider(boxed(padded({0, dividerSpace, 0, dividerSpace}, divider()))),
       _body(new ScrollColumn({.padding = {0, bodyTopPadding, 0, 0}})),
       _occurrencesPlace(column({})) {
     _title->setObjectName(u"article-sheet-title"_s);
     _back->setObjectName(u"article-history-back"_s);
     _body->setObjectName(u"article-body-scroll"_s);
-    _divider->setFixedHeight(dividerHeight);
     _pages->initPageIndex(
         std::clamp(_options.initialIndex, 0, std::max(0, int(_options.articles.size()) - 1)));
     if (SheetDismissHeader* header = dismissHeader()) {

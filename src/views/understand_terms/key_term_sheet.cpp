@@ -36,7 +36,8 @@ using namespace std::chrono;
 constexpr QColor termGreen = colors::green800;
 constexpr QColor rangeBlue = colors::blue800;
 constexpr auto seekStep = 5s;
-constexpr int dividerHeight = 14;
+/// Above and below the hairline, which together make a 14-pixel divider.
+constexpr int dividerSpace = 7;
 
 } // namespace
 
@@ -68,14 +69,13 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
       _progress(new AudioProgress(ui, {.color = termGreen, .selectionColor = rangeBlue})),
       _transport(new AudioControls(ui)),
       _readAloudBar(new TtsControls(ui, _context.tts, {})),
-      _divider(divider(Qt::Horizontal, colors::outlineVariant)),
+      _divider(boxed(padded({0, dividerSpace, 0, dividerSpace}, divider()))),
       _definition(new ScrollColumn),
       _unavailable(nullptr),
       _downloadGate(nullptr),
       _occurrencesPlace(column({})) {
     _pages->initPageIndex(
         std::clamp(_options.initialIndex, 0, std::max(0, int(_options.terms.size()) - 1)));
-    _divider->setFixedHeight(dividerHeight);
     auto* note = new Label({.style = type::bodySmall.muted()});
     _unavailable =
         boxed(row({.padding = {52, 0, 0, 0}, .spacing = 8},
