@@ -7,6 +7,8 @@
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "services/key_terms/active_glossary.h"
+#include "services/readers/articles/dictionary_content_service.h"
+#include "services/readers/guides/fia_content_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
@@ -18,6 +20,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/understand_terms/key_term_section.h"
 
 #include <QPointer>
 
@@ -92,6 +95,35 @@ QCoro::Task<> ProjectKeyTermSeedButton::press() {
         _busy = false;
         refresh();
     }
+}
+
+std::function<QWidget*(const KeyTermPage&)> keyTermSeedButtons(const KeyTermsContext& app,
+                                                               const FiaContentService& guides) {
+    return [&app, &guides](const KeyTermPage& term) -> QWidget* {
+        const QString language = term.enriched ? term.enriched->language : QString();
+        return new ProjectKeyTermSeedButton(
+            app, seedCandidateFromShownFiaTerm(guides.books(), language, term.name, term.enriched));
+    };
+}
+
+std::function<QWidget*(const DictionaryEntry&)>
+articleSeedButtons(const KeyTermsContext& app, const DictionaryContentService& reader) {
+    std::optional<ProjectKeyTermFeed> feed;
+    if (reader.contentType() == ContentType::translationWords) {
+        feed = ProjectKeyTermFeed::translationWords;
+    } else if (reader.contentType() == ContentType::dictionary) {
+        feed = ProjectKeyTermFeed::dictionary;
+    }
+    if (!feed) {
+        return {};
+    }
+    return [&app, feed](const DictionaryEntry& article) -> QWidget* {
+        const QList<ProjectKeyTermSeedCandidate> candidates =
+            article.title.trimmed().isEmpty() ? QList<ProjectKeyTermSeedCandidate>()
+                                              : seedCandidatesFromArticles({article}, *feed);
+        return new ProjectKeyTermSeedButton(
+            app, candidates.isEmpty() ? std::nullopt : std::make_optional(candidates.first()));
+    };
 }
 
 } // namespace orvel

@@ -5,11 +5,16 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace orvel {
 
+class DictionaryContentService;
+class FiaContentService;
 class IconButton;
+struct DictionaryEntry;
+struct KeyTermPage;
 struct KeyTermsContext;
 
 /// The bookmark in the header of a key-term or article sheet: one tap adds the term shown to the
@@ -35,5 +40,13 @@ private:
     IconButton* _button;
     bool _busy = false;
 };
+
+/// The glossary buttons of the key-term and article sheets, for the term or article shown. The
+/// guides are searched only when the sheet shows another term.
+[[nodiscard]] std::function<QWidget*(const KeyTermPage&)>
+keyTermSeedButtons(const KeyTermsContext& app, const FiaContentService& guides);
+/// None for a reader of another kind of content.
+[[nodiscard]] std::function<QWidget*(const DictionaryEntry&)>
+articleSeedButtons(const KeyTermsContext& app, const DictionaryContentService& reader);
 
 } // namespace orvel
