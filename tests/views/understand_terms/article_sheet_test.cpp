@@ -104,6 +104,18 @@ TEST_F(ArticleSheetTest, GoingBackShowsEachArticleWhereItWasLeft) {
     EXPECT_TRUE(test::waitUntil([&] { return bar.value() == 300; })) << bar.value();
 }
 
+TEST_F(ArticleSheetTest, BackRetracesAFollowedLinkBeforeItClosesTheSheet) {
+    DictionaryEntrySheet& sheet = open({article(1)});
+    QPointer<DictionaryEntrySheet> alive(&sheet);
+    test::await(sheet.follow(article(2)));
+    app->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.history().isEmpty(); }));
+    EXPECT_TRUE(sheet.isOpen());
+    EXPECT_EQ(sheet.currentArticle().contentId, 1);
+    app->goBack();
+    EXPECT_TRUE(test::waitUntil([&] { return !alive || !alive->isOpen(); }));
+}
+
 TEST_F(ArticleSheetTest, FollowsNothingThatWouldChangeNothing) {
     DictionaryEntrySheet& sheet = open({article(1), article(2)});
     test::await(sheet.follow(article(1)));
