@@ -35,6 +35,10 @@ const Scene glossary("key-terms", [](TestApp& app, const Shoot& shoot) {
     shoot(u"key-terms-empty"_s);
     fillGlossary(app);
     shoot(u"key-terms"_s);
+    app->click(app->find(u"glossaryKebab"_s));
+    std::ignore = app->find(app.l10n().glossaryShareTerms());
+    shoot(u"key-terms-menu"_s);
+    app->goBack();
 
     app->click(u"Neema"_s);
     shoot(u"key-term-edit"_s);

@@ -3,6 +3,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "screens/key_terms/glossary_rows.h"
+#include "screens/key_terms/glossary_transfer.h"
 #include "services/key_terms/active_glossary.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -15,6 +16,7 @@
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/overlays/action_sheet.h"
 
 namespace orvel {
 
@@ -35,7 +37,8 @@ ProjectKeyTermsScreen::ProjectKeyTermsScreen(const KeyTermsContext& app)
       _listHeader(boxed(column({.padding = {16, 16, 16, 4}, .maxWidth = readingWidth},
                                {_progressText, gap(6), _progress, gap(16), _filter}))),
       _list(new TermListView(app.ui, _playback)),
-      _content(new StateView(_list)) {
+      _content(new StateView(_list)),
+      _transfer(new GlossaryTransfer(app, this)) {
     body().add(_readOnlyBanner);
     body().add(_listHeader);
     body().add(expanded(_content));
@@ -43,12 +46,17 @@ ProjectKeyTermsScreen::ProjectKeyTermsScreen(const KeyTermsContext& app)
     _filter->setObjectName(u"projectKeyTermsFilter"_s);
     _list->setBottomPadding(FloatingActionButton::clearance);
     connect(_list, &TermListView::termTapped, this, &ProjectKeyTermsScreen::editTerm);
+    _glossaryMenu =
+        appBar().addAction({.icon = Icon::MoreVert, .onTap = [this] { openGlossaryMenu(); }});
+    _glossaryMenu->setObjectName(u"glossaryKebab"_s);
+    connect(_transfer, &GlossaryTransfer::busyChanged, this, &ProjectKeyTermsScreen::refresh);
 
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.projectKeyTermsTitle());
         _readOnlyBanner->setText(l10n.projectKeyTermsReadOnly());
         _filter->setHint(l10n.projectKeyTermSeedFilterHint());
         _add->button().setTooltip(l10n.projectKeyTermAdd());
+        _glossaryMenu->setTooltip(l10n.moreActions());
     });
 }
 
@@ -56,8 +64,9 @@ void ProjectKeyTermsScreen::refresh() {
     const bool isEditable = mayEditActiveGlossary(_app.state);
     _readOnlyBanner->setVisible(!isEditable);
     _add->setVisible(isEditable);
-
     _terms = sortedActiveKeyTerms(_app.state);
+    _glossaryMenu->setVisible(isEditable || hasTermsToShare());
+    _glossaryMenu->setEnabled(!_transfer->isBusy());
     _listHeader->setVisible(!_terms.isEmpty());
     if (_terms.isEmpty()) {
         _filter->setText({});
@@ -92,6 +101,29 @@ void ProjectKeyTermsScreen::showTerms() {
 void ProjectKeyTermsScreen::addTerm() {
     _playback.stopTermPlayback();
     launch(showProjectKeyTermSheet(_app, {.passageInView = passageInViewForTerms(_app.state)}));
+}
+
+bool ProjectKeyTermsScreen::hasTermsToShare() const {
+    return std::ranges::any_of(_terms,
+                               [](const ProjectKeyTerm& term) { return !term.term.isEmpty(); });
+}
+
+void ProjectKeyTermsScreen::openGlossaryMenu() {
+    const AppLocalizations& l10n = _app.l10n();
+    QList<SheetAction> actions;
+    if (hasTermsToShare()) {
+        actions.append({.icon = Icon::Share, .label = l10n.glossaryShareTerms(), .action = [this] {
+                            launch(_transfer->exportGlossary());
+                        }});
+    }
+    if (mayEditActiveGlossary(_app.state)) {
+        actions.append({.icon = Icon::FolderOpen,
+                        .label = l10n.glossaryAddFromFile(),
+                        .action = [this] { launch(_transfer->importFile()); }});
+    }
+    if (!actions.isEmpty()) {
+        launch(showActionSheet(_app.ui, this, actions));
+    }
 }
 
 void ProjectKeyTermsScreen::editTerm(const QString& termId) {

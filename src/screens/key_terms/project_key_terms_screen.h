@@ -9,6 +9,8 @@ namespace orvel {
 
 class Banner;
 class FloatingActionButton;
+class GlossaryTransfer;
+class IconButton;
 class Label;
 class ProgressBar;
 class StateView;
@@ -31,6 +33,9 @@ private:
     void showTerms();
     void addTerm();
     void editTerm(const QString& termId);
+    void openGlossaryMenu();
+    /// Whether some live term has a word or a recording to share.
+    [[nodiscard]] bool hasTermsToShare() const;
 
     const KeyTermsContext& _app;
     TermAudioPlayback& _playback;
@@ -45,6 +50,8 @@ private:
     TermListView* _list;
     StateView* _content;
     FloatingActionButton* _add = nullptr;
+    GlossaryTransfer* _transfer;
+    IconButton* _glossaryMenu = nullptr;
     StateRefresher _refresher{_app, this, Topic::keyTerms | Topic::projects | Topic::identities,
                               [this] { refresh(); }};
 };

@@ -12,11 +12,15 @@
 #include "utils/literals.h"
 #include "utils/uuid.h"
 
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace orvel {
 
 namespace {
+
+Q_LOGGING_CATEGORY(logKeyTerms, "orvel.key_terms")
 
 constexpr std::chrono::seconds quitFlushTimeout{30};
 
@@ -87,12 +91,21 @@ bool KeyTermEditor::isDirty() const {
     return !_recorder.isIdle() || _form.differsFrom(baseline());
 }
 
+bool KeyTermEditor::offersPassageRefresh() const {
+    const ProjectKeyTerm* term = shownTerm();
+    return mayEdit() && term && !term->sources.isEmpty();
+}
+
+bool KeyTermEditor::canRefreshPassages() const {
+    return offersPassageRefresh() && !isBusy() && !_recorder.isRecording();
+}
+
 bool KeyTermEditor::canSave() const {
-    return !_busy && !_recorder.isRecording() && !_form.sourceSideOver(shownTerm()).isEmpty();
+    return !isBusy() && !_recorder.isRecording() && !_form.sourceSideOver(shownTerm()).isEmpty();
 }
 
 bool KeyTermEditor::canDelete() const {
-    return _existing && !_busy && !_recorder.isRecording();
+    return _existing && !isBusy() && !_recorder.isRecording();
 }
 
 std::optional<PassageSwitch> KeyTermEditor::passageSwitch() const {
@@ -343,6 +356,55 @@ QCoro::Task<> KeyTermEditor::flushThenQuit(DesktopQuitBarrier* barrier) {
         });
     mayQuit = co_await guarded(this, withTimeout(flushForLifecycle(), quitFlushTimeout));
     if (!mayQuit) {
+        emit noticed(TermEditorNotice::saveFailed);
+    }
+}
+
+QCoro::Task<> KeyTermEditor::refreshPassages(TermPassageSources load) {
+    if (isBusy() || !mayEdit()) {
+        co_return;
+    }
+    const ProjectKeyTerm* live = liveTerm();
+    if (!live) {
+        emit noticed(TermEditorNotice::saveFailed);
+        co_return;
+    }
+    _refreshing = true;
+    emit changed();
+    const auto done = qScopeGuard([self = QPointer(this)] {
+        if (self) {
+            self->_refreshing = false;
+            emit self->changed();
+        }
+    });
+    try {
+        const TermPassageLookup lookup = co_await guarded(this, load(*live));
+        // The term may have changed during the wait: the refresh applies to it as it is now.
+        live = liveTerm();
+        if (!live) {
+            emit noticed(TermEditorNotice::saveFailed);
+            co_return;
+        }
+        const TermPassageRefresh refresh = refreshSeededTermPassages(lookup, *live);
+        switch (refresh.status) {
+        case TermPassageRefreshStatus::sourceUnavailable:
+            emit noticed(TermEditorNotice::refreshSourceMissing);
+            co_return;
+        case TermPassageRefreshStatus::unchanged:
+            emit noticed(TermEditorNotice::passagesUnchanged);
+            co_return;
+        case TermPassageRefreshStatus::updated:
+            break;
+        }
+        _state.keyTerms().saveProjectKeyTerm(
+            refresh.term, _projectId, {.requireExisting = true, .replaceSeededPassages = true});
+        if (!co_await guarded(this, _state.flush())) {
+            emit noticed(TermEditorNotice::saveFailed);
+            co_return;
+        }
+        emit noticed(TermEditorNotice::passagesUpdated);
+    } catch (const std::exception& error) {
+        qCWarning(logKeyTerms) << "The passages of a term could not be refreshed:" << error.what();
         emit noticed(TermEditorNotice::saveFailed);
     }
 }

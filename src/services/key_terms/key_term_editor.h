@@ -3,6 +3,7 @@
 #include "services/key_terms/key_term_editor_options.h"
 #include "services/key_terms/term_audio_playback.h"
 #include "services/key_terms/term_form.h"
+#include "services/key_terms/term_passage_refresh.h"
 #include "services/key_terms/term_voice_recorder.h"
 #include "services/key_terms/unsaved_term_work.h"
 
@@ -16,8 +17,14 @@ enum class TermEditorNotice {
     saveFailed,
     deleteFailed,
     duplicate,
-    passageFromSource
+    passageFromSource,
+    refreshSourceMissing,
+    passagesUnchanged,
+    passagesUpdated,
 };
+
+/// Reads what installed content ties a term's sources to now.
+using TermPassageSources = std::function<QCoro::Task<TermPassageLookup>(ProjectKeyTerm term)>;
 
 /// Whether the term belongs to the passage in view.
 struct PassageSwitch {
@@ -50,7 +57,12 @@ public:
     [[nodiscard]] bool mayEdit() const;
     [[nodiscard]] bool isSourceSideLocked() const;
     /// A save or a deletion is under way.
-    [[nodiscard]] bool isBusy() const { return _busy; }
+    [[nodiscard]] bool isBusy() const { return _busy || _refreshing; }
+    /// The passages are being read again from the term's sources.
+    [[nodiscard]] bool isRefreshing() const { return _refreshing; }
+    /// Whether the term came from content, whose passages may be read again.
+    [[nodiscard]] bool offersPassageRefresh() const;
+    [[nodiscard]] bool canRefreshPassages() const;
     [[nodiscard]] bool isDirty() const;
     [[nodiscard]] bool canSave() const;
     [[nodiscard]] bool canDelete() const;
@@ -66,6 +78,9 @@ public:
 
     QCoro::Task<> save();
     QCoro::Task<> deleteTerm();
+    /// Replaces the stored term's seeded passages by those its sources give now, and says how
+    /// that went. The hand-set passages stay.
+    QCoro::Task<> refreshPassages(TermPassageSources load);
     /// Ends the editing, after asking when that loses something.
     QCoro::Task<> requestClose();
 
@@ -122,6 +137,7 @@ private:
     TermVoiceRecorder _recorder;
 
     bool _busy = false;
+    bool _refreshing = false;
     bool _closing = false;
     bool _exitArmed = false;
     std::optional<Promise<bool>> _flush;

@@ -3,10 +3,13 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "scripture/reference_format.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/key_terms/key_term_editor.h"
+#include "services/readers/articles/dictionary_content_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/context/app_lifecycle.h"
+#include "views/context/installed_content.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/key_terms/term_note_editor.h"
@@ -23,6 +26,18 @@ namespace orvel {
 
 namespace {
 
+QCoro::Task<TermPassageLookup> loadTermPassages(const KeyTermsContext* app, ProjectKeyTerm term) {
+    const std::shared_ptr<ContentBundleService> bundles = app->makeBundles();
+    const InstalledContent& content = app->content;
+    co_return co_await loadTermPassageRefreshSources({.bundles = *bundles,
+                                                      .guides = content.guides,
+                                                      .dictionary = content.dictionary,
+                                                      .translationWords = content.translationWords,
+                                                      .storage = content.storage,
+                                                      .fingerprints = content.fingerprints},
+                                                     std::move(term));
+}
+
 QString textOf(TermEditorNotice notice, const AppLocalizations& l10n) {
     switch (notice) {
     case TermEditorNotice::sourceRequired:
@@ -33,6 +48,12 @@ QString textOf(TermEditorNotice notice, const AppLocalizations& l10n) {
         return l10n.projectKeyTermSeedAlreadyAdded();
     case TermEditorNotice::passageFromSource:
         return l10n.projectKeyTermPassageFromSource();
+    case TermEditorNotice::refreshSourceMissing:
+        return l10n.projectKeyTermRefreshSourceMissing();
+    case TermEditorNotice::passagesUnchanged:
+        return l10n.projectKeyTermPassagesUnchanged();
+    case TermEditorNotice::passagesUpdated:
+        return l10n.projectKeyTermPassagesUpdated();
     case TermEditorNotice::saveFailed:
         break;
     }
@@ -123,9 +144,20 @@ private:
              .dense = true,
              .onChanged = std::bind_front(&KeyTermEditor::setAppliesToPassage, &_editor)});
         _passage->setObjectName(u"projectKeyTermAppliesSwitch"_s);
+        _refreshPassages =
+            new Button({.text = l10n.projectKeyTermRefreshPassages(),
+                        .icon = Icon::Sync,
+                        .kind = ButtonKind::Tonal,
+                        .height = 48,
+                        .onTap = [this] {
+                            launch(_editor.refreshPassages([app = &_app](ProjectKeyTerm term) {
+                                return loadTermPassages(app, std::move(term));
+                            }));
+                        }});
+        _refreshPassages->setObjectName(u"projectKeyTermRefreshPassages"_s);
         // The switch belongs to the remark's note, closer to it than the sections are apart.
-        add(column({.spacing = 8},
-                   {section(l10n.projectKeyTermRemarkSection(), _remark), _passage}));
+        add(column({.spacing = 8}, {section(l10n.projectKeyTermRemarkSection(), _remark), _passage,
+                                    row({}, {_refreshPassages, spacer()})}));
         add(_sources);
     }
 
@@ -184,6 +216,10 @@ private:
         refreshPassage();
         _sources->setSources(term ? term->sources : QList<TermSourcePointer>(), _app.l10n());
 
+        setShown(*_refreshPassages, _editor.offersPassageRefresh());
+        _refreshPassages->setEnabled(_editor.canRefreshPassages());
+        _refreshPassages->setBusy(_editor.isRefreshing());
+
         setShown(*_delete, mayEdit && !_editor.isNewTerm());
         _delete->setEnabled(_editor.canDelete());
         setShown(*_save, mayEdit);
@@ -224,6 +260,7 @@ private:
     TermNoteEditor* _rendering = nullptr;
     TermNoteEditor* _remark = nullptr;
     SwitchRow* _passage = nullptr;
+    Button* _refreshPassages = nullptr;
     TermSourcesSection* _sources = new TermSourcesSection(_app.sourceOpener);
     IconButton* _delete = nullptr;
     Button* _save = nullptr;

@@ -1,12 +1,30 @@
 #include "app/app_navigator.h"
+#include "models/key_terms/key_term_query.h"
+#include "providers/key_terms/key_term_store.h"
 #include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
 #include "screens/key_terms/glossary_rows.h"
+#include "screens/key_terms/glossary_transfer.h"
 #include "screens/key_terms/project_key_terms_header_button.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/key_terms/active_glossary.h"
+#include "services/key_terms/glossary_archive.h"
+#include "services/key_terms/key_term_seeding.h"
+#include "services/readers/guides/fia_content_service.h"
 #include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
 #include "support/key_terms/term_builders.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/uuid.h"
+#include "utils/zip/zip_writer.h"
 #include "views/context/navigator.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flex_layout.h"
+
+#include <QDir>
 
 namespace orvel {
 namespace {
@@ -72,6 +90,180 @@ TEST(KeyTermsScreen, ACollectionHasNone) {
     app.context().navigator.showProjectKeyTerms();
     app->settle();
     EXPECT_FALSE(app->shows(app.l10n().projectKeyTermsEmpty()));
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+class GlossaryFiles : public testing::Test {
+protected:
+    /// Waits for the archive that "Share terms" leaves in the temporary folder.
+    QString shareTerms() {
+        sender.context().navigator.showProjectKeyTerms();
+        sender->click(sender->find(u"glossaryKebab"_s));
+        sender->click(sender.l10n().glossaryShareTerms());
+        const QDir temp(sender.profile.folders().orvelTempDirectory());
+        QString archive;
+        EXPECT_TRUE(test::waitUntil([&] {
+            const QStringList found = temp.entryList({u"*.orvel"_s}, QDir::Files);
+            archive = found.isEmpty() ? QString() : temp.filePath(found.first());
+            return !archive.isEmpty();
+        }));
+        return archive;
+    }
+
+    test::TestApp sender;
+    test::TestApp receiver;
+};
+
+TEST_F(GlossaryFiles, TermsSharedByOneTeamArriveWithTheirRecordingAtAnother) {
+    ProjectKeyTerm grace = test::makeTerm(u"Grace"_s, u"Neema"_s);
+    grace.term.audioRef = test::makeFile(
+        sender.profile.supportPath(u"content_bundles/ofxguide/eng/-1/audio/grace.mp3"_s),
+        "grace sound");
+    grace.handPassageRefs = {{43003016, 43003018}};
+    ProjectKeyTerm secret = test::makeTerm(u"Secret"_s);
+    secret.term.audioRef = test::makeFile(sender.profile.outsidePath(u"private.m4a"_s), "private");
+    test::addTerms(sender.state(), {grace, secret});
+
+    const QString archive = shareTerms();
+    ASSERT_FALSE(archive.isEmpty());
+    EXPECT_TRUE(archive.endsWith(u"-eng-0.orvel"_s));
+    const auto contents = decodeGlossaryArchiveFile(archive);
+    ASSERT_TRUE(contents);
+    ASSERT_EQ(contents->terms.size(), 2);
+    for (const ExportedGlossaryTerm& exported : contents->terms) {
+        EXPECT_EQ(exported.packedAudioName.isEmpty(), exported.term.label == u"Secret")
+            << qPrintable(exported.term.label);
+    }
+
+    receiver.fileDialogs.filesToPick = {{archive}};
+    receiver.context().navigator.showProjectKeyTerms();
+    receiver->click(receiver->find(u"glossaryKebab"_s));
+    receiver->click(receiver.l10n().glossaryAddFromFile());
+    ASSERT_TRUE(receiver->waitFor(receiver.l10n().glossaryImportReport(2, 0)));
+    const auto arrived =
+        findProjectKeyTermByLabel(sortedActiveKeyTerms(receiver.state()), u"grace"_s);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(readFile(arrived->term.audioRef), QByteArray("grace sound"));
+    EXPECT_EQ(arrived->handPassageRefs, grace.handPassageRefs);
+    EXPECT_FALSE(arrived->isTranslated());
+
+    receiver.fileDialogs.filesToPick = {{archive}};
+    receiver->click(receiver->find(u"glossaryKebab"_s));
+    receiver->click(receiver.l10n().glossaryAddFromFile());
+    EXPECT_TRUE(receiver->waitFor(receiver.l10n().projectKeyTermSeedNothingNew()));
+}
+
+TEST_F(GlossaryFiles, AFileThatIsNoTermListChangesNothing) {
+    const QString notes = test::makeFile(receiver.profile.outsidePath(u"notes.ORVEL"_s), "text");
+    const QString picture = test::makeFile(receiver.profile.outsidePath(u"a.png"_s), "png");
+    receiver.context().navigator.showProjectKeyTerms();
+    const std::pair<QStringList, QString> cases[] = {
+        {{notes}, receiver.l10n().glossaryNotATermList()},
+        {{picture}, receiver.l10n().notAOrvelFile()},
+        {{}, receiver.l10n().importFileNotOnDevice()}};
+    for (const auto& [picked, message] : cases) {
+        receiver.fileDialogs.filesToPick = {picked};
+        receiver->click(receiver->find(u"glossaryKebab"_s));
+        receiver->click(receiver.l10n().glossaryAddFromFile());
+        EXPECT_TRUE(receiver->waitFor(message)) << qPrintable(message);
+    }
+    EXPECT_TRUE(sortedActiveKeyTerms(receiver.state()).isEmpty());
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+QByteArray lukeGuide() {
+    return R"({"language": "eng", "book_number": 42, "pericopes": [{"id": "eng:luk-7",
+        "language": "eng", "index_reference": "42007024-42007028", "key_terms": ["Messenger"],
+        "text_steps": [{"title": "Listen"}]}]})";
+}
+
+TEST(SeededTerms, ArriveWithTheGuidesPassagesAndRefreshWhenAnotherBookIsInstalled) {
+    test::TestApp app;
+    const KeyTermsContext& keyTerms = app.context().keyTerms;
+    const auto bundles = keyTerms.makeBundles();
+    ASSERT_TRUE(
+        test::await(bundles->importContentBundle(test::fixtureBundle(u"ofxguide-eng-41"_s))));
+    FiaContentService& guides = keyTerms.content.guides;
+    test::await(guides.refresh(u"eng"_s));
+
+    const auto candidates = seedCandidatesFromFiaBooks(
+        guides.books(), [&guides](const QString& name, const QString& language) {
+            return guides.lookupKeyTerm(name, language);
+        });
+    ASSERT_EQ(candidates.size(), 2);
+    QList<ProjectKeyTerm> seeded;
+    for (const ProjectKeyTermSeedCandidate& candidate : candidates) {
+        seeded.append(seedProjectKeyTerm(candidate, seeded, newUuid(), Timestamp()).term);
+    }
+    const TermPassageRange mark{41001001, 41001008};
+    const TermPassageRange john{43001006, 43001008};
+    EXPECT_EQ(seeded[0].term.label, u"messenger");
+    EXPECT_EQ(seeded[0].passageRefs, QList{mark});
+    EXPECT_TRUE(seeded[0].term.audioRef.startsWith(u"https://"_s));
+    // A passage that an earlier guide of John gave, which is no longer installed.
+    seeded[0].passageRefs.append(john);
+    app.state().keyTerms().saveProjectKeyTerms(seeded, app.state().projects().activeProjectId());
+
+    const QString luke = app.profile.outsidePath(u"luke.zip"_s);
+    writeFileDurably(luke,
+                     buildZipInMemory({{u"manifest.json"_s,
+                                        R"({"contentType":"study_guide","publisher":"ofxguide",
+                                     "languageCode":"eng","bookNumber":42,"version":"1.0.0"})"},
+                                       {u"book.json"_s, lukeGuide()}}));
+    ASSERT_TRUE(test::await(bundles->importContentBundle(luke)));
+
+    app.context().navigator.showProjectKeyTerms();
+    app->click(u"messenger"_s);
+    app->click(app->find(u"projectKeyTermRefreshPassages"_s));
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermPassagesUpdated()));
+    const auto refreshed =
+        findProjectKeyTermByLabel(sortedActiveKeyTerms(app.state()), u"messenger"_s);
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(refreshed->passageRefs, (QList{mark, TermPassageRange{42007024, 42007028}, john}));
+
+    app->click(app->find(u"projectKeyTermRefreshPassages"_s));
+    EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermPassagesUnchanged()));
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(CatalogGlossary, AddsTheTermsOfAnInstalledGlossaryOnce) {
+    test::TestApp app;
+    const KeyTermsContext& keyTerms = app.context().keyTerms;
+    const ExportedGlossaryTerm ark{.termId = u"e1"_s, .term = {.label = u"Ark"_s}};
+    const QString file = app.profile.outsidePath(u"g.orvel"_s);
+    writeFileDurably(
+        file, *encodeGlossaryArchive({}, glossaryManifestForProject(u"d1"_s, u"eng"_s, {}), {ark}));
+    const auto installed = test::await(keyTerms.makeBundles()->importContentBundle(file));
+    ASSERT_TRUE(installed);
+
+    QWidget view;
+    GlossaryTransfer transfer(keyTerms, &view);
+    CatalogEntry entry;
+    entry.publisher = installed->publisher;
+    entry.languageCode = installed->languageCode;
+    EXPECT_EQ(test::await(transfer.applyCatalogGlossary(entry)),
+              app.l10n().glossaryImportReport(1, 0));
+    EXPECT_EQ(test::await(transfer.applyCatalogGlossary(entry)),
+              app.l10n().projectKeyTermSeedNothingNew());
+    EXPECT_EQ(sortedActiveKeyTerms(app.state()).size(), 1);
+    entry.publisher = u"gmissing0"_s;
+    EXPECT_EQ(test::await(transfer.applyCatalogGlossary(entry)), app.l10n().glossaryImportFailed());
+    EXPECT_FALSE(transfer.isBusy());
 }
 
 } // namespace

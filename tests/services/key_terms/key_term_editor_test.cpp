@@ -312,3 +312,63 @@ TEST_F(TermEditing, CallsTheExitOffWhenNeitherTermNorDraftCanBeWritten) {
 
 } // namespace
 } // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST_F(TermEditing, RefreshedPassagesLandOnTheTermAsItIsAfterTheWait) {
+    ProjectKeyTerm term = test::makeTerm(u"Shepherd"_s);
+    const FiaTermSource guide{u"eng"_s, u"Shepherd"_s};
+    term.sources = {guide};
+    term.passageRefs = {{1001001, 2002003}};
+    test::addTerms(install.state(), {term});
+    open(term.id);
+    ASSERT_TRUE(editor->offersPassageRefresh());
+
+    QList<TermPassageRange> guideRanges{{43010011, 43010018}};
+    std::optional<Promise<>> gate;
+    const TermPassageSources load = [&](ProjectKeyTerm) {
+        gate.emplace();
+        return [](Promise<> opened, QList<TermPassageRange> ranges,
+                  TermSourcePointer source) -> QCoro::Task<TermPassageLookup> {
+            co_await opened.task();
+            co_return
+                [ranges,
+                 source](const TermSourcePointer& asked) -> std::optional<QList<TermPassageRange>> {
+                    return asked == source ? std::optional(ranges) : std::nullopt;
+                };
+        }(*gate, guideRanges, guide);
+    };
+    auto refreshing = editor->refreshPassages(load);
+    EXPECT_TRUE(editor->isRefreshing());
+    EXPECT_FALSE(editor->canSave());
+    EXPECT_FALSE(editor->canRefreshPassages());
+    ProjectKeyTerm meanwhile = *liveKeyTerm(install.state(), term.id);
+    meanwhile.translation.text = u"Mchungaji"_s;
+    install->keyTerms().saveProjectKeyTerm(meanwhile, projectId);
+    gate->resolve();
+    test::await(std::move(refreshing));
+
+    EXPECT_FALSE(editor->isRefreshing());
+    const ProjectKeyTerm* saved = liveKeyTerm(install.state(), term.id);
+    EXPECT_EQ(saved->passageRefs, guideRanges);
+    EXPECT_EQ(saved->translation.text, u"Mchungaji");
+    auto again = editor->refreshPassages(load);
+    gate->resolve();
+    test::await(std::move(again));
+    term = *liveKeyTerm(install.state(), term.id);
+    const TermPassageSources missing = [](ProjectKeyTerm) {
+        return readyTask(TermPassageLookup(
+            [](const TermSourcePointer&) -> std::optional<QList<TermPassageRange>> {
+                return std::nullopt;
+            }));
+    };
+    test::await(editor->refreshPassages(missing));
+    EXPECT_EQ(*liveKeyTerm(install.state(), term.id), term);
+    EXPECT_EQ(notices.mid(notices.size() - 2), (Notices{TermEditorNotice::passagesUnchanged,
+                                                        TermEditorNotice::refreshSourceMissing}));
+    EXPECT_EQ(notices.first(), TermEditorNotice::passagesUpdated);
+}
+
+} // namespace
+} // namespace orvel

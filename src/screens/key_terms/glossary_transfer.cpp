@@ -1,0 +1,275 @@
+#include "screens/key_terms/glossary_transfer.h"
+
+#include "platform/desktop/file_dialogs.h"
+#include "platform/folders/app_folders.h"
+#include "providers/key_terms/key_term_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/content_cache/content_cache_provider.h"
+#include "services/file_delivery/file_delivery.h"
+#include "services/key_terms/active_glossary.h"
+#include "services/key_terms/glossary_archive.h"
+#include "services/key_terms/term_audio_folders.h"
+#include "services/key_terms/term_audio_source.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include "utils/remote_url.h"
+#include "utils/uuid.h"
+#include "views/file_delivery/sheet_delivery_view.h"
+#include "views/import_failure/import_failure.h"
+#include "views/key_terms/key_terms_context.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QScopeGuard>
+
+namespace orvel {
+
+namespace {
+
+Q_LOGGING_CATEGORY(logGlossary, "orvel.key_terms.glossary")
+
+const auto glossaryExtension = u"orvel"_s;
+
+QList<ProjectKeyTerm> liveTerms(const OrvelAppState& state) {
+    QList<ProjectKeyTerm> terms;
+    for (const auto& [id, term] : state.keyTerms().activeProjectKeyTerms()) {
+        terms.append(term);
+    }
+    return terms;
+}
+
+struct GlossaryFile {
+    QString path;
+    QString name;
+};
+
+// Reads the recordings and packs the archive away from the window; `audio` holds the only files
+// that may be read, by reference.
+std::optional<GlossaryFile> writeGlossaryFile(QString deliveryCode, QString languageCode,
+                                              QString projectName, KeyTermMap terms,
+                                              QHash<QString, QString> audio, QString folder) {
+    const auto bytes = encodeProjectGlossaryArchive(
+        deliveryCode, languageCode, projectName, terms, [&audio](const QString& audioRef) {
+            return readGlossarySourceAudio(audioRef, [&audio](const QString& reference) {
+                const auto found = audio.constFind(reference);
+                return found == audio.constEnd() ? std::nullopt : std::optional(*found);
+            });
+        });
+    if (!bytes) {
+        return std::nullopt;
+    }
+    const QString name =
+        glossaryExportFileName(languageCode, glossaryPublisherForDelivery(deliveryCode));
+    const QString path = folder + u'/' + name;
+    writeFileDurably(path, *bytes);
+    return GlossaryFile{path, name};
+}
+
+} // namespace
+
+GlossaryTransfer::GlossaryTransfer(const KeyTermsContext& app, QWidget* view)
+    : QObject(view), _app(app), _view(view), _bundles(app.makeBundles()) {}
+
+GlossaryTransfer::~GlossaryTransfer() = default;
+
+std::optional<QString> GlossaryTransfer::localSourceAudio(const QString& audioRef) const {
+    if (const auto url = normalizedRemoteHttpUrl(audioRef)) {
+        ContentCacheProvider* cache = _app.termAudioFolders.mediaCache();
+        if (!cache) {
+            return std::nullopt;
+        }
+        const AudioSource source = cache->audioSource(*url);
+        return source.kind == AudioSource::Kind::file ? std::optional(source.location)
+                                                      : std::nullopt;
+    }
+    return contentAudioFile(audioRef, _app.termAudioFolders.resourceRoot());
+}
+
+QCoro::Task<> GlossaryTransfer::exportGlossary() {
+    if (_busy || !_app.state.projects().activeProject()) {
+        co_return;
+    }
+    setBusy(true);
+    const auto done = qScopeGuard([self = QPointer(this)] {
+        if (self) {
+            self->setBusy(false);
+        }
+    });
+    try {
+        co_await exportSteps();
+    } catch (const std::exception& error) {
+        qCWarning(logGlossary) << "The glossary was not shared:" << error.what();
+        if (_view) {
+            say(_app.l10n().glossaryExportFailed());
+        }
+    }
+}
+
+QCoro::Task<> GlossaryTransfer::exportSteps() {
+    const Project* project = _app.state.projects().activeProject();
+    const KeyTermMap terms = _app.state.keyTerms().activeProjectKeyTerms();
+    QHash<QString, QString> audio;
+    for (const auto& [id, term] : terms) {
+        const QString reference = term.term.audioRef.trimmed();
+        if (!reference.isEmpty() && !audio.contains(reference)) {
+            if (const auto file = localSourceAudio(reference)) {
+                audio.insert(reference, *file);
+            }
+        }
+    }
+    const QString languageCode = glossaryLanguageCodeForUiTag(_app.ui.localization.language());
+    const QString folder = _app.folders.orvelTempDirectory();
+    const std::optional<GlossaryFile> file = co_await guarded(
+        this, offThread([deliveryCode = newUuid(), languageCode, name = project->name, terms, audio,
+                         folder] {
+            return writeGlossaryFile(deliveryCode, languageCode, name, terms, audio, folder);
+        }));
+    if (!file) {
+        say(_app.l10n().glossaryExportEmpty());
+        co_return;
+    }
+    if (!_view) {
+        co_return;
+    }
+    const FileShareResult result = co_await guarded(
+        this, _app.fileDelivery.shareOrSaveFile(deliveryViewFor(_app.ui, _view), file->path,
+                                                {.fileName = file->name}));
+    if (result.failed() && _view) {
+        say(_app.l10n().glossaryExportFailed());
+    }
+}
+
+QCoro::Task<> GlossaryTransfer::importFile() {
+    if (_busy || !mayEditActiveGlossary(_app.state)) {
+        co_return;
+    }
+    const QString projectId = _app.state.projects().activeProjectId();
+    setBusy(true);
+    const auto done = qScopeGuard([self = QPointer(this)] {
+        if (self) {
+            self->setBusy(false);
+        }
+    });
+    try {
+        co_await importSteps(projectId);
+    } catch (const std::exception&) {
+        presentImportFailure(_app.ui, _view, std::current_exception(),
+                             _app.l10n().glossaryImportFailed());
+    }
+}
+
+QCoro::Task<> GlossaryTransfer::importSteps(QString projectId) {
+    const AppLocalizations& l10n = _app.l10n();
+    const PickedFiles picked = co_await guarded(
+        this, _app.fileDialogs.pickFilesSafely(pickExtensionFilter({glossaryExtension})));
+    if (!_view) {
+        co_return;
+    }
+    if (picked.notOnDevice) {
+        say(l10n.importFileNotOnDevice());
+        co_return;
+    }
+    const auto path = picked.singlePath();
+    if (!path) {
+        co_return;
+    }
+    if (!path->toLower().endsWith(u'.' + glossaryExtension)) {
+        say(l10n.notAOrvelFile());
+        co_return;
+    }
+    const bool isGlossary = co_await guarded(
+        this, offThread([file = *path] { return decodeGlossaryArchiveFile(file).has_value(); }));
+    if (!isGlossary) {
+        say(l10n.glossaryNotATermList());
+        co_return;
+    }
+    const auto installed = co_await guarded(this, _bundles->importContentBundle(*path));
+    if (!_view) {
+        co_return;
+    }
+    if (!installed) {
+        presentImportFailure(_app.ui, _view, {}, l10n.glossaryImportFailed());
+        co_return;
+    }
+    if (_app.state.projects().activeProjectId() != projectId ||
+        !_app.state.projects().projectById(projectId)) {
+        co_return;
+    }
+    if (const auto message = importMessage(installed->path, projectId)) {
+        say(*message);
+    }
+}
+
+QCoro::Task<std::optional<QString>> GlossaryTransfer::applyCatalogGlossary(CatalogEntry entry) {
+    if (_busy || !mayEditActiveGlossary(_app.state)) {
+        co_return std::nullopt;
+    }
+    const QString projectId = _app.state.projects().activeProjectId();
+    setBusy(true);
+    const auto done = qScopeGuard([self = QPointer(this)] {
+        if (self) {
+            self->setBusy(false);
+        }
+    });
+    try {
+        const auto folder =
+            _bundles->getContentPath(entry.publisher, entry.languageCode, entry.bookNumber);
+        if (!_view || _app.state.projects().activeProjectId() != projectId ||
+            !_app.state.projects().projectById(projectId)) {
+            co_return std::nullopt;
+        }
+        if (!folder) {
+            co_return _app.l10n().glossaryImportFailed();
+        }
+        co_return importMessage(*folder, projectId);
+    } catch (const AppStateNotReadyException&) {
+        presentImportFailure(_app.ui, _view, std::current_exception(),
+                             _app.l10n().glossaryImportFailed());
+        co_return std::nullopt;
+    } catch (const std::exception&) {
+        co_return importFailureMessage(std::current_exception(), _app.l10n(),
+                                       _app.l10n().glossaryImportFailed());
+    }
+}
+
+std::optional<QString> GlossaryTransfer::importMessage(const QString& folder,
+                                                       const QString& projectId) {
+    if (_app.state.projects().activeProjectId() != projectId ||
+        !_app.state.projects().projectById(projectId) || !mayEditActiveGlossary(_app.state)) {
+        return std::nullopt;
+    }
+    const GlossaryImportPlan plan = planGlossaryImportFromBundle(
+        folder, liveTerms(_app.state), [] { return newUuid(); }, _app.clock.nowUtc());
+    const AppLocalizations& l10n = _app.l10n();
+    if (plan.added() == 0 && plan.alreadyImported == 0) {
+        return l10n.glossaryImportEmpty();
+    }
+    const QList<ProjectKeyTerm> changed = plan.termsToAdd + plan.termsToUpdate;
+    if (!changed.isEmpty()) {
+        _app.state.keyTerms().saveProjectKeyTerms(changed, projectId,
+                                                  {.replaceHandPassages = true});
+    }
+    if (!_view) {
+        return std::nullopt;
+    }
+    if (plan.added() == 0) {
+        return l10n.projectKeyTermSeedNothingNew();
+    }
+    return l10n.glossaryImportReport(int(plan.added()), plan.alreadyImported);
+}
+
+void GlossaryTransfer::setBusy(bool busy) {
+    _busy = busy;
+    emit busyChanged();
+}
+
+void GlossaryTransfer::say(const QString& text) const {
+    _app.ui.snackBars.show(text);
+}
+
+} // namespace orvel
