@@ -1,10 +1,13 @@
 #include "app/app_scope.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
 #include "screenshots/scene.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/speech/speech_services.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/context/installed_content.h"
+#include "views/key_terms/project_key_term_seed_sheet.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/understand_terms/article_section.h"
@@ -99,6 +102,14 @@ const Scene terms("understand-terms", [](TestApp& app, const Shoot& shoot) {
     app->settle();
     shoot(u"understand-key-term-no-definition"_s);
     app->goBack();
+    app->settle();
+
+    auto seeding = showProjectKeyTermSeedSheet(
+        scope.keyTerms, {.projectId = app.state().projects().activeProjectId()});
+    std::ignore = waitUntil([&] { return app->shows(app.l10n().projectKeyTermSeedNoResources()); });
+    shoot(u"key-term-seed-sheet-empty"_s);
+    app->goBack();
+    await(std::move(seeding));
 });
 
 } // namespace

@@ -65,7 +65,10 @@ struct SeedRow {
     bool ticked = false;
     bool enabled = true;
 
-    [[nodiscard]] QString name() const { return key; }
+    /// What a screen reader says; rows of one word and kind read alike, as they look alike.
+    [[nodiscard]] QString name() const {
+        return subtitle.isEmpty() ? title : title + u", "_s + subtitle;
+    }
     [[nodiscard]] bool isTappable() const {
         return enabled && kind != Kind::heading && kind != Kind::noMatches;
     }
@@ -186,8 +189,9 @@ public:
         _download->setObjectName(u"projectKeyTermDownloadResources"_s);
         add(_filter);
         add(aligned(Align::Center, _loading));
-        add(_empty);
         add(expanded(_list));
+        _emptyPlace = boxed(centered(_empty));
+        add(expanded(_emptyPlace));
         add(_add);
         add(_download);
         _add->setMinimumHeight(48);
@@ -334,7 +338,9 @@ private:
 
         setShown(*_loading, _isLoading);
         setShown(*_filter, !_isLoading && !_candidates.isEmpty());
-        setShown(*_empty, !_isLoading && _candidates.isEmpty() && _glossaries.isEmpty());
+        setShown(*_emptyPlace, !_isLoading && _candidates.isEmpty() && _glossaries.isEmpty());
+        // With nothing to list, the add row sits under the title and the notice below it.
+        body().setFlex(_list, nothing ? 0 : 1);
         setShown(*_add, !_isLoading && !_candidates.isEmpty());
         _add->setText(l10n.projectKeyTermSeedAdd(int(_selection.size())));
         _add->setBusy(_applying);
@@ -485,6 +491,7 @@ private:
     ListView* _list;
     TextField* _filter;
     Label* _empty;
+    QWidget* _emptyPlace = nullptr;
     QWidget* _loading;
     Button* _add;
     Button* _download;

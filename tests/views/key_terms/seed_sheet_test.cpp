@@ -38,6 +38,7 @@ TEST(ProjectKeyTermSeedSheet, WithNothingInstalledOffersAHandMadeTermAndTheDownl
     // The first row adds a term by hand: the sheet gives way to the editor.
     auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
     ASSERT_TRUE(list);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), app.l10n().projectKeyTermAdd());
     emit list->rowTapped(list->model()->index(0, 0));
     QPointer<ListView> seedList(list);
     ASSERT_TRUE(test::waitUntil([&] {
