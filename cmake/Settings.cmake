@@ -13,6 +13,9 @@ set(ORVEL_NOTES_PUBLISHER "" CACHE STRING "Publisher of the Open Translator's No
 set(ORVEL_NOTES_PUBLISHER_PT "" CACHE STRING "That publisher's name in Portuguese, if it differs")
 set(ORVEL_NOTES_ADDRESS "" CACHE STRING "Web address of the Open Translator's Notes")
 set(ORVEL_DICTIONARY_PUBLISHER "" CACHE STRING "Publisher of the Open Dictionary")
+set(ORVEL_DICTIONARY_ADDRESS "" CACHE STRING "Web address of the Open Dictionary's publisher")
+set(ORVEL_TRANSLATION_WORDS_ADDRESS "" CACHE STRING
+    "Web address of the translation-words articles' publisher")
 set(ORVEL_TRANSLATION_WORDS_COPYRIGHT "© 2022" CACHE STRING
     "Copyright line of translation-words articles whose catalogue entry names none")
 # Packaged data. The key guards only public data; files packed under one key open under no other.

@@ -17,6 +17,7 @@ class FileDelivery;
 class FileDialogs;
 class PlaybackServices;
 class TermAudioFolders;
+class TermSourceOpener;
 struct RecordingServices;
 
 /// What the key term sheets and pages use.
@@ -34,6 +35,8 @@ struct KeyTermsContext : ViewContext {
     FileDialogs& fileDialogs;
     FileDelivery& fileDelivery;
     const AppFolders& folders;
+    /// Opens the entries that terms' sources name; without one they are listed only.
+    TermSourceOpener* sourceOpener = nullptr;
 };
 
 } // namespace orvel

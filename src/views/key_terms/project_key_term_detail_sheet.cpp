@@ -151,7 +151,7 @@ private:
     IconView* _noWord = iconView(Icon::MicOff);
     TermNoteView* _rendering = nullptr;
     TermNoteView* _remark = nullptr;
-    TermSourcesSection* _sources = new TermSourcesSection;
+    TermSourcesSection* _sources = new TermSourcesSection(_app.sourceOpener);
     Button* _edit = nullptr;
 };
 

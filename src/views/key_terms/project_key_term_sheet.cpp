@@ -261,7 +261,7 @@ private:
     TermNoteEditor* _remark = nullptr;
     SwitchRow* _passage = nullptr;
     Button* _refreshPassages = nullptr;
-    TermSourcesSection* _sources = new TermSourcesSection;
+    TermSourcesSection* _sources = new TermSourcesSection(_app.sourceOpener);
     IconButton* _delete = nullptr;
     Button* _save = nullptr;
     Button* _done = nullptr;

@@ -1,54 +1,93 @@
 #include "views/key_terms/term_sources_section.h"
 
 #include "l10n/app_localizations.h"
+#include "utils/async.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/pressable.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/flex_layout.h"
+
+#include <QPointer>
 
 namespace orvel {
 
 namespace {
 
-QStringList describe(const QList<TermSourcePointer>& sources, const AppLocalizations& l10n) {
-    const TermSourceLabels labels{.articleName =
-                                      [&l10n](const QString& code) {
-                                          return articleFeedDisplayName(
-                                              code, l10n.dictionaryType(),
-                                              l10n.translationWordsType());
-                                      },
-                                  .article = l10n.projectKeyTermSourceArticle(),
-                                  .delivery = l10n.projectKeyTermSourceDelivery(),
-                                  .studyGuide = l10n.keyTermsType()};
-    QStringList lines;
-    for (const TermSourcePointer& source : sources) {
-        if (!source.as<OpaqueTermSource>()) {
-            lines.append(describeTermSource(source, labels));
-        }
-    }
-    return lines;
+constexpr int rowHeight = 48;
+
+TermSourceLabels labelsFor(const AppLocalizations& l10n) {
+    return {.articleName =
+                [&l10n](const QString& code) {
+                    return articleFeedDisplayName(code, l10n.dictionaryType(),
+                                                  l10n.translationWordsType());
+                },
+            .article = l10n.projectKeyTermSourceArticle(),
+            .delivery = l10n.projectKeyTermSourceDelivery(),
+            .studyGuide = l10n.keyTermsType()};
 }
 
 } // namespace
 
-TermSourcesSection::TermSourcesSection() : _column(column({.spacing = 8}, {})) {
+TermSourcesSection::TermSourcesSection(TermSourceOpener* opener)
+    : _opener(opener), _column(column({.spacing = 8}, {})) {
     setLayout(_column);
 }
 
 void TermSourcesSection::setSources(const QList<TermSourcePointer>& sources,
                                     const AppLocalizations& l10n) {
-    const QStringList lines = describe(sources, l10n);
+    const TermSourceLabels labels = labelsFor(l10n);
+    QList<Line> lines;
+    for (const TermSourcePointer& source : sources) {
+        if (!source.as<OpaqueTermSource>()) {
+            lines.append({.text = describeTermSource(source, labels),
+                          .source = source,
+                          .canOpen = _opener && _opener->canOpen(source).value_or(false)});
+        }
+    }
     setShown(*this, !lines.isEmpty());
-    if (std::exchange(_lines, lines) == lines) {
-        return;
+    const QString heading = l10n.projectKeyTermSourcesSection();
+    const bool sameLines = std::exchange(_lines, lines) == lines;
+    if (std::exchange(_heading, heading) != heading || !sameLines) {
+        rebuild();
     }
+}
+
+void TermSourcesSection::rebuild() {
     _column->clear();
-    _column->add(sectionLabel(l10n.projectKeyTermSourcesSection()));
-    for (const QString& line : lines) {
-        _column->add(row(
-            {.padding = {0, 4}, .spacing = 6},
-            {iconView(Icon::ChevronRight, 16), expanded(label(line, type::bodyMedium.muted()))}));
+    _column->add(sectionLabel(_heading));
+    for (const Line& line : _lines) {
+        const TextStyle style = line.canOpen ? type::bodyMedium : type::bodyMedium.muted();
+        FlexLayout* content = row(
+            {.spacing = 6}, {iconView(Icon::ChevronRight, 16,
+                                      line.canOpen ? colors::onSurface : colors::onSurfaceVariant),
+                             expanded(label(line.text, style))});
+        QWidget* place = nullptr;
+        if (line.canOpen) {
+            const TermSourcePointer source = line.source;
+            place = new Tappable(
+                {.decoration = {.radius = 8}, .onTap = [this, source] { launch(open(source)); }},
+                content);
+            place->setAccessibleName(line.text);
+        } else {
+            place = boxed(content);
+        }
+        place->setMinimumHeight(rowHeight);
+        _column->add(padded({0, 2}, place));
     }
+}
+
+QCoro::Task<> TermSourcesSection::open(TermSourcePointer source) {
+    QPointer<TermSourcesSection> self(this);
+    co_await _opener->openOrExplain(std::move(source));
+    if (!self) {
+        co_return;
+    }
+    // What is installed may have changed while the entry was open.
+    for (Line& line : _lines) {
+        line.canOpen = _opener->canOpen(line.source).value_or(false);
+    }
+    rebuild();
 }
 
 } // namespace orvel

@@ -1,24 +1,54 @@
 #pragma once
 
 #include "models/key_terms/term_source_pointer.h"
+#include "utils/task.h"
 
 #include <QWidget>
+
+#include <optional>
 
 namespace orvel {
 
 class AppLocalizations;
 class FlexLayout;
 
-/// The resources that a term came from, under a heading. Hidden when it has none to name.
+/// Opens the installed entry that a term's source names, in the sheet that shows it elsewhere.
+class TermSourceOpener {
+public:
+    virtual ~TermSourceOpener() = default;
+
+    /// Whether the entry can be opened here, decided at once; none for a kind this install does
+    /// not know. An entry whose reader is still loading counts as openable.
+    [[nodiscard]] virtual std::optional<bool> canOpen(const TermSourcePointer& source) const = 0;
+    /// Opens the entry, or tells the user that it is not on this device. Ends once its sheet has
+    /// closed.
+    [[nodiscard]] virtual QCoro::Task<> openOrExplain(TermSourcePointer source) = 0;
+};
+
+/// The resources that a term came from, under a heading. Hidden when it has none to name. With an
+/// opener, a source whose entry is installed opens it; the others are muted.
 class TermSourcesSection final : public QWidget {
 public:
-    TermSourcesSection();
+    explicit TermSourcesSection(TermSourceOpener* opener = nullptr);
 
     void setSources(const QList<TermSourcePointer>& sources, const AppLocalizations& l10n);
 
 private:
+    struct Line {
+        QString text;
+        TermSourcePointer source;
+        bool canOpen = false;
+
+        bool operator==(const Line&) const = default;
+    };
+
+    void rebuild();
+    [[nodiscard]] QCoro::Task<> open(TermSourcePointer source);
+
+    TermSourceOpener* _opener;
     FlexLayout* _column;
-    QStringList _lines;
+    QString _heading;
+    QList<Line> _lines;
 };
 
 } // namespace orvel

@@ -1,0 +1,518 @@
+#include "views/key_terms/project_key_term_seed_sheet.h"
+
+#include "l10n/app_localizations.h"
+#include "models/content/get_content_link.h"
+#include "models/key_terms/key_term_query.h"
+#include "providers/key_terms/key_term_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "services/content/labels/bundle_label.h"
+#include "services/key_terms/active_glossary.h"
+#include "services/key_terms/key_term_seeding.h"
+#include "services/readers/articles/dictionary_content_service.h"
+#include "services/readers/guides/fia_content_service.h"
+#include "services/readers/refresh/pending_content_refreshes.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/literals.h"
+#include "utils/uuid.h"
+#include "views/context/installed_content.h"
+#include "views/context/navigator.h"
+#include "views/context/state_refresher.h"
+#include "views/key_terms/project_key_term_sheet.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/progress.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/lists/list_view.h"
+#include "views/kit/lists/row_list_model.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+#include "views/kit/theme/icon.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <variant>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+constexpr int sidePadding = 16;
+constexpr int iconSize = 24;
+constexpr int iconGap = 16;
+constexpr int rowHeight = 72;
+constexpr int shortRowHeight = 56;
+
+/// Asks the opener to open the editor for a new term.
+struct AddByHand {};
+/// How the sheet closed, other than by being dismissed: by hand, or with the summary of what it
+/// added.
+using SeedSheetResult = std::variant<AddByHand, QString>;
+
+struct SeedRow {
+    enum class Kind { addTerm, heading, glossary, noMatches, candidate };
+    Kind kind = Kind::candidate;
+    QString key;
+    QString title;
+    QString subtitle;
+    Icon icon = Icon::None;
+    QColor iconColor;
+    /// The place in the candidate list, or in the glossary list.
+    int index = -1;
+    bool ticked = false;
+    bool enabled = true;
+
+    /// What a screen reader says; rows of one word and kind read alike, as they look alike.
+    [[nodiscard]] QString name() const {
+        return subtitle.isEmpty() ? title : title + u", "_s + subtitle;
+    }
+    [[nodiscard]] bool isTappable() const {
+        return enabled && kind != Kind::heading && kind != Kind::noMatches;
+    }
+    bool operator==(const SeedRow&) const = default;
+};
+
+class SeedRowDelegate final : public ListDelegate {
+public:
+    [[nodiscard]] int rowHeight(const QModelIndex& index, int) const override {
+        const SeedRow& row = RowListModel<SeedRow>::rowAt(index);
+        return row.subtitle.isEmpty() ? shortRowHeight : ::orvel::rowHeight;
+    }
+
+    void paintRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const override {
+        const SeedRow& row = RowListModel<SeedRow>::rowAt(index);
+        RowCursor cursor(rect.adjusted(sidePadding, 0, -sidePadding, 0), directionOf(painter));
+        painter.setOpacity(row.enabled || row.kind == SeedRow::Kind::heading ? 1 : 0.38);
+        switch (row.kind) {
+        case SeedRow::Kind::heading:
+            drawText(painter, cursor.rest(), row.title, type::titleSmall.colored(colors::primary));
+            return;
+        case SeedRow::Kind::noMatches:
+            drawText(painter, cursor.rest(), row.title, type::bodyMedium.muted(),
+                     {.align = TextAlign::Center});
+            return;
+        case SeedRow::Kind::candidate:
+            drawIcon(painter, cursor.takeStart(iconSize, iconGap),
+                     row.ticked ? Icon::CheckBox : Icon::CheckBoxOutlineBlank,
+                     row.ticked ? colors::primary : colors::onSurfaceVariant, iconSize);
+            drawIcon(painter, cursor.takeEnd(iconSize, iconGap), row.icon, row.iconColor, iconSize);
+            break;
+        case SeedRow::Kind::addTerm:
+            drawIcon(painter, cursor.takeStart(iconSize, iconGap), Icon::Add, colors::primary,
+                     iconSize);
+            drawIcon(painter, cursor.takeEnd(iconSize, iconGap), Icon::ChevronRight,
+                     colors::onSurfaceVariant, iconSize);
+            break;
+        case SeedRow::Kind::glossary:
+            drawIcon(painter, cursor.takeStart(iconSize, iconGap), Icon::Bookmarks,
+                     colors::onSurfaceVariant, iconSize);
+            break;
+        }
+        const QRect texts = cursor.rest();
+        if (row.subtitle.isEmpty()) {
+            drawText(painter, texts, row.title, type::bodyLarge, {.maxLines = 2});
+            return;
+        }
+        const int upper = type::bodyLarge.lineHeight();
+        const int lower = type::bodyMedium.lineHeight();
+        const int top = texts.y() + (texts.height() - upper - lower) / 2;
+        drawText(painter, QRect(texts.x(), top, texts.width(), upper), row.title, type::bodyLarge,
+                 {.maxLines = 1});
+        drawText(painter, QRect(texts.x(), top + upper, texts.width(), lower), row.subtitle,
+                 type::bodyMedium.muted(), {.maxLines = 1});
+    }
+};
+
+QColor feedColor(ProjectKeyTermFeed feed) {
+    switch (feed) {
+    case ProjectKeyTermFeed::fiaKeyTerms:
+        return colors::blue;
+    case ProjectKeyTermFeed::dictionary:
+        return colors::teal;
+    case ProjectKeyTermFeed::translationWords:
+        return colors::brown;
+    }
+    return colors::onSurfaceVariant;
+}
+
+QString glossaryLabel(const CatalogEntry& entry, const AppLocalizations& l10n) {
+    const QString name = entry.translationName.trimmed();
+    QString language = entry.languageName.trimmed();
+    if (language.isEmpty()) {
+        language = entry.languageCode.trimmed();
+    }
+    if (!name.isEmpty() && !language.isEmpty()) {
+        return name + u" · "_s + language;
+    }
+    if (!name.isEmpty() || !language.isEmpty()) {
+        return name.isEmpty() ? language : name;
+    }
+    return bundleTypeName(ContentType::glossary, l10n);
+}
+
+/// The sheet itself; `showProjectKeyTermSeedSheet` acts on how it closes.
+class ProjectKeyTermSeedSheet final : public Sheet {
+public:
+    ProjectKeyTermSeedSheet(const KeyTermsContext& app, ProjectKeyTermSeedSheetOptions options)
+        : Sheet(app.ui, SheetOptions{.title = app.l10n().projectKeyTermSeedTitle(),
+                                     .icon = Icon::Bookmarks,
+                                     .maxHeight = 0.8,
+                                     .fillsHeight = true,
+                                     .scrolls = false}),
+          _app(app),
+          _options(std::move(options)),
+          _rows(new RowListModel<SeedRow>),
+          _list(new ListView(_rows, new SeedRowDelegate)),
+          _filter(new TextField({.hint = app.l10n().projectKeyTermSeedFilterHint(),
+                                 .icon = Icon::Search,
+                                 .clearable = true,
+                                 .onChanged = [this](const QString&) { refresh(); }})),
+          _empty(new Label({.text = app.l10n().projectKeyTermSeedNoResources(),
+                            .style = type::bodyMedium.muted(),
+                            .align = TextAlign::Center})),
+          _loading(new ProgressRing),
+          _add(new Button({.text = {},
+                           .icon = Icon::Add,
+                           .kind = ButtonKind::Filled,
+                           .fullWidth = true,
+                           .onTap = [this] { launch(apply()); }})),
+          _download(new Button({.text = app.l10n().getContent(),
+                                .icon = Icon::Download,
+                                .kind = ButtonKind::Tonal,
+                                .fullWidth = true,
+                                .onTap = [this] { openDownload(); }})) {
+        _rows->setParent(this);
+        _list->setObjectName(u"projectKeyTermSeedList"_s);
+        _download->setObjectName(u"projectKeyTermDownloadResources"_s);
+        add(_filter);
+        add(aligned(Align::Center, _loading));
+        add(expanded(_list));
+        _emptyPlace = boxed(centered(_empty));
+        add(expanded(_emptyPlace));
+        add(_add);
+        add(_download);
+        _add->setMinimumHeight(48);
+        connect(_list, &ListView::rowTapped, this,
+                [this](const QModelIndex& index) { tap(RowListModel<SeedRow>::rowAt(index)); });
+        onStateChange(app, this, Topic::keyTerms | Topic::projects, [this] { refresh(); });
+        onCloseRequest([this] {
+            if (!_applying && !_applyingGlossary) {
+                dismiss();
+            }
+        });
+        launch(load());
+    }
+
+private:
+    [[nodiscard]] bool mayEdit() const { return mayEditActiveGlossary(_app.state); }
+
+    [[nodiscard]] QList<int> visible() const {
+        const QString filter = _filter->text().trimmed().toLower();
+        QList<int> shown;
+        for (int index = 0; index < _candidates.size(); ++index) {
+            if (filter.isEmpty() || _candidates[index].sortKey().contains(filter)) {
+                shown.append(index);
+            }
+        }
+        return shown;
+    }
+
+    QCoro::Task<> load() {
+        _isLoading = true;
+        refresh();
+        const InstalledContent& content = _app.content;
+        QList<ProjectKeyTermSeedCandidate> candidates;
+        try {
+            auto reloads = co_await guarded(
+                this, pendingContentRefreshes({.guides = content.guides,
+                                               .dictionary = &content.dictionary,
+                                               .translationWords = &content.translationWords},
+                                              content.storage, content.fingerprints));
+            for (auto& reload : reloads) {
+                co_await guarded(this, std::move(reload));
+            }
+            candidates = seedCandidatesFromArticles(content.translationWords.entries(),
+                                                    ProjectKeyTermFeed::translationWords);
+            candidates += seedCandidatesFromArticles(content.dictionary.entries(),
+                                                     ProjectKeyTermFeed::dictionary);
+            const FiaContentService& guides = content.guides;
+            candidates += seedCandidatesFromFiaBooks(
+                guides.books(), [&guides](const QString& name, const QString& language) {
+                    const auto term = guides.lookupKeyTerm(
+                        name, language.isEmpty() ? std::nullopt : std::make_optional(language));
+                    if (term && !language.isEmpty() &&
+                        term->language.toLower() != language.toLower()) {
+                        return std::optional<FiaKeyTerm>();
+                    }
+                    return term;
+                });
+        } catch (const std::exception&) {
+            candidates.clear();
+        }
+        QList<CatalogEntry> glossaries;
+        try {
+            if (_options.listInstalledEntries) {
+                for (const CatalogEntry& entry :
+                     co_await guarded(this, _options.listInstalledEntries())) {
+                    if (entry.contentType == ContentType::glossary) {
+                        glossaries.append(entry);
+                    }
+                }
+            }
+        } catch (const std::exception&) {
+            glossaries.clear();
+        }
+        _candidates = std::move(candidates);
+        _glossaries = std::move(glossaries);
+        _isLoading = false;
+        refresh();
+    }
+
+    void refresh() {
+        const AppLocalizations& l10n = _app.l10n();
+        const QList<ProjectKeyTerm> live = sortedActiveKeyTerms(_app.state);
+        const bool nothing = _isLoading || (_candidates.isEmpty() && _glossaries.isEmpty());
+        QList<SeedRow> rows;
+        if (mayEdit()) {
+            rows.append({.kind = SeedRow::Kind::addTerm,
+                         .key = u"projectKeyTermAddRow"_s,
+                         .title = l10n.projectKeyTermAdd(),
+                         .enabled = !_applying && !_applyingGlossary});
+        }
+        if (!_isLoading && !_glossaries.isEmpty()) {
+            rows.append({.kind = SeedRow::Kind::heading,
+                         .key = u"glossaryHeading"_s,
+                         .title = l10n.glossaryAddFromInstalled()});
+            for (int index = 0; index < _glossaries.size(); ++index) {
+                rows.append({.kind = SeedRow::Kind::glossary,
+                             .key = u"installed-glossary-"_s + _glossaries[index].id,
+                             .title = glossaryLabel(_glossaries[index], l10n),
+                             .index = index,
+                             .enabled = !_applying && !_applyingGlossary});
+            }
+        }
+        const QList<int> shown = visible();
+        if (!_isLoading && !_candidates.isEmpty() && shown.isEmpty()) {
+            rows.append({.kind = SeedRow::Kind::noMatches,
+                         .key = u"noMatches"_s,
+                         .title = l10n.projectKeyTermSeedNoMatches()});
+        }
+        for (const int index : shown) {
+            const ProjectKeyTermSeedCandidate& candidate = _candidates[index];
+            const bool canAdd =
+                seedProjectKeyTerm(candidate, live, {}, _app.clock.nowUtc()).action !=
+                ProjectKeyTermSeedAction::unchanged;
+            const bool exists = findProjectKeyTermByLabel(live, candidate.label()).has_value();
+            QStringList parts{bundleTypeName(contentTypeOf(candidate.feed()), l10n)};
+            if (const auto* article = candidate.source().as<ArticleTermSource>();
+                article && !article->language.isEmpty()) {
+                parts.first() += u" · "_s + article->language;
+            } else if (const auto* term = candidate.source().as<FiaTermSource>();
+                       term && !term->language.isEmpty()) {
+                parts.first() += u" · "_s + term->language;
+            }
+            if (!candidate.passageRefs().isEmpty()) {
+                parts.append(l10n.projectKeyTermPassageCount(int(candidate.passageRefs().size())));
+            }
+            if (!canAdd) {
+                parts.append(l10n.projectKeyTermSeedAlreadyAdded());
+            } else if (exists) {
+                parts.append(l10n.projectKeyTermSeedWillAttach());
+            }
+            rows.append({.kind = SeedRow::Kind::candidate,
+                         .key = QString::number(index),
+                         .title = candidate.label(),
+                         .subtitle = parts.join(u" · "_s),
+                         .icon = candidate.feed() == ProjectKeyTermFeed::fiaKeyTerms
+                                     ? Icon::Key
+                                     : Icon::Bookmarks,
+                         .iconColor = feedColor(candidate.feed()),
+                         .index = index,
+                         .ticked = _selection.contains(index),
+                         .enabled = canAdd && !_applying});
+        }
+        _rows->setRows(rows);
+
+        setShown(*_loading, _isLoading);
+        setShown(*_filter, !_isLoading && !_candidates.isEmpty());
+        setShown(*_emptyPlace, !_isLoading && _candidates.isEmpty() && _glossaries.isEmpty());
+        // With nothing to list, the add row sits under the title and the notice below it.
+        body().setFlex(_list, nothing ? 0 : 1);
+        setShown(*_add, !_isLoading && !_candidates.isEmpty());
+        _add->setText(l10n.projectKeyTermSeedAdd(int(_selection.size())));
+        _add->setBusy(_applying);
+        _add->setEnabled(!_selection.isEmpty() && !_applying && !_applyingGlossary);
+        setShown(*_download, !_isLoading && nothing && mayEdit());
+        _download->setEnabled(!_applyingGlossary);
+    }
+
+    void tap(const SeedRow& row) {
+        switch (row.kind) {
+        case SeedRow::Kind::addTerm:
+            finish(SeedSheetResult(AddByHand{}));
+            break;
+        case SeedRow::Kind::glossary:
+            launch(applyGlossary(_glossaries.value(row.index)));
+            break;
+        case SeedRow::Kind::candidate:
+            if (!_selection.remove(row.index)) {
+                _selection.insert(row.index);
+            }
+            refresh();
+            break;
+        case SeedRow::Kind::heading:
+        case SeedRow::Kind::noMatches:
+            break;
+        }
+    }
+
+    [[nodiscard]] bool isSheetProject() const {
+        return _app.state.projects().activeProjectId() == _options.projectId;
+    }
+
+    QCoro::Task<> apply() {
+        if (_applying || _selection.isEmpty()) {
+            co_return;
+        }
+        if (!isSheetProject()) {
+            _app.ui.snackBars.show(_app.l10n().projectKeyTermSaveFailed());
+            co_return;
+        }
+        _applying = true;
+        refresh();
+        QList<int> ticked(_selection.begin(), _selection.end());
+        std::ranges::sort(ticked);
+        QList<ProjectKeyTerm> working = sortedActiveKeyTerms(_app.state);
+        QList<ProjectKeyTerm> toSave;
+        int added = 0;
+        int attached = 0;
+        int updated = 0;
+        try {
+            const Timestamp now = _app.clock.nowUtc();
+            for (const int index : ticked) {
+                const ProjectKeyTermSeedOutcome outcome =
+                    seedProjectKeyTerm(_candidates[index], working, newUuid(), now);
+                if (outcome.action == ProjectKeyTermSeedAction::unchanged) {
+                    continue;
+                }
+                const auto same = std::ranges::find(working, outcome.term.id, &ProjectKeyTerm::id);
+                if (same == working.end()) {
+                    working.append(outcome.term);
+                } else {
+                    *same = outcome.term;
+                }
+                toSave.append(outcome.term);
+                added += outcome.action == ProjectKeyTermSeedAction::created;
+                attached += outcome.action == ProjectKeyTermSeedAction::sourceAttached;
+                updated += outcome.action == ProjectKeyTermSeedAction::enriched;
+            }
+            if (!toSave.isEmpty()) {
+                _app.state.keyTerms().saveProjectKeyTerms(toSave, _options.projectId);
+            }
+        } catch (const std::exception&) {
+            _applying = false;
+            refresh();
+            _app.ui.snackBars.show(_app.l10n().projectKeyTermSaveFailed());
+            co_return;
+        }
+        const AppLocalizations& l10n = _app.l10n();
+        QStringList summary;
+        if (added > 0) {
+            summary.append(l10n.projectKeyTermSeedAddedCount(added));
+        }
+        if (attached > 0) {
+            summary.append(l10n.projectKeyTermSeedAttachedCount(attached));
+        }
+        if (updated > 0) {
+            summary.append(l10n.projectKeyTermSeedUpdatedCount(updated));
+        }
+        finish(SeedSheetResult(summary.isEmpty() ? l10n.projectKeyTermSeedNothingNew()
+                                                 : summary.join(u" · "_s)));
+    }
+
+    QCoro::Task<> applyGlossary(CatalogEntry entry) {
+        if (_applying || _applyingGlossary || !_options.applyGlossary) {
+            co_return;
+        }
+        if (!isSheetProject()) {
+            _app.ui.snackBars.show(_app.l10n().projectKeyTermSaveFailed());
+            co_return;
+        }
+        _applyingGlossary = true;
+        refresh();
+        QPointer<ProjectKeyTermSeedSheet> self(this);
+        std::optional<QString> message;
+        try {
+            message = co_await _options.applyGlossary(std::move(entry));
+        } catch (...) {
+            if (self) {
+                _applyingGlossary = false;
+                refresh();
+            }
+            throw;
+        }
+        if (!self) {
+            co_return;
+        }
+        if (message && !message->isEmpty()) {
+            _app.ui.snackBars.show(*message);
+        }
+        _applyingGlossary = false;
+        refresh();
+    }
+
+    void openDownload() {
+        const auto passage = _app.state.selection().selectedPericope();
+        QPointer<ProjectKeyTermSeedSheet> self(this);
+        _app.navigator.showGetContent(
+            {.initialBook = bookNumberFromGetContentDeepLink(
+                 passage ? std::make_optional(passage->indexReference) : std::nullopt)},
+            [self] {
+                if (self) {
+                    self->_selection.clear();
+                    launch(self->load());
+                }
+            });
+    }
+
+    const KeyTermsContext& _app;
+    ProjectKeyTermSeedSheetOptions _options;
+    QList<ProjectKeyTermSeedCandidate> _candidates;
+    QList<CatalogEntry> _glossaries;
+    QSet<int> _selection;
+    bool _isLoading = true;
+    bool _applying = false;
+    bool _applyingGlossary = false;
+
+    RowListModel<SeedRow>* _rows;
+    ListView* _list;
+    TextField* _filter;
+    Label* _empty;
+    QWidget* _emptyPlace = nullptr;
+    QWidget* _loading;
+    Button* _add;
+    Button* _download;
+};
+
+} // namespace
+
+QCoro::Task<> showProjectKeyTermSeedSheet(const KeyTermsContext& app,
+                                          ProjectKeyTermSeedSheetOptions options) {
+    const std::optional<QString> passage = options.passageInView;
+    const QString projectId = options.projectId;
+    auto& sheet = app.ui.sheets.show(new ProjectKeyTermSeedSheet(app, std::move(options)));
+    const std::optional<SeedSheetResult> result = co_await sheet.result<SeedSheetResult>();
+    if (!result) {
+        co_return;
+    }
+    if (std::holds_alternative<AddByHand>(*result)) {
+        co_await showProjectKeyTermSheet(app, {.projectId = projectId, .passageInView = passage});
+    } else if (const QString& summary = std::get<QString>(*result); !summary.isEmpty()) {
+        app.ui.snackBars.show(summary);
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "models/articles/dictionary_entry.h"
+#include "views/kit/controls/pressable.h"
+#include "views/kit/ui.h"
+
+#include <QColor>
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+namespace orvel {
+
+class AppLocalizations;
+class FlexLayout;
+struct CatalogEntry;
+
+/// The two kinds of installed articles that explain the words of a passage.
+enum class ArticleKind { translationWords, dictionary };
+
+[[nodiscard]] QColor articleAccent(ArticleKind kind);
+[[nodiscard]] QString articleSectionTitle(const AppLocalizations& l10n, ArticleKind kind);
+/// The fixed credit line under a section, the same in every interface language.
+[[nodiscard]] QString articleCredit(const AppLocalizations& l10n, ArticleKind kind);
+
+/// The copyright line of the translation-words articles: that of the first installed
+/// translation-words entry that names one, else the publisher's fixed line.
+[[nodiscard]] QString translationWordsCopyrightLine(const QList<CatalogEntry>& installed);
+/// The licence sheets that the credit lines open. `provenance` is the reader's source names.
+void showTranslationWordsLicense(const Ui& ui, const QString& copyrightLine,
+                                 const QStringList& provenance);
+void showDictionaryLicense(const Ui& ui, const QStringList& provenance);
+
+struct ArticleSectionActions {
+    /// All articles of the tapped chip's language, and the chip's place among them.
+    std::function<void(const QList<DictionaryEntry>& articles, int index)> onOpenArticle;
+    Callback onOpenLicense;
+};
+
+/// One kind of articles about the chosen passage: per content language a header that folds, every
+/// language folded at first, over one chip per article; and the credit line while a language is
+/// open.
+class ArticleSection : public QWidget {
+    Q_OBJECT
+
+public:
+    ArticleSection(const Ui& ui, ArticleKind kind, ArticleSectionActions actions,
+                   QWidget* parent = nullptr);
+
+    /// In the reader's order for the passage.
+    void setArticles(const QList<DictionaryEntry>& articles);
+    /// The interface language's locale code; its content language is listed first.
+    void setUiLanguage(const QString& uiLanguage);
+
+    [[nodiscard]] bool isEmpty() const { return _articles.isEmpty(); }
+    /// The content languages in the order shown.
+    [[nodiscard]] QStringList languages() const;
+    [[nodiscard]] bool isCollapsed(const QString& language) const {
+        return _collapsed.value(language, true);
+    }
+    void setCollapsed(const QString& language, bool collapsed);
+    [[nodiscard]] bool showsCredit() const;
+
+private:
+    void rebuild();
+
+    Ui _ui;
+    ArticleKind _kind;
+    ArticleSectionActions _actions;
+    QList<DictionaryEntry> _articles;
+    QString _uiLanguage;
+    QHash<QString, bool> _collapsed;
+    FlexLayout* _column;
+};
+
+} // namespace orvel

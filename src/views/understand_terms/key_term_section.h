@@ -1,0 +1,77 @@
+#pragma once
+
+#include "models/guides/fia_records.h"
+#include "views/kit/ui.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class FiaContentService;
+class FlexLayout;
+
+/// A key term as a study guide lists it, with the installed entry of that name when there is one.
+struct KeyTermPage {
+    std::optional<FiaKeyTerm> enriched;
+    QString name;
+
+    bool operator==(const KeyTermPage&) const = default;
+};
+
+/// The key terms of the passages, per content language in the interface's order, each term once.
+struct KeyTermLanguageGroup {
+    QString language;
+    QList<KeyTermPage> terms;
+
+    bool operator==(const KeyTermLanguageGroup&) const = default;
+};
+
+[[nodiscard]] QList<KeyTermLanguageGroup> keyTermGroups(const QList<FiaPericope>& pericopes,
+                                                        const FiaContentService& guides,
+                                                        const QString& uiLanguage);
+
+struct KeyTermSectionActions {
+    /// All terms of the tapped chip's language, the chip's place, and whether the key terms of
+    /// that language are installed.
+    std::function<void(const QList<KeyTermPage>& terms, int index, bool keyTermsInstalled)> onOpen;
+};
+
+/// The key terms of the chosen passage: per content language a header that folds, open at first,
+/// over one chip per term. A term with an installed entry shows a tinted key.
+class KeyTermSection : public QWidget {
+    Q_OBJECT
+
+public:
+    KeyTermSection(const Ui& ui, const FiaContentService& guides, KeyTermSectionActions actions,
+                   QWidget* parent = nullptr);
+
+    /// The guide passages that overlap the chosen passage.
+    void setPericopes(const QList<FiaPericope>& pericopes);
+    void setUiLanguage(const QString& uiLanguage);
+
+    [[nodiscard]] const QList<KeyTermLanguageGroup>& groups() const { return _groups; }
+    [[nodiscard]] bool isEmpty() const { return _groups.isEmpty(); }
+    [[nodiscard]] bool isCollapsed(const QString& language) const {
+        return _collapsed.value(language, false);
+    }
+    void setCollapsed(const QString& language, bool collapsed);
+
+private:
+    void regroup();
+    void rebuild();
+
+    Ui _ui;
+    const FiaContentService& _guides;
+    KeyTermSectionActions _actions;
+    QList<FiaPericope> _pericopes;
+    QString _uiLanguage;
+    QList<KeyTermLanguageGroup> _groups;
+    QHash<QString, bool> _collapsed;
+    FlexLayout* _column;
+};
+
+} // namespace orvel

@@ -1,0 +1,515 @@
+#include "views/understand_terms/key_term_sheet.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
+#include "models/content_text/html_text.h"
+#include "models/references/playback_speed.h"
+#include "models/references/verse_window.h"
+#include "services/playback/playback_audio_engine.h"
+#include "services/playback/playback_coordinator.h"
+#include "services/speech/speech_locales.h"
+#include "services/speech/tts_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/audio_cards/audio_controls.h"
+#include "views/audio_cards/audio_progress.h"
+#include "views/audio_cards/card_buttons.h"
+#include "views/audio_cards/transport_buttons.h"
+#include "views/content_entry/key_terms_download_gate.h"
+#include "views/content_views/otn_rich_content.h"
+#include "views/key_terms/term_occurrence_group.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/selectable_region.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/layout/surface.h"
+#include "views/kit/overlays/paged_sheet.h"
+#include "views/kit/overlays/sheet_dismiss_header.h"
+#include "views/speech/playback_notices.h"
+#include "views/speech/playback_text_toggle.h"
+#include "views/speech/tts_controls.h"
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono;
+
+constexpr QColor termGreen = colors::green800;
+constexpr QColor rangeBlue = colors::blue800;
+constexpr auto seekStep = 5s;
+/// Above and below the hairline, which together make a 14-pixel divider.
+constexpr int dividerSpace = 7;
+
+} // namespace
+
+FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
+                                 KeyTermSheetOptions options)
+    : Sheet(ui, SheetOptions{.padding = {16, 12, 16, 16},
+                             .spacing = 0,
+                             .maxHeight = 0.9,
+                             .scrolls = false,
+                             .hasCloseButton = true}),
+      _context(context),
+      _options(std::move(options)),
+      _readAloud(_context),
+      _pages(new PagedSheetState([this] { return int(_options.terms.size()); },
+                                 [this] { return leavePage(); }, this)),
+      _badge(new StepBadge(Icon::Key, termGreen)),
+      _title(new OrvelSelectableRegion({.style = type::bodyLarge.semiBold()})),
+      _pager(new PagerButtons(*_pages)),
+      _textToggle(new PlaybackTextToggle(ui, colors::primary,
+                                         [this] {
+                                             if (_context.onToggleText) {
+                                                 _context.onToggleText();
+                                             }
+                                             refresh();
+                                         })),
+      _play(new AudioButton({.color = termGreen,
+                             .icon = Icon::PlayArrowRounded,
+                             .onPressed = [this] { togglePlay(); }})),
+      _progress(new AudioProgress(ui, {.color = termGreen, .selectionColor = rangeBlue})),
+      _transport(new AudioControls(ui)),
+      _readAloudBar(new TtsControls(ui, _context.tts, {})),
+      _divider(boxed(padded({0, dividerSpace, 0, dividerSpace}, divider()))),
+      _definition(new ScrollColumn),
+      _unavailable(nullptr),
+      _downloadGate(nullptr),
+      _occurrencesPlace(column({})) {
+    _pages->initPageIndex(
+        std::clamp(_options.initialIndex, 0, std::max(0, int(_options.terms.size()) - 1)));
+    auto* note = new Label({.style = type::bodySmall.muted()});
+    _unavailable =
+        boxed(row({.padding = {52, 0, 0, 0}, .spacing = 8},
+                  {iconView(Icon::InfoOutlined, 18, colors::onSurfaceVariant), expanded(note)}));
+    _downloadGate = new KeyTermsDownloadGate([this] {
+        auto download = _options.onDownloadKeyTerms;
+        dismiss();
+        if (download) {
+            download();
+        }
+    });
+    ui.onLanguage(this, [note](const AppLocalizations& l10n) {
+        note->setText(l10n.definitionNotAvailable());
+    });
+    _progress->setActions(
+        {.onSeek = [this](milliseconds position) { seekAbsolute(position); },
+         .onRangeSelected = [this](qint64 a, qint64 b) { selectAudioTimeRange(a, b); },
+         .onSelectionTap = [this] { clearAudioRangeSelection(); }});
+    _transport->setActions({.onPlayPause = [this] { togglePlay(); },
+                            .onSeekBack = [this] { seekRelative(-int(seekStep.count())); },
+                            .onSeekForward = [this] { seekRelative(int(seekStep.count())); },
+                            .onSpeedTap = [this] { cycleSpeed(); }});
+    if (SheetDismissHeader* header = dismissHeader()) {
+        header->setHandleColor(faded(colors::onSurfaceVariant, 0.4));
+    }
+    add(row({.spacing = 0},
+            {_badge, gap(12), expanded(_title), _pager, _textToggle, gap(4), _play}));
+    add(padded({0, 4, 0, 0}, _progress));
+    add(_transport);
+    add(padded({0, 8, 0, 0}, _readAloudBar));
+    add(_divider);
+    add(expanded(padded({0, 8, 0, 0}, _definition)));
+    add(padded({0, 8, 0, 0}, _unavailable));
+    add(padded({0, 8, 0, 0}, _downloadGate));
+    add(_occurrencesPlace);
+
+    if (PlaybackAudioEngine* engine = _options.engine.get()) {
+        connect(engine, &AudioPlayer::playerStateChanged, this,
+                [this](PlayerState state) { onEngineState(state); });
+        connect(engine, &AudioPlayer::positionChanged, this,
+                [this](milliseconds position) { onEnginePosition(position); });
+        connect(engine, &AudioPlayer::durationChanged, this, [this](milliseconds duration) {
+            _duration = duration;
+            refresh();
+        });
+        connect(engine, &AudioPlayer::playerCompleted, this, [this] {
+            resetPlayback();
+            _context.coordinator.release(_owner);
+            refresh();
+        });
+    }
+    connect(&_context.coordinator, &PlaybackCoordinator::changed, this, [this] {
+        if (!_context.coordinator.isOwner(_owner) && _state == PlayerState::playing) {
+            launch(pauseForInterruption(false));
+        }
+    });
+    connect(_pages, &PagedSheetState::pageChanged, this, [this] { showTerm(); });
+    connect(_pages, &PagedSheetState::changed, this, [this] { refresh(); });
+    connect(&_context.tts, &TtsService::changed, this, [this] { refresh(); });
+    showTerm();
+}
+
+FiaKeyTermSheet::~FiaKeyTermSheet() {
+    _context.coordinator.release(_owner);
+}
+
+const KeyTermPage& FiaKeyTermSheet::currentTerm() const {
+    static const KeyTermPage none;
+    return _options.terms.isEmpty() ? none : _options.terms[_pages->pageIndex()];
+}
+
+int FiaKeyTermSheet::pageIndex() const {
+    return _pages->pageIndex();
+}
+
+QString FiaKeyTermSheet::language() const {
+    return currentTerm().enriched ? currentTerm().enriched->language : QString();
+}
+
+QString FiaKeyTermSheet::playbackOwnerId() const {
+    const KeyTermPage& term = currentTerm();
+    return u"understand:keyTerm:"_s + (term.enriched ? term.enriched->audioMp3 : term.name);
+}
+
+bool FiaKeyTermSheet::hasDefinition() const {
+    return currentTerm().enriched && !currentTerm().enriched->definitionHtml.isEmpty();
+}
+
+QString FiaKeyTermSheet::speakLocale() const {
+    return ttsLocaleForContentLanguage(language().isEmpty() ? u"eng"_s : language());
+}
+
+bool FiaKeyTermSheet::hasVoice() const {
+    return _readAloud.hasVoice(speakLocale());
+}
+
+bool FiaKeyTermSheet::isActive() const {
+    return _state == PlayerState::playing || _state == PlayerState::paused;
+}
+
+bool FiaKeyTermSheet::hasAudio() const {
+    const KeyTermPage& term = currentTerm();
+    if (!term.enriched || term.enriched->audioMp3.isEmpty() || !_options.engine) {
+        return false;
+    }
+    if (isActive()) {
+        return true;
+    }
+    if (_audioFailed) {
+        return false;
+    }
+    AudioSourceConditions conditions = _options.audioConditions
+                                           ? _options.audioConditions(term.enriched->audioMp3)
+                                           : AudioSourceConditions{};
+    conditions.audioUrl = term.enriched->audioMp3;
+    conditions.voiceAvailable = hasVoice();
+    return !audioShouldUseTts(conditions);
+}
+
+bool FiaKeyTermSheet::textVisible() const {
+    const bool canPlay = hasAudio() || hasVoice();
+    if (!canPlay || !_context.showsText) {
+        return true;
+    }
+    return _context.showsText();
+}
+
+void FiaKeyTermSheet::showTerm() {
+    const KeyTermPage& term = currentTerm();
+    static_cast<OrvelSelectableRegion*>(_title)->setText(term.name);
+    _owner = playbackOwnerId();
+    _plainText = hasDefinition() ? htmlToPlainText(term.enriched->definitionHtml,
+                                                   {.contentLanguage = language()})
+                                 : QString();
+    if (hasDefinition()) {
+        OtnRichContent::Options content{
+            .html = term.enriched->definitionHtml,
+            .onBlockTap =
+                [this](const QString& block) {
+                    if (!hasAudio()) {
+                        launch(_readAloud.speak(block, speakLocale(), std::nullopt));
+                    }
+                },
+            .spokenText = _plainText,
+            .onSentenceTap =
+                [this](int sentence) {
+                    if (!hasAudio()) {
+                        launch(_readAloud.speak(_plainText, speakLocale(), sentence));
+                    }
+                },
+            .textDirection = contentTextDirection(language()),
+            .contentLanguage = language()};
+        if (_context.resolvePassageLink) {
+            content.links.passages = PassageReferenceHandler{
+                .resolve = _context.resolvePassageLink,
+                .open = [this](const LocalReferenceHit& hit) { openOccurrence(hit); }};
+        }
+        if (_content) {
+            _content->setOptions(std::move(content));
+        } else {
+            _content = new OtnRichContent(ui(), _context.tts, std::move(content));
+            _definition->content().add(_content);
+        }
+    }
+
+    delete _occurrences;
+    const QString termLanguage = language();
+    _occurrences = new TermOccurrenceGroup(
+        ui(),
+        {.references =
+             _options.occurrences ? _options.occurrences(term.name, termLanguage) : QStringList(),
+         .resolver = _context.resolver,
+         .onOpen = [this](const LocalReferenceHit& hit) { openOccurrence(hit); },
+         .verseText = [this, termLanguage](const QString& reference) -> std::optional<QString> {
+             if (termLanguage.isEmpty() || !_context.verseText) {
+                 return std::nullopt;
+             }
+             return _context.verseText(reference, termLanguage);
+         },
+         .onExpansionChanged = [this](bool) { refresh(); },
+         .contentLanguage = termLanguage});
+    _occurrencesPlace->add(_occurrences);
+
+    if (_options.makeSeedButton && dismissHeader()) {
+        delete _seedButton;
+        _seedButton = _options.makeSeedButton(term);
+        if (_seedButton) {
+            dismissHeader()->addTrailing(_seedButton);
+        }
+    }
+    refresh();
+}
+
+void FiaKeyTermSheet::refresh() {
+    const bool audio = hasAudio();
+    const bool active = isActive();
+    const bool visible = textVisible();
+    const bool definitionShown = visible && hasDefinition();
+    const double rate = _options.playbackRate ? _options.playbackRate() : 1.0;
+
+    _badge->setActive(_state == PlayerState::playing);
+    setShown(*_pager, _options.terms.size() > 1);
+    setShown(*_textToggle, hasDefinition() && audio && !active);
+    _textToggle->setShowingText(visible);
+    setShown(*_play, audio && !active);
+    setShown(*_progress, active && _duration > 0ms);
+    _progress->setTrack(
+        {.durationMs = _duration.count(),
+         .selectedTime = _range ? std::optional<TrackTimeRange>({_range->first, _range->second})
+                                : std::nullopt});
+    _progress->setPositionMs(_position.count());
+    setShown(*_transport, active);
+    _transport->setState({.isPlaying = _state == PlayerState::playing,
+                          .isPaused = _state == PlayerState::paused,
+                          .color = termGreen,
+                          .speed = rate,
+                          .textVisible = visible});
+    _transport->setActions({.onPlayPause = [this] { togglePlay(); },
+                            .onSeekBack = [this] { seekRelative(-int(seekStep.count())); },
+                            .onSeekForward = [this] { seekRelative(int(seekStep.count())); },
+                            .onSpeedTap = [this] { cycleSpeed(); },
+                            .onToggleText = hasDefinition() ? _context.onToggleText : Callback()});
+
+    const bool readAloud = !audio && !_plainText.isEmpty();
+    setShown(*_readAloudBar, readAloud);
+    if (readAloud) {
+        _readAloudBar->setState({.text = _plainText,
+                                 .locale = speakLocale(),
+                                 .color = termGreen,
+                                 .speechRate = _context.speechRate,
+                                 .textVisible = visible,
+                                 .icon = Icon::Campaign});
+        _readAloudBar->setActions(
+            {.onCycleSpeed =
+                 [this] {
+                     if (_context.onCycleSpeechRate) {
+                         launch(_context.onCycleSpeechRate());
+                     }
+                 },
+             .onRestart =
+                 [this] { launch(_readAloud.speak(_plainText, speakLocale(), std::nullopt)); },
+             .onBeforePlay = _context.onBeforeReadAloud,
+             .onTogglePlayPause =
+                 [this] { launch(_readAloud.togglePlayPause(_plainText, speakLocale())); },
+             .onChangeVoice = _context.onChangeVoice
+                                  ? Callback([this] { launch(_context.onChangeVoice()); })
+                                  : Callback(),
+             .onToggleText = hasDefinition() && hasVoice() ? _context.onToggleText : Callback()});
+    }
+    setShown(*_divider, readAloud && visible && hasDefinition());
+    setShown(*_definition, definitionShown);
+    const bool nothing = !hasDefinition() && !audio;
+    setShown(*_unavailable, nothing && _options.keyTermsInstalled);
+    setShown(*_downloadGate, nothing && !_options.keyTermsInstalled);
+}
+
+void FiaKeyTermSheet::togglePlay() {
+    if (!_options.engine) {
+        return;
+    }
+    const milliseconds from = replaySafeStartPosition(_position, _duration);
+    if (_state == PlayerState::playing) {
+        launch(_options.engine->pause());
+        return;
+    }
+    if (_range) {
+        launch(start(milliseconds(_range->first)));
+    } else if (_state == PlayerState::paused && from > 0ms && _options.engine->isPaused()) {
+        launch(resume());
+    } else {
+        launch(start(from));
+    }
+}
+
+QCoro::Task<> FiaKeyTermSheet::resume() {
+    _context.coordinator.activate(_owner);
+    bool failed = false;
+    try {
+        co_await guarded(this, _options.engine->resume());
+    } catch (const PlaybackException&) {
+        failed = true;
+    }
+    if (failed) {
+        co_await handleAudioStartFailed();
+    }
+}
+
+QCoro::Task<> FiaKeyTermSheet::start(milliseconds from) {
+    const KeyTermPage term = currentTerm();
+    if (!term.enriched) {
+        co_return;
+    }
+    const std::optional<AudioSource> source =
+        _options.audioSource ? _options.audioSource(term.enriched->audioMp3) : std::nullopt;
+    if (!source) {
+        co_await handleAudioStartFailed();
+        co_return;
+    }
+    _context.coordinator.activate(_owner);
+    bool failed = false;
+    try {
+        // Set every time: the engine keeps the rate of the last source, which another speed may
+        // have changed since.
+        co_await guarded(this, _options.engine->setPlaybackRate(
+                                   _options.playbackRate ? _options.playbackRate() : 1.0));
+        co_await guarded(this, _options.engine->play(*source, from));
+    } catch (const PlaybackException&) {
+        failed = true;
+    }
+    if (failed) {
+        co_await handleAudioStartFailed();
+    }
+}
+
+QCoro::Task<> FiaKeyTermSheet::handleAudioStartFailed() {
+    co_await guarded(this, _options.engine->release());
+    resetPlayback();
+    _audioFailed = true;
+    _context.coordinator.release(_owner);
+    refresh();
+    if (hasVoice() && !_plainText.isEmpty()) {
+        co_await guarded(this, _readAloud.speak(_plainText, speakLocale(), std::nullopt));
+    } else {
+        showAudioUnavailableMessage(ui(), language().isEmpty() ? u"eng"_s : language());
+    }
+}
+
+void FiaKeyTermSheet::onEngineState(PlayerState state) {
+    if (state == PlayerState::completed) {
+        return;
+    }
+    _state = state;
+    if (state != PlayerState::playing) {
+        _context.coordinator.release(_owner);
+    }
+    refresh();
+}
+
+void FiaKeyTermSheet::onEnginePosition(milliseconds position) {
+    if (_state == PlayerState::stopped && _position == 0ms) {
+        return;
+    }
+    if (_range && position.count() >= _range->second) {
+        launch(_options.engine->pause());
+        _state = PlayerState::paused;
+        _position = milliseconds(_range->first);
+        _context.coordinator.release(_owner);
+    } else {
+        _position = position;
+    }
+    refresh();
+}
+
+void FiaKeyTermSheet::selectAudioTimeRange(qint64 startMs, qint64 endMs) {
+    if (const auto window = audioRangeWindow(startMs, endMs, _duration.count())) {
+        _range = {window->startMs, window->endMs};
+        refresh();
+    }
+}
+
+void FiaKeyTermSheet::clearAudioRangeSelection() {
+    _range.reset();
+    refresh();
+}
+
+void FiaKeyTermSheet::seekAbsolute(milliseconds position) {
+    _range.reset();
+    if (_options.engine) {
+        launch(_options.engine->seek(position));
+    }
+    refresh();
+}
+
+void FiaKeyTermSheet::seekRelative(int seconds) {
+    _range.reset();
+    const milliseconds target =
+        std::clamp(_position + milliseconds(seconds * 1000), 0ms, std::max(0ms, _duration));
+    if (_options.engine) {
+        launch(_options.engine->seek(target));
+    }
+    refresh();
+}
+
+void FiaKeyTermSheet::cycleSpeed() {
+    const double current = _options.playbackRate ? _options.playbackRate() : 1.0;
+    QPointer<FiaKeyTermSheet> self(this);
+    persistThenApplyRate(current, {.persist =
+                                       [this](double rate) {
+                                           if (_options.storePlaybackRate) {
+                                               _options.storePlaybackRate(rate);
+                                           }
+                                       },
+                                   .apply =
+                                       [this](double rate) {
+                                           launch(_options.engine->setPlaybackRate(rate));
+                                           refresh();
+                                       },
+                                   .applyIf = [self] { return self && self->_options.engine; }});
+}
+
+QCoro::Task<> FiaKeyTermSheet::pauseForInterruption(bool releaseFocus) {
+    if (_state == PlayerState::playing && _options.engine) {
+        co_await guarded(this, _options.engine->pause());
+        _state = PlayerState::paused;
+        refresh();
+    }
+    if (releaseFocus) {
+        _context.coordinator.release(_owner);
+    }
+}
+
+QCoro::Task<> FiaKeyTermSheet::leavePage() {
+    if (_options.engine) {
+        co_await guarded(this, _options.engine->stop());
+    }
+    co_await guarded(this, _readAloud.stop());
+    _context.coordinator.release(_owner);
+    resetPlayback();
+    _audioFailed = false;
+}
+
+void FiaKeyTermSheet::resetPlayback() {
+    _state = PlayerState::stopped;
+    _position = 0ms;
+    _duration = 0ms;
+    _range.reset();
+}
+
+void FiaKeyTermSheet::openOccurrence(const LocalReferenceHit& hit) {
+    auto open = _context.onOpenPassage;
+    dismiss();
+    if (open) {
+        open(hit);
+    }
+}
+
+} // namespace orvel

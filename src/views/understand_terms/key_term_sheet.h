@@ -1,0 +1,126 @@
+#pragma once
+
+#include "models/references/audio_source_preference.h"
+#include "platform/audio/audio_player.h"
+#include "services/playback/playback_audio_engine.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/understand_terms/key_term_section.h"
+#include "views/understand_terms/term_sheet_context.h"
+
+#include <memory>
+
+namespace orvel {
+
+class AudioButton;
+class AudioControls;
+class AudioProgress;
+class FlexLayout;
+class Label;
+class OtnRichContent;
+class PagedSheetState;
+class PagerButtons;
+class PlaybackTextToggle;
+class ScrollColumn;
+class StepBadge;
+class TermOccurrenceGroup;
+class TtsControls;
+
+struct KeyTermSheetOptions {
+    QList<KeyTermPage> terms;
+    int initialIndex = 0;
+    /// The key terms of the opening language are installed; else a term without a definition
+    /// offers their download.
+    bool keyTermsInstalled = false;
+    /// The sheet's own player.
+    std::unique_ptr<PlaybackAudioEngine> engine;
+    /// What plays for a term's audio address; none when it may not or cannot play here.
+    std::function<std::optional<AudioSource>(const QString& address)> audioSource;
+    /// Whether the address is better read aloud, apart from the voice.
+    std::function<AudioSourceConditions(const QString& address)> audioConditions;
+    /// The passages where a term occurs, in `language`, or in every language when it is empty.
+    std::function<QStringList(const QString& name, const QString& language)> occurrences;
+    /// The app-wide speed of recorded audio, and the step that stores the next one.
+    std::function<double()> playbackRate;
+    std::function<void(double)> storePlaybackRate;
+    Callback onDownloadKeyTerms;
+    /// The glossary button at the end of the header for the term shown, or none.
+    std::function<QWidget*(const KeyTermPage&)> makeSeedButton;
+};
+
+/// A sheet that pages through the key terms of one language: the name, the term's recording with
+/// its transport and range selection, the definition read aloud sentence by sentence, and the
+/// passages where the term occurs.
+class FiaKeyTermSheet : public Sheet {
+    Q_OBJECT
+
+public:
+    FiaKeyTermSheet(const Ui& ui, TermSheetContext context, KeyTermSheetOptions options);
+    ~FiaKeyTermSheet() override;
+
+    [[nodiscard]] const KeyTermPage& currentTerm() const;
+    [[nodiscard]] int pageIndex() const;
+    [[nodiscard]] PagedSheetState& pages() const { return *_pages; }
+    [[nodiscard]] QString playbackOwnerId() const;
+    [[nodiscard]] bool hasDefinition() const;
+    [[nodiscard]] bool hasAudio() const;
+    [[nodiscard]] PlayerState playerState() const { return _state; }
+    [[nodiscard]] std::optional<std::pair<qint64, qint64>> selectedRange() const { return _range; }
+
+    void togglePlay();
+    void seekRelative(int seconds);
+    void seekAbsolute(std::chrono::milliseconds position);
+    void selectAudioTimeRange(qint64 startMs, qint64 endMs);
+    void clearAudioRangeSelection();
+    void cycleSpeed();
+    /// Pauses the term's audio, as when the host tab is left or another player starts.
+    [[nodiscard]] QCoro::Task<> pauseForInterruption(bool releaseFocus = true);
+
+private:
+    [[nodiscard]] QCoro::Task<> start(std::chrono::milliseconds from);
+    [[nodiscard]] QCoro::Task<> resume();
+    [[nodiscard]] QCoro::Task<> handleAudioStartFailed();
+    [[nodiscard]] QCoro::Task<> leavePage();
+    void onEngineState(PlayerState state);
+    void onEnginePosition(std::chrono::milliseconds position);
+    void resetPlayback();
+    void showTerm();
+    void refresh();
+    [[nodiscard]] QString language() const;
+    [[nodiscard]] QString speakLocale() const;
+    [[nodiscard]] bool hasVoice() const;
+    [[nodiscard]] bool textVisible() const;
+    [[nodiscard]] bool isActive() const;
+    void openOccurrence(const LocalReferenceHit& hit);
+
+    TermSheetContext _context;
+    KeyTermSheetOptions _options;
+    TermReadAloud _readAloud;
+    PagedSheetState* _pages;
+    PlayerState _state = PlayerState::stopped;
+    std::chrono::milliseconds _position{};
+    std::chrono::milliseconds _duration{};
+    std::optional<std::pair<qint64, qint64>> _range;
+    bool _audioFailed = false;
+    QString _plainText;
+    /// The owner id of the audio that plays, kept while a page turns.
+    QString _owner;
+
+    StepBadge* _badge;
+    QWidget* _title;
+    PagerButtons* _pager;
+    PlaybackTextToggle* _textToggle;
+    AudioButton* _play;
+    AudioProgress* _progress;
+    AudioControls* _transport;
+    TtsControls* _readAloudBar;
+    QWidget* _divider;
+    ScrollColumn* _definition;
+    OtnRichContent* _content = nullptr;
+    QWidget* _unavailable;
+    QWidget* _downloadGate;
+    QWidget* _seedButton = nullptr;
+    TermOccurrenceGroup* _occurrences = nullptr;
+    FlexLayout* _occurrencesPlace;
+};
+
+} // namespace orvel

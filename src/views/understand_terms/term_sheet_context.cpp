@@ -1,0 +1,56 @@
+#include "views/understand_terms/term_sheet_context.h"
+
+#include "services/playback/playback_coordinator.h"
+#include "services/speech/tts_service.h"
+
+namespace orvel {
+
+bool TermReadAloud::hasVoice(const QString& locale) const {
+    return _context.tts.isReady() && _context.tts.hasVoiceForLocale(locale);
+}
+
+QCoro::Task<> TermReadAloud::prepare() {
+    if (_context.prepareReadAloud) {
+        co_await _context.prepareReadAloud();
+    }
+}
+
+QCoro::Task<> TermReadAloud::speak(QString text, QString locale, std::optional<int> sentence) {
+    text = text.trimmed();
+    if (text.isEmpty() || !hasVoice(locale)) {
+        co_return;
+    }
+    co_await prepare();
+    co_await _context.tts.setLocale(locale);
+    _context.coordinator.activate(_context.hostOwnerId);
+    co_await _context.tts.speak(text, {.fromSentence = sentence, .normalizeReferences = true});
+}
+
+QCoro::Task<> TermReadAloud::togglePlayPause(QString text, QString locale) {
+    TtsService& tts = _context.tts;
+    const bool sameText = tts.currentText() == text;
+    const bool resumable = tts.canResumePausedUtterance(text);
+    if (text.isEmpty() || (!resumable && !hasVoice(locale))) {
+        co_return;
+    }
+    if (sameText && tts.isPlaying()) {
+        co_await tts.pause();
+        co_return;
+    }
+    co_await prepare();
+    if (!resumable) {
+        co_await tts.setLocale(locale);
+    }
+    _context.coordinator.activate(_context.hostOwnerId);
+    if (sameText && tts.isPaused()) {
+        co_await tts.resumeTracked(text, {.normalizeReferences = true});
+    } else {
+        co_await tts.speak(text, {.normalizeReferences = true});
+    }
+}
+
+QCoro::Task<> TermReadAloud::stop() {
+    co_await _context.tts.stop();
+}
+
+} // namespace orvel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "models/coverage/local_reference.h"
+#include "utils/task.h"
+#include "views/content_views/notes_rich_parts.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace orvel {
+
+class PlaybackCoordinator;
+class TtsService;
+
+/// What a key-term or article sheet is given by whoever opens it: the shared read-aloud service
+/// and the owner id under which it reads, the user's choices, and what the passages it lists
+/// lead to. The study tab and the glossary screens each fill one.
+struct TermSheetContext {
+    TtsService& tts;
+    PlaybackCoordinator& coordinator;
+    /// Claimed on the coordinator while the sheet reads aloud.
+    QString hostOwnerId;
+    double speechRate = 1;
+    /// Steps the speech rate, and ends once it is stored and applied.
+    std::function<QCoro::Task<>()> onCycleSpeechRate;
+    /// Present only when the service knows at least one voice.
+    std::function<QCoro::Task<>()> onChangeVoice;
+    /// Pauses the host's other audio before reading aloud starts.
+    std::function<void()> onBeforeReadAloud;
+    /// Awaited before any reading aloud of the sheet starts.
+    std::function<QCoro::Task<>()> prepareReadAloud;
+    /// The user's choice of showing the text while it can be heard, and its toggle; without a
+    /// getter the text always shows.
+    std::function<bool()> showsText;
+    std::function<void()> onToggleText;
+
+    /// The project's takes and the installed Bibles, for the listed passages.
+    LocalReferenceResolver resolver{{}, {}};
+    /// The verses of a reference in a content language, when a Bible holds them.
+    std::function<std::optional<QString>(const QString& reference, const QString& language)>
+        verseText;
+    /// Runs after the sheet has closed, with the passage that was tapped.
+    std::function<void(const LocalReferenceHit&)> onOpenPassage;
+    /// How passage links inside a text resolve; none leaves them plain.
+    std::function<std::optional<LocalReferenceHit>(const QString& address)> resolvePassageLink;
+};
+
+/// Reads a sheet's text aloud under the host's owner id: it awaits the host's preparation,
+/// switches the locale unless a paused reading resumes, and claims the coordinator first.
+class TermReadAloud {
+public:
+    explicit TermReadAloud(const TermSheetContext& context) : _context(context) {}
+
+    [[nodiscard]] bool hasVoice(const QString& locale) const;
+    [[nodiscard]] QCoro::Task<> speak(QString text, QString locale, std::optional<int> sentence);
+    [[nodiscard]] QCoro::Task<> togglePlayPause(QString text, QString locale);
+    [[nodiscard]] QCoro::Task<> stop();
+
+private:
+    [[nodiscard]] QCoro::Task<> prepare();
+
+    const TermSheetContext& _context;
+};
+
+} // namespace orvel

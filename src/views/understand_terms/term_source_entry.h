@@ -1,0 +1,65 @@
+#pragma once
+
+#include "models/articles/dictionary_entry.h"
+#include "views/key_terms/term_sources_section.h"
+#include "views/kit/ui.h"
+#include "views/understand_terms/key_term_sheet.h"
+#include "views/understand_terms/term_sheet_context.h"
+
+#include <QObject>
+
+namespace orvel {
+
+class DictionaryContentService;
+class FiaContentService;
+class TranslationWordsContentService;
+
+/// The readers in which a term's sources are looked up.
+struct TermSourceReaders {
+    FiaContentService& guides;
+    DictionaryContentService& dictionary;
+    TranslationWordsContentService& translationWords;
+};
+
+/// The article that an article source names, in the reader of its resource code; none for
+/// another code or an article that is not installed.
+[[nodiscard]] std::optional<DictionaryEntry> articleForTermSource(const ArticleTermSource& source,
+                                                                  const TermSourceReaders& readers);
+
+/// Whether the entry of `source` can be opened: a reader still on its first load counts as able.
+/// None for a kind this install does not know.
+[[nodiscard]] std::optional<bool> termSourceCanOpen(const TermSourcePointer& source,
+                                                    const TermSourceReaders& readers);
+
+/// What the glossary's sheets give the entry sheets that they open.
+struct TermSourceSheets {
+    /// The shared services of a sheet that reads aloud under `ownerId`.
+    std::function<TermSheetContext(const QString& ownerId)> context;
+    /// The player and playback choices of a key-term sheet, without its terms.
+    std::function<KeyTermSheetOptions()> keyTermOptions;
+};
+
+/// Opens the entries that a glossary term's sources name, in the same sheets as the study tab.
+class TermSourceEntries final : public QObject, public TermSourceOpener {
+    Q_OBJECT
+
+public:
+    TermSourceEntries(const Ui& ui, TermSourceReaders readers, TermSourceSheets sheets,
+                      QObject* parent = nullptr);
+
+    [[nodiscard]] std::optional<bool> canOpen(const TermSourcePointer& source) const override;
+    /// True once an entry's sheet was shown and closed, false when nothing was found, none for a
+    /// kind that has no entry. Waits for the readers' first load.
+    [[nodiscard]] QCoro::Task<std::optional<bool>> showTermSourceEntry(TermSourcePointer source);
+    [[nodiscard]] QCoro::Task<> openOrExplain(TermSourcePointer source) override;
+
+private:
+    [[nodiscard]] QCoro::Task<bool> showKeyTerm(FiaTermSource source);
+    [[nodiscard]] QCoro::Task<bool> showArticle(ArticleTermSource source);
+
+    Ui _ui;
+    TermSourceReaders _readers;
+    TermSourceSheets _sheets;
+};
+
+} // namespace orvel

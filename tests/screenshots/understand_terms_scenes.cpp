@@ -1,0 +1,116 @@
+#include "app/app_scope.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "screenshots/scene.h"
+#include "services/playback/playback_coordinator.h"
+#include "services/speech/speech_services.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include "views/context/installed_content.h"
+#include "views/key_terms/project_key_term_seed_sheet.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/paged_sheet.h"
+#include "views/understand_terms/article_section.h"
+#include "views/understand_terms/article_sheet.h"
+#include "views/understand_terms/key_term_section.h"
+#include "views/understand_terms/key_term_sheet.h"
+
+namespace orvel::test {
+namespace {
+
+DictionaryEntry article(qint64 id, const QString& title, const QString& language,
+                        const QString& body) {
+    return {.contentId = id,
+            .referenceId = id,
+            .title = title,
+            .language = language,
+            .content = body,
+            .passage = {{.startRef = u"41001001"_s, .endRef = u"41001008"_s},
+                        {.startRef = u"43001019"_s, .endRef = u"43001028"_s}}};
+}
+
+const QString baptismHtml =
+    u"<h3>Baptism</h3><p>To baptize is to wash with water as a sign of turning to God. John "
+    u"baptized people in the Jordan River (Mark 1:5) and told them to turn from their sins.</p>"
+    u"<p>Later the followers of Jesus baptized those who believed, as a sign that they now "
+    u"belonged to him. See also <span data-bnType=\"resourceReference\" data-resourceId=\"2\" "
+    u"data-resourceType=\"QVTranslationWords\">repent</span>.</p>"_s;
+
+/// The key-term and article sections of the study tab by themselves, and their sheets.
+const Scene terms("understand-terms", [](TestApp& app, const Shoot& shoot) {
+    const AppScope& scope = app.context();
+    PlaybackCoordinator coordinator;
+    const QList<DictionaryEntry> words{
+        article(1, u"baptize"_s, u"eng"_s, baptismHtml),
+        article(2, u"repent"_s, u"eng"_s,
+                u"<p>To repent is to turn away from sin and back to God.</p>"_s),
+        article(3, u"wilderness"_s, u"eng"_s, u"<p>A dry place where few people live.</p>"_s),
+        article(4, u"baptiser"_s, u"fra"_s, u"<p>Laver avec de l'eau.</p>"_s)};
+
+    auto* keyTerms = new KeyTermSection(scope.ui, scope.content.guides, {});
+    FiaPericope mark{.id = u"mark-1"_s,
+                     .language = u"eng"_s,
+                     .title = u"Mark 1:1-8"_s,
+                     .indexReference = u"41001001-41001008"_s,
+                     .keyTerms = {u"Gospel"_s, u"Messiah"_s, u"prophet"_s, u"baptize"_s,
+                                  u"wilderness"_s, u"Holy Spirit"_s}};
+    keyTerms->setUiLanguage(scope.l10n().localeName());
+    keyTerms->setPericopes({mark});
+    auto* tw = new ArticleSection(scope.ui, ArticleKind::translationWords, {});
+    tw->setUiLanguage(scope.l10n().localeName());
+    tw->setArticles(words);
+    tw->setCollapsed(u"eng"_s, false);
+    auto* dictionary = new ArticleSection(scope.ui, ArticleKind::dictionary, {});
+    dictionary->setArticles(words.mid(0, 3));
+    auto* list = new ScrollColumn({.padding = {0, 8}, .spacing = 8, .maxWidth = readingWidth},
+                                  {keyTerms, tw, dictionary});
+    app.show(list);
+    app->settle();
+    shoot(u"understand-terms"_s);
+
+    const TermSheetContext context{.tts = scope.speech.sharedRuntimeInstance(),
+                                   .coordinator = coordinator,
+                                   .hostOwnerId = u"understand:shared:1"_s};
+    auto* articleSheet = new DictionaryEntrySheet(
+        scope.ui, context,
+        {.articles = words.mid(0, 3), .accent = articleAccent(ArticleKind::translationWords)});
+    scope.ui.sheets.show(articleSheet);
+    app->settle();
+    shoot(u"understand-article-sheet"_s);
+    await(articleSheet->follow(words[1]));
+    app->settle();
+    shoot(u"understand-article-followed"_s);
+    app->goBack();
+    app->goBack();
+    app->settle();
+
+    auto* termSheet = new FiaKeyTermSheet(
+        scope.ui, context,
+        {.terms = {{.enriched = FiaKeyTerm{.name = u"Messiah"_s,
+                                           .language = u"eng"_s,
+                                           .definitionHtml =
+                                               u"<p>The Messiah is the one whom God promised to "
+                                               u"send to save his people. The word means "
+                                               u"“anointed one”.</p>"_s},
+                    .name = u"Messiah"_s},
+                   {.name = u"Gospel"_s}},
+         .keyTermsInstalled = true});
+    scope.ui.sheets.show(termSheet);
+    app->settle();
+    shoot(u"understand-key-term-sheet"_s);
+    await(termSheet->pages().goToPage(1));
+    app->settle();
+    shoot(u"understand-key-term-no-definition"_s);
+    app->goBack();
+    app->settle();
+
+    auto seeding = showProjectKeyTermSeedSheet(
+        scope.keyTerms, {.projectId = app.state().projects().activeProjectId()});
+    std::ignore = waitUntil([&] { return app->shows(app.l10n().projectKeyTermSeedNoResources()); });
+    shoot(u"key-term-seed-sheet-empty"_s);
+    app->goBack();
+    await(std::move(seeding));
+});
+
+} // namespace
+} // namespace orvel::test

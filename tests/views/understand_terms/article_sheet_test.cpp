@@ -1,0 +1,137 @@
+#include "app/app_scope.h"
+#include "services/playback/playback_coordinator.h"
+#include "services/speech/speech_services.h"
+#include "support/app/test_app.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/paged_sheet.h"
+#include "views/understand_terms/article_follow_history.h"
+#include "views/understand_terms/article_sheet.h"
+
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+DictionaryEntry article(qint64 id, int paragraphs = 1, const QString& content = {}) {
+    QString html = content;
+    for (int paragraph = 0; content.isNull() && paragraph < paragraphs; ++paragraph) {
+        html += u"<p>Paragraph %1 of article %2, long enough to take a line or two.</p>"_s
+                    .arg(paragraph)
+                    .arg(id);
+    }
+    return {.contentId = id,
+            .referenceId = id,
+            .title = u"Article %1"_s.arg(id),
+            .language = u"eng"_s,
+            .content = html};
+}
+
+TEST(ArticleFollowHistory, KeepsEachArticlesPlaceAndReturnsToThePage) {
+    const DictionaryEntry page = article(1);
+    ArticleFollowHistory history;
+    EXPECT_FALSE(history.mayFollow(page, page));
+    EXPECT_FALSE(history.mayFollow(page, article(2, 0, u""_s)));
+    history.follow(page, 120, article(2));
+    history.follow(page, 40, article(3));
+    EXPECT_EQ(history.current(page).contentId, 3);
+    EXPECT_TRUE(history.canGoBack());
+    EXPECT_EQ(history.goBack(page), 40);
+    EXPECT_EQ(history.current(page).contentId, 2);
+    EXPECT_EQ(history.goBack(page), 120);
+    // Back on the page's own article: the history is gone, and the page buttons return.
+    EXPECT_TRUE(history.isEmpty());
+    EXPECT_EQ(history.goBack(page), std::nullopt);
+}
+
+TEST(ArticleFollowHistory, DropsTheOldestStepsBeyondItsLimit) {
+    const DictionaryEntry page = article(1);
+    ArticleFollowHistory history;
+    for (int step = 0; step < 30; ++step) {
+        history.follow(page, step, article(100 + step));
+    }
+    EXPECT_EQ(history.frames().size(), ArticleFollowHistory::limit);
+    while (history.canGoBack()) {
+        ASSERT_TRUE(history.goBack(page));
+    }
+    // The oldest kept article is not the page's, so it stays shown alone.
+    ASSERT_EQ(history.frames().size(), 1);
+    EXPECT_EQ(history.current(page).contentId, 100 + 30 - ArticleFollowHistory::limit);
+}
+
+class ArticleSheetTest : public testing::Test {
+protected:
+    DictionaryEntrySheet& open(QList<DictionaryEntry> articles, int index = 0) {
+        auto* sheet = new DictionaryEntrySheet(
+            app.context().ui, context,
+            {.articles = std::move(articles), .initialIndex = index, .accent = colors::teal});
+        app.context().ui.sheets.show(sheet);
+        return *sheet;
+    }
+
+    test::TestApp app;
+    PlaybackCoordinator coordinator;
+    QList<LocalReferenceHit> opened;
+    TermSheetContext context{
+        .tts = app.context().speech.sharedRuntimeInstance(),
+        .coordinator = coordinator,
+        .hostOwnerId = u"understand:shared:1"_s,
+        .onOpenPassage = [this](const LocalReferenceHit& hit) { opened.append(hit); }};
+};
+
+TEST_F(ArticleSheetTest, GoingBackShowsEachArticleWhereItWasLeft) {
+    DictionaryEntrySheet& sheet = open({article(1, 80), article(2, 80)});
+    QScrollBar& bar = *sheet.body().verticalScrollBar();
+    app->settle();
+    ASSERT_GT(bar.maximum(), 300);
+    bar.setValue(300);
+    test::await(sheet.follow(article(7, 80)));
+    ASSERT_TRUE(test::waitUntil([&] { return bar.value() == 0; }));
+    bar.setValue(150);
+    test::await(sheet.follow(article(8, 80)));
+    EXPECT_TRUE(sheet.history().canGoBack());
+    EXPECT_EQ(sheet.currentArticle().contentId, 8);
+
+    test::await(sheet.goBack());
+    EXPECT_EQ(sheet.currentArticle().contentId, 7);
+    EXPECT_TRUE(test::waitUntil([&] { return bar.value() == 150; })) << bar.value();
+    test::await(sheet.goBack());
+    EXPECT_EQ(sheet.currentArticle().contentId, 1);
+    EXPECT_TRUE(sheet.history().isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return bar.value() == 300; })) << bar.value();
+}
+
+TEST_F(ArticleSheetTest, BackRetracesAFollowedLinkBeforeItClosesTheSheet) {
+    DictionaryEntrySheet& sheet = open({article(1)});
+    QPointer<DictionaryEntrySheet> alive(&sheet);
+    test::await(sheet.follow(article(2)));
+    app->goBack();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.history().isEmpty(); }));
+    EXPECT_TRUE(sheet.isOpen());
+    EXPECT_EQ(sheet.currentArticle().contentId, 1);
+    app->goBack();
+    EXPECT_TRUE(test::waitUntil([&] { return !alive || !alive->isOpen(); }));
+}
+
+TEST_F(ArticleSheetTest, FollowsNothingThatWouldChangeNothing) {
+    DictionaryEntrySheet& sheet = open({article(1), article(2)});
+    test::await(sheet.follow(article(1)));
+    test::await(sheet.follow(article(5, 0, u""_s)));
+    EXPECT_TRUE(sheet.history().isEmpty());
+    EXPECT_EQ(sheet.currentArticle().contentId, 1);
+}
+
+TEST_F(ArticleSheetTest, APageChangeLeavesTheFollowedArticles) {
+    DictionaryEntrySheet& sheet = open({article(1), article(2)}, 5);
+    EXPECT_EQ(sheet.pageIndex(), 1);
+    test::await(sheet.follow(article(9)));
+    test::await(sheet.pages().goToPage(0));
+    EXPECT_TRUE(sheet.history().isEmpty());
+    EXPECT_EQ(sheet.currentArticle().contentId, 1);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,141 @@
+#include "app/app_scope.h"
+#include "services/playback/playback_audio_engine.h"
+#include "services/speech/speech_services.h"
+#include "support/app/test_app.h"
+#include "support/audio/audio_rig.h"
+#include "support/audio/scripted_player.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include "views/content_entry/key_terms_download_gate.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/overlays/paged_sheet.h"
+#include "views/understand_terms/key_term_sheet.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString termAudio = u"https://media.example/terms/grace.mp3"_s;
+
+KeyTermPage withAudio(const QString& name) {
+    return {.enriched = FiaKeyTerm{.name = name,
+                                   .language = u"eng"_s,
+                                   .definitionHtml = u"<p>Favour that is not earned.</p>"_s,
+                                   .audioMp3 = termAudio},
+            .name = name};
+}
+
+class KeyTermSheetTest : public testing::Test {
+protected:
+    FiaKeyTermSheet& open(QList<KeyTermPage> terms, bool installed = true, int index = 0) {
+        auto* sheet = new FiaKeyTermSheet(
+            app.context().ui, context,
+            {.terms = std::move(terms),
+             .initialIndex = index,
+             .keyTermsInstalled = installed,
+             .engine = engine(),
+             .audioSource = [this](const QString& address) -> std::optional<AudioSource> {
+                 if (!playable) {
+                     return std::nullopt;
+                 }
+                 return AudioSource::url(address);
+             },
+             .playbackRate = [this] { return rate; },
+             .storePlaybackRate = [this](double next) { rate = next; }});
+        app.context().ui.sheets.show(sheet);
+        app->settle();
+        return *sheet;
+    }
+
+    [[nodiscard]] std::unique_ptr<PlaybackAudioEngine> engine() const {
+        auto made = rig.playback().createEngine();
+        player().setDuration(10s);
+        return made;
+    }
+
+    [[nodiscard]] test::ScriptedPlayer& player() const {
+        return static_cast<test::ScriptedPlayer&>(*rig.devices().player());
+    }
+
+    mutable test::AudioRig rig;
+    test::TestApp app;
+    bool playable = true;
+    double rate = 1.25;
+    TermSheetContext context{.tts = app.context().speech.sharedRuntimeInstance(),
+                             .coordinator = rig.playback().coordinator(),
+                             .hostOwnerId = u"understand:shared:1"_s};
+};
+
+TEST_F(KeyTermSheetTest, PlaysARangeFromItsStartAndPausesAtItsEnd) {
+    FiaKeyTermSheet& sheet = open({withAudio(u"grace"_s)});
+    ASSERT_TRUE(sheet.hasAudio());
+    sheet.togglePlay();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.playerState() == PlayerState::playing; }));
+    EXPECT_EQ(player().rate(), 1.25);
+    EXPECT_TRUE(rig.playback().coordinator().isOwner(sheet.playbackOwnerId()));
+    player().advanceTo(1s);
+    app->settle();
+
+    // Less than 100 ms selects nothing.
+    sheet.selectAudioTimeRange(2000, 2050);
+    app->settle();
+    EXPECT_FALSE(sheet.selectedRange());
+    sheet.selectAudioTimeRange(6000, 3000);
+    ASSERT_EQ(sheet.selectedRange(), (std::pair<qint64, qint64>{3000, 6000}));
+    sheet.togglePlay(); // pauses
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.playerState() == PlayerState::paused; }));
+    sheet.togglePlay();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.playerState() == PlayerState::playing; }));
+    EXPECT_EQ(player().position(), 3s);
+    player().advanceTo(6s);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.playerState() == PlayerState::paused; }));
+    EXPECT_FALSE(rig.playback().coordinator().isOwner(sheet.playbackOwnerId()));
+
+    // A seek forgets the range.
+    sheet.seekRelative(5);
+    EXPECT_FALSE(sheet.selectedRange());
+}
+
+TEST_F(KeyTermSheetTest, AnotherPlayerPausesTheTerm) {
+    FiaKeyTermSheet& sheet = open({withAudio(u"grace"_s)});
+    sheet.togglePlay();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.playerState() == PlayerState::playing; }));
+    rig.playback().coordinator().activate(u"understand:shared:1"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return sheet.playerState() == PlayerState::paused; }));
+}
+
+TEST_F(KeyTermSheetTest, AudioThatMayNotPlayFallsBackAndIsTriedAgainOnReturn) {
+    playable = false;
+    FiaKeyTermSheet& sheet = open({withAudio(u"grace"_s), withAudio(u"faith"_s)});
+    sheet.togglePlay();
+    // No voice is installed, so the user is told why nothing plays.
+    ASSERT_TRUE(test::waitUntil([&] { return !app.snackBarText().isEmpty(); }));
+    EXPECT_FALSE(sheet.hasAudio());
+    EXPECT_FALSE(rig.playback().coordinator().activeOwnerId());
+    test::await(sheet.pages().goToPage(1));
+    test::await(sheet.pages().goToPage(0));
+    EXPECT_TRUE(sheet.hasAudio());
+}
+
+TEST_F(KeyTermSheetTest, ATermWithoutAnEntrySaysWhyItHasNoDefinition) {
+    const auto shows = [](const QWidget& root, auto* widget) { return widget->isVisibleTo(&root); };
+    for (const bool installed : {true, false}) {
+        FiaKeyTermSheet& sheet = open({{.name = u"Shiloh"_s}}, installed);
+        EXPECT_FALSE(sheet.hasAudio());
+        EXPECT_FALSE(sheet.hasDefinition());
+        const auto labels = sheet.findChildren<Label*>();
+        const bool says = std::ranges::any_of(labels, [&](Label* label) {
+            return label->text() == app.l10n().definitionNotAvailable() && shows(sheet, label);
+        });
+        EXPECT_EQ(says, installed);
+        EXPECT_EQ(shows(sheet, sheet.findChild<KeyTermsDownloadGate*>()), !installed);
+        sheet.dismiss();
+        app->settle();
+    }
+}
+
+} // namespace
+} // namespace orvel

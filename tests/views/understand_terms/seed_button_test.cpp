@@ -1,0 +1,54 @@
+#include "app/app_scope.h"
+#include "models/key_terms/key_term_query.h"
+#include "services/key_terms/active_glossary.h"
+#include "support/app/test_app.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/understand_terms/project_key_term_seed_button.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TEST(ProjectKeyTermSeedButton, AddsTheTermOnceAndThenOpensIt) {
+    test::TestApp app;
+    const ProjectKeyTermSeedCandidate candidate(
+        ProjectKeyTermFeed::dictionary, u"Grace"_s,
+        TermSourcePointer(ArticleTermSource{
+            .resourceCode = u"dictionary"_s, .contentId = 7, .language = u"eng"_s}));
+    auto* button = new ProjectKeyTermSeedButton(app.context().keyTerms, candidate);
+    app.show(button);
+    ASSERT_TRUE(button->isOffered());
+    EXPECT_FALSE(button->isAdded());
+    auto& icon = *button->findChild<IconButton*>();
+    EXPECT_EQ(icon.toolTip(), app.l10n().projectKeyTermSeedAdd(1));
+
+    app->click(icon);
+    ASSERT_TRUE(test::waitUntil([&] { return button->isAdded(); }));
+    const QList<ProjectKeyTerm> terms = sortedActiveKeyTerms(app.state());
+    ASSERT_EQ(terms.size(), 1);
+    EXPECT_EQ(terms.first().sources, QList<TermSourcePointer>{candidate.source()});
+    EXPECT_FALSE(app.context().ui.sheets.isShowing());
+    EXPECT_EQ(icon.toolTip(), app.l10n().projectKeyTermSeedAlreadyAdded());
+
+    app->click(icon);
+    EXPECT_TRUE(test::waitUntil([&] { return app.context().ui.sheets.isShowing(); }));
+    EXPECT_EQ(sortedActiveKeyTerms(app.state()).size(), 1);
+}
+
+TEST(ProjectKeyTermSeedButton, IsNotOfferedForABlankWord) {
+    test::TestApp app;
+    auto* button = new ProjectKeyTermSeedButton(
+        app.context().keyTerms,
+        ProjectKeyTermSeedCandidate(ProjectKeyTermFeed::fiaKeyTerms, u"  "_s,
+                                    TermSourcePointer(FiaTermSource{.name = u"  "_s})));
+    app.show(button);
+    EXPECT_FALSE(button->isOffered());
+    EXPECT_FALSE(button->isVisibleTo(button->parentWidget()));
+}
+
+} // namespace
+} // namespace orvel

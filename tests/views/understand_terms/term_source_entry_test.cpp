@@ -1,0 +1,95 @@
+#include "app/app_scope.h"
+#include "services/playback/playback_coordinator.h"
+#include "services/speech/speech_services.h"
+#include "support/app/test_app.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include "views/context/installed_content.h"
+#include "views/kit/controls/pressable.h"
+#include "views/kit/overlays/snack_bar.h"
+#include "views/understand_terms/term_source_entry.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+class TermSourceEntryTest : public testing::Test {
+protected:
+    [[nodiscard]] TermSourceReaders readers() const {
+        const InstalledContent& content = app.context().content;
+        return {.guides = content.guides,
+                .dictionary = content.dictionary,
+                .translationWords = content.translationWords};
+    }
+
+    test::TestApp app;
+    PlaybackCoordinator coordinator;
+    TermSourceEntries entries{
+        app.context().ui, readers(), {.context = [this](const QString& owner) {
+            return TermSheetContext{.tts = app.context().speech.sharedRuntimeInstance(),
+                                    .coordinator = coordinator,
+                                    .hostOwnerId = owner};
+        }}};
+};
+
+TEST_F(TermSourceEntryTest, KindsWithoutAnEntryNeverOpen) {
+    const std::pair<TermSourcePointer, std::optional<bool>> cases[] = {
+        {TermSourcePointer(DeliveryTermSource{.deliveryCode = u"d1"_s}), false},
+        {TermSourcePointer(ArticleTermSource{.resourceCode = u"lexicon"_s, .contentId = 4}), false},
+        {TermSourcePointer(OpaqueTermSource{}), false},
+    };
+    for (const auto& [source, expected] : cases) {
+        EXPECT_EQ(entries.canOpen(source), expected) << source.toJson().dump();
+        EXPECT_EQ(test::await(entries.showTermSourceEntry(source)), false);
+    }
+}
+
+TEST_F(TermSourceEntryTest, ASourceThatTheLoadDoesNotFindIsExplained) {
+    const TermSourcePointer term(FiaTermSource{.language = u"eng"_s, .name = u"Shiloh"_s});
+    const TermSourcePointer article(
+        ArticleTermSource{.resourceCode = u"dictionary"_s, .contentId = 12, .language = u"eng"_s});
+    for (const TermSourcePointer& source : {term, article}) {
+        test::await(entries.openOrExplain(source));
+        EXPECT_EQ(app.snackBarText(), app.l10n().projectKeyTermSourceUnavailable());
+        // Loaded now, and still without it: the row is muted.
+        EXPECT_EQ(entries.canOpen(source), false);
+        app.context().ui.snackBars.clear();
+    }
+}
+
+class CountingOpener final : public TermSourceOpener {
+public:
+    [[nodiscard]] std::optional<bool> canOpen(const TermSourcePointer& source) const override {
+        return source.as<FiaTermSource>() && !removed;
+    }
+    [[nodiscard]] QCoro::Task<> openOrExplain(TermSourcePointer source) override {
+        opened.append(source);
+        removed = true;
+        co_return;
+    }
+
+    QList<TermSourcePointer> opened;
+    bool removed = false;
+};
+
+TEST_F(TermSourceEntryTest, OnlyOpenableSourcesAreTappedAndTheRowFollowsWhatIsInstalled) {
+    CountingOpener opener;
+    auto* section = new TermSourcesSection(&opener);
+    app.show(section);
+    const TermSourcePointer guide(FiaTermSource{.language = u"eng"_s, .name = u"grace"_s});
+    section->setSources({guide, TermSourcePointer(DeliveryTermSource{})}, app.l10n());
+    app->settle();
+    const auto tappables = [&] {
+        app->settle();
+        return section->findChildren<Tappable*>().size();
+    };
+    ASSERT_EQ(tappables(), 1);
+    app->click(*section->findChild<Tappable*>());
+    ASSERT_TRUE(test::waitUntil([&] { return opener.opened.size() == 1; }));
+    EXPECT_EQ(opener.opened.first(), guide);
+    EXPECT_EQ(tappables(), 0);
+}
+
+} // namespace
+} // namespace orvel
