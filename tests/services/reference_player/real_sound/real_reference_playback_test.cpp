@@ -3,13 +3,8 @@
 #include "providers/settings/settings_store.h"
 #include "services/reference_player/reference_audio_sources.h"
 #include "services/reference_player/saved_reference_states.h"
-#include "services/speech/tts_service.h"
-#include "services/system/connectivity_provider.h"
-#include "support/audio/audio_rig.h"
 #include "support/audio/virtual_sound.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/speech/scripted_speech_devices.h"
-#include "support/state/test_install.h"
+#include "support/playback/real_playback_rig.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 
@@ -35,35 +30,10 @@ public:
     }
 };
 
-/// The longest stretch, in 10 ms steps, that is quieter than speech could be.
-milliseconds longestSilence(const Sound& sound) {
-    milliseconds longest{};
-    milliseconds current{};
-    for (auto at = 0ms; at < lengthOf(sound); at += 10ms) {
-        const bool quiet = peakDbfsOf(part(sound, at, at + 10ms)) < -45;
-        current = quiet ? current + 10ms : 0ms;
-        longest = std::max(longest, current);
-    }
-    return longest;
-}
-
-class RealReferencePlayback : public testing::Test {
+class RealReferencePlayback : public testing::Test, protected RealPlaybackRig {
 protected:
-    RealReferencePlayback() {
-        connectivity.initialize();
-        install->settings().setTabIndex(tabIndex::translate);
-        EXPECT_TRUE(await(tts.initialize(u"en-US"_s)));
-    }
+    RealReferencePlayback() { install->settings().setTabIndex(tabIndex::translate); }
 
-    TestInstall install;
-    RealAudioRig rig;
-    ScriptedSpeechDevices speech;
-    ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    TtsEnvironment environment{speech};
-    TtsService tts{environment, screenWake};
-    ScriptedNetworkMonitor network;
-    ConnectivityProvider connectivity{network};
     LocalFiles sources;
     SavedReferenceStates saved;
     QTemporaryDir folder;

@@ -5,14 +5,9 @@
 #include "services/content_cache/content_cache_provider.h"
 #include "services/reference_player/cached_reference_audio_sources.h"
 #include "services/resource_root/resource_storage_state.h"
-#include "services/speech/tts_service.h"
-#include "services/system/connectivity_provider.h"
-#include "support/audio/audio_rig.h"
 #include "support/audio/virtual_sound.h"
 #include "support/network/test_authority.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/speech/scripted_speech_devices.h"
-#include "support/state/test_install.h"
+#include "support/playback/real_playback_rig.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
@@ -30,23 +25,9 @@ using namespace std::chrono_literals;
 using namespace test;
 using std::chrono::milliseconds;
 
-/// The longest stretch, in 10 ms steps, that is quieter than speech could be.
-milliseconds longestSilence(const Sound& sound) {
-    milliseconds longest{};
-    milliseconds current{};
-    for (auto at = 0ms; at < lengthOf(sound); at += 10ms) {
-        const bool quiet = peakDbfsOf(part(sound, at, at + 10ms)) < -45;
-        current = quiet ? current + 10ms : 0ms;
-        longest = std::max(longest, current);
-    }
-    return longest;
-}
-
-class RealUnderstandPlayback : public testing::Test {
+class RealUnderstandPlayback : public testing::Test, protected RealPlaybackRig {
 protected:
     RealUnderstandPlayback() {
-        connectivity.initialize();
-        EXPECT_TRUE(await(tts.initialize(u"en-US"_s)));
         await(cache.initialize());
         QDir().mkpath(root);
     }
@@ -66,15 +47,6 @@ protected:
         return *controller;
     }
 
-    TestInstall install;
-    RealAudioRig rig;
-    ScriptedSpeechDevices speech;
-    ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    TtsEnvironment environment{speech};
-    TtsService tts{environment, screenWake};
-    ScriptedNetworkMonitor network;
-    ConnectivityProvider connectivity{network};
     ResourceStorageState storage;
     SystemClock clock;
     HttpClient http{{.extraAuthorities = {TestAuthority::shared().certificate()}}};
