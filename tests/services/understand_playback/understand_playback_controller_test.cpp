@@ -9,14 +9,9 @@
 #include "services/playback/playback_services.h"
 #include "services/reference_player/cached_reference_audio_sources.h"
 #include "services/resource_root/resource_storage_state.h"
-#include "services/speech/tts_service.h"
-#include "services/system/connectivity_provider.h"
-#include "support/audio/audio_rig.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/speech/scripted_speech_devices.h"
-#include "support/state/test_install.h"
+#include "support/playback/playback_rig.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -43,11 +38,9 @@ const QList<VerseMarker> markOne = {
 const QString noteText =
     u"Mark begins at the Jordan. He says nothing of a birth. John comes first."_s;
 
-class UnderstandPlaybackTest : public testing::Test {
+class UnderstandPlaybackTest : public testing::Test, protected test::PlaybackRig {
 protected:
     UnderstandPlaybackTest() {
-        connectivity.initialize();
-        EXPECT_TRUE(await(tts.initialize(u"en-US"_s)));
         await(cache.initialize());
         controller = std::make_unique<UnderstandPlaybackController>(
             UnderstandPlaybackServices{.playback = rig.playback(),
@@ -118,15 +111,6 @@ protected:
         return rig.playback().coordinator().isOwner(u"understand:shared:1"_s);
     }
 
-    test::TestInstall install;
-    test::AudioRig rig;
-    test::ScriptedSpeechDevices speech;
-    test::ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    TtsEnvironment environment{speech};
-    TtsService tts{environment, screenWake};
-    test::ScriptedNetworkMonitor network;
-    ConnectivityProvider connectivity{network};
     test::ScriptedHttpsServer server{[](const test::ReceivedRequest& request) {
         return test::ScriptedResponse{.body = "audio of " + request.path};
     }};

@@ -4,7 +4,7 @@
 #include "services/reference_player/reference_audio_sources.h"
 #include "services/reference_player/saved_reference_states.h"
 #include "support/audio/virtual_sound.h"
-#include "support/playback/real_playback_rig.h"
+#include "support/playback/playback_rig.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 

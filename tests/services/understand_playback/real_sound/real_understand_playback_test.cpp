@@ -7,7 +7,7 @@
 #include "services/resource_root/resource_storage_state.h"
 #include "support/audio/virtual_sound.h"
 #include "support/network/test_authority.h"
-#include "support/playback/real_playback_rig.h"
+#include "support/playback/playback_rig.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
 #include "utils/literals.h"

@@ -10,14 +10,13 @@
 
 namespace orvel::test {
 
-/// An install with what a reference player is made with, over the real sound devices and a real
-/// voice for "en-US", online. For the virtual desktop.
-struct RealPlaybackRig {
-    /// Throws when the voice cannot be had.
-    RealPlaybackRig();
+/// An install with the voice and the connection that a reference player is made with: the
+/// scripted speech engine, started for "en-US", and a network that is online.
+struct PlayerServicesRig {
+    /// Throws when the voice cannot be started.
+    PlayerServicesRig();
 
     TestInstall install;
-    RealAudioRig rig;
     ScriptedSpeechDevices speech;
     ScriptedWakeLock wakeLock;
     ScreenWakeService screenWake{wakeLock};
@@ -26,5 +25,15 @@ struct RealPlaybackRig {
     ScriptedNetworkMonitor network;
     ConnectivityProvider connectivity{network};
 };
+
+/// The same, with the services for playing over the given kind of audio devices.
+template <typename Audio>
+struct BasicPlaybackRig : PlayerServicesRig {
+    Audio rig;
+};
+
+using PlaybackRig = BasicPlaybackRig<AudioRig>;
+/// With real sound, for the virtual desktop.
+using RealPlaybackRig = BasicPlaybackRig<RealAudioRig>;
 
 } // namespace orvel::test

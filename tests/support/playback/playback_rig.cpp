@@ -1,4 +1,4 @@
-#include "support/playback/real_playback_rig.h"
+#include "support/playback/playback_rig.h"
 
 #include "support/waiting.h"
 #include "utils/literals.h"
@@ -7,7 +7,7 @@
 
 namespace orvel::test {
 
-RealPlaybackRig::RealPlaybackRig() {
+PlayerServicesRig::PlayerServicesRig() {
     connectivity.initialize();
     if (!await(tts.initialize(u"en-US"_s))) {
         throw std::runtime_error("The voice for en-US could not be started");
