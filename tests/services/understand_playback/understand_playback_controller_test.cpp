@@ -1,20 +1,14 @@
 #include "services/understand_playback/understand_playback_controller.h"
 
-#include "platform/network/http_client.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
-#include "services/content/content_cache_service.h"
-#include "services/content_cache/content_cache_provider.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
-#include "services/reference_player/cached_reference_audio_sources.h"
-#include "services/resource_root/resource_storage_state.h"
+#include "services/understand_playback/content_audio_rig.h"
 #include "support/network/scripted_https_server.h"
-#include "support/network/test_authority.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
 #include "utils/async.h"
-#include "utils/clock.h"
 #include "utils/literals.h"
 #include "utils/promise.h"
 
@@ -38,10 +32,11 @@ const QList<VerseMarker> markOne = {
 const QString noteText =
     u"Mark begins at the Jordan. He says nothing of a birth. John comes first."_s;
 
-class UnderstandPlaybackTest : public testing::Test, protected test::PlaybackRig {
+class UnderstandPlaybackTest : public testing::Test,
+                               protected test::PlaybackRig,
+                               protected test::ContentAudioRig {
 protected:
-    UnderstandPlaybackTest() {
-        await(cache.initialize());
+    UnderstandPlaybackTest() : ContentAudioRig(install) {
         controller = std::make_unique<UnderstandPlaybackController>(
             UnderstandPlaybackServices{.playback = rig.playback(),
                                        .tts = tts,
@@ -114,14 +109,6 @@ protected:
     test::ScriptedHttpsServer server{[](const test::ReceivedRequest& request) {
         return test::ScriptedResponse{.body = "audio of " + request.path};
     }};
-    ResourceStorageState storage;
-    SystemClock clock;
-    HttpClient http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
-    ContentCacheService cacheService{install.preferences(), install.folders(), storage, http,
-                                     clock};
-    ContentCacheProvider cache{cacheService};
-    CachedReferenceAudioSources sources{cache};
-    QString root = install.supportPath(u"orvel_resources"_s);
     std::unique_ptr<UnderstandPlaybackController> controller;
 };
 

@@ -1,15 +1,9 @@
 #include "services/understand_playback/understand_playback_controller.h"
 
-#include "platform/network/http_client.h"
-#include "services/content/content_cache_service.h"
-#include "services/content_cache/content_cache_provider.h"
-#include "services/reference_player/cached_reference_audio_sources.h"
-#include "services/resource_root/resource_storage_state.h"
+#include "services/understand_playback/content_audio_rig.h"
 #include "support/audio/virtual_sound.h"
-#include "support/network/test_authority.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
-#include "utils/clock.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -25,12 +19,11 @@ using namespace std::chrono_literals;
 using namespace test;
 using std::chrono::milliseconds;
 
-class RealUnderstandPlayback : public testing::Test, protected RealPlaybackRig {
+class RealUnderstandPlayback : public testing::Test,
+                               protected RealPlaybackRig,
+                               protected ContentAudioRig {
 protected:
-    RealUnderstandPlayback() {
-        await(cache.initialize());
-        QDir().mkpath(root);
-    }
+    RealUnderstandPlayback() : ContentAudioRig(install) { QDir().mkpath(root); }
 
     [[nodiscard]] UnderstandPlaybackController& open() {
         controller = std::make_unique<UnderstandPlaybackController>(
@@ -47,14 +40,6 @@ protected:
         return *controller;
     }
 
-    ResourceStorageState storage;
-    SystemClock clock;
-    HttpClient http{{.extraAuthorities = {TestAuthority::shared().certificate()}}};
-    ContentCacheService cacheService{install.preferences(), install.folders(), storage, http,
-                                     clock};
-    ContentCacheProvider cache{cacheService};
-    CachedReferenceAudioSources sources{cache};
-    QString root = install.supportPath(u"orvel_resources"_s);
     std::unique_ptr<UnderstandPlaybackController> controller;
 };
 
