@@ -5,7 +5,9 @@
 #include "services/content_cache/content_cache_provider.h"
 #include "services/reference_player/cached_reference_audio_sources.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "services/understand_playback/understand_playback_controller.h"
 #include "support/network/test_authority.h"
+#include "support/playback/playback_rig.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
@@ -30,5 +32,21 @@ struct ContentAudioRig {
     CachedReferenceAudioSources sources{cache};
     QString root;
 };
+
+/// What the Understand tab's player is made with, over these rigs. `translationLanguage` may be
+/// empty.
+template <typename Audio>
+[[nodiscard]] UnderstandPlaybackServices
+understandServices(BasicPlaybackRig<Audio>& player, ContentAudioRig& content,
+                   std::function<QString(const QString&)> translationLanguage) {
+    return {.playback = player.rig.playback(),
+            .tts = player.tts,
+            .state = player.install.state(),
+            .connectivity = player.connectivity,
+            .sources = content.sources,
+            .cache = content.cache,
+            .resourceRoot = [&content] { return std::optional(content.root); },
+            .translationLanguage = std::move(translationLanguage)};
+}
 
 } // namespace orvel::test

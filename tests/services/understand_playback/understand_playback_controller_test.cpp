@@ -38,19 +38,12 @@ class UnderstandPlaybackTest : public testing::Test,
 protected:
     UnderstandPlaybackTest() : ContentAudioRig(install) {
         controller = std::make_unique<UnderstandPlaybackController>(
-            UnderstandPlaybackServices{.playback = rig.playback(),
-                                       .tts = tts,
-                                       .state = install.state(),
-                                       .connectivity = connectivity,
-                                       .sources = sources,
-                                       .cache = cache,
-                                       .resourceRoot = [this] { return std::optional(root); },
-                                       .translationLanguage =
-                                           [](const QString& code) {
-                                               return code == u"bsb"   ? u"eng"_s
-                                                      : code == u"lsv" ? u"lao"_s
-                                                                       : QString();
-                                           }},
+            test::understandServices(*this, *this,
+                                     [](const QString& code) {
+                                         return code == u"bsb"   ? u"eng"_s
+                                                : code == u"lsv" ? u"lao"_s
+                                                                 : QString();
+                                     }),
             1, UnderstandPlaybackTimings{.streamStartLimit = 400ms, .ttsStartLimit = 400ms});
     }
     ~UnderstandPlaybackTest() override {
@@ -939,15 +932,7 @@ TEST_F(UnderstandPlaybackTest, TheTabGoingAwaySilencesWhatItStartedAndTouchesNot
     EXPECT_FALSE(ownsPlayback());
 
     controller = std::make_unique<UnderstandPlaybackController>(
-        UnderstandPlaybackServices{.playback = rig.playback(),
-                                   .tts = tts,
-                                   .state = install.state(),
-                                   .connectivity = connectivity,
-                                   .sources = sources,
-                                   .cache = cache,
-                                   .resourceRoot = [this] { return std::optional(root); },
-                                   .translationLanguage = {}},
-        1);
+        test::understandServices(*this, *this, {}), 1);
     run(controller->toggleInlineTts(stepText()));
     ASSERT_TRUE(tts.isPlaying());
     controller.reset();

@@ -27,16 +27,7 @@ protected:
 
     [[nodiscard]] UnderstandPlaybackController& open() {
         controller = std::make_unique<UnderstandPlaybackController>(
-            UnderstandPlaybackServices{
-                .playback = rig.playback(),
-                .tts = tts,
-                .state = install.state(),
-                .connectivity = connectivity,
-                .sources = sources,
-                .cache = cache,
-                .resourceRoot = [this] { return std::optional(root); },
-                .translationLanguage = [](const QString&) { return u"eng"_s; }},
-            1);
+            understandServices(*this, *this, [](const QString&) { return u"eng"_s; }), 1);
         return *controller;
     }
 
