@@ -12,6 +12,7 @@
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
+#include "services/reference_player/audio_source_choice.h"
 #include "services/reference_player/reference_audio_sources.h"
 #include "services/reference_player/scripture_tts_notice.h"
 #include "services/speech/speech_locales.h"
@@ -626,14 +627,11 @@ bool UnderstandPlaybackController::contentAudioShouldUseTts(QString url,
                                 _services.resourceRoot ? _services.resourceRoot() : std::nullopt)) {
         url.clear();
     }
-    return audioShouldUseTts({
-        .audioUrl = url,
-        .preference = _services.state.settings().audioSourcePreference(),
-        .cached = !url.isEmpty() && _services.sources.isCached(url),
-        .online = _services.connectivity.isOnline(),
-        .unmetered = _services.connectivity.isUnmetered(),
-        .voiceAvailable = _services.tts.canSpeak(locale),
-    });
+    return readAloudInstead(url, locale,
+                            {.state = _services.state,
+                             .connectivity = _services.connectivity,
+                             .sources = _services.sources,
+                             .tts = _services.tts});
 }
 
 bool UnderstandPlaybackController::isActivePassage(const ScripturePassage& passage) const {
