@@ -18,13 +18,8 @@ ToolExportImportOutcome outcomeOf(const ToolImportResult& result) {
             .errors = result.errors};
 }
 
-ToolExportImportOutcome outcomeOf(const ApmImportResult& result) {
-    return {.takesImported = result.takesImported,
-            .takesSkipped = result.takesSkipped,
-            .passagesTouched = result.passagesTouched,
-            .commentsImported = result.commentsImported,
-            .commentsSkipped = result.commentsSkipped,
-            .errors = result.errors};
+ToolExportImportOutcome outcomeOf(ToolExportImportOutcome outcome) {
+    return outcome;
 }
 
 /// The service is shared with the running import, so that it outlives a dropped caller.

@@ -21,15 +21,20 @@ struct ToolImportServices {
     const AppFolders& folders;
 };
 
-/// What an import came to, whatever the tool.
+/// What an import came to, whatever the tool. Only APM exports bring comments.
 struct ToolExportImportOutcome {
+    /// Takes the store added or changed.
     int takesImported = 0;
+    /// Takes that were there already.
     int takesSkipped = 0;
     int passagesTouched = 0;
     int commentsImported = 0;
+    /// Comments without a take to go to, or without text and voice.
     int commentsSkipped = 0;
     /// In English, one per take that could not be imported.
     QStringList errors;
+
+    bool operator==(const ToolExportImportOutcome&) const = default;
 };
 
 /// Imports the export at `path` into the active project, in one batch of recording updates.
