@@ -2,13 +2,12 @@
 
 #include "services/understand_playback/content_audio_rig.h"
 #include "support/audio/virtual_sound.h"
+#include "support/playback/chapter_join.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 
 #include <QDir>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +35,7 @@ protected:
 
 TEST_F(RealUnderstandPlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
     // The passage ends chapter 1 in the middle of its file and goes on at the start of chapter 2.
-    const QString first = writeAudioFile(root + u"/mrk_001.mp3"_s,
-                                         tone(440, 1000ms) + tone(440, 2000ms) + tone(440, 1000ms));
-    const QString second = writeAudioFile(root + u"/mrk_002.mp3"_s, tone(660, 2500ms));
+    const auto [first, second] = writeChapterFiles(root);
     ScripturePassage passage;
     passage.translation = u"BSB"_s;
     passage.reference = u"MRK 1:1-2"_s;
@@ -58,33 +55,17 @@ TEST_F(RealUnderstandPlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
     ASSERT_TRUE(waitUntil([&] { return !player.currentPlaybackKey(); }, 10s));
     const Sound heard = audiblePart(listener.heardUntilQuiet());
 
-    EXPECT_NEAR(lengthOf(heard).count(), 4000, 250);
-    RecordProperty("longestSilenceMs", int(longestSilence(heard).count()));
-    EXPECT_LE(longestSilence(heard), 100ms);
-    EXPECT_NEAR(pitchOf(part(heard, 200ms, 1800ms)), 440, 9);
-    EXPECT_NEAR(pitchOf(part(heard, 2200ms, 3800ms)), 660, 13);
-    const auto join = std::ranges::find_if(positions, [](milliseconds at) { return at >= 2000ms; });
-    ASSERT_NE(join, positions.end());
-    EXPECT_TRUE(std::is_sorted(positions.begin(), join));
-    EXPECT_TRUE(
-        std::all_of(join, positions.end() - 1, [](milliseconds at) { return at >= 2000ms; }));
+    expectSeamlessJoin(heard, positions);
     EXPECT_EQ(verses.mid(0, 2), (QList<int>{0, 1}));
 }
 
 TEST_F(RealUnderstandPlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
-    // A server that takes the request and never answers.
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket*> clients;
-    QObject::connect(&server, &QTcpServer::newConnection,
-                     [&] { clients.append(server.nextPendingConnection()); });
+    const SilentServer server;
     const QString first = writeAudioFile(root + u"/mrk_001.mp3"_s, tone(440, 1000ms));
     ScripturePassage passage;
     passage.translation = u"BSB"_s;
     passage.reference = u"MRK 1:1-3"_s;
-    passage.audioSegments = {
-        {first, 0.0, 1.0},
-        {u"http://127.0.0.1:%1/mrk_002.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
+    passage.audioSegments = {{first, 0.0, 1.0}, {server.url(u"/mrk_002.mp3"_s), 0.0, 2.0}};
     passage.verseMarkers = {{1, 0, u"1 One."_s, {}},
                             {2, 500, u"2 Two."_s, {}},
                             {3, 1000, u"3 Three comes over the network."_s, {}}};
