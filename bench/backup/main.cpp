@@ -183,13 +183,7 @@ std::optional<qint64> peakOfChild(const QString& program, qint64 totalBytes) {
 int run(const QCoreApplication& application);
 
 int main(int argc, char** argv) {
-    const QCoreApplication application(argc, argv);
-    try {
-        return run(application);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+    return orvel::bench::runInApplication(argc, argv, run);
 }
 
 int run(const QCoreApplication& application) {

@@ -169,13 +169,7 @@ int run(const QCoreApplication& application);
 
 // Failures end the run through its destructors, which take the takes and bundles away again.
 int main(int argc, char** argv) {
-    const QCoreApplication application(argc, argv);
-    try {
-        return run(application);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+    return orvel::bench::runInApplication(argc, argv, run);
 }
 
 int run(const QCoreApplication& application) {

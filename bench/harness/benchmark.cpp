@@ -1,5 +1,6 @@
 #include "bench/harness/benchmark.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -97,6 +98,16 @@ std::optional<qint64> leastPeakOfChild(const QString& program, const QStringList
         least = std::min(least.value_or(peak), peak);
     }
     return least;
+}
+
+int runInApplication(int argc, char** argv, int (*run)(const QCoreApplication&)) {
+    const QCoreApplication application(argc, argv);
+    try {
+        return run(application);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
 }
 
 } // namespace orvel::bench

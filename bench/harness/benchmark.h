@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class QCoreApplication;
+
 namespace orvel::bench {
 
 using Milliseconds = std::chrono::duration<double, std::milli>;
@@ -48,5 +50,9 @@ void resetPeakResident();
 /// processors that it may use, as on the modest laptops that the application is made for. Says
 /// which, under `name`; ends the process when there are fewer.
 void keepToProcessors(int count, const char* name);
+
+/// Runs `run` in an application of its own, for `main`: an exception that escapes it fails the run
+/// and says why.
+[[nodiscard]] int runInApplication(int argc, char** argv, int (*run)(const QCoreApplication&));
 
 } // namespace orvel::bench

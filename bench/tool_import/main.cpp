@@ -187,11 +187,5 @@ int run(const QCoreApplication& application) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const QCoreApplication application(argc, argv);
-    try {
-        return run(application);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+    return orvel::bench::runInApplication(argc, argv, run);
 }

@@ -49,6 +49,16 @@ QCoro::Task<bool> reportStartupLoadFailure(QCoro::Task<> load) {
 AppStateNotReadyException::AppStateNotReadyException(std::chrono::microseconds waited)
     : std::runtime_error(describeWait(waited)) {}
 
+bool isAppStateNotReady(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppStateNotReadyException&) {
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 /// The stores, each after those it depends on. It also answers what the stores of takes, comments
 /// and images ask about the rest.
 class OrvelAppState::Stores final : public StoreContext {

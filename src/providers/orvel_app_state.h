@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -39,6 +40,9 @@ class AppStateNotReadyException : public std::runtime_error {
 public:
     explicit AppStateNotReadyException(std::chrono::microseconds waited);
 };
+
+/// Whether `failure` is an `AppStateNotReadyException`. Rethrows what is no `std::exception`.
+[[nodiscard]] bool isAppStateNotReady(const std::exception_ptr& failure);
 
 /// Everything that the screens read and change: a front over the stores, with the operations that
 /// span several of them. A change shows at once and is saved in the background.

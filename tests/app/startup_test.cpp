@@ -147,12 +147,6 @@ TEST(Startup, OffersOrphanedWorkUntilItIsAdopted) {
         [&] { return app.state().takes().orphanedAuthorFingerprints().isEmpty(); }));
 }
 
-} // namespace
-} // namespace orvel
-
-namespace orvel {
-namespace {
-
 TEST(Startup, UndoesAContentMoveThatACrashCutShort) {
     TestApp app({.install = test::Install::withIdentity});
     app.stop();

@@ -52,16 +52,6 @@ WelcomeStep previousStep(WelcomeStep step) {
     return step;
 }
 
-bool isStateNotReady(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppStateNotReadyException&) {
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 } // namespace
 
 WelcomeFlow::WelcomeFlow(const WelcomeContext& app, const Locale& systemLocale)
@@ -264,7 +254,7 @@ QCoro::Task<> WelcomeFlow::rollBackImport(std::exception_ptr error,
         // The user is to be back on the setup whatever is left over.
         try {
             // A state that did not load may not know the project's takes, so only its row goes.
-            if (isStateNotReady(error)) {
+            if (isAppStateNotReady(error)) {
                 state.discardProjectRow(*projectId);
             } else {
                 state.deleteProject(*projectId);

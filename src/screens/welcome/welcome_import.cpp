@@ -8,6 +8,7 @@
 #include "services/tool_imports/avtt_import_service.h"
 #include "services/tool_imports/btt_export_archive.h"
 #include "services/tool_imports/btt_import_service.h"
+#include "services/tool_imports/tool_export_import.h"
 #include "utils/async.h"
 
 #include <QFileInfo>
@@ -24,6 +25,18 @@ struct Recognition {
     OnboardingImportFormat format = OnboardingImportFormat::avtt;
     int count = 0;
 };
+
+ToolExportKind toolExportKind(OnboardingImportFormat format) {
+    switch (format) {
+    case OnboardingImportFormat::avtt:
+        return ToolExportKind::avtt;
+    case OnboardingImportFormat::btt:
+        return ToolExportKind::btt;
+    case OnboardingImportFormat::apm:
+        return ToolExportKind::apm;
+    }
+    Q_UNREACHABLE();
+}
 
 /// The first reader that finds a take decides, so that an archive that two accept is BTT's.
 Recognition recognise(const QString& path) {
@@ -125,43 +138,18 @@ QCoro::Task<int> WelcomeImport::importTakes() {
         co_return 0;
     }
     const QString path = *_path;
-    OrvelAppState& state = _services.state;
     const auto onProgress = [self = QPointer(this)](int done, int total) {
         if (self) {
             self->setProgress(ImportProgress{.done = done, .total = total});
         }
     };
-    // The service stays with the running import, even if the first run is left meanwhile.
-    switch (_format) {
-    case OnboardingImportFormat::btt: {
-        auto service = std::make_shared<BttImportService>(state, _services.preferences,
-                                                          _services.folders, Ffmpeg::locate());
-        const BttImportResult result =
-            co_await state.runWithBatchedRecordingUpdates([service, path, onProgress] {
-                return service->importZip(path, {.onProgress = onProgress});
-            });
-        co_return result.takesImported;
-    }
-    case OnboardingImportFormat::apm: {
-        auto service = std::make_shared<ApmImportService>(state, _services.preferences,
-                                                          _services.folders, Ffmpeg::locate());
-        const ApmImportResult result =
-            co_await state.runWithBatchedRecordingUpdates([service, path, onProgress] {
-                return service->importPtf(path, {.onProgress = onProgress});
-            });
-        co_return result.takesImported;
-    }
-    case OnboardingImportFormat::avtt: {
-        auto service = std::make_shared<AvttImportService>(state, _services.preferences,
-                                                           _services.folders, Ffmpeg::locate());
-        const AvttImportResult result =
-            co_await state.runWithBatchedRecordingUpdates([service, path, onProgress] {
-                return service->importZip(path, {.onProgress = onProgress});
-            });
-        co_return result.takesImported;
-    }
-    }
-    Q_UNREACHABLE();
+    // The import goes on to its end, even if the first run is left meanwhile.
+    const ToolExportImportOutcome outcome =
+        co_await importToolExport({.state = _services.state,
+                                   .preferences = _services.preferences,
+                                   .folders = _services.folders},
+                                  toolExportKind(_format), path, {.onProgress = onProgress});
+    co_return outcome.takesImported;
 }
 
 } // namespace orvel

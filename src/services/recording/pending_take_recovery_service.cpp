@@ -208,6 +208,8 @@ PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest
         co_return 0;
     }
     const auto self = *this;
+    // The clock is read before the first wait: the sweep may go on after its clock is gone.
+    const QDateTime abandonedBefore = (self._clock->now() - abandonedAfter).toDateTime();
     const auto marked = co_await self._takeMarker.read();
     if (marked.status == Status::inaccessible) {
         // Any folder might be the one that it protects.
@@ -222,11 +224,9 @@ PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest
     }
     co_await self.clearPendingDiscard();
 
-    const auto abandoned =
-        co_await offThread([folder = self._recordingsFolder,
-                            since = (self._clock->now() - abandonedAfter).toDateTime()] {
-            return findAbandonedSessions(folder, since);
-        });
+    const auto abandoned = co_await offThread([folder = self._recordingsFolder, abandonedBefore] {
+        return findAbandonedSessions(folder, abandonedBefore);
+    });
     int deleted = 0;
     for (const auto& folder : abandoned) {
         if (!isSamePath(folder, marked.sessionDirectory.value_or(QString())) &&

@@ -9,6 +9,7 @@
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_owner.h"
 #include "services/playback/playback_services.h"
+#include "services/reference_player/audio_source_choice.h"
 #include "services/reference_player/reference_audio_sources.h"
 #include "services/reference_player/saved_reference_states.h"
 #include "services/reference_player/scripture_tts_notice.h"
@@ -323,27 +324,20 @@ bool ReferenceAudioPlayerController::scriptureShouldUseTts(const ReferenceAudio&
     if (!reference.passage || !reference.passage->hasAudio()) {
         return true;
     }
-    const QString& url = reference.passage->audioSegments.first().audioUrl;
-    return audioShouldUseTts({
-        .audioUrl = url,
-        .preference = _services.state.settings().audioSourcePreference(),
-        .cached = _services.sources.isCached(url),
-        .online = _services.connectivity.isOnline(),
-        .unmetered = _services.connectivity.isUnmetered(),
-        .voiceAvailable = _services.tts.canSpeak(scriptureTtsLocale(reference)),
-    });
+    return readAloudInstead(reference.passage->audioSegments.first().audioUrl,
+                            scriptureTtsLocale(reference), sourceChoiceServices());
 }
 
 bool ReferenceAudioPlayerController::fiaStepShouldUseTts(const ReferenceAudio& reference) const {
-    const QString url = reference.audioUrl.value_or(QString());
-    return audioShouldUseTts({
-        .audioUrl = url,
-        .preference = _services.state.settings().audioSourcePreference(),
-        .cached = !url.isEmpty() && _services.sources.isCached(url),
-        .online = _services.connectivity.isOnline(),
-        .unmetered = _services.connectivity.isUnmetered(),
-        .voiceAvailable = _services.tts.canSpeak(inlineTtsLocale(reference)),
-    });
+    return readAloudInstead(reference.audioUrl.value_or(QString()), inlineTtsLocale(reference),
+                            sourceChoiceServices());
+}
+
+AudioSourceChoiceServices ReferenceAudioPlayerController::sourceChoiceServices() const {
+    return {.state = _services.state,
+            .connectivity = _services.connectivity,
+            .sources = _services.sources,
+            .tts = _services.tts};
 }
 
 bool ReferenceAudioPlayerController::usesInlineTts(const ReferenceAudio& reference) const {

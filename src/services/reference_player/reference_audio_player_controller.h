@@ -29,6 +29,7 @@ class ReferenceAudioSources;
 class SavedReferenceStates;
 class OrvelAppState;
 class TtsService;
+struct AudioSourceChoiceServices;
 
 /// What a reference player is given once, by whoever makes players.
 struct ReferencePlayerServices {
@@ -152,6 +153,7 @@ public:
     /// What the source rule decides for a passage now.
     [[nodiscard]] bool scriptureShouldUseTts(const ReferenceAudio& reference) const;
     [[nodiscard]] bool fiaStepShouldUseTts(const ReferenceAudio& reference) const;
+    [[nodiscard]] AudioSourceChoiceServices sourceChoiceServices() const;
     /// A step without audio, or an inline note with text.
     [[nodiscard]] bool usesInlineTts(const ReferenceAudio& reference) const;
     [[nodiscard]] bool usesTtsOnlyForCurrentReference() const;

@@ -40,16 +40,6 @@ using namespace std::chrono_literals;
 
 constexpr auto textImportAttentionDuration = 8s;
 
-bool isStateNotReady(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppStateNotReadyException&) {
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 enum class RecognisedExport { bttContainer, text, btt, avtt, apm };
 
 RecognisedExport recogniseToolExport(const QString& path, const QString& lowerPath) {
@@ -404,7 +394,7 @@ QCoro::Task<> ShareImports::importSharingBundle(QString path) {
     }
     if (failure) {
         // Another failure may come after the apply adopted files from the folder.
-        if (isStateNotReady(failure)) {
+        if (isAppStateNotReady(failure)) {
             co_await guarded(this, reapUnadoptedExtractDir(*folder));
         }
         endScanning();

@@ -33,12 +33,6 @@ QString comparableName(const QString& name) {
     return trim(name).toLower();
 }
 
-template <typename Result>
-auto outcomeOf(const Result& result) {
-    return std::tuple(result.takesImported, result.takesSkipped, result.passagesTouched,
-                      result.errors);
-}
-
 } // namespace
 
 ToolExportImports::ToolExportImports(ToolExportImportServices services, ShareView& view,
@@ -219,61 +213,18 @@ QCoro::Task<> ToolExportImports::importExport(QString path, ToolExportKind kind)
 QCoro::Task<ToolExportImports::Outcome>
 ToolExportImports::runImport(ToolExportKind kind, QString path, bool importAllTakes,
                              QHash<QString, QString> knownChecksums) {
-    OrvelAppState& state = _services.state;
     const auto onProgress = [self = QPointer(this)](int done, int total) {
         if (self && self->_view.isShown()) {
             self->_view.showToolImportProgress(done, total);
         }
     };
-    // The service stays with the running import, even if this flow is dropped meanwhile.
-    switch (kind) {
-    case ToolExportKind::avtt: {
-        auto service = std::make_shared<AvttImportService>(state, _services.preferences,
-                                                           _services.folders, Ffmpeg::locate());
-        const AvttImportResult result = co_await state.runWithBatchedRecordingUpdates(
-            [service, path, knownChecksums, onProgress] {
-                return service->importZip(
-                    path, {.knownChecksums = knownChecksums, .onProgress = onProgress});
-            });
-        const auto [imported, skipped, passages, errors] = outcomeOf(result);
-        co_return Outcome{.takesImported = imported,
-                          .takesSkipped = skipped,
-                          .passagesTouched = passages,
-                          .errors = errors};
-    }
-    case ToolExportKind::btt: {
-        auto service = std::make_shared<BttImportService>(state, _services.preferences,
-                                                          _services.folders, Ffmpeg::locate());
-        const BttImportResult result = co_await state.runWithBatchedRecordingUpdates(
-            [service, path, importAllTakes, knownChecksums, onProgress] {
-                return service->importZip(path, {.importAllTakes = importAllTakes,
-                                                 .knownChecksums = knownChecksums,
-                                                 .onProgress = onProgress});
-            });
-        const auto [imported, skipped, passages, errors] = outcomeOf(result);
-        co_return Outcome{.takesImported = imported,
-                          .takesSkipped = skipped,
-                          .passagesTouched = passages,
-                          .errors = errors};
-    }
-    case ToolExportKind::apm: {
-        auto service = std::make_shared<ApmImportService>(state, _services.preferences,
-                                                          _services.folders, Ffmpeg::locate());
-        const ApmImportResult result = co_await state.runWithBatchedRecordingUpdates(
-            [service, path, importAllTakes, knownChecksums, onProgress] {
-                return service->importPtf(path, {.importAllTakes = importAllTakes,
-                                                 .knownChecksums = knownChecksums,
-                                                 .onProgress = onProgress});
-            });
-        co_return Outcome{.takesImported = result.takesImported,
-                          .takesSkipped = result.takesSkipped,
-                          .passagesTouched = result.passagesTouched,
-                          .commentsImported = result.commentsImported,
-                          .commentsSkipped = result.commentsSkipped,
-                          .errors = result.errors};
-    }
-    }
-    Q_UNREACHABLE();
+    return importToolExport({.state = _services.state,
+                             .preferences = _services.preferences,
+                             .folders = _services.folders},
+                            kind, std::move(path),
+                            {.importAllTakes = importAllTakes,
+                             .knownChecksums = std::move(knownChecksums),
+                             .onProgress = onProgress});
 }
 
 QCoro::Task<> ToolExportImports::reportToolImport(Run run) {

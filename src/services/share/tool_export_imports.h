@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/share/import_target.h"
+#include "services/tool_imports/tool_export_import.h"
 #include "utils/task.h"
 
 #include <QHash>
@@ -18,9 +19,6 @@ class Localization;
 class OrvelAppState;
 class PreferenceStore;
 class ShareView;
-
-/// The recording tools whose project exports the Share tab takes in.
-enum class ToolExportKind { avtt, btt, apm };
 
 struct ToolExportImportServices {
     Localization& localization;
@@ -61,15 +59,7 @@ private:
         bool hasComments = false;
         QString suggestedName;
     };
-    /// What the import came to, whatever the tool.
-    struct Outcome {
-        int takesImported = 0;
-        int takesSkipped = 0;
-        int passagesTouched = 0;
-        int commentsImported = 0;
-        int commentsSkipped = 0;
-        QStringList errors;
-    };
+    using Outcome = ToolExportImportOutcome;
     /// What the reports read of the run.
     struct Run {
         ToolExportKind kind = ToolExportKind::avtt;

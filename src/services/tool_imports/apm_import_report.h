@@ -9,7 +9,8 @@
 namespace orvel {
 
 class AppLocalizations;
-struct ApmImportResult;
+struct ToolExportImportOutcome;
+using ApmImportResult = ToolExportImportOutcome;
 
 /// What came in; none when neither takes nor comments did.
 [[nodiscard]] std::optional<QString> apmImportSuccessBase(const AppLocalizations& l10n,

@@ -155,12 +155,12 @@ ApmScan scanApmTakes(const QString& path, const QString& fingerprint, const QStr
 QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImportOptions options) {
     const QString projectId = co_await projectToImportInto();
     if (projectId.isEmpty()) {
-        co_return ApmImportResult::failed(noActiveProjectImportError);
+        co_return ApmImportResult{.errors = {noActiveProjectImportError}};
     }
     const auto run = co_await beginRun(u"ptf_import_"_s, options.onProgress);
     const auto opened = co_await offThread([path] { return openExport(path); });
     if (!opened.contents) {
-        co_return ApmImportResult::failed(unrecognizedExportImportError);
+        co_return ApmImportResult{.errors = {unrecognizedExportImportError}};
     }
     const ApmExport& apm = *opened.contents;
     const QHash<QString, ZipEntry> entries = apmFilesByEntryName(*opened.archive);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/tool_imports/apm_export.h"
+#include "services/tool_imports/tool_export_import.h"
 #include "services/tool_imports/tool_import_service.h"
 #include "utils/zip/zip_reader.h"
 
@@ -13,23 +14,7 @@
 
 namespace orvel {
 
-struct ApmImportResult {
-    /// Takes the store added or changed.
-    int takesImported = 0;
-    /// Takes that were there already.
-    int takesSkipped = 0;
-    int passagesTouched = 0;
-    int commentsImported = 0;
-    /// Comments without a take to go to, or without text and voice.
-    int commentsSkipped = 0;
-    /// In English, one per take that could not be imported.
-    QStringList errors;
-
-    [[nodiscard]] static ApmImportResult failed(const QString& message) {
-        return {.errors = {message}};
-    }
-    bool operator==(const ApmImportResult&) const = default;
-};
+using ApmImportResult = ToolExportImportOutcome;
 
 struct ApmScan {
     /// The source audio's SHA-256 by take key ("p" + passage id + "/m" + media id).

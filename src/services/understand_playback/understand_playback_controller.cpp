@@ -12,6 +12,7 @@
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
+#include "services/reference_player/audio_source_choice.h"
 #include "services/reference_player/reference_audio_sources.h"
 #include "services/reference_player/scripture_tts_notice.h"
 #include "services/speech/speech_locales.h"
@@ -615,20 +616,22 @@ bool UnderstandPlaybackController::scriptureShouldUseTts(const ScripturePassage&
     if (!passage.hasAudio()) {
         return true;
     }
-    QString url = passage.audioSegments.first().audioUrl;
+    return contentAudioShouldUseTts(passage.audioSegments.first().audioUrl,
+                                    scriptureTtsLocale(passage));
+}
+
+bool UnderstandPlaybackController::contentAudioShouldUseTts(QString url,
+                                                            const QString& locale) const {
     // Audio that may not be played counts as none.
     if (!isPlayableContentAudio(url,
                                 _services.resourceRoot ? _services.resourceRoot() : std::nullopt)) {
         url.clear();
     }
-    return audioShouldUseTts({
-        .audioUrl = url,
-        .preference = _services.state.settings().audioSourcePreference(),
-        .cached = !url.isEmpty() && _services.sources.isCached(url),
-        .online = _services.connectivity.isOnline(),
-        .unmetered = _services.connectivity.isUnmetered(),
-        .voiceAvailable = _services.tts.canSpeak(scriptureTtsLocale(passage)),
-    });
+    return readAloudInstead(url, locale,
+                            {.state = _services.state,
+                             .connectivity = _services.connectivity,
+                             .sources = _services.sources,
+                             .tts = _services.tts});
 }
 
 bool UnderstandPlaybackController::isActivePassage(const ScripturePassage& passage) const {
@@ -831,16 +834,22 @@ UnderstandPlaybackController::loadScriptureSegment(PassageTimeline::FilePosition
             }
         }
     } else {
-        co_await guarded(this, engine.seek(milliseconds(place.fileMs)));
-        if (overtaken()) {
-            co_return;
-        }
-        if (play) {
-            claimPlaybackFocus();
-            co_await guarded(this, engine.resume());
-        } else {
-            co_await guarded(this, engine.pause());
-        }
+        co_await seekLoadedAudio(milliseconds(place.fileMs), play, generation);
+    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::seekLoadedAudio(milliseconds at, bool play,
+                                                            quint64 generation) {
+    PlaybackAudioEngine& engine = audioPlayer();
+    co_await guarded(this, engine.seek(at));
+    if (generation != _positionGeneration) {
+        co_return;
+    }
+    if (play) {
+        claimPlaybackFocus();
+        co_await guarded(this, engine.resume());
+    } else {
+        co_await guarded(this, engine.pause());
     }
 }
 
@@ -1498,20 +1507,8 @@ void UnderstandPlaybackController::restoreCurrentStepPlayback(const QString& key
 }
 
 bool UnderstandPlaybackController::stepUsesTts(const StepAudio& step) const {
-    QString url = step.audioUrl;
-    if (!isPlayableContentAudio(url,
-                                _services.resourceRoot ? _services.resourceRoot() : std::nullopt)) {
-        url.clear();
-    }
     return isLiveInlineTts(step.key, step.speechText) ||
-           audioShouldUseTts({
-               .audioUrl = url,
-               .preference = _services.state.settings().audioSourcePreference(),
-               .cached = !url.isEmpty() && _services.sources.isCached(url),
-               .online = _services.connectivity.isOnline(),
-               .unmetered = _services.connectivity.isUnmetered(),
-               .voiceAvailable = _services.tts.canSpeak(step.locale),
-           });
+           contentAudioShouldUseTts(step.audioUrl, step.locale);
 }
 
 QCoro::Task<> UnderstandPlaybackController::playStep(StepAudio step) {
@@ -1574,16 +1571,7 @@ QCoro::Task<> UnderstandPlaybackController::positionSharedAudioSource(AudioSourc
     const quint64 generation = ++_positionGeneration;
     const auto overtaken = [this, generation] { return generation != _positionGeneration; };
     if (!needsReload) {
-        co_await guarded(this, engine.seek(at));
-        if (overtaken()) {
-            co_return;
-        }
-        if (play) {
-            claimPlaybackFocus();
-            co_await guarded(this, engine.resume());
-        } else {
-            co_await guarded(this, engine.pause());
-        }
+        co_await seekLoadedAudio(at, play, generation);
     } else if (play) {
         claimPlaybackFocus();
         if (playbackRate() != 1.0) {

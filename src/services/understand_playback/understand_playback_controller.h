@@ -246,6 +246,8 @@ public:
     [[nodiscard]] QString scriptureTtsLocale(const ScripturePassage& passage) const;
     /// What the source rule decides for the passage now.
     [[nodiscard]] bool scriptureShouldUseTts(const ScripturePassage& passage) const;
+    /// What the source rule decides for content audio at `url`, read in `locale` otherwise.
+    [[nodiscard]] bool contentAudioShouldUseTts(QString url, const QString& locale) const;
     /// The active passage keeps the mode it became active with.
     [[nodiscard]] bool passageUsesTts(const ScripturePassage& passage) const;
     /// In read-aloud mode, the passage's speech has no voice.
@@ -390,6 +392,9 @@ private:
     [[nodiscard]] QCoro::Task<> positionScriptureAt(qint64 ms, bool play, bool forceReload);
     [[nodiscard]] QCoro::Task<> loadScriptureSegment(PassageTimeline::FilePosition place, bool play,
                                                      bool forceReload, quint64 generation);
+    /// Seeks the loaded audio and then plays or pauses it, unless later positioning overtook it.
+    [[nodiscard]] QCoro::Task<> seekLoadedAudio(std::chrono::milliseconds at, bool play,
+                                                quint64 generation);
     /// The same, but a failing engine falls back as a dead stream does.
     [[nodiscard]] QCoro::Task<> positionScriptureOrFallBack(qint64 ms, bool play, bool forceReload);
     /// A start that ended after another player claimed playback ends paused.

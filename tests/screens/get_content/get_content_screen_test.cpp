@@ -166,12 +166,6 @@ TEST_F(GetContentScreenTest, ABadAnswerWithNothingCachedIsAFailure) {
     EXPECT_TRUE(app->shows(app.l10n().catalogRefreshFailed()));
 }
 
-} // namespace
-} // namespace orvel
-
-namespace orvel {
-namespace {
-
 TEST_F(GetContentScreenTest, ARunningDownloadShowsItsRingOnlyInItsRow) {
     _catalogue.stalled = {u"ofxguide-eng-41.zip"_s};
     TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
@@ -192,12 +186,6 @@ TEST_F(GetContentScreenTest, ARunningDownloadShowsItsRingOnlyInItsRow) {
         [&] { return page.row(u"ofxguide-eng-41"_s)->text->state == AffordanceState::available; }));
 }
 
-} // namespace
-} // namespace orvel
-
-namespace orvel {
-namespace {
-
 TEST_F(GetContentScreenTest, ADownloadFinishesAfterThePageHasClosed) {
     TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
     app.state().selection().selectPericope(test::makePericope(u"mark"_s, u"41001001-41001008"_s));
@@ -217,12 +205,6 @@ TEST_F(GetContentScreenTest, ADownloadFinishesAfterThePageHasClosed) {
         return row && row->text->state == AffordanceState::done;
     })) << "the page's own catalogue recorded it as installed";
 }
-
-} // namespace
-} // namespace orvel
-
-namespace orvel {
-namespace {
 
 TEST_F(GetContentScreenTest, APageOpenedAgainShowsTheEarlierPagesDownloadUntilItEnds) {
     _catalogue.stalled = {u"ofxguide-eng-41.zip"_s};

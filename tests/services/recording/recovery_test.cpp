@@ -153,6 +153,17 @@ TEST_F(Recovery, TheLaunchSweepTakesOnlyAbandonedSessions) {
                                        u"translations_finished"_s, u"translations_marked"_s}));
 }
 
+TEST_F(Recovery, TheLaunchSweepGoesOnAfterItsClockIsGone) {
+    session(u"edit_abandoned"_s);
+    auto ownClock = std::make_unique<ManualClock>(SystemClock().now() + 90min);
+    auto sweep =
+        PendingTakeRecoveryService(profile.supportPath(), rig.recording().ffmpeg, *ownClock)
+            .runRecordingSessionMaintenanceOnLaunch(never, false);
+    ownClock.reset();
+    EXPECT_EQ(await(std::move(sweep)), 1);
+    EXPECT_TRUE(sessions().isEmpty());
+}
+
 TEST_F(Recovery, NoMarkerCanDeleteAFolderOfSomeoneElse) {
     const QString foreign = makeFile(profile.outsidePath(u"recordings/mine/a.m4a"_s));
     const PendingTake take = takeIn(QFileInfo(foreign).path());

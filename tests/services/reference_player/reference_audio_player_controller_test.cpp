@@ -4,12 +4,7 @@
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_player/reference_audio_sources.h"
 #include "services/reference_player/saved_reference_states.h"
-#include "services/speech/tts_service.h"
-#include "services/system/connectivity_provider.h"
-#include "support/audio/audio_rig.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/speech/scripted_speech_devices.h"
-#include "support/state/test_install.h"
+#include "support/playback/playback_rig.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -84,13 +79,9 @@ ReferenceAudio note(QString text) {
     return reference;
 }
 
-class ReferencePlayerTest : public testing::Test {
+class ReferencePlayerTest : public testing::Test, protected test::PlaybackRig {
 protected:
-    ReferencePlayerTest() {
-        connectivity.initialize();
-        EXPECT_TRUE(await(tts.initialize(u"en-US"_s)));
-        install->settings().setTabIndex(tabIndex::translate);
-    }
+    ReferencePlayerTest() { install->settings().setTabIndex(tabIndex::translate); }
     ~ReferencePlayerTest() override {
         player.reset();
         settle();
@@ -128,15 +119,6 @@ protected:
         return rig.playback().coordinator().isOwner(player->playbackOwnerId());
     }
 
-    test::TestInstall install;
-    test::AudioRig rig;
-    test::ScriptedSpeechDevices speech;
-    test::ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    TtsEnvironment environment{speech};
-    TtsService tts{environment, screenWake};
-    test::ScriptedNetworkMonitor network;
-    ConnectivityProvider connectivity{network};
     ScriptedSources sources;
     SavedReferenceStates saved;
     std::unique_ptr<ReferenceAudioPlayerController> player;

@@ -15,6 +15,7 @@
 #include "services/security/trust_circle_service.h"
 #include "services/share/scripted_share_view.h"
 #include "services/share/share_exports.h"
+#include "services/share/share_import_rig.h"
 #include "services/share/share_imports.h"
 #include "services/sharing/bundle_exception.h"
 #include "services/sharing/bundle_service.h"
@@ -43,41 +44,18 @@ using testing::Contains;
 using testing::ElementsAre;
 
 /// A person's install with the Share tab's flows over it.
-struct Person {
-    explicit Person(const QString& name) {
+struct Person : test::ShareImportRig {
+    explicit Person(const QString& name) : ShareImportRig(true) {
         own = await(identity.createIdentity(name, u"en"_s));
         install->identities().setLocalFingerprint(own.fingerprint);
         await(circles.initialize());
     }
 
-    test::TestInstall install;
-    Localization localization;
-    test::ScriptedSecureStore secrets;
-    test::ScriptedFileDialogs dialogs;
     test::ScriptedDesktopShell desktop;
-    test::ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
     ExportedFileRegistry registry{secrets};
     FileDelivery delivery{dialogs, desktop, registry, install.folders()};
-    IdentityService identity{secrets, install.clock()};
-    TrustCircleService circles{secrets, install.clock()};
-    BundleService bundles{install.folders(), install.clock()};
     ProjectTextExportService textExports{install.folders()};
     RecordingsZipExportService archives{install.preferences(), install.folders(), install.clock()};
-    test::ScriptedShareView view;
-    RecoveryPackageService recoveryPackages{install.folders(), install.clock()};
-    ShareImports imports{{.localization = localization,
-                          .state = install.state(),
-                          .preferences = install.preferences(),
-                          .identity = identity,
-                          .circles = circles,
-                          .bundles = bundles,
-                          .fileDialogs = dialogs,
-                          .screenWake = screenWake,
-                          .clock = install.clock(),
-                          .folders = install.folders(),
-                          .recoveryPackages = &recoveryPackages},
-                         view};
     ShareExports exports{{.localization = localization,
                           .state = install.state(),
                           .preferences = install.preferences(),

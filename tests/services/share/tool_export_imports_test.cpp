@@ -1,23 +1,13 @@
 // Other recording tools' exports on the Share tab's import road, with the screen played by a
 // script.
 
-#include "l10n/localization.h"
 #include "platform/desktop/file_dialogs.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
-#include "services/security/identity_service.h"
-#include "services/security/trust_circle_service.h"
-#include "services/share/scripted_share_view.h"
-#include "services/share/share_imports.h"
+#include "services/share/share_import_rig.h"
 #include "services/share/tool_import_messages.h"
-#include "services/sharing/bundle_service.h"
-#include "services/system/screen_wake_service.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/platform/scripted_file_dialogs.h"
-#include "support/platform/scripted_secure_store.h"
 #include "support/records/builders.h"
-#include "support/state/test_install.h"
 #include "support/tool_exports/sample_exports.h"
 #include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
@@ -33,7 +23,7 @@ using test::await;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-class ToolExportImport : public testing::Test {
+class ToolExportImport : public testing::Test, protected test::ShareImportRig {
 protected:
     void SetUp() override {
         const DeviceIdentity own = await(identity.createIdentity(u"Amina"_s, u"en"_s));
@@ -73,28 +63,7 @@ protected:
         return path;
     }
 
-    test::TestInstall install;
     QDir samples{install.outsidePath(u"samples"_s)};
-    Localization localization;
-    test::ScriptedSecureStore secrets;
-    test::ScriptedFileDialogs dialogs;
-    test::ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    IdentityService identity{secrets, install.clock()};
-    TrustCircleService circles{secrets, install.clock()};
-    BundleService bundles{install.folders(), install.clock()};
-    test::ScriptedShareView view;
-    ShareImports imports{{.localization = localization,
-                          .state = install.state(),
-                          .preferences = install.preferences(),
-                          .identity = identity,
-                          .circles = circles,
-                          .bundles = bundles,
-                          .fileDialogs = dialogs,
-                          .screenWake = screenWake,
-                          .clock = install.clock(),
-                          .folders = install.folders()},
-                         view};
 };
 
 TEST_F(ToolExportImport, ApmGoesIntoANewProjectAndASecondRunSaysWhereItIs) {

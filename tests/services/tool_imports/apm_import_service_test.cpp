@@ -181,13 +181,14 @@ TEST_F(ApmImport, ReportsMissingAudioAndRefusesWhatIsNoExport) {
 
     const QString notAnExport = install.outsidePath(u"other.ptf"_s);
     test::ApmExportFixture().row(u"users"_s, apmRow(u"u"_s, {{"name", "A"}})).write(notAnExport);
-    EXPECT_EQ(import(notAnExport), ApmImportResult::failed(u"Unrecognized recordings export."_s));
+    EXPECT_EQ(import(notAnExport),
+              (ApmImportResult{.errors = {u"Unrecognized recordings export."_s}}));
     EXPECT_EQ(apmRecordingCount(notAnExport), 0);
     EXPECT_EQ(apmSuggestedProjectName(notAnExport), QString());
 
     install->projects().setActiveProject(QString());
     EXPECT_EQ(import(writeExport(twoPassages())),
-              ApmImportResult::failed(u"No active project to import into."_s));
+              (ApmImportResult{.errors = {u"No active project to import into."_s}}));
 }
 
 TEST_F(ApmImport, ReadsNoNeighbouringFileAndWritesNothingOutsideItsFolders) {

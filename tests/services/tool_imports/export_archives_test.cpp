@@ -177,12 +177,6 @@ TEST_F(ExportArchives, TheBttContainerIsKnownByItsFirstBytes) {
     EXPECT_FALSE(isBttContainer(_dir.filePath(u"missing"_s)));
 }
 
-} // namespace
-} // namespace orvel
-
-namespace orvel {
-namespace {
-
 TEST(StagedSourceName, KeepsOnlyAShortPlainExtension) {
     const std::pair<QString, QString> cases[] = {
         {u"media/Take.MP3"_s, u"src_3.mp3"_s}, {u"..\\..\\x.opus"_s, u"src_3.opus"_s},
@@ -194,12 +188,6 @@ TEST(StagedSourceName, KeepsOnlyAShortPlainExtension) {
         EXPECT_EQ(stagedSourceName(u"src_3"_s, entry), staged) << entry.toStdString();
     }
 }
-
-} // namespace
-} // namespace orvel
-
-namespace orvel {
-namespace {
 
 TEST(ApmImportReport, SaysWhatCameInAndWhatStayedOut) {
     const AppLocalizations l10n;

@@ -1,25 +1,14 @@
 #include "services/understand_playback/understand_playback_controller.h"
 
-#include "platform/network/http_client.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
-#include "services/content/content_cache_service.h"
-#include "services/content_cache/content_cache_provider.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
-#include "services/reference_player/cached_reference_audio_sources.h"
-#include "services/resource_root/resource_storage_state.h"
-#include "services/speech/tts_service.h"
-#include "services/system/connectivity_provider.h"
-#include "support/audio/audio_rig.h"
+#include "services/understand_playback/content_audio_rig.h"
 #include "support/network/scripted_https_server.h"
-#include "support/network/test_authority.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/speech/scripted_speech_devices.h"
-#include "support/state/test_install.h"
+#include "support/playback/playback_rig.h"
 #include "support/waiting.h"
 #include "utils/async.h"
-#include "utils/clock.h"
 #include "utils/literals.h"
 #include "utils/promise.h"
 
@@ -43,26 +32,18 @@ const QList<VerseMarker> markOne = {
 const QString noteText =
     u"Mark begins at the Jordan. He says nothing of a birth. John comes first."_s;
 
-class UnderstandPlaybackTest : public testing::Test {
+class UnderstandPlaybackTest : public testing::Test,
+                               protected test::PlaybackRig,
+                               protected test::ContentAudioRig {
 protected:
-    UnderstandPlaybackTest() {
-        connectivity.initialize();
-        EXPECT_TRUE(await(tts.initialize(u"en-US"_s)));
-        await(cache.initialize());
+    UnderstandPlaybackTest() : ContentAudioRig(install) {
         controller = std::make_unique<UnderstandPlaybackController>(
-            UnderstandPlaybackServices{.playback = rig.playback(),
-                                       .tts = tts,
-                                       .state = install.state(),
-                                       .connectivity = connectivity,
-                                       .sources = sources,
-                                       .cache = cache,
-                                       .resourceRoot = [this] { return std::optional(root); },
-                                       .translationLanguage =
-                                           [](const QString& code) {
-                                               return code == u"bsb"   ? u"eng"_s
-                                                      : code == u"lsv" ? u"lao"_s
-                                                                       : QString();
-                                           }},
+            test::understandServices(*this, *this,
+                                     [](const QString& code) {
+                                         return code == u"bsb"   ? u"eng"_s
+                                                : code == u"lsv" ? u"lao"_s
+                                                                 : QString();
+                                     }),
             1, UnderstandPlaybackTimings{.streamStartLimit = 400ms, .ttsStartLimit = 400ms});
     }
     ~UnderstandPlaybackTest() override {
@@ -118,26 +99,9 @@ protected:
         return rig.playback().coordinator().isOwner(u"understand:shared:1"_s);
     }
 
-    test::TestInstall install;
-    test::AudioRig rig;
-    test::ScriptedSpeechDevices speech;
-    test::ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    TtsEnvironment environment{speech};
-    TtsService tts{environment, screenWake};
-    test::ScriptedNetworkMonitor network;
-    ConnectivityProvider connectivity{network};
     test::ScriptedHttpsServer server{[](const test::ReceivedRequest& request) {
         return test::ScriptedResponse{.body = "audio of " + request.path};
     }};
-    ResourceStorageState storage;
-    SystemClock clock;
-    HttpClient http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
-    ContentCacheService cacheService{install.preferences(), install.folders(), storage, http,
-                                     clock};
-    ContentCacheProvider cache{cacheService};
-    CachedReferenceAudioSources sources{cache};
-    QString root = install.supportPath(u"orvel_resources"_s);
     std::unique_ptr<UnderstandPlaybackController> controller;
 };
 
@@ -968,15 +932,7 @@ TEST_F(UnderstandPlaybackTest, TheTabGoingAwaySilencesWhatItStartedAndTouchesNot
     EXPECT_FALSE(ownsPlayback());
 
     controller = std::make_unique<UnderstandPlaybackController>(
-        UnderstandPlaybackServices{.playback = rig.playback(),
-                                   .tts = tts,
-                                   .state = install.state(),
-                                   .connectivity = connectivity,
-                                   .sources = sources,
-                                   .cache = cache,
-                                   .resourceRoot = [this] { return std::optional(root); },
-                                   .translationLanguage = {}},
-        1);
+        test::understandServices(*this, *this, {}), 1);
     run(controller->toggleInlineTts(stepText()));
     ASSERT_TRUE(tts.isPlaying());
     controller.reset();

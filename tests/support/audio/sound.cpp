@@ -122,4 +122,16 @@ double peakDbfsOf(const Sound& sound) {
     return 20 * std::log10(peak / fullScale);
 }
 
+std::chrono::milliseconds longestSilence(const Sound& sound) {
+    using namespace std::chrono_literals;
+    std::chrono::milliseconds longest{};
+    std::chrono::milliseconds current{};
+    for (auto at = 0ms; at < lengthOf(sound); at += 10ms) {
+        const bool quiet = peakDbfsOf(part(sound, at, at + 10ms)) < -45;
+        current = quiet ? current + 10ms : 0ms;
+        longest = std::max(longest, current);
+    }
+    return longest;
+}
+
 } // namespace orvel::test

@@ -32,5 +32,7 @@ QByteArray runFfmpeg(const QStringList& arguments, const QByteArray& input = {})
 /// The frequency of a pure tone, undisturbed by a few gaps; 0 for silence.
 [[nodiscard]] double pitchOf(const Sound& sound);
 [[nodiscard]] double peakDbfsOf(const Sound& sound);
+/// The longest stretch, in 10 ms steps, that is quieter than speech could be.
+[[nodiscard]] std::chrono::milliseconds longestSilence(const Sound& sound);
 
 } // namespace orvel::test

@@ -218,12 +218,6 @@ TEST_F(ContentBundleInstall, DeletesABundleAndTheFoldersItEmptied) {
     EXPECT_EQ(storage.contentBundlesDiskGeneration(), generation + 2);
 }
 
-} // namespace
-} // namespace orvel
-
-namespace orvel {
-namespace {
-
 TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     // Blanks stay in the folder's name, but not in the record.
     const auto installed =

@@ -245,12 +245,6 @@ TEST_F(ResourceMove, StopsForTheWipeAndLeavesTheFoldersToIt) {
     EXPECT_EQ(move(toCard()).status, Status::interrupted);
 }
 
-} // namespace
-} // namespace orvel
-
-namespace orvel {
-namespace {
-
 TEST(ResourceMoveFailures, TellAFullDiskFromAGoneOne) {
     const std::pair<const char*, ResourceMigrationStatus> cases[] = {
         {"/card/a: No space left on device", ResourceMigrationStatus::storageFull},

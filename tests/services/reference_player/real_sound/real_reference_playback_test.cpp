@@ -3,18 +3,12 @@
 #include "providers/settings/settings_store.h"
 #include "services/reference_player/reference_audio_sources.h"
 #include "services/reference_player/saved_reference_states.h"
-#include "services/speech/tts_service.h"
-#include "services/system/connectivity_provider.h"
-#include "support/audio/audio_rig.h"
 #include "support/audio/virtual_sound.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/speech/scripted_speech_devices.h"
-#include "support/state/test_install.h"
+#include "support/playback/chapter_join.h"
+#include "support/playback/playback_rig.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,35 +29,10 @@ public:
     }
 };
 
-/// The longest stretch, in 10 ms steps, that is quieter than speech could be.
-milliseconds longestSilence(const Sound& sound) {
-    milliseconds longest{};
-    milliseconds current{};
-    for (auto at = 0ms; at < lengthOf(sound); at += 10ms) {
-        const bool quiet = peakDbfsOf(part(sound, at, at + 10ms)) < -45;
-        current = quiet ? current + 10ms : 0ms;
-        longest = std::max(longest, current);
-    }
-    return longest;
-}
-
-class RealReferencePlayback : public testing::Test {
+class RealReferencePlayback : public testing::Test, protected RealPlaybackRig {
 protected:
-    RealReferencePlayback() {
-        connectivity.initialize();
-        install->settings().setTabIndex(tabIndex::translate);
-        EXPECT_TRUE(await(tts.initialize(u"en-US"_s)));
-    }
+    RealReferencePlayback() { install->settings().setTabIndex(tabIndex::translate); }
 
-    TestInstall install;
-    RealAudioRig rig;
-    ScriptedSpeechDevices speech;
-    ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    TtsEnvironment environment{speech};
-    TtsService tts{environment, screenWake};
-    ScriptedNetworkMonitor network;
-    ConnectivityProvider connectivity{network};
     LocalFiles sources;
     SavedReferenceStates saved;
     QTemporaryDir folder;
@@ -71,9 +40,7 @@ protected:
 
 TEST_F(RealReferencePlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
     // The passage ends chapter 1 in the middle of its file and goes on at the start of chapter 2.
-    const QString first = writeAudioFile(folder.filePath(u"mrk_001.mp3"_s),
-                                         tone(440, 1000ms) + tone(440, 2000ms) + tone(440, 1000ms));
-    const QString second = writeAudioFile(folder.filePath(u"mrk_002.mp3"_s), tone(660, 2500ms));
+    const auto [first, second] = writeChapterFiles(folder.path());
     ReferenceAudio reference;
     reference.type = u"scripture"_s;
     reference.sourceId = u"bsb"_s;
@@ -97,35 +64,18 @@ TEST_F(RealReferencePlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
     ASSERT_TRUE(waitUntil([&] { return player.playerState() == PlayerState::stopped; }, 10s));
     const Sound heard = audiblePart(listener.heardUntilQuiet());
 
-    EXPECT_NEAR(lengthOf(heard).count(), 4000, 250);
-    RecordProperty("longestSilenceMs", int(longestSilence(heard).count()));
-    EXPECT_LE(longestSilence(heard), 100ms);
-    EXPECT_NEAR(pitchOf(part(heard, 200ms, 1800ms)), 440, 9);
-    EXPECT_NEAR(pitchOf(part(heard, 2200ms, 3800ms)), 660, 13);
-    // The shown position runs on over the join and never back.
-    const auto join = std::ranges::find_if(positions, [](milliseconds at) { return at >= 2000ms; });
-    ASSERT_NE(join, positions.end());
-    EXPECT_TRUE(std::is_sorted(positions.begin(), join));
-    EXPECT_TRUE(
-        std::all_of(join, positions.end() - 1, [](milliseconds at) { return at >= 2000ms; }));
+    expectSeamlessJoin(heard, positions);
 }
 
 TEST_F(RealReferencePlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
-    // A server that takes the request and never answers.
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket*> clients;
-    QObject::connect(&server, &QTcpServer::newConnection,
-                     [&] { clients.append(server.nextPendingConnection()); });
+    const SilentServer server;
     const QString first = writeAudioFile(folder.filePath(u"mrk_001.mp3"_s), tone(440, 1000ms));
     ReferenceAudio reference;
     reference.type = u"scripture"_s;
     reference.sourceId = u"bsb"_s;
     reference.contentLanguage = u"eng"_s;
     ScripturePassage passage;
-    passage.audioSegments = {
-        {first, 0.0, 1.0},
-        {u"http://127.0.0.1:%1/mrk_002.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
+    passage.audioSegments = {{first, 0.0, 1.0}, {server.url(u"/mrk_002.mp3"_s), 0.0, 2.0}};
     passage.verseMarkers = {{1, 0, u"1 One."_s, {}},
                             {2, 500, u"2 Two."_s, {}},
                             {3, 1000, u"3 Three comes over the network."_s, {}}};

@@ -1,25 +1,13 @@
 #include "services/understand_playback/understand_playback_controller.h"
 
-#include "platform/network/http_client.h"
-#include "services/content/content_cache_service.h"
-#include "services/content_cache/content_cache_provider.h"
-#include "services/reference_player/cached_reference_audio_sources.h"
-#include "services/resource_root/resource_storage_state.h"
-#include "services/speech/tts_service.h"
-#include "services/system/connectivity_provider.h"
-#include "support/audio/audio_rig.h"
+#include "services/understand_playback/content_audio_rig.h"
 #include "support/audio/virtual_sound.h"
-#include "support/network/test_authority.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/speech/scripted_speech_devices.h"
-#include "support/state/test_install.h"
+#include "support/playback/chapter_join.h"
+#include "support/playback/playback_rig.h"
 #include "support/waiting.h"
-#include "utils/clock.h"
 #include "utils/literals.h"
 
 #include <QDir>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -30,67 +18,24 @@ using namespace std::chrono_literals;
 using namespace test;
 using std::chrono::milliseconds;
 
-/// The longest stretch, in 10 ms steps, that is quieter than speech could be.
-milliseconds longestSilence(const Sound& sound) {
-    milliseconds longest{};
-    milliseconds current{};
-    for (auto at = 0ms; at < lengthOf(sound); at += 10ms) {
-        const bool quiet = peakDbfsOf(part(sound, at, at + 10ms)) < -45;
-        current = quiet ? current + 10ms : 0ms;
-        longest = std::max(longest, current);
-    }
-    return longest;
-}
-
-class RealUnderstandPlayback : public testing::Test {
+class RealUnderstandPlayback : public testing::Test,
+                               protected RealPlaybackRig,
+                               protected ContentAudioRig {
 protected:
-    RealUnderstandPlayback() {
-        connectivity.initialize();
-        EXPECT_TRUE(await(tts.initialize(u"en-US"_s)));
-        await(cache.initialize());
-        QDir().mkpath(root);
-    }
+    RealUnderstandPlayback() : ContentAudioRig(install) { QDir().mkpath(root); }
 
     [[nodiscard]] UnderstandPlaybackController& open() {
         controller = std::make_unique<UnderstandPlaybackController>(
-            UnderstandPlaybackServices{
-                .playback = rig.playback(),
-                .tts = tts,
-                .state = install.state(),
-                .connectivity = connectivity,
-                .sources = sources,
-                .cache = cache,
-                .resourceRoot = [this] { return std::optional(root); },
-                .translationLanguage = [](const QString&) { return u"eng"_s; }},
-            1);
+            understandServices(*this, *this, [](const QString&) { return u"eng"_s; }), 1);
         return *controller;
     }
 
-    TestInstall install;
-    RealAudioRig rig;
-    ScriptedSpeechDevices speech;
-    ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    TtsEnvironment environment{speech};
-    TtsService tts{environment, screenWake};
-    ScriptedNetworkMonitor network;
-    ConnectivityProvider connectivity{network};
-    ResourceStorageState storage;
-    SystemClock clock;
-    HttpClient http{{.extraAuthorities = {TestAuthority::shared().certificate()}}};
-    ContentCacheService cacheService{install.preferences(), install.folders(), storage, http,
-                                     clock};
-    ContentCacheProvider cache{cacheService};
-    CachedReferenceAudioSources sources{cache};
-    QString root = install.supportPath(u"orvel_resources"_s);
     std::unique_ptr<UnderstandPlaybackController> controller;
 };
 
 TEST_F(RealUnderstandPlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
     // The passage ends chapter 1 in the middle of its file and goes on at the start of chapter 2.
-    const QString first = writeAudioFile(root + u"/mrk_001.mp3"_s,
-                                         tone(440, 1000ms) + tone(440, 2000ms) + tone(440, 1000ms));
-    const QString second = writeAudioFile(root + u"/mrk_002.mp3"_s, tone(660, 2500ms));
+    const auto [first, second] = writeChapterFiles(root);
     ScripturePassage passage;
     passage.translation = u"BSB"_s;
     passage.reference = u"MRK 1:1-2"_s;
@@ -110,33 +55,17 @@ TEST_F(RealUnderstandPlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
     ASSERT_TRUE(waitUntil([&] { return !player.currentPlaybackKey(); }, 10s));
     const Sound heard = audiblePart(listener.heardUntilQuiet());
 
-    EXPECT_NEAR(lengthOf(heard).count(), 4000, 250);
-    RecordProperty("longestSilenceMs", int(longestSilence(heard).count()));
-    EXPECT_LE(longestSilence(heard), 100ms);
-    EXPECT_NEAR(pitchOf(part(heard, 200ms, 1800ms)), 440, 9);
-    EXPECT_NEAR(pitchOf(part(heard, 2200ms, 3800ms)), 660, 13);
-    const auto join = std::ranges::find_if(positions, [](milliseconds at) { return at >= 2000ms; });
-    ASSERT_NE(join, positions.end());
-    EXPECT_TRUE(std::is_sorted(positions.begin(), join));
-    EXPECT_TRUE(
-        std::all_of(join, positions.end() - 1, [](milliseconds at) { return at >= 2000ms; }));
+    expectSeamlessJoin(heard, positions);
     EXPECT_EQ(verses.mid(0, 2), (QList<int>{0, 1}));
 }
 
 TEST_F(RealUnderstandPlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
-    // A server that takes the request and never answers.
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket*> clients;
-    QObject::connect(&server, &QTcpServer::newConnection,
-                     [&] { clients.append(server.nextPendingConnection()); });
+    const SilentServer server;
     const QString first = writeAudioFile(root + u"/mrk_001.mp3"_s, tone(440, 1000ms));
     ScripturePassage passage;
     passage.translation = u"BSB"_s;
     passage.reference = u"MRK 1:1-3"_s;
-    passage.audioSegments = {
-        {first, 0.0, 1.0},
-        {u"http://127.0.0.1:%1/mrk_002.mp3"_s.arg(server.serverPort()), 0.0, 2.0}};
+    passage.audioSegments = {{first, 0.0, 1.0}, {server.url(u"/mrk_002.mp3"_s), 0.0, 2.0}};
     passage.verseMarkers = {{1, 0, u"1 One."_s, {}},
                             {2, 500, u"2 Two."_s, {}},
                             {3, 1000, u"3 Three comes over the network."_s, {}}};
