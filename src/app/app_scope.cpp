@@ -168,6 +168,12 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
           contentTerms,
           contentWork,
           &content.bible,
-          &content.guides} {}
+          &content.guides},
+      brief{*this,
+            services._platform.clock,
+            services._platform.folders,
+            services._fileDelivery,
+            services._platform.fileDialogs,
+            services.cloudConfig().isConfigured()} {}
 
 } // namespace orvel
