@@ -26,7 +26,11 @@ BriefTextSection::BriefTextSection(const QString& label, const QString& text) {
 BriefListSection::BriefListSection(const QString& label, const QStringList& items) {
     FlexLayout* lines = column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted())});
     for (const QString& item : items) {
-        lines->add(orvel::label(u"• "_s + item, type::bodyLarge));
+        // Like the selectable texts, each item takes the direction of its own words.
+        lines->add(
+            new Label({.text = u"• "_s + item,
+                       .style = type::bodyLarge,
+                       .direction = item.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight}));
     }
     setLayout(lines);
     setShown(*this, !items.isEmpty());
