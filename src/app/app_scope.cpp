@@ -174,6 +174,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
             services._platform.folders,
             services._fileDelivery,
             services._platform.fileDialogs,
+            services._connectivity,
             services.cloudConfig().isConfigured()} {}
 
 } // namespace orvel

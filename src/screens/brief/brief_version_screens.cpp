@@ -112,10 +112,7 @@ BriefVersionHistoryScreen::BriefVersionHistoryScreen(const ViewContext& app)
 
 void BriefVersionHistoryScreen::refresh() {
     const QList<BriefVersion> versions = _app.state.assist().activeBriefVersions();
-    while (QLayoutItem* item = _rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    _rows->clear();
     if (versions.isEmpty()) {
         _content->showEmpty({.message = _app.l10n().briefNoVersions()});
         return;

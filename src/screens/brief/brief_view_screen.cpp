@@ -2,7 +2,9 @@
 
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
+#include "screens/brief/brief_interview_screen.h"
 #include "screens/brief/brief_version_screens.h"
+#include "services/system/connectivity_provider.h"
 #include "utils/async.h"
 #include "views/brief/brief_sections.h"
 #include "views/kit/controls/button.h"
@@ -34,6 +36,7 @@ BriefViewScreen::BriefViewScreen(const BriefContext& app)
       _more(appBar().addAction({.icon = Icon::MoreVert, .onTap = [this] { showActions(); }})),
       _content(column({.padding = 16, .spacing = 16, .maxWidth = readingWidth}, {})) {
     body().add(expanded(new ScrollColumn({}, {_content})));
+    connect(&app.connectivity, &ConnectivityProvider::changed, this, &BriefViewScreen::refresh);
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.translationBriefTitle(), Icon::Explore);
         _more->setTooltip(l10n.moreActions());
@@ -42,11 +45,7 @@ BriefViewScreen::BriefViewScreen(const BriefContext& app)
 }
 
 void BriefViewScreen::refresh() {
-    while (QLayoutItem* item = _content->takeAt(0)) {
-        delete item->widget();
-        delete item->layout();
-        delete item;
-    }
+    _content->clear();
     const AssistStore& assist = _app.state.assist();
     const auto brief = assist.activeBrief();
     const bool mayEdit = assist.canEditActiveBrief();
@@ -64,7 +63,22 @@ void BriefViewScreen::showEmpty(FlexLayout& content, bool mayEdit) {
     content.add(new Label({.text = l10n.briefEmptyState(),
                            .style = type::bodyLarge.muted(),
                            .align = TextAlign::Center}));
-    if (mayEdit) {
+    if (!mayEdit) {
+        return;
+    }
+    if (offersInterview()) {
+        const bool hasDraft = _app.state.assist().activeBriefDraft().has_value();
+        content.add(aligned(
+            Align::Center,
+            new Button({.text = hasDraft ? l10n.briefContinueDraft() : l10n.briefBuildButton(),
+                        .icon = hasDraft ? Icon::PlayArrow : Icon::AutoAwesome,
+                        .onTap = [this] { openInterview({}); }})));
+    } else if (_app.assistConfigured() && !_app.connectivity.isOnline()) {
+        content.add(new Label({.text = l10n.briefAssistantNeedsConnection(),
+                               .style = type::bodyMedium.muted(),
+                               .align = TextAlign::Center}));
+    }
+    {
         content.add(aligned(Align::Center,
                             new Button({.text = l10n.briefImportButton(),
                                         .icon = Icon::FileOpen,
@@ -82,9 +96,36 @@ void BriefViewScreen::showBrief(FlexLayout& content, const TranslationBrief& bri
                                                                    brief.completenessScore),
                       type::titleMedium));
     addBriefSections(content, assist.displayBrief().value_or(brief), l10n);
-    if (mayEdit && brief.estimateCompleteness() < sharpenBelowPercent) {
-        content.add(label(l10n.briefSharpenHint(), type::bodyMedium.muted()));
+    if (!mayEdit) {
+        return;
     }
+    if (brief.estimateCompleteness() < sharpenBelowPercent) {
+        content.add(label(_app.connectivity.isOnline() ? l10n.briefSharpenHint()
+                                                       : l10n.briefSharpenOfflineHint(),
+                          type::bodyMedium.muted()));
+    }
+    if (!offersInterview()) {
+        return;
+    }
+    if (assist.activeBriefDraft()) {
+        content.add(aligned(Align::Start, new Button({.text = l10n.briefContinueDraft(),
+                                                      .icon = Icon::PlayArrow,
+                                                      .onTap = [this] { openInterview({}); }})));
+    } else {
+        content.add(
+            aligned(Align::Start, new Button({.text = l10n.briefAmendButton(),
+                                              .icon = Icon::Edit,
+                                              .kind = ButtonKind::Outlined,
+                                              .onTap = [this, brief] { openInterview(brief); }})));
+    }
+}
+
+bool BriefViewScreen::offersInterview() const {
+    return _app.interview && _app.assistConfigured() && _app.connectivity.isOnline();
+}
+
+void BriefViewScreen::openInterview(const std::optional<TranslationBrief>& seed) {
+    BriefInterviewScreen::push(_app, seed);
 }
 
 void BriefViewScreen::showActions() {

@@ -24,6 +24,8 @@ private:
     void refresh();
     void showEmpty(FlexLayout& content, bool mayEdit);
     void showBrief(FlexLayout& content, const TranslationBrief& brief, bool mayEdit);
+    [[nodiscard]] bool offersInterview() const;
+    void openInterview(const std::optional<TranslationBrief>& seed);
     void showActions();
     QCoro::Task<> deleteBrief();
 

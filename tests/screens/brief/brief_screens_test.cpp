@@ -4,6 +4,7 @@
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "screens/brief/brief_interview_screen.h"
 #include "screens/brief/brief_version_screens.h"
 #include "screens/brief/brief_view_screen.h"
 #include "screens/brief/translation_brief_button.h"
@@ -13,6 +14,7 @@
 #include "views/brief/brief_sections.h"
 #include "views/brief/brief_unlock_card.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -222,6 +224,141 @@ TEST(BriefDisplay, LeavesOutEmptyFieldsAndReadsAloudOnlyWhenAsked) {
 TEST(BriefVersionTime, IsLocalToTheMinute) {
     const QDateTime local(QDate(2025, 3, 7), QTime(9, 5, 42));
     EXPECT_EQ(formatBriefVersionTime(Timestamp::fromDateTime(local)), u"2025-03-07 09:05");
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+/// The assistant's side of an interview, answered in order; a missing answer is a failure.
+struct ScriptedInterviewer {
+    struct Request {
+        QList<BriefTurn> history;
+        std::optional<TranslationBrief> partialBrief;
+        QString language;
+    };
+
+    QList<std::optional<BriefInterviewAnswer>> answers;
+    QList<Request> requests;
+
+    QCoro::Task<BriefInterviewAnswer> answer(QList<BriefTurn> history,
+                                             std::optional<TranslationBrief> partialBrief,
+                                             QString language) {
+        requests.append({history, partialBrief, language});
+        const auto next = answers.isEmpty() ? std::nullopt : answers.takeFirst();
+        if (!next) {
+            throw std::runtime_error("unreachable");
+        }
+        co_return *next;
+    }
+
+    [[nodiscard]] BriefContext offeredIn(test::TestApp& app) {
+        makeAssistUsable(app);
+        BriefContext context = app.context().brief;
+        context.backendConfigured = true;
+        context.interview = [this](QList<BriefTurn> history,
+                                   std::optional<TranslationBrief> partial, QString language) {
+            return answer(std::move(history), std::move(partial), std::move(language));
+        };
+        return context;
+    }
+};
+
+TEST(BriefInterview, AnAmendmentLeftMidwayContinuesAfterARestartAndSavesWithItsReason) {
+    test::TestApp app;
+    app.state().assist().finalizeBriefVersion(firstBrief);
+    TranslationBrief proposal = secondBrief();
+    proposal.completenessScore = 83;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who else listens?"_s}}};
+    {
+        const BriefContext context = assistant.offeredIn(app);
+        BriefViewScreen::push(context);
+        app->click(app.l10n().briefAmendButton());
+        ASSERT_TRUE(app->waitFor(u"Who else listens?"_s));
+        ASSERT_EQ(assistant.requests.size(), 1);
+        EXPECT_TRUE(assistant.requests[0].history.isEmpty());
+        EXPECT_EQ(assistant.requests[0].partialBrief, firstBrief);
+        app->goBack();
+        app->goBack();
+        app->settle();
+    }
+    app.save();
+    app.restart();
+
+    assistant.answers = {BriefInterviewAnswer{{}, true, proposal}};
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefContinueDraft());
+    ASSERT_TRUE(app->waitFor(u"Who else listens?"_s));
+    EXPECT_EQ(assistant.requests.size(), 1);
+    app->fill(app->find<TextField>(), u"   "_s);
+    app->press(Qt::Key_Return);
+    app->settle();
+    EXPECT_EQ(assistant.requests.size(), 1);
+
+    app->fill(app->find<TextField>(), u" Young readers "_s);
+    app->click(app.l10n().sendTooltip());
+    ASSERT_TRUE(app->waitFor(u"Brief ready — 83% complete"_s));
+    ASSERT_EQ(assistant.requests.size(), 2);
+    EXPECT_EQ(assistant.requests[1].history.last(),
+              (BriefTurn{BriefTurnRole::user, u"Young readers"_s}));
+    EXPECT_EQ(assistant.requests[1].partialBrief, firstBrief);
+    app->fill(app->find<TextField>(), u"For the youth group"_s);
+    app->click(app.l10n().briefSaveButton());
+    ASSERT_TRUE(app->waitFor(u"Version 2 · 83% complete"_s));
+
+    const QList<BriefVersion> versions = app.state().assist().activeBriefVersions();
+    ASSERT_EQ(versions.size(), 2);
+    EXPECT_EQ(versions[1].reason, u"For the youth group");
+    EXPECT_EQ(versions[1].brief, proposal);
+    EXPECT_EQ(versions[1].history.size(), 2);
+    EXPECT_FALSE(app.state().assist().activeBriefDraft());
+    EXPECT_TRUE(app->shows(app.l10n().briefAmendButton()));
+}
+
+TEST(BriefInterview, AFailedRequestIsRetriedWithTheSameConversation) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{
+        .answers = {
+            std::nullopt, BriefInterviewAnswer{u"Who is it for?"_s},
+            BriefInterviewAnswer{{}, true, TranslationBrief{.targetAudience = u"Children"_s}}}};
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefBuildButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefAssistantUnreachable()));
+    EXPECT_FALSE(app.state().assist().activeBriefDraft());
+    app->click(app.l10n().retryButton());
+    ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
+    EXPECT_EQ(assistant.requests[1].history, assistant.requests[0].history);
+    EXPECT_EQ(app.state().assist().activeBriefDraft()->history.size(), 1);
+
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->click(app.l10n().sendTooltip());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefSaveFloorHint()));
+    EXPECT_FALSE(app->shows(app.l10n().briefWhatChanged()));
+    app->click(app.l10n().briefSaveButton());
+    app->settle();
+    EXPECT_FALSE(app.state().assist().activeBrief());
+
+    app->click(app.l10n().briefDiscardDraftTooltip());
+    app->click(app.l10n().discardButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefBuildButton()));
+    EXPECT_FALSE(app.state().assist().activeBriefDraft());
+}
+
+TEST(BriefInterview, IsNotOfferedOfflineOrWithoutAnAssistant) {
+    test::TestApp app;
+    ScriptedInterviewer assistant;
+    BriefContext context = assistant.offeredIn(app);
+    app.network.setKinds({ConnectionKind::none});
+    BriefViewScreen::push(context);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefAssistantNeedsConnection()));
+    EXPECT_FALSE(app->shows(app.l10n().briefBuildButton()));
+    app.network.setKinds({ConnectionKind::wifi});
+    EXPECT_TRUE(app->waitFor(app.l10n().briefBuildButton()));
+    EXPECT_TRUE(assistant.requests.isEmpty());
 }
 
 } // namespace
