@@ -178,7 +178,7 @@ void BriefInterviewScreen::showConversation() {
                                        .kind = ButtonKind::Filled,
                                        .enabled = !_waiting,
                                        .onTap = [this] { send(); }});
-    _content->add(row({.padding = {16, 8}, .spacing = 8, .maxWidth = readingWidth},
+    _content->add(row({.padding = {16, 8, 16, 16}, .spacing = 8, .maxWidth = readingWidth},
                       {expanded(_answer), sendButton}));
     QTimer::singleShot(0, _scroll, [scroll = _scroll] { scroll->scrollToEnd(); });
     if (!_waiting) {

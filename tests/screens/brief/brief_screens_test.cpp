@@ -221,6 +221,25 @@ TEST(BriefDisplay, LeavesOutEmptyFieldsAndReadsAloudOnlyWhenAsked) {
     EXPECT_EQ(spoken, 1);
 }
 
+TEST(BriefDisplay, TheUnlockCardOffersDismissalOnlyWhenGivenAWay) {
+    test::TestApp app;
+    int quickStarts = 0;
+    auto* column = orvel::column({});
+    column->add(new BriefUnlockCard(
+        {.message = app.l10n().briefUnlockAssistTitle(), .onQuickStart = [&] { ++quickStarts; }}));
+    app.show(boxed(column));
+    app->click(app.l10n().briefQuickStartButton());
+    EXPECT_EQ(quickStarts, 1);
+    EXPECT_FALSE(app->shows(app.l10n().dismissTooltip()));
+
+    bool dismissed = false;
+    column->add(new BriefUnlockCard({.message = app.l10n().briefUnlockProgressTitle(),
+                                     .onQuickStart = [] {},
+                                     .onDismiss = [&] { dismissed = true; }}));
+    app->click(app.l10n().dismissTooltip());
+    EXPECT_TRUE(dismissed);
+}
+
 TEST(BriefVersionTime, IsLocalToTheMinute) {
     const QDateTime local(QDate(2025, 3, 7), QTime(9, 5, 42));
     EXPECT_EQ(formatBriefVersionTime(Timestamp::fromDateTime(local)), u"2025-03-07 09:05");
