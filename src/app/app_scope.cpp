@@ -175,6 +175,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
             services._fileDelivery,
             services._platform.fileDialogs,
             services._connectivity,
+            services._speech.sharedRuntimeInstance(),
+            services._playback.coordinator(),
             services.cloudConfig().isConfigured()} {}
 
 } // namespace orvel

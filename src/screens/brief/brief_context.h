@@ -14,6 +14,8 @@ class Clock;
 class ConnectivityProvider;
 class FileDelivery;
 class FileDialogs;
+class PlaybackCoordinator;
+class TtsService;
 
 /// The assistant's next step in an interview.
 struct BriefInterviewAnswer {
@@ -35,6 +37,8 @@ struct BriefContext : ViewContext {
     FileDelivery& fileDelivery;
     FileDialogs& fileDialogs;
     const ConnectivityProvider& connectivity;
+    TtsService& tts;
+    PlaybackCoordinator& playback;
     /// Whether the build knows the assistant's backend. Without it nothing of the assistant shows.
     bool backendConfigured = false;
     /// None while no assistant can be reached from this build.

@@ -3,8 +3,11 @@
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
+#include "services/speech/spoken_prompt.h"
+#include "services/speech/tts_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/literals.h"
 #include "views/brief/brief_sections.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -36,9 +39,17 @@ BriefInterviewScreen::BriefInterviewScreen(const BriefContext& app,
     : Page(app.ui),
       _app(app),
       _discard(appBar().addAction({.icon = Icon::Delete, .onTap = [this] { launch(discard()); }})),
+      _prompt(new SpokenPrompt(app.tts, app.playback, u"briefInterview"_s)),
       _content(column({})),
       _scroll(nullptr) {
+    _prompt->setParent(this);
     body().add(expanded(boxed(_content)));
+    connect(&app.tts, &TtsService::changed, this, &BriefInterviewScreen::onSpeechChanged);
+    connect(&app.tts, &TtsService::speechFailed, this, [this] {
+        if (_speakingTurn) {
+            stopReading();
+        }
+    });
     _partialBrief = std::move(seed);
     if (app.interview) {
         if (const auto session = app.state.assist().activeBriefDraft()) {
@@ -87,8 +98,14 @@ void BriefInterviewScreen::send() {
     if (text.isEmpty() || _waiting) {
         return;
     }
+    if (_speakingTurn) {
+        _prompt->stop();
+        _speakingTurn.reset();
+        _speechStarted = false;
+    }
     _turns.append({.role = BriefTurnRole::user, .text = text});
     _answer->setText({});
+    _answer = nullptr;
     writeDraft();
     launch(ask());
 }
@@ -128,7 +145,45 @@ void BriefInterviewScreen::writeDraft() {
                                                .updatedAt = _app.clock.now()});
 }
 
+void BriefInterviewScreen::readAloud(int turn) {
+    if (_speakingTurn == turn) {
+        stopReading();
+        return;
+    }
+    {
+        const SettingsStore& settings = _app.state.settings();
+        _speakingTurn = turn;
+        _speechStarted = false;
+        _prompt->speak(_turns[turn].text, {.uiLanguage = settings.uiLanguage(),
+                                           .voiceName = settings.ttsVoiceName(),
+                                           .rate = settings.ttsSpeechRate()});
+    }
+    show();
+}
+
+void BriefInterviewScreen::onSpeechChanged() {
+    if (!_speakingTurn) {
+        return;
+    }
+    // The service is still being set up until our text is heard; after that, anything else means
+    // that the reading ended, failed, or gave way to another player's.
+    if (_prompt->isOurSpeech()) {
+        _speechStarted = true;
+    } else if (_speechStarted) {
+        stopReading();
+    }
+}
+
+void BriefInterviewScreen::stopReading() {
+    _prompt->stop();
+    _speakingTurn.reset();
+    _speechStarted = false;
+    show();
+}
+
 void BriefInterviewScreen::show() {
+    const QString typed = _answer ? _answer->text() : QString();
+    const QString reason = _reason ? _reason->text() : QString();
     _content->clear();
     _answer = nullptr;
     _reason = nullptr;
@@ -142,13 +197,20 @@ void BriefInterviewScreen::show() {
     } else {
         showConversation();
     }
+    if (_answer) {
+        _answer->setText(typed);
+    }
+    if (_reason) {
+        _reason->setText(reason);
+    }
 }
 
 void BriefInterviewScreen::showConversation() {
     const AppLocalizations& l10n = _app.l10n();
     FlexLayout* turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
-    for (const BriefTurn& turn : std::as_const(_turns)) {
-        turns->add(new BriefTurnBubble(turn, l10n));
+    for (int index = 0; index < _turns.size(); ++index) {
+        turns->add(new BriefTurnBubble(
+            _turns[index], l10n, [this, index] { readAloud(index); }, _speakingTurn == index));
     }
     if (_waiting) {
         turns->add(

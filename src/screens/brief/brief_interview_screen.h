@@ -11,6 +11,7 @@ class FlexLayout;
 class IconButton;
 class Label;
 class ScrollColumn;
+class SpokenPrompt;
 class TextField;
 
 /// Builds or amends the brief in a conversation with the assistant, one question at a time, and
@@ -32,6 +33,9 @@ private:
     void save();
     QCoro::Task<> discard();
     void writeDraft();
+    void readAloud(int turn);
+    void onSpeechChanged();
+    void stopReading();
     void show();
     void showConversation();
     void showReview();
@@ -42,8 +46,12 @@ private:
     std::optional<TranslationBrief> _draft;
     bool _waiting = false;
     std::optional<QString> _error;
+    /// The turn being read aloud.
+    std::optional<int> _speakingTurn;
+    bool _speechStarted = false;
 
     IconButton* _discard;
+    SpokenPrompt* _prompt;
     FlexLayout* _content;
     ScrollColumn* _scroll;
     TextField* _answer = nullptr;

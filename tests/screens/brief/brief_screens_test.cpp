@@ -10,6 +10,7 @@
 #include "screens/brief/translation_brief_button.h"
 #include "support/app/test_app.h"
 #include "support/key_terms/term_builders.h"
+#include "support/waiting.h"
 #include "utils/files.h"
 #include "views/brief/brief_sections.h"
 #include "views/brief/brief_unlock_card.h"
@@ -378,6 +379,33 @@ TEST(BriefInterview, IsNotOfferedOfflineOrWithoutAnAssistant) {
     app.network.setKinds({ConnectionKind::wifi});
     EXPECT_TRUE(app->waitFor(app.l10n().briefBuildButton()));
     EXPECT_TRUE(assistant.requests.isEmpty());
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(BriefInterview, ReadsOneTurnAloudAtATime) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s}}};
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefBuildButton());
+    ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->click(app.l10n().briefReadAloudTooltip());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
+    ASSERT_TRUE(test::waitUntil([&] { return !app.speech.speech.spoken.isEmpty(); }));
+    EXPECT_EQ(app.speech.speech.spoken, QStringList{u"Who is it for?"_s});
+    app->settle();
+    EXPECT_TRUE(app->shows(app.l10n().briefStopTooltip()));
+    EXPECT_EQ(app->find<TextField>().text(), u"Children");
+
+    app->click(app.l10n().briefStopTooltip());
+    EXPECT_TRUE(app->waitForGone(app.l10n().briefStopTooltip()));
+    EXPECT_TRUE(app.speech.speech.calls.contains(u"stop"_s));
 }
 
 } // namespace
