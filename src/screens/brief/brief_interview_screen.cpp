@@ -30,8 +30,9 @@ constexpr int reasonMaxLines = 3;
 
 } // namespace
 
-void BriefInterviewScreen::push(const BriefContext& app, std::optional<TranslationBrief> seed) {
-    app.ui.pages.push(new BriefInterviewScreen(app, std::move(seed)));
+BriefInterviewScreen& BriefInterviewScreen::push(const BriefContext& app,
+                                                 std::optional<TranslationBrief> seed) {
+    return app.ui.pages.push(new BriefInterviewScreen(app, std::move(seed)));
 }
 
 BriefInterviewScreen::BriefInterviewScreen(const BriefContext& app,

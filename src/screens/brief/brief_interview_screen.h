@@ -22,7 +22,8 @@ class BriefInterviewScreen final : public Page {
 
 public:
     /// `seed` is the brief being amended.
-    static void push(const BriefContext& app, std::optional<TranslationBrief> seed = {});
+    static BriefInterviewScreen& push(const BriefContext& app,
+                                      std::optional<TranslationBrief> seed = {});
 
 private:
     BriefInterviewScreen(const BriefContext& app, std::optional<TranslationBrief> seed);

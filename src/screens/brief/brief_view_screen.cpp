@@ -78,13 +78,11 @@ void BriefViewScreen::showEmpty(FlexLayout& content, bool mayEdit) {
                                .style = type::bodyMedium.muted(),
                                .align = TextAlign::Center}));
     }
-    {
-        content.add(aligned(Align::Center,
-                            new Button({.text = l10n.briefImportButton(),
-                                        .icon = Icon::FileOpen,
-                                        .kind = ButtonKind::Outlined,
-                                        .onTap = [this] { launch(importBrief(_app, this)); }})));
-    }
+    content.add(
+        aligned(Align::Center, new Button({.text = l10n.briefImportButton(),
+                                           .icon = Icon::FileOpen,
+                                           .kind = ButtonKind::Outlined,
+                                           .onTap = [this] { launch(importBrief(_app, this)); }})));
 }
 
 void BriefViewScreen::showBrief(FlexLayout& content, const TranslationBrief& brief, bool mayEdit) {
@@ -126,6 +124,12 @@ bool BriefViewScreen::offersInterview() const {
 
 void BriefViewScreen::openInterview(const std::optional<TranslationBrief>& seed) {
     BriefInterviewScreen::push(_app, seed);
+}
+
+void BriefViewScreen::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    // The interview keeps its draft without telling anyone, so look again on coming back to it.
+    refresh();
 }
 
 void BriefViewScreen::showActions() {

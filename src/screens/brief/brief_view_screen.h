@@ -18,6 +18,9 @@ class BriefViewScreen final : public Page {
 public:
     static void push(const BriefContext& app);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     explicit BriefViewScreen(const BriefContext& app);
 

@@ -292,15 +292,17 @@ TEST(BriefInterview, AnAmendmentLeftMidwayContinuesAfterARestartAndSavesWithItsR
     TranslationBrief proposal = secondBrief();
     proposal.completenessScore = 83;
     ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who else listens?"_s}}};
+    // Pages keep their context until the window that holds them goes.
+    const BriefContext before = assistant.offeredIn(app);
     {
-        const BriefContext context = assistant.offeredIn(app);
-        BriefViewScreen::push(context);
+        BriefViewScreen::push(before);
         app->click(app.l10n().briefAmendButton());
         ASSERT_TRUE(app->waitFor(u"Who else listens?"_s));
         ASSERT_EQ(assistant.requests.size(), 1);
         EXPECT_TRUE(assistant.requests[0].history.isEmpty());
         EXPECT_EQ(assistant.requests[0].partialBrief, firstBrief);
         app->goBack();
+        EXPECT_TRUE(app->waitFor(app.l10n().briefContinueDraft()));
         app->goBack();
         app->settle();
     }
