@@ -197,6 +197,15 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
           contentTerms,
           contentWork,
           &content.bible,
-          &content.guides} {}
+          &content.guides},
+      brief{*this,
+            services._platform.clock,
+            services._platform.folders,
+            services._fileDelivery,
+            services._platform.fileDialogs,
+            services._connectivity,
+            services._speech.sharedRuntimeInstance(),
+            services._playback.coordinator(),
+            services.cloudConfig().isConfigured()} {}
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "screens/app_info/app_info_context.h"
 #include "screens/backup/backup_context.h"
+#include "screens/brief/brief_context.h"
 #include "screens/choose/choose_context.h"
 #include "screens/get_content/get_content_context.h"
 #include "screens/projects/projects_context.h"
@@ -82,6 +83,7 @@ struct AppScope : ViewContext {
     /// Where the content lives, for the memory-card offers of the Get Content page.
     std::shared_ptr<ResourceStorageLocationService> contentStorage;
     GetContentContext getContent;
+    BriefContext brief;
 };
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "app/shell_app_bar.h"
 
 #include "app/app_scope.h"
+#include "screens/brief/translation_brief_button.h"
 #include "screens/key_terms/project_key_terms_header_button.h"
 #include "screens/welcome/language_picker.h"
 #include "views/cloud_backup/cloud_backup_status_button.h"
@@ -16,6 +17,8 @@ ShellAppBar::ShellAppBar(const AppScope& app)
     title().hide();
     addToTitle(new ProjectIndicatorButton(app));
 
+    _brief->add(new TranslationBriefButton(app.brief));
+    addAction(_briefBox);
     _keyTerms->add(new ProjectKeyTermsHeaderButton(app));
     addAction(_keyTermsBox);
     addAction(boxed(_tabActions));
@@ -47,6 +50,7 @@ void ShellAppBar::showFor(const StageTab& tab, bool offersKeyTerms) {
     const bool isFull = tab.header() == TabHeader::full;
     _leadingInfo->setVisible(!isFull);
     _trailingInfo->setVisible(isFull);
+    _briefBox->setVisible(isFull);
     _keyTermsBox->setVisible(isFull && offersKeyTerms);
     for (const auto& [owner, box] : _actionBoxes.asKeyValueRange()) {
         box->setVisible(isFull && owner == &tab);

@@ -24,6 +24,8 @@ private:
     [[nodiscard]] IconButton* createInfoButton(const AppScope& app);
 
     // Buttons hide by rules of their own, so the bar shows and hides boxes around them.
+    FlexLayout* _brief = row();
+    QWidget* _briefBox = boxed(_brief);
     FlexLayout* _keyTerms = row();
     QWidget* _keyTermsBox = boxed(_keyTerms);
     FlexLayout* _tabActions = row();

@@ -120,3 +120,33 @@ TEST_F(Shell, LeavesTheWholeWindowToARecording) {
 
 } // namespace
 } // namespace orvel
+
+namespace orvel {
+namespace {
+
+/// The real window's header: the way into the brief shows only where the assistant is offered.
+TEST(ShellHeader, OffersTheBriefOnlyWhereTheAssistantIs) {
+    const auto offerAssist = [](test::TestApp& app) {
+        Project project = *app.state().projects().activeProject();
+        project.projectType = ProjectType::ancient;
+        app.state().projects().updateProject(project);
+        app.state().settings().setOrvelAssistEnabled(true);
+        app->settle();
+    };
+    {
+        test::TestApp app;
+        offerAssist(app);
+        EXPECT_FALSE(app->shows(app.l10n().translationBriefTitle()));
+    }
+    test::TestApp app({.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                           u"https://backend.example"_s, {}, u"key"_s)});
+    app->settle();
+    EXPECT_FALSE(app->shows(app.l10n().translationBriefTitle()));
+    offerAssist(app);
+    ASSERT_TRUE(app->waitFor(app.l10n().translationBriefTitle()));
+    app->click(app.l10n().translationBriefTitle());
+    EXPECT_TRUE(app->waitFor(app.l10n().briefEmptyState()));
+}
+
+} // namespace
+} // namespace orvel

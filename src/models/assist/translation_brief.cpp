@@ -21,6 +21,12 @@ QStringList cleaned(const QStringList& items) {
 
 } // namespace
 
+TranslationBrief TranslationBrief::copyWith(int score) const {
+    TranslationBrief copy = *this;
+    copy.completenessScore = score;
+    return copy;
+}
+
 bool TranslationBrief::hasMinimalContent() const {
     return !isBlank(targetAudience) && !isBlank(translationPhilosophy);
 }

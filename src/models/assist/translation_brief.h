@@ -21,6 +21,8 @@ struct TranslationBrief {
     Timestamp createdAt = SystemClock().now();
     Timestamp updatedAt = createdAt;
 
+    [[nodiscard]] TranslationBrief copyWith(int score) const;
+
     /// It names an audience and an approach, without which it is of no use to the assistant.
     [[nodiscard]] bool hasMinimalContent() const;
     /// The percentage of the six content fields that are filled.

@@ -1,0 +1,40 @@
+#include "models/assist/brief_diff.h"
+
+namespace orvel {
+
+QList<BriefDiffRow> diffBriefText(const QString& older, const QString& newer) {
+    if (older == newer) {
+        return {{.mark = BriefDiffMark::unchanged, .text = newer}};
+    }
+    QList<BriefDiffRow> rows;
+    if (!older.isEmpty()) {
+        rows.append({.mark = BriefDiffMark::removed, .text = older});
+    }
+    rows.append({.mark = BriefDiffMark::added, .text = newer});
+    return rows;
+}
+
+QList<BriefDiffRow> diffBriefList(const QStringList& older, const QStringList& newer) {
+    if (older == newer) {
+        return {{.mark = BriefDiffMark::unchanged}};
+    }
+    QList<BriefDiffRow> rows;
+    for (const QString& item : newer) {
+        if (!older.contains(item)) {
+            rows.append({.mark = BriefDiffMark::added, .text = item});
+        }
+    }
+    for (const QString& item : older) {
+        if (!newer.contains(item)) {
+            rows.append({.mark = BriefDiffMark::removed, .text = item});
+        }
+    }
+    if (rows.isEmpty()) {
+        for (const QString& item : newer) {
+            rows.append({.mark = BriefDiffMark::reordered, .text = item});
+        }
+    }
+    return rows;
+}
+
+} // namespace orvel

@@ -1,0 +1,281 @@
+#include "screens/brief/brief_interview_screen.h"
+
+#include "providers/assist/assist_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "services/speech/spoken_prompt.h"
+#include "services/speech/tts_service.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/literals.h"
+#include "views/brief/brief_sections.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/progress.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/layout/surface.h"
+#include "views/kit/overlays/dialogs.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(briefInterview, "orvel.brief.interview")
+
+constexpr int answerMaxLines = 4;
+constexpr int reasonMaxLines = 3;
+
+} // namespace
+
+BriefInterviewScreen& BriefInterviewScreen::push(const BriefContext& app,
+                                                 std::optional<TranslationBrief> seed) {
+    return app.ui.pages.push(new BriefInterviewScreen(app, std::move(seed)));
+}
+
+BriefInterviewScreen::BriefInterviewScreen(const BriefContext& app,
+                                           std::optional<TranslationBrief> seed)
+    : Page(app.ui),
+      _app(app),
+      _discard(appBar().addAction({.icon = Icon::Delete, .onTap = [this] { launch(discard()); }})),
+      _prompt(new SpokenPrompt(app.tts, app.playback, u"briefInterview"_s)),
+      _content(column({})),
+      _scroll(nullptr) {
+    _prompt->setParent(this);
+    body().add(expanded(boxed(_content)));
+    connect(&app.tts, &TtsService::changed, this, &BriefInterviewScreen::onSpeechChanged);
+    connect(&app.tts, &TtsService::speechFailed, this, [this] {
+        if (_speakingTurn) {
+            stopReading();
+        }
+    });
+    _partialBrief = std::move(seed);
+    if (app.interview) {
+        if (const auto session = app.state.assist().activeBriefDraft()) {
+            _turns = session->history;
+            _partialBrief = session->partialBrief ? session->partialBrief : _partialBrief;
+            _draft = session->draft;
+        }
+    }
+    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        appBar().setTitle(l10n.translationBriefTitle(), Icon::Explore);
+        _discard->setTooltip(l10n.briefDiscardDraftTooltip());
+        show();
+    });
+    if (app.interview && _turns.isEmpty() && !_draft) {
+        launch(ask());
+    }
+}
+
+QCoro::Task<> BriefInterviewScreen::ask() {
+    if (!_app.interview || _waiting) {
+        co_return;
+    }
+    _waiting = true;
+    _error.reset();
+    show();
+    try {
+        const BriefInterviewAnswer answer = co_await guarded(
+            this, _app.interview(_turns, _partialBrief, _app.state.settings().uiLanguage()));
+        if (!answer.assistantMessage.isEmpty()) {
+            _turns.append({.role = BriefTurnRole::assistant, .text = answer.assistantMessage});
+        }
+        if (answer.isComplete && answer.draft) {
+            _draft = answer.draft;
+        }
+        writeDraft();
+    } catch (const std::exception& error) {
+        qCInfo(briefInterview) << "The interview's request failed:" << error.what();
+        _error = _app.l10n().briefAssistantUnreachable();
+    }
+    _waiting = false;
+    show();
+}
+
+void BriefInterviewScreen::send() {
+    const QString text = _answer ? _answer->text().trimmed() : QString();
+    if (text.isEmpty() || _waiting) {
+        return;
+    }
+    if (_speakingTurn) {
+        _prompt->stop();
+        _speakingTurn.reset();
+        _speechStarted = false;
+    }
+    _turns.append({.role = BriefTurnRole::user, .text = text});
+    _answer->setText({});
+    _answer = nullptr;
+    writeDraft();
+    launch(ask());
+}
+
+void BriefInterviewScreen::keepRefining() {
+    _draft.reset();
+    writeDraft();
+    show();
+}
+
+void BriefInterviewScreen::save() {
+    if (!_draft || !_draft->hasMinimalContent()) {
+        return;
+    }
+    _app.state.assist().finalizeBriefVersion(*_draft, _turns,
+                                             _reason ? _reason->text().trimmed() : QString());
+    _app.ui.pages.goBack();
+}
+
+QCoro::Task<> BriefInterviewScreen::discard() {
+    const AppLocalizations& l10n = _app.l10n();
+    const bool confirmed =
+        co_await guarded(this, showConfirm(_app.ui, {.title = l10n.briefDiscardDraftTitle(),
+                                                     .message = l10n.briefDiscardDraftBody(),
+                                                     .confirmLabel = l10n.discardButton()}));
+    if (confirmed) {
+        _app.state.assist().discardBriefDraft();
+        _app.ui.pages.goBack();
+    }
+}
+
+void BriefInterviewScreen::writeDraft() {
+    // The store writes in order, so a later save or discard always wins over this.
+    _app.state.assist().saveBriefDraftSession({.history = _turns,
+                                               .partialBrief = _partialBrief,
+                                               .draft = _draft,
+                                               .updatedAt = _app.clock.now()});
+}
+
+void BriefInterviewScreen::readAloud(int turn) {
+    if (_speakingTurn == turn) {
+        stopReading();
+        return;
+    }
+    {
+        const SettingsStore& settings = _app.state.settings();
+        _speakingTurn = turn;
+        _speechStarted = false;
+        _prompt->speak(_turns[turn].text, {.uiLanguage = settings.uiLanguage(),
+                                           .voiceName = settings.ttsVoiceName(),
+                                           .rate = settings.ttsSpeechRate()});
+    }
+    show();
+}
+
+void BriefInterviewScreen::onSpeechChanged() {
+    if (!_speakingTurn) {
+        return;
+    }
+    // The service is still being set up until our text is heard; after that, anything else means
+    // that the reading ended, failed, or gave way to another player's.
+    if (_prompt->isOurSpeech()) {
+        _speechStarted = true;
+    } else if (_speechStarted) {
+        stopReading();
+    }
+}
+
+void BriefInterviewScreen::stopReading() {
+    _prompt->stop();
+    _speakingTurn.reset();
+    _speechStarted = false;
+    show();
+}
+
+void BriefInterviewScreen::show() {
+    const QString typed = _answer ? _answer->text() : QString();
+    const QString reason = _reason ? _reason->text() : QString();
+    _content->clear();
+    _answer = nullptr;
+    _reason = nullptr;
+    _discard->setVisible(_app.interview && (!_turns.isEmpty() || _draft));
+    if (!_app.interview) {
+        _content->add(expanded(centered(new Label({.text = _app.l10n().briefAssistantUnavailable(),
+                                                   .style = type::bodyLarge.muted(),
+                                                   .align = TextAlign::Center}))));
+    } else if (_draft) {
+        showReview();
+    } else {
+        showConversation();
+    }
+    if (_answer) {
+        _answer->setText(typed);
+    }
+    if (_reason) {
+        _reason->setText(reason);
+    }
+}
+
+void BriefInterviewScreen::showConversation() {
+    const AppLocalizations& l10n = _app.l10n();
+    FlexLayout* turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
+    for (int index = 0; index < _turns.size(); ++index) {
+        turns->add(new BriefTurnBubble(
+            _turns[index], l10n, [this, index] { readAloud(index); }, _speakingTurn == index));
+    }
+    if (_waiting) {
+        turns->add(
+            aligned(Align::Start,
+                    new Surface({.color = colors::surfaceContainerHighest, .radius = 14},
+                                row({.padding = {14, 10}, .spacing = 8},
+                                    {new ProgressRing({.size = 16, .thickness = 2}),
+                                     label(l10n.helperThinking(), type::bodyMedium.muted())}))));
+    }
+    _scroll = new ScrollColumn({}, {turns});
+    _content->add(expanded(_scroll));
+    if (_error) {
+        _content->add(row({.padding = {16, 4}, .spacing = 8, .maxWidth = readingWidth},
+                          {expanded(label(*_error, type::bodyMedium.colored(colors::error))),
+                           new Button({.text = l10n.retryButton(),
+                                       .icon = Icon::Refresh,
+                                       .kind = ButtonKind::Text,
+                                       .enabled = !_waiting,
+                                       .onTap = [this] { launch(ask()); }})}));
+    }
+    _answer = new TextField({.hint = l10n.briefAnswerHint(),
+                             .maxLines = answerMaxLines,
+                             .onSubmit = [this] { send(); }});
+    _answer->setEnabled(!_waiting);
+    auto* sendButton = new IconButton({.icon = Icon::Send,
+                                       .tooltip = l10n.sendTooltip(),
+                                       .kind = ButtonKind::Filled,
+                                       .enabled = !_waiting,
+                                       .onTap = [this] { send(); }});
+    _content->add(row({.padding = {16, 8, 16, 16}, .spacing = 8, .maxWidth = readingWidth},
+                      {expanded(_answer), sendButton}));
+    QTimer::singleShot(0, _scroll, [scroll = _scroll] { scroll->scrollToEnd(); });
+    if (!_waiting) {
+        _answer->setFocus();
+    }
+}
+
+void BriefInterviewScreen::showReview() {
+    const AppLocalizations& l10n = _app.l10n();
+    const TranslationBrief& draft = *_draft;
+    FlexLayout* review = column({.padding = 16, .spacing = 16, .maxWidth = readingWidth}, {});
+    review->add(new Label({.text = l10n.briefReadyHeader(draft.completenessScore),
+                           .style = type::titleMedium,
+                           .align = TextAlign::Center}));
+    addBriefSections(*review, draft, l10n);
+    if (!_app.state.assist().activeBriefVersions().isEmpty()) {
+        _reason = new TextField({.hint = l10n.briefReasonHint(), .maxLines = reasonMaxLines});
+        review->add(label(l10n.briefWhatChanged(), type::labelLarge));
+        review->add(_reason);
+    }
+    _content->add(expanded(new ScrollColumn({}, {review})));
+    if (!draft.hasMinimalContent()) {
+        _content->add(padded({16, 4}, new Label({.text = l10n.briefSaveFloorHint(),
+                                                 .style = type::bodyMedium.colored(colors::error),
+                                                 .align = TextAlign::Center})));
+    }
+    _content->add(row({.padding = {16, 8, 16, 16}, .spacing = 12, .justify = Align::Center},
+                      {new Button({.text = l10n.briefKeepRefining(),
+                                   .kind = ButtonKind::Outlined,
+                                   .enabled = !_waiting,
+                                   .onTap = [this] { keepRefining(); }}),
+                       new Button({.text = l10n.briefSaveButton(),
+                                   .enabled = !_waiting && draft.hasMinimalContent(),
+                                   .onTap = [this] { save(); }})}));
+}
+
+} // namespace orvel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "models/assist/translation_brief.h"
+#include "screens/brief/brief_context.h"
+#include "views/context/state_refresher.h"
+#include "views/kit/overlays/page.h"
+
+namespace orvel {
+
+class FlexLayout;
+class IconButton;
+
+/// The active project's translation brief: what it says, how complete it is, and the ways to
+/// copy, export, import, look back over and delete it.
+class BriefViewScreen final : public Page {
+    Q_OBJECT
+
+public:
+    static void push(const BriefContext& app);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    explicit BriefViewScreen(const BriefContext& app);
+
+    void refresh();
+    void showEmpty(FlexLayout& content, bool mayEdit);
+    void showBrief(FlexLayout& content, const TranslationBrief& brief, bool mayEdit);
+    [[nodiscard]] bool offersInterview() const;
+    void openInterview(const std::optional<TranslationBrief>& seed);
+    void showActions();
+    QCoro::Task<> deleteBrief();
+
+    const BriefContext& _app;
+    IconButton* _more;
+    FlexLayout* _content;
+    StateRefresher _refresher{_app, this, Topic::assist | Topic::projects | Topic::activeProject,
+                              [this] { refresh(); }};
+};
+
+/// Copies the active brief as text, in the interface language's section labels.
+void copyBrief(const BriefContext& app, QObject* owner);
+/// Hands the active brief's file to the user.
+QCoro::Task<> exportBrief(BriefContext app, QPointer<QObject> owner);
+/// Saves a picked brief file as the active project's next version.
+QCoro::Task<> importBrief(BriefContext app, QPointer<QObject> owner);
+
+} // namespace orvel

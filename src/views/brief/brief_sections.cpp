@@ -1,0 +1,76 @@
+#include "views/brief/brief_sections.h"
+
+#include "l10n/app_localizations.h"
+#include "utils/literals.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/selectable_region.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/surface.h"
+
+namespace orvel {
+namespace {
+
+constexpr int bubbleRadius = 14;
+constexpr double bubbleWidthShare = 0.8;
+
+} // namespace
+
+BriefTextSection::BriefTextSection(const QString& label, const QString& text) {
+    setLayout(column({.spacing = 4},
+                     {orvel::label(label, type::labelLarge.muted()),
+                      new OrvelSelectableRegion({.text = text, .style = type::bodyLarge})}));
+    setShown(*this, !text.isEmpty());
+}
+
+BriefListSection::BriefListSection(const QString& label, const QStringList& items) {
+    FlexLayout* lines = column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted())});
+    for (const QString& item : items) {
+        // Like the selectable texts, each item takes the direction of its own words.
+        lines->add(
+            new Label({.text = u"• "_s + item,
+                       .style = type::bodyLarge,
+                       .direction = item.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight}));
+    }
+    setLayout(lines);
+    setShown(*this, !items.isEmpty());
+}
+
+void addBriefSections(FlexLayout& column, const TranslationBrief& brief,
+                      const AppLocalizations& l10n) {
+    column.add(new BriefListSection(l10n.briefSectionStakeholders(), brief.stakeholders));
+    column.add(new BriefTextSection(l10n.briefSectionAudience(), brief.targetAudience));
+    column.add(new BriefTextSection(l10n.briefSectionApproach(), brief.translationPhilosophy));
+    column.add(new BriefTextSection(l10n.briefSectionStyle(), brief.styleRegister));
+    column.add(new BriefListSection(l10n.briefSectionKeyTerms(), brief.keyTerms));
+    column.add(
+        new BriefListSection(l10n.briefSectionCulturalAdaptations(), brief.culturalAdaptations));
+}
+
+BriefTurnBubble::BriefTurnBubble(const BriefTurn& turn, const AppLocalizations& l10n,
+                                 std::function<void()> speak, bool speaking) {
+    const bool isUser = turn.role == BriefTurnRole::user;
+    FlexLayout* content = column(
+        {.spacing = 4}, {new OrvelSelectableRegion({.text = turn.text, .style = type::bodyLarge})});
+    if (speak) {
+        auto* button = new IconButton(
+            {.icon = speaking ? Icon::Stop : Icon::VolumeUp,
+             .tooltip = speaking ? l10n.briefStopTooltip() : l10n.briefReadAloudTooltip(),
+             .color = colors::onSurfaceVariant,
+             .iconSize = 20,
+             .onTap = std::move(speak)});
+        content->add(aligned(Align::End, button));
+    }
+    _bubble =
+        new Surface({.color = isUser ? colors::primaryContainer : colors::surfaceContainerHighest,
+                     .radius = bubbleRadius},
+                    padded({14, 10}, content));
+    setLayout(row({isUser ? spacer() : FlexItem(), _bubble, isUser ? FlexItem() : spacer()}));
+}
+
+void BriefTurnBubble::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _bubble->setMaximumWidth(static_cast<int>(width() * bubbleWidthShare));
+}
+
+} // namespace orvel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "models/assist/brief_history.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace orvel {
+
+class AppLocalizations;
+class FlexLayout;
+
+/// A labelled field of the brief, its text selectable. Hidden while the text is empty.
+class BriefTextSection final : public QWidget {
+    Q_OBJECT
+
+public:
+    BriefTextSection(const QString& label, const QString& text);
+};
+
+/// A labelled list of the brief, one bullet line per item. Hidden while the list is empty.
+class BriefListSection final : public QWidget {
+    Q_OBJECT
+
+public:
+    BriefListSection(const QString& label, const QStringList& items);
+};
+
+/// The six fields of the brief, in the order in which every brief screen shows them.
+void addBriefSections(FlexLayout& column, const TranslationBrief& brief,
+                      const AppLocalizations& l10n);
+
+/// One message of an interview. A user's sits at the end of the line, the assistant's at the
+/// start. With a speak action it offers to read itself aloud.
+class BriefTurnBubble final : public QWidget {
+    Q_OBJECT
+
+public:
+    BriefTurnBubble(const BriefTurn& turn, const AppLocalizations& l10n,
+                    std::function<void()> speak = {}, bool speaking = false);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* _bubble;
+};
+
+} // namespace orvel

@@ -1,0 +1,103 @@
+#include "models/assist/brief_file.h"
+#include "providers/assist/assist_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "screens/brief/brief_view_screen.h"
+#include "screenshots/scene.h"
+#include "views/brief/brief_unlock_card.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/layout/flex_layout.h"
+
+namespace orvel::test {
+namespace {
+
+TranslationBrief villageBrief() {
+    return {.stakeholders = {u"Pastor Daniel and the village elders"_s, u"Amina, who reads"_s},
+            .targetAudience = u"Families in the villages along the river, most of whom listen "
+                              u"rather than read."_s,
+            .translationPhilosophy = u"Meaning first, in the words people use at home."_s,
+            .keyTerms = {u"grace — a gift nobody earned"_s, u"covenant — a binding promise"_s},
+            .culturalAdaptations = {u"Bread becomes millet cake where the sense allows"_s},
+            .completenessScore = 83};
+}
+
+const Scene brief("brief", [](TestApp& app, const Shoot& shoot) {
+    BriefViewScreen::push(app.context().brief);
+    shoot(u"brief-empty"_s);
+
+    AssistStore& assist = app.state().assist();
+    TranslationBrief first = villageBrief();
+    first.keyTerms = {u"grace — a gift nobody earned"_s, u"faith"_s};
+    first.targetAudience = u"Families in the villages along the river."_s;
+    assist.finalizeBriefVersion(first, {{BriefTurnRole::assistant, u"Who will listen to it?"_s},
+                                        {BriefTurnRole::user, u"Families along the river."_s}});
+    assist.finalizeBriefVersion(villageBrief(), {}, u"The elders asked for listeners"_s);
+    shoot(u"brief"_s);
+
+    app->click(app.l10n().moreActions());
+    shoot(u"brief-actions"_s);
+    app->click(app.l10n().briefVersionHistoryButton());
+    shoot(u"brief-history"_s);
+    app->click(app.l10n().briefVersionLabel(2));
+    shoot(u"brief-version"_s);
+    app->click(app.l10n().briefCompareWithVersion(1));
+    shoot(u"brief-diff"_s);
+    app->goBack();
+    app->goBack();
+    app->click(app.l10n().briefVersionLabel(1));
+    app->click(app.l10n().briefViewInterview());
+    shoot(u"brief-interview"_s);
+});
+
+/// The assistant's side of the interview, in order; past the last answer it cannot be reached.
+struct ScriptedInterview {
+    QList<BriefInterviewAnswer> answers;
+
+    QCoro::Task<BriefInterviewAnswer> next() {
+        if (answers.isEmpty()) {
+            throw std::runtime_error("unreachable");
+        }
+        co_return answers.takeFirst();
+    }
+};
+
+const Scene interview("brief-interview", [](TestApp& app, const Shoot& shoot) {
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app.state().settings().setOrvelAssistEnabled(true);
+    TranslationBrief proposal = villageBrief();
+    proposal.translationPhilosophy.clear();
+    ScriptedInterview script{
+        .answers = {{u"Who will listen to this translation, and where will they hear it?"_s},
+                    {u"Thank you. Here is what I understood."_s, true, proposal}}};
+    BriefContext context = app.context().brief;
+    context.backendConfigured = true;
+    context.interview = [&script](QList<BriefTurn>, std::optional<TranslationBrief>, QString) {
+        return script.next();
+    };
+
+    auto* card = new BriefUnlockCard({.message = app.l10n().briefUnlockProgressTitle(),
+                                      .onQuickStart = [] {},
+                                      .onDismiss = [] {}});
+    app.show(boxed(column({.padding = 16}, {card})));
+    shoot(u"brief-unlock-card"_s);
+
+    BriefViewScreen::push(context);
+    shoot(u"brief-build"_s);
+    app->click(app.l10n().briefBuildButton());
+    app->fill(app->find<TextField>(),
+              u"Families along the river, mostly in the evening when they gather."_s);
+    shoot(u"brief-conversation"_s);
+    app->click(app.l10n().sendTooltip());
+    std::ignore = app->waitFor(app.l10n().briefKeepRefining());
+    shoot(u"brief-review"_s);
+    app->click(app.l10n().briefKeepRefining());
+    app->fill(app->find<TextField>(), u"Meaning first."_s);
+    app->click(app.l10n().sendTooltip());
+    std::ignore = app->waitFor(app.l10n().briefAssistantUnreachable());
+    shoot(u"brief-interview-failed"_s);
+});
+
+} // namespace
+} // namespace orvel::test
