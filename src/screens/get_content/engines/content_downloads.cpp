@@ -39,12 +39,16 @@ ContentDownloads::ContentDownloads(std::shared_ptr<const ContentEngineContext> c
                 [this] { _context->screenWake.release(this); });
         _work.addPage(_context->view.data());
     }
-    // A screen opened after another keeps the display awake for the downloads it shows.
+    // A screen opened after another keeps the display awake for the downloads it shows, from the
+    // moment it opens.
     connect(&_work, &RunningContentWork::changed, this, [this] {
         if (_context->isShown()) {
             updateWakeLock();
         }
     });
+    if (_context->isShown() && _work.hasDownloads()) {
+        updateWakeLock();
+    }
     // Each screen has a catalogue of its own: what another one installed is recorded here too, so
     // that this one shows it installed and writes its record of what is installed whole.
     connect(&_work, &RunningContentWork::entryInstalled, this,

@@ -310,6 +310,7 @@ TEST_F(ContentEngines, ARunStartedOnAClosedScreenShowsAndPausesOnTheNext) {
     const auto downloads = std::make_shared<ContentDownloads>(next);
     EXPECT_TRUE(downloads->isSectionDownloading(u"s"_s));
     EXPECT_TRUE(downloads->isDownloading(u"ofxguide-eng-41"_s));
+    EXPECT_TRUE(_app.wakeLock.isEnabled()) << "the display stays awake for what this one shows";
     ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") == 1; }));
     EXPECT_EQ(test::await(downloads->download(entry(u"ofxguide-eng-41"_s))),
               DownloadResult::skipped())
