@@ -128,11 +128,11 @@ QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool 
     updateWakeLock();
     const QString id = entry.id;
     const auto finish = qScopeGuard([this, id] { finishDownload(id); });
-    // Named now: the page's names are gone when its download ends after it closed.
+    // Named now: the page's names are gone when its download ends after it closed. A download
+    // begun with no page shown tells nobody.
     std::optional<QString> label;
-    if (announce) {
-        label = _context->isShown() && _context->downloadLabel ? _context->downloadLabel(entry)
-                                                               : entry.id;
+    if (announce && _context->isShown()) {
+        label = _context->downloadLabel ? _context->downloadLabel(entry) : entry.id;
     }
     co_return co_await runDownload(std::move(entry), std::move(label));
 }
@@ -194,8 +194,7 @@ QCoro::Task<DownloadResult> ContentDownloads::install(CatalogEntry entry, QStrin
         co_return DownloadResult::succeeded();
     } catch (const AppStateNotReadyException&) {
         co_return DownloadResult::failed(
-            _context->isShown() ? std::optional(_context->l10n().importNotReadyFailed())
-                                : std::nullopt);
+            isReported() ? std::optional(_context->l10n().importNotReadyFailed()) : std::nullopt);
     } catch (const std::exception& error) {
         qCWarning(logDownloads) << "A bundle did not install:" << error.what();
         co_return DownloadResult::failed(importErrorMessage(bundles.lastImportError()));
