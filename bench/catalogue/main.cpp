@@ -1,5 +1,5 @@
 // The Get Content page with a catalogue of thousands of entries against one of fifty: opening it
-// until its list is painted, one keystroke in its search until the window has painted what it
+// until its list is painted, one keystroke in its search until the window has painted all it
 // changed, and the longest frame while its rows scroll by.
 
 #include "app/app_navigator.h"
@@ -81,6 +81,25 @@ void waitForPaint(const PaintCounter& paints, int before) {
     }
 }
 
+/// The time on `timer` when the last paint that a change caused had ended: the first paint, and
+/// any that work it left queued causes, such as a list's delayed layout and the repaint of its
+/// rows, until the event loop has nothing more to do.
+Milliseconds lastPaintAfter(const PaintCounter& paints, int before, const QElapsedTimer& timer) {
+    waitForPaint(paints, before);
+    Milliseconds last(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    for (int quiet = 0; quiet < 3;) {
+        const int seen = paints.count;
+        QCoreApplication::processEvents();
+        if (paints.count != seen) {
+            last = Milliseconds(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return last;
+}
+
 struct Figures {
     Milliseconds open{};
     Milliseconds keystroke{};
@@ -132,8 +151,8 @@ Figures measure(const test::CatalogueShape& shape) {
     list.viewport()->installEventFilter(&paints);
     auto* field = screen.findChild<QLineEdit*>();
     field->setFocus();
-    // A keystroke ends with the window's next paint, which draws the field and whatever rows
-    // changed together: a list whose rows in view stay as they were is not painted again.
+    // A keystroke ends with the last paint it causes: the field's, and the list's once its rows
+    // are laid out again, which a list whose rows in view stay as they were is spared.
     field->installEventFilter(&paints);
     // A query that keeps most sections, then none, then all again.
     const QByteArray keys = "o\bz\b";
@@ -144,8 +163,7 @@ Figures measure(const test::CatalogueShape& shape) {
             QElapsedTimer timer;
             timer.start();
             key == '\b' ? QTest::keyClick(field, Qt::Key_Backspace) : QTest::keyClick(field, key);
-            waitForPaint(paints, before);
-            sum += Milliseconds(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            sum += lastPaintAfter(paints, before, timer);
         }
         return sum / keys.size();
     });

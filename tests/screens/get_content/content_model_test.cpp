@@ -182,26 +182,32 @@ TEST(ContentSections, ASearchNarrowsTheSectionsAsBuildingThemOfItsMatchesWould) 
                          entry(u"d0"_s, ContentType::dictionary, u"eng"_s, 0)};
     ContentIndex index = fixture.index();
     index.prepareSearch(AppLocalizations());
-    const QList<const IndexedEntry*> all = index.inScope({}, {});
     const ContentSectionOptions options{.contentLanguage = u"eng"_s,
                                         .anchorCategory = ContentType::keyTerms};
-    const QList<ContentSection> full = buildContentSections(all, AppLocalizations(), options);
-
-    // Each leaves other sections, entries and the anchor: a source, a book, a language, nothing.
-    for (const QString& query : {u"alpha"_s, u"genesis"_s, u"español"_s, u"zzz"_s, u""_s}) {
-        const QString needle = searchNeedle(query);
-        QList<const IndexedEntry*> matching;
-        for (const IndexedEntry* item : all) {
-            if (matchesSearch(*item, needle)) {
-                matching << item;
+    // Each search leaves other sections, entries and the anchor: a source, a book, a language,
+    // nothing; in every scope of book and language.
+    const std::pair<std::optional<int>, std::optional<QString>> scopes[] = {
+        {{}, {}}, {1, {}}, {2, {}}, {{}, u"eng"_s}, {1, u"spa"_s}};
+    for (const auto& [book, language] : scopes) {
+        const QList<const IndexedEntry*> scoped = index.inScope(book, language);
+        const QList<ContentSection> full =
+            buildContentSections(scoped, AppLocalizations(), options);
+        for (const QString& query : {u"alpha"_s, u"genesis"_s, u"español"_s, u"zzz"_s, u""_s}) {
+            const QString needle = searchNeedle(query);
+            QList<const IndexedEntry*> matching;
+            for (const IndexedEntry* item : scoped) {
+                if (matchesSearch(*item, needle)) {
+                    matching << item;
+                }
             }
+            const auto narrowed = narrowContentSections(
+                full, [&](const IndexedEntry& item) { return matchesSearch(item, needle); });
+            const QString scope = QString::number(book.value_or(0)) + language.value_or(u""_s);
+            ASSERT_TRUE(narrowed) << query << scope;
+            EXPECT_EQ(shapeOf(*narrowed),
+                      shapeOf(buildContentSections(matching, AppLocalizations(), options)))
+                << query << scope;
         }
-        const auto narrowed = narrowContentSections(
-            full, [&](const IndexedEntry& item) { return matchesSearch(item, needle); });
-        ASSERT_TRUE(narrowed) << query;
-        EXPECT_EQ(shapeOf(*narrowed),
-                  shapeOf(buildContentSections(matching, AppLocalizations(), options)))
-            << query;
     }
 
     // One source whose entries are labelled apart: which of them a search keeps could name the

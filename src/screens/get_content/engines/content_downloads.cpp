@@ -37,13 +37,18 @@ ContentDownloads::ContentDownloads(std::shared_ptr<const ContentEngineContext> c
     if (_context->view) {
         connect(_context->view.data(), &QObject::destroyed, this,
                 [this] { _context->screenWake.release(this); });
+        _work.addPage(_context->view.data());
     }
-    // A screen opened after another keeps the display awake for the downloads it shows.
+    // A screen opened after another keeps the display awake for the downloads it shows, from the
+    // moment it opens.
     connect(&_work, &RunningContentWork::changed, this, [this] {
         if (_context->isShown()) {
             updateWakeLock();
         }
     });
+    if (_context->isShown() && _work.hasDownloads()) {
+        updateWakeLock();
+    }
     // Each screen has a catalogue of its own: what another one installed is recorded here too, so
     // that this one shows it installed and writes its record of what is installed whole.
     connect(&_work, &RunningContentWork::entryInstalled, this,
@@ -123,10 +128,17 @@ QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool 
     updateWakeLock();
     const QString id = entry.id;
     const auto finish = qScopeGuard([this, id] { finishDownload(id); });
-    co_return co_await runDownload(std::move(entry), announce);
+    // Named now: the page's names are gone when its download ends after it closed. A download
+    // begun with no page shown tells nobody.
+    std::optional<QString> label;
+    if (announce && _context->isShown()) {
+        label = _context->downloadLabel ? _context->downloadLabel(entry) : entry.id;
+    }
+    co_return co_await runDownload(std::move(entry), std::move(label));
 }
 
-QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry, bool announce) {
+QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry,
+                                                          std::optional<QString> label) {
     if (co_await lowSpaceCardOutcome(neededBytesFor(entry)) == LowSpaceCardOutcome::declined) {
         co_return DownloadResult::failed(downloadErrorMessage(CatalogDownloadError::diskFull));
     }
@@ -146,8 +158,8 @@ QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry, bo
             co_return result;
         }
     }
-    if (announce) {
-        this->announce(entry, result);
+    if (label) {
+        announce(*label, result);
     }
     co_return result;
 }
@@ -182,23 +194,28 @@ QCoro::Task<DownloadResult> ContentDownloads::install(CatalogEntry entry, QStrin
         co_return DownloadResult::succeeded();
     } catch (const AppStateNotReadyException&) {
         co_return DownloadResult::failed(
-            _context->isShown() ? std::optional(_context->l10n().importNotReadyFailed())
-                                : std::nullopt);
+            isReported() ? std::optional(_context->l10n().importNotReadyFailed()) : std::nullopt);
     } catch (const std::exception& error) {
         qCWarning(logDownloads) << "A bundle did not install:" << error.what();
         co_return DownloadResult::failed(importErrorMessage(bundles.lastImportError()));
     }
 }
 
-void ContentDownloads::announce(const CatalogEntry& entry, const DownloadResult& result) {
-    if (!_context->isShown()) {
+bool ContentDownloads::isReported() const {
+    return _context->isShown() || _work.isShownOnAPage();
+}
+
+void ContentDownloads::announce(const QString& label, const DownloadResult& result) {
+    if (!isReported()) {
         return;
     }
     const AppLocalizations& l10n = _context->l10n();
-    const QString label = _context->downloadLabel ? _context->downloadLabel(entry) : entry.id;
     if (result.kind == DownloadKind::succeeded) {
         _context->ui.snackBars.show(label + u" ✓"_s);
-        launch(_context->reloadInstalled());
+        // Another page lists the disk again when it hears of the install.
+        if (_context->isShown()) {
+            launch(_context->reloadInstalled());
+        }
     } else {
         _context->ui.snackBars.show(label + u" — "_s +
                                     result.message.value_or(l10n.catalogDownloadFailed()));
@@ -254,7 +271,7 @@ QCoro::Task<LowSpaceCardOutcome> ContentDownloads::lowSpaceCardOutcome(qint64 ne
 
 std::optional<QString>
 ContentDownloads::downloadErrorMessage(std::optional<CatalogDownloadError> error) const {
-    if (!error || !_context->isShown()) {
+    if (!error || !isReported()) {
         return std::nullopt;
     }
     const AppLocalizations& l10n = _context->l10n();
@@ -273,7 +290,7 @@ ContentDownloads::downloadErrorMessage(std::optional<CatalogDownloadError> error
 
 std::optional<QString>
 ContentDownloads::importErrorMessage(std::optional<ContentBundleImportError> error) const {
-    if (!error || !_context->isShown()) {
+    if (!error || !isReported()) {
         return std::nullopt;
     }
     const AppLocalizations& l10n = _context->l10n();
@@ -345,7 +362,8 @@ QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString
     if (succeeded > 0 && !announce && _context->isShown()) {
         launch(_context->reloadInstalled());
     }
-    if (_context->isShown() && candidates.size() >= 2) {
+    // A page opened after this one closed shows how the run ended.
+    if (isReported() && candidates.size() >= 2) {
         showBatchSummary(succeeded + failed, sectionLabel, failure, failed, cancelled, succeeded);
     }
 }

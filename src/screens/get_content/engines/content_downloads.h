@@ -91,11 +91,15 @@ public:
                           int succeeded) const;
 
 private:
-    [[nodiscard]] QCoro::Task<DownloadResult> runDownload(CatalogEntry entry, bool announce);
+    /// With a label, the outcome is shown under it.
+    [[nodiscard]] QCoro::Task<DownloadResult> runDownload(CatalogEntry entry,
+                                                          std::optional<QString> label);
     [[nodiscard]] QCoro::Task<DownloadResult> fetchAndInstall(CatalogEntry entry);
     [[nodiscard]] QCoro::Task<std::optional<QString>> fetch(const CatalogEntry& entry);
     [[nodiscard]] QCoro::Task<DownloadResult> install(CatalogEntry entry, QString zipPath);
-    void announce(const CatalogEntry& entry, const DownloadResult& result);
+    void announce(const QString& label, const DownloadResult& result);
+    /// This page, or another opened after it closed, is there to be told how work went.
+    [[nodiscard]] bool isReported() const;
     void finishDownload(const QString& entryId);
     void updateWakeLock();
 

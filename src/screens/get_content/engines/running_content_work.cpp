@@ -112,6 +112,11 @@ void RunningContentWork::setExporting(bool exporting) {
     }
 }
 
+void RunningContentWork::addPage(QObject* page) {
+    ++_pages;
+    connect(page, &QObject::destroyed, this, [this] { --_pages; });
+}
+
 void RunningContentWork::reportInstalled(const CatalogEntry& entry, const QObject* by) {
     emit entryInstalled(entry, by);
 }

@@ -66,6 +66,11 @@ public:
     [[nodiscard]] bool isImporting() const { return _importing; }
     [[nodiscard]] bool isExporting() const { return _exporting; }
 
+    /// A page shows the work from now until it is destroyed; while one does, work begun on a page
+    /// that has closed reports how it went there.
+    void addPage(QObject* page);
+    [[nodiscard]] bool isShownOnAPage() const { return _pages > 0; }
+
     /// Tells every page that a download on the page of catalogue `by` installed the entry at its
     /// version.
     void reportInstalled(const CatalogEntry& entry, const QObject* by);
@@ -85,6 +90,7 @@ private:
     QSet<QString> _sectionAudio;
     bool _importing = false;
     bool _exporting = false;
+    int _pages = 0;
 };
 
 } // namespace orvel

@@ -310,6 +310,7 @@ TEST_F(ContentEngines, ARunStartedOnAClosedScreenShowsAndPausesOnTheNext) {
     const auto downloads = std::make_shared<ContentDownloads>(next);
     EXPECT_TRUE(downloads->isSectionDownloading(u"s"_s));
     EXPECT_TRUE(downloads->isDownloading(u"ofxguide-eng-41"_s));
+    EXPECT_TRUE(_app.wakeLock.isEnabled()) << "the display stays awake for what this one shows";
     ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") == 1; }));
     EXPECT_EQ(test::await(downloads->download(entry(u"ofxguide-eng-41"_s))),
               DownloadResult::skipped())
@@ -323,6 +324,33 @@ TEST_F(ContentEngines, ARunStartedOnAClosedScreenShowsAndPausesOnTheNext) {
     EXPECT_EQ(status(u"ofxtn-eng-41"_s), BundleStatus::available)
         << "the run stopped before its next entry";
     EXPECT_EQ(requestsFor("/bundles/"), 1);
+}
+
+TEST_F(ContentEngines, ARunThatOutlivesItsScreenEndsWithItsSummaryOnTheNext) {
+    _stalled.insert(u"/bundles/ofxguide-eng-41.zip"_s);
+    _corrupt.insert(u"/bundles/ofxotn-eng-41.zip"_s);
+    const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxotn-eng-41"_s),
+                                         entry(u"ofxtn-eng-41"_s)};
+    _downloads->downloadOrPauseSection(section, u"s"_s, u"Mark"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") == 1; }));
+    delete _view;
+
+    auto nextView = std::make_unique<QWidget>();
+    _app.show(nextView.get());
+    auto next = std::make_shared<ContentEngineContext>(*_context);
+    next->view = nextView.get();
+    const auto downloads = std::make_shared<ContentDownloads>(next);
+    _server.releaseStalled();
+    ASSERT_TRUE(test::waitUntil([&] { return !downloads->isSectionDownloading(u"s"_s); }));
+    EXPECT_EQ(snackBars(), QStringList{u"Mark — 1 of 3 resources did not download. Downloaded "
+                                       u"file is corrupted. Please try again."_s})
+        << "the page shown when the run ends tells how it went, with the reason";
+
+    // With no page left, a single download still says nothing.
+    nextView.reset();
+    auto running = downloads->download(entry(u"ofxbible-eng-41"_s));
+    EXPECT_EQ(test::await(std::move(running)), DownloadResult::succeeded());
+    EXPECT_TRUE(snackBars().isEmpty());
 }
 
 TEST_F(ContentEngines, BookAudioTakesTheTextThenThePack) {
