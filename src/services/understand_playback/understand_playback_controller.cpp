@@ -352,6 +352,9 @@ QCoro::Task<> UnderstandPlaybackController::pauseForLeavingHostTab() {
 void UnderstandPlaybackController::stopForViewChange(const QString& previousScope,
                                                      bool clearScope) {
     const bool loaded = isLoaded(_playerState);
+    // The speech service is shared: what another view is reading goes on.
+    const bool speaksForTab =
+        activeScriptureUsesTts() || hasActiveInlineTts() || _inlineTtsStarts > 0;
     if ((!_activeKey.isEmpty() || _isScriptureActive) && loaded) {
         saveCurrentPlaybackState({.pauseIfActive = true, .scope = previousScope});
     }
@@ -362,7 +365,7 @@ void UnderstandPlaybackController::stopForViewChange(const QString& previousScop
     ++_positionGeneration;
     _isPositioning = false;
     _previewWindow.reset();
-    if (_services.tts.isActive()) {
+    if (speaksForTab && _services.tts.isActive()) {
         if (activeScriptureUsesTts()) {
             _expectTtsStop = true;
         }

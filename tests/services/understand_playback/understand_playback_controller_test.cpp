@@ -850,6 +850,24 @@ TEST_F(UnderstandPlaybackTest, AViewChangeParksTheCardUnderTheScopeItWasPlayedIn
     EXPECT_EQ(controller->savedPlaybackStateFor(key, scope), PreservedPlaybackState{});
 }
 
+TEST_F(UnderstandPlaybackTest, AViewChangeStopsOnlyWhatTheTabReads) {
+    // Another view reads aloud on the same service: the tab has no say over it.
+    ASSERT_TRUE(await(tts.speak(u"Read by another view."_s)));
+    settle();
+    controller->stopForViewChange(controller->playbackScopeKey(), true);
+    settle();
+    EXPECT_TRUE(tts.isPlaying());
+    EXPECT_FALSE(speech.speech.calls.contains(u"stop"_s));
+
+    const InlineText note = stepText(u"otn:eng:mrk-1"_s);
+    run(controller->toggleInlineTts(note));
+    ASSERT_TRUE(controller->hasSpeakingInlineTts());
+    controller->stopForViewChange(controller->playbackScopeKey(), true);
+    settle();
+    EXPECT_FALSE(tts.isActive());
+    EXPECT_FALSE(controller->hasActiveInlineTts());
+}
+
 TEST_F(UnderstandPlaybackTest, AViewChangeDuringALoadLeavesTheEngineSilent) {
     const ScripturePassage mark = passage();
     const std::pair<const char*, std::function<QCoro::Task<>()>> starts[] = {
