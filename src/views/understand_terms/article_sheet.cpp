@@ -49,7 +49,7 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
       _options(std::move(options)),
       _readAloud(_context),
       _pages(new PagedSheetState([this] { return int(_options.articles.size()); },
-                                 [this]() -> QCoro::Task<> { co_await _readAloud.stop(); }, this)),
+                                 [this] { return _readAloud.stop(); }, this)),
       _badge(new StepBadge(Icon::Bookmarks, _options.accent)),
       _title(new OrvelSelectableRegion({.style = type::bodyLarge.semiBold()})),
       _pager(new PagerButtons(*_pages)),
