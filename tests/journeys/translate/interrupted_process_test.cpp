@@ -117,7 +117,12 @@ protected:
             test::writeAudioFile(home.filePath(u"voice.wav"_s), test::tone(440, 3s))));
     }
     void closeWindow() {
-        xdotool(u"windowactivate --sync %1 key alt+F4"_s.arg(window));
+        // A busy desktop can drop a key as it can a click. The window asks to quit once, however
+        // often it is closed, so a key that did arrive is never answered twice.
+        for (int attempt = 0; attempt < 5 && process->isRunning(); ++attempt) {
+            xdotool(u"windowactivate --sync %1 key alt+F4"_s.arg(window));
+            (void)test::waitUntil([this] { return !process->isRunning(); }, 10s);
+        }
         expectACleanEnd();
     }
     void expectACleanEnd() {
