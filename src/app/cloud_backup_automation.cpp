@@ -1,11 +1,8 @@
 #include "app/cloud_backup_automation.h"
 
 #include "platform/preferences/preference_store.h"
-#include "providers/images/image_store.h"
 #include "providers/orvel_app_state.h"
-#include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
-#include "providers/takes/take_store.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/upload_queue_service.h"
 #include "services/security/identity_service.h"
@@ -13,26 +10,6 @@
 #include "views/context/app_lifecycle.h"
 
 namespace orvel {
-
-ManagedCloudBackupProjectAccessors cloudBackupAccessorsOf(OrvelAppState& state,
-                                                          PreferenceStore& preferences) {
-    return {
-        .recordingsForProject =
-            [&state](const QString& id) {
-                return state.takes().recordingsForProjectId(
-                    id, {.includeDeleted = false, .includeSource = true});
-            },
-        .commentsForProject =
-            [&state](const QString& id) { return state.takes().refineCommentsForProjectId(id); },
-        .imageReferencesForProject =
-            [&state](const QString& id) { return state.images().imageReferencesForProject(id); },
-        .customPassagesForProject =
-            [&preferences](const QString& id) {
-                CustomPassageService passages(preferences);
-                passages.load(id);
-                return passages.passages();
-            }};
-}
 
 CloudBackupAutomation::CloudBackupAutomation(Dependencies dependencies)
     : _dependencies(std::move(dependencies)) {

@@ -15,10 +15,6 @@ class NetworkMonitor;
 class OrvelAppState;
 class PreferenceStore;
 
-/// How a backup reads a project's takes, comments, pictures and passages from the application.
-[[nodiscard]] ManagedCloudBackupProjectAccessors
-cloudBackupAccessorsOf(OrvelAppState& state, PreferenceStore& preferences);
-
 /// Runs the automatic cloud backup while the shell is shown, when the backend is configured and
 /// an identity exists: it hands over every project whose content changed, and drains the queue at
 /// the start and whenever the application is resumed.

@@ -1,5 +1,10 @@
 #include "services/backup/project_backup.h"
 
+#include "platform/preferences/preference_store.h"
+#include "providers/images/image_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/takes/take_store.h"
 #include "services/backup/backup_eligibility.h"
 #include "services/backup/progress_inventory_queue.h"
 #include "services/backup/records/backup_errors.h"
@@ -8,6 +13,26 @@
 #include <QFileInfo>
 
 namespace orvel {
+
+ManagedCloudBackupProjectAccessors cloudBackupAccessorsOf(OrvelAppState& state,
+                                                          PreferenceStore& preferences) {
+    return {
+        .recordingsForProject =
+            [&state](const QString& id) {
+                return state.takes().recordingsForProjectId(
+                    id, {.includeDeleted = false, .includeSource = true});
+            },
+        .commentsForProject =
+            [&state](const QString& id) { return state.takes().refineCommentsForProjectId(id); },
+        .imageReferencesForProject =
+            [&state](const QString& id) { return state.images().imageReferencesForProject(id); },
+        .customPassagesForProject =
+            [&preferences](const QString& id) {
+                CustomPassageService passages(preferences);
+                passages.load(id);
+                return passages.passages();
+            }};
+}
 
 QCoro::Task<ManagedCloudBackupProjectSnapshot>
 collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors accessors) {

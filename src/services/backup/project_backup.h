@@ -11,6 +11,8 @@
 namespace orvel {
 
 class ManagedCloudBackupProgressInventoryQueueService;
+class OrvelAppState;
+class PreferenceStore;
 
 /// How a backup reads a project's work from the application's state.
 struct ManagedCloudBackupProjectAccessors {
@@ -21,6 +23,10 @@ struct ManagedCloudBackupProjectAccessors {
     std::function<QList<UserImageReference>(const QString& projectId)> imageReferencesForProject{};
     std::function<QList<CustomPassage>(const QString& projectId)> customPassagesForProject{};
 };
+
+/// How a backup reads a project's takes, comments, pictures and passages from the application.
+[[nodiscard]] ManagedCloudBackupProjectAccessors
+cloudBackupAccessorsOf(OrvelAppState& state, PreferenceStore& preferences);
 
 /// What one backup of a project sends.
 struct ManagedCloudBackupProjectSnapshot {

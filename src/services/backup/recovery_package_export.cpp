@@ -1,11 +1,8 @@
 #include "services/backup/recovery_package_export.h"
 
 #include "providers/identities/identity_store.h"
-#include "providers/images/image_store.h"
 #include "providers/orvel_app_state.h"
-#include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
-#include "providers/takes/take_store.h"
 #include "services/backup/project_backup.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
@@ -34,22 +31,7 @@ exportRecoveryPackageOfAllProjects(RecoveryPackageService& packages, RecoveryExp
 
     OrvelAppState& state = sources.state;
     PreferenceStore& preferences = sources.preferences;
-    const ManagedCloudBackupProjectAccessors accessors{
-        .recordingsForProject =
-            [&state](const QString& id) {
-                return state.takes().recordingsForProjectId(
-                    id, {.includeDeleted = false, .includeSource = true});
-            },
-        .commentsForProject =
-            [&state](const QString& id) { return state.takes().refineCommentsForProjectId(id); },
-        .imageReferencesForProject =
-            [&state](const QString& id) { return state.images().imageReferencesForProject(id); },
-        .customPassagesForProject =
-            [&preferences](const QString& id) {
-                CustomPassageService passages(preferences);
-                passages.load(id);
-                return passages.passages();
-            }};
+    const ManagedCloudBackupProjectAccessors accessors = cloudBackupAccessorsOf(state, preferences);
     for (const Project& project : state.projects().projects()) {
         ManagedCloudBackupProjectSnapshot snapshot =
             co_await guarded(&packages, collectProjectSnapshot(project, accessors));
