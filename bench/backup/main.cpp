@@ -6,6 +6,7 @@
 //                                    the peak resident memory in KiB (run by the above)
 
 #include "bench/harness/benchmark.h"
+#include "bench/harness/take_files.h"
 #include "models/identity/trust_recipients.h"
 #include "services/backup/checkpoint_queue.h"
 #include "services/backup/payload_store.h"
@@ -56,32 +57,6 @@ struct Sealing {
                             .role = TrustRole::admin}};
     }
 };
-
-QHash<QString, QString> makeTakes(const QString& folder, int count, qint64 takeBytes,
-                                  QList<TranslationRecording>& takes) {
-    ensureFolder(folder);
-    QHash<QString, QString> files;
-    QByteArray block(1024 * 1024, Qt::Uninitialized);
-    for (int index = 0; index < count; ++index) {
-        const QString id = u"take-%1"_s.arg(index, 4, 10, QChar(u'0'));
-        const QString path = QDir(folder).filePath(id + ".m4a"_L1);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            throw std::runtime_error("Cannot write " + path.toStdString());
-        }
-        for (qint64 left = takeBytes; left > 0; left -= block.size()) {
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()),
-                                                  block.size() / 4);
-            const qint64 written = std::min<qint64>(left, block.size());
-            if (file.write(block.constData(), written) != written) {
-                throw std::runtime_error("Cannot write the takes");
-            }
-        }
-        takes.append({.id = id, .pericopeId = u"mrk-1"_s, .filePath = path});
-        files.insert(id, path);
-    }
-    return files;
-}
 
 SyncCheckpoint checkpointOf(const Sealing& sealing, const QHash<QString, QString>& files,
                             const QList<TranslationRecording>& takes, const QString& id) {
@@ -165,8 +140,8 @@ int measurePeak(qint64 totalBytes) {
     const Sealing sealing;
     Backup backup(profile);
     QList<TranslationRecording> takes;
-    const auto files =
-        makeTakes(profile.outsidePath(u"takes"_s), takeCount, totalBytes / takeCount, takes);
+    const auto files = bench::writeRandomTakes(profile.outsidePath(u"takes"_s), takeCount,
+                                               totalBytes / takeCount, takes);
     bench::resetPeakResident();
     (void)checkpoint(backup, sealing, files, takes, 0);
     const qint64 peak = bench::peakResidentKib();
@@ -196,7 +171,8 @@ int run(const QCoreApplication& application) {
     const Sealing sealing;
     Backup backup(profile);
     QList<TranslationRecording> takes;
-    const auto files = makeTakes(profile.outsidePath(u"takes"_s), takeCount, 100 * 1024, takes);
+    const auto files =
+        bench::writeRandomTakes(profile.outsidePath(u"takes"_s), takeCount, 100 * 1024, takes);
 
     constexpr int rounds = 3;
     auto exporting = bench::Milliseconds::max();

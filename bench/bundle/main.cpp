@@ -7,6 +7,7 @@
 //   bench_bundle --near-limit        one bundle just under the 4 GiB limit, and one just over
 
 #include "bench/harness/benchmark.h"
+#include "bench/harness/take_files.h"
 #include "services/sharing/bundle_service.h"
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
@@ -29,34 +30,6 @@ using namespace orvel;
 namespace {
 
 constexpr int takeCount = 2'000;
-
-/// Takes of `takeBytes` each, of random bytes, as audio would be.
-QHash<QString, QString> makeTakes(const QString& folder, int count, qint64 takeBytes,
-                                  QList<TranslationRecording>& takes) {
-    ensureFolder(folder);
-    QHash<QString, QString> files;
-    QByteArray block(1024 * 1024, Qt::Uninitialized);
-    for (int index = 0; index < count; ++index) {
-        const QString id = u"take-%1"_s.arg(index, 4, 10, QChar(u'0'));
-        const QString path = QDir(folder).filePath(id + ".m4a"_L1);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            throw std::runtime_error("Cannot write " + path.toStdString());
-        }
-        for (qint64 left = takeBytes; left > 0; left -= block.size()) {
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()),
-                                                  block.size() / 4);
-            const qint64 count = std::min<qint64>(left, block.size());
-            if (file.write(block.constData(), count) != count) {
-                throw std::runtime_error("Cannot write the takes: " +
-                                         file.errorString().toStdString());
-            }
-        }
-        takes.append({.id = id, .pericopeId = u"mrk-1"_s, .filePath = path});
-        files.insert(id, path);
-    }
-    return files;
-}
 
 struct Round {
     bench::Milliseconds exportTime;
@@ -114,8 +87,8 @@ int measurePeak(qint64 totalBytes) {
     const test::ManualClock clock;
     BundleService service(profile.folders(), clock);
     QList<TranslationRecording> takes;
-    const auto files =
-        makeTakes(profile.outsidePath(u"takes"_s), takeCount, totalBytes / takeCount, takes);
+    const auto files = bench::writeRandomTakes(profile.outsidePath(u"takes"_s), takeCount,
+                                               totalBytes / takeCount, takes);
     // The peak from here on: making the takes is no part of the measurement.
     bench::resetPeakResident();
     (void)exportAndImport(service, profile, files, takes, 0);
@@ -137,8 +110,8 @@ int nearLimit() {
     QList<TranslationRecording> takes;
     // Room for the manifest below the limit; one more mebibyte goes over it.
     constexpr qint64 fourGiB = qint64(4) * 1024 * 1024 * 1024;
-    const auto files =
-        makeTakes(profile.outsidePath(u"takes"_s), 4, fourGiB / 4 - 1024 * 1024, takes);
+    const auto files = bench::writeRandomTakes(profile.outsidePath(u"takes"_s), 4,
+                                               fourGiB / 4 - 1024 * 1024, takes);
     const auto round = exportAndImport(service, profile, files, takes, 0);
     std::printf("just under the limit: export %.0f ms, import %.0f ms\n", round.exportTime.count(),
                 round.importTime.count());
@@ -186,7 +159,7 @@ int run(const QCoreApplication& application) {
     BundleService service(profile.folders(), clock);
     QList<TranslationRecording> takes;
     const QString source = profile.outsidePath(u"takes"_s);
-    const auto files = makeTakes(source, takeCount, 100 * 1024, takes);
+    const auto files = bench::writeRandomTakes(source, takeCount, 100 * 1024, takes);
 
     // They take turns, and each counts at its best, so that other load weighs on none alone.
     constexpr int rounds = 3;

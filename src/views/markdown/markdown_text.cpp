@@ -17,9 +17,9 @@ void MarkdownText::setMarkdown(const QString& markdown) {
         return;
     }
     _markdown = markdown;
-    document()->setMarkdown(
-        markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub)
-                      | QTextDocument::MarkdownNoHTML);
+    document()->setMarkdown(markdown,
+                            QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub) |
+                                QTextDocument::MarkdownNoHTML);
     // Headings keep the body's size and read in bold.
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (block.blockFormat().headingLevel() > 0) {
