@@ -2,27 +2,15 @@
 // until its list is painted, one keystroke in its search until the window has painted all it
 // changed, and the longest frame while its rows scroll by.
 
-#include "app/app_navigator.h"
-#include "app/app_scope.h"
-#include "app/app_services.h"
 #include "bench/harness/benchmark.h"
+#include "bench/installed_app/installed_app.h"
 #include "bench/profile/generated_profile.h"
-#include "platform/audio/audio_devices.h"
-#include "platform/desktop/desktop_shell.h"
-#include "platform/desktop/network_monitor.h"
-#include "platform/desktop/wake_lock.h"
-#include "platform/preferences/preference_store.h"
-#include "platform/secrets/encrypted_secure_store.h"
-#include "platform/secrets/keychain.h"
-#include "platform/speech/speech_devices.h"
 #include "providers/packaged_data/sensitive_asset_format.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/get_content_controller.h"
 #include "screens/get_content/get_content_screen.h"
 #include "support/content/content_catalogue_server.h"
-#include "utils/clock.h"
 #include "utils/files.h"
-#include "views/file_dialogs/system_file_dialogs.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/page.h"
@@ -39,39 +27,6 @@ namespace {
 
 constexpr int rounds = 15;
 constexpr int timeoutMs = 60'000;
-
-/// The application's services on a temporary profile, with no catalogue host.
-struct Install {
-    AppFolders folders;
-    SystemClock clock{};
-    PreferenceStore preferences{folders.preferencesPath()};
-    SystemKeychain keychain{};
-    EncryptedSecureStore secrets{folders.secretsPath(), keychain};
-    SystemAudioDevices audio{};
-    SystemSpeechDevices speech{audio};
-    SystemFileDialogs fileDialogs{folders};
-    SystemDesktopShell desktop{};
-    SystemWakeLock wakeLock{};
-    SystemNetworkMonitor network{};
-    AppServices services{{folders, clock, preferences, secrets, audio, speech, fileDialogs, desktop,
-                          wakeLock, network}};
-    std::unique_ptr<KitWindow> window = std::make_unique<KitWindow>(services.localization());
-    // As in the main window: the scope keeps a reference to the navigator made after it.
-    AppScope app{window->ui(), navigator, services};
-    AppNavigator navigator{app};
-
-    ~Install() { window.reset(); }
-};
-
-/// Counts how often a widget is painted.
-struct PaintCounter : QObject {
-    int count = 0;
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 void waitForPaint(const PaintCounter& paints, int before) {
     QElapsedTimer waited;
@@ -108,7 +63,7 @@ struct Figures {
 
 Figures measure(const test::CatalogueShape& shape) {
     const QTemporaryDir root;
-    Install install{foldersIn(root.path())};
+    InstalledApp install{foldersIn(root.path())};
     writeFileDurably(install.folders.orvelApplicationSupportDirectory() +
                          QStringLiteral("/catalog_cache.enc"),
                      encryptSensitiveAsset(QString::fromUtf8(

@@ -1,24 +1,12 @@
 // A keystroke in the Choose tab's search field, until it is painted, in a whole-Bible profile
 // against a project without takes.
 
-#include "app/app_navigator.h"
-#include "app/app_scope.h"
-#include "app/app_services.h"
 #include "app/tab_shell.h"
 #include "bench/harness/benchmark.h"
+#include "bench/installed_app/installed_app.h"
 #include "bench/profile/generated_profile.h"
-#include "platform/audio/audio_devices.h"
-#include "platform/desktop/desktop_shell.h"
-#include "platform/desktop/network_monitor.h"
-#include "platform/desktop/wake_lock.h"
-#include "platform/preferences/preference_store.h"
-#include "platform/secrets/encrypted_secure_store.h"
-#include "platform/secrets/keychain.h"
-#include "platform/speech/speech_devices.h"
 #include "providers/selection/selection_store.h"
 #include "screens/choose/passage_search_row.h"
-#include "utils/clock.h"
-#include "views/file_dialogs/system_file_dialogs.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/page.h"
 
@@ -32,38 +20,6 @@ namespace {
 
 constexpr int rounds = 31;
 constexpr int timeoutMs = 60'000;
-
-/// The application's tabs on a generated profile. Nothing here reads a secret.
-struct Install {
-    AppFolders folders;
-    SystemClock clock{};
-    PreferenceStore preferences{folders.preferencesPath()};
-    SystemKeychain keychain{};
-    EncryptedSecureStore secrets{folders.secretsPath(), keychain};
-    SystemAudioDevices audio{};
-    SystemSpeechDevices speech{audio};
-    SystemFileDialogs fileDialogs{folders};
-    SystemDesktopShell desktop{};
-    SystemWakeLock wakeLock{};
-    SystemNetworkMonitor network{};
-    AppServices services{{folders, clock, preferences, secrets, audio, speech, fileDialogs, desktop,
-                          wakeLock, network}};
-    AppNavigator navigator{app};
-    std::unique_ptr<KitWindow> window = std::make_unique<KitWindow>(services.localization());
-    AppScope app{window->ui(), navigator, services};
-
-    ~Install() { window.reset(); }
-};
-
-/// Counts how often the widgets it watches are painted.
-struct PaintCounter : QObject {
-    int count = 0;
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 /// The mean over typing a query and erasing it again. Its first letter opens most books.
 Milliseconds keystrokeCost(QLineEdit& field) {
@@ -86,7 +42,7 @@ Milliseconds keystrokeCost(QLineEdit& field) {
 QList<Milliseconds> keystrokeCosts(ProfileSize size, const QList<DivisionType>& divisions) {
     const QTemporaryDir root;
     generateProfile(foldersIn(root.path()), size);
-    Install install{foldersIn(root.path())};
+    InstalledApp install{foldersIn(root.path())};
     QCoro::waitFor(install.app.state.initialLoadComplete());
     install.app.ui.pages.setHome(new TabShell(install.app, stageTabs()));
     install.window->show();
