@@ -59,6 +59,7 @@ function(orvel_add_fuzzer name)
     else()
         add_library(${name} OBJECT ${name}.cpp)
     endif()
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${name} PRIVATE ${arg_DEPENDS})
 endfunction()
 

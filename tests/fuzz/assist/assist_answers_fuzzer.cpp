@@ -2,6 +2,7 @@
 // that another version or a damaged disk may have written. Each reader may refuse what it gets,
 // but only with a `JsonError`, and a record that is also written must survive its own copy.
 
+#include "fuzz/fuzzing.h"
 #include "models/assist/brief_history.h"
 #include "models/assist/compliance_report.h"
 #include "models/assist/helper_chat_request.h"
@@ -16,34 +17,13 @@
 namespace orvel {
 namespace {
 
-template <typename Record>
-void checkRoundTrip(const Json& json) {
-    std::optional<Record> record;
-    try {
-        record = Record::fromJson(json);
-    } catch (const JsonError&) {
-        return;
-    }
-    if (!(Record::fromJson(record->toJson()) == *record)) {
-        std::abort();
-    }
-}
-
-template <typename Record>
-void checkReads(const Json& json) {
-    try {
-        (void)Record::fromJson(json);
-    } catch (const JsonError&) {
-    }
-}
-
 void checkValue(const Json& json) {
-    checkRoundTrip<ComplianceReport>(json);
-    checkRoundTrip<ExplainPassageResult>(json);
-    checkRoundTrip<TranslationBrief>(json);
-    checkRoundTrip<HelperChatThread>(json);
-    checkReads<BriefInterviewResult>(json);
-    checkReads<ProgressSummary>(json);
+    fuzzing::checkRoundTrip<ComplianceReport>(json);
+    fuzzing::checkRoundTrip<ExplainPassageResult>(json);
+    fuzzing::checkRoundTrip<TranslationBrief>(json);
+    fuzzing::checkRoundTrip<HelperChatThread>(json);
+    fuzzing::checkReads<BriefInterviewResult>(json);
+    fuzzing::checkReads<ProgressSummary>(json);
     try {
         (void)HelperChatResult::fromJson(json).text();
     } catch (const JsonError&) {
@@ -54,17 +34,5 @@ void checkValue(const Json& json) {
 } // namespace orvel
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace orvel;
-    const auto json =
-        tryParseJson(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
-    if (!json) {
-        return 0;
-    }
-    checkValue(*json);
-    if (json->is_object()) {
-        for (const auto& [key, item] : json->items()) {
-            checkValue(item);
-        }
-    }
-    return 0;
+    return orvel::fuzzing::checkJsonValues(data, size, orvel::checkValue);
 }

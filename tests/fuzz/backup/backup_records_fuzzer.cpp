@@ -3,6 +3,7 @@
 // reader may refuse what it gets, but only with a `JsonError`, and what it accepts must survive
 // its own copy: written and read again, it is the same record.
 
+#include "fuzz/fuzzing.h"
 #include "services/backup/backend/auth_session.h"
 #include "services/backup/records/backend_answers.h"
 #include "services/backup/records/cloud_backup_state.h"
@@ -16,19 +17,6 @@
 
 namespace orvel {
 namespace {
-
-template <typename Record>
-void checkRoundTrip(const Json& json) {
-    std::optional<Record> record;
-    try {
-        record = Record::fromJson(json);
-    } catch (const JsonError&) {
-        return;
-    }
-    if (!(Record::fromJson(record->toJson()) == *record)) {
-        std::abort();
-    }
-}
 
 void checkAnswers(const Json& json) {
     try {
@@ -46,12 +34,12 @@ void checkAnswers(const Json& json) {
 }
 
 void checkValue(const Json& json) {
-    checkRoundTrip<CloudBackupState>(json);
-    checkRoundTrip<CloudBackupUploadQueueEntry>(json);
-    checkRoundTrip<HlcTimestamp>(json);
-    checkRoundTrip<ProgressInventory>(json);
-    checkRoundTrip<RecoveryPackageProjectEntry>(json);
-    checkRoundTrip<ManagedCloudBackupAuthSession>(json);
+    fuzzing::checkRoundTrip<CloudBackupState>(json);
+    fuzzing::checkRoundTrip<CloudBackupUploadQueueEntry>(json);
+    fuzzing::checkRoundTrip<HlcTimestamp>(json);
+    fuzzing::checkRoundTrip<ProgressInventory>(json);
+    fuzzing::checkRoundTrip<RecoveryPackageProjectEntry>(json);
+    fuzzing::checkRoundTrip<ManagedCloudBackupAuthSession>(json);
     checkAnswers(json);
 }
 
@@ -59,21 +47,5 @@ void checkValue(const Json& json) {
 } // namespace orvel
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace orvel;
-    const auto json =
-        tryParseJson(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
-    if (!json) {
-        return 0;
-    }
-    checkValue(*json);
-    if (json->is_array()) {
-        for (const Json& item : *json) {
-            checkValue(item);
-        }
-    } else if (json->is_object()) {
-        for (const auto& [key, item] : json->items()) {
-            checkValue(item);
-        }
-    }
-    return 0;
+    return orvel::fuzzing::checkJsonValues(data, size, orvel::checkValue);
 }

@@ -3,6 +3,7 @@
 // the package's, the payload's, the index's or a bundle's own terms; nothing may be written
 // outside the folders of recovered projects, and a failed import must leave none of them.
 
+#include "fuzz/fuzzing.h"
 #include "models/identity/fingerprint_words.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/security/crypto_service.h"
@@ -16,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -25,17 +25,6 @@
 
 namespace orvel {
 namespace {
-
-QStringList everythingBelow(const QString& folder) {
-    QStringList paths;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        paths.append(it.next());
-    }
-    paths.sort();
-    return paths;
-}
 
 bool isOwnFailure(const std::exception_ptr& failure) {
     try {
@@ -142,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeFileDurably(package, QByteArrayView(data, static_cast<qsizetype>(size)));
     const QString recoveredFolder =
         QDir(folders.orvelApplicationSupportDirectory()).filePath(u"recovered_imports"_s);
-    const QStringList before = everythingBelow(root.path());
+    const QStringList before = fuzzing::everythingBelow(root.path());
 
     QStringList ids;
     try {
@@ -179,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     QDir(recoveredFolder).removeRecursively();
-    if (everythingBelow(root.path()) != before) {
+    if (fuzzing::everythingBelow(root.path()) != before) {
         qFatal("Reading a package changed files outside the recovered projects");
     }
     return 0;

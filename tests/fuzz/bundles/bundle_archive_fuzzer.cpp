@@ -1,6 +1,7 @@
 // Imports the input as a bundle into a fresh folder. It may fail only with a `BundleException`,
 // must write nothing outside that folder, and must leave nothing behind when it fails.
 
+#include "fuzz/fuzzing.h"
 #include "services/sharing/bundle_service.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
@@ -10,27 +11,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <cstdlib>
 
 #include <cstdint>
-
-namespace {
-
-QStringList everythingBelow(const QString& folder) {
-    QStringList paths;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        paths.append(it.next());
-    }
-    return paths;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvel;
@@ -55,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString bundle = root.filePath(u"input.orvel"_s);
     writeFileDurably(bundle, QByteArrayView(data, static_cast<qsizetype>(size)));
     const QString folder = root.filePath(u"profile/recordings/import_1"_s);
-    const QStringList before = everythingBelow(root.path());
+    const QStringList before = fuzzing::everythingBelow(root.path());
     try {
         const BundleImportResult result =
             test::await(service.importBundle(bundle, {.extractDir = folder}));
@@ -70,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     QDir(folder).removeRecursively();
-    if (everythingBelow(root.path()) != before) {
+    if (fuzzing::everythingBelow(root.path()) != before) {
         qFatal("An import changed files outside its folder");
     }
     return 0;
