@@ -407,18 +407,9 @@ QCoro::Task<> CollectionShareScreen::exportPerRecording() {
     if (rows.isEmpty()) {
         co_return;
     }
-    setExporting(true);
-    try {
-        const QString path = co_await guarded(
-            this, _workbooks.exportTrackingXlsx(exportName(), _app.clock.now(), rows));
-        co_await deliverWorkbook(path);
-        co_return;
-    } catch (const std::exception& error) {
-        qCWarning(lcCollectionShare) << "An export failed:" << error.what();
-    }
-    setExporting(false);
-    _app.ui.snackBars.clear();
-    _app.ui.snackBars.show(_app.l10n().exportFailed());
+    co_await exportWorkbook([this, rows] {
+        return _workbooks.exportTrackingXlsx(exportName(), _app.clock.now(), rows);
+    });
 }
 
 QCoro::Task<> CollectionShareScreen::exportChapterProgress() {
@@ -431,10 +422,15 @@ QCoro::Task<> CollectionShareScreen::exportChapterProgress() {
     if (rows.isEmpty()) {
         co_return;
     }
+    co_await exportWorkbook([this, rows] {
+        return _workbooks.exportChapterProgressXlsx(exportName(), _app.clock.now(), rows);
+    });
+}
+
+QCoro::Task<> CollectionShareScreen::exportWorkbook(std::function<QCoro::Task<QString>()> write) {
     setExporting(true);
     try {
-        const QString path = co_await guarded(
-            this, _workbooks.exportChapterProgressXlsx(exportName(), _app.clock.now(), rows));
+        const QString path = co_await guarded(this, write());
         co_await deliverWorkbook(path);
         co_return;
     } catch (const std::exception& error) {

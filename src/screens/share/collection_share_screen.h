@@ -6,6 +6,8 @@
 #include "services/sharing/exports/tracking_export_service.h"
 #include "views/context/stage_tab.h"
 
+#include <functional>
+
 namespace orvel {
 
 class Button;
@@ -42,6 +44,8 @@ private:
     QCoro::Task<> exportArchive();
     QCoro::Task<> exportPerRecording();
     QCoro::Task<> exportChapterProgress();
+    /// Writes a workbook with `write` and hands it to the user; says so when that fails.
+    QCoro::Task<> exportWorkbook(std::function<QCoro::Task<QString>()> write);
     QCoro::Task<> deliverWorkbook(QString path);
 
     const ShareContext& _app;
