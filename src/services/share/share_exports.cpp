@@ -169,6 +169,13 @@ void ShareExports::releaseIfCurrent(int run, const QString& statusText) {
     }
 }
 
+void ShareExports::failIfCurrent(int run, const QString& message) {
+    if (isCurrent(run)) {
+        releaseIfCurrent(run);
+        _view.showError(message);
+    }
+}
+
 QString ShareExports::unusableMembersMessage(const AppLocalizations& l10n,
                                              const QList<TrustMember>& members) {
     QStringList names;
@@ -268,10 +275,7 @@ QCoro::Task<> ShareExports::runBundleExport(ExportConfig config) {
         const QHash<QString, QString> files =
             refineProject ? QHash<QString, QString>() : audioFilesOf(takes);
         if (!project) {
-            releaseIfCurrent(run);
-            if (isCurrent(run)) {
-                _view.showError(l10n().noActiveProject());
-            }
+            failIfCurrent(run, l10n().noActiveProject());
             co_return;
         }
         const auto passage = state.selection().selectedPericope();
@@ -366,10 +370,7 @@ QCoro::Task<> ShareExports::runZipExport(ExportConfig config) {
     } catch (const std::exception& error) {
         qCWarning(lcShareExports) << "An export failed:" << error.what();
     }
-    releaseIfCurrent(run);
-    if (isCurrent(run)) {
-        _view.showError(l10n().exportFailed());
-    }
+    failIfCurrent(run, l10n().exportFailed());
 }
 
 QCoro::Task<> ShareExports::runTextExport(ExportConfig config) {
@@ -397,10 +398,7 @@ QCoro::Task<> ShareExports::runTextExport(ExportConfig config) {
     } catch (const std::exception& error) {
         qCWarning(lcShareExports) << "An export failed:" << error.what();
     }
-    releaseIfCurrent(run);
-    if (isCurrent(run)) {
-        _view.showError(l10n().exportFailed());
-    }
+    failIfCurrent(run, l10n().exportFailed());
 }
 
 QCoro::Task<> ShareExports::startStarterExport(bool importing) {
@@ -436,10 +434,7 @@ QCoro::Task<> ShareExports::startStarterExport(bool importing) {
     } catch (const std::exception& error) {
         qCWarning(lcShareExports) << "An export failed:" << error.what();
     }
-    releaseIfCurrent(run);
-    if (isCurrent(run)) {
-        _view.showError(l10n().exportFailed());
-    }
+    failIfCurrent(run, l10n().exportFailed());
 }
 
 QCoro::Task<> ShareExports::exportResources(bool importing) {

@@ -75,6 +75,8 @@ private:
 
     int beginRun(const QString& statusText);
     void releaseIfCurrent(int run, const QString& statusText = {});
+    /// Ends the run with `message` as its error, unless a later run has taken its place.
+    void failIfCurrent(int run, const QString& message);
     [[nodiscard]] bool isCurrent(int run) const { return run == _generation; }
     [[nodiscard]] const AppLocalizations& l10n() const;
 
