@@ -3,6 +3,8 @@
 #include "views/context/view_context.h"
 #include "views/resource_storage/resource_storage_section.h"
 
+#include <functional>
+
 namespace orvel {
 
 class AppFolders;
@@ -24,6 +26,11 @@ struct AppInfoContext : ViewContext {
     DeviceCapabilityService& deviceCapability;
     /// Where downloaded resources are kept, and the moves between places.
     ResourceStorageContext resourceStorage;
+    /// Whether the build knows the assistant's backend. Without it the assistant's switch is
+    /// hidden.
+    bool backendConfigured = false;
+    /// Offers the ways to a first brief, once the assistant is turned on; none offers nothing.
+    std::function<void()> openAssistOnboarding{};
 };
 
 } // namespace orvel

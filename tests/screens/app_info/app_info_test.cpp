@@ -1,3 +1,4 @@
+#include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/app_info/spoken_limits.h"
 #include "services/speech/speech_services.h"
@@ -59,6 +60,40 @@ TEST(DeviceLimits, AreReadAloudOnceThereIsAVoiceAndUntilTheSheetCloses) {
     EXPECT_EQ(tts.currentText(), phoneLimitsSpokenText(app.l10n(), slowAndFull));
     app->goBack();
     EXPECT_TRUE(test::waitUntil([&] { return !tts.isActive(); }));
+}
+
+TEST(AppInfoSheet, OffersTheAssistantSwitchOnlyWithABackendAndAScriptureProject) {
+    struct Case {
+        bool backend;
+        bool scripture;
+    };
+    for (const auto [backend, scripture] :
+         {Case{true, true}, Case{false, true}, Case{true, false}}) {
+        test::TestAppOptions options;
+        if (backend) {
+            options.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                u"https://backend.example"_s, {}, u"key"_s);
+        }
+        test::TestApp app(options);
+        if (scripture) {
+            Project project = *app.state().projects().activeProject();
+            project.projectType = ProjectType::ancient;
+            app.state().projects().updateProject(project);
+        }
+        // The stored flag alone never brings the switch back.
+        app.state().settings().setOrvelAssistEnabled(!backend || !scripture);
+        app->click(app.l10n().infoTooltip());
+        ASSERT_TRUE(app->waitFor(app.l10n().audioRecordingsOnMobileTitle()));
+        const bool offered = backend && scripture;
+        ASSERT_EQ(app->shows(app.l10n().assistExperimentalTitle()), offered)
+            << backend << scripture;
+        if (offered) {
+            app->click(app.l10n().assistExperimentalTitle());
+            EXPECT_TRUE(app.state().settings().orvelAssistEnabled());
+            app->click(app.l10n().assistExperimentalTitle());
+            EXPECT_FALSE(app.state().settings().orvelAssistEnabled());
+        }
+    }
 }
 
 } // namespace
