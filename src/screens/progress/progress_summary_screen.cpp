@@ -135,13 +135,13 @@ QWidget* ProgressSummaryScreen::createCoverageTab() {
          .showsCheck = false,
          .onChanged = [this](int segment) { selectCoverageDivision(coverageDivisions[segment]); }});
     _divisions->setObjectName(u"progressDivisions"_s);
-    _coverageSpinner = new ProgressRing;
+    _coverageSpinner = boxed(centered(new ProgressRing));
     _coverage =
         new PassageCoverageView(_app, [this](const Pericope& passage) { openPassage(passage); });
     auto* page = new QWidget;
     page->setLayout(
         column({column({.padding = {16, 12, 16, 4}, .align = Align::Center}, {_divisions}),
-                expanded(centered(_coverageSpinner)), expanded(_coverage)}));
+                expanded(_coverageSpinner), expanded(_coverage)}));
     _coverage->hide();
     return page;
 }
@@ -153,7 +153,8 @@ QWidget* ProgressSummaryScreen::createSummaryTab() {
     _summaryScroll = scroll;
     _unlockBox = column({.padding = {16, 16, 16, 0}, .maxWidth = readingWidth}, {});
     auto* page = new QWidget;
-    page->setLayout(column({_unlockBox, expanded(centered(_wait)), expanded(scroll)}));
+    _waitBox = boxed(centered(_wait));
+    page->setLayout(column({_unlockBox, expanded(_waitBox), expanded(scroll)}));
     return page;
 }
 
@@ -216,10 +217,14 @@ void ProgressSummaryScreen::showSummary() {
                             assist.canEditActiveBrief());
     }
     const bool loading = _controller->isLoading();
-    _wait->setVisible(loading);
+    _waitBox->setVisible(loading);
     _summaryScroll->setVisible(!loading);
+    // The wait counts from when it began, whatever changes meanwhile.
+    if (loading != _waiting) {
+        _waiting = loading;
+        loading ? _wait->restart() : _wait->stop();
+    }
     if (loading) {
-        _wait->restart();
         return;
     }
     const AppLocalizations& l10n = _app.l10n();

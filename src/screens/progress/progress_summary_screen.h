@@ -11,7 +11,6 @@ class BriefUnlockCard;
 class FlexLayout;
 class IconButton;
 class PassageCoverageView;
-class ProgressRing;
 class SegmentedButton;
 class SummaryWaitIndicator;
 class TabBar;
@@ -65,6 +64,7 @@ private:
     bool _coverageLoaded = false;
     bool _exporting = false;
     bool _unlockDismissed = false;
+    bool _waiting = false;
 
     IconButton* _more;
     IconButton* _copy;
@@ -73,12 +73,13 @@ private:
     TabBar* _tabs;
     QWidget* _coveragePage;
     SegmentedButton* _divisions;
-    ProgressRing* _coverageSpinner;
+    QWidget* _coverageSpinner;
     PassageCoverageView* _coverage;
     QWidget* _summaryPage;
     FlexLayout* _unlockBox;
     BriefUnlockCard* _unlock = nullptr;
     SummaryWaitIndicator* _wait;
+    QWidget* _waitBox;
     FlexLayout* _summaryContent;
     QWidget* _summaryScroll;
 };

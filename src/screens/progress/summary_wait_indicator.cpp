@@ -21,7 +21,6 @@ SummaryWaitIndicator::SummaryWaitIndicator(const Clock& clock, std::function<voi
                   {new PulsingFade(orvelLogo(22)), _text, gap(4), _cancel}));
     _ticker.setInterval(1s);
     connect(&_ticker, &QTimer::timeout, this, &SummaryWaitIndicator::tick);
-    restart();
 }
 
 void SummaryWaitIndicator::restart() {

@@ -28,6 +28,7 @@ public:
 
     /// Counts again from now.
     void restart();
+    void stop() { _ticker.stop(); }
     void setLocalizations(const AppLocalizations& l10n);
 
 private:
