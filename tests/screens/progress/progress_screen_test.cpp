@@ -1,6 +1,7 @@
 #include "app/app_navigator.h"
 #include "l10n/display_text.h"
 #include "providers/assist/assist_store.h"
+#include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
@@ -312,12 +313,15 @@ TEST_F(ProgressScreenTest, KeepsTheStageLensAcrossARestart) {
     EXPECT_TRUE(app.state().settings().coverageStageLens());
 }
 
-TEST_F(ProgressScreenTest, TheButtonShowsOnlyForScriptureProjects) {
+TEST_F(ProgressScreenTest, TheButtonShowsOnlyForAScriptureProjectOutsideACollection) {
     test::TestApp app(options());
     app->settle();
     EXPECT_FALSE(app->shows(app.l10n().briefProjectProgressButton()));
     makeScripture(app);
     EXPECT_TRUE(app->waitFor(app.l10n().briefProjectProgressButton()));
+    app.state().collections().createCollection({.id = u"team"_s, .projectIds = {u"project-1"_s}});
+    app.state().collections().enterCollectionView(u"team"_s);
+    EXPECT_TRUE(app->waitForGone(app.l10n().briefProjectProgressButton()));
 }
 
 } // namespace
