@@ -89,8 +89,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
               services._identity,
               services._emergencyDelete,
               services._deviceCapability,
-              services.resourceStorageContext(),
-              services.cloudConfig().isConfigured()},
+              services.resourceStorageContext()},
       choose{*this,
              services._platform.clock,
              {services._platform.preferences, services._divisionPassages},
@@ -244,7 +243,6 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                services._platform.folders,
                services._fileDelivery,
                services._divisionPassages,
-               services.cloudConfig().isConfigured(),
                [&services] { return services.makeAssistant(); }} {}
 
 } // namespace orvel

@@ -6,6 +6,7 @@
 
 #include "platform/desktop/desktop_shell.h"
 #include "platform/desktop/file_dialogs.h"
+#include "providers/assist/assist_store.h"
 #include "providers/settings/settings_store.h"
 #include "services/assist/ai_service.h"
 #include "services/content/content_cache_manifest.h"
@@ -31,6 +32,7 @@ QCoro::Task<> mergeCacheManifestsOffThread(QString destinationRoot, QString sour
 } // namespace
 
 AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) {
+    _state.assist().setBackendConfigured(cloudConfig().isConfigured());
     followSettings();
     _resourceStorage.setRootFollowers(
         {.reloadCatalog =

@@ -26,9 +26,6 @@ struct AppInfoContext : ViewContext {
     DeviceCapabilityService& deviceCapability;
     /// Where downloaded resources are kept, and the moves between places.
     ResourceStorageContext resourceStorage;
-    /// Whether the build knows the assistant's backend. Without it the assistant's switch is
-    /// hidden.
-    bool backendConfigured = false;
     /// Offers the ways to a first brief, once the assistant is turned on; none offers nothing.
     std::function<void()> openAssistOnboarding{};
 };

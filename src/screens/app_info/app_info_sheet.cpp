@@ -194,7 +194,8 @@ void addAssistSwitch(Sheet& sheet, const AppInfoContext& app) {
                        .onChanged = [&sheet, &app, &settings](bool on) {
                            settings.setOrvelAssistEnabled(on);
                            if (on && app.openAssistOnboarding &&
-                               shouldShowBriefUnlock(app.state.assist(), app.backendConfigured)) {
+                               shouldShowBriefUnlock(app.state.assist(),
+                                                     app.state.assist().isBackendConfigured())) {
                                launch(callAfter(sheet.closed(), app.openAssistOnboarding));
                                sheet.dismiss();
                            }
@@ -205,7 +206,8 @@ void addAssistSwitch(Sheet& sheet, const AppInfoContext& app) {
     sheet.add(section);
     // The stored flag may be on while there is nothing for it to work on: the section then hides.
     const auto follow = [&app, section] {
-        section->setVisible(app.backendConfigured && app.state.projects().hasAnyAncientProject());
+        section->setVisible(app.state.assist().isBackendConfigured() &&
+                            app.state.projects().hasAnyAncientProject());
     };
     onStateChange(app, section, Topic::projects, follow);
     follow();

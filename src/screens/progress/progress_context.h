@@ -18,8 +18,6 @@ struct ProgressContext : ViewContext {
     const AppFolders& folders;
     FileDelivery& fileDelivery;
     DivisionPassageService& divisionPassages;
-    /// Whether the build knows the assistant's backend. Without it nothing of the assistant shows.
-    bool backendConfigured = false;
     ProgressSummaryController::AssistantFactory makeAssistant;
     /// Opens the short form that writes a first brief; the card that offers it shows only with it.
     std::function<void()> openBriefQuickStart;

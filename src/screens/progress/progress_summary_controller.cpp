@@ -26,14 +26,9 @@ QCoro::Task<ProgressSummary> summarize(std::shared_ptr<AiService> assistant,
 } // namespace
 
 ProgressSummaryController::ProgressSummaryController(OrvelAppState& state, const Clock& clock,
-                                                     bool backendConfigured,
                                                      AssistantFactory makeAssistant,
                                                      QObject* parent)
-    : QObject(parent),
-      _state(state),
-      _clock(clock),
-      _backendConfigured(backendConfigured),
-      _makeAssistant(std::move(makeAssistant)) {}
+    : QObject(parent), _state(state), _clock(clock), _makeAssistant(std::move(makeAssistant)) {}
 
 void ProgressSummaryController::start() {
     ++_requestToken;
@@ -85,8 +80,7 @@ QCoro::Task<> ProgressSummaryController::load() {
     const ProgressScan scan = scanProjectProgress(_state);
     _passageCount = static_cast<int>(scan.passages.size());
     const std::shared_ptr<AiService> assistant =
-        _state.assist().assistConfigured(_backendConfigured) && _makeAssistant ? _makeAssistant()
-                                                                               : nullptr;
+        _state.assist().assistConfigured() && _makeAssistant ? _makeAssistant() : nullptr;
     if (!assistant) {
         _loading = false;
         emit changed();

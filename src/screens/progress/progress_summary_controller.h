@@ -29,7 +29,7 @@ public:
 
     static constexpr auto answerTimeout = std::chrono::seconds(210);
 
-    ProgressSummaryController(OrvelAppState& state, const Clock& clock, bool backendConfigured,
+    ProgressSummaryController(OrvelAppState& state, const Clock& clock,
                               AssistantFactory makeAssistant, QObject* parent = nullptr);
 
     /// Shows the cached summary when there is work to summarise, or else asks for one on the next
@@ -60,7 +60,6 @@ private:
 
     OrvelAppState& _state;
     const Clock& _clock;
-    bool _backendConfigured;
     AssistantFactory _makeAssistant;
     bool _loading = true;
     SummaryFailure _failure = SummaryFailure::none;

@@ -66,8 +66,7 @@ void ProgressSummaryScreen::push(const ProgressContext& app) {
 ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
     : Page(app.ui),
       _app(app),
-      _controller(new ProgressSummaryController(app.state, app.clock, app.backendConfigured,
-                                                app.makeAssistant, this)),
+      _controller(new ProgressSummaryController(app.state, app.clock, app.makeAssistant, this)),
       _workbooks(app.folders),
       _coverageDivision(defaultCoverageDivision(app.state.selection())),
       _more(
@@ -181,7 +180,7 @@ void ProgressSummaryScreen::chooseTab(int index) {
 }
 
 bool ProgressSummaryScreen::offersSummary() const {
-    return _app.state.assist().assistConfigured(_app.backendConfigured);
+    return _app.state.assist().assistConfigured();
 }
 
 bool ProgressSummaryScreen::showsCoverage() const {

@@ -130,12 +130,13 @@ public:
 class ProgressSummaryControllerTest : public testing::Test {
 protected:
     ProgressSummaryControllerTest() {
+        app.state().assist().setBackendConfigured(true);
         makeScripture(app);
         app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     }
 
     ProgressSummaryController& start() {
-        _controller = std::make_unique<ProgressSummaryController>(app.state(), _clock, true,
+        _controller = std::make_unique<ProgressSummaryController>(app.state(), _clock,
                                                                   [this] { return _assistant; });
         _controller->start();
         EXPECT_TRUE(test::waitUntil([&] { return _assistant->answers.size() == 1; }));
