@@ -1,8 +1,11 @@
+#include "providers/assist/assist_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "screens/app_info/app_info_sheet.h"
 #include "screens/app_info/spoken_limits.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
+#include "support/waiting.h"
 
 namespace orvel {
 namespace {
@@ -94,6 +97,34 @@ TEST(AppInfoSheet, OffersTheAssistantSwitchOnlyWithABackendAndAScriptureProject)
             EXPECT_FALSE(app.state().settings().orvelAssistEnabled());
         }
     }
+}
+
+TEST(AppInfoSheet, OffersTheWaysToABriefWhenTheAssistantIsTurnedOnWithoutOne) {
+    test::TestApp app({.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                           u"https://backend.example"_s, {}, u"key"_s)});
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    int offers = 0;
+    AppInfoContext context = app.context().appInfo;
+    context.openAssistOnboarding = [&offers] { ++offers; };
+    const QString title = app.l10n().assistExperimentalTitle();
+
+    showAppInfoSheet(context);
+    app->click(title);
+    ASSERT_TRUE(app->waitForGone(title)) << "the sheet makes way";
+    EXPECT_TRUE(test::waitUntil([&] { return offers == 1; }));
+
+    showAppInfoSheet(context);
+    app->click(title);
+    EXPECT_FALSE(app.state().settings().orvelAssistEnabled());
+    app.state().assist().finalizeBriefVersion(
+        {.targetAudience = u"Village readers"_s, .translationPhilosophy = u"Meaning first"_s});
+    app->click(title);
+    EXPECT_TRUE(app.state().settings().orvelAssistEnabled());
+    app->settle();
+    EXPECT_TRUE(app->shows(title)) << "a brief is there already";
+    EXPECT_EQ(offers, 1);
 }
 
 } // namespace
