@@ -3,6 +3,7 @@
 #include "providers/assist/assist_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/progress/progress_scan.h"
@@ -323,6 +324,19 @@ TEST_F(ProgressScreenTest, TheButtonShowsOnlyForAScriptureProjectOutsideACollect
     app.state().collections().createCollection({.id = u"team"_s, .projectIds = {u"project-1"_s}});
     app.state().collections().enterCollectionView(u"team"_s);
     EXPECT_TRUE(app->waitForGone(app.l10n().briefProjectProgressButton()));
+}
+
+TEST_F(ProgressScreenTest, OpensARecordedPassageOnTheTranslateTab) {
+    test::TestApp app(options());
+    makeScripture(app);
+    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001045"_s));
+    app->click(app.l10n().briefProjectProgressButton());
+    app->click(app.l10n().divisionChapter());
+    app->click(u"1:1\u201345"_s);
+    ASSERT_TRUE(app->waitForGone(u"progressSummaryScreen"_s));
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
+    EXPECT_EQ(app.state().selection().selectedPericope().value().indexReference,
+              u"41001001-41001045"_s);
 }
 
 } // namespace
