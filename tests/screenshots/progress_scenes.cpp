@@ -2,8 +2,12 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/progress/progress_summary_screen.h"
 #include "screenshots/scene.h"
+#include "services/assist/ai_service.h"
+#include "support/manual_clock.h"
 #include "support/records/builders.h"
+#include "utils/promise.h"
 
 namespace orvel::test {
 namespace {
@@ -16,6 +20,60 @@ TranslationRecording markTake(const QString& id, int chapter, int lastVerse,
     take.status = status;
     return take;
 }
+
+/// An assistant that is still thinking.
+class ThinkingAssistant final : public AiService {
+public:
+    QCoro::Task<ProgressSummary> summarizeProgress(SummarizeProgressRequest) override {
+        return _answer.task();
+    }
+    QCoro::Task<ComplianceReport> assessBackTranslation(AssessBackTranslationRequest) override {
+        throw std::logic_error("not asked");
+    }
+    QCoro::Task<TranslationBrief> translateBrief(TranslateBriefRequest) override {
+        throw std::logic_error("not asked");
+    }
+    QCoro::Task<BriefInterviewResult> conductBriefInterview(BriefInterviewRequest) override {
+        throw std::logic_error("not asked");
+    }
+    QCoro::Task<ExplainPassageResult> explainPassage(ExplainPassageRequest) override {
+        throw std::logic_error("not asked");
+    }
+
+    /// Lets the waiting flow end.
+    void answer() { _answer.resolve({}); }
+
+private:
+    Promise<ProgressSummary> _answer;
+};
+
+ManualClock waitClock;
+
+const Scene progressWait(
+    "progress-wait",
+    [](TestApp& app, const Shoot& shoot) {
+        Project project = *app.state().projects().activeProject();
+        project.projectType = ProjectType::ancient;
+        app.state().projects().updateProject(project);
+        app.state().settings().setOrvelAssistEnabled(true);
+        app.state().takes().addRecording(markTake(u"rec_1"_s, 1, 45, RecordingStatus::draft));
+        const auto assistant = std::make_shared<ThinkingAssistant>();
+        ProgressContext context = app.context().progress;
+        context.makeAssistant = [assistant] { return assistant; };
+        ProgressSummaryScreen::push(context);
+        app->click(app.l10n().progressSummaryTab());
+        shoot(u"progress-generating"_s);
+        waitClock.advance(std::chrono::seconds(45));
+        std::ignore = app->waitFor(app.l10n().aiWaitCancel());
+        shoot(u"progress-still-working"_s);
+        // The page goes before the context that it was given.
+        app->goBack();
+        assistant->answer();
+        app->settle();
+    },
+    {.clock = &waitClock,
+     .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://backend.example"_s, {},
+                                                                u"key"_s)});
 
 const Scene progress(
     "progress",
