@@ -4,6 +4,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
 #include "screens/progress/progress_scan.h"
 #include "services/assist/ai_service.h"
 #include "utils/async.h"
@@ -73,7 +74,30 @@ void ProgressSummaryController::cancel() {
 
 bool ProgressSummaryController::isOutOfDate() const {
     return _summary && !_summary->stalenessKey.isEmpty() &&
-           _summary->stalenessKey != scanProjectProgress(_state).stalenessKey;
+           _summary->stalenessKey != takeFacts().stalenessKey;
+}
+
+bool ProgressSummaryController::projectHasTakes() const {
+    return takeFacts().hasTakes;
+}
+
+const ProgressSummaryController::TakeFacts& ProgressSummaryController::takeFacts() const {
+    // A whole Bible has thousands of takes, and the screen redraws on every change of the state.
+    const Project* project = _state.projects().activeProject();
+    const TakeFacts stamp{.takesRevision = _state.takes().revision(),
+                          .projectId = _state.projects().activeProjectId(),
+                          .creatorFingerprint = project ? project->creatorFingerprint : QString(),
+                          .briefFingerprint = _state.assist().activeBriefFingerprint()};
+    if (!_takeFacts || _takeFacts->takesRevision != stamp.takesRevision ||
+        _takeFacts->projectId != stamp.projectId ||
+        _takeFacts->creatorFingerprint != stamp.creatorFingerprint ||
+        _takeFacts->briefFingerprint != stamp.briefFingerprint) {
+        _takeFacts = stamp;
+        _takeFacts->stalenessKey = scanProjectProgress(_state).stalenessKey;
+        _takeFacts->hasTakes = !stamp.projectId.isEmpty() &&
+                               !_state.takes().recordingsForProjects({stamp.projectId}).isEmpty();
+    }
+    return *_takeFacts;
 }
 
 QCoro::Task<> ProgressSummaryController::load() {

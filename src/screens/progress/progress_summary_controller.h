@@ -50,13 +50,27 @@ public:
     /// Whether the project has changed since the shown summary was made.
     [[nodiscard]] bool isOutOfDate() const;
 
+    /// Whether the active project has any take, source takes included.
+    [[nodiscard]] bool projectHasTakes() const;
+
 signals:
     void changed();
     /// A request failed while a summary shows, which stays.
     void failedOverSummary();
 
 private:
+    /// What the project's takes say, read again only after they or the brief changed.
+    struct TakeFacts {
+        quint64 takesRevision = 0;
+        QString projectId;
+        QString creatorFingerprint;
+        QString briefFingerprint;
+        QString stalenessKey;
+        bool hasTakes = false;
+    };
+
     QCoro::Task<> load();
+    [[nodiscard]] const TakeFacts& takeFacts() const;
 
     OrvelAppState& _state;
     const Clock& _clock;
@@ -66,6 +80,7 @@ private:
     std::optional<ProgressSummaryCacheEntry> _summary;
     int _passageCount = 0;
     int _requestToken = 0;
+    mutable std::optional<TakeFacts> _takeFacts;
 };
 
 } // namespace orvel

@@ -201,9 +201,7 @@ void ProgressSummaryScreen::refreshActions() {
     const bool onCoverage = showsCoverage();
     // Without the assistant there is nothing to ask again, and nothing is offered of it.
     const bool onSummary = !onCoverage && offersSummary();
-    const QString& projectId = _app.state.projects().activeProjectId();
-    _more->setVisible(onCoverage && !projectId.isEmpty() &&
-                      !_app.state.takes().recordingsForProjects({projectId}).isEmpty());
+    _more->setVisible(onCoverage && _controller->projectHasTakes());
     _copy->setVisible(onSummary && _controller->summary().has_value() && !_controller->isLoading());
     _regenerate->setVisible(onSummary);
     _regenerate->setEnabled(!_controller->isLoading());
