@@ -71,16 +71,7 @@ ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
       _coverageDivision(defaultCoverageDivision(app.state.selection())),
       _more(
           appBar().addAction({.icon = Icon::MoreVert, .onTap = [this] { showCoverageActions(); }})),
-      _copy(appBar().addAction({.icon = Icon::ContentCopy,
-                                .onTap =
-                                    [this] {
-                                        if (const auto& summary = _controller->summary()) {
-                                            copyToClipboard(
-                                                _app.ui, progressSummaryPlainText(
-                                                             {summary->narrative, summary->flags},
-                                                             _app.l10n()));
-                                        }
-                                    }})),
+      _copy(appBar().addAction({.icon = Icon::ContentCopy, .onTap = [this] { copySummary(); }})),
       _regenerate(
           appBar().addAction({.icon = Icon::Refresh, .onTap = [this] { _controller->refresh(); }})),
       _tabs(new TabBar({.onPrimary = true, .onChanged = [this](int index) { chooseTab(index); }})),
@@ -301,6 +292,13 @@ QWidget* ProgressSummaryScreen::checkedHeader(const ProgressSummaryCacheEntry& s
         line->add(tag);
     }
     return boxed(line);
+}
+
+void ProgressSummaryScreen::copySummary() {
+    if (const auto& summary = _controller->summary()) {
+        copyToClipboard(
+            _app.ui, progressSummaryPlainText({summary->narrative, summary->flags}, _app.l10n()));
+    }
 }
 
 void ProgressSummaryScreen::showCoverageActions() {

@@ -43,6 +43,7 @@ private:
     void showSummary();
     void addSummary(FlexLayout& content, const ProgressSummaryCacheEntry& summary);
     [[nodiscard]] QWidget* checkedHeader(const ProgressSummaryCacheEntry& summary) const;
+    void copySummary();
     void showCoverageActions();
 
     void selectCoverageDivision(DivisionType division);
