@@ -208,7 +208,7 @@ protected:
 TEST_F(ProgressScreenTest, AsksOnceAndShowsTheCachedSummaryUntilTheWorkChanges) {
     test::TestApp app(options());
     makeScripture(app);
-    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    app.addTake(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     _backend.answerAi(u"summarize_progress"_s, test::json(R"({"narrative":"Mark is under way.",
                                      "flags":["Chapter 2 has no take yet"]})"));
     openSummary(app);
@@ -224,10 +224,11 @@ TEST_F(ProgressScreenTest, AsksOnceAndShowsTheCachedSummaryUntilTheWorkChanges) 
     EXPECT_EQ(cached->language, u"en");
     EXPECT_EQ(cached->stalenessKey, scanProjectProgress(app.state()).stalenessKey);
 
-    app->goBack();
+    app.save();
+    app.restart();
     openSummary(app);
     ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
-    EXPECT_EQ(summaryRequests().size(), 1) << "the cached summary shows without asking";
+    EXPECT_EQ(summaryRequests().size(), 1) << "the kept summary shows without asking";
 
     app.state().takes().addRecording(takeIn(u"rec_2"_s, u"mark-2"_s, u"41002001-41002012"_s));
     ASSERT_TRUE(app->waitFor(u"progressOutOfDate"_s));
