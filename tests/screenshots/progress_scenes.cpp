@@ -1,3 +1,4 @@
+#include "app/app_navigator.h"
 #include "providers/assist/assist_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
@@ -8,6 +9,7 @@
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
 #include "utils/promise.h"
+#include "views/kit/layout/scroll_column.h"
 
 namespace orvel::test {
 namespace {
@@ -96,6 +98,16 @@ const Scene progress(
              .checkedAt = app.context().clock.now(),
              .stalenessKey = u"3|0|"_s,
              .language = u"fr"_s});
+        app.navigator().showTab(tabIndex::translate);
+        shoot(u"progress-header"_s);
+        app->click(app.l10n().infoTooltip());
+        shoot(u"progress-app-info"_s, [&app] {
+            for (ScrollColumn* scroller : app->all<ScrollColumn>()) {
+                scroller->scrollToEnd();
+            }
+        });
+        app->goBack();
+
         app->click(app.l10n().briefProjectProgressButton());
         shoot(u"progress-coverage"_s);
         app->click(app.l10n().divisionChapter());
