@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "platform/folders/app_folders.h"
 #include "screens/understand/understand_view.h"
+#include "services/assist/ai_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/resource_root/resource_root.h"
@@ -17,6 +18,33 @@ TranslateReferenceReaders referenceReadersOf(const InstalledContent& content) {
             .translationNotes = &content.translationNotes,
             .storage = &content.storage,
             .fingerprints = &content.fingerprints};
+}
+
+// The request holds the client, so that a page closed meanwhile frees nothing under it.
+QCoro::Task<BriefInterviewAnswer> conductInterview(std::shared_ptr<AiService> assistant,
+                                                   QList<BriefTurn> history,
+                                                   std::optional<TranslationBrief> partialBrief,
+                                                   QString language) {
+    const BriefInterviewResult result =
+        co_await assistant->conductBriefInterview({.history = std::move(history),
+                                                   .partialBrief = std::move(partialBrief),
+                                                   .language = std::move(language)});
+    co_return BriefInterviewAnswer{.assistantMessage = result.assistantMessage,
+                                   .isComplete = result.isComplete,
+                                   .draft = result.draft};
+}
+
+BriefInterviewer interviewerOf(std::function<std::shared_ptr<AiService>()> makeAssistant) {
+    return [makeAssistant = std::move(makeAssistant)](QList<BriefTurn> history,
+                                                      std::optional<TranslationBrief> partialBrief,
+                                                      QString language) {
+        std::shared_ptr<AiService> assistant = makeAssistant();
+        if (!assistant) {
+            throw std::runtime_error("The assistant's backend is not set up");
+        }
+        return conductInterview(std::move(assistant), std::move(history), std::move(partialBrief),
+                                std::move(language));
+    };
 }
 
 } // namespace
@@ -206,6 +234,15 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
             services._connectivity,
             services._speech.sharedRuntimeInstance(),
             services._playback.coordinator(),
-            services.cloudConfig().isConfigured()} {}
+            services.cloudConfig().isConfigured(),
+            services.cloudConfig().isConfigured()
+                ? interviewerOf([&services] { return services.makeAssistant(); })
+                : BriefInterviewer()},
+      progress{*this,
+               services._platform.clock,
+               services._platform.folders,
+               services._fileDelivery,
+               services._divisionPassages,
+               [&services] { return services.makeAssistant(); }} {}
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include "screens/brief/brief_context.h"
 #include "screens/choose/choose_context.h"
 #include "screens/get_content/get_content_context.h"
+#include "screens/progress/progress_context.h"
 #include "screens/projects/projects_context.h"
 #include "screens/refine/refine_context.h"
 #include "screens/share/share_context.h"
@@ -84,6 +85,7 @@ struct AppScope : ViewContext {
     std::shared_ptr<ResourceStorageLocationService> contentStorage;
     GetContentContext getContent;
     BriefContext brief;
+    ProgressContext progress;
 };
 
 } // namespace orvel

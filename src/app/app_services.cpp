@@ -6,7 +6,9 @@
 
 #include "platform/desktop/desktop_shell.h"
 #include "platform/desktop/file_dialogs.h"
+#include "providers/assist/assist_store.h"
 #include "providers/settings/settings_store.h"
+#include "services/assist/ai_service.h"
 #include "services/content/content_cache_manifest.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/resource_root/resource_migration_journal.h"
@@ -30,6 +32,7 @@ QCoro::Task<> mergeCacheManifestsOffThread(QString destinationRoot, QString sour
 } // namespace
 
 AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) {
+    _state.assist().setBackendConfigured(cloudConfig().isConfigured());
     followSettings();
     _resourceStorage.setRootFollowers(
         {.reloadCatalog =
@@ -99,6 +102,10 @@ void AppServices::followSettings() {
 
 ManagedCloudBackupCloudConfig AppServices::cloudConfig() const {
     return _platform.cloudBackup.value_or(ManagedCloudBackupCloudConfig::fromEnvironment());
+}
+
+std::shared_ptr<AiService> AppServices::makeAssistant() {
+    return createCloudAiService(cloudConfig(), _http, _platform.secrets, _platform.clock);
 }
 
 ManagedCloudBackupShared AppServices::cloudBackupShared() {

@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "screens/brief/translation_brief_button.h"
 #include "screens/key_terms/project_key_terms_header_button.h"
+#include "screens/progress/project_progress_button.h"
 #include "screens/welcome/language_picker.h"
 #include "views/cloud_backup/cloud_backup_status_button.h"
 #include "views/context/navigator.h"
@@ -18,6 +19,7 @@ ShellAppBar::ShellAppBar(const AppScope& app)
     addToTitle(new ProjectIndicatorButton(app));
 
     _brief->add(new TranslationBriefButton(app.brief));
+    _brief->add(new ProjectProgressButton(app.progress));
     addAction(_briefBox);
     _keyTerms->add(new ProjectKeyTermsHeaderButton(app));
     addAction(_keyTermsBox);

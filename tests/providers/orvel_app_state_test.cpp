@@ -239,6 +239,29 @@ TEST_F(AppState, NamesThatCannotBeReadAreKeptAsTheyAreStored) {
     EXPECT_EQ(install.preferences().getString(key), damaged);
 }
 
+TEST_F(AppState, OffersTheAssistantWithTheBackendTheSwitchAndAScriptureProject) {
+    Project project = makeProject();
+    project.projectType = ProjectType::ancient;
+    install->projects().createProject(project);
+    struct Case {
+        bool backend;
+        bool enabled;
+        ProjectType type;
+        bool offered;
+    };
+    const Case cases[] = {{true, true, ProjectType::ancient, true},
+                          {false, true, ProjectType::ancient, false},
+                          {true, false, ProjectType::ancient, false},
+                          {true, true, ProjectType::tradition, false}};
+    for (const auto& [backend, enabled, type, offered] : cases) {
+        project.projectType = type;
+        install->projects().updateProject(project);
+        install->settings().setOrvelAssistEnabled(enabled);
+        install->assist().setBackendConfigured(backend);
+        EXPECT_EQ(install->assist().assistConfigured(), offered) << backend << enabled;
+    }
+}
+
 TEST_F(AppState, AssistantAnswersAreCurrentOnlyForTheBriefTheyWereMadeFor) {
     install->projects().createProject(makeProject());
     AssistStore& assist = install->assist();

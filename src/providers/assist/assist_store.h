@@ -17,7 +17,12 @@ class AssistStore {
 public:
     AssistStore(StoreCore& core, ProjectStore& projects, const SettingsStore& settings);
 
-    /// Whether the assistant can be offered for the active project.
+    /// Whether the build knows the assistant's backend. The application says so once, at its start.
+    [[nodiscard]] bool isBackendConfigured() const { return _backendConfigured; }
+    void setBackendConfigured(bool configured) { _backendConfigured = configured; }
+    /// Whether the assistant can be offered for the active project: the backend is known, the
+    /// user has turned the assistant on, and the project is of scripture.
+    [[nodiscard]] bool assistConfigured() const { return assistConfigured(_backendConfigured); }
     [[nodiscard]] bool assistConfigured(bool backendConfigured) const;
 
     [[nodiscard]] std::optional<TranslationBrief> activeBrief() const;
@@ -79,6 +84,7 @@ private:
     StoreCore& _core;
     ProjectStore& _projects;
     const SettingsStore& _settings;
+    bool _backendConfigured = false;
 };
 
 } // namespace orvel

@@ -1,8 +1,10 @@
 #include "screens/app_info/app_info_sheet.h"
 
 #include "platform/folders/app_folders.h"
+#include "providers/assist/assist_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/app_info/app_info_context.h"
 #include "screens/app_info/emergency_panel.h"
@@ -10,6 +12,7 @@
 #include "services/system/device_capability_service.h"
 #include "utils/async.h"
 #include "utils/folder_tree.h"
+#include "views/brief/brief_unlock_card.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/icon_view.h"
@@ -173,6 +176,43 @@ void addBackupButton(Sheet& sheet, const AppInfoContext& app) {
     sheet.add(button);
 }
 
+/// The onboarding opens once this sheet has gone, so that the two never stand on each other.
+QCoro::Task<> callAfter(QCoro::Task<> closing, std::function<void()> call) {
+    co_await std::move(closing);
+    call();
+}
+
+void addAssistSwitch(Sheet& sheet, const AppInfoContext& app) {
+    const AppLocalizations& l10n = app.l10n();
+    SettingsStore& settings = app.state.settings();
+    auto* toggle =
+        new SwitchRow({.title = l10n.assistExperimentalTitle(),
+                       .subtitle = l10n.assistExperimentalSubtitle(),
+                       .icon = Icon::AutoAwesome,
+                       .checked = settings.orvelAssistEnabled(),
+                       .padding = {0, 8},
+                       .onChanged = [&sheet, &app, &settings](bool on) {
+                           settings.setOrvelAssistEnabled(on);
+                           if (on && app.openAssistOnboarding &&
+                               shouldShowBriefUnlock(app.state.assist(),
+                                                     app.state.assist().isBackendConfigured())) {
+                               launch(callAfter(sheet.closed(), app.openAssistOnboarding));
+                               sheet.dismiss();
+                           }
+                       }});
+    toggle->setObjectName(u"appInfoAssistSwitch"_s);
+    QWidget* section = boxed(
+        column({divider(), sectionLabel(l10n.assistExperimentalSection().toUpper()), toggle}));
+    sheet.add(section);
+    // The stored flag may be on while there is nothing for it to work on: the section then hides.
+    const auto follow = [&app, section] {
+        section->setVisible(app.state.assist().isBackendConfigured() &&
+                            app.state.projects().hasAnyAncientProject());
+    };
+    onStateChange(app, section, Topic::projects, follow);
+    follow();
+}
+
 } // namespace
 
 void showAppInfoSheet(const AppInfoContext& app) {
@@ -180,9 +220,10 @@ void showAppInfoSheet(const AppInfoContext& app) {
     addFingerprint(sheet, app);
     addEmergencyPanel(sheet, app);
     addFacts(sheet, app);
-    addAudioSettings(sheet, app);
     addResourceStorage(sheet, app);
     addBackupButton(sheet, app);
+    addAudioSettings(sheet, app);
+    addAssistSwitch(sheet, app);
 }
 
 } // namespace orvel

@@ -1,7 +1,11 @@
+#include "providers/assist/assist_store.h"
+#include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "screens/app_info/app_info_sheet.h"
 #include "screens/app_info/spoken_limits.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
+#include "support/waiting.h"
 
 namespace orvel {
 namespace {
@@ -59,6 +63,68 @@ TEST(DeviceLimits, AreReadAloudOnceThereIsAVoiceAndUntilTheSheetCloses) {
     EXPECT_EQ(tts.currentText(), phoneLimitsSpokenText(app.l10n(), slowAndFull));
     app->goBack();
     EXPECT_TRUE(test::waitUntil([&] { return !tts.isActive(); }));
+}
+
+TEST(AppInfoSheet, OffersTheAssistantSwitchOnlyWithABackendAndAScriptureProject) {
+    struct Case {
+        bool backend;
+        bool scripture;
+    };
+    for (const auto [backend, scripture] :
+         {Case{true, true}, Case{false, true}, Case{true, false}}) {
+        test::TestAppOptions options;
+        if (backend) {
+            options.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                u"https://backend.example"_s, {}, u"key"_s);
+        }
+        test::TestApp app(options);
+        if (scripture) {
+            Project project = *app.state().projects().activeProject();
+            project.projectType = ProjectType::ancient;
+            app.state().projects().updateProject(project);
+        }
+        // The stored flag alone never brings the switch back.
+        app.state().settings().setOrvelAssistEnabled(!backend || !scripture);
+        app->click(app.l10n().infoTooltip());
+        ASSERT_TRUE(app->waitFor(app.l10n().audioRecordingsOnMobileTitle()));
+        const bool offered = backend && scripture;
+        ASSERT_EQ(app->shows(app.l10n().assistExperimentalTitle()), offered)
+            << backend << scripture;
+        if (offered) {
+            app->click(app.l10n().assistExperimentalTitle());
+            EXPECT_TRUE(app.state().settings().orvelAssistEnabled());
+            app->click(app.l10n().assistExperimentalTitle());
+            EXPECT_FALSE(app.state().settings().orvelAssistEnabled());
+        }
+    }
+}
+
+TEST(AppInfoSheet, OffersTheWaysToABriefWhenTheAssistantIsTurnedOnWithoutOne) {
+    test::TestApp app({.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                           u"https://backend.example"_s, {}, u"key"_s)});
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    int offers = 0;
+    AppInfoContext context = app.context().appInfo;
+    context.openAssistOnboarding = [&offers] { ++offers; };
+    const QString title = app.l10n().assistExperimentalTitle();
+
+    showAppInfoSheet(context);
+    app->click(title);
+    ASSERT_TRUE(app->waitForGone(title)) << "the sheet makes way";
+    EXPECT_TRUE(test::waitUntil([&] { return offers == 1; }));
+
+    showAppInfoSheet(context);
+    app->click(title);
+    EXPECT_FALSE(app.state().settings().orvelAssistEnabled());
+    app.state().assist().finalizeBriefVersion(
+        {.targetAudience = u"Village readers"_s, .translationPhilosophy = u"Meaning first"_s});
+    app->click(title);
+    EXPECT_TRUE(app.state().settings().orvelAssistEnabled());
+    app->settle();
+    EXPECT_TRUE(app->shows(title)) << "a brief is there already";
+    EXPECT_EQ(offers, 1);
 }
 
 } // namespace

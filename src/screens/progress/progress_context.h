@@ -1,0 +1,26 @@
+#pragma once
+
+#include "screens/progress/progress_summary_controller.h"
+#include "views/context/view_context.h"
+
+#include <functional>
+
+namespace orvel {
+
+class AppFolders;
+class Clock;
+class DivisionPassageService;
+class FileDelivery;
+
+/// What the progress screen and the button that opens it use.
+struct ProgressContext : ViewContext {
+    const Clock& clock;
+    const AppFolders& folders;
+    FileDelivery& fileDelivery;
+    DivisionPassageService& divisionPassages;
+    ProgressSummaryController::AssistantFactory makeAssistant;
+    /// Opens the short form that writes a first brief; the card that offers it shows only with it.
+    std::function<void()> openBriefQuickStart;
+};
+
+} // namespace orvel

@@ -1,0 +1,423 @@
+#include "screens/progress/progress_summary_screen.h"
+
+#include "l10n/display_text.h"
+#include "models/formats/time_format.h"
+#include "providers/assist/assist_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/progress/progress_scan.h"
+#include "screens/progress/summary_wait_indicator.h"
+#include "services/file_delivery/export_cleanup.h"
+#include "services/file_delivery/file_delivery.h"
+#include "services/passages/division_passage_service.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "views/brief/brief_unlock_card.h"
+#include "views/context/navigator.h"
+#include "views/context/state_refresher.h"
+#include "views/coverage/passage_coverage_view.h"
+#include "views/file_delivery/sheet_delivery_view.h"
+#include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/pills.h"
+#include "views/kit/controls/progress.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcProgressScreen, "orvel.progress.screen")
+
+/// The divisions that the coverage tab offers, in the order of its segments.
+constexpr DivisionType coverageDivisions[] = {DivisionType::fia, DivisionType::bsb,
+                                              DivisionType::chapter, DivisionType::ewe};
+
+bool isCoverageDivision(DivisionType division) {
+    return std::ranges::find(coverageDivisions, division) != std::end(coverageDivisions);
+}
+
+int segmentOf(DivisionType division) {
+    return static_cast<int>(std::ranges::find(coverageDivisions, division) -
+                            std::begin(coverageDivisions));
+}
+
+DivisionType defaultCoverageDivision(const SelectionStore& selection) {
+    const DivisionType current = selection.divisionType();
+    return isCoverageDivision(current) ? current : selection.lastStructuralDivision();
+}
+
+constexpr Topics summaryTopics =
+    Topic::takes | Topic::projects | Topic::activeProject | Topic::assist | Topic::settings;
+
+} // namespace
+
+void ProgressSummaryScreen::push(const ProgressContext& app) {
+    app.ui.pages.push(new ProgressSummaryScreen(app));
+}
+
+ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
+    : Page(app.ui),
+      _app(app),
+      _controller(new ProgressSummaryController(app.state, app.clock, app.makeAssistant, this)),
+      _workbooks(app.folders),
+      _coverageDivision(defaultCoverageDivision(app.state.selection())),
+      _more(
+          appBar().addAction({.icon = Icon::MoreVert, .onTap = [this] { showCoverageActions(); }})),
+      _copy(appBar().addAction({.icon = Icon::ContentCopy, .onTap = [this] { copySummary(); }})),
+      _regenerate(
+          appBar().addAction({.icon = Icon::Refresh, .onTap = [this] { _controller->refresh(); }})),
+      _tabs(new TabBar({.onPrimary = true, .onChanged = [this](int index) { chooseTab(index); }})),
+      _coveragePage(createCoverageTab()),
+      _summaryPage(createSummaryTab()) {
+    setObjectName(u"progressSummaryScreen"_s);
+    _tabBand = new Surface({.color = colors::primary});
+    _tabBand->setLayout(column({_tabs}));
+    body().add(_tabBand);
+    body().add(expanded(_coveragePage));
+    body().add(expanded(_summaryPage));
+
+    connect(_controller, &ProgressSummaryController::changed, this,
+            &ProgressSummaryScreen::refresh);
+    connect(_controller, &ProgressSummaryController::failedOverSummary, this,
+            [this] { snack(_app.l10n().progressUnreachableCached()); });
+    onStateChange(app, this, summaryTopics, [this] { refresh(); });
+    onStateChange(app, this, Topic::activeProject, [this] {
+        _controller->start();
+        launch(loadCoveragePassages());
+    });
+    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        appBar().setTitle(l10n.briefProjectProgressButton(), Icon::AutoGraph);
+        _more->setTooltip(l10n.moreActions());
+        _copy->setTooltip(l10n.copyButton());
+        _regenerate->setTooltip(l10n.assistRegenerate());
+        _tabs->setChoices({{.text = l10n.progressCoverageTab(), .icon = Icon::DonutLarge},
+                           {.text = l10n.progressSummaryTab(), .icon = Icon::AutoAwesome}});
+        _divisions->setChoices(
+            {{.icon = Icon::Hearing, .tooltip = l10n.divisionFia()},
+             {.icon = Icon::MenuBook, .tooltip = l10n.divisionBsb()},
+             {.icon = Icon::FormatListNumbered, .tooltip = l10n.divisionChapter()},
+             {.icon = Icon::Public, .tooltip = l10n.divisionEwe()}});
+        _coverage->setEmptyMessage(l10n.progressNoRecordings());
+        _wait->setLocalizations(l10n);
+        createUnlockCard();
+        // Passage titles are in the interface language.
+        launch(loadCoveragePassages());
+        refresh();
+    });
+    _controller->start();
+}
+
+bool ProgressSummaryScreen::isScripture() const {
+    return _app.state.projects().activeProjectType() == ProjectType::ancient;
+}
+
+QWidget* ProgressSummaryScreen::createCoverageTab() {
+    _divisions = new SegmentedButton(
+        {.selected = segmentOf(_coverageDivision),
+         .showsCheck = false,
+         .onChanged = [this](int segment) { selectCoverageDivision(coverageDivisions[segment]); }});
+    _divisions->setObjectName(u"progressDivisions"_s);
+    _coverageSpinner = boxed(centered(new ProgressRing));
+    _coverage =
+        new PassageCoverageView(_app, [this](const Pericope& passage) { openPassage(passage); });
+    auto* page = new QWidget;
+    page->setLayout(
+        column({column({.padding = {16, 12, 16, 4}, .align = Align::Center}, {_divisions}),
+                expanded(_coverageSpinner), expanded(_coverage)}));
+    _coverage->hide();
+    return page;
+}
+
+QWidget* ProgressSummaryScreen::createSummaryTab() {
+    _wait = new SummaryWaitIndicator(_app.clock, [this] { _controller->cancel(); });
+    auto* scroll = new ScrollColumn({.padding = 16, .maxWidth = readingWidth});
+    _summaryContent = &scroll->content();
+    _summaryScroll = scroll;
+    _unlockBox = column({.padding = {16, 16, 16, 0}, .maxWidth = readingWidth}, {});
+    auto* page = new QWidget;
+    _waitBox = boxed(centered(_wait));
+    page->setLayout(column({_unlockBox, expanded(_waitBox), expanded(scroll)}));
+    return page;
+}
+
+void ProgressSummaryScreen::createUnlockCard() {
+    _unlockBox->clear();
+    _unlock = nullptr;
+    if (!_app.openBriefQuickStart) {
+        return;
+    }
+    _unlock = new BriefUnlockCard({.message = _app.l10n().briefUnlockProgressTitle(),
+                                   .onQuickStart = _app.openBriefQuickStart,
+                                   .onDismiss = [this] {
+                                       _unlockDismissed = true;
+                                       refresh();
+                                   }});
+    _unlockBox->add(_unlock);
+}
+
+void ProgressSummaryScreen::chooseTab(int index) {
+    if (index != _tabIndex) {
+        _tabIndex = index;
+        refresh();
+    }
+}
+
+bool ProgressSummaryScreen::offersSummary() const {
+    return _app.state.assist().assistConfigured();
+}
+
+bool ProgressSummaryScreen::showsCoverage() const {
+    return isScripture() && (_tabIndex == coverageTab || !offersSummary());
+}
+
+void ProgressSummaryScreen::refresh() {
+    const bool onCoverage = showsCoverage();
+    _tabBand->setVisible(isScripture() && offersSummary());
+    _tabs->setSelected(_tabIndex);
+    _coveragePage->setVisible(onCoverage);
+    _summaryPage->setVisible(!onCoverage);
+    refreshActions();
+    showSummary();
+}
+
+void ProgressSummaryScreen::refreshActions() {
+    const bool onCoverage = showsCoverage();
+    // Without the assistant there is nothing to ask again, and nothing is offered of it.
+    const bool onSummary = !onCoverage && offersSummary();
+    _more->setVisible(onCoverage && _controller->projectHasTakes());
+    _copy->setVisible(onSummary && _controller->summary().has_value() && !_controller->isLoading());
+    _regenerate->setVisible(onSummary);
+    _regenerate->setEnabled(!_controller->isLoading());
+}
+
+void ProgressSummaryScreen::showSummary() {
+    if (_unlock) {
+        const AssistStore& assist = _app.state.assist();
+        _unlock->setVisible(!_unlockDismissed && !assist.hasMinimalBrief() &&
+                            assist.canEditActiveBrief());
+    }
+    const bool loading = _controller->isLoading();
+    _waitBox->setVisible(loading);
+    _summaryScroll->setVisible(!loading);
+    // The wait counts from when it began, whatever changes meanwhile.
+    if (loading != _waiting) {
+        _waiting = loading;
+        loading ? _wait->restart() : _wait->stop();
+    }
+    if (loading) {
+        return;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    _summaryContent->clear();
+    const auto centredMessage = [this](const QString& text, const TextStyle& style) {
+        _summaryContent->add(
+            column({.padding = 32},
+                   {new Label({.text = text, .style = style, .align = TextAlign::Center})}));
+    };
+    if (_controller->failure() != SummaryFailure::none) {
+        centredMessage(_controller->failure() == SummaryFailure::cancelled
+                           ? l10n.assistCancelled()
+                           : l10n.briefAssistantUnreachable(),
+                       type::bodyLarge.colored(colors::error));
+    } else if (const auto& summary = _controller->summary()) {
+        addSummary(*_summaryContent, *summary);
+    } else {
+        centredMessage(_controller->passageCount() > 0 ? l10n.briefAssistantUnavailable()
+                                                       : l10n.progressNoRecordings(),
+                       type::bodyLarge.muted());
+    }
+}
+
+void ProgressSummaryScreen::addSummary(FlexLayout& content,
+                                       const ProgressSummaryCacheEntry& summary) {
+    const AppLocalizations& l10n = _app.l10n();
+    if (summary.checkedAt != unknownTimestamp) {
+        content.add(checkedHeader(summary));
+        content.add(gap(16));
+    }
+    if (!summary.narrative.isEmpty()) {
+        content.add(new Label({.text = summary.narrative, .style = type::bodyLarge}));
+    }
+    if (summary.flags.isEmpty()) {
+        return;
+    }
+    content.add(gap(24));
+    content.add(new Label({.text = l10n.progressFlagsHeader(), .style = type::labelLarge}));
+    content.add(gap(8));
+    FlexLayout* flags = column({.spacing = 8}, {});
+    for (const QString& flag : summary.flags) {
+        flags->add(row({.spacing = 8, .align = Align::Start},
+                       {iconView(Icon::FlagOutlined, 18, colors::tertiary),
+                        expanded(new Label({.text = flag, .style = type::bodyMedium}))}));
+    }
+    content.add(flags);
+}
+
+QWidget* ProgressSummaryScreen::checkedHeader(const ProgressSummaryCacheEntry& summary) const {
+    const AppLocalizations& l10n = _app.l10n();
+    FlexLayout* line = row({.spacing = 8}, {});
+    line->add(expanded(
+        row({.spacing = 6}, {iconView(Icon::Schedule, 16, colors::outline),
+                             expanded(new Label({.text = formatProgressLastChecked(
+                                                     summary.checkedAt, _app.clock.now(), l10n),
+                                                 .style = type::bodySmall.colored(colors::outline),
+                                                 .maxLines = 1}))})));
+    if (_controller->isOutOfDate()) {
+        auto* tag = new Tag({.text = l10n.progressOutOfDate(),
+                             .color = colors::onTertiaryContainer,
+                             .fill = colors::tertiaryContainer,
+                             .padding = {8, 2},
+                             .radius = 12});
+        tag->setObjectName(u"progressOutOfDate"_s);
+        line->add(tag);
+    }
+    const QString& uiLanguage = _app.state.settings().uiLanguage();
+    if (!summary.language.isEmpty() && summary.language != uiLanguage) {
+        auto* tag = new Tag({.text = contentLanguageEndonym(summary.language),
+                             .icon = Icon::Language,
+                             .color = colors::onSecondaryContainer,
+                             .fill = colors::secondaryContainer,
+                             .iconSize = 12,
+                             .padding = {8, 2},
+                             .radius = 12});
+        tag->setObjectName(u"progressSummaryLanguage"_s);
+        line->add(tag);
+    }
+    return boxed(line);
+}
+
+void ProgressSummaryScreen::copySummary() {
+    if (const auto& summary = _controller->summary()) {
+        copyToClipboard(
+            _app.ui, progressSummaryPlainText({summary->narrative, summary->flags}, _app.l10n()));
+    }
+}
+
+void ProgressSummaryScreen::showCoverageActions() {
+    const AppLocalizations& l10n = _app.l10n();
+    launch(showActionSheet(_app.ui, this,
+                           {{.icon = Icon::TableChart,
+                             .label = l10n.progressExportData(),
+                             .action = [this] { launch(exportProgress()); }},
+                            {.icon = Icon::Summarize,
+                             .label = l10n.progressExportChapterData(),
+                             .action = [this] { launch(exportChapterProgress()); }}}));
+}
+
+void ProgressSummaryScreen::selectCoverageDivision(DivisionType division) {
+    if (division == _coverageDivision) {
+        return;
+    }
+    _coverageDivision = division;
+    launch(loadCoveragePassages());
+}
+
+QCoro::Task<> ProgressSummaryScreen::loadCoveragePassages() {
+    const DivisionType division = _coverageDivision;
+    const QString projectId = _app.state.projects().activeProjectId();
+    _divisions->setSelected(segmentOf(division));
+    _coverage->hide();
+    _coverageSpinner->show();
+    QList<Pericope> passages;
+    if (isScripture()) {
+        passages = co_await guarded(
+            this, _app.divisionPassages.load(division, _app.state.settings().uiLanguage()));
+        // A load for a division that the user has meanwhile left is dropped.
+        if (division != _coverageDivision || projectId != _app.state.projects().activeProjectId()) {
+            co_return;
+        }
+    }
+    _coverage->setPassages(passages, {projectId});
+    _coverageSpinner->hide();
+    _coverage->show();
+}
+
+void ProgressSummaryScreen::openPassage(const Pericope& passage) {
+    _app.navigator.openPassage(passage);
+    dismiss();
+}
+
+QCoro::Task<> ProgressSummaryScreen::exportProgress() {
+    const Project* project = _app.state.projects().activeProject();
+    if (_exporting || !project) {
+        co_return;
+    }
+    const QString name = project->name;
+    const QList<TrackingRow> rows =
+        buildTrackingRows(_app.state, _app.state.takes().pericopesWithRecordings(), {project->id},
+                          {.includeUnmatchedScope = true});
+    if (rows.isEmpty()) {
+        co_return;
+    }
+    setExporting(true);
+    try {
+        const QString path =
+            co_await guarded(this, _workbooks.exportTrackingXlsx(name, _app.clock.now(), rows));
+        co_await deliverWorkbook(path);
+        co_return;
+    } catch (const std::exception& error) {
+        qCWarning(lcProgressScreen) << "The progress workbook failed:" << error.what();
+    }
+    exportFailed();
+}
+
+QCoro::Task<> ProgressSummaryScreen::exportChapterProgress() {
+    const Project* project = _app.state.projects().activeProject();
+    if (_exporting || !project) {
+        co_return;
+    }
+    const QString name = project->name;
+    const QList<ChapterProgressRow> rows =
+        buildChapterProgressRows(_app.state, name, {project->id});
+    if (rows.isEmpty()) {
+        co_return;
+    }
+    setExporting(true);
+    try {
+        const QString path = co_await guarded(
+            this, _workbooks.exportChapterProgressXlsx(name, _app.clock.now(), rows));
+        co_await deliverWorkbook(path);
+        co_return;
+    } catch (const std::exception& error) {
+        qCWarning(lcProgressScreen) << "The chapter workbook failed:" << error.what();
+    }
+    exportFailed();
+}
+
+QCoro::Task<> ProgressSummaryScreen::deliverWorkbook(QString path) {
+    const FileShareResult result = co_await guarded(
+        this, _app.fileDelivery.shareOrSaveFile(deliveryViewFor(_app.ui, this), path,
+                                                {.confirmPlainSave = false}));
+    co_await guarded(this, deleteExportStagingFile(path));
+    setExporting(false);
+    if (result.savedPath || result.status == ShareSheetStatus::success) {
+        snack(_app.l10n().collectionShareDataExported());
+    } else if (result.failed()) {
+        snack(_app.l10n().exportFailed());
+    }
+}
+
+void ProgressSummaryScreen::exportFailed() {
+    setExporting(false);
+    snack(_app.l10n().exportFailed());
+}
+
+void ProgressSummaryScreen::setExporting(bool exporting) {
+    _exporting = exporting;
+    _more->setEnabled(!exporting);
+}
+
+void ProgressSummaryScreen::snack(const QString& text) {
+    _app.ui.snackBars.clear();
+    _app.ui.snackBars.show(text);
+}
+
+} // namespace orvel

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "models/passages/division_type.h"
+#include "screens/progress/progress_context.h"
+#include "services/sharing/exports/tracking_export_service.h"
+#include "views/kit/overlays/page.h"
+
+namespace orvel {
+
+class BriefUnlockCard;
+class FlexLayout;
+class IconButton;
+class PassageCoverageView;
+class SegmentedButton;
+class SummaryWaitIndicator;
+class TabBar;
+struct Pericope;
+
+/// "Project Progress": for a scripture project, the coverage of a division of the user's choice
+/// with its workbooks, and the assistant's summary; for any other project the summary alone.
+class ProgressSummaryScreen final : public Page {
+    Q_OBJECT
+
+public:
+    static void push(const ProgressContext& app);
+
+    static constexpr int coverageTab = 0;
+    static constexpr int summaryTab = 1;
+
+private:
+    explicit ProgressSummaryScreen(const ProgressContext& app);
+
+    [[nodiscard]] bool isScripture() const;
+    /// Whether the assistant's summary is offered at all.
+    [[nodiscard]] bool offersSummary() const;
+    [[nodiscard]] bool showsCoverage() const;
+    [[nodiscard]] QWidget* createCoverageTab();
+    [[nodiscard]] QWidget* createSummaryTab();
+    void createUnlockCard();
+    void chooseTab(int index);
+    void refresh();
+    void refreshActions();
+    void showSummary();
+    void addSummary(FlexLayout& content, const ProgressSummaryCacheEntry& summary);
+    [[nodiscard]] QWidget* checkedHeader(const ProgressSummaryCacheEntry& summary) const;
+    void copySummary();
+    void showCoverageActions();
+
+    void selectCoverageDivision(DivisionType division);
+    QCoro::Task<> loadCoveragePassages();
+    void openPassage(const Pericope& passage);
+
+    QCoro::Task<> exportProgress();
+    QCoro::Task<> exportChapterProgress();
+    QCoro::Task<> deliverWorkbook(QString path);
+    void exportFailed();
+    void setExporting(bool exporting);
+    void snack(const QString& text);
+
+    const ProgressContext& _app;
+    ProgressSummaryController* _controller;
+    TrackingExportService _workbooks;
+    int _tabIndex = coverageTab;
+    DivisionType _coverageDivision;
+    bool _coverageLoaded = false;
+    bool _exporting = false;
+    bool _unlockDismissed = false;
+    bool _waiting = false;
+
+    IconButton* _more;
+    IconButton* _copy;
+    IconButton* _regenerate;
+    QWidget* _tabBand;
+    TabBar* _tabs;
+    QWidget* _coveragePage;
+    SegmentedButton* _divisions;
+    QWidget* _coverageSpinner;
+    PassageCoverageView* _coverage;
+    QWidget* _summaryPage;
+    FlexLayout* _unlockBox;
+    BriefUnlockCard* _unlock = nullptr;
+    SummaryWaitIndicator* _wait;
+    QWidget* _waitBox;
+    FlexLayout* _summaryContent;
+    QWidget* _summaryScroll;
+};
+
+} // namespace orvel

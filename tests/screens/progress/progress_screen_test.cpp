@@ -1,0 +1,344 @@
+#include "app/app_navigator.h"
+#include "l10n/display_text.h"
+#include "providers/assist/assist_store.h"
+#include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/progress/progress_scan.h"
+#include "screens/progress/progress_summary_controller.h"
+#include "services/assist/ai_service.h"
+#include "support/app/test_app.h"
+#include "support/backend/stand_in_backend.h"
+#include "support/manual_clock.h"
+#include "support/records/builders.h"
+#include "support/test_environment.h"
+#include "support/waiting.h"
+#include "utils/promise.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gmock/gmock.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+
+const TranslationBrief brief = {.targetAudience = u"Village readers"_s,
+                                .translationPhilosophy = u"Meaning first"_s,
+                                .completenessScore = 40};
+
+void makeScripture(test::TestApp& app) {
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app.state().settings().setOrvelAssistEnabled(true);
+}
+
+TranslationRecording takeIn(const QString& id, const QString& pericopeId,
+                            const QString& indexReference,
+                            RecordingStatus status = RecordingStatus::draft) {
+    TranslationRecording take = test::makeTake(id, pericopeId);
+    take.indexReference = indexReference;
+    take.status = status;
+    return take;
+}
+
+/// The first sheet of a workbook as openpyxl reads it: its rows.
+Json workbookRows(const QString& path) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s}),
+                  {test::dataPath(u"utils/read_workbook.py"_s), path});
+    EXPECT_TRUE(process.waitForFinished(60'000));
+    EXPECT_EQ(process.exitCode(), 0);
+    return parseJson(process.readAllStandardOutput()).at(0).at("rows");
+}
+
+TEST(ProgressScan, KeepsEachPassagesFurthestStatusInTheOrderOfItsFirstTake) {
+    test::TestApp app;
+    TakeStore& takes = app.state().takes();
+    TranslationRecording first = takeIn(u"rec_1"_s, u"mark-1"_s, {});
+    TranslationRecording refined =
+        takeIn(u"rec_2"_s, u"mark-1"_s, u"41001001-41001008"_s, RecordingStatus::refined);
+    refined.btUpdatedAt = test::recordTime() + 1h;
+    TranslationRecording affirmed = takeIn(u"rec_3"_s, u"mark-2"_s, {}, RecordingStatus::affirmed);
+    affirmed.statusChangedAt = test::recordTime() + 2h;
+    TranslationRecording later = takeIn(u"rec_4"_s, u"mark-1"_s, u"41001009-41001013"_s);
+    TranslationRecording source = takeIn(u"rec_5"_s, u"mark-3"_s, u"41003001-41003006"_s);
+    source.purpose = RecordingPurpose::source;
+    for (const auto& take : {first, refined, affirmed, later, source}) {
+        takes.addRecording(take);
+    }
+    const QString twoHoursLater =
+        QString::number((test::recordTime() + 2h).millisecondsSinceEpoch());
+
+    const ProgressScan scan = scanProjectProgress(app.state());
+    EXPECT_EQ(scan.passages, (QList<ProgressPassage>{{u"41001001-41001008"_s, u"refined"_s},
+                                                     {u"mark-2"_s, u"affirmed"_s}}));
+    EXPECT_EQ(scan.stalenessKey, u"4|"_s + twoHoursLater + u'|');
+
+    app.state().assist().finalizeBriefVersion(brief);
+    EXPECT_EQ(scanProjectProgress(app.state()).stalenessKey,
+              u"4|"_s + twoHoursLater + u'|' + brief.contentFingerprint());
+}
+
+TEST(ProgressSummaryText, PutsTheFlagsUnderTheirHeadingWithoutALeadingEmptyLine) {
+    const AppLocalizations l10n;
+    const QString heading = l10n.progressFlagsHeader();
+    const std::pair<ProgressSummary, QString> cases[] = {
+        {{u"Mark is half done.  \n"_s, {}}, u"Mark is half done."_s},
+        {{{}, {u"Chapter 3"_s, u"Chapter 9"_s}},
+         heading + u"\n\u2022 Chapter 3\n\u2022 Chapter 9"_s},
+        {{u"Half done."_s, {u"Chapter 3"_s}},
+         u"Half done.\n\n"_s + heading + u"\n\u2022 Chapter 3"_s},
+        {{}, {}},
+    };
+    for (const auto& [summary, text] : cases) {
+        EXPECT_EQ(progressSummaryPlainText(summary, l10n), text) << text.toStdString();
+    }
+}
+
+/// An assistant whose answers the test gives when it likes.
+class HeldAssistant final : public AiService {
+public:
+    QList<Promise<ProgressSummary>> answers;
+    QList<SummarizeProgressRequest> requests;
+
+    QCoro::Task<ProgressSummary> summarizeProgress(SummarizeProgressRequest request) override {
+        requests.append(request);
+        answers.append(Promise<ProgressSummary>());
+        return answers.back().task();
+    }
+    QCoro::Task<ComplianceReport> assessBackTranslation(AssessBackTranslationRequest) override {
+        throw std::logic_error("not asked");
+    }
+    QCoro::Task<TranslationBrief> translateBrief(TranslateBriefRequest) override {
+        throw std::logic_error("not asked");
+    }
+    QCoro::Task<BriefInterviewResult> conductBriefInterview(BriefInterviewRequest) override {
+        throw std::logic_error("not asked");
+    }
+    QCoro::Task<ExplainPassageResult> explainPassage(ExplainPassageRequest) override {
+        throw std::logic_error("not asked");
+    }
+};
+
+class ProgressSummaryControllerTest : public testing::Test {
+protected:
+    ProgressSummaryControllerTest() {
+        app.state().assist().setBackendConfigured(true);
+        makeScripture(app);
+        app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    }
+
+    ProgressSummaryController& start() {
+        _controller = std::make_unique<ProgressSummaryController>(app.state(), _clock,
+                                                                  [this] { return _assistant; });
+        _controller->start();
+        EXPECT_TRUE(test::waitUntil([&] { return _assistant->answers.size() == 1; }));
+        return *_controller;
+    }
+
+    test::ManualClock _clock;
+    test::TestApp app;
+    std::shared_ptr<HeldAssistant> _assistant = std::make_shared<HeldAssistant>();
+    std::unique_ptr<ProgressSummaryController> _controller;
+};
+
+TEST_F(ProgressSummaryControllerTest, DropsAnAnswerThatCameAfterACancel) {
+    ProgressSummaryController& controller = start();
+    EXPECT_EQ(_assistant->requests[0].passages,
+              (QList<ProgressPassage>{{u"41001001-41001008"_s, u"draft"_s}}));
+    controller.cancel();
+    EXPECT_FALSE(controller.isLoading());
+    EXPECT_EQ(controller.failure(), SummaryFailure::cancelled);
+
+    _assistant->answers[0].resolve({u"Too late."_s, {}});
+    app->settle();
+    EXPECT_FALSE(controller.summary());
+    EXPECT_FALSE(app.state().assist().cachedProgressSummary());
+}
+
+TEST_F(ProgressSummaryControllerTest, KeepsAnAnswerForTheProjectThatAskedForIt) {
+    ProgressSummaryController& controller = start();
+    Project other = test::makeProject(u"project-2"_s);
+    other.projectType = ProjectType::ancient;
+    app.state().projects().createProject(other);
+    ASSERT_EQ(app.state().projects().activeProjectId(), u"project-2");
+
+    _assistant->answers[0].resolve({u"Project one is half done."_s, {}});
+    app->settle();
+    EXPECT_FALSE(controller.summary());
+    EXPECT_FALSE(app.state().assist().cachedProgressSummary());
+    app.state().projects().setActiveProject(u"project-1"_s);
+    EXPECT_FALSE(app.state().assist().cachedProgressSummary());
+}
+
+class ProgressScreenTest : public testing::Test {
+protected:
+    test::TestAppOptions options() {
+        return {.clock = &_clock,
+                .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                    _backend.baseUrl().toString(), {}, _backend.anonKey()),
+                .trustsTestServers = true};
+    }
+
+    void openSummary(test::TestApp& app) {
+        app->click(app.l10n().briefProjectProgressButton());
+        app->click(app.l10n().progressSummaryTab());
+    }
+
+    [[nodiscard]] QList<Json> summaryRequests() const {
+        QList<Json> bodies;
+        for (const test::BackendRequest& request : _backend.requestsTo(u"ai-assist"_s)) {
+            bodies.append(parseJson(request.body));
+        }
+        return bodies;
+    }
+
+    test::ManualClock _clock;
+    test::StandInBackend _backend{_clock};
+};
+
+TEST_F(ProgressScreenTest, AsksOnceAndShowsTheCachedSummaryUntilTheWorkChanges) {
+    test::TestApp app(options());
+    makeScripture(app);
+    app.addTake(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    _backend.answerAi(u"summarize_progress"_s, test::json(R"({"narrative":"Mark is under way.",
+                                     "flags":["Chapter 2 has no take yet"]})"));
+    openSummary(app);
+    ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
+    EXPECT_TRUE(app->shows(u"Chapter 2 has no take yet"_s));
+    EXPECT_TRUE(app->shows(app.l10n().progressFlagsHeader()));
+    EXPECT_FALSE(app->shows(u"progressOutOfDate"_s));
+    ASSERT_EQ(summaryRequests().size(), 1);
+    EXPECT_EQ(summaryRequests()[0], test::json(R"({"operation":"summarize_progress",
+        "passages":[{"reference":"41001001-41001008","status":"draft"}],"language":"en"})"));
+    const auto cached = app.state().assist().cachedProgressSummary();
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->language, u"en");
+    EXPECT_EQ(cached->stalenessKey, scanProjectProgress(app.state()).stalenessKey);
+
+    app.save();
+    app.restart();
+    openSummary(app);
+    ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
+    EXPECT_EQ(summaryRequests().size(), 1) << "the kept summary shows without asking";
+
+    app.state().takes().addRecording(takeIn(u"rec_2"_s, u"mark-2"_s, u"41002001-41002012"_s));
+    ASSERT_TRUE(app->waitFor(u"progressOutOfDate"_s));
+
+    _backend.failNext(u"ai-assist"_s, {});
+    app->click(app.l10n().assistRegenerate());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app.snackBarText() == app.l10n().progressUnreachableCached(); }));
+    EXPECT_TRUE(app->shows(u"Mark is under way."_s));
+
+    _backend.answerAi(u"summarize_progress"_s, test::json(R"({"narrative":"Two chapters."})"));
+    app->clickWhenReady(app.l10n().assistRegenerate());
+    ASSERT_TRUE(app->waitFor(u"Two chapters."_s));
+    EXPECT_FALSE(app->shows(u"progressOutOfDate"_s));
+    EXPECT_FALSE(app->shows(app.l10n().progressFlagsHeader()));
+    EXPECT_EQ(summaryRequests().size(), 3);
+}
+
+TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
+    test::TestApp app(options());
+    makeScripture(app);
+    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    _backend.failNext(u"ai-assist"_s, {.stall = true});
+    openSummary(app);
+    ASSERT_TRUE(app->waitFor(app.l10n().assistGenerating()));
+    EXPECT_FALSE(app->shows(app.l10n().aiWaitCancel())) << "not before a long wait";
+    _clock.advance(45s);
+    app->clickWhenReady(app.l10n().aiWaitCancel());
+    EXPECT_TRUE(app->waitFor(app.l10n().assistCancelled()));
+    EXPECT_FALSE(app.state().assist().cachedProgressSummary());
+}
+
+TEST_F(ProgressScreenTest, TagsASummaryMadeInAnotherLanguage) {
+    test::TestApp app(options());
+    makeScripture(app);
+    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    app.state().assist().saveProgressSummary(
+        {.narrative = u"Marc avance."_s,
+         .checkedAt = _clock.now(),
+         .stalenessKey = scanProjectProgress(app.state()).stalenessKey,
+         .language = u"fr"_s});
+    openSummary(app);
+    ASSERT_TRUE(app->waitFor(u"Marc avance."_s));
+    EXPECT_TRUE(app->shows(contentLanguageEndonym(u"fr"_s)));
+    EXPECT_FALSE(app->shows(u"progressOutOfDate"_s));
+    EXPECT_TRUE(_backend.requestsTo(u"ai-assist"_s).isEmpty());
+}
+
+TEST_F(ProgressScreenTest, ExportsAChapterWorkbookWithARowForEachChapterOfMark) {
+    test::TestApp app(options());
+    makeScripture(app);
+    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    app->click(app.l10n().briefProjectProgressButton());
+    const QString saved = app.profile.outsidePath(u"chapters.xlsx"_s);
+    app.fileDialogs.saveTargets.append(saved);
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().progressExportChapterData());
+    app->click(app.l10n().exportDestinationSaveButton());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app.snackBarText() == app.l10n().collectionShareDataExported(); }));
+    const Json rows = workbookRows(saved);
+    ASSERT_EQ(rows.size(), 17u) << "a heading and Mark's sixteen chapters";
+    for (int chapter = 1; chapter <= 16; ++chapter) {
+        EXPECT_EQ(rows[chapter][2], chapter);
+    }
+}
+
+TEST_F(ProgressScreenTest, KeepsTheStageLensAcrossARestart) {
+    test::TestApp app(options());
+    makeScripture(app);
+    Project project = *app.state().projects().activeProject();
+    project.stages = {.mode = StageListMode::numbered, .count = 3};
+    app.state().projects().updateProject(project);
+    TranslationRecording take = takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s);
+    take.stage = 2;
+    app.state().takes().addRecording(take);
+    app->click(app.l10n().briefProjectProgressButton());
+    app->click(app.l10n().coverageLensStage());
+    ASSERT_TRUE(app.state().settings().coverageStageLens());
+    app.save();
+    app.restart();
+
+    app->click(app.l10n().briefProjectProgressButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().coverageLensStage()));
+    EXPECT_TRUE(app.state().settings().coverageStageLens());
+}
+
+TEST_F(ProgressScreenTest, TheButtonShowsOnlyForAScriptureProjectOutsideACollection) {
+    test::TestApp app(options());
+    app->settle();
+    EXPECT_FALSE(app->shows(app.l10n().briefProjectProgressButton()));
+    makeScripture(app);
+    EXPECT_TRUE(app->waitFor(app.l10n().briefProjectProgressButton()));
+    app.state().collections().createCollection({.id = u"team"_s, .projectIds = {u"project-1"_s}});
+    app.state().collections().enterCollectionView(u"team"_s);
+    EXPECT_TRUE(app->waitForGone(app.l10n().briefProjectProgressButton()));
+}
+
+TEST_F(ProgressScreenTest, OpensARecordedPassageOnTheTranslateTab) {
+    test::TestApp app(options());
+    makeScripture(app);
+    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001045"_s));
+    app->click(app.l10n().briefProjectProgressButton());
+    app->click(app.l10n().divisionChapter());
+    app->click(u"1:1\u201345"_s);
+    ASSERT_TRUE(app->waitForGone(u"progressSummaryScreen"_s));
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
+    EXPECT_EQ(app.state().selection().selectedPericope().value().indexReference,
+              u"41001001-41001045"_s);
+}
+
+} // namespace
+} // namespace orvel

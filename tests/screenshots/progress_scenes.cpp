@@ -1,0 +1,126 @@
+#include "app/app_navigator.h"
+#include "providers/assist/assist_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/progress/progress_summary_screen.h"
+#include "screenshots/scene.h"
+#include "services/assist/ai_service.h"
+#include "support/manual_clock.h"
+#include "support/records/builders.h"
+#include "utils/promise.h"
+#include "views/kit/layout/scroll_column.h"
+
+namespace orvel::test {
+namespace {
+
+TranslationRecording markTake(const QString& id, int chapter, int lastVerse,
+                              RecordingStatus status) {
+    const QString bound = u"41%1"_s.arg(chapter, 3, 10, QChar(u'0'));
+    TranslationRecording take = makeTake(id, u"mark-"_s + QString::number(chapter));
+    take.indexReference = bound + u"001-"_s + bound + u"%1"_s.arg(lastVerse, 3, 10, QChar(u'0'));
+    take.status = status;
+    return take;
+}
+
+/// An assistant that is still thinking.
+class ThinkingAssistant final : public AiService {
+public:
+    QCoro::Task<ProgressSummary> summarizeProgress(SummarizeProgressRequest) override {
+        return _answer.task();
+    }
+    QCoro::Task<ComplianceReport> assessBackTranslation(AssessBackTranslationRequest) override {
+        throw std::logic_error("not asked");
+    }
+    QCoro::Task<TranslationBrief> translateBrief(TranslateBriefRequest) override {
+        throw std::logic_error("not asked");
+    }
+    QCoro::Task<BriefInterviewResult> conductBriefInterview(BriefInterviewRequest) override {
+        throw std::logic_error("not asked");
+    }
+    QCoro::Task<ExplainPassageResult> explainPassage(ExplainPassageRequest) override {
+        throw std::logic_error("not asked");
+    }
+
+    /// Lets the waiting flow end.
+    void answer() { _answer.resolve({}); }
+
+private:
+    Promise<ProgressSummary> _answer;
+};
+
+ManualClock waitClock;
+
+const Scene progressWait(
+    "progress-wait",
+    [](TestApp& app, const Shoot& shoot) {
+        Project project = *app.state().projects().activeProject();
+        project.projectType = ProjectType::ancient;
+        app.state().projects().updateProject(project);
+        app.state().settings().setOrvelAssistEnabled(true);
+        app.state().takes().addRecording(markTake(u"rec_1"_s, 1, 45, RecordingStatus::draft));
+        const auto assistant = std::make_shared<ThinkingAssistant>();
+        ProgressContext context = app.context().progress;
+        context.makeAssistant = [assistant] { return assistant; };
+        ProgressSummaryScreen::push(context);
+        app->click(app.l10n().progressSummaryTab());
+        shoot(u"progress-generating"_s);
+        waitClock.advance(std::chrono::seconds(45));
+        std::ignore = app->waitFor(app.l10n().aiWaitCancel());
+        shoot(u"progress-still-working"_s);
+        // The page goes before the context that it was given.
+        app->goBack();
+        assistant->answer();
+        app->settle();
+    },
+    {.clock = &waitClock,
+     .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://backend.example"_s, {},
+                                                                u"key"_s)});
+
+const Scene progress(
+    "progress",
+    [](TestApp& app, const Shoot& shoot) {
+        Project project = *app.state().projects().activeProject();
+        project.name = u"Mark for the river villages"_s;
+        project.projectType = ProjectType::ancient;
+        app.state().projects().updateProject(project);
+        app.state().settings().setOrvelAssistEnabled(true);
+        TakeStore& takes = app.state().takes();
+        takes.addRecording(markTake(u"rec_1"_s, 1, 45, RecordingStatus::affirmed));
+        takes.addRecording(markTake(u"rec_2"_s, 2, 28, RecordingStatus::refined));
+        takes.addRecording(markTake(u"rec_3"_s, 3, 20, RecordingStatus::draft));
+
+        // A summary kept from before, so that nothing is asked of the assistant.
+        app.state().assist().saveProgressSummary(
+            {.narrative = u"Mark 1 is affirmed and Mark 2 refined; Mark 3 has a first draft. The "
+                          u"team records about a chapter a week."_s,
+             .flags = {u"Mark 3 has not been reviewed yet."_s, u"No take covers Mark 4 to 16."_s},
+             .checkedAt = app.context().clock.now(),
+             .stalenessKey = u"3|0|"_s,
+             .language = u"fr"_s});
+        app.navigator().showTab(tabIndex::translate);
+        shoot(u"progress-header"_s);
+        app->click(app.l10n().infoTooltip());
+        shoot(u"progress-app-info"_s, [&app] {
+            for (ScrollColumn* scroller : app->all<ScrollColumn>()) {
+                scroller->scrollToEnd();
+            }
+        });
+        app->goBack();
+
+        app->click(app.l10n().briefProjectProgressButton());
+        shoot(u"progress-coverage"_s);
+        app->click(app.l10n().divisionChapter());
+        shoot(u"progress-coverage-chapters"_s);
+        app->click(app.l10n().moreActions());
+        shoot(u"progress-coverage-actions"_s);
+        app->goBack();
+
+        app->click(app.l10n().progressSummaryTab());
+        shoot(u"progress-summary"_s);
+    },
+    {.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://backend.example"_s, {},
+                                                                u"key"_s)});
+
+} // namespace
+} // namespace orvel::test
