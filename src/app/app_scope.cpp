@@ -6,6 +6,7 @@
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/resource_root/resource_root.h"
+#include "views/understand_terms/term_source_entry.h"
 
 namespace orvel {
 namespace {
@@ -147,7 +148,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                  },
                  services._notesText,
                  contentTerms,
-                 content},
+                 content,
+                 keyTerms},
       welcome{*this,
               services._platform.clock,
               services._identity,
@@ -206,6 +208,14 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
             services._connectivity,
             services._speech.sharedRuntimeInstance(),
             services._playback.coordinator(),
-            services.cloudConfig().isConfigured()} {}
+            services.cloudConfig().isConfigured()},
+      termSources(std::make_shared<TermSourceEntries>(
+          TermSheetServices{.app = keyTerms,
+                            .tts = services._speech.sharedRuntimeInstance(),
+                            .connectivity = services._connectivity,
+                            .contentCache = services._contentCache,
+                            .contentTerms = &contentTerms})) {
+    keyTerms.sourceOpener = termSources.get();
+}
 
 } // namespace orvel

@@ -28,6 +28,7 @@ class FileDelivery;
 class FileDialogs;
 class ScreenWakeService;
 class DesktopShell;
+class TermSourceEntries;
 class ResourceMigrationActivity;
 class ResourceStorageLocationService;
 class ResourceStorageState;
@@ -84,6 +85,8 @@ struct AppScope : ViewContext {
     std::shared_ptr<ResourceStorageLocationService> contentStorage;
     GetContentContext getContent;
     BriefContext brief;
+    /// Opens the entries that the glossary's terms name, for the key term sheets.
+    std::shared_ptr<TermSourceEntries> termSources;
 };
 
 } // namespace orvel

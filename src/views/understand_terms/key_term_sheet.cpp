@@ -5,6 +5,8 @@
 #include "models/content_text/html_text.h"
 #include "models/references/playback_speed.h"
 #include "models/references/verse_window.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/speech/speech_locales.h"
@@ -73,7 +75,8 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
       _definition(new ScrollColumn),
       _unavailable(nullptr),
       _downloadGate(nullptr),
-      _occurrencesPlace(column({})) {
+      _occurrencesPlace(column({})),
+      _occurrencesBox(boxed(_occurrencesPlace)) {
     _pages->initPageIndex(
         std::clamp(_options.initialIndex, 0, std::max(0, int(_options.terms.size()) - 1)));
     auto* note = new Label({.style = type::bodySmall.muted()});
@@ -110,7 +113,7 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
     add(expanded(padded({0, 8, 0, 0}, _definition)));
     add(padded({0, 8, 0, 0}, _unavailable));
     add(padded({0, 8, 0, 0}, _downloadGate));
-    add(_occurrencesPlace);
+    add(_occurrencesBox);
 
     if (PlaybackAudioEngine* engine = _options.engine.get()) {
         connect(engine, &AudioPlayer::playerStateChanged, this,
@@ -135,6 +138,10 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
     connect(_pages, &PagedSheetState::pageChanged, this, [this] { showTerm(); });
     connect(_pages, &PagedSheetState::changed, this, [this] { refresh(); });
     connect(&_context.tts, &TtsService::changed, this, [this] { refresh(); });
+    if (_context.state) {
+        connect(_context.state, &OrvelAppState::changed, this, [this] { followTab(); });
+        followTab();
+    }
     showTerm();
 }
 
@@ -243,10 +250,11 @@ void FiaKeyTermSheet::showTerm() {
 
     delete _occurrences;
     const QString termLanguage = language();
+    const QStringList references =
+        _options.occurrences ? _options.occurrences(term.name, termLanguage) : QStringList();
     _occurrences = new TermOccurrenceGroup(
         ui(),
-        {.references =
-             _options.occurrences ? _options.occurrences(term.name, termLanguage) : QStringList(),
+        {.references = references,
          .resolver = _context.resolver,
          .onOpen = [this](const LocalReferenceHit& hit) { openOccurrence(hit); },
          .verseText = [this, termLanguage](const QString& reference) -> std::optional<QString> {
@@ -257,7 +265,8 @@ void FiaKeyTermSheet::showTerm() {
          },
          .onExpansionChanged = [this](bool) { refresh(); },
          .contentLanguage = termLanguage});
-    _occurrencesPlace->add(_occurrences);
+    _occurrencesPlace->add(expanded(_occurrences));
+    offerContentTerms(references);
 
     if (_options.makeSeedButton && dismissHeader()) {
         delete _seedButton;
@@ -305,7 +314,7 @@ void FiaKeyTermSheet::refresh() {
         _readAloudBar->setState({.text = _plainText,
                                  .locale = speakLocale(),
                                  .color = termGreen,
-                                 .speechRate = _context.speechRate,
+                                 .speechRate = _context.currentSpeechRate(),
                                  .textVisible = visible,
                                  .icon = Icon::Campaign});
         _readAloudBar->setActions(
@@ -330,6 +339,41 @@ void FiaKeyTermSheet::refresh() {
     const bool nothing = !hasDefinition() && !audio;
     setShown(*_unavailable, nothing && _options.keyTermsInstalled);
     setShown(*_downloadGate, nothing && !_options.keyTermsInstalled);
+
+    // A definition or an open list of passages takes the height it is given; otherwise the sheet
+    // hugs its content.
+    const bool listOpen = _occurrences && _occurrences->isOpen();
+    const bool listFills = listOpen && !definitionShown;
+    if (_occurrences) {
+        _occurrences->setFillsHeight(listFills);
+    }
+    body().setFlex(_occurrencesBox, listFills ? 1 : 0);
+    setFillsHeight(definitionShown || listOpen);
+}
+
+void FiaKeyTermSheet::offerContentTerms(const QStringList& references) {
+    if (_termsOffered || !_context.offerContentTerms) {
+        return;
+    }
+    // Once accepted, the verses of withheld translations can be shown.
+    const auto showVerses = [this] {
+        if (_occurrences) {
+            _occurrences->refreshVerseTexts();
+        }
+    };
+    for (const QString& reference : references) {
+        if (_context.offerContentTerms(this, reference, showVerses)) {
+            _termsOffered = true;
+            return;
+        }
+    }
+}
+
+void FiaKeyTermSheet::followTab() {
+    const bool onStudyTab = _context.state->settings().currentTabIndex() == tabIndex::understand;
+    if (std::exchange(_wasOnStudyTab, onStudyTab) == true && !onStudyTab) {
+        launch(pauseForInterruption());
+    }
 }
 
 void FiaKeyTermSheet::togglePlay() {

@@ -91,6 +91,8 @@ private:
     [[nodiscard]] bool textVisible() const;
     [[nodiscard]] bool isActive() const;
     void openOccurrence(const LocalReferenceHit& hit);
+    void offerContentTerms(const QStringList& references);
+    void followTab();
 
     TermSheetContext _context;
     KeyTermSheetOptions _options;
@@ -104,6 +106,9 @@ private:
     QString _plainText;
     /// The owner id of the audio that plays, kept while a page turns.
     QString _owner;
+    /// Whether the study tab was shown at the last change of the state; none before the first.
+    std::optional<bool> _wasOnStudyTab;
+    bool _termsOffered = false;
 
     StepBadge* _badge;
     QWidget* _title;
@@ -121,6 +126,7 @@ private:
     QWidget* _seedButton = nullptr;
     TermOccurrenceGroup* _occurrences = nullptr;
     FlexLayout* _occurrencesPlace;
+    QWidget* _occurrencesBox;
 };
 
 } // namespace orvel

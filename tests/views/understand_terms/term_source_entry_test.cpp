@@ -16,21 +16,9 @@ namespace {
 
 class TermSourceEntryTest : public testing::Test {
 protected:
-    [[nodiscard]] TermSourceReaders readers() const {
-        const InstalledContent& content = app.context().content;
-        return {.guides = content.guides,
-                .dictionary = content.dictionary,
-                .translationWords = content.translationWords};
-    }
-
     test::TestApp app;
-    PlaybackCoordinator coordinator;
-    TermSourceEntries entries{
-        app.context().ui, readers(), {.context = [this](const QString& owner) {
-            return TermSheetContext{.tts = app.context().speech.sharedRuntimeInstance(),
-                                    .coordinator = coordinator,
-                                    .hostOwnerId = owner};
-        }}};
+    /// The glossary's sheets open the entries of their sources through it.
+    TermSourceEntries& entries = *app.context().termSources;
 };
 
 TEST_F(TermSourceEntryTest, KindsWithoutAnEntryNeverOpen) {
