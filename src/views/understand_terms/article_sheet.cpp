@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/display_text.h"
 #include "models/content_text/html_text.h"
+#include "providers/orvel_app_state.h"
 #include "scripture/speech_citations.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/readers/articles/dictionary_content_service.h"
@@ -26,6 +27,9 @@
 namespace orvel {
 namespace {
 
+/// Of the top corners.
+constexpr int sheetRadius = 16;
+
 constexpr int bodyTopPadding = 6;
 /// Above and below the hairline, which together make a 14-pixel divider.
 constexpr int dividerSpace = 7;
@@ -44,7 +48,8 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
                              .spacing = 0,
                              .maxHeight = 0.9,
                              .scrolls = false,
-                             .hasCloseButton = true}),
+                             .hasCloseButton = true,
+                             .radius = sheetRadius}),
       _context(context),
       _options(std::move(options)),
       _readAloud(_context),
@@ -91,6 +96,10 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
     });
     connect(_pages, &PagedSheetState::changed, this, [this] { refresh(); });
     connect(&_context.tts, &TtsService::changed, this, [this] { refresh(); });
+    // The user's speeds and choice of showing the text.
+    if (_context.state) {
+        connect(_context.state, &OrvelAppState::changed, this, [this] { refresh(); });
+    }
     showArticle();
 }
 
@@ -238,7 +247,7 @@ void DictionaryEntrySheet::refresh() {
                               ? Callback([this] { launch(_context.onChangeVoice()); })
                               : Callback(),
          .onToggleText = hasVoice ? _context.onToggleText : Callback()});
-    setShown(*_divider, bodyShown && !_speechText.isEmpty());
+    setShown(*_divider, bodyShown);
     setShown(*_body, bodyShown);
 
     // The article or an open list of passages takes the height it is given; otherwise the sheet

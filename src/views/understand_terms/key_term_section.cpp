@@ -16,6 +16,7 @@ namespace {
 
 constexpr double enrichedChipTint = 0.08;
 constexpr int chipFontSize = 12;
+constexpr int chipIconSize = 16;
 
 } // namespace
 
@@ -103,7 +104,9 @@ void KeyTermSection::rebuild() {
             chips->content().add(
                 new Chip({.text = terms[index].name,
                           .icon = enriched ? Icon::Key : Icon::LabelOutlined,
-                          .color = enriched ? faded(colors::green, enrichedChipTint) : QColor(),
+                          .iconSize = chipIconSize,
+                          .fill = enriched ? faded(colors::green, enrichedChipTint) : QColor(),
+                          .iconColor = enriched ? colors::blue : QColor(),
                           .style = type::labelLarge.sized(chipFontSize),
                           .onTap = [this, terms, index, installed] {
                               if (_actions.onOpen) {

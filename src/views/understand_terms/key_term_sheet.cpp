@@ -33,11 +33,17 @@
 namespace orvel {
 namespace {
 
+/// Of the top corners.
+constexpr int sheetRadius = 16;
+
 using namespace std::chrono;
 
 constexpr QColor termGreen = colors::green800;
 constexpr QColor rangeBlue = colors::blue800;
 constexpr auto seekStep = 5s;
+constexpr int definitionPadding = 16;
+/// Of the line above the definition.
+constexpr double definitionEdge = 0.2;
 /// Above and below the hairline, which together make a 14-pixel divider.
 constexpr int dividerSpace = 7;
 
@@ -49,7 +55,8 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
                              .spacing = 0,
                              .maxHeight = 0.9,
                              .scrolls = false,
-                             .hasCloseButton = true}),
+                             .hasCloseButton = true,
+                             .radius = sheetRadius}),
       _context(context),
       _options(std::move(options)),
       _readAloud(_context),
@@ -72,7 +79,9 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
       _transport(new AudioControls(ui)),
       _readAloudBar(new TtsControls(ui, _context.tts, {})),
       _divider(boxed(padded({0, dividerSpace, 0, dividerSpace}, divider()))),
-      _definition(new ScrollColumn),
+      _definition(new ScrollColumn({.padding = definitionPadding})),
+      _definitionBox(boxed(column(
+          {divider(Qt::Horizontal, faded(termGreen, definitionEdge)), expanded(_definition)}))),
       _unavailable(nullptr),
       _downloadGate(nullptr),
       _occurrencesPlace(column({})),
@@ -110,7 +119,7 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
     add(_transport);
     add(padded({0, 8, 0, 0}, _readAloudBar));
     add(_divider);
-    add(expanded(padded({0, 8, 0, 0}, _definition)));
+    add(expanded(padded({0, 8, 0, 0}, _definitionBox)));
     add(padded({0, 8, 0, 0}, _unavailable));
     add(padded({0, 8, 0, 0}, _downloadGate));
     add(_occurrencesBox);
@@ -139,7 +148,10 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
     connect(_pages, &PagedSheetState::changed, this, [this] { refresh(); });
     connect(&_context.tts, &TtsService::changed, this, [this] { refresh(); });
     if (_context.state) {
-        connect(_context.state, &OrvelAppState::changed, this, [this] { followTab(); });
+        connect(_context.state, &OrvelAppState::changed, this, [this] {
+            followTab();
+            refresh();
+        });
         followTab();
     }
     showTerm();
@@ -335,7 +347,7 @@ void FiaKeyTermSheet::refresh() {
              .onToggleText = hasDefinition() && hasVoice() ? _context.onToggleText : Callback()});
     }
     setShown(*_divider, readAloud && visible && hasDefinition());
-    setShown(*_definition, definitionShown);
+    setShown(*_definitionBox, definitionShown);
     const bool nothing = !hasDefinition() && !audio;
     setShown(*_unavailable, nothing && _options.keyTermsInstalled);
     setShown(*_downloadGate, nothing && !_options.keyTermsInstalled);

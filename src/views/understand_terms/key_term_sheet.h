@@ -120,6 +120,7 @@ private:
     TtsControls* _readAloudBar;
     QWidget* _divider;
     ScrollColumn* _definition;
+    QWidget* _definitionBox;
     OtnRichContent* _content = nullptr;
     QWidget* _unavailable;
     QWidget* _downloadGate;
