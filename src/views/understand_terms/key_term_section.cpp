@@ -33,7 +33,8 @@ QList<KeyTermLanguageGroup> keyTermGroups(const QList<FiaPericope>& pericopes,
     }
     QList<KeyTermLanguageGroup> groups;
     for (const QString& language : StudyGuideSection::languagesInUiOrder(seen, uiLanguage)) {
-        KeyTermLanguageGroup group{.language = language};
+        KeyTermLanguageGroup group{.language = language,
+                                   .keyTermsInstalled = guides.hasKeyTermsBundle(language)};
         for (const FiaKeyTermEntry& entry : flattenFiaKeyTerms(byLanguage.value(language))) {
             group.terms.append(
                 {.enriched = guides.lookupKeyTerm(entry.name, language), .name = entry.name});
@@ -53,9 +54,9 @@ KeyTermSection::KeyTermSection(const Ui& ui, const FiaContentService& guides,
 }
 
 void KeyTermSection::setPericopes(const QList<FiaPericope>& pericopes) {
-    if (std::exchange(_pericopes, pericopes) != pericopes) {
-        regroup();
-    }
+    // The same passages may have gained installed entries for their terms since.
+    _pericopes = pericopes;
+    regroup();
 }
 
 void KeyTermSection::setUiLanguage(const QString& uiLanguage) {
@@ -96,7 +97,7 @@ void KeyTermSection::rebuild() {
         if (collapsed) {
             continue;
         }
-        const bool installed = _guides.hasKeyTermsBundle(language);
+        const bool installed = group.keyTermsInstalled;
         const QList<KeyTermPage> terms = group.terms;
         auto* chips = new FadingChipRow;
         for (int index = 0; index < terms.size(); ++index) {
