@@ -26,14 +26,18 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/zip/zip_reader.h"
+#include "views/content_views/expanded_content.h"
+#include "views/content_views/rich_blocks.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/reference_cards/scripture_card.h"
 #include "views/reference_player/reference_audio_player.h"
+#include "views/speech/sentence_text.h"
 #include "views/understand/notes_section.h"
 #include "views/understand/scripture_section.h"
 #include "views/understand/study_guide_media_section.h"
+#include "views/understand/study_guide_section.h"
 #include "views/understand_terms/article_section.h"
 #include "views/understand_terms/article_sheet.h"
 #include "views/understand_terms/key_term_section.h"
@@ -470,6 +474,39 @@ TEST_F(UnderstandTerms, KeyTermsAndArticlesFollowTheNotesAndOpenInTheirSheets) {
     app->click(u"Mark 1:4–5"_s);
     ASSERT_TRUE(test::waitUntil([&] { return app->all<DictionaryEntrySheet>().isEmpty(); }));
     EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::understand);
+}
+
+TEST_F(UnderstandTerms, AKeyTermLinkedInAStepOpensItsSheet) {
+    const QStringList steps = section<StudyGuideSection>().cardKeys();
+    ASSERT_FALSE(steps.isEmpty());
+    if (!app.state().settings().showPlaybackText(PlaybackTextContentType::fia)) {
+        app.state().settings().toggleShowPlaybackText(PlaybackTextContentType::fia);
+    }
+    auto& sections = *app->find<UnderstandScreen>().view().findChild<UnderstandSections*>();
+    test::await(sections.playback().togglePlaybackExpanded(steps.last()));
+    frame().enterFocus(steps.last());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<ExpandedContent>().isEmpty(); }));
+    app->settle();
+    SentenceText* text = nullptr;
+    int offset = 0;
+    for (const ExpandedContent* content : app->all<ExpandedContent>()) {
+        for (int block = 0; block < content->blocks().blockCount(); ++block) {
+            SentenceText* view = content->blocks().blockView(block);
+            int at = 0;
+            for (const SentenceSpan& span : view->spans()) {
+                if (span.text == u"messenger" && span.onTap) {
+                    text = view;
+                    offset = at;
+                }
+                at += int(span.text.size());
+            }
+        }
+    }
+    ASSERT_TRUE(text) << "the step links its key term";
+    app->click(*text, text->characterRect(offset + 2).center());
+    auto& sheet = app->find<FiaKeyTermSheet>();
+    EXPECT_EQ(sheet.currentTerm().name, u"messenger"_s);
+    EXPECT_TRUE(sheet.hasDefinition());
 }
 
 /// Taps a control of a row of the Get Content page that is open.
