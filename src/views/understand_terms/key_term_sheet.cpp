@@ -7,10 +7,12 @@
 #include "models/references/verse_window.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
+#include "services/content_cache/content_cache_provider.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
+#include "services/system/connectivity_provider.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/audio_cards/audio_controls.h"
@@ -147,6 +149,12 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
     connect(_pages, &PagedSheetState::pageChanged, this, [this] { showTerm(); });
     connect(_pages, &PagedSheetState::changed, this, [this] { refresh(); });
     connect(&_context.tts, &TtsService::changed, this, [this] { refresh(); });
+    if (_options.connectivity) {
+        connect(_options.connectivity, &ConnectivityProvider::changed, this, [this] { refresh(); });
+    }
+    if (_options.contentCache) {
+        connect(_options.contentCache, &ContentCacheProvider::changed, this, [this] { refresh(); });
+    }
     if (_context.state) {
         connect(_context.state, &OrvelAppState::changed, this, [this] {
             followTab();

@@ -12,6 +12,8 @@
 namespace orvel {
 
 class AudioButton;
+class ConnectivityProvider;
+class ContentCacheProvider;
 class AudioControls;
 class AudioProgress;
 class FlexLayout;
@@ -45,6 +47,9 @@ struct KeyTermSheetOptions {
     Callback onDownloadKeyTerms;
     /// The glossary button at the end of the header for the term shown, or none.
     std::function<QWidget*(const KeyTermPage&)> makeSeedButton;
+    /// Whose changes may let a term's recording play, or make it better read aloud.
+    const ConnectivityProvider* connectivity = nullptr;
+    const ContentCacheProvider* contentCache = nullptr;
 };
 
 /// A sheet that pages through the key terms of one language: the name, the term's recording with

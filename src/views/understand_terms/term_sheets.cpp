@@ -134,7 +134,9 @@ KeyTermSheetOptions keyTermSheetOptions(const TermSheetServices& services) {
             [&navigator = app.navigator] {
                 navigator.showGetContent({.initialCategory = ContentType::keyTerms});
             },
-        .makeSeedButton = keyTermSeedButtons(app, guides)};
+        .makeSeedButton = keyTermSeedButtons(app, guides),
+        .connectivity = &connectivity,
+        .contentCache = &cache};
 }
 
 FiaKeyTermSheet& showKeyTermSheet(const TermSheetServices& services, TermSheetContext context,

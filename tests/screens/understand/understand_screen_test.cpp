@@ -474,6 +474,8 @@ TEST_F(UnderstandTerms, KeyTermsAndArticlesFollowTheNotesAndOpenInTheirSheets) {
     app->click(u"Mark 1:4–5"_s);
     ASSERT_TRUE(test::waitUntil([&] { return app->all<DictionaryEntrySheet>().isEmpty(); }));
     EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::understand);
+    ASSERT_TRUE(app.state().selection().selectedPericope());
+    EXPECT_EQ(app.state().selection().selectedPericope()->indexReference, u"41001004-41001005"_s);
 }
 
 TEST_F(UnderstandTerms, AKeyTermLinkedInAStepOpensItsSheet) {
