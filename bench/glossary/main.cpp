@@ -1,12 +1,18 @@
-// Opening the key terms screen must cost about the same for a large glossary as for a small one.
+// Opening the key terms screen must cost about the same for a large glossary as for a small one,
+// and opening a key term's sheet about the same for a common term as for a rare one.
 
+#include "app/app_scope.h"
 #include "bench/harness/benchmark.h"
 #include "bench/profile/generated_profile.h"
 #include "providers/identities/identity_store.h"
+#include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
 #include "support/waiting.h"
+#include "utils/literals.h"
 #include "views/context/navigator.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/term_list_view.h"
+#include "views/understand_terms/term_sheets.h"
 
 #include <QApplication>
 
@@ -62,15 +68,63 @@ Milliseconds openingCost(int termCount) {
     });
 }
 
+/// Passages spread over the whole Bible, each once.
+QStringList spreadPassages(int count) {
+    QStringList references;
+    for (int index = 0; index < count; ++index) {
+        const QString verse = u"%1%2%3"_s.arg(1 + index % 66, 2, 10, QChar(u'0'))
+                                  .arg(1 + index / 66 % 50, 3, 10, QChar(u'0'))
+                                  .arg(1 + index / 3300, 3, 10, QChar(u'0'));
+        references.append(verse + u'-' + verse);
+    }
+    return references;
+}
+
+/// From the tap on a term until its sheet is on the screen.
+Milliseconds termSheetCost(int occurrenceCount) {
+    test::TestApp app;
+    const AppScope& scope = app.context();
+    const TermSheetServices services{.app = scope.keyTerms,
+                                     .tts = scope.speech.sharedRuntimeInstance(),
+                                     .connectivity = scope.understand.referencePlayer.connectivity,
+                                     .contentCache = scope.contentCache,
+                                     .contentTerms = &scope.contentTerms};
+    const QStringList passages = spreadPassages(occurrenceCount);
+    const KeyTermPage term{.enriched = FiaKeyTerm{.name = u"grace"_s,
+                                                  .language = u"eng"_s,
+                                                  .definitionHtml = u"<p>Favour not earned.</p>"_s},
+                           .name = u"grace"_s};
+    return median(rounds, [&] {
+        FiaKeyTermSheet* sheet = nullptr;
+        const Milliseconds cost = timeOf([&] {
+            KeyTermSheetOptions options = keyTermSheetOptions(services);
+            options.terms = {term};
+            options.occurrences = [&passages](const QString&, const QString&) { return passages; };
+            sheet = &scope.ui.sheets.show(new FiaKeyTermSheet(
+                scope.ui, termSheetContext(services, u"bench"_s, PlaybackTextContentType::keyTerm),
+                std::move(options)));
+            app->settle();
+            sheet->repaint();
+        });
+        sheet->dismiss();
+        app->settle();
+        return cost;
+    });
+}
+
 } // namespace
 } // namespace orvel::bench
 
 int main(int argc, char** argv) {
     using namespace orvel::bench;
     const QApplication application(argc, argv);
-    const bool met = report({.name = QStringLiteral("glossary"),
-                             .measured = openingCost(2'000).count(),
-                             .baseline = openingCost(20).count(),
-                             .limit = 3});
-    return met ? 0 : 1;
+    const bool screenMet = report({.name = QStringLiteral("glossary"),
+                                   .measured = openingCost(2'000).count(),
+                                   .baseline = openingCost(20).count(),
+                                   .limit = 3});
+    const bool sheetMet = report({.name = QStringLiteral("glossary term sheet"),
+                                  .measured = termSheetCost(5'000).count(),
+                                  .baseline = termSheetCost(5).count(),
+                                  .limit = 1.5});
+    return screenMet && sheetMet ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/resource_root/resource_root.h"
+#include "views/understand_terms/term_source_entry.h"
 
 namespace orvel {
 namespace {
@@ -175,7 +176,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                  },
                  services._notesText,
                  contentTerms,
-                 content},
+                 content,
+                 keyTerms},
       welcome{*this,
               services._platform.clock,
               services._identity,
@@ -243,6 +245,14 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                services._platform.folders,
                services._fileDelivery,
                services._divisionPassages,
-               [&services] { return services.makeAssistant(); }} {}
+               [&services] { return services.makeAssistant(); }},
+      termSources(std::make_shared<TermSourceEntries>(
+          TermSheetServices{.app = keyTerms,
+                            .tts = services._speech.sharedRuntimeInstance(),
+                            .connectivity = services._connectivity,
+                            .contentCache = services._contentCache,
+                            .contentTerms = &contentTerms})) {
+    keyTerms.sourceOpener = termSources.get();
+}
 
 } // namespace orvel

@@ -29,6 +29,7 @@ class FileDelivery;
 class FileDialogs;
 class ScreenWakeService;
 class DesktopShell;
+class TermSourceEntries;
 class ResourceMigrationActivity;
 class ResourceStorageLocationService;
 class ResourceStorageState;
@@ -86,6 +87,8 @@ struct AppScope : ViewContext {
     GetContentContext getContent;
     BriefContext brief;
     ProgressContext progress;
+    /// Opens the entries that the glossary's terms name, for the key term sheets.
+    std::shared_ptr<TermSourceEntries> termSources;
 };
 
 } // namespace orvel

@@ -17,6 +17,13 @@ class Glossary : public testing::Test {
 protected:
     void openNewTerm() {
         app.context().navigator.showProjectKeyTerms();
+        addTermByHand();
+    }
+
+    /// Past the terms that installed resources offer, to a term of the team's own.
+    void addTermByHand() {
+        app->click(app.l10n().projectKeyTermAdd());
+        ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSeedTitle()));
         app->click(app.l10n().projectKeyTermAdd());
         ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSourceSection()));
     }
@@ -50,7 +57,7 @@ TEST_F(Glossary, ARecordedTermCountsAsTranslatedAndIsNotAddedTwice) {
     app->click(*list.viewport(), list.zonesOf(list.model()->index(1, 0)).at(0).rect.center());
     EXPECT_NEAR(pitchHeardBy(listener), 440, 10);
 
-    app->click(app.l10n().projectKeyTermAdd());
+    addTermByHand();
     app->fill(app->find(u"projectKeyTermSourceField"_s), u" grace "_s);
     app->click(app.l10n().saveButton());
     ASSERT_TRUE(app->waitFor(u"Already in your glossary"_s));

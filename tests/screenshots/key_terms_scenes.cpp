@@ -45,6 +45,8 @@ const Scene glossary("key-terms", [](TestApp& app, const Shoot& shoot) {
     app->goBack();
 
     app->click(app.l10n().projectKeyTermAdd());
+    std::ignore = app->find(app.l10n().projectKeyTermSeedTitle());
+    app->click(app.l10n().projectKeyTermAdd());
     app->fill(app->find(u"projectKeyTermSourceField"_s), u"Light"_s);
     app->click(app.l10n().recordVoiceNote());
     std::ignore = app->find(app.l10n().projectKeyTermStopRecording());

@@ -1,11 +1,20 @@
 #include "app/app_scope.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "screens/understand/understand_frame.h"
+#include "screens/understand/understand_screen.h"
+#include "screens/understand/understand_view.h"
 #include "screenshots/scene.h"
 #include "services/playback/playback_coordinator.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "services/speech/speech_services.h"
+#include "support/content/fixture_content.h"
+#include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
 #include "views/context/installed_content.h"
 #include "views/key_terms/project_key_term_seed_sheet.h"
 #include "views/kit/layout/scroll_column.h"
@@ -110,6 +119,64 @@ const Scene terms("understand-terms", [](TestApp& app, const Shoot& shoot) {
     shoot(u"key-term-seed-sheet-empty"_s);
     app->goBack();
     await(std::move(seeding));
+});
+
+void extractBundle(const QString& zipPath, const QString& folder) {
+    ZipReader reader(zipPath);
+    for (const ZipEntry& entry : reader.entries()) {
+        if (entry.isFile) {
+            makeFile(folder + u'/' + entry.name, reader.read(entry, entry.size));
+        }
+    }
+}
+
+/// The same on the study tab, with the fixture's Bible, guide, notes and dictionary.
+const Scene tab("understand-tab-terms", [](TestApp& app, const Shoot& shoot) {
+    // The fixture's media addresses lead nowhere.
+    app.network.setKinds({ConnectionKind::none});
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    const QString bundles = app.profile.supportPath(u"content_bundles"_s);
+    for (const auto& [id, folder] : {std::pair{u"ofxbible-eng-41"_s, u"ofxbible/eng/41"_s},
+                                     {u"ofxguide-eng-41"_s, u"ofxguide/eng/41"_s},
+                                     {u"ofxotn-eng-41"_s, u"ofxotn/eng/41"_s},
+                                     {u"ofxdict-eng-0"_s, u"ofxdict/eng/0"_s}}) {
+        extractBundle(fixtureBundle(id), bundles + u'/' + folder);
+    }
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    Pericope passage = makePericope(u"mark-1"_s, u"41001001-41001008"_s);
+    passage.book = u"Mark"_s;
+    passage.reference = u"1:1–8"_s;
+    passage.title = u"John prepares the way"_s;
+    app.state().selection().selectPericope(passage);
+    app.state().settings().setTabIndex(tabIndex::understand);
+    UnderstandView& view = app->find<UnderstandScreen>().view();
+    UnderstandFrame& frame = view.frame();
+    std::ignore = waitUntil([&] { return !frame.isLoading(); });
+    launch(frame.reloadServices());
+    std::ignore = waitUntil([&] { return !frame.content().dictionaryEntries.isEmpty(); });
+    app->settle();
+    auto* dictionary = view.findChildren<ArticleSection*>().at(1);
+    dictionary->setCollapsed(u"eng"_s, false);
+    const auto showTerms = [&] {
+        app->settle();
+        settleLayouts();
+        view.scroller()->reveal(*view.findChild<KeyTermSection*>(), 0, 0ms);
+        app->settle();
+    };
+    shoot(u"understand-tab-terms"_s, showTerms);
+
+    app->click(u"messenger"_s);
+    app->settle();
+    shoot(u"understand-tab-key-term"_s);
+    app->goBack();
+    app->settle();
+    app->click(u"River"_s);
+    app->settle();
+    shoot(u"understand-tab-article"_s);
+    app->goBack();
+    app->settle();
 });
 
 } // namespace

@@ -291,7 +291,7 @@ def make_app_only_bible(out: Output):
 STEPS = [
     ("Listen", "<p>Listen to the passage twice, and tell it back to each other.</p>"),
     ("Picture it", "<p>Look at the map of the river and the desert.</p>"),
-    ("Key words", "<p>Talk about <b>messenger</b> and <b>repent</b> in your language.</p>"),
+    ("Key words", "<p>Talk about <a href=\"#t101\">messenger</a> and <b>repent</b> in your language.</p>"),
 ]
 
 KEY_TERMS = {

@@ -2,12 +2,15 @@
 
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
+#include "providers/projects/project_store.h"
 #include "screens/key_terms/glossary_rows.h"
 #include "screens/key_terms/glossary_transfer.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/key_terms/active_glossary.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/key_terms/key_terms_context.h"
+#include "views/key_terms/project_key_term_seed_sheet.h"
 #include "views/key_terms/project_key_term_sheet.h"
 #include "views/key_terms/term_playback_controls.h"
 #include "views/kit/controls/app_bar.h"
@@ -98,9 +101,33 @@ void ProjectKeyTermsScreen::showTerms() {
     _list->setRows(std::move(rows));
 }
 
+namespace {
+
+QCoro::Task<std::optional<QString>> applyInstalledGlossary(QPointer<GlossaryTransfer> transfer,
+                                                           CatalogEntry entry) {
+    if (!transfer) {
+        co_return std::nullopt;
+    }
+    co_return co_await transfer->applyCatalogGlossary(std::move(entry));
+}
+
+QCoro::Task<QList<CatalogEntry>> installedEntries(std::shared_ptr<ContentBundleService> bundles) {
+    co_return co_await bundles->listInstalledEntries(false);
+}
+
+} // namespace
+
 void ProjectKeyTermsScreen::addTerm() {
     _playback.stopTermPlayback();
-    launch(showProjectKeyTermSheet(_app, {.passageInView = passageInViewForTerms(_app.state)}));
+    launch(showProjectKeyTermSeedSheet(
+        _app,
+        {.applyGlossary =
+             [transfer = QPointer(_transfer)](CatalogEntry entry) {
+                 return applyInstalledGlossary(transfer, std::move(entry));
+             },
+         .listInstalledEntries = [&app = _app] { return installedEntries(app.makeBundles()); },
+         .passageInView = passageInViewForTerms(_app.state),
+         .projectId = _app.state.projects().activeProjectId()}));
 }
 
 bool ProjectKeyTermsScreen::hasTermsToShare() const {

@@ -13,6 +13,7 @@ namespace orvel {
 class Clock;
 class ContentCacheProvider;
 class FileDelivery;
+struct KeyTermsContext;
 class NotesTextCache;
 class PlaybackServices;
 class ScreenWakeService;
@@ -36,6 +37,8 @@ struct UnderstandContext : ViewContext {
     const EndUserTermsContext& contentTerms;
     /// The Bible text and study content shown for a passage.
     const InstalledContent& content;
+    /// The glossary, to which the key-term and article sheets add what they show.
+    const KeyTermsContext& keyTerms;
 };
 
 } // namespace orvel

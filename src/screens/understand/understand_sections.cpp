@@ -1,18 +1,23 @@
 #include "screens/understand/understand_sections.h"
 
+#include "models/content/catalog_entry.h"
 #include "providers/orvel_app_state.h"
 #include "providers/selection/reference_audio_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/understand/understand_context.h"
 #include "screens/understand/understand_frame.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/readers/articles/dictionary_content_service.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
 #include "services/understand_playback/understand_playback_controller.h"
 #include "utils/async.h"
+#include "views/context/installed_content.h"
 #include "views/context/navigator.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/reference_cards/copyright_sheet.h"
 #include "views/speech/playback_notices.h"
@@ -21,6 +26,8 @@
 #include "views/understand/scripture_section.h"
 #include "views/understand/study_guide_media_section.h"
 #include "views/understand/study_guide_section.h"
+#include "views/understand_terms/article_section.h"
+#include "views/understand_terms/key_term_section.h"
 
 namespace orvel {
 namespace {
@@ -108,7 +115,12 @@ UnderstandSections::UnderstandSections(const UnderstandContext& app, UnderstandF
       _app(app),
       _frame(frame),
       _playback(std::make_unique<UnderstandPlaybackController>(playbackServicesOf(app),
-                                                               frame.options().hostTab)) {
+                                                               frame.options().hostTab)),
+      _termSheets{.app = app.keyTerms,
+                  .tts = app.referencePlayer.tts,
+                  .connectivity = app.referencePlayer.connectivity,
+                  .contentCache = app.contentCache,
+                  .contentTerms = &app.contentTerms} {
     UnderstandPlaybackController& player = *_playback;
     const auto run = [](QCoro::Task<> task) { launch(std::move(task)); };
     const auto togglePin = [&state = app.state](const ReferenceAudio& reference) {
@@ -206,7 +218,11 @@ UnderstandSections::UnderstandSections(const UnderstandContext& app, UnderstandF
                            run](const QString& key,
                                 const QString& url) { run(player.downloadStepAudio(key, url)); },
          .onCancelDownload = [&player](const QString& key) { player.cancelStepAudioDownload(key); },
-         .onTogglePin = togglePin});
+         .onTogglePin = togglePin,
+         .onKeyTermTap =
+             [this](const QString& name, const std::optional<FiaKeyTerm>& term, bool installed) {
+                 showKeyTerms({{.enriched = term, .name = name}}, 0, installed);
+             }});
     _studyGuides->setPinnedOnly(frame.options().pinnedOnly);
 
     const NotesSectionActions notesActions{
@@ -247,10 +263,90 @@ UnderstandSections::UnderstandSections(const UnderstandContext& app, UnderstandF
                                                                       ? ContentType::images
                                                                       : ContentType::videos});
                  }});
+    createTermSections();
     connectPlayback();
 }
 
-UnderstandSections::~UnderstandSections() = default;
+void UnderstandSections::createTermSections() {
+    const InstalledContent& content = _app.content;
+    _keyTerms = new KeyTermSection(
+        _app.ui, content.guides,
+        {.onOpen = [this](const QList<KeyTermPage>& terms, int index, bool installed) {
+            showKeyTerms(terms, index, installed);
+        }});
+    _translationWords = new ArticleSection(
+        _app.ui, ArticleKind::translationWords,
+        {.onOpenArticle = [this, &reader = content.translationWords](
+                              const QList<DictionaryEntry>& articles,
+                              int index) { showArticles(reader, articles, index); },
+         .onOpenLicense = [this] { launch(openTranslationWordsLicense()); }});
+    _dictionary = new ArticleSection(
+        _app.ui, ArticleKind::dictionary,
+        {.onOpenArticle = [this, &reader = content.dictionary](
+                              const QList<DictionaryEntry>& articles,
+                              int index) { showArticles(reader, articles, index); },
+         .onOpenLicense =
+             [this, &reader = content.dictionary] {
+                 showDictionaryLicense(_app.ui, reader.provenance());
+             }});
+}
+
+TermSheetContext UnderstandSections::termSheetContext(PlaybackTextContentType textType) {
+    UnderstandPlaybackController& player = *_playback;
+    TermSheetContext context =
+        orvel::termSheetContext(_termSheets, player.playbackOwnerId(), textType);
+    context.onCycleSpeechRate = [&player] { return player.cycleTtsSpeed(); };
+    if (!_app.referencePlayer.tts.voices().isEmpty()) {
+        context.onChangeVoice = [this]() -> QCoro::Task<> {
+            pickVoice();
+            return readyTask();
+        };
+    }
+    context.onBeforeReadAloud = [&player] { launch(player.pauseAudioForTts()); };
+    context.prepareReadAloud = [&player] { return player.prepareSharedTtsResourceSwitch(); };
+    return context;
+}
+
+void UnderstandSections::showKeyTerms(const QList<KeyTermPage>& terms, int index,
+                                      bool keyTermsInstalled) {
+    launch(_playback->prepareSharedTtsResourceSwitch());
+    keepOpenSheet(showKeyTermSheet(_termSheets, termSheetContext(PlaybackTextContentType::keyTerm),
+                                   terms, index, keyTermsInstalled));
+}
+
+void UnderstandSections::showArticles(const DictionaryContentService& reader,
+                                      const QList<DictionaryEntry>& articles, int index) {
+    launch(_playback->prepareSharedTtsResourceSwitch());
+    keepOpenSheet(showDictionaryEntrySheet(_termSheets,
+                                           termSheetContext(PlaybackTextContentType::dictionary),
+                                           articles, index, reader));
+}
+
+void UnderstandSections::keepOpenSheet(Sheet& sheet) {
+    _openSheets.removeAll(nullptr);
+    _openSheets.append(&sheet);
+}
+
+QCoro::Task<> UnderstandSections::openTranslationWordsLicense() {
+    QList<CatalogEntry> installed;
+    try {
+        const std::shared_ptr<ContentBundleService> bundles = _app.keyTerms.makeBundles();
+        installed = co_await guarded(this, bundles->listInstalledEntries(false));
+    } catch (const std::exception&) {
+        // The publisher's own line stands in.
+    }
+    orvel::showTranslationWordsLicense(_app.ui, translationWordsCopyrightLine(installed),
+                                       _app.content.translationWords.provenance());
+}
+
+UnderstandSections::~UnderstandSections() {
+    // Their reading aloud goes through this tab's player.
+    for (const QPointer<Sheet>& sheet : std::as_const(_openSheets)) {
+        if (sheet) {
+            sheet->dismiss();
+        }
+    }
+}
 
 void UnderstandSections::connectPlayback() {
     UnderstandPlaybackController& player = *_playback;
@@ -363,6 +459,13 @@ void UnderstandSections::update(const UnderstandPassageContent& content) {
     }
     _translationNotes->setCards(translationCards);
     _media->setPericopes(content.guidePericopes);
+    const QString& uiLanguage = _app.state.settings().uiLanguage();
+    _keyTerms->setUiLanguage(uiLanguage);
+    _keyTerms->setPericopes(content.guidePericopes);
+    _translationWords->setUiLanguage(uiLanguage);
+    _translationWords->setArticles(content.translationWords);
+    _dictionary->setUiLanguage(uiLanguage);
+    _dictionary->setArticles(content.dictionaryEntries);
 }
 
 bool UnderstandSections::lists(const QString& key) const {

@@ -1,17 +1,22 @@
 #pragma once
 
 #include "views/understand/understand_conditions.h"
+#include "views/understand_terms/term_sheets.h"
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
 
 namespace orvel {
 
+class ArticleSection;
+class KeyTermSection;
 class NotesSection;
 class ScriptureSection;
+class Sheet;
 class StudyGuideMediaSection;
 class StudyGuideSection;
 class UnderstandFrame;
@@ -43,6 +48,9 @@ public:
     [[nodiscard]] NotesSection* translatorNotes() const { return _translatorNotes; }
     [[nodiscard]] NotesSection* translationNotes() const { return _translationNotes; }
     [[nodiscard]] StudyGuideMediaSection* media() const { return _media; }
+    [[nodiscard]] KeyTermSection* keyTerms() const { return _keyTerms; }
+    [[nodiscard]] ArticleSection* translationWords() const { return _translationWords; }
+    [[nodiscard]] ArticleSection* dictionary() const { return _dictionary; }
 
     /// Gives the sections what was found for the passage, and the present conditions.
     void update(const UnderstandPassageContent& content);
@@ -58,6 +66,15 @@ private:
     void refreshPlayback();
     void followConditions();
     void pickVoice();
+    void createTermSections();
+    /// The context of a sheet opened here: it reads aloud as the tab does, and parks the tab's
+    /// own playback first.
+    [[nodiscard]] TermSheetContext termSheetContext(PlaybackTextContentType textType);
+    void showKeyTerms(const QList<KeyTermPage>& terms, int index, bool keyTermsInstalled);
+    void showArticles(const DictionaryContentService& reader,
+                      const QList<DictionaryEntry>& articles, int index);
+    [[nodiscard]] QCoro::Task<> openTranslationWordsLicense();
+    void keepOpenSheet(Sheet& sheet);
 
     const UnderstandContext& _app;
     UnderstandFrame& _frame;
@@ -67,6 +84,11 @@ private:
     NotesSection* _translatorNotes;
     NotesSection* _translationNotes;
     StudyGuideMediaSection* _media;
+    TermSheetServices _termSheets;
+    KeyTermSection* _keyTerms = nullptr;
+    ArticleSection* _translationWords = nullptr;
+    ArticleSection* _dictionary = nullptr;
+    QList<QPointer<Sheet>> _openSheets;
     std::optional<UnderstandConditions> _conditions;
 };
 

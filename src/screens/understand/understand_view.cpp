@@ -207,8 +207,11 @@ void UnderstandView::createSections() {
     _sectionWidgets.insert(studyGuides, _content->studyGuides());
     _sectionWidgets.insert(translatorNotes, _content->translatorNotes());
     _sectionWidgets.insert(translationNotes, _content->translationNotes());
+    _sectionWidgets.insert(keyTerms, _content->keyTerms());
+    _sectionWidgets.insert(translationWords, _content->translationWords());
+    _sectionWidgets.insert(dictionary, _content->dictionary());
     _sectionWidgets.insert(studyGuideMedia, _content->media());
-    // The explanation, key terms and articles come with their own content.
+    // The explanation comes with its own content.
     for (int order = int(imageStrip); order <= int(studyGuideMedia); ++order) {
         if (QWidget* widget = _sectionWidgets.value(UnderstandSection(order))) {
             widget->hide();

@@ -40,6 +40,9 @@
 namespace orvel {
 namespace {
 
+/// Of the top corners.
+constexpr int seedSheetRadius = 16;
+
 constexpr int sidePadding = 16;
 constexpr int iconSize = 24;
 constexpr int iconGap = 16;
@@ -161,7 +164,8 @@ public:
                                      .icon = Icon::Bookmarks,
                                      .maxHeight = 0.8,
                                      .fillsHeight = true,
-                                     .scrolls = false}),
+                                     .scrolls = false,
+                                     .radius = seedSheetRadius}),
           _app(app),
           _options(std::move(options)),
           _rows(new RowListModel<SeedRow>),

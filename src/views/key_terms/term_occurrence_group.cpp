@@ -96,7 +96,7 @@ TermOccurrenceGroup::TermOccurrenceGroup(const Ui& ui, TermOccurrenceGroupOption
     _header->setObjectName(u"term-occurrence-header"_s);
     _list->setObjectName(u"term-occurrence-list"_s);
     _showAllRow->setObjectName(u"term-occurrence-show-all"_s);
-    setLayout(column({_header, _list, _showAllRow}));
+    setLayout(column({_header, expanded(_list), _showAllRow}));
 
     connect(_list, &ListView::rowTapped, this, [this](const QModelIndex& index) {
         if (const Row row = RowListModel<Row>::rowAt(index); row.isTappable() && _options.onOpen) {
@@ -111,6 +111,17 @@ void TermOccurrenceGroup::setReferences(const QStringList& references) {
         _showAll = false;
         _refresher.request();
     }
+}
+
+void TermOccurrenceGroup::setFillsHeight(bool fills) {
+    if (std::exchange(_options.fillsHeight, fills) == fills) {
+        return;
+    }
+    if (fills) {
+        _list->setMinimumHeight(leastListHeight);
+        _list->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    _refresher.request();
 }
 
 TermOccurrenceGroup::Row TermOccurrenceGroup::passageRow(const QString& reference) const {

@@ -35,6 +35,11 @@ public:
 
     /// Other references go back to the preview, and leave the section open or closed.
     void setReferences(const QStringList& references);
+    [[nodiscard]] bool isOpen() const { return !_collapsed && !_options.references.isEmpty(); }
+    /// Whether the list takes the room that the group is given.
+    void setFillsHeight(bool fills);
+    /// Asks again for the verses, which accepted content terms may have let through.
+    void refreshVerseTexts() { _refresher.request(); }
 
 private:
     struct Row {

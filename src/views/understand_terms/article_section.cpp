@@ -18,6 +18,7 @@ namespace {
 
 const QString translationWordsInitials = u"Qv"_s;
 constexpr int chipFontSize = 12;
+constexpr double chipTint = 0.08;
 
 QString setting(const char* value) {
     return QString::fromUtf8(value).trimmed();
@@ -158,7 +159,7 @@ void ArticleSection::rebuild() {
         auto* chips = new FadingChipRow;
         for (int index = 0; index < ofLanguage.size(); ++index) {
             chips->content().add(new Chip({.text = ofLanguage[index].title,
-                                           .color = accent,
+                                           .fill = faded(accent, chipTint),
                                            .style = type::labelLarge.sized(chipFontSize),
                                            .onTap = [this, ofLanguage, index] {
                                                if (_actions.onOpenArticle) {

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/display_text.h"
 #include "models/content_text/html_text.h"
+#include "providers/orvel_app_state.h"
 #include "scripture/speech_citations.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/readers/articles/dictionary_content_service.h"
@@ -26,6 +27,9 @@
 namespace orvel {
 namespace {
 
+/// Of the top corners.
+constexpr int sheetRadius = 16;
+
 constexpr int bodyTopPadding = 6;
 /// Above and below the hairline, which together make a 14-pixel divider.
 constexpr int dividerSpace = 7;
@@ -44,7 +48,8 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
                              .spacing = 0,
                              .maxHeight = 0.9,
                              .scrolls = false,
-                             .hasCloseButton = true}),
+                             .hasCloseButton = true,
+                             .radius = sheetRadius}),
       _context(context),
       _options(std::move(options)),
       _readAloud(_context),
@@ -57,7 +62,8 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
       _controls(new TtsControls(ui, _context.tts, {})),
       _divider(boxed(padded({0, dividerSpace, 0, dividerSpace}, divider()))),
       _body(new ScrollColumn({.padding = {0, bodyTopPadding, 0, 0}})),
-      _occurrencesPlace(column({})) {
+      _occurrencesPlace(column({})),
+      _occurrencesBox(boxed(_occurrencesPlace)) {
     _title->setObjectName(u"article-sheet-title"_s);
     _back->setObjectName(u"article-history-back"_s);
     _body->setObjectName(u"article-body-scroll"_s);
@@ -71,7 +77,7 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
     add(_controls);
     add(_divider);
     add(expanded(_body));
-    add(_occurrencesPlace);
+    add(_occurrencesBox);
 
     ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         static_cast<IconButton*>(_back)->setTooltip(l10n.backButton());
@@ -90,6 +96,10 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
     });
     connect(_pages, &PagedSheetState::changed, this, [this] { refresh(); });
     connect(&_context.tts, &TtsService::changed, this, [this] { refresh(); });
+    // The user's speeds and choice of showing the text.
+    if (_context.state) {
+        connect(_context.state, &OrvelAppState::changed, this, [this] { refresh(); });
+    }
     showArticle();
 }
 
@@ -173,8 +183,9 @@ void DictionaryEntrySheet::showArticle() {
 
     delete _occurrences;
     const QString language = article.language;
+    const QStringList references = indexRefsFromAssociations(article.passage);
     _occurrences = new TermOccurrenceGroup(
-        ui(), {.references = indexRefsFromAssociations(article.passage),
+        ui(), {.references = references,
                .resolver = _context.resolver,
                .onOpen = [this](const LocalReferenceHit& hit) { openOccurrence(hit); },
                .verseText = [this, language](const QString& reference) -> std::optional<QString> {
@@ -185,7 +196,8 @@ void DictionaryEntrySheet::showArticle() {
                },
                .onExpansionChanged = [this](bool) { refresh(); },
                .contentLanguage = language});
-    _occurrencesPlace->add(_occurrences);
+    _occurrencesPlace->add(expanded(_occurrences));
+    offerContentTerms(references);
 
     if (_options.makeSeedButton && dismissHeader()) {
         delete _seedButton;
@@ -218,7 +230,7 @@ void DictionaryEntrySheet::refresh() {
     _controls->setState({.text = _speechText,
                          .locale = locale(),
                          .color = _options.accent,
-                         .speechRate = _context.speechRate,
+                         .speechRate = _context.currentSpeechRate(),
                          .textVisible = visible,
                          .icon = Icon::Campaign});
     _controls->setActions(
@@ -235,8 +247,36 @@ void DictionaryEntrySheet::refresh() {
                               ? Callback([this] { launch(_context.onChangeVoice()); })
                               : Callback(),
          .onToggleText = hasVoice ? _context.onToggleText : Callback()});
-    setShown(*_divider, bodyShown && !_speechText.isEmpty());
+    setShown(*_divider, bodyShown);
     setShown(*_body, bodyShown);
+
+    // The article or an open list of passages takes the height it is given; otherwise the sheet
+    // hugs its content.
+    const bool listOpen = _occurrences && _occurrences->isOpen();
+    const bool listFills = listOpen && !bodyShown;
+    if (_occurrences) {
+        _occurrences->setFillsHeight(listFills);
+    }
+    Sheet::body().setFlex(_occurrencesBox, listFills ? 1 : 0);
+    setFillsHeight(bodyShown || listOpen);
+}
+
+void DictionaryEntrySheet::offerContentTerms(const QStringList& references) {
+    if (_termsOffered || !_context.offerContentTerms) {
+        return;
+    }
+    // Once accepted, the verses of withheld translations can be shown.
+    const auto showVerses = [this] {
+        if (_occurrences) {
+            _occurrences->refreshVerseTexts();
+        }
+    };
+    for (const QString& reference : references) {
+        if (_context.offerContentTerms(this, reference, showVerses)) {
+            _termsOffered = true;
+            return;
+        }
+    }
 }
 
 QCoro::Task<> DictionaryEntrySheet::follow(DictionaryEntry article) {

@@ -60,6 +60,7 @@ private:
     void showArticle();
     void jumpToScroll(double offset);
     void openOccurrence(const LocalReferenceHit& hit);
+    void offerContentTerms(const QStringList& references);
     [[nodiscard]] QString locale() const;
     [[nodiscard]] bool textVisible() const;
 
@@ -71,6 +72,7 @@ private:
     /// The article whose parts are built, to rebuild them only for another.
     std::optional<qint64> _shownContentId;
     QString _speechText;
+    bool _termsOffered = false;
 
     StepBadge* _badge;
     QWidget* _title;
@@ -83,6 +85,7 @@ private:
     OtnRichContent* _content = nullptr;
     TermOccurrenceGroup* _occurrences = nullptr;
     FlexLayout* _occurrencesPlace;
+    QWidget* _occurrencesBox;
 };
 
 } // namespace orvel

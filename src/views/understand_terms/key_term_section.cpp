@@ -16,6 +16,7 @@ namespace {
 
 constexpr double enrichedChipTint = 0.08;
 constexpr int chipFontSize = 12;
+constexpr int chipIconSize = 16;
 
 } // namespace
 
@@ -32,7 +33,8 @@ QList<KeyTermLanguageGroup> keyTermGroups(const QList<FiaPericope>& pericopes,
     }
     QList<KeyTermLanguageGroup> groups;
     for (const QString& language : StudyGuideSection::languagesInUiOrder(seen, uiLanguage)) {
-        KeyTermLanguageGroup group{.language = language};
+        KeyTermLanguageGroup group{.language = language,
+                                   .keyTermsInstalled = guides.hasKeyTermsBundle(language)};
         for (const FiaKeyTermEntry& entry : flattenFiaKeyTerms(byLanguage.value(language))) {
             group.terms.append(
                 {.enriched = guides.lookupKeyTerm(entry.name, language), .name = entry.name});
@@ -52,9 +54,9 @@ KeyTermSection::KeyTermSection(const Ui& ui, const FiaContentService& guides,
 }
 
 void KeyTermSection::setPericopes(const QList<FiaPericope>& pericopes) {
-    if (std::exchange(_pericopes, pericopes) != pericopes) {
-        regroup();
-    }
+    // The same passages may have gained installed entries for their terms since.
+    _pericopes = pericopes;
+    regroup();
 }
 
 void KeyTermSection::setUiLanguage(const QString& uiLanguage) {
@@ -95,7 +97,7 @@ void KeyTermSection::rebuild() {
         if (collapsed) {
             continue;
         }
-        const bool installed = _guides.hasKeyTermsBundle(language);
+        const bool installed = group.keyTermsInstalled;
         const QList<KeyTermPage> terms = group.terms;
         auto* chips = new FadingChipRow;
         for (int index = 0; index < terms.size(); ++index) {
@@ -103,7 +105,9 @@ void KeyTermSection::rebuild() {
             chips->content().add(
                 new Chip({.text = terms[index].name,
                           .icon = enriched ? Icon::Key : Icon::LabelOutlined,
-                          .color = enriched ? faded(colors::green, enrichedChipTint) : QColor(),
+                          .iconSize = chipIconSize,
+                          .fill = enriched ? faded(colors::green, enrichedChipTint) : QColor(),
+                          .iconColor = enriched ? colors::blue : QColor(),
                           .style = type::labelLarge.sized(chipFontSize),
                           .onTap = [this, terms, index, installed] {
                               if (_actions.onOpen) {

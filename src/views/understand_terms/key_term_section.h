@@ -26,6 +26,8 @@ struct KeyTermPage {
 struct KeyTermLanguageGroup {
     QString language;
     QList<KeyTermPage> terms;
+    /// The key terms of the language are installed.
+    bool keyTermsInstalled = false;
 
     bool operator==(const KeyTermLanguageGroup&) const = default;
 };
@@ -49,7 +51,8 @@ public:
     KeyTermSection(const Ui& ui, const FiaContentService& guides, KeyTermSectionActions actions,
                    QWidget* parent = nullptr);
 
-    /// The guide passages that overlap the chosen passage.
+    /// The guide passages that overlap the chosen passage. The chips change only where the terms
+    /// or their installed entries did.
     void setPericopes(const QList<FiaPericope>& pericopes);
     void setUiLanguage(const QString& uiLanguage);
 

@@ -5,10 +5,14 @@
 #include "models/content_text/html_text.h"
 #include "models/references/playback_speed.h"
 #include "models/references/verse_window.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "services/content_cache/content_cache_provider.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
+#include "services/system/connectivity_provider.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/audio_cards/audio_controls.h"
@@ -31,11 +35,17 @@
 namespace orvel {
 namespace {
 
+/// Of the top corners.
+constexpr int sheetRadius = 16;
+
 using namespace std::chrono;
 
 constexpr QColor termGreen = colors::green800;
 constexpr QColor rangeBlue = colors::blue800;
 constexpr auto seekStep = 5s;
+constexpr int definitionPadding = 16;
+/// Of the line above the definition.
+constexpr double definitionEdge = 0.2;
 /// Above and below the hairline, which together make a 14-pixel divider.
 constexpr int dividerSpace = 7;
 
@@ -47,7 +57,8 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
                              .spacing = 0,
                              .maxHeight = 0.9,
                              .scrolls = false,
-                             .hasCloseButton = true}),
+                             .hasCloseButton = true,
+                             .radius = sheetRadius}),
       _context(context),
       _options(std::move(options)),
       _readAloud(_context),
@@ -70,10 +81,13 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
       _transport(new AudioControls(ui)),
       _readAloudBar(new TtsControls(ui, _context.tts, {})),
       _divider(boxed(padded({0, dividerSpace, 0, dividerSpace}, divider()))),
-      _definition(new ScrollColumn),
+      _definition(new ScrollColumn({.padding = definitionPadding})),
+      _definitionBox(boxed(column(
+          {divider(Qt::Horizontal, faded(termGreen, definitionEdge)), expanded(_definition)}))),
       _unavailable(nullptr),
       _downloadGate(nullptr),
-      _occurrencesPlace(column({})) {
+      _occurrencesPlace(column({})),
+      _occurrencesBox(boxed(_occurrencesPlace)) {
     _pages->initPageIndex(
         std::clamp(_options.initialIndex, 0, std::max(0, int(_options.terms.size()) - 1)));
     auto* note = new Label({.style = type::bodySmall.muted()});
@@ -107,10 +121,10 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
     add(_transport);
     add(padded({0, 8, 0, 0}, _readAloudBar));
     add(_divider);
-    add(expanded(padded({0, 8, 0, 0}, _definition)));
+    add(expanded(padded({0, 8, 0, 0}, _definitionBox)));
     add(padded({0, 8, 0, 0}, _unavailable));
     add(padded({0, 8, 0, 0}, _downloadGate));
-    add(_occurrencesPlace);
+    add(_occurrencesBox);
 
     if (PlaybackAudioEngine* engine = _options.engine.get()) {
         connect(engine, &AudioPlayer::playerStateChanged, this,
@@ -135,6 +149,19 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
     connect(_pages, &PagedSheetState::pageChanged, this, [this] { showTerm(); });
     connect(_pages, &PagedSheetState::changed, this, [this] { refresh(); });
     connect(&_context.tts, &TtsService::changed, this, [this] { refresh(); });
+    if (_options.connectivity) {
+        connect(_options.connectivity, &ConnectivityProvider::changed, this, [this] { refresh(); });
+    }
+    if (_options.contentCache) {
+        connect(_options.contentCache, &ContentCacheProvider::changed, this, [this] { refresh(); });
+    }
+    if (_context.state) {
+        connect(_context.state, &OrvelAppState::changed, this, [this] {
+            followTab();
+            refresh();
+        });
+        followTab();
+    }
     showTerm();
 }
 
@@ -243,10 +270,11 @@ void FiaKeyTermSheet::showTerm() {
 
     delete _occurrences;
     const QString termLanguage = language();
+    const QStringList references =
+        _options.occurrences ? _options.occurrences(term.name, termLanguage) : QStringList();
     _occurrences = new TermOccurrenceGroup(
         ui(),
-        {.references =
-             _options.occurrences ? _options.occurrences(term.name, termLanguage) : QStringList(),
+        {.references = references,
          .resolver = _context.resolver,
          .onOpen = [this](const LocalReferenceHit& hit) { openOccurrence(hit); },
          .verseText = [this, termLanguage](const QString& reference) -> std::optional<QString> {
@@ -257,7 +285,8 @@ void FiaKeyTermSheet::showTerm() {
          },
          .onExpansionChanged = [this](bool) { refresh(); },
          .contentLanguage = termLanguage});
-    _occurrencesPlace->add(_occurrences);
+    _occurrencesPlace->add(expanded(_occurrences));
+    offerContentTerms(references);
 
     if (_options.makeSeedButton && dismissHeader()) {
         delete _seedButton;
@@ -305,7 +334,7 @@ void FiaKeyTermSheet::refresh() {
         _readAloudBar->setState({.text = _plainText,
                                  .locale = speakLocale(),
                                  .color = termGreen,
-                                 .speechRate = _context.speechRate,
+                                 .speechRate = _context.currentSpeechRate(),
                                  .textVisible = visible,
                                  .icon = Icon::Campaign});
         _readAloudBar->setActions(
@@ -326,10 +355,45 @@ void FiaKeyTermSheet::refresh() {
              .onToggleText = hasDefinition() && hasVoice() ? _context.onToggleText : Callback()});
     }
     setShown(*_divider, readAloud && visible && hasDefinition());
-    setShown(*_definition, definitionShown);
+    setShown(*_definitionBox, definitionShown);
     const bool nothing = !hasDefinition() && !audio;
     setShown(*_unavailable, nothing && _options.keyTermsInstalled);
     setShown(*_downloadGate, nothing && !_options.keyTermsInstalled);
+
+    // A definition or an open list of passages takes the height it is given; otherwise the sheet
+    // hugs its content.
+    const bool listOpen = _occurrences && _occurrences->isOpen();
+    const bool listFills = listOpen && !definitionShown;
+    if (_occurrences) {
+        _occurrences->setFillsHeight(listFills);
+    }
+    body().setFlex(_occurrencesBox, listFills ? 1 : 0);
+    setFillsHeight(definitionShown || listOpen);
+}
+
+void FiaKeyTermSheet::offerContentTerms(const QStringList& references) {
+    if (_termsOffered || !_context.offerContentTerms) {
+        return;
+    }
+    // Once accepted, the verses of withheld translations can be shown.
+    const auto showVerses = [this] {
+        if (_occurrences) {
+            _occurrences->refreshVerseTexts();
+        }
+    };
+    for (const QString& reference : references) {
+        if (_context.offerContentTerms(this, reference, showVerses)) {
+            _termsOffered = true;
+            return;
+        }
+    }
+}
+
+void FiaKeyTermSheet::followTab() {
+    const bool onStudyTab = _context.state->settings().currentTabIndex() == tabIndex::understand;
+    if (std::exchange(_wasOnStudyTab, onStudyTab) == true && !onStudyTab) {
+        launch(pauseForInterruption());
+    }
 }
 
 void FiaKeyTermSheet::togglePlay() {

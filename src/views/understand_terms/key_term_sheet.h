@@ -12,6 +12,8 @@
 namespace orvel {
 
 class AudioButton;
+class ConnectivityProvider;
+class ContentCacheProvider;
 class AudioControls;
 class AudioProgress;
 class FlexLayout;
@@ -45,6 +47,9 @@ struct KeyTermSheetOptions {
     Callback onDownloadKeyTerms;
     /// The glossary button at the end of the header for the term shown, or none.
     std::function<QWidget*(const KeyTermPage&)> makeSeedButton;
+    /// Whose changes may let a term's recording play, or make it better read aloud.
+    const ConnectivityProvider* connectivity = nullptr;
+    const ContentCacheProvider* contentCache = nullptr;
 };
 
 /// A sheet that pages through the key terms of one language: the name, the term's recording with
@@ -91,6 +96,8 @@ private:
     [[nodiscard]] bool textVisible() const;
     [[nodiscard]] bool isActive() const;
     void openOccurrence(const LocalReferenceHit& hit);
+    void offerContentTerms(const QStringList& references);
+    void followTab();
 
     TermSheetContext _context;
     KeyTermSheetOptions _options;
@@ -104,6 +111,9 @@ private:
     QString _plainText;
     /// The owner id of the audio that plays, kept while a page turns.
     QString _owner;
+    /// Whether the study tab was shown at the last change of the state; none before the first.
+    std::optional<bool> _wasOnStudyTab;
+    bool _termsOffered = false;
 
     StepBadge* _badge;
     QWidget* _title;
@@ -115,12 +125,14 @@ private:
     TtsControls* _readAloudBar;
     QWidget* _divider;
     ScrollColumn* _definition;
+    QWidget* _definitionBox;
     OtnRichContent* _content = nullptr;
     QWidget* _unavailable;
     QWidget* _downloadGate;
     QWidget* _seedButton = nullptr;
     TermOccurrenceGroup* _occurrences = nullptr;
     FlexLayout* _occurrencesPlace;
+    QWidget* _occurrencesBox;
 };
 
 } // namespace orvel

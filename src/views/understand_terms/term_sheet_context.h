@@ -9,10 +9,12 @@
 #include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 namespace orvel {
 
+class OrvelAppState;
 class PlaybackCoordinator;
 class TtsService;
 
@@ -24,7 +26,8 @@ struct TermSheetContext {
     PlaybackCoordinator& coordinator;
     /// Claimed on the coordinator while the sheet reads aloud.
     QString hostOwnerId;
-    double speechRate = 1;
+    /// The speech rate as it is now; 1 without one.
+    std::function<double()> speechRate;
     /// Steps the speech rate, and ends once it is stored and applied.
     std::function<QCoro::Task<>()> onCycleSpeechRate;
     /// Present only when the service knows at least one voice.
@@ -47,6 +50,15 @@ struct TermSheetContext {
     std::function<void(const LocalReferenceHit&)> onOpenPassage;
     /// How passage links inside a text resolve; none leaves them plain.
     std::function<std::optional<LocalReferenceHit>(const QString& address)> resolvePassageLink;
+    /// Offers the content terms when text that they withhold holds `reference`, and says whether
+    /// it did; `onAccepted` runs once they are accepted, while `owner` lives. None where no Bible
+    /// is at hand.
+    std::function<bool(QObject* owner, const QString& reference, std::function<void()> onAccepted)>
+        offerContentTerms;
+    /// The state whose shown tab a key-term sheet follows: leaving the study tab pauses it.
+    const OrvelAppState* state = nullptr;
+
+    [[nodiscard]] double currentSpeechRate() const { return speechRate ? speechRate() : 1.0; }
 };
 
 /// Reads a sheet's text aloud under the host's owner id: it awaits the host's preparation,

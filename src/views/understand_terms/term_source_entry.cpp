@@ -6,6 +6,7 @@
 #include "services/readers/guides/fia_content_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/understand_terms/article_section.h"
 #include "views/understand_terms/article_sheet.h"
@@ -56,9 +57,12 @@ std::optional<bool> termSourceCanOpen(const TermSourcePointer& source,
     return std::nullopt;
 }
 
-TermSourceEntries::TermSourceEntries(const Ui& ui, TermSourceReaders readers,
-                                     TermSourceSheets sheets, QObject* parent)
-    : QObject(parent), _ui(ui), _readers(readers), _sheets(std::move(sheets)) {}
+TermSourceEntries::TermSourceEntries(TermSheetServices services, QObject* parent)
+    : QObject(parent),
+      _services(services),
+      _readers{.guides = services.app.content.guides,
+               .dictionary = services.app.content.dictionary,
+               .translationWords = services.app.content.translationWords} {}
 
 std::optional<bool> TermSourceEntries::canOpen(const TermSourcePointer& source) const {
     return termSourceCanOpen(source, _readers);
@@ -84,16 +88,13 @@ QCoro::Task<bool> TermSourceEntries::showKeyTerm(FiaTermSource source) {
     if (!term) {
         co_return false;
     }
-    KeyTermSheetOptions options =
-        _sheets.keyTermOptions ? _sheets.keyTermOptions() : KeyTermSheetOptions{};
-    options.terms = {{.enriched = term, .name = source.name}};
-    options.initialIndex = 0;
-    options.keyTermsInstalled = _readers.guides.hasKeyTermsBundle(term->language);
-    auto* sheet = new FiaKeyTermSheet(
-        _ui, _sheets.context(u"projectKeyTerm:fia:"_s + source.language + u':' + source.name),
-        std::move(options));
-    _ui.sheets.show(sheet);
-    co_await sheet->closed();
+    FiaKeyTermSheet& sheet = showKeyTermSheet(
+        _services,
+        termSheetContext(_services, u"projectKeyTerm:fia:"_s + source.language + u':' + source.name,
+                         PlaybackTextContentType::keyTerm),
+        {{.enriched = term, .name = source.name}}, 0,
+        _readers.guides.hasKeyTermsBundle(term->language));
+    co_await sheet.closed();
     co_return true;
 }
 
@@ -108,13 +109,13 @@ QCoro::Task<bool> TermSourceEntries::showArticle(ArticleTermSource source) {
     if (!article || !reader) {
         co_return false;
     }
-    const ArticleKind kind = reader == &_readers.translationWords ? ArticleKind::translationWords
-                                                                  : ArticleKind::dictionary;
-    auto* sheet = new DictionaryEntrySheet(
-        _ui, _sheets.context(u"projectKeyTerm:source:"_s + QString::number(article->contentId)),
-        {.articles = {*article}, .accent = articleAccent(kind), .reader = reader});
-    _ui.sheets.show(sheet);
-    co_await sheet->closed();
+    DictionaryEntrySheet& sheet = showDictionaryEntrySheet(
+        _services,
+        termSheetContext(_services,
+                         u"projectKeyTerm:source:"_s + QString::number(article->contentId),
+                         PlaybackTextContentType::dictionary),
+        {*article}, 0, *reader);
+    co_await sheet.closed();
     co_return true;
 }
 
@@ -126,10 +127,11 @@ QCoro::Task<> TermSourceEntries::openOrExplain(TermSourcePointer source) {
     } catch (const std::exception&) {
         failed = true;
     }
+    const Ui& ui = _services.app.ui;
     if (failed) {
-        _ui.snackBars.show(_ui.l10n().projectKeyTermSourceOpenFailed());
+        ui.snackBars.show(ui.l10n().projectKeyTermSourceOpenFailed());
     } else if (shown != true) {
-        _ui.snackBars.show(_ui.l10n().projectKeyTermSourceUnavailable());
+        ui.snackBars.show(ui.l10n().projectKeyTermSourceUnavailable());
     }
 }
 

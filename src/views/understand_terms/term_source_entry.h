@@ -2,9 +2,7 @@
 
 #include "models/articles/dictionary_entry.h"
 #include "views/key_terms/term_sources_section.h"
-#include "views/kit/ui.h"
-#include "views/understand_terms/key_term_sheet.h"
-#include "views/understand_terms/term_sheet_context.h"
+#include "views/understand_terms/term_sheets.h"
 
 #include <QObject>
 
@@ -31,21 +29,13 @@ struct TermSourceReaders {
 [[nodiscard]] std::optional<bool> termSourceCanOpen(const TermSourcePointer& source,
                                                     const TermSourceReaders& readers);
 
-/// What the glossary's sheets give the entry sheets that they open.
-struct TermSourceSheets {
-    /// The shared services of a sheet that reads aloud under `ownerId`.
-    std::function<TermSheetContext(const QString& ownerId)> context;
-    /// The player and playback choices of a key-term sheet, without its terms.
-    std::function<KeyTermSheetOptions()> keyTermOptions;
-};
-
-/// Opens the entries that a glossary term's sources name, in the same sheets as the study tab.
+/// Opens the entries that a glossary term's sources name, in the same sheets as the study tab,
+/// each reading aloud under an owner id of its own and without the tab's hooks.
 class TermSourceEntries final : public QObject, public TermSourceOpener {
     Q_OBJECT
 
 public:
-    TermSourceEntries(const Ui& ui, TermSourceReaders readers, TermSourceSheets sheets,
-                      QObject* parent = nullptr);
+    explicit TermSourceEntries(TermSheetServices services, QObject* parent = nullptr);
 
     [[nodiscard]] std::optional<bool> canOpen(const TermSourcePointer& source) const override;
     /// True once an entry's sheet was shown and closed, false when nothing was found, none for a
@@ -57,9 +47,8 @@ private:
     [[nodiscard]] QCoro::Task<bool> showKeyTerm(FiaTermSource source);
     [[nodiscard]] QCoro::Task<bool> showArticle(ArticleTermSource source);
 
-    Ui _ui;
+    TermSheetServices _services;
     TermSourceReaders _readers;
-    TermSourceSheets _sheets;
 };
 
 } // namespace orvel

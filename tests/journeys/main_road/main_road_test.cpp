@@ -108,6 +108,17 @@ protected:
         }
     }
 
+    /// The first row of the list on top, which shows `text`.
+    void chooseRow(const QString& text) {
+        ASSERT_TRUE(app->waitFor(text));
+        if (GetParam().byKeyboard) {
+            tabTo(app->find<ListView>());
+            app->press(Qt::Key_Return);
+        } else {
+            app->click(text);
+        }
+    }
+
     void recordVerse(const QString& button, const QString& verse, double hertz) {
         use(button);
         ASSERT_TRUE(app->waitFor(l10n().pauseTooltip()));
@@ -139,6 +150,9 @@ protected:
     void addKeyTerm() {
         use(l10n().projectKeyTermsTitle());
         use(l10n().projectKeyTermAdd());
+        // No resource is installed: the sheet of their terms offers only a term made by hand.
+        ASSERT_TRUE(app->waitFor(l10n().projectKeyTermSeedTitle()));
+        chooseRow(l10n().projectKeyTermAdd());
         ASSERT_TRUE(app->waitFor(l10n().projectKeyTermSourceSection()));
         write(u"Light"_s);
         use(l10n().saveButton());

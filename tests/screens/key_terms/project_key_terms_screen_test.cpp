@@ -23,6 +23,7 @@
 #include "views/key_terms/key_terms_context.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/lists/list_view.h"
 
 #include <QDir>
 
@@ -264,6 +265,36 @@ TEST(CatalogGlossary, AddsTheTermsOfAnInstalledGlossaryOnce) {
     entry.publisher = u"gmissing0"_s;
     EXPECT_EQ(test::await(transfer.applyCatalogGlossary(entry)), app.l10n().glossaryImportFailed());
     EXPECT_FALSE(transfer.isBusy());
+}
+
+TEST(CatalogGlossary, TheAddSheetOffersAnInstalledGlossaryAndATermByHand) {
+    test::TestApp app;
+    const ExportedGlossaryTerm ark{.termId = u"e1"_s, .term = {.label = u"Ark"_s}};
+    const QString file = app.profile.outsidePath(u"g.orvel"_s);
+    writeFileDurably(
+        file, *encodeGlossaryArchive({}, glossaryManifestForProject(u"d1"_s, u"eng"_s, {}), {ark}));
+    ASSERT_TRUE(test::await(app.context().keyTerms.makeBundles()->importContentBundle(file)));
+
+    app.context().navigator.showProjectKeyTerms();
+    app->click(app.l10n().projectKeyTermAdd());
+    ASSERT_TRUE(app->waitFor(app.l10n().glossaryAddFromInstalled()));
+    auto& list = app->find<ListView>();
+    int heading = -1;
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        if (list.model()->index(row, 0).data().toString() ==
+            app.l10n().glossaryAddFromInstalled()) {
+            heading = row;
+        }
+    }
+    ASSERT_GE(heading, 0);
+    app->click(*list.viewport(), list.rowRect(list.model()->index(heading + 1, 0)).center());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app.snackBarText() == app.l10n().glossaryImportReport(1, 0); }));
+    EXPECT_TRUE(findProjectKeyTermByLabel(sortedActiveKeyTerms(app.state()), u"Ark"_s));
+
+    // The sheet stays open, and still leads to a term of the team's own.
+    app->click(app.l10n().projectKeyTermAdd());
+    EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermSourceSection()));
 }
 
 } // namespace

@@ -1,13 +1,19 @@
 #include "app/app_scope.h"
 #include "services/playback/playback_coordinator.h"
+#include "services/readers/bible/bible_service.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
+#include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
+#include "views/content_terms/end_user_terms_dialog.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/understand_terms/article_follow_history.h"
 #include "views/understand_terms/article_sheet.h"
+#include "views/understand_terms/term_sheets.h"
 
 #include <QScrollBar>
 
@@ -122,6 +128,44 @@ TEST_F(ArticleSheetTest, FollowsNothingThatWouldChangeNothing) {
     test::await(sheet.follow(article(5, 0, u""_s)));
     EXPECT_TRUE(sheet.history().isEmpty());
     EXPECT_EQ(sheet.currentArticle().contentId, 1);
+}
+
+TEST_F(ArticleSheetTest, APassageOnlyInWithheldTextAsksForTheContentTermsOnce) {
+    const AppScope& scope = app.context();
+    const QString folder = app.profile.supportPath(u"content_bundles/ofxlocked/eng/43"_s);
+    ZipReader zip(test::fixtureBundle(u"ofxlocked-eng-43"_s));
+    for (const ZipEntry& entry : zip.entries()) {
+        if (entry.isFile) {
+            test::makeFile(folder + u'/' + entry.name, zip.read(entry, entry.size));
+        }
+    }
+    test::await(scope.content.bible.reload());
+    DictionaryEntry mark = article(1);
+    mark.passage = {{.startRef = u"41001001"_s, .endRef = u"41001002"_s}};
+    DictionaryEntry john = article(2);
+    john.passage = {{.startRef = u"43001001"_s, .endRef = u"43001002"_s}};
+
+    const TermSheetServices services{.app = scope.keyTerms,
+                                     .tts = scope.speech.sharedRuntimeInstance(),
+                                     .connectivity = scope.understand.referencePlayer.connectivity,
+                                     .contentCache = scope.contentCache,
+                                     .contentTerms = &scope.contentTerms};
+    DictionaryEntrySheet& sheet = showDictionaryEntrySheet(
+        services,
+        termSheetContext(services, u"understand:shared:1"_s, PlaybackTextContentType::dictionary),
+        {mark, john}, 0, scope.content.dictionary);
+    const auto asked = [&] {
+        app->settle();
+        return app->all<EndUserTermsDialog>().size();
+    };
+    EXPECT_EQ(asked(), 0) << "Mark is not withheld";
+    test::await(sheet.pages().goToPage(1));
+    ASSERT_TRUE(test::waitUntil([&] { return asked() == 1; }));
+    app->all<EndUserTermsDialog>().front()->dismiss();
+    ASSERT_TRUE(test::waitUntil([&] { return asked() == 0; }));
+    test::await(sheet.pages().goToPage(0));
+    test::await(sheet.pages().goToPage(1));
+    EXPECT_EQ(asked(), 0) << "once for the sheet";
 }
 
 TEST_F(ArticleSheetTest, APageChangeLeavesTheFollowedArticles) {

@@ -1,4 +1,6 @@
 #include "app/app_scope.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
@@ -43,6 +45,7 @@ protected:
                  }
                  return AudioSource::url(address);
              },
+             .occurrences = [this](const QString&, const QString&) { return occurrences; },
              .playbackRate = [this] { return rate; },
              .storePlaybackRate = [this](double next) { rate = next; }});
         app.context().ui.sheets.show(sheet);
@@ -64,6 +67,7 @@ protected:
     test::TestApp app;
     bool playable = true;
     double rate = 1.25;
+    QStringList occurrences;
     TermSheetContext context{.tts = app.context().speech.sharedRuntimeInstance(),
                              .coordinator = rig.playback().coordinator(),
                              .hostOwnerId = u"understand:shared:1"_s};
@@ -105,6 +109,37 @@ TEST_F(KeyTermSheetTest, AnotherPlayerPausesTheTerm) {
     ASSERT_TRUE(test::waitUntil([&] { return sheet.playerState() == PlayerState::playing; }));
     rig.playback().coordinator().activate(u"understand:shared:1"_s);
     EXPECT_TRUE(test::waitUntil([&] { return sheet.playerState() == PlayerState::paused; }));
+}
+
+TEST_F(KeyTermSheetTest, LeavingTheStudyTabPausesTheTerm) {
+    app.state().settings().setTabIndex(tabIndex::understand);
+    context.state = &app.state();
+    FiaKeyTermSheet& sheet = open({withAudio(u"grace"_s)});
+    sheet.togglePlay();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.playerState() == PlayerState::playing; }));
+    app.state().settings().setTabIndex(tabIndex::translate);
+    EXPECT_TRUE(test::waitUntil([&] { return sheet.playerState() == PlayerState::paused; }));
+    EXPECT_FALSE(rig.playback().coordinator().activeOwnerId());
+}
+
+TEST_F(KeyTermSheetTest, TakesMostOfTheWindowOnlyWhileItsTextOrPassagesShow) {
+    bool showText = true;
+    context.showsText = [&showText] { return showText; };
+    occurrences = {u"41001001-41001003"_s};
+    const auto share = [&](const FiaKeyTermSheet& sheet) {
+        app->settle();
+        return double(sheet.shownHeight()) / sheet.height();
+    };
+    FiaKeyTermSheet& shown = open({withAudio(u"grace"_s)});
+    EXPECT_NEAR(share(shown), 0.9, 0.01);
+    shown.dismiss();
+    app->settle();
+
+    showText = false;
+    FiaKeyTermSheet& hidden = open({withAudio(u"grace"_s)});
+    EXPECT_LT(share(hidden), 0.6);
+    app->click(app.l10n().projectKeyTermPassageCount(1));
+    EXPECT_NEAR(share(hidden), 0.9, 0.01);
 }
 
 TEST_F(KeyTermSheetTest, AudioThatMayNotPlayFallsBackAndIsTriedAgainOnReturn) {

@@ -1,12 +1,17 @@
 #include "app/app_scope.h"
 #include "services/playback/playback_coordinator.h"
+#include "services/readers/articles/dictionary_content_service.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
+#include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
 #include "views/context/installed_content.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/understand_terms/article_sheet.h"
 #include "views/understand_terms/term_source_entry.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +21,9 @@ namespace {
 
 class TermSourceEntryTest : public testing::Test {
 protected:
-    [[nodiscard]] TermSourceReaders readers() const {
-        const InstalledContent& content = app.context().content;
-        return {.guides = content.guides,
-                .dictionary = content.dictionary,
-                .translationWords = content.translationWords};
-    }
-
     test::TestApp app;
-    PlaybackCoordinator coordinator;
-    TermSourceEntries entries{
-        app.context().ui, readers(), {.context = [this](const QString& owner) {
-            return TermSheetContext{.tts = app.context().speech.sharedRuntimeInstance(),
-                                    .coordinator = coordinator,
-                                    .hostOwnerId = owner};
-        }}};
+    /// The glossary's sheets open the entries of their sources through it.
+    TermSourceEntries& entries = *app.context().termSources;
 };
 
 TEST_F(TermSourceEntryTest, KindsWithoutAnEntryNeverOpen) {
@@ -56,6 +49,32 @@ TEST_F(TermSourceEntryTest, ASourceThatTheLoadDoesNotFindIsExplained) {
         EXPECT_EQ(entries.canOpen(source), false);
         app.context().ui.snackBars.clear();
     }
+}
+
+TEST_F(TermSourceEntryTest, AnInstalledArticleOpensInTheSheetOfItsKind) {
+    const QString folder = app.profile.supportPath(u"content_bundles/ofxdict/eng/0"_s);
+    ZipReader zip(test::fixtureBundle(u"ofxdict-eng-0"_s));
+    for (const ZipEntry& entry : zip.entries()) {
+        if (entry.isFile) {
+            test::makeFile(folder + u'/' + entry.name, zip.read(entry, entry.size));
+        }
+    }
+    test::await(app.context().content.dictionary.refresh());
+    const TermSourcePointer river(
+        ArticleTermSource{.resourceCode = u"dictionary"_s, .contentId = 201, .language = u"eng"_s});
+    // Under another kind's code, the same article is not found.
+    const TermSourcePointer asWords(ArticleTermSource{
+        .resourceCode = u"translation_words"_s, .contentId = 201, .language = u"eng"_s});
+    EXPECT_EQ(entries.canOpen(river), true);
+    EXPECT_EQ(entries.canOpen(asWords), false);
+
+    QCoro::Task<std::optional<bool>> shown = entries.showTermSourceEntry(river);
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<DictionaryEntrySheet>().isEmpty(); }));
+    DictionaryEntrySheet& sheet = *app->all<DictionaryEntrySheet>().front();
+    EXPECT_EQ(sheet.currentArticle().title, u"River"_s);
+    EXPECT_TRUE(app->shows(app.l10n().projectKeyTermSeedAdd(1)));
+    sheet.dismiss();
+    EXPECT_EQ(test::await(std::move(shown)), true);
 }
 
 class CountingOpener final : public TermSourceOpener {

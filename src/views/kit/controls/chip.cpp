@@ -70,10 +70,13 @@ Chip::Look Chip::look() const {
     const QColor& tint = _options.color;
     const double strength = isEnabled() ? 1 : opacity::disabled;
     if (!isChecked()) {
-        return {{.radius = cornerRadius,
-                 .border = tint.isValid() ? faded(tint, 0.5) : colors::outlineVariant},
+        // A filled chip needs no outline to stand out.
+        const QColor border = _options.fill.isValid() ? QColor()
+                              : tint.isValid()        ? faded(tint, 0.5)
+                                                      : colors::outlineVariant;
+        return {{.color = _options.fill, .radius = cornerRadius, .border = border},
                 colorOr(tint, colors::onSurfaceVariant),
-                colorOr(tint, colors::primary),
+                colorOr(_options.iconColor, colorOr(tint, colors::primary)),
                 strength};
     }
     const QColor content = colorOr(tint, colors::onSecondaryContainer);

@@ -20,6 +20,10 @@ struct ChipOptions {
     bool showsCheck = true;
     /// A tint in place of the theme's colours.
     QColor color;
+    /// Behind a chip that is not selected, in place of an outline.
+    QColor fill;
+    /// Of the leading icon, in place of the tint's.
+    QColor iconColor;
     Icon trailingIcon = Icon::None;
     TextStyle style = type::labelLarge;
     QString tooltip;

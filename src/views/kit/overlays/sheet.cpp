@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 namespace orvel {
 
@@ -152,6 +153,12 @@ void Sheet::setLeastHeight(double least) {
     _heights->least = least;
     _height = std::clamp(_height, least, std::max(least, _heights->most));
     moveToRestingPlace();
+}
+
+void Sheet::setFillsHeight(bool fills) {
+    if (std::exchange(_fillsHeight, fills) != fills) {
+        moveToRestingPlace();
+    }
 }
 
 int Sheet::shownHeight() const {

@@ -87,6 +87,8 @@ public:
     /// For a sheet with drag heights: the least part of the window's height that a drag leaves. A
     /// shorter sheet grows to it.
     void setLeastHeight(double least);
+    /// As tall as the cap whatever the content, or hugging the content below it.
+    void setFillsHeight(bool fills);
     /// How much of the panel shows inside the window.
     [[nodiscard]] int shownHeight() const;
     /// Adds a button at the end of the title line.
