@@ -48,6 +48,22 @@ BriefInterviewer interviewerOf(std::function<std::shared_ptr<AiService>()> makeA
     };
 }
 
+QCoro::Task<TranslationBrief> translateWith(std::shared_ptr<AiService> assistant,
+                                            TranslationBrief brief, QString language) {
+    co_return co_await assistant->translateBrief(
+        {.brief = std::move(brief), .language = std::move(language)});
+}
+
+BriefTranslator translatorOf(std::function<std::shared_ptr<AiService>()> makeAssistant) {
+    return [makeAssistant = std::move(makeAssistant)](TranslationBrief brief, QString language) {
+        std::shared_ptr<AiService> assistant = makeAssistant();
+        if (!assistant) {
+            throw std::runtime_error("The assistant's backend is not set up");
+        }
+        return translateWith(std::move(assistant), std::move(brief), std::move(language));
+    };
+}
+
 } // namespace
 
 AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
@@ -236,10 +252,14 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
             services._connectivity,
             services._speech.sharedRuntimeInstance(),
             services._playback.coordinator(),
+            services._speech,
             services.cloudConfig().isConfigured(),
             services.cloudConfig().isConfigured()
                 ? interviewerOf([&services] { return services.makeAssistant(); })
-                : BriefInterviewer()},
+                : BriefInterviewer(),
+            services.cloudConfig().isConfigured()
+                ? translatorOf([&services] { return services.makeAssistant(); })
+                : BriefTranslator()},
       progress{*this,
                services._platform.clock,
                services._platform.folders,

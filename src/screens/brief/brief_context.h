@@ -15,6 +15,7 @@ class ConnectivityProvider;
 class FileDelivery;
 class FileDialogs;
 class PlaybackCoordinator;
+class SpeechServices;
 class TtsService;
 
 /// The assistant's next step in an interview.
@@ -30,6 +31,11 @@ struct BriefInterviewAnswer {
 using BriefInterviewer = std::function<QCoro::Task<BriefInterviewAnswer>(
     QList<BriefTurn> history, std::optional<TranslationBrief> partialBrief, QString language)>;
 
+/// Gives the brief translated into a language, by its code. Throws when the assistant cannot be
+/// reached or answers with something that is not a brief.
+using BriefTranslator =
+    std::function<QCoro::Task<TranslationBrief>(TranslationBrief brief, QString language)>;
+
 /// What the brief's pages use.
 struct BriefContext : ViewContext {
     const Clock& clock;
@@ -39,10 +45,14 @@ struct BriefContext : ViewContext {
     const ConnectivityProvider& connectivity;
     TtsService& tts;
     PlaybackCoordinator& playback;
+    /// For dictating answers.
+    SpeechServices& speech;
     /// Whether the build knows the assistant's backend. Without it nothing of the assistant shows.
     bool backendConfigured = false;
     /// None while no assistant can be reached from this build.
     BriefInterviewer interview;
+    /// None while no assistant can be reached from this build.
+    BriefTranslator translate;
 
     [[nodiscard]] bool assistConfigured() const;
 };

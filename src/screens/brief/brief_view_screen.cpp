@@ -1,21 +1,32 @@
 #include "screens/brief/brief_view_screen.h"
 
+#include "l10n/display_text.h"
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
 #include "screens/brief/brief_interview_screen.h"
+#include "screens/brief/brief_reading.h"
 #include "screens/brief/brief_version_screens.h"
 #include "services/system/connectivity_provider.h"
 #include "utils/async.h"
 #include "views/brief/brief_sections.h"
+#include "views/content_views/otn_rich_content.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/info_bars.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/progress.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/speech/tts_controls.h"
+
+#include <QLoggingCategory>
 
 namespace orvel {
 namespace {
+
+Q_LOGGING_CATEGORY(briefView, "orvel.brief.view")
 
 /// Below it the brief invites more detail.
 constexpr int sharpenBelowPercent = 60;
@@ -34,9 +45,14 @@ BriefViewScreen::BriefViewScreen(const BriefContext& app)
     : Page(app.ui),
       _app(app),
       _more(appBar().addAction({.icon = Icon::MoreVert, .onTap = [this] { showActions(); }})),
+      _reading(new BriefReading(app, this)),
+      _readAloudBar(boxed(column({.align = Align::Fill},
+                                 {padded({16, 8, 16, 8}, _reading->controls()), divider()}))),
       _content(column({.padding = 16, .spacing = 16, .maxWidth = readingWidth}, {})) {
+    body().add(_readAloudBar);
     body().add(expanded(new ScrollColumn({}, {_content})));
     connect(&app.connectivity, &ConnectivityProvider::changed, this, &BriefViewScreen::refresh);
+    connect(_reading, &BriefReading::textChanged, this, &BriefViewScreen::refreshText);
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.translationBriefTitle(), Icon::Explore);
         _more->setTooltip(l10n.moreActions());
@@ -46,10 +62,12 @@ BriefViewScreen::BriefViewScreen(const BriefContext& app)
 
 void BriefViewScreen::refresh() {
     _content->clear();
+    _text = nullptr;
     const AssistStore& assist = _app.state.assist();
     const auto brief = assist.activeBrief();
     const bool mayEdit = assist.canEditActiveBrief();
     _more->setVisible(brief.has_value());
+    _readAloudBar->setVisible(brief.has_value());
     if (brief) {
         showBrief(*_content, *brief, mayEdit);
     } else {
@@ -89,11 +107,17 @@ void BriefViewScreen::showBrief(FlexLayout& content, const TranslationBrief& bri
     const AppLocalizations& l10n = _app.l10n();
     const AssistStore& assist = _app.state.assist();
     const QList<BriefVersion> versions = assist.activeBriefVersions();
+    _reading->setBrief(assist.displayBrief().value_or(brief));
+    if (assist.briefInOtherLanguage() && _app.assistConfigured()) {
+        content.add(languageNotice());
+    }
     content.add(label(versions.isEmpty() ? l10n.briefCompleteHeader(brief.completenessScore)
                                          : l10n.briefVersionHeader(versions.last().versionNumber,
                                                                    brief.completenessScore),
                       type::titleMedium));
-    addBriefSections(content, assist.displayBrief().value_or(brief), l10n);
+    _text = column({.align = Align::Fill}, {});
+    content.add(_text);
+    refreshText();
     if (!mayEdit) {
         return;
     }
@@ -118,11 +142,85 @@ void BriefViewScreen::showBrief(FlexLayout& content, const TranslationBrief& bri
     }
 }
 
+QWidget* BriefViewScreen::languageNotice() {
+    const AppLocalizations& l10n = _app.l10n();
+    const AssistStore& assist = _app.state.assist();
+    const QString written = contentLanguageEndonym(assist.activeBriefLanguage());
+    if (assist.briefTranslationForCurrentLanguage()) {
+        return new Banner(
+            {.text = l10n.briefTranslatedFromLanguage(written), .icon = Icon::Language});
+    }
+    QString text = l10n.briefWrittenInLanguage(written);
+    if (_translationProblem == TranslationProblem::unavailable) {
+        text = l10n.assistUnavailable();
+    } else if (_translationProblem == TranslationProblem::unreachable) {
+        text = l10n.assistError();
+    }
+    const bool failed = _translationProblem != TranslationProblem::none;
+    auto* notice = new Banner({.text = text,
+                               .icon = Icon::Language,
+                               .tone = failed ? BannerTone::Error : BannerTone::Info});
+    if (_translating) {
+        notice->addTrailing(new ProgressRing({.size = 20, .thickness = 2}));
+    } else if (_app.connectivity.isOnline()) {
+        const QString into = contentLanguageEndonym(_app.state.settings().uiLanguage());
+        notice->addTrailing(
+            new Button({.text = failed ? l10n.retryButton() : l10n.briefTranslateToLanguage(into),
+                        .icon = failed ? Icon::Refresh : Icon::Language,
+                        .kind = ButtonKind::Text,
+                        .onTap = [this] { launch(translate()); }}));
+    } else {
+        notice->addTrailing(new IconView({.icon = Icon::CloudOff}));
+    }
+    return notice;
+}
+
+void BriefViewScreen::refreshText() {
+    if (!_text) {
+        return;
+    }
+    _text->clear();
+    if (OtnRichContent* text = _reading->makeText()) {
+        _text->add(text);
+    }
+}
+
+QCoro::Task<> BriefViewScreen::translate() {
+    AssistStore& assist = _app.state.assist();
+    const QString language = _app.state.settings().uiLanguage();
+    const auto brief = assist.activeBrief();
+    if (!brief || _translating) {
+        co_return;
+    }
+    if (!_app.translate) {
+        _translationProblem = TranslationProblem::unavailable;
+        refresh();
+        co_return;
+    }
+    _translating = true;
+    _translationProblem = TranslationProblem::none;
+    refresh();
+    // Taken before sending: a brief changed meanwhile must not pass for the one translated.
+    const QString fingerprint = assist.activeBriefFingerprint();
+    try {
+        const TranslationBrief translated =
+            co_await guarded(this, _app.translate(*brief, language));
+        assist.saveBriefTranslation(language,
+                                    {.brief = translated, .sourceFingerprint = fingerprint});
+    } catch (const std::exception& error) {
+        qCInfo(briefView) << "The brief could not be translated:" << error.what();
+        _translationProblem = TranslationProblem::unreachable;
+    }
+    _translating = false;
+    refresh();
+}
+
 bool BriefViewScreen::offersInterview() const {
     return _app.interview && _app.assistConfigured() && _app.connectivity.isOnline();
 }
 
 void BriefViewScreen::openInterview(const std::optional<TranslationBrief>& seed) {
+    _reading->stopForLeaving();
     BriefInterviewScreen::push(_app, seed);
 }
 
@@ -152,6 +250,7 @@ void BriefViewScreen::showActions() {
     if (!assist.activeBriefVersions().isEmpty()) {
         actions.append(
             {.icon = Icon::History, .label = l10n.briefVersionHistoryButton(), .action = [this] {
+                 _reading->stopForLeaving();
                  _app.ui.pages.push(new BriefVersionHistoryScreen(_app));
              }});
     }
@@ -172,6 +271,7 @@ QCoro::Task<> BriefViewScreen::deleteBrief() {
     if (!confirmed) {
         co_return;
     }
+    _reading->stopForLeaving();
     _app.state.assist().deleteBrief();
     _app.ui.snackBars.show({.text = _app.l10n().briefDeletedMessage()});
 }

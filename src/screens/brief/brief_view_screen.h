@@ -7,11 +7,12 @@
 
 namespace orvel {
 
+class BriefReading;
 class FlexLayout;
 class IconButton;
 
-/// The active project's translation brief: what it says, how complete it is, and the ways to
-/// copy, export, import, look back over and delete it.
+/// The active project's translation brief: what it says, how complete it is, read aloud or put into
+/// the interface language, and the ways to copy, export, import, look back over and delete it.
 class BriefViewScreen final : public Page {
     Q_OBJECT
 
@@ -27,14 +28,26 @@ private:
     void refresh();
     void showEmpty(FlexLayout& content, bool mayEdit);
     void showBrief(FlexLayout& content, const TranslationBrief& brief, bool mayEdit);
+    [[nodiscard]] QWidget* languageNotice();
+    void refreshText();
     [[nodiscard]] bool offersInterview() const;
+    QCoro::Task<> translate();
     void openInterview(const std::optional<TranslationBrief>& seed);
     void showActions();
     QCoro::Task<> deleteBrief();
 
+    /// Why the last translation came to nothing.
+    enum class TranslationProblem { none, unavailable, unreachable };
+
     const BriefContext& _app;
     IconButton* _more;
+    BriefReading* _reading;
+    QWidget* _readAloudBar;
     FlexLayout* _content;
+    /// Holds the brief's text, which is drawn again without the rest of the page.
+    FlexLayout* _text = nullptr;
+    bool _translating = false;
+    TranslationProblem _translationProblem = TranslationProblem::none;
     StateRefresher _refresher{_app, this, Topic::assist | Topic::projects | Topic::activeProject,
                               [this] { refresh(); }};
 };
