@@ -5,6 +5,7 @@
 #include "providers/settings/settings_store.h"
 #include "services/speech/spoken_prompt.h"
 #include "services/speech/tts_service.h"
+#include "services/speech/voice_typing.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
@@ -27,6 +28,8 @@ Q_LOGGING_CATEGORY(briefInterview, "orvel.brief.interview")
 
 constexpr int answerMaxLines = 4;
 constexpr int reasonMaxLines = 3;
+/// The share of the page's height that the hint below an unsaveable draft may take.
+constexpr int floorHintHeightDivisor = 5;
 
 } // namespace
 
@@ -41,9 +44,17 @@ BriefInterviewScreen::BriefInterviewScreen(const BriefContext& app,
       _app(app),
       _discard(appBar().addAction({.icon = Icon::Delete, .onTap = [this] { launch(discard()); }})),
       _prompt(new SpokenPrompt(app.tts, app.playback, u"briefInterview"_s)),
+      _dictation(new VoiceTyping(app.speech)),
       _content(column({})),
       _scroll(nullptr) {
     _prompt->setParent(this);
+    _dictation->setParent(this);
+    connect(_dictation, &VoiceTyping::changed, this, &BriefInterviewScreen::refreshMicrophone);
+    connect(_dictation, &VoiceTyping::textDictated, this, [this](const QString& text) {
+        if (_answer) {
+            _answer->setText(text);
+        }
+    });
     body().add(expanded(boxed(_content)));
     connect(&app.tts, &TtsService::changed, this, &BriefInterviewScreen::onSpeechChanged);
     connect(&app.tts, &TtsService::speechFailed, this, [this] {
@@ -99,11 +110,7 @@ void BriefInterviewScreen::send() {
     if (text.isEmpty() || _waiting) {
         return;
     }
-    if (_speakingTurn) {
-        _prompt->stop();
-        _speakingTurn.reset();
-        _speechStarted = false;
-    }
+    _dictation->cancel();
     _turns.append({.role = BriefTurnRole::user, .text = text});
     _answer->setText({});
     _answer = nullptr;
@@ -146,7 +153,31 @@ void BriefInterviewScreen::writeDraft() {
                                                .updatedAt = _app.clock.now()});
 }
 
+void BriefInterviewScreen::toggleDictation() {
+    if (_dictation->isListening()) {
+        _dictation->cancel();
+    } else if (!_waiting && _answer) {
+        const SettingsStore& settings = _app.state.settings();
+        _dictation->start(_answer->text(), settings.uiLanguage());
+    }
+}
+
+void BriefInterviewScreen::refreshMicrophone() {
+    if (!_microphone) {
+        return;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    const bool listening = _dictation->isListening();
+    _microphone->setVisible(_dictation->isAvailable(_app.state.settings().uiLanguage()));
+    _microphone->setEnabled(!_waiting);
+    _microphone->setIcon(listening ? Icon::Stop : Icon::Mic);
+    _microphone->setColor(listening ? colors::error : colors::onSurfaceVariant);
+    _microphone->setTooltip(listening ? l10n.briefStopTooltip() : l10n.briefSpeakAnswerTooltip());
+}
+
 void BriefInterviewScreen::readAloud(int turn) {
+    // What is read aloud would be heard by the microphone.
+    _dictation->cancel();
     if (_speakingTurn == turn) {
         stopReading();
         return;
@@ -188,6 +219,8 @@ void BriefInterviewScreen::show() {
     _content->clear();
     _answer = nullptr;
     _reason = nullptr;
+    _microphone = nullptr;
+    _floorHint = nullptr;
     _discard->setVisible(_app.interview && (!_turns.isEmpty() || _draft));
     if (!_app.interview) {
         _content->add(expanded(centered(new Label({.text = _app.l10n().briefAssistantUnavailable(),
@@ -236,13 +269,15 @@ void BriefInterviewScreen::showConversation() {
                              .maxLines = answerMaxLines,
                              .onSubmit = [this] { send(); }});
     _answer->setEnabled(!_waiting);
+    _microphone = new IconButton({.icon = Icon::Mic, .onTap = [this] { toggleDictation(); }});
+    refreshMicrophone();
     auto* sendButton = new IconButton({.icon = Icon::Send,
                                        .tooltip = l10n.sendTooltip(),
                                        .kind = ButtonKind::Filled,
                                        .enabled = !_waiting,
                                        .onTap = [this] { send(); }});
     _content->add(row({.padding = {16, 8, 16, 16}, .spacing = 8, .maxWidth = readingWidth},
-                      {expanded(_answer), sendButton}));
+                      {expanded(_answer), _microphone, sendButton}));
     QTimer::singleShot(0, _scroll, [scroll = _scroll] { scroll->scrollToEnd(); });
     if (!_waiting) {
         _answer->setFocus();
@@ -264,9 +299,13 @@ void BriefInterviewScreen::showReview() {
     }
     _content->add(expanded(new ScrollColumn({}, {review})));
     if (!draft.hasMinimalContent()) {
-        _content->add(padded({16, 4}, new Label({.text = l10n.briefSaveFloorHint(),
-                                                 .style = type::bodyMedium.colored(colors::error),
-                                                 .align = TextAlign::Center})));
+        // Scrolls rather than pushing the buttons below out of a short window.
+        _floorHint = new ScrollColumn(
+            {}, {padded({16, 4}, new Label({.text = l10n.briefSaveFloorHint(),
+                                            .style = type::bodyMedium.colored(colors::error),
+                                            .align = TextAlign::Center}))});
+        _floorHint->setMaximumHeight(height() / floorHintHeightDivisor);
+        _content->add(_floorHint);
     }
     _content->add(row({.padding = {16, 8, 16, 16}, .spacing = 12, .justify = Align::Center},
                       {new Button({.text = l10n.briefKeepRefining(),
@@ -276,6 +315,13 @@ void BriefInterviewScreen::showReview() {
                        new Button({.text = l10n.briefSaveButton(),
                                    .enabled = !_waiting && draft.hasMinimalContent(),
                                    .onTap = [this] { save(); }})}));
+}
+
+void BriefInterviewScreen::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    if (_floorHint) {
+        _floorHint->setMaximumHeight(height() / floorHintHeightDivisor);
+    }
 }
 
 } // namespace orvel

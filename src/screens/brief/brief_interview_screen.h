@@ -13,6 +13,7 @@ class Label;
 class ScrollColumn;
 class SpokenPrompt;
 class TextField;
+class VoiceTyping;
 
 /// Builds or amends the brief in a conversation with the assistant, one question at a time, and
 /// saves the finished proposal as the next version. The conversation is kept in the project after
@@ -34,12 +35,15 @@ private:
     void save();
     QCoro::Task<> discard();
     void writeDraft();
+    void toggleDictation();
+    void refreshMicrophone();
     void readAloud(int turn);
     void onSpeechChanged();
     void stopReading();
     void show();
     void showConversation();
     void showReview();
+    void resizeEvent(QResizeEvent* event) override;
 
     const BriefContext& _app;
     QList<BriefTurn> _turns;
@@ -53,10 +57,14 @@ private:
 
     IconButton* _discard;
     SpokenPrompt* _prompt;
+    VoiceTyping* _dictation;
     FlexLayout* _content;
     ScrollColumn* _scroll;
     TextField* _answer = nullptr;
     TextField* _reason = nullptr;
+    IconButton* _microphone = nullptr;
+    /// Holds the hint below a draft that cannot be saved yet, within a fifth of the page.
+    QWidget* _floorHint = nullptr;
 };
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "app/app_navigator.h"
 #include "l10n/display_text.h"
 #include "models/assist/brief_file.h"
+#include "platform/speech/speech_recognizer.h"
 #include "providers/assist/assist_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -10,6 +11,7 @@
 #include "screens/brief/brief_view_screen.h"
 #include "screens/brief/translation_brief_button.h"
 #include "services/playback/playback_coordinator.h"
+#include "services/speech/speech_services.h"
 #include "services/speech/tts_service.h"
 #include "support/app/test_app.h"
 #include "support/key_terms/term_builders.h"
@@ -412,6 +414,57 @@ TEST(BriefInterview, ReadsOneTurnAloudAtATime) {
     app->click(app.l10n().briefStopTooltip());
     EXPECT_TRUE(app->waitForGone(app.l10n().briefStopTooltip()));
     EXPECT_TRUE(app.speech.speech.calls.contains(u"stop"_s));
+
+    app->click(app.l10n().briefReadAloudTooltip());
+    ASSERT_TRUE(test::waitUntil([&] { return app.speech.speech.spoken.size() == 2; }));
+    ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
+    context.playback.activate(u"take"_s);
+    EXPECT_TRUE(app->waitForGone(app.l10n().briefStopTooltip()));
+    EXPECT_TRUE(test::waitUntil([&] { return !context.tts.isActive(); }));
+}
+
+TEST(BriefInterview, DictatesAfterTheTypedAnswerUntilItIsSentOrReadAloud) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s},
+                                              BriefInterviewAnswer{u"Anyone else?"_s}}};
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefBuildButton());
+    ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
+    const SpeechRecognizer& recognizer = context.speech.recognizer();
+    const auto dictate = [&](const QString& words) {
+        app->click(app.l10n().briefSpeakAnswerTooltip());
+        ASSERT_TRUE(test::waitUntil([&] { return recognizer.isListening(); }));
+        ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
+        app.speech.recognizer->hear(words);
+    };
+
+    const std::pair<QString, QString> cases[] = {{u"Elders"_s, u"Elders and chiefs"_s},
+                                                 {u"Elders "_s, u"Elders and chiefs"_s},
+                                                 {QString(), u"and chiefs"_s}};
+    for (const auto& [typed, dictated] : cases) {
+        app->fill(app->find<TextField>(), typed);
+        dictate(u"and"_s);
+        app.speech.recognizer->finish(u"and chiefs"_s);
+        EXPECT_TRUE(test::waitUntil([&] { return app->find<TextField>().text() == dictated; }))
+            << app->find<TextField>().text().toStdString();
+        EXPECT_TRUE(app->waitFor(app.l10n().briefSpeakAnswerTooltip()));
+    }
+
+    dictate(u"and children"_s);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app->find<TextField>().text() == u"and chiefs and children"; }));
+    app->click(app.l10n().briefReadAloudTooltip());
+    EXPECT_TRUE(test::waitUntil([&] { return !recognizer.isListening(); }));
+    EXPECT_TRUE(app->waitFor(app.l10n().briefSpeakAnswerTooltip()));
+    app->click(app.l10n().briefStopTooltip());
+
+    dictate(u"youth"_s);
+    app->click(app.l10n().sendTooltip());
+    ASSERT_TRUE(app->waitFor(u"Anyone else?"_s));
+    EXPECT_EQ(assistant.requests[1].history.last().text, u"and chiefs and children youth");
+    EXPECT_FALSE(recognizer.isListening());
+    EXPECT_EQ(app->find<TextField>().text(), QString());
 }
 
 } // namespace
