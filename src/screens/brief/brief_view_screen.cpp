@@ -126,7 +126,8 @@ void BriefViewScreen::showBrief(FlexLayout& content, const TranslationBrief& bri
                                                        : l10n.briefSharpenOfflineHint(),
                           type::bodyMedium.muted()));
     }
-    if (!offersInterview()) {
+    // Offline too: the interview says itself when it cannot reach the assistant.
+    if (!_app.interview || !_app.assistConfigured()) {
         return;
     }
     if (assist.activeBriefDraft()) {

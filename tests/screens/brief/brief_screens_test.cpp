@@ -664,5 +664,23 @@ TEST(BriefTranslation, WithoutAnAssistantSaysSoAndShowsNoNoticeForItsOwnLanguage
     EXPECT_FALSE(app->shows(app.l10n().briefWrittenInLanguage(u"English"_s)));
 }
 
+TEST(BriefView, InvitesDetailBelowSixtyPercentAndOffersAmendingOffline) {
+    test::TestApp app;
+    ScriptedInterviewer assistant;
+    const BriefContext context = assistant.offeredIn(app);
+    app.state().assist().finalizeBriefVersion(frenchBrief);
+    BriefViewScreen::push(context);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefSharpenHint()));
+    EXPECT_TRUE(app->shows(app.l10n().briefAmendButton()));
+
+    app.network.setKinds({ConnectionKind::none});
+    ASSERT_TRUE(app->waitFor(app.l10n().briefSharpenOfflineHint()));
+    EXPECT_TRUE(app->shows(app.l10n().briefAmendButton()));
+    app.state().assist().finalizeBriefVersion(firstBrief);
+    EXPECT_TRUE(app->waitForGone(app.l10n().briefSharpenOfflineHint()));
+    EXPECT_TRUE(app->shows(app.l10n().briefAmendButton()));
+    EXPECT_TRUE(assistant.requests.isEmpty());
+}
+
 } // namespace
 } // namespace orvel
