@@ -40,6 +40,7 @@ QString briefReadAloudHtml(const TranslationBrief& brief, const AppLocalizations
 BriefReading::BriefReading(const BriefContext& app, QWidget* page)
     : QObject(page),
       _app(app),
+      _tts(&app.tts),
       _owner(app.playback, QString::fromLatin1(playbackOwnerId)),
       _voiceWasMissing(voiceMissing()),
       _controls(new TtsControls(app.ui, app.tts, {})),
@@ -54,8 +55,8 @@ BriefReading::BriefReading(const BriefContext& app, QWidget* page)
 }
 
 BriefReading::~BriefReading() {
-    if (isOurText() && _app.tts.isActive()) {
-        launch(_app.tts.stop());
+    if (_tts && isOurText() && _tts->isActive()) {
+        launch(_tts->stop());
     }
 }
 
@@ -93,7 +94,7 @@ bool BriefReading::voiceMissing() const {
 }
 
 bool BriefReading::isOurText() const {
-    return !_spokenText.isEmpty() && _app.tts.currentText() == _spokenText;
+    return !_spokenText.isEmpty() && _tts->currentText() == _spokenText;
 }
 
 QCoro::Task<> BriefReading::speakFrom(int sentence) {

@@ -13,6 +13,7 @@ class AppLocalizations;
 class OtnRichContent;
 struct BriefContext;
 class TtsControls;
+class TtsService;
 
 /// The brief as the content HTML that its page shows and reads aloud, labelled in the interface
 /// language: the six fields in their usual order, each left out while it is empty.
@@ -66,6 +67,8 @@ private:
     void refreshControls();
 
     const BriefContext& _app;
+    /// Also for the destructor, which may run after the context has gone.
+    QPointer<TtsService> _tts;
     PlaybackOwner _owner;
     QString _html;
     QString _text;
