@@ -12,6 +12,7 @@
 #include "screens/understand/understand_context.h"
 #include "screens/welcome/welcome_context.h"
 #include "views/content_terms/end_user_terms_context.h"
+#include "views/helper_chat/helper_chat_context.h"
 
 #include <functional>
 #include <memory>
@@ -84,6 +85,7 @@ struct AppScope : ViewContext {
     std::shared_ptr<ResourceStorageLocationService> contentStorage;
     GetContentContext getContent;
     BriefContext brief;
+    HelperChatContext helperChat;
 };
 
 } // namespace orvel
