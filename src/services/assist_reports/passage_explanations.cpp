@@ -8,6 +8,8 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "services/assist/ai_service.h"
+#include "services/assist_reports/passage_context.h"
+#include "services/readers/bible/bible_service.h"
 #include "services/system/connectivity_provider.h"
 #include "utils/async.h"
 #include "utils/html_build.h"
@@ -70,13 +72,13 @@ assistReferenceAudio(const QString& pericopeId,
                           .dropOriginalScripts = false};
 }
 
-ExplainPassageRequest explainPassageRequest(const Pericope& passage,
-                                            std::optional<TranslationBrief> brief,
-                                            QString passageText, QStringList fiaContext,
-                                            const QString& uiLanguage) {
+ExplainPassageRequest
+explainPassageRequest(const Pericope& passage, std::optional<TranslationBrief> brief,
+                      const BibleService& bible, const QList<ScripturePassage>& passages,
+                      const QList<FiaPericope>& guides, const QString& uiLanguage) {
     return {.brief = std::move(brief),
-            .passageText = std::move(passageText),
-            .fiaContext = std::move(fiaContext),
+            .passageText = bible.openLicensedPassageText(passages),
+            .fiaContext = assistantFiaContext(guides),
             .reference = formatPericopeBookReference(passage.book, l10nForUiLanguage(uiLanguage),
                                                      passage.reference),
             .indexReference = passage.indexReference,

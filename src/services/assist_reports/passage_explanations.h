@@ -2,7 +2,9 @@
 
 #include "models/assist/ai_requests.h"
 #include "models/assist/passage_explanation.h"
+#include "models/guides/fia_records.h"
 #include "models/passages/pericope.h"
+#include "models/passages/scripture_passage.h"
 #include "models/references/reference_audio.h"
 #include "services/assist_reports/assistant_access.h"
 #include "utils/task.h"
@@ -18,6 +20,7 @@ namespace orvel {
 class AiService;
 class AppLocalizations;
 class AssistStore;
+class BibleService;
 class ConnectivityProvider;
 class OrvelAppState;
 
@@ -40,11 +43,13 @@ assistReferenceAudio(const QString& pericopeId,
                      const std::optional<CachedPassageExplanation>& shown,
                      const AppLocalizations& l10n);
 
-/// What the assistant is asked about a passage: only openly licensed Bible text, and the
-/// study-guide steps within their budget.
+/// What the assistant is asked about a passage, given what the study tab found about it: the
+/// text of the openly licensed translations among `passages`, and the study-guide steps within
+/// their budget.
 [[nodiscard]] ExplainPassageRequest
 explainPassageRequest(const Pericope& passage, std::optional<TranslationBrief> brief,
-                      QString passageText, QStringList fiaContext, const QString& uiLanguage);
+                      const BibleService& bible, const QList<ScripturePassage>& passages,
+                      const QList<FiaPericope>& guides, const QString& uiLanguage);
 
 /// What an explanation request uses.
 struct PassageExplanationServices {
