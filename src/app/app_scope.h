@@ -11,6 +11,7 @@
 #include "screens/translate/translate_context.h"
 #include "screens/understand/understand_context.h"
 #include "screens/welcome/welcome_context.h"
+#include "views/compliance/compliance_report_context.h"
 #include "views/content_terms/end_user_terms_context.h"
 
 #include <functional>
@@ -84,6 +85,12 @@ struct AppScope : ViewContext {
     std::shared_ptr<ResourceStorageLocationService> contentStorage;
     GetContentContext getContent;
     BriefContext brief;
+    /// The Refine tab's check of a back translation against the brief.
+    ComplianceReportContext complianceReport;
+
+private:
+    /// A new client of the assistant for each request; none without the backend's settings.
+    [[nodiscard]] static AssistantFactory assistantOf(AppServices& services);
 };
 
 } // namespace orvel

@@ -7,7 +7,8 @@ namespace orvel {
 
 class AiService;
 
-/// Makes a client of the assistant for one request; none when this build knows no backend.
+/// Makes a client of the assistant for one request. Empty, or giving none, when this build knows
+/// no backend.
 using AssistantFactory = std::function<std::unique_ptr<AiService>()>;
 
 } // namespace orvel

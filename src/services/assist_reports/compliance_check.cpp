@@ -187,7 +187,8 @@ QCoro::Task<> ComplianceCheck::generate(QString backTranslation, QString fingerp
     const QPointer<ComplianceCheck> self(this);
     OrvelAppState& state = _services.state;
     const AppLocalizations l10n = l10nForUiLanguage(state.settings().uiLanguage());
-    std::unique_ptr<AiService> assistant = _services.createAssistant();
+    std::unique_ptr<AiService> assistant =
+        _services.createAssistant ? _services.createAssistant() : nullptr;
     if (!assistant) {
         _error = l10n.assistUnavailable();
         emit changed();

@@ -131,7 +131,8 @@ void PassageExplanations::maybeAutoGenerate(const Pericope& passage,
 
 void PassageExplanations::generate(const Pericope& passage, ExplainPassageRequest request) {
     const QString key = assistKey(passage.id);
-    std::unique_ptr<AiService> assistant = _services.createAssistant();
+    std::unique_ptr<AiService> assistant =
+        _services.createAssistant ? _services.createAssistant() : nullptr;
     if (!assistant) {
         _errors.insert(
             key, l10nForUiLanguage(_services.state.settings().uiLanguage()).assistUnavailable());

@@ -1,10 +1,10 @@
 #include "services/assist_reports/compliance_check.h"
 
-#include "assist_rig.h"
 #include "l10n/app_localizations.h"
 #include "providers/assist/assist_store.h"
 #include "providers/settings/settings_store.h"
 #include "services/assist/ai_service.h"
+#include "support/assist/assist_rig.h"
 #include "support/waiting.h"
 #include "utils/html_build.h"
 #include "utils/json.h"

@@ -1,7 +1,7 @@
 #include "services/assist_reports/passage_context.h"
 
-#include "assist_rig.h"
 #include "services/readers/bible/bible_service.h"
+#include "support/assist/assist_rig.h"
 #include "support/waiting.h"
 
 namespace orvel {

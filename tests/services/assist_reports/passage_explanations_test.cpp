@@ -1,6 +1,5 @@
 #include "services/assist_reports/passage_explanations.h"
 
-#include "assist_rig.h"
 #include "l10n/app_localizations.h"
 #include "providers/assist/assist_store.h"
 #include "providers/settings/settings_store.h"
@@ -9,6 +8,7 @@
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "services/system/connectivity_provider.h"
+#include "support/assist/assist_rig.h"
 #include "support/waiting.h"
 #include "utils/json.h"
 #include "views/context/installed_content.h"

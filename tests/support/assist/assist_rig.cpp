@@ -1,4 +1,4 @@
-#include "assist_rig.h"
+#include "support/assist/assist_rig.h"
 
 #include "platform/desktop/network_monitor.h"
 #include "platform/preferences/preference_store.h"
