@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "platform/folders/app_folders.h"
 #include "screens/understand/understand_view.h"
+#include "services/assist/ai_service.h"
 #include "services/assist/helper_chat_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
@@ -21,6 +22,16 @@ TranslateReferenceReaders referenceReadersOf(const InstalledContent& content) {
 }
 
 } // namespace
+
+AssistantFactory AppScope::assistantOf(AppServices& services) {
+    if (!services.cloudConfig().isConfigured()) {
+        return {};
+    }
+    return [&services] {
+        return createCloudAiService(services.cloudConfig(), services._http,
+                                    services._platform.secrets, services._platform.clock);
+    };
+}
 
 AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
     : ViewContext{ui, services._state, navigator},
@@ -148,7 +159,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                  },
                  services._notesText,
                  contentTerms,
-                 content},
+                 content,
+                 assistantOf(services)},
       welcome{*this,
               services._platform.clock,
               services._identity,
@@ -220,6 +232,11 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                          {.extraAuthorities = services._platform.extraAuthorities},
                          services._platform.secrets, services._platform.clock);
                  },
-                 QStringLiteral(ORVEL_HELPER_ADDRESS)} {}
+                 QStringLiteral(ORVEL_HELPER_ADDRESS)},
+      complianceReport{{*this, services._playback, services._speech},
+                       services._connectivity,
+                       content.bible,
+                       content.guides,
+                       assistantOf(services)} {}
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/assist_reports/assistant_access.h"
 #include "services/reference_player/reference_audio_player_controller.h"
 #include "views/content_terms/end_user_terms_context.h"
 #include "views/context/installed_content.h"
@@ -36,6 +37,8 @@ struct UnderstandContext : ViewContext {
     const EndUserTermsContext& contentTerms;
     /// The Bible text and study content shown for a passage.
     const InstalledContent& content;
+    /// Explains a passage; empty when this build knows no backend.
+    AssistantFactory assistant;
 };
 
 } // namespace orvel
