@@ -100,6 +100,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
           services._identity,
           services._platform.fileDialogs,
           keyTerms,
+          helperChat,
+          complianceReport,
           [this] { return new UnderstandView(understand, UnderstandViewOptions::refinePanel()); }},
       share{*this,
             services._platform.clock,
