@@ -3,6 +3,7 @@
 #include "providers/assist/assist_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "services/playback/playback_services.h"
 #include "support/app/test_app.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
@@ -244,6 +245,29 @@ TEST_F(HelperChatSheetTest, ANewConversationReplacesTheStoredOneAndTurnsCanBeCop
     EXPECT_NE(thread->conversationId, first);
     EXPECT_EQ(chatBodies().last()["conversationId"].get<QString>(), thread->conversationId);
     ASSERT_EQ(thread->turns.size(), 1);
+}
+
+TEST_F(HelperChatSheetTest, ASpokenAnswerPlaysFromMemoryUntilTheChatCloses) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    const QByteArray sound = "the answer, spoken";
+    Json spoken = answer(u"Listen."_s);
+    spoken["voiceAudioBase64"] = QString::fromLatin1(sound.toBase64());
+    _backend.answerChat(spoken);
+    openRefineChat(app);
+    ASSERT_TRUE(app->waitFor(u"Listen."_s));
+
+    app->click(app.l10n().helperPlayAnswer());
+    const PlaybackCoordinator& coordinator = app.context().helperChat.playback.coordinator();
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.isOwner(u"helper-chat"_s); }));
+    ASSERT_FALSE(app.audio.players().isEmpty());
+    const test::ScriptedPlayer& player = *app.audio.players().back();
+    ASSERT_TRUE(test::waitUntil([&] { return player.state() == PlayerState::playing; }));
+    EXPECT_EQ(player.source(), AudioSource::bytes(sound));
+    EXPECT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
+
+    app->goBack();
+    EXPECT_TRUE(test::waitUntil([&] { return !coordinator.activeOwnerId(); }));
 }
 
 TEST_F(HelperChatSheetTest, TheStudyChatOffersNoRecordingQuestions) {
