@@ -67,7 +67,9 @@ TakeCard::TakeCard(const TranslateContext& app, const QString& takeId, TakeCardA
       _helperWork(new HelperWorkArrivedNote(
           [this] { _app.state.takes().imports().dismissHelperWorkArrived(_entry.take.id); })) {
     _helperWork->hide();
-    setLayout(column({.spacing = 4}, {_helperWork, _swipe}));
+    // Across the reading column, like the cards under it.
+    setLayout(column(
+        {column({.padding = {12, 4, 12, 0}, .maxWidth = readingWidth}, {_helperWork}), _swipe}));
     _expand->setOnTap([this] {
         _texts->setExpanded(!_texts->isExpanded());
         showTextButtons();
