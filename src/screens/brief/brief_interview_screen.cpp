@@ -8,6 +8,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
+#include "views/assist/ai_wait_indicator.h"
 #include "views/brief/brief_sections.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -214,12 +215,15 @@ void BriefInterviewScreen::showConversation() {
             _turns[index], l10n, [this, index] { readAloud(index); }, _speakingTurn == index));
     }
     if (_waiting) {
-        turns->add(
-            aligned(Align::Start,
-                    new Surface({.color = colors::surfaceContainerHighest, .radius = 14},
-                                row({.padding = {14, 10}, .spacing = 8},
-                                    {new ProgressRing({.size = 16, .thickness = 2}),
-                                     label(l10n.helperThinking(), type::bodyMedium.muted())}))));
+        turns->add(aligned(
+            Align::Start,
+            new Surface({.color = colors::surfaceContainerHighest, .radius = 14},
+                        padded({14, 10},
+                               new AiWaitIndicator(_app.ui, {.indicator = new ProgressRing(
+                                                                 {.size = 16, .thickness = 2}),
+                                                             .label = l10n.helperThinking(),
+                                                             .slowLabel = l10n.assistStillWorking(),
+                                                             .gap = 8})))));
     }
     _scroll = new ScrollColumn({}, {turns});
     _content->add(expanded(_scroll));

@@ -196,6 +196,24 @@ TEST_F(HelperChatSheetTest, AFailedQuestionShowsWhyUntilTheNextOneStarts) {
     ASSERT_TRUE(app->waitFor(app.l10n().helperErrorTimedOut()));
 }
 
+TEST_F(HelperChatSheetTest, AFailedGreetingLeavesTheHintAndTheFirstQuestionNamesThePassage) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    _backend.failNext(u"assist-chat"_s, {.status = 400});
+    openRefineChat(app);
+    ASSERT_TRUE(app->waitFor(app.l10n().helperError()));
+    EXPECT_TRUE(app->shows(app.l10n().helperRefineEmptyHint()));
+
+    _backend.answerChat(answer(u"Yes, it is."_s));
+    ask(app, u"Is this clear?"_s);
+    ASSERT_TRUE(app->waitFor(u"Yes, it is."_s));
+    EXPECT_FALSE(app->shows(app.l10n().helperError()));
+    const QList<Json> bodies = chatBodies();
+    ASSERT_EQ(bodies.size(), 2);
+    EXPECT_EQ(bodies[1]["passageReference"], "Mark 1:1-8");
+    EXPECT_FALSE(bodies[1].contains("opening"));
+}
+
 TEST_F(HelperChatSheetTest, OfflineShowsTheStoredTurnsAndAsksNothing) {
     test::TestApp app(options());
     makeAssistUsable(app);
