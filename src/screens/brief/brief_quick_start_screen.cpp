@@ -68,6 +68,7 @@ BriefQuickStartScreen::BriefQuickStartScreen(const BriefContext& app)
     : Page(app.ui),
       _app(app),
       _audience(new TextField({.maxLines = answerMaxLines,
+                               .enterSubmits = true,
                                .autofocus = true,
                                .onChanged = [this](const QString&) { refresh(); },
                                .onSubmit = [this] { _approach->setFocus(); }})),

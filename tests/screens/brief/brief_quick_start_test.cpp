@@ -38,7 +38,12 @@ TEST_F(BriefQuickStartTest, SavesTheFirstVersionFromTheEmptyBriefOnlyWithBothAns
     app->press(Qt::Key_Return);
     EXPECT_TRUE(app->shows(app.l10n().briefQuickStartTitle())) << "submitting does nothing";
 
-    app->fill(field(1), u"Meaning-based and conversational"_s);
+    // Enter leads from the first answer to the second.
+    app->fill(field(0), u"Young adults in market towns"_s);
+    app->press(Qt::Key_Return);
+    app->press(Qt::Key_A, Qt::ControlModifier);
+    app->type(u"Meaning-based and conversational"_s);
+    EXPECT_EQ(field(0).text(), u"Young adults in market towns");
     EXPECT_TRUE(maySave());
     app->press(Qt::Key_Return);
     ASSERT_TRUE(app->waitFor(u"Version 1 · 33% complete"_s));
