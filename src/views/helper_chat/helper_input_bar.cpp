@@ -21,6 +21,7 @@ HelperInputBar::HelperInputBar(const Ui& ui, SpeechServices& speech,
       _field(new TextField({.maxLines = fieldMaxLines,
                             .enterSubmits = true,
                             .rounded = true,
+                            .autofocus = true,
                             .onSubmit = [this] { send(); }})),
       _send(new IconButton(
           {.icon = Icon::Send, .kind = ButtonKind::Filled, .onTap = [this] { send(); }})),

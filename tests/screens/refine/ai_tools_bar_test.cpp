@@ -140,6 +140,12 @@ TEST_F(AiToolsBarTest, TheChipOpensTheChatAboutTheTakeAndHidesOfflineUntilThereI
 }
 
 TEST_F(AiToolsBarTest, StaysEmptyWithoutTheAssistant) {
+    {
+        TestApp unconfigured;
+        makeAssistUsable(unconfigured);
+        openInRefine(unconfigured);
+        EXPECT_FALSE(unconfigured->shows(u"Orvel Assist"_s)) << "without the backend's settings";
+    }
     TestApp app(options());
     openInRefine(app);
     EXPECT_FALSE(app->shows(u"Orvel Assist"_s));
