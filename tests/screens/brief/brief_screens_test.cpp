@@ -14,6 +14,7 @@
 #include "utils/files.h"
 #include "views/brief/brief_sections.h"
 #include "views/brief/brief_unlock_card.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flex_layout.h"
@@ -378,8 +379,13 @@ TEST(BriefInterview, IsNotOfferedOfflineOrWithoutAnAssistant) {
     BriefViewScreen::push(context);
     ASSERT_TRUE(app->waitFor(app.l10n().briefAssistantNeedsConnection()));
     EXPECT_FALSE(app->shows(app.l10n().briefBuildButton()));
+    const auto quickStartKind = [&app] {
+        return dynamic_cast<Button&>(app->find(app.l10n().briefQuickStartButton())).kind();
+    };
+    EXPECT_EQ(quickStartKind(), ButtonKind::Filled) << "the quick brief needs no connection";
     app.network.setKinds({ConnectionKind::wifi});
     EXPECT_TRUE(app->waitFor(app.l10n().briefBuildButton()));
+    EXPECT_EQ(quickStartKind(), ButtonKind::Outlined);
     EXPECT_TRUE(assistant.requests.isEmpty());
 }
 
