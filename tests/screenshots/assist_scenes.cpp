@@ -78,6 +78,8 @@ const QString markdownAnswer =
     u"The rendering keeps the sense of *with God* well. Two things to weigh:\n\n"
     u"1. **From the start** may sound like a time of day; *in the beginning* is closer.\n"
     u"2. Say *light* the same way in both verses, as the key term list asks.\n\n"
+    u"Six of the nine listeners understood at once, $\\frac{6}{9} = \\frac{2}{3}$ of them: of "
+    u"$\\sqrt{9} = 3$ groups, one missed it.\n\n"
     u"Would you like a word-by-word reading first?"_s;
 
 const Scene refineAssist(
