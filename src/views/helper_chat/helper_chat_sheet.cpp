@@ -17,6 +17,7 @@
 #include "views/helper_chat/helper_input_bar.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/lists/keyed_column.h"
@@ -185,7 +186,13 @@ void HelperChatSheet::refresh() {
     showError();
     _offline->setText(l10n.helperOfflineNote());
     _offline->setVisible(!online);
-    _input->setEnabled(online && !sending);
+    const bool mayAsk = online && !sending;
+    if (mayAsk && !_input->isEnabled()) {
+        // The line lost the focus while it waited; the next question goes there.
+        _input->setEnabled(true);
+        _input->field().setFocus();
+    }
+    _input->setEnabled(mayAsk);
 }
 
 void HelperChatSheet::showTurns() {

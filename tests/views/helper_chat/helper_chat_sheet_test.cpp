@@ -104,6 +104,7 @@ TEST_F(HelperChatSheetTest, GreetsThenAnswersAndKeepsAStarredAnswerAcrossARestar
     ask(app, u"  Is verse 2 clear?  "_s);
     EXPECT_TRUE(app->shows(u"Is verse 2 clear?"_s));
     ASSERT_TRUE(app->waitFor(u"Verse 2 reads well."_s));
+    EXPECT_TRUE(app->find<HelperInputBar>().field().hasFocus()) << "ready for the next question";
 
     const QList<Json> bodies = chatBodies();
     ASSERT_EQ(bodies.size(), 2);
