@@ -16,7 +16,7 @@
 #include "utils/clock_label.h"
 #include "utils/literals.h"
 #include "views/audio_cards/verse_marker_progress.h"
-#include "views/helper_chat/helper_chat_pieces.h"
+#include "views/helper_chat/helper_work_arrived_note.h"
 #include "views/key_terms/term_mark_group_sheet.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"

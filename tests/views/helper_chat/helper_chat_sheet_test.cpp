@@ -289,6 +289,25 @@ TEST_F(HelperChatSheetTest, ASpokenAnswerPlaysFromMemoryUntilTheChatCloses) {
     EXPECT_TRUE(test::waitUntil([&] { return !coordinator.activeOwnerId(); }));
 }
 
+TEST_F(HelperChatSheetTest, TheAttributionOpensTheServicesPageOnlyWhenOneIsSet) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    app.network.setKinds({ConnectionKind::none});
+    HelperChatContext context = app.context().helperChat;
+    context.serviceAddress = u"https://helper.example/about"_s;
+    launch(showHelperChatSheet(context, {.thread = {.conversationId = u"c"_s},
+                                         .title = u"Mark 1:1-8"_s,
+                                         .threadKey = studyThreadKey(u"mark-1"_s)}));
+    app->click(app.l10n().helperPoweredBy());
+    EXPECT_EQ(app.desktop.opened, QStringList{u"https://helper.example/about"_s});
+    app->goBack();
+
+    openRefineChat(app);
+    ASSERT_TRUE(app->waitFor(app.l10n().helperPoweredBy()));
+    EXPECT_FALSE(dynamic_cast<Button*>(app->tryFind(app.l10n().helperPoweredBy())))
+        << "no address, nothing to open";
+}
+
 TEST_F(HelperChatSheetTest, TheStudyChatOffersNoRecordingQuestions) {
     test::TestApp app(options());
     makeAssistUsable(app);
