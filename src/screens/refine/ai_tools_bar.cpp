@@ -76,7 +76,7 @@ AiToolsFacts AiToolsBar::facts() const {
     const auto thread =
         _take ? assist.helperThread(refineThreadKey(_take->pericopeId, _take->id)) : std::nullopt;
     return {.viewingCollection = _app.state.collections().isViewingCollection(),
-            .assistConfigured = assist.assistConfigured(backend),
+            .assistConfigured = _app.helperChat.assistConfigured(),
             .hasMinimalBrief = assist.hasMinimalBrief(),
             .briefUnlockDue = shouldShowBriefUnlock(assist, backend),
             .online = _app.helperChat.connectivity.isOnline(),

@@ -31,10 +31,6 @@
 
 namespace orvel {
 
-bool HelperChatContext::assistConfigured() const {
-    return state.assist().assistConfigured(backendConfigured);
-}
-
 namespace {
 
 /// Of the window's height.
