@@ -45,7 +45,7 @@ protected:
                                                  .slowLabel = u"Still working…"_s,
                                                  .cancelLabel = cancelLabel,
                                                  .onCancel = std::move(onCancel),
-                                                 .second = 10ms});
+                                                 .second = 20ms});
     }
 
     void show(FlexItems indicators) {
