@@ -220,6 +220,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
             services._platform.fileDialogs,
             services._connectivity,
             services._speech.sharedRuntimeInstance(),
+            services._speech,
             services._playback.coordinator(),
             services.cloudConfig().isConfigured()},
       helperChat{*this,

@@ -395,6 +395,33 @@ TEST(BriefInterview, IsNotOfferedOfflineOrWithoutAnAssistant) {
 namespace orvel {
 namespace {
 
+TEST(BriefInterview, DictatesAnAnswerAfterWhatIsTypedAndDropsWordsThatComeLate) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s},
+                                              BriefInterviewAnswer{u"And the approach?"_s}}};
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefBuildButton());
+    ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
+    app->fill(app->find<TextField>(), u"Young"_s);
+    app->click(app.l10n().briefSpeakAnswerTooltip());
+    ASSERT_TRUE(test::waitUntil([&] { return app.speech.recognizer->isListening(); }));
+    EXPECT_EQ(app.speech.dictation.listens.last().pauseFor, std::chrono::seconds(3));
+    EXPECT_TRUE(app->shows(app.l10n().briefStopTooltip()));
+    app.speech.recognizer->hear(u"readers in town"_s);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return app->find<TextField>().text() == u"Young readers in town"; }));
+
+    app->click(app.l10n().sendTooltip());
+    ASSERT_TRUE(app->waitFor(u"And the approach?"_s));
+    EXPECT_EQ(assistant.requests.last().history.last().text, u"Young readers in town");
+    EXPECT_FALSE(app.speech.recognizer->isListening());
+    app.speech.recognizer->hear(u"late words"_s);
+    app->settle();
+    EXPECT_EQ(app->find<TextField>().text(), u"");
+    EXPECT_TRUE(app->shows(app.l10n().briefSpeakAnswerTooltip()));
+}
+
 TEST(BriefInterview, ReadsOneTurnAloudAtATime) {
     test::TestApp app;
     ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s}}};
