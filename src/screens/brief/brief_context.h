@@ -44,9 +44,9 @@ struct BriefContext : ViewContext {
     FileDialogs& fileDialogs;
     const ConnectivityProvider& connectivity;
     TtsService& tts;
-    PlaybackCoordinator& playback;
-    /// For dictating answers.
+    /// Dictation of answers.
     SpeechServices& speech;
+    PlaybackCoordinator& playback;
     /// Whether the build knows the assistant's backend. Without it nothing of the assistant shows.
     bool backendConfigured = false;
     /// None while no assistant can be reached from this build.

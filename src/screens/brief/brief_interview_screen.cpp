@@ -5,10 +5,10 @@
 #include "providers/settings/settings_store.h"
 #include "services/speech/spoken_prompt.h"
 #include "services/speech/tts_service.h"
-#include "services/speech/voice_typing.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
+#include "views/assist/ai_wait_indicator.h"
 #include "views/brief/brief_sections.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -27,6 +27,8 @@ namespace {
 Q_LOGGING_CATEGORY(briefInterview, "orvel.brief.interview")
 
 constexpr int answerMaxLines = 4;
+/// The silence that ends a dictated answer.
+constexpr std::chrono::milliseconds dictationPause = std::chrono::seconds(3);
 constexpr int reasonMaxLines = 3;
 /// The share of the page's height that the hint below an unsaveable draft may take.
 constexpr int floorHintHeightDivisor = 5;
@@ -42,21 +44,20 @@ BriefInterviewScreen::BriefInterviewScreen(const BriefContext& app,
                                            std::optional<TranslationBrief> seed)
     : Page(app.ui),
       _app(app),
+      _voiceTyping(app.speech),
       _discard(appBar().addAction({.icon = Icon::Delete, .onTap = [this] { launch(discard()); }})),
       _prompt(new SpokenPrompt(app.tts, app.playback, u"briefInterview"_s)),
-      _dictation(new VoiceTyping(app.speech)),
       _content(column({})),
       _scroll(nullptr) {
     _prompt->setParent(this);
-    _dictation->setParent(this);
-    connect(_dictation, &VoiceTyping::changed, this, &BriefInterviewScreen::refreshMicrophone);
-    connect(_dictation, &VoiceTyping::textDictated, this, [this](const QString& text) {
+    body().add(expanded(boxed(_content)));
+    connect(&app.tts, &TtsService::changed, this, &BriefInterviewScreen::onSpeechChanged);
+    connect(&_voiceTyping, &VoiceTyping::changed, this, &BriefInterviewScreen::showDictation);
+    connect(&_voiceTyping, &VoiceTyping::textDictated, this, [this](const QString& text) {
         if (_answer) {
             _answer->setText(text);
         }
     });
-    body().add(expanded(boxed(_content)));
-    connect(&app.tts, &TtsService::changed, this, &BriefInterviewScreen::onSpeechChanged);
     connect(&app.tts, &TtsService::speechFailed, this, [this] {
         if (_speakingTurn) {
             stopReading();
@@ -110,7 +111,13 @@ void BriefInterviewScreen::send() {
     if (text.isEmpty() || _waiting) {
         return;
     }
-    _dictation->cancel();
+    // Words still on their way belong to the answer that has gone.
+    _voiceTyping.cancel();
+    if (_speakingTurn) {
+        _prompt->stop();
+        _speakingTurn.reset();
+        _speechStarted = false;
+    }
     _turns.append({.role = BriefTurnRole::user, .text = text});
     _answer->setText({});
     _answer = nullptr;
@@ -154,30 +161,27 @@ void BriefInterviewScreen::writeDraft() {
 }
 
 void BriefInterviewScreen::toggleDictation() {
-    if (_dictation->isListening()) {
-        _dictation->cancel();
+    if (_voiceTyping.isListening()) {
+        _voiceTyping.cancel();
     } else if (!_waiting && _answer) {
-        const SettingsStore& settings = _app.state.settings();
-        _dictation->start(_answer->text(), settings.uiLanguage());
+        _voiceTyping.start(_answer->text(), _app.ui.localization.language(), dictationPause);
     }
 }
 
-void BriefInterviewScreen::refreshMicrophone() {
-    if (!_microphone) {
+void BriefInterviewScreen::showDictation() {
+    if (!_dictate) {
         return;
     }
-    const AppLocalizations& l10n = _app.l10n();
-    const bool listening = _dictation->isListening();
-    _microphone->setVisible(_dictation->isAvailable(_app.state.settings().uiLanguage()));
-    _microphone->setEnabled(!_waiting);
-    _microphone->setIcon(listening ? Icon::Stop : Icon::Mic);
-    _microphone->setColor(listening ? colors::error : colors::onSurfaceVariant);
-    _microphone->setTooltip(listening ? l10n.briefStopTooltip() : l10n.briefSpeakAnswerTooltip());
+    const bool listening = _voiceTyping.isListening();
+    _dictate->setVisible(listening || _voiceTyping.isAvailable(_app.ui.localization.language()));
+    _dictate->setIcon(listening ? Icon::Stop : Icon::Mic);
+    _dictate->setColor(listening ? colors::error : colors::onSurfaceVariant);
+    _dictate->setTooltip(listening ? _app.l10n().briefStopTooltip()
+                                   : _app.l10n().briefSpeakAnswerTooltip());
 }
 
 void BriefInterviewScreen::readAloud(int turn) {
-    // What is read aloud would be heard by the microphone.
-    _dictation->cancel();
+    _voiceTyping.cancel();
     if (_speakingTurn == turn) {
         stopReading();
         return;
@@ -218,8 +222,8 @@ void BriefInterviewScreen::show() {
     const QString reason = _reason ? _reason->text() : QString();
     _content->clear();
     _answer = nullptr;
+    _dictate = nullptr;
     _reason = nullptr;
-    _microphone = nullptr;
     _floorHint = nullptr;
     _discard->setVisible(_app.interview && (!_turns.isEmpty() || _draft));
     if (!_app.interview) {
@@ -247,12 +251,15 @@ void BriefInterviewScreen::showConversation() {
             _turns[index], l10n, [this, index] { readAloud(index); }, _speakingTurn == index));
     }
     if (_waiting) {
-        turns->add(
-            aligned(Align::Start,
-                    new Surface({.color = colors::surfaceContainerHighest, .radius = 14},
-                                row({.padding = {14, 10}, .spacing = 8},
-                                    {new ProgressRing({.size = 16, .thickness = 2}),
-                                     label(l10n.helperThinking(), type::bodyMedium.muted())}))));
+        turns->add(aligned(
+            Align::Start,
+            new Surface({.color = colors::surfaceContainerHighest, .radius = 14},
+                        padded({14, 10},
+                               new AiWaitIndicator(_app.ui, {.indicator = new ProgressRing(
+                                                                 {.size = 16, .thickness = 2}),
+                                                             .label = l10n.helperThinking(),
+                                                             .slowLabel = l10n.assistStillWorking(),
+                                                             .gap = 8})))));
     }
     _scroll = new ScrollColumn({}, {turns});
     _content->add(expanded(_scroll));
@@ -269,15 +276,15 @@ void BriefInterviewScreen::showConversation() {
                              .maxLines = answerMaxLines,
                              .onSubmit = [this] { send(); }});
     _answer->setEnabled(!_waiting);
-    _microphone = new IconButton({.icon = Icon::Mic, .onTap = [this] { toggleDictation(); }});
-    refreshMicrophone();
     auto* sendButton = new IconButton({.icon = Icon::Send,
                                        .tooltip = l10n.sendTooltip(),
                                        .kind = ButtonKind::Filled,
                                        .enabled = !_waiting,
                                        .onTap = [this] { send(); }});
+    _dictate = new IconButton({.enabled = !_waiting, .onTap = [this] { toggleDictation(); }});
+    showDictation();
     _content->add(row({.padding = {16, 8, 16, 16}, .spacing = 8, .maxWidth = readingWidth},
-                      {expanded(_answer), _microphone, sendButton}));
+                      {expanded(_answer), _dictate, sendButton}));
     QTimer::singleShot(0, _scroll, [scroll = _scroll] { scroll->scrollToEnd(); });
     if (!_waiting) {
         _answer->setFocus();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/brief/brief_context.h"
+#include "services/speech/voice_typing.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/overlays/page.h"
 
@@ -13,7 +14,6 @@ class Label;
 class ScrollColumn;
 class SpokenPrompt;
 class TextField;
-class VoiceTyping;
 
 /// Builds or amends the brief in a conversation with the assistant, one question at a time, and
 /// saves the finished proposal as the next version. The conversation is kept in the project after
@@ -36,7 +36,7 @@ private:
     QCoro::Task<> discard();
     void writeDraft();
     void toggleDictation();
-    void refreshMicrophone();
+    void showDictation();
     void readAloud(int turn);
     void onSpeechChanged();
     void stopReading();
@@ -54,15 +54,15 @@ private:
     /// The turn being read aloud.
     std::optional<int> _speakingTurn;
     bool _speechStarted = false;
+    VoiceTyping _voiceTyping;
 
     IconButton* _discard;
     SpokenPrompt* _prompt;
-    VoiceTyping* _dictation;
     FlexLayout* _content;
     ScrollColumn* _scroll;
     TextField* _answer = nullptr;
+    IconButton* _dictate = nullptr;
     TextField* _reason = nullptr;
-    IconButton* _microphone = nullptr;
     /// Holds the hint below a draft that cannot be saved yet, within a fifth of the page.
     QWidget* _floorHint = nullptr;
 };
