@@ -522,6 +522,16 @@ protected:
         ADD_FAILURE() << "Not shown: " << word.toStdString();
     }
 
+    [[nodiscard]] QString highlighted() const {
+        QString text;
+        for (const SentenceText* view : app->all<SentenceText>()) {
+            for (const SentenceSpan& span : view->spans()) {
+                text += span.background.isValid() ? span.text : QString();
+            }
+        }
+        return text;
+    }
+
     test::TestApp app;
     TtsService& tts = app.context().brief.tts;
     PlaybackCoordinator& coordinator = app.context().brief.playback;
@@ -540,6 +550,8 @@ TEST_F(BriefReadingTest, ThePlayButtonStopsAtASentenceAndCarriesOnFromIt) {
     ASSERT_TRUE(test::waitUntil([&] { return !tts.isActive(); }));
     // Stopped, but the page keeps its turn, so that play goes on where it stopped.
     EXPECT_TRUE(coordinator.isOwner(u"briefView"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return highlighted() == u"Village readers"; }))
+        << highlighted().toStdString();
     app->click(app.l10n().ttsListen());
     ASSERT_TRUE(test::waitUntil([&] { return spoken.size() == 2 && tts.isPlaying(); }));
     EXPECT_TRUE(spoken[1].startsWith(u"Village readers\n\nTranslation approach"_s)) << spoken[1];
