@@ -194,7 +194,7 @@ void BriefInterviewScreen::readAloud(int turn) {
                                            .voiceName = settings.ttsVoiceName(),
                                            .rate = settings.ttsSpeechRate()});
     }
-    show();
+    showSpeakingTurn();
 }
 
 void BriefInterviewScreen::onSpeechChanged() {
@@ -214,7 +214,14 @@ void BriefInterviewScreen::stopReading() {
     _prompt->stop();
     _speakingTurn.reset();
     _speechStarted = false;
-    show();
+    showSpeakingTurn();
+}
+
+void BriefInterviewScreen::showSpeakingTurn() {
+    // In place: a redraw would start the waiting line's count again.
+    for (int index = 0; index < _bubbles.size(); ++index) {
+        _bubbles[index]->setSpeaking(_speakingTurn == index, _app.l10n());
+    }
 }
 
 void BriefInterviewScreen::show() {
@@ -222,6 +229,7 @@ void BriefInterviewScreen::show() {
     const QString reason = _reason ? _reason->text() : QString();
     _content->clear();
     _answer = nullptr;
+    _bubbles.clear();
     _dictate = nullptr;
     _reason = nullptr;
     _floorHint = nullptr;
@@ -247,8 +255,10 @@ void BriefInterviewScreen::showConversation() {
     const AppLocalizations& l10n = _app.l10n();
     FlexLayout* turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
     for (int index = 0; index < _turns.size(); ++index) {
-        turns->add(new BriefTurnBubble(
-            _turns[index], l10n, [this, index] { readAloud(index); }, _speakingTurn == index));
+        auto* bubble = new BriefTurnBubble(
+            _turns[index], l10n, [this, index] { readAloud(index); }, _speakingTurn == index);
+        _bubbles.append(bubble);
+        turns->add(bubble);
     }
     if (_waiting) {
         turns->add(aligned(

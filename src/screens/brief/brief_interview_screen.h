@@ -7,6 +7,7 @@
 
 namespace orvel {
 
+class BriefTurnBubble;
 class Button;
 class FlexLayout;
 class IconButton;
@@ -40,6 +41,7 @@ private:
     void readAloud(int turn);
     void onSpeechChanged();
     void stopReading();
+    void showSpeakingTurn();
     void show();
     void showConversation();
     void showReview();
@@ -61,6 +63,8 @@ private:
     FlexLayout* _content;
     ScrollColumn* _scroll;
     TextField* _answer = nullptr;
+    /// One for each turn, while the conversation shows.
+    QList<BriefTurnBubble*> _bubbles;
     IconButton* _dictate = nullptr;
     TextField* _reason = nullptr;
     /// Holds the hint below a draft that cannot be saved yet, within a fifth of the page.

@@ -53,19 +53,23 @@ BriefTurnBubble::BriefTurnBubble(const BriefTurn& turn, const AppLocalizations& 
     FlexLayout* content = column(
         {.spacing = 4}, {new OrvelSelectableRegion({.text = turn.text, .style = type::bodyLarge})});
     if (speak) {
-        auto* button = new IconButton(
-            {.icon = speaking ? Icon::Stop : Icon::VolumeUp,
-             .tooltip = speaking ? l10n.briefStopTooltip() : l10n.briefReadAloudTooltip(),
-             .color = colors::onSurfaceVariant,
-             .iconSize = 20,
-             .onTap = std::move(speak)});
-        content->add(aligned(Align::End, button));
+        _speaker = new IconButton(
+            {.color = colors::onSurfaceVariant, .iconSize = 20, .onTap = std::move(speak)});
+        setSpeaking(speaking, l10n);
+        content->add(aligned(Align::End, _speaker));
     }
     _bubble =
         new Surface({.color = isUser ? colors::primaryContainer : colors::surfaceContainerHighest,
                      .radius = bubbleRadius},
                     padded({14, 10}, content));
     setLayout(row({isUser ? spacer() : FlexItem(), _bubble, isUser ? FlexItem() : spacer()}));
+}
+
+void BriefTurnBubble::setSpeaking(bool speaking, const AppLocalizations& l10n) {
+    if (_speaker) {
+        _speaker->setIcon(speaking ? Icon::Stop : Icon::VolumeUp);
+        _speaker->setTooltip(speaking ? l10n.briefStopTooltip() : l10n.briefReadAloudTooltip());
+    }
 }
 
 void BriefTurnBubble::resizeEvent(QResizeEvent* event) {

@@ -10,6 +10,7 @@ namespace orvel {
 
 class AppLocalizations;
 class FlexLayout;
+class IconButton;
 
 /// A labelled field of the brief, its text selectable. Hidden while the text is empty.
 class BriefTextSection final : public QWidget {
@@ -40,11 +41,15 @@ public:
     BriefTurnBubble(const BriefTurn& turn, const AppLocalizations& l10n,
                     std::function<void()> speak = {}, bool speaking = false);
 
+    /// Offers to stop while the message is being read, else to read it.
+    void setSpeaking(bool speaking, const AppLocalizations& l10n);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* _bubble;
+    IconButton* _speaker = nullptr;
 };
 
 } // namespace orvel

@@ -17,6 +17,8 @@
 #include "support/key_terms/term_builders.h"
 #include "support/waiting.h"
 #include "utils/files.h"
+#include "utils/promise.h"
+#include "views/assist/ai_wait_indicator.h"
 #include "views/brief/brief_sections.h"
 #include "views/brief/brief_unlock_card.h"
 #include "views/kit/controls/button.h"
@@ -454,6 +456,38 @@ TEST(BriefInterview, ReadsOneTurnAloudAtATime) {
     context.playback.activate(u"take"_s);
     EXPECT_TRUE(app->waitForGone(app.l10n().briefStopTooltip()));
     EXPECT_TRUE(test::waitUntil([&] { return !context.tts.isActive(); }));
+}
+
+QCoro::Task<BriefInterviewAnswer> answerWhenResolved(Promise<BriefInterviewAnswer> answer) {
+    co_return co_await answer.task();
+}
+
+TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
+    test::TestApp app;
+    makeAssistUsable(app);
+    Promise<BriefInterviewAnswer> answer;
+    BriefContext context = app.context().brief;
+    context.backendConfigured = true;
+    context.interview = [&answer](QList<BriefTurn>, std::optional<TranslationBrief>, QString) {
+        return answerWhenResolved(answer);
+    };
+    app.state().assist().saveBriefDraftSession(
+        {.history = {{BriefTurnRole::assistant, u"Who is it for?"_s}}});
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefContinueDraft());
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->click(app.l10n().sendTooltip());
+    ASSERT_TRUE(app->waitFor(app.l10n().helperThinking()));
+    const QPointer<AiWaitIndicator> waiting = &app->find<AiWaitIndicator>();
+
+    app->click(app.l10n().briefReadAloudTooltip());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
+    app->click(app.l10n().briefStopTooltip());
+    ASSERT_TRUE(app->waitForGone(app.l10n().briefStopTooltip()));
+    EXPECT_TRUE(waiting && waiting->isVisible());
+
+    answer.resolve({u"Anyone else?"_s});
+    EXPECT_TRUE(app->waitFor(u"Anyone else?"_s));
 }
 
 TEST(BriefInterview, DictationAddsOneBlankAndGivesWayToReadingAloud) {
