@@ -4,6 +4,7 @@
 #include "platform/folders/app_folders.h"
 #include "screens/understand/understand_view.h"
 #include "services/assist/ai_service.h"
+#include "services/assist/helper_chat_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/resource_root/resource_root.h"
@@ -49,6 +50,16 @@ BriefInterviewer interviewerOf(std::function<std::shared_ptr<AiService>()> makeA
 }
 
 } // namespace
+
+AssistantFactory AppScope::assistantOf(AppServices& services) {
+    if (!services.cloudConfig().isConfigured()) {
+        return {};
+    }
+    return [&services] {
+        return createCloudAiService(services.cloudConfig(), services._http,
+                                    services._platform.secrets, services._platform.clock);
+    };
+}
 
 AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
     : ViewContext{ui, services._state, navigator},
@@ -117,6 +128,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
           services._identity,
           services._platform.fileDialogs,
           keyTerms,
+          helperChat,
+          complianceReport,
           [this] { return new UnderstandView(understand, UnderstandViewOptions::refinePanel()); }},
       share{*this,
             services._platform.clock,
@@ -177,7 +190,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                  services._notesText,
                  contentTerms,
                  content,
-                 keyTerms},
+                 keyTerms,
+                 assistantOf(services)},
       welcome{*this,
               services._platform.clock,
               services._identity,
@@ -235,6 +249,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
             services._platform.fileDialogs,
             services._connectivity,
             services._speech.sharedRuntimeInstance(),
+            services._speech,
             services._playback.coordinator(),
             services.cloudConfig().isConfigured(),
             services.cloudConfig().isConfigured()
@@ -251,7 +266,25 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                             .tts = services._speech.sharedRuntimeInstance(),
                             .connectivity = services._connectivity,
                             .contentCache = services._contentCache,
-                            .contentTerms = &contentTerms})) {
+                            .contentTerms = &contentTerms})),
+      helperChat{*this,
+                 services._connectivity,
+                 services._playback,
+                 services._speech,
+                 services._platform.desktop,
+                 services.cloudConfig().isConfigured(),
+                 [&services] {
+                     return connectHelperChat(
+                         services.cloudConfig(),
+                         {.extraAuthorities = services._platform.extraAuthorities},
+                         services._platform.secrets, services._platform.clock);
+                 },
+                 QStringLiteral(ORVEL_HELPER_ADDRESS)},
+      complianceReport{{*this, services._playback, services._speech},
+                       services._connectivity,
+                       content.bible,
+                       content.guides,
+                       assistantOf(services)} {
     keyTerms.sourceOpener = termSources.get();
 }
 

@@ -12,7 +12,9 @@
 #include "screens/translate/translate_context.h"
 #include "screens/understand/understand_context.h"
 #include "screens/welcome/welcome_context.h"
+#include "views/compliance/compliance_report_context.h"
 #include "views/content_terms/end_user_terms_context.h"
+#include "views/helper_chat/helper_chat_context.h"
 
 #include <functional>
 #include <memory>
@@ -89,6 +91,13 @@ struct AppScope : ViewContext {
     ProgressContext progress;
     /// Opens the entries that the glossary's terms name, for the key term sheets.
     std::shared_ptr<TermSourceEntries> termSources;
+    HelperChatContext helperChat;
+    /// The Refine tab's check of a back translation against the brief.
+    ComplianceReportContext complianceReport;
+
+private:
+    /// A new client of the assistant for each request; none without the backend's settings.
+    [[nodiscard]] static AssistantFactory assistantOf(AppServices& services);
 };
 
 } // namespace orvel

@@ -7,9 +7,11 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <mpv/client.h>
+#include <mpv/stream_cb.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace orvel {
@@ -60,6 +62,51 @@ QByteArray editListAddress(const QList<AudioClip>& clips) {
     return address;
 }
 
+/// The protocol under which a session reads the bytes that it was given.
+constexpr const char* memoryProtocol = "orvel-memory";
+
+/// One reader of bytes in memory, which mpv opens on its own threads. The bytes are never written
+/// while it reads them.
+struct MemoryReader {
+    const QByteArray* bytes = nullptr;
+    qint64 position = 0;
+};
+
+int64_t readMemory(void* cookie, char* buffer, uint64_t size) {
+    auto& reader = *static_cast<MemoryReader*>(cookie);
+    const qint64 count =
+        std::min<qint64>(static_cast<qint64>(size), reader.bytes->size() - reader.position);
+    std::memcpy(buffer, reader.bytes->constData() + reader.position, count);
+    reader.position += count;
+    return count;
+}
+
+int64_t seekMemory(void* cookie, int64_t offset) {
+    auto& reader = *static_cast<MemoryReader*>(cookie);
+    if (offset < 0 || offset > reader.bytes->size()) {
+        return MPV_ERROR_GENERIC;
+    }
+    reader.position = offset;
+    return offset;
+}
+
+int64_t sizeOfMemory(void* cookie) {
+    return static_cast<MemoryReader*>(cookie)->bytes->size();
+}
+
+void closeMemory(void* cookie) {
+    delete static_cast<MemoryReader*>(cookie);
+}
+
+int openMemory(void* bytes, char* /*uri*/, mpv_stream_cb_info* info) {
+    info->cookie = new MemoryReader{.bytes = static_cast<const QByteArray*>(bytes)};
+    info->read_fn = readMemory;
+    info->seek_fn = seekMemory;
+    info->size_fn = sizeOfMemory;
+    info->close_fn = closeMemory;
+    return 0;
+}
+
 QByteArray addressOf(const AudioSource& source) {
     switch (source.kind) {
     case AudioSource::Kind::file:
@@ -68,6 +115,8 @@ QByteArray addressOf(const AudioSource& source) {
         return webAddress(source.location);
     case AudioSource::Kind::editList:
         return editListAddress(source.clips);
+    case AudioSource::Kind::bytes:
+        return QByteArray(memoryProtocol) + "://sound";
     }
     Q_UNREACHABLE();
 }
@@ -158,6 +207,14 @@ MpvSession::MpvSession(const AudioSource& source, const Options& options, QObjec
     : QObject(parent), _start(options.start) {
     const QByteArray address = addressOf(source);
     _mpv = createCore(optionsFor(source, options));
+    if (source.kind == AudioSource::Kind::bytes) {
+        _bytes = std::make_shared<QByteArray>(source.data);
+        if (const int status = mpv_stream_cb_add_ro(_mpv, memoryProtocol, _bytes.get(), openMemory);
+            status < 0) {
+            mpv_terminate_destroy(std::exchange(_mpv, nullptr));
+            throw PlaybackException(errorText(status));
+        }
+    }
     mpv_set_wakeup_callback(
         _mpv,
         [](void* self) {
@@ -202,8 +259,9 @@ Promise<> MpvSession::close() {
         mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
         command({"stop"});
         // Closing waits for the sound server, and perhaps for the network.
+        // The bytes that the core reads stay until it is gone.
         QThreadPool::globalInstance()->start(
-            [core = std::exchange(_mpv, nullptr), closed = _closed] {
+            [core = std::exchange(_mpv, nullptr), closed = _closed, bytes = _bytes] {
                 mpv_terminate_destroy(core);
                 closed.resolve();
             });

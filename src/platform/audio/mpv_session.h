@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 struct mpv_event;
@@ -52,6 +53,8 @@ private:
     void command(std::initializer_list<QByteArray> words);
 
     mpv_handle* _mpv = nullptr;
+    /// What a source of bytes plays from.
+    std::shared_ptr<QByteArray> _bytes;
     Promise<> _closed;
     std::chrono::milliseconds _start;
     bool _startsAtEnd = false;

@@ -15,6 +15,7 @@ class ConnectivityProvider;
 class FileDelivery;
 class FileDialogs;
 class PlaybackCoordinator;
+class SpeechServices;
 class TtsService;
 
 /// The assistant's next step in an interview.
@@ -38,6 +39,8 @@ struct BriefContext : ViewContext {
     FileDialogs& fileDialogs;
     const ConnectivityProvider& connectivity;
     TtsService& tts;
+    /// Dictation of answers.
+    SpeechServices& speech;
     PlaybackCoordinator& playback;
     /// Whether the build knows the assistant's backend. Without it nothing of the assistant shows.
     bool backendConfigured = false;

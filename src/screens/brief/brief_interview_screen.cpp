@@ -8,6 +8,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
+#include "views/assist/ai_wait_indicator.h"
 #include "views/brief/brief_sections.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -26,6 +27,8 @@ namespace {
 Q_LOGGING_CATEGORY(briefInterview, "orvel.brief.interview")
 
 constexpr int answerMaxLines = 4;
+/// The silence that ends a dictated answer.
+constexpr std::chrono::milliseconds dictationPause = std::chrono::seconds(3);
 constexpr int reasonMaxLines = 3;
 
 } // namespace
@@ -39,6 +42,7 @@ BriefInterviewScreen::BriefInterviewScreen(const BriefContext& app,
                                            std::optional<TranslationBrief> seed)
     : Page(app.ui),
       _app(app),
+      _voiceTyping(app.speech),
       _discard(appBar().addAction({.icon = Icon::Delete, .onTap = [this] { launch(discard()); }})),
       _prompt(new SpokenPrompt(app.tts, app.playback, u"briefInterview"_s)),
       _content(column({})),
@@ -46,6 +50,12 @@ BriefInterviewScreen::BriefInterviewScreen(const BriefContext& app,
     _prompt->setParent(this);
     body().add(expanded(boxed(_content)));
     connect(&app.tts, &TtsService::changed, this, &BriefInterviewScreen::onSpeechChanged);
+    connect(&_voiceTyping, &VoiceTyping::changed, this, &BriefInterviewScreen::showDictation);
+    connect(&_voiceTyping, &VoiceTyping::textDictated, this, [this](const QString& text) {
+        if (_answer) {
+            _answer->setText(text);
+        }
+    });
     connect(&app.tts, &TtsService::speechFailed, this, [this] {
         if (_speakingTurn) {
             stopReading();
@@ -99,6 +109,8 @@ void BriefInterviewScreen::send() {
     if (text.isEmpty() || _waiting) {
         return;
     }
+    // Words still on their way belong to the answer that has gone.
+    _voiceTyping.cancel();
     if (_speakingTurn) {
         _prompt->stop();
         _speakingTurn.reset();
@@ -146,7 +158,28 @@ void BriefInterviewScreen::writeDraft() {
                                                .updatedAt = _app.clock.now()});
 }
 
+void BriefInterviewScreen::toggleDictation() {
+    if (_voiceTyping.isListening()) {
+        _voiceTyping.cancel();
+    } else if (!_waiting && _answer) {
+        _voiceTyping.start(_answer->text(), _app.ui.localization.language(), dictationPause);
+    }
+}
+
+void BriefInterviewScreen::showDictation() {
+    if (!_dictate) {
+        return;
+    }
+    const bool listening = _voiceTyping.isListening();
+    _dictate->setVisible(listening || _voiceTyping.isAvailable(_app.ui.localization.language()));
+    _dictate->setIcon(listening ? Icon::Stop : Icon::Mic);
+    _dictate->setColor(listening ? colors::error : colors::onSurfaceVariant);
+    _dictate->setTooltip(listening ? _app.l10n().briefStopTooltip()
+                                   : _app.l10n().briefSpeakAnswerTooltip());
+}
+
 void BriefInterviewScreen::readAloud(int turn) {
+    _voiceTyping.cancel();
     if (_speakingTurn == turn) {
         stopReading();
         return;
@@ -187,6 +220,7 @@ void BriefInterviewScreen::show() {
     const QString reason = _reason ? _reason->text() : QString();
     _content->clear();
     _answer = nullptr;
+    _dictate = nullptr;
     _reason = nullptr;
     _discard->setVisible(_app.interview && (!_turns.isEmpty() || _draft));
     if (!_app.interview) {
@@ -214,12 +248,15 @@ void BriefInterviewScreen::showConversation() {
             _turns[index], l10n, [this, index] { readAloud(index); }, _speakingTurn == index));
     }
     if (_waiting) {
-        turns->add(
-            aligned(Align::Start,
-                    new Surface({.color = colors::surfaceContainerHighest, .radius = 14},
-                                row({.padding = {14, 10}, .spacing = 8},
-                                    {new ProgressRing({.size = 16, .thickness = 2}),
-                                     label(l10n.helperThinking(), type::bodyMedium.muted())}))));
+        turns->add(aligned(
+            Align::Start,
+            new Surface({.color = colors::surfaceContainerHighest, .radius = 14},
+                        padded({14, 10},
+                               new AiWaitIndicator(_app.ui, {.indicator = new ProgressRing(
+                                                                 {.size = 16, .thickness = 2}),
+                                                             .label = l10n.helperThinking(),
+                                                             .slowLabel = l10n.assistStillWorking(),
+                                                             .gap = 8})))));
     }
     _scroll = new ScrollColumn({}, {turns});
     _content->add(expanded(_scroll));
@@ -241,8 +278,10 @@ void BriefInterviewScreen::showConversation() {
                                        .kind = ButtonKind::Filled,
                                        .enabled = !_waiting,
                                        .onTap = [this] { send(); }});
+    _dictate = new IconButton({.enabled = !_waiting, .onTap = [this] { toggleDictation(); }});
+    showDictation();
     _content->add(row({.padding = {16, 8, 16, 16}, .spacing = 8, .maxWidth = readingWidth},
-                      {expanded(_answer), sendButton}));
+                      {expanded(_answer), _dictate, sendButton}));
     QTimer::singleShot(0, _scroll, [scroll = _scroll] { scroll->scrollToEnd(); });
     if (!_waiting) {
         _answer->setFocus();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/brief/brief_context.h"
+#include "services/speech/voice_typing.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/overlays/page.h"
 
@@ -34,6 +35,8 @@ private:
     void save();
     QCoro::Task<> discard();
     void writeDraft();
+    void toggleDictation();
+    void showDictation();
     void readAloud(int turn);
     void onSpeechChanged();
     void stopReading();
@@ -50,12 +53,14 @@ private:
     /// The turn being read aloud.
     std::optional<int> _speakingTurn;
     bool _speechStarted = false;
+    VoiceTyping _voiceTyping;
 
     IconButton* _discard;
     SpokenPrompt* _prompt;
     FlexLayout* _content;
     ScrollColumn* _scroll;
     TextField* _answer = nullptr;
+    IconButton* _dictate = nullptr;
     TextField* _reason = nullptr;
 };
 

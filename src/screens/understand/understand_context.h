@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/assist_reports/assistant_access.h"
 #include "services/reference_player/reference_audio_player_controller.h"
 #include "views/content_terms/end_user_terms_context.h"
 #include "views/context/installed_content.h"
@@ -39,6 +40,8 @@ struct UnderstandContext : ViewContext {
     const InstalledContent& content;
     /// The glossary, to which the key-term and article sheets add what they show.
     const KeyTermsContext& keyTerms;
+    /// Explains a passage; empty when this build knows no backend.
+    AssistantFactory assistant;
 };
 
 } // namespace orvel

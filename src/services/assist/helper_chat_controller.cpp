@@ -4,12 +4,8 @@
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
 #include "utils/base64.h"
-#include "utils/literals.h"
 #include "utils/text.h"
 #include "utils/uuid.h"
-
-#include <QDir>
-#include <QFile>
 
 namespace orvel {
 namespace {
@@ -19,15 +15,6 @@ std::optional<QString> trimmedOrNone(const std::optional<QString>& text) {
         return std::nullopt;
     }
     return trim(*text);
-}
-
-void writePrivateFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
-        throw std::runtime_error("The spoken answer could not be written");
-    }
 }
 
 } // namespace
@@ -48,7 +35,6 @@ HelperChatController::~HelperChatController() {
     disconnect(&_devices.tts, nullptr, this, nullptr);
     if (_player) {
         disconnect(_player.get(), nullptr, this, nullptr);
-        // Before the folder goes: a player gone quiet leaves the file alone.
         _player.reset();
     }
     if (_devices.playback.coordinator().isOwner(playbackOwnerId)) {
@@ -230,17 +216,6 @@ QCoro::Task<> HelperChatController::playSpokenAudio(QString base64) {
     if (!bytes) {
         throw std::runtime_error("The spoken answer is not base64");
     }
-    if (!_audioFolder) {
-        _audioFolder = std::make_unique<QTemporaryDir>();
-        if (!_audioFolder->isValid()) {
-            _audioFolder.reset();
-            throw std::runtime_error("No folder for spoken answers");
-        }
-    }
-    // A turn's id comes from storage, so it names no file.
-    const QString path =
-        QDir(_audioFolder->path()).filePath(u"answer-%1"_s.arg(++_audioFilesWritten));
-    co_await guarded(this, offThread([path, data = *bytes] { writePrivateFile(path, data); }));
     if (!_player) {
         _player = _devices.playback.createEngine();
         connect(_player.get(), &AudioPlayer::playerCompleted, this,
@@ -248,7 +223,8 @@ QCoro::Task<> HelperChatController::playSpokenAudio(QString base64) {
         connect(_player.get(), &AudioPlayer::playerFailed, this,
                 &HelperChatController::releaseIfIdle);
     }
-    co_await guarded(this, _player->play(AudioSource::file(path)));
+    // From memory: the answer is nobody's file, and nothing of it is left behind.
+    co_await guarded(this, _player->play(AudioSource::bytes(*bytes)));
 }
 
 QCoro::Task<> HelperChatController::speakAloud(QString text) {

@@ -6,7 +6,6 @@
 #include "utils/task.h"
 
 #include <QObject>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -116,9 +115,6 @@ private:
     bool _ttsReady = false;
     /// Made when an answer's own audio is first played.
     std::unique_ptr<PlaybackAudioEngine> _player;
-    /// Holds spoken answers while they play; only this user may read it.
-    std::unique_ptr<QTemporaryDir> _audioFolder;
-    int _audioFilesWritten = 0;
 };
 
 } // namespace orvel

@@ -134,6 +134,22 @@ TEST_F(Player, PlaysAnEditListInOrder) {
     EXPECT_EQ(millisecondsAtPitch(sound, 900), 0);
 }
 
+TEST_F(Player, PlaysBytesFromMemoryAndOpensOnlyAudioThere) {
+    const QByteArray mp3 = readFile(fileOf(tone(700, 800ms), u"answer.mp3"_s).location);
+    await(player.play(AudioSource::bytes(mp3)));
+    EXPECT_NEAR(millisecondsAtPitch(heardToTheEnd(), 700), 800, 80);
+    // The same bytes again, from a point inside: they are read again from their start.
+    await(player.play(AudioSource::bytes(mp3), 400ms));
+    EXPECT_NEAR(millisecondsAtPitch(heardToTheEnd(), 700), 400, 80);
+
+    const QString neighbour = fileOf(tone(600, 1s), u"neighbour.m4a"_s).location;
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray(4000, 'x'), "#EXTM3U\n" + neighbour.toUtf8()}) {
+        EXPECT_THROW(await(player.play(AudioSource::bytes(bytes))), PlaybackException)
+            << bytes.left(20).toStdString();
+    }
+}
+
 TEST_F(Player, LetsGoOfItsFileWhenIdleAndWhenReleased) {
     const auto source = fileOf(tone(600, 30s));
     await(player.play(source, 10s));

@@ -11,8 +11,6 @@
 #include "utils/promise.h"
 #include "utils/uuid.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -234,10 +232,7 @@ TEST_F(HelperChatControllerTest, PlaysAnAnswersOwnAudioAndStopsOnASecondTap) {
     ASSERT_EQ(rig.devices().players().size(), 1);
     test::ScriptedPlayer& player = *rig.devices().players().back();
     ASSERT_TRUE(player.source());
-    QFile played(player.source()->location);
-    ASSERT_TRUE(played.open(QIODevice::ReadOnly));
-    EXPECT_EQ(played.readAll(), sound);
-    EXPECT_EQ(played.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    EXPECT_EQ(player.source(), AudioSource::bytes(sound)) << "from memory, not from a file";
     EXPECT_TRUE(speech.speech.spoken.isEmpty()) << "audio, not speech";
     EXPECT_EQ(chat->playingTurnId(), spoken.id);
     EXPECT_TRUE(coordinator.isOwner(HelperChatController::playbackOwnerId));

@@ -210,6 +210,27 @@ void StandInBackend::handle(QSslSocket* socket, BackendRequest request) {
     } else {
         reply = route(request);
     }
+    if (_holding.contains(name)) {
+        _held.append({QPointer(socket), reply});
+        return;
+    }
+    send(socket, reply);
+}
+
+void StandInBackend::holdAnswers(const QString& route) {
+    _holding.insert(route);
+}
+
+void StandInBackend::releaseHeldAnswers() {
+    _holding.clear();
+    for (const auto& [socket, reply] : std::exchange(_held, {})) {
+        if (socket) {
+            send(socket, reply);
+        }
+    }
+}
+
+void StandInBackend::send(QSslSocket* socket, const Reply& reply) {
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
     head += "Content-Type: application/json\r\n";

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -113,6 +115,11 @@ public:
     void answerAi(const QString& operation, Json answer);
     /// The next answer of "assist-chat", under the same rules.
     void answerChat(Json answer);
+    /// Keeps the answers of a route back, as a slow server would, until they are released.
+    void holdAnswers(const QString& route);
+    /// Sends the answers held back, in the order they were asked for, and holds no more.
+    void releaseHeldAnswers();
+    [[nodiscard]] qsizetype heldAnswers() const { return _held.size(); }
 
 private:
     struct Session {
@@ -137,6 +144,7 @@ private:
     };
 
     void serve(QSslSocket* socket);
+    void send(QSslSocket* socket, const Reply& reply);
     void handle(QSslSocket* socket, BackendRequest request);
     [[nodiscard]] std::optional<BackendFault> faultFor(const QString& route);
     Reply route(const BackendRequest& request);
@@ -170,6 +178,8 @@ private:
     QList<QByteArray> _projectKeys;
     /// By "assist-chat", or by the operation of "ai-assist".
     QHash<QString, QList<Json>> _assistantAnswers;
+    QSet<QString> _holding;
+    QList<std::pair<QPointer<QSslSocket>, Reply>> _held;
     int _counter = 0;
 };
 

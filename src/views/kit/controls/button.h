@@ -25,6 +25,7 @@ class ButtonBase : public Pressable {
 public:
     [[nodiscard]] Icon icon() const { return _icon; }
     void setIcon(Icon icon);
+    [[nodiscard]] ButtonKind kind() const { return _kind; }
     void setKind(ButtonKind kind);
     /// See `color` and `contentColor` in the options.
     void setColor(const QColor& color, const QColor& contentColor = {});
@@ -34,7 +35,6 @@ public:
 protected:
     ButtonBase(Icon icon, ButtonKind kind, const QColor& color, const QColor& contentColor);
 
-    [[nodiscard]] ButtonKind kind() const { return _kind; }
     /// `plainContent` is the default for the kinds without a fill.
     [[nodiscard]] ButtonColors currentColors(const QColor& plainContent) const;
     void drawIconOrSpinner(QPainter& painter, const QRectF& rect, const QColor& color,

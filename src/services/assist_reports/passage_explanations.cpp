@@ -1,0 +1,187 @@
+#include "services/assist_reports/passage_explanations.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/pericope_labels.h"
+#include "models/content_text/html_text.h"
+#include "providers/assist/assist_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "services/assist/ai_service.h"
+#include "services/assist_reports/passage_context.h"
+#include "services/readers/bible/bible_service.h"
+#include "services/system/connectivity_provider.h"
+#include "utils/async.h"
+#include "utils/html_build.h"
+
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcExplanation, "orvel.assist.explanation")
+
+} // namespace
+
+QString assistKey(const QString& pericopeId) {
+    return u"orvel-assist-"_s + pericopeId;
+}
+
+QString passageExplanationHtml(const ExplainPassageResult& result,
+                               const QString& keyTermNotesHeading,
+                               const QString& culturalNotesHeading) {
+    QString html;
+    if (const QString summary = result.summary.trimmed(); !summary.isEmpty()) {
+        html += u"<p>"_s + escapeHtmlText(summary) + u"</p>"_s;
+    }
+    writeHtmlListSection(html, keyTermNotesHeading, result.keyTermNotes);
+    writeHtmlListSection(html, culturalNotesHeading, result.culturalNotes);
+    return html;
+}
+
+std::optional<CachedPassageExplanation>
+shownPassageExplanation(const AssistStore& assist, const QString& pericopeId, bool online) {
+    if (auto current = assist.cachedPassageExplanation(pericopeId)) {
+        return current;
+    }
+    if (auto other = assist.otherLanguagePassageExplanation(pericopeId)) {
+        return other;
+    }
+    return online ? std::nullopt : assist.anyCachedPassageExplanation(pericopeId);
+}
+
+std::optional<ReferenceAudio>
+assistReferenceAudio(const QString& pericopeId,
+                     const std::optional<CachedPassageExplanation>& shown,
+                     const AppLocalizations& l10n) {
+    if (!shown) {
+        return std::nullopt;
+    }
+    const QString html = passageExplanationHtml(shown->result, l10n.assistKeyTermNotesLabel(),
+                                                l10n.assistCulturalNotesLabel());
+    const QString text = htmlToPlainText(html, {.contentLanguage = shown->language}).trimmed();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    return ReferenceAudio{.type = u"assist"_s,
+                          .sourceId = pericopeId,
+                          .label = l10n.assistExplainButton(),
+                          .speakableText = text,
+                          .html = html,
+                          .contentLanguage = shown->language,
+                          .dropOriginalScripts = false};
+}
+
+ExplainPassageRequest
+explainPassageRequest(const Pericope& passage, std::optional<TranslationBrief> brief,
+                      const BibleService& bible, const QList<ScripturePassage>& passages,
+                      const QList<FiaPericope>& guides, const QString& uiLanguage) {
+    return {.brief = std::move(brief),
+            .passageText = bible.openLicensedPassageText(passages),
+            .fiaContext = assistantFiaContext(guides),
+            .reference = formatPericopeBookReference(passage.book, l10nForUiLanguage(uiLanguage),
+                                                     passage.reference),
+            .indexReference = passage.indexReference,
+            .language = uiLanguage};
+}
+
+PassageExplanations::PassageExplanations(PassageExplanationServices services, QObject* parent)
+    : QObject(parent), _services(std::move(services)) {}
+
+PassageExplanations::~PassageExplanations() = default;
+
+void PassageExplanations::toggleGroupCollapsed() {
+    _groupCollapsed = !_groupCollapsed;
+    emit changed();
+}
+
+void PassageExplanations::expand(const QString& key) {
+    if (!_expanded.contains(key)) {
+        _expanded.insert(key);
+        emit changed();
+    }
+}
+
+void PassageExplanations::toggleExpanded(const Pericope& passage,
+                                         const ExplainPassageRequest& request) {
+    const QString key = assistKey(passage.id);
+    const bool expanding = !_expanded.contains(key);
+    if (expanding) {
+        _expanded.insert(key);
+    } else {
+        _expanded.remove(key);
+    }
+    emit changed();
+    if (expanding) {
+        maybeAutoGenerate(passage, request);
+    }
+}
+
+void PassageExplanations::maybeAutoGenerate(const Pericope& passage,
+                                            const ExplainPassageRequest& request) {
+    const QString key = assistKey(passage.id);
+    const AssistStore& assist = _services.state.assist();
+    if (!_services.connectivity.isOnline() || assist.cachedPassageExplanation(passage.id) ||
+        assist.otherLanguagePassageExplanation(passage.id) || _generating.contains(key) ||
+        _errors.contains(key)) {
+        return;
+    }
+    generate(passage, request);
+}
+
+void PassageExplanations::generate(const Pericope& passage, ExplainPassageRequest request) {
+    const QString key = assistKey(passage.id);
+    std::unique_ptr<AiService> assistant =
+        _services.createAssistant ? _services.createAssistant() : nullptr;
+    if (!assistant) {
+        _errors.insert(
+            key, l10nForUiLanguage(_services.state.settings().uiLanguage()).assistUnavailable());
+        emit changed();
+        return;
+    }
+    const int generation = _generations.value(key) + 1;
+    _generations.insert(key, generation);
+    _generating.insert(key);
+    _errors.remove(key);
+    emit changed();
+    launch(run(std::move(assistant), passage.id, std::move(request), generation));
+}
+
+void PassageExplanations::cancel(const QString& key) {
+    _generations.insert(key, _generations.value(key) + 1);
+    _generating.remove(key);
+    _errors.remove(key);
+    emit changed();
+}
+
+QCoro::Task<> PassageExplanations::run(std::unique_ptr<AiService> assistant, QString pericopeId,
+                                       ExplainPassageRequest request, int generation) {
+    const QPointer<PassageExplanations> self(this);
+    const QString key = assistKey(pericopeId);
+    OrvelAppState& state = _services.state;
+    const AppLocalizations l10n = l10nForUiLanguage(state.settings().uiLanguage());
+    // The explanation belongs to the project that asked; it is dropped when another is active.
+    const QString project = state.projects().activeProjectId();
+    const auto isCurrent = [&] { return self && _generations.value(key) == generation; };
+    try {
+        const ExplainPassageResult result = co_await assistant->explainPassage(request);
+        if (isCurrent() && state.projects().activeProjectId() == project) {
+            state.assist().savePassageExplanation(
+                pericopeId, {.result = result,
+                             .briefFingerprint =
+                                 request.brief ? request.brief->contentFingerprint() : QString(),
+                             .language = request.language});
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcExplanation) << "Explaining a passage failed:" << error.what();
+        if (isCurrent()) {
+            _errors.insert(key, l10n.assistError());
+        }
+    }
+    if (isCurrent()) {
+        _generating.remove(key);
+        emit changed();
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,28 @@
+#include "views/helper_chat/helper_connecting.h"
+
+#include "views/assist/ai_wait_indicator.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/layout/fades.h"
+#include "views/kit/layout/flex_layout.h"
+
+namespace orvel {
+namespace {
+
+constexpr int connectingMarkSize = 48;
+
+} // namespace
+
+HelperConnecting::HelperConnecting(const Ui& ui) {
+    auto* mark = new PulsingFade(new IconView(
+        {.icon = Icon::ChatBubbleOutline, .size = connectingMarkSize, .color = colors::primary}));
+    auto* wait = new AiWaitIndicator(ui, {.indicator = mark,
+                                          .label = ui.l10n().helperConnecting(),
+                                          .axis = Qt::Vertical,
+                                          .gap = 16});
+    setLayout(centered(wait));
+    ui.onLanguage(this, [wait](const AppLocalizations& l10n) {
+        wait->setLabels(l10n.helperConnecting(), {}, {});
+    });
+}
+
+} // namespace orvel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "views/kit/ui.h"
+
+#include <QWidget>
+
+namespace orvel {
+
+/// What the chat shows while its first answer is on its way: the helper's mark, pulsing, over a
+/// line that counts the wait.
+class HelperConnecting final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HelperConnecting(const Ui& ui);
+};
+
+} // namespace orvel

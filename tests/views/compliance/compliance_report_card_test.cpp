@@ -1,0 +1,154 @@
+#include "views/compliance/compliance_report_card.h"
+
+#include "providers/assist/assist_store.h"
+#include "providers/settings/settings_store.h"
+#include "support/assist/assist_rig.h"
+#include "support/waiting.h"
+#include "utils/json.h"
+#include "views/compliance/compliance_report_context.h"
+#include "views/compliance/compliance_report_view.h"
+#include "views/kit/overlays/immersive_sheet.h"
+#include "views/speech/sentence_text.h"
+
+namespace orvel {
+namespace {
+
+const auto backTranslation = u"John came to the desert and told people to turn back."_s;
+
+Json reportAnswer() {
+    return Json{{"overallNote", "Close to the brief."},
+                {"findings", Json::array({Json{{"category", "keyTerm"},
+                                               {"severity", "major"},
+                                               {"note", "repent is missing"},
+                                               {"excerpt", "turn back"}}})}};
+}
+
+class ComplianceReportCardTest : public test::AssistRig {
+protected:
+    ComplianceReportCardTest()
+        : context{static_cast<const ReadAloudContext&>(app.context().complianceReport),
+                  app.context().complianceReport.connectivity, app.context().content.bible,
+                  app.context().content.guides, assistant()} {
+        app.state().settings().setTabIndex(tabIndex::refine);
+        // The report's text shows beside its reading aloud.
+        app.state().settings().toggleShowPlaybackText(PlaybackTextContentType::assist);
+    }
+
+    ComplianceReportCard& showCard() {
+        return app.show(new ComplianceReportCard(context, {.brief = brief,
+                                                           .passage = mark,
+                                                           .takeId = u"rec_1"_s,
+                                                           .backTranslation = backTranslation}));
+    }
+
+    /// The report's text shows, waiting for it.
+    [[nodiscard]] bool showsReport(const QString& text) const {
+        return test::waitUntil([&] {
+            return std::ranges::any_of(app->all<SentenceText>(), [&](const SentenceText* shown) {
+                return shown->accessibleName().contains(text);
+            });
+        });
+    }
+
+    [[nodiscard]] bool showsActions() const { return app->shows(app.l10n().moreActions()); }
+
+    ComplianceReportContext context;
+};
+
+TEST_F(ComplianceReportCardTest, OffersTheReportsActionsOnlyWhileOneIsShown) {
+    ComplianceReportCard& card = showCard();
+    EXPECT_TRUE(app->shows(app.l10n().refineCheckBackTranslationTitle()));
+    EXPECT_FALSE(showsActions());
+    EXPECT_FALSE(app->shows(app.l10n().maximizeStep()));
+
+    backend.holdAnswers(u"ai-assist"_s);
+    backend.answerAi(u"assess_back_translation"_s, reportAnswer());
+    app->click(app.l10n().expandText());
+    ASSERT_TRUE(app->waitFor(app.l10n().assistGenerating()));
+    EXPECT_TRUE(app->shows(app.l10n().maximizeStep()));
+    EXPECT_FALSE(showsActions()) << "nothing to copy while waiting";
+
+    backend.releaseHeldAnswers();
+    ASSERT_TRUE(showsReport(u"Major — repent is missing “turn back”"_s));
+    ASSERT_TRUE(app->waitFor(app.l10n().moreActions()));
+    app->click(app.l10n().moreActions());
+    ASSERT_TRUE(app->waitFor(app.l10n().copyButton()));
+    backend.failNext(u"ai-assist"_s, {});
+    app->click(app.l10n().assistRegenerate());
+    ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
+    app->settle();
+    EXPECT_FALSE(showsActions()) << "an error has no actions";
+    EXPECT_TRUE(card.isExpanded());
+}
+
+TEST_F(ComplianceReportCardTest, FoldingDropsTheRequestAndMaximisingFoldsTheCard) {
+    ComplianceReportCard& card = showCard();
+    backend.holdAnswers(u"ai-assist"_s);
+    backend.answerAi(u"assess_back_translation"_s, reportAnswer());
+    card.setExpanded(true);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldAnswers() == 1; }));
+    card.setExpanded(false);
+    backend.releaseHeldAnswers();
+    app->settle();
+    test::drainEvents();
+    EXPECT_FALSE(app.state().assist().anyCachedComplianceReport(u"rec_1"_s))
+        << "the folded card's answer is dropped";
+
+    backend.answerAi(u"assess_back_translation"_s, reportAnswer());
+    card.setExpanded(true);
+    ASSERT_TRUE(showsReport(u"Close to the brief."_s));
+    app->click(app.l10n().maximizeStep());
+    ASSERT_TRUE(app->waitFor(app.l10n().orvelAssistTitle()));
+    EXPECT_FALSE(card.isExpanded());
+    EXPECT_EQ(app->all<ImmersiveSheetLayer>().size(), 1);
+    EXPECT_TRUE(showsReport(u"Close to the brief."_s)) << "the sheet shows the saved report";
+    EXPECT_EQ(bodiesOf(u"assess_back_translation"_s).size(), 2);
+}
+
+TEST_F(ComplianceReportCardTest, AReportInAnotherLanguageOffersOneInTheInterfaceLanguage) {
+    app.state().assist().saveComplianceReport(
+        u"rec_1"_s,
+        {.report = {.overallNote = u"Proche du brief."_s},
+         .briefFingerprint = brief.contentFingerprint(),
+         .backTranslationFingerprint = CachedComplianceReport::fingerprintOf(backTranslation),
+         .language = u"fr"_s});
+    showCard().setExpanded(true);
+    ASSERT_TRUE(showsReport(u"Proche du brief."_s));
+    EXPECT_TRUE(app->shows(u"Français"_s));
+    EXPECT_TRUE(showsReport(l10nForUiLanguage(u"fr"_s).assistNoIssues()));
+
+    backend.answerAi(u"assess_back_translation"_s, reportAnswer());
+    app->click(u"Regenerate in English"_s);
+    ASSERT_TRUE(showsReport(u"Close to the brief."_s));
+    EXPECT_FALSE(app->shows(u"Français"_s));
+    EXPECT_EQ(bodiesOf(u"assess_back_translation"_s).front().at("language"), "en");
+}
+
+TEST_F(ComplianceReportCardTest, OfflineItShowsTheSavedCheckOrSaysToConnect) {
+    goOffline();
+    ComplianceReportCard& card = showCard();
+    card.setExpanded(true);
+    ASSERT_TRUE(app->waitFor(app.l10n().assistOffline()));
+    card.setExpanded(false);
+
+    app.state().assist().saveComplianceReport(u"rec_1"_s,
+                                              {.report = {.overallNote = u"An older check."_s},
+                                               .briefFingerprint = u"an older brief"_s,
+                                               .backTranslationFingerprint = u"an older text"_s,
+                                               .language = u"en"_s});
+    card.setExpanded(true);
+    ASSERT_TRUE(showsReport(u"An older check."_s));
+    EXPECT_TRUE(app->shows(app.l10n().assistOfflineCached()));
+    EXPECT_TRUE(backend.requestsTo(u"ai-assist"_s).isEmpty());
+}
+
+TEST_F(ComplianceReportCardTest, WithoutABackTranslationItSaysHowToGetOne) {
+    app.show(new ComplianceReportCard(context,
+                                      {.brief = brief, .passage = mark, .takeId = u"rec_1"_s}))
+        .setExpanded(true);
+    ASSERT_TRUE(app->waitFor(app.l10n().assistNoBackTranslation()));
+    EXPECT_TRUE(backend.requestsTo(u"ai-assist"_s).isEmpty());
+}
+
+} // namespace
+} // namespace orvel
