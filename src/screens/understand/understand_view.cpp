@@ -286,8 +286,10 @@ void UnderstandView::updateExplanation(PassageExplanationCard& card) const {
 }
 
 bool UnderstandView::focusResolves(const QString& key) const {
-    if (key == assistKey(_frame->content().pericope.id)) {
-        return _frame->content().explanation.has_value();
+    const UnderstandPassageContent& content = _frame->content();
+    if (key == assistKey(content.pericope.id)) {
+        return content.sections.contains(UnderstandSection::explanationGroup) ||
+               content.sections.contains(UnderstandSection::pinnedExplanation);
     }
     if (const auto takeId = focusedSourceId(key)) {
         return sourceReference(_frame->content(), *takeId).has_value();

@@ -57,8 +57,10 @@ ComplianceReportView::ComplianceReportView(const ComplianceReportContext& app,
         boxed(row({.spacing = 8}, {new IconView({.icon = Icon::Language, .size = 16}),
                                    expanded(_otherLanguageName), _regenerateInLanguage}));
 
-    FlexLayout* content =
-        column({.padding = {16, 0, 16, _options.fillsHeight ? 8 : 12}, .spacing = 8}, {});
+    FlexLayout* content = column({.padding = {16, 0, 16, _options.fillsHeight ? 8 : 12},
+                                  .spacing = 8,
+                                  .maxWidth = readingWidth},
+                                 {});
     if (_options.showsHeader) {
         _reference = label({}, type::bodySmall.muted(), 1);
         _more = new IconButton({.icon = Icon::MoreVert, .onTap = [this] { showReportActions(); }});

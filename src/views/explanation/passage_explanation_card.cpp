@@ -20,6 +20,7 @@
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
+#include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/scroll_column.h"
@@ -61,16 +62,27 @@ PassageExplanationCard::PassageExplanationCard(const ExplanationCardContext& app
       _expand(new ExpandCollapseButton([this] { toggleExpanded(); })),
       _bodyBox(column({})),
       _refresher(app.ui, this, [this] { refresh(); }) {
-    auto* header = new Tappable(
-        {.decoration = {.radius = 12},
-         .onTap =
-             [this] {
-                 if (!_focused) {
-                     toggleExpanded();
-                 }
-             }},
-        row({.padding = {12, 8}, .spacing = 4},
-            {_pin, _badge, gap(4), expanded(_title), _listen, _more, _immersive, _expand}));
+    auto* header =
+        new Tappable({.decoration = {.radius = 12},
+                      .onTap =
+                          [this] {
+                              if (!_focused) {
+                                  toggleExpanded();
+                              }
+                          }},
+                     row({.padding = {12, 8}},
+                         {expanded(new AdaptiveControlRow(
+                             {.pack = AdaptiveRowPack::Header, .spacing = 4, .titleMayWrap = true},
+                             {{.view = _pin},
+                              {.view = _badge},
+                              {.view = _title, .flexible = true, .gapBefore = 8},
+                              {.view = _listen},
+                              {.view = _more, .gapBefore = 0},
+                              {.view = _immersive,
+                               .priority = ControlPriority::Secondary,
+                               .leavesFirst = true,
+                               .gapBefore = 0},
+                              {.view = _expand, .gapBefore = 0}}))}));
     header->setInteractive(!focused);
     auto& content = static_cast<FlexLayout&>(*layout()->itemAt(0)->layout());
     content.add(header);
