@@ -54,3 +54,5 @@ set(ORVEL_BACKUP_BASE_URL "" CACHE STRING "Address of the backup backend")
 set(ORVEL_BACKUP_FUNCTIONS_URL "" CACHE STRING
     "Address of the backend's functions; by default the base address followed by functions/v1")
 set(ORVEL_BACKUP_ANON_KEY "" CACHE STRING "The backend's anonymous API key")
+set(ORVEL_HELPER_ADDRESS "" CACHE STRING
+    "Web page of the service behind the translation helper, which the helper chat links to")

@@ -9,10 +9,12 @@
 #include "providers/takes/take_store.h"
 #include "screens/app_info/app_info_sheet.h"
 #include "screens/backup/backup_recovery_sheet.h"
+#include "screens/brief/brief_quick_start_screen.h"
 #include "screens/get_content/get_content_screen.h"
 #include "screens/key_terms/project_key_terms_screen.h"
 #include "screens/projects/project_selector_sheet.h"
 #include "services/passages/passage_opening.h"
+#include "utils/async.h"
 
 namespace orvel {
 
@@ -125,6 +127,14 @@ void AppNavigator::showProjectSelectorSheet() {
 
 void AppNavigator::showProjectKeyTerms() {
     ProjectKeyTermsScreen::push(_app.keyTerms);
+}
+
+void AppNavigator::showBriefQuickStart() {
+    launch(BriefQuickStartScreen::open(_app.brief, this));
+}
+
+void AppNavigator::showAssistOnboarding() {
+    launch(showAssistOnboardingSheet(_app.brief, this));
 }
 
 } // namespace orvel

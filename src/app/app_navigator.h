@@ -34,6 +34,8 @@ public:
     void showBackupRecoverySheet(BackupRecoveryTab initialTab) override;
     void showProjectSelectorSheet() override;
     void showProjectKeyTerms() override;
+    void showBriefQuickStart() override;
+    void showAssistOnboarding() override;
 
     /// The request that no opener has taken yet.
     [[nodiscard]] const std::optional<VerseTextRequest>& pendingVerseText() const {

@@ -4,6 +4,7 @@
 #include "platform/folders/app_folders.h"
 #include "screens/understand/understand_view.h"
 #include "services/assist/ai_service.h"
+#include "services/assist/helper_chat_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/resource_root/resource_root.h"
@@ -99,6 +100,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
           services._identity,
           services._platform.fileDialogs,
           keyTerms,
+          helperChat,
+          complianceReport,
           [this] { return new UnderstandView(understand, UnderstandViewOptions::refinePanel()); }},
       share{*this,
             services._platform.clock,
@@ -219,6 +222,19 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
             services._speech.sharedRuntimeInstance(),
             services._playback.coordinator(),
             services.cloudConfig().isConfigured()},
+      helperChat{*this,
+                 services._connectivity,
+                 services._playback,
+                 services._speech,
+                 services._platform.desktop,
+                 services.cloudConfig().isConfigured(),
+                 [&services] {
+                     return connectHelperChat(
+                         services.cloudConfig(),
+                         {.extraAuthorities = services._platform.extraAuthorities},
+                         services._platform.secrets, services._platform.clock);
+                 },
+                 QStringLiteral(ORVEL_HELPER_ADDRESS)},
       complianceReport{{*this, services._playback, services._speech},
                        services._connectivity,
                        content.bible,

@@ -13,6 +13,7 @@
 #include "screens/welcome/welcome_context.h"
 #include "views/compliance/compliance_report_context.h"
 #include "views/content_terms/end_user_terms_context.h"
+#include "views/helper_chat/helper_chat_context.h"
 
 #include <functional>
 #include <memory>
@@ -85,6 +86,7 @@ struct AppScope : ViewContext {
     std::shared_ptr<ResourceStorageLocationService> contentStorage;
     GetContentContext getContent;
     BriefContext brief;
+    HelperChatContext helperChat;
     /// The Refine tab's check of a back translation against the brief.
     ComplianceReportContext complianceReport;
 

@@ -3,6 +3,7 @@
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
 #include "screens/brief/brief_interview_screen.h"
+#include "screens/brief/brief_quick_start_screen.h"
 #include "screens/brief/brief_version_screens.h"
 #include "services/system/connectivity_provider.h"
 #include "utils/async.h"
@@ -66,6 +67,14 @@ void BriefViewScreen::showEmpty(FlexLayout& content, bool mayEdit) {
     if (!mayEdit) {
         return;
     }
+    const auto quickStart = [this, &l10n](ButtonKind kind) {
+        return aligned(
+            Align::Center,
+            new Button({.text = l10n.briefQuickStartButton(),
+                        .icon = Icon::Bolt,
+                        .kind = kind,
+                        .onTap = [this] { launch(BriefQuickStartScreen::open(_app, this)); }}));
+    };
     if (offersInterview()) {
         const bool hasDraft = _app.state.assist().activeBriefDraft().has_value();
         content.add(aligned(
@@ -73,10 +82,14 @@ void BriefViewScreen::showEmpty(FlexLayout& content, bool mayEdit) {
             new Button({.text = hasDraft ? l10n.briefContinueDraft() : l10n.briefBuildButton(),
                         .icon = hasDraft ? Icon::PlayArrow : Icon::AutoAwesome,
                         .onTap = [this] { openInterview({}); }})));
-    } else if (_app.assistConfigured() && !_app.connectivity.isOnline()) {
-        content.add(new Label({.text = l10n.briefAssistantNeedsConnection(),
-                               .style = type::bodyMedium.muted(),
-                               .align = TextAlign::Center}));
+        content.add(quickStart(ButtonKind::Outlined));
+    } else {
+        content.add(quickStart(ButtonKind::Filled));
+        if (_app.assistConfigured() && !_app.connectivity.isOnline()) {
+            content.add(new Label({.text = l10n.briefAssistantNeedsConnection(),
+                                   .style = type::bodyMedium.muted(),
+                                   .align = TextAlign::Center}));
+        }
     }
     content.add(
         aligned(Align::Center, new Button({.text = l10n.briefImportButton(),

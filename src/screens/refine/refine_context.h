@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/compliance/compliance_report_context.h"
+#include "views/helper_chat/helper_chat_context.h"
 #include "views/key_terms/key_terms_context.h"
 
 #include <functional>
@@ -19,6 +21,8 @@ struct RefineContext : ViewContext {
     IdentityService& identity;
     FileDialogs& fileDialogs;
     KeyTermsContext keyTerms;
+    const HelperChatContext& helperChat;
+    const ComplianceReportContext& complianceReport;
     /// Makes the panel of the references pinned for the passage, which the tab shows above the
     /// take; none leaves it out.
     std::function<QWidget*()> makePinnedReferences;

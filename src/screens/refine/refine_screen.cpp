@@ -7,6 +7,7 @@
 #include "providers/projects/collection_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/refine/ai_tools_bar.h"
 #include "screens/refine/comment_thread.h"
 #include "screens/refine/composer_bar.h"
 #include "screens/refine/player_card.h"
@@ -40,14 +41,16 @@ RefineScreen::~RefineScreen() {
 
 void RefineScreen::createChat() {
     _infoBar = new PassageInfoBar;
+    _tools = new AiToolsBar(_app);
     _card = new PlayerCard(_app, _player, _selection);
     _thread = new CommentThread(
         _app, {.playReference = std::bind_front(&RefineScreen::playReference, this),
                .openQuote = std::bind_front(&RefineScreen::openQuote, this),
                .reply = std::bind_front(&RefineScreen::replyTo, this)});
-    // The pinned references stand between the helper bar and the player.
+    // The pinned references stand between the assistant's tools and the player.
     QWidget* pinned = _app.makePinnedReferences ? _app.makePinnedReferences() : nullptr;
-    _page = new ScrollColumn({}, {pinned, padded({12, 4, 12, 6}, _card), expanded(_thread)});
+    _page =
+        new ScrollColumn({}, {_tools, pinned, padded({12, 4, 12, 6}, _card), expanded(_thread)});
     _composerBar = new ComposerBar(_app.ui, _composer, _selection, _player);
     _chat = boxed(column({_infoBar, expanded(_page), _composerBar}));
 }
@@ -124,6 +127,7 @@ void RefineScreen::showTake(const Pericope& passage, const TranslationRecording&
         _composer.setReplyTarget({});
     }
     _player.setTake(take);
+    _tools->setTake(passage, take);
     _card->setTake(take);
     _thread->setComments(comments, _app.state.collections().isViewingCollection());
 }

@@ -9,6 +9,7 @@
 
 namespace orvel {
 
+class AiToolsBar;
 class CommentThread;
 class ComposerBar;
 class EmptyState;
@@ -48,6 +49,7 @@ private:
     NoPassageSelected* _noPassage;
     EmptyState* _noTake;
     QWidget* _chat = nullptr;
+    AiToolsBar* _tools = nullptr;
     PassageInfoBar* _infoBar = nullptr;
     ScrollColumn* _page = nullptr;
     PlayerCard* _card = nullptr;

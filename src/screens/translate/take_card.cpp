@@ -4,6 +4,8 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/takes/take_importer.h"
+#include "providers/takes/take_store.h"
 #include "screens/translate/swipe_to_refine.h"
 #include "screens/translate/take_card_header.h"
 #include "screens/translate/take_card_texts.h"
@@ -14,6 +16,7 @@
 #include "utils/clock_label.h"
 #include "utils/literals.h"
 #include "views/audio_cards/verse_marker_progress.h"
+#include "views/helper_chat/helper_chat_pieces.h"
 #include "views/key_terms/term_mark_group_sheet.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
@@ -60,8 +63,13 @@ TakeCard::TakeCard(const TranslateContext& app, const QString& takeId, TakeCardA
       _expand(new IconButton({.color = ink(0.5), .iconSize = 16, .size = expandSize})),
       _transport(new TakeTransport(app.ui, _playback)),
       _texts(new TakeCardTexts),
-      _swipe(new SwipeToRefine(buildBubble(), [this] { _menu.openInRefine(); })) {
-    setLayout(column({_swipe}));
+      _swipe(new SwipeToRefine(buildBubble(), [this] { _menu.openInRefine(); })),
+      _helperWork(new HelperWorkArrivedNote(
+          [this] { _app.state.takes().imports().dismissHelperWorkArrived(_entry.take.id); })) {
+    _helperWork->hide();
+    // Across the reading column, like the cards under it.
+    setLayout(column(
+        {column({.padding = {12, 4, 12, 0}, .maxWidth = readingWidth}, {_helperWork}), _swipe}));
     _expand->setOnTap([this] {
         _texts->setExpanded(!_texts->isExpanded());
         showTextButtons();
@@ -122,6 +130,7 @@ void TakeCard::setEntry(const TakeListEntry& entry) {
     _transport->setDivisions(divisionsOf(entry.take, _app.state.projects().activeProjectType()));
     _texts->setTake(entry.take);
     _swipe->setSwipeEnabled(entry.permissions.swipeToRefine);
+    _helperWork->setVisible(_app.state.takes().imports().helperWorkArrivedOn(entry.take.id));
     connectTrack();
     showTextButtons();
     showTrack();

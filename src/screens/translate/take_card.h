@@ -10,6 +10,7 @@ namespace orvel {
 class IconButton;
 class Label;
 class SwipeToRefine;
+class HelperWorkArrivedNote;
 class TakeCardHeader;
 class TakeCardTexts;
 class TakeTransport;
@@ -55,6 +56,7 @@ private:
     TakeTransport* _transport;
     TakeCardTexts* _texts;
     SwipeToRefine* _swipe;
+    HelperWorkArrivedNote* _helperWork;
 };
 
 } // namespace orvel

@@ -45,6 +45,54 @@ bool meansTimedOut(const std::exception_ptr& failure) {
     }
 }
 
+/// What one connection holds. Every call holds it too, also a call that a time limit gave up
+/// on, so that nothing is taken away under a transfer or an attempt that is still running.
+struct ConnectionState {
+    explicit ConnectionState(HttpClient::Options options) : http(std::move(options)) {}
+
+    HttpClient http;
+    std::unique_ptr<ManagedCloudBackupApiClient> api;
+    std::unique_ptr<CloudHelperChatClient> client;
+    bool closed = false;
+};
+
+QCoro::Task<Json> callThrough(std::shared_ptr<ConnectionState> state, QString name, Json body) {
+    if (!state || state->closed) {
+        throw Cancelled();
+    }
+    co_return co_await state->api->postFunction(std::move(name), std::move(body));
+}
+
+QCoro::Task<HelperChatResult> askThrough(std::shared_ptr<ConnectionState> state,
+                                         HelperChatRequest request) {
+    co_return co_await state->client->ask(std::move(request));
+}
+
+class HelperChatConnection final : public HelperChatService {
+public:
+    HelperChatConnection(const ManagedCloudBackupCloudConfig& config, HttpClient::Options http,
+                         SecureStore& secrets, const Clock& clock)
+        : _state(std::make_shared<ConnectionState>(std::move(http))) {
+        _state->api = config.createApiClient(_state->http, secrets, clock);
+        _state->client = std::make_unique<CloudHelperChatClient>(
+            [state = std::weak_ptr(_state)](QString name, Json body) {
+                return callThrough(state.lock(), std::move(name), std::move(body));
+            });
+    }
+
+    ~HelperChatConnection() override {
+        _state->closed = true;
+        _state->http.cancelAll();
+    }
+
+    [[nodiscard]] QCoro::Task<HelperChatResult> ask(HelperChatRequest request) override {
+        return askThrough(_state, std::move(request));
+    }
+
+private:
+    std::shared_ptr<ConnectionState> _state;
+};
+
 } // namespace
 
 CloudHelperChatClient::CloudHelperChatClient(BackendFunctionCaller call,
@@ -96,6 +144,15 @@ createHelperChatService(const ManagedCloudBackupCloudConfig& config, HttpClient&
         return nullptr;
     }
     return std::make_unique<CloudHelperChatClient>(config.createApiClient(http, secrets, clock));
+}
+
+std::unique_ptr<HelperChatService> connectHelperChat(const ManagedCloudBackupCloudConfig& config,
+                                                     HttpClient::Options http, SecureStore& secrets,
+                                                     const Clock& clock) {
+    if (!config.isConfigured()) {
+        return nullptr;
+    }
+    return std::make_unique<HelperChatConnection>(config, std::move(http), secrets, clock);
 }
 
 } // namespace orvel

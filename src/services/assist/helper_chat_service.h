@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/assist/helper_chat_request.h"
+#include "platform/network/http_client.h"
 #include "services/assist/ai_service.h"
 #include "utils/task.h"
 
@@ -60,5 +61,11 @@ public:
 [[nodiscard]] std::unique_ptr<HelperChatService>
 createHelperChatService(const ManagedCloudBackupCloudConfig& config, HttpClient& http,
                         SecureStore& secrets, const Clock& clock);
+
+/// A client over a connection of its own, which ends with it: what is under way is then cancelled
+/// and nothing more is sent. None when `config` is incomplete.
+[[nodiscard]] std::unique_ptr<HelperChatService>
+connectHelperChat(const ManagedCloudBackupCloudConfig& config, HttpClient::Options http,
+                  SecureStore& secrets, const Clock& clock);
 
 } // namespace orvel

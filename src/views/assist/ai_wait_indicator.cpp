@@ -53,6 +53,16 @@ void AiWaitIndicator::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
+void AiWaitIndicator::setLabels(const QString& label, const QString& slowLabel,
+                                const QString& cancelLabel) {
+    _options.label = label;
+    _options.slowLabel = slowLabel;
+    if (_cancel) {
+        _cancel->setText(cancelLabel);
+    }
+    refresh();
+}
+
 void AiWaitIndicator::refresh() {
     _label->setText(aiWaitLabel(_ui.l10n(), _seconds, _options.label, _options.slowLabel));
     if (_cancel) {

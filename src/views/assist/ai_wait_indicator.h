@@ -56,6 +56,8 @@ public:
 
     /// Whole seconds shown so far.
     [[nodiscard]] int seconds() const { return _seconds; }
+    /// For a change of language; the count goes on.
+    void setLabels(const QString& label, const QString& slowLabel, const QString& cancelLabel);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -61,6 +61,11 @@ public:
     showBackupRecoverySheet(BackupRecoveryTab initialTab = BackupRecoveryTab::local) = 0;
     virtual void showProjectSelectorSheet() = 0;
     virtual void showProjectKeyTerms() = 0;
+    /// The quick form of the active project's brief, after asking whether to discard an
+    /// unfinished interview.
+    virtual void showBriefQuickStart() = 0;
+    /// The choice between the quick brief and the whole interview, as the assistant's start.
+    virtual void showAssistOnboarding() = 0;
 };
 
 } // namespace orvel

@@ -1,10 +1,12 @@
 #include "app/app_navigator.h"
 #include "app/main_window.h"
+#include "platform/preferences/preference_store.h"
 #include "providers/images/image_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/takes/take_importer.h"
 #include "providers/takes/take_store.h"
 #include "screens/translate/recorder_reference_layout.h"
 #include "screens/translate/reference_selector.h"
@@ -97,6 +99,22 @@ TEST_F(TranslateTab, ATakeIsRenamedRemovedRestoredAndDeletedForGood) {
     app->click(u"Delete permanently"_s);
     EXPECT_TRUE(app->waitFor(u"Tap the mic to start recording"_s));
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(take.filePath); }));
+}
+
+TEST_F(TranslateTab, ANoteSaysThatSomeonesTextArrivedUntilItIsDismissed) {
+    const TranslationRecording take = addTake();
+    EXPECT_FALSE(app->shows(app.l10n().helperWorkArrived()));
+    app.profile.preferences().setStringList(u"helper_work_arrived_recording_ids"_s, {take.id});
+    app.save();
+    app.restart();
+    ASSERT_TRUE(app->waitFor(app.l10n().helperWorkArrived()));
+    app->click(app.l10n().dismissTooltip());
+    ASSERT_TRUE(app->waitForGone(app.l10n().helperWorkArrived()));
+    EXPECT_FALSE(takes().imports().helperWorkArrivedOn(take.id));
+    app.save();
+    app.restart();
+    app->settle();
+    EXPECT_FALSE(app->shows(app.l10n().helperWorkArrived()));
 }
 
 TEST_F(TranslateTab, AnotherAuthorsTakeCanBeCopiedButNotChanged) {

@@ -315,6 +315,25 @@ TEST_F(AssistClientsTest, ChatGivesUpAfterTwoAttemptsThatRanOutOfTime) {
     EXPECT_EQ(test::await(chat(limit)->ask({.conversationId = u"c"_s})).text(), u"Late but here.");
 }
 
+TEST_F(AssistClientsTest, AClosedConnectionCancelsItsQuestionAndSendsNoMore) {
+    const HttpClient::Options trusting{
+        .extraAuthorities = {test::TestAuthority::shared().certificate()}};
+    auto connection = connectHelperChat(config(), trusting, _secrets, _clock);
+    _backend.answerChat(json(R"({"responses":["Hello."]})"));
+    EXPECT_EQ(test::await(connection->ask({.conversationId = u"c"_s, .opening = true})).text(),
+              u"Hello.");
+
+    _backend.failNext(u"assist-chat"_s, {.stall = true});
+    auto asking = connection->ask({.conversationId = u"c"_s, .message = u"?"_s});
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.requestsTo(u"assist-chat"_s).size() == 2; }));
+    connection.reset();
+    EXPECT_THROW(test::await(std::move(asking)), Cancelled);
+    test::drainEvents();
+    EXPECT_EQ(_backend.requestsTo(u"assist-chat"_s).size(), 2) << "no second attempt";
+
+    EXPECT_FALSE(connectHelperChat({}, trusting, _secrets, _clock));
+}
+
 TEST(AssistWithoutBackend, OffersNoClientAndAChatThatFailsAtOnce) {
     test::ManualClock clock;
     test::ScriptedSecureStore secrets;

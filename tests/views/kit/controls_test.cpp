@@ -140,6 +140,21 @@ TEST(TextField, GrowsToItsLimitsAndCutsFromItsOwnMenu) {
     EXPECT_EQ(field->text(), u"a\nb\nc\nd\ne"_s) << "an empty clipboard pastes nothing";
 }
 
+TEST(TextField, AnEmptyFieldOfSeveralLinesShowsItsWholeHint) {
+    test::TestWindow w;
+    const QString longHint = u"The specific community — for example, young adults who prefer to "
+                             u"listen, in the market towns along the river"_s;
+    auto* shortHint = new TextField({.hint = u"Who?"_s, .maxLines = 3});
+    auto* wrapped = new TextField({.hint = longHint, .maxLines = 3});
+    auto* page = boxed(column({shortHint, wrapped}));
+    page->setFixedWidth(320);
+    w.show(page);
+    const int oneLine = shortHint->height();
+    EXPECT_GT(wrapped->height(), oneLine);
+    w.fill(*wrapped, u"Elders"_s);
+    EXPECT_EQ(wrapped->height(), oneLine) << "typed text sets the height again";
+}
+
 TEST(TextField, StartsAtTheRightOfAMirroredWindowHoweverItGotThere) {
     for (const bool mirroredFirst : {true, false}) {
         test::TestWindow w;

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QtMath>
 
@@ -274,7 +275,17 @@ void TextField::fitLines() {
     const int least = _options.minLines * line + margins;
     const int most = _options.maxLines > 0 ? std::max(least, _options.maxLines * line + margins)
                                            : QWIDGETSIZE_MAX;
-    const int height = std::clamp(qCeil(_area->document()->size().height()), least, most);
+    int content = qCeil(_area->document()->size().height());
+    if (_area->document()->isEmpty() && !_area->placeholderText().isEmpty()) {
+        // An empty field is as tall as its hint, which is otherwise cut off after one line.
+        QTextDocument hint;
+        hint.setDefaultFont(_area->font());
+        hint.setDocumentMargin(_area->document()->documentMargin());
+        hint.setPlainText(_area->placeholderText());
+        hint.setTextWidth(_area->viewport()->width());
+        content = std::max(content, qCeil(hint.size().height()));
+    }
+    const int height = std::clamp(content, least, most);
     _area->setFixedHeight(height);
     _frame->setMinimumHeight(height - line - margins +
                              (_options.dense || _options.rounded ? 48 : 56));

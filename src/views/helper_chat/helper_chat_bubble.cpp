@@ -1,0 +1,86 @@
+#include "views/helper_chat/helper_chat_bubble.h"
+
+#include "l10n/app_localizations.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/surface.h"
+#include "views/markdown/markdown_text.h"
+
+#include <QContextMenuEvent>
+#include <QTextEdit>
+
+namespace orvel {
+namespace {
+
+constexpr double bubbleWidthShare = 0.85;
+constexpr int bubbleRadius = 16;
+constexpr int actionIconSize = 18;
+constexpr int actionSize = 36;
+
+} // namespace
+
+HelperChatBubble::HelperChatBubble(const HelperTurn& turn, HelperChatBubbleActions actions)
+    : _actions(std::move(actions)),
+      _isUser(turn.role == HelperTurnRole::user),
+      _more(new IconButton({.icon = Icon::MoreHoriz,
+                            .color = colors::onSurfaceVariant,
+                            .iconSize = actionIconSize,
+                            .size = actionSize,
+                            .onTap = _actions.onMore})),
+      _star(new IconView({.icon = Icon::Star, .size = 16, .color = colors::primary})) {
+    QWidget* text = nullptr;
+    if (_isUser) {
+        _plain = new OrvelSelectableRegion({.style = type::bodyLarge});
+        text = _plain;
+    } else {
+        _formatted = new MarkdownText({.style = type::bodyLarge});
+        text = _formatted;
+        _play = new IconButton({.color = colors::onSurfaceVariant,
+                                .iconSize = actionIconSize,
+                                .size = actionSize,
+                                .onTap = _actions.onPlay});
+    }
+    // The text's own menu would otherwise take a secondary click.
+    text->installEventFilter(this);
+    static_cast<QTextEdit*>(text)->viewport()->installEventFilter(this);
+    _bubble = new Surface(
+        {.color = _isUser ? colors::ownComment : colors::surfaceContainerHighest,
+         .radius = bubbleRadius},
+        column({.padding = {14, 10, 8, 2}, .spacing = 0},
+               {text, row({.spacing = 0, .justify = Align::End}, {_play, _more, _star})}));
+    _bubble->installEventFilter(this);
+    setLayout(row({.padding = {12, 4}},
+                  {_isUser ? spacer() : FlexItem(), _bubble, _isUser ? FlexItem() : spacer()}));
+}
+
+void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLocalizations& l10n) {
+    if (_plain) {
+        if (_plain->toPlainText() != turn.text) {
+            _plain->setText(turn.text);
+        }
+    } else {
+        _formatted->setMarkdown(turn.text);
+    }
+    if (_play) {
+        _play->setIcon(playing ? Icon::Stop : Icon::VolumeUp);
+        _play->setTooltip(playing ? l10n.briefStopTooltip() : l10n.helperPlayAnswer());
+    }
+    _more->setTooltip(l10n.moreActions());
+    _star->setVisible(turn.pinned);
+}
+
+bool HelperChatBubble::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) {
+        _actions.onMore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HelperChatBubble::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _bubble->setMaximumWidth(static_cast<int>(width() * bubbleWidthShare));
+}
+
+} // namespace orvel

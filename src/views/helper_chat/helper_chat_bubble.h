@@ -1,0 +1,50 @@
+#pragma once
+
+#include "models/assist/helper_chat_thread.h"
+#include "views/kit/controls/pressable.h"
+
+#include <QWidget>
+
+namespace orvel {
+
+class AppLocalizations;
+class IconButton;
+class IconView;
+class MarkdownText;
+class OrvelSelectableRegion;
+class Surface;
+
+struct HelperChatBubbleActions {
+    /// Reads an answer aloud, or stops it.
+    Callback onPlay;
+    /// Opens the turn's actions; also a secondary click on the bubble.
+    Callback onMore;
+};
+
+/// One turn of the chat. The user's sits at the end of the line as plain text, the helper's at
+/// the start as formatted text that can be read aloud. Both can be selected.
+class HelperChatBubble final : public QWidget {
+    Q_OBJECT
+
+public:
+    HelperChatBubble(const HelperTurn& turn, HelperChatBubbleActions actions);
+
+    /// Shows the turn as it now is; `playing` while its answer is being read aloud.
+    void update(const HelperTurn& turn, bool playing, const AppLocalizations& l10n);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    HelperChatBubbleActions _actions;
+    bool _isUser;
+    Surface* _bubble;
+    OrvelSelectableRegion* _plain = nullptr;
+    MarkdownText* _formatted = nullptr;
+    IconButton* _play = nullptr;
+    IconButton* _more;
+    IconView* _star;
+};
+
+} // namespace orvel

@@ -1,0 +1,367 @@
+#include "views/helper_chat/helper_chat_sheet.h"
+
+#include "models/assist/recording_prompt.h"
+#include "providers/assist/assist_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "services/assist/helper_chat_controller.h"
+#include "services/speech/speech_locales.h"
+#include "services/speech/speech_services.h"
+#include "services/system/connectivity_provider.h"
+#include "utils/async.h"
+#include "utils/text.h"
+#include "views/assist/ai_wait_indicator.h"
+#include "views/assist/helper_offline_note.h"
+#include "views/helper_chat/helper_chat_bubble.h"
+#include "views/helper_chat/helper_chat_pieces.h"
+#include "views/helper_chat/helper_input_bar.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/progress.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/layout/surface.h"
+#include "views/kit/lists/keyed_column.h"
+#include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QScrollBar>
+#include <QTimer>
+
+namespace orvel {
+
+bool HelperChatContext::assistConfigured() const {
+    return state.assist().assistConfigured(backendConfigured);
+}
+
+namespace {
+
+/// Of the window's height.
+constexpr double sheetHeight = 0.85;
+
+/// One open conversation: its turns, what runs, and the line to ask the next question.
+class HelperChatSheet final : public Sheet {
+public:
+    HelperChatSheet(HelperChatContext app, HelperChatSheetOptions options);
+    ~HelperChatSheet() override;
+
+private:
+    void buildController(const QString& conversationId, QList<HelperTurn> turns,
+                         std::optional<qint64> lastSentBriefRevision);
+    void refresh();
+    void showTurns();
+    void showWaiting(bool waiting);
+    void showError();
+    void scrollToEnd(std::chrono::milliseconds duration);
+    [[nodiscard]] bool isOnline() const { return _app.connectivity.isOnline(); }
+
+    void ask(const QString& message, const QString& displayText = {});
+    void showOptions();
+    void showTurnActions(const QString& turnId);
+    void sendRecordingPrompt(HelperRecordingPrompt prompt, const QString& label);
+    void startNewConversation();
+
+    HelperChatContext _app;
+    HelperChatSheetOptions _options;
+    std::unique_ptr<HelperChatService> _service;
+    std::unique_ptr<HelperChatController> _controller;
+    bool _tooLong = false;
+
+    Label* _title = label({}, type::titleMedium.bold(), 1);
+    Label* _subtitle = label({}, type::bodySmall.muted(), 1);
+    IconButton* _more =
+        new IconButton({.icon = Icon::MoreVert, .onTap = [this] { showOptions(); }});
+    KeyedColumn* _turns = new KeyedColumn({.padding = {0, 8}});
+    ScrollColumn* _list = new ScrollColumn({}, {_turns});
+    HelperConnecting* _connecting;
+    Label* _emptyHint =
+        new Label({.text = {}, .style = type::bodyLarge.muted(), .align = TextAlign::Center});
+    QWidget* _empty = boxed(column({.padding = {32, 24}, .justify = Align::Center}, {_emptyHint}));
+    FlexLayout* _waitRow = row({.padding = {16, 4}, .justify = Align::Center}, {});
+    AiWaitIndicator* _wait = nullptr;
+    Label* _error = label({}, type::bodySmall.colored(colors::error));
+    HelperOfflineNote* _offline = new HelperOfflineNote({});
+    HelperInputBar* _input;
+};
+
+HelperChatSheet::HelperChatSheet(HelperChatContext app, HelperChatSheetOptions options)
+    : Sheet(app.ui, SheetOptions{.padding = 0,
+                                 .spacing = 0,
+                                 .maxHeight = sheetHeight,
+                                 .fillsHeight = true,
+                                 .scrolls = false}),
+      _app(std::move(app)),
+      _options(std::move(options)),
+      _service(_app.connect ? _app.connect() : nullptr),
+      _connecting(new HelperConnecting(ui())),
+      _input(new HelperInputBar(ui(), _app.speech, [this](const QString& text) {
+          _tooLong = false;
+          ask(text);
+      })) {
+    if (!_service) {
+        _service = std::make_unique<UnconfiguredHelperChatService>();
+    }
+    header().add(row({.padding = {20, 0, 8, 8}, .spacing = 4},
+                     {expanded(column({.spacing = 2}, {_title, _subtitle})), _more}));
+    header().add(divider());
+    add(expanded(_list));
+    add(expanded(_connecting));
+    add(expanded(_empty));
+    footer().add(_waitRow);
+    footer().add(padded({20, 4}, _error));
+    footer().add(_offline);
+    footer().add(_input);
+    footer().add(
+        padded({16, 0, 16, 8}, new HelperAttribution(ui(), _app.desktop, _app.serviceAddress)));
+
+    buildController(_options.thread.conversationId, _options.thread.turns,
+                    _options.thread.lastSentBriefRevision);
+    connect(&_app.connectivity, &ConnectivityProvider::changed, this, &HelperChatSheet::refresh);
+    ui().onLanguage(this, [this](const AppLocalizations&) { refresh(); });
+    if (isOnline()) {
+        launch(_controller->start());
+    }
+    if (!_controller->isEmpty()) {
+        QTimer::singleShot(0, this, [this] { scrollToEnd(std::chrono::milliseconds::zero()); });
+    }
+}
+
+HelperChatSheet::~HelperChatSheet() {
+    // The controller talks through the service, so it goes first. A question that is still on its
+    // way is dropped with it.
+    _controller.reset();
+    _service.reset();
+}
+
+void HelperChatSheet::buildController(const QString& conversationId, QList<HelperTurn> turns,
+                                      std::optional<qint64> lastSentBriefRevision) {
+    const SettingsStore& settings = _app.state.settings();
+    const QString language = settings.uiLanguage();
+    _controller = std::make_unique<HelperChatController>(
+        HelperChatDevices{.service = *_service,
+                          .playback = _app.playback,
+                          .tts = _app.speech.sharedRuntimeInstance()},
+        HelperChatSetup{
+            .conversationId = conversationId,
+            .brief = _options.brief,
+            .briefRevision = _options.briefRevision,
+            .passageReference = _options.title,
+            .language = language,
+            .ttsLocale = ttsLocaleFor(language),
+            .speechRate = settings.ttsSpeechRate(),
+            .onPersist =
+                [&state = _app.state, key = _options.threadKey,
+                 conversationId](QList<HelperTurn> stored, std::optional<qint64> revision) {
+                    state.assist().saveHelperThread(key, {.conversationId = conversationId,
+                                                          .turns = std::move(stored),
+                                                          .lastSentBriefRevision = revision});
+                },
+            .turns = std::move(turns),
+            .lastSentBriefRevision = lastSentBriefRevision,
+        });
+    connect(_controller.get(), &HelperChatController::changed, this, [this] {
+        refresh();
+        if (_list->isVisible()) {
+            QTimer::singleShot(0, this, [this] { scrollToEnd(motion::standard); });
+        }
+    });
+    refresh();
+}
+
+void HelperChatSheet::refresh() {
+    const AppLocalizations& l10n = _app.l10n();
+    const bool online = isOnline();
+    const bool hasTurns = !_controller->isEmpty();
+    const bool sending = _controller->isSending();
+    _title->setTextOrHide(trim(_options.title));
+    _subtitle->setTextOrHide(trim(_options.headerSubtitle));
+    _more->setTooltip(l10n.moreActions());
+    _more->setEnabled(online);
+    showTurns();
+    _list->setVisible(hasTurns);
+    _connecting->setVisible(!hasTurns && sending);
+    _emptyHint->setText(_options.emptyHint);
+    _empty->setVisible(!hasTurns && !sending);
+    showWaiting(sending && hasTurns);
+    showError();
+    _offline->setText(l10n.helperOfflineNote());
+    _offline->setVisible(!online);
+    _input->setEnabled(online && !sending);
+}
+
+void HelperChatSheet::showTurns() {
+    const AppLocalizations& l10n = _app.l10n();
+    const auto& playing = _controller->playingTurnId();
+    _turns->sync(
+        _controller->turns(), &HelperTurn::id,
+        [this](const HelperTurn& turn) {
+            return new HelperChatBubble(
+                turn, {.onPlay =
+                           [this, id = turn.id] {
+                               const auto& turns = _controller->turns();
+                               const auto found = std::ranges::find(turns, id, &HelperTurn::id);
+                               if (found != turns.end()) {
+                                   launch(_controller->playAnswer(*found));
+                               }
+                           },
+                       .onMore = [this, id = turn.id] { showTurnActions(id); }});
+        },
+        [&](HelperChatBubble& bubble, const HelperTurn& turn) {
+            bubble.update(turn, playing == turn.id, l10n);
+        });
+}
+
+void HelperChatSheet::showWaiting(bool waiting) {
+    if (!waiting) {
+        _wait = nullptr;
+        _waitRow->clear();
+        return;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    if (_wait) {
+        _wait->setLabels(l10n.helperThinking(), l10n.assistStillWorking(), l10n.aiWaitCancel());
+        return;
+    }
+    // Each question's wait counts from 0.
+    _wait = new AiWaitIndicator(ui(), {.indicator = new ProgressRing({.size = 16, .thickness = 2}),
+                                       .label = l10n.helperThinking(),
+                                       .slowLabel = l10n.assistStillWorking(),
+                                       .cancelLabel = l10n.aiWaitCancel(),
+                                       .onCancel = [this] { _controller->cancelAsk(); }});
+    _waitRow->add(_wait);
+}
+
+void HelperChatSheet::showError() {
+    const AppLocalizations& l10n = _app.l10n();
+    if (_tooLong) {
+        _error->setTextOrHide(l10n.helperMessageTooLong());
+    } else if (_controller->errorText()) {
+        _error->setTextOrHide(_controller->errorKind() == HelperChatErrorKind::timedOut
+                                  ? l10n.helperErrorTimedOut()
+                                  : l10n.helperError());
+    } else {
+        _error->setTextOrHide({});
+    }
+}
+
+void HelperChatSheet::scrollToEnd(std::chrono::milliseconds duration) {
+    settleLayouts();
+    _list->scrollTo(_list->verticalScrollBar()->maximum(), duration);
+}
+
+void HelperChatSheet::ask(const QString& message, const QString& displayText) {
+    launch(_controller->ask(message, displayText));
+}
+
+void HelperChatSheet::showOptions() {
+    const AppLocalizations& l10n = _app.l10n();
+    const bool sending = _controller->isSending();
+    QList<SheetAction> actions;
+    if (!isBlank(_options.recordingText)) {
+        actions.append({.icon = Icon::MenuBook,
+                        .label = l10n.helperPromptReadRecording(),
+                        .action =
+                            [this, label = l10n.helperPromptReadRecording()] {
+                                sendRecordingPrompt(HelperRecordingPrompt::read, label);
+                            },
+                        .enabled = !sending});
+        actions.append({.icon = Icon::AutoFixHigh,
+                        .label = l10n.helperPromptCheckRecording(),
+                        .action =
+                            [this, label = l10n.helperPromptCheckRecording()] {
+                                sendRecordingPrompt(HelperRecordingPrompt::check, label);
+                            },
+                        .enabled = !sending});
+    }
+    actions.append({.icon = Icon::AddComment,
+                    .label = l10n.helperStartNewConversation(),
+                    .action = [this] { startNewConversation(); }});
+    launch(showActionSheet(ui(), this, actions));
+}
+
+void HelperChatSheet::showTurnActions(const QString& turnId) {
+    const auto& turns = _controller->turns();
+    const auto found = std::ranges::find(turns, turnId, &HelperTurn::id);
+    if (found == turns.end()) {
+        return;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    const bool pinned = found->pinned;
+    const QString text = found->text;
+    launch(showActionSheet(ui(), this,
+                           {{.icon = pinned ? Icon::Star : Icon::StarOutline,
+                             .label = pinned ? l10n.helperUnstar() : l10n.helperStar(),
+                             .action = [this, turnId] { _controller->togglePin(turnId); }},
+                            {.icon = Icon::ContentCopy,
+                             .label = l10n.copyButton(),
+                             .action = [ui = ui(), text] { copyToClipboard(ui, text); }},
+                            {.icon = Icon::Delete,
+                             .label = l10n.deleteAction(),
+                             .detail = l10n.helperDeleteTurnNote(),
+                             .color = colors::error,
+                             .action = [this, turnId] { _controller->deleteTurn(turnId); }}}));
+}
+
+void HelperChatSheet::sendRecordingPrompt(HelperRecordingPrompt prompt, const QString& label) {
+    const HelperRecordingPromptResult composed =
+        composeRecordingPrompt(prompt, _options.recordingText);
+    if (composed.tooLong) {
+        _tooLong = true;
+        refresh();
+    } else if (composed.text) {
+        _tooLong = false;
+        ask(*composed.text, label);
+    }
+}
+
+void HelperChatSheet::startNewConversation() {
+    const auto conversationId = _app.state.assist().rotateHelperThread(_options.threadKey);
+    if (!conversationId) {
+        return;
+    }
+    disconnect(_controller.get(), nullptr, this, nullptr);
+    _controller.reset();
+    _tooLong = false;
+    buildController(*conversationId, {}, std::nullopt);
+    launch(_controller->start());
+}
+
+QCoro::Task<> openThread(HelperChatContext app, QPointer<QWidget> caller, QString threadKey,
+                         HelperChatSheetOptions options) {
+    AssistStore& assist = app.state.assist();
+    const auto thread = assist.ensureHelperThread(threadKey);
+    if (!thread || !caller) {
+        co_return;
+    }
+    options.brief = assist.activeBrief();
+    options.thread = *thread;
+    options.briefRevision = assist.activeBriefRevision();
+    options.threadKey = std::move(threadKey);
+    co_await showHelperChatSheet(std::move(app), std::move(options));
+}
+
+} // namespace
+
+QCoro::Task<> showHelperChatSheet(HelperChatContext app, HelperChatSheetOptions options) {
+    const Ui ui = app.ui;
+    auto& sheet = ui.sheets.show(new HelperChatSheet(std::move(app), std::move(options)));
+    co_await sheet.closed();
+}
+
+QCoro::Task<> openHelperSheet(HelperChatContext app, QPointer<QWidget> caller,
+                              RefineHelperChat chat) {
+    QString key = refineThreadKey(chat.passageId, chat.takeId);
+    return openThread(std::move(app), std::move(caller), std::move(key),
+                      {.emptyHint = std::move(chat.emptyHint),
+                       .title = std::move(chat.title),
+                       .headerSubtitle = std::move(chat.headerSubtitle),
+                       .recordingText = std::move(chat.recordingText)});
+}
+
+QCoro::Task<> openHelperStudy(HelperChatContext app, QPointer<QWidget> caller,
+                              StudyHelperChat chat) {
+    QString key = studyThreadKey(chat.passageId);
+    return openThread(std::move(app), std::move(caller), std::move(key),
+                      {.emptyHint = std::move(chat.emptyHint), .title = std::move(chat.title)});
+}
+
+} // namespace orvel

@@ -1,0 +1,106 @@
+#include "providers/assist/assist_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "screens/brief/brief_quick_start_screen.h"
+#include "screens/brief/brief_view_screen.h"
+#include "support/app/test_app.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/text_field.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+class BriefQuickStartTest : public testing::Test {
+protected:
+    [[nodiscard]] TextField& field(int index) const { return *app->all<TextField>().at(index); }
+    [[nodiscard]] bool maySave() const {
+        return dynamic_cast<Button&>(app->find(app.l10n().briefQuickStartSave())).isEnabled();
+    }
+
+    void answer(const QString& audience, const QString& approach) const {
+        app->fill(field(0), audience);
+        app->fill(field(1), approach);
+    }
+
+    test::TestApp app;
+};
+
+TEST_F(BriefQuickStartTest, SavesTheFirstVersionFromTheEmptyBriefOnlyWithBothAnswers) {
+    BriefViewScreen::push(app.context().brief);
+    app->click(app.l10n().briefQuickStartButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefQuickStartTitle()));
+    answer(u"Young adults in market towns"_s, u"   "_s);
+    EXPECT_FALSE(maySave());
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(app->shows(app.l10n().briefQuickStartTitle())) << "submitting does nothing";
+
+    app->fill(field(1), u"Meaning-based and conversational"_s);
+    EXPECT_TRUE(maySave());
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(u"Version 1 · 33% complete"_s));
+    const auto brief = app.state().assist().activeBrief();
+    ASSERT_TRUE(brief);
+    EXPECT_EQ(brief->targetAudience, u"Young adults in market towns");
+    EXPECT_EQ(brief->translationPhilosophy, u"Meaning-based and conversational");
+    EXPECT_EQ(brief->completenessScore, 33);
+    EXPECT_TRUE(brief->stakeholders.isEmpty());
+    EXPECT_TRUE(app.state().assist().hasMinimalBrief());
+}
+
+TEST_F(BriefQuickStartTest, AsksBeforeReplacingAnUnfinishedInterviewAndKeepsItUntilSaved) {
+    AssistStore& assist = app.state().assist();
+    assist.finalizeBriefVersion(
+        {.targetAudience = u"Elders"_s, .translationPhilosophy = u"Literal"_s});
+    const BriefDraftSession draft{.history = {{BriefTurnRole::assistant, u"Who reads it?"_s}}};
+    assist.saveBriefDraftSession(draft);
+    const auto opening = [&] {
+        launch(BriefQuickStartScreen::open(app.context().brief, &app.state()));
+    };
+
+    opening();
+    ASSERT_TRUE(app->waitFor(app.l10n().briefDiscardDraftTitle()));
+    app->click(app.l10n().cancelButton());
+    app->settle();
+    EXPECT_FALSE(app->shows(app.l10n().briefQuickStartTitle()));
+    EXPECT_EQ(assist.activeBriefDraft(), draft);
+
+    // Leaving the form unsaved keeps the interview too.
+    opening();
+    app->click(app.l10n().discardButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefQuickStartTitle()));
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(app.l10n().briefQuickStartTitle()));
+    EXPECT_EQ(assist.activeBriefDraft(), draft);
+
+    opening();
+    app->click(app.l10n().discardButton());
+    answer(u"Young readers"_s, u"Meaning first"_s);
+    app->click(app.l10n().briefQuickStartSave());
+    ASSERT_TRUE(app->waitForGone(app.l10n().briefQuickStartTitle()));
+    EXPECT_FALSE(assist.activeBriefDraft());
+    ASSERT_EQ(assist.activeBriefVersions().size(), 2);
+    EXPECT_EQ(assist.activeBriefVersions()[1].versionNumber, 2);
+    EXPECT_EQ(assist.activeBrief()->targetAudience, u"Young readers");
+}
+
+TEST_F(BriefQuickStartTest, TheOnboardingSheetOpensTheChoiceOrNothing) {
+    launch(showAssistOnboardingSheet(app.context().brief, &app.state()));
+    const Project& project = *app.state().projects().activeProject();
+    ASSERT_TRUE(app->waitFor(app.l10n().assistOnboardTitle(project.name)));
+    EXPECT_TRUE(app->shows(app.l10n().assistOnboardRecommended()));
+    app->click(app.l10n().assistOnboardLater());
+    ASSERT_TRUE(app->waitForGone(app.l10n().assistOnboardTitle(project.name)));
+    app->settle();
+    EXPECT_FALSE(app->shows(app.l10n().briefQuickStartTitle()));
+
+    launch(showAssistOnboardingSheet(app.context().brief, &app.state()));
+    app->click(app.l10n().assistOnboardQuickTitle());
+    EXPECT_TRUE(app->waitFor(app.l10n().briefQuickStartTitle()));
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,178 @@
+#include "app/app_navigator.h"
+#include "platform/preferences/preference_store.h"
+#include "providers/assist/assist_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "screens/brief/brief_quick_start_screen.h"
+#include "screenshots/scene.h"
+#include "services/assist/helper_chat_service.h"
+#include "support/refine/refine_stage.h"
+#include "utils/async.h"
+#include "utils/promise.h"
+#include "views/helper_chat/helper_chat_bubble.h"
+#include "views/helper_chat/helper_chat_sheet.h"
+#include "views/helper_chat/helper_input_bar.h"
+#include "views/kit/controls/text_field.h"
+
+#include <QTextEdit>
+
+namespace orvel::test {
+namespace {
+
+const TestAppOptions withBackend = {.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                                        u"https://backend.example"_s, {}, u"key"_s)};
+
+void makeAssistUsable(TestApp& app) {
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app.state().settings().setOrvelAssistEnabled(true);
+}
+
+void openPrologue(TestApp& app) {
+    const TranslationRecording take = makeTakeWithVerses();
+    Pericope passage = makePericope(take.pericopeId, take.indexReference);
+    passage.title = u"The Word and the light"_s;
+    const TranslationRecording stored = app.addTake(take);
+    app.state().selection().selectPericope(passage);
+    app.navigator().openInRefine(stored);
+    app->settle();
+}
+
+/// The helper's side of the scene: its next answers, and a question left waiting after them.
+class ScriptedHelper final : public HelperChatService {
+public:
+    QStringList answers;
+    QList<Promise<HelperChatResult>> waiting;
+
+    QCoro::Task<HelperChatResult> ask(HelperChatRequest) override {
+        if (!answers.isEmpty()) {
+            co_return HelperChatResult{.responses = {answers.takeFirst()}};
+        }
+        co_return co_await waiting.emplace_back().task();
+    }
+
+    void answerTheWaiting() {
+        for (const auto& question : waiting) {
+            question.resolve({});
+        }
+    }
+};
+
+/// What one open chat talks to; the scene's helper outlives it.
+class HelperForOneChat final : public HelperChatService {
+public:
+    explicit HelperForOneChat(ScriptedHelper& helper) : _helper(helper) {}
+
+    QCoro::Task<HelperChatResult> ask(HelperChatRequest request) override {
+        return _helper.ask(std::move(request));
+    }
+
+private:
+    ScriptedHelper& _helper;
+};
+
+const QString markdownAnswer =
+    u"### Verse 2\n"
+    u"The rendering keeps the sense of *with God* well. Two things to weigh:\n\n"
+    u"1. **From the start** may sound like a time of day; *in the beginning* is closer.\n"
+    u"2. Say *light* the same way in both verses, as the key term list asks.\n\n"
+    u"Would you like a word-by-word reading first?"_s;
+
+const Scene refineAssist(
+    "refine-assist",
+    [](TestApp& app, const Shoot& shoot) {
+        makeAssistUsable(app);
+        openPrologue(app);
+        shoot(u"refine-assist-unlock"_s);
+
+        app->click(app.l10n().briefQuickStartButton());
+        shoot(u"brief-quick-start-empty"_s);
+        app->fill(*app->all<TextField>().at(0), u"Families along the river who listen"_s);
+        app->fill(*app->all<TextField>().at(1), u"Meaning first, in the words of home"_s);
+        shoot(u"brief-quick-start"_s);
+        app->click(app.l10n().briefQuickStartSave());
+        app->settle();
+        shoot(u"refine-assist"_s);
+
+        app->click(u"Orvel Assist"_s);
+        shoot(u"refine-assist-folded"_s);
+        app->click(u"Orvel Assist"_s);
+
+        launch(showAssistOnboardingSheet(app.context().brief, &app.state()));
+        app->settle();
+        shoot(u"assist-onboarding"_s);
+        app->click(app.l10n().assistOnboardLater());
+    },
+    withBackend);
+
+const Scene helperChat(
+    "helper-chat",
+    [](TestApp& app, const Shoot& shoot) {
+        makeAssistUsable(app);
+        openPrologue(app);
+        ScriptedHelper helper;
+        helper.answers = {u"Hello! I have the passage and your brief. What shall we look at?"_s,
+                          markdownAnswer};
+        HelperChatContext context = app.context().helperChat;
+        context.connect = [&helper] { return std::make_unique<HelperForOneChat>(helper); };
+        const QString recording = u"1: Before all things there was light.\n"
+                                  u"2: Light was with God from the start."_s;
+        launch(
+            showHelperChatSheet(context, {.thread = {.conversationId = u"c1"_s},
+                                          .emptyHint = app.l10n().helperRefineEmptyHint(),
+                                          .title = u"John 1:1–3"_s,
+                                          .threadKey = refineThreadKey(u"passage-1"_s, u"rec_1"_s),
+                                          .headerSubtitle = app.l10n().recordingNumber(1),
+                                          .recordingText = recording}));
+        app->settle();
+        app->fill(app->find<HelperInputBar>().field(), u"Is verse 2 clear?"_s);
+        app->press(Qt::Key_Return);
+        app->settle();
+        shoot(u"helper-chat"_s);
+
+        app->rightClick(*app->all<HelperChatBubble>().back()->findChild<QTextEdit*>());
+        shoot(u"helper-chat-turn"_s);
+        app->click(app.l10n().helperStar());
+        app->click(app.l10n().moreActions());
+        shoot(u"helper-chat-options"_s);
+        app->click(app.l10n().helperPromptCheckRecording());
+        app->settle();
+        shoot(u"helper-chat-thinking"_s);
+        app->goBack();
+
+        // A new conversation: the greeting is on its way.
+        launch(showHelperChatSheet(context, {.thread = {.conversationId = u"c2"_s},
+                                             .emptyHint = app.l10n().helperRefineEmptyHint(),
+                                             .title = u"John 1:1–3"_s,
+                                             .threadKey = u"study:passage-1"_s}));
+        app->settle();
+        shoot(u"helper-chat-connecting"_s);
+        app->goBack();
+        helper.answerTheWaiting();
+
+        app.network.setKinds({ConnectionKind::none});
+        launch(showHelperChatSheet(context, {.thread = {.conversationId = u"c3"_s},
+                                             .emptyHint = app.l10n().helperUnderstandEmptyHint(),
+                                             .title = u"John 1:1–3"_s,
+                                             .threadKey = u"study:passage-1"_s}));
+        app->settle();
+        shoot(u"helper-chat-offline"_s);
+        app->goBack();
+    },
+    withBackend);
+
+const Scene helperWorkArrived("translate-helper-note", [](TestApp& app, const Shoot& shoot) {
+    const TranslationRecording take = app.addTake(makeTakeWithVerses());
+    app.state().selection().selectPericope(makePericope(take.pericopeId, take.indexReference));
+    app.state().settings().setTabIndex(tabIndex::translate);
+    app.profile.preferences().setStringList(u"helper_work_arrived_recording_ids"_s, {take.id});
+    app.save();
+    app.restart();
+    app->settle();
+    shoot(u"translate-helper-note"_s);
+});
+
+} // namespace
+} // namespace orvel::test

@@ -1,0 +1,352 @@
+#include "app/main_window.h"
+#include "models/assist/recording_prompt.h"
+#include "providers/assist/assist_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
+#include "services/playback/playback_services.h"
+#include "support/app/test_app.h"
+#include "support/backend/stand_in_backend.h"
+#include "support/manual_clock.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/json_codec.h"
+#include "views/helper_chat/helper_chat_bubble.h"
+#include "views/helper_chat/helper_chat_sheet.h"
+#include "views/helper_chat/helper_input_bar.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/text_field.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+const TranslationBrief brief = {.stakeholders = {u"Village elders"_s},
+                                .targetAudience = u"Young readers"_s,
+                                .translationPhilosophy = u"Meaning first"_s};
+
+const QString recordingText = u"1: In the beginning was the word\n2: The word was with God"_s;
+
+Json answer(const QString& text) {
+    Json json = Json::object();
+    json["responses"] = Json::array({text});
+    return json;
+}
+
+class HelperChatSheetTest : public testing::Test {
+protected:
+    test::TestAppOptions options() {
+        return {.clock = &_clock,
+                .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                    _backend.baseUrl().toString(), {}, _backend.anonKey()),
+                .trustsTestServers = true};
+    }
+
+    static void makeAssistUsable(test::TestApp& app) {
+        Project project = *app.state().projects().activeProject();
+        project.projectType = ProjectType::ancient;
+        app.state().projects().updateProject(project);
+        app.state().settings().setOrvelAssistEnabled(true);
+    }
+
+    static void openRefineChat(test::TestApp& app, QString text = recordingText) {
+        launch(openHelperSheet(app.context().helperChat, &app.window(),
+                               {.emptyHint = app.l10n().helperRefineEmptyHint(),
+                                .headerSubtitle = u"Recording 1"_s,
+                                .title = u"Mark 1:1-8"_s,
+                                .passageId = u"mark-1"_s,
+                                .takeId = u"take-1"_s,
+                                .recordingText = std::move(text)}));
+    }
+
+    [[nodiscard]] QList<Json> chatBodies() const {
+        QList<Json> bodies;
+        for (const auto& request : _backend.requestsTo(u"assist-chat"_s)) {
+            bodies.append(parseJson(request.body));
+        }
+        return bodies;
+    }
+
+    [[nodiscard]] std::optional<HelperChatThread> storedThread(const test::TestApp& app) const {
+        return app.state().assist().helperThread(refineThreadKey(u"mark-1"_s, u"take-1"_s));
+    }
+
+    /// A secondary click on the text of a bubble.
+    static void openTurnActions(const test::TestApp& app, int turn) {
+        app->rightClick(*app->all<HelperChatBubble>().at(turn)->findChild<QTextEdit*>());
+    }
+
+    static void ask(const test::TestApp& app, const QString& question) {
+        app->fill(app->find<HelperInputBar>().field(), question);
+        app->click(app.l10n().sendTooltip());
+    }
+
+    test::ManualClock _clock;
+    test::StandInBackend _backend{_clock};
+};
+
+TEST_F(HelperChatSheetTest, GreetsThenAnswersAndKeepsAStarredAnswerAcrossARestart) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    app.state().assist().finalizeBriefVersion(brief);
+    _backend.answerChat(answer(u"Hello! What shall we look at?"_s));
+    openRefineChat(app);
+    EXPECT_TRUE(app->shows(app.l10n().helperConnecting())) << "while the greeting is on its way";
+    ASSERT_TRUE(app->waitFor(u"Hello! What shall we look at?"_s));
+    EXPECT_FALSE(app->shows(app.l10n().helperConnecting()));
+    EXPECT_TRUE(app->shows(u"Mark 1:1-8"_s));
+    EXPECT_TRUE(app->shows(u"Recording 1"_s));
+
+    _backend.answerChat(answer(u"Verse 2 reads **well**."_s));
+    ask(app, u"  Is verse 2 clear?  "_s);
+    EXPECT_TRUE(app->shows(u"Is verse 2 clear?"_s));
+    ASSERT_TRUE(app->waitFor(u"Verse 2 reads well."_s));
+
+    const QList<Json> bodies = chatBodies();
+    ASSERT_EQ(bodies.size(), 2);
+    EXPECT_EQ(bodies[0]["opening"], true);
+    EXPECT_EQ(bodies[0]["passageReference"], "Mark 1:1-8");
+    EXPECT_EQ(bodies[0]["brief"]["targetAudience"], "Young readers");
+    EXPECT_EQ(bodies[1]["message"], "Is verse 2 clear?");
+    EXPECT_FALSE(bodies[1].contains("brief")) << "the brief goes once per version";
+    EXPECT_FALSE(bodies[1].contains("passageReference"));
+    EXPECT_EQ(bodies[0]["conversationId"], bodies[1]["conversationId"]);
+
+    // The answer is starred through its own actions.
+    ASSERT_EQ(app->all<HelperChatBubble>().size(), 3);
+    openTurnActions(app, 2);
+    app->click(app.l10n().helperStar());
+    ASSERT_TRUE(test::waitUntil([&] { return storedThread(app)->turns[2].pinned; }));
+    app.save();
+    app.restart();
+
+    const auto thread = storedThread(app);
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(thread->turns.size(), 3);
+    EXPECT_TRUE(thread->turns[2].pinned);
+    EXPECT_EQ(thread->turns[2].text, u"Verse 2 reads **well**.");
+    EXPECT_EQ(thread->lastSentBriefRevision, 1);
+    openRefineChat(app);
+    ASSERT_TRUE(app->waitFor(u"Verse 2 reads well."_s));
+    app->settle();
+    EXPECT_EQ(chatBodies().size(), 2) << "a chat with turns sends no greeting";
+    openTurnActions(app, 2);
+    EXPECT_TRUE(app->waitFor(app.l10n().helperUnstar()));
+}
+
+TEST_F(HelperChatSheetTest, ChecksTheRecordingWithItsLabelledVersesAndTheBriefOnlyOnce) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    app.state().assist().finalizeBriefVersion(brief);
+    _backend.answerChat(answer(u"Hello."_s));
+    openRefineChat(app);
+    ASSERT_TRUE(app->waitFor(u"Hello."_s));
+
+    _backend.answerChat(answer(u"It follows the brief."_s));
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().helperPromptCheckRecording());
+    ASSERT_TRUE(app->waitFor(u"It follows the brief."_s));
+    const auto bubbles = app->all<HelperChatBubble>();
+    ASSERT_EQ(bubbles.size(), 3);
+    EXPECT_TRUE(app->shows(app.l10n().helperPromptCheckRecording()));
+    const QList<Json> bodies = chatBodies();
+    ASSERT_EQ(bodies.size(), 2);
+    EXPECT_EQ(bodies[1]["message"].get<QString>(),
+              *composeRecordingPrompt(HelperRecordingPrompt::check, recordingText).text);
+    EXPECT_TRUE(bodies[1]["message"].get<QString>().endsWith(recordingText));
+    EXPECT_FALSE(bodies[1].contains("brief"));
+    EXPECT_FALSE(bodies[0]["brief"].contains("stakeholders"));
+    EXPECT_EQ(storedThread(app)->turns[1].text, app.l10n().helperPromptCheckRecording());
+}
+
+TEST_F(HelperChatSheetTest, ARecordingTooLongToAskAboutSendsNothingUntilTheNextQuestion) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    _backend.answerChat(answer(u"Hello."_s));
+    openRefineChat(app, u"1: "_s + QString(helperPromptMaxLength, u'a'));
+    ASSERT_TRUE(app->waitFor(u"Hello."_s));
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().helperPromptReadRecording());
+    ASSERT_TRUE(app->waitFor(app.l10n().helperMessageTooLong()));
+    EXPECT_EQ(chatBodies().size(), 1);
+
+    _backend.answerChat(answer(u"Shorter is better."_s));
+    ask(app, u"Can you read it in parts?"_s);
+    EXPECT_FALSE(app->shows(app.l10n().helperMessageTooLong()));
+    ASSERT_TRUE(app->waitFor(u"Shorter is better."_s));
+}
+
+TEST_F(HelperChatSheetTest, AFailedQuestionShowsWhyUntilTheNextOneStarts) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    _backend.answerChat(answer(u"Hello."_s));
+    openRefineChat(app);
+    ASSERT_TRUE(app->waitFor(u"Hello."_s));
+    _backend.failNext(u"assist-chat"_s, {.status = 400});
+    ask(app, u"Why?"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().helperError()));
+    EXPECT_TRUE(app->shows(u"Why?"_s)) << "the question stays";
+
+    _backend.failNext(u"assist-chat"_s, {.status = 504}, 2);
+    ask(app, u"And now?"_s);
+    EXPECT_FALSE(app->shows(app.l10n().helperError()));
+    ASSERT_TRUE(app->waitFor(app.l10n().helperErrorTimedOut()));
+}
+
+TEST_F(HelperChatSheetTest, OfflineShowsTheStoredTurnsAndAsksNothing) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    const QString key = refineThreadKey(u"mark-1"_s, u"take-1"_s);
+    AssistStore& assist = app.state().assist();
+    const auto thread = assist.ensureHelperThread(key);
+    assist.saveHelperThread(
+        key, {.conversationId = thread->conversationId,
+              .turns = {{.id = u"t1"_s, .role = HelperTurnRole::assistant, .text = u"Saved."_s}}});
+    app.network.setKinds({ConnectionKind::none});
+    app->settle();
+    openRefineChat(app);
+    ASSERT_TRUE(app->waitFor(u"Saved."_s));
+    EXPECT_TRUE(app->shows(u"You're offline — reconnect to ask more."_s));
+    EXPECT_FALSE(app->find<HelperInputBar>().isEnabled());
+    EXPECT_FALSE(app->find(app.l10n().moreActions()).isEnabled());
+    app->settle();
+    EXPECT_TRUE(chatBodies().isEmpty());
+
+    app.network.setKinds({ConnectionKind::wifi});
+    EXPECT_TRUE(app->waitForGone(app.l10n().helperOfflineNote()));
+    EXPECT_TRUE(app->find<HelperInputBar>().isEnabled());
+}
+
+TEST_F(HelperChatSheetTest, ANewConversationReplacesTheStoredOneAndTurnsCanBeCopiedAndDeleted) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    _backend.answerChat(answer(u"Hello."_s));
+    openRefineChat(app);
+    ASSERT_TRUE(app->waitFor(u"Hello."_s));
+    const QString first = storedThread(app)->conversationId;
+
+    openTurnActions(app, 0);
+    app->click(app.l10n().copyButton());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Hello.");
+    openTurnActions(app, 0);
+    app->click(app.l10n().deleteAction());
+    ASSERT_TRUE(app->waitForGone(u"Hello."_s));
+    EXPECT_TRUE(storedThread(app)->turns.isEmpty());
+    EXPECT_TRUE(app->shows(app.l10n().helperRefineEmptyHint()));
+
+    _backend.answerChat(answer(u"A fresh start."_s));
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().helperStartNewConversation());
+    ASSERT_TRUE(app->waitFor(u"A fresh start."_s));
+    const auto thread = storedThread(app);
+    EXPECT_NE(thread->conversationId, first);
+    EXPECT_EQ(chatBodies().last()["conversationId"].get<QString>(), thread->conversationId);
+    ASSERT_EQ(thread->turns.size(), 1);
+}
+
+TEST_F(HelperChatSheetTest, ASpokenAnswerPlaysFromMemoryUntilTheChatCloses) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    const QByteArray sound = "the answer, spoken";
+    Json spoken = answer(u"Listen."_s);
+    spoken["voiceAudioBase64"] = QString::fromLatin1(sound.toBase64());
+    _backend.answerChat(spoken);
+    openRefineChat(app);
+    ASSERT_TRUE(app->waitFor(u"Listen."_s));
+
+    app->click(app.l10n().helperPlayAnswer());
+    const PlaybackCoordinator& coordinator = app.context().helperChat.playback.coordinator();
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.isOwner(u"helper-chat"_s); }));
+    ASSERT_FALSE(app.audio.players().isEmpty());
+    const test::ScriptedPlayer& player = *app.audio.players().back();
+    ASSERT_TRUE(test::waitUntil([&] { return player.state() == PlayerState::playing; }));
+    EXPECT_EQ(player.source(), AudioSource::bytes(sound));
+    EXPECT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
+
+    app->goBack();
+    EXPECT_TRUE(test::waitUntil([&] { return !coordinator.activeOwnerId(); }));
+}
+
+TEST_F(HelperChatSheetTest, TheStudyChatOffersNoRecordingQuestions) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    _backend.answerChat(answer(u"About this passage…"_s));
+    launch(openHelperStudy(app.context().helperChat, &app.window(),
+                           {.emptyHint = app.l10n().helperUnderstandEmptyHint(),
+                            .title = u"Mark 1:1-8"_s,
+                            .passageId = u"mark-1"_s}));
+    ASSERT_TRUE(app->waitFor(u"About this passage…"_s));
+    EXPECT_TRUE(app.state().assist().helperThread(studyThreadKey(u"mark-1"_s)));
+    app->click(app.l10n().moreActions());
+    ASSERT_TRUE(app->waitFor(app.l10n().helperStartNewConversation()));
+    EXPECT_FALSE(app->shows(app.l10n().helperPromptReadRecording()));
+    EXPECT_FALSE(app->shows(app.l10n().helperPromptCheckRecording()));
+}
+
+class HelperInputBarTest : public testing::Test {
+protected:
+    HelperInputBarTest()
+        : bar(app.show(new HelperInputBar(app.context().ui, app.context().speech,
+                                          [this](const QString& text) { sent.append(text); }))) {}
+
+    [[nodiscard]] bool showsSend() const { return app->shows(app.l10n().sendTooltip()); }
+
+    test::TestApp app;
+    QStringList sent;
+    HelperInputBar& bar;
+};
+
+TEST_F(HelperInputBarTest, SendsTrimmedTextAndOffersTheVoiceWhileTheFieldIsBlank) {
+    ASSERT_TRUE(app->waitFor(app.l10n().helperVoiceAsk()));
+    app->fill(bar.field(), u"   "_s);
+    EXPECT_FALSE(showsSend());
+    EXPECT_TRUE(app->shows(app.l10n().helperVoiceAsk()));
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(sent.isEmpty());
+
+    app->fill(bar.field(), u"  Is verse 2 clear? "_s);
+    EXPECT_FALSE(app->shows(app.l10n().helperVoiceAsk()));
+    app->press(Qt::Key_Return);
+    EXPECT_EQ(sent, QStringList{u"Is verse 2 clear?"_s});
+    EXPECT_EQ(bar.field().text(), u"");
+
+    // A disabled bar keeps its text, and neither sends nor dictates.
+    app->fill(bar.field(), u"Kept"_s);
+    bar.setEnabled(false);
+    app->press(Qt::Key_Return);
+    app->click(app.l10n().sendTooltip());
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(bar.field().text(), u"Kept");
+}
+
+TEST_F(HelperInputBarTest, DictatesIntoTheFieldAndDropsWordsThatComeAfterSending) {
+    app->click(app.l10n().helperVoiceAsk());
+    ASSERT_TRUE(test::waitUntil([&] { return app.speech.recognizer->isListening(); }));
+    EXPECT_TRUE(app->shows(app.l10n().briefStopTooltip()));
+    EXPECT_FALSE(app.speech.dictation.listens.last().pauseFor) << "the recogniser's own pause";
+    app.speech.recognizer->hear(u"what does"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return bar.field().text() == u"what does"; }));
+
+    // Sending stops the dictation, and its later words go nowhere.
+    app->click(app.l10n().sendTooltip());
+    EXPECT_EQ(sent, QStringList{u"what does"_s});
+    EXPECT_TRUE(test::waitUntil([&] { return !app.speech.recognizer->isListening(); }));
+    app.speech.recognizer->hear(u"what does grace mean"_s);
+    app->settle();
+    EXPECT_EQ(bar.field().text(), u"");
+
+    // Stopping by the button drops them too.
+    app->click(app.l10n().helperVoiceAsk());
+    ASSERT_TRUE(test::waitUntil([&] { return app.speech.recognizer->isListening(); }));
+    app->click(app.l10n().briefStopTooltip());
+    app.speech.recognizer->hear(u"too late"_s);
+    app->settle();
+    EXPECT_EQ(bar.field().text(), u"");
+    EXPECT_TRUE(app->shows(app.l10n().helperVoiceAsk()));
+}
+
+} // namespace
+} // namespace orvel
