@@ -214,7 +214,7 @@ void UnderstandView::createSections() {
         new NoResourcesPrompt(
             _app, {.download = [this] { openGetContent(); },
                    .translate = [this] { _app.navigator.showTab(tabIndex::translate); }}));
-    _explanationGroup = new ExplanationGroup(*_explanationContext, bool(_app.assistant));
+    _explanationGroup = new ExplanationGroup(*_explanationContext, _app.navigator, _app.helperChat);
     _sectionWidgets.insert(explanationGroup, _explanationGroup);
     _pinnedExplanation = new PassageExplanationCard(*_explanationContext, false);
     _sectionWidgets.insert(pinnedExplanation, _pinnedExplanation);

@@ -8,18 +8,23 @@
 
 namespace orvel {
 
+class BriefUnlockCard;
+class HelperChatChip;
+class Navigator;
 class PassageExplanationCard;
 class SectionHeader;
 struct ExplanationCardContext;
+struct HelperChatContext;
 
 /// The assistant's part of the study list, under a header that folds it: the explanation of the
-/// passage, offered once the brief says enough.
+/// passage once the brief says enough, else an invitation to write one, and the way into the
+/// helper chat about the passage.
 class ExplanationGroup : public QWidget {
     Q_OBJECT
 
 public:
-    /// `backendConfigured`: this build knows the assistant's backend.
-    ExplanationGroup(const ExplanationCardContext& app, bool backendConfigured);
+    ExplanationGroup(const ExplanationCardContext& app, Navigator& navigator,
+                     const HelperChatContext& helperChat);
     ~ExplanationGroup() override;
 
     /// Whether the group has anything to offer for the active project.
@@ -29,11 +34,18 @@ public:
 
 private:
     void refresh();
+    [[nodiscard]] bool showsCard() const;
+    [[nodiscard]] bool showsUnlock() const;
+    [[nodiscard]] bool showsChip() const;
+    void openChat();
 
     const ExplanationCardContext& _app;
-    bool _backendConfigured;
+    const HelperChatContext& _helperChat;
+    Pericope _passage;
+    HelperChatChip* _chip;
     SectionHeader* _header;
     PassageExplanationCard* _card;
+    BriefUnlockCard* _unlock;
 };
 
 } // namespace orvel

@@ -118,17 +118,27 @@ TEST_F(ExplanationOnTheStudyTab, OfflineItSaysToConnectAndFailuresOfferARetry) {
     EXPECT_TRUE(showsText(u"John prepares the way."_s));
 }
 
-TEST_F(ExplanationOnTheStudyTab, WithoutTheAssistantOrABriefThereIsNoGroup) {
+TEST_F(ExplanationOnTheStudyTab, WithoutABriefItInvitesOneAndTheChatIsOneTapAway) {
+    ASSERT_TRUE(app->waitFor(app.l10n().understandExplainTitle()));
+    app->click(app.l10n().helperChat());
+    ASSERT_TRUE(app->waitFor(app.l10n().helperUnderstandEmptyHint()));
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(app.l10n().helperUnderstandEmptyHint()));
+
+    app.state().assist().deleteBrief();
+    ASSERT_TRUE(app->waitForGone(app.l10n().understandExplainTitle()));
+    ASSERT_TRUE(app->waitFor(app.l10n().briefUnlockAssistTitle()));
+    app->click(app.l10n().briefQuickStartButton());
+    EXPECT_TRUE(app->waitFor(app.l10n().briefQuickStartTitle()));
+    EXPECT_TRUE(bodiesOf(u"explain_passage"_s).isEmpty());
+}
+
+TEST_F(ExplanationOnTheStudyTab, WithoutTheAssistantThereIsNoGroup) {
     ASSERT_TRUE(app->waitFor(app.l10n().understandExplainTitle()));
     app.state().settings().setOrvelAssistEnabled(false);
     ASSERT_TRUE(app->waitForGone(app.l10n().understandExplainTitle()));
     EXPECT_TRUE(app->all<ExplanationGroup>().isEmpty());
-
-    app.state().settings().setOrvelAssistEnabled(true);
-    ASSERT_TRUE(app->waitFor(app.l10n().understandExplainTitle()));
-    app.state().assist().deleteBrief();
-    ASSERT_TRUE(app->waitForGone(app.l10n().understandExplainTitle()));
-    EXPECT_TRUE(backend.requestsTo(u"ai-assist"_s).isEmpty());
+    EXPECT_FALSE(app->shows(app.l10n().helperChat()));
 }
 
 } // namespace
