@@ -133,6 +133,31 @@ TEST_F(ExplanationOnTheStudyTab, WithoutABriefItInvitesOneAndTheChatIsOneTapAway
     EXPECT_TRUE(bodiesOf(u"explain_passage"_s).isEmpty());
 }
 
+TEST_F(ExplanationOnTheStudyTab, ThePanelBesideATakeShowsTheExplanationOnlyWhilePinned) {
+    app.state().assist().savePassageExplanation(mark.id,
+                                                {.result = {.summary = u"John prepares the way."_s},
+                                                 .briefFingerprint = brief.contentFingerprint(),
+                                                 .language = u"en"_s});
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().explanation.has_value(); }));
+    const ReferenceAudio reference = *frame().content().explanation;
+    auto& panel = app.show(
+        new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
+    const auto panelShowsCard = [&] {
+        return std::ranges::any_of(panel.findChildren<PassageExplanationCard*>(),
+                                   [&](const QWidget* card) { return card->isVisibleTo(&panel); });
+    };
+    app->settle();
+    EXPECT_FALSE(panelShowsCard());
+
+    app.state().referenceAudio().togglePinReferenceAudio(reference);
+    ASSERT_TRUE(test::waitUntil(panelShowsCard));
+    EXPECT_TRUE(app->shows(app.l10n().understandExplainTitle()));
+    EXPECT_TRUE(app->all<ExplanationGroup>().isEmpty()) << "the panel shows the card alone";
+
+    app.state().referenceAudio().togglePinReferenceAudio(reference);
+    EXPECT_TRUE(test::waitUntil([&] { return !panelShowsCard(); }));
+}
+
 TEST_F(ExplanationOnTheStudyTab, WithoutTheAssistantThereIsNoGroup) {
     ASSERT_TRUE(app->waitFor(app.l10n().understandExplainTitle()));
     app.state().settings().setOrvelAssistEnabled(false);
