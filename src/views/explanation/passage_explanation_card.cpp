@@ -26,11 +26,15 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/speech/tts_controls.h"
 
+#include <QResizeEvent>
+
 namespace orvel {
 namespace {
 
 /// On the tab the explanation scrolls inside this height; the focus view shows it whole.
 constexpr int textHeightLimit = 220;
+/// How long the text's box takes to follow a change of the text's height.
+constexpr std::chrono::milliseconds textResize{180};
 
 bool isOnline(const ExplanationCardContext& app) {
     return app.connectivity.isOnline();
@@ -61,6 +65,12 @@ PassageExplanationCard::PassageExplanationCard(const ExplanationCardContext& app
       })),
       _expand(new ExpandCollapseButton([this] { toggleExpanded(); })),
       _bodyBox(column({})),
+      _textBox(this, textHeightLimit,
+               [this] {
+                   if (_textScroll && !_focused) {
+                       _textScroll->setMaximumHeight(int(std::lround(_textBox.value())));
+                   }
+               }),
       _refresher(app.ui, this, [this] { refresh(); }) {
     auto* header =
         new Tappable({.decoration = {.radius = 12},
@@ -216,7 +226,12 @@ QWidget* PassageExplanationCard::makeBody(Body body,
         parts->add(_controls);
         _textScroll = new ScrollColumn;
         if (!_focused) {
-            _textScroll->setMaximumHeight(textHeightLimit);
+            // The text opens downwards from the header.
+            _textBoxTarget.reset();
+            _textBox.jumpTo(0);
+            _textScroll->setMaximumHeight(0);
+            _textScroll->installEventFilter(this);
+            _textScroll->widget()->installEventFilter(this);
         }
         _text = new OtnRichContent(
             _app.ui, _app.tts,
@@ -283,6 +298,31 @@ void PassageExplanationCard::refreshReading(bool audioPossible, bool textShown) 
     }
     _controls->setActions(std::move(actions));
     setShown(*_textScroll, textShown && !text.isEmpty());
+    followTextHeight();
+}
+
+bool PassageExplanationCard::eventFilter(QObject* watched, QEvent* event) {
+    if (_textScroll) {
+        const bool textChanged =
+            watched == _textScroll->widget() && event->type() == QEvent::LayoutRequest;
+        const bool widthChanged = watched == _textScroll && event->type() == QEvent::Resize &&
+                                  static_cast<QResizeEvent*>(event)->size().width() !=
+                                      static_cast<QResizeEvent*>(event)->oldSize().width();
+        if (textChanged || widthChanged) {
+            followTextHeight();
+        }
+    }
+    return ElevatedCard::eventFilter(watched, event);
+}
+
+void PassageExplanationCard::followTextHeight() {
+    if (_focused || !_textScroll || !_textScroll->isVisibleTo(this)) {
+        return;
+    }
+    const int height = std::min(_textScroll->heightForWidth(_textScroll->width()), textHeightLimit);
+    if (std::exchange(_textBoxTarget, height) != height) {
+        _textBox.animateTo(height, textResize);
+    }
 }
 
 void PassageExplanationCard::toggleExpanded() {

@@ -4,6 +4,7 @@
 #include "models/passages/pericope.h"
 #include "views/kit/layout/elevated_card.h"
 #include "views/kit/refresher.h"
+#include "views/kit/theme/motion.h"
 #include "views/understand/understand_conditions.h"
 
 #include <optional>
@@ -39,6 +40,9 @@ public:
                     const UnderstandConditions& conditions);
     [[nodiscard]] const QString& key() const { return _key; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     /// What the card shows besides its header.
     enum class Body { waiting, explanation, prompt, offline };
@@ -56,6 +60,9 @@ private:
     [[nodiscard]] QCoro::Task<> cycleSpeed();
     [[nodiscard]] QCoro::Task<> changeVoice();
     void showActions();
+    /// On the tab the text's box eases to the height of its text, up to its limit, whenever that
+    /// changes; its top stays in place.
+    void followTextHeight();
 
     const ExplanationCardContext& _app;
     bool _focused;
@@ -80,6 +87,9 @@ private:
     TtsControls* _controls = nullptr;
     ScrollColumn* _textScroll = nullptr;
     OtnRichContent* _text = nullptr;
+    /// The height that the text's box eases to, once measured.
+    std::optional<int> _textBoxTarget;
+    Tween _textBox;
     Refresher _refresher;
 };
 
