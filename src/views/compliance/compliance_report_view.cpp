@@ -21,10 +21,13 @@
 #include "views/kit/layout/flex_layout.h"
 #include "views/speech/assist_read_aloud.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 
 namespace orvel {
 namespace {
+
+Q_LOGGING_CATEGORY(lcReportView, "orvel.assist.report")
 
 /// An icon over a short centred text, for a body that has nothing to show yet.
 QWidget* centeredHint(Icon icon, const QString& text) {
@@ -92,7 +95,8 @@ QCoro::Task<> ComplianceReportView::start() {
         if (co_await tts.initialize(ttsLocaleFor(_app.state.settings().uiLanguage())) && self) {
             co_await tts.setSpeechRate(_app.state.settings().ttsSpeechRate());
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcReportView) << "Reading aloud is not ready:" << error.what();
     }
     if (self) {
         _check->start();
