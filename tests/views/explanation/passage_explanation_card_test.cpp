@@ -102,6 +102,25 @@ TEST_F(ExplanationOnTheStudyTab, AnExplanationInAnotherLanguageIsShownWithAWayTo
     EXPECT_FALSE(app->shows(u"Español"_s));
 }
 
+TEST_F(ExplanationOnTheStudyTab, AFailedRegenerationKeepsTheExplanationShown) {
+    app.state().assist().savePassageExplanation(mark.id,
+                                                {.result = {.summary = u"John prepares the way."_s},
+                                                 .briefFingerprint = brief.contentFingerprint(),
+                                                 .language = u"en"_s});
+    app->settle();
+    app->click(app.l10n().understandExplainTitle());
+    ASSERT_TRUE(showsText(u"John prepares the way."_s));
+    backend.holdAnswers(u"ai-assist"_s);
+    backend.failNext(u"ai-assist"_s, {});
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().assistRegenerate());
+    ASSERT_TRUE(app->waitFor(app.l10n().assistGenerating()));
+    backend.releaseHeldAnswers();
+    ASSERT_TRUE(app->waitForGone(app.l10n().assistGenerating()));
+    EXPECT_TRUE(showsText(u"John prepares the way."_s));
+    EXPECT_FALSE(app->shows(app.l10n().assistError())) << "the explanation stands in its place";
+}
+
 TEST_F(ExplanationOnTheStudyTab, OfflineItSaysToConnectAndFailuresOfferARetry) {
     goOffline();
     app->click(app.l10n().understandExplainTitle());
