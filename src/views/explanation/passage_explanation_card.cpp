@@ -130,7 +130,12 @@ void PassageExplanationCard::refresh() {
     const QString uiLanguage = _app.state.settings().uiLanguage();
     const PassageExplanations& explanations = _app.explanations;
     const auto shown = shownPassageExplanation(_app.state.assist(), _passage.id, isOnline(_app));
-    _reference = assistReferenceAudio(_passage.id, shown, l10n);
+    // Each reading step refreshes the card: the text is converted only when it changed.
+    auto made = std::tuple(_passage.id, shown, l10n.localeName());
+    if (_referenceMadeFrom != made) {
+        _reference = assistReferenceAudio(_passage.id, shown, l10n);
+        _referenceMadeFrom = std::move(made);
+    }
     _locale = ttsLocaleFor(uiLanguage);
     _contentLanguage = shown ? shown->language : uiLanguage;
     const QString text = _reference ? _reference->speakableText : QString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/assist/ai_requests.h"
+#include "models/assist/passage_explanation.h"
 #include "models/passages/pericope.h"
 #include "views/kit/layout/elevated_card.h"
 #include "views/kit/refresher.h"
@@ -8,6 +9,7 @@
 #include "views/understand/understand_conditions.h"
 
 #include <optional>
+#include <tuple>
 
 namespace orvel {
 
@@ -21,7 +23,6 @@ class OtnRichContent;
 class ReferencePin;
 class ScrollColumn;
 class TtsControls;
-struct CachedPassageExplanation;
 struct ExplanationCardContext;
 
 /// The assistant's explanation of the chosen passage in light of the brief: it asks when first
@@ -71,6 +72,9 @@ private:
     UnderstandConditions _conditions;
     QString _key;
     std::optional<ReferenceAudio> _reference;
+    /// The passage, explanation and interface language that `_reference` was made from.
+    std::optional<std::tuple<QString, std::optional<CachedPassageExplanation>, QString>>
+        _referenceMadeFrom;
     QString _locale;
     QString _contentLanguage;
 
