@@ -24,6 +24,7 @@ namespace orvel {
 ExplanationGroup::ExplanationGroup(const ExplanationCardContext& app, Navigator& navigator,
                                    const HelperChatContext& helperChat)
     : _app(app),
+      _navigator(navigator),
       _helperChat(helperChat),
       _chip(new HelperChatChip([this] { openChat(); })),
       _header(
@@ -32,14 +33,14 @@ ExplanationGroup::ExplanationGroup(const ExplanationCardContext& app, Navigator&
                              .trailing = _chip,
                              .onToggle = [this] { _app.explanations.toggleGroupCollapsed(); }})),
       _card(new PassageExplanationCard(app, false)),
-      _unlock(new BriefUnlockCard(
-          {.message = app.ui.l10n().briefUnlockAssistTitle(),
-           .onQuickStart = [&navigator] { navigator.showBriefQuickStart(); }})) {
-    setLayout(column({.spacing = 4}, {_header, _card, padded({12, 4}, _unlock)}));
+      _unlockBox(column({.padding = {12, 4}}, {})) {
+    setLayout(column({.spacing = 4}, {_header, _card, _unlockBox}));
     connect(&app.explanations, &PassageExplanations::changed, this, &ExplanationGroup::refresh);
     connect(&app.connectivity, &ConnectivityProvider::changed, this, &ExplanationGroup::refresh);
-    app.ui.onLanguage(
-        this, [this](const AppLocalizations& l10n) { _header->setTitle(l10n.orvelAssistTitle()); });
+    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        _header->setTitle(l10n.orvelAssistTitle());
+        makeUnlockCard();
+    });
     refresh();
 }
 
@@ -74,6 +75,14 @@ void ExplanationGroup::setPassage(const Pericope& passage, const ExplainPassageR
     refresh();
 }
 
+void ExplanationGroup::makeUnlockCard() {
+    _unlockBox->clear();
+    _unlock = new BriefUnlockCard({.message = _app.ui.l10n().briefUnlockAssistTitle(),
+                                   .onQuickStart = [this] { _navigator.showBriefQuickStart(); }});
+    _unlockBox->add(_unlock);
+    refresh();
+}
+
 void ExplanationGroup::openChat() {
     const AppLocalizations& l10n = _app.ui.l10n();
     launch(openHelperStudy(
@@ -90,7 +99,9 @@ void ExplanationGroup::refresh() {
     }
     setShown(*_chip, showsChip());
     setShown(*_card, showsCard() && !collapsed);
-    setShown(*_unlock, showsUnlock() && !collapsed);
+    if (_unlock) {
+        setShown(*_unlock, showsUnlock() && !collapsed);
+    }
 }
 
 } // namespace orvel

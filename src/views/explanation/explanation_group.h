@@ -9,6 +9,7 @@
 namespace orvel {
 
 class BriefUnlockCard;
+class FlexLayout;
 class HelperChatChip;
 class Navigator;
 class PassageExplanationCard;
@@ -38,14 +39,18 @@ private:
     [[nodiscard]] bool showsUnlock() const;
     [[nodiscard]] bool showsChip() const;
     void openChat();
+    /// The invitation in the present language.
+    void makeUnlockCard();
 
     const ExplanationCardContext& _app;
+    Navigator& _navigator;
     const HelperChatContext& _helperChat;
     Pericope _passage;
     HelperChatChip* _chip;
     SectionHeader* _header;
     PassageExplanationCard* _card;
-    BriefUnlockCard* _unlock;
+    FlexLayout* _unlockBox;
+    BriefUnlockCard* _unlock = nullptr;
 };
 
 } // namespace orvel
