@@ -147,6 +147,11 @@ TEST_F(ExplanationOnTheStudyTab, WithoutABriefItInvitesOneAndTheChatIsOneTapAway
     app.state().assist().deleteBrief();
     ASSERT_TRUE(app->waitForGone(app.l10n().understandExplainTitle()));
     ASSERT_TRUE(app->waitFor(app.l10n().briefUnlockAssistTitle()));
+    app.state().settings().setUiLanguage(u"fr"_s);
+    ASSERT_TRUE(app->waitFor(l10nForUiLanguage(u"fr"_s).briefUnlockAssistTitle()))
+        << "the invitation follows the language";
+    app.state().settings().setUiLanguage(u"en"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefUnlockAssistTitle()));
     app->click(app.l10n().briefQuickStartButton());
     EXPECT_TRUE(app->waitFor(app.l10n().briefQuickStartTitle()));
     EXPECT_TRUE(bodiesOf(u"explain_passage"_s).isEmpty());
