@@ -17,7 +17,6 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/json.h"
-#include "utils/zip/zip_reader.h"
 #include "views/compliance/compliance_report_card.h"
 #include "views/compliance/compliance_report_context.h"
 #include "views/kit/layout/flex_layout.h"
@@ -142,15 +141,6 @@ const Scene compliance("compliance-report", [](TestApp& app, const Shoot& shoot)
     shoot(u"compliance-card-other-language"_s);
 });
 
-void extractBundle(const QString& zipPath, const QString& folder) {
-    ZipReader reader(zipPath);
-    for (const ZipEntry& entry : reader.entries()) {
-        if (entry.isFile) {
-            makeFile(folder + u'/' + entry.name, reader.read(entry, entry.size));
-        }
-    }
-}
-
 ExplainPassageResult explanation(const TestApp& app) {
     if (isArabic(app)) {
         return {.summary = u"يبدأ مرقس بيوحنا الذي يهيئ الطريق. الرسالة واضحة: ارجعوا إلى الله."_s,
@@ -169,8 +159,8 @@ const Scene explanationScene(
     "passage-explanation",
     [](TestApp& app, const Shoot& shoot) {
         studyWithTheAssistant(app);
-        extractBundle(fixtureBundle(u"ofxbible-eng-41"_s),
-                      app.profile.supportPath(u"content_bundles/ofxbible/eng/41"_s));
+        extractFixtureBundle(u"ofxbible-eng-41"_s,
+                             app.profile.supportPath(u"content_bundles/ofxbible/eng/41"_s));
         app.context().resourceStorage.bumpContentBundlesDiskGeneration();
         const Pericope mark = makePericope(u"mark"_s, u"41001001-41001008"_s);
         app.state().selection().selectPericope(mark);

@@ -14,22 +14,8 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/json_codec.h"
-#include "utils/zip/zip_reader.h"
 
 namespace orvel::test {
-namespace {
-
-void extractBundle(const QString& zipPath, const QString& folder) {
-    ZipReader reader(zipPath);
-    for (const ZipEntry& entry : reader.entries()) {
-        if (entry.isFile) {
-            makeFile(folder + u'/' + entry.name, reader.read(entry, entry.size));
-        }
-    }
-}
-
-} // namespace
-
 TranslationBrief minimalBrief(const QString& audience) {
     return {.targetAudience = audience,
             .translationPhilosophy = u"Meaning first"_s,
@@ -49,7 +35,7 @@ AssistRig::AssistRig(bool withGuide)
                                      {u"ofxlocked-eng-43"_s, u"ofxlocked/eng/43"_s},
                                      {u"ofxguide-eng-41"_s, u"ofxguide/eng/41"_s}}) {
         if (withGuide || !id.startsWith(u"ofxguide")) {
-            extractBundle(fixtureBundle(id), bundles + u'/' + folder);
+            extractFixtureBundle(id, bundles + u'/' + folder);
         }
     }
     app.context().resourceStorage.bumpContentBundlesDiskGeneration();
