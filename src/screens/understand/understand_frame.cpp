@@ -12,6 +12,7 @@
 #include "providers/takes/take_store.h"
 #include "screens/understand/understand_context.h"
 #include "scripture/reference_format.h"
+#include "services/assist_reports/passage_explanations.h"
 #include "services/readers/articles/dictionary_content_service.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
@@ -381,6 +382,12 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
         for (const TranslationNoteGroup& group : found.translationNoteGroups) {
             found.references.append(notesCardSpec(group, _notesText).reference);
         }
+        found.explanation = assistReferenceAudio(
+            pericope.id, shownPassageExplanation(state.assist(), pericope.id, _isOnline),
+            _app.l10n());
+        if (found.explanation) {
+            found.references.append(*found.explanation);
+        }
     }
 
     if (_options.pinnedOnly) {
@@ -421,6 +428,7 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
         .hasSources = !found.sources.isEmpty(),
         .hasDeletedSources = !found.deletedSources.isEmpty(),
         .showNoResources = !_options.pinnedOnly && nothingFound,
+        .explanationPinned = found.explanation && pins.isReferenceAudioPinned(*found.explanation),
         .visibleBibles = int(found.biblePassages.size()),
         .guidePericopes = int(found.guidePericopes.size()),
         .visibleTranslatorNoteGroups = int(found.translatorNoteGroups.size()),
