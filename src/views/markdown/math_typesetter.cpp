@@ -19,17 +19,15 @@ MathTypesetter::MathTypesetter(const Options& options)
     : _options(options), _engine(new MathEngine), _outcomes(options.cacheSize) {
     _thread.setObjectName(u"Typesetter"_s);
     _engine->moveToThread(&_thread);
-    connect(&_thread, &QThread::finished, _engine, &QObject::deleteLater);
 }
 
 MathTypesetter::~MathTypesetter() {
-    if (_thread.isRunning()) {
-        _engine->interrupt();
-        _thread.quit();
-        _thread.wait();
-    } else {
-        delete _engine;
-    }
+    // Events may no longer reach the thread while the application itself goes, but a request to
+    // quit does; once it has ended, its objects may go from here.
+    _engine->interrupt();
+    _thread.quit();
+    _thread.wait();
+    delete _engine;
 }
 
 MathTypesetter& MathTypesetter::forApplication() {
