@@ -55,8 +55,7 @@ QCoro::Task<MathOutcome> MathTypesetter::typeset(QString tex, MathLayout layout)
     }
     const QString key = keyOf(tex, layout);
     if (const auto running = _running.constFind(key); running != _running.cend()) {
-        const Promise<MathOutcome> same = *running;
-        co_return co_await same.task();
+        co_return co_await running->task();
     }
     const Promise<MathOutcome> outcome;
     _running.insert(key, outcome);
