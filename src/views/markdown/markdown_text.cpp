@@ -165,7 +165,6 @@ void MarkdownText::placeFormulas(const std::vector<MathSpan>& spans) {
         formula.format = place.charFormat();
         formula.start = place.selectionStart();
         formula.length = 1;
-        from = formula.start;
         _formulas.push_back(std::move(formula));
         if (auto outcome = _typesetter.known(span.tex, span.layout)) {
             show(index, *outcome);
@@ -181,33 +180,40 @@ QTextCursor MarkdownText::standAlone(QTextCursor place) {
     // stays in the item's text instead.
     const auto leaveList = [](QTextCursor& cursor) {
         if (QTextList* list = cursor.block().textList()) {
-            QTextBlockFormat format = cursor.blockFormat();
             const int indent = list->format().indent();
             list->remove(cursor.block());
+            QTextBlockFormat format = cursor.blockFormat();
             format.setIndent(indent);
             cursor.setBlockFormat(format);
         }
     };
-    const int start = place.selectionStart();
-    if (start != place.block().position()) {
-        place.setPosition(start);
-        place.insertBlock();
-        leaveList(place);
-        place.setPosition(start + 1, QTextCursor::KeepAnchor);
+    // The spaces that stood between the formula and the text around it go with the line break.
+    int start = place.selectionStart();
+    QTextCursor split(document());
+    split.setPosition(start);
+    while (!split.atBlockStart() && document()->characterAt(split.position() - 1).isSpace()) {
+        split.deletePreviousChar();
+        --start;
     }
-    const QTextBlock block = place.block();
-    const int end = place.selectionEnd();
-    if (end != block.position() + block.length() - 1) {
-        QTextCursor split(document());
-        split.setPosition(end);
+    if (!split.atBlockStart()) {
+        split.insertBlock();
+        leaveList(split);
+        ++start;
+    }
+    const int end = start + 1;
+    split.setPosition(end);
+    while (!split.atBlockEnd() && document()->characterAt(end).isSpace()) {
+        split.deleteChar();
+    }
+    if (!split.atBlockEnd()) {
         split.insertBlock();
         leaveList(split);
     }
+    place.setPosition(start);
+    place.setPosition(end, QTextCursor::KeepAnchor);
     QTextBlockFormat centred = place.blockFormat();
     centred.setAlignment(Qt::AlignHCenter);
     place.setBlockFormat(centred);
-    place.setPosition(end - 1);
-    place.setPosition(end, QTextCursor::KeepAnchor);
     return place;
 }
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <gtest/gtest.h>
 
@@ -80,8 +81,6 @@ TEST(MarkdownText, ShowsTexUntilTheFormulasArriveThenDrawsThem) {
     EXPECT_FALSE(shown.contains(u"\\frac"_s)) << shown.toStdString();
 
     // The displayed root stands centred on its own line; the rest keeps its place.
-    const QTextBlock display =
-        text.document()->find(QString(QChar::ObjectReplacementCharacter), 0).block().next();
     EXPECT_EQ(blockHolding(text, u"A half is"_s).blockFormat().alignment() & Qt::AlignHCenter, 0);
     EXPECT_TRUE(blockHolding(text, u"second"_s).textList());
     bool centred = false;
@@ -91,7 +90,6 @@ TEST(MarkdownText, ShowsTexUntilTheFormulasArriveThenDrawsThem) {
         }
     }
     EXPECT_TRUE(centred);
-    Q_UNUSED(display);
 
     // The root's nested fraction is taller than a line of its source; the selection stays whole.
     EXPECT_GT(text.heightForWidth(420), before);
@@ -103,6 +101,26 @@ TEST(MarkdownText, ShowsTexUntilTheFormulasArriveThenDrawsThem) {
     EXPECT_TRUE(copied.contains(u"A half is $\\frac{1}{2}$, and"_s)) << copied.toStdString();
     EXPECT_TRUE(copied.contains(u"$$\\sqrt{\\frac{a}{b}}$$"_s)) << copied.toStdString();
     EXPECT_FALSE(copied.contains(QChar::ObjectReplacementCharacter));
+}
+
+TEST(MarkdownText, SetsADisplayedFormulaOnALineOfItsOwn) {
+    MarkdownText text;
+    text.setMarkdown(u"- one\n- two $$x^2$$ and on\n- three\n\nSolve\n\\[y\\]\nfor y."_s);
+    ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(text).size() == 2; }));
+    const QString formula(QChar::ObjectReplacementCharacter);
+    QStringList lines;
+    for (QTextBlock block = text.document()->begin(); block.isValid(); block = block.next()) {
+        lines.append(block.text());
+        const bool centred = block.blockFormat().alignment() & Qt::AlignHCenter;
+        EXPECT_EQ(centred, block.text() == formula) << block.text().toStdString();
+        if (block.text() == formula || block.text() == u"and on"_s) {
+            EXPECT_FALSE(block.textList()) << block.text().toStdString();
+        }
+    }
+    EXPECT_EQ(lines, QStringList({u"one"_s, u"two"_s, formula, u"and on"_s, u"three"_s, u"Solve"_s,
+                                  formula, u"for y."_s}));
+    // The list keeps its three items, and the formula stays within the second.
+    EXPECT_EQ(blockHolding(text, u"one"_s).textList()->count(), 3);
 }
 
 TEST(MarkdownText, DrawsFormulasSharplyAtEveryScale) {
