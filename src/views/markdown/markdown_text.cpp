@@ -244,11 +244,22 @@ void MarkdownText::replaceFormula(std::size_t index, const QString& text,
     }
 }
 
+bool MarkdownText::showsSource(std::size_t index) const {
+    // The text may have been set as plain text since.
+    const Formula& formula = _formulas[index];
+    QTextCursor range(document());
+    range.setPosition(std::min(formula.start, document()->characterCount() - 1));
+    range.setPosition(std::min(formula.start + formula.length, document()->characterCount() - 1),
+                      QTextCursor::KeepAnchor);
+    return range.selectedText() ==
+           QString(formula.source).replace(u'\n', QChar::ParagraphSeparator);
+}
+
 QCoro::Task<> MarkdownText::typesetFormula(std::size_t index, quint64 generation) {
     const QString tex = _formulas[index].tex;
     const MathLayout layout = _formulas[index].layout;
     const MathOutcome outcome = co_await guarded(this, _typesetter.typeset(tex, layout));
-    if (generation == _generation) {
+    if (generation == _generation && showsSource(index)) {
         show(index, outcome);
         remeasure();
     }

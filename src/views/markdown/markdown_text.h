@@ -55,6 +55,7 @@ private:
     [[nodiscard]] QTextCursor standAlone(QTextCursor place);
     void show(std::size_t index, const MathOutcome& outcome);
     void replaceFormula(std::size_t index, const QString& text, const QTextCharFormat& format);
+    [[nodiscard]] bool showsSource(std::size_t index) const;
     QCoro::Task<> typesetFormula(std::size_t index, quint64 generation);
 
     MathTypesetter& _typesetter;

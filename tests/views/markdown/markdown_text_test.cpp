@@ -3,6 +3,7 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/markdown/math_objects.h"
+#include "views/markdown/math_typesetter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -135,6 +136,15 @@ TEST(MarkdownText, DrawsFormulasSharplyAtEveryScale) {
     // Drawn anew at twice the scale, not enlarged: four times the pixels, give or take the edges.
     EXPECT_GT(twice, 3 * single);
     EXPECT_LT(twice, 5 * single);
+}
+
+TEST(MarkdownText, LeavesPlainTextSetMeanwhileAlone) {
+    MarkdownText text;
+    text.setMarkdown(u"$\\frac{3}{7}$ and $$\\sqrt{7}$$"_s);
+    text.setText(u"Plain"_s);
+    test::await(MathTypesetter::forApplication().typeset(u"\\sqrt{7}"_s, MathLayout::Display));
+    test::drainEvents();
+    EXPECT_EQ(text.toPlainText(), u"Plain"_s);
 }
 
 TEST(MarkdownText, ShowsBadTexAsCode) {
