@@ -8,6 +8,7 @@
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/resource_root/resource_root.h"
+#include "views/context/navigator.h"
 #include "views/understand_terms/term_source_entry.h"
 
 namespace orvel {

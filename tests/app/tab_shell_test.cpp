@@ -139,7 +139,7 @@ TEST(ShellHeader, OffersTheBriefOnlyWhereTheAssistantIs) {
         EXPECT_FALSE(app->shows(app.l10n().translationBriefTitle()));
     }
     test::TestApp app({.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                           u"https://backend.example"_s, {}, u"key"_s)});
+                           u"https://127.0.0.1:9"_s, {}, u"key"_s)});
     app->settle();
     EXPECT_FALSE(app->shows(app.l10n().translationBriefTitle()));
     offerAssist(app);
