@@ -44,7 +44,7 @@ set(ORVEL_STUDY_GUIDE_SHORT_NAME "" CACHE STRING
     "Short name of the study guides' publisher, before the titles of their content sections")
 set(ORVEL_NOTES_SHORT_NAME "" CACHE STRING
     "Short name of the translator's notes' publisher, before the title of their sections")
-set(ORVEL_TRANSLATION_NOTES_INITIALS "" CACHE STRING
+set(ORVEL_TRANSLATION_NOTES_INITIALS "Qv" CACHE STRING
     "Initials of the translation notes' publisher, before the titles of its sections")
 set(ORVEL_DICTIONARY_SHORT_NAME "" CACHE STRING
     "Short name of the dictionary's publisher, before the title of its sections")

@@ -15,6 +15,7 @@
 #include "screens/understand/understand_states.h"
 #include "screens/understand/understand_view.h"
 #include "services/readers/bible/bible_service.h"
+#include "services/readers/notes/otn_content_service.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "services/understand_playback/understand_playback_controller.h"
 #include "support/app/test_app.h"
@@ -154,6 +155,28 @@ TEST_F(UnderstandTab, AProjectOfAnotherKindSeesNoInstalledContent) {
     const QList<ReferenceAudio>& offered = app.state().referenceAudio().availableReferenceAudios();
     ASSERT_EQ(offered.size(), 1);
     EXPECT_TRUE(offered.front().isScripture());
+}
+
+TEST_F(UnderstandTab, NotesWithNothingToReadStillCountAsResources) {
+    makeAncient();
+    const QString folder = app.profile.supportPath(u"content_bundles/ofxotn/eng/41"_s);
+    test::makeFile(folder + u"/manifest.json"_s,
+                   R"({"contentType":"translator_notes","publisher":"ofxotn",
+                       "languageCode":"eng","bookNumber":41,"version":"1.0.0"})");
+    test::makeFile(folder + u"/notes.json"_s,
+                   R"({"language":"eng","book_number":41,"book_code":"MRK","book_name":"Mark",
+                       "notes":[{"content_id":1,"reference_id":1,"version":"1.0.0",
+                                 "title":"Mark 1:1","index_reference":"41001001",
+                                 "language":"eng","content":"<p> </p>"}]})");
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    choose(test::makePericope(u"mark"_s, markOpening));
+    ASSERT_TRUE(test::waitUntil([&] {
+        launch(frame().reloadServices());
+        return !app.context().content.translatorNotes.findNotesForPassage(markOpening).isEmpty();
+    }));
+    app->settle();
+    EXPECT_TRUE(frame().content().translatorNoteGroups.isEmpty()) << "nothing to read";
+    EXPECT_FALSE(frame().content().sections.contains(UnderstandSection::noResources));
 }
 
 TEST_F(UnderstandTab, ContentInstalledFromGetContentShowsOnClosing) {
