@@ -1,6 +1,7 @@
 #include "views/kit/theme/painting.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -34,10 +35,14 @@ int eighthsPast(double position) {
     return int(std::lround((position - std::floor(position)) * 8));
 }
 
-/// The scale of a painter that only scales and moves alike in both directions; none otherwise.
-std::optional<double> evenScaleOf(const QTransform& toDevice) {
+/// The scale of a painter on pixels that only scales and moves alike in both directions; none
+/// otherwise, and for a device that keeps shapes, where a copied picture would lose sharpness.
+std::optional<double> evenScaleOf(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QTransform& toDevice = painter.deviceTransform();
     const double scale = toDevice.m11();
-    if (toDevice.type() <= QTransform::TxScale && scale > 0 &&
+    if (engine && engine->type() == QPaintEngine::Raster &&
+        toDevice.type() <= QTransform::TxScale && scale > 0 &&
         qFuzzyCompare(scale, toDevice.m22())) {
         return scale;
     }
@@ -74,7 +79,7 @@ void paintBox(QPainter& painter, const QRectF& rect, const Decoration& decoratio
 
 bool drawSmallBox(QPainter& painter, const QRectF& rect, const Decoration& decoration) {
     const QTransform& toDevice = painter.deviceTransform();
-    const auto scale = evenScaleOf(toDevice);
+    const auto scale = evenScaleOf(painter);
     if (!scale || rect.width() > smallBoxSide || rect.height() > smallBoxSide || rect.isEmpty() ||
         decoration.accent.isValid() ||
         painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
@@ -206,7 +211,7 @@ QPixmap shadowPixels(const ShadowTemplate& pieces, double radius, int spread, do
 bool drawInPieces(QPainter& painter, const QRectF& rect, double radius, int spread,
                   const Decoration* box) {
     const QTransform& toDevice = painter.deviceTransform();
-    const auto evenScale = evenScaleOf(toDevice);
+    const auto evenScale = evenScaleOf(painter);
     if (!evenScale || 2 * radius > rect.width() || 2 * radius > rect.height()) {
         return false;
     }
