@@ -9,6 +9,7 @@
 #include "screens/get_content/get_content_controller.h"
 #include "screens/get_content/get_content_screen.h"
 #include "screens/understand/source_engines.h"
+#include "screens/understand/source_section.h"
 #include "screens/understand/understand_frame.h"
 #include "screens/understand/understand_screen.h"
 #include "screens/understand/understand_sections.h"
@@ -291,6 +292,22 @@ TEST_F(UnderstandTab, PicturesFollowTheSourcesAndFoldAwayWithThem) {
     frame().toggleSourcesCollapsed();
     EXPECT_TRUE(app->waitForGone(u"Well"_s));
     EXPECT_TRUE(sourcePlayers().isEmpty());
+}
+
+TEST_F(UnderstandTab, AFoldedSourceKeepsItsEngine) {
+    makeAncient();
+    choose(test::makePericope());
+    addSource(u"rec_81"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().sources.size() == 1; }));
+    SourceEngines engines(app.context().understand.playback);
+    auto section = std::make_unique<SourceSection>(app.context().understand, frame(), engines);
+    section->update(frame().content());
+    ASSERT_TRUE(engines.hasEngine(u"rec_81"_s));
+
+    frame().toggleSourcesCollapsed();
+    section->update(frame().content());
+    app->settle();
+    EXPECT_TRUE(engines.hasEngine(u"rec_81"_s));
 }
 
 TEST_F(UnderstandTab, ADeletedSourceIsRestoredOrDeletedAfterAsking) {
