@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 
 namespace orvel {
@@ -77,6 +79,20 @@ void paintBox(QPainter& painter, const QRectF& rect, const Decoration& decoratio
     }
 }
 
+/// The name of a painted picture in the pixmap cache: its kind, then the bits of the numbers
+/// that make it. Formatting them as text would cost more than copying the picture.
+QString pictureKey(QStringView kind, std::initializer_list<double> values) {
+    QString key(kind.size() + qsizetype(values.size() * sizeof(double) / sizeof(QChar)),
+                Qt::Uninitialized);
+    std::copy(kind.begin(), kind.end(), key.begin());
+    std::memcpy(key.data() + kind.size(), std::data(values), values.size() * sizeof(double));
+    return key;
+}
+
+quint32 rgbaOf(const QColor& color) {
+    return color.isValid() ? color.rgba() : 0;
+}
+
 bool drawSmallBox(QPainter& painter, const QRectF& rect, const Decoration& decoration) {
     const QTransform& toDevice = painter.deviceTransform();
     const auto scale = evenScaleOf(painter);
@@ -92,16 +108,10 @@ bool drawSmallBox(QPainter& painter, const QRectF& rect, const Decoration& decor
     const int top = int(std::floor(device.top()));
     const QSize size(int(std::ceil(phaseLeft / 8.0 + device.width())),
                      int(std::ceil(phaseTop / 8.0 + device.height())));
-    const QString key = QStringLiteral("orvel-box:%1:%2:%3:%4:%5:%6:%7:%8:%9")
-                            .arg(rect.width())
-                            .arg(rect.height())
-                            .arg(*scale)
-                            .arg(phaseLeft)
-                            .arg(phaseTop)
-                            .arg(decoration.color.isValid() ? decoration.color.rgba() : 0)
-                            .arg(decoration.radius)
-                            .arg(decoration.border.isValid() ? decoration.border.rgba() : 0)
-                            .arg(decoration.borderWidth);
+    const QString key = pictureKey(
+        u"orvel-box:", {rect.width(), rect.height(), *scale, double(phaseLeft), double(phaseTop),
+                        double(rgbaOf(decoration.color)), decoration.radius,
+                        double(rgbaOf(decoration.border)), decoration.borderWidth});
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -167,20 +177,11 @@ struct ShadowTemplate {
 /// itself when one is given, painted once per shape, scale and phase.
 QPixmap shadowPixels(const ShadowTemplate& pieces, double radius, int spread, double scale,
                      const Decoration* box) {
-    QString key = QStringLiteral("orvel-shadow:%1:%2:%3:%4:%5:%6:%7")
-                      .arg(radius)
-                      .arg(spread)
-                      .arg(scale)
-                      .arg(pieces.phaseLeft)
-                      .arg(pieces.phaseRight)
-                      .arg(pieces.phaseTop)
-                      .arg(pieces.phaseBottom);
-    if (box) {
-        key += QStringLiteral(":%1:%2:%3")
-                   .arg(box->color.rgba())
-                   .arg(box->border.isValid() ? box->border.rgba() : 0)
-                   .arg(box->borderWidth);
-    }
+    const QString key = pictureKey(
+        u"orvel-shadow:",
+        {radius, double(spread), scale, double(pieces.phaseLeft), double(pieces.phaseRight),
+         double(pieces.phaseTop), double(pieces.phaseBottom), double(box ? rgbaOf(box->color) : 0),
+         double(box ? rgbaOf(box->border) : 0), box ? box->borderWidth : -1});
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap)) {
         return pixmap;
