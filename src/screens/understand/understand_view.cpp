@@ -140,6 +140,7 @@ void UnderstandView::showBody() {
                       .color = colors::error,
                       .actionLabel = l10n.retryButton(),
                       .actionIcon = Icon::Refresh,
+                      .actionKind = ButtonKind::Filled,
                       .onAction = [this] { _frame->retry(); }});
         shown = _failed;
         break;
