@@ -5,6 +5,7 @@
 #include "services/sharing/exports/recordings_zip_export_service.h"
 #include "services/sharing/exports/tracking_export_service.h"
 #include "views/context/stage_tab.h"
+#include "views/context/state_refresher.h"
 
 namespace orvel {
 
@@ -47,6 +48,8 @@ private:
     const ShareContext& _app;
     RecordingsZipExportService _archives;
     TrackingExportService _workbooks;
+    /// Walks every take in the collection, so it waits while the screen is not seen.
+    StateRefresher _refresher;
     Mode _mode = Mode::recordings;
     bool _byProject = false;
     QSet<QString> _selectedIds;
