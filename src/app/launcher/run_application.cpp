@@ -3,7 +3,6 @@
 #include "app/incoming_route.h"
 #include "app/launcher/font_warnings.h"
 #include "app/launcher/launcher.h"
-#include "platform/desktop/heap_growth.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 
@@ -16,7 +15,6 @@
 namespace orvel {
 
 int runApplication(int argc, char** argv) {
-    growHeapInLargeSteps();
     silenceFontFallbackWarnings();
     const QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvel"_s);
