@@ -48,7 +48,7 @@ private:
     const ShareContext& _app;
     RecordingsZipExportService _archives;
     TrackingExportService _workbooks;
-    /// Walks every take in the collection, so it waits while the screen is not seen.
+    /// A refresh walks every take of the collection, so it waits while the screen is not seen.
     StateRefresher _refresher;
     Mode _mode = Mode::recordings;
     bool _byProject = false;
