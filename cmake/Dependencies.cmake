@@ -9,6 +9,13 @@ find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 find_package(SQLite3 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The application allocates with mimalloc. Start-up decodes tens of thousands of stored records on
+# several threads at once, and the C library's heap for each thread grows a page at a time, each
+# step a call that holds the whole address space, so the threads would take turns. The sanitizers
+# bring allocators of their own.
+if(NOT ORVEL_SANITIZE)
+    find_package(mimalloc 2 REQUIRED)
+endif()
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(Espeak REQUIRED IMPORTED_TARGET espeak-ng)
