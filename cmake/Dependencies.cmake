@@ -1,4 +1,4 @@
-find_package(Qt6 6.4 REQUIRED COMPONENTS Concurrent Core DBus Gui Multimedia Network OpenGL OpenGLWidgets Svg Test
+find_package(Qt6 6.4 REQUIRED COMPONENTS Concurrent Core DBus Gui Multimedia Network OpenGL OpenGLWidgets Qml Svg Test
                                           Widgets)
 # Qt Test defines absolute paths that we do not use and that would defeat the compiler cache.
 set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
@@ -9,6 +9,13 @@ find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 find_package(SQLite3 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The application allocates with mimalloc. Start-up decodes tens of thousands of stored records on
+# several threads at once, and the C library's heap for each thread grows a page at a time, each
+# step a call that holds the whole address space, so the threads would take turns. The sanitizers
+# bring allocators of their own.
+if(NOT ORVEL_SANITIZE)
+    find_package(mimalloc 2 REQUIRED)
+endif()
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(Espeak REQUIRED IMPORTED_TARGET espeak-ng)
@@ -34,4 +41,4 @@ else()
 endif()
 
 set(ORVEL_NODE_MODULES "${PROJECT_SOURCE_DIR}/node_modules" CACHE PATH
-    "Where npm has installed the icon packages")
+    "Where npm has installed the icon packages and the typesetter")

@@ -8,6 +8,7 @@
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/resource_root/resource_root.h"
+#include "views/context/navigator.h"
 #include "views/understand_terms/term_source_entry.h"
 
 namespace orvel {
@@ -117,7 +118,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
               services._identity,
               services._emergencyDelete,
               services._deviceCapability,
-              services.resourceStorageContext()},
+              services.resourceStorageContext(),
+              [&navigator] { navigator.showAssistOnboarding(); }},
       choose{*this,
              services._platform.clock,
              {services._platform.preferences, services._divisionPassages},
@@ -207,7 +209,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                  contentTerms,
                  content,
                  keyTerms,
-                 assistantOf(services)},
+                 assistantOf(services),
+                 helperChat},
       welcome{*this,
               services._platform.clock,
               services._identity,
@@ -279,7 +282,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                services._platform.folders,
                services._fileDelivery,
                services._divisionPassages,
-               [&services] { return services.makeAssistant(); }},
+               [&services] { return services.makeAssistant(); },
+               [&navigator] { navigator.showBriefQuickStart(); }},
       termSources(std::make_shared<TermSourceEntries>(
           TermSheetServices{.app = keyTerms,
                             .tts = services._speech.sharedRuntimeInstance(),

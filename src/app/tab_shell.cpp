@@ -18,10 +18,18 @@
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QScopedValueRollback>
-#include <QTimer>
 
 namespace orvel {
+namespace {
+
+/// Asks for the next tab that is not made yet. It comes after every repaint that is waiting, and
+/// makes one tab, so that the others never hold up the first tab or an answer to input.
+const auto makeNextTab = static_cast<QEvent::Type>(QEvent::registerEventType());
+constexpr int belowRepaints = Qt::LowEventPriority - 1;
+
+} // namespace
 
 TabShell::TabShell(const AppScope& app, const QList<StageTabSpec>& stages)
     : _app(app),
@@ -50,7 +58,7 @@ TabShell::TabShell(const AppScope& app, const QList<StageTabSpec>& stages)
                       Topic::collections,
                   [this] { refresh(); });
     refresh();
-    QTimer::singleShot(0, this, &TabShell::createRemainingTabs);
+    askForNextTab();
     _app.cloudBackup.start();
 }
 
@@ -66,6 +74,14 @@ TabShell::~TabShell() {
     }
 }
 
+bool TabShell::event(QEvent* event) {
+    if (event->type() == makeNextTab) {
+        createNextTab();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void TabShell::createTab(Stage& stage) {
     if (stage.tab) {
         return;
@@ -77,11 +93,20 @@ void TabShell::createTab(Stage& stage) {
     connect(stage.tab, &StageTab::headerChanged, this, &TabShell::refreshAppBar);
 }
 
-void TabShell::createRemainingTabs() {
-    const QScopedValueRollback refreshing(_refreshing, true);
-    for (Stage& stage : _stages) {
-        createTab(stage);
+void TabShell::askForNextTab() {
+    QCoreApplication::postEvent(this, new QEvent(makeNextTab), belowRepaints);
+}
+
+void TabShell::createNextTab() {
+    const auto missing = std::ranges::find(_stages, nullptr, &Stage::tab);
+    if (missing == _stages.end()) {
+        return;
     }
+    {
+        const QScopedValueRollback refreshing(_refreshing, true);
+        createTab(*missing);
+    }
+    askForNextTab();
 }
 
 void TabShell::refresh() {

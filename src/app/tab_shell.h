@@ -22,6 +22,9 @@ public:
     TabShell(const AppScope& app, const QList<StageTabSpec>& stages);
     ~TabShell() override;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     struct Stage {
         StageTabSpec spec;
@@ -29,7 +32,8 @@ private:
     };
 
     void createTab(Stage& stage);
-    void createRemainingTabs();
+    void askForNextTab();
+    void createNextTab();
     void refresh();
     void refreshDestinations();
     void select(Stage& stage);

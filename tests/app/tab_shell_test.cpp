@@ -118,6 +118,52 @@ TEST_F(Shell, LeavesTheWholeWindowToARecording) {
     EXPECT_FALSE(app->shows(u"action 0"_s));
 }
 
+/// What the tabs of a shell went through, in order.
+QStringList& tabEvents() {
+    static QStringList events;
+    return events;
+}
+
+/// Says when it is made and when it is painted.
+class LoggedTab : public StageTab {
+public:
+    explicit LoggedTab(int index) : _index(index) { tabEvents().append(u"made %1"_s.arg(index)); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        tabEvents().append(u"painted %1"_s.arg(_index));
+        StageTab::paintEvent(event);
+    }
+
+private:
+    int _index;
+};
+
+template <int index>
+StageTabSpec loggedStage(QString (AppLocalizations::*label)() const) {
+    return {.index = index,
+            .icon = Icon::Circle,
+            .label = label,
+            .create = [](const AppScope&) -> StageTab* { return new LoggedTab(index); }};
+}
+
+TEST(ShellStart, MakesTheOtherTabsOnlyOnceTheShownOneIsPainted) {
+    test::TestApp app;
+    app.state().settings().setTabIndex(tabIndex::choose);
+    app->settle();
+    tabEvents().clear();
+    app.context().ui.pages.setHome(new TabShell(
+        app.context(), {loggedStage<tabIndex::choose>(&AppLocalizations::navChoose),
+                        loggedStage<tabIndex::translate>(&AppLocalizations::navTranslate),
+                        loggedStage<tabIndex::refine>(&AppLocalizations::navRefine)}));
+
+    ASSERT_TRUE(test::waitUntil([] { return tabEvents().contains(u"made 3"_s); }));
+    const QStringList& events = tabEvents();
+    EXPECT_EQ(events.first(), u"made 0"_s);
+    EXPECT_LT(events.indexOf(u"painted 0"_s), events.indexOf(u"made 2"_s)) << events.join(u", ");
+    EXPECT_LT(events.indexOf(u"made 2"_s), events.indexOf(u"made 3"_s));
+}
+
 } // namespace
 } // namespace orvel
 
@@ -139,7 +185,7 @@ TEST(ShellHeader, OffersTheBriefOnlyWhereTheAssistantIs) {
         EXPECT_FALSE(app->shows(app.l10n().translationBriefTitle()));
     }
     test::TestApp app({.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                           u"https://backend.example"_s, {}, u"key"_s)});
+                           u"https://127.0.0.1:9"_s, {}, u"key"_s)});
     app->settle();
     EXPECT_FALSE(app->shows(app.l10n().translationBriefTitle()));
     offerAssist(app);

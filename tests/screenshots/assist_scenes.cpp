@@ -21,7 +21,7 @@ namespace orvel::test {
 namespace {
 
 const TestAppOptions withBackend = {.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                                        u"https://backend.example"_s, {}, u"key"_s)};
+                                        u"https://127.0.0.1:9"_s, {}, u"key"_s)};
 
 void makeAssistUsable(TestApp& app) {
     Project project = *app.state().projects().activeProject();

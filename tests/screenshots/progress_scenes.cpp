@@ -73,8 +73,10 @@ const Scene progressWait(
         assistant->answer();
         app->settle();
     },
+    // Nothing listens at this address: a request that a scene makes by mistake fails at once,
+    // without leaving this computer.
     {.clock = &waitClock,
-     .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://backend.example"_s, {},
+     .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {},
                                                                 u"key"_s)});
 
 const Scene progress(
@@ -119,7 +121,7 @@ const Scene progress(
         app->click(app.l10n().progressSummaryTab());
         shoot(u"progress-summary"_s);
     },
-    {.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://backend.example"_s, {},
+    {.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {},
                                                                 u"key"_s)});
 
 } // namespace

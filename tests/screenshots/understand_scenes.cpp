@@ -1,21 +1,28 @@
 #include "app/app_navigator.h"
 #include "providers/projects/project_store.h"
+#include "providers/selection/reference_audio_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/understand/understand_frame.h"
 #include "screens/understand/understand_screen.h"
+#include "screens/understand/understand_sections.h"
 #include "screens/understand/understand_view.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "services/understand_playback/understand_playback_controller.h"
+#include "support/audio/scripted_player.h"
 #include "support/content/fixture_content.h"
 #include "support/records/builders.h"
+#include "support/speech/scripted_speech_engine.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/zip/zip_reader.h"
+#include "views/audio_cards/card_buttons.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/understand/notes_section.h"
+#include "views/understand/scripture_section.h"
 
 #include <QScrollBar>
 
@@ -157,6 +164,69 @@ const Scene content("understand-content", [](TestApp& app, const Shoot& shoot) {
     shoot(u"understand-scripture-focus"_s);
     app->goBack();
     app->settle();
+});
+
+const Scene playing("understand-playing", [](TestApp& app, const Shoot& shoot) {
+    studyAncientText(app);
+    installFixtureContent(app);
+    // Mark 1:7 to 2:2 begins in the first chapter's file and ends in the second's.
+    Pericope passage = makePericope(u"mark-join"_s, u"41001007-41002002"_s);
+    passage.book = u"Mark"_s;
+    passage.reference = u"1:7–2:2"_s;
+    passage.title = u"The one who is coming"_s;
+    app.state().selection().selectPericope(passage);
+    app.state().settings().setTabIndex(tabIndex::understand);
+    UnderstandView& view = app->find<UnderstandScreen>().view();
+    UnderstandFrame& frame = view.frame();
+    std::ignore = waitUntil([&] {
+        launch(frame.reloadServices());
+        return !frame.content().biblePassages.isEmpty();
+    });
+    app->settle();
+    const ScripturePassage bible = frame.content().biblePassages.front();
+    app.state().referenceAudio().togglePinReferenceAudio(
+        ScriptureSection::pinReference({.passage = bible}));
+    UnderstandPlaybackController& player = view.findChild<UnderstandSections*>()->playback();
+    launch(player.togglePlaybackExpanded(UnderstandPlaybackController::scriptureKey(bible)));
+    launch(player.playScripture(bible));
+    std::ignore = waitUntil([&] { return player.playerState() == PlayerState::playing; });
+    // Past the end of the first file's stretch, and a second into the next file.
+    ScriptedPlayer& device = *app.audio.players().back();
+    device.advanceTo(
+        std::chrono::milliseconds(std::lround(bible.audioSegments.front().endSeconds * 1000)));
+    app->settle();
+    app.audio.players().back()->advanceTo(1500ms);
+    app->settle();
+    shoot(u"understand-playing-join"_s);
+
+    // On the passage's opening, a note read aloud, its last words heard.
+    Pericope opening = makePericope(u"mark-1"_s, u"41001001-41001008"_s);
+    opening.book = u"Mark"_s;
+    opening.reference = u"1:1–8"_s;
+    opening.title = u"John prepares the way"_s;
+    app.state().selection().selectPericope(opening);
+    std::ignore = waitUntil([&] { return !frame.content().translatorNoteGroups.isEmpty(); });
+    app.state().settings().setShowPlaybackText(PlaybackTextContentType::otn, true);
+    view.scroller()->scrollToEnd();
+    app->settle();
+    auto* notes = view.findChild<UnderstandSections*>()->translatorNotes();
+    std::ignore = waitUntil([&] { return !notes->madeCardKeys().isEmpty(); });
+    app->click(*notes->findChild<ExpandCollapseButton*>());
+    app->settle();
+    const NotesCardSpec note =
+        notesCardSpec(frame.content().translatorNoteGroups.front(), frame.notesText());
+    launch(player.toggleInlineTts(
+        {.key = note.reference.key(), .text = note.plainText, .locale = note.locale}));
+    std::ignore = waitUntil([&] { return player.hasSpeakingInlineTts(); });
+    const QStringList words = note.plainText.split(u' ', Qt::SkipEmptyParts);
+    if (app.speech.engine && words.size() > 2) {
+        app.speech.engine->reach(words[words.size() - 2]);
+    }
+    app->settle();
+    shoot(u"understand-playing-note"_s, [&] {
+        view.scroller()->scrollToEnd();
+        app->settle();
+    });
 });
 
 } // namespace

@@ -62,7 +62,17 @@ QList<Pericope> passagesOfTakes(const std::vector<const TranslationRecording*>& 
                                 const QString& uiLanguage) {
     std::map<std::tuple<bool, QString, QString>, Pericope> ordered;
     QSet<QString> seen;
+    // A reference names the same passages in every take, and a whole Bible has a few takes of
+    // each: only the first is taken apart.
+    QSet<QString> seenReferences;
     for (const TranslationRecording* take : takes) {
+        if (!take->indexReference.isEmpty()) {
+            const qsizetype known = seenReferences.size();
+            seenReferences.insert(take->indexReference);
+            if (seenReferences.size() == known) {
+                continue;
+            }
+        }
         const TakePassages passages(*take);
         for (int place = 0; place < passages.count(); ++place) {
             const QString id = passages.id(place);

@@ -45,13 +45,14 @@ constexpr int compactBodyHeight = 242;
 } // namespace
 
 CollectionShareScreen::CollectionShareScreen(const ShareContext& app)
-    : _app(app), _archives(app.preferences, app.folders, app.clock), _workbooks(app.folders) {
+    : _app(app),
+      _archives(app.preferences, app.folders, app.clock),
+      _workbooks(app.folders),
+      _refresher(app, this,
+                 Topic::takes | Topic::projects | Topic::collections | Topic::activeProject,
+                 [this] { refresh(); }) {
     setObjectName(u"collection-share-screen"_s);
     build();
-    onStateChange(_app, this,
-                  Topic::takes | Topic::projects | Topic::collections | Topic::activeProject,
-                  [this] { refresh(); });
-    _app.ui.onLanguage(this, [this](const AppLocalizations&) { refresh(); });
 }
 
 void CollectionShareScreen::build() {
@@ -125,7 +126,6 @@ void CollectionShareScreen::build() {
     _body = boxed(
         column({.spacing = 8}, {padded({16, 12, 16, 0}, _modeToggle), expanded(_list), _data}));
     setLayout(column({.maxWidth = readingWidth}, {expanded(_empty), expanded(_body)}));
-    refresh();
 }
 
 QWidget* CollectionShareScreen::modeButtons(const QString& suffix) {
@@ -153,7 +153,7 @@ void CollectionShareScreen::resizeEvent(QResizeEvent* event) {
     StageTab::resizeEvent(event);
     const bool compact = height() < compactBodyHeight;
     if (std::exchange(_compact, compact) != compact) {
-        refresh();
+        _refresher.request();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "services/sharing/exports/recordings_zip_export_service.h"
 #include "services/sharing/exports/tracking_export_service.h"
 #include "views/context/stage_tab.h"
+#include "views/context/state_refresher.h"
 
 #include <functional>
 
@@ -51,6 +52,8 @@ private:
     const ShareContext& _app;
     RecordingsZipExportService _archives;
     TrackingExportService _workbooks;
+    /// A refresh walks every take of the collection, so it waits while the screen is not seen.
+    StateRefresher _refresher;
     Mode _mode = Mode::recordings;
     bool _byProject = false;
     QSet<QString> _selectedIds;

@@ -220,8 +220,9 @@ void SourceSection::update(const UnderstandPassageContent& content) {
             updateSourcePlayer(player, _app, _frame, _engines, reference);
         });
     setShown(*_players, !shown.isEmpty());
+    // A folded section keeps its sources' engines, as their cards come back when it opens.
     QSet<QString> live;
-    for (const ReferenceAudio& reference : shown) {
+    for (const ReferenceAudio& reference : content.sourceReferences) {
         live.insert(reference.sourceId);
     }
     _engines.prune(live, focusedSourceId(_frame.focusKey()));

@@ -5,6 +5,7 @@
 #include "views/content_terms/end_user_terms_context.h"
 #include "views/context/installed_content.h"
 #include "views/context/view_context.h"
+#include "views/helper_chat/helper_chat_context.h"
 
 #include <functional>
 #include <optional>
@@ -42,6 +43,8 @@ struct UnderstandContext : ViewContext {
     const KeyTermsContext& keyTerms;
     /// Explains a passage; empty when this build knows no backend.
     AssistantFactory assistant;
+    /// The helper chat about a passage.
+    const HelperChatContext& helperChat;
 };
 
 } // namespace orvel

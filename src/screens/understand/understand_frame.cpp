@@ -12,6 +12,7 @@
 #include "providers/takes/take_store.h"
 #include "screens/understand/understand_context.h"
 #include "scripture/reference_format.h"
+#include "services/assist_reports/passage_explanations.h"
 #include "services/readers/articles/dictionary_content_service.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
@@ -332,21 +333,26 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
     _notesText.beginScope({range, uiLanguage});
     found.biblePassages = readers.bible.findAllPassages(range, uiLanguage);
     found.guidePericopes = readers.guides.findOverlappingPericopes(range);
-    found.translatorNoteGroups = groupsWithText(
-        groupOtnNotesBySection(readers.translatorNotes.findNotesForPassage(range)), _notesText);
-    found.translationNoteGroups = groupsWithText(
-        groupTranslationNotes(readers.translationNotes.findNotesForPassage(range)), _notesText);
+    const QList<OtnNote> translatorNotes = readers.translatorNotes.findNotesForPassage(range);
+    const QList<TranslationNote> translationNotes =
+        readers.translationNotes.findNotesForPassage(range);
+    found.translatorNoteGroups =
+        groupsWithText(groupOtnNotesBySection(translatorNotes), _notesText);
+    found.translationNoteGroups =
+        groupsWithText(groupTranslationNotes(translationNotes), _notesText);
     found.dictionaryEntries = readers.dictionary.findEntriesForPassage(range);
     found.translationWords = readers.translationWords.findEntriesForPassage(range);
     const TakeList sources = state.takes().affirmedSourcesForCurrentPericope();
     found.deletedSources = state.takes().deletedSourcesForCurrentPericope();
     const bool hasImages = !state.images().imageReferencesFor(range).isEmpty();
 
-    const bool nothingFound =
-        found.biblePassages.isEmpty() && found.guidePericopes.isEmpty() &&
-        found.translatorNoteGroups.isEmpty() && found.translationNoteGroups.isEmpty() &&
-        found.dictionaryEntries.isEmpty() && found.translationWords.isEmpty() &&
-        sources.isEmpty() && found.deletedSources.isEmpty() && !hasImages;
+    // Notes without text to read still count as found: the passage has resources, and the prompt
+    // to download some would mislead.
+    const bool nothingFound = found.biblePassages.isEmpty() && found.guidePericopes.isEmpty() &&
+                              translatorNotes.isEmpty() && translationNotes.isEmpty() &&
+                              found.dictionaryEntries.isEmpty() &&
+                              found.translationWords.isEmpty() && sources.isEmpty() &&
+                              found.deletedSources.isEmpty() && !hasImages;
 
     const ReferenceAudioStore& pins = state.referenceAudio();
     const QString resources = _app.l10n().sourceBadge();
@@ -380,6 +386,12 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
         }
         for (const TranslationNoteGroup& group : found.translationNoteGroups) {
             found.references.append(notesCardSpec(group, _notesText).reference);
+        }
+        found.explanation = assistReferenceAudio(
+            pericope.id, shownPassageExplanation(state.assist(), pericope.id, _isOnline),
+            _app.l10n());
+        if (found.explanation) {
+            found.references.append(*found.explanation);
         }
     }
 
@@ -421,6 +433,7 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
         .hasSources = !found.sources.isEmpty(),
         .hasDeletedSources = !found.deletedSources.isEmpty(),
         .showNoResources = !_options.pinnedOnly && nothingFound,
+        .explanationPinned = found.explanation && pins.isReferenceAudioPinned(*found.explanation),
         .visibleBibles = int(found.biblePassages.size()),
         .guidePericopes = int(found.guidePericopes.size()),
         .visibleTranslatorNoteGroups = int(found.translatorNoteGroups.size()),

@@ -41,6 +41,8 @@ struct UnderstandPassageContent {
     QList<UnderstandSection> sections;
     /// What the passage offers the Translate tab, whatever the list shows.
     QList<ReferenceAudio> references;
+    /// The assistant's explanation of the passage, when one is shown.
+    std::optional<ReferenceAudio> explanation;
 };
 
 /// What takes the place of the list.

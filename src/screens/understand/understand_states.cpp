@@ -83,7 +83,7 @@ void NoResourcesPrompt::refresh() {
 
 NoPinnedItemsHint::NoPinnedItemsHint(const ViewContext& app) {
     auto* button =
-        new Button({.icon = Icon::PushPinOutlined, .kind = ButtonKind::Outlined, .onTap = [&app] {
+        new Button({.icon = Icon::PushPinOutlined, .kind = ButtonKind::Text, .onTap = [&app] {
                         app.navigator.showTab(tabIndex::understand);
                     }});
     app.ui.onLanguage(

@@ -3,6 +3,7 @@
 #include "l10n/pericope_labels.h"
 #include "models/bundles/bundle_type.h"
 #include "models/content/get_content_link.h"
+#include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -13,9 +14,13 @@
 #include "screens/understand/understand_frame.h"
 #include "screens/understand/understand_sections.h"
 #include "screens/understand/understand_states.h"
+#include "services/assist_reports/passage_explanations.h"
 #include "utils/async.h"
 #include "views/audio_cards/card_colors.h"
 #include "views/context/navigator.h"
+#include "views/explanation/explanation_card_hooks.h"
+#include "views/explanation/explanation_group.h"
+#include "views/explanation/passage_explanation_card.h"
 #include "views/images/user_image_strip.h"
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/controls/label.h"
@@ -56,6 +61,11 @@ UnderstandView::UnderstandView(const UnderstandContext& app, UnderstandViewOptio
       _engines(std::make_unique<SourceEngines>(app.playback)),
       _frame(new UnderstandFrame(app, options, this)),
       _content(new UnderstandSections(app, *_frame, this)),
+      _explanations(new PassageExplanations({.state = app.state,
+                                             .connectivity = app.referencePlayer.connectivity,
+                                             .createAssistant = app.assistant},
+                                            this)),
+      _explanationContext(std::make_unique<ExplanationCardContext>(explanationContext())),
       _stack(column()),
       _loading(new OrvelLoadingIndicator),
       _failed(new EmptyState),
@@ -130,6 +140,7 @@ void UnderstandView::showBody() {
                       .color = colors::error,
                       .actionLabel = l10n.retryButton(),
                       .actionIcon = Icon::Refresh,
+                      .actionKind = ButtonKind::Filled,
                       .onAction = [this] { _frame->retry(); }});
         shown = _failed;
         break;
@@ -175,7 +186,9 @@ void UnderstandView::showList() {
     _content->update(content);
     QList<UnderstandSection> sections;
     for (auto entry = _sectionWidgets.cbegin(); entry != _sectionWidgets.cend(); ++entry) {
-        const bool shown = content.sections.contains(entry.key());
+        const bool shown =
+            content.sections.contains(entry.key()) &&
+            (entry.key() != UnderstandSection::explanationGroup || _explanationGroup->hasContent());
         if (shown) {
             updateSection(entry.key());
             sections.append(entry.key());
@@ -202,6 +215,10 @@ void UnderstandView::createSections() {
         new NoResourcesPrompt(
             _app, {.download = [this] { openGetContent(); },
                    .translate = [this] { _app.navigator.showTab(tabIndex::translate); }}));
+    _explanationGroup = new ExplanationGroup(*_explanationContext, _app.navigator, _app.helperChat);
+    _sectionWidgets.insert(explanationGroup, _explanationGroup);
+    _pinnedExplanation = new PassageExplanationCard(*_explanationContext, false);
+    _sectionWidgets.insert(pinnedExplanation, _pinnedExplanation);
     _sectionWidgets.insert(sources, new SourceSection(_app, *_frame, *_engines));
     _sectionWidgets.insert(bibles, _content->scripture());
     _sectionWidgets.insert(studyGuides, _content->studyGuides());
@@ -211,7 +228,6 @@ void UnderstandView::createSections() {
     _sectionWidgets.insert(translationWords, _content->translationWords());
     _sectionWidgets.insert(dictionary, _content->dictionary());
     _sectionWidgets.insert(studyGuideMedia, _content->media());
-    // The explanation comes with its own content.
     for (int order = int(imageStrip); order <= int(studyGuideMedia); ++order) {
         if (QWidget* widget = _sectionWidgets.value(UnderstandSection(order))) {
             widget->hide();
@@ -237,13 +253,47 @@ void UnderstandView::updateSection(UnderstandSection section) {
     case UnderstandSection::sources:
         static_cast<SourceSection*>(widget)->update(content);
         break;
+    case UnderstandSection::explanationGroup:
+        _explanationGroup->setPassage(content.pericope, explanationRequest(),
+                                      _content->conditions());
+        break;
+    case UnderstandSection::pinnedExplanation:
+        updateExplanation(*_pinnedExplanation);
+        break;
     default:
         // The content's sections were given what they show all at once.
         break;
     }
 }
 
+ExplanationCardContext UnderstandView::explanationContext() {
+    return {.ui = _app.ui,
+            .state = _app.state,
+            .tts = _app.referencePlayer.tts,
+            .connectivity = _app.referencePlayer.connectivity,
+            .explanations = *_explanations,
+            .hooks = explanationCardHooks(
+                _content->playback(), _app.ui, _app.referencePlayer.tts, _app.state,
+                [frame = _frame](const QString& key) { frame->enterFocus(key); })};
+}
+
+ExplainPassageRequest UnderstandView::explanationRequest() const {
+    const UnderstandPassageContent& content = _frame->content();
+    return explainPassageRequest(content.pericope, _app.state.assist().activeBrief(),
+                                 _app.content.bible, content.biblePassages, content.guidePericopes,
+                                 _app.state.settings().uiLanguage());
+}
+
+void UnderstandView::updateExplanation(PassageExplanationCard& card) const {
+    card.setPassage(_frame->content().pericope, explanationRequest(), _content->conditions());
+}
+
 bool UnderstandView::focusResolves(const QString& key) const {
+    const UnderstandPassageContent& content = _frame->content();
+    if (key == assistKey(content.pericope.id)) {
+        return content.sections.contains(UnderstandSection::explanationGroup) ||
+               content.sections.contains(UnderstandSection::pinnedExplanation);
+    }
     if (const auto takeId = focusedSourceId(key)) {
         return sourceReference(_frame->content(), *takeId).has_value();
     }
@@ -268,7 +318,11 @@ void UnderstandView::followFocus() {
     }
     QWidget* card = nullptr;
     QColor accent = colors::primary;
-    if (const auto takeId = focusedSourceId(key)) {
+    if (focusResolves(*key) && *key == assistKey(_frame->content().pericope.id)) {
+        _focusedExplanation = new PassageExplanationCard(*_explanationContext, true);
+        updateExplanation(*_focusedExplanation);
+        card = _focusedExplanation;
+    } else if (const auto takeId = focusedSourceId(key)) {
         if (const auto reference = sourceReference(_frame->content(), *takeId)) {
             _focusedSource = makeSourcePlayer(_app, *_frame, *_engines, *reference, true);
             card = _focusedSource;
@@ -309,6 +363,9 @@ void UnderstandView::updateFocusedCard() {
         }
     }
     if (focusResolves(*key)) {
+        if (_focusedExplanation) {
+            updateExplanation(*_focusedExplanation);
+        }
         return;
     }
     QTimer::singleShot(0, _frame,

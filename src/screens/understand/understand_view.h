@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/assist/ai_requests.h"
 #include "screens/understand/understand_rules.h"
 #include "views/kit/refresher.h"
 
@@ -13,6 +14,10 @@
 namespace orvel {
 
 class EmptyState;
+class ExplanationGroup;
+class PassageExplanationCard;
+class PassageExplanations;
+struct ExplanationCardContext;
 class FlexLayout;
 class NoPassageSelected;
 class NoPinnedItemsHint;
@@ -49,6 +54,11 @@ private:
     void createSections();
     void updateSection(UnderstandSection section);
     [[nodiscard]] bool focusResolves(const QString& key) const;
+    [[nodiscard]] ExplanationCardContext explanationContext();
+    /// What the assistant would be asked about the shown passage.
+    [[nodiscard]] ExplainPassageRequest explanationRequest() const;
+    /// Hands an explanation card the passage and what the assistant would be asked about it.
+    void updateExplanation(PassageExplanationCard& card) const;
     void followFocus();
     void updateFocusedCard();
 
@@ -56,6 +66,10 @@ private:
     std::unique_ptr<SourceEngines> _engines;
     UnderstandFrame* _frame;
     UnderstandSections* _content;
+    PassageExplanations* _explanations;
+    std::unique_ptr<ExplanationCardContext> _explanationContext;
+    ExplanationGroup* _explanationGroup = nullptr;
+    PassageExplanationCard* _pinnedExplanation = nullptr;
 
     FlexLayout* _stack;
     OrvelLoadingIndicator* _loading;
@@ -73,6 +87,7 @@ private:
     QPointer<Sheet> _focusSheet;
     std::optional<QString> _shownFocusKey;
     QPointer<ReferenceAudioPlayer> _focusedSource;
+    QPointer<PassageExplanationCard> _focusedExplanation;
 
     Refresher _refresher;
 };

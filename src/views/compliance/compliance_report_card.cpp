@@ -7,6 +7,7 @@
 #include "views/compliance/compliance_report_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
+#include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/overlays/immersive_sheet.h"
 
 namespace orvel {
@@ -43,8 +44,17 @@ ComplianceReportCard::ComplianceReportCard(const ComplianceReportContext& app,
     auto* title = new Label({.style = type::bodyLarge.semiBold(), .maxLines = 2});
     _body->add(new Tappable(
         {.decoration = {.radius = 12}, .onTap = [this] { setExpanded(!isExpanded()); }},
-        row({.padding = {12, 8}, .spacing = 8},
-            {assistBadge(), expanded(title), _more, _immersive, _expand})));
+        row({.padding = {12, 8}},
+            {expanded(new AdaptiveControlRow(
+                {.pack = AdaptiveRowPack::Header, .spacing = 4, .titleMayWrap = true},
+                {{.view = assistBadge()},
+                 {.view = title, .flexible = true, .gapBefore = 8},
+                 {.view = _more, .gapBefore = 0},
+                 {.view = _immersive,
+                  .priority = ControlPriority::Secondary,
+                  .leavesFirst = true,
+                  .gapBefore = 0},
+                 {.view = _expand, .gapBefore = 0}}))})));
     app.ui.onLanguage(this, [this, title](const AppLocalizations& l10n) {
         title->setText(l10n.refineCheckBackTranslationTitle());
         _more->setTooltip(l10n.moreActions());
@@ -54,6 +64,10 @@ ComplianceReportCard::ComplianceReportCard(const ComplianceReportContext& app,
 }
 
 ComplianceReportCard::~ComplianceReportCard() = default;
+
+bool ComplianceReportCard::isExpanded() const {
+    return !_view.isNull();
+}
 
 void ComplianceReportCard::setInputs(ComplianceCheckInputs inputs) {
     _inputs = inputs;

@@ -27,7 +27,7 @@ public:
     ComplianceReportCard(const ComplianceReportContext& app, ComplianceCheckInputs inputs);
     ~ComplianceReportCard() override;
 
-    [[nodiscard]] bool isExpanded() const { return _view != nullptr; }
+    [[nodiscard]] bool isExpanded() const;
     /// For another take, text or brief.
     void setInputs(ComplianceCheckInputs inputs);
     void setExpanded(bool expanded);

@@ -21,10 +21,13 @@
 #include "views/kit/layout/flex_layout.h"
 #include "views/speech/assist_read_aloud.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 
 namespace orvel {
 namespace {
+
+Q_LOGGING_CATEGORY(lcReportView, "orvel.assist.report")
 
 /// An icon over a short centred text, for a body that has nothing to show yet.
 QWidget* centeredHint(Icon icon, const QString& text) {
@@ -57,8 +60,10 @@ ComplianceReportView::ComplianceReportView(const ComplianceReportContext& app,
         boxed(row({.spacing = 8}, {new IconView({.icon = Icon::Language, .size = 16}),
                                    expanded(_otherLanguageName), _regenerateInLanguage}));
 
-    FlexLayout* content =
-        column({.padding = {16, 0, 16, _options.fillsHeight ? 8 : 12}, .spacing = 8}, {});
+    FlexLayout* content = column({.padding = {16, 0, 16, _options.fillsHeight ? 8 : 12},
+                                  .spacing = 8,
+                                  .maxWidth = readingWidth},
+                                 {});
     if (_options.showsHeader) {
         _reference = label({}, type::bodySmall.muted(), 1);
         _more = new IconButton({.icon = Icon::MoreVert, .onTap = [this] { showReportActions(); }});
@@ -90,7 +95,8 @@ QCoro::Task<> ComplianceReportView::start() {
         if (co_await tts.initialize(ttsLocaleFor(_app.state.settings().uiLanguage())) && self) {
             co_await tts.setSpeechRate(_app.state.settings().ttsSpeechRate());
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcReportView) << "Reading aloud is not ready:" << error.what();
     }
     if (self) {
         _check->start();

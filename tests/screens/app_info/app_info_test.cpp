@@ -74,14 +74,18 @@ TEST(AppInfoSheet, OffersTheAssistantSwitchOnlyWithABackendAndAScriptureProject)
          {Case{true, true}, Case{false, true}, Case{true, false}}) {
         test::TestAppOptions options;
         if (backend) {
-            options.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                u"https://backend.example"_s, {}, u"key"_s);
+            options.cloudBackup =
+                ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {}, u"key"_s);
         }
         test::TestApp app(options);
         if (scripture) {
             Project project = *app.state().projects().activeProject();
             project.projectType = ProjectType::ancient;
             app.state().projects().updateProject(project);
+            // With a brief the switch turns on in place, offering no way to write one.
+            app.state().assist().finalizeBriefVersion(
+                {.targetAudience = u"Village readers"_s,
+                 .translationPhilosophy = u"Meaning first"_s});
         }
         // The stored flag alone never brings the switch back.
         app.state().settings().setOrvelAssistEnabled(!backend || !scripture);
@@ -101,7 +105,7 @@ TEST(AppInfoSheet, OffersTheAssistantSwitchOnlyWithABackendAndAScriptureProject)
 
 TEST(AppInfoSheet, OffersTheWaysToABriefWhenTheAssistantIsTurnedOnWithoutOne) {
     test::TestApp app({.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                           u"https://backend.example"_s, {}, u"key"_s)});
+                           u"https://127.0.0.1:9"_s, {}, u"key"_s)});
     Project project = *app.state().projects().activeProject();
     project.projectType = ProjectType::ancient;
     app.state().projects().updateProject(project);

@@ -59,7 +59,7 @@ void makeAssistUsable(test::TestApp& app) {
 
 const test::TestAppOptions withBackend = {
     .cloudBackup =
-        ManagedCloudBackupCloudConfig::fromSettings(u"https://backend.example"_s, {}, u"key"_s)};
+        ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {}, u"key"_s)};
 
 QList<const Label*> struckOut(const test::UiDriver& driver) {
     QList<const Label*> labels;

@@ -10,6 +10,7 @@
 #include "screens/get_content/get_content_controller.h"
 #include "screens/get_content/get_content_screen.h"
 #include "screens/understand/source_engines.h"
+#include "screens/understand/source_section.h"
 #include "screens/understand/understand_frame.h"
 #include "screens/understand/understand_screen.h"
 #include "screens/understand/understand_sections.h"
@@ -17,6 +18,7 @@
 #include "screens/understand/understand_view.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/readers/bible/bible_service.h"
+#include "services/readers/notes/otn_content_service.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "services/understand_playback/understand_playback_controller.h"
 #include "support/app/test_app.h"
@@ -169,6 +171,28 @@ TEST_F(UnderstandTab, AProjectOfAnotherKindSeesNoInstalledContent) {
     EXPECT_TRUE(offered.front().isScripture());
 }
 
+TEST_F(UnderstandTab, NotesWithNothingToReadStillCountAsResources) {
+    makeAncient();
+    const QString folder = app.profile.supportPath(u"content_bundles/ofxotn/eng/41"_s);
+    test::makeFile(folder + u"/manifest.json"_s,
+                   R"({"contentType":"translator_notes","publisher":"ofxotn",
+                       "languageCode":"eng","bookNumber":41,"version":"1.0.0"})");
+    test::makeFile(folder + u"/notes.json"_s,
+                   R"({"language":"eng","book_number":41,"book_code":"MRK","book_name":"Mark",
+                       "notes":[{"content_id":1,"reference_id":1,"version":"1.0.0",
+                                 "title":"Mark 1:1","index_reference":"41001001",
+                                 "language":"eng","content":"<p> </p>"}]})");
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    choose(test::makePericope(u"mark"_s, markOpening));
+    ASSERT_TRUE(test::waitUntil([&] {
+        launch(frame().reloadServices());
+        return !app.context().content.translatorNotes.findNotesForPassage(markOpening).isEmpty();
+    }));
+    app->settle();
+    EXPECT_TRUE(frame().content().translatorNoteGroups.isEmpty()) << "nothing to read";
+    EXPECT_FALSE(frame().content().sections.contains(UnderstandSection::noResources));
+}
+
 TEST_F(UnderstandTab, ContentInstalledFromGetContentShowsOnClosing) {
     makeAncient();
     choose(test::makePericope(u"mark"_s, markOpening));
@@ -281,6 +305,22 @@ TEST_F(UnderstandTab, PicturesFollowTheSourcesAndFoldAwayWithThem) {
     frame().toggleSourcesCollapsed();
     EXPECT_TRUE(app->waitForGone(u"Well"_s));
     EXPECT_TRUE(sourcePlayers().isEmpty());
+}
+
+TEST_F(UnderstandTab, AFoldedSourceKeepsItsEngine) {
+    makeAncient();
+    choose(test::makePericope());
+    addSource(u"rec_81"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().sources.size() == 1; }));
+    SourceEngines engines(app.context().understand.playback);
+    auto section = std::make_unique<SourceSection>(app.context().understand, frame(), engines);
+    section->update(frame().content());
+    ASSERT_TRUE(engines.hasEngine(u"rec_81"_s));
+
+    frame().toggleSourcesCollapsed();
+    section->update(frame().content());
+    app->settle();
+    EXPECT_TRUE(engines.hasEngine(u"rec_81"_s));
 }
 
 TEST_F(UnderstandTab, ADeletedSourceIsRestoredOrDeletedAfterAsking) {

@@ -14,22 +14,8 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/json_codec.h"
-#include "utils/zip/zip_reader.h"
 
 namespace orvel::test {
-namespace {
-
-void extractBundle(const QString& zipPath, const QString& folder) {
-    ZipReader reader(zipPath);
-    for (const ZipEntry& entry : reader.entries()) {
-        if (entry.isFile) {
-            makeFile(folder + u'/' + entry.name, reader.read(entry, entry.size));
-        }
-    }
-}
-
-} // namespace
-
 TranslationBrief minimalBrief(const QString& audience) {
     return {.targetAudience = audience,
             .translationPhilosophy = u"Meaning first"_s,
@@ -39,15 +25,18 @@ TranslationBrief minimalBrief(const QString& audience) {
             .updatedAt = recordTime()};
 }
 
-AssistRig::AssistRig()
+AssistRig::AssistRig(bool withGuide)
     : mark(makePericope(u"mark"_s, markOpening)), john(makePericope(u"john"_s, johnAppOnly)) {
+    app.state().settings().setOrvelAssistEnabled(true);
     // The terms are accepted, so that the Bible of John may be shown: it still never leaves.
     app.context().preferences.setBool(u"local_limits_v1"_s, true);
     const QString bundles = app.profile.supportPath(u"content_bundles"_s);
     for (const auto& [id, folder] : {std::pair{u"ofxbible-eng-41"_s, u"ofxbible/eng/41"_s},
                                      {u"ofxlocked-eng-43"_s, u"ofxlocked/eng/43"_s},
                                      {u"ofxguide-eng-41"_s, u"ofxguide/eng/41"_s}}) {
-        extractBundle(fixtureBundle(id), bundles + u'/' + folder);
+        if (withGuide || !id.startsWith(u"ofxguide")) {
+            extractFixtureBundle(id, bundles + u'/' + folder);
+        }
     }
     app.context().resourceStorage.bumpContentBundlesDiskGeneration();
     ProjectStore& projects = app.state().projects();
@@ -62,12 +51,13 @@ AssistRig::AssistRig()
     app->settle();
 }
 
+ManagedCloudBackupCloudConfig AssistRig::backendConfig() const {
+    return ManagedCloudBackupCloudConfig::fromSettings(backend.baseUrl().toString(), {},
+                                                       backend.anonKey());
+}
+
 AssistantFactory AssistRig::assistant() {
-    return [this] {
-        return createCloudAiService(ManagedCloudBackupCloudConfig::fromSettings(
-                                        backend.baseUrl().toString(), {}, backend.anonKey()),
-                                    http, secrets, clock);
-    };
+    return [this] { return createCloudAiService(backendConfig(), http, secrets, clock); };
 }
 
 QList<Json> AssistRig::bodiesOf(const QString& operation) const {

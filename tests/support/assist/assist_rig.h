@@ -22,17 +22,21 @@ inline const QString johnAppOnly = u"43001001-43001003"_s;
 /// A brief with what the assistant needs.
 [[nodiscard]] TranslationBrief minimalBrief(const QString& audience = u"Village children"_s);
 
-/// The application with an ancient-text project and a brief, the fixture Bible of Mark (openly
-/// licensed), a Bible of John for use in the application only, the study guide of Mark, and the
-/// stand-in backend that answers the assistant.
+/// The application with the assistant switched on, an ancient-text project and a brief, the
+/// fixture Bible of Mark (openly licensed), a Bible of John for use in the application only, the
+/// study guide of Mark, and the stand-in backend that answers the assistant and that the
+/// application is set up for.
 class AssistRig : public ::testing::Test {
 protected:
-    AssistRig();
+    /// `withGuide`: the study guide too, whose pictures a shown study tab would fetch from
+    /// addresses that lead nowhere.
+    explicit AssistRig(bool withGuide = true);
 
     /// A client of the stand-in backend for each request.
     [[nodiscard]] AssistantFactory assistant();
     /// The body of each "ai-assist" call of `operation`, in order.
     [[nodiscard]] QList<Json> bodiesOf(const QString& operation) const;
+    [[nodiscard]] ManagedCloudBackupCloudConfig backendConfig() const;
     void goOffline();
     void goOnline();
     /// Makes another project active, as the user would.
@@ -42,7 +46,7 @@ protected:
     StandInBackend backend{clock};
     ScriptedSecureStore secrets;
     HttpClient http{{.extraAuthorities = {TestAuthority::shared().certificate()}}};
-    TestApp app;
+    TestApp app{{.cloudBackup = backendConfig(), .trustsTestServers = true}};
     Pericope mark;
     Pericope john;
     TranslationBrief brief = minimalBrief();

@@ -1,5 +1,11 @@
 #include "support/content/fixture_content.h"
 
+#include "utils/zip/zip_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -31,6 +37,21 @@ QString fixtureBundle(const QString& id) {
 
 QString fixturePack(const QString& name) {
     return fixtureContentFolder() + QStringLiteral("/packs/") + name;
+}
+
+void extractFixtureBundle(const QString& id, const QString& folder) {
+    ZipReader reader(fixtureBundle(id));
+    for (const ZipEntry& entry : reader.entries()) {
+        if (!entry.isFile) {
+            continue;
+        }
+        const QString path = folder + u'/' + entry.name;
+        QFile file(path);
+        if (!QDir().mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly) ||
+            file.write(reader.read(entry, entry.size)) != entry.size) {
+            throw std::runtime_error("Could not unpack " + path.toStdString());
+        }
+    }
 }
 
 } // namespace orvel::test

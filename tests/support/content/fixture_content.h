@@ -12,4 +12,7 @@ namespace orvel::test {
 [[nodiscard]] QString fixtureBundle(const QString& id);
 [[nodiscard]] QString fixturePack(const QString& name);
 
+/// Unpacks a bundle of the set into `folder`, as an install of it lays it out.
+void extractFixtureBundle(const QString& id, const QString& folder);
+
 } // namespace orvel::test

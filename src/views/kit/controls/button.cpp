@@ -19,8 +19,10 @@ constexpr auto contentColorProperty = "contentColor";
 
 QColor inheritedContentColor(const QWidget* widget) {
     for (; widget; widget = widget->parentWidget()) {
-        if (const QVariant color = widget->property(contentColorProperty); color.isValid()) {
-            return color.value<QColor>();
+        // The colour is a dynamic property: looking it up by name first searches every declared
+        // property of the widget's classes, for each ancestor of every button painted.
+        if (widget->dynamicPropertyNames().contains(contentColorProperty)) {
+            return widget->property(contentColorProperty).value<QColor>();
         }
     }
     return colors::onSurfaceVariant;

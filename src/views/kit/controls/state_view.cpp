@@ -33,6 +33,7 @@ void EmptyState::set(const Options& options) {
     _message->setTextOrHide(options.message);
     _action->setText(options.actionLabel);
     _action->setIcon(options.actionIcon);
+    _action->setKind(options.actionKind);
     _action->setOnTap(options.onAction);
     _action->setVisible(!options.actionLabel.isEmpty());
 }

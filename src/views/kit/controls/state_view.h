@@ -15,6 +15,7 @@ struct EmptyStateOptions {
     /// A button under the texts, when it has a label.
     QString actionLabel;
     Icon actionIcon = Icon::None;
+    ButtonKind actionKind = ButtonKind::Tonal;
     Callback onAction;
 };
 

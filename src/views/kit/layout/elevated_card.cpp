@@ -30,11 +30,11 @@ void ElevatedCard::paintEvent(QPaintEvent*) {
     const QRect inner = rect().marginsRemoved(margins);
     const QRectF body =
         layout()->itemAt(0) ? QRectF(layout()->itemAt(0)->geometry()) : QRectF(inner);
-    drawShadow(painter, body, cardRadius, _elevation * shadowPerStep);
-    drawBox(painter, body,
-            {.color = cardDecoration.color,
-             .radius = cardRadius,
-             .border = _elevation > restingElevation ? QColor() : cardDecoration.border});
+    drawRaisedBox(painter, body,
+                  {.color = cardDecoration.color,
+                   .radius = cardRadius,
+                   .border = _elevation > restingElevation ? QColor() : cardDecoration.border},
+                  _elevation * shadowPerStep);
 }
 
 } // namespace orvel

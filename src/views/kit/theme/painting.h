@@ -25,8 +25,13 @@ struct Decoration {
 
 void drawBox(QPainter& painter, const QRectF& rect, const Decoration& decoration);
 
-/// A soft shadow around `rect`, reaching `spread` pixels beyond it.
+/// A soft shadow around `rect`, reaching `spread` pixels beyond it. What lies under the inside of
+/// `rect`, away from its corners, is left undrawn: whatever casts the shadow covers it.
 void drawShadow(QPainter& painter, const QRectF& rect, double radius, int spread);
+/// The same shadow drawn layer by layer over the whole of `rect`.
+void drawShadowLayers(QPainter& painter, const QRectF& rect, double radius, int spread);
+/// A box over its shadow, as `drawShadow` and then `drawBox` would draw them.
+void drawRaisedBox(QPainter& painter, const QRectF& rect, const Decoration& decoration, int spread);
 
 /// The outline that shows where the keyboard's focus is, just inside `rect`.
 void drawFocusRing(QPainter& painter, const QRectF& rect, double radius,

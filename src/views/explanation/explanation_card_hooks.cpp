@@ -1,0 +1,56 @@
+#include "views/explanation/explanation_card_hooks.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/selection/reference_audio_store.h"
+#include "services/understand_playback/understand_playback_controller.h"
+#include "utils/async.h"
+#include "views/speech/voice_picker.h"
+
+namespace orvel {
+namespace {
+
+InlineText inlineTextOf(const CardText& text) {
+    return {.key = text.key, .text = text.text, .locale = text.locale};
+}
+
+} // namespace
+
+ExplanationCardHooks explanationCardHooks(UnderstandPlaybackController& player, const Ui& ui,
+                                          TtsService& tts, OrvelAppState& state,
+                                          std::function<void(const QString&)> onOpenFocus) {
+    return {
+        .lookups = {.readAloud =
+                        [&player](const QString& key, const QString& text) {
+                            const InlineReadingState reading = player.inlineTtsViewState(key, text);
+                            return ReadAloudView{.active = reading.active,
+                                                 .paused = reading.paused,
+                                                 .playing = reading.playing};
+                        },
+                    .isLiveReadAloud =
+                        [&player](const QString& key, const QString& text) {
+                            return player.isLiveInlineTts(key, text);
+                        },
+                    .hasVoice =
+                        [&player](const QString& locale) {
+                            return player.audioPossible(false, locale);
+                        }},
+        .onToggleReadAloud =
+            [&player](const CardText& text) { launch(player.toggleInlineTts(inlineTextOf(text))); },
+        .onReadFromSentence =
+            [&player](const CardText& text, int sentence) {
+                launch(player.speakInlineTtsFromSentence(inlineTextOf(text), sentence));
+            },
+        .onBeforeReadAloud = [&player] { launch(player.prepareSharedTtsResourceSwitch()); },
+        .onCycleSpeechRate = [&player] { return player.cycleTtsSpeed(); },
+        .onChangeVoice = [ui, &tts, &state]() -> QCoro::Task<> {
+            showTtsVoicePicker(ui, tts, state.settings());
+            return readyTask();
+        },
+        .onOpenFocus = std::move(onOpenFocus),
+        .onTogglePin =
+            [&state](const ReferenceAudio& reference) {
+                state.referenceAudio().togglePinReferenceAudio(reference);
+            }};
+}
+
+} // namespace orvel

@@ -1,0 +1,388 @@
+#include "views/explanation/passage_explanation_card.h"
+
+#include "l10n/display_text.h"
+#include "models/content_text/html_text.h"
+#include "providers/assist/assist_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "services/assist_reports/passage_explanations.h"
+#include "services/speech/speech_locales.h"
+#include "services/speech/tts_service.h"
+#include "services/system/connectivity_provider.h"
+#include "utils/async.h"
+#include "views/assist/ai_wait_indicator.h"
+#include "views/assist/assist_actions.h"
+#include "views/audio_cards/card_buttons.h"
+#include "views/branding/logo.h"
+#include "views/content_views/otn_rich_content.h"
+#include "views/explanation/explanation_card_context.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/pressable.h"
+#include "views/kit/layout/adaptive_control_row.h"
+#include "views/kit/layout/fades.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/speech/tts_controls.h"
+
+#include <QResizeEvent>
+
+namespace orvel {
+namespace {
+
+/// On the tab the explanation scrolls inside this height; the focus view shows it whole.
+constexpr int textHeightLimit = 220;
+/// How long the text's box takes to follow a change of the text's height.
+constexpr std::chrono::milliseconds textResize{180};
+
+bool isOnline(const ExplanationCardContext& app) {
+    return app.connectivity.isOnline();
+}
+
+} // namespace
+
+PassageExplanationCard::PassageExplanationCard(const ExplanationCardContext& app, bool focused)
+    : ElevatedCard(column({})),
+      _app(app),
+      _focused(focused),
+      _pin(new ReferencePin([this] {
+          if (_reference && _app.hooks.onTogglePin) {
+              _app.hooks.onTogglePin(*_reference);
+          }
+      })),
+      _badge(new OrvelAssistBadge(colors::primary)),
+      _title(new Label({.style = type::bodyLarge.bold(), .maxLines = 2})),
+      _listen(new IconButton(
+          {.icon = Icon::Campaign, .color = colors::primary, .onTap = [this] { listen(); }})),
+      _more(new IconButton({.icon = Icon::MoreVert,
+                            .color = colors::onSurfaceVariant,
+                            .onTap = [this] { showActions(); }})),
+      _immersive(new OpenImmersiveButton([this] {
+          if (_app.hooks.onOpenFocus) {
+              _app.hooks.onOpenFocus(_key);
+          }
+      })),
+      _expand(new ExpandCollapseButton([this] { toggleExpanded(); })),
+      _bodyBox(column({})),
+      _textBox(this, textHeightLimit,
+               [this] {
+                   if (_textScroll && !_focused) {
+                       _textScroll->setMaximumHeight(int(std::lround(_textBox.value())));
+                   }
+               }),
+      _refresher(app.ui, this, [this] { refresh(); }) {
+    auto* header =
+        new Tappable({.decoration = {.radius = 12},
+                      .onTap =
+                          [this] {
+                              if (!_focused) {
+                                  toggleExpanded();
+                              }
+                          }},
+                     row({.padding = {12, 8}},
+                         {expanded(new AdaptiveControlRow(
+                             {.pack = AdaptiveRowPack::Header, .spacing = 4, .titleMayWrap = true},
+                             {{.view = _pin},
+                              {.view = _badge},
+                              {.view = _title, .flexible = true, .gapBefore = 8},
+                              {.view = _listen},
+                              {.view = _more, .gapBefore = 0},
+                              {.view = _immersive,
+                               .priority = ControlPriority::Secondary,
+                               .leavesFirst = true,
+                               .gapBefore = 0},
+                              {.view = _expand, .gapBefore = 0}}))}));
+    header->setInteractive(!focused);
+    auto& content = static_cast<FlexLayout&>(*layout()->itemAt(0)->layout());
+    content.add(header);
+    content.add(focused ? expanded(boxed(_bodyBox)) : FlexItem(boxed(_bodyBox)));
+    _refresher.on(&app.tts, &TtsService::changed);
+    _refresher.on(&app.explanations, &PassageExplanations::changed);
+    app.ui.onLanguage(this, [this](const AppLocalizations&) {
+        _bodyShape.reset();
+        _refresher.request();
+    });
+}
+
+PassageExplanationCard::~PassageExplanationCard() = default;
+
+void PassageExplanationCard::setPassage(const Pericope& passage,
+                                        const ExplainPassageRequest& request,
+                                        const UnderstandConditions& conditions) {
+    _passage = passage;
+    _request = request;
+    _conditions = conditions;
+    _key = assistKey(passage.id);
+    _refresher.request();
+}
+
+CardText PassageExplanationCard::cardText() const {
+    return {
+        .key = _key, .text = _reference ? _reference->speakableText : QString(), .locale = _locale};
+}
+
+void PassageExplanationCard::refresh() {
+    if (_key.isEmpty()) {
+        return;
+    }
+    const AppLocalizations& l10n = _app.ui.l10n();
+    const QString uiLanguage = _app.state.settings().uiLanguage();
+    const PassageExplanations& explanations = _app.explanations;
+    const auto shown = shownPassageExplanation(_app.state.assist(), _passage.id, isOnline(_app));
+    // Each reading step refreshes the card: the text is converted only when it changed.
+    auto made = std::tuple(_passage.id, shown, l10n.localeName());
+    if (_referenceMadeFrom != made) {
+        _reference = assistReferenceAudio(_passage.id, shown, l10n);
+        _referenceMadeFrom = std::move(made);
+    }
+    _locale = ttsLocaleFor(uiLanguage);
+    _contentLanguage = shown ? shown->language : uiLanguage;
+    const QString text = _reference ? _reference->speakableText : QString();
+    const bool open = _focused || explanations.isExpanded(_key);
+    const CardPlaybackLookups& lookups = _app.hooks.lookups;
+    const ReadAloudView reading =
+        lookups.readAloud ? lookups.readAloud(_key, text) : ReadAloudView();
+
+    _title->setText(l10n.understandExplainTitle());
+    _listen->setTooltip(l10n.ttsListen());
+    _more->setTooltip(l10n.moreActions());
+    setShown(*_pin, _reference.has_value());
+    _pin->setPinned(_reference && _conditions.isPinned(*_reference));
+    _badge->setActive(reading.active);
+    setShown(*_listen, !open && !text.isEmpty());
+    setShown(*_more, open && !text.isEmpty());
+    setShown(*_immersive, open && !_focused);
+    setShown(*_expand, !_focused);
+    _expand->setExpanded(open);
+    setElevation(reading.active ? raisedElevation : restingElevation);
+
+    Body body = Body::offline;
+    if (explanations.isGenerating(_key)) {
+        body = Body::waiting;
+    } else if (_reference) {
+        body = Body::explanation;
+    } else if (isOnline(_app)) {
+        body = Body::prompt;
+    }
+    setShown(*_bodyBox->parentWidget(), open);
+    if (open) {
+        refreshBody(body, shown);
+    }
+}
+
+void PassageExplanationCard::refreshBody(Body body,
+                                         const std::optional<CachedPassageExplanation>& shown) {
+    QString detail;
+    if (body == Body::explanation) {
+        detail = _reference->html + u'\n' + _contentLanguage + u'\n' +
+                 (_contentLanguage != _app.state.settings().uiLanguage() ? u"other"_s : QString());
+    } else if (body == Body::prompt) {
+        detail = _app.explanations.error(_key);
+    }
+    auto shape = std::pair(body, detail);
+    if (_bodyShape != shape) {
+        _bodyShape = std::move(shape);
+        _bodyBox->clear();
+        _controls = nullptr;
+        _textScroll = nullptr;
+        _text = nullptr;
+        _body = makeBody(body, shown);
+        _bodyBox->add(_focused && body == Body::explanation ? expanded(_body) : FlexItem(_body));
+    }
+    if (body == Body::explanation) {
+        const CardPlaybackLookups& lookups = _app.hooks.lookups;
+        const bool audioPossible = lookups.hasVoice && lookups.hasVoice(_locale);
+        const bool textShown = !audioPossible || _app.state.settings().showPlaybackText(
+                                                     PlaybackTextContentType::assist);
+        refreshReading(audioPossible, textShown);
+    }
+}
+
+QWidget* PassageExplanationCard::makeBody(Body body,
+                                          const std::optional<CachedPassageExplanation>& shown) {
+    const AppLocalizations& l10n = _app.ui.l10n();
+    switch (body) {
+    case Body::waiting:
+        return boxed(
+            padded({0, 18}, centered(new AiWaitIndicator(
+                                _app.ui, {.indicator = new PulsingFade(orvelLogo(22)),
+                                          .label = l10n.assistGenerating(),
+                                          .slowLabel = l10n.assistStillWorking(),
+                                          .cancelLabel = l10n.aiWaitCancel(),
+                                          .onCancel = [this] { _app.explanations.cancel(_key); },
+                                          .gap = 10}))));
+    case Body::explanation: {
+        FlexLayout* parts = column({.padding = {12, 0, 12, 12}, .spacing = 4}, {});
+        if (shown && shown->language != _app.state.settings().uiLanguage()) {
+            const QString interfaceName =
+                contentLanguageEndonym(_app.state.settings().uiLanguage());
+            parts->add(row(
+                {.padding = {4, 0}, .spacing = 8},
+                {new IconView({.icon = Icon::Language, .size = 16}),
+                 expanded(label(contentLanguageEndonym(shown->language), type::bodySmall.muted())),
+                 new Button(
+                     {.text = l10n.assistRegenerateInLanguage(interfaceName),
+                      .icon = Icon::Refresh,
+                      .kind = ButtonKind::Text,
+                      .onTap = [this] { _app.explanations.generate(_passage, _request); }})}));
+        }
+        _controls = new TtsControls(_app.ui, _app.tts, {});
+        parts->add(_controls);
+        _textScroll = new ScrollColumn;
+        if (!_focused) {
+            // The text opens downwards from the header.
+            _textBoxTarget.reset();
+            _textBox.jumpTo(0);
+            _textScroll->setMaximumHeight(0);
+            _textScroll->installEventFilter(this);
+            _textScroll->widget()->installEventFilter(this);
+        }
+        _text = new OtnRichContent(
+            _app.ui, _app.tts,
+            {.html = _reference->html,
+             .spokenText = _reference->speakableText,
+             .onSentenceTap = [this](int sentence) { readFrom(sentence); },
+             .textDirection = contentTextDirection(_contentLanguage, _reference->speakableText),
+             .dropOriginalScripts = false,
+             .contentLanguage = _contentLanguage});
+        _textScroll->content().add(_text);
+        parts->add(_focused ? expanded(padded({4, 0}, _textScroll))
+                            : FlexItem(padded({4, 0}, _textScroll)));
+        return boxed(parts);
+    }
+    case Body::prompt: {
+        const QString error = _app.explanations.error(_key);
+        return boxed(row(
+            {.padding = {16, 0, 12, 12}, .spacing = 8},
+            {expanded(label(error.isEmpty() ? l10n.assistExplainPrompt() : error,
+                            error.isEmpty() ? type::bodyMedium.muted()
+                                            : type::bodyMedium.colored(colors::error))),
+             new Button({.text = error.isEmpty() ? l10n.assistExplainButton() : l10n.retryButton(),
+                         .icon = error.isEmpty() ? Icon::AutoAwesome : Icon::Refresh,
+                         .kind = ButtonKind::Text,
+                         .onTap = [this] { _app.explanations.generate(_passage, _request); }})}));
+    }
+    case Body::offline:
+        break;
+    }
+    return boxed(row({.padding = {16, 0, 12, 12}, .spacing = 8},
+                     {new IconView({.icon = Icon::CloudOff, .size = 20}),
+                      expanded(label(l10n.assistOffline(), type::bodyMedium.muted()))}));
+}
+
+void PassageExplanationCard::refreshReading(bool audioPossible, bool textShown) {
+    const CardPlaybackLookups& lookups = _app.hooks.lookups;
+    const QString text = _reference->speakableText;
+    const bool live = lookups.isLiveReadAloud && lookups.isLiveReadAloud(_key, text);
+    SettingsStore& settings = _app.state.settings();
+    _controls->setState({.text = text,
+                         .locale = _locale,
+                         .color = colors::primary,
+                         .speechRate = settings.ttsSpeechRate(),
+                         .textVisible = textShown,
+                         .icon = Icon::Campaign,
+                         .isOwner = live,
+                         .allowSpeedWhilePlaying = true});
+    TtsControlsActions actions{.onCycleSpeed = [this] { launch(cycleSpeed()); },
+                               .onRestart = [this] { readFrom(0); },
+                               .onBeforePlay = _app.hooks.onBeforeReadAloud,
+                               .onTogglePlayPause =
+                                   [this] {
+                                       if (_app.hooks.onToggleReadAloud) {
+                                           _app.hooks.onToggleReadAloud(cardText());
+                                       }
+                                   }};
+    if (!_app.tts.voices().isEmpty() && _app.hooks.onChangeVoice) {
+        actions.onChangeVoice = [this] { launch(changeVoice()); };
+    }
+    if (audioPossible) {
+        actions.onToggleText = [&settings] {
+            settings.toggleShowPlaybackText(PlaybackTextContentType::assist);
+        };
+    }
+    _controls->setActions(std::move(actions));
+    setShown(*_textScroll, textShown && !text.isEmpty());
+    followTextHeight();
+}
+
+bool PassageExplanationCard::eventFilter(QObject* watched, QEvent* event) {
+    if (_textScroll) {
+        const bool textChanged =
+            watched == _textScroll->widget() && event->type() == QEvent::LayoutRequest;
+        const bool widthChanged = watched == _textScroll && event->type() == QEvent::Resize &&
+                                  static_cast<QResizeEvent*>(event)->size().width() !=
+                                      static_cast<QResizeEvent*>(event)->oldSize().width();
+        if (textChanged || widthChanged) {
+            followTextHeight();
+        }
+    }
+    return ElevatedCard::eventFilter(watched, event);
+}
+
+void PassageExplanationCard::followTextHeight() {
+    if (_focused || !_textScroll || !_textScroll->isVisibleTo(this)) {
+        return;
+    }
+    const int height = std::min(_textScroll->heightForWidth(_textScroll->width()), textHeightLimit);
+    if (std::exchange(_textBoxTarget, height) != height) {
+        _textBox.animateTo(height, textResize);
+    }
+}
+
+void PassageExplanationCard::toggleExpanded() {
+    _app.explanations.toggleExpanded(_passage, _request);
+}
+
+void PassageExplanationCard::listen() {
+    _app.explanations.expand(_key);
+    if (_app.hooks.onToggleReadAloud) {
+        _app.hooks.onToggleReadAloud(cardText());
+    }
+}
+
+void PassageExplanationCard::readFrom(int sentence) {
+    if (_app.hooks.onReadFromSentence) {
+        _app.hooks.onReadFromSentence(cardText(), sentence);
+    }
+}
+
+/// A new speed or voice is heard at once: the reading starts again from its sentence.
+void PassageExplanationCard::reSpeakIfLive() {
+    const auto& live = _app.hooks.lookups.isLiveReadAloud;
+    if (isVisible() && _app.tts.isPlaying() && live && live(_key, cardText().text)) {
+        readFrom(std::max(0, _app.tts.currentSentenceIndex()));
+    }
+}
+
+QCoro::Task<> PassageExplanationCard::cycleSpeed() {
+    if (const auto cycle = _app.hooks.onCycleSpeechRate) {
+        co_await guarded(this, cycle());
+    }
+    reSpeakIfLive();
+}
+
+QCoro::Task<> PassageExplanationCard::changeVoice() {
+    if (const auto pick = _app.hooks.onChangeVoice) {
+        co_await guarded(this, pick());
+    }
+    reSpeakIfLive();
+}
+
+void PassageExplanationCard::showActions() {
+    if (!_reference) {
+        return;
+    }
+    std::function<void()> regenerate;
+    if (isOnline(_app)) {
+        regenerate = [self = QPointer(this)] {
+            if (self) {
+                self->_app.explanations.generate(self->_passage, self->_request);
+            }
+        };
+    }
+    launch(showAssistActions(_app.ui, this, htmlToPlainText(_reference->html, {.forSpeech = false}),
+                             std::move(regenerate)));
+}
+
+} // namespace orvel

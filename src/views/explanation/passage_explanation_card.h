@@ -1,0 +1,100 @@
+#pragma once
+
+#include "models/assist/ai_requests.h"
+#include "models/assist/passage_explanation.h"
+#include "models/passages/pericope.h"
+#include "views/kit/layout/elevated_card.h"
+#include "views/kit/refresher.h"
+#include "views/kit/theme/motion.h"
+#include "views/understand/understand_conditions.h"
+
+#include <optional>
+#include <tuple>
+
+namespace orvel {
+
+class ExpandCollapseButton;
+class FlexLayout;
+class IconButton;
+class Label;
+class OpenImmersiveButton;
+class OrvelAssistBadge;
+class OtnRichContent;
+class ReferencePin;
+class ScrollColumn;
+class TtsControls;
+struct ExplanationCardContext;
+
+/// The assistant's explanation of the chosen passage in light of the brief: it asks when first
+/// opened, shows what it waits for, reads the explanation aloud in place, copies and regenerates
+/// it, offers one in another language, and can be pinned for recording and opened alone.
+class PassageExplanationCard : public ElevatedCard {
+    Q_OBJECT
+
+public:
+    /// `focused`: the card fills the focus view, open and without its own fold.
+    PassageExplanationCard(const ExplanationCardContext& app, bool focused);
+    ~PassageExplanationCard() override;
+
+    /// The passage, what the assistant would be asked about it, and how the tab's cards look.
+    void setPassage(const Pericope& passage, const ExplainPassageRequest& request,
+                    const UnderstandConditions& conditions);
+    [[nodiscard]] const QString& key() const { return _key; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    /// What the card shows besides its header.
+    enum class Body { waiting, explanation, prompt, offline };
+
+    void refresh();
+    void refreshBody(Body body, const std::optional<CachedPassageExplanation>& shown);
+    void refreshReading(bool audioPossible, bool textShown);
+    [[nodiscard]] QWidget* makeBody(Body body,
+                                    const std::optional<CachedPassageExplanation>& shown);
+    [[nodiscard]] CardText cardText() const;
+    void toggleExpanded();
+    void listen();
+    void readFrom(int sentence);
+    void reSpeakIfLive();
+    [[nodiscard]] QCoro::Task<> cycleSpeed();
+    [[nodiscard]] QCoro::Task<> changeVoice();
+    void showActions();
+    /// On the tab the text's box eases to the height of its text, up to its limit, whenever that
+    /// changes; its top stays in place.
+    void followTextHeight();
+
+    const ExplanationCardContext& _app;
+    bool _focused;
+    Pericope _passage;
+    ExplainPassageRequest _request;
+    UnderstandConditions _conditions;
+    QString _key;
+    std::optional<ReferenceAudio> _reference;
+    /// The passage, explanation and interface language that `_reference` was made from.
+    std::optional<std::tuple<QString, std::optional<CachedPassageExplanation>, QString>>
+        _referenceMadeFrom;
+    QString _locale;
+    QString _contentLanguage;
+
+    ReferencePin* _pin;
+    OrvelAssistBadge* _badge;
+    Label* _title;
+    IconButton* _listen;
+    IconButton* _more;
+    OpenImmersiveButton* _immersive;
+    ExpandCollapseButton* _expand;
+    FlexLayout* _bodyBox;
+    QWidget* _body = nullptr;
+    std::optional<std::pair<Body, QString>> _bodyShape;
+    TtsControls* _controls = nullptr;
+    ScrollColumn* _textScroll = nullptr;
+    OtnRichContent* _text = nullptr;
+    /// The height that the text's box eases to, once measured.
+    std::optional<int> _textBoxTarget;
+    Tween _textBox;
+    Refresher _refresher;
+};
+
+} // namespace orvel

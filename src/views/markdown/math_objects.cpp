@@ -1,0 +1,119 @@
+#include "views/markdown/math_objects.h"
+
+#include "utils/literals.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTextDocument>
+
+namespace orvel {
+namespace {
+
+enum Property {
+    Drawing = QTextFormat::UserProperty + 0x4d00,
+    Source,
+    // Where the formula's own height starts and ends within the image, which is taller where the
+    // layout's centring asks for room above or below.
+    DrawingTop,
+    DrawingHeight,
+};
+
+} // namespace
+
+struct MathObjects::Drawing {
+    QByteArray svg;
+    std::unique_ptr<QSvgRenderer> renderer;
+};
+
+MathObjects::MathObjects(QTextDocument& document) : QObject(&document) {
+    document.documentLayout()->registerHandler(QTextFormat::ImageObject, this);
+}
+
+MathObjects::~MathObjects() = default;
+
+QTextImageFormat MathObjects::add(const MathGraphic& graphic, const QString& source,
+                                  const QFont& font) {
+    _drawings.push_back(std::make_unique<Drawing>(Drawing{.svg = graphic.svg, .renderer = {}}));
+    const qreal ex = QFontMetricsF(font).xHeight();
+    const qreal width = graphic.width * ex;
+    const qreal height = graphic.height * ex;
+    const qreal depth = graphic.depth * ex;
+    // The layout centres an image on half the height of an x, as its own metrics round it; an
+    // image tall enough above and below that centre puts the formula's baseline on the line's.
+    const qreal halfX = QFontMetrics(font).xHeight() / 2.0;
+    const qreal imageHeight = std::max({height, 2 * (height - depth) - halfX, 2 * depth + halfX});
+
+    QTextImageFormat format;
+    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    format.setName(u"math:%1"_s.arg(_drawings.size()));
+    format.setWidth(width);
+    format.setHeight(imageHeight);
+    format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    format.setProperty(Property::Drawing, int(_drawings.size() - 1));
+    format.setProperty(Property::Source, source);
+    format.setProperty(Property::DrawingTop, (imageHeight + halfX) / 2 - (height - depth));
+    format.setProperty(Property::DrawingHeight, height);
+    return format;
+}
+
+std::optional<QString> MathObjects::sourceOf(const QTextFormat& format) {
+    if (!format.isImageFormat() || !format.hasProperty(Property::Source)) {
+        return std::nullopt;
+    }
+    return format.stringProperty(Property::Source);
+}
+
+void MathObjects::setColor(const QColor& color) {
+    if (color != _color) {
+        _color = color;
+        for (const auto& drawing : _drawings) {
+            drawing->renderer.reset();
+        }
+    }
+}
+
+void MathObjects::clear() {
+    _drawings.clear();
+}
+
+QSizeF MathObjects::intrinsicSize(QTextDocument* document, int, const QTextFormat& format) {
+    const QTextImageFormat image = format.toImageFormat();
+    const QSizeF size(image.width(), image.height());
+    // A formula wider than the text shrinks to fit.
+    const qreal room = document->textWidth();
+    if (room > 0 && size.width() > room) {
+        return size * (room / size.width());
+    }
+    return size;
+}
+
+void MathObjects::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
+                             const QTextFormat& format) {
+    QSvgRenderer* renderer = rendererOf(format);
+    if (!renderer) {
+        return;
+    }
+    const qreal scale = rect.width() / format.toImageFormat().width();
+    const QRectF drawing(rect.left(), rect.top() + format.doubleProperty(DrawingTop) * scale,
+                         rect.width(), format.doubleProperty(DrawingHeight) * scale);
+    renderer->render(painter, drawing);
+}
+
+QSvgRenderer* MathObjects::rendererOf(const QTextFormat& format) {
+    const QVariant index = format.property(Property::Drawing);
+    if (!index.isValid() || index.toInt() < 0 || std::size_t(index.toInt()) >= _drawings.size()) {
+        return nullptr;
+    }
+    Drawing& drawing = *_drawings[std::size_t(index.toInt())];
+    if (!drawing.renderer) {
+        QByteArray svg = drawing.svg;
+        svg.replace("currentColor", _color.name(QColor::HexRgb).toLatin1());
+        drawing.renderer = std::make_unique<QSvgRenderer>(svg);
+        drawing.renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
+    }
+    return drawing.renderer->isValid() ? drawing.renderer.get() : nullptr;
+}
+
+} // namespace orvel

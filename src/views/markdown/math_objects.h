@@ -1,0 +1,52 @@
+#pragma once
+
+#include "views/kit/theme/colors.h"
+#include "views/markdown/math_graphic.h"
+
+#include <QColor>
+#include <QObject>
+#include <QTextImageFormat>
+#include <QTextObjectInterface>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSvgRenderer;
+
+namespace orvel {
+
+/// Draws the formulas of one document. Each stands in the text as an image, drawn from its SVG in
+/// the colour of the text and so sharp at every scale, and sits on the baseline as the typesetter
+/// placed it. Being the document's only drawer of images, it loads nothing.
+class MathObjects : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    explicit MathObjects(QTextDocument& document);
+    ~MathObjects() override;
+
+    /// The image that stands for `graphic` in text of `font`; copying it gives `source`.
+    [[nodiscard]] QTextImageFormat add(const MathGraphic& graphic, const QString& source,
+                                       const QFont& font);
+    /// The source of a formula's image, for any other format none.
+    [[nodiscard]] static std::optional<QString> sourceOf(const QTextFormat& format);
+
+    void setColor(const QColor& color);
+    void clear();
+
+    QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
+                    const QTextFormat& format) override;
+
+private:
+    struct Drawing;
+
+    [[nodiscard]] QSvgRenderer* rendererOf(const QTextFormat& format);
+
+    std::vector<std::unique_ptr<Drawing>> _drawings;
+    QColor _color = colors::onSurface;
+};
+
+} // namespace orvel

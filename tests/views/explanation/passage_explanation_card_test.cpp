@@ -1,0 +1,194 @@
+#include "views/explanation/passage_explanation_card.h"
+
+#include "providers/assist/assist_store.h"
+#include "providers/selection/reference_audio_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/settings/settings_store.h"
+#include "screens/understand/understand_frame.h"
+#include "screens/understand/understand_screen.h"
+#include "screens/understand/understand_view.h"
+#include "services/assist_reports/passage_explanations.h"
+#include "support/assist/assist_rig.h"
+#include "support/waiting.h"
+#include "utils/json.h"
+#include "views/explanation/explanation_group.h"
+#include "views/kit/overlays/immersive_sheet.h"
+#include "views/speech/sentence_text.h"
+
+namespace orvel {
+namespace {
+
+Json explanation() {
+    return Json{{"summary", "John prepares the way."},
+                {"keyTermNotes", Json::array({"repent: to turn around"})},
+                {"culturalNotes", Json::array({"The desert was a place of new beginnings."})}};
+}
+
+class ExplanationOnTheStudyTab : public test::AssistRig {
+protected:
+    ExplanationOnTheStudyTab() : AssistRig(false) {
+        app.state().settings().toggleShowPlaybackText(PlaybackTextContentType::assist);
+        app.state().settings().setTabIndex(tabIndex::understand);
+        _screen = &app->find<UnderstandScreen>();
+        EXPECT_TRUE(test::waitUntil([&] { return !frame().isLoading(); }));
+        app.state().selection().selectPericope(mark);
+        launch(frame().reloadServices());
+        EXPECT_TRUE(test::waitUntil([&] { return !frame().content().biblePassages.isEmpty(); }));
+        app->settle();
+    }
+
+    UnderstandFrame& frame() const { return _screen->view().frame(); }
+
+    [[nodiscard]] bool showsText(const QString& text) const {
+        return test::waitUntil([&] {
+            return std::ranges::any_of(app->all<SentenceText>(), [&](const SentenceText* shown) {
+                return shown->accessibleName().contains(text);
+            });
+        });
+    }
+
+    PassageExplanationCard& card() const { return app->find<PassageExplanationCard>(); }
+
+    UnderstandScreen* _screen = nullptr;
+};
+
+TEST_F(ExplanationOnTheStudyTab, OpeningTheCardExplainsThePassageOnceAndOffersItForRecording) {
+    backend.answerAi(u"explain_passage"_s, explanation());
+    ASSERT_TRUE(app->waitFor(app.l10n().understandExplainTitle()));
+    EXPECT_TRUE(app->shows(app.l10n().orvelAssistTitle()));
+    app->click(app.l10n().understandExplainTitle());
+    ASSERT_TRUE(showsText(u"John prepares the way."_s));
+    EXPECT_TRUE(showsText(u"The desert was a place of new beginnings."_s));
+    ASSERT_EQ(bodiesOf(u"explain_passage"_s).size(), 1);
+    const Json body = bodiesOf(u"explain_passage"_s).front();
+    EXPECT_NE(body.at("passageText"), "");
+    EXPECT_EQ(body.at("brief"), brief.toJson());
+
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().explanation.has_value(); }));
+    const QList<ReferenceAudio>& offered = app.state().referenceAudio().availableReferenceAudios();
+    EXPECT_TRUE(std::ranges::any_of(offered, [](const ReferenceAudio& reference) {
+        return reference.key() == u"assist:mark";
+    }));
+
+    app->click(app.l10n().pinForRecording());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return app.state().referenceAudio().isReferenceAudioPinned(*frame().content().explanation);
+    }));
+
+    app->click(app.l10n().collapseText());
+    app->click(app.l10n().expandText());
+    app->settle();
+    EXPECT_EQ(bodiesOf(u"explain_passage"_s).size(), 1) << "the saved explanation serves";
+
+    app->click(app.l10n().maximizeStep());
+    ASSERT_TRUE(test::waitUntil([&] { return app->all<ImmersiveSheetLayer>().size() == 1; }));
+    EXPECT_TRUE(showsText(u"John prepares the way."_s));
+}
+
+TEST_F(ExplanationOnTheStudyTab, AnExplanationInAnotherLanguageIsShownWithAWayToOneInEnglish) {
+    app.state().assist().savePassageExplanation(
+        mark.id, {.result = {.summary = u"Juan prepara el camino."_s},
+                  .briefFingerprint = brief.contentFingerprint(),
+                  .language = u"es"_s});
+    app->settle();
+    app->click(app.l10n().understandExplainTitle());
+    ASSERT_TRUE(showsText(u"Juan prepara el camino."_s));
+    EXPECT_TRUE(app->shows(u"Español"_s));
+    EXPECT_TRUE(backend.requestsTo(u"ai-assist"_s).isEmpty()) << "opening does not ask";
+
+    backend.answerAi(u"explain_passage"_s, explanation());
+    app->click(u"Regenerate in English"_s);
+    ASSERT_TRUE(showsText(u"John prepares the way."_s));
+    EXPECT_FALSE(app->shows(u"Español"_s));
+}
+
+TEST_F(ExplanationOnTheStudyTab, AFailedRegenerationKeepsTheExplanationShown) {
+    app.state().assist().savePassageExplanation(mark.id,
+                                                {.result = {.summary = u"John prepares the way."_s},
+                                                 .briefFingerprint = brief.contentFingerprint(),
+                                                 .language = u"en"_s});
+    app->settle();
+    app->click(app.l10n().understandExplainTitle());
+    ASSERT_TRUE(showsText(u"John prepares the way."_s));
+    backend.holdAnswers(u"ai-assist"_s);
+    backend.failNext(u"ai-assist"_s, {});
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().assistRegenerate());
+    ASSERT_TRUE(app->waitFor(app.l10n().assistGenerating()));
+    backend.releaseHeldAnswers();
+    ASSERT_TRUE(app->waitForGone(app.l10n().assistGenerating()));
+    EXPECT_TRUE(showsText(u"John prepares the way."_s));
+    EXPECT_FALSE(app->shows(app.l10n().assistError())) << "the explanation stands in its place";
+}
+
+TEST_F(ExplanationOnTheStudyTab, OfflineItSaysToConnectAndFailuresOfferARetry) {
+    goOffline();
+    app->click(app.l10n().understandExplainTitle());
+    ASSERT_TRUE(app->waitFor(app.l10n().assistOffline()));
+    EXPECT_TRUE(backend.requestsTo(u"ai-assist"_s).isEmpty());
+
+    goOnline();
+    ASSERT_TRUE(app->waitFor(app.l10n().assistExplainPrompt()));
+    backend.failNext(u"ai-assist"_s, {});
+    app->click(app.l10n().assistExplainButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
+    backend.answerAi(u"explain_passage"_s, explanation());
+    app->click(app.l10n().retryButton());
+    EXPECT_TRUE(showsText(u"John prepares the way."_s));
+}
+
+TEST_F(ExplanationOnTheStudyTab, WithoutABriefItInvitesOneAndTheChatIsOneTapAway) {
+    ASSERT_TRUE(app->waitFor(app.l10n().understandExplainTitle()));
+    app->click(app.l10n().helperChat());
+    ASSERT_TRUE(app->waitFor(app.l10n().helperUnderstandEmptyHint()));
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(app.l10n().helperUnderstandEmptyHint()));
+
+    app.state().assist().deleteBrief();
+    ASSERT_TRUE(app->waitForGone(app.l10n().understandExplainTitle()));
+    ASSERT_TRUE(app->waitFor(app.l10n().briefUnlockAssistTitle()));
+    app.state().settings().setUiLanguage(u"fr"_s);
+    ASSERT_TRUE(app->waitFor(l10nForUiLanguage(u"fr"_s).briefUnlockAssistTitle()))
+        << "the invitation follows the language";
+    app.state().settings().setUiLanguage(u"en"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefUnlockAssistTitle()));
+    app->click(app.l10n().briefQuickStartButton());
+    EXPECT_TRUE(app->waitFor(app.l10n().briefQuickStartTitle()));
+    EXPECT_TRUE(bodiesOf(u"explain_passage"_s).isEmpty());
+}
+
+TEST_F(ExplanationOnTheStudyTab, ThePanelBesideATakeShowsTheExplanationOnlyWhilePinned) {
+    app.state().assist().savePassageExplanation(mark.id,
+                                                {.result = {.summary = u"John prepares the way."_s},
+                                                 .briefFingerprint = brief.contentFingerprint(),
+                                                 .language = u"en"_s});
+    ASSERT_TRUE(test::waitUntil([&] { return frame().content().explanation.has_value(); }));
+    const ReferenceAudio reference = *frame().content().explanation;
+    auto& panel = app.show(
+        new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
+    const auto panelShowsCard = [&] {
+        return std::ranges::any_of(panel.findChildren<PassageExplanationCard*>(),
+                                   [&](const QWidget* card) { return card->isVisibleTo(&panel); });
+    };
+    app->settle();
+    EXPECT_FALSE(panelShowsCard());
+
+    app.state().referenceAudio().togglePinReferenceAudio(reference);
+    ASSERT_TRUE(test::waitUntil(panelShowsCard));
+    EXPECT_TRUE(app->shows(app.l10n().understandExplainTitle()));
+    EXPECT_TRUE(app->all<ExplanationGroup>().isEmpty()) << "the panel shows the card alone";
+
+    app.state().referenceAudio().togglePinReferenceAudio(reference);
+    EXPECT_TRUE(test::waitUntil([&] { return !panelShowsCard(); }));
+}
+
+TEST_F(ExplanationOnTheStudyTab, WithoutTheAssistantThereIsNoGroup) {
+    ASSERT_TRUE(app->waitFor(app.l10n().understandExplainTitle()));
+    app.state().settings().setOrvelAssistEnabled(false);
+    ASSERT_TRUE(app->waitForGone(app.l10n().understandExplainTitle()));
+    EXPECT_TRUE(app->all<ExplanationGroup>().isEmpty());
+    EXPECT_FALSE(app->shows(app.l10n().helperChat()));
+}
+
+} // namespace
+} // namespace orvel

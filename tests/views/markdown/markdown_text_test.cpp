@@ -1,0 +1,177 @@
+#include "views/markdown/markdown_text.h"
+
+#include "support/waiting.h"
+#include "utils/literals.h"
+#include "views/markdown/math_objects.h"
+#include "views/markdown/math_typesetter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+/// The sources of the formulas that the document draws, in order.
+QStringList drawnFormulas(const MarkdownText& text) {
+    QStringList sources;
+    const QTextDocument& document = *text.document();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (auto source = MathObjects::sourceOf(fragment.fragment().charFormat())) {
+                sources.append(*source);
+            }
+        }
+    }
+    return sources;
+}
+
+QTextBlock blockHolding(const MarkdownText& text, const QString& part) {
+    return text.document()->find(part).block();
+}
+
+int inkIn(const QImage& picture) {
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            ink += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+QImage pictureOf(MarkdownText& text, qreal scale) {
+    QImage picture(text.size() * scale, QImage::Format_ARGB32);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    text.render(&painter);
+    return picture;
+}
+
+constexpr auto reply = uR"md(# Areas
+
+A half is $\frac{1}{2}$, and `$x$` is code.
+
+- first
+- second, with \(\alpha_1^2\)
+
+$$\sqrt{\frac{a}{b}}$$
+
+It costs $5 and $6.)md";
+
+TEST(MarkdownText, ShowsTexUntilTheFormulasArriveThenDrawsThem) {
+    MarkdownText text;
+    text.resize(420, 200);
+    text.setMarkdown(QStringView(reply).toString());
+    text.selectAll();
+    const int before = text.heightForWidth(420);
+
+    ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(text).size() == 3; }))
+        << text.toPlainText().toStdString();
+    EXPECT_EQ(drawnFormulas(text), QStringList({u"$\\frac{1}{2}$"_s, u"\\(\\alpha_1^2\\)"_s,
+                                                u"$$\\sqrt{\\frac{a}{b}}$$"_s}));
+    const QString shown = text.toPlainText();
+    EXPECT_TRUE(shown.contains(u"`$x$`"_s) || shown.contains(u"$x$"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"It costs $5 and $6."_s)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"\\frac"_s)) << shown.toStdString();
+
+    // The displayed root stands centred on its own line; the rest keeps its place.
+    EXPECT_EQ(blockHolding(text, u"A half is"_s).blockFormat().alignment() & Qt::AlignHCenter, 0);
+    EXPECT_TRUE(blockHolding(text, u"second"_s).textList());
+    bool centred = false;
+    for (QTextBlock block = text.document()->begin(); block.isValid(); block = block.next()) {
+        if (block.text() == QString(QChar::ObjectReplacementCharacter)) {
+            centred = block.blockFormat().alignment() & Qt::AlignHCenter;
+        }
+    }
+    EXPECT_TRUE(centred);
+
+    // The root's nested fraction is taller than a line of its source; the selection stays whole.
+    EXPECT_GT(text.heightForWidth(420), before);
+    EXPECT_EQ(text.textCursor().selectionStart(), 0);
+    EXPECT_EQ(text.textCursor().selectionEnd(), text.document()->characterCount() - 1);
+
+    text.copy();
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains(u"A half is $\\frac{1}{2}$, and"_s)) << copied.toStdString();
+    EXPECT_TRUE(copied.contains(u"$$\\sqrt{\\frac{a}{b}}$$"_s)) << copied.toStdString();
+    EXPECT_FALSE(copied.contains(QChar::ObjectReplacementCharacter));
+}
+
+TEST(MarkdownText, SetsADisplayedFormulaOnALineOfItsOwn) {
+    MarkdownText text;
+    text.setMarkdown(u"- one\n- two $$x^2$$ and on\n- three\n\nSolve\n\\[y\\]\nfor y."_s);
+    ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(text).size() == 2; }));
+    const QString formula(QChar::ObjectReplacementCharacter);
+    QStringList lines;
+    for (QTextBlock block = text.document()->begin(); block.isValid(); block = block.next()) {
+        lines.append(block.text());
+        const bool centred = block.blockFormat().alignment() & Qt::AlignHCenter;
+        EXPECT_EQ(centred, block.text() == formula) << block.text().toStdString();
+        if (block.text() == formula || block.text() == u"and on"_s) {
+            EXPECT_FALSE(block.textList()) << block.text().toStdString();
+        }
+    }
+    EXPECT_EQ(lines, QStringList({u"one"_s, u"two"_s, formula, u"and on"_s, u"three"_s, u"Solve"_s,
+                                  formula, u"for y."_s}));
+    // The list keeps its three items, and the formula stays within the second.
+    EXPECT_EQ(blockHolding(text, u"one"_s).textList()->count(), 3);
+}
+
+TEST(MarkdownText, DrawsFormulasSharplyAtEveryScale) {
+    MarkdownText text;
+    text.resize(200, 120);
+    text.setMarkdown(u"$$\\sqrt{x}$$"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(text).size() == 1; }));
+    text.resize(200, text.heightForWidth(200));
+    const int single = inkIn(pictureOf(text, 1));
+    const int twice = inkIn(pictureOf(text, 2));
+    EXPECT_GT(single, 20);
+    // Drawn anew at twice the scale, not enlarged: four times the pixels, give or take the edges.
+    EXPECT_GT(twice, 3 * single);
+    EXPECT_LT(twice, 5 * single);
+}
+
+TEST(MarkdownText, LeavesPlainTextSetMeanwhileAlone) {
+    MarkdownText text;
+    text.setMarkdown(u"$\\frac{3}{7}$ and $$\\sqrt{7}$$"_s);
+    text.setText(u"Plain"_s);
+    test::await(MathTypesetter::forApplication().typeset(u"\\sqrt{7}"_s, MathLayout::Display));
+    test::drainEvents();
+    EXPECT_EQ(text.toPlainText(), u"Plain"_s);
+}
+
+TEST(MarkdownText, ShowsBadTexAsCode) {
+    MarkdownText text;
+    text.setMarkdown(u"Broken: $x^^2$ and fine: $y$"_s);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QTextCursor source = text.document()->find(u"$x^^2$"_s);
+        return !source.isNull() && source.charFormat().fontFixedPitch();
+    })) << text.toPlainText().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(text).size() == 1; }));
+}
+
+TEST(MarkdownText, LoadsNoImageAndShowsItsTextInstead) {
+    MarkdownText text;
+    text.setMarkdown(
+        u"See ![the chart](file:///etc/hostname) and ![](https://example.com/x.png) here."_s);
+    EXPECT_EQ(text.toPlainText(), u"See the chart and  here."_s);
+    EXPECT_TRUE(drawnFormulas(text).isEmpty());
+    for (auto fragment = text.document()->begin().begin(); !fragment.atEnd(); ++fragment) {
+        EXPECT_FALSE(fragment.fragment().charFormat().isImageFormat());
+    }
+    EXPECT_FALSE(
+        text.loadResource(QTextDocument::ImageResource, QUrl(u"file:///etc/hostname"_s)).isValid());
+    EXPECT_FALSE(text.document()
+                     ->resource(QTextDocument::ImageResource, QUrl(u"file:///etc/hostname"_s))
+                     .isValid());
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,82 @@
+#include "views/markdown/math_typesetter.h"
+
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <QElapsedTimer>
+#include <QSvgRenderer>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TEST(MathTypesetter, DrawsFractionsRootsScriptsAndGreekAsMathematics) {
+    MathTypesetter typesetter;
+    // Each formula must come out as the construction it names, drawn from the font's outlines
+    // rather than as its TeX in letters.
+    const std::tuple<QString, MathLayout, QByteArray> cases[] = {
+        {u"\\frac{1}{2}"_s, MathLayout::Inline, "data-mml-node=\"mfrac\""},
+        {u"\\sqrt{x+1}"_s, MathLayout::Display, "data-mml-node=\"msqrt\""},
+        {u"x_i^2"_s, MathLayout::Inline, "data-mml-node=\"msubsup\""},
+        {u"\\alpha"_s, MathLayout::Inline, "data-c=\"1D6FC\""},
+    };
+    for (const auto& [tex, layout, construction] : cases) {
+        const MathOutcome outcome = test::await(typesetter.typeset(tex, layout));
+        ASSERT_TRUE(outcome.graphic) << tex.toStdString() << ": " << outcome.error.toStdString();
+        const MathGraphic& graphic = *outcome.graphic;
+        EXPECT_TRUE(graphic.svg.contains(construction)) << tex.toStdString();
+        EXPECT_TRUE(graphic.svg.contains("<path")) << tex.toStdString();
+        EXPECT_FALSE(graphic.svg.contains("<text")) << tex.toStdString();
+        EXPECT_TRUE(QSvgRenderer(graphic.svg).isValid()) << tex.toStdString();
+        EXPECT_GT(graphic.width, 0.5) << tex.toStdString();
+        EXPECT_GT(graphic.height, graphic.depth) << tex.toStdString();
+    }
+    // A fraction reaches below the baseline; a Greek letter barely does.
+    EXPECT_GT(typesetter.known(u"\\frac{1}{2}"_s, MathLayout::Inline)->graphic->depth, 0.5);
+    EXPECT_LT(typesetter.known(u"\\alpha"_s, MathLayout::Inline)->graphic->depth, 0.1);
+}
+
+TEST(MathTypesetter, ReportsBadTexAsAnErrorAndGoesOn) {
+    MathTypesetter typesetter;
+    ASSERT_TRUE(test::await(typesetter.typeset(u"x"_s, MathLayout::Inline)).graphic);
+    const QString bad[] = {u"\\frac{1}{"_s,         u"x^{2"_s,
+                           u"\\undefinedmacro"_s,   u"\\def\\a{\\a}\\a"_s,
+                           u"\\require{physics}"_s, u"\\left( x"_s};
+    for (const QString& tex : bad) {
+        QElapsedTimer clock;
+        clock.start();
+        const MathOutcome outcome = test::await(typesetter.typeset(tex, MathLayout::Inline));
+        EXPECT_FALSE(outcome.graphic) << tex.toStdString();
+        EXPECT_FALSE(outcome.error.isEmpty()) << tex.toStdString();
+        EXPECT_LT(clock.elapsed(), MathTypesetter::Options{}.formulaLimit.count())
+            << tex.toStdString();
+    }
+    EXPECT_TRUE(test::await(typesetter.typeset(u"y"_s, MathLayout::Inline)).graphic);
+}
+
+TEST(MathTypesetter, GivesUpOnAFormulaPastItsLimit) {
+    MathTypesetter typesetter(
+        {.startLimit = std::chrono::milliseconds(0), .formulaLimit = std::chrono::milliseconds(1)});
+    // No engine starts within a millisecond.
+    const MathOutcome late = test::await(typesetter.typeset(u"z^2"_s, MathLayout::Inline));
+    EXPECT_FALSE(late.graphic);
+    EXPECT_FALSE(late.error.isEmpty());
+    // Another time it may be quicker.
+    EXPECT_FALSE(typesetter.known(u"z^2"_s, MathLayout::Inline));
+}
+
+TEST(MathTypesetter, TypesetsAFormulaOnceForAllWhoAsk) {
+    MathTypesetter typesetter;
+    auto first = typesetter.typeset(u"a+b"_s, MathLayout::Inline);
+    auto second = typesetter.typeset(u"a+b"_s, MathLayout::Inline);
+    EXPECT_FALSE(typesetter.known(u"a+b"_s, MathLayout::Inline));
+    const MathOutcome one = test::await(std::move(first));
+    EXPECT_EQ(test::await(std::move(second)), one);
+    EXPECT_EQ(typesetter.known(u"a+b"_s, MathLayout::Inline), one);
+    // The same TeX displayed is another drawing.
+    EXPECT_FALSE(typesetter.known(u"a+b"_s, MathLayout::Display));
+}
+
+} // namespace
+} // namespace orvel
