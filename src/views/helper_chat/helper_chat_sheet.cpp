@@ -325,6 +325,7 @@ void HelperChatSheet::startNewConversation() {
     disconnect(_controller.get(), nullptr, this, nullptr);
     _controller.reset();
     _tooLong = false;
+    _connecting->restart();
     buildController(*conversationId, {}, std::nullopt);
     launch(_controller->start());
 }

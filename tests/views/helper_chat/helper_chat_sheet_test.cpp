@@ -10,8 +10,10 @@
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/json_codec.h"
+#include "views/assist/ai_wait_indicator.h"
 #include "views/helper_chat/helper_chat_bubble.h"
 #include "views/helper_chat/helper_chat_sheet.h"
+#include "views/helper_chat/helper_connecting.h"
 #include "views/helper_chat/helper_input_bar.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
@@ -264,6 +266,29 @@ TEST_F(HelperChatSheetTest, ANewConversationReplacesTheStoredOneAndTurnsCanBeCop
     EXPECT_NE(thread->conversationId, first);
     EXPECT_EQ(chatBodies().last()["conversationId"].get<QString>(), thread->conversationId);
     ASSERT_EQ(thread->turns.size(), 1);
+}
+
+TEST_F(HelperChatSheetTest, ANewConversationCountsItsWaitFromTheStart) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    _backend.holdAnswers(u"assist-chat"_s);
+    _backend.answerChat(answer(u"Hello."_s));
+    openRefineChat(app);
+    const auto& connecting = *app->find<HelperConnecting>().findChild<AiWaitIndicator*>();
+    ASSERT_TRUE(test::waitUntil([&] { return connecting.seconds() >= aiWaitCountsFromSeconds; }));
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
+    _backend.releaseHeldAnswers();
+    ASSERT_TRUE(app->waitFor(u"Hello."_s));
+
+    _backend.holdAnswers(u"assist-chat"_s);
+    _backend.answerChat(answer(u"A fresh start."_s));
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().helperStartNewConversation());
+    // The label alone, without the seconds that the last opening waited.
+    ASSERT_TRUE(app->waitFor(app.l10n().helperConnecting()));
+    EXPECT_LT(connecting.seconds(), aiWaitCountsFromSeconds);
+    _backend.releaseHeldAnswers();
+    EXPECT_TRUE(app->waitFor(u"A fresh start."_s));
 }
 
 TEST_F(HelperChatSheetTest, ASpokenAnswerPlaysFromMemoryUntilTheChatCloses) {
