@@ -20,6 +20,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -239,6 +241,39 @@ TEST_F(HelperChatSheetTest, OfflineShowsTheStoredTurnsAndAsksNothing) {
     app.network.setKinds({ConnectionKind::wifi});
     EXPECT_TRUE(app->waitForGone(app.l10n().helperOfflineNote()));
     EXPECT_TRUE(app->find<HelperInputBar>().isEnabled());
+}
+
+TEST_F(HelperChatSheetTest, ALongConversationOpensAtItsLastTypesetAnswer) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    const QString key = refineThreadKey(u"mark-1"_s, u"take-1"_s);
+    AssistStore& assist = app.state().assist();
+    QList<HelperTurn> turns;
+    for (int turn = 0; turn < 6; ++turn) {
+        turns.append({.id = u"q%1"_s.arg(turn), .role = HelperTurnRole::user, .text = u"And?"_s});
+        turns.append(
+            {.id = u"a%1"_s.arg(turn),
+             .role = HelperTurnRole::assistant,
+             .text = u"Two of three: $\\frac{6}{9} = \\frac{2}{3}$, and $$\\sqrt{9} = 3$$"_s});
+    }
+    assist.saveHelperThread(
+        key, {.conversationId = assist.ensureHelperThread(key)->conversationId, .turns = turns});
+    openRefineChat(app);
+    // Every formula has a backslash in its source, and the rest of the answers none.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::ranges::none_of(app->all<HelperChatBubble>(), [](const auto* bubble) {
+            return bubble->template findChild<QTextEdit*>()->toPlainText().contains(u'\\');
+        });
+    }));
+    app->settle();
+    QWidget* list = &app->find<HelperChatBubble>();
+    while (list && !qobject_cast<QScrollArea*>(list)) {
+        list = list->parentWidget();
+    }
+    ASSERT_TRUE(list);
+    const QScrollBar& bar = *qobject_cast<QScrollArea*>(list)->verticalScrollBar();
+    EXPECT_GT(bar.maximum(), 0);
+    EXPECT_EQ(bar.value(), bar.maximum());
 }
 
 TEST_F(HelperChatSheetTest, ANewConversationReplacesTheStoredOneAndTurnsCanBeCopiedAndDeleted) {
