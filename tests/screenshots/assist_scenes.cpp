@@ -8,13 +8,16 @@
 #include "screenshots/scene.h"
 #include "services/assist/helper_chat_service.h"
 #include "support/refine/refine_stage.h"
+#include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/promise.h"
 #include "views/helper_chat/helper_chat_bubble.h"
 #include "views/helper_chat/helper_chat_sheet.h"
 #include "views/helper_chat/helper_input_bar.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/layout/scroll_column.h"
 
+#include <QScrollBar>
 #include <QTextEdit>
 
 namespace orvel::test {
@@ -82,6 +85,18 @@ const QString markdownAnswer =
     u"$\\sqrt{9} = 3$ groups, one missed it.\n\n"
     u"Would you like a word-by-word reading first?"_s;
 
+/// The chat as it stands after its last turn, in either size of the window: a narrower window
+/// makes the turns taller than those that were scrolled to.
+void showChatEnd(TestApp& app) {
+    settleLayouts();
+    for (ScrollColumn* scroller : app->all<ScrollColumn>()) {
+        if (scroller->findChild<HelperChatBubble*>()) {
+            scroller->scrollTo(scroller->verticalScrollBar()->maximum(),
+                               std::chrono::milliseconds::zero());
+        }
+    }
+}
+
 const Scene refineAssist(
     "refine-assist",
     [](TestApp& app, const Shoot& shoot) {
@@ -132,7 +147,17 @@ const Scene helperChat(
         app->fill(app->find<HelperInputBar>().field(), u"Is verse 2 clear?"_s);
         app->press(Qt::Key_Return);
         app->settle();
-        shoot(u"helper-chat"_s);
+        // Every formula has a backslash in its source, and the rest of the answer none.
+        const auto typeset = [&app] {
+            return std::ranges::none_of(app->all<HelperChatBubble>(), [](const auto* bubble) {
+                return bubble->template findChild<QTextEdit*>()->toPlainText().contains(u'\\');
+            });
+        };
+        if (!waitUntil(typeset)) {
+            throw std::runtime_error("The formulas were never typeset");
+        }
+        app->settle();
+        shoot(u"helper-chat"_s, [&app] { showChatEnd(app); });
 
         app->rightClick(*app->all<HelperChatBubble>().back()->findChild<QTextEdit*>());
         shoot(u"helper-chat-turn"_s);
@@ -141,7 +166,7 @@ const Scene helperChat(
         shoot(u"helper-chat-options"_s);
         app->click(app.l10n().helperPromptCheckRecording());
         app->settle();
-        shoot(u"helper-chat-thinking"_s);
+        shoot(u"helper-chat-thinking"_s, [&app] { showChatEnd(app); });
         app->goBack();
 
         // A new conversation: the greeting is on its way.

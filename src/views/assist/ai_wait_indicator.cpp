@@ -63,6 +63,14 @@ void AiWaitIndicator::setLabels(const QString& label, const QString& slowLabel,
     refresh();
 }
 
+void AiWaitIndicator::restart() {
+    _seconds = 0;
+    if (_ticks.isActive()) {
+        _ticks.start();
+    }
+    refresh();
+}
+
 void AiWaitIndicator::refresh() {
     _label->setText(aiWaitLabel(_ui.l10n(), _seconds, _options.label, _options.slowLabel));
     if (_cancel) {

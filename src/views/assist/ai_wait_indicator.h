@@ -58,6 +58,8 @@ public:
     [[nodiscard]] int seconds() const { return _seconds; }
     /// For a change of language; the count goes on.
     void setLabels(const QString& label, const QString& slowLabel, const QString& cancelLabel);
+    /// Counts from 0 again, for a new wait in the same place.
+    void restart();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,7 +8,6 @@
 #include "views/markdown/markdown_text.h"
 
 #include <QContextMenuEvent>
-#include <QTextEdit>
 
 namespace orvel {
 namespace {
@@ -29,7 +28,7 @@ HelperChatBubble::HelperChatBubble(const HelperTurn& turn, HelperChatBubbleActio
                             .size = actionSize,
                             .onTap = _actions.onMore})),
       _star(new IconView({.icon = Icon::Star, .size = 16, .color = colors::primary})) {
-    QWidget* text = nullptr;
+    OrvelSelectableRegion* text = nullptr;
     if (_isUser) {
         _plain = new OrvelSelectableRegion({.style = type::bodyLarge});
         text = _plain;
@@ -43,7 +42,7 @@ HelperChatBubble::HelperChatBubble(const HelperTurn& turn, HelperChatBubbleActio
     }
     // The text's own menu would otherwise take a secondary click.
     text->installEventFilter(this);
-    static_cast<QTextEdit*>(text)->viewport()->installEventFilter(this);
+    text->viewport()->installEventFilter(this);
     _bubble = new Surface(
         {.color = _isUser ? colors::ownComment : colors::surfaceContainerHighest,
          .radius = bubbleRadius},

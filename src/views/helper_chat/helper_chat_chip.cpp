@@ -12,6 +12,8 @@ HelperChatChip::HelperChatChip(Callback onTap)
     onLanguageOnceShown(this, [this](const AppLocalizations& l10n) {
         setText(l10n.helperChat());
         setTooltip(l10n.helperOpen());
+        // Read out as what it does, not as its short label.
+        setAccessibleName(l10n.helperOpen());
     });
 }
 

@@ -50,6 +50,7 @@ private:
     void showWaiting(bool waiting);
     void showError();
     void scrollToEnd(std::chrono::milliseconds duration);
+    void holdEndWhileOpening();
     [[nodiscard]] bool isOnline() const { return _app.connectivity.isOnline(); }
 
     void ask(const QString& message, const QString& displayText = {});
@@ -63,6 +64,9 @@ private:
     std::unique_ptr<HelperChatService> _service;
     std::unique_ptr<HelperChatController> _controller;
     bool _tooLong = false;
+    /// The stored turns are still being laid out and typeset, and the user has not scrolled:
+    /// the list keeps to its end as it grows.
+    bool _holdsEnd = false;
 
     Label* _title = label({}, type::titleMedium.bold(), 1);
     Label* _subtitle = label({}, type::bodySmall.muted(), 1);
@@ -119,7 +123,7 @@ HelperChatSheet::HelperChatSheet(HelperChatContext app, HelperChatSheetOptions o
         launch(_controller->start());
     }
     if (!_controller->isEmpty()) {
-        QTimer::singleShot(0, this, [this] { scrollToEnd(std::chrono::milliseconds::zero()); });
+        holdEndWhileOpening();
     }
 }
 
@@ -157,6 +161,7 @@ void HelperChatSheet::buildController(const QString& conversationId, QList<Helpe
             .lastSentBriefRevision = lastSentBriefRevision,
         });
     connect(_controller.get(), &HelperChatController::changed, this, [this] {
+        _holdsEnd = false;
         refresh();
         if (_list->isVisible()) {
             QTimer::singleShot(0, this, [this] { scrollToEnd(motion::standard); });
@@ -252,6 +257,24 @@ void HelperChatSheet::scrollToEnd(std::chrono::milliseconds duration) {
     _list->scrollTo(_list->verticalScrollBar()->maximum(), duration);
 }
 
+void HelperChatSheet::holdEndWhileOpening() {
+    // The sheet gets its height, and the answers their formulas, only after the first frame.
+    _holdsEnd = true;
+    QScrollBar* bar = _list->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (_holdsEnd) {
+            bar->setValue(maximum);
+        }
+    });
+    // Only the user moves the list away from its end while it is held there.
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (value < bar->maximum()) {
+            _holdsEnd = false;
+        }
+    });
+    QTimer::singleShot(0, this, [this] { scrollToEnd(std::chrono::milliseconds::zero()); });
+}
+
 void HelperChatSheet::ask(const QString& message, const QString& displayText) {
     launch(_controller->ask(message, displayText));
 }
@@ -325,6 +348,7 @@ void HelperChatSheet::startNewConversation() {
     disconnect(_controller.get(), nullptr, this, nullptr);
     _controller.reset();
     _tooLong = false;
+    _connecting->restart();
     buildController(*conversationId, {}, std::nullopt);
     launch(_controller->start());
 }

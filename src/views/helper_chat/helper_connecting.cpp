@@ -15,14 +15,18 @@ constexpr int connectingMarkSize = 48;
 HelperConnecting::HelperConnecting(const Ui& ui) {
     auto* mark = new PulsingFade(new IconView(
         {.icon = Icon::ChatBubbleOutline, .size = connectingMarkSize, .color = colors::primary}));
-    auto* wait = new AiWaitIndicator(ui, {.indicator = mark,
-                                          .label = ui.l10n().helperConnecting(),
-                                          .axis = Qt::Vertical,
-                                          .gap = 16});
-    setLayout(centered(wait));
-    ui.onLanguage(this, [wait](const AppLocalizations& l10n) {
-        wait->setLabels(l10n.helperConnecting(), {}, {});
+    _wait = new AiWaitIndicator(ui, {.indicator = mark,
+                                     .label = ui.l10n().helperConnecting(),
+                                     .axis = Qt::Vertical,
+                                     .gap = 16});
+    setLayout(centered(_wait));
+    ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        _wait->setLabels(l10n.helperConnecting(), {}, {});
     });
+}
+
+void HelperConnecting::restart() {
+    _wait->restart();
 }
 
 } // namespace orvel

@@ -6,6 +6,8 @@
 
 namespace orvel {
 
+class AiWaitIndicator;
+
 /// What the chat shows while its first answer is on its way: the helper's mark, pulsing, over a
 /// line that counts the wait.
 class HelperConnecting final : public QWidget {
@@ -13,6 +15,12 @@ class HelperConnecting final : public QWidget {
 
 public:
     explicit HelperConnecting(const Ui& ui);
+
+    /// For the opening of another conversation, whose wait counts from 0.
+    void restart();
+
+private:
+    AiWaitIndicator* _wait;
 };
 
 } // namespace orvel

@@ -1,3 +1,4 @@
+#include "models/assist/recording_prompt.h"
 #include "providers/assist/assist_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
@@ -89,6 +90,8 @@ TEST_F(AiToolsBarTest, InvitesABriefThenChecksTheTakeAndFoldsAwayItsCards) {
     ASSERT_TRUE(app->waitFor(l10n.briefUnlockAssistTitle()));
     EXPECT_TRUE(app->shows(u"Orvel Assist"_s));
     EXPECT_TRUE(app->shows(l10n.helperOpen()));
+    EXPECT_EQ(app->find<HelperChatChip>().accessibleName(), l10n.helperOpen())
+        << "read out as what it does";
     EXPECT_FALSE(app->shows(l10n.refineCheckBackTranslationTitle()));
 
     app->click(l10n.briefQuickStartButton());
@@ -132,6 +135,21 @@ TEST_F(AiToolsBarTest, TheChipOpensTheChatAboutTheTakeAndHidesOfflineUntilThereI
         app.state().assist().helperThread(refineThreadKey(take.pericopeId, take.id));
     ASSERT_TRUE(thread);
     EXPECT_EQ(thread->turns.size(), 1);
+
+    // The questions about the recording are about this take's verses.
+    Json checked = Json::object();
+    checked["responses"] = Json::array({"It follows the brief."});
+    _backend.answerChat(checked);
+    app->click(l10n.moreActions());
+    app->click(l10n.helperPromptCheckRecording());
+    ASSERT_TRUE(app->waitFor(u"It follows the brief."_s));
+    const Json check = parseJson(_backend.requestsTo(u"assist-chat"_s).last().body);
+    EXPECT_EQ(check["message"].get<QString>(),
+              *composeRecordingPrompt(HelperRecordingPrompt::check,
+                                      labelledRecordingText(take.verseMarkers))
+                   .text);
+    EXPECT_TRUE(check["message"].get<QString>().endsWith(
+        u"1: Before all things there was light.\n2: Light was with God from the start."_s));
 
     app->goBack();
     app.network.setKinds({ConnectionKind::none});

@@ -10,14 +10,18 @@
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/json_codec.h"
+#include "views/assist/ai_wait_indicator.h"
 #include "views/helper_chat/helper_chat_bubble.h"
 #include "views/helper_chat/helper_chat_sheet.h"
+#include "views/helper_chat/helper_connecting.h"
 #include "views/helper_chat/helper_input_bar.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -239,6 +243,39 @@ TEST_F(HelperChatSheetTest, OfflineShowsTheStoredTurnsAndAsksNothing) {
     EXPECT_TRUE(app->find<HelperInputBar>().isEnabled());
 }
 
+TEST_F(HelperChatSheetTest, ALongConversationOpensAtItsLastTypesetAnswer) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    const QString key = refineThreadKey(u"mark-1"_s, u"take-1"_s);
+    AssistStore& assist = app.state().assist();
+    QList<HelperTurn> turns;
+    for (int turn = 0; turn < 6; ++turn) {
+        turns.append({.id = u"q%1"_s.arg(turn), .role = HelperTurnRole::user, .text = u"And?"_s});
+        turns.append(
+            {.id = u"a%1"_s.arg(turn),
+             .role = HelperTurnRole::assistant,
+             .text = u"Two of three: $\\frac{6}{9} = \\frac{2}{3}$, and $$\\sqrt{9} = 3$$"_s});
+    }
+    assist.saveHelperThread(
+        key, {.conversationId = assist.ensureHelperThread(key)->conversationId, .turns = turns});
+    openRefineChat(app);
+    // Every formula has a backslash in its source, and the rest of the answers none.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::ranges::none_of(app->all<HelperChatBubble>(), [](const auto* bubble) {
+            return bubble->template findChild<QTextEdit*>()->toPlainText().contains(u'\\');
+        });
+    }));
+    app->settle();
+    QWidget* list = &app->find<HelperChatBubble>();
+    while (list && !qobject_cast<QScrollArea*>(list)) {
+        list = list->parentWidget();
+    }
+    ASSERT_TRUE(list);
+    const QScrollBar& bar = *qobject_cast<QScrollArea*>(list)->verticalScrollBar();
+    EXPECT_GT(bar.maximum(), 0);
+    EXPECT_EQ(bar.value(), bar.maximum());
+}
+
 TEST_F(HelperChatSheetTest, ANewConversationReplacesTheStoredOneAndTurnsCanBeCopiedAndDeleted) {
     test::TestApp app(options());
     makeAssistUsable(app);
@@ -264,6 +301,29 @@ TEST_F(HelperChatSheetTest, ANewConversationReplacesTheStoredOneAndTurnsCanBeCop
     EXPECT_NE(thread->conversationId, first);
     EXPECT_EQ(chatBodies().last()["conversationId"].get<QString>(), thread->conversationId);
     ASSERT_EQ(thread->turns.size(), 1);
+}
+
+TEST_F(HelperChatSheetTest, ANewConversationCountsItsWaitFromTheStart) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    _backend.holdAnswers(u"assist-chat"_s);
+    _backend.answerChat(answer(u"Hello."_s));
+    openRefineChat(app);
+    const auto& connecting = *app->find<HelperConnecting>().findChild<AiWaitIndicator*>();
+    ASSERT_TRUE(test::waitUntil([&] { return connecting.seconds() >= aiWaitCountsFromSeconds; }));
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
+    _backend.releaseHeldAnswers();
+    ASSERT_TRUE(app->waitFor(u"Hello."_s));
+
+    _backend.holdAnswers(u"assist-chat"_s);
+    _backend.answerChat(answer(u"A fresh start."_s));
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().helperStartNewConversation());
+    // The label alone, without the seconds that the last opening waited.
+    ASSERT_TRUE(app->waitFor(app.l10n().helperConnecting()));
+    EXPECT_LT(connecting.seconds(), aiWaitCountsFromSeconds);
+    _backend.releaseHeldAnswers();
+    EXPECT_TRUE(app->waitFor(u"A fresh start."_s));
 }
 
 TEST_F(HelperChatSheetTest, ASpokenAnswerPlaysFromMemoryUntilTheChatCloses) {
