@@ -19,10 +19,15 @@
 #include "views/key_terms/project_key_term_seed_sheet.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/paged_sheet.h"
+#include "views/speech/sentence_text.h"
 #include "views/understand_terms/article_section.h"
 #include "views/understand_terms/article_sheet.h"
 #include "views/understand_terms/key_term_section.h"
 #include "views/understand_terms/key_term_sheet.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace orvel::test {
 namespace {
@@ -121,6 +126,38 @@ const Scene terms("understand-terms", [](TestApp& app, const Shoot& shoot) {
     await(std::move(seeding));
 });
 
+/// Turns the wheel over `widget` by `notches`, downwards for a negative number.
+void wheel(QWidget& widget, int notches) {
+    const QPointF at = QRectF(widget.rect()).center();
+    QWheelEvent event(at, widget.mapToGlobal(at), {},
+                      {0, notches * QWheelEvent::DefaultDeltasPerStep}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&widget, &event);
+}
+
+/// Clicks the link `label` in the text of an article sheet, once it is scrolled into view, and
+/// gives the body's offset at that moment.
+int clickLink(TestApp& app, DictionaryEntrySheet& sheet, const QString& label) {
+    for (SentenceText* text : sheet.findChildren<SentenceText*>()) {
+        int at = 0;
+        for (const SentenceSpan& span : text->spans()) {
+            if (span.text == label && span.onTap) {
+                const QRect character = text->characterRect(at + 1);
+                sheet.body().ensureVisible(
+                    text->mapTo(sheet.body().widget(), character.center()).x(),
+                    text->mapTo(sheet.body().widget(), character.center()).y());
+                app->settle();
+                const int offset = sheet.body().verticalScrollBar()->value();
+                app->click(*text, character.center());
+                return offset;
+            }
+            at += int(span.text.size());
+        }
+    }
+    qWarning() << "No link" << label << "in" << sheet.currentArticle().title;
+    return -1;
+}
+
 void extractBundle(const QString& zipPath, const QString& folder) {
     ZipReader reader(zipPath);
     for (const ZipEntry& entry : reader.entries()) {
@@ -175,6 +212,33 @@ const Scene tab("understand-tab-terms", [](TestApp& app, const Shoot& shoot) {
     app->click(u"River"_s);
     app->settle();
     shoot(u"understand-tab-article"_s);
+
+    // With its text shown: scroll down, follow two links, and come back by the back button and
+    // by Escape to where the first article was left.
+    auto& sheet = app->find<DictionaryEntrySheet>();
+    if (!app.state().settings().showPlaybackText(PlaybackTextContentType::dictionary)) {
+        app.state().settings().toggleShowPlaybackText(PlaybackTextContentType::dictionary);
+    }
+    app->settle();
+    QScrollBar& bar = *sheet.body().verticalScrollBar();
+    wheel(*sheet.body().viewport(), -2);
+    app->settle();
+    const int offset = clickLink(app, sheet, u"Desert"_s);
+    if (offset <= 0) {
+        qWarning() << "The first article did not scroll";
+    }
+    std::ignore = waitUntil([&] { return sheet.currentArticle().title == u"Desert"; });
+    app->settle();
+    shoot(u"understand-tab-article-followed"_s);
+    clickLink(app, sheet, u"roofs"_s);
+    std::ignore = waitUntil([&] { return sheet.currentArticle().title == u"Roof"; });
+    app->click(app->find(u"article-history-back"_s));
+    std::ignore = waitUntil([&] { return sheet.currentArticle().title == u"Desert"; });
+    app->goBack();
+    if (!waitUntil([&] { return sheet.history().isEmpty() && bar.value() == offset; })) {
+        qWarning() << "The first article came back at" << bar.value() << "instead of" << offset;
+    }
+    shoot(u"understand-tab-article-back"_s);
     app->goBack();
     app->settle();
 });

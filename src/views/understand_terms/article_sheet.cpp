@@ -308,9 +308,9 @@ QCoro::Task<> DictionaryEntrySheet::goBack() {
 }
 
 void DictionaryEntrySheet::jumpToScroll(double offset) {
-    // The new article's height is known only once it has been laid out.
+    // The new article's height is known only once it has been laid out at the body's width.
     QTimer::singleShot(0, this, [this, offset] {
-        _body->widget()->adjustSize();
+        settleLayouts();
         QScrollBar* bar = _body->verticalScrollBar();
         bar->setValue(std::clamp(int(std::lround(offset)), 0, bar->maximum()));
     });

@@ -97,7 +97,8 @@ TEST_F(ArticleSheetTest, GoingBackShowsEachArticleWhereItWasLeft) {
     test::await(sheet.follow(article(7, 80)));
     ASSERT_TRUE(test::waitUntil([&] { return bar.value() == 0; }));
     bar.setValue(150);
-    test::await(sheet.follow(article(8, 80)));
+    // Shorter than the place to go back to, which its own height must not cut.
+    test::await(sheet.follow(article(8, 1)));
     EXPECT_TRUE(sheet.history().canGoBack());
     EXPECT_EQ(sheet.currentArticle().contentId, 8);
 
@@ -108,6 +109,22 @@ TEST_F(ArticleSheetTest, GoingBackShowsEachArticleWhereItWasLeft) {
     EXPECT_EQ(sheet.currentArticle().contentId, 1);
     EXPECT_TRUE(sheet.history().isEmpty());
     EXPECT_TRUE(test::waitUntil([&] { return bar.value() == 300; })) << bar.value();
+}
+
+TEST_F(ArticleSheetTest, ANarrowSheetComesBackToTheEndOfALongArticle) {
+    // Its lines wrap here, so the article is at its tallest.
+    app->resize(360, 560);
+    DictionaryEntrySheet& sheet = open({article(1, 30)});
+    QScrollBar& bar = *sheet.body().verticalScrollBar();
+    app->settle();
+    const int end = bar.maximum();
+    ASSERT_GT(end, 0);
+    bar.setValue(end);
+    test::await(sheet.follow(article(2)));
+    app->settle();
+    test::await(sheet.goBack());
+    EXPECT_TRUE(test::waitUntil([&] { return bar.value() == end; }))
+        << bar.value() << " of " << end;
 }
 
 TEST_F(ArticleSheetTest, BackRetracesAFollowedLinkBeforeItClosesTheSheet) {
