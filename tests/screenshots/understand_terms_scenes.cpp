@@ -7,6 +7,7 @@
 #include "screens/understand/understand_screen.h"
 #include "screens/understand/understand_view.h"
 #include "screenshots/scene.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "services/speech/speech_services.h"
@@ -158,6 +159,10 @@ int clickLink(TestApp& app, DictionaryEntrySheet& sheet, const QString& label) {
     return -1;
 }
 
+QCoro::Task<QList<CatalogEntry>> installedEntries(std::shared_ptr<ContentBundleService> bundles) {
+    co_return co_await bundles->listInstalledEntries(false);
+}
+
 void extractBundle(const QString& zipPath, const QString& folder) {
     ZipReader reader(zipPath);
     for (const ZipEntry& entry : reader.entries()) {
@@ -241,6 +246,17 @@ const Scene tab("understand-tab-terms", [](TestApp& app, const Shoot& shoot) {
     shoot(u"understand-tab-article-back"_s);
     app->goBack();
     app->settle();
+
+    // The terms that the installed guide and dictionary offer to the glossary.
+    const std::shared_ptr<ContentBundleService> installed = app.context().keyTerms.makeBundles();
+    auto seeding = showProjectKeyTermSeedSheet(
+        app.context().keyTerms,
+        {.listInstalledEntries = [installed] { return installedEntries(installed); },
+         .projectId = app.state().projects().activeProjectId()});
+    std::ignore = waitUntil([&] { return app->shows(app.l10n().projectKeyTermSeedFilterHint()); });
+    shoot(u"key-term-seed-sheet"_s);
+    app->goBack();
+    await(std::move(seeding));
 });
 
 } // namespace
