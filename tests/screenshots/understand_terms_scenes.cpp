@@ -19,6 +19,7 @@
 #include "views/context/installed_content.h"
 #include "views/key_terms/project_key_term_seed_sheet.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/speech/sentence_text.h"
 #include "views/understand_terms/article_section.h"
@@ -212,6 +213,12 @@ const Scene tab("understand-tab-terms", [](TestApp& app, const Shoot& shoot) {
     app->click(u"messenger"_s);
     app->settle();
     shoot(u"understand-tab-key-term"_s);
+    // One tap adds the term to the glossary, and the bookmark then says that it is there.
+    app->click(app.l10n().projectKeyTermSeedAdd(1));
+    if (!app->waitFor(app.l10n().projectKeyTermSeedAlreadyAdded())) {
+        qWarning() << "The key term's bookmark did not turn into the added one";
+    }
+    shoot(u"understand-tab-key-term-added"_s);
     app->goBack();
     app->settle();
     app->click(u"River"_s);
@@ -244,8 +251,32 @@ const Scene tab("understand-tab-terms", [](TestApp& app, const Shoot& shoot) {
         qWarning() << "The first article came back at" << bar.value() << "instead of" << offset;
     }
     shoot(u"understand-tab-article-back"_s);
-    app->goBack();
+
+    // A passage that the article is about closes the sheet and becomes the chosen passage.
+    app->click(app.l10n().projectKeyTermPassageCount(1));
     app->settle();
+    shoot(u"understand-tab-article-passages"_s);
+    const auto passageRow = [&]() -> std::pair<ListView*, QModelIndex> {
+        for (ListView* list : sheet.findChildren<ListView*>()) {
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                // The book's name is in the interface's language.
+                const QModelIndex index = list->model()->index(row, 0);
+                if (index.data().toString().contains(u" 1:4–5")) {
+                    return {list, index};
+                }
+            }
+        }
+        return {};
+    };
+    if (const auto [list, index] = passageRow(); list) {
+        app->click(*list->viewport(), list->visualRect(index).center());
+    }
+    if (!waitUntil([&] { return app->all<DictionaryEntrySheet>().isEmpty(); }) ||
+        app.state().selection().selectedPericope()->indexReference != u"41001004-41001005") {
+        qWarning() << "The article's passage did not open";
+    }
+    app->settle();
+    shoot(u"understand-tab-occurrence-opened"_s);
 
     // The terms that the installed guide and dictionary offer to the glossary.
     const std::shared_ptr<ContentBundleService> installed = app.context().keyTerms.makeBundles();

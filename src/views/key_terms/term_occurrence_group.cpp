@@ -160,8 +160,10 @@ void TermOccurrenceGroup::refresh() {
     _rows->setRows(std::move(rows));
     _list->setVisible(isOpen);
     if (!_options.fillsHeight) {
-        _list->setFixedHeight(std::clamp(qRound(window()->height() * listShareOfWindow),
-                                         leastListHeight, maxListHeight));
+        // A few passages take only their rows, so that the text above keeps the room.
+        const int share = std::clamp(qRound(window()->height() * listShareOfWindow),
+                                     leastListHeight, maxListHeight);
+        _list->setFixedHeight(std::min(share, _list->sizeHint().height()));
     }
     _showAllRow->setTitle(_ui.l10n().showAllOccurrenceRefs());
     _showAllRow->setVisible(shown.size() < outline.size());

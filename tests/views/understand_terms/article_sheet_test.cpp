@@ -10,6 +10,7 @@
 #include "utils/zip/zip_reader.h"
 #include "views/content_terms/end_user_terms_dialog.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/understand_terms/article_follow_history.h"
 #include "views/understand_terms/article_sheet.h"
@@ -137,6 +138,19 @@ TEST_F(ArticleSheetTest, BackRetracesAFollowedLinkBeforeItClosesTheSheet) {
     EXPECT_EQ(sheet.currentArticle().contentId, 1);
     app->goBack();
     EXPECT_TRUE(test::waitUntil([&] { return !alive || !alive->isOpen(); }));
+}
+
+TEST_F(ArticleSheetTest, AnOpenListOfAFewPassagesLeavesTheRestToTheText) {
+    app->resize(360, 560);
+    DictionaryEntry river = article(1, 30);
+    river.passage = {{.startRef = u"41001004"_s, .endRef = u"41001005"_s}};
+    DictionaryEntrySheet& sheet = open({river});
+    app->click(app.l10n().projectKeyTermPassageCount(1));
+    app->settle();
+    const QList<ListView*> lists = sheet.findChildren<ListView*>();
+    ASSERT_EQ(lists.size(), 1);
+    ASSERT_TRUE(lists.first()->isVisible());
+    EXPECT_LE(lists.first()->height(), lists.first()->sizeHint().height());
 }
 
 TEST_F(ArticleSheetTest, FollowsNothingThatWouldChangeNothing) {
