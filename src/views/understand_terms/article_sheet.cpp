@@ -81,6 +81,8 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
 
     ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         static_cast<IconButton*>(_back)->setTooltip(l10n.backButton());
+        // The title starts beside the badge, whatever its script.
+        static_cast<OrvelSelectableRegion*>(_title)->setTextDirection(l10n.layoutDirection());
     });
     ui.onBack(this, [this] {
         if (!_history.canGoBack()) {
