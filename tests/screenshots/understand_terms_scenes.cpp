@@ -7,6 +7,7 @@
 #include "screens/understand/understand_screen.h"
 #include "screens/understand/understand_view.h"
 #include "screenshots/scene.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "services/speech/speech_services.h"
@@ -18,11 +19,17 @@
 #include "views/context/installed_content.h"
 #include "views/key_terms/project_key_term_seed_sheet.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/paged_sheet.h"
+#include "views/speech/sentence_text.h"
 #include "views/understand_terms/article_section.h"
 #include "views/understand_terms/article_sheet.h"
 #include "views/understand_terms/key_term_section.h"
 #include "views/understand_terms/key_term_sheet.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace orvel::test {
 namespace {
@@ -121,6 +128,42 @@ const Scene terms("understand-terms", [](TestApp& app, const Shoot& shoot) {
     await(std::move(seeding));
 });
 
+/// Turns the wheel over `widget` by `notches`, downwards for a negative number.
+void wheel(QWidget& widget, int notches) {
+    const QPointF at = QRectF(widget.rect()).center();
+    QWheelEvent event(at, widget.mapToGlobal(at), {},
+                      {0, notches * QWheelEvent::DefaultDeltasPerStep}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&widget, &event);
+}
+
+/// Clicks the link `label` in the text of an article sheet, once it is scrolled into view, and
+/// gives the body's offset at that moment.
+int clickLink(TestApp& app, DictionaryEntrySheet& sheet, const QString& label) {
+    for (SentenceText* text : sheet.findChildren<SentenceText*>()) {
+        int at = 0;
+        for (const SentenceSpan& span : text->spans()) {
+            if (span.text == label && span.onTap) {
+                const QRect character = text->characterRect(at + 1);
+                sheet.body().ensureVisible(
+                    text->mapTo(sheet.body().widget(), character.center()).x(),
+                    text->mapTo(sheet.body().widget(), character.center()).y());
+                app->settle();
+                const int offset = sheet.body().verticalScrollBar()->value();
+                app->click(*text, character.center());
+                return offset;
+            }
+            at += int(span.text.size());
+        }
+    }
+    qWarning() << "No link" << label << "in" << sheet.currentArticle().title;
+    return -1;
+}
+
+QCoro::Task<QList<CatalogEntry>> installedEntries(std::shared_ptr<ContentBundleService> bundles) {
+    co_return co_await bundles->listInstalledEntries(false);
+}
+
 void extractBundle(const QString& zipPath, const QString& folder) {
     ZipReader reader(zipPath);
     for (const ZipEntry& entry : reader.entries()) {
@@ -170,13 +213,81 @@ const Scene tab("understand-tab-terms", [](TestApp& app, const Shoot& shoot) {
     app->click(u"messenger"_s);
     app->settle();
     shoot(u"understand-tab-key-term"_s);
+    // One tap adds the term to the glossary, and the bookmark then says that it is there.
+    app->click(app.l10n().projectKeyTermSeedAdd(1));
+    if (!app->waitFor(app.l10n().projectKeyTermSeedAlreadyAdded())) {
+        qWarning() << "The key term's bookmark did not turn into the added one";
+    }
+    shoot(u"understand-tab-key-term-added"_s);
     app->goBack();
     app->settle();
     app->click(u"River"_s);
     app->settle();
     shoot(u"understand-tab-article"_s);
-    app->goBack();
+
+    // With its text shown: scroll down, follow two links, and come back by the back button and
+    // by Escape to where the first article was left.
+    auto& sheet = app->find<DictionaryEntrySheet>();
+    if (!app.state().settings().showPlaybackText(PlaybackTextContentType::dictionary)) {
+        app.state().settings().toggleShowPlaybackText(PlaybackTextContentType::dictionary);
+    }
     app->settle();
+    QScrollBar& bar = *sheet.body().verticalScrollBar();
+    wheel(*sheet.body().viewport(), -2);
+    app->settle();
+    const int offset = clickLink(app, sheet, u"Desert"_s);
+    if (offset <= 0) {
+        qWarning() << "The first article did not scroll";
+    }
+    std::ignore = waitUntil([&] { return sheet.currentArticle().title == u"Desert"; });
+    app->settle();
+    shoot(u"understand-tab-article-followed"_s);
+    clickLink(app, sheet, u"roofs"_s);
+    std::ignore = waitUntil([&] { return sheet.currentArticle().title == u"Roof"; });
+    app->click(app->find(u"article-history-back"_s));
+    std::ignore = waitUntil([&] { return sheet.currentArticle().title == u"Desert"; });
+    app->goBack();
+    if (!waitUntil([&] { return sheet.history().isEmpty() && bar.value() == offset; })) {
+        qWarning() << "The first article came back at" << bar.value() << "instead of" << offset;
+    }
+    shoot(u"understand-tab-article-back"_s);
+
+    // A passage that the article is about closes the sheet and becomes the chosen passage.
+    app->click(app.l10n().projectKeyTermPassageCount(1));
+    app->settle();
+    shoot(u"understand-tab-article-passages"_s);
+    const auto passageRow = [&]() -> std::pair<ListView*, QModelIndex> {
+        for (ListView* list : sheet.findChildren<ListView*>()) {
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                // The book's name is in the interface's language.
+                const QModelIndex index = list->model()->index(row, 0);
+                if (index.data().toString().contains(u" 1:4–5")) {
+                    return {list, index};
+                }
+            }
+        }
+        return {};
+    };
+    if (const auto [list, index] = passageRow(); list) {
+        app->click(*list->viewport(), list->visualRect(index).center());
+    }
+    if (!waitUntil([&] { return app->all<DictionaryEntrySheet>().isEmpty(); }) ||
+        app.state().selection().selectedPericope()->indexReference != u"41001004-41001005") {
+        qWarning() << "The article's passage did not open";
+    }
+    app->settle();
+    shoot(u"understand-tab-occurrence-opened"_s);
+
+    // The terms that the installed guide and dictionary offer to the glossary.
+    const std::shared_ptr<ContentBundleService> installed = app.context().keyTerms.makeBundles();
+    auto seeding = showProjectKeyTermSeedSheet(
+        app.context().keyTerms,
+        {.listInstalledEntries = [installed] { return installedEntries(installed); },
+         .projectId = app.state().projects().activeProjectId()});
+    std::ignore = waitUntil([&] { return app->shows(app.l10n().projectKeyTermSeedFilterHint()); });
+    shoot(u"key-term-seed-sheet"_s);
+    app->goBack();
+    await(std::move(seeding));
 });
 
 } // namespace

@@ -22,7 +22,9 @@ from pathlib import Path
 
 LANGUAGE = "eng"
 LANGUAGE_NAME = "English"
-MEDIA_HOST = "https://media.orvel.test"
+# Nothing listens here: a player or a download that reaches for the media fails at once, without
+# leaving this computer.
+MEDIA_HOST = "https://127.0.0.1:9"
 # Fixed, so that the same set makes the same bytes.
 ENTRY_TIME = (2026, 1, 1, 0, 0, 0)
 PAUSE_SECONDS = 0.25
@@ -395,11 +397,44 @@ def make_dictionary(out: Output):
                                 for start, end in passages],
                     "resource": [{"reference_id": other, "content_id": other, "resource_code": "dictionary",
                                   "label": label, "language": LANGUAGE} for other, label in links]}}
+    def link(content_id, label):
+        return f'<span data-bnType="resourceReference" data-resourceId="{content_id}">{label}</span>'
+
+    # Long enough to scroll in its sheet, so that going back can show where the reader was.
+    river = "".join([
+        "<p>Running water that people crossed and washed in.</p>",
+        "<p>The Jordan runs from the hills in the north down to the Dead Sea in the south. In most places"
+        " it is narrow, and in the dry months people could wade across it.</p>",
+        "<p>After the rains it rose over its banks, and the thick bushes along it hid wild animals.</p>",
+        "<p>People went down to the river to wash, to water their animals and to fetch water for their"
+        " homes. Towns were built near rivers and springs, because water was hard to find.</p>",
+        "<p>When John baptized people in the Jordan, they went down into the water as a sign that they"
+        " were turning from their sins.</p>",
+        "<p>East of the river the land rises to high plains; to the west lie the hills of Judea and the"
+        f" dry land that the Bible calls the {link(202, 'Desert')}.</p>",
+        "<p>In many languages a river is named by its size: a stream can be stepped over, a river must"
+        " be waded or swum. Choose a word that fits water deep enough to baptize in.</p>",
+        "<p>Where the people who will hear the translation have no rivers, describe it as water that"
+        " keeps running between two banks all year.</p>",
+        "<p>A river can also stand for plenty: the prophets speak of rivers in dry land when God makes"
+        " a new start for his people.</p>",
+        "<p>Crossing a river could be dangerous. Travellers looked for a ford, a place where the water"
+        " was shallow and the bottom firm, and waited there when the water was high.</p>",
+        "<p>Some rivers ran only after rain. Their dry beds were used as roads, and a sudden storm in"
+        " the hills could fill them without warning.</p>",
+        "<p>Fish were caught in the larger rivers and in the lake of Galilee, which the Jordan runs"
+        " through before it goes on south.</p>",
+    ])
+    desert = "".join([
+        "<p>Dry land with few people.</p>",
+        "<p>Little rain falls there, so only thorn bushes and short grass grow. Shepherds led their"
+        " flocks through it to find grass after the rains.</p>",
+        "<p>People who lived there slept in tents, and their houses in the towns around it had flat"
+        f" {link(203, 'roofs')} where they dried their grain.</p>",
+    ])
     entries = [
-        article(201, "River", "<p>Running water that people crossed and washed in. See <i>Desert</i>.</p>",
-                [("41001004", "41001005")], [(202, "Desert")]),
-        article(202, "Desert", "<p>Dry land with few people. See <i>River</i>.</p>",
-                [("41001003", "41001004")], [(201, "River")]),
+        article(201, "River", river, [("41001004", "41001005")], [(202, "Desert")]),
+        article(202, "Desert", desert, [("41001003", "41001004")], [(201, "River"), (203, "Roof")]),
         article(203, "Roof", "<p>Flat roofs of beams and clay could be opened.</p>",
                 [("41002004", "41002004")], []),
     ]

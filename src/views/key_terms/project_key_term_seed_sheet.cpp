@@ -191,9 +191,11 @@ public:
         _rows->setParent(this);
         _list->setObjectName(u"projectKeyTermSeedList"_s);
         _download->setObjectName(u"projectKeyTermDownloadResources"_s);
+        // While it loads or has nothing to list, the list holds only the add row, under the title.
         add(_filter);
-        add(aligned(Align::Center, _loading));
         add(expanded(_list));
+        _loadingPlace = boxed(centered(_loading));
+        add(expanded(_loadingPlace));
         _emptyPlace = boxed(centered(_empty));
         add(expanded(_emptyPlace));
         add(_add);
@@ -340,10 +342,9 @@ private:
         }
         _rows->setRows(rows);
 
-        setShown(*_loading, _isLoading);
+        setShown(*_loadingPlace, _isLoading);
         setShown(*_filter, !_isLoading && !_candidates.isEmpty());
         setShown(*_emptyPlace, !_isLoading && _candidates.isEmpty() && _glossaries.isEmpty());
-        // With nothing to list, the add row sits under the title and the notice below it.
         body().setFlex(_list, nothing ? 0 : 1);
         setShown(*_add, !_isLoading && !_candidates.isEmpty());
         _add->setText(l10n.projectKeyTermSeedAdd(int(_selection.size())));
@@ -496,6 +497,7 @@ private:
     TextField* _filter;
     Label* _empty;
     QWidget* _emptyPlace = nullptr;
+    QWidget* _loadingPlace = nullptr;
     QWidget* _loading;
     Button* _add;
     Button* _download;

@@ -12,6 +12,7 @@
 #include "views/kit/theme/text_block.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace orvel {
 
@@ -97,6 +98,7 @@ TermOccurrenceGroup::TermOccurrenceGroup(const Ui& ui, TermOccurrenceGroupOption
     _list->setObjectName(u"term-occurrence-list"_s);
     _showAllRow->setObjectName(u"term-occurrence-show-all"_s);
     setLayout(column({_header, expanded(_list), _showAllRow}));
+    _list->viewport()->installEventFilter(this);
 
     connect(_list, &ListView::rowTapped, this, [this](const QModelIndex& index) {
         if (const Row row = RowListModel<Row>::rowAt(index); row.isTappable() && _options.onOpen) {
@@ -133,6 +135,27 @@ TermOccurrenceGroup::Row TermOccurrenceGroup::passageRow(const QString& referenc
             .kind = _options.resolver.resolve(reference).kind};
 }
 
+void TermOccurrenceGroup::fitList() {
+    if (_options.fillsHeight) {
+        return;
+    }
+    // A few passages take only their rows, so that the text above keeps the room.
+    const int share =
+        std::clamp(qRound(window()->height() * listShareOfWindow), leastListHeight, maxListHeight);
+    _list->setFixedHeight(std::min(share, _list->sizeHint().height()));
+}
+
+bool TermOccurrenceGroup::eventFilter(QObject* watched, QEvent* event) {
+    // Rows that wrap at another width need another height.
+    if (watched == _list->viewport() && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<const QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width()) {
+            fitList();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TermOccurrenceGroup::toggle() {
     _collapsed = !_collapsed;
     _showAll = false;
@@ -159,10 +182,7 @@ void TermOccurrenceGroup::refresh() {
     }
     _rows->setRows(std::move(rows));
     _list->setVisible(isOpen);
-    if (!_options.fillsHeight) {
-        _list->setFixedHeight(std::clamp(qRound(window()->height() * listShareOfWindow),
-                                         leastListHeight, maxListHeight));
-    }
+    fitList();
     _showAllRow->setTitle(_ui.l10n().showAllOccurrenceRefs());
     _showAllRow->setVisible(shown.size() < outline.size());
 }

@@ -41,6 +41,9 @@ public:
     /// Asks again for the verses, which accepted content terms may have let through.
     void refreshVerseTexts() { _refresher.request(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Row {
         QString title{};
@@ -58,6 +61,7 @@ private:
     [[nodiscard]] Row passageRow(const QString& reference) const;
     void toggle();
     void refresh();
+    void fitList();
 
     Ui _ui;
     TermOccurrenceGroupOptions _options;

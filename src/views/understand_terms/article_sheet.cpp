@@ -81,6 +81,8 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
 
     ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         static_cast<IconButton*>(_back)->setTooltip(l10n.backButton());
+        // The title starts beside the badge, whatever its script.
+        static_cast<OrvelSelectableRegion*>(_title)->setTextDirection(l10n.layoutDirection());
     });
     ui.onBack(this, [this] {
         if (!_history.canGoBack()) {
@@ -308,9 +310,9 @@ QCoro::Task<> DictionaryEntrySheet::goBack() {
 }
 
 void DictionaryEntrySheet::jumpToScroll(double offset) {
-    // The new article's height is known only once it has been laid out.
+    // The new article's height is known only once it has been laid out at the body's width.
     QTimer::singleShot(0, this, [this, offset] {
-        _body->widget()->adjustSize();
+        settleLayouts();
         QScrollBar* bar = _body->verticalScrollBar();
         bar->setValue(std::clamp(int(std::lround(offset)), 0, bar->maximum()));
     });

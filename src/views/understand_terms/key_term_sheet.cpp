@@ -101,8 +101,10 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
             download();
         }
     });
-    ui.onLanguage(this, [note](const AppLocalizations& l10n) {
+    ui.onLanguage(this, [this, note](const AppLocalizations& l10n) {
         note->setText(l10n.definitionNotAvailable());
+        // The name starts beside the badge, whatever its script.
+        static_cast<OrvelSelectableRegion*>(_title)->setTextDirection(l10n.layoutDirection());
     });
     _progress->setActions(
         {.onSeek = [this](milliseconds position) { seekAbsolute(position); },

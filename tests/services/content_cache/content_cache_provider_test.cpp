@@ -197,7 +197,7 @@ protected:
     }
 
     static QString guideMedia(const QString& name) {
-        return u"https://media.orvel.test/guides/ofxguide/eng/41/"_s + name;
+        return u"https://127.0.0.1:9/guides/ofxguide/eng/41/"_s + name;
     }
 
     test::TempProfile _profile;
@@ -235,7 +235,7 @@ TEST_F(CacheProviderCollectors, ListTheRemoteMediaOfInstalledContent) {
     const QStringList chapters =
         ContentCacheProvider::collectTranslationBookUrls(_bible, 41, u"eng"_s, u" OFXBIBLE "_s);
     ASSERT_EQ(chapters.size(), 2) << chapters.join(u' ').toStdString();
-    EXPECT_TRUE(chapters[0].startsWith(u"https://media.orvel.test/bible/ofxbible/eng/41/"));
+    EXPECT_TRUE(chapters[0].startsWith(u"https://127.0.0.1:9/bible/ofxbible/eng/41/"));
     EXPECT_TRUE(
         ContentCacheProvider::collectTranslationBookUrls(_bible, 41, u"spa"_s, u"ofxbible"_s)
             .isEmpty());

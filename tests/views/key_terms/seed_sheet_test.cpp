@@ -1,13 +1,19 @@
 #include "app/app_scope.h"
 #include "app/main_window.h"
+#include "models/key_terms/key_term_query.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/key_terms/active_glossary.h"
 #include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_seed_sheet.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/sheet.h"
 
@@ -15,6 +21,10 @@
 
 namespace orvel {
 namespace {
+
+QCoro::Task<QList<CatalogEntry>> installedEntries(std::shared_ptr<ContentBundleService> bundles) {
+    co_return co_await bundles->listInstalledEntries(false);
+}
 
 TEST(ProjectKeyTermSeedSheet, WithNothingInstalledOffersAHandMadeTermAndTheDownload) {
     test::TestApp app;
@@ -47,6 +57,94 @@ TEST(ProjectKeyTermSeedSheet, WithNothingInstalledOffersAHandMadeTermAndTheDownl
     }));
     app->goBack();
     app->settle();
+}
+
+/// The rows of the seed list, each as a screen reader names it.
+QStringList rowNames(const ListView& list) {
+    QStringList names;
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        names.append(list.model()->index(row, 0).data().toString());
+    }
+    return names;
+}
+
+QModelIndex rowOf(const ListView& list, const QString& title) {
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        const QModelIndex index = list.model()->index(row, 0);
+        if (index.data().toString().section(u", "_s, 0, 0) == title) {
+            return index;
+        }
+    }
+    return {};
+}
+
+void tapRow(const test::TestApp& app, ListView& list, const QString& title) {
+    const QModelIndex index = rowOf(list, title);
+    ASSERT_TRUE(index.isValid()) << title.toStdString();
+    list.scrollTo(index);
+    app->click(*list.viewport(), list.visualRect(index).center());
+}
+
+TEST(ProjectKeyTermSeedSheet, AddsTheTickedTermsOfTheInstalledContentWithTheirPassages) {
+    test::TestApp app;
+    const KeyTermsContext& keyTerms = app.context().keyTerms;
+    const std::shared_ptr<ContentBundleService> bundles = keyTerms.makeBundles();
+    for (const QString& id : {u"ofxguide-eng-41"_s, u"ofxdict-eng-0"_s}) {
+        ASSERT_TRUE(test::await(bundles->importContentBundle(test::fixtureBundle(id))));
+    }
+    const QString projectId = app.state().projects().activeProjectId();
+    const auto open = [&] {
+        return showProjectKeyTermSeedSheet(
+            keyTerms, {.listInstalledEntries = [bundles] { return installedEntries(bundles); },
+                       .projectId = projectId});
+    };
+    auto shown = open();
+    auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(test::waitUntil([&] { return rowOf(*list, u"repent"_s).isValid(); }));
+    QStringList titles;
+    for (const QString& name : rowNames(*list)) {
+        titles.append(name.section(u", "_s, 0, 0));
+    }
+    // The dictionary's articles come before the guide's terms.
+    EXPECT_EQ(titles, (QStringList{app.l10n().projectKeyTermAdd(), u"Desert"_s, u"River"_s,
+                                   u"Roof"_s, u"messenger"_s, u"repent"_s}));
+
+    // A tick made while a filter hides other rows stays once it is cleared.
+    auto* filter = list->parentWidget()->findChild<TextField*>();
+    ASSERT_TRUE(filter);
+    app->fill(*filter, u" RIV"_s);
+    EXPECT_EQ(rowNames(*list).size(), 2) << rowNames(*list).join(u" | "_s).toStdString();
+    tapRow(app, *list, u"River"_s);
+    app->fill(*filter, {});
+    tapRow(app, *list, u"messenger"_s);
+    app->click(app.l10n().projectKeyTermSeedAdd(2));
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSeedAddedCount(2)));
+    test::await(std::move(shown));
+
+    const QList<ProjectKeyTerm> terms = sortedActiveKeyTerms(app.state());
+    const auto river = findProjectKeyTermByLabel(terms, u"River"_s);
+    const auto messenger = findProjectKeyTermByLabel(terms, u"messenger"_s);
+    ASSERT_TRUE(river && messenger);
+    EXPECT_EQ(terms.size(), 2);
+    EXPECT_EQ(river->passageRefs, (QList{TermPassageRange{41001004, 41001005}}));
+    EXPECT_EQ(messenger->passageRefs, (QList{TermPassageRange{41001001, 41001008}}));
+    EXPECT_FALSE(messenger->term.audioRef.isEmpty()) << "the guide's recording of the term";
+
+    // What is in the glossary now can no longer be ticked.
+    auto again = open();
+    list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(test::waitUntil([&] { return rowOf(*list, u"River"_s).isValid(); }));
+    const QModelIndex added = rowOf(*list, u"River"_s);
+    EXPECT_TRUE(added.data().toString().endsWith(app.l10n().projectKeyTermSeedAlreadyAdded()));
+    EXPECT_FALSE(added.flags().testFlag(Qt::ItemIsEnabled));
+    tapRow(app, *list, u"River"_s);
+    auto* add = app->tryFind(app.l10n().projectKeyTermSeedAdd(0));
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(add->isEnabled());
+    app->goBack();
+    test::await(std::move(again));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "utils/zip/zip_reader.h"
 #include "views/content_terms/end_user_terms_dialog.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/understand_terms/article_follow_history.h"
 #include "views/understand_terms/article_sheet.h"
@@ -97,7 +98,8 @@ TEST_F(ArticleSheetTest, GoingBackShowsEachArticleWhereItWasLeft) {
     test::await(sheet.follow(article(7, 80)));
     ASSERT_TRUE(test::waitUntil([&] { return bar.value() == 0; }));
     bar.setValue(150);
-    test::await(sheet.follow(article(8, 80)));
+    // Shorter than the place to go back to, which its own height must not cut.
+    test::await(sheet.follow(article(8, 1)));
     EXPECT_TRUE(sheet.history().canGoBack());
     EXPECT_EQ(sheet.currentArticle().contentId, 8);
 
@@ -110,6 +112,22 @@ TEST_F(ArticleSheetTest, GoingBackShowsEachArticleWhereItWasLeft) {
     EXPECT_TRUE(test::waitUntil([&] { return bar.value() == 300; })) << bar.value();
 }
 
+TEST_F(ArticleSheetTest, ANarrowSheetComesBackToTheEndOfALongArticle) {
+    // Its lines wrap here, so the article is at its tallest.
+    app->resize(360, 560);
+    DictionaryEntrySheet& sheet = open({article(1, 30)});
+    QScrollBar& bar = *sheet.body().verticalScrollBar();
+    app->settle();
+    const int end = bar.maximum();
+    ASSERT_GT(end, 0);
+    bar.setValue(end);
+    test::await(sheet.follow(article(2)));
+    app->settle();
+    test::await(sheet.goBack());
+    EXPECT_TRUE(test::waitUntil([&] { return bar.value() == end; }))
+        << bar.value() << " of " << end;
+}
+
 TEST_F(ArticleSheetTest, BackRetracesAFollowedLinkBeforeItClosesTheSheet) {
     DictionaryEntrySheet& sheet = open({article(1)});
     QPointer<DictionaryEntrySheet> alive(&sheet);
@@ -120,6 +138,19 @@ TEST_F(ArticleSheetTest, BackRetracesAFollowedLinkBeforeItClosesTheSheet) {
     EXPECT_EQ(sheet.currentArticle().contentId, 1);
     app->goBack();
     EXPECT_TRUE(test::waitUntil([&] { return !alive || !alive->isOpen(); }));
+}
+
+TEST_F(ArticleSheetTest, AnOpenListOfAFewPassagesLeavesTheRestToTheText) {
+    app->resize(360, 560);
+    DictionaryEntry river = article(1, 30);
+    river.passage = {{.startRef = u"41001004"_s, .endRef = u"41001005"_s}};
+    DictionaryEntrySheet& sheet = open({river});
+    app->click(app.l10n().projectKeyTermPassageCount(1));
+    app->settle();
+    const QList<ListView*> lists = sheet.findChildren<ListView*>();
+    ASSERT_EQ(lists.size(), 1);
+    ASSERT_TRUE(lists.first()->isVisible());
+    EXPECT_LE(lists.first()->height(), lists.first()->sizeHint().height());
 }
 
 TEST_F(ArticleSheetTest, FollowsNothingThatWouldChangeNothing) {

@@ -32,6 +32,15 @@ OrvelSelectableRegion::OrvelSelectableRegion(const Options& options)
     setText(options.text);
 }
 
+void OrvelSelectableRegion::setTextDirection(Qt::LayoutDirection direction) {
+    QTextOption option = document()->defaultTextOption();
+    if (option.textDirection() != direction) {
+        option.setTextDirection(direction);
+        document()->setDefaultTextOption(option);
+        remeasure();
+    }
+}
+
 void OrvelSelectableRegion::setText(const QString& text) {
     if (!_gauge || text != toPlainText()) {
         setPlainText(text);

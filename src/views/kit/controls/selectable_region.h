@@ -29,6 +29,9 @@ public:
 
     /// Unlike the base's, never reads markup.
     void setText(const QString& text);
+    /// Lays the text out in `direction` whatever its letters, as a title does in the interface's
+    /// direction.
+    void setTextDirection(Qt::LayoutDirection direction);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return {24, 0}; }
