@@ -167,20 +167,19 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
                              bttWavPeaks(wav));
         });
         const Timestamp modified = take.entry.modifiedAt.toLocal();
-        jobs.append(
-            {.stagedPath = stagedPath,
-             .label = title,
-             .take = importedTake(
-                 {.projectId = projectId,
-                  .passageId = passageId,
-                  .label = title,
-                  .indexReference = indexReference,
-                  .markers = markers,
-                  .sourceChecksum = checksum,
-                  .sourceId = toolImportSourceId(checksum, fingerprint, sourceTag, key),
-                  .createdAt = isPlausibleImportTime(modified) ? modified : _state.clock().now(),
-                  .fingerprint = fingerprint}),
-             .peaks = peaks});
+        jobs.append({.stagedPath = stagedPath,
+                     .label = title,
+                     .take = {.projectId = projectId,
+                              .passageId = passageId,
+                              .label = title,
+                              .indexReference = indexReference,
+                              .markers = markers,
+                              .sourceChecksum = checksum,
+                              .sourceId = toolImportSourceId(checksum, fingerprint, sourceTag, key),
+                              .createdAt =
+                                  isPlausibleImportTime(modified) ? modified : _state.clock().now(),
+                              .fingerprint = fingerprint},
+                     .peaks = peaks});
     }
 
     result.add(co_await run->convertAndApply(_state, _ffmpeg, std::move(jobs)));
