@@ -58,7 +58,7 @@ QCoro::Task<> convertOne(Converting* run, qsizetype index) {
         // Hundreds of envelopes would otherwise wait in memory until the takes are applied. A job
         // that brings its own peaks needs none.
         const QList<double> envelope = std::exchange(run->converted[index]->envelope, {});
-        if (job.peaks.isEmpty() && !envelope.isEmpty()) {
+        if (job.peaks.isNull() && !envelope.isEmpty()) {
             run->envelopes[index] = run->pipeline.state.takes().waveformWrittenAhead(envelope);
         }
     }
@@ -95,8 +95,8 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
         take.durationMs = converted->durationMs;
         take.checksum = *checksum;
         take.orderIndex = int(state.takes().recordingsFor(take.pericopeId).size());
-        if (!job.peaks.isEmpty()) {
-            take.waveformSamples = Waveform(job.peaks);
+        if (!job.peaks.isNull()) {
+            take.waveformSamples = job.peaks;
         } else if (const Waveform envelope = std::exchange(run->envelopes[index], {});
                    !envelope.isNull()) {
             take.waveformSamples = envelope;

@@ -35,7 +35,7 @@ struct ToolImportJob {
     /// passage's takes.
     ImportedTakeFacts take;
     /// A waveform drawn from the source itself, preferred to the conversion's.
-    QList<double> peaks;
+    Waveform peaks;
 };
 
 struct ToolImportOutcome {
