@@ -13,21 +13,34 @@ bool isSha256Hex(QStringView text) {
     return text.size() == 64 && decodeHex(text).has_value();
 }
 
-QCoro::Task<std::optional<QString>> sha256OfFile(QString path) {
-    return offThread([path = std::move(path)] { return sha256OfFileBlocking(path); });
-}
+namespace {
 
-std::optional<QString> sha256OfFileBlocking(const QString& path) {
+std::optional<QByteArray> sha256DigestOfFile(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         return std::nullopt;
     }
     try {
         Hasher hasher;
         readFileInChunks(path, [&hasher](QByteArrayView chunk) { hasher.add(chunk); });
-        return hasher.hexDigest();
+        return hasher.digest();
     } catch (const FileError&) {
         return std::nullopt;
     }
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> sha256OfFile(QString path) {
+    // Spelled out on the caller's thread: checksums are often kept for long, and each one made on
+    // a worker would pin memory that the worker's allocator could otherwise give back.
+    const auto digest =
+        co_await offThread([path = std::move(path)] { return sha256DigestOfFile(path); });
+    co_return digest ? std::optional(encodeHex(*digest)) : std::nullopt;
+}
+
+std::optional<QString> sha256OfFileBlocking(const QString& path) {
+    const auto digest = sha256DigestOfFile(path);
+    return digest ? std::optional(encodeHex(*digest)) : std::nullopt;
 }
 
 bool storedFileMatchesChecksum(const QString& path, const QString& checksum, qint64 expectedBytes) {

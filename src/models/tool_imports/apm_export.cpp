@@ -17,13 +17,13 @@ namespace {
 
 const Pattern subjectAnchorPattern(uR"(^\s*(\d+\.\d+)\s*-\s*(\d+\.\d+)\s*$)");
 
-/// One row of a table.
+/// One row of a table, pointing into it: a copy of every row would hold the tables twice.
 struct ApmRow {
     QString id;
     /// An object.
-    Json attributes;
+    const Json* attributes = nullptr;
     /// An object.
-    Json relationships;
+    const Json* relationships = nullptr;
 
     /// The attribute as trimmed text; none when missing or empty.
     [[nodiscard]] std::optional<QString> str(std::string_view name) const;
@@ -45,11 +45,11 @@ std::optional<QString> trimmedText(const Json& value) {
 }
 
 std::optional<QString> ApmRow::str(std::string_view name) const {
-    return trimmedText(jsonMember(attributes, name));
+    return trimmedText(jsonMember(*attributes, name));
 }
 
 std::optional<QString> ApmRow::relatedId(std::string_view name) const {
-    const Json& relation = jsonMember(relationships, name);
+    const Json& relation = jsonMember(*relationships, name);
     if (!relation.is_object()) {
         return std::nullopt;
     }
@@ -61,6 +61,7 @@ std::optional<QString> ApmRow::relatedId(std::string_view name) const {
 }
 
 QList<ApmRow> apmRows(const Json& table) {
+    static const Json noMembers = Json::object();
     const Json& list = table.is_object() ? jsonMember(table, "data") : table;
     QList<ApmRow> rows;
     if (!list.is_array()) {
@@ -79,8 +80,8 @@ QList<ApmRow> apmRows(const Json& table) {
         const Json& attributes = jsonMember(item, "attributes");
         const Json& relationships = jsonMember(item, "relationships");
         rows.append({.id = *id,
-                     .attributes = attributes.is_object() ? attributes : Json::object(),
-                     .relationships = relationships.is_object() ? relationships : Json::object()});
+                     .attributes = attributes.is_object() ? &attributes : &noMembers,
+                     .relationships = relationships.is_object() ? &relationships : &noMembers});
     }
     return rows;
 }
@@ -168,7 +169,7 @@ QStringList trailStates(QList<const ApmRow*> changes) {
 QSet<QString> doneStepIds(const ApmTables& tables) {
     QSet<QString> ids;
     for (const ApmRow& step : rowsOf(tables, u"orgworkflowsteps"_s)) {
-        const auto tool = decodeJson(jsonMember(step.attributes, "tool"));
+        const auto tool = decodeJson(jsonMember(*step.attributes, "tool"));
         if (!tool || !tool->is_object()) {
             continue;
         }
@@ -222,7 +223,7 @@ QList<ApmComment> joinComments(const ApmTables& tables, const QHash<QString, QSt
         if (comment.authorName.isEmpty()) {
             comment.authorName = nameOf(discussion->str("creator-user-id"));
         }
-        comment.anchor = apmDiscussionAnchor(jsonMember(discussion->attributes, "segments"),
+        comment.anchor = apmDiscussionAnchor(jsonMember(*discussion->attributes, "segments"),
                                              discussion->str("subject").value_or(QString()));
         comments.append(std::move(comment));
     }
@@ -240,9 +241,9 @@ QList<ApmComment> joinComments(const ApmTables& tables, const QHash<QString, QSt
 
 ApmMedia readMedia(const ApmRow& row, const QHash<QString, QString>& audioById) {
     ApmMedia media{.id = row.id,
-                   .version = asInt(jsonMember(row.attributes, "version-number")).value_or(1),
+                   .version = asInt(jsonMember(*row.attributes, "version-number")).value_or(1),
                    .transcription = row.str("transcription").value_or(QString()),
-                   .segments = decodeApmSegments(jsonMember(row.attributes, "segments")),
+                   .segments = decodeApmSegments(jsonMember(*row.attributes, "segments")),
                    .createdAt = timeOf(row.str("date-created"))};
     if (const auto url = audioById.constFind(row.id); url != audioById.cend()) {
         media.audioUrl = *url;
@@ -374,7 +375,8 @@ std::optional<ApmExport> parseApmExport(const ApmTables& tables) {
             continue;
         }
         sectionOrder.insert(
-            section.id, looseJsonDouble(jsonMember(section.attributes, "sequencenum")).value_or(0));
+            section.id,
+            looseJsonDouble(jsonMember(*section.attributes, "sequencenum")).value_or(0));
     }
 
     QHash<QString, QString> audioById;
@@ -386,8 +388,8 @@ std::optional<ApmExport> parseApmExport(const ApmTables& tables) {
 
     QHash<QString, QList<ApmMedia>> mediaByPassage;
     for (const ApmRow& row : rowsOf(tables, u"mediafiles"_s)) {
-        if (row.attributes.contains("artifact-type-id") &&
-            !jsonMember(row.attributes, "artifact-type-id").is_null()) {
+        if (row.attributes->contains("artifact-type-id") &&
+            !jsonMember(*row.attributes, "artifact-type-id").is_null()) {
             continue;
         }
         if (const auto passageId = row.str("passage-id")) {
@@ -419,7 +421,7 @@ std::optional<ApmExport> parseApmExport(const ApmTables& tables) {
         const auto sectionId =
             row.str("section-id") ? row.str("section-id") : row.relatedId("section");
         const auto attribute = [&row](std::string_view name) {
-            return asInt(jsonMember(row.attributes, name)).value_or(0);
+            return asInt(jsonMember(*row.attributes, name)).value_or(0);
         };
         ApmPassage passage{
             .id = row.id,
@@ -439,7 +441,7 @@ std::optional<ApmExport> parseApmExport(const ApmTables& tables) {
         placed.append(
             {.passage = std::move(passage),
              .sectionOrder = order,
-             .ownOrder = looseJsonDouble(jsonMember(row.attributes, "sequencenum")).value_or(0)});
+             .ownOrder = looseJsonDouble(jsonMember(*row.attributes, "sequencenum")).value_or(0)});
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         if (a.sectionOrder != b.sectionOrder) {

@@ -34,7 +34,7 @@ QList<CustomPassage> CustomPassageService::passages() const {
 }
 
 void CustomPassageService::add(const CustomPassage& passage) {
-    Rows(_preferences, key()).append(passage);
+    Rows::appendTo(_preferences, key(), passage);
 }
 
 void CustomPassageService::update(const CustomPassage& passage) {

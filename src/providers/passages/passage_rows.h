@@ -33,13 +33,21 @@ public:
     }
 
     void append(const Passage& passage) {
-        // Ids made from the time can repeat, and a row must not replace another.
-        auto rowId = passage.id;
-        while (_preferences.findRow(_key, {}, rowId)) {
-            rowId += u'+';
-        }
-        _entries.push_back({{.id = rowId}, std::nullopt});
+        _entries.push_back({{.id = freeRowId(_preferences, _key, passage.id)}, std::nullopt});
         write(_entries.back(), passage);
+    }
+
+    /// Appends one row without reading the list, so that adding to a long list stays cheap.
+    static void appendTo(PreferenceStore& preferences, const QString& key, const Passage& passage) {
+        QString rowId;
+        try {
+            rowId = freeRowId(preferences, key, passage.id);
+        } catch (const PreferenceTypeException&) {
+            // A list still stored as one text becomes rows first.
+            PassageRows(preferences, key).append(passage);
+            return;
+        }
+        preferences.putRow(key, {.id = rowId, .json = toJsonBytes(passage.toJson())});
     }
 
     /// False when no passage has its id.
@@ -111,6 +119,15 @@ private:
             _preferences.replaceRows(_key, rows);
             return rows;
         }
+    }
+
+    /// Ids made from the time can repeat, and a row must not replace another.
+    [[nodiscard]] static QString freeRowId(const PreferenceStore& preferences, const QString& key,
+                                           QString rowId) {
+        while (preferences.findRow(key, {}, rowId)) {
+            rowId += u'+';
+        }
+        return rowId;
     }
 
     [[nodiscard]] std::vector<PreferenceRow> rows() const {

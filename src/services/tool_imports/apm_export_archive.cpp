@@ -3,7 +3,21 @@
 #include "utils/json.h"
 #include "utils/literals.h"
 
+#include <QUtf8StringView>
+
 namespace orvel {
+namespace {
+
+// Well-formed text is read as it stands; anything else is first made well-formed, a byte-order mark
+// dropped, so that a table of hundreds of rows is not held in a second form as well.
+std::optional<Json> parseTable(const QByteArray& bytes) {
+    if (!bytes.startsWith("\xEF\xBB\xBF") && QUtf8StringView(bytes).isValidUtf8()) {
+        return tryParseJson(QByteArrayView(bytes));
+    }
+    return tryParseJson(QString::fromUtf8(bytes));
+}
+
+} // namespace
 
 ApmTables readApmTables(ZipReader& archive) {
     ApmTables tables;
@@ -26,7 +40,7 @@ ApmTables readApmTables(ZipReader& archive) {
         } catch (const ZipError&) {
             continue;
         }
-        if (auto json = tryParseJson(QString::fromUtf8(bytes))) {
+        if (auto json = parseTable(bytes)) {
             tables.insert(*table, *json);
         }
     }

@@ -58,6 +58,13 @@ RecordingStatus statusOf(ApmPassageStage stage) {
     return RecordingStatus::draft;
 }
 
+/// Where a recording of the export went: what its comments are sent after.
+struct RecordingOrigin {
+    QString mediaId;
+    QString passageId;
+    int version = 1;
+};
+
 QString missingAudioMessage(const ApmPassage& passage, const ApmMedia& media) {
     return u"Audio for \"%1\" (version %2) is not in the export."_s.arg(apmPassageLabel(passage))
         .arg(media.version);
@@ -169,58 +176,65 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     for (const auto& [passage, media] : unresolvedApmTakes(apm, entries, options.importAllTakes)) {
         result.errors.append(missingAudioMessage(passage, media));
     }
-    const QList<ApmTake> takes = resolveApmTakes(apm, entries, options.importAllTakes);
-    ImportPassageLookup passages(_preferences, projectId, _state.clock());
-    co_await run->beginTakes(int(takes.size()));
     const QString fingerprint = _state.identities().localFingerprint();
     QList<ToolImportJob> jobs;
-    jobs.reserve(takes.size());
-    QList<const ApmTake*> jobTakes;
+    QList<RecordingOrigin> jobOrigins;
     QHash<QString, QString> takeIdByMediaId;
     QHash<QString, QList<ApmTakeVersion>> versionsByPassageId;
-    const auto holds = [&](const ApmTake& take, const QString& takeId) {
-        takeIdByMediaId.insert(take.media.id, takeId);
-        versionsByPassageId[take.passage.id].append({takeId, take.media.version});
+    const auto holds = [&](const RecordingOrigin& origin, const QString& takeId) {
+        takeIdByMediaId.insert(origin.mediaId, takeId);
+        versionsByPassageId[origin.passageId].append({takeId, origin.version});
     };
-    for (const ApmTake& take : takes) {
-        const QString indexReference = apmIndexReference(take.passage);
-        const QString label = apmPassageLabel(take.passage);
-        const QString passageId = passages.passageFor(
-            {.title = indexReference.isEmpty() ? label : take.passage.title,
-             .bookName = apmCanonicalBookName(take.passage.bookNumber),
-             .reference = indexReference.isEmpty() ? QString() : apmReferenceDisplay(take.passage),
-             .indexReference = indexReference,
-             .lookupTitle = label});
-        const QString key = apmTakeKey(take.passage.id, take.media.id);
-        const StagedSource staged = co_await stageImportSource(
-            _state, opened.archive, take.entry, run->stagingFolder(), int(jobs.size()), passageId,
-            options.knownChecksums.value(key));
-        if (staged.presentTakeId) {
-            holds(take, *staged.presentTakeId);
-            ++result.takesSkipped;
-            run->advance();
-            continue;
+    {
+        // Gone once the jobs are made: each holds a copy of its passage.
+        const QList<ApmTake> takes = resolveApmTakes(apm, entries, options.importAllTakes);
+        ImportPassageLookup passages(_preferences, projectId, _state.clock());
+        co_await run->beginTakes(int(takes.size()));
+        jobs.reserve(takes.size());
+        for (const ApmTake& take : takes) {
+            const RecordingOrigin origin{.mediaId = take.media.id,
+                                         .passageId = take.passage.id,
+                                         .version = take.media.version};
+            const QString indexReference = apmIndexReference(take.passage);
+            const QString label = apmPassageLabel(take.passage);
+            const QString passageId = passages.passageFor(
+                {.title = indexReference.isEmpty() ? label : take.passage.title,
+                 .bookName = apmCanonicalBookName(take.passage.bookNumber),
+                 .reference =
+                     indexReference.isEmpty() ? QString() : apmReferenceDisplay(take.passage),
+                 .indexReference = indexReference,
+                 .lookupTitle = label});
+            const QString key = apmTakeKey(take.passage.id, take.media.id);
+            const StagedSource staged = co_await stageImportSource(
+                _state, opened.archive, take.entry, run->stagingFolder(), int(jobs.size()),
+                passageId, options.knownChecksums.value(key));
+            if (staged.presentTakeId) {
+                holds(origin, *staged.presentTakeId);
+                ++result.takesSkipped;
+                run->advance();
+                continue;
+            }
+            const QString& checksum = staged.checksum;
+            const Timestamp createdAt =
+                isPlausibleImportTime(take.media.createdAt)    ? *take.media.createdAt
+                : isPlausibleImportTime(take.entry.modifiedAt) ? take.entry.modifiedAt
+                                                               : _state.clock().now();
+            jobOrigins.append(origin);
+            jobs.append(
+                {.stagedPath = staged.path,
+                 .label = label,
+                 .take = {.projectId = projectId,
+                          .passageId = passageId,
+                          .label = label,
+                          .indexReference = indexReference,
+                          .markers = apmMarkersAndText(take.passage, take.media),
+                          .status =
+                              take.isNewest ? statusOf(take.passage.stage) : RecordingStatus::draft,
+                          .sourceChecksum = checksum,
+                          .sourceId = toolImportSourceId(checksum, fingerprint, sourceTag, key),
+                          .createdAt = createdAt,
+                          .fingerprint = fingerprint}});
         }
-        const QString& checksum = staged.checksum;
-        const Timestamp createdAt =
-            isPlausibleImportTime(take.media.createdAt)    ? *take.media.createdAt
-            : isPlausibleImportTime(take.entry.modifiedAt) ? take.entry.modifiedAt
-                                                           : _state.clock().now();
-        jobTakes.append(&take);
-        jobs.append(
-            {.stagedPath = staged.path,
-             .label = label,
-             .take = importedTake(
-                 {.projectId = projectId,
-                  .passageId = passageId,
-                  .label = label,
-                  .indexReference = indexReference,
-                  .markers = apmMarkersAndText(take.passage, take.media),
-                  .status = take.isNewest ? statusOf(take.passage.stage) : RecordingStatus::draft,
-                  .sourceChecksum = checksum,
-                  .sourceId = toolImportSourceId(checksum, fingerprint, sourceTag, key),
-                  .createdAt = createdAt,
-                  .fingerprint = fingerprint})});
     }
 
     const ToolImportOutcome outcome =
@@ -229,9 +243,9 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     result.takesSkipped += outcome.unchanged;
     result.passagesTouched = int(outcome.touchedPassageIds.size());
     result.errors += outcome.errors;
-    for (qsizetype index = 0; index < jobTakes.size(); ++index) {
+    for (qsizetype index = 0; index < jobOrigins.size(); ++index) {
         if (!outcome.holderIds[index].isEmpty()) {
-            holds(*jobTakes[index], outcome.holderIds[index]);
+            holds(jobOrigins[index], outcome.holderIds[index]);
         }
     }
 

@@ -132,16 +132,16 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
         jobs.append(
             {.stagedPath = staged.path,
              .label = stem,
-             .take = importedTake(
-                 {.projectId = projectId,
-                  .passageId = passageId,
-                  .label = title,
-                  .indexReference = indexReference,
-                  .markers = markers,
-                  .sourceChecksum = staged.checksum,
-                  .sourceId = toolImportSourceId(staged.checksum, fingerprint, sourceTag, key),
-                  .createdAt = isPlausibleImportTime(modified) ? modified : _state.clock().now(),
-                  .fingerprint = fingerprint})});
+             .take = {.projectId = projectId,
+                      .passageId = passageId,
+                      .label = title,
+                      .indexReference = indexReference,
+                      .markers = markers,
+                      .sourceChecksum = staged.checksum,
+                      .sourceId = toolImportSourceId(staged.checksum, fingerprint, sourceTag, key),
+                      .createdAt =
+                          isPlausibleImportTime(modified) ? modified : _state.clock().now(),
+                      .fingerprint = fingerprint}});
     }
 
     result.add(co_await run->convertAndApply(_state, _ffmpeg, std::move(jobs)));

@@ -7,6 +7,7 @@
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
 #include "scripture/book_names.h"
 #include "services/tool_imports/btt_export_archive.h"
 #include "services/tool_imports/imported_take.h"
@@ -170,17 +171,18 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
         jobs.append(
             {.stagedPath = stagedPath,
              .label = title,
-             .take = importedTake(
-                 {.projectId = projectId,
-                  .passageId = passageId,
-                  .label = title,
-                  .indexReference = indexReference,
-                  .markers = markers,
-                  .sourceChecksum = checksum,
-                  .sourceId = toolImportSourceId(checksum, fingerprint, sourceTag, key),
-                  .createdAt = isPlausibleImportTime(modified) ? modified : _state.clock().now(),
-                  .fingerprint = fingerprint}),
-             .peaks = peaks});
+             .take = {.projectId = projectId,
+                      .passageId = passageId,
+                      .label = title,
+                      .indexReference = indexReference,
+                      .markers = markers,
+                      .sourceChecksum = checksum,
+                      .sourceId = toolImportSourceId(checksum, fingerprint, sourceTag, key),
+                      .createdAt =
+                          isPlausibleImportTime(modified) ? modified : _state.clock().now(),
+                      .fingerprint = fingerprint},
+             // Written now, so that hundreds of waveforms do not wait in memory.
+             .peaks = peaks.isEmpty() ? Waveform() : _state.takes().waveformWrittenAhead(peaks)});
     }
 
     result.add(co_await run->convertAndApply(_state, _ffmpeg, std::move(jobs)));

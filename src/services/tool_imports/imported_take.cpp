@@ -29,10 +29,9 @@ constexpr int earliestPlausibleYear = 2000;
 
 ImportPassageLookup::ImportPassageLookup(PreferenceStore& preferences, const QString& projectId,
                                          const Clock& clock)
-    : _preferences(preferences), _projectId(projectId), _clock(clock) {
-    CustomPassageService service(_preferences);
-    service.load(_projectId);
-    for (const CustomPassage& passage : service.passages()) {
+    : _service(preferences), _clock(clock) {
+    _service.load(projectId);
+    for (const CustomPassage& passage : _service.passages()) {
         if (!passage.indexReference.isEmpty()) {
             _byReference.insert(passage.indexReference, passage.id);
         } else if (!passage.title.isEmpty()) {
@@ -55,9 +54,7 @@ QString ImportPassageLookup::passageFor(const Wanted& wanted) {
                                 .indexReference = wanted.indexReference,
                                 .createdAt = _clock.now(),
                                 .countsTowardProgress = true};
-    CustomPassageService service(_preferences);
-    service.load(_projectId);
-    service.add(passage);
+    _service.add(passage);
     lookup.insert(key, passage.id);
     return passage.id;
 }

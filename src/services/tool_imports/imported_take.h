@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/takes/translation_recording.h"
+#include "providers/passages/custom_passage_service.h"
 #include "utils/task.h"
 #include "utils/zip/zip_reader.h"
 
@@ -36,8 +37,8 @@ public:
     [[nodiscard]] QString passageFor(const Wanted& wanted);
 
 private:
-    PreferenceStore& _preferences;
-    QString _projectId;
+    /// Read once: each passage made is only added.
+    CustomPassageService _service;
     const Clock& _clock;
     QHash<QString, QString> _byReference;
     QHash<QString, QString> _byTitle;

@@ -29,8 +29,9 @@ constexpr qsizetype longestStagedExtension = 5;
 
 struct Converting {
     ToolImportPipeline pipeline;
-    /// Never written, so that no access copies the jobs of an import of hundreds of takes.
-    const QList<ToolImportJob> jobs;
+    /// Held by this run alone, so that no access copies them. A job is emptied once its take is
+    /// stored.
+    QList<ToolImportJob> jobs;
     QList<std::optional<ImportedAudio>> converted;
     /// The envelopes of those converted, as the store holds them.
     QList<Waveform> envelopes;
@@ -57,7 +58,7 @@ QCoro::Task<> convertOne(Converting* run, qsizetype index) {
         // Hundreds of envelopes would otherwise wait in memory until the takes are applied. A job
         // that brings its own peaks needs none.
         const QList<double> envelope = std::exchange(run->converted[index]->envelope, {});
-        if (job.peaks.isEmpty() && !envelope.isEmpty()) {
+        if (job.peaks.isNull() && !envelope.isEmpty()) {
             run->envelopes[index] = run->pipeline.state.takes().waveformWrittenAhead(envelope);
         }
     }
@@ -75,8 +76,8 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
     OrvelAppState& state = run->pipeline.state;
     for (qsizetype index = 0; index < run->jobs.size(); ++index) {
         outcome->holderIds.append(QString());
-        const ToolImportJob& job = run->jobs[index];
-        // Taken out, so that nothing of the conversion outlives its take.
+        // Taken out, so that nothing of the job or its conversion outlives its take.
+        const ToolImportJob job = std::exchange(run->jobs[index], {});
         const std::optional<ImportedAudio> converted = std::exchange(run->converted[index], {});
         if (!converted) {
             outcome->errors.append(u"Could not import audio for "_s + quoted(job.label) + u'.');
@@ -89,13 +90,13 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
             co_await offThread([path = converted->path] { QFile::remove(path); });
             continue;
         }
-        TranslationRecording take = job.take;
+        TranslationRecording take = importedTake(job.take);
         take.filePath = converted->path;
         take.durationMs = converted->durationMs;
         take.checksum = *checksum;
         take.orderIndex = int(state.takes().recordingsFor(take.pericopeId).size());
-        if (!job.peaks.isEmpty()) {
-            take.waveformSamples = Waveform(job.peaks);
+        if (!job.peaks.isNull()) {
+            take.waveformSamples = job.peaks;
         } else if (const Waveform envelope = std::exchange(run->envelopes[index], {});
                    !envelope.isNull()) {
             take.waveformSamples = envelope;

@@ -2,6 +2,7 @@
 
 #include "models/takes/translation_recording.h"
 #include "platform/audio/ffmpeg.h"
+#include "services/tool_imports/imported_take.h"
 #include "utils/task.h"
 
 #include <QHash>
@@ -29,11 +30,12 @@ struct ToolImportJob {
     QString stagedPath;
     /// Names the take in messages.
     QString label;
-    /// Everything but what the conversion settles: the file, its length, its waveform, its
-    /// checksum and its place among the passage's takes.
-    TranslationRecording take;
+    /// What the take says of itself. The record is made only when it is stored, with what the
+    /// conversion settles: the file, its length, its waveform, its checksum and its place among the
+    /// passage's takes.
+    ImportedTakeFacts take;
     /// A waveform drawn from the source itself, preferred to the conversion's.
-    QList<double> peaks;
+    Waveform peaks;
 };
 
 struct ToolImportOutcome {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/ffmpeg.h"
+#include "platform/memory/freed_memory.h"
 #include "services/tool_imports/tool_import_pipeline.h"
 #include "utils/task.h"
 #include "utils/zip/zip_reader.h"
@@ -57,6 +58,9 @@ template <typename Read>
     auto archive = std::make_shared<ZipReader>(path);
     validateToolExportBounds(*archive, bounds);
     auto contents = read(*archive);
+    // What the reader built on its way, such as the trees of an export's tables, is freed now; on a
+    // worker the allocator would keep it for that worker throughout the import.
+    returnFreedMemoryToSystem();
     return {std::move(archive), std::move(contents)};
 }
 

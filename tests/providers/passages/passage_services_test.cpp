@@ -68,6 +68,13 @@ TEST_F(PassageServices, TheFirstProjectTakesTheGlobalListOver) {
     EXPECT_TRUE(profile.preferences().keys().isEmpty());
 }
 
+TEST_F(PassageServices, APassageAddedToAListStoredAsTextJoinsIt) {
+    profile.preferences().setString(u"custom_passages"_s, uR"([{"id":"a"}])"_s);
+    CustomPassageService(profile.preferences()).add({.id = u"b"_s});
+    profile.reopenPreferences();
+    EXPECT_EQ(storedIds({}), u"ab"_s);
+}
+
 TEST_F(PassageServices, ADamagedRowStaysStoredAndHarmsNoOther) {
     const PreferenceRow damaged{.id = u"a"_s, .json = R"({"id":7)"};
     profile.preferences().putRow(u"custom_passages_p1"_s, damaged);

@@ -70,6 +70,26 @@ TEST_F(ExportArchives, ApmTablesComeFromTheDataFolderOnly) {
     EXPECT_EQ(withPtf(path, failing, -1), -1);
 }
 
+TEST_F(ExportArchives, ApmTablesReadAsTextWhateverTheirBytes) {
+    const std::pair<QByteArray, QString> cases[] = {
+        {R"([{"id": "9", "attributes": {"name": "Ä"}}])", u"Ä"_s},
+        {"\xEF\xBB\xBF"
+         R"([{"id": "9", "attributes": {"name": "A"}}])",
+         u"A"_s},
+        {R"([{"id": "9", "attributes": {"name": "A)"
+         "\xFF"
+         R"("}}])",
+         u"A\uFFFD"_s},
+    };
+    for (const auto& [projects, name] : cases) {
+        ZipReader archive(write({{u"data/1_passages.json"_s, R"([{"id": "p1"}])"},
+                                 {u"data/2_projects.json"_s, projects}}));
+        const auto apm = readApmExport(archive);
+        ASSERT_TRUE(apm) << projects.toStdString();
+        EXPECT_EQ(apm->projectName, name) << projects.toStdString();
+    }
+}
+
 TEST_F(ExportArchives, AvttPassagesGroupAudioWithTimecodes) {
     ZipReader archive(write({
         {u"Luke 1.1-4-timecodes.txt"_s, "0\t1\tLUK 1:1"},
