@@ -137,6 +137,7 @@ const Scene compliance("compliance-report", [](TestApp& app, const Shoot& shoot)
                      .takeId = u"rec_2"_s,
                      .backTranslation = text});
     card->setExpanded(true);
+    expect([&] { return app->shows(app.l10n().moreActions()); }, "no saved report was shown");
     app->settle();
     shoot(u"compliance-card-other-language"_s);
 });

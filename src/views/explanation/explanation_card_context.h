@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/kit/controls/pressable.h"
 #include "views/kit/ui.h"
 #include "views/understand/understand_conditions.h"
 
@@ -21,8 +22,9 @@ struct ExplanationCardHooks {
     std::function<void()> onBeforeReadAloud;
     /// Steps the speech rate, and ends once it is applied.
     std::function<QCoro::Task<>()> onCycleSpeechRate;
-    /// Lets the user pick a voice, and ends once it is chosen.
-    std::function<QCoro::Task<>()> onChangeVoice;
+    /// Lets the user pick a voice; `onChosen` runs once one is applied, and never when the user
+    /// closes the list without choosing.
+    std::function<void(Callback onChosen)> onChangeVoice;
     std::function<void(const QString& key)> onOpenFocus;
     std::function<void(const ReferenceAudio&)> onTogglePin;
 };

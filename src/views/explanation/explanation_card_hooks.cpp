@@ -42,10 +42,10 @@ ExplanationCardHooks explanationCardHooks(UnderstandPlaybackController& player, 
             },
         .onBeforeReadAloud = [&player] { launch(player.prepareSharedTtsResourceSwitch()); },
         .onCycleSpeechRate = [&player] { return player.cycleTtsSpeed(); },
-        .onChangeVoice = [ui, &tts, &state]() -> QCoro::Task<> {
-            showTtsVoicePicker(ui, tts, state.settings());
-            return readyTask();
-        },
+        .onChangeVoice =
+            [ui, &tts, &state](Callback onChosen) {
+                showTtsVoicePicker(ui, tts, state.settings(), {.onChanged = std::move(onChosen)});
+            },
         .onOpenFocus = std::move(onOpenFocus),
         .onTogglePin =
             [&state](const ReferenceAudio& reference) {

@@ -294,7 +294,7 @@ void PassageExplanationCard::refreshReading(bool audioPossible, bool textShown) 
                                        }
                                    }};
     if (!_app.tts.voices().isEmpty() && _app.hooks.onChangeVoice) {
-        actions.onChangeVoice = [this] { launch(changeVoice()); };
+        actions.onChangeVoice = [this] { changeVoice(); };
     }
     if (audioPossible) {
         actions.onToggleText = [&settings] {
@@ -362,11 +362,14 @@ QCoro::Task<> PassageExplanationCard::cycleSpeed() {
     reSpeakIfLive();
 }
 
-QCoro::Task<> PassageExplanationCard::changeVoice() {
-    if (const auto pick = _app.hooks.onChangeVoice) {
-        co_await guarded(this, pick());
+void PassageExplanationCard::changeVoice() {
+    if (_app.hooks.onChangeVoice) {
+        _app.hooks.onChangeVoice([self = QPointer(this)] {
+            if (self) {
+                self->reSpeakIfLive();
+            }
+        });
     }
-    reSpeakIfLive();
 }
 
 void PassageExplanationCard::showActions() {

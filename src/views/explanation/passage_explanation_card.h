@@ -59,7 +59,7 @@ private:
     void readFrom(int sentence);
     void reSpeakIfLive();
     [[nodiscard]] QCoro::Task<> cycleSpeed();
-    [[nodiscard]] QCoro::Task<> changeVoice();
+    void changeVoice();
     void showActions();
     /// On the tab the text's box eases to the height of its text, up to its limit, whenever that
     /// changes; its top stays in place.

@@ -1,7 +1,9 @@
 #include "models/assist/recording_prompt.h"
+#include "platform/desktop/network_monitor.h"
 #include "providers/assist/assist_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
 #include "screens/refine/ai_tools_bar.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
@@ -13,6 +15,7 @@
 #include "views/helper_chat/helper_chat_chip.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/controls/text_field.h"
+#include "views/speech/sentence_text.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +158,51 @@ TEST_F(AiToolsBarTest, TheChipOpensTheChatAboutTheTakeAndHidesOfflineUntilThereI
     app.network.setKinds({ConnectionKind::none});
     app->settle();
     EXPECT_TRUE(app->shows(l10n.helperOpen())) << "offline, with a conversation to read";
+}
+
+TEST_F(AiToolsBarTest, ChecksTheTakeOnceAndShowsTheSavedCheckForAnEditedTextOffline) {
+    TestApp app(options());
+    const AppLocalizations& l10n = app.l10n();
+    makeAssistUsable(app);
+    Project project = *app.state().projects().activeProject();
+    project.translationBrief = TranslationBrief{.targetAudience = u"Young readers"_s,
+                                                .translationPhilosophy = u"Meaning first"_s};
+    app.state().projects().updateProject(project);
+    // The report's text shows beside its reading aloud.
+    app.state().settings().toggleShowPlaybackText(PlaybackTextContentType::assist);
+    const auto showsReport = [&] {
+        return waitUntil([&] {
+            return std::ranges::any_of(app->all<SentenceText>(), [&](const SentenceText* text) {
+                return text->accessibleName().contains(u"Close to the brief."_s);
+            });
+        });
+    };
+    const TranslationRecording take = openInRefine(app);
+    _backend.answerAi(u"assess_back_translation"_s,
+                      Json{{"overallNote", "Close to the brief."}, {"findings", Json::array()}});
+    ASSERT_TRUE(app->waitFor(l10n.refineCheckBackTranslationTitle()));
+    app->click(l10n.refineCheckBackTranslationTitle());
+    ASSERT_TRUE(showsReport());
+    const auto checks = [&] { return _backend.requestsTo(u"ai-assist"_s).size(); };
+    ASSERT_EQ(checks(), 1);
+    const Json body = parseJson(_backend.requestsTo(u"ai-assist"_s).front().body);
+    EXPECT_EQ(body.at("backTranslation"),
+              "Before all things there was light.\nLight was with God from the start.");
+
+    app->click(l10n.refineCheckBackTranslationTitle());
+    ASSERT_TRUE(waitUntil([&] { return app->all<SentenceText>().isEmpty(); }));
+    app->click(l10n.refineCheckBackTranslationTitle());
+    ASSERT_TRUE(showsReport());
+    EXPECT_EQ(checks(), 1) << "reopening shows the saved check";
+
+    app.network.setKinds({ConnectionKind::none});
+    app->settle();
+    QList<TranslationVerseMarker> markers = take.verseMarkers;
+    markers[1].backTranslation = u"Light was with God from the beginning."_s;
+    ASSERT_TRUE(app.state().takes().setRecordingMarkers(take.id, markers));
+    EXPECT_TRUE(app->waitFor(l10n.assistOfflineCached()));
+    EXPECT_TRUE(showsReport());
+    EXPECT_EQ(checks(), 1);
 }
 
 TEST_F(AiToolsBarTest, StaysEmptyWithoutTheAssistant) {

@@ -121,6 +121,25 @@ TEST_F(ExplanationOnTheStudyTab, AFailedRegenerationKeepsTheExplanationShown) {
     EXPECT_FALSE(app->shows(app.l10n().assistError())) << "the explanation stands in its place";
 }
 
+TEST_F(ExplanationOnTheStudyTab, AnotherVoiceIsHeardOnlyOnceItIsChosen) {
+    app.state().assist().savePassageExplanation(mark.id,
+                                                {.result = {.summary = u"John prepares the way."_s},
+                                                 .briefFingerprint = brief.contentFingerprint(),
+                                                 .language = u"en"_s});
+    app->settle();
+    app->click(app.l10n().ttsListen());
+    const QStringList& spoken = app.speech.speech.spoken;
+    ASSERT_TRUE(test::waitUntil([&] { return spoken.size() == 1; }));
+
+    app->click(app.l10n().ttsChangeVoice());
+    ASSERT_TRUE(app->waitFor(u"Brian"_s));
+    app->settle();
+    EXPECT_EQ(spoken.size(), 1) << "nothing changed while the list is open";
+    app->click(u"Brian"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return spoken.size() == 2; }))
+        << "the reading starts again in the new voice";
+}
+
 TEST_F(ExplanationOnTheStudyTab, OfflineItSaysToConnectAndFailuresOfferARetry) {
     goOffline();
     app->click(app.l10n().understandExplainTitle());
