@@ -193,7 +193,8 @@ void ProgressSummaryScreen::refreshActions() {
     // Without the assistant there is nothing to ask again, and nothing is offered of it.
     const bool onSummary = !onCoverage && offersSummary();
     _more->setVisible(onCoverage && _controller->projectHasTakes());
-    _copy->setVisible(onSummary && _controller->summary().has_value() && !_controller->isLoading());
+    // A summary being made again stays under the wait, and can still be copied.
+    _copy->setVisible(onSummary && _controller->summary().has_value());
     _regenerate->setVisible(onSummary);
     _regenerate->setEnabled(!_controller->isLoading());
 }
@@ -201,8 +202,8 @@ void ProgressSummaryScreen::refreshActions() {
 void ProgressSummaryScreen::showSummary() {
     if (_unlock) {
         const AssistStore& assist = _app.state.assist();
-        _unlock->setVisible(!_unlockDismissed && !assist.hasMinimalBrief() &&
-                            assist.canEditActiveBrief());
+        _unlock->setVisible(!_unlockDismissed &&
+                            shouldShowBriefUnlock(assist, assist.isBackendConfigured()));
     }
     const bool loading = _controller->isLoading();
     _waitBox->setVisible(loading);

@@ -261,6 +261,28 @@ TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
     EXPECT_FALSE(app.state().assist().cachedProgressSummary());
 }
 
+TEST_F(ProgressScreenTest, CancellingARegenerateKeepsTheSummaryAndItsCopy) {
+    test::TestApp app(options());
+    makeScripture(app);
+    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    app.state().assist().saveProgressSummary(
+        {.narrative = u"Mark is under way."_s,
+         .checkedAt = _clock.now(),
+         .stalenessKey = scanProjectProgress(app.state()).stalenessKey,
+         .language = u"en"_s});
+    openSummary(app);
+    ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
+    _backend.failNext(u"ai-assist"_s, {.stall = true});
+    app->click(app.l10n().assistRegenerate());
+    ASSERT_TRUE(app->waitFor(app.l10n().assistGenerating()));
+    EXPECT_TRUE(app->shows(app.l10n().copyButton())) << "the summary under the wait is kept";
+    _clock.advance(45s);
+    app->clickWhenReady(app.l10n().aiWaitCancel());
+    ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
+    EXPECT_FALSE(app->shows(app.l10n().assistCancelled()));
+    EXPECT_EQ(app.state().assist().cachedProgressSummary()->narrative, u"Mark is under way.");
+}
+
 TEST_F(ProgressScreenTest, TagsASummaryMadeInAnotherLanguage) {
     test::TestApp app(options());
     makeScripture(app);
