@@ -54,8 +54,8 @@ DivisionType defaultCoverageDivision(const SelectionStore& selection) {
     return isCoverageDivision(current) ? current : selection.lastStructuralDivision();
 }
 
-constexpr Topics summaryTopics =
-    Topic::takes | Topic::projects | Topic::activeProject | Topic::assist | Topic::settings;
+constexpr Topics summaryTopics = Topic::takes | Topic::projects | Topic::activeProject |
+                                 Topic::assist | Topic::settings | Topic::identities;
 
 } // namespace
 
