@@ -74,7 +74,9 @@ ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
       _copy(appBar().addAction({.icon = Icon::ContentCopy, .onTap = [this] { copySummary(); }})),
       _regenerate(
           appBar().addAction({.icon = Icon::Refresh, .onTap = [this] { _controller->refresh(); }})),
-      _tabs(new TabBar({.onPrimary = true, .onChanged = [this](int index) { chooseTab(index); }})),
+      _tabs(new TabBar({.onPrimary = true,
+                        .wholeTabIndicator = true,
+                        .onChanged = [this](int index) { chooseTab(index); }})),
       _coveragePage(createCoverageTab()),
       _summaryPage(createSummaryTab()) {
     setObjectName(u"progressSummaryScreen"_s);

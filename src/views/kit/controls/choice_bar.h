@@ -122,6 +122,8 @@ struct TabBarOptions {
     int selected = 0;
     /// Drawn in white for a band of the primary colour, the other tabs faded.
     bool onPrimary = false;
+    /// The chosen tab is underlined across its whole width, and the bar draws no line of its own.
+    bool wholeTabIndicator = false;
     std::function<void(int)> onChanged;
 };
 
@@ -140,6 +142,7 @@ protected:
 
 private:
     bool _onPrimary;
+    bool _wholeTabIndicator;
 };
 
 /// The main destinations, along the bottom of the window.
