@@ -146,7 +146,10 @@ QWidget* ProgressSummaryScreen::createSummaryTab() {
     _unlockBox = column({.padding = {16, 16, 16, 0}, .maxWidth = readingWidth}, {});
     auto* page = new QWidget;
     _waitBox = boxed(centered(_wait));
-    page->setLayout(column({_unlockBox, expanded(_waitBox), expanded(scroll)}));
+    _message = new Label({.align = TextAlign::Center});
+    _messageBox = boxed(centered(column({.padding = 32, .maxWidth = readingWidth}, {_message})));
+    page->setLayout(
+        column({_unlockBox, expanded(_waitBox), expanded(_messageBox), expanded(scroll)}));
     return page;
 }
 
@@ -208,8 +211,11 @@ void ProgressSummaryScreen::showSummary() {
                             shouldShowBriefUnlock(assist, assist.isBackendConfigured()));
     }
     const bool loading = _controller->isLoading();
+    const auto& summary = _controller->summary();
+    const bool failed = _controller->failure() != SummaryFailure::none;
     _waitBox->setVisible(loading);
-    _summaryScroll->setVisible(!loading);
+    _messageBox->setVisible(!loading && (failed || !summary));
+    _summaryScroll->setVisible(!loading && !failed && summary);
     // The wait counts from when it began, whatever changes meanwhile.
     if (loading != _waiting) {
         _waiting = loading;
@@ -220,22 +226,17 @@ void ProgressSummaryScreen::showSummary() {
     }
     const AppLocalizations& l10n = _app.l10n();
     _summaryContent->clear();
-    const auto centredMessage = [this](const QString& text, const TextStyle& style) {
-        _summaryContent->add(
-            column({.padding = 32},
-                   {new Label({.text = text, .style = style, .align = TextAlign::Center})}));
-    };
-    if (_controller->failure() != SummaryFailure::none) {
-        centredMessage(_controller->failure() == SummaryFailure::cancelled
-                           ? l10n.assistCancelled()
-                           : l10n.briefAssistantUnreachable(),
-                       type::bodyLarge.colored(colors::error));
-    } else if (const auto& summary = _controller->summary()) {
+    if (failed) {
+        _message->setText(_controller->failure() == SummaryFailure::cancelled
+                              ? l10n.assistCancelled()
+                              : l10n.briefAssistantUnreachable());
+        _message->setTextStyle(type::bodyLarge.colored(colors::error));
+    } else if (summary) {
         addSummary(*_summaryContent, *summary);
     } else {
-        centredMessage(_controller->passageCount() > 0 ? l10n.briefAssistantUnavailable()
-                                                       : l10n.progressNoRecordings(),
-                       type::bodyLarge.muted());
+        _message->setText(_controller->passageCount() > 0 ? l10n.briefAssistantUnavailable()
+                                                          : l10n.progressNoRecordings());
+        _message->setTextStyle(type::bodyLarge.muted());
     }
 }
 
