@@ -326,17 +326,17 @@ TEST_F(ProgressScreenTest, TellsOfAFailedExportAndThenExportsAgain) {
     makeScripture(app);
     app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     app->click(app.l10n().briefProjectProgressButton());
-    const QString saved = app.profile.outsidePath(u"chapters.xlsx"_s);
+    const QString saved = app.profile.outsidePath(u"progress.xlsx"_s);
     // A file stands where the folder would be.
     const QString blocker = app.profile.outsidePath(u"blocker"_s);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(blocker).path()));
     ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));
-    app.fileDialogs.saveTargets.append(blocker + u"/chapters.xlsx"_s);
+    app.fileDialogs.saveTargets.append(blocker + u"/progress.xlsx"_s);
     app.fileDialogs.saveTargets.append(saved);
     for (const QString& notice :
          {app.l10n().exportFailed(), app.l10n().collectionShareDataExported()}) {
         app->clickWhenReady(app.l10n().moreActions());
-        app->click(app.l10n().progressExportChapterData());
+        app->click(app.l10n().progressExportData());
         app->click(app.l10n().exportDestinationSaveButton());
         ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == notice; }))
             << notice.toStdString();
