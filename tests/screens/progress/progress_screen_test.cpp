@@ -250,6 +250,19 @@ TEST_F(ProgressScreenTest, AsksOnceAndShowsTheCachedSummaryUntilTheWorkChanges) 
     EXPECT_EQ(summaryRequests().size(), 3);
 }
 
+TEST_F(ProgressScreenTest, AsksNothingOfAProjectWithoutTakes) {
+    test::TestApp app(options());
+    makeScripture(app);
+    app->click(app.l10n().briefProjectProgressButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().progressNoRecordings()));
+    EXPECT_FALSE(app->shows(app.l10n().moreActions()));
+    app->click(app.l10n().progressSummaryTab());
+    ASSERT_TRUE(app->waitFor(app.l10n().progressNoRecordings()));
+    EXPECT_FALSE(app->shows(app.l10n().copyButton()));
+    app->settle();
+    EXPECT_TRUE(summaryRequests().isEmpty());
+}
+
 TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
     test::TestApp app(options());
     makeScripture(app);
