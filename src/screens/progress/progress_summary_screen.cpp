@@ -75,6 +75,7 @@ ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
       _regenerate(
           appBar().addAction({.icon = Icon::Refresh, .onTap = [this] { _controller->refresh(); }})),
       _tabs(new TabBar({.onPrimary = true,
+                        .unchosenOnPrimary = 0.5,
                         .wholeTabIndicator = true,
                         .onChanged = [this](int index) { chooseTab(index); }})),
       _coveragePage(createCoverageTab()),

@@ -191,6 +191,7 @@ void SegmentedButton::paintChoice(QPainter& painter, const ChoicePaint& paint) c
 TabBar::TabBar(const Options& options)
     : ChoiceBar({}, {}),
       _onPrimary(options.onPrimary),
+      _unchosenOnPrimary(options.unchosenOnPrimary),
       _wholeTabIndicator(options.wholeTabIndicator) {
     setChoices(options.tabs);
     setSelected(options.selected);
@@ -205,11 +206,10 @@ QSize TabBar::choiceSize(const Choice& choice) const {
 
 void TabBar::paintChoice(QPainter& painter, const ChoicePaint& paint) const {
     const QRect& rect = paint.rect;
-    constexpr double unchosenOnPrimary = 0.5;
     constexpr double lineOnPrimary = 0.25;
     const QColor accent = _onPrimary ? colors::onPrimary : colors::primary;
     const QColor content =
-        mixed(_onPrimary ? faded(colors::onPrimary, unchosenOnPrimary) : colors::onSurfaceVariant,
+        mixed(_onPrimary ? faded(colors::onPrimary, _unchosenOnPrimary) : colors::onSurfaceVariant,
               accent, paint.selected);
     paint.drawInk(rect, 0);
     if (!_wholeTabIndicator) {

@@ -122,6 +122,8 @@ struct TabBarOptions {
     int selected = 0;
     /// Drawn in white for a band of the primary colour, the other tabs faded.
     bool onPrimary = false;
+    /// How strongly the other tabs show on that band.
+    double unchosenOnPrimary = 0.6;
     /// The chosen tab is underlined across its whole width, and the bar draws no line of its own.
     bool wholeTabIndicator = false;
     std::function<void(int)> onChanged;
@@ -142,6 +144,7 @@ protected:
 
 private:
     bool _onPrimary;
+    double _unchosenOnPrimary;
     bool _wholeTabIndicator;
 };
 
