@@ -68,6 +68,9 @@ const Scene progressWait(
         waitClock.advance(std::chrono::seconds(45));
         std::ignore = app->waitFor(app.l10n().aiWaitCancel());
         shoot(u"progress-still-working"_s);
+        app->click(app.l10n().aiWaitCancel());
+        std::ignore = app->waitFor(app.l10n().assistCancelled());
+        shoot(u"progress-cancelled"_s);
         // The page goes before the context that it was given.
         app->goBack();
         assistant->answer();

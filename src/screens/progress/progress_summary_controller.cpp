@@ -1,6 +1,7 @@
 #include "screens/progress/progress_summary_controller.h"
 
 #include "providers/assist/assist_store.h"
+#include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
@@ -83,14 +84,17 @@ bool ProgressSummaryController::projectHasTakes() const {
 
 const ProgressSummaryController::TakeFacts& ProgressSummaryController::takeFacts() const {
     // A whole Bible has thousands of takes, and the screen redraws on every change of the state.
+    // Whether takes without a project count depends on who the user is.
     const Project* project = _state.projects().activeProject();
     const TakeFacts stamp{.takesRevision = _state.takes().revision(),
                           .projectId = _state.projects().activeProjectId(),
                           .creatorFingerprint = project ? project->creatorFingerprint : QString(),
+                          .localFingerprint = _state.identities().localFingerprint(),
                           .briefFingerprint = _state.assist().activeBriefFingerprint()};
     if (!_takeFacts || _takeFacts->takesRevision != stamp.takesRevision ||
         _takeFacts->projectId != stamp.projectId ||
         _takeFacts->creatorFingerprint != stamp.creatorFingerprint ||
+        _takeFacts->localFingerprint != stamp.localFingerprint ||
         _takeFacts->briefFingerprint != stamp.briefFingerprint) {
         _takeFacts = stamp;
         _takeFacts->stalenessKey = scanProjectProgress(_state).stalenessKey;

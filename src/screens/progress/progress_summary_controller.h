@@ -64,6 +64,7 @@ private:
         quint64 takesRevision = 0;
         QString projectId;
         QString creatorFingerprint;
+        QString localFingerprint;
         QString briefFingerprint;
         QString stalenessKey;
         bool hasTakes = false;

@@ -54,8 +54,8 @@ DivisionType defaultCoverageDivision(const SelectionStore& selection) {
     return isCoverageDivision(current) ? current : selection.lastStructuralDivision();
 }
 
-constexpr Topics summaryTopics =
-    Topic::takes | Topic::projects | Topic::activeProject | Topic::assist | Topic::settings;
+constexpr Topics summaryTopics = Topic::takes | Topic::projects | Topic::activeProject |
+                                 Topic::assist | Topic::settings | Topic::identities;
 
 } // namespace
 
@@ -74,7 +74,10 @@ ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
       _copy(appBar().addAction({.icon = Icon::ContentCopy, .onTap = [this] { copySummary(); }})),
       _regenerate(
           appBar().addAction({.icon = Icon::Refresh, .onTap = [this] { _controller->refresh(); }})),
-      _tabs(new TabBar({.onPrimary = true, .onChanged = [this](int index) { chooseTab(index); }})),
+      _tabs(new TabBar({.onPrimary = true,
+                        .unchosenOnPrimary = 0.5,
+                        .wholeTabIndicator = true,
+                        .onChanged = [this](int index) { chooseTab(index); }})),
       _coveragePage(createCoverageTab()),
       _summaryPage(createSummaryTab()) {
     setObjectName(u"progressSummaryScreen"_s);
@@ -144,7 +147,10 @@ QWidget* ProgressSummaryScreen::createSummaryTab() {
     _unlockBox = column({.padding = {16, 16, 16, 0}, .maxWidth = readingWidth}, {});
     auto* page = new QWidget;
     _waitBox = boxed(centered(_wait));
-    page->setLayout(column({_unlockBox, expanded(_waitBox), expanded(scroll)}));
+    _message = new Label({.align = TextAlign::Center});
+    _messageBox = boxed(centered(column({.padding = 32, .maxWidth = readingWidth}, {_message})));
+    page->setLayout(
+        column({_unlockBox, expanded(_waitBox), expanded(_messageBox), expanded(scroll)}));
     return page;
 }
 
@@ -193,7 +199,8 @@ void ProgressSummaryScreen::refreshActions() {
     // Without the assistant there is nothing to ask again, and nothing is offered of it.
     const bool onSummary = !onCoverage && offersSummary();
     _more->setVisible(onCoverage && _controller->projectHasTakes());
-    _copy->setVisible(onSummary && _controller->summary().has_value() && !_controller->isLoading());
+    // A summary being made again stays under the wait, and can still be copied.
+    _copy->setVisible(onSummary && _controller->summary().has_value());
     _regenerate->setVisible(onSummary);
     _regenerate->setEnabled(!_controller->isLoading());
 }
@@ -201,12 +208,15 @@ void ProgressSummaryScreen::refreshActions() {
 void ProgressSummaryScreen::showSummary() {
     if (_unlock) {
         const AssistStore& assist = _app.state.assist();
-        _unlock->setVisible(!_unlockDismissed && !assist.hasMinimalBrief() &&
-                            assist.canEditActiveBrief());
+        _unlock->setVisible(!_unlockDismissed &&
+                            shouldShowBriefUnlock(assist, assist.isBackendConfigured()));
     }
     const bool loading = _controller->isLoading();
+    const auto& summary = _controller->summary();
+    const bool failed = _controller->failure() != SummaryFailure::none;
     _waitBox->setVisible(loading);
-    _summaryScroll->setVisible(!loading);
+    _messageBox->setVisible(!loading && (failed || !summary));
+    _summaryScroll->setVisible(!loading && !failed && summary);
     // The wait counts from when it began, whatever changes meanwhile.
     if (loading != _waiting) {
         _waiting = loading;
@@ -217,22 +227,17 @@ void ProgressSummaryScreen::showSummary() {
     }
     const AppLocalizations& l10n = _app.l10n();
     _summaryContent->clear();
-    const auto centredMessage = [this](const QString& text, const TextStyle& style) {
-        _summaryContent->add(
-            column({.padding = 32},
-                   {new Label({.text = text, .style = style, .align = TextAlign::Center})}));
-    };
-    if (_controller->failure() != SummaryFailure::none) {
-        centredMessage(_controller->failure() == SummaryFailure::cancelled
-                           ? l10n.assistCancelled()
-                           : l10n.briefAssistantUnreachable(),
-                       type::bodyLarge.colored(colors::error));
-    } else if (const auto& summary = _controller->summary()) {
+    if (failed) {
+        _message->setText(_controller->failure() == SummaryFailure::cancelled
+                              ? l10n.assistCancelled()
+                              : l10n.briefAssistantUnreachable());
+        _message->setTextStyle(type::bodyLarge.colored(colors::error));
+    } else if (summary) {
         addSummary(*_summaryContent, *summary);
     } else {
-        centredMessage(_controller->passageCount() > 0 ? l10n.briefAssistantUnavailable()
-                                                       : l10n.progressNoRecordings(),
-                       type::bodyLarge.muted());
+        _message->setText(_controller->passageCount() > 0 ? l10n.briefAssistantUnavailable()
+                                                          : l10n.progressNoRecordings());
+        _message->setTextStyle(type::bodyLarge.muted());
     }
 }
 

@@ -10,6 +10,7 @@ namespace orvel {
 class BriefUnlockCard;
 class FlexLayout;
 class IconButton;
+class Label;
 class PassageCoverageView;
 class SegmentedButton;
 class SummaryWaitIndicator;
@@ -81,6 +82,9 @@ private:
     BriefUnlockCard* _unlock = nullptr;
     SummaryWaitIndicator* _wait;
     QWidget* _waitBox;
+    /// Why no summary shows, in the middle of the tab.
+    Label* _message;
+    QWidget* _messageBox;
     FlexLayout* _summaryContent;
     QWidget* _summaryScroll;
 };

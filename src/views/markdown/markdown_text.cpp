@@ -68,7 +68,15 @@ void MarkdownText::setMarkdown(const QString& markdown) {
     ++_generation;
     std::vector<MathSpan> spans = findMath(markdown);
     spans.resize(std::min(spans.size(), placeholderCount));
+    // The reply's own characters of private use have no agreed picture, and would be taken for
+    // formulas.
     QString source = markdown;
+    for (QChar& character : source) {
+        if (character.unicode() >= firstPlaceholder &&
+            character.unicode() < firstPlaceholder + placeholderCount) {
+            character = QChar::ReplacementCharacter;
+        }
+    }
     for (std::size_t index = spans.size(); index-- > 0;) {
         source.replace(spans[index].start, spans[index].length,
                        QChar(char16_t(firstPlaceholder + index)));

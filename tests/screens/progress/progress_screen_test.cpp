@@ -17,6 +17,9 @@
 #include "support/waiting.h"
 #include "utils/promise.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -247,6 +250,19 @@ TEST_F(ProgressScreenTest, AsksOnceAndShowsTheCachedSummaryUntilTheWorkChanges) 
     EXPECT_EQ(summaryRequests().size(), 3);
 }
 
+TEST_F(ProgressScreenTest, AsksNothingOfAProjectWithoutTakes) {
+    test::TestApp app(options());
+    makeScripture(app);
+    app->click(app.l10n().briefProjectProgressButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().progressNoRecordings()));
+    EXPECT_FALSE(app->shows(app.l10n().moreActions()));
+    app->click(app.l10n().progressSummaryTab());
+    ASSERT_TRUE(app->waitFor(app.l10n().progressNoRecordings()));
+    EXPECT_FALSE(app->shows(app.l10n().copyButton()));
+    app->settle();
+    EXPECT_TRUE(summaryRequests().isEmpty());
+}
+
 TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
     test::TestApp app(options());
     makeScripture(app);
@@ -259,6 +275,28 @@ TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
     app->clickWhenReady(app.l10n().aiWaitCancel());
     EXPECT_TRUE(app->waitFor(app.l10n().assistCancelled()));
     EXPECT_FALSE(app.state().assist().cachedProgressSummary());
+}
+
+TEST_F(ProgressScreenTest, CancellingARegenerateKeepsTheSummaryAndItsCopy) {
+    test::TestApp app(options());
+    makeScripture(app);
+    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    app.state().assist().saveProgressSummary(
+        {.narrative = u"Mark is under way."_s,
+         .checkedAt = _clock.now(),
+         .stalenessKey = scanProjectProgress(app.state()).stalenessKey,
+         .language = u"en"_s});
+    openSummary(app);
+    ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
+    _backend.failNext(u"ai-assist"_s, {.stall = true});
+    app->click(app.l10n().assistRegenerate());
+    ASSERT_TRUE(app->waitFor(app.l10n().assistGenerating()));
+    EXPECT_TRUE(app->shows(app.l10n().copyButton())) << "the summary under the wait is kept";
+    _clock.advance(45s);
+    app->clickWhenReady(app.l10n().aiWaitCancel());
+    ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
+    EXPECT_FALSE(app->shows(app.l10n().assistCancelled()));
+    EXPECT_EQ(app.state().assist().cachedProgressSummary()->narrative, u"Mark is under way.");
 }
 
 TEST_F(ProgressScreenTest, TagsASummaryMadeInAnotherLanguage) {
@@ -294,6 +332,29 @@ TEST_F(ProgressScreenTest, ExportsAChapterWorkbookWithARowForEachChapterOfMark) 
     for (int chapter = 1; chapter <= 16; ++chapter) {
         EXPECT_EQ(rows[chapter][2], chapter);
     }
+}
+
+TEST_F(ProgressScreenTest, TellsOfAFailedExportAndThenExportsAgain) {
+    test::TestApp app(options());
+    makeScripture(app);
+    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    app->click(app.l10n().briefProjectProgressButton());
+    const QString saved = app.profile.outsidePath(u"progress.xlsx"_s);
+    // A file stands where the folder would be.
+    const QString blocker = app.profile.outsidePath(u"blocker"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(blocker).path()));
+    ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));
+    app.fileDialogs.saveTargets.append(blocker + u"/progress.xlsx"_s);
+    app.fileDialogs.saveTargets.append(saved);
+    for (const QString& notice :
+         {app.l10n().exportFailed(), app.l10n().collectionShareDataExported()}) {
+        app->clickWhenReady(app.l10n().moreActions());
+        app->click(app.l10n().progressExportData());
+        app->click(app.l10n().exportDestinationSaveButton());
+        ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == notice; }))
+            << notice.toStdString();
+    }
+    EXPECT_GT(workbookRows(saved).size(), 1u);
 }
 
 TEST_F(ProgressScreenTest, KeepsTheStageLensAcrossARestart) {

@@ -147,6 +147,14 @@ TEST(MarkdownText, LeavesPlainTextSetMeanwhileAlone) {
     EXPECT_EQ(text.toPlainText(), u"Plain"_s);
 }
 
+TEST(MarkdownText, PutsEachFormulaInItsOwnPlaceWhateverCharactersTheReplyHolds) {
+    MarkdownText text;
+    text.setMarkdown(u"\uE000 then $x$ and \uE001 $y$"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return drawnFormulas(text).size() == 2; }));
+    EXPECT_EQ(text.toPlainText(), u"\uFFFD then \uFFFC and \uFFFD \uFFFC"_s);
+    EXPECT_EQ(drawnFormulas(text), (QStringList{u"$x$"_s, u"$y$"_s}));
+}
+
 TEST(MarkdownText, ShowsBadTexAsCode) {
     MarkdownText text;
     text.setMarkdown(u"Broken: $x^^2$ and fine: $y$"_s);

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QSvgRenderer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,29 @@ TEST(MathTypesetter, DrawsFractionsRootsScriptsAndGreekAsMathematics) {
     // A fraction reaches below the baseline; a Greek letter barely does.
     EXPECT_GT(typesetter.known(u"\\frac{1}{2}"_s, MathLayout::Inline)->graphic->depth, 0.5);
     EXPECT_LT(typesetter.known(u"\\alpha"_s, MathLayout::Inline)->graphic->depth, 0.1);
+}
+
+TEST(MathTypesetter, KeepsTheInterfaceThreadFreeWhileTheEngineStarts) {
+    MathTypesetter typesetter;
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    clock.start();
+    ticker.start();
+    const MathOutcome outcome =
+        test::await(typesetter.typeset(u"\\frac{\\alpha}{\\sqrt{2}}"_s, MathLayout::Display));
+    const qint64 elapsed = clock.elapsed();
+    longestGap = std::max(longestGap, elapsed - lastTick);
+    ASSERT_TRUE(outcome.graphic) << outcome.error.toStdString();
+    // Starting the engine takes a good part of a second; the event loop turns all the while.
+    ASSERT_GT(elapsed, 50);
+    EXPECT_LT(longestGap, elapsed / 2) << "the interface waited " << longestGap << " ms";
 }
 
 TEST(MathTypesetter, ReportsBadTexAsAnErrorAndGoesOn) {

@@ -188,7 +188,11 @@ void SegmentedButton::paintChoice(QPainter& painter, const ChoicePaint& paint) c
                     type::labelLarge.colored(content));
 }
 
-TabBar::TabBar(const Options& options) : ChoiceBar({}, {}), _onPrimary(options.onPrimary) {
+TabBar::TabBar(const Options& options)
+    : ChoiceBar({}, {}),
+      _onPrimary(options.onPrimary),
+      _unchosenOnPrimary(options.unchosenOnPrimary),
+      _wholeTabIndicator(options.wholeTabIndicator) {
     setChoices(options.tabs);
     setSelected(options.selected);
     if (options.onChanged) {
@@ -202,19 +206,21 @@ QSize TabBar::choiceSize(const Choice& choice) const {
 
 void TabBar::paintChoice(QPainter& painter, const ChoicePaint& paint) const {
     const QRect& rect = paint.rect;
-    constexpr double unchosenOnPrimary = 0.6;
     constexpr double lineOnPrimary = 0.25;
     const QColor accent = _onPrimary ? colors::onPrimary : colors::primary;
     const QColor content =
-        mixed(_onPrimary ? faded(colors::onPrimary, unchosenOnPrimary) : colors::onSurfaceVariant,
+        mixed(_onPrimary ? faded(colors::onPrimary, _unchosenOnPrimary) : colors::onSurfaceVariant,
               accent, paint.selected);
     paint.drawInk(rect, 0);
-    painter.fillRect(QRect(0, rect.bottom(), rect.width(), 1),
-                     _onPrimary ? faded(colors::onPrimary, lineOnPrimary) : colors::outlineVariant);
+    if (!_wholeTabIndicator) {
+        painter.fillRect(QRect(0, rect.bottom(), rect.width(), 1),
+                         _onPrimary ? faded(colors::onPrimary, lineOnPrimary)
+                                    : colors::outlineVariant);
+    }
     const double width =
         drawIconAndText(painter, rect, paint.icon(), colorOr(paint.choice.color, content),
                         paint.choice.text, type::titleSmall.semiBold().colored(content));
-    const double line = width * paint.selected;
+    const double line = (_wholeTabIndicator ? rect.width() : width) * paint.selected;
     drawBox(painter, {(rect.width() - line) / 2, rect.height() - 3.0, line, 6},
             {.color = accent, .radius = 3});
     if (!paint.choice.badge.isEmpty()) {

@@ -122,6 +122,10 @@ struct TabBarOptions {
     int selected = 0;
     /// Drawn in white for a band of the primary colour, the other tabs faded.
     bool onPrimary = false;
+    /// How strongly the other tabs show on that band.
+    double unchosenOnPrimary = 0.6;
+    /// The chosen tab is underlined across its whole width, and the bar draws no line of its own.
+    bool wholeTabIndicator = false;
     std::function<void(int)> onChanged;
 };
 
@@ -140,6 +144,8 @@ protected:
 
 private:
     bool _onPrimary;
+    double _unchosenOnPrimary;
+    bool _wholeTabIndicator;
 };
 
 /// The main destinations, along the bottom of the window.
