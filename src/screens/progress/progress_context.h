@@ -3,6 +3,7 @@
 #include "screens/progress/progress_summary_controller.h"
 #include "views/context/view_context.h"
 
+#include <chrono>
 #include <functional>
 
 namespace orvel {
@@ -21,6 +22,8 @@ struct ProgressContext : ViewContext {
     ProgressSummaryController::AssistantFactory makeAssistant;
     /// Opens the short form that writes a first brief; the card that offers it shows only with it.
     std::function<void()> openBriefQuickStart;
+    /// How long a second of the summary's waiting line lasts.
+    std::chrono::milliseconds waitSecond = std::chrono::seconds(1);
 };
 
 } // namespace orvel

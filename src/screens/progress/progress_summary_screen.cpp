@@ -9,12 +9,13 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/progress/progress_scan.h"
-#include "screens/progress/summary_wait_indicator.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/passages/division_passage_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "views/assist/ai_wait_indicator.h"
+#include "views/branding/logo.h"
 #include "views/brief/brief_unlock_card.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
@@ -25,6 +26,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pills.h"
 #include "views/kit/controls/progress.h"
+#include "views/kit/layout/fades.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -106,7 +108,10 @@ ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
              {.icon = Icon::FormatListNumbered, .tooltip = l10n.divisionChapter()},
              {.icon = Icon::Public, .tooltip = l10n.divisionEwe()}});
         _coverage->setEmptyMessage(l10n.progressNoRecordings());
-        _wait->setLocalizations(l10n);
+        if (_wait) {
+            _wait->setLabels(l10n.assistGenerating(), l10n.assistStillWorking(),
+                             l10n.aiWaitCancel());
+        }
         createUnlockCard();
         // Passage titles are in the interface language.
         launch(loadCoveragePassages());
@@ -137,13 +142,13 @@ QWidget* ProgressSummaryScreen::createCoverageTab() {
 }
 
 QWidget* ProgressSummaryScreen::createSummaryTab() {
-    _wait = new SummaryWaitIndicator(_app.clock, [this] { _controller->cancel(); });
     auto* scroll = new ScrollColumn({.padding = 16, .maxWidth = readingWidth});
     _summaryContent = &scroll->content();
     _summaryScroll = scroll;
     _unlockBox = column({.padding = {16, 16, 16, 0}, .maxWidth = readingWidth}, {});
     auto* page = new QWidget;
-    _waitBox = boxed(centered(_wait));
+    _waitLine = centered(nullptr);
+    _waitBox = boxed(_waitLine);
     page->setLayout(column({_unlockBox, expanded(_waitBox), expanded(scroll)}));
     return page;
 }
@@ -205,13 +210,9 @@ void ProgressSummaryScreen::showSummary() {
                             assist.canEditActiveBrief());
     }
     const bool loading = _controller->isLoading();
+    showWait(loading);
     _waitBox->setVisible(loading);
     _summaryScroll->setVisible(!loading);
-    // The wait counts from when it began, whatever changes meanwhile.
-    if (loading != _waiting) {
-        _waiting = loading;
-        loading ? _wait->restart() : _wait->stop();
-    }
     if (loading) {
         return;
     }
@@ -234,6 +235,27 @@ void ProgressSummaryScreen::showSummary() {
                                                        : l10n.progressNoRecordings(),
                        type::bodyLarge.muted());
     }
+}
+
+void ProgressSummaryScreen::showWait(bool loading) {
+    // The wait counts from when it began, whatever changes meanwhile.
+    if (loading == (_wait != nullptr)) {
+        return;
+    }
+    _waitLine->clear();
+    _wait = nullptr;
+    if (!loading) {
+        return;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    _wait = new AiWaitIndicator(_app.ui, {.indicator = new PulsingFade(orvelLogo(22)),
+                                          .label = l10n.assistGenerating(),
+                                          .slowLabel = l10n.assistStillWorking(),
+                                          .cancelLabel = l10n.aiWaitCancel(),
+                                          .onCancel = [this] { _controller->cancel(); },
+                                          .gap = 10,
+                                          .second = _app.waitSecond});
+    _waitLine->add(_wait);
 }
 
 void ProgressSummaryScreen::addSummary(FlexLayout& content,

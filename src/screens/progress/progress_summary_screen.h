@@ -7,12 +7,12 @@
 
 namespace orvel {
 
+class AiWaitIndicator;
 class BriefUnlockCard;
 class FlexLayout;
 class IconButton;
 class PassageCoverageView;
 class SegmentedButton;
-class SummaryWaitIndicator;
 class TabBar;
 struct Pericope;
 
@@ -41,6 +41,8 @@ private:
     void refresh();
     void refreshActions();
     void showSummary();
+    /// A new waiting line for each wait, so that each counts from its start.
+    void showWait(bool loading);
     void addSummary(FlexLayout& content, const ProgressSummaryCacheEntry& summary);
     [[nodiscard]] QWidget* checkedHeader(const ProgressSummaryCacheEntry& summary) const;
     void copySummary();
@@ -65,7 +67,6 @@ private:
     bool _coverageLoaded = false;
     bool _exporting = false;
     bool _unlockDismissed = false;
-    bool _waiting = false;
 
     IconButton* _more;
     IconButton* _copy;
@@ -79,7 +80,8 @@ private:
     QWidget* _summaryPage;
     FlexLayout* _unlockBox;
     BriefUnlockCard* _unlock = nullptr;
-    SummaryWaitIndicator* _wait;
+    AiWaitIndicator* _wait = nullptr;
+    FlexLayout* _waitLine;
     QWidget* _waitBox;
     FlexLayout* _summaryContent;
     QWidget* _summaryScroll;

@@ -8,6 +8,7 @@
 #include "providers/takes/take_store.h"
 #include "screens/progress/progress_scan.h"
 #include "screens/progress/progress_summary_controller.h"
+#include "screens/progress/progress_summary_screen.h"
 #include "services/assist/ai_service.h"
 #include "support/app/test_app.h"
 #include "support/backend/stand_in_backend.h"
@@ -16,7 +17,11 @@
 #include "support/test_environment.h"
 #include "support/waiting.h"
 #include "utils/promise.h"
+#include "views/assist/ai_wait_indicator.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/fades.h"
 
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -252,13 +257,35 @@ TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
     makeScripture(app);
     app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     _backend.failNext(u"ai-assist"_s, {.stall = true});
-    openSummary(app);
-    ASSERT_TRUE(app->waitFor(app.l10n().assistGenerating()));
-    EXPECT_FALSE(app->shows(app.l10n().aiWaitCancel())) << "not before a long wait";
-    _clock.advance(45s);
-    app->clickWhenReady(app.l10n().aiWaitCancel());
-    EXPECT_TRUE(app->waitFor(app.l10n().assistCancelled()));
+    // The page goes before the context that it was given.
+    ProgressContext context = app.context().progress;
+    context.waitSecond = 5ms;
+    ProgressSummaryScreen::push(context);
+    app->click(app.l10n().progressSummaryTab());
+    const AppLocalizations& l10n = app.l10n();
+    QPointer<AiWaitIndicator> wait = &app->find<AiWaitIndicator>();
+    EXPECT_TRUE(wait->findChild<PulsingFade*>()) << "the logo pulses";
+    // At each moment the line says what the wait so far calls for.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const int seconds = wait->seconds();
+        const QString label = wait->findChild<Label*>()->text();
+        EXPECT_TRUE(label.startsWith(seconds < aiWaitSlowFromSeconds ? l10n.assistGenerating()
+                                                                     : l10n.assistStillWorking()))
+            << seconds << label.toStdString();
+        EXPECT_EQ(app->shows(l10n.aiWaitCancel()), seconds >= aiWaitCancelFromSeconds) << seconds;
+        return seconds >= aiWaitCancelFromSeconds;
+    }));
+    app->clickWhenReady(l10n.aiWaitCancel());
+    EXPECT_TRUE(app->waitFor(l10n.assistCancelled()));
     EXPECT_FALSE(app.state().assist().cachedProgressSummary());
+
+    // Asking again waits on a line of its own, which counts from the start.
+    _backend.failNext(u"ai-assist"_s, {.stall = true});
+    app->clickWhenReady(l10n.assistRegenerate());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<AiWaitIndicator>().isEmpty(); }));
+    EXPECT_FALSE(wait);
+    app->goBack();
+    app->settle();
 }
 
 TEST_F(ProgressScreenTest, TagsASummaryMadeInAnotherLanguage) {
