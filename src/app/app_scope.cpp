@@ -24,7 +24,7 @@ TranslateReferenceReaders referenceReadersOf(const InstalledContent& content) {
 }
 
 // The request holds the client, so that a page closed meanwhile frees nothing under it.
-QCoro::Task<BriefInterviewAnswer> conductInterview(std::shared_ptr<AiService> assistant,
+QCoro::Task<BriefInterviewAnswer> conductInterview(std::unique_ptr<AiService> assistant,
                                                    QList<BriefTurn> history,
                                                    std::optional<TranslationBrief> partialBrief,
                                                    QString language) {
@@ -37,11 +37,14 @@ QCoro::Task<BriefInterviewAnswer> conductInterview(std::shared_ptr<AiService> as
                                    .draft = result.draft};
 }
 
-BriefInterviewer interviewerOf(std::function<std::shared_ptr<AiService>()> makeAssistant) {
+BriefInterviewer interviewerOf(AssistantFactory makeAssistant) {
+    if (!makeAssistant) {
+        return {};
+    }
     return [makeAssistant = std::move(makeAssistant)](QList<BriefTurn> history,
                                                       std::optional<TranslationBrief> partialBrief,
                                                       QString language) {
-        std::shared_ptr<AiService> assistant = makeAssistant();
+        std::unique_ptr<AiService> assistant = makeAssistant();
         if (!assistant) {
             throw std::runtime_error("The assistant's backend is not set up");
         }
@@ -255,15 +258,13 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
             services._speech,
             services._playback.coordinator(),
             services.cloudConfig().isConfigured(),
-            services.cloudConfig().isConfigured()
-                ? interviewerOf([&services] { return services.makeAssistant(); })
-                : BriefInterviewer()},
+            interviewerOf(assistantOf(services))},
       progress{*this,
                services._platform.clock,
                services._platform.folders,
                services._fileDelivery,
                services._divisionPassages,
-               [&services] { return services.makeAssistant(); },
+               assistantOf(services),
                [&navigator] { navigator.showBriefQuickStart(); }},
       termSources(std::make_shared<TermSourceEntries>(
           TermSheetServices{.app = keyTerms,

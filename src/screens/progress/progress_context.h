@@ -19,7 +19,7 @@ struct ProgressContext : ViewContext {
     const AppFolders& folders;
     FileDelivery& fileDelivery;
     DivisionPassageService& divisionPassages;
-    ProgressSummaryController::AssistantFactory makeAssistant;
+    AssistantFactory makeAssistant;
     /// Opens the short form that writes a first brief; the card that offers it shows only with it.
     std::function<void()> openBriefQuickStart;
     /// How long a second of the summary's waiting line lasts.

@@ -108,16 +108,21 @@ TEST(ProgressSummaryText, PutsTheFlagsUnderTheirHeadingWithoutALeadingEmptyLine)
     }
 }
 
-/// An assistant whose answers the test gives when it likes.
-class HeldAssistant final : public AiService {
-public:
+/// What the held assistants were asked, and the answers that the test gives when it likes.
+struct HeldAnswers {
     QList<Promise<ProgressSummary>> answers;
     QList<SummarizeProgressRequest> requests;
+};
+
+/// An assistant that leaves its answers to the test.
+class HeldAssistant final : public AiService {
+public:
+    explicit HeldAssistant(HeldAnswers& held) : _held(held) {}
 
     QCoro::Task<ProgressSummary> summarizeProgress(SummarizeProgressRequest request) override {
-        requests.append(request);
-        answers.append(Promise<ProgressSummary>());
-        return answers.back().task();
+        _held.requests.append(request);
+        _held.answers.append(Promise<ProgressSummary>());
+        return _held.answers.back().task();
     }
     QCoro::Task<ComplianceReport> assessBackTranslation(AssessBackTranslationRequest) override {
         throw std::logic_error("not asked");
@@ -131,6 +136,9 @@ public:
     QCoro::Task<ExplainPassageResult> explainPassage(ExplainPassageRequest) override {
         throw std::logic_error("not asked");
     }
+
+private:
+    HeldAnswers& _held;
 };
 
 class ProgressSummaryControllerTest : public testing::Test {
@@ -142,28 +150,28 @@ protected:
     }
 
     ProgressSummaryController& start() {
-        _controller = std::make_unique<ProgressSummaryController>(app.state(), _clock,
-                                                                  [this] { return _assistant; });
+        _controller = std::make_unique<ProgressSummaryController>(
+            app.state(), _clock, [this] { return std::make_unique<HeldAssistant>(_held); });
         _controller->start();
-        EXPECT_TRUE(test::waitUntil([&] { return _assistant->answers.size() == 1; }));
+        EXPECT_TRUE(test::waitUntil([&] { return _held.answers.size() == 1; }));
         return *_controller;
     }
 
     test::ManualClock _clock;
     test::TestApp app;
-    std::shared_ptr<HeldAssistant> _assistant = std::make_shared<HeldAssistant>();
+    HeldAnswers _held;
     std::unique_ptr<ProgressSummaryController> _controller;
 };
 
 TEST_F(ProgressSummaryControllerTest, DropsAnAnswerThatCameAfterACancel) {
     ProgressSummaryController& controller = start();
-    EXPECT_EQ(_assistant->requests[0].passages,
+    EXPECT_EQ(_held.requests[0].passages,
               (QList<ProgressPassage>{{u"41001001-41001008"_s, u"draft"_s}}));
     controller.cancel();
     EXPECT_FALSE(controller.isLoading());
     EXPECT_EQ(controller.failure(), SummaryFailure::cancelled);
 
-    _assistant->answers[0].resolve({u"Too late."_s, {}});
+    _held.answers[0].resolve({u"Too late."_s, {}});
     app->settle();
     EXPECT_FALSE(controller.summary());
     EXPECT_FALSE(app.state().assist().cachedProgressSummary());
@@ -176,7 +184,7 @@ TEST_F(ProgressSummaryControllerTest, KeepsAnAnswerForTheProjectThatAskedForIt) 
     app.state().projects().createProject(other);
     ASSERT_EQ(app.state().projects().activeProjectId(), u"project-2");
 
-    _assistant->answers[0].resolve({u"Project one is half done."_s, {}});
+    _held.answers[0].resolve({u"Project one is half done."_s, {}});
     app->settle();
     EXPECT_FALSE(controller.summary());
     EXPECT_FALSE(app.state().assist().cachedProgressSummary());
