@@ -8,6 +8,7 @@
 #include "screenshots/scene.h"
 #include "services/assist/ai_service.h"
 #include "services/backup/backend/cloud_config.h"
+#include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/network/test_authority.h"
 #include "support/platform/scripted_secure_store.h"
@@ -29,10 +30,7 @@ TranslationRecording markTake(const QString& id, int chapter, int lastVerse,
 const Scene progressWait(
     "progress-wait",
     [](TestApp& app, const Shoot& shoot) {
-        Project project = *app.state().projects().activeProject();
-        project.projectType = ProjectType::ancient;
-        app.state().projects().updateProject(project);
-        app.state().settings().setOrvelAssistEnabled(true);
+        makeAssistUsable(app);
         app.state().takes().addRecording(markTake(u"rec_1"_s, 1, 45, RecordingStatus::draft));
         StandInBackend backend(app.context().clock);
         backend.holdAnswers(u"ai-assist"_s);
@@ -41,9 +39,7 @@ const Scene progressWait(
         // The pages go before the context that they were given.
         ProgressContext context = app.context().progress;
         context.makeAssistant = [&] {
-            return createCloudAiService(ManagedCloudBackupCloudConfig::fromSettings(
-                                            backend.baseUrl().toString(), {}, backend.anonKey()),
-                                        http, secrets, app.context().clock);
+            return createCloudAiService(backend.config(), http, secrets, app.context().clock);
         };
         ProgressSummaryScreen::push(context);
         app->click(app.l10n().progressSummaryTab());
@@ -59,10 +55,7 @@ const Scene progressWait(
         app->goBack();
         app->settle();
     },
-    // The application's own backend is a closed port of this computer: the assistant counts as set
-    // up.
-    {.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {},
-                                                                u"key"_s)});
+    {.cloudBackup = closedBackendConfig()});
 
 const Scene progress(
     "progress",
@@ -106,8 +99,7 @@ const Scene progress(
         app->click(app.l10n().progressSummaryTab());
         shoot(u"progress-summary"_s);
     },
-    {.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {},
-                                                                u"key"_s)});
+    {.cloudBackup = closedBackendConfig()});
 
 } // namespace
 } // namespace orvel::test

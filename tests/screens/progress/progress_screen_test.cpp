@@ -11,6 +11,7 @@
 #include "screens/progress/progress_summary_screen.h"
 #include "services/assist/ai_service.h"
 #include "support/app/test_app.h"
+#include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
@@ -36,13 +37,6 @@ using testing::ElementsAre;
 const TranslationBrief brief = {.targetAudience = u"Village readers"_s,
                                 .translationPhilosophy = u"Meaning first"_s,
                                 .completenessScore = 40};
-
-void makeScripture(test::TestApp& app) {
-    Project project = *app.state().projects().activeProject();
-    project.projectType = ProjectType::ancient;
-    app.state().projects().updateProject(project);
-    app.state().settings().setOrvelAssistEnabled(true);
-}
 
 TranslationRecording takeIn(const QString& id, const QString& pericopeId,
                             const QString& indexReference,
@@ -145,7 +139,7 @@ class ProgressSummaryControllerTest : public testing::Test {
 protected:
     ProgressSummaryControllerTest() {
         app.state().assist().setBackendConfigured(true);
-        makeScripture(app);
+        test::makeAssistUsable(app);
         app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     }
 
@@ -195,10 +189,7 @@ TEST_F(ProgressSummaryControllerTest, KeepsAnAnswerForTheProjectThatAskedForIt) 
 class ProgressScreenTest : public testing::Test {
 protected:
     test::TestAppOptions options() {
-        return {.clock = &_clock,
-                .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                    _backend.baseUrl().toString(), {}, _backend.anonKey()),
-                .trustsTestServers = true};
+        return {.clock = &_clock, .cloudBackup = _backend.config(), .trustsTestServers = true};
     }
 
     void openSummary(test::TestApp& app) {
@@ -220,7 +211,7 @@ protected:
 
 TEST_F(ProgressScreenTest, AsksOnceAndShowsTheCachedSummaryUntilTheWorkChanges) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     app.addTake(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     _backend.answerAi(u"summarize_progress"_s, test::json(R"({"narrative":"Mark is under way.",
                                      "flags":["Chapter 2 has no take yet"]})"));
@@ -262,7 +253,7 @@ TEST_F(ProgressScreenTest, AsksOnceAndShowsTheCachedSummaryUntilTheWorkChanges) 
 
 TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     _backend.failNext(u"ai-assist"_s, {.stall = true});
     // The page goes before the context that it was given.
@@ -298,7 +289,7 @@ TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
 
 TEST_F(ProgressScreenTest, TagsASummaryMadeInAnotherLanguage) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     app.state().assist().saveProgressSummary(
         {.narrative = u"Marc avance."_s,
@@ -314,7 +305,7 @@ TEST_F(ProgressScreenTest, TagsASummaryMadeInAnotherLanguage) {
 
 TEST_F(ProgressScreenTest, ExportsAChapterWorkbookWithARowForEachChapterOfMark) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     app->click(app.l10n().briefProjectProgressButton());
     const QString saved = app.profile.outsidePath(u"chapters.xlsx"_s);
@@ -333,7 +324,7 @@ TEST_F(ProgressScreenTest, ExportsAChapterWorkbookWithARowForEachChapterOfMark) 
 
 TEST_F(ProgressScreenTest, KeepsTheStageLensAcrossARestart) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     Project project = *app.state().projects().activeProject();
     project.stages = {.mode = StageListMode::numbered, .count = 3};
     app.state().projects().updateProject(project);
@@ -355,7 +346,7 @@ TEST_F(ProgressScreenTest, TheButtonShowsOnlyForAScriptureProjectOutsideACollect
     test::TestApp app(options());
     app->settle();
     EXPECT_FALSE(app->shows(app.l10n().briefProjectProgressButton()));
-    makeScripture(app);
+    test::makeAssistUsable(app);
     EXPECT_TRUE(app->waitFor(app.l10n().briefProjectProgressButton()));
     app.state().collections().createCollection({.id = u"team"_s, .projectIds = {u"project-1"_s}});
     app.state().collections().enterCollectionView(u"team"_s);
@@ -364,7 +355,7 @@ TEST_F(ProgressScreenTest, TheButtonShowsOnlyForAScriptureProjectOutsideACollect
 
 TEST_F(ProgressScreenTest, OpensARecordedPassageOnTheTranslateTab) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001045"_s));
     app->click(app.l10n().briefProjectProgressButton());
     app->click(app.l10n().divisionChapter());

@@ -5,6 +5,7 @@
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_services.h"
 #include "support/app/test_app.h"
+#include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/waiting.h"
@@ -39,17 +40,7 @@ Json answer(const QString& text) {
 class HelperChatSheetTest : public testing::Test {
 protected:
     test::TestAppOptions options() {
-        return {.clock = &_clock,
-                .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                    _backend.baseUrl().toString(), {}, _backend.anonKey()),
-                .trustsTestServers = true};
-    }
-
-    static void makeAssistUsable(test::TestApp& app) {
-        Project project = *app.state().projects().activeProject();
-        project.projectType = ProjectType::ancient;
-        app.state().projects().updateProject(project);
-        app.state().settings().setOrvelAssistEnabled(true);
+        return {.clock = &_clock, .cloudBackup = _backend.config(), .trustsTestServers = true};
     }
 
     static void openRefineChat(test::TestApp& app, QString text = recordingText) {
