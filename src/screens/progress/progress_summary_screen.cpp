@@ -372,23 +372,14 @@ QCoro::Task<> ProgressSummaryScreen::exportProgress() {
     if (_exporting || !project) {
         co_return;
     }
-    const QString name = project->name;
-    const QList<TrackingRow> rows =
+    QList<TrackingRow> rows =
         buildTrackingRows(_app.state, _app.state.takes().pericopesWithRecordings(), {project->id},
                           {.includeUnmatchedScope = true});
     if (rows.isEmpty()) {
         co_return;
     }
-    setExporting(true);
-    try {
-        const QString path =
-            co_await guarded(this, _workbooks.exportTrackingXlsx(name, _app.clock.now(), rows));
-        co_await deliverWorkbook(path);
-        co_return;
-    } catch (const std::exception& error) {
-        qCWarning(lcProgressScreen) << "The progress workbook failed:" << error.what();
-    }
-    exportFailed();
+    co_await shareExport(
+        _workbooks.exportTrackingXlsx(project->name, _app.clock.now(), std::move(rows)));
 }
 
 QCoro::Task<> ProgressSummaryScreen::exportChapterProgress() {
@@ -396,20 +387,23 @@ QCoro::Task<> ProgressSummaryScreen::exportChapterProgress() {
     if (_exporting || !project) {
         co_return;
     }
-    const QString name = project->name;
-    const QList<ChapterProgressRow> rows =
-        buildChapterProgressRows(_app.state, name, {project->id});
+    QList<ChapterProgressRow> rows =
+        buildChapterProgressRows(_app.state, project->name, {project->id});
     if (rows.isEmpty()) {
         co_return;
     }
+    co_await shareExport(
+        _workbooks.exportChapterProgressXlsx(project->name, _app.clock.now(), std::move(rows)));
+}
+
+QCoro::Task<> ProgressSummaryScreen::shareExport(QCoro::Task<QString> workbook) {
     setExporting(true);
     try {
-        const QString path = co_await guarded(
-            this, _workbooks.exportChapterProgressXlsx(name, _app.clock.now(), rows));
+        const QString path = co_await guarded(this, std::move(workbook));
         co_await deliverWorkbook(path);
         co_return;
     } catch (const std::exception& error) {
-        qCWarning(lcProgressScreen) << "The chapter workbook failed:" << error.what();
+        qCWarning(lcProgressScreen) << "The progress workbook failed:" << error.what();
     }
     exportFailed();
 }

@@ -54,6 +54,8 @@ private:
 
     QCoro::Task<> exportProgress();
     QCoro::Task<> exportChapterProgress();
+    /// Delivers the workbook that `workbook` writes.
+    QCoro::Task<> shareExport(QCoro::Task<QString> workbook);
     QCoro::Task<> deliverWorkbook(QString path);
     void exportFailed();
     void setExporting(bool exporting);
