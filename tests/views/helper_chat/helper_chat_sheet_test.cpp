@@ -16,9 +16,13 @@
 #include "views/helper_chat/helper_input_bar.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/theme/text_style.h"
 
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGuiApplication>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -35,6 +39,28 @@ Json answer(const QString& text) {
     Json json = Json::object();
     json["responses"] = Json::array({text});
     return json;
+}
+
+/// The font that the bubble's text is drawn in, at its first word.
+QFontInfo bubbleFont(const HelperChatBubble& bubble) {
+    const QTextDocument& document = *bubble.findChild<QTextEdit*>()->document();
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    cursor.setPosition(1);
+    return QFontInfo(cursor.charFormat().font().resolve(document.defaultFont()));
+}
+
+TEST(HelperChatBubble, WritesAnAnswerInTheBodyStyleOfTheQuestion) {
+    const AppLocalizations l10n;
+    HelperChatBubble question({.id = u"q"_s, .role = HelperTurnRole::user}, {});
+    question.update({.id = u"q"_s, .text = u"Why here?"_s}, false, l10n);
+    HelperChatBubble reply({.id = u"a"_s, .role = HelperTurnRole::assistant}, {});
+    reply.update({.id = u"a"_s, .role = HelperTurnRole::assistant, .text = u"Because *so*."_s},
+                 false, l10n);
+    const QFontInfo body(type::bodyLarge.font());
+    for (const HelperChatBubble* bubble : {&question, &reply}) {
+        EXPECT_EQ(bubbleFont(*bubble).pixelSize(), body.pixelSize());
+        EXPECT_EQ(bubbleFont(*bubble).family(), body.family());
+    }
 }
 
 class HelperChatSheetTest : public testing::Test {
