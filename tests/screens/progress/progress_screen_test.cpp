@@ -15,16 +15,14 @@
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
-#include "support/test_environment.h"
 #include "support/waiting.h"
+#include "support/workbooks.h"
 #include "utils/promise.h"
 #include "views/assist/ai_wait_indicator.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/fades.h"
 
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gmock/gmock.h>
 
@@ -45,17 +43,6 @@ TranslationRecording takeIn(const QString& id, const QString& pericopeId,
     take.indexReference = indexReference;
     take.status = status;
     return take;
-}
-
-/// The first sheet of a workbook as openpyxl reads it: its rows.
-Json workbookRows(const QString& path) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s}),
-                  {test::dataPath(u"utils/read_workbook.py"_s), path});
-    EXPECT_TRUE(process.waitForFinished(60'000));
-    EXPECT_EQ(process.exitCode(), 0);
-    return parseJson(process.readAllStandardOutput()).at(0).at("rows");
 }
 
 TEST(ProgressScan, KeepsEachPassagesFurthestStatusInTheOrderOfItsFirstTake) {
@@ -315,7 +302,7 @@ TEST_F(ProgressScreenTest, ExportsAChapterWorkbookWithARowForEachChapterOfMark) 
     app->click(app.l10n().exportDestinationSaveButton());
     ASSERT_TRUE(test::waitUntil(
         [&] { return app.snackBarText() == app.l10n().collectionShareDataExported(); }));
-    const Json rows = workbookRows(saved);
+    const Json rows = test::readWorkbook(saved).at(0).at("rows");
     ASSERT_EQ(rows.size(), 17u) << "a heading and Mark's sixteen chapters";
     for (int chapter = 1; chapter <= 16; ++chapter) {
         EXPECT_EQ(rows[chapter][2], chapter);
