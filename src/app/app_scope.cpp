@@ -24,7 +24,7 @@ TranslateReferenceReaders referenceReadersOf(const InstalledContent& content) {
 }
 
 // The request holds the client, so that a page closed meanwhile frees nothing under it.
-QCoro::Task<BriefInterviewAnswer> conductInterview(std::shared_ptr<AiService> assistant,
+QCoro::Task<BriefInterviewAnswer> conductInterview(std::unique_ptr<AiService> assistant,
                                                    QList<BriefTurn> history,
                                                    std::optional<TranslationBrief> partialBrief,
                                                    QString language) {
@@ -37,11 +37,14 @@ QCoro::Task<BriefInterviewAnswer> conductInterview(std::shared_ptr<AiService> as
                                    .draft = result.draft};
 }
 
-BriefInterviewer interviewerOf(std::function<std::shared_ptr<AiService>()> makeAssistant) {
+BriefInterviewer interviewerOf(AssistantFactory makeAssistant) {
+    if (!makeAssistant) {
+        return {};
+    }
     return [makeAssistant = std::move(makeAssistant)](QList<BriefTurn> history,
                                                       std::optional<TranslationBrief> partialBrief,
                                                       QString language) {
-        std::shared_ptr<AiService> assistant = makeAssistant();
+        std::unique_ptr<AiService> assistant = makeAssistant();
         if (!assistant) {
             throw std::runtime_error("The assistant's backend is not set up");
         }
@@ -56,7 +59,10 @@ QCoro::Task<TranslationBrief> translateWith(std::shared_ptr<AiService> assistant
         {.brief = std::move(brief), .language = std::move(language)});
 }
 
-BriefTranslator translatorOf(std::function<std::shared_ptr<AiService>()> makeAssistant) {
+BriefTranslator translatorOf(AssistantFactory makeAssistant) {
+    if (!makeAssistant) {
+        return {};
+    }
     return [makeAssistant = std::move(makeAssistant)](TranslationBrief brief, QString language) {
         std::shared_ptr<AiService> assistant = makeAssistant();
         if (!assistant) {
@@ -271,18 +277,14 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
             services._speech,
             services._playback.coordinator(),
             services.cloudConfig().isConfigured(),
-            services.cloudConfig().isConfigured()
-                ? interviewerOf([&services] { return services.makeAssistant(); })
-                : BriefInterviewer(),
-            services.cloudConfig().isConfigured()
-                ? translatorOf([&services] { return services.makeAssistant(); })
-                : BriefTranslator()},
+            interviewerOf(assistantOf(services)),
+            translatorOf(assistantOf(services))},
       progress{*this,
                services._platform.clock,
                services._platform.folders,
                services._fileDelivery,
                services._divisionPassages,
-               [&services] { return services.makeAssistant(); },
+               assistantOf(services),
                [&navigator] { navigator.showBriefQuickStart(); }},
       termSources(std::make_shared<TermSourceEntries>(
           TermSheetServices{.app = keyTerms,

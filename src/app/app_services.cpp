@@ -8,7 +8,6 @@
 #include "platform/desktop/file_dialogs.h"
 #include "providers/assist/assist_store.h"
 #include "providers/settings/settings_store.h"
-#include "services/assist/ai_service.h"
 #include "services/content/content_cache_manifest.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/resource_root/resource_migration_journal.h"
@@ -102,10 +101,6 @@ void AppServices::followSettings() {
 
 ManagedCloudBackupCloudConfig AppServices::cloudConfig() const {
     return _platform.cloudBackup.value_or(ManagedCloudBackupCloudConfig::fromEnvironment());
-}
-
-std::shared_ptr<AiService> AppServices::makeAssistant() {
-    return createCloudAiService(cloudConfig(), _http, _platform.secrets, _platform.clock);
 }
 
 ManagedCloudBackupShared AppServices::cloudBackupShared() {

@@ -43,8 +43,6 @@
 
 namespace orvel {
 
-class AiService;
-
 /// The composition root: every service of one install, made once. Making them is quick, because
 /// each loads in the background or when it is first used.
 class AppServices {
@@ -69,8 +67,6 @@ private:
     [[nodiscard]] std::unique_ptr<ResourceStorageLocationService> makeStorageLocation();
     [[nodiscard]] ResourceStorageContext resourceStorageContext();
     [[nodiscard]] ManagedCloudBackupCloudConfig cloudConfig() const;
-    /// A client of the assistant over its own backend client; none without backend settings.
-    [[nodiscard]] std::shared_ptr<AiService> makeAssistant();
     [[nodiscard]] ManagedCloudBackupShared cloudBackupShared();
     [[nodiscard]] CloudBackupAutomation::Dependencies cloudBackupDependencies();
     /// For the screens that back up by hand or turn cloud backup on.

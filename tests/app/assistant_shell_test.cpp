@@ -20,8 +20,7 @@ TEST(AssistantShell, ShowsNoControlOfTheAssistantAndSendsNothingWithoutBackendSe
     for (const bool configured : {false, true}) {
         test::TestAppOptions options{.clock = &clock, .trustsTestServers = true};
         if (configured) {
-            options.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                backend.baseUrl().toString(), {}, backend.anonKey());
+            options.cloudBackup = backend.config();
         }
         test::TestApp app(options);
         Project project = *app.state().projects().activeProject();
@@ -53,10 +52,8 @@ TEST(AssistantShell, ShowsNoControlOfTheAssistantAndSendsNothingWithoutBackendSe
 TEST(AssistantShell, InterviewsForABriefThroughTheBackend) {
     test::ManualClock clock;
     test::StandInBackend backend{clock};
-    test::TestApp app({.clock = &clock,
-                       .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                           backend.baseUrl().toString(), {}, backend.anonKey()),
-                       .trustsTestServers = true});
+    test::TestApp app(
+        {.clock = &clock, .cloudBackup = backend.config(), .trustsTestServers = true});
     Project project = *app.state().projects().activeProject();
     project.projectType = ProjectType::ancient;
     app.state().projects().updateProject(project);

@@ -10,6 +10,7 @@
 #include "services/assist/ai_service.h"
 #include "services/backup/backend/cloud_config.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/content/fixture_content.h"
 #include "support/network/test_authority.h"
@@ -86,11 +87,8 @@ const Scene compliance("compliance-report", [](TestApp& app, const Shoot& shoot)
     const ComplianceReportContext& shared = app.context().complianceReport;
     const ComplianceReportContext context{
         static_cast<const ReadAloudContext&>(shared), shared.connectivity, shared.bible,
-        shared.guides, [&] {
-            return createCloudAiService(ManagedCloudBackupCloudConfig::fromSettings(
-                                            backend.baseUrl().toString(), {}, backend.anonKey()),
-                                        http, secrets, app.context().clock);
-        }};
+        shared.guides,
+        [&] { return createCloudAiService(backend.config(), http, secrets, app.context().clock); }};
     const QString text = isArabic(app) ? u"جاء يوحنا إلى البرية وقال للناس أن يرجعوا."_s
                                        : u"John came to the desert and told people to turn back."_s;
     auto* card = new ComplianceReportCard(
@@ -201,8 +199,7 @@ const Scene explanationScene(
         app->settle();
         shoot(u"explanation-other-language"_s);
     },
-    {.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {},
-                                                                u"anon-key"_s)});
+    {.cloudBackup = closedBackendConfig()});
 
 } // namespace
 } // namespace orvel::test

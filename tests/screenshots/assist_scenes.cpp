@@ -7,6 +7,7 @@
 #include "screens/brief/brief_quick_start_screen.h"
 #include "screenshots/scene.h"
 #include "services/assist/helper_chat_service.h"
+#include "support/assist/assist_setup.h"
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -23,15 +24,7 @@
 namespace orvel::test {
 namespace {
 
-const TestAppOptions withBackend = {.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                                        u"https://127.0.0.1:9"_s, {}, u"key"_s)};
-
-void makeAssistUsable(TestApp& app) {
-    Project project = *app.state().projects().activeProject();
-    project.projectType = ProjectType::ancient;
-    app.state().projects().updateProject(project);
-    app.state().settings().setOrvelAssistEnabled(true);
-}
+const TestAppOptions withBackend = {.cloudBackup = closedBackendConfig()};
 
 void openPrologue(TestApp& app) {
     const TranslationRecording take = makeTakeWithVerses();

@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "platform/network/http_client.h"
 #include "providers/assist/assist_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
@@ -6,9 +7,12 @@
 #include "screens/progress/progress_summary_screen.h"
 #include "screenshots/scene.h"
 #include "services/assist/ai_service.h"
-#include "support/manual_clock.h"
+#include "services/backup/backend/cloud_config.h"
+#include "support/assist/assist_setup.h"
+#include "support/backend/stand_in_backend.h"
+#include "support/network/test_authority.h"
+#include "support/platform/scripted_secure_store.h"
 #include "support/records/builders.h"
-#include "utils/promise.h"
 #include "views/kit/layout/scroll_column.h"
 
 namespace orvel::test {
@@ -23,64 +27,38 @@ TranslationRecording markTake(const QString& id, int chapter, int lastVerse,
     return take;
 }
 
-/// An assistant that is still thinking.
-class ThinkingAssistant final : public AiService {
-public:
-    QCoro::Task<ProgressSummary> summarizeProgress(SummarizeProgressRequest) override {
-        return _answer.task();
-    }
-    QCoro::Task<ComplianceReport> assessBackTranslation(AssessBackTranslationRequest) override {
-        throw std::logic_error("not asked");
-    }
-    QCoro::Task<TranslationBrief> translateBrief(TranslateBriefRequest) override {
-        throw std::logic_error("not asked");
-    }
-    QCoro::Task<BriefInterviewResult> conductBriefInterview(BriefInterviewRequest) override {
-        throw std::logic_error("not asked");
-    }
-    QCoro::Task<ExplainPassageResult> explainPassage(ExplainPassageRequest) override {
-        throw std::logic_error("not asked");
-    }
-
-    /// Lets the waiting flow end.
-    void answer() { _answer.resolve({}); }
-
-private:
-    Promise<ProgressSummary> _answer;
-};
-
-ManualClock waitClock;
-
 const Scene progressWait(
     "progress-wait",
     [](TestApp& app, const Shoot& shoot) {
-        Project project = *app.state().projects().activeProject();
-        project.projectType = ProjectType::ancient;
-        app.state().projects().updateProject(project);
-        app.state().settings().setOrvelAssistEnabled(true);
+        makeAssistUsable(app);
         app.state().takes().addRecording(markTake(u"rec_1"_s, 1, 45, RecordingStatus::draft));
-        const auto assistant = std::make_shared<ThinkingAssistant>();
+        StandInBackend backend(app.context().clock);
+        backend.holdAnswers(u"ai-assist"_s);
+        ScriptedSecureStore secrets;
+        HttpClient http({.extraAuthorities = {TestAuthority::shared().certificate()}});
+        // The pages go before the context that they were given.
         ProgressContext context = app.context().progress;
-        context.makeAssistant = [assistant] { return assistant; };
+        context.makeAssistant = [&] {
+            return createCloudAiService(backend.config(), http, secrets, app.context().clock);
+        };
         ProgressSummaryScreen::push(context);
         app->click(app.l10n().progressSummaryTab());
         shoot(u"progress-generating"_s);
-        waitClock.advance(std::chrono::seconds(45));
+        app->goBack();
+
+        // A wait whose seconds pass quickly, until it offers to give up.
+        context.waitSecond = std::chrono::milliseconds(20);
+        ProgressSummaryScreen::push(context);
+        app->click(app.l10n().progressSummaryTab());
         std::ignore = app->waitFor(app.l10n().aiWaitCancel());
         shoot(u"progress-still-working"_s);
         app->click(app.l10n().aiWaitCancel());
         std::ignore = app->waitFor(app.l10n().assistCancelled());
         shoot(u"progress-cancelled"_s);
-        // The page goes before the context that it was given.
         app->goBack();
-        assistant->answer();
         app->settle();
     },
-    // Nothing listens at this address: a request that a scene makes by mistake fails at once,
-    // without leaving this computer.
-    {.clock = &waitClock,
-     .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {},
-                                                                u"key"_s)});
+    {.cloudBackup = closedBackendConfig()});
 
 const Scene progress(
     "progress",
@@ -124,8 +102,7 @@ const Scene progress(
         app->click(app.l10n().progressSummaryTab());
         shoot(u"progress-summary"_s);
     },
-    {.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {},
-                                                                u"key"_s)});
+    {.cloudBackup = closedBackendConfig()});
 
 } // namespace
 } // namespace orvel::test

@@ -1,12 +1,10 @@
-#include "support/test_environment.h"
+#include "support/workbooks.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/xlsx_writer.h"
 #include "utils/zip/zip_reader.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -21,13 +19,7 @@ Json readBack(const QByteArray& workbook) {
     const QTemporaryDir folder;
     const QString path = folder.filePath(u"book.xlsx"_s);
     writeFileDurably(path, workbook);
-    QString python = QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s});
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(python, {test::dataPath(u"utils/read_workbook.py"_s), path});
-    EXPECT_TRUE(process.waitForFinished(60'000));
-    EXPECT_EQ(process.exitCode(), 0);
-    return parseJson(process.readAllStandardOutput());
+    return test::readWorkbook(path);
 }
 
 QString entryText(const QByteArray& workbook, const QString& name) {

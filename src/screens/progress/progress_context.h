@@ -3,6 +3,7 @@
 #include "screens/progress/progress_summary_controller.h"
 #include "views/context/view_context.h"
 
+#include <chrono>
 #include <functional>
 
 namespace orvel {
@@ -18,9 +19,11 @@ struct ProgressContext : ViewContext {
     const AppFolders& folders;
     FileDelivery& fileDelivery;
     DivisionPassageService& divisionPassages;
-    ProgressSummaryController::AssistantFactory makeAssistant;
+    AssistantFactory makeAssistant;
     /// Opens the short form that writes a first brief; the card that offers it shows only with it.
     std::function<void()> openBriefQuickStart;
+    /// How long a second of the summary's waiting line lasts.
+    std::chrono::milliseconds waitSecond = std::chrono::seconds(1);
 };
 
 } // namespace orvel

@@ -20,7 +20,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcProgressSummary, "orvel.progress.summary")
 
 // The request holds the client, so that closing the screen meanwhile frees nothing under it.
-QCoro::Task<ProgressSummary> summarize(std::shared_ptr<AiService> assistant,
+QCoro::Task<ProgressSummary> summarize(std::unique_ptr<AiService> assistant,
                                        SummarizeProgressRequest request) {
     co_return co_await assistant->summarizeProgress(std::move(request));
 }
@@ -107,7 +107,7 @@ const ProgressSummaryController::TakeFacts& ProgressSummaryController::takeFacts
 QCoro::Task<> ProgressSummaryController::load() {
     const ProgressScan scan = scanProjectProgress(_state);
     _passageCount = static_cast<int>(scan.passages.size());
-    const std::shared_ptr<AiService> assistant =
+    std::unique_ptr<AiService> assistant =
         _state.assist().assistConfigured() && _makeAssistant ? _makeAssistant() : nullptr;
     if (!assistant) {
         _loading = false;
@@ -128,10 +128,11 @@ QCoro::Task<> ProgressSummaryController::load() {
     };
     try {
         const ProgressSummary answer = co_await guarded(
-            this, withTimeout(summarize(assistant, {.brief = _state.assist().activeBrief(),
-                                                    .passages = scan.passages,
-                                                    .language = language}),
-                              answerTimeout));
+            this,
+            withTimeout(summarize(std::move(assistant), {.brief = _state.assist().activeBrief(),
+                                                         .passages = scan.passages,
+                                                         .language = language}),
+                        answerTimeout));
         if (!isCurrent()) {
             co_return;
         }

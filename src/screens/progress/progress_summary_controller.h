@@ -1,12 +1,10 @@
 #pragma once
 
 #include "models/assist/progress_summary.h"
+#include "services/assist_reports/assistant_access.h"
 #include "utils/task.h"
 
 #include <QObject>
-
-#include <functional>
-#include <memory>
 
 namespace orvel {
 
@@ -24,9 +22,6 @@ class ProgressSummaryController : public QObject {
     Q_OBJECT
 
 public:
-    /// Gives none when no assistant can be reached from this build.
-    using AssistantFactory = std::function<std::shared_ptr<AiService>()>;
-
     static constexpr auto answerTimeout = std::chrono::seconds(210);
 
     ProgressSummaryController(OrvelAppState& state, const Clock& clock,

@@ -9,12 +9,13 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/progress/progress_scan.h"
-#include "screens/progress/summary_wait_indicator.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/passages/division_passage_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "views/assist/ai_wait_indicator.h"
+#include "views/branding/logo.h"
 #include "views/brief/brief_unlock_card.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
@@ -25,6 +26,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pills.h"
 #include "views/kit/controls/progress.h"
+#include "views/kit/layout/fades.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -109,7 +111,10 @@ ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
              {.icon = Icon::FormatListNumbered, .tooltip = l10n.divisionChapter()},
              {.icon = Icon::Public, .tooltip = l10n.divisionEwe()}});
         _coverage->setEmptyMessage(l10n.progressNoRecordings());
-        _wait->setLocalizations(l10n);
+        if (_wait) {
+            _wait->setLabels(l10n.assistGenerating(), l10n.assistStillWorking(),
+                             l10n.aiWaitCancel());
+        }
         createUnlockCard();
         // Passage titles are in the interface language.
         launch(loadCoveragePassages());
@@ -140,13 +145,13 @@ QWidget* ProgressSummaryScreen::createCoverageTab() {
 }
 
 QWidget* ProgressSummaryScreen::createSummaryTab() {
-    _wait = new SummaryWaitIndicator(_app.clock, [this] { _controller->cancel(); });
     auto* scroll = new ScrollColumn({.padding = 16, .maxWidth = readingWidth});
     _summaryContent = &scroll->content();
     _summaryScroll = scroll;
     _unlockBox = column({.padding = {16, 16, 16, 0}, .maxWidth = readingWidth}, {});
     auto* page = new QWidget;
-    _waitBox = boxed(centered(_wait));
+    _waitLine = centered(nullptr);
+    _waitBox = boxed(_waitLine);
     _message = new Label({.align = TextAlign::Center});
     _messageBox = boxed(centered(column({.padding = 32, .maxWidth = readingWidth}, {_message})));
     page->setLayout(
@@ -214,14 +219,10 @@ void ProgressSummaryScreen::showSummary() {
     const bool loading = _controller->isLoading();
     const auto& summary = _controller->summary();
     const bool failed = _controller->failure() != SummaryFailure::none;
+    showWait(loading);
     _waitBox->setVisible(loading);
     _messageBox->setVisible(!loading && (failed || !summary));
     _summaryScroll->setVisible(!loading && !failed && summary);
-    // The wait counts from when it began, whatever changes meanwhile.
-    if (loading != _waiting) {
-        _waiting = loading;
-        loading ? _wait->restart() : _wait->stop();
-    }
     if (loading) {
         return;
     }
@@ -239,6 +240,27 @@ void ProgressSummaryScreen::showSummary() {
                                                           : l10n.progressNoRecordings());
         _message->setTextStyle(type::bodyLarge.muted());
     }
+}
+
+void ProgressSummaryScreen::showWait(bool loading) {
+    // The wait counts from when it began, whatever changes meanwhile.
+    if (loading == (_wait != nullptr)) {
+        return;
+    }
+    _waitLine->clear();
+    _wait = nullptr;
+    if (!loading) {
+        return;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    _wait = new AiWaitIndicator(_app.ui, {.indicator = new PulsingFade(orvelLogo(22)),
+                                          .label = l10n.assistGenerating(),
+                                          .slowLabel = l10n.assistStillWorking(),
+                                          .cancelLabel = l10n.aiWaitCancel(),
+                                          .onCancel = [this] { _controller->cancel(); },
+                                          .gap = 10,
+                                          .second = _app.waitSecond});
+    _waitLine->add(_wait);
 }
 
 void ProgressSummaryScreen::addSummary(FlexLayout& content,
@@ -355,23 +377,14 @@ QCoro::Task<> ProgressSummaryScreen::exportProgress() {
     if (_exporting || !project) {
         co_return;
     }
-    const QString name = project->name;
-    const QList<TrackingRow> rows =
+    QList<TrackingRow> rows =
         buildTrackingRows(_app.state, _app.state.takes().pericopesWithRecordings(), {project->id},
                           {.includeUnmatchedScope = true});
     if (rows.isEmpty()) {
         co_return;
     }
-    setExporting(true);
-    try {
-        const QString path =
-            co_await guarded(this, _workbooks.exportTrackingXlsx(name, _app.clock.now(), rows));
-        co_await deliverWorkbook(path);
-        co_return;
-    } catch (const std::exception& error) {
-        qCWarning(lcProgressScreen) << "The progress workbook failed:" << error.what();
-    }
-    exportFailed();
+    co_await shareExport(
+        _workbooks.exportTrackingXlsx(project->name, _app.clock.now(), std::move(rows)));
 }
 
 QCoro::Task<> ProgressSummaryScreen::exportChapterProgress() {
@@ -379,20 +392,23 @@ QCoro::Task<> ProgressSummaryScreen::exportChapterProgress() {
     if (_exporting || !project) {
         co_return;
     }
-    const QString name = project->name;
-    const QList<ChapterProgressRow> rows =
-        buildChapterProgressRows(_app.state, name, {project->id});
+    QList<ChapterProgressRow> rows =
+        buildChapterProgressRows(_app.state, project->name, {project->id});
     if (rows.isEmpty()) {
         co_return;
     }
+    co_await shareExport(
+        _workbooks.exportChapterProgressXlsx(project->name, _app.clock.now(), std::move(rows)));
+}
+
+QCoro::Task<> ProgressSummaryScreen::shareExport(QCoro::Task<QString> workbook) {
     setExporting(true);
     try {
-        const QString path = co_await guarded(
-            this, _workbooks.exportChapterProgressXlsx(name, _app.clock.now(), rows));
+        const QString path = co_await guarded(this, std::move(workbook));
         co_await deliverWorkbook(path);
         co_return;
     } catch (const std::exception& error) {
-        qCWarning(lcProgressScreen) << "The chapter workbook failed:" << error.what();
+        qCWarning(lcProgressScreen) << "The progress workbook failed:" << error.what();
     }
     exportFailed();
 }

@@ -7,13 +7,13 @@
 
 namespace orvel {
 
+class AiWaitIndicator;
 class BriefUnlockCard;
 class FlexLayout;
 class IconButton;
 class Label;
 class PassageCoverageView;
 class SegmentedButton;
-class SummaryWaitIndicator;
 class TabBar;
 struct Pericope;
 
@@ -42,6 +42,8 @@ private:
     void refresh();
     void refreshActions();
     void showSummary();
+    /// A new waiting line for each wait, so that each counts from its start.
+    void showWait(bool loading);
     void addSummary(FlexLayout& content, const ProgressSummaryCacheEntry& summary);
     [[nodiscard]] QWidget* checkedHeader(const ProgressSummaryCacheEntry& summary) const;
     void copySummary();
@@ -53,6 +55,8 @@ private:
 
     QCoro::Task<> exportProgress();
     QCoro::Task<> exportChapterProgress();
+    /// Delivers the workbook that `workbook` writes.
+    QCoro::Task<> shareExport(QCoro::Task<QString> workbook);
     QCoro::Task<> deliverWorkbook(QString path);
     void exportFailed();
     void setExporting(bool exporting);
@@ -66,7 +70,6 @@ private:
     bool _coverageLoaded = false;
     bool _exporting = false;
     bool _unlockDismissed = false;
-    bool _waiting = false;
 
     IconButton* _more;
     IconButton* _copy;
@@ -80,7 +83,8 @@ private:
     QWidget* _summaryPage;
     FlexLayout* _unlockBox;
     BriefUnlockCard* _unlock = nullptr;
-    SummaryWaitIndicator* _wait;
+    AiWaitIndicator* _wait = nullptr;
+    FlexLayout* _waitLine;
     QWidget* _waitBox;
     /// Why no summary shows, in the middle of the tab.
     Label* _message;

@@ -4,6 +4,7 @@
 #include "views/kit/ui.h"
 
 #include <QPointer>
+#include <QWidget>
 
 namespace orvel {
 

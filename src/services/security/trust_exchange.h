@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/identity/trust_circle.h"
+#include "utils/task.h"
 
 #include <QObject>
 

@@ -22,11 +22,9 @@
 #include "views/kit/controls/pressable.h"
 #include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/fades.h"
+#include "views/kit/layout/fitting_scroll_column.h"
 #include "views/kit/layout/flex_layout.h"
-#include "views/kit/layout/scroll_column.h"
 #include "views/speech/tts_controls.h"
-
-#include <QResizeEvent>
 
 namespace orvel {
 namespace {
@@ -65,12 +63,6 @@ PassageExplanationCard::PassageExplanationCard(const ExplanationCardContext& app
       })),
       _expand(new ExpandCollapseButton([this] { toggleExpanded(); })),
       _bodyBox(column({})),
-      _textBox(this, textHeightLimit,
-               [this] {
-                   if (_textScroll && !_focused) {
-                       _textScroll->setMaximumHeight(int(std::lround(_textBox.value())));
-                   }
-               }),
       _refresher(app.ui, this, [this] { refresh(); }) {
     auto* header =
         new Tappable({.decoration = {.radius = 12},
@@ -229,15 +221,10 @@ QWidget* PassageExplanationCard::makeBody(Body body,
         }
         _controls = new TtsControls(_app.ui, _app.tts, {});
         parts->add(_controls);
-        _textScroll = new ScrollColumn;
-        if (!_focused) {
-            // The text opens downwards from the header.
-            _textBoxTarget.reset();
-            _textBox.jumpTo(0);
-            _textScroll->setMaximumHeight(0);
-            _textScroll->installEventFilter(this);
-            _textScroll->widget()->installEventFilter(this);
-        }
+        _textScroll = new FittingScrollColumn(
+            {.limit = _focused ? 0 : textHeightLimit, .duration = textResize});
+        // The text opens downwards from the header.
+        _textScroll->close();
         _text = new OtnRichContent(
             _app.ui, _app.tts,
             {.html = _reference->html,
@@ -303,31 +290,7 @@ void PassageExplanationCard::refreshReading(bool audioPossible, bool textShown) 
     }
     _controls->setActions(std::move(actions));
     setShown(*_textScroll, textShown && !text.isEmpty());
-    followTextHeight();
-}
-
-bool PassageExplanationCard::eventFilter(QObject* watched, QEvent* event) {
-    if (_textScroll) {
-        const bool textChanged =
-            watched == _textScroll->widget() && event->type() == QEvent::LayoutRequest;
-        const bool widthChanged = watched == _textScroll && event->type() == QEvent::Resize &&
-                                  static_cast<QResizeEvent*>(event)->size().width() !=
-                                      static_cast<QResizeEvent*>(event)->oldSize().width();
-        if (textChanged || widthChanged) {
-            followTextHeight();
-        }
-    }
-    return ElevatedCard::eventFilter(watched, event);
-}
-
-void PassageExplanationCard::followTextHeight() {
-    if (_focused || !_textScroll || !_textScroll->isVisibleTo(this)) {
-        return;
-    }
-    const int height = std::min(_textScroll->heightForWidth(_textScroll->width()), textHeightLimit);
-    if (std::exchange(_textBoxTarget, height) != height) {
-        _textBox.animateTo(height, textResize);
-    }
+    _textScroll->fit();
 }
 
 void PassageExplanationCard::toggleExpanded() {

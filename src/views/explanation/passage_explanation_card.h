@@ -5,7 +5,6 @@
 #include "models/passages/pericope.h"
 #include "views/kit/layout/elevated_card.h"
 #include "views/kit/refresher.h"
-#include "views/kit/theme/motion.h"
 #include "views/understand/understand_conditions.h"
 
 #include <optional>
@@ -21,7 +20,7 @@ class OpenImmersiveButton;
 class OrvelAssistBadge;
 class OtnRichContent;
 class ReferencePin;
-class ScrollColumn;
+class FittingScrollColumn;
 class TtsControls;
 struct ExplanationCardContext;
 
@@ -41,9 +40,6 @@ public:
                     const UnderstandConditions& conditions);
     [[nodiscard]] const QString& key() const { return _key; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     /// What the card shows besides its header.
     enum class Body { waiting, explanation, prompt, offline };
@@ -61,9 +57,6 @@ private:
     [[nodiscard]] QCoro::Task<> cycleSpeed();
     void changeVoice();
     void showActions();
-    /// On the tab the text's box eases to the height of its text, up to its limit, whenever that
-    /// changes; its top stays in place.
-    void followTextHeight();
 
     const ExplanationCardContext& _app;
     bool _focused;
@@ -89,11 +82,9 @@ private:
     QWidget* _body = nullptr;
     std::optional<std::pair<Body, QString>> _bodyShape;
     TtsControls* _controls = nullptr;
-    ScrollColumn* _textScroll = nullptr;
+    /// On the tab the text's box follows the height of its text; the focus view shows it whole.
+    FittingScrollColumn* _textScroll = nullptr;
     OtnRichContent* _text = nullptr;
-    /// The height that the text's box eases to, once measured.
-    std::optional<int> _textBoxTarget;
-    Tween _textBox;
     Refresher _refresher;
 };
 

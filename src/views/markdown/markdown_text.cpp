@@ -46,6 +46,8 @@ MarkdownText::MarkdownText(const Options& options)
     : OrvelSelectableRegion(options), _typesetter(MathTypesetter::forApplication()) {
     auto* document = new ClosedDocument(this);
     document->setDocumentMargin(0);
+    // A document of its own starts in the application's font, not in the text style's.
+    document->setDefaultFont(font());
     document->setDefaultTextOption(this->document()->defaultTextOption());
     document->setUndoRedoEnabled(false);
     setDocument(document);

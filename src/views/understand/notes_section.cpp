@@ -14,14 +14,13 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/elevated_card.h"
-#include "views/kit/layout/scroll_column.h"
+#include "views/kit/layout/fitting_scroll_column.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/reference_player/reference_audio_player.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
 
 #include <QPaintEvent>
-#include <QResizeEvent>
 
 namespace orvel {
 namespace {
@@ -165,7 +164,8 @@ public:
           })),
           _expand(new ExpandCollapseButton([this] { toggleExpanded(); })),
           _controls(new TtsControls(section._ui, section._tts, {})),
-          _textScroll(new ScrollColumn) {
+          _textScroll(new FittingScrollColumn(
+              {.limit = focused ? 0 : textHeightLimit, .duration = textResize})) {
         auto* header = new Tappable(
             {.decoration = {.radius = 12},
              .onTap =
@@ -182,11 +182,6 @@ public:
         body.add(padded({12, 0, 12, 0}, _controls));
         body.add(focused ? expanded(padded({16, 0, 16, 12}, _textScroll))
                          : FlexItem(padded({16, 0, 16, 12}, _textScroll)));
-        _textScroll->setMaximumHeight(focused ? QWIDGETSIZE_MAX : textHeightLimit);
-        if (!focused) {
-            _textScroll->installEventFilter(this);
-            _textScroll->widget()->installEventFilter(this);
-        }
         section._ui.onLanguage(
             this, [this](const AppLocalizations& l10n) { _listen->setTooltip(l10n.ttsListen()); });
     }
@@ -230,46 +225,18 @@ public:
         if (expanded) {
             refreshControls(live, audioPossible);
         }
-        if (textShown && !_textScroll->isVisibleTo(this) && !_focused) {
+        if (textShown && !_textScroll->isVisibleTo(this)) {
             // The text opens downwards from the header.
-            _textBoxTarget.reset();
-            _textBox.jumpTo(0);
+            _textScroll->close();
         }
         setShown(*_textScroll, textShown);
         if (textShown) {
             refreshText();
-            followTextHeight();
+            _textScroll->fit();
         }
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const bool textChanged =
-            watched == _textScroll->widget() && event->type() == QEvent::LayoutRequest;
-        const bool widthChanged = watched == _textScroll && event->type() == QEvent::Resize &&
-                                  static_cast<QResizeEvent*>(event)->size().width() !=
-                                      static_cast<QResizeEvent*>(event)->oldSize().width();
-        if (textChanged || widthChanged) {
-            followTextHeight();
-        }
-        return ElevatedCard::eventFilter(watched, event);
     }
 
 private:
-    /// On the tab the text's box eases to the height of its text, up to its limit, whenever that
-    /// changes: as it opens, as the text grows or shrinks, and as the card gets wider or narrower.
-    /// Its top stays in place.
-    void followTextHeight() {
-        if (_focused || !_textScroll->isVisibleTo(this)) {
-            return;
-        }
-        const int height =
-            std::min(_textScroll->heightForWidth(_textScroll->width()), textHeightLimit);
-        if (std::exchange(_textBoxTarget, height) != height) {
-            _textBox.animateTo(height, textResize);
-        }
-    }
-
     [[nodiscard]] CardText cardText() const {
         return {.key = _key, .text = _spec.plainText, .locale = _spec.locale};
     }
@@ -388,18 +355,11 @@ private:
     OpenImmersiveButton* _immersive;
     ExpandCollapseButton* _expand;
     TtsControls* _controls;
-    ScrollColumn* _textScroll;
+    /// On the tab the text's box follows the height of its text; the focus view shows it whole.
+    FittingScrollColumn* _textScroll;
     OtnRichContent* _rich = nullptr;
     QString _richHtml;
     std::optional<std::pair<bool, bool>> _controlsShape;
-    /// The height that the text's box eases to, once measured.
-    std::optional<int> _textBoxTarget;
-    /// The height of the text's box on the tab; the focus view shows the text whole.
-    Tween _textBox{this, textHeightLimit, [this] {
-                       if (!_focused) {
-                           _textScroll->setMaximumHeight(int(std::lround(_textBox.value())));
-                       }
-                   }};
 };
 
 /// The place of a card in the list. The card itself is made when the place is first drawn, that

@@ -8,20 +8,24 @@
 #include "providers/takes/take_store.h"
 #include "screens/progress/progress_scan.h"
 #include "screens/progress/progress_summary_controller.h"
+#include "screens/progress/progress_summary_screen.h"
 #include "services/assist/ai_service.h"
 #include "support/app/test_app.h"
+#include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
-#include "support/test_environment.h"
 #include "support/waiting.h"
+#include "support/workbooks.h"
 #include "utils/promise.h"
+#include "views/assist/ai_wait_indicator.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/fades.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QPointer>
 
 #include <gmock/gmock.h>
 
@@ -35,13 +39,6 @@ const TranslationBrief brief = {.targetAudience = u"Village readers"_s,
                                 .translationPhilosophy = u"Meaning first"_s,
                                 .completenessScore = 40};
 
-void makeScripture(test::TestApp& app) {
-    Project project = *app.state().projects().activeProject();
-    project.projectType = ProjectType::ancient;
-    app.state().projects().updateProject(project);
-    app.state().settings().setOrvelAssistEnabled(true);
-}
-
 TranslationRecording takeIn(const QString& id, const QString& pericopeId,
                             const QString& indexReference,
                             RecordingStatus status = RecordingStatus::draft) {
@@ -49,17 +46,6 @@ TranslationRecording takeIn(const QString& id, const QString& pericopeId,
     take.indexReference = indexReference;
     take.status = status;
     return take;
-}
-
-/// The first sheet of a workbook as openpyxl reads it: its rows.
-Json workbookRows(const QString& path) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s}),
-                  {test::dataPath(u"utils/read_workbook.py"_s), path});
-    EXPECT_TRUE(process.waitForFinished(60'000));
-    EXPECT_EQ(process.exitCode(), 0);
-    return parseJson(process.readAllStandardOutput()).at(0).at("rows");
 }
 
 TEST(ProgressScan, KeepsEachPassagesFurthestStatusInTheOrderOfItsFirstTake) {
@@ -106,16 +92,21 @@ TEST(ProgressSummaryText, PutsTheFlagsUnderTheirHeadingWithoutALeadingEmptyLine)
     }
 }
 
-/// An assistant whose answers the test gives when it likes.
-class HeldAssistant final : public AiService {
-public:
+/// What the held assistants were asked, and the answers that the test gives when it likes.
+struct HeldAnswers {
     QList<Promise<ProgressSummary>> answers;
     QList<SummarizeProgressRequest> requests;
+};
+
+/// An assistant that leaves its answers to the test.
+class HeldAssistant final : public AiService {
+public:
+    explicit HeldAssistant(HeldAnswers& held) : _held(held) {}
 
     QCoro::Task<ProgressSummary> summarizeProgress(SummarizeProgressRequest request) override {
-        requests.append(request);
-        answers.append(Promise<ProgressSummary>());
-        return answers.back().task();
+        _held.requests.append(request);
+        _held.answers.append(Promise<ProgressSummary>());
+        return _held.answers.back().task();
     }
     QCoro::Task<ComplianceReport> assessBackTranslation(AssessBackTranslationRequest) override {
         throw std::logic_error("not asked");
@@ -129,39 +120,42 @@ public:
     QCoro::Task<ExplainPassageResult> explainPassage(ExplainPassageRequest) override {
         throw std::logic_error("not asked");
     }
+
+private:
+    HeldAnswers& _held;
 };
 
 class ProgressSummaryControllerTest : public testing::Test {
 protected:
     ProgressSummaryControllerTest() {
         app.state().assist().setBackendConfigured(true);
-        makeScripture(app);
+        test::makeAssistUsable(app);
         app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     }
 
     ProgressSummaryController& start() {
-        _controller = std::make_unique<ProgressSummaryController>(app.state(), _clock,
-                                                                  [this] { return _assistant; });
+        _controller = std::make_unique<ProgressSummaryController>(
+            app.state(), _clock, [this] { return std::make_unique<HeldAssistant>(_held); });
         _controller->start();
-        EXPECT_TRUE(test::waitUntil([&] { return _assistant->answers.size() == 1; }));
+        EXPECT_TRUE(test::waitUntil([&] { return _held.answers.size() == 1; }));
         return *_controller;
     }
 
     test::ManualClock _clock;
     test::TestApp app;
-    std::shared_ptr<HeldAssistant> _assistant = std::make_shared<HeldAssistant>();
+    HeldAnswers _held;
     std::unique_ptr<ProgressSummaryController> _controller;
 };
 
 TEST_F(ProgressSummaryControllerTest, DropsAnAnswerThatCameAfterACancel) {
     ProgressSummaryController& controller = start();
-    EXPECT_EQ(_assistant->requests[0].passages,
+    EXPECT_EQ(_held.requests[0].passages,
               (QList<ProgressPassage>{{u"41001001-41001008"_s, u"draft"_s}}));
     controller.cancel();
     EXPECT_FALSE(controller.isLoading());
     EXPECT_EQ(controller.failure(), SummaryFailure::cancelled);
 
-    _assistant->answers[0].resolve({u"Too late."_s, {}});
+    _held.answers[0].resolve({u"Too late."_s, {}});
     app->settle();
     EXPECT_FALSE(controller.summary());
     EXPECT_FALSE(app.state().assist().cachedProgressSummary());
@@ -174,7 +168,7 @@ TEST_F(ProgressSummaryControllerTest, KeepsAnAnswerForTheProjectThatAskedForIt) 
     app.state().projects().createProject(other);
     ASSERT_EQ(app.state().projects().activeProjectId(), u"project-2");
 
-    _assistant->answers[0].resolve({u"Project one is half done."_s, {}});
+    _held.answers[0].resolve({u"Project one is half done."_s, {}});
     app->settle();
     EXPECT_FALSE(controller.summary());
     EXPECT_FALSE(app.state().assist().cachedProgressSummary());
@@ -185,10 +179,7 @@ TEST_F(ProgressSummaryControllerTest, KeepsAnAnswerForTheProjectThatAskedForIt) 
 class ProgressScreenTest : public testing::Test {
 protected:
     test::TestAppOptions options() {
-        return {.clock = &_clock,
-                .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                    _backend.baseUrl().toString(), {}, _backend.anonKey()),
-                .trustsTestServers = true};
+        return {.clock = &_clock, .cloudBackup = _backend.config(), .trustsTestServers = true};
     }
 
     void openSummary(test::TestApp& app) {
@@ -210,7 +201,7 @@ protected:
 
 TEST_F(ProgressScreenTest, AsksOnceAndShowsTheCachedSummaryUntilTheWorkChanges) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     app.addTake(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     _backend.answerAi(u"summarize_progress"_s, test::json(R"({"narrative":"Mark is under way.",
                                      "flags":["Chapter 2 has no take yet"]})"));
@@ -265,16 +256,38 @@ TEST_F(ProgressScreenTest, AsksNothingOfAProjectWithoutTakes) {
 
 TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     _backend.failNext(u"ai-assist"_s, {.stall = true});
-    openSummary(app);
-    ASSERT_TRUE(app->waitFor(app.l10n().assistGenerating()));
-    EXPECT_FALSE(app->shows(app.l10n().aiWaitCancel())) << "not before a long wait";
-    _clock.advance(45s);
-    app->clickWhenReady(app.l10n().aiWaitCancel());
-    EXPECT_TRUE(app->waitFor(app.l10n().assistCancelled()));
+    // The page goes before the context that it was given.
+    ProgressContext context = app.context().progress;
+    context.waitSecond = 5ms;
+    ProgressSummaryScreen::push(context);
+    app->click(app.l10n().progressSummaryTab());
+    const AppLocalizations& l10n = app.l10n();
+    QPointer<AiWaitIndicator> wait = &app->find<AiWaitIndicator>();
+    EXPECT_TRUE(wait->findChild<PulsingFade*>()) << "the logo pulses";
+    // At each moment the line says what the wait so far calls for.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const int seconds = wait->seconds();
+        const QString label = wait->findChild<Label*>()->text();
+        EXPECT_TRUE(label.startsWith(seconds < aiWaitSlowFromSeconds ? l10n.assistGenerating()
+                                                                     : l10n.assistStillWorking()))
+            << seconds << label.toStdString();
+        EXPECT_EQ(app->shows(l10n.aiWaitCancel()), seconds >= aiWaitCancelFromSeconds) << seconds;
+        return seconds >= aiWaitCancelFromSeconds;
+    }));
+    app->clickWhenReady(l10n.aiWaitCancel());
+    EXPECT_TRUE(app->waitFor(l10n.assistCancelled()));
     EXPECT_FALSE(app.state().assist().cachedProgressSummary());
+
+    // Asking again waits on a line of its own, which counts from the start.
+    _backend.failNext(u"ai-assist"_s, {.stall = true});
+    app->clickWhenReady(l10n.assistRegenerate());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<AiWaitIndicator>().isEmpty(); }));
+    EXPECT_FALSE(wait);
+    app->goBack();
+    app->settle();
 }
 
 TEST_F(ProgressScreenTest, CancellingARegenerateKeepsTheSummaryAndItsCopy) {
@@ -301,7 +314,7 @@ TEST_F(ProgressScreenTest, CancellingARegenerateKeepsTheSummaryAndItsCopy) {
 
 TEST_F(ProgressScreenTest, TagsASummaryMadeInAnotherLanguage) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     app.state().assist().saveProgressSummary(
         {.narrative = u"Marc avance."_s,
@@ -317,7 +330,7 @@ TEST_F(ProgressScreenTest, TagsASummaryMadeInAnotherLanguage) {
 
 TEST_F(ProgressScreenTest, ExportsAChapterWorkbookWithARowForEachChapterOfMark) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     app->click(app.l10n().briefProjectProgressButton());
     const QString saved = app.profile.outsidePath(u"chapters.xlsx"_s);
@@ -327,7 +340,7 @@ TEST_F(ProgressScreenTest, ExportsAChapterWorkbookWithARowForEachChapterOfMark) 
     app->click(app.l10n().exportDestinationSaveButton());
     ASSERT_TRUE(test::waitUntil(
         [&] { return app.snackBarText() == app.l10n().collectionShareDataExported(); }));
-    const Json rows = workbookRows(saved);
+    const Json rows = test::readWorkbook(saved).at(0).at("rows");
     ASSERT_EQ(rows.size(), 17u) << "a heading and Mark's sixteen chapters";
     for (int chapter = 1; chapter <= 16; ++chapter) {
         EXPECT_EQ(rows[chapter][2], chapter);
@@ -359,7 +372,7 @@ TEST_F(ProgressScreenTest, TellsOfAFailedExportAndThenExportsAgain) {
 
 TEST_F(ProgressScreenTest, KeepsTheStageLensAcrossARestart) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     Project project = *app.state().projects().activeProject();
     project.stages = {.mode = StageListMode::numbered, .count = 3};
     app.state().projects().updateProject(project);
@@ -381,7 +394,7 @@ TEST_F(ProgressScreenTest, TheButtonShowsOnlyForAScriptureProjectOutsideACollect
     test::TestApp app(options());
     app->settle();
     EXPECT_FALSE(app->shows(app.l10n().briefProjectProgressButton()));
-    makeScripture(app);
+    test::makeAssistUsable(app);
     EXPECT_TRUE(app->waitFor(app.l10n().briefProjectProgressButton()));
     app.state().collections().createCollection({.id = u"team"_s, .projectIds = {u"project-1"_s}});
     app.state().collections().enterCollectionView(u"team"_s);
@@ -390,7 +403,7 @@ TEST_F(ProgressScreenTest, TheButtonShowsOnlyForAScriptureProjectOutsideACollect
 
 TEST_F(ProgressScreenTest, OpensARecordedPassageOnTheTranslateTab) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001045"_s));
     app->click(app.l10n().briefProjectProgressButton());
     app->click(app.l10n().divisionChapter());

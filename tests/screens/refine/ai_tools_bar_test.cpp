@@ -5,6 +5,7 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/refine/ai_tools_bar.h"
+#include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/refine/refine_stage.h"
@@ -68,17 +69,7 @@ TEST(BackTranslationText, JoinsTheVersesThatHaveOneInTheirStoredOrder) {
 class AiToolsBarTest : public testing::Test {
 protected:
     TestAppOptions options() {
-        return {.clock = &_clock,
-                .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                    _backend.baseUrl().toString(), {}, _backend.anonKey()),
-                .trustsTestServers = true};
-    }
-
-    static void makeAssistUsable(TestApp& app) {
-        Project project = *app.state().projects().activeProject();
-        project.projectType = ProjectType::ancient;
-        app.state().projects().updateProject(project);
-        app.state().settings().setOrvelAssistEnabled(true);
+        return {.clock = &_clock, .cloudBackup = _backend.config(), .trustsTestServers = true};
     }
 
     ManualClock _clock;

@@ -55,10 +55,7 @@ const TranslationBrief brief = {
 
 class AssistClientsTest : public ::testing::Test {
 protected:
-    ManagedCloudBackupCloudConfig config() const {
-        return ManagedCloudBackupCloudConfig::fromSettings(_backend.baseUrl().toString(), "",
-                                                           _backend.anonKey());
-    }
+    ManagedCloudBackupCloudConfig config() const { return _backend.config(); }
 
     std::unique_ptr<AiService> ai() {
         return createCloudAiService(config(), _http, _secrets, _clock);

@@ -51,13 +51,8 @@ AssistRig::AssistRig(bool withGuide)
     app->settle();
 }
 
-ManagedCloudBackupCloudConfig AssistRig::backendConfig() const {
-    return ManagedCloudBackupCloudConfig::fromSettings(backend.baseUrl().toString(), {},
-                                                       backend.anonKey());
-}
-
 AssistantFactory AssistRig::assistant() {
-    return [this] { return createCloudAiService(backendConfig(), http, secrets, clock); };
+    return [this] { return createCloudAiService(backend.config(), http, secrets, clock); };
 }
 
 QList<Json> AssistRig::bodiesOf(const QString& operation) const {

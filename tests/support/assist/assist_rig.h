@@ -36,7 +36,6 @@ protected:
     [[nodiscard]] AssistantFactory assistant();
     /// The body of each "ai-assist" call of `operation`, in order.
     [[nodiscard]] QList<Json> bodiesOf(const QString& operation) const;
-    [[nodiscard]] ManagedCloudBackupCloudConfig backendConfig() const;
     void goOffline();
     void goOnline();
     /// Makes another project active, as the user would.
@@ -46,7 +45,7 @@ protected:
     StandInBackend backend{clock};
     ScriptedSecureStore secrets;
     HttpClient http{{.extraAuthorities = {TestAuthority::shared().certificate()}}};
-    TestApp app{{.cloudBackup = backendConfig(), .trustsTestServers = true}};
+    TestApp app{{.cloudBackup = backend.config(), .trustsTestServers = true}};
     Pericope mark;
     Pericope john;
     TranslationBrief brief = minimalBrief();

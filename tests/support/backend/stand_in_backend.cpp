@@ -76,6 +76,10 @@ StandInBackend::StandInBackend(const Clock& clock)
 
 StandInBackend::~StandInBackend() = default;
 
+ManagedCloudBackupCloudConfig StandInBackend::config() const {
+    return ManagedCloudBackupCloudConfig::fromSettings(baseUrl().toString(), {}, anonKey());
+}
+
 QUrl StandInBackend::baseUrl() const {
     return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(_server->serverPort()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/backup/backend/cloud_config.h"
 #include "services/security/crypto_keys.h"
 #include "utils/json.h"
 
@@ -72,6 +73,8 @@ public:
 
     [[nodiscard]] QUrl baseUrl() const;
     [[nodiscard]] QString anonKey() const { return QStringLiteral("anon-key-for-tests"); }
+    /// The settings that point the application at it.
+    [[nodiscard]] ManagedCloudBackupCloudConfig config() const;
 
     [[nodiscard]] QString orgId() const { return QStringLiteral("org-support"); }
     [[nodiscard]] QString orgSlug() const { return QStringLiteral("support"); }

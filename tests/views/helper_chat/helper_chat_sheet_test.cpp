@@ -5,6 +5,7 @@
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_services.h"
 #include "support/app/test_app.h"
+#include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/waiting.h"
@@ -17,11 +18,15 @@
 #include "views/helper_chat/helper_input_bar.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/theme/text_style.h"
 
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -40,20 +45,32 @@ Json answer(const QString& text) {
     return json;
 }
 
+/// The font that the bubble's text is drawn in, at its first word.
+QFontInfo bubbleFont(const HelperChatBubble& bubble) {
+    const QTextDocument& document = *bubble.findChild<QTextEdit*>()->document();
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    cursor.setPosition(1);
+    return QFontInfo(cursor.charFormat().font().resolve(document.defaultFont()));
+}
+
+TEST(HelperChatBubble, WritesAnAnswerInTheBodyStyleOfTheQuestion) {
+    const AppLocalizations l10n;
+    HelperChatBubble question({.id = u"q"_s, .role = HelperTurnRole::user}, {});
+    question.update({.id = u"q"_s, .text = u"Why here?"_s}, false, l10n);
+    HelperChatBubble reply({.id = u"a"_s, .role = HelperTurnRole::assistant}, {});
+    reply.update({.id = u"a"_s, .role = HelperTurnRole::assistant, .text = u"Because *so*."_s},
+                 false, l10n);
+    const QFontInfo body(type::bodyLarge.font());
+    for (const HelperChatBubble* bubble : {&question, &reply}) {
+        EXPECT_EQ(bubbleFont(*bubble).pixelSize(), body.pixelSize());
+        EXPECT_EQ(bubbleFont(*bubble).family(), body.family());
+    }
+}
+
 class HelperChatSheetTest : public testing::Test {
 protected:
     test::TestAppOptions options() {
-        return {.clock = &_clock,
-                .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                    _backend.baseUrl().toString(), {}, _backend.anonKey()),
-                .trustsTestServers = true};
-    }
-
-    static void makeAssistUsable(test::TestApp& app) {
-        Project project = *app.state().projects().activeProject();
-        project.projectType = ProjectType::ancient;
-        app.state().projects().updateProject(project);
-        app.state().settings().setOrvelAssistEnabled(true);
+        return {.clock = &_clock, .cloudBackup = _backend.config(), .trustsTestServers = true};
     }
 
     static void openRefineChat(test::TestApp& app, QString text = recordingText) {

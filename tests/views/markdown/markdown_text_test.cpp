@@ -2,11 +2,13 @@
 
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "views/kit/theme/text_style.h"
 #include "views/markdown/math_objects.h"
 #include "views/markdown/math_typesetter.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -136,6 +138,19 @@ TEST(MarkdownText, DrawsFormulasSharplyAtEveryScale) {
     // Drawn anew at twice the scale, not enlarged: four times the pixels, give or take the edges.
     EXPECT_GT(twice, 3 * single);
     EXPECT_LT(twice, 5 * single);
+}
+
+TEST(MarkdownText, KeepsTheFontOfItsStyleInBodyAndHeadings) {
+    const QFont body = type::bodyLarge.font();
+    MarkdownText text({.style = type::bodyLarge});
+    text.setMarkdown(u"# Heading\n\nA *reply* with `code`."_s);
+    for (const QString& part : {u"Heading"_s, u"reply"_s, u"with"_s}) {
+        const QFont shown =
+            text.document()->find(part).charFormat().font().resolve(text.document()->defaultFont());
+        EXPECT_EQ(shown.pixelSize(), body.pixelSize()) << part.toStdString();
+        EXPECT_EQ(shown.families(), body.families()) << part.toStdString();
+    }
+    EXPECT_EQ(QFontInfo(text.document()->defaultFont()).pixelSize(), body.pixelSize());
 }
 
 TEST(MarkdownText, LeavesPlainTextSetMeanwhileAlone) {

@@ -18,6 +18,10 @@ Q_LOGGING_CATEGORY(logReaders, "orvel.readers")
 
 } // namespace
 
+Json ParsedBundleFolders::folder(const QString& path, const std::function<Json()>& parse) {
+    return folder(path, path, parse);
+}
+
 Json ParsedBundleFolders::folder(const QString& key, const QString& path,
                                  const std::function<Json()>& parse) {
     const QString fingerprint = contentBundleFingerprint(path);

@@ -38,9 +38,7 @@ public:
     /// which is kept. The key is the path where one folder is parsed in one way only.
     [[nodiscard]] Json folder(const QString& key, const QString& path,
                               const std::function<Json()>& parse);
-    [[nodiscard]] Json folder(const QString& path, const std::function<Json()>& parse) {
-        return folder(path, path, parse);
-    }
+    [[nodiscard]] Json folder(const QString& path, const std::function<Json()>& parse);
     /// Forgets the keys that a scan no longer met.
     void keepOnly(const QSet<QString>& keys);
     /// How many folders were parsed so far.

@@ -2,13 +2,11 @@
 #include "providers/projects/project_store.h"
 #include "services/sharing/exports/tracking_export_service.h"
 #include "support/state/test_install.h"
-#include "support/test_environment.h"
 #include "support/waiting.h"
+#include "support/workbooks.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -17,17 +15,6 @@ namespace orvel {
 namespace {
 
 using testing::ElementsAre;
-
-/// The first sheet of a workbook as openpyxl reads it: {"name", "rows"}.
-Json readWorkbook(const QString& path) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s}),
-                  {test::dataPath(u"utils/read_workbook.py"_s), path});
-    EXPECT_TRUE(process.waitForFinished(60'000));
-    EXPECT_EQ(process.exitCode(), 0);
-    return parseJson(process.readAllStandardOutput()).at(0);
-}
 
 class TrackingExport : public testing::Test {
 protected:
@@ -172,7 +159,7 @@ TEST_F(TrackingExport, WritesWorkbooksThatSpreadsheetProgramsRead) {
         u"Kano Team"_s, time, buildChapterProgressRows(install.state(), u"Kano Team"_s, scope)));
     EXPECT_EQ(QFileInfo(chapters).fileName(),
               u"orvel_kano-team_chapter-progress_2025-03-07_1405Z.xlsx"_s);
-    const Json sheet = readWorkbook(chapters);
+    const Json sheet = test::readWorkbook(chapters).at(0);
     EXPECT_EQ(sheet["name"], "Chapter progress");
     ASSERT_EQ(sheet["rows"].size(), 1u + 16u);
     EXPECT_EQ(sheet["rows"][0],
@@ -187,7 +174,7 @@ TEST_F(TrackingExport, WritesWorkbooksThatSpreadsheetProgramsRead) {
     row.label = u"  first\r\n\tdraft "_s;
     const QString takes = test::await(service.exportTrackingXlsx(u"Kano Team"_s, time, {row}));
     EXPECT_EQ(QFileInfo(takes).fileName(), u"orvel_kano-team_progress_2025-03-07_1405Z.xlsx"_s);
-    const Json recordings = readWorkbook(takes);
+    const Json recordings = test::readWorkbook(takes).at(0);
     EXPECT_EQ(recordings["name"], "Recordings");
     EXPECT_EQ(
         recordings["rows"][0],
