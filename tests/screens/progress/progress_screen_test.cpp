@@ -243,7 +243,7 @@ TEST_F(ProgressScreenTest, AsksOnceAndShowsTheCachedSummaryUntilTheWorkChanges) 
 
 TEST_F(ProgressScreenTest, AsksNothingOfAProjectWithoutTakes) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     app->click(app.l10n().briefProjectProgressButton());
     ASSERT_TRUE(app->waitFor(app.l10n().progressNoRecordings()));
     EXPECT_FALSE(app->shows(app.l10n().moreActions()));
@@ -292,7 +292,7 @@ TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
 
 TEST_F(ProgressScreenTest, CancellingARegenerateKeepsTheSummaryAndItsCopy) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     app.state().assist().saveProgressSummary(
         {.narrative = u"Mark is under way."_s,
@@ -349,7 +349,7 @@ TEST_F(ProgressScreenTest, ExportsAChapterWorkbookWithARowForEachChapterOfMark) 
 
 TEST_F(ProgressScreenTest, TellsOfAFailedExportAndThenExportsAgain) {
     test::TestApp app(options());
-    makeScripture(app);
+    test::makeAssistUsable(app);
     app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
     app->click(app.l10n().briefProjectProgressButton());
     const QString saved = app.profile.outsidePath(u"progress.xlsx"_s);
@@ -367,7 +367,7 @@ TEST_F(ProgressScreenTest, TellsOfAFailedExportAndThenExportsAgain) {
         ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == notice; }))
             << notice.toStdString();
     }
-    EXPECT_GT(workbookRows(saved).size(), 1u);
+    EXPECT_GT(test::readWorkbook(saved).at(0).at("rows").size(), 1u);
 }
 
 TEST_F(ProgressScreenTest, KeepsTheStageLensAcrossARestart) {
