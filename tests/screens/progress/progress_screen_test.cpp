@@ -299,17 +299,22 @@ TEST_F(ProgressScreenTest, CancellingARegenerateKeepsTheSummaryAndItsCopy) {
          .checkedAt = _clock.now(),
          .stalenessKey = scanProjectProgress(app.state()).stalenessKey,
          .language = u"en"_s});
-    openSummary(app);
+    // The page goes before the context that it was given.
+    ProgressContext context = app.context().progress;
+    context.waitSecond = 5ms;
+    ProgressSummaryScreen::push(context);
+    app->click(app.l10n().progressSummaryTab());
     ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
     _backend.failNext(u"ai-assist"_s, {.stall = true});
     app->click(app.l10n().assistRegenerate());
     ASSERT_TRUE(app->waitFor(app.l10n().assistGenerating()));
     EXPECT_TRUE(app->shows(app.l10n().copyButton())) << "the summary under the wait is kept";
-    _clock.advance(45s);
     app->clickWhenReady(app.l10n().aiWaitCancel());
     ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
     EXPECT_FALSE(app->shows(app.l10n().assistCancelled()));
     EXPECT_EQ(app.state().assist().cachedProgressSummary()->narrative, u"Mark is under way.");
+    app->goBack();
+    app->settle();
 }
 
 TEST_F(ProgressScreenTest, TagsASummaryMadeInAnotherLanguage) {
