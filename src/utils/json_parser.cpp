@@ -152,8 +152,8 @@ std::optional<double> realOf(const NumberText& number) {
 /// so that each array and object is made once at its final size.
 class JsonParser {
 public:
-    explicit JsonParser(std::string_view utf8)
-        : _begin(utf8.data()), _at(_begin), _end(_begin + utf8.size()) {
+    explicit JsonParser(std::string_view utf8, std::optional<std::string_view> leftOutKey = {})
+        : _begin(utf8.data()), _at(_begin), _end(_begin + utf8.size()), _leftOutKey(leftOutKey) {
         // Enough for most records, which saves regrowing the stacks for each one.
         constexpr std::size_t usualCount = 32;
         _keys.reserve(usualCount);
@@ -169,6 +169,9 @@ public:
         }
         return document;
     }
+
+    /// Of the top-level member left out, the text of its value.
+    [[nodiscard]] std::string_view leftOutValue() const { return _leftOutValue; }
 
 private:
     Json readValue(std::size_t depth) {
@@ -221,6 +224,14 @@ private:
                 skipWhitespace();
                 expect(':');
                 ++_at;
+                if (depth == 0 && _leftOutKey && _keys.back() == *_leftOutKey) {
+                    _keys.pop_back();
+                    skipWhitespace();
+                    const char* start = _at;
+                    skipValue(depth + 1);
+                    _leftOutValue = std::string_view(start, _at);
+                    continue;
+                }
                 _values.push_back(readValue(depth + 1));
             } while (separatorBefore('}'));
         }
@@ -229,6 +240,64 @@ private:
         _keys.erase(_keys.begin() + firstKey, _keys.end());
         _values.erase(_values.begin() + firstValue, _values.end());
         return object;
+    }
+
+    /// Reads a value as `readValue` does, refusing the same bytes, but builds no containers and
+    /// no strings.
+    void skipValue(std::size_t depth) {
+        skipWhitespace();
+        if (_at == _end) {
+            failAt(_end);
+        }
+        switch (*_at) {
+        case '[':
+            if (!open(depth, ']')) {
+                do {
+                    skipValue(depth + 1);
+                } while (separatorBefore(']'));
+            }
+            return;
+        case '{':
+            if (!open(depth, '}')) {
+                do {
+                    skipWhitespace();
+                    expect('"');
+                    skipString();
+                    skipWhitespace();
+                    expect(':');
+                    ++_at;
+                    skipValue(depth + 1);
+                } while (separatorBefore('}'));
+            }
+            return;
+        case '"':
+            skipString();
+            return;
+        default:
+            // A scalar other than a string allocates nothing.
+            std::ignore = readValue(depth);
+        }
+    }
+
+    void skipString() {
+        ++_at;
+        std::ignore = readUnescaped();
+        while (true) {
+            if (_at == _end) {
+                failAt(_end);
+            }
+            if (*_at == '"') {
+                ++_at;
+                return;
+            }
+            if (*_at != '\\') {
+                failAt(_at);
+            }
+            ++_at;
+            _unescaped.clear();
+            unescape(_unescaped);
+            std::ignore = readUnescaped();
+        }
     }
 
     /// A later member of the same name replaces the earlier one in its place.
@@ -522,12 +591,25 @@ private:
     const char* const _end;
     std::vector<std::string> _keys;
     std::vector<Json> _values;
+    const std::optional<std::string_view> _leftOutKey;
+    std::string_view _leftOutValue;
+    /// What an escape in a skipped string stands for, which is only checked.
+    std::string _unescaped;
 };
 
 } // namespace
 
 Json readJsonDocument(std::string_view utf8) {
     return JsonParser(utf8).document();
+}
+
+JsonWithoutMember parseJsonWithout(QByteArrayView utf8, std::string_view key) {
+    if (utf8.contains('\0')) {
+        throw JsonError("invalid JSON");
+    }
+    JsonParser parser(std::string_view(utf8.data(), utf8.size()), key);
+    Json document = parser.document();
+    return {.document = std::move(document), .value = parser.leftOutValue()};
 }
 
 } // namespace orvel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/json_fwd.h"
+#include "utils/json.h"
 
 #include <string_view>
 
@@ -10,5 +10,18 @@ namespace orvel {
 /// parser does, and a refusal names the same byte, but it reads the text in place instead of one
 /// character at a time. Throws `JsonError`; containers deeper than `maxJsonDepth` are refused.
 [[nodiscard]] Json readJsonDocument(std::string_view utf8);
+
+/// A document read with the value of one top-level member left out of its tree.
+struct JsonWithoutMember {
+    Json document;
+    /// The value's text where it stands in the document, empty when there is no such member. Of a
+    /// repeated key, the last.
+    std::string_view value;
+};
+
+/// Reads as `parseJson` does, and refuses exactly the same, but when the document is an object,
+/// the value of its member `key` is only checked to be JSON, not built: a caller that wants a
+/// large member only later pays for no tree of it now. The value's text lies in `utf8`.
+[[nodiscard]] JsonWithoutMember parseJsonWithout(QByteArrayView utf8, std::string_view key);
 
 } // namespace orvel

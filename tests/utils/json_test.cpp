@@ -1,4 +1,5 @@
 #include "support/json/library_json.h"
+#include "utils/json_parser.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
 
@@ -101,11 +102,40 @@ TEST(Json, AcceptsAndRefusesAsTheLibraryDoes) {
         for (const QByteArray& text : texts) {
             const std::string context = text.left(40).toStdString();
             EXPECT_EQ(differenceFromLibrary(text), "") << context;
+            EXPECT_EQ(differenceWhenLeavingOut(text, "a"), "") << context;
             EXPECT_EQ(tryParseJson(text).has_value(), accepts) << context;
         }
     };
     check(accepted, true);
     check(refused, false);
+}
+
+TEST(Json, LeavesOutAMemberButRefusesWhatTheWholeDocumentRefuses) {
+    const QByteArray texts[] = {R"({"a":[{"x":"y"}],"b":1})",
+                                R"({"b":1,"a":null})",
+                                R"({"a":1,"b":2,"a":[3]})",
+                                R"({"\u0061":"escaped name","b":{"a":"not at the top"}})",
+                                R"([{"a":1}])",
+                                R"("a")",
+                                R"({"a":"\uD83D\uDE00 \" \\ ] }"})",
+                                R"({ "a" : [ 1 , { } ] , "b" : 2 })",
+                                "{\"a\":" + nested(127, "1") + "}",
+                                "{\"a\":" + nested(128, "1") + "}",
+                                R"({"a":1e400})",
+                                R"({"a":[1,]})",
+                                R"({"a":"\uD800"})",
+                                "{\"a\":\"\xC3\"}",
+                                R"({"a":tru})",
+                                R"({"a":{"b" 1}})",
+                                R"({"a":)",
+                                R"({"a":1,"b":})",
+                                R"({"a":[1])"};
+    for (const QByteArray& text : texts) {
+        EXPECT_EQ(differenceWhenLeavingOut(text, "a"), "") << text.left(40).toStdString();
+    }
+    const auto [document, value] = parseJsonWithout(R"({"a":[1, 2] ,"b":1})", "a");
+    EXPECT_EQ(value, "[1, 2]");
+    EXPECT_EQ(toJsonBytes(document), R"({"b":1})");
 }
 
 /// Random documents that use every part of the grammar, a few bytes off it when mutated.
@@ -259,6 +289,9 @@ TEST(Json, ReadsRandomDocumentsAsTheLibraryDoes) {
     for (int i = 0; i < count; ++i) {
         const QByteArray text = maker.document();
         ASSERT_EQ(differenceFromLibrary(text), "") << text.toStdString();
+        for (const std::string_view key : {"a", "key"}) {
+            ASSERT_EQ(differenceWhenLeavingOut(text, key), "") << key << ": " << text.toStdString();
+        }
         accepted += tryParseJson(text).has_value();
     }
     // Both sides of the grammar get their share.

@@ -1,6 +1,7 @@
 #include "models/takes/translation_recording.h"
 
 #include "utils/clock_label.h"
+#include "utils/json_parser.h"
 #include "utils/json_record.h"
 #include "utils/text.h"
 
@@ -23,14 +24,6 @@ std::optional<int> readStage(const JsonReader& in) {
     const auto stage = in.tryGet<int>("stage");
     return stage >= 1 && stage <= maxStageCount ? stage : std::nullopt;
 }
-
-/// Decodes as markers would, but keeps nothing.
-struct MarkerCheck {
-    static MarkerCheck fromJson(const Json& json) {
-        checkVerseMarkersJson(json);
-        return {};
-    }
-};
 
 TranslationRecording readTake(const JsonReader& in, VerseMarkerList markers) {
     TermAnnotations terms = normalizeTermAnnotations({
@@ -183,12 +176,16 @@ TranslationRecording TranslationRecording::fromJson(const Json& json) {
     return readTake(in, in.get<QList<TranslationVerseMarker>>("verseMarkers"));
 }
 
-TranslationRecording TranslationRecording::fromStoredJson(const Json& json, QByteArray stored) {
+TranslationRecording TranslationRecording::fromStored(QByteArray stored) {
+    const auto [json, markers] = parseJsonWithout(stored, "verseMarkers");
     const JsonReader in(json);
-    if (in.has("verseMarkers")) {
-        (void)in.require<MarkerCheck>("verseMarkers");
+    checkStoredVerseMarkers(markers);
+    if (markers.empty()) {
+        return readTake(in, {});
     }
-    return readTake(in, VerseMarkerList::fromStoredRecord(std::move(stored)));
+    const qsizetype from = markers.data() - stored.constData();
+    const auto size = std::ssize(markers);
+    return readTake(in, VerseMarkerList::fromStoredRecord(std::move(stored), from, size));
 }
 
 } // namespace orvel

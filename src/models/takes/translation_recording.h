@@ -108,9 +108,9 @@ struct TranslationRecording {
     [[nodiscard]] Json toJsonWithoutWaveform() const;
     /// Unknown keys are dropped.
     [[nodiscard]] static TranslationRecording fromJson(const Json& json);
-    /// The same for a take read from `stored`, its JSON form: the markers are checked, but their
-    /// texts are decoded from `stored` only when first read.
-    [[nodiscard]] static TranslationRecording fromStoredJson(const Json& json, QByteArray stored);
+    /// The same for a take read from `stored`, its JSON form, which throws `JsonError` for the same
+    /// texts: the markers are checked, but built from `stored` only when first read.
+    [[nodiscard]] static TranslationRecording fromStored(QByteArray stored);
 
     /// Absent for null, and 0 for anything but a valid count.
     [[nodiscard]] static int editCountFromJson(const Json& json);

@@ -1,46 +1,203 @@
 #include "models/takes/verse_marker_list.h"
 
 #include "utils/json.h"
-#include "utils/json_record.h"
+#include "utils/json_codec.h"
+#include "utils/json_parser.h"
 
 #include <atomic>
+#include <charconv>
+#include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace orvel {
 namespace {
 
-constexpr JsonReader::Key markersKey = "verseMarkers";
+/// Steps through the text of a value that has already been read as JSON, so it looks only at what
+/// the markers' rules need and never meets a malformed token.
+class CheckedJsonScanner {
+public:
+    explicit CheckedJsonScanner(std::string_view text)
+        : _at(text.data()), _end(text.data() + text.size()) {}
 
-void checkText(const JsonReader& in, JsonReader::Key key) {
-    // Only a value that is not text fails to decode, and then this throws what decoding would.
-    if (in.has(key) && !in.raw(key).is_string()) {
-        (void)in.require<QString>(key);
+    /// The first byte of what comes next, or NUL at the end.
+    [[nodiscard]] char peek() {
+        skipWhitespace();
+        return _at == _end ? '\0' : *_at;
+    }
+
+    void step() { ++_at; }
+
+    /// After an element or a member: true for a comma, false for the end of the container.
+    [[nodiscard]] bool next() {
+        const char separator = peek();
+        ++_at;
+        return separator == ',';
+    }
+
+    /// A member's name and its colon. Valid until the next call.
+    [[nodiscard]] std::string_view key() {
+        const std::string_view quoted = value();
+        skipWhitespace();
+        ++_at;
+        const std::string_view name = quoted.substr(1, quoted.size() - 2);
+        if (name.find('\\') == std::string_view::npos) {
+            return name;
+        }
+        _unescapedKey = parseJson(QByteArrayView(quoted.data(), std::ssize(quoted)))
+                            .get_ref<const std::string&>();
+        return _unescapedKey;
+    }
+
+    /// The text of the next value, which is skipped.
+    [[nodiscard]] std::string_view value() {
+        skipWhitespace();
+        const char* start = _at;
+        if (*_at == '"') {
+            skipString();
+        } else if (*_at == '[' || *_at == '{') {
+            skipContainer();
+        } else {
+            while (_at != _end &&
+                   std::string_view(",]} \t\n\r").find(*_at) == std::string_view::npos) {
+                ++_at;
+            }
+        }
+        return {start, _at};
+    }
+
+private:
+    void skipWhitespace() {
+        while (_at != _end && (*_at == ' ' || *_at == '\t' || *_at == '\n' || *_at == '\r')) {
+            ++_at;
+        }
+    }
+
+    void skipString() {
+        ++_at;
+        while (true) {
+            _at = static_cast<const char*>(std::memchr(_at, '"', _end - _at));
+            // A quote is escaped when an odd number of backslashes stands before it; the string's
+            // opening quote ends that run at the latest.
+            const char* run = _at;
+            while (run[-1] == '\\') {
+                --run;
+            }
+            ++_at;
+            if ((_at - 1 - run) % 2 == 0) {
+                return;
+            }
+        }
+    }
+
+    void skipContainer() {
+        int depth = 0;
+        do {
+            if (*_at == '"') {
+                skipString();
+                continue;
+            }
+            if (*_at == '[' || *_at == '{') {
+                ++depth;
+            } else if (*_at == ']' || *_at == '}') {
+                --depth;
+            }
+            ++_at;
+        } while (depth > 0);
+    }
+
+    const char* _at;
+    const char* const _end;
+    std::string _unescapedKey;
+};
+
+[[noreturn]] void refuse(std::string_view key, std::string_view expected, std::string_view found) {
+    throw JsonError("\"" + std::string(key) + "\": expected " + std::string(expected) + ", found " +
+                    std::string(found.empty() ? "nothing" : found.substr(0, 32)));
+}
+
+bool isAbsent(std::string_view value) {
+    return value.empty() || value == "null";
+}
+
+/// Decoding reads a whole number, never a real such as 5.0, and only one that `Integer` holds.
+template <typename Integer>
+void checkInteger(std::string_view key, std::string_view value, bool required) {
+    if (isAbsent(value)) {
+        if (required) {
+            refuse(key, "integer", value);
+        }
+        return;
+    }
+    qint64 number = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (error != std::errc() || stop != end || !std::in_range<Integer>(number)) {
+        refuse(key, "an integer in range", value);
     }
 }
 
-void checkMarker(const Json& json) {
-    const JsonReader in(json);
-    (void)in.require<int>("verseStart");
-    (void)in.optional<int>("verseEnd");
-    (void)in.require<qint64>("positionMs");
-    checkText(in, "backTranslation");
-    checkText(in, "transcription");
+void checkText(std::string_view key, std::string_view value) {
+    if (!isAbsent(value) && value.front() != '"') {
+        refuse(key, "string", value);
+    }
+}
+
+void checkMarker(CheckedJsonScanner& in) {
+    if (in.peek() != '{') {
+        refuse("verseMarkers", "an array of objects", in.value());
+    }
+    in.step();
+    // Of a repeated key the last value holds, as in the tree that decoding reads.
+    std::string_view verseStart;
+    std::string_view verseEnd;
+    std::string_view positionMs;
+    std::string_view backTranslation;
+    std::string_view transcription;
+    if (in.peek() == '}') {
+        in.step();
+    } else {
+        do {
+            const std::string_view key = in.key();
+            std::string_view* known = key == "verseStart"        ? &verseStart
+                                      : key == "verseEnd"        ? &verseEnd
+                                      : key == "positionMs"      ? &positionMs
+                                      : key == "backTranslation" ? &backTranslation
+                                      : key == "transcription"   ? &transcription
+                                                                 : nullptr;
+            const std::string_view value = in.value();
+            if (known) {
+                *known = value;
+            }
+        } while (in.next());
+    }
+    checkInteger<int>("verseStart", verseStart, true);
+    checkInteger<int>("verseEnd", verseEnd, false);
+    checkInteger<qint64>("positionMs", positionMs, true);
+    checkText("backTranslation", backTranslation);
+    checkText("transcription", transcription);
 }
 
 } // namespace
 
 struct VerseMarkerList::Stored {
-    explicit Stored(QByteArray bytes) : record(std::move(bytes)) {}
+    Stored(QByteArray bytes, qsizetype from, qsizetype size)
+        : record(std::move(bytes)), from(from), size(size) {}
 
     std::once_flag decoding;
     std::atomic<bool> decoded = false;
+    /// Shared with the take's other fields as they were read, so that holding it copies nothing.
     QByteArray record;
+    qsizetype from;
+    qsizetype size;
     List markers;
 };
 
-VerseMarkerList VerseMarkerList::fromStoredRecord(QByteArray record) {
+VerseMarkerList VerseMarkerList::fromStoredRecord(QByteArray record, qsizetype from,
+                                                  qsizetype size) {
     VerseMarkerList list;
-    list._stored = std::make_shared<Stored>(std::move(record));
+    list._stored = std::make_shared<Stored>(std::move(record), from, size);
     return list;
 }
 
@@ -50,8 +207,8 @@ const VerseMarkerList::List& VerseMarkerList::list() const {
     }
     Stored& stored = *_stored;
     std::call_once(stored.decoding, [&stored] {
-        const Json json = parseJson(QByteArrayView(stored.record));
-        stored.markers = JsonReader(json).get<List>(markersKey);
+        const Json json = parseJson(QByteArrayView(stored.record).sliced(stored.from, stored.size));
+        stored.markers = json.is_null() ? List() : decodeJson<List>(json);
         stored.record = {};
         stored.decoded.store(true, std::memory_order_release);
     });
@@ -74,10 +231,22 @@ bool operator==(const VerseMarkerList& a, const VerseMarkerList& b) {
     return (a._stored && a._stored == b._stored) || a.list() == b.list();
 }
 
-void checkVerseMarkersJson(const Json& markers) {
-    for (const Json& marker : jsonItems(markers)) {
-        checkMarker(marker);
+void checkStoredVerseMarkers(std::string_view markers) {
+    CheckedJsonScanner in(markers);
+    const char first = in.peek();
+    if (first == '\0' || first == 'n') {
+        return;
     }
+    if (first != '[') {
+        refuse("verseMarkers", "array", in.value());
+    }
+    in.step();
+    if (in.peek() == ']') {
+        return;
+    }
+    do {
+        checkMarker(in);
+    } while (in.next());
 }
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <string_view>
 
 namespace orvel {
 
@@ -22,9 +23,11 @@ public:
     VerseMarkerList(List markers) : _markers(std::move(markers)) {}
     VerseMarkerList(std::initializer_list<TranslationVerseMarker> markers) : _markers(markers) {}
 
-    /// The markers of the take whose JSON form is `record`, which must hold well-formed markers
-    /// under "verseMarkers" (see `checkVerseMarkersJson`), decoded when first read.
-    [[nodiscard]] static VerseMarkerList fromStoredRecord(QByteArray record);
+    /// The markers whose JSON form, the value of a take's "verseMarkers", is the `size` bytes at
+    /// `from` in `record`, decoded when first read. They must have passed
+    /// `checkStoredVerseMarkers`.
+    [[nodiscard]] static VerseMarkerList fromStoredRecord(QByteArray record, qsizetype from,
+                                                          qsizetype size);
 
     [[nodiscard]] const List& list() const;
     operator const List&() const { return list(); }
@@ -71,8 +74,10 @@ private:
     std::shared_ptr<Stored> _stored;
 };
 
-/// Throws `JsonError` where decoding `markers`, the value of a take's "verseMarkers", would. It
-/// converts no text, so that a take whose markers cannot be read is refused when it is loaded.
-void checkVerseMarkersJson(const Json& markers);
+/// Throws `JsonError` where decoding the markers would, given the text of the value of a take's
+/// "verseMarkers" as it stands in a record that has been read as JSON. It builds no tree and
+/// converts no text, so that a take whose markers cannot be read is refused when it is loaded,
+/// at little cost.
+void checkStoredVerseMarkers(std::string_view markers);
 
 } // namespace orvel

@@ -63,6 +63,10 @@ void RowList::clear() {
     setFullyRead(true);
 }
 
+Json RowList::parse(const PreferenceRow& row) {
+    return parseJson(QByteArrayView(row.json));
+}
+
 QCoro::Task<> RowList::loadRows(RowDecoder decode) {
     const int generation = _generation;
     const std::vector<PreferenceRow> rows = storedRows();
@@ -73,7 +77,7 @@ QCoro::Task<> RowList::loadRows(RowDecoder decode) {
     // awaited, even once the rows are no longer wanted.
     const auto decodeRow = [&rows, &decode, &decoded, key = _key](size_t place) {
         try {
-            decoded[place] = decode(parseJson(QByteArrayView(rows[place].json)), rows[place]);
+            decoded[place] = decode(rows[place]);
         } catch (const std::exception& error) {
             qCWarning(rowLog) << "Keeping an unreadable row of" << key << ":" << error.what();
         }

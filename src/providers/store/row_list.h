@@ -43,6 +43,11 @@ public:
     template <typename Decode, typename Accept>
     QCoro::Task<> load(Decode decode, Accept accept);
 
+    /// The same for a `decode(row)` that reads the row's JSON itself, and throws `JsonError` for
+    /// a row whose JSON cannot be read.
+    template <typename Decode, typename Accept>
+    QCoro::Task<> loadStored(Decode decode, Accept accept);
+
     /// Whether the list has been loaded and every row could be read.
     [[nodiscard]] bool isFullyRead() const { return _fullyRead; }
 
@@ -57,9 +62,10 @@ public:
 private:
     /// Holds a decoded record. Calling it takes the record in, and gives its id.
     using DecodedRow = std::function<std::optional<QString>(const QString& group)>;
-    using RowDecoder = std::function<DecodedRow(const Json&, const PreferenceRow&)>;
+    using RowDecoder = std::function<DecodedRow(const PreferenceRow&)>;
 
     QCoro::Task<> loadRows(RowDecoder decode);
+    [[nodiscard]] static Json parse(const PreferenceRow& row);
     /// Takes in a row that was read, and says whether it could be.
     bool acceptRow(const PreferenceRow& row, const DecodedRow& accept);
     [[nodiscard]] std::vector<PreferenceRow> storedRows();
@@ -79,8 +85,14 @@ private:
 
 template <typename Decode, typename Accept>
 QCoro::Task<> RowList::load(Decode decode, Accept accept) {
-    co_await loadRows([&](const Json& json, const PreferenceRow& row) -> DecodedRow {
-        return [&accept, record = decode(json, row)](const QString& group) mutable {
+    co_await loadStored([&decode](const PreferenceRow& row) { return decode(parse(row), row); },
+                        std::move(accept));
+}
+
+template <typename Decode, typename Accept>
+QCoro::Task<> RowList::loadStored(Decode decode, Accept accept) {
+    co_await loadRows([&](const PreferenceRow& row) -> DecodedRow {
+        return [&accept, record = decode(row)](const QString& group) mutable {
             return record ? accept(std::move(*record), group) : std::nullopt;
         };
     });

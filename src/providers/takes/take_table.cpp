@@ -27,9 +27,9 @@ void setListed(QHash<Key, Set>& index, const Key& key, const QString& entry, boo
     }
 }
 
-std::optional<TranslationRecording> readTake(const Json& json, const PreferenceRow& row,
+std::optional<TranslationRecording> readTake(const PreferenceRow& row,
                                              const QString& supportFolder) {
-    auto take = TranslationRecording::fromStoredJson(json, row.json);
+    auto take = TranslationRecording::fromStored(row.json);
     take.filePath = resolveStoredPath(take.filePath, supportFolder);
     if (isMediaFileGone(take.filePath)) {
         return std::nullopt;
@@ -45,13 +45,11 @@ std::optional<TranslationRecording> readTake(const Json& json, const PreferenceR
 TakeTable::TakeTable(StoreCore& core) : _core(core), _stored(core, u"translation_recordings"_s) {}
 
 QCoro::Task<> TakeTable::load() {
-    co_await _stored.load(
-        [folder = _core.supportFolder()](const Json& json, const PreferenceRow& row) {
-            return readTake(json, row, folder);
-        },
-        [this](TranslationRecording take, const QString& passageId) {
-            return acceptLoaded(std::move(take), passageId);
-        });
+    co_await _stored.loadStored([folder = _core.supportFolder()](
+                                    const PreferenceRow& row) { return readTake(row, folder); },
+                                [this](TranslationRecording take, const QString& passageId) {
+                                    return acceptLoaded(std::move(take), passageId);
+                                });
     decodeMarkersInBackground();
 }
 

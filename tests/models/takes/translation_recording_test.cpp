@@ -85,34 +85,71 @@ TEST(TakeRecord, BadValuesOfStrictKeysFailTheRow) {
     }
 }
 
-TEST(TakeRecord, AStoredTakeRefusesExactlyTheMarkersThatDecodingRefuses) {
-    int refused = 0;
-    for (
-        const char* markers :
-        {"null", "[]", R"([{"verseStart":1,"verseEnd":null,"positionMs":0,"transcription":null}])",
-         R"([{"verseStart":1,"verseEnd":2,"positionMs":5,"backTranslation":"b","x":1}])", "{}", "3",
-         "[1]", R"([{"verseStart":"1","positionMs":0}])", R"([{"verseStart":1}])",
-         R"([{"verseStart":1,"positionMs":1.0}])", R"([{"verseStart":1e10,"positionMs":0}])",
-         R"([{"verseStart":1,"verseEnd":"2","positionMs":0}])",
-         R"([{"verseStart":1,"positionMs":0,"backTranslation":5}])",
-         R"([{"verseStart":1,"positionMs":0},{"verseStart":2,"positionMs":0,"transcription":false}])"}) {
-        Json row = json(bareRow);
-        row["verseMarkers"] = json(markers);
-        const QByteArray stored = toJsonBytes(row);
+TEST(TakeRecord, AStoredTakeReadsAndRefusesExactlyTheMarkersThatDecodingDoes) {
+    const std::pair<QByteArray, bool> cases[] = {
+        {"null", true},
+        {" [ ] ", true},
+        {R"([{"verseStart":1,"verseEnd":null,"positionMs":0,"transcription":null}])", true},
+        {R"([{"verseStart":1,"verseEnd":2,"positionMs":5,"backTranslation":"b","x":1}])", true},
+        {R"([ { "verseStart" : -0 , "positionMs" : 9223372036854775807 } ])", true},
+        {R"([{"verseStart":2147483647,"positionMs":-9223372036854775808},
+             {"verseStart":-2147483648,"verseEnd":43003016,"positionMs":1}])",
+         true},
+        {R"([{"verseStart":1,"positionMs":0,"backTranslation":"\ufeff\u00e9\"\\ ]}","x":
+             {"y":["]}\"",{},[[]],true,null,-1.5e3]}}])",
+         true},
+        {R"([{"verseStart":"1","verseStart":1,"positionMs":0,"positionMs":7}])", true},
+        {R"([{"verse\u0053tart":3,"positionMs":0,"transcri\u0070tion":"t"}])", true},
+        {"{}", false},
+        {"3", false},
+        {R"("[]")", false},
+        {"[1]", false},
+        {"[null]", false},
+        {"[[]]", false},
+        {R"([{"verseStart":"1","positionMs":0}])", false},
+        {R"([{"verseStart":1}])", false},
+        {R"([{"verseStart":1,"positionMs":null}])", false},
+        {R"([{"verseStart":1,"positionMs":1.0}])", false},
+        {R"([{"verseStart":1e10,"positionMs":0}])", false},
+        {R"([{"verseStart":true,"positionMs":0}])", false},
+        {R"([{"verseStart":2147483648,"positionMs":0}])", false},
+        {R"([{"verseStart":1,"positionMs":9223372036854775808}])", false},
+        {R"([{"verseStart":1,"positionMs":-9223372036854775809}])", false},
+        {R"([{"verseStart":1,"positionMs":18446744073709551616}])", false},
+        {R"([{"verseStart":1,"verseEnd":"2","positionMs":0}])", false},
+        {R"([{"verseStart":1,"verseEnd":1.5,"positionMs":0}])", false},
+        {R"([{"verseStart":1,"positionMs":0,"backTranslation":5}])", false},
+        {R"([{"verseStart":1,"positionMs":0,"backTranslation":{}}])", false},
+        {R"([{"verseStart":1,"verseStart":null,"positionMs":0}])", false},
+        {R"([{"verse\u0053tart":"1","positionMs":0}])", false},
+        {R"([{"verseStart":1,"positionMs":0},{"verseStart":2,"positionMs":0,"transcription":false}])",
+         false},
+        // Damaged text inside the markers fails the whole row, as it did before.
+        {"[{\"verseStart\":1,\"positionMs\":0,\"transcription\":\"\xC3\"}]", false},
+        {R"([{"verseStart":1,"positionMs":0}])"
+         "]",
+         false},
+    };
+    for (const auto& [markers, accepted] : cases) {
+        const QByteArray stored = QByteArray(bareRow).chopped(1) + R"(,"verseMarkers":)" + markers +
+                                  R"(,"label":"after"})";
         std::optional<TranslationRecording> decoded;
         try {
-            decoded = TranslationRecording::fromJson(row);
+            decoded = TranslationRecording::fromJson(parseJson(stored));
         } catch (const JsonError&) {
         }
+        EXPECT_EQ(decoded.has_value(), accepted) << markers.toStdString();
         if (decoded) {
-            EXPECT_EQ(TranslationRecording::fromStoredJson(row, stored), *decoded) << markers;
+            const auto take = TranslationRecording::fromStored(stored);
+            EXPECT_EQ(take.label, u"after"_s);
+            EXPECT_EQ(take.verseMarkers.list(), decoded->verseMarkers.list())
+                << markers.toStdString();
+            EXPECT_EQ(take, *decoded) << markers.toStdString();
         } else {
-            ++refused;
-            EXPECT_THROW(std::ignore = TranslationRecording::fromStoredJson(row, stored), JsonError)
-                << markers;
+            EXPECT_THROW(std::ignore = TranslationRecording::fromStored(stored), JsonError)
+                << markers.toStdString();
         }
     }
-    EXPECT_EQ(refused, 10);
 }
 
 TEST(TakeVerseMarkers, StoredOnesAreDecodedOnceWhenFirstReadAndSharedByCopies) {
@@ -120,7 +157,7 @@ TEST(TakeVerseMarkers, StoredOnesAreDecodedOnceWhenFirstReadAndSharedByCopies) {
     row["verseMarkers"] = json(R"([{"verseStart":16,"positionMs":0,"backTranslation":"bt"},
                                    {"verseStart":17,"positionMs":900}])");
     const TranslationRecording decoded = TranslationRecording::fromJson(row);
-    const auto take = TranslationRecording::fromStoredJson(row, toJsonBytes(row));
+    const auto take = TranslationRecording::fromStored(toJsonBytes(row));
     const TranslationRecording copy = take;
 
     EXPECT_EQ(copy, take);
@@ -141,7 +178,7 @@ TEST(TakeVerseMarkers, StoredOnesAreDecodedOnceWhenFirstReadAndSharedByCopies) {
 TEST(TakeVerseMarkers, ThreadsThatReadAtOnceShareOneDecoding) {
     Json row = json(bareRow);
     row["verseMarkers"] = json(R"([{"verseStart":1,"positionMs":0,"backTranslation":"b"}])");
-    const auto take = TranslationRecording::fromStoredJson(row, toJsonBytes(row));
+    const auto take = TranslationRecording::fromStored(toJsonBytes(row));
     std::vector<const QList<TranslationVerseMarker>*> seen(8);
     {
         std::vector<std::jthread> readers;

@@ -1,5 +1,7 @@
 #include "library_json.h"
 
+#include "utils/json_parser.h"
+
 #include <algorithm>
 #include <bit>
 #include <optional>
@@ -113,6 +115,37 @@ std::string differenceFromLibrary(QByteArrayView utf8) {
             : !expected.document && !actual.document && expected.error == actual.error;
     return same ? std::string()
                 : "library: " + expected.describe() + "; ours: " + actual.describe();
+}
+
+std::string differenceWhenLeavingOut(QByteArrayView utf8, std::string_view key) {
+    const Reading whole = readWithParseJson(utf8);
+    std::optional<JsonWithoutMember> part;
+    std::string error;
+    try {
+        part = parseJsonWithout(utf8, key);
+    } catch (const JsonError& refusal) {
+        error = refusal.what();
+    }
+    if (!whole.document || !part) {
+        return !whole.document && !part && whole.error == error
+                   ? std::string()
+                   : "whole: " + whole.describe() + "; leaving out: " + (part ? "accepted" : error);
+    }
+    Json expected = *whole.document;
+    const std::string name(key);
+    const bool hasMember = expected.is_object() && expected.contains(name);
+    if (hasMember != !part->value.empty()) {
+        return "the member was missed or made up";
+    }
+    if (hasMember) {
+        const Json value = parseJson(QByteArrayView(part->value.data(), std::ssize(part->value)));
+        if (!identicalJson(value, expected[name])) {
+            return "the member's text reads as " + value.dump();
+        }
+        expected.erase(name);
+    }
+    return identicalJson(expected, part->document) ? std::string()
+                                                   : "the rest reads as " + part->document.dump();
 }
 
 } // namespace orvel

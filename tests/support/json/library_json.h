@@ -3,6 +3,7 @@
 #include "utils/json.h"
 
 #include <string>
+#include <string_view>
 
 namespace orvel {
 
@@ -14,5 +15,10 @@ namespace orvel {
 /// limit and the same refusal of NUL: in what they accept, in the documents they build, or in the
 /// message of a refusal. Empty when they agree.
 [[nodiscard]] std::string differenceFromLibrary(QByteArrayView utf8);
+
+/// Where `parseJsonWithout(utf8, key)` differs from `parseJson`: in what it accepts, in the
+/// message of a refusal, in the text that it gives for the member, or in the rest. Empty when
+/// they agree.
+[[nodiscard]] std::string differenceWhenLeavingOut(QByteArrayView utf8, std::string_view key);
 
 } // namespace orvel
