@@ -63,6 +63,22 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
     EXPECT_TRUE(app->waitFor(u"share-last-import"_s));
 }
 
+TEST_F(ShareScreenTest, ActionCardsOfARowKeepOneHeightWhenALabelWraps) {
+    // In Arabic, in a narrow window, the starter card's label takes two lines.
+    app.state().settings().setUiLanguage(u"ar"_s);
+    app->resize(360, 560);
+    const QWidget& window = *app->find(u"share-export"_s).window();
+    const auto placeOf = [&](const QString& name) {
+        const QWidget& card = app->find(name);
+        return QRect(card.mapTo(&window, QPoint()), card.size());
+    };
+    const QRect exportCard = placeOf(u"share-export"_s);
+    for (const QString& name : {u"share-import"_s, u"share-starter"_s}) {
+        EXPECT_EQ(placeOf(name).top(), exportCard.top()) << name.toStdString();
+        EXPECT_EQ(placeOf(name).height(), exportCard.height()) << name.toStdString();
+    }
+}
+
 TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {
     Project project = *app.state().projects().activeProject();
     project.projectType = ProjectType::ancient;
