@@ -253,8 +253,8 @@ QWidget* ShareScreen::identityCard() {
         {label(identity->displayName, type::titleMedium.bold(), 1),
          row({.spacing = 6},
              {new IconView({.icon = Icon::Fingerprint, .size = 16, .color = colors::outline}),
-              expanded(
-                  label(identity->fingerprint, type::bodySmall.colored(colors::outline), 1))})});
+              // The words are read aloud to be compared, so they wrap rather than lose one.
+              expanded(label(identity->fingerprint, type::bodySmall.colored(colors::outline)))})});
     auto* exchange = new IconButton({.icon = Icon::QrCode,
                                      .tooltip = l10n.trustExchangeTitle(),
                                      .color = colors::primary,

@@ -9,6 +9,7 @@
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
 #include "utils/zip/zip_reader.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -77,6 +78,14 @@ TEST_F(ShareScreenTest, ActionCardsOfARowKeepOneHeightWhenALabelWraps) {
         EXPECT_EQ(placeOf(name).top(), exportCard.top()) << name.toStdString();
         EXPECT_EQ(placeOf(name).height(), exportCard.height()) << name.toStdString();
     }
+}
+
+TEST_F(ShareScreenTest, ShowsTheWholeFingerprintInANarrowWindow) {
+    app->resize(360, 560);
+    const QString fingerprint = app.context().identity.identity()->fingerprint;
+    const auto* shown = dynamic_cast<const Label*>(&app->find(fingerprint));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isElided()) << fingerprint.toStdString();
 }
 
 TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {
