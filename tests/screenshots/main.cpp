@@ -1,5 +1,6 @@
-// screenshots FOLDER [SCENE...]: writes a picture of every screen, or of the scenes whose names
-// begin as given.
+// screenshots [--languages=en,ar] [--scale=1] FOLDER [SCENE...]: writes a picture of every screen,
+// or of the scenes whose names begin as given, in each of the interface languages and at the scale
+// of the screen given. A scale other than 1 is named in the pictures, as "choose-en-wide@2x.png".
 
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
@@ -12,6 +13,8 @@
 
 #include <clocale>
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 namespace orvel::test {
 
@@ -27,7 +30,52 @@ std::vector<const Scene*>& Scene::all() {
 
 namespace {
 
-void play(const Scene& scene, const QString& language, const QDir& folder) {
+/// What to picture, as the command line asks.
+struct Request {
+    QStringList languages{u"en"_s, u"ar"_s};
+    QString scale = u"1"_s;
+    QString folder;
+    QStringList scenes;
+};
+
+constexpr std::string_view languagesOption = "--languages=";
+constexpr std::string_view scaleOption = "--scale=";
+
+/// The request that the arguments make, or none when they make no sense.
+std::optional<Request> requestOf(const QStringList& arguments) {
+    Request request;
+    QStringList rest;
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument.startsWith(QLatin1StringView(languagesOption))) {
+            request.languages =
+                argument.sliced(qsizetype(languagesOption.size())).split(u',', Qt::SkipEmptyParts);
+        } else if (argument.startsWith(QLatin1StringView(scaleOption))) {
+            request.scale = argument.sliced(qsizetype(scaleOption.size()));
+        } else {
+            rest.append(argument);
+        }
+    }
+    bool isNumber = false;
+    const double scale = request.scale.toDouble(&isNumber);
+    if (rest.isEmpty() || request.languages.isEmpty() || !isNumber || scale < 1 || scale > 4) {
+        return std::nullopt;
+    }
+    request.folder = rest.takeFirst();
+    request.scenes = rest;
+    return request;
+}
+
+/// The scale must be known before the application starts, as the screen takes it from then on.
+void setScaleFromArguments(int argc, char** argv) {
+    for (int index = 1; index < argc; ++index) {
+        if (const std::string_view argument = argv[index]; argument.starts_with(scaleOption)) {
+            const std::string_view scale = argument.substr(scaleOption.size());
+            qputenv("QT_SCALE_FACTOR", QByteArray(scale.data(), qsizetype(scale.size())));
+        }
+    }
+}
+
+void play(const Scene& scene, const QString& language, const QString& suffix, const QDir& folder) {
     TestAppOptions options = scene.options;
     options.language = language;
     TestApp app(options);
@@ -46,7 +94,7 @@ void play(const Scene& scene, const QString& language, const QDir& folder) {
                        // Pictures are decoded on the pool.
                        QThreadPool::globalInstance()->waitForDone();
                        app->saveScreenshot(
-                           folder.filePath(u"%1-%2-%3.png"_s.arg(name, language, shape)));
+                           folder.filePath(u"%1-%2-%3%4.png"_s.arg(name, language, shape, suffix)));
                    };
                    // Wide comes last, so that the walk goes on in the window's usual size.
                    save(u"narrow", 360, 560);
@@ -60,16 +108,17 @@ bool isWanted(const Scene& scene, const QStringList& beginnings) {
            });
 }
 
-int playAll(const QString& folder, const QStringList& wanted) {
-    ensureFolder(folder);
+int playAll(const Request& request) {
+    ensureFolder(request.folder);
+    const QString suffix = request.scale.toDouble() == 1 ? QString() : u"@%1x"_s.arg(request.scale);
     int failures = 0;
     for (const Scene* scene : Scene::all()) {
-        if (!isWanted(*scene, wanted)) {
+        if (!isWanted(*scene, request.scenes)) {
             continue;
         }
-        for (const QString& language : {u"en"_s, u"ar"_s}) {
+        for (const QString& language : request.languages) {
             try {
-                play(*scene, language, QDir(folder));
+                play(*scene, language, suffix, QDir(request.folder));
             } catch (const std::exception& error) {
                 std::cerr << scene->name << " in " << qPrintable(language) << ": " << error.what()
                           << '\n';
@@ -85,12 +134,13 @@ int playAll(const QString& folder, const QStringList& wanted) {
 
 int main(int argc, char** argv) {
     const orvel::test::TestEnvironment environment(argc, argv);
+    orvel::test::setScaleFromArguments(argc, argv);
     const QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() < 2) {
-        std::cerr << "usage: screenshots FOLDER [SCENE...]\n";
+    const auto request = orvel::test::requestOf(QApplication::arguments());
+    if (!request) {
+        std::cerr << "usage: screenshots [--languages=en,ar] [--scale=1] FOLDER [SCENE...]\n";
         return 2;
     }
-    return orvel::test::playAll(arguments[1], arguments.mid(2));
+    return orvel::test::playAll(*request);
 }

@@ -187,7 +187,8 @@ void CloudTabView::buildRows(const CloudTab& tab) {
     clearRows();
     if (tab.listed.size() > 1) {
         const QList<Project> listed = tab.listed;
-        _count = label({}, type::labelLarge.muted(), 2);
+        // Beside the two buttons a narrow window leaves the count little room: it wraps whole.
+        _count = label({}, type::labelLarge.muted());
         _selectAll = new Button(
             {.kind = ButtonKind::Text, .onTap = [this, listed] { _controller.selectAll(listed); }});
         _deselectAll = new Button({.kind = ButtonKind::Text,

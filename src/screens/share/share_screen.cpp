@@ -184,10 +184,11 @@ void ShareScreen::build() {
     auto* page = new ScrollColumn(
         {.padding = 16, .maxWidth = readingWidth},
         {_identityHolder, gap(24), _trustCirclesBlock, projectLabel, gap(8),
-         row({.spacing = 8},
+         row({.spacing = 8, .align = Align::Fill},
              {expanded(_exportCard), expanded(_importCard), expanded(_starterCard)}),
          gap(24), resourcesLabel, gap(8),
-         row({.spacing = 12}, {expanded(_resourceExportCard), expanded(_resourceImportCard)}),
+         row({.spacing = 12, .align = Align::Fill},
+             {expanded(_resourceExportCard), expanded(_resourceImportCard)}),
          gap(16), importHint(), _lastImportHolder, gap(32)});
     setLayout(column({padded({16, 16, 16, 0}, _statusBar), expanded(page)}));
     refresh();
@@ -252,8 +253,8 @@ QWidget* ShareScreen::identityCard() {
         {label(identity->displayName, type::titleMedium.bold(), 1),
          row({.spacing = 6},
              {new IconView({.icon = Icon::Fingerprint, .size = 16, .color = colors::outline}),
-              expanded(
-                  label(identity->fingerprint, type::bodySmall.colored(colors::outline), 1))})});
+              // The words are read aloud to be compared, so they wrap rather than lose one.
+              expanded(label(identity->fingerprint, type::bodySmall.colored(colors::outline)))})});
     auto* exchange = new IconButton({.icon = Icon::QrCode,
                                      .tooltip = l10n.trustExchangeTitle(),
                                      .color = colors::primary,

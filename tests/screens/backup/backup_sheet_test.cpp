@@ -14,6 +14,7 @@
 #include "utils/files.h"
 #include "utils/json.h"
 #include "views/context/navigator.h"
+#include "views/kit/controls/label.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -178,6 +179,31 @@ TEST_F(BackupSheetTest, KeepsItsRowsInPlaceWhileTheChoiceChanges) {
     app->click(app.l10n().selectAll());
     ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
     EXPECT_TRUE(row);
+}
+
+TEST_F(BackupSheetTest, ShowsTheWholeCountOfChosenProjectsInANarrowWindow) {
+    // Beside the two buttons, Lao's count needs more than two lines of a narrow window.
+    test::TestApp app({.language = u"lo"_s});
+    ProjectStore& projects = app.state().projects();
+    const QString own = app.state().identities().localFingerprint();
+    const QString first = projects.activeProjectId();
+    projects.createProject({.id = u"second"_s, .name = u"Luke"_s, .creatorFingerprint = own});
+    projects.setActiveProject(first);
+    ManagedCloudBackupStateService& states = app.context().backup.cloud.states;
+    states.initialize();
+    for (const QString& id : {first, u"second"_s}) {
+        states.saveState(id, {.projectId = u"bp-"_s + id,
+                              .orgId = u"org"_s,
+                              .creatorFingerprint = own,
+                              .enabled = true});
+    }
+    app->resize(360, 560);
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    const QString count = app.l10n().backupRecoverySelected(2, 2);
+    ASSERT_TRUE(app->waitFor(count));
+    const auto* shown = dynamic_cast<const Label*>(&app->find(count));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isElided());
 }
 
 TEST_F(BackupSheetTest, ExportsARecoveryPackageFromTheInformationSheet) {

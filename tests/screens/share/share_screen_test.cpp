@@ -9,6 +9,7 @@
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
 #include "utils/zip/zip_reader.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -61,6 +62,30 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
         waitUntil([&] { return app.state().settings().currentTabIndex() == tabIndex::choose; }));
     app.navigator().showTab(tabIndex::share);
     EXPECT_TRUE(app->waitFor(u"share-last-import"_s));
+}
+
+TEST_F(ShareScreenTest, ActionCardsOfARowKeepOneHeightWhenALabelWraps) {
+    // In Arabic, in a narrow window, the starter card's label takes two lines.
+    app.state().settings().setUiLanguage(u"ar"_s);
+    app->resize(360, 560);
+    const QWidget& window = *app->find(u"share-export"_s).window();
+    const auto placeOf = [&](const QString& name) {
+        const QWidget& card = app->find(name);
+        return QRect(card.mapTo(&window, QPoint()), card.size());
+    };
+    const QRect exportCard = placeOf(u"share-export"_s);
+    for (const QString& name : {u"share-import"_s, u"share-starter"_s}) {
+        EXPECT_EQ(placeOf(name).top(), exportCard.top()) << name.toStdString();
+        EXPECT_EQ(placeOf(name).height(), exportCard.height()) << name.toStdString();
+    }
+}
+
+TEST_F(ShareScreenTest, ShowsTheWholeFingerprintInANarrowWindow) {
+    app->resize(360, 560);
+    const QString fingerprint = app.context().identity.identity()->fingerprint;
+    const auto* shown = dynamic_cast<const Label*>(&app->find(fingerprint));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isElided()) << fingerprint.toStdString();
 }
 
 TEST_F(ShareScreenTest, AnAncientProjectsUsfmTextSaysWhatItsImportReplaces) {

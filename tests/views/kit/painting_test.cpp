@@ -63,6 +63,17 @@ TEST(Painting, ShadowsDrawnInPiecesLookLikeTheirLayersAtEveryScale) {
                 ratio, [&](QPainter& painter) { drawRaisedBox(painter, box, card, spread); });
             EXPECT_LE(largestDifference(shadow, layers), 2) << ratio << " " << box.width();
             EXPECT_LE(largestDifference(raised, layers), 2) << ratio << " " << box.width();
+
+            // An outline alone lets the ground show through its middle, never a fill of its own.
+            const Decoration outline{.radius = radius, .border = borderColor};
+            const QImage outlineApart = painted(ratio, [&](QPainter& painter) {
+                drawShadow(painter, box, radius, spread);
+                drawBox(painter, box, outline);
+            });
+            const QImage outlineRaised = painted(
+                ratio, [&](QPainter& painter) { drawRaisedBox(painter, box, outline, spread); });
+            EXPECT_LE(largestDifference(outlineRaised, outlineApart), 2)
+                << ratio << " " << box.width();
         }
     }
 }

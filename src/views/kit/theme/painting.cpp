@@ -279,8 +279,11 @@ void drawShadow(QPainter& painter, const QRectF& rect, double radius, int spread
 
 void drawRaisedBox(QPainter& painter, const QRectF& rect, const Decoration& decoration,
                    int spread) {
-    const bool plain = spread > 0 && decoration.color.alpha() == 255 &&
-                       !decoration.accent.isValid() && decoration.radius >= decoration.borderWidth;
+    // Only an opaque fill may stand in for the shadow under the middle: an invalid colour reads as
+    // opaque black.
+    const bool plain = spread > 0 && decoration.color.isValid() &&
+                       decoration.color.alpha() == 255 && !decoration.accent.isValid() &&
+                       decoration.radius >= decoration.borderWidth;
     if (!plain || !drawInPieces(painter, rect, decoration.radius, spread, &decoration)) {
         drawShadow(painter, rect, decoration.radius, spread);
         drawBox(painter, rect, decoration);
