@@ -7,6 +7,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -45,8 +46,7 @@ public:
         if (name.find('\\') == std::string_view::npos) {
             return name;
         }
-        _unescapedKey = parseJson(QByteArrayView(quoted.data(), std::ssize(quoted)))
-                            .get_ref<const std::string&>();
+        _unescapedKey = parseJson(QByteArrayView(quoted)).get_ref<const std::string&>();
         return _unescapedKey;
     }
 
@@ -131,8 +131,9 @@ void checkInteger(std::string_view key, std::string_view value, bool required) {
         return;
     }
     qint64 number = 0;
-    const char* end = value.data() + value.size();
-    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    const char* begin = std::to_address(value.begin());
+    const char* end = std::to_address(value.end());
+    const auto [stop, error] = std::from_chars(begin, end, number);
     if (error != std::errc() || stop != end || !std::in_range<Integer>(number)) {
         refuse(key, "an integer in range", value);
     }
