@@ -271,10 +271,15 @@ TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
     ASSERT_TRUE(test::waitUntil([&] {
         const int seconds = wait->seconds();
         const QString label = wait->findChild<Label*>()->text();
+        const bool offersCancel = app->shows(l10n.aiWaitCancel());
+        if (wait->seconds() != seconds) {
+            // A second went by between the looks: look again.
+            return false;
+        }
         EXPECT_TRUE(label.startsWith(seconds < aiWaitSlowFromSeconds ? l10n.assistGenerating()
                                                                      : l10n.assistStillWorking()))
             << seconds << label.toStdString();
-        EXPECT_EQ(app->shows(l10n.aiWaitCancel()), seconds >= aiWaitCancelFromSeconds) << seconds;
+        EXPECT_EQ(offersCancel, seconds >= aiWaitCancelFromSeconds) << seconds;
         return seconds >= aiWaitCancelFromSeconds;
     }));
     app->clickWhenReady(l10n.aiWaitCancel());
