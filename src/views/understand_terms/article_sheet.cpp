@@ -190,12 +190,10 @@ void DictionaryEntrySheet::showArticle() {
         ui(), {.references = references,
                .resolver = _context.resolver,
                .onOpen = [this](const LocalReferenceHit& hit) { openOccurrence(hit); },
-               .verseText = [this, language](const QString& reference) -> std::optional<QString> {
-                   if (language.isEmpty() || !_context.verseText) {
-                       return std::nullopt;
-                   }
-                   return _context.verseText(reference, language);
-               },
+               .verseText =
+                   [this, language](const QString& reference) {
+                       return _context.versesIn(reference, language);
+                   },
                .onExpansionChanged = [this](bool) { refresh(); },
                .contentLanguage = language});
     _occurrencesPlace->add(expanded(_occurrences));
@@ -264,21 +262,12 @@ void DictionaryEntrySheet::refresh() {
 }
 
 void DictionaryEntrySheet::offerContentTerms(const QStringList& references) {
-    if (_termsOffered || !_context.offerContentTerms) {
-        return;
-    }
     // Once accepted, the verses of withheld translations can be shown.
-    const auto showVerses = [this] {
+    _termsOffered = _termsOffered || _context.offerContentTermsFor(this, references, [this] {
         if (_occurrences) {
             _occurrences->refreshVerseTexts();
         }
-    };
-    for (const QString& reference : references) {
-        if (_context.offerContentTerms(this, reference, showVerses)) {
-            _termsOffered = true;
-            return;
-        }
-    }
+    });
 }
 
 QCoro::Task<> DictionaryEntrySheet::follow(DictionaryEntry article) {

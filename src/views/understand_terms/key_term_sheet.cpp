@@ -275,18 +275,15 @@ void FiaKeyTermSheet::showTerm() {
     const QStringList references =
         _options.occurrences ? _options.occurrences(term.name, termLanguage) : QStringList();
     _occurrences = new TermOccurrenceGroup(
-        ui(),
-        {.references = references,
-         .resolver = _context.resolver,
-         .onOpen = [this](const LocalReferenceHit& hit) { openOccurrence(hit); },
-         .verseText = [this, termLanguage](const QString& reference) -> std::optional<QString> {
-             if (termLanguage.isEmpty() || !_context.verseText) {
-                 return std::nullopt;
-             }
-             return _context.verseText(reference, termLanguage);
-         },
-         .onExpansionChanged = [this](bool) { refresh(); },
-         .contentLanguage = termLanguage});
+        ui(), {.references = references,
+               .resolver = _context.resolver,
+               .onOpen = [this](const LocalReferenceHit& hit) { openOccurrence(hit); },
+               .verseText =
+                   [this, termLanguage](const QString& reference) {
+                       return _context.versesIn(reference, termLanguage);
+                   },
+               .onExpansionChanged = [this](bool) { refresh(); },
+               .contentLanguage = termLanguage});
     _occurrencesPlace->add(expanded(_occurrences));
     offerContentTerms(references);
 
@@ -374,21 +371,12 @@ void FiaKeyTermSheet::refresh() {
 }
 
 void FiaKeyTermSheet::offerContentTerms(const QStringList& references) {
-    if (_termsOffered || !_context.offerContentTerms) {
-        return;
-    }
     // Once accepted, the verses of withheld translations can be shown.
-    const auto showVerses = [this] {
+    _termsOffered = _termsOffered || _context.offerContentTermsFor(this, references, [this] {
         if (_occurrences) {
             _occurrences->refreshVerseTexts();
         }
-    };
-    for (const QString& reference : references) {
-        if (_context.offerContentTerms(this, reference, showVerses)) {
-            _termsOffered = true;
-            return;
-        }
-    }
+    });
 }
 
 void FiaKeyTermSheet::followTab() {

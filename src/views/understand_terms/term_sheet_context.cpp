@@ -5,6 +5,27 @@
 
 namespace orvel {
 
+std::optional<QString> TermSheetContext::versesIn(const QString& reference,
+                                                  const QString& language) const {
+    if (language.isEmpty() || !verseText) {
+        return std::nullopt;
+    }
+    return verseText(reference, language);
+}
+
+bool TermSheetContext::offerContentTermsFor(QObject* owner, const QStringList& references,
+                                            const std::function<void()>& onAccepted) const {
+    if (!offerContentTerms) {
+        return false;
+    }
+    for (const QString& reference : references) {
+        if (offerContentTerms(owner, reference, onAccepted)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TermReadAloud::hasVoice(const QString& locale) const {
     return _context.tts.isReady() && _context.tts.hasVoiceForLocale(locale);
 }

@@ -5,6 +5,7 @@
 #include "views/content_views/notes_rich_parts.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -59,6 +60,13 @@ struct TermSheetContext {
     const OrvelAppState* state = nullptr;
 
     [[nodiscard]] double currentSpeechRate() const { return speechRate ? speechRate() : 1.0; }
+    /// The verses of `reference` in `language`; none without a language or a Bible that holds them.
+    [[nodiscard]] std::optional<QString> versesIn(const QString& reference,
+                                                  const QString& language) const;
+    /// Offers the content terms for the first of `references` whose text they withhold, as
+    /// `offerContentTerms` does for one; whether it offered.
+    bool offerContentTermsFor(QObject* owner, const QStringList& references,
+                              const std::function<void()>& onAccepted) const;
 };
 
 /// Reads a sheet's text aloud under the host's owner id: it awaits the host's preparation,
