@@ -16,7 +16,7 @@ CloudAiClient::CloudAiClient(std::unique_ptr<ManagedCloudBackupApiClient> api)
     : _api(std::move(api)) {
     ManagedCloudBackupApiClient* client = _api.get();
     _call = [client](QString name, Json body) {
-        return client->postFunction(std::move(name), std::move(body));
+        return client->postFunction(std::move(name), std::move(body), assistantIdleTimeout);
     };
 }
 

@@ -8,6 +8,7 @@
 #include "utils/json_fwd.h"
 #include "utils/task.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -37,6 +38,11 @@ public:
     [[nodiscard]] virtual QCoro::Task<ExplainPassageResult>
     explainPassage(ExplainPassageRequest request) = 0;
 };
+
+/// The longest silence of the backend that a call to the assistant survives. The assistant may
+/// think for minutes before it answers, and every caller that bounds its wait does so below this,
+/// so that the wait ends as the caller says and not as a cut connection.
+inline constexpr std::chrono::milliseconds assistantIdleTimeout = std::chrono::minutes(5);
 
 /// Calls a backend function with a JSON object and gives the object it answered.
 using BackendFunctionCaller = std::function<QCoro::Task<Json>(QString name, Json body)>;

@@ -60,7 +60,8 @@ QCoro::Task<Json> callThrough(std::shared_ptr<ConnectionState> state, QString na
     if (!state || state->closed) {
         throw Cancelled();
     }
-    co_return co_await state->api->postFunction(std::move(name), std::move(body));
+    co_return co_await state->api->postFunction(std::move(name), std::move(body),
+                                                assistantIdleTimeout);
 }
 
 QCoro::Task<HelperChatResult> askThrough(std::shared_ptr<ConnectionState> state,
@@ -104,7 +105,7 @@ CloudHelperChatClient::CloudHelperChatClient(std::unique_ptr<ManagedCloudBackupA
     : _api(std::move(api)), _timeLimit(timeLimit) {
     ManagedCloudBackupApiClient* client = _api.get();
     _call = [client](QString name, Json body) {
-        return client->postFunction(std::move(name), std::move(body));
+        return client->postFunction(std::move(name), std::move(body), assistantIdleTimeout);
     };
 }
 

@@ -33,6 +33,9 @@ public:
 class CloudHelperChatClient final : public HelperChatService {
 public:
     static constexpr std::chrono::milliseconds attemptTimeLimit = std::chrono::seconds(120);
+    // An attempt that the backend leaves unanswered must end by this limit, as a time-out, and
+    // not by the connection's silence first.
+    static_assert(attemptTimeLimit < assistantIdleTimeout);
 
     explicit CloudHelperChatClient(BackendFunctionCaller call,
                                    std::chrono::milliseconds timeLimit = attemptTimeLimit);

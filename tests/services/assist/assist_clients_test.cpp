@@ -312,6 +312,17 @@ TEST_F(AssistClientsTest, ChatGivesUpAfterTwoAttemptsThatRanOutOfTime) {
     EXPECT_EQ(test::await(chat(limit)->ask({.conversationId = u"c"_s})).text(), u"Late but here.");
 }
 
+TEST_F(AssistClientsTest, ABackendCallSurvivesTheSilenceItIsGivenAndNoMore) {
+    const auto api = config().createApiClient(_http, _secrets, _clock);
+    _backend.failNext(u"ai-assist"_s, {.stall = true});
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto error = failure<HttpError>(api->postFunction(
+        u"ai-assist"_s, json(R"({"operation":"summarize_progress","passages":[]})"), 300ms));
+    EXPECT_EQ(error.failure(), HttpFailure::timeout);
+    EXPECT_LT(elapsed.elapsed(), 10'000);
+}
+
 TEST_F(AssistClientsTest, AClosedConnectionCancelsItsQuestionAndSendsNoMore) {
     const HttpClient::Options trusting{
         .extraAuthorities = {test::TestAuthority::shared().certificate()}};

@@ -83,7 +83,8 @@ QString ManagedCloudBackupApiClient::nextRequestId(const QString& name) {
 }
 
 QCoro::Task<ManagedCloudBackupApiClient::Answer>
-ManagedCloudBackupApiClient::sendOnce(QString name, QByteArray body) {
+ManagedCloudBackupApiClient::sendOnce(QString name, QByteArray body,
+                                      std::chrono::milliseconds idleTimeout) {
     const QString token = co_await guarded(&_alive, _session.accessToken());
     if (token.isEmpty()) {
         throw ManagedCloudBackupApiException(401, QStringLiteral("Missing auth token"));
@@ -96,7 +97,7 @@ ManagedCloudBackupApiClient::sendOnce(QString name, QByteArray body) {
                                                  {"content-type", "application/json"},
                                                  {"x-orvel-request-id", requestId.toUtf8()}},
                                      .body = std::move(body),
-                                     .idleTimeout = std::chrono::seconds(120),
+                                     .idleTimeout = idleTimeout,
                                      .followRedirects = false}));
     const QByteArray bytes = co_await guarded(&_alive, response->readAll(maxAnswerBytes));
     const int status = response->status();
@@ -116,16 +117,17 @@ ManagedCloudBackupApiClient::sendOnce(QString name, QByteArray body) {
     co_return Answer{.status = status, .object = *json};
 }
 
-QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json body) {
+QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json body,
+                                                            std::chrono::milliseconds idleTimeout) {
     const QByteArray bytes = toJsonBytes(body);
-    Answer answer = co_await guarded(&_alive, sendOnce(name, bytes));
+    Answer answer = co_await guarded(&_alive, sendOnce(name, bytes, idleTimeout));
     const auto stageOf = [](const Json& object) {
         const Json& stage = jsonMember(object, "stage");
         return stage.is_string() ? stage.get<QString>() : QString();
     };
     if (answer.status == 401 && stageOf(answer.object) == u"authenticate") {
         co_await guarded(&_alive, _session.clear());
-        answer = co_await guarded(&_alive, sendOnce(name, bytes));
+        answer = co_await guarded(&_alive, sendOnce(name, bytes, idleTimeout));
     }
     if (answer.status >= 200 && answer.status <= 299) {
         co_return std::move(answer.object);

@@ -9,6 +9,7 @@
 
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -62,8 +63,14 @@ public:
                                 std::unique_ptr<ManagedCloudBackupSessionService> session);
     ~ManagedCloudBackupApiClient();
 
+    /// The longest silence of the backend that a function call survives, unless it asks for
+    /// another.
+    static constexpr std::chrono::milliseconds functionIdleTimeout = std::chrono::seconds(120);
+
     /// The answer's JSON object.
-    [[nodiscard]] QCoro::Task<Json> postFunction(QString name, Json body);
+    [[nodiscard]] QCoro::Task<Json>
+    postFunction(QString name, Json body,
+                 std::chrono::milliseconds idleTimeout = functionIdleTimeout);
 
     [[nodiscard]] QCoro::Task<ManagedCloudBackupSupportOrgBootstrap> supportOrgBootstrap();
     [[nodiscard]] QCoro::Task<ManagedCloudBackupEnrollmentResult>
@@ -90,7 +97,8 @@ private:
         Json object;
     };
 
-    QCoro::Task<Answer> sendOnce(QString name, QByteArray body);
+    QCoro::Task<Answer> sendOnce(QString name, QByteArray body,
+                                 std::chrono::milliseconds idleTimeout);
     [[nodiscard]] QUrl functionUrl(const QString& name) const;
     [[nodiscard]] QString nextRequestId(const QString& name);
 
