@@ -283,6 +283,47 @@ TEST_F(AppState, AssistantAnswersAreCurrentOnlyForTheBriefTheyWereMadeFor) {
     EXPECT_TRUE(assist.cachedPassageExplanation(id));
 }
 
+TEST_F(AppState, ComplianceReportsAreFoundByLanguageAndByWhatTheyChecked) {
+    install->projects().createProject(makeProject());
+    install->assist().finalizeBriefVersion(
+        {.targetAudience = u"Farmers"_s, .translationPhilosophy = u"Clear"_s});
+    const QString take = u"take-1"_s;
+    const QString text = CachedComplianceReport::fingerprintOf(u"He went up the hill."_s);
+    const auto save = [&](const QString& id, const QString& language, const QString& note) {
+        install->assist().saveComplianceReport(
+            id, {.report = {.overallNote = note},
+                 .briefFingerprint = install->assist().activeBriefFingerprint(),
+                 .backTranslationFingerprint = text,
+                 .language = language});
+    };
+    save(u"take-10"_s, u"ar"_s, u"Another take"_s);
+    save(take, u"fr"_s, u"Français"_s);
+    save(take, u"es"_s, u"Español"_s);
+    save(take, u"fr"_s, u"Français, again"_s);
+    install.settle();
+    AssistStore& assist = install.restart().assist();
+
+    const auto noteOf = [](const std::optional<CachedComplianceReport>& cached) {
+        return cached ? cached->report.overallNote : u"none"_s;
+    };
+    EXPECT_EQ(noteOf(assist.cachedComplianceReport(take, text)), u"none");
+    EXPECT_EQ(noteOf(assist.otherLanguageComplianceReport(take, text)), u"Français, again")
+        << "not another take whose id begins alike; the first saved, whose place a new save keeps";
+    EXPECT_EQ(noteOf(assist.otherLanguageComplianceReport(
+                  take, CachedComplianceReport::fingerprintOf(u"Edited"_s))),
+              u"none");
+
+    install->settings().setUiLanguage(u"fr"_s);
+    EXPECT_EQ(noteOf(assist.cachedComplianceReport(take, text)), u"Français, again");
+    EXPECT_EQ(noteOf(assist.otherLanguageComplianceReport(take, text)), u"Español");
+
+    assist.finalizeBriefVersion(
+        {.targetAudience = u"Herders"_s, .translationPhilosophy = u"Clear"_s});
+    EXPECT_EQ(noteOf(assist.cachedComplianceReport(take, text)), u"none");
+    EXPECT_EQ(noteOf(assist.otherLanguageComplianceReport(take, text)), u"none");
+    EXPECT_EQ(noteOf(assist.anyCachedComplianceReport(take)), u"Français, again");
+}
+
 TEST_F(AppState, ARotatedHelperThreadIgnoresTheOldConversation) {
     install->projects().createProject(makeProject());
     const QString key = studyThreadKey(u"passage-1"_s);

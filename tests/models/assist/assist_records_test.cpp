@@ -1,4 +1,6 @@
+#include "models/assist/compliance_report.h"
 #include "models/assist/helper_chat_request.h"
+#include "models/assist/passage_explanation.h"
 #include "models/assist/recording_prompt.h"
 #include "support/records/builders.h"
 
@@ -49,6 +51,29 @@ TEST(AssistRecords, OddValuesTakeTheirDefaults) {
     const Json stored = thread.toJson();
     thread.turns[0].voiceAudioBase64 = u"AAAA"_s;
     EXPECT_EQ(thread.toJson(), stored);
+}
+
+TEST(AssistRecords, AnswersWriteTheirFlagsOnlyWhenSetAndRefuseWrongTypes) {
+    EXPECT_EQ(toJsonText(ComplianceReport().toJson()), uR"({"overallNote":"","findings":[]})");
+    EXPECT_EQ(toJsonText(ComplianceReport{.sourceTextIsStandIn = true}.toJson()),
+              uR"({"overallNote":"","findings":[],"sourceTextIsStandIn":true})");
+    EXPECT_EQ(toJsonText(CachedPassageExplanation().toJson()),
+              uR"({"result":{"summary":"","keyTermNotes":[],"culturalNotes":[]},)"
+              uR"("briefFingerprint":"","language":"en"})");
+    EXPECT_EQ(CachedPassageExplanation::fromJson(json(R"({"result":null})")),
+              CachedPassageExplanation());
+
+    const char* wrongReports[] = {R"({"report":[]})", R"({"report":{"findings":[1]}})",
+                                  R"({"report":{"overallNote":5}})", R"({"language":1})"};
+    for (const char* text : wrongReports) {
+        EXPECT_THROW(std::ignore = CachedComplianceReport::fromJson(json(text)), JsonError) << text;
+    }
+    const char* wrongExplanations[] = {R"({"result":"none"})", R"({"result":{"keyTermNotes":[1]}})",
+                                       R"({"result":{"summary":[]}})"};
+    for (const char* text : wrongExplanations) {
+        EXPECT_THROW(std::ignore = CachedPassageExplanation::fromJson(json(text)), JsonError)
+            << text;
+    }
 }
 
 TEST(HelperChat, SendsTheBriefOnlyOnRequestAndNeverItsStakeholders) {
