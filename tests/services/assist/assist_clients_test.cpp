@@ -310,17 +310,20 @@ TEST_F(AssistClientsTest, ChatGivesUpAfterTwoAttemptsThatRanOutOfTime) {
     _backend.failNext(u"assist-chat"_s, {.stall = true});
     _backend.answerChat(json(R"({"responses":["Late but here."]})"));
     EXPECT_EQ(test::await(chat(limit)->ask({.conversationId = u"c"_s})).text(), u"Late but here.");
-}
 
-TEST_F(AssistClientsTest, ABackendCallSurvivesTheSilenceItIsGivenAndNoMore) {
+    // A connection that falls silent is asked once more too, but it did not run out of the
+    // helper's time: its failure is passed on as it came.
     const auto api = config().createApiClient(_http, _secrets, _clock);
-    _backend.failNext(u"ai-assist"_s, {.stall = true});
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const auto error = failure<HttpError>(api->postFunction(
-        u"ai-assist"_s, json(R"({"operation":"summarize_progress","passages":[]})"), 300ms));
-    EXPECT_EQ(error.failure(), HttpFailure::timeout);
-    EXPECT_LT(elapsed.elapsed(), 10'000);
+    CloudHelperChatClient silent(
+        [&api](QString name, Json body) {
+            return api->postFunction(std::move(name), std::move(body), 200ms);
+        },
+        10s);
+    const auto before = _backend.requestsTo(u"assist-chat"_s).size();
+    _backend.failNext(u"assist-chat"_s, {.stall = true}, 2);
+    EXPECT_EQ(failure<HttpError>(silent.ask({.conversationId = u"c"_s})).failure(),
+              HttpFailure::timeout);
+    EXPECT_EQ(_backend.requestsTo(u"assist-chat"_s).size() - before, 2);
 }
 
 TEST_F(AssistClientsTest, AClosedConnectionCancelsItsQuestionAndSendsNoMore) {
