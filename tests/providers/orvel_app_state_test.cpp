@@ -335,6 +335,24 @@ TEST_F(AppState, ARotatedHelperThreadIgnoresTheOldConversation) {
     EXPECT_TRUE(install->assist().helperThread(key).value().turns.isEmpty());
 }
 
+TEST_F(AppState, ABriefMadeAfterADeletedOneGoesToEveryConversationAgain) {
+    install->projects().createProject(makeProject());
+    AssistStore& assist = install->assist();
+    assist.finalizeBriefVersion(
+        {.targetAudience = u"Farmers"_s, .translationPhilosophy = u"Clear"_s});
+    const QString key = studyThreadKey(u"passage-1"_s);
+    HelperChatThread thread = assist.ensureHelperThread(key).value();
+    thread.lastSentBriefRevision = assist.activeBriefRevision();
+    assist.saveHelperThread(key, thread);
+
+    assist.deleteBrief();
+    assist.finalizeBriefVersion(
+        {.targetAudience = u"Herders"_s, .translationPhilosophy = u"Free"_s});
+    ASSERT_EQ(assist.activeBriefRevision(), thread.lastSentBriefRevision);
+    EXPECT_FALSE(assist.helperThread(key).value().lastSentBriefRevision)
+        << "version 1 of the new brief was never sent";
+}
+
 TEST(AppStateNotReady, SaysHowLongItWaited) {
     EXPECT_STREQ(AppStateNotReadyException(20s).what(),
                  "AppStateNotReadyException: timed out after 0:00:20.000000");

@@ -132,7 +132,14 @@ void AssistStore::discardBriefDraft() {
 }
 
 void AssistStore::deleteBrief() {
-    change(&Project::clearBrief);
+    change([](Project& project) {
+        project.clearBrief();
+        // The next brief starts again at version 1, which a conversation may have been sent
+        // already: it has been sent none of the new one.
+        for (const QString& key : project.helperThreads.keys()) {
+            project.helperThreads.find(key)->lastSentBriefRevision.reset();
+        }
+    });
 }
 
 void AssistStore::saveBriefTranslation(const QString& language,
