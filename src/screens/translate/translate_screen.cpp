@@ -17,6 +17,7 @@
 #include "views/context/navigator.h"
 #include "views/images/image_crop_screen.h"
 #include "views/images/media_source_sheet.h"
+#include "views/import_failure/import_failure.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
@@ -127,6 +128,9 @@ void TranslateScreen::connectImports() {
     connect(&_imports, &PassageImports::audioImported, _list, &TakeListView::scrollToEnd);
     connect(&_imports, &PassageImports::noticed, this, [this](ImportNotice notice) {
         _app.ui.snackBars.show(messageFor(notice, _app.l10n()));
+    });
+    connect(&_imports, &PassageImports::conversionFailed, this, [this](std::exception_ptr error) {
+        presentImportFailure(_app.ui, this, error, _app.l10n().importFailed());
     });
     connect(&_imports, &PassageImports::markersImported, this,
             [this](int count) { _app.ui.snackBars.show(_app.l10n().markersImported(count)); });

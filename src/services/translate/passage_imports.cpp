@@ -94,8 +94,13 @@ QCoro::Task<> PassageImports::convertPickedAudio() {
     const QString id = _filing.newTakeId();
     const QString folder =
         QDir(_services.folders.orvelApplicationSupportDirectory()).filePath(recordingsFolderName);
-    const auto audio =
-        co_await guarded(this, importAudioFileToM4a(_services.ffmpeg, {*path, folder, id}));
+    std::optional<ImportedAudio> audio;
+    try {
+        audio = co_await guarded(this, importAudioFileToM4a(_services.ffmpeg, {*path, folder, id}));
+    } catch (const std::exception&) {
+        emit conversionFailed(std::current_exception());
+        co_return;
+    }
     if (!audio) {
         emit noticed(ImportNotice::failed);
         co_return;

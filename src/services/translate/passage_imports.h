@@ -3,6 +3,8 @@
 #include "services/images/image_attachment_service.h"
 #include "services/recording/recording_services.h"
 
+#include <exception>
+
 namespace orvel {
 
 class OrvelAppState;
@@ -30,6 +32,8 @@ public:
 signals:
     void importingChanged();
     void noticed(orvel::ImportNotice notice);
+    /// The audio could not be put in place; the failure says why.
+    void conversionFailed(std::exception_ptr error);
     void audioImported(const QString& takeId);
     void markersImported(int count);
 

@@ -371,6 +371,19 @@ TEST_F(UnderstandTab, TheFocusViewOfASourceClosesWhenTheTakeGoes) {
     EXPECT_TRUE(test::waitUntil([&] { return app->all<ImmersiveSheetLayer>().isEmpty(); }));
 }
 
+TEST_F(UnderstandTab, MinimizingTheFocusViewGoesBackToTheTab) {
+    choose(test::makePericope());
+    addSource(u"rec_50"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return sourcePlayers().size() == 1; }));
+    frame().enterFocus(u"source:rec_50"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<ImmersiveSheetLayer>().isEmpty(); }));
+
+    app->click(app.l10n().minimizeStep());
+    EXPECT_TRUE(test::waitUntil([&] { return !frame().focusKey().has_value(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return app->all<ImmersiveSheetLayer>().isEmpty(); }));
+    EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::understand);
+}
+
 TEST_F(UnderstandTab, LeavingTheTabClosesTheFocusViewAndComingBackReloads) {
     choose(test::makePericope());
     addSource(u"rec_40"_s);

@@ -4,6 +4,7 @@
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/dialogs.h"
+#include "views/kit/overlays/immersive_sheet.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/sheet_dismiss_header.h"
@@ -113,6 +114,17 @@ TEST(Sheet, DragsBetweenItsHeightsAndClosesOnlyBelowTheLeast) {
 
     w.drag(handle, {200, 10}, {200, 90});
     EXPECT_EQ(test::await(std::move(result)), std::nullopt) << "pulled below its least, it closes";
+}
+
+TEST(ImmersiveSheet, ItsCloseButtonMinimizesIt) {
+    test::TestWindow w;
+    auto closed = showImmersiveSheet(w.ui(), colors::primary, new Label({.text = u"Step"_s}));
+    w.settle();
+    EXPECT_FALSE(w.shows(w.l10n().closeButton()));
+
+    w.click(w.l10n().minimizeStep());
+    test::await(std::move(closed));
+    EXPECT_FALSE(w.shows(u"Step"_s));
 }
 
 TEST(Sheet, TrapsTheFocusInReadingOrderAndGivesItBack) {

@@ -1,5 +1,6 @@
 #include "views/kit/overlays/immersive_sheet.h"
 
+#include "l10n/app_localizations.h"
 #include "views/kit/overlays/sheet_dismiss_header.h"
 
 namespace orvel {
@@ -17,6 +18,7 @@ ImmersiveSheetLayer::ImmersiveSheetLayer(const Ui& ui, const QColor& accent)
              .color = colors::surface},
             faded(colors::black, 0.66), {.distance = 140, .velocity = 700}) {
     dismissHeader()->setHandleColor(faded(accent, 0.6));
+    dismissHeader()->setCloseText(&AppLocalizations::minimizeStep);
 }
 
 QRect ImmersiveSheetLayer::restingPlace() const {

@@ -17,17 +17,22 @@ constexpr qint64 shortestSampleMs = 16;
 
 SheetDismissHeader::SheetDismissHeader()
     : _close(new IconButton({.icon = Icon::Close, .onTap = [this] { emit closeRequested(); }})),
+      _closeText(&AppLocalizations::closeButton),
       _row(row({.padding = {8, 0}}, {_close, spacer()})) {
     setLayout(_row);
     setMinimumHeight(leastHeight);
     setCursor(Qt::OpenHandCursor);
     _close->hide();
     onLanguageOnceShown(
-        this, [this](const AppLocalizations& l10n) { _close->setTooltip(l10n.closeButton()); });
+        this, [this](const AppLocalizations& l10n) { _close->setTooltip((l10n.*_closeText)()); });
 }
 
 void SheetDismissHeader::setClosable(bool closable) {
     _close->setVisible(closable);
+}
+
+void SheetDismissHeader::setCloseText(QString (AppLocalizations::*text)() const) {
+    _closeText = text;
 }
 
 void SheetDismissHeader::setHandleColor(const QColor& color) {

@@ -7,6 +7,8 @@
 
 namespace orvel {
 
+class AppLocalizations;
+
 /// The top row of a sheet: a grab handle, optionally a close button at the start, and room for
 /// something at the end.
 class SheetDismissHeader : public QWidget {
@@ -17,6 +19,8 @@ public:
 
     /// Shows the close button, and lets a tap on the handle act as one.
     void setClosable(bool closable);
+    /// Names the close button for a sheet whose closing only puts something away.
+    void setCloseText(QString (AppLocalizations::*text)() const);
     void setHandleColor(const QColor& color);
     void addTrailing(QWidget* widget);
 
@@ -36,6 +40,7 @@ private:
     [[nodiscard]] QRectF handle() const;
 
     IconButton* _close;
+    QString (AppLocalizations::*_closeText)() const;
     FlexLayout* _row;
     QColor _handleColor = faded(colors::onSurfaceVariant, 0.4);
     QElapsedTimer _sinceMove;
