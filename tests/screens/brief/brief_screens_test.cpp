@@ -458,6 +458,27 @@ TEST(BriefInterview, ReadsOneTurnAloudAtATime) {
     EXPECT_TRUE(test::waitUntil([&] { return !context.tts.isActive(); }));
 }
 
+TEST(BriefInterview, SendingAnAnswerLetsTheReadingGoOn) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s},
+                                              BriefInterviewAnswer{u"And the approach?"_s}}};
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefBuildButton());
+    ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
+    app->click(app.l10n().briefReadAloudTooltip());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
+    ASSERT_TRUE(test::waitUntil([&] { return context.tts.isActive(); }));
+
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->click(app.l10n().sendTooltip());
+    ASSERT_TRUE(app->waitFor(u"And the approach?"_s));
+    app->settle();
+    EXPECT_TRUE(context.tts.isActive());
+    EXPECT_FALSE(app.speech.speech.calls.contains(u"stop"_s));
+    EXPECT_TRUE(app->shows(app.l10n().briefStopTooltip()));
+}
+
 QCoro::Task<BriefInterviewAnswer> answerWhenResolved(Promise<BriefInterviewAnswer> answer) {
     co_return co_await answer.task();
 }
