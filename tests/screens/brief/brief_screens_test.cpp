@@ -112,7 +112,11 @@ TEST(BriefScreens, AnImportedFileBecomesTheNextVersionAndComparesWithTheOneBefor
     }
     EXPECT_EQ(struck, (QStringList{u"Village readers"_s, u"\u2212 grace"_s}));
 
+    app.state().settings().setUiLanguage(u"fr"_s);
+    EXPECT_TRUE(app->waitFor(app.l10n().briefSectionCulturalAdaptations()));
     app->goBack();
+    EXPECT_TRUE(app->waitFor(app.l10n().briefCompareWithVersion(1)));
+    app.state().settings().setUiLanguage(u"en"_s);
     app->goBack();
     app->click(u"Version 1"_s);
     ASSERT_TRUE(app->waitFor(app.l10n().briefViewInterview()));
