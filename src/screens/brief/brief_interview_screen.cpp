@@ -321,6 +321,8 @@ void BriefInterviewScreen::showReview() {
             {}, {padded({16, 4}, new Label({.text = l10n.briefSaveFloorHint(),
                                             .style = type::bodyMedium.colored(colors::error),
                                             .align = TextAlign::Center}))});
+        // Only as tall as the hint, so that the draft above keeps the room.
+        _floorHint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         _floorHint->setMaximumHeight(height() / floorHintHeightDivisor);
         _content->add(_floorHint);
     }

@@ -25,6 +25,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/speech/sentence_text.h"
 
@@ -373,6 +374,15 @@ TEST(BriefInterview, AFailedRequestIsRetriedWithTheSameConversation) {
     app->click(app.l10n().sendTooltip());
     ASSERT_TRUE(app->waitFor(app.l10n().briefSaveFloorHint()));
     EXPECT_FALSE(app->shows(app.l10n().briefWhatChanged()));
+    // The hint takes no more room than it needs, and leaves the rest to the draft.
+    app->settle();
+    const QWidget* hint = app->find(app.l10n().briefSaveFloorHint()).parentWidget();
+    while (hint && !qobject_cast<const ScrollColumn*>(hint)) {
+        hint = hint->parentWidget();
+    }
+    ASSERT_TRUE(hint);
+    const auto& hintArea = *qobject_cast<const ScrollColumn*>(hint);
+    EXPECT_LE(hintArea.height(), hintArea.heightForWidth(hintArea.width()));
     app->click(app.l10n().briefSaveButton());
     app->settle();
     EXPECT_FALSE(app.state().assist().activeBrief());
