@@ -456,6 +456,7 @@ TEST(BriefInterview, ReadsOneTurnAloudAtATime) {
     ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
     ASSERT_TRUE(test::waitUntil([&] { return !app.speech.speech.spoken.isEmpty(); }));
     EXPECT_EQ(app.speech.speech.spoken, QStringList{u"Who is it for?"_s});
+    EXPECT_TRUE(context.playback.isOwner(u"briefInterview"_s));
     app->settle();
     EXPECT_TRUE(app->shows(app.l10n().briefStopTooltip()));
     EXPECT_EQ(app->find<TextField>().text(), u"Children");
