@@ -173,6 +173,21 @@ TEST(BriefScreens, CopyAndDeleteActOnTheWholeBrief) {
     EXPECT_TRUE(app.state().assist().activeBriefVersions().isEmpty());
 }
 
+TEST(BriefScreens, AnExportThatCannotBeDeliveredSaysSo) {
+    test::TestApp app;
+    app.state().assist().finalizeBriefVersion(firstBrief);
+    // A file stands where the folder would have to be.
+    app.fileDialogs.saveTargets = {writeFile(app, u"taken"_s, {}) + u"/brief.json"_s};
+    BriefViewScreen::push(app.context().brief);
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().briefExportButton());
+    app->click(app.l10n().exportDestinationSaveButton());
+    EXPECT_TRUE(app->waitFor(app.l10n().exportFailed()));
+    ASSERT_EQ(app.fileDialogs.suggestedNames.size(), 1);
+    const QString name = app.fileDialogs.suggestedNames[0];
+    EXPECT_TRUE(name.contains(u"_brief_"_s) && name.endsWith(u".json"_s)) << name.toStdString();
+}
+
 TEST(BriefScreens, AReaderMayNotImportOrDelete) {
     test::TestApp app;
     app.state().assist().finalizeBriefVersion(firstBrief);
