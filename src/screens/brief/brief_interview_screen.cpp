@@ -19,6 +19,7 @@
 #include "views/kit/overlays/dialogs.h"
 
 #include <QLoggingCategory>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace orvel {
@@ -30,6 +31,7 @@ constexpr int answerMaxLines = 4;
 /// The silence that ends a dictated answer.
 constexpr std::chrono::milliseconds dictationPause = std::chrono::seconds(3);
 constexpr int reasonMaxLines = 3;
+constexpr std::chrono::milliseconds scrollToEndDuration{200};
 /// The share of the page's height that the hint below an unsaveable draft may take.
 constexpr int floorHintHeightDivisor = 5;
 
@@ -113,11 +115,6 @@ void BriefInterviewScreen::send() {
     }
     // Words still on their way belong to the answer that has gone.
     _voiceTyping.cancel();
-    if (_speakingTurn) {
-        _prompt->stop();
-        _speakingTurn.reset();
-        _speechStarted = false;
-    }
     _turns.append({.role = BriefTurnRole::user, .text = text});
     _answer->setText({});
     _answer = nullptr;
@@ -295,7 +292,10 @@ void BriefInterviewScreen::showConversation() {
     showDictation();
     _content->add(row({.padding = {16, 8, 16, 16}, .spacing = 8, .maxWidth = readingWidth},
                       {expanded(_answer), _dictate, sendButton}));
-    QTimer::singleShot(0, _scroll, [scroll = _scroll] { scroll->scrollToEnd(); });
+    QTimer::singleShot(0, _scroll, [scroll = _scroll] {
+        settleLayouts();
+        scroll->scrollTo(scroll->verticalScrollBar()->maximum(), scrollToEndDuration);
+    });
     if (!_waiting) {
         _answer->setFocus();
     }
@@ -321,6 +321,8 @@ void BriefInterviewScreen::showReview() {
             {}, {padded({16, 4}, new Label({.text = l10n.briefSaveFloorHint(),
                                             .style = type::bodyMedium.colored(colors::error),
                                             .align = TextAlign::Center}))});
+        // Only as tall as the hint, so that the draft above keeps the room.
+        _floorHint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         _floorHint->setMaximumHeight(height() / floorHintHeightDivisor);
         _content->add(_floorHint);
     }

@@ -7,6 +7,7 @@
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
+#include "screens/brief/brief_reading.h"
 #include "screens/brief/brief_view_screen.h"
 #include "services/file_delivery/file_delivery.h"
 #include "utils/async.h"
@@ -29,38 +30,6 @@ Q_LOGGING_CATEGORY(briefTransfer, "orvel.brief.transfer")
 /// Far above any brief; a larger file is not one.
 constexpr qint64 briefFileLimitBytes = 1 << 20;
 
-QString escaped(const QString& text) {
-    return text.toHtmlEscaped();
-}
-
-void addTextSection(QString& html, const QString& label, const QString& text) {
-    if (!isBlank(text)) {
-        html += u"<h3>"_s + escaped(label) + u"</h3><p>"_s + escaped(trim(text)) + u"</p>"_s;
-    }
-}
-
-void addListSection(QString& html, const QString& label, const QStringList& items) {
-    if (items.isEmpty()) {
-        return;
-    }
-    html += u"<h3>"_s + escaped(label) + u"</h3><ul>"_s;
-    for (const QString& item : items) {
-        html += u"<li>"_s + escaped(item) + u"</li>"_s;
-    }
-    html += u"</ul>"_s;
-}
-
-QString briefAsHtml(const TranslationBrief& brief, const AppLocalizations& l10n) {
-    QString html;
-    addListSection(html, l10n.briefSectionStakeholders(), brief.stakeholders);
-    addTextSection(html, l10n.briefSectionAudience(), brief.targetAudience);
-    addTextSection(html, l10n.briefSectionApproach(), brief.translationPhilosophy);
-    addTextSection(html, l10n.briefSectionStyle(), brief.styleRegister);
-    addListSection(html, l10n.briefSectionKeyTerms(), brief.keyTerms);
-    addListSection(html, l10n.briefSectionCulturalAdaptations(), brief.culturalAdaptations);
-    return html;
-}
-
 std::optional<QString> readBriefText(const QString& path) {
     try {
         return decodeUtf8(readFile(path, briefFileLimitBytes));
@@ -77,7 +46,8 @@ void copyBrief(const BriefContext& app, QObject* owner) {
     if (!brief) {
         return;
     }
-    const QString text = htmlToPlainText(briefAsHtml(*brief, app.l10n()), {.forSpeech = false});
+    const QString text =
+        htmlToPlainText(briefReadAloudHtml(*brief, app.l10n()), {.forSpeech = false});
     app.fileDelivery.shareTextOrCopy(*deliveryViewFor(app.ui, owner), text,
                                      app.l10n().briefCopiedMessage());
 }

@@ -128,66 +128,76 @@ void BriefVersionHistoryScreen::refresh() {
 BriefVersionDetailScreen::BriefVersionDetailScreen(const ViewContext& app, BriefVersion version,
                                                    std::optional<BriefVersion> previous)
     : Page(app.ui) {
-    const AppLocalizations& l10n = app.l10n();
-    appBar().setTitle(l10n.briefVersionLabel(version.versionNumber));
     FlexLayout* content = column(pageColumn, {});
-    content->add(label(l10n.briefVersionMeta(formatBriefVersionTime(version.createdAt),
-                                             version.brief.completenessScore),
-                       type::bodyMedium.muted()));
-    if (!version.reason.isEmpty()) {
-        content->add(label(version.reason, type::bodyLarge));
-    }
-    addBriefSections(*content, version.brief, l10n);
-    if (previous) {
-        content->add(aligned(
-            Align::Start, new Button({.text = l10n.briefCompareWithVersion(previous->versionNumber),
-                                      .icon = Icon::CompareArrows,
-                                      .kind = ButtonKind::Outlined,
-                                      .onTap = [&app, older = *previous, version] {
-                                          app.ui.pages.push(
-                                              new BriefVersionDiffScreen(app, older, version));
-                                      }})));
-    }
-    if (!version.history.isEmpty()) {
-        content->add(
-            aligned(Align::Start, new Button({.text = l10n.briefViewInterview(),
-                                              .icon = Icon::History,
-                                              .kind = ButtonKind::Outlined,
-                                              .onTap = [&app, version] {
-                                                  app.ui.pages.push(
-                                                      new BriefTranscriptScreen(app, version));
-                                              }})));
-    }
     body().add(expanded(new ScrollColumn({}, {content})));
+    app.ui.onLanguage(this, [this, &app, content, version = std::move(version),
+                             previous = std::move(previous)](const AppLocalizations& l10n) {
+        appBar().setTitle(l10n.briefVersionLabel(version.versionNumber));
+        content->clear();
+        content->add(label(l10n.briefVersionMeta(formatBriefVersionTime(version.createdAt),
+                                                 version.brief.completenessScore),
+                           type::bodyMedium.muted()));
+        if (!version.reason.isEmpty()) {
+            content->add(label(version.reason, type::bodyLarge));
+        }
+        addBriefSections(*content, version.brief, l10n);
+        if (previous) {
+            content->add(aligned(
+                Align::Start,
+                new Button({.text = l10n.briefCompareWithVersion(previous->versionNumber),
+                            .icon = Icon::CompareArrows,
+                            .kind = ButtonKind::Outlined,
+                            .onTap = [&app, older = *previous, version] {
+                                app.ui.pages.push(new BriefVersionDiffScreen(app, older, version));
+                            }})));
+        }
+        if (!version.history.isEmpty()) {
+            content->add(
+                aligned(Align::Start, new Button({.text = l10n.briefViewInterview(),
+                                                  .icon = Icon::History,
+                                                  .kind = ButtonKind::Outlined,
+                                                  .onTap = [&app, version] {
+                                                      app.ui.pages.push(
+                                                          new BriefTranscriptScreen(app, version));
+                                                  }})));
+        }
+    });
 }
 
 BriefVersionDiffScreen::BriefVersionDiffScreen(const ViewContext& app, const BriefVersion& older,
                                                const BriefVersion& newer)
     : Page(app.ui) {
-    const AppLocalizations& l10n = app.l10n();
-    appBar().setTitle(l10n.briefDiffTitle(older.versionNumber, newer.versionNumber));
-    const TranslationBrief& from = older.brief;
-    const TranslationBrief& to = newer.brief;
-    body().add(expanded(new ScrollColumn(
-        pageColumn,
-        {listDiff(l10n, l10n.briefSectionStakeholders(), from.stakeholders, to.stakeholders),
-         textDiff(l10n, l10n.briefSectionAudience(), from.targetAudience, to.targetAudience),
-         textDiff(l10n, l10n.briefSectionApproach(), from.translationPhilosophy,
-                  to.translationPhilosophy),
-         textDiff(l10n, l10n.briefSectionStyle(), from.styleRegister, to.styleRegister),
-         listDiff(l10n, l10n.briefSectionKeyTerms(), from.keyTerms, to.keyTerms),
-         listDiff(l10n, l10n.briefSectionCulturalAdaptations(), from.culturalAdaptations,
-                  to.culturalAdaptations)})));
+    FlexLayout* blocks = column(pageColumn, {});
+    body().add(expanded(new ScrollColumn({}, {blocks})));
+    app.ui.onLanguage(this, [this, blocks, from = older.brief, to = newer.brief,
+                             olderNumber = older.versionNumber,
+                             newerNumber = newer.versionNumber](const AppLocalizations& l10n) {
+        appBar().setTitle(l10n.briefDiffTitle(olderNumber, newerNumber));
+        blocks->clear();
+        blocks->add(
+            listDiff(l10n, l10n.briefSectionStakeholders(), from.stakeholders, to.stakeholders));
+        blocks->add(
+            textDiff(l10n, l10n.briefSectionAudience(), from.targetAudience, to.targetAudience));
+        blocks->add(textDiff(l10n, l10n.briefSectionApproach(), from.translationPhilosophy,
+                             to.translationPhilosophy));
+        blocks->add(textDiff(l10n, l10n.briefSectionStyle(), from.styleRegister, to.styleRegister));
+        blocks->add(listDiff(l10n, l10n.briefSectionKeyTerms(), from.keyTerms, to.keyTerms));
+        blocks->add(listDiff(l10n, l10n.briefSectionCulturalAdaptations(), from.culturalAdaptations,
+                             to.culturalAdaptations));
+    });
 }
 
 BriefTranscriptScreen::BriefTranscriptScreen(const ViewContext& app, const BriefVersion& version)
     : Page(app.ui) {
-    appBar().setTitle(app.l10n().briefVersionInterviewTitle(version.versionNumber));
     FlexLayout* turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
-    for (const BriefTurn& turn : version.history) {
-        turns->add(new BriefTurnBubble(turn, app.l10n()));
-    }
     body().add(expanded(new ScrollColumn({}, {turns})));
+    app.ui.onLanguage(this, [this, turns, version](const AppLocalizations& l10n) {
+        appBar().setTitle(l10n.briefVersionInterviewTitle(version.versionNumber));
+        turns->clear();
+        for (const BriefTurn& turn : version.history) {
+            turns->add(new BriefTurnBubble(turn, l10n));
+        }
+    });
 }
 
 } // namespace orvel

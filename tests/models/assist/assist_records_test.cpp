@@ -34,6 +34,49 @@ TEST(TranslationBriefs, AreCleanedOnReading) {
                  JsonError);
 }
 
+TEST(TranslationBriefs, WriteOnlyTheKeysThatHoldSomething) {
+    const Timestamp time = test::at("2025-03-07T09:05:00");
+    const TranslationBrief empty = {.createdAt = time, .updatedAt = time};
+    const TranslationBrief padded = {.stakeholders = {u" "_s, QString()},
+                                     .targetAudience = u"  "_s,
+                                     .keyTerms = {u"\t"_s},
+                                     .createdAt = time,
+                                     .updatedAt = test::at("2026-01-01T00:00:00")};
+    const Json written = json(
+        R"({"completenessScore":0,"createdAt":"2025-03-07T09:05:00.000","updatedAt":"2025-03-07T09:05:00.000"})");
+    EXPECT_EQ(empty.toJson(), written);
+    EXPECT_EQ(padded.contentFingerprint(), empty.contentFingerprint());
+    EXPECT_NE(empty.copyWith(1).contentFingerprint(), empty.contentFingerprint());
+
+    const BriefVersion version = {.createdAt = time, .brief = empty};
+    EXPECT_EQ(version.toJson(), json(R"({"versionNumber":1,"createdAt":"2025-03-07T09:05:00.000",
+        "brief":{"completenessScore":0,"createdAt":"2025-03-07T09:05:00.000",
+        "updatedAt":"2025-03-07T09:05:00.000"}})"));
+    EXPECT_EQ(BriefVersion::fromJson(version.toJson()), version);
+    const BriefDraftSession session = {.updatedAt = time};
+    EXPECT_EQ(session.toJson(), json(R"({"history":[],"updatedAt":"2025-03-07T09:05:00.000"})"));
+    EXPECT_EQ(BriefDraftSession::fromJson(session.toJson()), session);
+}
+
+TEST(TranslationBriefs, EstimateCompletenessFromTheFilledFields) {
+    const std::pair<TranslationBrief, int> cases[] = {
+        {{}, 0},
+        {{.keyTerms = {u"grace"_s}, .styleRegister = u"Spoken"_s, .completenessScore = 90}, 33},
+        {{.stakeholders = {u"a"_s},
+          .targetAudience = u"b"_s,
+          .translationPhilosophy = u"c"_s,
+          .keyTerms = {u"d"_s},
+          .styleRegister = u"e"_s,
+          .culturalAdaptations = {u"f"_s}},
+         100},
+        {{.targetAudience = u"b"_s, .translationPhilosophy = u"c"_s}, 33},
+        {{.stakeholders = {u"a"_s}}, 17},
+    };
+    for (const auto& [brief, percent] : cases) {
+        EXPECT_EQ(brief.estimateCompleteness(), percent) << brief.toJson().dump();
+    }
+}
+
 TEST(AssistRecords, OddValuesTakeTheirDefaults) {
     EXPECT_EQ(CachedComplianceReport::fromJson(json(
                   R"({"report":{"enrichmentDegraded":"true","findings":[{"severity":"Major"}]}})")),

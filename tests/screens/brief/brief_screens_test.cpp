@@ -25,6 +25,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/speech/sentence_text.h"
 
@@ -112,7 +113,11 @@ TEST(BriefScreens, AnImportedFileBecomesTheNextVersionAndComparesWithTheOneBefor
     }
     EXPECT_EQ(struck, (QStringList{u"Village readers"_s, u"\u2212 grace"_s}));
 
+    app.state().settings().setUiLanguage(u"fr"_s);
+    EXPECT_TRUE(app->waitFor(app.l10n().briefSectionCulturalAdaptations()));
     app->goBack();
+    EXPECT_TRUE(app->waitFor(app.l10n().briefCompareWithVersion(1)));
+    app.state().settings().setUiLanguage(u"en"_s);
     app->goBack();
     app->click(u"Version 1"_s);
     ASSERT_TRUE(app->waitFor(app.l10n().briefViewInterview()));
@@ -166,6 +171,21 @@ TEST(BriefScreens, CopyAndDeleteActOnTheWholeBrief) {
     ASSERT_TRUE(app->waitFor(app.l10n().briefEmptyState()));
     EXPECT_EQ(app.snackBarText(), app.l10n().briefDeletedMessage());
     EXPECT_TRUE(app.state().assist().activeBriefVersions().isEmpty());
+}
+
+TEST(BriefScreens, AnExportThatCannotBeDeliveredSaysSo) {
+    test::TestApp app;
+    app.state().assist().finalizeBriefVersion(firstBrief);
+    // A file stands where the folder would have to be.
+    app.fileDialogs.saveTargets = {writeFile(app, u"taken"_s, {}) + u"/brief.json"_s};
+    BriefViewScreen::push(app.context().brief);
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().briefExportButton());
+    app->click(app.l10n().exportDestinationSaveButton());
+    EXPECT_TRUE(app->waitFor(app.l10n().exportFailed()));
+    ASSERT_EQ(app.fileDialogs.suggestedNames.size(), 1);
+    const QString name = app.fileDialogs.suggestedNames[0];
+    EXPECT_TRUE(name.contains(u"_brief_"_s) && name.endsWith(u".json"_s)) << name.toStdString();
 }
 
 TEST(BriefScreens, AReaderMayNotImportOrDelete) {
@@ -369,6 +389,15 @@ TEST(BriefInterview, AFailedRequestIsRetriedWithTheSameConversation) {
     app->click(app.l10n().sendTooltip());
     ASSERT_TRUE(app->waitFor(app.l10n().briefSaveFloorHint()));
     EXPECT_FALSE(app->shows(app.l10n().briefWhatChanged()));
+    // The hint takes no more room than it needs, and leaves the rest to the draft.
+    app->settle();
+    const QWidget* hint = app->find(app.l10n().briefSaveFloorHint()).parentWidget();
+    while (hint && !qobject_cast<const ScrollColumn*>(hint)) {
+        hint = hint->parentWidget();
+    }
+    ASSERT_TRUE(hint);
+    const auto& hintArea = *qobject_cast<const ScrollColumn*>(hint);
+    EXPECT_LE(hintArea.height(), hintArea.heightForWidth(hintArea.width()));
     app->click(app.l10n().briefSaveButton());
     app->settle();
     EXPECT_FALSE(app.state().assist().activeBrief());
@@ -442,6 +471,7 @@ TEST(BriefInterview, ReadsOneTurnAloudAtATime) {
     ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
     ASSERT_TRUE(test::waitUntil([&] { return !app.speech.speech.spoken.isEmpty(); }));
     EXPECT_EQ(app.speech.speech.spoken, QStringList{u"Who is it for?"_s});
+    EXPECT_TRUE(context.playback.isOwner(u"briefInterview"_s));
     app->settle();
     EXPECT_TRUE(app->shows(app.l10n().briefStopTooltip()));
     EXPECT_EQ(app->find<TextField>().text(), u"Children");
@@ -456,6 +486,27 @@ TEST(BriefInterview, ReadsOneTurnAloudAtATime) {
     context.playback.activate(u"take"_s);
     EXPECT_TRUE(app->waitForGone(app.l10n().briefStopTooltip()));
     EXPECT_TRUE(test::waitUntil([&] { return !context.tts.isActive(); }));
+}
+
+TEST(BriefInterview, SendingAnAnswerLetsTheReadingGoOn) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s},
+                                              BriefInterviewAnswer{u"And the approach?"_s}}};
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefBuildButton());
+    ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
+    app->click(app.l10n().briefReadAloudTooltip());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
+    ASSERT_TRUE(test::waitUntil([&] { return context.tts.isActive(); }));
+
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->click(app.l10n().sendTooltip());
+    ASSERT_TRUE(app->waitFor(u"And the approach?"_s));
+    app->settle();
+    EXPECT_TRUE(context.tts.isActive());
+    EXPECT_FALSE(app.speech.speech.calls.contains(u"stop"_s));
+    EXPECT_TRUE(app->shows(app.l10n().briefStopTooltip()));
 }
 
 QCoro::Task<BriefInterviewAnswer> answerWhenResolved(Promise<BriefInterviewAnswer> answer) {
