@@ -322,7 +322,7 @@ void HelperChatSheet::showTurnActions(const QString& turnId) {
                              .label = l10n.copyButton(),
                              .action = [ui = ui(), text] { copyToClipboard(ui, text); }},
                             {.icon = Icon::Delete,
-                             .label = l10n.deleteAction(),
+                             .label = l10n.helperTurnDelete(),
                              .detail = l10n.helperDeleteTurnNote(),
                              .color = colors::error,
                              .action = [this, turnId] { _controller->deleteTurn(turnId); }}}));
