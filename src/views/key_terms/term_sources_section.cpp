@@ -79,7 +79,7 @@ void TermSourcesSection::rebuild() {
 
 QCoro::Task<> TermSourcesSection::open(TermSourcePointer source) {
     QPointer<TermSourcesSection> self(this);
-    co_await _opener->openOrExplain(std::move(source));
+    co_await _opener->openOrExplain(std::move(source), this);
     if (!self) {
         co_return;
     }

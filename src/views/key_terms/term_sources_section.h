@@ -21,8 +21,9 @@ public:
     /// not know. An entry whose reader is still loading counts as openable.
     [[nodiscard]] virtual std::optional<bool> canOpen(const TermSourcePointer& source) const = 0;
     /// Opens the entry, or tells the user that it is not on this device. Ends once its sheet has
-    /// closed.
-    [[nodiscard]] virtual QCoro::Task<> openOrExplain(TermSourcePointer source) = 0;
+    /// closed, or quietly when `asker` went first.
+    [[nodiscard]] virtual QCoro::Task<> openOrExplain(TermSourcePointer source,
+                                                      const QObject* asker) = 0;
 };
 
 /// The resources that a term came from, under a heading. Hidden when it has none to name. With an

@@ -68,12 +68,13 @@ std::optional<bool> TermSourceEntries::canOpen(const TermSourcePointer& source) 
     return termSourceCanOpen(source, _readers);
 }
 
-QCoro::Task<std::optional<bool>> TermSourceEntries::showTermSourceEntry(TermSourcePointer source) {
+QCoro::Task<std::optional<bool>> TermSourceEntries::showTermSourceEntry(TermSourcePointer source,
+                                                                        const QObject* asker) {
     if (const auto* term = source.as<FiaTermSource>()) {
-        co_return co_await showKeyTerm(*term);
+        co_return co_await showKeyTerm(*term, asker);
     }
     if (const auto* article = source.as<ArticleTermSource>()) {
-        co_return co_await showArticle(*article);
+        co_return co_await showArticle(*article, asker);
     }
     if (source.as<DeliveryTermSource>() || source.as<OpaqueTermSource>()) {
         co_return false;
@@ -81,8 +82,9 @@ QCoro::Task<std::optional<bool>> TermSourceEntries::showTermSourceEntry(TermSour
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> TermSourceEntries::showKeyTerm(FiaTermSource source) {
-    co_await guarded(this, _readers.guides.initialize());
+QCoro::Task<bool> TermSourceEntries::showKeyTerm(FiaTermSource source, const QObject* asker) {
+    // The view that asked may close while the guides load; then nothing opens over what is left.
+    co_await guarded(asker, guarded(this, _readers.guides.initialize()));
     const std::optional<FiaKeyTerm> term =
         _readers.guides.lookupKeyTerm(source.name, source.language);
     if (!term) {
@@ -98,12 +100,12 @@ QCoro::Task<bool> TermSourceEntries::showKeyTerm(FiaTermSource source) {
     co_return true;
 }
 
-QCoro::Task<bool> TermSourceEntries::showArticle(ArticleTermSource source) {
+QCoro::Task<bool> TermSourceEntries::showArticle(ArticleTermSource source, const QObject* asker) {
     // Both load at once.
     QCoro::Task<> dictionary = _readers.dictionary.initialize();
     QCoro::Task<> words = _readers.translationWords.initialize();
-    co_await guarded(this, std::move(dictionary));
-    co_await guarded(this, std::move(words));
+    co_await guarded(asker, guarded(this, std::move(dictionary)));
+    co_await guarded(asker, guarded(this, std::move(words)));
     const std::optional<DictionaryEntry> article = articleForTermSource(source, _readers);
     DictionaryContentService* reader = readerFor(source.resourceCode, _readers);
     if (!article || !reader) {
@@ -119,11 +121,11 @@ QCoro::Task<bool> TermSourceEntries::showArticle(ArticleTermSource source) {
     co_return true;
 }
 
-QCoro::Task<> TermSourceEntries::openOrExplain(TermSourcePointer source) {
+QCoro::Task<> TermSourceEntries::openOrExplain(TermSourcePointer source, const QObject* asker) {
     std::optional<bool> shown;
     bool failed = false;
     try {
-        shown = co_await guarded(this, showTermSourceEntry(std::move(source)));
+        shown = co_await guarded(this, showTermSourceEntry(std::move(source), asker));
     } catch (const std::exception&) {
         failed = true;
     }

@@ -39,13 +39,16 @@ public:
 
     [[nodiscard]] std::optional<bool> canOpen(const TermSourcePointer& source) const override;
     /// True once an entry's sheet was shown and closed, false when nothing was found, none for a
-    /// kind that has no entry. Waits for the readers' first load.
-    [[nodiscard]] QCoro::Task<std::optional<bool>> showTermSourceEntry(TermSourcePointer source);
-    [[nodiscard]] QCoro::Task<> openOrExplain(TermSourcePointer source) override;
+    /// kind that has no entry. Waits for the readers' first load, and opens nothing when `asker`
+    /// is gone by then.
+    [[nodiscard]] QCoro::Task<std::optional<bool>> showTermSourceEntry(TermSourcePointer source,
+                                                                       const QObject* asker);
+    [[nodiscard]] QCoro::Task<> openOrExplain(TermSourcePointer source,
+                                              const QObject* asker) override;
 
 private:
-    [[nodiscard]] QCoro::Task<bool> showKeyTerm(FiaTermSource source);
-    [[nodiscard]] QCoro::Task<bool> showArticle(ArticleTermSource source);
+    [[nodiscard]] QCoro::Task<bool> showKeyTerm(FiaTermSource source, const QObject* asker);
+    [[nodiscard]] QCoro::Task<bool> showArticle(ArticleTermSource source, const QObject* asker);
 
     TermSheetServices _services;
     TermSourceReaders _readers;

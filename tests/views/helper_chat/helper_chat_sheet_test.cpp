@@ -305,7 +305,7 @@ TEST_F(HelperChatSheetTest, ANewConversationReplacesTheStoredOneAndTurnsCanBeCop
     app->click(app.l10n().copyButton());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Hello.");
     openTurnActions(app, 0);
-    app->click(app.l10n().deleteAction());
+    app->click(app.l10n().helperTurnDelete());
     ASSERT_TRUE(app->waitForGone(u"Hello."_s));
     EXPECT_TRUE(storedThread(app)->turns.isEmpty());
     EXPECT_TRUE(app->shows(app.l10n().helperRefineEmptyHint()));

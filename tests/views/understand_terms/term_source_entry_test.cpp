@@ -1,6 +1,8 @@
 #include "app/app_scope.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/readers/articles/dictionary_content_service.h"
+#include "services/readers/guides/fia_content_service.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
@@ -9,9 +11,11 @@
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
 #include "views/context/installed_content.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/understand_terms/article_sheet.h"
+#include "views/understand_terms/key_term_sheet.h"
 #include "views/understand_terms/term_source_entry.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +38,7 @@ TEST_F(TermSourceEntryTest, KindsWithoutAnEntryNeverOpen) {
     };
     for (const auto& [source, expected] : cases) {
         EXPECT_EQ(entries.canOpen(source), expected) << source.toJson().dump();
-        EXPECT_EQ(test::await(entries.showTermSourceEntry(source)), false);
+        EXPECT_EQ(test::await(entries.showTermSourceEntry(source, &entries)), false);
     }
 }
 
@@ -43,7 +47,7 @@ TEST_F(TermSourceEntryTest, ASourceThatTheLoadDoesNotFindIsExplained) {
     const TermSourcePointer article(
         ArticleTermSource{.resourceCode = u"dictionary"_s, .contentId = 12, .language = u"eng"_s});
     for (const TermSourcePointer& source : {term, article}) {
-        test::await(entries.openOrExplain(source));
+        test::await(entries.openOrExplain(source, &entries));
         EXPECT_EQ(app.snackBarText(), app.l10n().projectKeyTermSourceUnavailable());
         // Loaded now, and still without it: the row is muted.
         EXPECT_EQ(entries.canOpen(source), false);
@@ -68,7 +72,7 @@ TEST_F(TermSourceEntryTest, AnInstalledArticleOpensInTheSheetOfItsKind) {
     EXPECT_EQ(entries.canOpen(river), true);
     EXPECT_EQ(entries.canOpen(asWords), false);
 
-    QCoro::Task<std::optional<bool>> shown = entries.showTermSourceEntry(river);
+    QCoro::Task<std::optional<bool>> shown = entries.showTermSourceEntry(river, &entries);
     ASSERT_TRUE(test::waitUntil([&] { return !app->all<DictionaryEntrySheet>().isEmpty(); }));
     DictionaryEntrySheet& sheet = *app->all<DictionaryEntrySheet>().front();
     EXPECT_EQ(sheet.currentArticle().title, u"River"_s);
@@ -77,12 +81,28 @@ TEST_F(TermSourceEntryTest, AnInstalledArticleOpensInTheSheetOfItsKind) {
     EXPECT_EQ(test::await(std::move(shown)), true);
 }
 
+TEST_F(TermSourceEntryTest, NothingOpensOnceTheViewThatAskedHasClosed) {
+    ASSERT_TRUE(test::await(app.context().keyTerms.makeBundles()->importContentBundle(
+        test::fixtureBundle(u"ofxguide-eng-41"_s))));
+    FiaContentService& guides = app.context().content.guides;
+    // Loaded in another language, the guides load again for the term's.
+    test::await(guides.initialize(u"fra"_s));
+    auto asker = std::make_unique<QObject>();
+    QCoro::Task<> opening = entries.openOrExplain(
+        TermSourcePointer(FiaTermSource{.language = u"eng"_s, .name = u"repent"_s}), asker.get());
+    asker.reset();
+    EXPECT_THROW(test::await(std::move(opening)), Cancelled);
+    app->settle();
+    EXPECT_TRUE(app->all<FiaKeyTermSheet>().isEmpty());
+    EXPECT_TRUE(app.snackBarText().isEmpty());
+}
+
 class CountingOpener final : public TermSourceOpener {
 public:
     [[nodiscard]] std::optional<bool> canOpen(const TermSourcePointer& source) const override {
         return source.as<FiaTermSource>() && !removed;
     }
-    [[nodiscard]] QCoro::Task<> openOrExplain(TermSourcePointer source) override {
+    [[nodiscard]] QCoro::Task<> openOrExplain(TermSourcePointer source, const QObject*) override {
         opened.append(source);
         removed = true;
         co_return;
