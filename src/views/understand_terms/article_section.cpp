@@ -57,9 +57,8 @@ QString articleSectionTitle(const AppLocalizations& l10n, ArticleKind kind) {
 }
 
 QString articleCredit(const AppLocalizations& l10n, ArticleKind kind) {
-    return kind == ArticleKind::dictionary
-               ? l10n.dictionaryAttribution()
-               : u"© "_s + translationWordsInitials + u" · CC BY-SA 4.0"_s;
+    return kind == ArticleKind::dictionary ? l10n.dictionaryAttribution()
+                                           : l10n.translationWordsAttribution();
 }
 
 void showTranslationWordsLicense(const Ui& ui, const QString& copyrightLine,
