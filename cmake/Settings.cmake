@@ -16,7 +16,7 @@ set(ORVEL_DICTIONARY_PUBLISHER "" CACHE STRING "Publisher of the Open Dictionary
 set(ORVEL_DICTIONARY_ADDRESS "" CACHE STRING "Web address of the Open Dictionary's publisher")
 set(ORVEL_TRANSLATION_WORDS_ADDRESS "" CACHE STRING
     "Web address of the translation-words articles' publisher")
-set(ORVEL_TRANSLATION_WORDS_COPYRIGHT "© 2022" CACHE STRING
+set(ORVEL_TRANSLATION_WORDS_COPYRIGHT "© 2022 Qv" CACHE STRING
     "Copyright line of translation-words articles whose catalogue entry names none")
 # Packaged data. The key guards only public data; files packed under one key open under no other.
 set(ORVEL_PACKAGED_DATA_FOLDER "${PROJECT_SOURCE_DIR}/assets/sensitive"

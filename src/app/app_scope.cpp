@@ -236,7 +236,8 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
                .fileDialogs = services._platform.fileDialogs,
                .backupStates = services._backupStates,
                .folders = services._platform.folders},
-              services.cloudBackupServices()},
+              services.cloudBackupServices(),
+              services._fileDelivery},
       contentTerms{*this, services._endUserTerms, services._playback, services._speech},
       contentStorage(services.makeStorageLocation()),
       getContent{

@@ -1,6 +1,7 @@
 #include "screens/understand/understand_sections.h"
 
 #include "models/content/catalog_entry.h"
+#include "models/content/catalog_rules.h"
 #include "providers/orvel_app_state.h"
 #include "providers/selection/reference_audio_store.h"
 #include "providers/settings/settings_store.h"
@@ -335,7 +336,7 @@ QCoro::Task<> UnderstandSections::openTranslationWordsLicense() {
     } catch (const std::exception&) {
         // The publisher's own line stands in.
     }
-    orvel::showTranslationWordsLicense(_app.ui, translationWordsCopyrightLine(installed),
+    orvel::showTranslationWordsLicense(_app.ui, resourceCopyright(installed),
                                        _app.content.translationWords.provenance());
 }
 

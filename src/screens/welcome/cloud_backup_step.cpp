@@ -4,6 +4,7 @@
 #include "screens/welcome/welcome_context.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/sheet/cloud_backup_error_message.h"
+#include "services/file_delivery/file_delivery.h"
 #include "services/security/identity_service.h"
 #include "services/system/connectivity_provider.h"
 #include "utils/async.h"
@@ -84,6 +85,15 @@ std::optional<QString> WelcomeCloudBackup::identityShareText() const {
         return std::nullopt;
     }
     return identity->displayName + u'\n' + buildPublicIdentityTextCode(*identity);
+}
+
+bool WelcomeCloudBackup::shareIdentityCode(DeliveryView& view, const QString& copiedMessage) const {
+    const std::optional<QString> text = identityShareText();
+    if (!text) {
+        return false;
+    }
+    _app.fileDelivery.shareTextOrCopy(view, *text, copiedMessage);
+    return true;
 }
 
 void WelcomeCloudBackup::setStatus(const QString& message, bool isError) {

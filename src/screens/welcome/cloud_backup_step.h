@@ -7,6 +7,7 @@
 
 namespace orvel {
 
+class DeliveryView;
 struct WelcomeContext;
 
 /// The first run's offer to back the new project up to the cloud: a question, then a view in
@@ -33,6 +34,9 @@ public:
     [[nodiscard]] QCoro::Task<> activate();
     /// The display name and the public identity code on two lines; none without an identity.
     [[nodiscard]] std::optional<QString> identityShareText() const;
+    /// Shares that text, or on a desktop copies it and says so with `copiedMessage`. False
+    /// without an identity.
+    [[nodiscard]] bool shareIdentityCode(DeliveryView& view, const QString& copiedMessage) const;
 
 signals:
     void changed();

@@ -4,13 +4,11 @@
 #include "screens/welcome/welcome_flow.h"
 #include "utils/async.h"
 #include "views/cloud_backup/cloud_status_banner.h"
+#include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/snack_bar.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 namespace orvel {
 namespace {
@@ -73,14 +71,9 @@ private:
     }
 
     void shareIdentityCode() {
-        const std::optional<QString> text = _cloud.identityShareText();
-        if (!text) {
+        if (!_cloud.shareIdentityCode(*deliveryViewFor(_ui, this), l10n().codeCopied())) {
             _ui.snackBars.show(l10n().backupRecoveryNoIdentity());
-            return;
         }
-        // A desktop has no share sheet: the code goes to the clipboard.
-        QGuiApplication::clipboard()->setText(*text);
-        _ui.snackBars.show(l10n().codeCopied());
     }
 
     void refresh() override {

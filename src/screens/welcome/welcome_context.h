@@ -11,6 +11,7 @@ namespace orvel {
 class AppFolders;
 class BibleModeService;
 class Clock;
+class FileDelivery;
 class FileDialogs;
 class IdentityService;
 class PreferenceStore;
@@ -35,6 +36,8 @@ struct WelcomeContext : ViewContext {
     WelcomeRecoveryServices recovery;
     /// For the offer to back the first project up to the cloud.
     CloudBackupServices cloudBackup;
+    /// Hands the identity code on to the organisation that backs the project up.
+    FileDelivery& fileDelivery;
 };
 
 } // namespace orvel

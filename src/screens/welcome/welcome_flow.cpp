@@ -133,7 +133,7 @@ QCoro::Task<> WelcomeFlow::confirmLanguage() {
     setBusy(true);
     if (!co_await guarded(this, _app.state.flush())) {
         setBusy(false);
-        emit failed(WelcomeFailure::couldNotSave);
+        emit failed({});
         co_return;
     }
     // Without a voice the flow goes on silently.
@@ -314,14 +314,12 @@ QCoro::Task<> WelcomeFlow::submitProject() {
     }
     setBusy(true);
     _app.screenWake.hold(this, true);
-    std::optional<WelcomeFailure> failure;
+    std::exception_ptr failure;
     try {
         co_await guarded(this, setUpInstall());
-    } catch (const AppStateNotReadyException&) {
-        failure = WelcomeFailure::notReady;
     } catch (const std::exception& error) {
         qCWarning(logWelcome) << "The install could not be set up:" << error.what();
-        failure = WelcomeFailure::couldNotSave;
+        failure = std::current_exception();
     }
     if (failure) {
         co_await guarded(this, withdrawOwnIdentity());
@@ -329,7 +327,7 @@ QCoro::Task<> WelcomeFlow::submitProject() {
     _app.screenWake.release(this);
     if (failure) {
         setBusy(false);
-        emit failed(*failure);
+        emit failed(failure);
         co_return;
     }
     // It stays busy until the tabs replace it, so that no second project can be made meanwhile.

@@ -23,12 +23,6 @@ class WelcomeRecovery;
 
 enum class WelcomeStep { language, setup, recovery, name, project, cloudBackup, download };
 
-enum class WelcomeFailure {
-    /// The stored state did not load in time.
-    notReady,
-    couldNotSave,
-};
-
 /// The first run: what the user has entered, the step they are on, its spoken prompt, and the
 /// creation of the install's identity and first project.
 class WelcomeFlow : public QObject {
@@ -96,7 +90,8 @@ public:
 signals:
     void changed();
     void stepChanged();
-    void failed(orvel::WelcomeFailure failure);
+    /// The set-up could not be saved; `error` is empty when nothing more is known.
+    void failed(std::exception_ptr error);
     /// Something to tell the user in passing.
     void notice(const QString& text);
     void importFailed(std::exception_ptr error);

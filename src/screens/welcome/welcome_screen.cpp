@@ -7,7 +7,6 @@
 #include "screens/welcome/welcome_steps.h"
 #include "views/import_failure/import_failure.h"
 #include "views/kit/layout/scroll_column.h"
-#include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
 namespace orvel {
@@ -31,7 +30,10 @@ WelcomeScreen::WelcomeScreen(const WelcomeContext& app, const std::function<void
     _scroller->setFocusPolicy(Qt::ClickFocus);
 
     connect(&_flow, &WelcomeFlow::stepChanged, this, &WelcomeScreen::showStep);
-    connect(&_flow, &WelcomeFlow::failed, this, &WelcomeScreen::report);
+    connect(&_flow, &WelcomeFlow::failed, this, [this](const std::exception_ptr& error) {
+        presentImportFailure(_app.ui, this, error, _app.l10n().welcomeIdentityError(),
+                             {.isSetup = true});
+    });
     connect(&_flow, &WelcomeFlow::notice, this,
             [this](const QString& text) { _app.ui.snackBars.show(text); });
     connect(&_flow, &WelcomeFlow::importFailed, this, [this](const std::exception_ptr& error) {
@@ -72,16 +74,6 @@ void WelcomeScreen::fitWindow() {
     _scroller->content().setOptions({.padding = {side, compact ? 12 : 16, side, compact ? 16 : 24},
                                      .justify = Align::Center,
                                      .maxWidth = stepWidth});
-}
-
-void WelcomeScreen::report(WelcomeFailure failure) {
-    const AppLocalizations& l10n = _app.l10n();
-    if (failure == WelcomeFailure::notReady) {
-        Sheet& dialog = _app.ui.sheets.openDialog({.message = l10n.welcomeNotReadyFailed()});
-        dialog.addPrimaryAction(l10n.doneButton(), [&dialog] { dialog.dismiss(); });
-    } else {
-        _app.ui.snackBars.show(l10n.welcomeIdentityError());
-    }
 }
 
 void WelcomeScreen::resizeEvent(QResizeEvent*) {

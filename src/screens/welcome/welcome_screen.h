@@ -33,7 +33,6 @@ protected:
 private:
     void showStep();
     void fitWindow();
-    void report(WelcomeFailure failure);
 
     const WelcomeContext& _app;
     WelcomeFlow _flow;

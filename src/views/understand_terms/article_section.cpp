@@ -2,7 +2,6 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/display_text.h"
-#include "models/content/catalog_entry.h"
 #include "utils/literals.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/section_header.h"
@@ -60,17 +59,6 @@ QString articleSectionTitle(const AppLocalizations& l10n, ArticleKind kind) {
 QString articleCredit(const AppLocalizations& l10n, ArticleKind kind) {
     return kind == ArticleKind::dictionary ? l10n.dictionaryAttribution()
                                            : l10n.translationWordsAttribution();
-}
-
-QString translationWordsCopyrightLine(const QList<CatalogEntry>& installed) {
-    for (const CatalogEntry& entry : installed) {
-        if (entry.contentType == ContentType::translationWords) {
-            if (QString line = entry.copyright.trimmed(); !line.isEmpty()) {
-                return line;
-            }
-        }
-    }
-    return u"© 2022 "_s + translationWordsInitials;
 }
 
 void showTranslationWordsLicense(const Ui& ui, const QString& copyrightLine,

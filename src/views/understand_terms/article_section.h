@@ -14,7 +14,6 @@ namespace orvel {
 
 class AppLocalizations;
 class FlexLayout;
-struct CatalogEntry;
 
 /// The two kinds of installed articles that explain the words of a passage.
 enum class ArticleKind { translationWords, dictionary };
@@ -24,9 +23,6 @@ enum class ArticleKind { translationWords, dictionary };
 /// The fixed credit line under a section, the same in every interface language.
 [[nodiscard]] QString articleCredit(const AppLocalizations& l10n, ArticleKind kind);
 
-/// The copyright line of the translation-words articles: that of the first installed
-/// translation-words entry that names one, else the publisher's fixed line.
-[[nodiscard]] QString translationWordsCopyrightLine(const QList<CatalogEntry>& installed);
 /// The licence sheets that the credit lines open. `provenance` is the reader's source names.
 void showTranslationWordsLicense(const Ui& ui, const QString& copyrightLine,
                                  const QStringList& provenance);

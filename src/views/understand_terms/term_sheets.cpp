@@ -15,6 +15,7 @@
 #include "services/system/connectivity_provider.h"
 #include "services/understand_playback/understand_playback_controller.h"
 #include "utils/async.h"
+#include "utils/remote_url.h"
 #include "views/content_terms/end_user_terms_dialog.h"
 #include "views/context/navigator.h"
 #include "views/key_terms/key_terms_context.h"
@@ -23,14 +24,6 @@
 #include <memory>
 
 namespace orvel {
-namespace {
-
-bool isWebAddress(const QString& address) {
-    return address.startsWith(u"http://", Qt::CaseInsensitive) ||
-           address.startsWith(u"https://", Qt::CaseInsensitive);
-}
-
-} // namespace
 
 ArticleKind articleKindOf(const DictionaryContentService& reader) {
     return reader.contentType() == ContentType::translationWords ? ArticleKind::translationWords
@@ -109,7 +102,7 @@ KeyTermSheetOptions keyTermSheetOptions(const TermSheetServices& services) {
                                                                       folders.resourceRoot())) {
                 return std::nullopt;
             }
-            if (isWebAddress(address)) {
+            if (isRemoteHttpUrl(address)) {
                 cache.cacheAudioInBackground(address);
                 cache.markUsed(address);
             }

@@ -115,6 +115,25 @@ TEST(ContentBytes, AreShownInTheLargestFittingUnit) {
     }
 }
 
+TEST(ResourceCopyright, IsThatOfTheFirstTranslationWordsEntryThatNamesOne) {
+    const auto entry = [](ContentType type, const char* copyright) {
+        return CatalogEntry{.contentType = type, .copyright = QString::fromUtf8(copyright)};
+    };
+    const QString fallback = QStringLiteral(ORVEL_TRANSLATION_WORDS_COPYRIGHT);
+    const std::pair<QList<CatalogEntry>, QString> cases[] = {
+        {{}, fallback},
+        {{entry(ContentType::dictionary, "© Other")}, fallback},
+        {{entry(ContentType::translationWords, "  ")}, fallback},
+        {{entry(ContentType::dictionary, "© Other"),
+          entry(ContentType::translationWords, " © 2024 Tw "),
+          entry(ContentType::translationWords, "© Later")},
+         u"© 2024 Tw"_s},
+    };
+    for (const auto& [entries, line] : cases) {
+        EXPECT_EQ(resourceCopyright(entries), line) << entries.size();
+    }
+}
+
 TEST(UpstreamInt, TakesWhatANumberCanBeWrittenAs) {
     const std::pair<const char*, qint64> cases[] = {
         {"7", 7}, {"\" 12 \"", 12}, {"\"x\"", 0}, {"-3.9", -3}, {"true", 0}, {"null", 0},

@@ -6,9 +6,6 @@
 
 #include <QDir>
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -66,7 +63,8 @@ TEST_F(WelcomeCloudBackupTest, SharesTheCodeAndBacksTheNewProjectUp) {
               top(app.l10n().welcomeCloudBackupNoSetupButton()));
 
     app->click(app.l10n().cloudBackupShareIdentityCodeButton());
-    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+    EXPECT_TRUE(app->shows(app.l10n().codeCopied()));
+    const QStringList lines = app.desktop.clipboard.split(u'\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], u"Ana");
     EXPECT_TRUE(lines[1].startsWith(u"orvel:"));

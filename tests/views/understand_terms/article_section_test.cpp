@@ -1,5 +1,4 @@
 #include "app/app_scope.h"
-#include "models/content/catalog_entry.h"
 #include "support/app/test_app.h"
 #include "utils/literals.h"
 #include "views/kit/controls/chip.h"
@@ -49,16 +48,6 @@ TEST(ArticleSection, StartsFoldedAndCreditsOnlyWhileALanguageIsOpen) {
 
     section->setCollapsed(u"fra"_s, true);
     EXPECT_EQ(shown<CreditLine>(app, *section), 0);
-}
-
-TEST(ArticleSection, TranslationWordsCopyrightComesFromTheInstalledEntry) {
-    EXPECT_EQ(translationWordsCopyrightLine({}), u"© 2022 Qv"_s);
-    const QList<CatalogEntry> installed{
-        {.id = u"d"_s, .contentType = ContentType::dictionary, .copyright = u"© Other"_s},
-        {.id = u"t"_s,
-         .contentType = ContentType::translationWords,
-         .copyright = u" © 2024 Tw "_s}};
-    EXPECT_EQ(translationWordsCopyrightLine(installed), u"© 2024 Tw"_s);
 }
 
 } // namespace
