@@ -13,18 +13,15 @@
 namespace orvel::test {
 namespace {
 
-/// A scene's options are fixed before any server can start, so the catalogue takes a port known
-/// in advance.
-constexpr quint16 cataloguePort = 47631;
-
-/// The catalogue that the scenes' applications fetch, from the first scene that asks for it on.
+/// The catalogue that the scenes' applications fetch, from the first scene that asks for it on. It
+/// listens on a free port, so that two programs taking pictures at once do not meet.
 ContentCatalogueServer& catalogue() {
-    static ContentCatalogueServer server(cataloguePort);
+    static ContentCatalogueServer server;
     return server;
 }
 
 TestAppOptions online() {
-    return {.catalogHost = u"127.0.0.1:%1"_s.arg(cataloguePort), .trustsTestServers = true};
+    return {.catalogHost = catalogue().host(), .trustsTestServers = true};
 }
 
 GetContentScreen& open(TestApp& app) {
@@ -109,7 +106,7 @@ const Scene book(
         closePage(app);
         catalogue().reset();
     },
-    online());
+    online);
 
 const Scene manyLanguages(
     "get-content-catalogue",
@@ -129,7 +126,7 @@ const Scene manyLanguages(
         closePage(app);
         catalogue().reset();
     },
-    online());
+    online);
 
 const Scene offline(
     "get-content-offline",
@@ -145,7 +142,7 @@ const Scene offline(
         closePage(app);
         catalogue().reset();
     },
-    online());
+    online);
 
 const Scene refreshing(
     "get-content-refreshing",
@@ -160,7 +157,7 @@ const Scene refreshing(
         closePage(app);
         catalogue().reset();
     },
-    online());
+    online);
 
 } // namespace
 } // namespace orvel::test

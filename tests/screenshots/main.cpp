@@ -23,6 +23,11 @@ Scene::Scene(const char* sceneName, Walk sceneWalk, TestAppOptions appOptions)
     all().push_back(this);
 }
 
+Scene::Scene(const char* sceneName, Walk sceneWalk, MakeOptions makeAppOptions)
+    : name(sceneName), walk(sceneWalk), makeOptions(makeAppOptions) {
+    all().push_back(this);
+}
+
 std::vector<const Scene*>& Scene::all() {
     static std::vector<const Scene*> scenes;
     return scenes;
@@ -76,7 +81,7 @@ void setScaleFromArguments(int argc, char** argv) {
 }
 
 void play(const Scene& scene, const QString& language, const QString& suffix, const QDir& folder) {
-    TestAppOptions options = scene.options;
+    TestAppOptions options = scene.makeOptions ? scene.makeOptions() : scene.options;
     options.language = language;
     TestApp app(options);
     // Like the computer's own recogniser, it hears English alone: in other languages the
