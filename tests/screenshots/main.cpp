@@ -87,6 +87,13 @@ void play(const Scene& scene, const QString& language, const QString& suffix, co
     // Like the computer's own recogniser, it hears English alone: in other languages the
     // fields offer typing only.
     app.speech.dictation.englishOnly = true;
+    // And like the computer's own voices, it reads these languages too, but not Hausa, Bislama or
+    // Lao.
+    app.speech.speech.voices->append({{u"test.Hira"_s, u"hi-IN"_s, {}},
+                                      {u"test.Ines"_s, u"id-ID"_s, {}},
+                                      {u"test.Elena"_s, u"es-ES"_s, {}},
+                                      {u"test.Paulo"_s, u"pt-BR"_s, {}},
+                                      {u"test.Mei"_s, u"zh-CN"_s, {}}});
     if (options.install == Install::withProject) {
         nameProject(app);
     }
