@@ -44,6 +44,7 @@ struct Request {
 };
 
 constexpr std::string_view languagesOption = "--languages=";
+constexpr int settleRounds = 4;
 constexpr std::string_view scaleOption = "--scale=";
 
 /// The request that the arguments make, or none when they make no sense.
@@ -105,6 +106,11 @@ void play(const Scene& scene, const QString& language, const QString& suffix, co
                        }
                        // Pictures are decoded on the pool.
                        QThreadPool::globalInstance()->waitForDone();
+                       // A change of size reaches nested layouts a turn or two after it is made,
+                       // which the window does long before anyone looks.
+                       for (int round = 0; round < settleRounds; ++round) {
+                           app->settle();
+                       }
                        app->saveScreenshot(
                            folder.filePath(u"%1-%2-%3%4.png"_s.arg(name, language, shape, suffix)));
                    };
