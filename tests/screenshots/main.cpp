@@ -81,6 +81,18 @@ void setScaleFromArguments(int argc, char** argv) {
     }
 }
 
+/// A picture shows no pointer, so nothing in it may look hovered where the last click left it.
+void forgetPointer() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->testAttribute(Qt::WA_UnderMouse)) {
+                widget->setAttribute(Qt::WA_UnderMouse, false);
+                widget->update();
+            }
+        }
+    }
+}
+
 void play(const Scene& scene, const QString& language, const QString& suffix, const QDir& folder) {
     TestAppOptions options = scene.makeOptions ? scene.makeOptions() : scene.options;
     options.language = language;
@@ -111,6 +123,7 @@ void play(const Scene& scene, const QString& language, const QString& suffix, co
                        for (int round = 0; round < settleRounds; ++round) {
                            app->settle();
                        }
+                       forgetPointer();
                        app->saveScreenshot(
                            folder.filePath(u"%1-%2-%3%4.png"_s.arg(name, language, shape, suffix)));
                    };
