@@ -3,6 +3,7 @@
 #include "screens/get_content/get_content_controller.h"
 #include "screens/get_content/get_content_screen.h"
 #include "screenshots/scene.h"
+#include "screenshots/team_work.h"
 #include "support/content/content_catalogue_server.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
@@ -57,7 +58,7 @@ const Scene book(
     "get-content-book",
     [](TestApp& app, const Shoot& shoot) {
         catalogue().reset();
-        app.state().selection().selectPericope(makePericope(u"mark"_s, u"41001001-41001008"_s));
+        app.state().selection().selectPericope(markOpening());
         GetContentScreen& screen = open(app);
         // The fixture content is in English alone; in another language the page offers it.
         if (screen.controller().region() == ContentListRegion::scopeEmpty) {
