@@ -124,6 +124,7 @@ const Scene content("understand-content", [](TestApp& app, const Shoot& shoot) {
         app->settle();
     });
 
+    app->find<UnderstandScreen>().view().scroller()->scrollTo(0, 0ms);
     frame.toggleBiblesCollapsed();
     app->settle();
     shoot(u"understand-bibles-collapsed"_s);
@@ -191,7 +192,8 @@ const Scene playing("understand-playing", [](TestApp& app, const Shoot& shoot) {
     }
     app->settle();
     shoot(u"understand-playing-note"_s, [&] {
-        view.scroller()->scrollToEnd();
+        settleLayouts();
+        view.scroller()->reveal(*notes, 0.0, {});
         app->settle();
     });
 });
