@@ -7,6 +7,7 @@
 #include "screens/understand/understand_screen.h"
 #include "screens/understand/understand_view.h"
 #include "screenshots/scene.h"
+#include "screenshots/team_work.h"
 #include "services/assist/ai_service.h"
 #include "services/backup/backend/cloud_config.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -91,11 +92,10 @@ const Scene compliance("compliance-report", [](TestApp& app, const Shoot& shoot)
         [&] { return createCloudAiService(backend.config(), http, secrets, app.context().clock); }};
     const QString text = isArabic(app) ? u"جاء يوحنا إلى البرية وقال للناس أن يرجعوا."_s
                                        : u"John came to the desert and told people to turn back."_s;
-    auto* card = new ComplianceReportCard(
-        context, {.brief = riverBrief(),
-                  .passage = makePericope(u"mark"_s, u"41001001-41001008"_s),
-                  .takeId = u"rec_1"_s,
-                  .backTranslation = text});
+    auto* card = new ComplianceReportCard(context, {.brief = riverBrief(),
+                                                    .passage = markOpening(),
+                                                    .takeId = u"rec_1"_s,
+                                                    .backTranslation = text});
     app.show(new ScrollColumn({.padding = {0, 16}, .maxWidth = readingWidth}, {card}));
     shoot(u"compliance-card"_s);
 
@@ -131,7 +131,7 @@ const Scene compliance("compliance-report", [](TestApp& app, const Shoot& shoot)
                      .language = isArabic(app) ? u"en"_s : u"fr"_s});
     card->setExpanded(false);
     card->setInputs({.brief = riverBrief(),
-                     .passage = makePericope(u"mark"_s, u"41001001-41001008"_s),
+                     .passage = markOpening(),
                      .takeId = u"rec_2"_s,
                      .backTranslation = text});
     card->setExpanded(true);
@@ -161,7 +161,7 @@ const Scene explanationScene(
         extractFixtureBundle(u"ofxbible-eng-41"_s,
                              app.profile.supportPath(u"content_bundles/ofxbible/eng/41"_s));
         app.context().resourceStorage.bumpContentBundlesDiskGeneration();
-        const Pericope mark = makePericope(u"mark"_s, u"41001001-41001008"_s);
+        const Pericope mark = markOpening();
         app.state().selection().selectPericope(mark);
         app.state().settings().setTabIndex(tabIndex::understand);
         UnderstandFrame& frame = app->find<UnderstandScreen>().view().frame();

@@ -147,6 +147,11 @@ const Scene reading("brief-reading", [](TestApp& app, const Shoot& shoot) {
     app->click(app.l10n().briefTranslateToLanguage(contentLanguageEndonym(uiLanguage)));
     std::ignore =
         app->waitFor(app.l10n().briefTranslatedFromLanguage(contentLanguageEndonym(u"fr"_s)));
+    // Without a voice for the language, the brief is for reading alone.
+    if (!app->tryFind(app.l10n().ttsListen())) {
+        shoot(u"brief-reading"_s);
+        return;
+    }
     app->click(app.l10n().ttsListen());
     std::ignore = waitUntil([&] { return context.tts.nativeStarted(); });
     app.speech.engine->reach(uiLanguage == u"ar" ? u"العائلات"_s : u"Families"_s);

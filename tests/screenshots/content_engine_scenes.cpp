@@ -58,7 +58,7 @@ void scrollStorageIntoView(TestApp& app) {
     for (auto* section : app->all<ResourceStorageSection>()) {
         for (QWidget* up = section->parentWidget(); up; up = up->parentWidget()) {
             if (auto* scroller = qobject_cast<ScrollColumn*>(up)) {
-                scroller->scrollToEnd();
+                scroller->reveal(*section, 0.0, {});
                 break;
             }
         }

@@ -3,6 +3,7 @@
 #include "screens/get_content/get_content_controller.h"
 #include "screens/get_content/get_content_screen.h"
 #include "screenshots/scene.h"
+#include "screenshots/team_work.h"
 #include "support/content/content_catalogue_server.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
@@ -13,18 +14,15 @@
 namespace orvel::test {
 namespace {
 
-/// A scene's options are fixed before any server can start, so the catalogue takes a port known
-/// in advance.
-constexpr quint16 cataloguePort = 47631;
-
-/// The catalogue that the scenes' applications fetch, from the first scene that asks for it on.
+/// The catalogue that the scenes' applications fetch, from the first scene that asks for it on. It
+/// listens on a free port, so that two programs taking pictures at once do not meet.
 ContentCatalogueServer& catalogue() {
-    static ContentCatalogueServer server(cataloguePort);
+    static ContentCatalogueServer server;
     return server;
 }
 
 TestAppOptions online() {
-    return {.catalogHost = u"127.0.0.1:%1"_s.arg(cataloguePort), .trustsTestServers = true};
+    return {.catalogHost = catalogue().host(), .trustsTestServers = true};
 }
 
 GetContentScreen& open(TestApp& app) {
@@ -60,7 +58,7 @@ const Scene book(
     "get-content-book",
     [](TestApp& app, const Shoot& shoot) {
         catalogue().reset();
-        app.state().selection().selectPericope(makePericope(u"mark"_s, u"41001001-41001008"_s));
+        app.state().selection().selectPericope(markOpening());
         GetContentScreen& screen = open(app);
         // The fixture content is in English alone; in another language the page offers it.
         if (screen.controller().region() == ContentListRegion::scopeEmpty) {
@@ -109,7 +107,7 @@ const Scene book(
         closePage(app);
         catalogue().reset();
     },
-    online());
+    online);
 
 const Scene manyLanguages(
     "get-content-catalogue",
@@ -129,7 +127,7 @@ const Scene manyLanguages(
         closePage(app);
         catalogue().reset();
     },
-    online());
+    online);
 
 const Scene offline(
     "get-content-offline",
@@ -145,7 +143,7 @@ const Scene offline(
         closePage(app);
         catalogue().reset();
     },
-    online());
+    online);
 
 const Scene refreshing(
     "get-content-refreshing",
@@ -160,7 +158,7 @@ const Scene refreshing(
         closePage(app);
         catalogue().reset();
     },
-    online());
+    online);
 
 } // namespace
 } // namespace orvel::test

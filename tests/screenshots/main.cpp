@@ -23,6 +23,11 @@ Scene::Scene(const char* sceneName, Walk sceneWalk, TestAppOptions appOptions)
     all().push_back(this);
 }
 
+Scene::Scene(const char* sceneName, Walk sceneWalk, MakeOptions makeAppOptions)
+    : name(sceneName), walk(sceneWalk), makeOptions(makeAppOptions) {
+    all().push_back(this);
+}
+
 std::vector<const Scene*>& Scene::all() {
     static std::vector<const Scene*> scenes;
     return scenes;
@@ -39,6 +44,7 @@ struct Request {
 };
 
 constexpr std::string_view languagesOption = "--languages=";
+constexpr int settleRounds = 4;
 constexpr std::string_view scaleOption = "--scale=";
 
 /// The request that the arguments make, or none when they make no sense.
@@ -75,13 +81,32 @@ void setScaleFromArguments(int argc, char** argv) {
     }
 }
 
+/// A picture shows no pointer, so nothing in it may look hovered where the last click left it.
+void forgetPointer() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->testAttribute(Qt::WA_UnderMouse)) {
+                widget->setAttribute(Qt::WA_UnderMouse, false);
+                widget->update();
+            }
+        }
+    }
+}
+
 void play(const Scene& scene, const QString& language, const QString& suffix, const QDir& folder) {
-    TestAppOptions options = scene.options;
+    TestAppOptions options = scene.makeOptions ? scene.makeOptions() : scene.options;
     options.language = language;
     TestApp app(options);
     // Like the computer's own recogniser, it hears English alone: in other languages the
     // fields offer typing only.
     app.speech.dictation.englishOnly = true;
+    // And like the computer's own voices, it reads these languages too, but not Hausa, Bislama or
+    // Lao.
+    app.speech.speech.voices->append({{u"test.Hira"_s, u"hi-IN"_s, {}},
+                                      {u"test.Ines"_s, u"id-ID"_s, {}},
+                                      {u"test.Elena"_s, u"es-ES"_s, {}},
+                                      {u"test.Paulo"_s, u"pt-BR"_s, {}},
+                                      {u"test.Mei"_s, u"zh-CN"_s, {}}});
     if (options.install == Install::withProject) {
         nameProject(app);
     }
@@ -93,6 +118,12 @@ void play(const Scene& scene, const QString& language, const QString& suffix, co
                        }
                        // Pictures are decoded on the pool.
                        QThreadPool::globalInstance()->waitForDone();
+                       // A change of size reaches nested layouts a turn or two after it is made,
+                       // which the window does long before anyone looks.
+                       for (int round = 0; round < settleRounds; ++round) {
+                           app->settle();
+                       }
+                       forgetPointer();
                        app->saveScreenshot(
                            folder.filePath(u"%1-%2-%3%4.png"_s.arg(name, language, shape, suffix)));
                    };

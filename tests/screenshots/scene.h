@@ -27,14 +27,19 @@ private:
 /// one at namespace scope adds it.
 struct Scene {
     using Walk = void (*)(TestApp& app, const Shoot& shoot);
+    /// Options that can only be known once the program runs, such as the port of a test server.
+    using MakeOptions = TestAppOptions (*)();
 
     Scene(const char* sceneName, Walk sceneWalk, TestAppOptions appOptions = {});
+    Scene(const char* sceneName, Walk sceneWalk, MakeOptions makeAppOptions);
 
     [[nodiscard]] static std::vector<const Scene*>& all();
 
     const char* name;
     Walk walk;
     TestAppOptions options;
+    /// When set, made each time the scene is played, in place of `options`.
+    MakeOptions makeOptions = nullptr;
 };
 
 } // namespace orvel::test

@@ -28,14 +28,15 @@ const Scene readAloud("read-aloud", [](TestApp& app, const Shoot& shoot) {
     const QString language = app.state().settings().uiLanguage();
     showReport(app, language);
     shoot(u"read-aloud-stopped"_s);
-    app->click(app.l10n().showText());
-
-    app->click(app.l10n().ttsListen());
-    app.speech.engine->reach(language == u"ar" ? u"اسم"_s : u"One"_s);
-    app->settle();
-    shoot(u"read-aloud-playing"_s);
-
-    app->click(app.l10n().ttsPause());
+    // Where the computer has no voice for the language, the report can only be read.
+    if (app->tryFind(app.l10n().showText())) {
+        app->click(app.l10n().showText());
+        app->click(app.l10n().ttsListen());
+        app.speech.engine->reach(language == u"ar" ? u"اسم"_s : u"One"_s);
+        app->settle();
+        shoot(u"read-aloud-playing"_s);
+        app->click(app.l10n().ttsPause());
+    }
     app->goBack();
     showReport(app, u"ha"_s);
     shoot(u"read-aloud-no-voice"_s);
@@ -47,7 +48,10 @@ const Scene readAloud("read-aloud", [](TestApp& app, const Shoot& shoot) {
 const Scene voices("read-aloud-voices",
                    [](TestApp& app, const Shoot& shoot) {
                        showReport(app, app.state().settings().uiLanguage());
-                       app->click(app.l10n().ttsChangeVoice());
+                       // Where the computer has no voice for the language, there is none to pick.
+                       if (app->tryFind(app.l10n().ttsChangeVoice())) {
+                           app->click(app.l10n().ttsChangeVoice());
+                       }
                        shoot(u"read-aloud-voices"_s);
                    },
                    {.realSound = true});

@@ -1,6 +1,8 @@
 #include "screenshots/team_work.h"
 
 #include "providers/projects/project_store.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "support/content/fixture_content.h"
 #include "support/images/photos.h"
 #include "support/passages/sample_passages.h"
 #include "support/records/builders.h"
@@ -23,6 +25,23 @@ Pericope passageOnLove() {
     Pericope passage = makePericope();
     passage.title = u"God loves the world"_s;
     return passage;
+}
+
+Pericope markOpening() {
+    Pericope passage = makePericope(u"mark-1"_s, u"41001001-41001008"_s);
+    passage.book = u"Mark"_s;
+    passage.reference = u"1:1–8"_s;
+    passage.title = u"John prepares the way"_s;
+    return passage;
+}
+
+void installStudyContent(TestApp& app) {
+    for (const QString& publisher : {u"ofxbible"_s, u"ofxguide"_s, u"ofxotn"_s, u"ofxtn"_s}) {
+        extractFixtureBundle(
+            publisher + u"-eng-41"_s,
+            app.profile.supportPath(u"content_bundles/%1/eng/41"_s.arg(publisher)));
+    }
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
 }
 
 QString makeDrawing(const TestApp& app, const QString& name) {

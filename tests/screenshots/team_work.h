@@ -17,6 +17,13 @@ void nameProject(TestApp& app);
 /// John 3:16–18.
 [[nodiscard]] Pericope passageOnLove();
 
+/// Mark 1:1–8, which the fixture content covers.
+[[nodiscard]] Pericope markOpening();
+
+/// The fixture content's Bible, study guide and both kinds of notes on Mark, as Get Content
+/// installs them.
+void installStudyContent(TestApp& app);
+
 /// Writes a drawing of a storyteller outside the profile and gives its path.
 [[nodiscard]] QString makeDrawing(const TestApp& app, const QString& name);
 

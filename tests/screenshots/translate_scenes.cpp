@@ -5,14 +5,20 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/translate/take_list_view.h"
+#include "screens/understand/understand_frame.h"
+#include "screens/understand/understand_screen.h"
+#include "screens/understand/understand_view.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
 #include "support/audio/scripted_player.h"
 #include "support/audio/sound.h"
 #include "support/records/builders.h"
+#include "support/waiting.h"
 #include "views/kit/controls/floating_action_button.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/understand/notes_section.h"
+#include "views/understand/scripture_section.h"
 
 #include <QScrollBar>
 
@@ -21,9 +27,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void addTakes(TestApp& app) {
-    TranslationRecording own = makeTake(u"rec_1"_s);
-    own.verseMarkers = makeMarkers(3);
+/// Two takes of `passage`: the user's own, with texts, and a colleague's, refined and commented.
+void addTakes(TestApp& app, const Pericope& passage = passageOnLove()) {
+    const int firstVerse = passage.indexReference.mid(5, 3).toInt();
+    TranslationRecording own = makeTake(u"rec_1"_s, passage.id);
+    own.indexReference = passage.indexReference;
+    own.verseMarkers = makeMarkers(3, firstVerse);
     own.verseMarkers[0].backTranslation =
         u"God loved all people so much that he gave his only son"_s;
     own.verseMarkers[1].backTranslation = u"He did not send him to judge them"_s;
@@ -31,6 +40,7 @@ void addTakes(TestApp& app) {
     app.addTake(own);
 
     TranslationRecording other = makeTake(u"rec_3"_s, u"custom-1"_s);
+    other.indexReference = passage.indexReference;
     other.authorFingerprint = u"river-lantern-meadow"_s;
     other.label = u"After the village check"_s;
     other.status = RecordingStatus::refined;
@@ -88,67 +98,35 @@ const Scene takes("translate", [](TestApp& app, const Shoot& shoot) {
 namespace orvel::test {
 namespace {
 
-/// John 3:16–18 as the Understand tab would have pinned it, read aloud for want of audio.
-ReferenceAudio pinnedScripture() {
-    ScripturePassage passage;
-    passage.translation = u"bsb"_s;
-    passage.reference = u"John 3:16-18"_s;
-    passage.text = u"16 For God so loved the world that He gave His one and only Son.\n"
-                   u"17 For God did not send His Son into the world to condemn the world.\n"
-                   u"18 Whoever believes in Him is not condemned."_s;
-    passage.verseMarkers = {
-        {16, 0, u"16 For God so loved the world that He gave His one and only Son."_s, 43003016},
-        {17, 0, u"17 For God did not send His Son into the world to condemn the world."_s,
-         43003017},
-        {18, 0, u"18 Whoever believes in Him is not condemned."_s, 43003018}};
-    ReferenceAudio reference;
-    reference.type = u"scripture"_s;
-    reference.sourceId = u"bsb"_s;
-    reference.label = u"Berean Standard Bible"_s;
-    reference.passage = passage;
-    reference.translationInfo = BibleTranslationInfo{.id = u"bsb"_s,
-                                                     .name = u"Berean Standard Bible"_s,
-                                                     .abbreviation = u"BSB"_s,
-                                                     .language = u"eng"_s};
-    reference.contentLanguage = u"eng"_s;
-    return reference;
-}
-
-ReferenceAudio pinnedNote() {
-    ReferenceAudio reference;
-    reference.type = u"otn"_s;
-    reference.sourceId = u"eng:43003016-43003018"_s;
-    reference.label = u"John 3:16–18"_s;
-    reference.speakableText =
-        u"The world means the people of the world. God gave his Son so that people would "
-        u"not be lost, but live for ever."_s;
-    reference.html = u"<p>"_s + reference.speakableText + u"</p>"_s;
-    reference.contentLanguage = u"eng"_s;
-    return reference;
-}
-
-/// What the assistant said of the passage, kept for listening beside the recorder.
-ReferenceAudio pinnedAssist() {
-    ReferenceAudio reference;
-    reference.type = u"assist"_s;
-    reference.sourceId = u"brief-43003016"_s;
-    reference.label = u"Brief"_s;
-    reference.speakableText = u"Love here is a gift that is given, not earned."_s;
-    reference.contentLanguage = u"eng"_s;
-    return reference;
-}
-
+// The study content of a passage, pinned on the Understand tab as a user pins it, and heard beside
+// the recorder.
 const Scene references("translate-reference", [](TestApp& app, const Shoot& shoot) {
     const AppLocalizations& l10n = app.l10n();
-    app.state().settings().setTabIndex(tabIndex::translate);
-    app.state().selection().selectPericope(passageOnLove());
-    addTakes(app);
-    ReferenceAudioStore& store = app.state().referenceAudio();
-    store.setAvailableReferenceAudios({pinnedScripture(), pinnedNote(), pinnedAssist()});
-    for (const ReferenceAudio& reference : store.availableReferenceAudios()) {
-        store.togglePinReferenceAudio(reference);
+    // The fixture's media addresses lead nowhere.
+    app.network.setKinds({ConnectionKind::none});
+    installStudyContent(app);
+    const Pericope passage = markOpening();
+    app.state().selection().selectPericope(passage);
+    addTakes(app, passage);
+    app.state().settings().setTabIndex(tabIndex::understand);
+    UnderstandFrame& frame = app->find<UnderstandScreen>().view().frame();
+    if (!waitUntil([&] {
+            launch(frame.reloadServices());
+            return !frame.content().biblePassages.isEmpty() &&
+                   !frame.content().translatorNoteGroups.isEmpty();
+        })) {
+        throw std::runtime_error("the study content did not load");
     }
-    store.setActiveReferenceAudio(pinnedScripture());
+    app->settle();
+    ReferenceAudioStore& store = app.state().referenceAudio();
+    const ReferenceAudio bible =
+        ScriptureSection::pinReference({.passage = frame.content().biblePassages.front()});
+    const ReferenceAudio note =
+        notesCardSpec(frame.content().translatorNoteGroups.front(), frame.notesText()).reference;
+    store.togglePinReferenceAudio(bible);
+    store.togglePinReferenceAudio(note);
+    store.setActiveReferenceAudio(bible);
+    app.state().settings().setTabIndex(tabIndex::translate);
 
     app->click(*app->all<FloatingActionButton>().front());
     std::ignore = app->find(l10n.newRecording());
@@ -156,7 +134,7 @@ const Scene references("translate-reference", [](TestApp& app, const Shoot& shoo
     shoot(u"translate-reference-scripture"_s);
     app->click(l10n.recordingNumber(1) + u" (0:10)"_s);
     shoot(u"translate-reference-take"_s);
-    app->click(u"John 3:16–18"_s);
+    app->click(note.chipLabel());
     shoot(u"translate-reference-note"_s);
     app->click(l10n.newRecording());
     std::ignore = app->find(l10n.pauseTooltip());

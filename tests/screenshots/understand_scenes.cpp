@@ -10,15 +10,11 @@
 #include "screens/understand/understand_view.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
-#include "services/resource_root/resource_storage_state.h"
 #include "services/understand_playback/understand_playback_controller.h"
 #include "support/audio/scripted_player.h"
-#include "support/content/fixture_content.h"
 #include "support/records/builders.h"
 #include "support/speech/scripted_speech_engine.h"
 #include "support/waiting.h"
-#include "utils/files.h"
-#include "utils/zip/zip_reader.h"
 #include "views/audio_cards/card_buttons.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/understand/notes_section.h"
@@ -45,27 +41,6 @@ TranslationRecording addSource(TestApp& app, const QString& id, std::optional<QS
     take.label = std::move(label);
     take.indexReference = indexReference;
     return app.addTake(take);
-}
-
-void extractBundle(const QString& zipPath, const QString& folder) {
-    ZipReader reader(zipPath);
-    for (const ZipEntry& entry : reader.entries()) {
-        if (entry.isFile) {
-            makeFile(folder + u'/' + entry.name, reader.read(entry, entry.size));
-        }
-    }
-}
-
-/// The fixture's Bible, guide and both kinds of notes, as Get Content installs them.
-void installFixtureContent(TestApp& app) {
-    const QString bundles = app.profile.supportPath(u"content_bundles"_s);
-    for (const auto& [id, folder] : {std::pair{u"ofxbible-eng-41"_s, u"ofxbible"_s},
-                                     {u"ofxguide-eng-41"_s, u"ofxguide"_s},
-                                     {u"ofxotn-eng-41"_s, u"ofxotn"_s},
-                                     {u"ofxtn-eng-41"_s, u"ofxtn"_s}}) {
-        extractBundle(fixtureBundle(id), bundles + u'/' + folder + u"/eng/41"_s);
-    }
-    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
 }
 
 UnderstandFrame& frameOf(TestApp& app) {
@@ -126,12 +101,8 @@ const Scene content("understand-content", [](TestApp& app, const Shoot& shoot) {
     // The fixture's media addresses lead nowhere.
     app.network.setKinds({ConnectionKind::none});
     studyAncientText(app);
-    installFixtureContent(app);
-    Pericope passage = makePericope(u"mark-1"_s, u"41001001-41001008"_s);
-    passage.book = u"Mark"_s;
-    passage.reference = u"1:1–8"_s;
-    passage.title = u"John prepares the way"_s;
-    app.state().selection().selectPericope(passage);
+    installStudyContent(app);
+    app.state().selection().selectPericope(markOpening());
     app.state().settings().setTabIndex(tabIndex::understand);
     UnderstandFrame& frame = frameOf(app);
     std::ignore = waitUntil([&] { return !frame.content().biblePassages.isEmpty(); });
@@ -153,6 +124,7 @@ const Scene content("understand-content", [](TestApp& app, const Shoot& shoot) {
         app->settle();
     });
 
+    app->find<UnderstandScreen>().view().scroller()->scrollTo(0, 0ms);
     frame.toggleBiblesCollapsed();
     app->settle();
     shoot(u"understand-bibles-collapsed"_s);
@@ -168,7 +140,7 @@ const Scene content("understand-content", [](TestApp& app, const Shoot& shoot) {
 
 const Scene playing("understand-playing", [](TestApp& app, const Shoot& shoot) {
     studyAncientText(app);
-    installFixtureContent(app);
+    installStudyContent(app);
     // Mark 1:7 to 2:2 begins in the first chapter's file and ends in the second's.
     Pericope passage = makePericope(u"mark-join"_s, u"41001007-41002002"_s);
     passage.book = u"Mark"_s;
@@ -200,11 +172,7 @@ const Scene playing("understand-playing", [](TestApp& app, const Shoot& shoot) {
     shoot(u"understand-playing-join"_s);
 
     // On the passage's opening, a note read aloud, its last words heard.
-    Pericope opening = makePericope(u"mark-1"_s, u"41001001-41001008"_s);
-    opening.book = u"Mark"_s;
-    opening.reference = u"1:1–8"_s;
-    opening.title = u"John prepares the way"_s;
-    app.state().selection().selectPericope(opening);
+    app.state().selection().selectPericope(markOpening());
     std::ignore = waitUntil([&] { return !frame.content().translatorNoteGroups.isEmpty(); });
     app.state().settings().setShowPlaybackText(PlaybackTextContentType::otn, true);
     view.scroller()->scrollToEnd();
@@ -224,7 +192,8 @@ const Scene playing("understand-playing", [](TestApp& app, const Shoot& shoot) {
     }
     app->settle();
     shoot(u"understand-playing-note"_s, [&] {
-        view.scroller()->scrollToEnd();
+        settleLayouts();
+        view.scroller()->reveal(*notes, 0.0, {});
         app->settle();
     });
 });

@@ -7,6 +7,7 @@
 #include "screens/understand/understand_screen.h"
 #include "screens/understand/understand_view.h"
 #include "screenshots/scene.h"
+#include "screenshots/team_work.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -188,11 +189,7 @@ const Scene tab("understand-tab-terms", [](TestApp& app, const Shoot& shoot) {
         extractBundle(fixtureBundle(id), bundles + u'/' + folder);
     }
     app.context().resourceStorage.bumpContentBundlesDiskGeneration();
-    Pericope passage = makePericope(u"mark-1"_s, u"41001001-41001008"_s);
-    passage.book = u"Mark"_s;
-    passage.reference = u"1:1–8"_s;
-    passage.title = u"John prepares the way"_s;
-    app.state().selection().selectPericope(passage);
+    app.state().selection().selectPericope(markOpening());
     app.state().settings().setTabIndex(tabIndex::understand);
     UnderstandView& view = app->find<UnderstandScreen>().view();
     UnderstandFrame& frame = view.frame();

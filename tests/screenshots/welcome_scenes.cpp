@@ -1,5 +1,7 @@
 #include "models/projects/project_type.h"
 #include "screenshots/scene.h"
+#include "support/waiting.h"
+#include "views/kit/overlays/sheet.h"
 
 namespace orvel::test {
 namespace {
@@ -46,9 +48,16 @@ const Scene cloudStep(
      .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {},
                                                                 u"anon"_s)});
 
+// The picker centres the current language as it opens, so each size opens it afresh.
 const Scene languages("language-picker", [](TestApp& app, const Shoot& shoot) {
-    app->click(app.l10n().changeLanguageTooltip());
-    shoot(u"language-picker"_s);
+    shoot(u"language-picker"_s, [&] {
+        if (app.context().ui.sheets.isShowing()) {
+            app->goBack();
+            std::ignore = waitUntil([&] { return !app.context().ui.sheets.isShowing(); });
+        }
+        app->click(app.l10n().changeLanguageTooltip());
+        app->settle();
+    });
 });
 
 } // namespace

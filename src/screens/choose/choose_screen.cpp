@@ -161,7 +161,7 @@ void ChooseScreen::fillRecent() {
 void ChooseScreen::fillEmptyState() {
     const AppLocalizations& l10n = _app.l10n();
     // The add button floats over the end of the body; the texts stay clear of it.
-    _empty->setContentsMargins(0, 0, 0, _chooser.managesCustomPassages() ? roomForAddButton : 0);
+    _empty->setBottomRoom(_chooser.managesCustomPassages() ? roomForAddButton : 0);
     if (_chooser.division() == DivisionType::custom &&
         _chooser.catalog().passagesOf(DivisionType::custom).isEmpty()) {
         _empty->set({.icon = Icon::BookmarkAddOutlined,

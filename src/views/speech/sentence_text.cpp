@@ -1,6 +1,7 @@
 #include "views/speech/sentence_text.h"
 
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/theme/text_block.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -53,9 +54,10 @@ void SentenceText::setTextDirection(Qt::LayoutDirection direction) {
 
 int SentenceText::layOut(int width) const {
     if (std::exchange(_laidOutWidth, width) != width) {
-        QTextOption option(_direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        QTextOption option((_direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+                           Qt::AlignAbsolute);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setTextDirection(_direction);
+        option.setTextDirection(paragraphDirection(_layout.text(), _direction));
         _layout.setTextOption(option);
         _layout.beginLayout();
         for (QTextLine line = _layout.createLine(); line.isValid(); line = _layout.createLine()) {

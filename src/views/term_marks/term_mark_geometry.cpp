@@ -41,8 +41,7 @@ double groupX(qint64 positionMs, double pixelsPerSecond) {
 
 Span captionSpan(double x, double width, double flagSize, Qt::LayoutDirection direction) {
     const double drawn = std::min(width, termMarkCaptionMaxWidth);
-    const double distance = flagSize / 2 + termMarkTextGap;
-    const double left = direction == Qt::RightToLeft ? x - distance - drawn : x + distance;
+    const double left = termMarkCaptionLeft(x - flagSize / 2, flagSize, drawn, direction);
     return {.left = left, .right = left + drawn};
 }
 
@@ -116,6 +115,13 @@ double termMarkDrawnLeft(double centerX, double laneWidth, double flagSize) {
         return 0;
     }
     return std::clamp(left, 0.0, std::max(0.0, laneWidth - flagSize));
+}
+
+double termMarkCaptionLeft(double flagLeft, double flagSize, double width,
+                           Qt::LayoutDirection direction) {
+    const double before = flagLeft - termMarkTextGap - width;
+    return direction == Qt::RightToLeft && before >= 0 ? before
+                                                       : flagLeft + flagSize + termMarkTextGap;
 }
 
 QList<bool> termMarkWordVisibility(const QList<double>& xs, Qt::LayoutDirection direction,

@@ -42,6 +42,11 @@ struct TermMarkScrollWindow {
 /// The left edge of a flag, which never sticks out of the lane.
 [[nodiscard]] double termMarkDrawnLeft(double centerX, double laneWidth, double flagSize);
 
+/// Where a caption `width` wide starts beside a flag drawn from `flagLeft`: before the flag in a
+/// right-to-left interface, unless that would put it before the start of the take, else after it.
+[[nodiscard]] double termMarkCaptionLeft(double flagLeft, double flagSize, double width,
+                                         Qt::LayoutDirection direction);
+
 /// For each mark, whether its caption stays clear of the other flags and of earlier captions.
 [[nodiscard]] QList<bool> termMarkWordVisibility(const QList<double>& xs,
                                                  Qt::LayoutDirection direction,

@@ -229,9 +229,8 @@ void TermMarkRow::drawCaption(QPainter& painter, int index) const {
     const TermMarkCaption& caption = _lane.captions[index];
     const QRectF flag = flagRect(index);
     const double boxWidth = _captionWidths[index];
-    const double left = _lane.textDirection == Qt::RightToLeft
-                            ? flag.left() - termMarkTextGap - boxWidth
-                            : flag.right() + termMarkTextGap;
+    const double left =
+        termMarkCaptionLeft(flag.left(), flag.width(), boxWidth, _lane.textDirection);
     const QRectF box(left, flag.top() - 1, boxWidth, flag.height());
     drawBox(painter, box.adjusted(-3, 1, 3, 0), {.color = _style.captionBackground, .radius = 4});
     drawText(painter, box, trim(caption.text),

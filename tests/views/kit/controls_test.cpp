@@ -7,9 +7,11 @@
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/slider.h"
+#include "views/kit/controls/state_view.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/input/auto_scroll_gate.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
 
 #include <QClipboard>
@@ -201,6 +203,33 @@ TEST(AutoScrollGate, WaitsForTheUserAndFollowsEachItemOnce) {
     EXPECT_FALSE(gate.shouldAutoScrollTo(1));
     clock.advance(1ms);
     EXPECT_TRUE(gate.shouldAutoScrollTo(1));
+}
+
+TEST(EmptyState, KeepsItsTextsAboveTheRoomOfAFloatingButtonAndScrollsThemClearOfIt) {
+    constexpr int room = 96;
+    test::TestWindow w;
+    auto& empty = w.show(new EmptyState({.icon = Icon::BookmarkAddOutlined,
+                                         .title = u"No custom passages yet"_s,
+                                         .message = u"Create your own passage selections"_s}));
+    empty.setBottomRoom(room);
+    auto& scroller = *empty.findChild<ScrollColumn*>();
+    const auto& message = w.find(u"Create your own passage selections"_s);
+    const auto messageBottom = [&] {
+        return message.mapTo(scroller.viewport(), QPoint(0, message.height())).y();
+    };
+
+    w.resize(360, 760);
+    w.settle();
+    const int title = w.find(u"No custom passages yet"_s).mapTo(&empty, QPoint()).y();
+    EXPECT_NEAR(title + (messageBottom() - title) / 2, (empty.height() - room) / 2, 60);
+
+    // Lower than the texts and the room: they scroll, and none is cut at the edge of the view.
+    w.resize(360, 200);
+    w.settle();
+    EXPECT_EQ(scroller.height(), empty.height());
+    scroller.scrollToEnd();
+    w.settle();
+    EXPECT_LE(messageBottom(), scroller.viewport()->height() - room);
 }
 
 } // namespace

@@ -118,6 +118,20 @@ TEST_F(TtsViews, ASentenceIsChosenByClickOrKeyboardInEitherDirection) {
     EXPECT_EQ(taps, (QList{1, 2}));
 }
 
+TEST_F(TtsViews, ALatinSentenceInAnArabicColumnKeepsItsFullStopAtItsEnd) {
+    const QString text = u"Meaning first, in the words people use at home."_s;
+    auto& view = w.show(new SentenceText);
+    view.setSpans({{.text = text, .style = type::bodyMedium}});
+    view.setTextDirection(Qt::RightToLeft);
+    w.settle();
+    const QRect first = view.characterRect(0);
+    const QRect stop = view.characterRect(int(text.size()) - 1);
+    EXPECT_EQ(first.top(), stop.top());
+    EXPECT_GT(stop.left(), first.left());
+    // The column's side still decides where the line stands.
+    EXPECT_GE(stop.right(), view.width() - 2);
+}
+
 TEST_F(TtsViews, AnUnderlineTakesItsOwnColourWhereOneIsGiven) {
     auto& view = w.show(new SentenceText);
     const TextStyle link = type::bodyMedium.sized(28).colored(colors::blue);

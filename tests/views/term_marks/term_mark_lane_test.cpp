@@ -45,7 +45,25 @@ TEST(TermMarkGeometry, HidesCaptionsThatWouldCollide) {
     // The first runs into the second's flag, and though hidden still hides the second's caption.
     EXPECT_EQ(termMarkWordVisibility({0, 40}, Qt::LeftToRight, {60, 20}, 18),
               (Shown{false, false}));
-    EXPECT_EQ(termMarkWordVisibility({0, 40}, Qt::RightToLeft, {60, 30}, 18), (Shown{true, false}));
+    EXPECT_EQ(termMarkWordVisibility({100, 140}, Qt::RightToLeft, {60, 30}, 18),
+              (Shown{true, false}));
+    // At the take's start the first caption goes after its flag, where it meets the second's.
+    EXPECT_EQ(termMarkWordVisibility({10, 100}, Qt::RightToLeft, {60, 30}, 18),
+              (Shown{true, false}));
+}
+
+TEST(TermMarkGeometry, PutsACaptionOnTheReadingSideWhileTheTakeLeavesRoom) {
+    const struct {
+        double flagLeft;
+        Qt::LayoutDirection direction;
+        double left;
+    } cases[] = {{100, Qt::LeftToRight, 100 + 18 + termMarkTextGap},
+                 {100, Qt::RightToLeft, 100 - termMarkTextGap - 60},
+                 {40, Qt::RightToLeft, 40 + 18 + termMarkTextGap},
+                 {0, Qt::RightToLeft, 18 + termMarkTextGap}};
+    for (const auto& [flagLeft, direction, left] : cases) {
+        EXPECT_EQ(termMarkCaptionLeft(flagLeft, 18, 60, direction), left) << flagLeft;
+    }
 }
 
 TEST(TermMarkGeometry, KeepsFlagsAndCountsInView) {

@@ -5,6 +5,20 @@
 #include "views/kit/ui.h"
 
 namespace orvel {
+namespace {
+
+constexpr int emptyStatePadding = 24;
+
+FlexOptions columnOptions(int bottomRoom) {
+    return {.padding = {emptyStatePadding, emptyStatePadding, emptyStatePadding,
+                        emptyStatePadding + bottomRoom},
+            .spacing = 8,
+            .align = Align::Center,
+            .justify = Align::Center,
+            .maxWidth = 480};
+}
+
+} // namespace
 
 EmptyState::EmptyState(const Options& options)
     : _icon(new IconView({.size = 48, .boxSize = 96})),
@@ -12,16 +26,15 @@ EmptyState::EmptyState(const Options& options)
           new Label({.style = type::titleMedium.sized(18).semiBold(), .align = TextAlign::Center})),
       _message(new Label({.style = type::bodyMedium.muted(), .align = TextAlign::Center})),
       _action(new Button({.kind = ButtonKind::Tonal, .height = 48})) {
-    auto* scroller = new ScrollColumn(
-        {.padding = 24,
-         .spacing = 8,
-         .align = Align::Center,
-         .justify = Align::Center,
-         .maxWidth = 480},
-        {padded({0, 0, 0, 8}, _icon), _title, _message, padded({0, 12, 0, 0}, _action)});
+    auto* scroller = new ScrollColumn(columnOptions(0), {padded({0, 0, 0, 8}, _icon), _title,
+                                                         _message, padded({0, 12, 0, 0}, _action)});
     _column = &scroller->content();
     setLayout(column({scroller}));
     set(options);
+}
+
+void EmptyState::setBottomRoom(int room) {
+    _column->setOptions(columnOptions(room));
 }
 
 void EmptyState::set(const Options& options) {

@@ -31,6 +31,9 @@ public:
     void set(const Options& options);
     /// Adds something of the screen's own under the texts.
     void addBelow(const FlexItem& child) { _column->add(child); }
+    /// Keeps `room` free under the texts, as for a button that floats over them. The texts stay
+    /// centred above it, and scroll clear of it where the window is too low for them.
+    void setBottomRoom(int room);
 
 private:
     IconView* _icon;

@@ -15,20 +15,17 @@ namespace {
 
 constexpr QChar ellipsis{0x2026};
 
-// A Latin name in an Arabic interface, or an Arabic one in an English interface, keeps its
-// punctuation where its own readers expect it.
-Qt::LayoutDirection paragraphDirection(const QString& text,
-                                       Qt::LayoutDirection interfaceDirection) {
+} // namespace
+
+Qt::LayoutDirection paragraphDirection(const QString& text, Qt::LayoutDirection columnDirection) {
     const auto isRightToLeft = [](QChar c) {
         return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
     };
-    const bool rightToLeft = interfaceDirection == Qt::RightToLeft
+    const bool rightToLeft = columnDirection == Qt::RightToLeft
                                  ? std::any_of(text.begin(), text.end(), isRightToLeft)
                                  : text.isRightToLeft();
     return rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
 }
-
-} // namespace
 
 TextBlock::TextBlock(const QList<TextSpan>& spans, double width, const TextFlow& flow,
                      Qt::LayoutDirection interfaceDirection)

@@ -33,6 +33,12 @@ struct TextFlow {
 
 inline constexpr int unboundedWidth = 1 << 20;
 
+/// The direction in which a paragraph's words are ordered, for a column that reads in
+/// `columnDirection`. A Latin sentence in an Arabic column, or an Arabic one in an English column,
+/// keeps its punctuation where its own readers expect it; the column still decides the alignment.
+[[nodiscard]] Qt::LayoutDirection paragraphDirection(const QString& text,
+                                                     Qt::LayoutDirection columnDirection);
+
 /// Plain text, wrapped and elided for one width.
 class TextBlock {
 public:
