@@ -110,10 +110,26 @@ void setUpByHand(Team& team, const QString& person, const QString& project) {
     ASSERT_TRUE(waitUntil([&] { return app.window().phase() == StartupPhase::tabs; }));
 }
 
-TEST(Sharing, TwoTeamsReviewAPassageAndSyncTheProjectThroughTheirCircles) {
-    Team amina({.install = Install::withProject});
-    Team bola({.install = Install::empty});
+struct Way {
+    const char* name;
+    QString language;
+    QSize window;
+};
+
+void PrintTo(const Way& way, std::ostream* stream) {
+    *stream << way.name;
+}
+
+class Sharing : public testing::TestWithParam<Way> {};
+
+TEST_P(Sharing, TwoTeamsReviewAPassageAndSyncTheProjectThroughTheirCircles) {
+    Team amina({.install = Install::withProject, .language = GetParam().language});
+    Team bola({.install = Install::empty, .language = GetParam().language});
+    for (const Team* team : {&amina, &bola}) {
+        team->app->resize(GetParam().window.width(), GetParam().window.height());
+    }
     ASSERT_NO_FATAL_FAILURE(setUpByHand(bola, u"Bola"_s, u"Hill Team"_s));
+    EXPECT_EQ(bola.app.window().isRightToLeft(), GetParam().language == u"ar");
 
     // Amina has recorded John 3:16-18 and adds Bola, whose code came by a messaging app.
     TranslationRecording take = makeTake(u"rec_amina"_s);
@@ -189,6 +205,11 @@ TEST(Sharing, TwoTeamsReviewAPassageAndSyncTheProjectThroughTheirCircles) {
     ASSERT_EQ(synced.size(), 1) << "the same take, not a copy beside it";
     EXPECT_EQ(bola.app.state().comments().refineCommentsFor(synced[0].id).size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, Sharing,
+                         testing::Values(Way{"Wide", u"en"_s, {1100, 760}},
+                                         Way{"InArabicAndNarrow", u"ar"_s, {420, 760}}),
+                         testing::PrintToStringParamName());
 
 } // namespace
 } // namespace orvel::test
