@@ -142,13 +142,36 @@ TEST(Recovery, BringsTheIdentityAloneBackFromACopiedCode) {
     EXPECT_TRUE(fresh.state().projects().projects().isEmpty());
 }
 
-TEST(Recovery, BacksUpToTheCloudAndComesBackElsewhereFromThePackageAndFromTheCode) {
+struct Way {
+    const char* name;
+    QString language;
+    QSize window;
+};
+
+void PrintTo(const Way& way, std::ostream* stream) {
+    *stream << way.name;
+}
+
+class CloudRecovery : public testing::TestWithParam<Way> {
+protected:
+    [[nodiscard]] static test::TestAppOptions emptyInstall() {
+        return {.install = Install::empty, .language = GetParam().language};
+    }
+
+    static void fit(TestApp& app) {
+        app->resize(GetParam().window.width(), GetParam().window.height());
+    }
+};
+
+TEST_P(CloudRecovery, BacksUpToTheCloudAndComesBackElsewhereFromThePackageAndFromTheCode) {
     test::ManualClock clock;
     test::StandInBackend backend{clock};
-    TestApp old({.clock = &clock,
+    TestApp old({.language = GetParam().language,
+                 .clock = &clock,
                  .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
                      backend.baseUrl().toString(), {}, backend.anonKey()),
                  .trustsTestServers = true});
+    fit(old);
     TranslationRecording take = test::makeTake(u"rec_1"_s);
     take.durationMs = 1500;
     take = old.addTake(take);
@@ -196,7 +219,8 @@ TEST(Recovery, BacksUpToTheCloudAndComesBackElsewhereFromThePackageAndFromTheCod
     const QString fingerprint = old.state().identities().localFingerprint();
 
     // The laptop is lost. A new one comes back from the package, with its work...
-    TestApp fromPackage({.install = Install::empty});
+    TestApp fromPackage(emptyInstall());
+    fit(fromPackage);
     fromPackage.window().handleLaunch(package);
     ASSERT_TRUE(fromPackage->waitFor(fromPackage.l10n().welcomeRecoverSelectProjects()));
     fromPackage->click(u"welcome-recover-selected"_s);
@@ -208,7 +232,8 @@ TEST(Recovery, BacksUpToTheCloudAndComesBackElsewhereFromThePackageAndFromTheCod
     EXPECT_EQ(fromPackage.state().comments().refineCommentsFor(take.id).size(), 1);
 
     // ...and another from the code alone, with the identity and no project.
-    TestApp fromCode({.install = Install::empty});
+    TestApp fromCode(emptyInstall());
+    fit(fromCode);
     QGuiApplication::clipboard()->setText(code);
     fromCode->click(fromCode.l10n().continueButton());
     fromCode->click(fromCode.l10n().welcomeRestoreBackupButton());
@@ -219,6 +244,11 @@ TEST(Recovery, BacksUpToTheCloudAndComesBackElsewhereFromThePackageAndFromTheCod
     EXPECT_EQ(fromCode.state().identities().localFingerprint(), fingerprint);
     EXPECT_TRUE(fromCode.state().projects().projects().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CloudRecovery,
+                         testing::Values(Way{"Wide", u"en"_s, {1100, 760}},
+                                         Way{"InArabicAndNarrow", u"ar"_s, {420, 760}}),
+                         testing::PrintToStringParamName());
 
 } // namespace
 } // namespace orvel
