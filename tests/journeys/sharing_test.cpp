@@ -8,6 +8,7 @@
 #include "providers/takes/take_store.h"
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
+#include "support/key_terms/term_builders.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/zip/zip_reader.h"
@@ -23,6 +24,7 @@
 namespace orvel::test {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::Contains;
 
 /// One team's install on the shared desktop, driven through its own window.
@@ -177,6 +179,12 @@ TEST_P(Sharing, TwoTeamsReviewAPassageAndSyncTheProjectThroughTheirCircles) {
     EXPECT_EQ(amina.app.state().takes().currentRecordings().size(), 1) << "no second copy";
 
     // A Full Sync to the circle opens only once Bola has added Amina, and only after a preview.
+    // It carries the project's key terms with their recordings.
+    ProjectKeyTerm grace = makeTerm(u"Grace"_s, u"favour"_s);
+    grace.translation.audioPath =
+        writeAudioFile(amina.app.profile.supportPath(u"key_terms/grace.m4a"_s), tone(523, 400ms));
+    grace.translation.audioDurationMs = 400;
+    addTerms(amina.app.state(), {grace});
     amina.app.state().selection().selectPericope(makePericope());
     const QString sync = amina.exportBundle(u"sync.orvel"_s, BundleType::sync);
     const QStringList importedBefore = bola.importFolders();
@@ -204,6 +212,12 @@ TEST_P(Sharing, TwoTeamsReviewAPassageAndSyncTheProjectThroughTheirCircles) {
     const auto synced = bola.app.state().takes().currentRecordings();
     ASSERT_EQ(synced.size(), 1) << "the same take, not a copy beside it";
     EXPECT_EQ(bola.app.state().comments().refineCommentsFor(synced[0].id).size(), 1);
+    const Project* project = bola.app.state().projects().findProject(synced[0].projectId);
+    ASSERT_TRUE(project);
+    ASSERT_TRUE(project->keyTerms.contains(grace.id));
+    const QString heard = project->keyTerms.value(grace.id).translation.audioPath;
+    EXPECT_TRUE(heard.startsWith(bola.app.profile.supportPath())) << heard.toStdString();
+    EXPECT_NEAR(pitchOf(decodeAudioFile(heard)), 523, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Sharing,
