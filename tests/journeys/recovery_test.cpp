@@ -7,10 +7,14 @@
 #include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
+#include "services/sharing/bundle_service.h"
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
+#include "support/backend/stand_in_backend.h"
+#include "support/manual_clock.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
+#include "views/kit/overlays/snack_bar.h"
 #include "views/recovery/recovery_export_flow.h"
 
 #include <QClipboard>
@@ -137,6 +141,114 @@ TEST(Recovery, BringsTheIdentityAloneBackFromACopiedCode) {
               old.state().identities().localFingerprint());
     EXPECT_TRUE(fresh.state().projects().projects().isEmpty());
 }
+
+struct Way {
+    const char* name;
+    QString language;
+    QSize window;
+};
+
+void PrintTo(const Way& way, std::ostream* stream) {
+    *stream << way.name;
+}
+
+class CloudRecovery : public testing::TestWithParam<Way> {
+protected:
+    [[nodiscard]] static test::TestAppOptions emptyInstall() {
+        return {.install = Install::empty, .language = GetParam().language};
+    }
+
+    static void fit(TestApp& app) {
+        app->resize(GetParam().window.width(), GetParam().window.height());
+    }
+};
+
+TEST_P(CloudRecovery, BacksUpToTheCloudAndComesBackElsewhereFromThePackageAndFromTheCode) {
+    test::ManualClock clock;
+    test::StandInBackend backend{clock};
+    TestApp old({.language = GetParam().language,
+                 .clock = &clock,
+                 .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                     backend.baseUrl().toString(), {}, backend.anonKey()),
+                 .trustsTestServers = true});
+    fit(old);
+    TranslationRecording take = test::makeTake(u"rec_1"_s);
+    take.durationMs = 1500;
+    take = old.addTake(take);
+    old.state().comments().addRefineComment(test::makeComment(u"comment-1"_s, take.id));
+    const AppLocalizations& l10n = old.l10n();
+    const auto saysAtLast = [&](const QString& message) {
+        return test::waitUntil([&] { return old.snackBarText() == message; });
+    };
+
+    // The team turns cloud backup on, and the organisation can open what arrived.
+    old->click(l10n.infoTooltip());
+    old->click(l10n.backupRecoveryButton());
+    ASSERT_TRUE(old->waitFor(l10n.backupRecoveryCloudTab()));
+    old->click(l10n.backupRecoveryCloudTab());
+    old->clickWhenReady(l10n.backupRecoveryCloudActivateButton());
+    ASSERT_TRUE(old->waitFor(l10n.backupRecoveryCloudActivatedMessage()));
+    ASSERT_EQ(backend.confirmedCheckpoints().size(), 1);
+    BundleService bundles(old.context().folders, clock);
+    const QString opened = old.profile.outsidePath(u"organisation"_s);
+    QDir().mkpath(opened);
+    const auto checkpoint = test::await(bundles.importEncryptedBundle(
+        backend.storedFile(backend.confirmedCheckpoints()[0].objectPath), opened,
+        backend.orgKeyPair(), backend.orgFingerprint(),
+        ExchangePublicKey{old.context().identity.identity()->publicExchangeKey}));
+    EXPECT_EQ(checkpoint.manifest.recordings.value(0).id, take.id);
+    EXPECT_EQ(checkpoint.audioFiles.size(), 1);
+
+    // It also keeps a recovery package on a memory stick, and its recovery code.
+    old->click(l10n.backupRecoveryLocalTab());
+    const QString package = old.profile.outsidePath(
+        u"stick/"_s + recoveryPackageFileName(1, old.context().clock.now()));
+    QDir().mkpath(QFileInfo(package).path());
+    old.fileDialogs.saveTargets = {package};
+    old.context().ui.snackBars.clear();
+    old->clickWhenReady(l10n.exportLabel());
+    old->clickWhenReady(l10n.exportDestinationSaveButton());
+    EXPECT_TRUE(saysAtLast(l10n.backupRecoverySaved(QFileInfo(package).fileName())));
+    // Saving closed the sheet.
+    old->click(l10n.infoTooltip());
+    old->click(l10n.backupRecoveryButton());
+    old->clickWhenReady(l10n.backupRecoveryShowQrButton());
+    old->clickWhenReady(l10n.copyAction());
+    EXPECT_TRUE(saysAtLast(l10n.codeCopied()));
+    const QString code = QGuiApplication::clipboard()->text();
+    const QString fingerprint = old.state().identities().localFingerprint();
+
+    // The laptop is lost. A new one comes back from the package, with its work...
+    TestApp fromPackage(emptyInstall());
+    fit(fromPackage);
+    fromPackage.window().handleLaunch(package);
+    ASSERT_TRUE(fromPackage->waitFor(fromPackage.l10n().welcomeRecoverSelectProjects()));
+    fromPackage->click(u"welcome-recover-selected"_s);
+    ASSERT_TRUE(reachesTabs(fromPackage));
+    EXPECT_EQ(fromPackage.state().identities().localFingerprint(), fingerprint);
+    const auto takes = fromPackage.state().takes().recordingsForProjectId(take.projectId);
+    ASSERT_EQ(takes.size(), 1);
+    EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(takes[0].filePath)), 440, 5);
+    EXPECT_EQ(fromPackage.state().comments().refineCommentsFor(take.id).size(), 1);
+
+    // ...and another from the code alone, with the identity and no project.
+    TestApp fromCode(emptyInstall());
+    fit(fromCode);
+    QGuiApplication::clipboard()->setText(code);
+    fromCode->click(fromCode.l10n().continueButton());
+    fromCode->click(fromCode.l10n().welcomeRestoreBackupButton());
+    fromCode->click(fromCode.l10n().welcomeRecoverQrButton());
+    fromCode->click(fromCode.l10n().pasteCodeHint());
+    fromCode->click(u"recovery-code-recover"_s);
+    ASSERT_TRUE(reachesTabs(fromCode));
+    EXPECT_EQ(fromCode.state().identities().localFingerprint(), fingerprint);
+    EXPECT_TRUE(fromCode.state().projects().projects().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CloudRecovery,
+                         testing::Values(Way{"Wide", u"en"_s, {1100, 760}},
+                                         Way{"InArabicAndNarrow", u"ar"_s, {420, 760}}),
+                         testing::PrintToStringParamName());
 
 } // namespace
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "screens/share/import_sheets.h"
 
 #include "models/content/catalog_rules.h"
+#include "scripture/reference_format.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
@@ -80,6 +81,18 @@ Icon headerIcon(bool trusted, bool failed) {
 
 QColor headerColor(bool trusted, bool failed) {
     return trusted ? colors::green700 : failed ? colors::red700 : colors::primary;
+}
+
+/// A take's label, else its verses as people read them; its passage id only when neither is
+/// known, since that id means nothing to the people who read the sheet.
+QString importedTakeName(const BundleRecording& take, const QString& uiLanguage) {
+    if (take.label && !take.label->isEmpty()) {
+        return *take.label;
+    }
+    if (const auto verses = formatIndexReferences(take.indexReference, uiLanguage)) {
+        return *verses;
+    }
+    return !take.pericopeId.isEmpty() ? take.pericopeId : take.indexReference;
 }
 
 } // namespace
@@ -195,9 +208,7 @@ void showImportResult(const Ui& ui, const BundleImportResult& result, int record
     if (!manifest.recordings.isEmpty()) {
         auto* takes = column({.spacing = 4}, {});
         for (const BundleRecording& take : manifest.recordings) {
-            const QString name = take.label && !take.label->isEmpty() ? *take.label
-                                 : !take.pericopeId.isEmpty()         ? take.pericopeId
-                                                                      : take.indexReference;
+            const QString name = importedTakeName(take, l10n.localeName());
             takes->add(row({.spacing = 8},
                            {new IconView({.icon = Icon::Mic, .size = 16}),
                             expanded(label(name, type::bodyMedium, 1)),

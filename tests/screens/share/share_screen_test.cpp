@@ -57,6 +57,9 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
     ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
     EXPECT_THAT(app->visibleTexts(), Contains(app.l10n().signatureVerified()));
     EXPECT_THAT(app->visibleTexts(), Contains(app.l10n().trustedAuthor())) << "its own work";
+    // Takes without a label are named by their verses, not by the passage's id.
+    EXPECT_THAT(app->visibleTexts(), Contains(u"John 1:1–3"_s));
+    EXPECT_THAT(app->visibleTexts(), testing::Not(Contains(u"passage-1"_s)));
     app->click(app.l10n().doneButton());
     ASSERT_TRUE(
         waitUntil([&] { return app.state().settings().currentTabIndex() == tabIndex::choose; }));
