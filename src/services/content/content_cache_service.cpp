@@ -198,9 +198,10 @@ QCoro::Task<> ContentCacheService::loadWithEpochRetry() {
         }
         const QString cacheRoot = QDir(root).filePath(contentCacheFolder.toString());
         const QString manifestPath = QDir(cacheRoot).filePath(contentCacheManifestName.toString());
-        LoadedManifest loaded = co_await guarded(this, offThread([cacheRoot, manifestPath] {
-                                                     return loadAndPrune(cacheRoot, manifestPath);
-                                                 }));
+        LoadedManifest loaded =
+            co_await guarded(this, offThreadInBackground([cacheRoot, manifestPath] {
+                                 return loadAndPrune(cacheRoot, manifestPath);
+                             }));
         if (epoch != _rootEpoch) {
             replaceEntries({});
             continue;
