@@ -81,11 +81,13 @@ LoadedManifest loadAndPrune(const QString& cacheRoot, const QString& manifestPat
             loaded.needsSave = true;
             continue;
         }
-        CacheEntry kept = entry;
-        if (kept.localPath != *path) {
-            kept.localPath = *path;
+        // Written again only when its stored path would be written differently; comparing the
+        // stored path with the resolved one would rewrite the whole manifest at every start.
+        if (storedManifestPath(*path, cacheRoot) != entry.localPath) {
             loaded.needsSave = true;
         }
+        CacheEntry kept = entry;
+        kept.localPath = *path;
         loaded.entries.insert(key, kept);
     }
     return loaded;
