@@ -120,8 +120,8 @@ QStringList writeLibraryBook(const QString& bundlesRoot, const QString& language
     QString notes;
     QString entries;
     for (int passage = 1; passage <= generatedPassagesPerBook; ++passage) {
-        const QString range = generatedVerseKey(book, passage, 1) + u'-' +
-                              generatedVerseKey(book, passage, 20);
+        const QString range =
+            generatedVerseKey(book, passage, 1) + u'-' + generatedVerseKey(book, passage, 20);
         QString stepAudio = u"audio/s%1.mp3"_s.arg(passage);
         if (audio == LibraryAudio::cached) {
             stepAudio = u"%1guides/%2/%3/s%4.mp3"_s.arg(mediaHost, language, number,
@@ -130,8 +130,8 @@ QStringList writeLibraryBook(const QString& bundlesRoot, const QString& language
         }
         pericopes += uR"(%1{"id": "p%2", "title": "Book %3 %2:1-20", "index_reference": "%4",
             "key_terms": ["word%2"], "text_steps": [{"html": "<p>Step text of the passage.</p>"}],
-            "audio_mp3": ["%5"]})"_s.arg(passage == 1 ? u""_s : u","_s,
-                                         QString::number(passage), number, range, stepAudio);
+            "audio_mp3": ["%5"]})"_s.arg(passage == 1 ? u""_s : u","_s, QString::number(passage),
+                                         number, range, stepAudio);
         for (int note = 1; note <= 20; note += 4) {
             const QString key = generatedVerseKey(book, passage, note);
             notes += uR"(%1{"title": "Book %2 %3:%4", "index_reference": "%5", "content_id": %4,
