@@ -45,7 +45,11 @@ Q_GLOBAL_STATIC(QThreadPool, backgroundPool)
 QThreadPool& backgroundLane() {
     static const bool prepared = [] {
         backgroundPool()->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        qAddPostRoutine([] { backgroundPool()->waitForDone(); });
+        // What has not started yet is dropped, which ends its waiters.
+        qAddPostRoutine([] {
+            backgroundPool()->clear();
+            backgroundPool()->waitForDone();
+        });
         return true;
     }();
     Q_UNUSED(prepared);
