@@ -207,15 +207,13 @@ void AppServices::startBackgroundWork(const MainWindow& window) {
     launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
     launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
     _connectivity.initialize();
-    const auto loadContent = [this] {
-        launch(_contentCache.initialize());
-        _content.start();
-    };
+    launch(_contentCache.initialize());
     if (window.phase() == StartupPhase::checking) {
-        QObject::connect(&window, &MainWindow::startupChecked, &window, loadContent,
-                         Qt::SingleShotConnection);
+        QObject::connect(
+            &window, &MainWindow::startupChecked, &window, [this] { _content.start(); },
+            Qt::SingleShotConnection);
     } else {
-        loadContent();
+        _content.start();
     }
 }
 

@@ -58,8 +58,8 @@ public:
     [[nodiscard]] StartupContent startupContent();
 
     /// Starts the work that nothing waits for, which is best left until the window is showing.
-    /// The first loads of the media cache and of the installed content wait until the window's
-    /// start-up check is over: they would take its processors, and no first screen shows them.
+    /// The first loads of the installed content wait until the window's start-up check is over:
+    /// they would take its processors, and no first screen shows them.
     void startBackgroundWork(const MainWindow& window);
 
 private:
