@@ -9,6 +9,7 @@
 
 #include "app/content_library.h"
 #include "bench/harness/benchmark.h"
+#include "bench/profile/generated_library.h"
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
 #include "scripture/versification.h"
@@ -30,8 +31,8 @@ using namespace orvel;
 
 namespace {
 
-const QStringList languages{u"eng"_s, u"spa"_s, u"fra"_s};
-constexpr int passagesPerBook = 40;
+const QStringList languages = bench::generatedLibraryLanguages();
+constexpr int passagesPerBook = bench::generatedPassagesPerBook;
 constexpr int processorsOfALaptop = 2;
 /// One frame at 60 frames a second.
 constexpr double frameBudgetMs = 16;
@@ -39,78 +40,12 @@ constexpr double frameBudgetMs = 16;
 constexpr std::chrono::milliseconds quietWatch{1500};
 constexpr std::chrono::milliseconds loadTimeout{120'000};
 
-QString verse(int book, int chapter, int verse) {
-    return u"%1"_s.arg(book * 1'000'000 + chapter * 1000 + verse, 8, 10, QChar(u'0'));
-}
-
-/// A book of Bible text as a team would pack it: every verse of the book with about the length
-/// of a real one, a paragraph line per verse and a heading every twenty verses.
-QString bibleBook(int book) {
-    QString chapters;
-    for (int chapter = 1; chapter <= staticChapterCount(book); ++chapter) {
-        QString verses;
-        QString lines;
-        for (int number = 1; number <= staticVerseCount(book, chapter); ++number) {
-            const QString text = u"In the %1th verse of chapter %2 the people went out to the "
-                                 u"river, and they told each other what they had seen there."_s.arg(
-                                     QString::number(number), QString::number(chapter));
-            const QString key = QString::number(book * 1'000'000 + chapter * 1000 + number);
-            verses += uR"(%1{"number": %2, "text": "%3"})"_s.arg(number == 1 ? u""_s : u","_s,
-                                                                 QString::number(number), text);
-            if (number % 20 == 1) {
-                lines += uR"(%1{"r": 0, "f": "s1", "t": "Heading of verse %2"})"_s.arg(
-                    lines.isEmpty() ? u""_s : u","_s, QString::number(number));
-            }
-            lines += uR"(,{"r": %1, "f": "p", "t": "%2"})"_s.arg(key, text);
-        }
-        chapters += uR"(%1{"number": %2, "audio_url": "", "verses": [%3], "lines": [%4]})"_s.arg(
-            chapter == 1 ? u""_s : u","_s, QString::number(chapter), verses, lines);
-    }
-    return uR"({"book_number": %1, "chapters": [%2]})"_s.arg(QString::number(book), chapters);
+QString verse(int book, int chapter, int number) {
+    return bench::generatedVerseKey(book, chapter, number);
 }
 
 void writeBook(const QString& root, const QString& language, int book) {
-    const QString number = QString::number(book);
-    QString pericopes;
-    QString notes;
-    QString entries;
-    for (int passage = 1; passage <= passagesPerBook; ++passage) {
-        const QString range = verse(book, passage, 1) + u'-' + verse(book, passage, 20);
-        pericopes += uR"(%1{"id": "p%2", "title": "Book %3 %2:1-20", "index_reference": "%4",
-            "key_terms": ["word%2"], "text_steps": [{"html": "<p>Step text of the passage.</p>"}],
-            "audio_mp3": ["audio/s%2.mp3"]})"_s.arg(passage == 1 ? u""_s : u","_s,
-                                                    QString::number(passage), number, range);
-        for (int note = 1; note <= 20; note += 4) {
-            const QString key = verse(book, passage, note);
-            notes += uR"(%1{"title": "Book %2 %3:%4", "index_reference": "%5", "content_id": %4,
-                "content": "<p>A note on the verse, long enough to look like one.</p>"})"_s.arg(
-                notes.isEmpty() ? u""_s : u","_s, number, QString::number(passage),
-                QString::number(note), key);
-        }
-        entries += uR"(%1{"title": "Word %2 %3", "index_reference": "w-%2-%3", "language": "%4",
-            "content_id": %3, "content": "<p>An article.</p>", "associations": {"passage":
-            [{"start_ref": "%5", "end_ref": "%6"}]}})"_s.arg(
-            passage == 1 ? u""_s : u","_s, number, QString::number(passage), language,
-            verse(book, passage, 1), verse(book, passage, 5));
-    }
-    const auto bundle = [&](const QString& publisher, const QByteArray& type, const QString& file,
-                            const QString& body) {
-        const QString folder = root + u'/' + publisher + u'/' + language + u'/' + number;
-        test::makeFile(folder + u"/manifest.json"_s,
-                       "{\"contentType\":\"" + type + "\",\"publisher\":\"" + publisher.toUtf8() +
-                           "\",\"languageCode\":\"" + language.toUtf8() +
-                           "\",\"bookNumber\":" + number.toUtf8() +
-                           ",\"translationName\":\"Bench Bible\",\"license\":\"CC BY 4.0\"}");
-        test::makeFile(folder + u'/' + file, body.toUtf8());
-    };
-    bundle(u"bible"_s + language, "bible_text", u"book.json"_s, bibleBook(book));
-    bundle(u"guides"_s, "study_guide", u"book.json"_s,
-           uR"({"book_number": %1, "book_name": "Book %1", "pericopes": [%2]})"_s.arg(number,
-                                                                                      pericopes));
-    bundle(u"otn"_s, "translator_notes", u"notes.json"_s, uR"({"notes": [%1]})"_s.arg(notes));
-    bundle(u"tn"_s, "translation_notes", u"notes.json"_s, uR"({"notes": [%1]})"_s.arg(notes));
-    bundle(u"dict"_s, "dictionary", u"entries.json"_s, uR"({"entries": [%1]})"_s.arg(entries));
-    bundle(u"tw"_s, "translation_words", u"entries.json"_s, uR"({"entries": [%1]})"_s.arg(entries));
+    bench::writeLibraryBook(root, language, book);
 }
 
 /// The folders that one book brings: one of each kind.

@@ -3,6 +3,7 @@
 #include "app/fresh_install.h"
 #include "app/launcher/run_application.h"
 #include "app/main_window.h"
+#include "bench/profile/generated_library.h"
 #include "bench/profile/generated_profile.h"
 #include "platform/preferences/preference_store.h"
 #include "platform/secrets/encrypted_secure_store.h"
@@ -95,7 +96,9 @@ int showBareWindow(int argc, char** argv) {
     return QApplication::exec();
 }
 
-int makeProfile(int argc, char** argv, ProfileSize size) {
+/// The small profile holds one empty project; the whole one a whole-Bible project and a whole
+/// installed library.
+int makeProfile(int argc, char** argv, bool whole) {
     const QCoreApplication application(argc, argv);
     const AppFolders folders = AppFolders::ofCurrentUser();
     const SystemClock clock;
@@ -103,10 +106,13 @@ int makeProfile(int argc, char** argv, ProfileSize size) {
     EncryptedSecureStore secrets(folders.secretsPath(), keychain);
     IdentityService identities(secrets, clock);
     const DeviceIdentity identity = QCoro::waitFor(identities.createIdentity(u"Amina"_s, u"en"_s));
-    generateProfile(folders, size, identity.fingerprint);
+    generateProfile(folders, whole ? wholeBible : ProfileSize{}, identity.fingerprint);
 
     PreferenceStore preferences(folders.preferencesPath());
     preferences.openBlocking();
+    if (whole) {
+        installGeneratedLibrary(folders, preferences);
+    }
     preferences.setString(installMarkerKey, clock.now().toIso8601());
     return QCoro::waitFor(preferences.flush()) ? 0 : 1;
 }
@@ -123,7 +129,7 @@ int playRole(int argc, char** argv) {
         return runApplication(1, argv);
     }
     if (name == role::makeSmallProfile || name == role::makeWholeBibleProfile) {
-        return makeProfile(argc, argv, name == role::makeSmallProfile ? ProfileSize{} : wholeBible);
+        return makeProfile(argc, argv, name == role::makeWholeBibleProfile);
     }
     return 2;
 }

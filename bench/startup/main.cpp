@@ -1,6 +1,7 @@
 // From the start of a process to its first painted, usable Choose tab: one empty project against a
-// bare Qt window, and a whole-Bible profile against that small one. Then what an idle window costs,
-// against what a bare window costs to answer one input with one frame.
+// bare Qt window, and a whole-Bible project with a whole installed library against that small one.
+// Then what an idle window on each tab costs, against what a bare window costs to answer one input
+// with one frame.
 //
 // It runs on two processors, as on the modest laptops that the application is made for, unless it
 // is given "--all-cores". Of the processors that it may use it takes the first two, so
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cstring>
 #include <ctime>
@@ -30,6 +32,8 @@ constexpr auto afterPaint = 500ms;
 /// Longer than any animation or fading scroll bar.
 constexpr auto beforeIdle = 3s;
 constexpr auto idleTime = 3s;
+constexpr auto quietSpan = 1s;
+constexpr auto firstLoadsTimeout = 120s;
 constexpr int processorsOfALaptop = 2;
 /// The clock of the system's tick-based counts, which cannot tell an idle window from a busy one.
 constexpr auto tick = 10ms;
@@ -133,13 +137,30 @@ Milliseconds cpuOfOneFrame(const Side& bare) {
     });
 }
 
+/// The installed content loads after the first picture, and the workers that loaded it end a while
+/// after their last work: a window is idle once both are over. A window that never falls quiet is
+/// measured all the same, once the wait has run out.
+void waitForTheFirstLoads(Child& child, Milliseconds frame) {
+    const auto deadline = std::chrono::steady_clock::now() + firstLoadsTimeout;
+    Milliseconds spent = frame;
+    while (spent >= frame && std::chrono::steady_clock::now() < deadline) {
+        const Milliseconds before = child.cpuTime();
+        std::this_thread::sleep_for(quietSpan);
+        spent = child.cpuTime() - before;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(QThreadPool().expiryTimeout()));
+}
+
 /// An idle window must cost less than one frame of a bare one: nothing animates or polls.
 bool reportIdleTabs(const Side& side, Milliseconds frame) {
     const std::pair<QString, int> tabs[] = {{u"choose"_s, tabIndex::choose},
+                                            {u"understand"_s, tabIndex::understand},
                                             {u"translate"_s, tabIndex::translate},
-                                            {u"refine"_s, tabIndex::refine}};
+                                            {u"refine"_s, tabIndex::refine},
+                                            {u"share"_s, tabIndex::share}};
     Child child(side.role, side.home);
     child.waitForPaint();
+    waitForTheFirstLoads(child, frame);
     bool met = true;
     for (const auto& [name, index] : tabs) {
         child.request(index);
@@ -177,7 +198,7 @@ bool compareStarts() {
     met &= report({.name = u"startup/whole-bible-memory"_s,
                    .measured = median(whole.mebibytes),
                    .baseline = median(small.mebibytes),
-                   .limit = 2,
+                   .limit = 1.5,
                    .unit = u"MiB"_s});
     return reportIdleTabs(whole, cpuOfOneFrame(bare)) && met;
 }

@@ -4,6 +4,7 @@
 #include "services/content/install/content_bundle_service.h"
 #include "services/content/packs/resource_pack_import.h"
 
+#include "app/main_window.h"
 #include "platform/desktop/desktop_shell.h"
 #include "platform/desktop/file_dialogs.h"
 #include "providers/assist/assist_store.h"
@@ -202,12 +203,18 @@ QCoro::Task<> AppServices::loadShellCatalog() {
     }
 }
 
-void AppServices::startBackgroundWork() {
+void AppServices::startBackgroundWork(const MainWindow& window) {
     launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
     launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
     _connectivity.initialize();
     launch(_contentCache.initialize());
-    _content.start();
+    if (window.phase() == StartupPhase::checking) {
+        QObject::connect(
+            &window, &MainWindow::startupChecked, &window, [this] { _content.start(); },
+            Qt::SingleShotConnection);
+    } else {
+        _content.start();
+    }
 }
 
 } // namespace orvel

@@ -45,6 +45,8 @@ namespace orvel {
 
 /// The composition root: every service of one install, made once. Making them is quick, because
 /// each loads in the background or when it is first used.
+class MainWindow;
+
 class AppServices {
 public:
     explicit AppServices(AppPlatform platform);
@@ -55,9 +57,10 @@ public:
     /// The content store's steps of the start-up check.
     [[nodiscard]] StartupContent startupContent();
 
-    /// Starts the work that nothing waits for, which is best left until the window is showing:
-    /// the first loads of the installed content among it.
-    void startBackgroundWork();
+    /// Starts the work that nothing waits for, which is best left until the window is showing.
+    /// The first loads of the installed content wait until the window's start-up check is over:
+    /// they would take its processors, and no first screen shows them.
+    void startBackgroundWork(const MainWindow& window);
 
 private:
     friend struct AppScope;

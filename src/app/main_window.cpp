@@ -125,6 +125,9 @@ void MainWindow::showPhase() {
     } else if (shell) {
         launch(maybeOfferOrphanAdoption(_app, shell));
     }
+    if (checked) {
+        emit startupChecked();
+    }
 }
 
 QCoro::Task<> MainWindow::finishStartup(const TabShell* shell) {

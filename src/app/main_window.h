@@ -42,6 +42,8 @@ public:
 signals:
     /// End the application with code 0.
     void finished();
+    /// The start-up check is over, and the window shows what it called for.
+    void startupChecked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

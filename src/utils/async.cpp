@@ -1,8 +1,10 @@
 #include "utils/async.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -36,6 +38,38 @@ QCoro::Task<> settleWith(QCoro::Task<> task, Promise<> promise, QPointer<QTimer>
     }
 }
 
+Q_GLOBAL_STATIC(QThreadPool, backgroundPool)
+
+/// Beside Qt's own pool, and like it ended with the application object: flows that wait for its
+/// work must not outlive the event loop that resumes them.
+QThreadPool& backgroundLane() {
+    static const bool prepared = [] {
+        backgroundPool()->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        // What has not started yet is dropped, which ends its waiters.
+        qAddPostRoutine([] {
+            backgroundPool()->clear();
+            backgroundPool()->waitForDone();
+        });
+        return true;
+    }();
+    Q_UNUSED(prepared);
+    return *backgroundPool();
+}
+
+QCoro::Task<> runIn(QThreadPool& pool, std::function<void()> work) {
+    const Promise<> done;
+    auto task = done.task();
+    pool.start([done, work = std::move(work)] {
+        try {
+            work();
+        } catch (...) {
+            done.reject(std::current_exception());
+        }
+        done.resolve();
+    });
+    return task;
+}
+
 } // namespace
 
 void detail::logEscaped(const std::exception_ptr& error, const std::source_location& origin) {
@@ -52,17 +86,11 @@ void detail::logEscaped(const std::exception_ptr& error, const std::source_locat
 }
 
 QCoro::Task<> detail::runOnPool(std::function<void()> work) {
-    const Promise<> done;
-    auto task = done.task();
-    QThreadPool::globalInstance()->start([done, work = std::move(work)] {
-        try {
-            work();
-        } catch (...) {
-            done.reject(std::current_exception());
-        }
-        done.resolve();
-    });
-    return task;
+    return runIn(*QThreadPool::globalInstance(), std::move(work));
+}
+
+QCoro::Task<> detail::runInBackground(std::function<void()> work) {
+    return runIn(backgroundLane(), std::move(work));
 }
 
 QCoro::Task<> detail::endWithin(QCoro::Task<> task, std::chrono::milliseconds limit) {

@@ -22,6 +22,7 @@ namespace detail {
 
 void logEscaped(const std::exception_ptr& error, const std::source_location& origin);
 [[nodiscard]] QCoro::Task<> runOnPool(std::function<void()> work);
+[[nodiscard]] QCoro::Task<> runInBackground(std::function<void()> work);
 [[nodiscard]] QCoro::Task<> endWithin(QCoro::Task<> task, std::chrono::milliseconds limit);
 
 template <typename T>
@@ -81,6 +82,20 @@ template <typename Work, typename T = std::invoke_result_t<Work&>>
     } else {
         std::optional<T> result;
         co_await detail::runOnPool([&work, &result] { result.emplace(work()); });
+        co_return std::move(*result);
+    }
+}
+
+/// As `offThread`, for long work that the window does not wait for, such as loading everything
+/// installed: it runs on workers of its own, one fewer than the processors, so that however much
+/// of it is queued, the window keeps a processor and the pool stays free for the work it waits on.
+template <typename Work, typename T = std::invoke_result_t<Work&>>
+[[nodiscard]] QCoro::Task<T> offThreadInBackground(Work work) {
+    if constexpr (std::is_void_v<T>) {
+        co_await detail::runInBackground([&work] { work(); });
+    } else {
+        std::optional<T> result;
+        co_await detail::runInBackground([&work, &result] { result.emplace(work()); });
         co_return std::move(*result);
     }
 }

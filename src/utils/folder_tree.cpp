@@ -63,6 +63,31 @@ QFileInfoList listFolder(const QString& folder) {
     return entries;
 }
 
+QList<FolderEntry> listFolderEntries(const QString& folder) {
+    QList<FolderEntry> entries;
+    std::error_code error;
+    for (fs::directory_iterator child(QFileInfo(folder).filesystemFilePath(), error), end;
+         !error && child != end; child.increment(error)) {
+        // The kind comes with the listing where the file system gives it, so most entries cost
+        // no further call.
+        std::error_code unknown;
+        FolderEntry::Kind kind = FolderEntry::Kind::other;
+        if (child->is_symlink(unknown)) {
+            kind = FolderEntry::Kind::link;
+        } else if (child->is_directory(unknown)) {
+            kind = FolderEntry::Kind::folder;
+        } else if (child->is_regular_file(unknown)) {
+            kind = FolderEntry::Kind::file;
+        }
+        const QFileInfo info(child->path());
+        entries.append({.name = info.fileName(), .path = info.filePath(), .kind = kind});
+    }
+    if (error && error != std::errc::no_such_file_or_directory) {
+        throw FileError(folder, QString::fromStdString(error.message()));
+    }
+    return entries;
+}
+
 qint64 sumDirectoryBytes(const QString& folder) {
     QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                        QDirIterator::Subdirectories);

@@ -14,6 +14,19 @@ namespace orvel {
 /// when it cannot be listed.
 [[nodiscard]] QFileInfoList listFolder(const QString& folder);
 
+/// What a folder's listing says of an entry, without asking the system again for each.
+struct FolderEntry {
+    enum class Kind { file, folder, link, other };
+
+    QString name;
+    QString path;
+    Kind kind = Kind::other;
+};
+
+/// The direct children as the listing gives them; a link is `link`, whatever it points to. Empty
+/// when the folder does not exist; throws `FileError` when it cannot be listed.
+[[nodiscard]] QList<FolderEntry> listFolderEntries(const QString& folder);
+
 /// The bytes of all plain files below the folder that can be reached; 0 for one that is missing.
 [[nodiscard]] qint64 sumDirectoryBytes(const QString& folder);
 /// `sumDirectoryBytes` on a worker, for the interface thread.

@@ -70,7 +70,7 @@ struct LastingProfile {
 struct RunningApp {
     explicit RunningApp(const QString& folder) : profile(folder) {
         await(window.open());
-        services.startBackgroundWork();
+        services.startBackgroundWork(window);
     }
     ~RunningApp() { QThreadPool::globalInstance()->waitForDone(); }
 

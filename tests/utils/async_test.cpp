@@ -3,6 +3,7 @@
 #include "utils/literals.h"
 
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QThread>
 #include <gmock/gmock.h>
 
@@ -74,6 +75,28 @@ TEST(OffThread, RunsElsewhereAndKeepsResultAndException) {
               3);
     EXPECT_THAT([] { await(offThread([] { throw std::out_of_range("disk full"); })); },
                 testing::ThrowsMessage<std::out_of_range>("disk full"));
+}
+
+TEST(OffThreadInBackground, LeavesThePoolAndTheWindowFreeWhateverIsQueued) {
+    EXPECT_NE(await(offThreadInBackground([] { return QThread::currentThread(); })),
+              QThread::currentThread());
+    EXPECT_THAT([] { await(offThreadInBackground([] { throw std::out_of_range("disk full"); })); },
+                testing::ThrowsMessage<std::out_of_range>("disk full"));
+
+    // More long loads than there are processors, each held until released.
+    QSemaphore released;
+    std::vector<QCoro::Task<int>> loads;
+    for (int load = 0; load < QThread::idealThreadCount() + 1; ++load) {
+        loads.push_back(offThreadInBackground([&released, load] {
+            released.acquire();
+            return load;
+        }));
+    }
+    EXPECT_EQ(await(offThread([] { return 7; })), 7);
+    released.release(int(loads.size()));
+    for (int load = 0; load < int(loads.size()); ++load) {
+        EXPECT_EQ(await(std::move(loads[load])), load);
+    }
 }
 
 TEST(WithTimeout, GivesUpButLetsTheTaskGoOn) {

@@ -4,6 +4,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -101,6 +102,29 @@ TEST_F(Files, SumsTheFilesOfAFolderWithoutFollowingLinks) {
     EXPECT_EQ(sumDirectoryBytes(tree), 8);
     EXPECT_EQ(test::await(calculateDirectorySize(tree)), 8);
     EXPECT_EQ(sumDirectoryBytes(folder.filePath(u"missing"_s)), 0);
+}
+
+TEST_F(Files, TellsTheKindsOfAListingApartWithoutFollowingLinks) {
+    const QString tree = folder.filePath(u"tree"_s);
+    writeFileDurably(tree + u"/file"_s, "1");
+    QDir().mkpath(tree + u"/folder"_s);
+    ASSERT_TRUE(QFile::link(tree + u"/file"_s, tree + u"/to-file"_s));
+    ASSERT_TRUE(QFile::link(tree + u"/folder"_s, tree + u"/to-folder"_s));
+    ASSERT_TRUE(QFile::link(tree + u"/gone"_s, tree + u"/dangling"_s));
+
+    QMap<QString, FolderEntry::Kind> kinds;
+    for (const FolderEntry& entry : listFolderEntries(tree)) {
+        EXPECT_EQ(entry.path, tree + u'/' + entry.name);
+        kinds.insert(entry.name, entry.kind);
+    }
+    using Kind = FolderEntry::Kind;
+    EXPECT_EQ(kinds, (QMap<QString, Kind>{{u"dangling"_s, Kind::link},
+                                          {u"file"_s, Kind::file},
+                                          {u"folder"_s, Kind::folder},
+                                          {u"to-file"_s, Kind::link},
+                                          {u"to-folder"_s, Kind::link}}));
+    EXPECT_TRUE(listFolderEntries(folder.filePath(u"missing"_s)).isEmpty());
+    EXPECT_THROW((void)listFolderEntries(tree + u"/file"_s), FileError);
 }
 
 } // namespace

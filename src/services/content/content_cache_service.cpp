@@ -81,11 +81,13 @@ LoadedManifest loadAndPrune(const QString& cacheRoot, const QString& manifestPat
             loaded.needsSave = true;
             continue;
         }
-        CacheEntry kept = entry;
-        if (kept.localPath != *path) {
-            kept.localPath = *path;
+        // Written again only when its stored path would be written differently; comparing the
+        // stored path with the resolved one would rewrite the whole manifest at every start.
+        if (storedManifestPath(*path, cacheRoot) != entry.localPath) {
             loaded.needsSave = true;
         }
+        CacheEntry kept = entry;
+        kept.localPath = *path;
         loaded.entries.insert(key, kept);
     }
     return loaded;
@@ -198,9 +200,10 @@ QCoro::Task<> ContentCacheService::loadWithEpochRetry() {
         }
         const QString cacheRoot = QDir(root).filePath(contentCacheFolder.toString());
         const QString manifestPath = QDir(cacheRoot).filePath(contentCacheManifestName.toString());
-        LoadedManifest loaded = co_await guarded(this, offThread([cacheRoot, manifestPath] {
-                                                     return loadAndPrune(cacheRoot, manifestPath);
-                                                 }));
+        LoadedManifest loaded =
+            co_await guarded(this, offThreadInBackground([cacheRoot, manifestPath] {
+                                 return loadAndPrune(cacheRoot, manifestPath);
+                             }));
         if (epoch != _rootEpoch) {
             replaceEntries({});
             continue;

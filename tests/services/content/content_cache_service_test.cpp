@@ -8,6 +8,7 @@
 #include "utils/clock.h"
 #include "utils/files.h"
 #include "utils/hash.h"
+#include "utils/json.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -227,6 +228,31 @@ TEST_F(ContentCacheTest, LoadsWhatTheManifestNamesAndFindsOnDisk) {
     ASSERT_TRUE(rewritten);
     EXPECT_EQ(rewritten->keys(), QList{u"https://a/kept"_s});
     EXPECT_EQ(rewritten->value(u"https://a/kept"_s).localPath, "audio/kept.mp3");
+}
+
+TEST_F(ContentCacheTest, WritesTheManifestAgainOnlyWhenAStoredPathChangesItsForm) {
+    const QString root = cacheRoot();
+    const QString path = test::makeFile(root + u"/audio/kept.mp3"_s);
+    const CacheManifest asStored{
+        {u"https://a/kept"_s, {.url = u"https://a/kept"_s, .localPath = path}}};
+    // A line end that the cache's own writing would not keep.
+    const QByteArray bytes = serializeContentCacheManifest(asStored, root) + '\n';
+    test::makeFile(root + u"/manifest.json"_s, bytes);
+    test::await(_cache->initialize());
+    test::await(_cache->flushManifest());
+    EXPECT_EQ(_cache->localPath(u"https://a/kept"_s), path);
+    EXPECT_EQ(readFile(root + u"/manifest.json"_s), bytes);
+
+    Json json = parseJson(bytes);
+    json["https://a/kept"]["local_path"] = u"C:\\old\\content_cache\\audio\\kept.mp3"_s;
+    test::makeFile(root + u"/manifest.json"_s, toJsonBytes(json));
+    _cache = makeCache();
+    test::await(_cache->initialize());
+    test::await(_cache->flushManifest());
+    EXPECT_EQ(_cache->localPath(u"https://a/kept"_s), path);
+    const auto rewritten = readContentCacheManifest(root + u"/manifest.json"_s);
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(rewritten->value(u"https://a/kept"_s).localPath, u"audio/kept.mp3"_s);
 }
 
 TEST_F(ContentCacheTest, RemovesEntriesAndCountsWhatWasFreed) {

@@ -531,15 +531,29 @@ QCoro::Task<> CatalogService::adoptResourceContent(bool ledgerLoaded) {
     if (!root) {
         co_return;
     }
+    const ResourceStorageState& storage = _dependencies.storage;
+    const AdoptionScan sampled{.root = *root,
+                               .rootGeneration = storage.resourceRootGeneration(),
+                               .diskGeneration = storage.contentBundlesDiskGeneration()};
     QList<AdoptableBundle> found;
-    try {
-        found = co_await guarded(this, offThread([root = *root] {
-                                     ensureResourceRootNomedia(root);
-                                     return adoptableBundlesIn(root);
-                                 }));
-    } catch (const std::exception& error) {
-        qCInfo(logCatalog) << "No bundles were adopted:" << error.what();
-        co_return;
+    if (auto scan = std::exchange(_initialScan, std::nullopt);
+        scan && scan->root == sampled.root && scan->rootGeneration == sampled.rootGeneration &&
+        scan->diskGeneration == sampled.diskGeneration) {
+        found = std::move(scan->found);
+    } else {
+        try {
+            found = co_await guarded(this, offThread([root = *root] {
+                                         ensureResourceRootNomedia(root);
+                                         return adoptableBundlesIn(root);
+                                     }));
+        } catch (const std::exception& error) {
+            qCInfo(logCatalog) << "No bundles were adopted:" << error.what();
+            co_return;
+        }
+        if (!_initialized) {
+            _initialScan = sampled;
+            _initialScan->found = found;
+        }
     }
     bool changedAny = false;
     for (const AdoptableBundle& bundle : found) {

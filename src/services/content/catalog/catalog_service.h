@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/content/catalog.h"
+#include "services/content/install/bundle_adoption.h"
 #include "services/content/resumable_download.h"
 
 #include <QHash>
@@ -131,6 +132,16 @@ private:
     QSet<QString> _seen;
     bool _seenBaselineTaken = false;
     bool _initialized = false;
+    /// What an adoption before the end of `initialize` found. The start-up sequence adopts again
+    /// right after it, and that next adoption takes this instead of reading every bundle's
+    /// manifest again, unless the root moved or its bundles changed meanwhile.
+    struct AdoptionScan {
+        QString root;
+        qint64 rootGeneration = 0;
+        qint64 diskGeneration = 0;
+        QList<AdoptableBundle> found;
+    };
+    std::optional<AdoptionScan> _initialScan;
     bool _lastRefreshWasNetworkFailure = false;
     std::optional<CatalogDownloadError> _lastDownloadError;
     bool _dropPersistRunning = false;

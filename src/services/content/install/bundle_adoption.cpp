@@ -17,12 +17,12 @@ constexpr qint64 maxManifestBytes = 1024 * 1024;
 constexpr int maxBookFolders = 4096;
 constexpr qsizetype maxVersionLength = 64;
 
-QFileInfoList childDirectories(const QString& folder) {
-    QFileInfoList folders;
+QList<FolderEntry> childDirectories(const QString& folder) {
+    QList<FolderEntry> folders;
     try {
-        for (const QFileInfo& entry : listFolder(folder)) {
-            if (entry.isDir() && !entry.isSymLink()) {
-                folders.append(entry);
+        for (FolderEntry& entry : listFolderEntries(folder)) {
+            if (entry.kind == FolderEntry::Kind::folder) {
+                folders.append(std::move(entry));
             }
         }
     } catch (const FileError&) {
@@ -33,8 +33,8 @@ QFileInfoList childDirectories(const QString& folder) {
 
 bool hasPayloadBesidesManifest(const QString& folder) {
     try {
-        return std::ranges::any_of(listFolder(folder), [](const QFileInfo& entry) {
-            return entry.isFile() && !entry.isSymLink() && entry.fileName() != u"manifest.json"_s;
+        return std::ranges::any_of(listFolderEntries(folder), [](const FolderEntry& entry) {
+            return entry.kind == FolderEntry::Kind::file && entry.name != u"manifest.json"_s;
         });
     } catch (const FileError&) {
         return false;
@@ -102,26 +102,25 @@ QList<AdoptableBundle> adoptableBundlesIn(const QString& root) {
         return found;
     }
     int counted = 0;
-    for (const QFileInfo& publisher : childDirectories(bundles)) {
-        if (isUnsafeContentBundleSegment(publisher.fileName())) {
+    for (const FolderEntry& publisher : childDirectories(bundles)) {
+        if (isUnsafeContentBundleSegment(publisher.name)) {
             continue;
         }
-        for (const QFileInfo& language : childDirectories(publisher.filePath())) {
-            if (isUnsafeContentBundleSegment(language.fileName())) {
+        for (const FolderEntry& language : childDirectories(publisher.path)) {
+            if (isUnsafeContentBundleSegment(language.name)) {
                 continue;
             }
-            for (const QFileInfo& book : childDirectories(language.filePath())) {
+            for (const FolderEntry& book : childDirectories(language.path)) {
                 if (++counted > maxBookFolders) {
                     return found;
                 }
                 bool isNumber = false;
-                const qint64 number = book.fileName().toLongLong(&isNumber);
-                if (isUnsafeContentBundleSegment(book.fileName()) || !isNumber ||
-                    !QDir::cleanPath(book.filePath()).startsWith(bundles + u'/')) {
+                const qint64 number = book.name.toLongLong(&isNumber);
+                if (isUnsafeContentBundleSegment(book.name) || !isNumber ||
+                    !QDir::cleanPath(book.path).startsWith(bundles + u'/')) {
                     continue;
                 }
-                if (auto bundle = adoptOne(book.filePath(), number, language.fileName(),
-                                           publisher.fileName())) {
+                if (auto bundle = adoptOne(book.path, number, language.name, publisher.name)) {
                     found.append(std::move(*bundle));
                 }
             }

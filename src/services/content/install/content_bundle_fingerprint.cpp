@@ -37,7 +37,7 @@ qint64 contentBundleDecodeIsolateIdentity() {
 }
 
 QCoro::Task<Json> runContentBundleScan(ContentBundleScan scan, ContentBundleScanMessage message) {
-    co_return co_await offThread([scan, message] {
+    co_return co_await offThreadInBackground([scan, message] {
         Json result = scan(message);
         if (result.is_object()) {
             result["fingerprint"] = message.fingerprint.toStdString();
@@ -61,8 +61,8 @@ QCoro::Task<QString> ContentBundleFingerprints::coalesced(QString root, qint64 d
 
 QCoro::Task<> ContentBundleFingerprints::walk(QString key, QString root, Walk walk) {
     try {
-        walk.result.resolve(
-            co_await guarded(this, offThread([root] { return contentBundleFingerprint(root); })));
+        walk.result.resolve(co_await guarded(
+            this, offThreadInBackground([root] { return contentBundleFingerprint(root); })));
     } catch (const Cancelled&) {
         // This object went meanwhile; whoever waits for the walk would otherwise wait forever.
         walk.result.reject(std::current_exception());

@@ -111,7 +111,7 @@ QCoro::Task<> BibleService::load() {
         exists = QFileInfo(bundlesRoot).isDir();
         if (exists) {
             prepared = co_await guarded(
-                this, offThread([bundlesRoot, previous = _bundles, languages] {
+                this, offThreadInBackground([bundlesRoot, previous = _bundles, languages] {
                     PreparedBibles read{.scan = scanBibleBundles(bundlesRoot, previous)};
                     prepareSections(read, languages);
                     return read;

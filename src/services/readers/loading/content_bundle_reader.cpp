@@ -87,12 +87,13 @@ QCoro::Task<> ContentBundleReader::load(QString language) {
                                                .selector = language,
                                                .fingerprint = provisionalContentBundleFingerprint};
         std::any built = co_await guarded(
-            this, offThread([scan = _scan, build = _build, folders = _parsedFolders, message] {
-                Json result = scan(message, *folders);
-                result["fingerprint"] = message.fingerprint;
-                result["decodeIsolateIdentity"] = contentBundleDecodeIsolateIdentity();
-                return build(std::move(result), message.selector);
-            }));
+            this, offThreadInBackground(
+                      [scan = _scan, build = _build, folders = _parsedFolders, message] {
+                          Json result = scan(message, *folders);
+                          result["fingerprint"] = message.fingerprint;
+                          result["decodeIsolateIdentity"] = contentBundleDecodeIsolateIdentity();
+                          return build(std::move(result), message.selector);
+                      }));
         if (token != _loadToken) {
             co_return;
         }

@@ -280,6 +280,28 @@ TEST_F(CatalogServiceTest, ReadsADamagedLedgerAsEmptyAndAdoptsWhatIsOnDisk) {
     EXPECT_EQ(catalog->installedBundles().value(u"pub-eng-1"_s), "3");
 }
 
+TEST_F(CatalogServiceTest, TakesTheFirstScanForTheAdoptionRightAfterInitialising) {
+    const auto catalog = makeCatalog(u""_s);
+    test::await(catalog->initialize());
+    // Put there by other means, which tells the application nothing.
+    installBundleFolder();
+    test::await(catalog->adoptResourceContent());
+    EXPECT_FALSE(catalog->installedBundles().contains(u"pub-eng-1"_s));
+    test::await(catalog->adoptResourceContent());
+    EXPECT_EQ(catalog->installedBundles().value(u"pub-eng-1"_s), "3");
+
+    // An install that the application makes changes the disk generation, so the scan is not used.
+    const auto next = makeCatalog(u""_s);
+    test::await(next->initialize());
+    test::makeFile(root(u"content_bundles/pub/eng/2/manifest.json"_s),
+                   R"({"publisher": "pub", "languageCode": "eng", "bookNumber": 2,
+                       "version": "1"})");
+    test::makeFile(root(u"content_bundles/pub/eng/2/book.json"_s), "{}");
+    _storage.bumpContentBundlesDiskGeneration();
+    test::await(next->adoptResourceContent());
+    EXPECT_EQ(next->installedBundles().value(u"pub-eng-2"_s), "1");
+}
+
 TEST_F(CatalogServiceTest, ChangesTheLedgersOnlyWhenSomethingChanges) {
     const auto catalog = makeCatalog(u""_s);
     test::await(catalog->initialize());

@@ -43,6 +43,9 @@ TEST_F(Adoption, TakesOnlyBundlesThatAgreeWithTheirFolders) {
     bundle(u"qv/eng/8"_s,
            R"({"publisher":"qv","languageCode":"eng","bookNumber":8,"version":"1"})");
     QFile::link(bundles + u"qv/eng/8"_s, bundles + u"qv/eng/9"_s);
+    bundle(u"qv/eng/10"_s,
+           R"({"publisher":"qv","languageCode":"eng","bookNumber":10,"version":"1"})", false);
+    QFile::link(bundles + u"qv/eng/8/book.json"_s, bundles + u"qv/eng/10/book.json"_s);
 
     EXPECT_EQ(adoptableBundlesIn(root),
               (QList<AdoptableBundle>{{u"abc-eng-7"_s, u"1.2"_s}, {u"qv-eng-8"_s, u"1"_s}}));
