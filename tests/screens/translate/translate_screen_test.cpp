@@ -31,6 +31,7 @@
 #include "views/reference_player/reference_audio_player.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -329,6 +330,15 @@ TEST_F(TranslateTab, TheRecorderOffersThePassagesTakesAndLocksThemWhileRecording
     ASSERT_NE(heard, nullptr);
     EXPECT_EQ(heard->childCount(), 0);
     EXPECT_TRUE(heard->state().invisible);
+    // The keyboard goes round the recorder past the player, and keeps its focus.
+    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+        for (int stop = 0; stop < 30; ++stop) {
+            app->press(modifiers ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+            const QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << "after " << stop << " stops";
+            EXPECT_FALSE(lock.isAncestorOf(focus)) << focus->metaObject()->className();
+        }
+    }
 
     app.audio.microphone()->speak(test::tone(300, 1s));
     app->click(app.l10n().pauseTooltip());
