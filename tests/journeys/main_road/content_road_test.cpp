@@ -28,10 +28,14 @@ const ContentSite& site() {
 /// studies a passage, records it with the Bible beside the recorder, and talks the take over.
 class ContentRoad : public Road {
 protected:
-    ContentRoad() : Road({.catalogHost = site().host(), .trustsTestServers = true}) {}
+    ContentRoad() : Road(withCatalogue()) {}
+    ~ContentRoad() override { QCoreApplication::setApplicationVersion({}); }
 
-    void SetUp() override { QCoreApplication::setApplicationVersion(u"1.0.0"_s); }
-    void TearDown() override { QCoreApplication::setApplicationVersion({}); }
+    /// Which entries of the catalogue show depends on the running version.
+    static TestAppOptions withCatalogue() {
+        QCoreApplication::setApplicationVersion(u"1.0.0"_s);
+        return {.catalogHost = site().host(), .trustsTestServers = true};
+    }
 
     /// Puts the list's current row on `row`, by the keys a person would press.
     void moveTo(ListView& list, int row) {
