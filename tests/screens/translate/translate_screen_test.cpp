@@ -297,10 +297,15 @@ TEST_F(TranslateTab, TheRecorderTakesTheWholeTabAndGivesItBack) {
     EXPECT_NE(player->state(), PlayerState::playing);
     EXPECT_FALSE(app->shows(u"Info"_s) || app->shows(u"Recording 1"_s));
 
+    // The keyboard, in the recorder, comes back to the record button.
+    app->press(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
     app->goBack();
     EXPECT_TRUE(app->waitFor(u"Recording 1"_s));
     EXPECT_TRUE(app->shows(u"Info"_s));
     EXPECT_FALSE(app.state().settings().isRecording());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->toolTip(), app.l10n().newRecording());
 }
 
 TEST_F(TranslateTab, TheRecorderOffersThePassagesTakesAndLocksThemWhileRecording) {
