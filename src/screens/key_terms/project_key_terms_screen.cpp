@@ -20,6 +20,7 @@
 #include "views/kit/controls/state_view.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/snack_bar.h"
 
 namespace orvel {
 
@@ -46,6 +47,7 @@ ProjectKeyTermsScreen::ProjectKeyTermsScreen(const KeyTermsContext& app)
     body().add(_listHeader);
     body().add(expanded(_content));
     _add = new FloatingActionButton(this, {.onTap = [this] { addTerm(); }});
+    app.ui.snackBars.keepAbove(_add);
     _filter->setObjectName(u"projectKeyTermsFilter"_s);
     _list->setBottomPadding(FloatingActionButton::clearance);
     connect(_list, &TermListView::termTapped, this, &ProjectKeyTermsScreen::editTerm);

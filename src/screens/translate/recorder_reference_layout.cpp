@@ -157,6 +157,23 @@ bool LockWhileRecording::holds(QObject* object) const {
     return false;
 }
 
+void LockWhileRecording::passFocusOn(QWidget& entered, Qt::FocusReason reason) {
+    // Tabbing steps over the locked player, so that the keyboard never loses the focus.
+    const bool forward = reason == Qt::TabFocusReason;
+    if (forward || reason == Qt::BacktabFocusReason) {
+        for (QWidget* next = forward ? entered.nextInFocusChain() : entered.previousInFocusChain();
+             next && next != &entered;
+             next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
+            if (!holds(next) && next->window() == entered.window() && next->isVisible() &&
+                next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(reason);
+                return;
+            }
+        }
+    }
+    entered.clearFocus();
+}
+
 bool LockWhileRecording::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -166,7 +183,8 @@ bool LockWhileRecording::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchBegin:
         if (holds(watched)) {
             if (event->type() == QEvent::FocusIn) {
-                static_cast<QWidget*>(watched)->clearFocus();
+                passFocusOn(*static_cast<QWidget*>(watched),
+                            static_cast<QFocusEvent*>(event)->reason());
             }
             return true;
         }

@@ -50,6 +50,7 @@ protected:
 
 private:
     [[nodiscard]] bool holds(QObject* object) const;
+    void passFocusOn(QWidget& entered, Qt::FocusReason reason);
 
     QPointer<QWidget> _child;
     FlexLayout* _layout;

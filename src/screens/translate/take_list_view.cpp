@@ -73,6 +73,12 @@ void TakeListView::setRecordEnabled(bool enabled) {
     _record->button().setEnabled(enabled);
 }
 
+void TakeListView::focusRecordButton() {
+    if (_record->isVisibleTo(this) && _record->button().isEnabled()) {
+        _record->button().setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void TakeListView::pausePlayback() {
     for (const QString& key : _rows->keys()) {
         static_cast<TakeRow*>(_rows->rowFor(key))->pausePlayback();

@@ -32,6 +32,8 @@ public:
     /// Covers the takes, and disables adding media.
     void setBusy(bool busy);
     void setRecordEnabled(bool enabled);
+    /// Gives the keyboard's focus to the record button, when it shows.
+    void focusRecordButton();
     void pausePlayback();
     void scrollToEnd();
 

@@ -28,6 +28,8 @@
 #include "views/reference_player/reference_audio_player.h"
 #include "views/speech/playback_notices.h"
 
+#include <QApplication>
+
 namespace orvel {
 
 namespace {
@@ -185,11 +187,17 @@ void TranslateScreen::showRecorder() {
 void TranslateScreen::removeRecorder() {
     _referencePlayer = nullptr;
     _panel = nullptr;
+    bool heldFocus = false;
     if (RecorderReferenceLayout* view = std::exchange(_recorderView, nullptr)) {
+        heldFocus = view->isAncestorOf(QApplication::focusWidget());
         view->hide();
         view->deleteLater();
     }
     refresh();
+    // The keyboard goes on from where the take began, not from the top of the window.
+    if (heldFocus) {
+        _list->focusRecordButton();
+    }
 }
 
 void TranslateScreen::showReferences() {

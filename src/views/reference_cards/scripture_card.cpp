@@ -124,6 +124,9 @@ ScriptureCard::ScriptureCard(const Ui& ui, const Clock& clock,
     _textScroll->content().add(_verseList);
     _textArea =
         new PassageTextArea(column({.padding = {16, 12, 16, 16}}, {_recordingOnly, _textScroll}));
+    // The expand button does the same for the keyboard; a second, nameless stop would only
+    // hold the focus before the header's own buttons.
+    headerArea->setFocusPolicy(Qt::NoFocus);
     auto& body = static_cast<FlexLayout&>(*layout()->itemAt(0)->layout());
     body.add(headerArea);
     body.add(_controls);

@@ -116,6 +116,9 @@ StepCard::StepCard(const Ui& ui, QWidget* readAloudPlayer)
                               }
                           }},
                      column({.padding = {12, 8}, .spacing = 4}, {_header, _progress}));
+    // The expand button does the same for the keyboard; a second, nameless stop would only
+    // hold the focus before the header's own buttons.
+    headerArea->setFocusPolicy(Qt::NoFocus);
     auto& body = static_cast<FlexLayout&>(*layout()->itemAt(0)->layout());
     body.add(headerArea);
     body.add(_controls);

@@ -1,103 +1,22 @@
-#include "models/projects/project_type.h"
-#include "models/projects/stage_labels.h"
+#include "journeys/main_road/road.h"
 #include "providers/comments/comment_store.h"
 #include "providers/takes/take_store.h"
 #include "scripture/book_names.h"
 #include "services/key_terms/active_glossary.h"
-#include "support/app/test_app.h"
-#include "support/audio/virtual_sound.h"
-#include "views/kit/controls/button.h"
-#include "views/kit/controls/text_field.h"
-#include "views/kit/lists/list_view.h"
-
-#include <QApplication>
-#include <gtest/gtest.h>
 
 namespace orvel::test {
 namespace {
 
-using namespace std::chrono_literals;
-
-struct Way {
-    const char* name;
-    QString language;
-    QSize window;
-    bool byKeyboard = false;
-};
-
-void PrintTo(const Way& way, std::ostream* stream) {
-    *stream << way.name;
-}
-
 /// A new user's first day, from the welcome to a take that the team has talked over.
-class MainRoad : public testing::TestWithParam<Way> {
+class MainRoad : public Road {
 protected:
-    MainRoad() { app->resize(GetParam().window.width(), GetParam().window.height()); }
-
-    [[nodiscard]] const AppLocalizations& l10n() const { return app.l10n(); }
-
-    void tabTo(const QWidget& target) {
-        constexpr int mostStops = 80;
-        for (int stop = 0; stop < mostStops; ++stop) {
-            const QWidget* focus = QApplication::focusWidget();
-            if (focus && (target.isAncestorOf(focus) || (qobject_cast<const Pressable*>(focus) &&
-                                                         focus->isAncestorOf(&target)))) {
-                return;
-            }
-            app->press(Qt::Key_Tab);
-        }
-        throw std::runtime_error("The keyboard cannot reach a " +
-                                 std::string(target.metaObject()->className()));
-    }
-
-    void use(const QString& name) {
-        SCOPED_TRACE(name.toStdString());
-        ASSERT_TRUE(waitUntil([&] {
-            const QWidget* control = app->tryFind(name);
-            const auto* button = dynamic_cast<const ButtonBase*>(control);
-            return control && control->isEnabled() && !(button && button->isBusy());
-        })) << app->visibleTexts().join(u'|').toStdString();
-        for (const IconButton* button : app->all<IconButton>()) {
-            EXPECT_FALSE(button->toolTip().isEmpty());
-        }
-        if (GetParam().byKeyboard) {
-            tabTo(app->find(name));
-            app->press(Qt::Key_Space);
-        } else {
-            app->click(name);
-        }
-    }
-
-    void write(const QString& text) {
-        auto& field = app->find<TextField>();
-        if (GetParam().byKeyboard) {
-            tabTo(field);
-        } else {
-            app->click(field);
-        }
-        app->type(text);
-    }
-
-    void speak(double hertz) {
-        await(playIntoMicrophone(
-            writeAudioFile(app.profile.outsidePath(u"voice.wav"_s), tone(hertz, 1500ms))));
-    }
-
-    void setUpProject() {
-        use(l10n().continueButton());
-        use(l10n().welcomeStartNewButton());
-        write(u"Amina"_s);
-        use(l10n().continueButton());
-        use(localizedLabel(ProjectType::ancient, l10n()));
-        write(u"Lakeside Bible"_s);
-        use(l10n().continueButton());
-    }
+    MainRoad() : Road({}) {}
 
     void chooseFirstChapter() {
         const QString genesis = localizedBookName(1, l10n().localeName());
         ASSERT_TRUE(app->waitFor(genesis));
         auto& list = app->find<ListView>();
-        if (GetParam().byKeyboard) {
+        if (byKeyboard()) {
             tabTo(list);
             for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Down, Qt::Key_Return}) {
                 app->press(key);
@@ -108,43 +27,17 @@ protected:
         }
     }
 
-    /// The first row of the list on top, which shows `text`.
-    void chooseRow(const QString& text) {
-        ASSERT_TRUE(app->waitFor(text));
-        if (GetParam().byKeyboard) {
-            tabTo(app->find<ListView>());
-            app->press(Qt::Key_Return);
-        } else {
-            app->click(text);
-        }
-    }
-
-    void recordVerse(const QString& button, const QString& verse, double hertz) {
-        use(button);
-        ASSERT_TRUE(app->waitFor(l10n().pauseTooltip()));
-        use(verse);
-        speak(hertz);
-        use(l10n().pauseTooltip());
-        ASSERT_TRUE(app->waitFor(l10n().playTooltip()));
-    }
-
     void recordThenEdit() {
         use(l10n().newRecording());
         ASSERT_TRUE(app->waitFor(u"1"_s));
-        recordVerse(l10n().newRecording(), u"1"_s, 440);
+        recordVerse(l10n().newRecording(), u"1"_s, [this] { speak(440); });
         use(l10n().sendTooltip());
         ASSERT_TRUE(app->waitFor(l10n().contributorYou()));
 
         use(l10n().moreActions());
         use(l10n().editAction());
-        recordVerse(l10n().continueRecording(), u"2"_s, 880);
+        recordVerse(l10n().continueRecording(), u"2"_s, [this] { speak(880); });
         use(l10n().sendTooltip());
-    }
-
-    void backTranslate() {
-        use(l10n().backTranslationLabel());
-        write(u"At first God made everything"_s);
-        use(l10n().saveButton());
     }
 
     void addKeyTerm() {
@@ -178,8 +71,6 @@ protected:
         return pitchOf(
             audiblePart(part(decodeAudioFile(path), milliseconds(fromMs), milliseconds(toMs))));
     }
-
-    TestApp app{{.install = Install::empty, .language = GetParam().language, .realSound = true}};
 };
 
 TEST_P(MainRoad, AFirstDaysWorkIsAllThereAfterARestart) {
@@ -189,7 +80,7 @@ TEST_P(MainRoad, AFirstDaysWorkIsAllThereAfterARestart) {
     ASSERT_TRUE(app->waitFor(l10n().noResourcesTitle()));
     use(l10n().navTranslate());
     ASSERT_NO_FATAL_FAILURE(recordThenEdit());
-    ASSERT_NO_FATAL_FAILURE(backTranslate());
+    ASSERT_NO_FATAL_FAILURE(backTranslate(u"At first God made everything"_s));
     ASSERT_NO_FATAL_FAILURE(addKeyTerm());
     ASSERT_NO_FATAL_FAILURE(talkItOver());
     app.requestClose();

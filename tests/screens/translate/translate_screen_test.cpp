@@ -31,6 +31,7 @@
 #include "views/reference_player/reference_audio_player.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -296,10 +297,15 @@ TEST_F(TranslateTab, TheRecorderTakesTheWholeTabAndGivesItBack) {
     EXPECT_NE(player->state(), PlayerState::playing);
     EXPECT_FALSE(app->shows(u"Info"_s) || app->shows(u"Recording 1"_s));
 
+    // The keyboard, in the recorder, comes back to the record button.
+    app->press(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
     app->goBack();
     EXPECT_TRUE(app->waitFor(u"Recording 1"_s));
     EXPECT_TRUE(app->shows(u"Info"_s));
     EXPECT_FALSE(app.state().settings().isRecording());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->toolTip(), app.l10n().newRecording());
 }
 
 TEST_F(TranslateTab, TheRecorderOffersThePassagesTakesAndLocksThemWhileRecording) {
@@ -329,6 +335,15 @@ TEST_F(TranslateTab, TheRecorderOffersThePassagesTakesAndLocksThemWhileRecording
     ASSERT_NE(heard, nullptr);
     EXPECT_EQ(heard->childCount(), 0);
     EXPECT_TRUE(heard->state().invisible);
+    // The keyboard goes round the recorder past the player, and keeps its focus.
+    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+        for (int stop = 0; stop < 30; ++stop) {
+            app->press(modifiers ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+            const QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << "after " << stop << " stops";
+            EXPECT_FALSE(lock.isAncestorOf(focus)) << focus->metaObject()->className();
+        }
+    }
 
     app.audio.microphone()->speak(test::tone(300, 1s));
     app->click(app.l10n().pauseTooltip());

@@ -55,16 +55,19 @@ QByteArray madeUpCatalogue(const CatalogueShape& shape, const QString& baseUrl) 
     return QByteArray::fromStdString(Json{{"bundles", bundles}}.dump());
 }
 
-ContentCatalogueServer::ContentCatalogueServer(quint16 port)
-    : _server(std::make_unique<ScriptedHttpsServer>(
-          [this](const ReceivedRequest& request) { return answer(request); }, port)) {
+QByteArray servedFixtureCatalogue(const QString& baseUrl) {
     Json catalogue = parseJson(
         QByteArrayView(readFile(fixtureContentFolder() + QStringLiteral("/catalog.json"))));
     for (Json& entry : catalogue["bundles"]) {
         entry["projectTypes"] = {"tradition", "health", "literacy", "media", "ancient"};
     }
-    _fixtureCatalogue =
-        QByteArray::fromStdString(catalogue.dump()).replace(fixtureBaseUrl, baseUrl().toUtf8());
+    return QByteArray::fromStdString(catalogue.dump()).replace(fixtureBaseUrl, baseUrl.toUtf8());
+}
+
+ContentCatalogueServer::ContentCatalogueServer(quint16 port)
+    : _server(std::make_unique<ScriptedHttpsServer>(
+          [this](const ReceivedRequest& request) { return answer(request); }, port)) {
+    _fixtureCatalogue = servedFixtureCatalogue(baseUrl());
     _catalogue = _fixtureCatalogue;
 }
 

@@ -22,6 +22,10 @@ struct CatalogueShape {
 /// every project type; a few Bible books have recorded audio.
 [[nodiscard]] QByteArray madeUpCatalogue(const CatalogueShape& shape, const QString& baseUrl);
 
+/// The fixture set's "catalog.json" with its addresses under `baseUrl` and every entry offered to
+/// every project type.
+[[nodiscard]] QByteArray servedFixtureCatalogue(const QString& baseUrl);
+
 /// The content catalogue on 127.0.0.1: the fixture set's "catalog.json", bundles and packs, with
 /// their addresses pointing here and every entry offered to every project type. A test may
 /// replace the catalogue, hold bundles back, or spoil one.

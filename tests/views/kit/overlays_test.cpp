@@ -1,4 +1,5 @@
 #include "support/ui/test_window.h"
+#include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/kit/controls/text_field.h"
@@ -213,6 +214,29 @@ TEST(SnackBar, QueuesAboveSheetsAndReportsHowEachEnded) {
     EXPECT_EQ(ends, (QList{SnackBarEnd::Action, SnackBarEnd::TimedOut, SnackBarEnd::Dismissed,
                            SnackBarEnd::Dismissed}));
     EXPECT_EQ(w.snackBarText(), QString());
+}
+
+TEST(SnackBar, RisesAboveAFloorThatComesBack) {
+    test::TestWindow w;
+    auto& content = w.show(new QWidget);
+    auto* floor = new QWidget(&content);
+    floor->setGeometry(0, content.height() - 80, content.width(), 80);
+    SnackBarHost& bars = w.ui().snackBars;
+    bars.keepAbove(floor);
+    floor->hide();
+    bars.show({.text = u"Saved"_s, .duration = SnackBar::untilDismissed});
+    ASSERT_TRUE(w.waitFor(u"Saved"_s));
+    const auto bottomOfBar = [&] {
+        QWidget& view = *bars.view();
+        return view.mapTo(view.window(), QPoint(0, view.height())).y();
+    };
+    const auto topOfFloor = [&] { return floor->mapTo(floor->window(), QPoint()).y(); };
+    EXPECT_GT(bottomOfBar(), topOfFloor()) << "the floor is hidden, so the bar sits lower";
+
+    floor->show();
+    EXPECT_TRUE(test::waitUntil([&] { return bottomOfBar() <= topOfFloor(); }));
+    floor->move(0, floor->y() - 100);
+    EXPECT_TRUE(test::waitUntil([&] { return bottomOfBar() <= topOfFloor(); }));
 }
 
 TEST(PagedSheetState, StaysOnAPageThatCouldNotBeLeft) {

@@ -167,6 +167,34 @@ TEST_F(Cards, AStepReadAloudOffersItsSpeakerOnlyWhereNothingElseReadsIt) {
     EXPECT_FALSE(showsButton(card, w.l10n().ttsListen()));
 }
 
+TEST_F(Cards, EveryKeyboardStopOfACardSaysWhatItDoes) {
+    const auto expectNamedStops = [&](const QWidget& card) {
+        w.settle();
+        int stops = 0;
+        for (const QWidget* child : card.findChildren<QWidget*>()) {
+            if (child->isVisibleTo(&card) && (child->focusPolicy() & Qt::TabFocus)) {
+                ++stops;
+                EXPECT_FALSE(child->accessibleName().isEmpty())
+                    << card.metaObject()->className() << ": a " << child->metaObject()->className();
+            }
+        }
+        EXPECT_TRUE(showsButton(card, w.l10n().expandText())) << "the keyboard opens it";
+        EXPECT_GE(stops, 2);
+    };
+    auto& scripture = w.show(new ScriptureCard(w.ui(), clock, {}));
+    scripture.setContent({.passage = {.reference = u"Mark 1:1"_s, .text = u"1 The start."_s}});
+    scripture.setActions({.onPlayPause = [] {}, .onToggleExpanded = [] {}});
+    scripture.setState({.duration = 5s});
+    expectNamedStops(scripture);
+
+    auto& step = w.show(new StepCard(w.ui()));
+    step.setContent(
+        {.step = {.title = u"Listen"_s, .html = u"<p>Hear it.</p>"_s}, .hasAudio = true});
+    step.setActions({.onPlayPause = [] {}, .onToggleExpanded = [] {}});
+    step.setState({.duration = 5s});
+    expectNamedStops(step);
+}
+
 TEST_F(Cards, APassageWithoutTextSaysSoAndOneMarkerHasNoVerseButtons) {
     auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
     card.setContent({.passage = {.translation = u"bsb"_s,

@@ -36,6 +36,7 @@ const QString seenKey = u"seen_catalog_entries"_s;
 const QString dismissedUpdateKey = u"dismissed_app_update_version"_s;
 
 const QString cacheName = u"catalog_cache.enc"_s;
+// Where earlier versions staged their copy before renaming it into place.
 const QString stagedCacheName = u"catalog_cache.enc.tmp"_s;
 const QString legacyCacheName = u"catalog_cache.json"_s;
 const QString snapshotName = u"assets/catalog.json"_s;
@@ -99,10 +100,10 @@ void moveOnto(const QString& from, const QString& to) {
     }
 }
 
+// Several catalogues of one install may save at once, so each writes a replacement of its own:
+// through one shared staging name, the second would find it gone and drop the first's copy.
 void writeCacheBytes(const QString& root, const QByteArray& bytes) {
-    const QString staged = QDir(root).filePath(stagedCacheName);
-    writeFileDurably(staged, bytes);
-    moveOnto(staged, QDir(root).filePath(cacheName));
+    writeFileDurably(QDir(root).filePath(cacheName), bytes);
 }
 
 bool isNetworkFailure(HttpFailure failure) {

@@ -8,6 +8,7 @@
 #include "views/kit/ui.h"
 
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 
 namespace orvel {
@@ -116,6 +117,27 @@ QWidget* SnackBarHost::buildView(const Entry& entry) {
     // A bar that offers nothing to tap must not get in the way of what lies under it.
     view->setAttribute(Qt::WA_TransparentForMouseEvents, view->findChild<Pressable*>() == nullptr);
     return view;
+}
+
+void SnackBarHost::keepAbove(QWidget* bar) {
+    _floors.removeIf([](const QPointer<QWidget>& floor) { return floor.isNull(); });
+    _floors.append(bar);
+    bar->installEventFilter(this);
+}
+
+bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
+    // A bar that showed while a page hid the floor must rise when the floor comes back.
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        place();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SnackBarHost::place() {

@@ -56,8 +56,11 @@ public:
     [[nodiscard]] QWidget* view() const { return _view; }
 
     /// Bars stay above `bar`, such as the navigation bar, whenever it is visible.
-    void keepAbove(QWidget* bar) { _floors.append(bar); }
+    void keepAbove(QWidget* bar);
     void place();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Entry {

@@ -11,6 +11,7 @@
 #include "support/network/test_authority.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/files.h"
 #include "utils/hash.h"
 #include "utils/literals.h"
@@ -195,6 +196,29 @@ TEST_F(CatalogServiceTest, PutsItsCopiesRight) {
                      encryptSensitiveAsset(QString::fromUtf8(first)));
     EXPECT_EQ(visibleId(), "first");
     EXPECT_FALSE(QFile::exists(root(u"catalog_cache.json"_s)));
+}
+
+TEST_F(CatalogServiceTest, CataloguesRefreshingAtOnceLeaveOneWholeCopy) {
+    // The pages and the badge of one install each have a catalogue, and they refresh together.
+    std::vector<std::unique_ptr<CatalogService>> catalogs;
+    for (int count = 0; count < 4; ++count) {
+        catalogs.push_back(makeCatalog());
+        test::await(catalogs.back()->initialize());
+    }
+    for (int round = 0; round < 5; ++round) {
+        int refreshed = 0;
+        for (const auto& catalog : catalogs) {
+            launch([](CatalogService* refreshing, int* count) -> QCoro::Task<> {
+                co_await refreshing->refresh();
+                ++*count;
+            }(catalog.get(), &refreshed));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return refreshed == int(catalogs.size()); }));
+        ASSERT_TRUE(QFile::exists(root(u"catalog_cache.enc"_s))) << "round " << round;
+    }
+    const auto offline = makeCatalog(u""_s);
+    test::await(offline->initialize());
+    EXPECT_EQ(offline->visibleEntries().size(), 1);
 }
 
 TEST_F(CatalogServiceTest, InstancesSharingACopyMemoStillSeeACopyThatChanged) {
