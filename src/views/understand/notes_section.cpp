@@ -4,6 +4,7 @@
 #include "models/content_text/notes_text_cache.h"
 #include "models/notes/otn_records.h"
 #include "models/notes/translation_note_records.h"
+#include "models/spoken_text/sentences.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
@@ -16,7 +17,6 @@
 #include "views/kit/layout/elevated_card.h"
 #include "views/kit/layout/fitting_scroll_column.h"
 #include "views/kit/lists/keyed_column.h"
-#include "views/reference_player/reference_audio_player.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
 

@@ -2,6 +2,7 @@
 
 #include "l10n/display_text.h"
 #include "models/content_text/html_text.h"
+#include "models/spoken_text/sentences.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
@@ -16,7 +17,6 @@
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/reference_cards/step_card.h"
-#include "views/reference_player/reference_audio_player.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
 
