@@ -3,7 +3,6 @@
 #include "models/references/audio_source_preference.h"
 #include "models/references/passage_timeline.h"
 #include "models/references/playback_speed.h"
-#include "models/spoken_text/sentences.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/scope_key.h"
@@ -38,8 +37,6 @@ using std::chrono::milliseconds;
 
 /// Positions this close below the shown one, while not playing, are the engine settling.
 constexpr qint64 settlingSlackMs = 1;
-/// A block's text is looked for by this many of its first characters when it is not found whole.
-constexpr qsizetype blockProbeLength = 96;
 
 bool isLoaded(PlayerState state) {
     return state == PlayerState::playing || state == PlayerState::paused;
@@ -64,32 +61,6 @@ QString UnderstandPlaybackController::playbackOwnerIdForHostTab(int hostTab) {
 
 QString UnderstandPlaybackController::scriptureKey(const ScripturePassage& passage) {
     return u"scripture:"_s + passage.translation + u':' + passage.reference;
-}
-
-QString UnderstandPlaybackController::scopedPlaybackKey(const QString& scope, const QString& key) {
-    return scope + u"::"_s + key;
-}
-
-int UnderstandPlaybackController::sentenceIndexForBlockText(const QString& text,
-                                                            const QString& blockText) {
-    const QString trimmed = blockText.trimmed();
-    if (trimmed.isEmpty()) {
-        return 0;
-    }
-    qsizetype at = text.indexOf(trimmed);
-    if (at < 0 && trimmed.size() > blockProbeLength) {
-        at = text.indexOf(trimmed.left(blockProbeLength));
-    }
-    if (at < 0) {
-        return 0;
-    }
-    const QList<SentenceRange> ranges = computeSentences(text);
-    for (qsizetype index = 0; index < ranges.size(); ++index) {
-        if (ranges[index].start <= at && at < ranges[index].end) {
-            return int(index);
-        }
-    }
-    return 0;
 }
 
 bool UnderstandPlaybackController::isPlayableContentAudio(
@@ -122,11 +93,17 @@ UnderstandPlaybackController::UnderstandPlaybackController(UnderstandPlaybackSer
             [this] { handlePlaybackCoordinatorChanged(); });
     connect(&_services.tts, &TtsService::changed, this, [this] { handleTtsStateChanged(); });
     connect(&_services.tts, &TtsService::voicesChanged, this, [this] { onVoicesVersionChanged(); });
-    connect(&_services.cache, &ContentCacheProvider::changed, this, [this] {
-        for (const QString& key : _stepDownloads.keys()) {
-            emit stepDownloadChanged(key);
-        }
-    });
+    connect(&_reading, &CardTextReading::changed, this, &UnderstandPlaybackController::changed);
+    connect(&_reading, &CardTextReading::spokenSentenceChanged, this,
+            &UnderstandPlaybackController::spokenSentenceChanged);
+    connect(&_reading, &CardTextReading::voiceMissing, this,
+            &UnderstandPlaybackController::voiceMissing);
+    connect(&_stepDownloads, &StepAudioDownloads::downloadChanged, this,
+            &UnderstandPlaybackController::stepDownloadChanged);
+    connect(&_stepDownloads, &StepAudioDownloads::downloadEnded, this,
+            &UnderstandPlaybackController::changed);
+    connect(&_stepDownloads, &StepAudioDownloads::downloadFailed, this,
+            &UnderstandPlaybackController::stepDownloadFailed);
 }
 
 UnderstandPlaybackController::~UnderstandPlaybackController() {
@@ -244,13 +221,13 @@ QString UnderstandPlaybackController::playbackScopeKey() const {
 PreservedPlaybackState
 UnderstandPlaybackController::savedPlaybackStateFor(const QString& key,
                                                     const std::optional<QString>& scope) const {
-    return _savedPlaybackStates.value(scopedPlaybackKey(scope.value_or(playbackScopeKey()), key));
+    return _savedPlaybackStates.value(scope.value_or(playbackScopeKey()), key);
 }
 
 void UnderstandPlaybackController::setSavedPlaybackState(const QString& key,
                                                          const PreservedPlaybackState& state,
                                                          const std::optional<QString>& scope) {
-    _savedPlaybackStates.insert(scopedPlaybackKey(scope.value_or(playbackScopeKey()), key), state);
+    _savedPlaybackStates.insert(scope.value_or(playbackScopeKey()), key, state);
     emit savedStateChanged(key);
 }
 
@@ -283,10 +260,7 @@ void UnderstandPlaybackController::saveCurrentPlaybackState(SavePlaybackOptions 
 }
 
 void UnderstandPlaybackController::clearSavedPlaybackStatesForScope(const QString& scope) {
-    const QString prefix = scope + u"::"_s;
-    for (auto it = _savedPlaybackStates.begin(); it != _savedPlaybackStates.end();) {
-        it = it.key().startsWith(prefix) ? _savedPlaybackStates.erase(it) : std::next(it);
-    }
+    _savedPlaybackStates.removeScope(scope);
     emit changed();
 }
 
@@ -333,7 +307,7 @@ QCoro::Task<> UnderstandPlaybackController::pauseForInterruption(bool releaseFoc
         _streamWatchdog.clear();
         co_await guarded(this, audioPlayer().pause());
     }
-    if (!activeScriptureUsesTts() && !_inlineTtsKey.isEmpty()) {
+    if (!activeScriptureUsesTts() && !_reading.key().isEmpty()) {
         co_await pauseInlineTtsForSwitch();
     }
     if (releaseFocus) {
@@ -354,7 +328,7 @@ void UnderstandPlaybackController::stopForViewChange(const QString& previousScop
     const bool loaded = isLoaded(_playerState);
     // The speech service is shared: what another view is reading goes on.
     const bool speaksForTab =
-        activeScriptureUsesTts() || hasActiveInlineTts() || _inlineTtsStarts > 0;
+        activeScriptureUsesTts() || hasActiveInlineTts() || _reading.isStarting();
     if ((!_activeKey.isEmpty() || _isScriptureActive) && loaded) {
         saveCurrentPlaybackState({.pauseIfActive = true, .scope = previousScope});
     }
@@ -1400,7 +1374,7 @@ void UnderstandPlaybackController::handleTtsStateChanged() {
     if (_expectTtsStop && !_services.tts.isActive()) {
         _expectTtsStop = false;
     }
-    handleInlineTtsState();
+    _reading.handleSpeechState();
 }
 
 void UnderstandPlaybackController::handleScriptureTtsState() {
@@ -1682,293 +1656,95 @@ void UnderstandPlaybackController::clearStepRangeSelection(const QString& key) {
 
 bool UnderstandPlaybackController::canDownloadStepAudio(const QString& key,
                                                         const QString& audioUrl) const {
-    const auto remote = normalizedRemoteHttpUrl(audioUrl);
-    return remote && !_services.sources.isCached(*remote) && _services.connectivity.isOnline() &&
-           !isDownloadingStepAudio(key);
+    return _stepDownloads.canDownload(key, audioUrl);
 }
 
 bool UnderstandPlaybackController::isDownloadingStepAudio(const QString& key) const {
-    return _stepDownloads.contains(key) || _services.cache.isDownloading(key);
+    return _stepDownloads.isDownloading(key);
 }
 
 std::optional<double>
 UnderstandPlaybackController::stepAudioDownloadProgress(const QString& key) const {
-    return _services.cache.downloadProgress(key);
+    return _stepDownloads.progress(key);
 }
 
 QCoro::Task<> UnderstandPlaybackController::downloadStepAudio(QString key, QString audioUrl) {
-    const auto remote = normalizedRemoteHttpUrl(audioUrl);
-    if (!remote || _stepDownloads.contains(key)) {
-        co_return;
-    }
-    _cancelledDownloads.remove(key);
-    _stepDownloads.insert(key, *remote);
-    emit stepDownloadChanged(key);
-    const BatchDownloadResult result =
-        co_await guarded(this, _services.cache.downloadWithProgress(key, {*remote}));
-    _stepDownloads.remove(key);
-    const bool cancelled = _cancelledDownloads.contains(key);
-    _cancelledDownloads.remove(key);
-    emit stepDownloadChanged(key);
-    emit changed();
-    if (!cancelled && result.failed > 0) {
-        emit stepDownloadFailed(result.failed, result.total);
-    }
+    co_await _stepDownloads.download(std::move(key), std::move(audioUrl));
 }
 
 void UnderstandPlaybackController::cancelStepAudioDownload(const QString& key) {
-    if (isDownloadingStepAudio(key)) {
-        _cancelledDownloads.insert(key);
-        // A batch stops only between its files; the one file of a step must stop now.
-        _services.cache.cancelDownload(key);
-        if (const QString url = _stepDownloads.value(key); !url.isEmpty()) {
-            _services.cache.service().cancelTransfer(url);
-        }
-    }
+    _stepDownloads.cancel(key);
 }
 
 // Card texts read aloud in place
 
-void UnderstandPlaybackController::rememberInlineTts(const QString& key, const QString& text) {
-    _inlineTtsKey = key;
-    _inlineTtsText = text;
-    noteSpokenSentence();
-}
-
 void UnderstandPlaybackController::clearInlineTts() {
-    const QString key = std::exchange(_inlineTtsKey, QString());
-    _inlineTtsText.clear();
-    if (_spokenSentence != -1) {
-        _spokenSentence = -1;
-        emit spokenSentenceChanged(key, -1);
-    }
-}
-
-void UnderstandPlaybackController::noteSpokenSentence() {
-    const int sentence = !_inlineTtsKey.isEmpty() && _services.tts.isActive() &&
-                                 _services.tts.currentText() == _inlineTtsText
-                             ? _services.tts.currentSentenceIndex()
-                             : -1;
-    if (sentence != _spokenSentence) {
-        _spokenSentence = sentence;
-        emit spokenSentenceChanged(_inlineTtsKey, sentence);
-    }
+    _reading.clear();
 }
 
 int UnderstandPlaybackController::currentInlineSentenceIndex() const {
-    return std::max(_services.tts.currentSentenceIndex(), 0);
-}
-
-void UnderstandPlaybackController::persistInlineTtsState(const QString& key, PlayerState state,
-                                                         const QString& text) {
-    PreservedPlaybackState saved = savedPlaybackStateFor(key);
-    if (state == PlayerState::stopped) {
-        saved.ttsSentenceIndex = -1;
-        saved.ttsResumeOffset = 0;
-    } else if (_services.tts.currentText() == text) {
-        saved.ttsSentenceIndex = currentInlineSentenceIndex();
-        saved.ttsResumeOffset = _services.tts.progressOffset();
-    }
-    saved.playerState = state;
-    setSavedPlaybackState(key, saved);
-}
-
-void UnderstandPlaybackController::persistActiveInlineTtsState(PlayerState state) {
-    if (!_inlineTtsKey.isEmpty() && !_inlineTtsText.isEmpty()) {
-        persistInlineTtsState(_inlineTtsKey, state, _inlineTtsText);
-    }
+    return _reading.currentSentenceIndex();
 }
 
 bool UnderstandPlaybackController::isLiveInlineTts(const QString& key, const QString& text) const {
-    return !key.isEmpty() && key == _inlineTtsKey && text == _inlineTtsText &&
-           _services.tts.currentText() == text && _services.tts.isActive();
+    return _reading.isLive(key, text);
 }
 
 InlineReadingState UnderstandPlaybackController::inlineTtsViewState(const QString& key,
                                                                     const QString& text) const {
-    if (isLiveInlineTts(key, text)) {
-        return {true, _services.tts.isPaused(), _services.tts.isPlaying()};
-    }
-    const bool resumable = savedPlaybackStateFor(key).isResumableReading();
-    return {resumable, resumable, false};
+    return _reading.viewState(key, text);
 }
 
 bool UnderstandPlaybackController::hasActiveInlineTts() const {
-    return !_inlineTtsKey.isEmpty() && !_inlineTtsText.isEmpty() &&
-           _services.tts.currentText() == _inlineTtsText && _services.tts.isActive();
+    return _reading.isActive();
 }
 
 bool UnderstandPlaybackController::hasSpeakingInlineTts() const {
-    return hasActiveInlineTts() && _services.tts.isPlaying();
+    return _reading.isSpeaking();
 }
 
-QCoro::Task<bool>
-UnderstandPlaybackController::startInlineTts(QString text, TtsSpeakOptions options, bool resume) {
-    // While the service takes the text on it may report it paused or stopped; that is no news
-    // of the reading.
-    ++_inlineTtsStarts;
-    bool accepted = true;
-    try {
-        if (resume) {
-            co_await guarded(this, _services.tts.resumeTracked(text, options));
-        } else {
-            accepted = co_await guarded(this, _services.tts.speak(text, options));
-        }
-    } catch (const Cancelled&) {
-        throw;
-    } catch (...) {
-        --_inlineTtsStarts;
-        throw;
-    }
-    --_inlineTtsStarts;
-    handleTtsStateChanged();
-    co_return accepted;
+QCoro::Task<> UnderstandPlaybackController::toggleInlineTts(InlineText text) {
+    co_await _reading.toggle(std::move(text));
 }
 
-QCoro::Task<> UnderstandPlaybackController::toggleInlineTts(InlineText request) {
-    const QString& text = request.text;
-    if (text.isEmpty()) {
-        co_return;
-    }
-    TtsService& tts = _services.tts;
-    const PreservedPlaybackState saved = savedPlaybackStateFor(request.key);
-    const bool resumable = saved.isResumableReading();
-    const TtsSpeakOptions resumeAt{.fromSentence = saved.ttsSentenceIndex,
-                                   .fromOffset = saved.ttsResumeOffset,
-                                   .normalizeReferences = request.normalizeReferences};
-
-    if (tts.currentText() == text && tts.isPlaying()) {
-        const int sentence = currentInlineSentenceIndex();
-        const int offset = tts.progressOffset();
-        co_await guarded(this, tts.pause());
-        rememberInlineTts(request.key, text);
-        PreservedPlaybackState paused = savedPlaybackStateFor(request.key);
-        paused.playerState = PlayerState::paused;
-        paused.ttsSentenceIndex = sentence;
-        paused.ttsResumeOffset = offset;
-        setSavedPlaybackState(request.key, paused);
-        emit changed();
-        co_return;
-    }
-    if (tts.currentText() == text && tts.isPaused()) {
-        const bool canResume = tts.canResumePausedUtterance(text);
-        if (!canResume && !tts.hasVoiceForLocale(request.locale)) {
-            co_return;
-        }
-        co_await pauseAudioForTts();
-        rememberInlineTts(request.key, text);
-        if (!canResume) {
-            co_await guarded(this, tts.setLocale(request.locale));
-        }
-        claimPlaybackFocus();
-        co_await startInlineTts(text, resumeAt, true);
-        co_return;
-    }
-    if (!tts.canSpeak(request.locale)) {
-        emit voiceMissing();
-        co_return;
-    }
-    if ((_inlineTtsKey != request.key || _inlineTtsText != text) && tts.isActive()) {
-        persistActiveInlineTtsState(PlayerState::paused);
-    }
-    if (_isScriptureActive) {
-        co_await pauseCurrentPlaybackForSwitch();
-    }
-    co_await pauseAudioForTts();
-    rememberInlineTts(request.key, text);
-    co_await guarded(this, tts.setLocale(request.locale));
-    claimPlaybackFocus();
-    if (resumable) {
-        co_await startInlineTts(text, resumeAt, true);
-        co_return;
-    }
-    if (!co_await startInlineTts(text, {.normalizeReferences = request.normalizeReferences},
-                                 false)) {
-        persistInlineTtsState(request.key, PlayerState::stopped, text);
-        clearInlineTts();
-        releasePlaybackFocusIfOwned();
-        emit changed();
-    }
-}
-
-QCoro::Task<> UnderstandPlaybackController::speakInlineTtsFromSentence(InlineText request,
+QCoro::Task<> UnderstandPlaybackController::speakInlineTtsFromSentence(InlineText text,
                                                                        int sentenceIndex) {
-    const QString& text = request.text;
-    if (text.isEmpty()) {
-        co_return;
-    }
-    TtsService& tts = _services.tts;
-    if ((_inlineTtsKey != request.key || _inlineTtsText != text) && tts.isActive()) {
-        persistActiveInlineTtsState(PlayerState::paused);
-    }
-    if (_isScriptureActive) {
-        co_await pauseCurrentPlaybackForSwitch();
-    }
-    if (!tts.canSpeak(request.locale)) {
-        co_return;
-    }
-    co_await pauseAudioForTts();
-    rememberInlineTts(request.key, text);
-    co_await guarded(this, tts.setLocale(request.locale));
-    claimPlaybackFocus();
-    if (!co_await startInlineTts(
-            text,
-            {.fromSentence = sentenceIndex, .normalizeReferences = request.normalizeReferences},
-            false)) {
-        persistInlineTtsState(request.key, PlayerState::stopped, text);
-        clearInlineTts();
-        releasePlaybackFocusIfOwned();
-        emit changed();
-    }
+    co_await _reading.speakFromSentence(std::move(text), sentenceIndex);
 }
 
 QCoro::Task<> UnderstandPlaybackController::pauseInlineTtsForSwitch(bool stopEngine) {
-    if (_inlineTtsKey.isEmpty() || _inlineTtsText.isEmpty()) {
-        co_return;
-    }
-    persistInlineTtsState(_inlineTtsKey, PlayerState::paused, _inlineTtsText);
-    TtsService& tts = _services.tts;
-    if (tts.currentText() == _inlineTtsText && tts.isActive()) {
-        if (stopEngine) {
-            clearInlineTts();
-            co_await guarded(this, tts.stop());
-        } else if (tts.isPlaying()) {
-            co_await guarded(this, tts.pause());
-        }
-        emit changed();
-        co_return;
-    }
-    emit changed();
+    co_await _reading.pauseForSwitch(stopEngine);
 }
 
-void UnderstandPlaybackController::handleInlineTtsState() {
-    noteSpokenSentence();
-    TtsService& tts = _services.tts;
-    const bool live = !_inlineTtsKey.isEmpty() && !_inlineTtsText.isEmpty() &&
-                      tts.currentText() == _inlineTtsText;
-    if (!live || (_inlineTtsStarts > 0 && !tts.isPlaying())) {
-        return;
+PreservedPlaybackState UnderstandPlaybackController::savedStateForCard(const QString& key) const {
+    return savedPlaybackStateFor(key);
+}
+
+void UnderstandPlaybackController::saveStateForCard(const QString& key,
+                                                    const PreservedPlaybackState& state) {
+    setSavedPlaybackState(key, state);
+}
+
+QCoro::Task<> UnderstandPlaybackController::parkScriptureForReading() {
+    if (_isScriptureActive) {
+        co_await pauseCurrentPlaybackForSwitch();
     }
-    const QString key = _inlineTtsKey;
-    if (tts.isPlaying()) {
-        if (savedPlaybackStateFor(key).playerState != PlayerState::playing) {
-            persistInlineTtsState(key, PlayerState::playing, _inlineTtsText);
-            emit changed();
-        }
-        return;
-    }
-    if (tts.isPaused()) {
-        persistInlineTtsState(key, PlayerState::paused, _inlineTtsText);
-        releasePlaybackFocusIfOwned();
-        emit changed();
-        return;
-    }
-    if (!savedPlaybackStateFor(key).isResumableReading()) {
-        persistInlineTtsState(key, PlayerState::stopped, _inlineTtsText);
-        clearInlineTts();
-    }
+}
+
+QCoro::Task<> UnderstandPlaybackController::pauseAudioForReading() {
+    co_await pauseAudioForTts();
+}
+
+void UnderstandPlaybackController::claimFocusForReading() {
+    claimPlaybackFocus();
+}
+
+void UnderstandPlaybackController::releaseFocusOfReading() {
     releasePlaybackFocusIfOwned();
-    emit changed();
+}
+
+void UnderstandPlaybackController::speechStateChanged() {
+    handleTtsStateChanged();
 }
 
 QCoro::Task<> UnderstandPlaybackController::cycleTtsSpeed() {

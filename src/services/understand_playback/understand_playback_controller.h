@@ -10,11 +10,12 @@
 #include "services/reference_player/scripture_tts_ticker.h"
 #include "services/reference_player/stream_start_watchdog.h"
 #include "services/speech/tts_service.h"
+#include "services/understand_playback/card_text_reading.h"
+#include "services/understand_playback/scoped_playback_states.h"
+#include "services/understand_playback/step_audio_downloads.h"
 #include "utils/task.h"
 
-#include <QHash>
 #include <QObject>
-#include <QSet>
 
 #include <chrono>
 #include <functional>
@@ -74,26 +75,6 @@ struct StepAudio {
     QString speechText;
 };
 
-/// A card text to be read aloud in place: a step without audio, notes, an explanation.
-struct InlineText {
-    /// The card's key (a step's source id, a notes or explanation reference key).
-    QString key;
-    /// Exactly the plain text given to the speech service.
-    QString text;
-    QString locale;
-    /// "3:16" is read as a reference; every card but the explanation asks for it.
-    bool normalizeReferences = true;
-};
-
-/// How a card shows the reading of its own text.
-struct InlineReadingState {
-    bool active = false;
-    bool paused = false;
-    bool playing = false;
-
-    bool operator==(const InlineReadingState&) const = default;
-};
-
 /// The verses or stretch of time picked on one scripture card; at most one card holds one.
 struct ScriptureSelection {
     /// The scripture key of the card that holds it.
@@ -139,7 +120,7 @@ struct SavePlaybackOptions {
 /// card shows says so with `changed`; the playhead alone moves with `positionChanged`, which
 /// concerns only the active card. Destroying the controller is the tab going away: it silences
 /// everything it started and gives up playback.
-class UnderstandPlaybackController final : public QObject {
+class UnderstandPlaybackController final : public QObject, private CardTextReadingHost {
     Q_OBJECT
 
 public:
@@ -147,11 +128,6 @@ public:
     [[nodiscard]] static QString playbackOwnerIdForHostTab(int hostTab);
     /// "scripture:", the translation code as stored, ":" and the reference.
     [[nodiscard]] static QString scriptureKey(const ScripturePassage& passage);
-    /// The scope, "::" and the card key.
-    [[nodiscard]] static QString scopedPlaybackKey(const QString& scope, const QString& key);
-    /// The sentence of `text` in which the tapped block's text begins; 0 when it is not found.
-    [[nodiscard]] static int sentenceIndexForBlockText(const QString& text,
-                                                       const QString& blockText);
     /// Whether content audio may be played: a web address, or a file under the resource root.
     [[nodiscard]] static bool isPlayableContentAudio(const QString& address,
                                                      const std::optional<QString>& resourceRoot);
@@ -330,7 +306,7 @@ public:
     /// A card text is being read and playing.
     [[nodiscard]] bool hasSpeakingInlineTts() const;
     [[nodiscard]] int currentInlineSentenceIndex() const;
-    [[nodiscard]] const QString& inlineTtsKey() const { return _inlineTtsKey; }
+    [[nodiscard]] const QString& inlineTtsKey() const { return _reading.key(); }
     void clearInlineTts();
     [[nodiscard]] QCoro::Task<> cycleTtsSpeed();
 
@@ -429,7 +405,6 @@ private:
     void pauseScriptureTtsTicker();
     void handleTtsStateChanged();
     void handleScriptureTtsState();
-    void handleInlineTtsState();
 
     // Steps
     void restoreCurrentStepPlayback(const QString& key);
@@ -441,14 +416,14 @@ private:
                                            int seconds);
     [[nodiscard]] std::optional<AudioSource> contentAudioSource(const QString& address);
 
-    // Card texts
-    void rememberInlineTts(const QString& key, const QString& text);
-    void persistInlineTtsState(const QString& key, PlayerState state, const QString& text);
-    void persistActiveInlineTtsState(PlayerState state);
-    /// Hands a text to the speech service; the notices that it sends meanwhile are its own.
-    [[nodiscard]] QCoro::Task<bool> startInlineTts(QString text, TtsSpeakOptions options,
-                                                   bool resume);
-    void noteSpokenSentence();
+    // What reading a card text needs of the tab
+    [[nodiscard]] PreservedPlaybackState savedStateForCard(const QString& key) const override;
+    void saveStateForCard(const QString& key, const PreservedPlaybackState& state) override;
+    [[nodiscard]] QCoro::Task<> parkScriptureForReading() override;
+    [[nodiscard]] QCoro::Task<> pauseAudioForReading() override;
+    void claimFocusForReading() override;
+    void releaseFocusOfReading() override;
+    void speechStateChanged() override;
 
     void setPlayerState(PlayerState state);
     void setPosition(std::chrono::milliseconds position, std::chrono::milliseconds duration);
@@ -482,17 +457,11 @@ private:
 
     ScriptureTtsTicker _ttsTicker;
 
-    QString _inlineTtsKey;
-    QString _inlineTtsText;
-    int _inlineTtsStarts = 0;
-    int _spokenSentence = -1;
-
-    QHash<QString, PreservedPlaybackState> _savedPlaybackStates;
+    CardTextReading _reading{_services.tts, *this};
+    ScopedPlaybackStates _savedPlaybackStates;
     std::optional<ScriptureSelection> _scriptureSelection;
     std::optional<StepRangeSelection> _stepRange;
-    /// The address of each step whose audio is being downloaded.
-    QHash<QString, QString> _stepDownloads;
-    QSet<QString> _cancelledDownloads;
+    StepAudioDownloads _stepDownloads{_services.cache, _services.sources, _services.connectivity};
 };
 
 } // namespace orvel
