@@ -97,14 +97,14 @@ QCoro::Task<bool> CardTextReading::start(QString text, TtsSpeakOptions options, 
         throw;
     }
     --_starts;
-    _host.speechStateChanged();
+    _host.handleTtsStateChanged();
     co_return accepted;
 }
 
 void CardTextReading::abandon(const QString& key, const QString& text) {
     persistState(key, PlayerState::stopped, text);
     clear();
-    _host.releaseFocusOfReading();
+    _host.releasePlaybackFocusIfOwned();
     emit changed();
 }
 
@@ -137,12 +137,12 @@ QCoro::Task<> CardTextReading::toggle(InlineText request) {
         if (!canResume && !_tts.hasVoiceForLocale(request.locale)) {
             co_return;
         }
-        co_await _host.pauseAudioForReading();
+        co_await _host.pauseAudioForTts();
         remember(request.key, text);
         if (!canResume) {
             co_await guarded(this, _tts.setLocale(request.locale));
         }
-        _host.claimFocusForReading();
+        _host.claimPlaybackFocus();
         co_await start(text, resumeAt, true);
         co_return;
     }
@@ -154,10 +154,10 @@ QCoro::Task<> CardTextReading::toggle(InlineText request) {
         persistActiveState(PlayerState::paused);
     }
     co_await _host.parkScriptureForReading();
-    co_await _host.pauseAudioForReading();
+    co_await _host.pauseAudioForTts();
     remember(request.key, text);
     co_await guarded(this, _tts.setLocale(request.locale));
-    _host.claimFocusForReading();
+    _host.claimPlaybackFocus();
     if (resumable) {
         co_await start(text, resumeAt, true);
         co_return;
@@ -179,10 +179,10 @@ QCoro::Task<> CardTextReading::speakFromSentence(InlineText request, int sentenc
     if (!_tts.canSpeak(request.locale)) {
         co_return;
     }
-    co_await _host.pauseAudioForReading();
+    co_await _host.pauseAudioForTts();
     remember(request.key, text);
     co_await guarded(this, _tts.setLocale(request.locale));
-    _host.claimFocusForReading();
+    _host.claimPlaybackFocus();
     if (!co_await start(
             text,
             {.fromSentence = sentenceIndex, .normalizeReferences = request.normalizeReferences},
@@ -223,7 +223,7 @@ void CardTextReading::handleSpeechState() {
     }
     if (_tts.isPaused()) {
         persistState(key, PlayerState::paused, _text);
-        _host.releaseFocusOfReading();
+        _host.releasePlaybackFocusIfOwned();
         emit changed();
         return;
     }
@@ -231,7 +231,7 @@ void CardTextReading::handleSpeechState() {
         persistState(key, PlayerState::stopped, _text);
         clear();
     }
-    _host.releaseFocusOfReading();
+    _host.releasePlaybackFocusIfOwned();
     emit changed();
 }
 

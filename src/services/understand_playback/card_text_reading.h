@@ -37,11 +37,11 @@ public:
     /// Parks the active scripture card, when there is one, before a card text is read.
     [[nodiscard]] virtual QCoro::Task<> parkScriptureForReading() = 0;
     /// Parks the engine or scripture read aloud before another reading starts.
-    [[nodiscard]] virtual QCoro::Task<> pauseAudioForReading() = 0;
-    virtual void claimFocusForReading() = 0;
-    virtual void releaseFocusOfReading() = 0;
+    [[nodiscard]] virtual QCoro::Task<> pauseAudioForTts() = 0;
+    virtual void claimPlaybackFocus() = 0;
+    virtual void releasePlaybackFocusIfOwned() = 0;
     /// Looks at the speech service again, as when it reports a change.
-    virtual void speechStateChanged() = 0;
+    virtual void handleTtsStateChanged() = 0;
 
 protected:
     ~CardTextReadingHost() = default;
