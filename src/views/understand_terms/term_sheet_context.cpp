@@ -2,6 +2,7 @@
 
 #include "services/playback/playback_coordinator.h"
 #include "services/speech/tts_service.h"
+#include "views/kit/overlays/sheet.h"
 
 namespace orvel {
 
@@ -24,6 +25,15 @@ bool TermSheetContext::offerContentTermsFor(QObject* owner, const QStringList& r
         }
     }
     return false;
+}
+
+void TermSheetContext::openPassageFrom(Sheet& sheet, const LocalReferenceHit& hit) const {
+    // A copy: the context may go with the sheet.
+    auto open = onOpenPassage;
+    sheet.dismiss();
+    if (open) {
+        open(hit);
+    }
 }
 
 bool TermReadAloud::hasVoice(const QString& locale) const {

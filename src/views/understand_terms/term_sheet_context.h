@@ -17,6 +17,7 @@ namespace orvel {
 
 class OrvelAppState;
 class PlaybackCoordinator;
+class Sheet;
 class TtsService;
 
 /// What a key-term or article sheet is given by whoever opens it: the shared read-aloud service
@@ -67,6 +68,8 @@ struct TermSheetContext {
     /// `offerContentTerms` does for one; whether it offered.
     bool offerContentTermsFor(QObject* owner, const QStringList& references,
                               const std::function<void()>& onAccepted) const;
+    /// Closes the sheet in which a passage was tapped, then opens the passage.
+    void openPassageFrom(Sheet& sheet, const LocalReferenceHit& hit) const;
 };
 
 /// Reads a sheet's text aloud under the host's owner id: it awaits the host's preparation,
