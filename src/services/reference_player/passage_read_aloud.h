@@ -68,7 +68,6 @@ public:
     void handleSpeechState();
     void clearStartWatchdog();
 
-    [[nodiscard]] bool isTickerRunning() const { return _ticker.isRunning(); }
     void pauseTicker();
     void stopTicker(bool resetBase);
     /// Where the estimate starts from when reading resumes.

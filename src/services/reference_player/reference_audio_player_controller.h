@@ -165,8 +165,6 @@ public:
     [[nodiscard]] Qt::LayoutDirection inlineTextDirection() const;
     [[nodiscard]] Qt::LayoutDirection scriptureTextDirection() const;
 
-    /// The passage laid out over its chapter files.
-    [[nodiscard]] const PassageTimeline& passageTimeline() const { return _timeline; }
     [[nodiscard]] ScriptureTtsTimeline scriptureTtsTimeline() const override;
     /// Verse starts on the timeline that the passage plays on now, and that timeline's length.
     [[nodiscard]] QList<qint64> scripturePlaybackMarkerOffsets() const;

@@ -1168,7 +1168,7 @@ QCoro::Task<> UnderstandPlaybackController::playStep(StepAudio step) {
 QCoro::Task<> UnderstandPlaybackController::playSource(QString key, AudioSource source) {
     const milliseconds shownStart = replaySafeStartPosition(_card.position(), _card.duration());
     const bool atEnd = shownStart == 0ms && _card.position() > 0ms;
-    const bool sameActive = _card.stepKey() == key && !_card.isScripture();
+    const bool sameActive = _card.isStep(key);
     if (sameActive && _card.state() == PlayerState::playing) {
         co_await guarded(this, audioPlayer().pause());
         co_return;
@@ -1247,7 +1247,7 @@ QCoro::Task<> UnderstandPlaybackController::handleDeadStep(StepAudio step) {
     } catch (const std::exception& error) {
         qCWarning(lcUnderstandPlayback) << "Could not release a failed step:" << error.what();
     }
-    if (_card.stepKey() == step.key && !_card.isScripture()) {
+    if (_card.isStep(step.key)) {
         clearActivePlaybackLocals();
     }
     if (!step.speechText.isEmpty() && _services.tts.canSpeak(step.locale)) {
@@ -1272,7 +1272,7 @@ QCoro::Task<> UnderstandPlaybackController::seekStepTo(StepAudio step,
                                                        int seconds) {
     const PreservedPlaybackState state = viewStateFor(step.key);
     const bool playing = state.playerState == PlayerState::playing;
-    const bool sameActive = _card.stepKey() == step.key && !_card.isScripture();
+    const bool sameActive = _card.isStep(step.key);
     const qint64 target =
         absoluteMs.value_or(std::clamp<qint64>(state.position.count() + qint64(seconds) * 1000, 0,
                                                std::max<qint64>(state.duration.count(), 0)));

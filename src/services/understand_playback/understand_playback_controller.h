@@ -203,7 +203,6 @@ public:
     void clearActivePlaybackLocals();
     /// Marks the next stop of the speech service as caused by the tab itself.
     void expectTtsStop() { _readAloud.expectStop(); }
-    [[nodiscard]] bool isExpectingTtsStop() const { return _readAloud.isExpectingStop(); }
     void stopScriptureTtsTicker(bool resetBase = false);
 
     // Expanding
