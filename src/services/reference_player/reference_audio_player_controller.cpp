@@ -1315,27 +1315,19 @@ void ReferenceAudioPlayerController::handleScriptureVerseLongPress(int index) {
 }
 
 void ReferenceAudioPlayerController::selectRecordingVerseRange(int a, int b, bool setAnchor) {
-    const int lo = std::min(a, b);
-    const int hi = std::max(a, b);
-    const auto first = recordingVerseWindowForIndex(lo);
-    const auto last = recordingVerseWindowForIndex(hi);
-    if (!first || !last) {
-        return;
+    if (const auto picked = VerseRangeSelection::ofVerseSpan(
+            a, b, setAnchor, [this](int index) { return recordingVerseWindowForIndex(index); })) {
+        _recordingSelection = *picked;
+        notifyChanged();
     }
-    _recordingSelection = VerseRangeSelection::ofVerses(lo, hi, *first, *last, setAnchor);
-    notifyChanged();
 }
 
 void ReferenceAudioPlayerController::selectScriptureVerseRange(int a, int b, bool setAnchor) {
-    const int lo = std::min(a, b);
-    const int hi = std::max(a, b);
-    const auto first = scriptureVerseWindowForIndex(lo);
-    const auto last = scriptureVerseWindowForIndex(hi);
-    if (!first || !last) {
-        return;
+    if (const auto picked = VerseRangeSelection::ofVerseSpan(
+            a, b, setAnchor, [this](int index) { return scriptureVerseWindowForIndex(index); })) {
+        _scriptureSelection = *picked;
+        notifyChanged();
     }
-    _scriptureSelection = VerseRangeSelection::ofVerses(lo, hi, *first, *last, setAnchor);
-    notifyChanged();
 }
 
 void ReferenceAudioPlayerController::refitScriptureVerseRange() {

@@ -3,6 +3,7 @@
 #include "models/references/audio_source_preference.h"
 #include "models/references/passage_timeline.h"
 #include "models/references/playback_speed.h"
+#include "models/references/verse_range_selection.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/scope_key.h"
@@ -920,18 +921,17 @@ void UnderstandPlaybackController::handleScriptureVerseLongPress(const Scripture
 
 void UnderstandPlaybackController::selectScriptureVerseRange(const ScripturePassage& passage, int a,
                                                              int b, std::optional<int> anchor) {
-    const int first = std::min(a, b);
-    const int last = std::max(a, b);
-    const auto from = scriptureVerseWindowForIndex(passage, first);
-    const auto to = scriptureVerseWindowForIndex(passage, last);
-    if (!from || !to) {
+    const auto picked = VerseRangeSelection::ofVerseSpan(a, b, anchor.has_value(), [&](int index) {
+        return scriptureVerseWindowForIndex(passage, index);
+    });
+    if (!picked) {
         return;
     }
     _scriptureSelection = ScriptureSelection{.key = scriptureKey(passage),
-                                             .window = {first, from->startMs, to->endMs},
-                                             .firstVerse = first,
-                                             .lastVerse = last,
-                                             .anchor = anchor};
+                                             .window = *picked->range,
+                                             .firstVerse = picked->first,
+                                             .lastVerse = picked->last,
+                                             .anchor = picked->anchor};
     emit scriptureSelectionChanged();
     emit changed();
 }
