@@ -187,16 +187,7 @@ void DictionaryEntrySheet::showArticle() {
     const QString language = article.language;
     const QStringList references = indexRefsFromAssociations(article.passage);
     _occurrences = new TermOccurrenceGroup(
-        ui(),
-        {.references = references,
-         .resolver = _context.resolver,
-         .onOpen = [this](const LocalReferenceHit& hit) { _context.openPassageFrom(*this, hit); },
-         .verseText =
-             [this, language](const QString& reference) {
-                 return _context.versesIn(reference, language);
-             },
-         .onExpansionChanged = [this](bool) { refresh(); },
-         .contentLanguage = language});
+        ui(), _context.occurrenceOptions(*this, references, language, [this](bool) { refresh(); }));
     _occurrencesPlace->add(expanded(_occurrences));
     offerContentTerms(references);
 

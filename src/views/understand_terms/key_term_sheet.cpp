@@ -276,17 +276,9 @@ void FiaKeyTermSheet::showTerm() {
     const QString termLanguage = language();
     const QStringList references =
         _options.occurrences ? _options.occurrences(term.name, termLanguage) : QStringList();
-    _occurrences = new TermOccurrenceGroup(
-        ui(),
-        {.references = references,
-         .resolver = _context.resolver,
-         .onOpen = [this](const LocalReferenceHit& hit) { _context.openPassageFrom(*this, hit); },
-         .verseText =
-             [this, termLanguage](const QString& reference) {
-                 return _context.versesIn(reference, termLanguage);
-             },
-         .onExpansionChanged = [this](bool) { refresh(); },
-         .contentLanguage = termLanguage});
+    _occurrences =
+        new TermOccurrenceGroup(ui(), _context.occurrenceOptions(*this, references, termLanguage,
+                                                                 [this](bool) { refresh(); }));
     _occurrencesPlace->add(expanded(_occurrences));
     offerContentTerms(references);
 

@@ -2,6 +2,7 @@
 
 #include "services/playback/playback_coordinator.h"
 #include "services/speech/tts_service.h"
+#include "views/key_terms/term_occurrence_group.h"
 #include "views/kit/overlays/sheet.h"
 
 namespace orvel {
@@ -34,6 +35,18 @@ void TermSheetContext::openPassageFrom(Sheet& sheet, const LocalReferenceHit& hi
     if (open) {
         open(hit);
     }
+}
+
+TermOccurrenceGroupOptions
+TermSheetContext::occurrenceOptions(Sheet& sheet, QStringList references, const QString& language,
+                                    std::function<void(bool isOpen)> onExpansionChanged) const {
+    return {.references = std::move(references),
+            .resolver = resolver,
+            .onOpen = [this, &sheet](const LocalReferenceHit& hit) { openPassageFrom(sheet, hit); },
+            .verseText = [this, language](
+                             const QString& reference) { return versesIn(reference, language); },
+            .onExpansionChanged = std::move(onExpansionChanged),
+            .contentLanguage = language};
 }
 
 bool TermReadAloud::hasVoice(const QString& locale) const {
