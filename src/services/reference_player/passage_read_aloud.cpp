@@ -3,7 +3,6 @@
 #include "models/references/passage_timeline.h"
 #include "services/reference_player/scripture_tts_notice.h"
 #include "services/speech/tts_service.h"
-#include "services/speech/tts_start_watchdog.h"
 #include "utils/async.h"
 
 #include <algorithm>
@@ -16,21 +15,6 @@ using std::chrono::milliseconds;
 PassageReadAloud::PassageReadAloud(TtsService& tts, ReferencePlayhead& playhead,
                                    PassageReadAloudHost& host, QObject* parent)
     : QObject(parent), _tts(tts), _playhead(playhead), _host(host) {}
-
-PassageReadAloud::~PassageReadAloud() = default;
-
-TtsStartWatchdog& PassageReadAloud::startWatchdog() {
-    if (!_startWatchdog) {
-        _startWatchdog = std::make_unique<TtsStartWatchdog>(_tts, startLimit);
-    }
-    return *_startWatchdog;
-}
-
-void PassageReadAloud::clearStartWatchdog() {
-    if (_startWatchdog) {
-        _startWatchdog->clear();
-    }
-}
 
 void PassageReadAloud::syncTick() {
     if (!_host.isScriptureTtsMode() || !_playhead.isPlaying()) {
@@ -77,7 +61,7 @@ QCoro::Task<> PassageReadAloud::playVerse(int index, std::optional<VerseWindow> 
     _host.claimPlayback();
     _playhead.setTtsVerseIndex(window.index);
     _playhead.setPreviewWindow(preview);
-    startWatchdog().begin([this] { launch(abortFailedStart()); });
+    _startWatchdog.begin([this] { launch(abortFailedStart()); });
     co_await guarded(this, _tts.setLocale(locale));
     _ticker.start(window.startMs);
     _playhead.setDuration(timeline.duration);
@@ -87,7 +71,7 @@ QCoro::Task<> PassageReadAloud::playVerse(int index, std::optional<VerseWindow> 
     const bool accepted =
         co_await guarded(this, _tts.speak(verse->text, {.normalizeReferences = true}));
     if (!accepted) {
-        startWatchdog().clear();
+        _startWatchdog.clear();
         stopTicker(true);
         _playhead.setState(PlayerState::stopped);
     }
@@ -106,7 +90,7 @@ void PassageReadAloud::finishReading() {
 }
 
 void PassageReadAloud::handleSpeechState() {
-    switch (readScriptureTtsNotice(_tts, _ignoreNextStop, _startWatchdog.get())) {
+    switch (readScriptureTtsNotice(_tts, _ignoreNextStop, &_startWatchdog)) {
     case ScriptureTtsNotice::none:
         return;
     case ScriptureTtsNotice::paused:
@@ -182,7 +166,7 @@ QCoro::Task<> PassageReadAloud::togglePlayPause() {
                 co_return;
             }
             _host.claimPlayback();
-            startWatchdog().begin([this] { launch(abortFailedStart()); });
+            _startWatchdog.begin([this] { launch(abortFailedStart()); });
             if (!resumes) {
                 co_await guarded(this, _tts.setLocale(locale));
             }
@@ -241,7 +225,7 @@ QCoro::Task<> PassageReadAloud::stop() {
 }
 
 QCoro::Task<> PassageReadAloud::abortFailedStart() {
-    TtsStartWatchdog& watchdog = startWatchdog();
+    TtsStartWatchdog& watchdog = _startWatchdog;
     if (!watchdog.armed() || _tts.nativeStarted()) {
         watchdog.clear();
         co_return;

@@ -6,18 +6,17 @@
 #include "services/reference_player/preserved_playback_state.h"
 #include "services/reference_player/reference_playhead.h"
 #include "services/reference_player/scripture_tts_ticker.h"
+#include "services/speech/tts_start_watchdog.h"
 #include "utils/task.h"
 
 #include <QObject>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 
 namespace orvel {
 
 class TtsService;
-class TtsStartWatchdog;
 
 /// What reading a reference's passage aloud needs of its player.
 class PassageReadAloudHost {
@@ -53,7 +52,6 @@ public:
 
     PassageReadAloud(TtsService& tts, ReferencePlayhead& playhead, PassageReadAloudHost& host,
                      QObject* parent = nullptr);
-    ~PassageReadAloud() override;
 
     /// Reads the verse, or the first one after it that has text. With `preview`, reading goes on
     /// to the preview's end and returns to its start.
@@ -66,7 +64,7 @@ public:
 
     /// What the speech service now says, for the passage being read.
     void handleSpeechState();
-    void clearStartWatchdog();
+    void clearStartWatchdog() { _startWatchdog.clear(); }
 
     void pauseTicker();
     void stopTicker(bool resetBase);
@@ -80,7 +78,6 @@ signals:
     void positionChanged();
 
 private:
-    [[nodiscard]] TtsStartWatchdog& startWatchdog();
     [[nodiscard]] QCoro::Task<> abortFailedStart();
     void finishReading();
     void finishPreview(VerseWindow finished);
@@ -90,7 +87,7 @@ private:
     ReferencePlayhead& _playhead;
     PassageReadAloudHost& _host;
     ScriptureTtsTicker _ticker{tickInterval, [this] { syncTick(); }};
-    std::unique_ptr<TtsStartWatchdog> _startWatchdog;
+    TtsStartWatchdog _startWatchdog{_tts, startLimit};
     bool _ignoreNextStop = false;
 };
 

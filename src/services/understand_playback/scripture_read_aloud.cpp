@@ -3,7 +3,6 @@
 #include "models/references/passage_timeline.h"
 #include "services/reference_player/scripture_tts_notice.h"
 #include "services/speech/tts_service.h"
-#include "services/speech/tts_start_watchdog.h"
 #include "utils/async.h"
 
 #include <algorithm>
@@ -20,23 +19,8 @@ ScriptureReadAloud::ScriptureReadAloud(TtsService& tts, ActiveCard& card,
       _tts(tts),
       _card(card),
       _host(host),
-      _startLimit(startLimit),
-      _ticker(tickInterval, [this] { syncTick(); }) {}
-
-ScriptureReadAloud::~ScriptureReadAloud() = default;
-
-TtsStartWatchdog& ScriptureReadAloud::startWatchdog() {
-    if (!_startWatchdog) {
-        _startWatchdog = std::make_unique<TtsStartWatchdog>(_tts, _startLimit);
-    }
-    return *_startWatchdog;
-}
-
-void ScriptureReadAloud::clearStartWatchdog() {
-    if (_startWatchdog) {
-        _startWatchdog->clear();
-    }
-}
+      _ticker(tickInterval, [this] { syncTick(); }),
+      _startWatchdog(tts, startLimit) {}
 
 QCoro::Task<> ScriptureReadAloud::playVerse(int index, std::optional<VerseWindow> preview) {
     if (!_card.passage()) {
@@ -62,7 +46,7 @@ QCoro::Task<> ScriptureReadAloud::playVerse(int index, std::optional<VerseWindow
     _card.setTtsVerseIndex(window.index);
     _card.setPreviewWindow(preview);
     _host.claimPlaybackFocus();
-    startWatchdog().begin([this] { launch(abortFailedStart()); });
+    _startWatchdog.begin([this] { launch(abortFailedStart()); });
     co_await guarded(this, _tts.setLocale(locale));
     if (!_card.isPassage(passage)) {
         co_return;
@@ -75,7 +59,7 @@ QCoro::Task<> ScriptureReadAloud::playVerse(int index, std::optional<VerseWindow
     const bool accepted =
         co_await guarded(this, _tts.speak(verse->text, {.normalizeReferences = true}));
     if (!accepted && _card.isPassage(passage)) {
-        startWatchdog().clear();
+        _startWatchdog.clear();
         stopTicker(true);
         _host.saveCurrentPlaybackState({.resetPosition = true});
         _card.clear();
@@ -144,7 +128,7 @@ QCoro::Task<> ScriptureReadAloud::togglePlayPause() {
                 co_return;
             }
             _host.claimPlaybackFocus();
-            startWatchdog().begin([this] { launch(abortFailedStart()); });
+            _startWatchdog.begin([this] { launch(abortFailedStart()); });
             if (!canResume) {
                 co_await guarded(this, _tts.setLocale(locale));
                 if (!_card.isPassage(passage)) {
@@ -188,7 +172,7 @@ QCoro::Task<> ScriptureReadAloud::stop() {
 }
 
 QCoro::Task<> ScriptureReadAloud::abortFailedStart() {
-    TtsStartWatchdog& watchdog = startWatchdog();
+    TtsStartWatchdog& watchdog = _startWatchdog;
     if (!watchdog.armed() || _tts.nativeStarted()) {
         watchdog.clear();
         co_return;
@@ -249,7 +233,7 @@ void ScriptureReadAloud::stopTicker(bool resetBase) {
 }
 
 void ScriptureReadAloud::handleSpeechState() {
-    switch (readScriptureTtsNotice(_tts, _expectStop, _startWatchdog.get())) {
+    switch (readScriptureTtsNotice(_tts, _expectStop, &_startWatchdog)) {
     case ScriptureTtsNotice::none:
         return;
     case ScriptureTtsNotice::paused:

@@ -3,19 +3,18 @@
 #include "models/passages/scripture_passage.h"
 #include "models/references/verse_window.h"
 #include "services/reference_player/scripture_tts_ticker.h"
+#include "services/speech/tts_start_watchdog.h"
 #include "services/understand_playback/active_card.h"
 #include "utils/task.h"
 
 #include <QObject>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 
 namespace orvel {
 
 class TtsService;
-class TtsStartWatchdog;
 
 /// What reading scripture aloud needs of the tab's playback around it.
 class ScriptureReadAloudHost {
@@ -46,7 +45,6 @@ public:
     ScriptureReadAloud(TtsService& tts, ActiveCard& card, ScriptureReadAloudHost& host,
                        std::chrono::milliseconds startLimit, std::chrono::milliseconds tickInterval,
                        QObject* parent = nullptr);
-    ~ScriptureReadAloud() override;
 
     /// Reads the verse, or the first one after it that has text. With `preview`, reading goes on
     /// to the preview's end and returns to its start.
@@ -65,7 +63,7 @@ public:
     [[nodiscard]] bool isExpectingStop() const { return _expectStop; }
     /// A stop that the tab caused has come, but reached the passage no longer being read.
     void forgetExpectedStop() { _expectStop = false; }
-    void clearStartWatchdog();
+    void clearStartWatchdog() { _startWatchdog.clear(); }
 
     void pauseTicker();
     void stopTicker(bool resetBase);
@@ -77,7 +75,6 @@ signals:
     void changed();
 
 private:
-    [[nodiscard]] TtsStartWatchdog& startWatchdog();
     [[nodiscard]] QCoro::Task<> abortFailedStart();
     void finishReading();
     void finishPreview(VerseWindow finished);
@@ -86,9 +83,8 @@ private:
     TtsService& _tts;
     ActiveCard& _card;
     ScriptureReadAloudHost& _host;
-    std::chrono::milliseconds _startLimit;
     ScriptureTtsTicker _ticker;
-    std::unique_ptr<TtsStartWatchdog> _startWatchdog;
+    TtsStartWatchdog _startWatchdog;
     bool _expectStop = false;
 };
 
