@@ -5,8 +5,7 @@
 #include "scripture/verse_key.h"
 #include "utils/text.h"
 
-#include <algorithm>
-#include <vector>
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -37,22 +36,6 @@ qint64 pericopeVerseSortKey(const Pericope& pericope) {
 int comparePericopesCanonically(const Pericope& a, const Pericope& b) {
     const auto order = canonicalKey(a) <=> canonicalKey(b);
     return order < 0 ? -1 : order > 0 ? 1 : 0;
-}
-
-QList<Pericope> sortPericopesCanonically(const QList<Pericope>& pericopes) {
-    std::vector<std::pair<CanonicalKey, qsizetype>> order;
-    order.reserve(pericopes.size());
-    for (qsizetype index = 0; index < pericopes.size(); ++index) {
-        order.emplace_back(canonicalKey(pericopes[index]), index);
-    }
-    std::ranges::sort(order);
-
-    QList<Pericope> sorted;
-    sorted.reserve(pericopes.size());
-    for (const auto& [key, index] : order) {
-        sorted.append(pericopes[index]);
-    }
-    return sorted;
 }
 
 bool pericopeMatchesSearchQuery(const Pericope& pericope, const QString& query) {

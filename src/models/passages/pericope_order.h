@@ -12,9 +12,6 @@ namespace orvel {
 /// Negative, zero or positive: by book, unknown books last, then by first verse.
 [[nodiscard]] int comparePericopesCanonically(const Pericope& a, const Pericope& b);
 
-/// A stable sort in that order, which looks each book up only once.
-[[nodiscard]] QList<Pericope> sortPericopesCanonically(const QList<Pericope>& pericopes);
-
 /// Whether the title, reference or book holds the query, in any case. An empty query matches.
 [[nodiscard]] bool pericopeMatchesSearchQuery(const Pericope& pericope, const QString& query);
 

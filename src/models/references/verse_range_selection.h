@@ -2,6 +2,8 @@
 
 #include "models/references/verse_window.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace orvel {
@@ -29,6 +31,20 @@ struct VerseRangeSelection {
                                                       const VerseWindow& to, bool keepsAnchor) {
         return {VerseWindow{lo, from.startMs, to.endMs}, lo, hi,
                 keepsAnchor ? std::optional(lo) : std::nullopt};
+    }
+    /// Verses `a` to `b`, in either order, as `windowFor` lays them out; none when either end has
+    /// no window there.
+    [[nodiscard]] static std::optional<VerseRangeSelection>
+    ofVerseSpan(int a, int b, bool keepsAnchor,
+                const std::function<std::optional<VerseWindow>(int index)>& windowFor) {
+        const int lo = std::min(a, b);
+        const int hi = std::max(a, b);
+        const auto from = windowFor(lo);
+        const auto to = windowFor(hi);
+        if (!from || !to) {
+            return std::nullopt;
+        }
+        return ofVerses(lo, hi, *from, *to, keepsAnchor);
     }
     [[nodiscard]] static VerseRangeSelection ofTime(const VerseWindow& window) {
         return {window, std::nullopt, std::nullopt, std::nullopt};

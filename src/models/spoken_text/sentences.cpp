@@ -7,6 +7,13 @@
 #include <algorithm>
 
 namespace orvel {
+namespace {
+
+/// A block is looked for by this many of its first characters when it is not found whole: the
+/// spoken text may have rewritten its end.
+constexpr qsizetype blockProbeLength = 96;
+
+} // namespace
 
 QList<SentenceRange> computeSentences(const QString& text) {
     if (isBlank(text)) {
@@ -46,6 +53,27 @@ SentencePosition trackingStateForOffset(const QList<SentenceRange>& sentences, i
 int sentenceIndexAt(const QList<SentenceRange>& sentences, int offset) {
     const auto [index, start] = trackingStateForOffset(sentences, offset);
     return index >= 0 && start <= offset && offset < sentences[index].end ? index : -1;
+}
+
+int sentenceIndexForBlockText(const QString& spokenText, const QString& blockText) {
+    const QString block = blockText.trimmed();
+    if (block.isEmpty()) {
+        return 0;
+    }
+    qsizetype found = spokenText.indexOf(block);
+    if (found < 0 && block.size() > blockProbeLength) {
+        found = spokenText.indexOf(block.left(blockProbeLength));
+    }
+    if (found < 0) {
+        return 0;
+    }
+    const QList<SentenceRange> sentences = computeSentences(spokenText);
+    for (qsizetype index = 0; index < sentences.size(); ++index) {
+        if (sentences[index].start <= found && found < sentences[index].end) {
+            return static_cast<int>(index);
+        }
+    }
+    return 0;
 }
 
 int adjustProgressOffset(int chunkStart, int eventStart, const QString& spokenText,

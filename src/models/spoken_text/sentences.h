@@ -22,6 +22,10 @@ struct SentencePosition {
 /// The sentence whose own characters hold `offset`, or -1.
 [[nodiscard]] int sentenceIndexAt(const QList<SentenceRange>& sentences, int offset);
 
+/// The sentence of `spokenText` in which a tapped block of it begins, so that reading starts there;
+/// 0 when the block is not found.
+[[nodiscard]] int sentenceIndexForBlockText(const QString& spokenText, const QString& blockText);
+
 /// The offset in the whole text of a progress event about all of it or a chunk of it.
 [[nodiscard]] int adjustProgressOffset(int chunkStart, int eventStart, const QString& spokenText,
                                        const QString& eventText);

@@ -73,10 +73,6 @@ bool MediaIndex::mustKeepAudioFile(const QString& path) const {
     return mustKeep(MediaKind::audio, path);
 }
 
-bool MediaIndex::mustKeepImageFile(const QString& path) const {
-    return mustKeep(MediaKind::image, path);
-}
-
 bool MediaIndex::mustKeepAudioWithin(const QString& folder) const {
     return hasUnreadRecords() || isAudioReferencedWithin(folder) ||
            anyStartsWith(files(MediaKind::audio).awaitingDeletion, prefixOfFilesIn(folder));

@@ -38,7 +38,6 @@ public:
     /// The questions to ask before deleting. They also keep a file whose record's removal is not
     /// yet durable, and every file while some record could not be read.
     [[nodiscard]] bool mustKeepAudioFile(const QString& path) const;
-    [[nodiscard]] bool mustKeepImageFile(const QString& path) const;
     [[nodiscard]] bool mustKeepAudioWithin(const QString& folder) const;
 
     /// For sweeps: whether a file must be kept, by the state as it is now. Safe on any thread.

@@ -39,7 +39,6 @@ private:
     void refreshIdentity();
     void refreshLastImport();
     [[nodiscard]] QWidget* identityCard();
-    [[nodiscard]] QWidget* statusBar();
     [[nodiscard]] QWidget* importHint();
 
     QCoro::Task<> initIdentity();

@@ -30,6 +30,10 @@
 #include "views/understand_terms/article_section.h"
 #include "views/understand_terms/key_term_section.h"
 
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(logSections, "orvel.understand.sections")
+
 namespace orvel {
 namespace {
 
@@ -176,6 +180,15 @@ UnderstandSections::UnderstandSections(const UnderstandContext& app, UnderstandF
                  showCopyrightSheet(app.contentTerms, info);
              }});
 
+    // Study steps and notes read their texts through the same player.
+    const auto toggleReadAloud = [&player, run](const CardText& text) {
+        run(player.toggleInlineTts(inlineTextOf(text)));
+    };
+    const auto readFromSentence = [&player, run](const CardText& text, int sentence) {
+        run(player.speakInlineTtsFromSentence(inlineTextOf(text), sentence));
+    };
+    const auto beforeReadAloud = [&player, run] { run(player.prepareSharedTtsResourceSwitch()); };
+
     _studyGuides = new StudyGuideSection(
         app.ui, app.referencePlayer.tts, app.content.guides,
         {.cards = cardLookups(player),
@@ -198,15 +211,9 @@ UnderstandSections::UnderstandSections(const UnderstandContext& app, UnderstandF
              },
          .onClearRange = [&player](const QString& key) { player.clearStepRangeSelection(key); },
          .onSpeedTap = [&player, run] { run(player.cycleSpeed()); },
-         .onToggleReadAloud =
-             [&player, run](const CardText& text) {
-                 run(player.toggleInlineTts(inlineTextOf(text)));
-             },
-         .onReadFromSentence =
-             [&player, run](const CardText& text, int sentence) {
-                 run(player.speakInlineTtsFromSentence(inlineTextOf(text), sentence));
-             },
-         .onBeforeReadAloud = [&player, run] { run(player.prepareSharedTtsResourceSwitch()); },
+         .onToggleReadAloud = toggleReadAloud,
+         .onReadFromSentence = readFromSentence,
+         .onBeforeReadAloud = beforeReadAloud,
          .onCycleSpeechRate = [&player, run] { run(player.cycleTtsSpeed()); },
          .onChangeVoice = [this] { pickVoice(); },
          .onToggleText = [&player] { player.toggleShowText(PlaybackTextContentType::fia); },
@@ -227,15 +234,9 @@ UnderstandSections::UnderstandSections(const UnderstandContext& app, UnderstandF
     _studyGuides->setPinnedOnly(frame.options().pinnedOnly);
 
     const NotesSectionActions notesActions{
-        .onToggleReadAloud =
-            [&player, run](const CardText& text) {
-                run(player.toggleInlineTts(inlineTextOf(text)));
-            },
-        .onReadFromSentence =
-            [&player, run](const CardText& text, int sentence) {
-                run(player.speakInlineTtsFromSentence(inlineTextOf(text), sentence));
-            },
-        .onBeforeReadAloud = [&player, run] { run(player.prepareSharedTtsResourceSwitch()); },
+        .onToggleReadAloud = toggleReadAloud,
+        .onReadFromSentence = readFromSentence,
+        .onBeforeReadAloud = beforeReadAloud,
         .onCycleSpeechRate = [&player] { return player.cycleTtsSpeed(); },
         .onChangeVoice = [this]() -> QCoro::Task<> {
             pickVoice();
@@ -333,8 +334,9 @@ QCoro::Task<> UnderstandSections::openTranslationWordsLicense() {
     try {
         const std::shared_ptr<ContentBundleService> bundles = _app.keyTerms.makeBundles();
         installed = co_await guarded(this, bundles->listInstalledEntries(false));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The publisher's own line stands in.
+        qCInfo(logSections) << "The installed key terms could not be listed:" << error.what();
     }
     orvel::showTranslationWordsLicense(_app.ui, resourceCopyright(installed),
                                        _app.content.translationWords.provenance());

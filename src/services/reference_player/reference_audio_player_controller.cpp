@@ -65,6 +65,14 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
     if (_config.reference.passage) {
         _timeline = PassageTimeline(*_config.reference.passage);
     }
+    connect(&_playhead, &ReferencePlayhead::changed, this, [this] { notifyChanged(); });
+    connect(&_playhead, &ReferencePlayhead::positionChanged, this,
+            &ReferenceAudioPlayerController::positionChanged);
+    connect(&_readAloud, &PassageReadAloud::changed, this, [this] { notifyChanged(); });
+    connect(&_readAloud, &PassageReadAloud::positionChanged, this,
+            &ReferenceAudioPlayerController::positionChanged);
+    connect(&_inlineReading, &ReferenceInlineReading::voiceMissing, this,
+            &ReferenceAudioPlayerController::voiceMissing);
     restoreSavedStateFor(_config.reference);
     _owner = std::make_unique<PlaybackOwner>(_services.playback.coordinator(), playbackOwnerId());
     connect(_owner.get(), &PlaybackOwner::playbackInterrupted, this,
@@ -75,7 +83,7 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
             [this](Topics topics) { onStateChanged(topics); });
     // Leaving a project silences whatever of it plays.
     connect(&_services.state, &OrvelAppState::playbackInterrupted, this, [this] {
-        if (isPlaying() || hasSpeakingInlineTtsSession()) {
+        if (_playhead.isPlaying() || hasSpeakingInlineTtsSession()) {
             launch(pauseForInterruption());
         }
     });
@@ -88,10 +96,8 @@ ReferenceAudioPlayerController::~ReferenceAudioPlayerController() {
     writeSavedState(reference().key(), currentSavedStateFor(reference()).pausedSnapshot());
     _owner->disposePlaybackOwner(!_config.focused);
     cancelListeners();
-    if (_scriptureTtsStartWatchdog) {
-        _scriptureTtsStartWatchdog->clear();
-    }
-    stopScriptureTtsTicker(true);
+    _readAloud.clearStartWatchdog();
+    _readAloud.stopTicker(true);
 }
 
 // Configuration
@@ -117,11 +123,9 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
     }
 
     cancelListeners();
-    stopScriptureTtsTicker(true);
-    if (_scriptureTtsStartWatchdog) {
-        _scriptureTtsStartWatchdog->clear();
-    }
-    _previewWindow.reset();
+    _readAloud.stopTicker(true);
+    _readAloud.clearStartWatchdog();
+    _playhead.setPreviewWindow(std::nullopt);
     clearAllRanges();
 
     _config = std::move(config);
@@ -144,12 +148,12 @@ QString ReferenceAudioPlayerController::playbackOwnerId() const {
 void ReferenceAudioPlayerController::restoreSavedStateFor(const ReferenceAudio& reference) {
     _scriptureTtsOverride.reset();
     const PreservedPlaybackState saved = savedRefStates().value(reference.key());
-    _position = saved.position;
-    _duration = saved.duration;
+    _playhead.holdPosition(saved.position);
+    _playhead.setDuration(saved.duration);
     _isExpanded = saved.isExpanded || _config.focused;
-    _currentSegment = saved.currentSegment;
-    _scriptureTtsVerseIndex = saved.scriptureTtsVerseIndex;
-    _playerState = saved.playerState;
+    _playhead.setSegment(saved.currentSegment);
+    _playhead.setTtsVerseIndex(saved.scriptureTtsVerseIndex);
+    _playhead.holdState(saved.playerState);
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::finishReferenceSwitch(quint64 generation) {
@@ -220,7 +224,7 @@ void ReferenceAudioPlayerController::onStateChanged(Topics topics) {
     if (topics & Topic::tab) {
         const bool active = _services.state.settings().currentTabIndex() == _config.hostTabIndex;
         if (_hostTabActive.value_or(false) && !active) {
-            if (isPlaying() || hasSpeakingInlineTtsSession()) {
+            if (_playhead.isPlaying() || hasSpeakingInlineTtsSession()) {
                 launch(pauseForInterruption());
             } else {
                 _owner->releasePlaybackIfOwner();
@@ -234,7 +238,7 @@ void ReferenceAudioPlayerController::onStateChanged(Topics topics) {
 }
 
 void ReferenceAudioPlayerController::onVoicesChanged() {
-    if (_playerState == PlayerState::stopped) {
+    if (_playhead.state() == PlayerState::stopped) {
         notifyChanged();
     }
 }
@@ -272,27 +276,27 @@ ReferenceAudioPlayerController::currentSavedStateFor(const ReferenceAudio& refer
     PreservedPlaybackState state = states.value(reference.key());
     if (isInlineTtsActiveFor(reference)) {
         state.playerState = _services.tts.isPlaying() ? PlayerState::playing : PlayerState::paused;
-        state.position = _position;
-        state.duration = _duration;
+        state.position = _playhead.position();
+        state.duration = _playhead.duration();
         state.isExpanded = _isExpanded;
-        state.currentSegment = _currentSegment;
-        state.scriptureTtsVerseIndex = _scriptureTtsVerseIndex;
+        state.currentSegment = _playhead.segment();
+        state.scriptureTtsVerseIndex = _playhead.ttsVerseIndex();
         state.ttsSentenceIndex = currentInlineSentenceIndex();
         state.ttsResumeOffset = _services.tts.progressOffset();
         return state;
     }
-    if (usesInlineTts(reference) && _playerState == PlayerState::paused &&
+    if (usesInlineTts(reference) && _playhead.state() == PlayerState::paused &&
         state.ttsSentenceIndex >= 0) {
         state.playerState = PlayerState::paused;
         state.isExpanded = _isExpanded;
         return state;
     }
-    state.playerState = _playerState;
-    state.position = _position;
-    state.duration = _duration;
+    state.playerState = _playhead.state();
+    state.position = _playhead.position();
+    state.duration = _playhead.duration();
     state.isExpanded = _isExpanded;
-    state.currentSegment = _currentSegment;
-    state.scriptureTtsVerseIndex = _scriptureTtsVerseIndex;
+    state.currentSegment = _playhead.segment();
+    state.scriptureTtsVerseIndex = _playhead.ttsVerseIndex();
     return state;
 }
 
@@ -430,36 +434,24 @@ QString ReferenceAudioPlayerController::inlineTtsTextFor(const ReferenceAudio& r
     return {};
 }
 
-bool ReferenceAudioPlayerController::ownsInlineTtsSession(const ReferenceAudio& reference,
-                                                          const QString& text) const {
-    return !text.isEmpty() && reference.key() == _inlineTtsOwnerKey && text == _inlineTtsText;
-}
-
 bool ReferenceAudioPlayerController::isInlineTtsActiveFor(const ReferenceAudio& reference) const {
-    const QString text = inlineTtsTextFor(reference);
-    return ownsInlineTtsSession(reference, text) && _services.tts.currentText() == text &&
-           _services.tts.isActive();
+    return _inlineReading.isActiveFor(reference);
 }
 
 bool ReferenceAudioPlayerController::hasSpeakingInlineTtsSession() const {
-    return isInlineTtsActiveFor(reference()) && _services.tts.isPlaying();
+    return _inlineReading.isSpeaking();
 }
 
 bool ReferenceAudioPlayerController::hasPausedInlineTtsSession() const {
-    return isInlineTtsActiveFor(reference()) && _services.tts.isPaused();
+    return _inlineReading.isPaused();
 }
 
 int ReferenceAudioPlayerController::currentInlineSentenceIndex() const {
-    return std::max(_services.tts.currentSentenceIndex(), 0);
+    return _inlineReading.currentSentenceIndex();
 }
 
 InlineTtsViewState ReferenceAudioPlayerController::inlineTtsViewState(const QString& text) const {
-    if (isInlineTtsActiveFor(reference())) {
-        return {true, _services.tts.isPaused(), _services.tts.isPlaying()};
-    }
-    const auto saved = savedRefStates().value(reference().key());
-    const bool resumable = !text.isEmpty() && saved.isResumableReading();
-    return {resumable, resumable, false};
+    return _inlineReading.viewState(text);
 }
 
 Qt::LayoutDirection ReferenceAudioPlayerController::inlineTextDirection() const {
@@ -513,8 +505,8 @@ QList<qint64> ReferenceAudioPlayerController::recordingMarkerOffsets() const {
 }
 
 qint64 ReferenceAudioPlayerController::recordingTimelineMs() const {
-    if (_duration >= 1ms) {
-        return _duration.count();
+    if (_playhead.duration() >= 1ms) {
+        return _playhead.duration().count();
     }
     const auto& take = reference().recording;
     return take ? take->durationMs : 0;
@@ -528,7 +520,7 @@ milliseconds ReferenceAudioPlayerController::durationForReplay() const {
     if (current.isRecording() && current.recording) {
         return current.recording->duration();
     }
-    return _duration;
+    return _playhead.duration();
 }
 
 // Engine
@@ -568,15 +560,15 @@ void ReferenceAudioPlayerController::onEngineState(PlayerState state) {
     if (_isSwitchingSegment && state != PlayerState::playing) {
         return;
     }
-    setPlayerState(state);
+    _playhead.setState(state);
     if (state != PlayerState::playing) {
         _owner->releasePlaybackIfOwner();
     }
 }
 
 void ReferenceAudioPlayerController::onEngineDuration(milliseconds duration) {
-    if (!reference().isScripture() && duration != _duration) {
-        _duration = duration;
+    if (!reference().isScripture() && duration != _playhead.duration()) {
+        _playhead.setDuration(duration);
         notifyChanged();
     }
 }
@@ -585,7 +577,7 @@ void ReferenceAudioPlayerController::onEnginePosition(milliseconds position) {
     if (_streamStartWatchdog.isArmed() && position > 0ms) {
         _streamStartWatchdog.markStarted();
     }
-    if (_playerState == PlayerState::stopped && !_previewWindow) {
+    if (_playhead.state() == PlayerState::stopped && !_playhead.previewWindow()) {
         return;
     }
     const ReferenceAudio& current = reference();
@@ -593,10 +585,10 @@ void ReferenceAudioPlayerController::onEnginePosition(milliseconds position) {
         handleScripturePosition(position);
     } else if (current.isRecording() && current.recording) {
         handleRecordingPosition(position);
-    } else if (_previewWindow && position.count() >= _previewWindow->endMs) {
+    } else if (_playhead.previewWindow() && position.count() >= _playhead.previewWindow()->endMs) {
         launch(finishVersePreview());
     } else {
-        setPosition(position);
+        _playhead.setPosition(position);
     }
 }
 
@@ -604,22 +596,22 @@ void ReferenceAudioPlayerController::handleRecordingPosition(milliseconds positi
     if (_isStopping) {
         return;
     }
-    if (_previewWindow && position.count() >= _previewWindow->endMs) {
+    if (_playhead.previewWindow() && position.count() >= _playhead.previewWindow()->endMs) {
         launch(finishVersePreview());
         return;
     }
-    const qint64 below = (_position - position).count();
-    if (!isPlaying() && below >= 0 && below <= settlingSlackMs) {
+    const qint64 below = (_playhead.position() - position).count();
+    if (!_playhead.isPlaying() && below >= 0 && below <= settlingSlackMs) {
         return;
     }
-    setPosition(position);
+    _playhead.setPosition(position);
 }
 
 void ReferenceAudioPlayerController::onEngineCompleted() {
     if (usesTtsOnlyForCurrentReference()) {
         return;
     }
-    if (_previewWindow) {
+    if (_playhead.previewWindow()) {
         launch(finishVersePreview());
         return;
     }
@@ -628,14 +620,14 @@ void ReferenceAudioPlayerController::onEngineCompleted() {
         if (_isSwitchingSegment) {
             return;
         }
-        if (_currentSegment + 1 < _timeline.segmentCount()) {
+        if (_playhead.segment() + 1 < _timeline.segmentCount()) {
             launch(advanceSegment());
             return;
         }
     }
-    _playerState = PlayerState::stopped;
-    _position = 0ms;
-    _currentSegment = 0;
+    _playhead.holdState(PlayerState::stopped);
+    _playhead.holdPosition(0ms);
+    _playhead.setSegment(0);
     notifyChanged();
     emit positionChanged();
     _owner->releasePlaybackIfOwner();
@@ -658,10 +650,10 @@ QCoro::Task<> ReferenceAudioPlayerController::runInlinePlayAction(InlineTtsReque
 QCoro::Task<> ReferenceAudioPlayerController::togglePlayPause() {
     co_await awaitPendingReferenceSwitch();
     const ReferenceAudio current = reference();
-    if (isPlaying()) {
-        _previewWindow.reset();
+    if (_playhead.isPlaying()) {
+        _playhead.setPreviewWindow(std::nullopt);
         if (isScriptureTtsMode()) {
-            co_await toggleScriptureTtsPlayPause();
+            co_await _readAloud.togglePlayPause();
         } else {
             _streamStartWatchdog.clear();
             co_await guarded(this, engine().pause());
@@ -677,7 +669,7 @@ QCoro::Task<> ReferenceAudioPlayerController::togglePlayPause() {
         co_return;
     }
     if (current.isScripture() && isScriptureTtsMode()) {
-        co_await toggleScriptureTtsPlayPause();
+        co_await _readAloud.togglePlayPause();
         co_return;
     }
     if ((current.isRecording() && _recordingSelection.range) ||
@@ -686,16 +678,16 @@ QCoro::Task<> ReferenceAudioPlayerController::togglePlayPause() {
         co_return;
     }
 
-    const milliseconds start = replaySafeStartPosition(_position, durationForReplay());
-    const bool restarts = start == 0ms && _position > 0ms;
-    if (_playerState == PlayerState::paused && !restarts) {
+    const milliseconds start = replaySafeStartPosition(_playhead.position(), durationForReplay());
+    const bool restarts = start == 0ms && _playhead.position() > 0ms;
+    if (_playhead.state() == PlayerState::paused && !restarts) {
         if (engineState() == PlayerState::paused) {
             _owner->claimPlayback();
-            _previewWindow.reset();
+            _playhead.setPreviewWindow(std::nullopt);
             co_await guarded(this, engine().resume());
             co_return;
         }
-        _playerState = PlayerState::stopped;
+        _playhead.holdState(PlayerState::stopped);
     }
     bool failed = false;
     try {
@@ -716,7 +708,7 @@ QCoro::Task<> ReferenceAudioPlayerController::fallBackAfterFailedStart() {
     } catch (const std::exception& error) {
         qCWarning(lcReferencePlayer) << "Could not release the engine:" << error.what();
     }
-    setPlayerState(PlayerState::stopped);
+    _playhead.setState(PlayerState::stopped);
     const QString text = inlineTtsTextFor(reference());
     if (!text.isEmpty() && _services.tts.hasVoiceForLocale(inlineTtsLocale())) {
         co_await toggleInlineTts({.text = text,
@@ -731,8 +723,8 @@ QCoro::Task<> ReferenceAudioPlayerController::startPlayback(milliseconds start) 
         if (!current.passage->hasAudio()) {
             co_return;
         }
-        _previewWindow.reset();
-        _duration = current.passage->totalDuration();
+        _playhead.setPreviewWindow(std::nullopt);
+        _playhead.setDuration(current.passage->totalDuration());
         notifyChanged();
         co_await positionScripture(start.count(), true);
         co_return;
@@ -742,16 +734,16 @@ QCoro::Task<> ReferenceAudioPlayerController::startPlayback(milliseconds start) 
         if (!QFileInfo::exists(url)) {
             co_return;
         }
-        _previewWindow.reset();
+        _playhead.setPreviewWindow(std::nullopt);
         if (current.recording) {
-            _duration = current.recording->duration();
+            _playhead.setDuration(current.recording->duration());
             notifyChanged();
         }
         co_await positionRecording(start.count(), true);
         co_return;
     }
     if (!url.isEmpty()) {
-        _previewWindow.reset();
+        _playhead.setPreviewWindow(std::nullopt);
         co_await positionGenericAudio(start.count(), true);
     }
 }
@@ -762,16 +754,16 @@ QCoro::Task<> ReferenceAudioPlayerController::positionRecording(qint64 ms, bool 
     if (!current.isRecording() || path.isEmpty() || !QFileInfo::exists(path)) {
         co_return;
     }
-    qint64 limit = _duration.count();
-    if (_duration < 1ms) {
+    qint64 limit = _playhead.duration().count();
+    if (_playhead.duration() < 1ms) {
         limit = current.recording ? current.recording->durationMs : 0;
     }
     const qint64 target = limit < 1 ? ms : std::clamp<qint64>(ms, 0, limit);
     co_await positionLoadable(AudioSource::file(path), target, play);
-    setPosition(milliseconds(target));
+    _playhead.setPosition(milliseconds(target));
     if (current.recording && current.recording->durationMs > 0 &&
-        _duration != current.recording->duration()) {
-        _duration = current.recording->duration();
+        _playhead.duration() != current.recording->duration()) {
+        _playhead.setDuration(current.recording->duration());
         notifyChanged();
     }
 }
@@ -781,15 +773,15 @@ QCoro::Task<> ReferenceAudioPlayerController::positionGenericAudio(qint64 ms, bo
     if (address.isEmpty()) {
         co_return;
     }
-    const qint64 limit = _duration.count();
+    const qint64 limit = _playhead.duration().count();
     const qint64 target = limit < 1 ? ms : std::clamp<qint64>(ms, 0, limit);
     co_await positionLoadable(audioSource(address), target, play);
-    setPosition(milliseconds(target));
+    _playhead.setPosition(milliseconds(target));
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::positionLoadable(AudioSource source, qint64 target,
                                                                bool play) {
-    const bool loaded = isLoadedState(_playerState) && isLoadedState(engineState());
+    const bool loaded = isLoadedState(_playhead.state()) && isLoadedState(engineState());
     PlaybackAudioEngine& player = engine();
     if (!loaded) {
         if (play) {
@@ -818,7 +810,7 @@ QCoro::Task<> ReferenceAudioPlayerController::stop() {
         co_return;
     }
     _isStopping = true;
-    _previewWindow.reset();
+    _playhead.setPreviewWindow(std::nullopt);
     _streamStartWatchdog.clear();
     try {
         co_await guarded(this, engine().stop());
@@ -830,18 +822,18 @@ QCoro::Task<> ReferenceAudioPlayerController::stop() {
         throw;
     }
     _isStopping = false;
-    _position = 0ms;
-    _currentSegment = 0;
+    _playhead.holdPosition(0ms);
+    _playhead.setSegment(0);
     notifyChanged();
     emit positionChanged();
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::stopIfPlaying() {
-    if (!isPlaying()) {
+    if (!_playhead.isPlaying()) {
         co_return;
     }
     if (isScriptureTtsMode()) {
-        co_await stopScriptureTts();
+        co_await _readAloud.stop();
     } else {
         co_await stop();
     }
@@ -852,17 +844,17 @@ QCoro::Task<> ReferenceAudioPlayerController::seekAbsolute(milliseconds position
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::seekRelative(int seconds) {
-    co_await seekTo(_position.count() + qint64{seconds} * 1000, true);
+    co_await seekTo(_playhead.position().count() + qint64{seconds} * 1000, true);
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::seekTo(qint64 targetMs, bool clampTarget) {
-    _previewWindow.reset();
+    _playhead.setPreviewWindow(std::nullopt);
     clearRangeOfReferenceKind();
-    const bool play = isPlaying();
+    const bool play = _playhead.isPlaying();
     const ReferenceAudio current = reference();
     if (isScriptureTtsMode()) {
         const qint64 total = scriptureTtsTimeline().duration.count();
-        co_await positionScriptureTts(
+        co_await _readAloud.positionAt(
             clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(total, 0)) : targetMs,
             play, std::nullopt);
     } else if (current.isScripture() && current.passage) {
@@ -872,8 +864,9 @@ QCoro::Task<> ReferenceAudioPlayerController::seekTo(qint64 targetMs, bool clamp
             play);
     } else {
         const qint64 target =
-            clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(_duration.count(), 0))
-                        : targetMs;
+            clampTarget
+                ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(_playhead.duration().count(), 0))
+                : targetMs;
         if (current.isRecording()) {
             co_await positionRecording(target, play);
         } else {
@@ -900,23 +893,24 @@ QCoro::Task<> ReferenceAudioPlayerController::cycleTtsSpeed() {
 
 QCoro::Task<> ReferenceAudioPlayerController::cycleScriptureTtsSpeed() {
     const ScriptureTtsTimeline before = scriptureTtsTimeline();
-    const bool previewsRange = _previewWindow && _scriptureSelection.isRange(*_previewWindow);
+    const bool previewsRange =
+        _playhead.previewWindow() && _scriptureSelection.isRange(*_playhead.previewWindow());
     co_await cycleTtsSpeed();
     const ScriptureTtsTimeline after = scriptureTtsTimeline();
     refitScriptureVerseRange();
-    qint64 position = remapScriptureTtsPosition(before, after, _position.count());
-    if (isPlaying()) {
-        co_await positionScriptureTts(position, true,
-                                      previewsRange ? _scriptureSelection.range : std::nullopt);
+    qint64 position = remapScriptureTtsPosition(before, after, _playhead.position().count());
+    if (_playhead.isPlaying()) {
+        co_await _readAloud.positionAt(position, true,
+                                       previewsRange ? _scriptureSelection.range : std::nullopt);
         co_return;
     }
-    if (_playerState == PlayerState::paused) {
+    if (_playhead.state() == PlayerState::paused) {
         position = clampHighlightMsToVerse(verseMarkerOffsets(after.markers), position,
-                                           after.duration.count(), _scriptureTtsVerseIndex);
-        _ttsTicker.setBaseMs(position);
+                                           after.duration.count(), _playhead.ttsVerseIndex());
+        _readAloud.setTickerBase(position);
     }
-    _duration = after.duration;
-    setPosition(milliseconds(position));
+    _playhead.setDuration(after.duration);
+    _playhead.setPosition(milliseconds(position));
     notifyChanged();
 }
 
@@ -949,20 +943,21 @@ QCoro::Task<> ReferenceAudioPlayerController::pauseActivePlaybackForCollapse() {
 }
 
 void ReferenceAudioPlayerController::onPlaybackInterrupted() {
-    if (isScriptureTtsMode() && (_playerState == PlayerState::paused || _services.tts.isPaused())) {
+    if (isScriptureTtsMode() &&
+        (_playhead.state() == PlayerState::paused || _services.tts.isPaused())) {
         return;
     }
     if (hasPausedInlineTtsSession()) {
         return;
     }
-    if (!isPlaying() && !hasSpeakingInlineTtsSession()) {
+    if (!_playhead.isPlaying() && !hasSpeakingInlineTtsSession()) {
         return;
     }
     launch(pauseForInterruption(false));
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::pauseForInterruption(bool releaseFocus) {
-    _previewWindow.reset();
+    _playhead.setPreviewWindow(std::nullopt);
     const ReferenceAudio current = reference();
     if (!isScriptureTtsMode()) {
         // Whatever this player is reading aloud falls silent, also a step read aloud only
@@ -970,16 +965,16 @@ QCoro::Task<> ReferenceAudioPlayerController::pauseForInterruption(bool releaseF
         if (isInlineTtsActiveFor(current)) {
             writeSavedState(current.key(), currentSavedStateFor(current).pausedSnapshot());
             co_await guarded(this, _services.tts.pause());
-        } else if (isPlaying() && !usesTtsOnlyForCurrentReference()) {
+        } else if (_playhead.isPlaying() && !usesTtsOnlyForCurrentReference()) {
             co_await guarded(this, engine().pause());
-            setPlayerState(PlayerState::paused);
+            _playhead.setState(PlayerState::paused);
             persistCurrentState();
         }
-    } else if (isPlaying()) {
+    } else if (_playhead.isPlaying()) {
         writeSavedState(current.key(), currentSavedStateFor(current).pausedSnapshot());
-        setPlayerState(PlayerState::paused);
+        _playhead.setState(PlayerState::paused);
         co_await guarded(this, _services.tts.pause());
-        pauseScriptureTtsTicker();
+        _readAloud.pauseTicker();
     }
     if (releaseFocus) {
         _owner->releasePlaybackIfOwner();
@@ -999,7 +994,7 @@ QCoro::Task<> ReferenceAudioPlayerController::switchScriptureSegment(int index, 
     const qint64 target = std::clamp(seekMs.value_or(start), start, end);
     const QString address = _timeline.audioUrl(index);
     _isSwitchingSegment = true;
-    _currentSegment = index;
+    _playhead.setSegment(index);
     try {
         PlaybackAudioEngine& player = engine();
         if (isLoadedState(player.state())) {
@@ -1031,14 +1026,14 @@ QCoro::Task<> ReferenceAudioPlayerController::switchScriptureSegment(int index, 
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::advanceSegment() {
-    const int next = _currentSegment + 1;
+    const int next = _playhead.segment() + 1;
     if (next >= _timeline.segmentCount()) {
         co_await stop();
         co_return;
     }
     co_await switchScriptureSegment(next, true, true, std::nullopt);
-    _duration = milliseconds(_timeline.totalMs());
-    setPosition(milliseconds(_timeline.segmentStartOffsetMs(next)));
+    _playhead.setDuration(milliseconds(_timeline.totalMs()));
+    _playhead.setPosition(milliseconds(_timeline.segmentStartOffsetMs(next)));
     notifyChanged();
 }
 
@@ -1048,8 +1043,8 @@ QCoro::Task<> ReferenceAudioPlayerController::positionScripture(qint64 ms, bool 
     }
     const qint64 target = std::clamp<qint64>(ms, 0, std::max<qint64>(_timeline.totalMs(), 0));
     const auto place = _timeline.locate(target);
-    const bool loaded = isLoadedState(_playerState) && isLoadedState(engineState());
-    if (place->segment != _currentSegment || !loaded) {
+    const bool loaded = isLoadedState(_playhead.state()) && isLoadedState(engineState());
+    if (place->segment != _playhead.segment() || !loaded) {
         if (play) {
             _owner->claimPlayback();
         }
@@ -1077,8 +1072,8 @@ QCoro::Task<> ReferenceAudioPlayerController::positionScripture(qint64 ms, bool 
         }
         _isSwitchingSegment = false;
     }
-    _duration = milliseconds(_timeline.totalMs());
-    setPosition(milliseconds(target));
+    _playhead.setDuration(milliseconds(_timeline.totalMs()));
+    _playhead.setPosition(milliseconds(target));
     notifyChanged();
 }
 
@@ -1086,26 +1081,26 @@ void ReferenceAudioPlayerController::handleScripturePosition(milliseconds positi
     if (_timeline.isEmpty() || _isSwitchingSegment || _isStopping) {
         return;
     }
-    const int segment = std::clamp(_currentSegment, 0, _timeline.segmentCount() - 1);
+    const int segment = std::clamp(_playhead.segment(), 0, _timeline.segmentCount() - 1);
     const qint64 fileMs = position.count();
     const auto passageMs = _timeline.passageTimeAt(segment, fileMs);
     if (!passageMs) {
         return;
     }
-    if (_previewWindow && *passageMs >= _previewWindow->endMs) {
+    if (_playhead.previewWindow() && *passageMs >= _playhead.previewWindow()->endMs) {
         launch(finishVersePreview());
         return;
     }
     if (fileMs < _timeline.segmentEndMs(segment)) {
-        const qint64 below = _position.count() - *passageMs;
-        if (!isPlaying() && below >= 0 && below <= settlingSlackMs) {
+        const qint64 below = _playhead.position().count() - *passageMs;
+        if (!_playhead.isPlaying() && below >= 0 && below <= settlingSlackMs) {
             return;
         }
-        if (_duration.count() != _timeline.totalMs()) {
-            _duration = milliseconds(_timeline.totalMs());
+        if (_playhead.duration().count() != _timeline.totalMs()) {
+            _playhead.setDuration(milliseconds(_timeline.totalMs()));
             notifyChanged();
         }
-        setPosition(milliseconds(*passageMs));
+        _playhead.setPosition(milliseconds(*passageMs));
         return;
     }
     if (segment + 1 < _timeline.segmentCount()) {
@@ -1131,8 +1126,8 @@ QCoro::Task<> ReferenceAudioPlayerController::handleDeadScriptureStream() {
     }
     // The verse the stream had reached, on the passage's own verse markers: at least the start
     // of the segment that did not come, whose start may not have been shown yet.
-    const qint64 reachedMs =
-        std::max<qint64>(_position.count(), _timeline.segmentStartOffsetMs(_currentSegment));
+    const qint64 reachedMs = std::max<qint64>(_playhead.position().count(),
+                                              _timeline.segmentStartOffsetMs(_playhead.segment()));
     const auto reached = verseWindowAtOffsets(verseMarkerOffsets(dead.passage->verseMarkers),
                                               reachedMs, _timeline.totalMs());
     try {
@@ -1149,388 +1144,57 @@ QCoro::Task<> ReferenceAudioPlayerController::handleDeadScriptureStream() {
         refitScriptureVerseRange();
         const int verse =
             std::clamp(reached ? reached->index : 0, 0, int(timeline.markers.size()) - 1);
-        co_await playScriptureTtsVerse(verse);
+        co_await _readAloud.playVerse(verse);
         co_return;
     }
-    setPlayerState(PlayerState::stopped);
+    _playhead.setState(PlayerState::stopped);
     const bool known = dead.translationInfo && !dead.translationInfo->language.isEmpty();
     emit audioUnavailable(known ? dead.translationInfo->language : u"eng"_s);
 }
 
 // Scripture read aloud
 
-void ReferenceAudioPlayerController::startScriptureTtsTicker(qint64 baseMs) {
-    _ttsTicker.start(baseMs);
-}
-
-void ReferenceAudioPlayerController::syncScriptureTtsTick() {
-    if (!isScriptureTtsMode() || !isPlaying()) {
-        return;
-    }
-    const qint64 total = scriptureTtsTimeline().duration.count();
-    if (total <= 0) {
-        return;
-    }
-    if (_duration.count() != total) {
-        _duration = milliseconds(total);
-        notifyChanged();
-    }
-    setPosition(milliseconds(_ttsTicker.estimateMs(total, _previewWindow)));
-}
-
-void ReferenceAudioPlayerController::pauseScriptureTtsTicker() {
-    setPosition(milliseconds(_ttsTicker.pause(scriptureTtsTimeline().duration.count())));
-}
-
-void ReferenceAudioPlayerController::stopScriptureTtsTicker(bool resetBase) {
-    _ttsTicker.stop(resetBase);
-}
-
-TtsStartWatchdog& ReferenceAudioPlayerController::ttsStartWatchdog() {
-    if (!_scriptureTtsStartWatchdog) {
-        _scriptureTtsStartWatchdog =
-            std::make_unique<TtsStartWatchdog>(_services.tts, scriptureTtsStartLimit);
-    }
-    return *_scriptureTtsStartWatchdog;
-}
-
-QCoro::Task<>
-ReferenceAudioPlayerController::playScriptureTtsVerse(int index,
-                                                      std::optional<VerseWindow> preview) {
-    const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
-    const QString locale = scriptureTtsLocale(reference());
-    if (!_services.tts.hasVoiceForLocale(locale)) {
-        co_return;
-    }
-    // Without a verse left that has words, the reading is over rather than silent for good.
-    const auto verse = nextSpokenVerse(timeline, index, preview);
-    if (!verse) {
-        if (preview) {
-            finishScriptureTtsPreview(*preview);
-        } else if (isPlaying()) {
-            finishScriptureTtsReading();
-        }
-        co_return;
-    }
-
-    const VerseWindow& window = verse->window;
-    _owner->claimPlayback();
-    _scriptureTtsVerseIndex = window.index;
-    _previewWindow = preview;
-    ttsStartWatchdog().begin([this] { launch(abortFailedScriptureTtsStart()); });
-    co_await guarded(this, _services.tts.setLocale(locale));
-    startScriptureTtsTicker(window.startMs);
-    _duration = timeline.duration;
-    setPosition(milliseconds(window.startMs));
-    setPlayerState(PlayerState::playing);
-    notifyChanged();
-    const bool accepted =
-        co_await guarded(this, _services.tts.speak(verse->text, {.normalizeReferences = true}));
-    if (!accepted) {
-        ttsStartWatchdog().clear();
-        stopScriptureTtsTicker(true);
-        setPlayerState(PlayerState::stopped);
-    }
-}
-
-void ReferenceAudioPlayerController::finishScriptureTtsReading() {
-    // The next play starts the passage again, not its last verse.
-    _scriptureTtsVerseIndex = 0;
-    _playerState = PlayerState::stopped;
-    _position = 0ms;
-    _duration = 0ms;
-    stopScriptureTtsTicker(true);
-    notifyChanged();
-    emit positionChanged();
-    _owner->releasePlaybackIfOwner();
-}
-
 void ReferenceAudioPlayerController::handleTtsStateChanged() {
     if (isScriptureTtsMode()) {
-        handleScriptureTtsState();
+        _readAloud.handleSpeechState();
     } else {
-        handleInlineTtsState();
+        _inlineReading.handleSpeechState();
     }
 }
 
-void ReferenceAudioPlayerController::handleScriptureTtsState() {
-    switch (readScriptureTtsNotice(_services.tts, _ignoreNextTtsStop,
-                                   _scriptureTtsStartWatchdog.get())) {
-    case ScriptureTtsNotice::none:
-        return;
-    case ScriptureTtsNotice::paused:
-        if (_ttsTicker.isRunning()) {
-            pauseScriptureTtsTicker();
-        }
-        setPlayerState(PlayerState::paused);
-        _owner->releasePlaybackIfOwner();
-        return;
-    case ScriptureTtsNotice::stopped:
-        break;
-    }
-    if (!isPlaying()) {
-        return;
-    }
-    // A verse has ended.
-    stopScriptureTtsTicker(false);
-    const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
-    const QList<qint64> offsets = verseMarkerOffsets(timeline.markers);
-    if (const auto window =
-            verseWindowForIndex(offsets, _scriptureTtsVerseIndex, timeline.duration.count())) {
-        _duration = timeline.duration;
-        setPosition(milliseconds(window->endMs));
-    }
-    const int next = _scriptureTtsVerseIndex + 1;
-    if (!_previewWindow) {
-        if (next < offsets.size()) {
-            launch(playScriptureTtsVerse(next));
-        } else {
-            finishScriptureTtsReading();
-        }
-        return;
-    }
-    // A range of several verses is read to its end.
-    if (next < offsets.size()) {
-        launch(playScriptureTtsVerse(next, _previewWindow));
-    } else {
-        finishScriptureTtsPreview(*_previewWindow);
-    }
+// What reading the passage aloud needs of the player
+
+bool ReferenceAudioPlayerController::isScriptureRange(const VerseWindow& window) const {
+    return _scriptureSelection.isRange(window);
 }
 
-void ReferenceAudioPlayerController::finishScriptureTtsPreview(VerseWindow finished) {
-    _previewWindow.reset();
-    setPlayerState(PlayerState::paused);
-    if (_scriptureSelection.isRange(finished)) {
-        launch(positionScriptureTts(finished.startMs, false, std::nullopt));
-    }
+void ReferenceAudioPlayerController::claimPlayback() {
+    _owner->claimPlayback();
 }
 
-QCoro::Task<> ReferenceAudioPlayerController::toggleScriptureTtsPlayPause() {
-    const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
-    if (timeline.markers.isEmpty()) {
-        co_return;
-    }
-    TtsService& tts = _services.tts;
-    if (isPlaying()) {
-        co_await guarded(this, tts.pause());
-        pauseScriptureTtsTicker();
-        setPlayerState(PlayerState::paused);
-        co_return;
-    }
-    if (_playerState == PlayerState::paused) {
-        const int verse = std::clamp(_scriptureTtsVerseIndex, 0, int(timeline.markers.size()) - 1);
-        const QString text = ScripturePassage::stripVerseLabel(timeline.markers[verse].text);
-        if (tts.isPaused() && tts.currentText() == text) {
-            if (text.isEmpty()) {
-                co_return;
-            }
-            const QString locale = scriptureTtsLocale(reference());
-            const bool resumes = tts.canResumePausedUtterance(text);
-            if (!resumes && !tts.hasVoiceForLocale(locale)) {
-                co_return;
-            }
-            _owner->claimPlayback();
-            ttsStartWatchdog().begin([this] { launch(abortFailedScriptureTtsStart()); });
-            if (!resumes) {
-                co_await guarded(this, tts.setLocale(locale));
-            }
-            startScriptureTtsTicker(_position.count());
-            _duration = timeline.duration;
-            setPlayerState(PlayerState::playing);
-            notifyChanged();
-            co_await guarded(this, tts.resume(text));
-            co_return;
-        }
-    }
-    _previewWindow.reset();
-    int verse = _scriptureTtsVerseIndex;
-    if (_position <= 0ms && _scriptureTtsVerseIndex <= 0) {
-        verse = 0;
-        _scriptureTtsVerseIndex = 0;
-        setPosition(0ms);
-    }
-    co_await playScriptureTtsVerse(verse);
-}
-
-QCoro::Task<>
-ReferenceAudioPlayerController::positionScriptureTts(qint64 ms, bool play,
-                                                     std::optional<VerseWindow> previewWindow) {
-    const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
-    const auto window = spokenVerseWindowAt(timeline, ms, previewWindow);
-    if (!window) {
-        co_return;
-    }
-    _previewWindow = previewWindow;
-    _scriptureTtsVerseIndex = window->index;
-    if (_services.tts.isActive()) {
-        _ignoreNextTtsStop = true;
-        co_await guarded(this, _services.tts.stop());
-    }
-    stopScriptureTtsTicker(false);
-    const qint64 shownStart =
-        previewWindow ? std::max(window->startMs, previewWindow->startMs) : window->startMs;
-    _ttsTicker.setBaseMs(window->startMs);
-    _duration = timeline.duration;
-    setPosition(milliseconds(shownStart));
-    setPlayerState(play ? PlayerState::playing : PlayerState::paused);
-    notifyChanged();
-    if (play) {
-        co_await playScriptureTtsVerse(window->index, previewWindow);
-    }
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::stopScriptureTts() {
-    if (_scriptureTtsStartWatchdog) {
-        _scriptureTtsStartWatchdog->clear();
-    }
-    if (_playerState == PlayerState::playing || _playerState == PlayerState::paused) {
-        _ignoreNextTtsStop = true;
-        co_await guarded(this, _services.tts.stop());
-    }
-    stopScriptureTtsTicker(false);
-    setPlayerState(PlayerState::stopped);
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::abortFailedScriptureTtsStart() {
-    TtsStartWatchdog& watchdog = ttsStartWatchdog();
-    if (!watchdog.armed() || _services.tts.nativeStarted()) {
-        watchdog.clear();
-        co_return;
-    }
-    watchdog.clear();
-    stopScriptureTtsTicker(true);
-    writeSavedState(reference().key(), PreservedPlaybackState{});
-    if (_services.tts.isActive()) {
-        _ignoreNextTtsStop = true;
-        co_await guarded(this, _services.tts.stop());
-    }
-    _playerState = PlayerState::stopped;
-    _position = 0ms;
-    _duration = 0ms;
-    notifyChanged();
-    emit positionChanged();
+void ReferenceAudioPlayerController::releasePlayback() {
     _owner->releasePlaybackIfOwner();
 }
 
 // Inline reading
 
-void ReferenceAudioPlayerController::rememberInlineTts(const ReferenceAudio& reference,
-                                                       const QString& text) {
-    _inlineTtsOwnerKey = reference.key();
-    _inlineTtsText = text;
-}
-
 QCoro::Task<> ReferenceAudioPlayerController::toggleInlineTts(InlineTtsRequest request) {
-    co_await awaitPendingReferenceSwitch();
-    const QString text = request.text;
-    if (text.isEmpty()) {
-        co_return;
-    }
-    const ReferenceAudio current = reference();
-    const QString locale = request.locale.isEmpty() ? inlineTtsLocale(current) : request.locale;
-    TtsService& tts = _services.tts;
-    const std::optional<PreservedPlaybackState> saved =
-        savedRefStates().contains(current.key())
-            ? std::optional(savedRefStates().value(current.key()))
-            : std::nullopt;
-    const bool resumable = saved && saved->isResumableReading();
-    const bool same = tts.currentText() == text;
-
-    if (same && tts.isPlaying() && ownsInlineTtsSession(current, text)) {
-        co_await guarded(this, tts.pause());
-        co_return;
-    }
-    const TtsSpeakOptions resumeAt{
-        .fromSentence = saved ? std::optional(saved->ttsSentenceIndex) : std::nullopt,
-        .fromOffset = saved ? std::optional(saved->ttsResumeOffset) : std::nullopt,
-        .normalizeReferences = request.normalizeReferences,
-    };
-    if (same && tts.isPaused() &&
-        (_services.playback.coordinator().isOwner(playbackOwnerId()) || resumable)) {
-        co_await stopIfPlaying();
-        if (!tts.canResumePausedUtterance(text)) {
-            if (!tts.hasVoiceForLocale(locale)) {
-                co_return;
-            }
-            co_await guarded(this, tts.setLocale(locale));
-        }
-        _owner->claimPlayback();
-        rememberInlineTts(current, text);
-        co_await guarded(this, tts.resumeTracked(text, resumeAt));
-        co_return;
-    }
-    if (!tts.hasVoiceForLocale(locale)) {
-        emit voiceMissing();
-        co_return;
-    }
-    co_await stopIfPlaying();
-    co_await guarded(this, tts.setLocale(locale));
-    _owner->claimPlayback();
-    rememberInlineTts(current, text);
-    if (resumable) {
-        co_await guarded(this, tts.resumeTracked(text, resumeAt));
-    } else {
-        co_await guarded(this,
-                         tts.speak(text, {.normalizeReferences = request.normalizeReferences}));
-    }
+    co_await _inlineReading.toggle(std::move(request));
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::speakInlineTtsFromSentence(InlineTtsRequest request,
                                                                          int sentenceIndex) {
-    co_await awaitPendingReferenceSwitch();
-    if (request.text.isEmpty()) {
-        co_return;
-    }
-    const ReferenceAudio current = reference();
-    const QString locale = request.locale.isEmpty() ? inlineTtsLocale(current) : request.locale;
-    co_await stopIfPlaying();
-    if (!_services.tts.hasVoiceForLocale(locale)) {
-        co_return;
-    }
-    co_await guarded(this, _services.tts.setLocale(locale));
-    _owner->claimPlayback();
-    rememberInlineTts(current, request.text);
-    co_await guarded(this, _services.tts.speak(
-                               request.text, {.fromSentence = sentenceIndex,
-                                              .normalizeReferences = request.normalizeReferences}));
+    co_await _inlineReading.speakFromSentence(std::move(request), sentenceIndex);
 }
 
-void ReferenceAudioPlayerController::handleInlineTtsState() {
-    const ReferenceAudio& current = reference();
-    const QString text = inlineTtsTextFor(current);
-    TtsService& tts = _services.tts;
-    if (text.isEmpty() || tts.currentText() != text || !ownsInlineTtsSession(current, text)) {
-        return;
-    }
-    PreservedPlaybackState saved = savedRefStates().value(current.key());
-    if (tts.isActive()) {
-        saved.playerState = tts.isPlaying() ? PlayerState::playing : PlayerState::paused;
-        saved.isExpanded = _isExpanded;
-        saved.ttsSentenceIndex = currentInlineSentenceIndex();
-        saved.ttsResumeOffset = tts.progressOffset();
-        writeSavedState(current.key(), saved);
-        setPlayerState(saved.playerState);
-        if (tts.isPaused()) {
-            _owner->releasePlaybackIfOwner();
-        }
-        return;
-    }
-    // The service reports the text as stopped while it takes it on; only the end of a reading
-    // that was under way gives playback up, else a reading that starts would sound unowned.
-    if (_playerState == PlayerState::stopped) {
-        return;
-    }
-    if (saved.isResumableReading()) {
-        setPlayerState(PlayerState::paused);
-    } else {
-        saved.playerState = PlayerState::stopped;
-        saved.isExpanded = _isExpanded;
-        saved.ttsSentenceIndex = -1;
-        saved.ttsResumeOffset = 0;
-        writeSavedState(current.key(), saved);
-        setPlayerState(PlayerState::stopped);
-    }
-    _owner->releasePlaybackIfOwner();
+std::optional<PreservedPlaybackState>
+ReferenceAudioPlayerController::keptState(const QString& key) const {
+    const PreservedPlaybackStates& states = savedRefStates();
+    return states.contains(key) ? std::optional(states.value(key)) : std::nullopt;
+}
+
+bool ReferenceAudioPlayerController::ownsPlayback() const {
+    return _services.playback.coordinator().isOwner(playbackOwnerId());
 }
 
 // Verses and ranges
@@ -1553,7 +1217,7 @@ ReferenceAudioPlayerController::adjacentRecordingVerseWindow(int direction) cons
     if (!reference().recording) {
         return std::nullopt;
     }
-    return adjacentVerseWindowAtOffsets(recordingMarkerOffsets(), _position.count(),
+    return adjacentVerseWindowAtOffsets(recordingMarkerOffsets(), _playhead.position().count(),
                                         recordingTimelineMs(), direction);
 }
 
@@ -1564,28 +1228,30 @@ ReferenceAudioPlayerController::adjacentScriptureVerseWindow(int direction) cons
         return std::nullopt;
     }
     return adjacentVerseWindowAtOffsets(verseMarkerOffsets(passage->verseMarkers),
-                                        _position.count(), _timeline.totalMs(), direction);
+                                        _playhead.position().count(), _timeline.totalMs(),
+                                        direction);
 }
 
 qint64 ReferenceAudioPlayerController::resumeStartMsForRange(const VerseWindow& range) const {
-    const qint64 position = _position.count();
-    if (_playerState == PlayerState::paused && position > range.startMs && position < range.endMs) {
+    const qint64 position = _playhead.position().count();
+    if (_playhead.state() == PlayerState::paused && position > range.startMs &&
+        position < range.endMs) {
         return position;
     }
     return range.startMs;
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::seekToAdjacentVerse(int direction) {
-    _previewWindow.reset();
-    const bool play = isPlaying();
+    _playhead.setPreviewWindow(std::nullopt);
+    const bool play = _playhead.isPlaying();
     const ReferenceAudio current = reference();
     if (isScriptureTtsMode()) {
         clearScriptureVerseRangeSelection();
         const ScriptureTtsTimeline timeline = scriptureTtsTimeline();
         if (const auto window = adjacentVerseWindowAtOffsets(
-                verseMarkerOffsets(timeline.markers), _position.count(), timeline.duration.count(),
-                direction)) {
-            co_await positionScriptureTts(window->startMs, play, std::nullopt);
+                verseMarkerOffsets(timeline.markers), _playhead.position().count(),
+                timeline.duration.count(), direction)) {
+            co_await _readAloud.positionAt(window->startMs, play, std::nullopt);
         }
     } else if (current.isScripture() && current.passage) {
         clearScriptureVerseRangeSelection();
@@ -1610,8 +1276,8 @@ QCoro::Task<> ReferenceAudioPlayerController::navigateToRecordingVerse(int index
         co_return;
     }
     clearRecordingVerseRangeSelection();
-    _previewWindow.reset();
-    co_await positionRecording(window->startMs, isPlaying());
+    _playhead.setPreviewWindow(std::nullopt);
+    co_await positionRecording(window->startMs, _playhead.isPlaying());
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::navigateToScriptureVerse(int index) {
@@ -1624,11 +1290,11 @@ QCoro::Task<> ReferenceAudioPlayerController::navigateToScriptureVerse(int index
         co_return;
     }
     clearScriptureVerseRangeSelection();
-    _previewWindow.reset();
+    _playhead.setPreviewWindow(std::nullopt);
     if (isScriptureTtsMode()) {
-        co_await positionScriptureTts(window->startMs, isPlaying(), std::nullopt);
+        co_await _readAloud.positionAt(window->startMs, _playhead.isPlaying(), std::nullopt);
     } else {
-        co_await positionScripture(window->startMs, isPlaying());
+        co_await positionScripture(window->startMs, _playhead.isPlaying());
     }
 }
 
@@ -1649,27 +1315,19 @@ void ReferenceAudioPlayerController::handleScriptureVerseLongPress(int index) {
 }
 
 void ReferenceAudioPlayerController::selectRecordingVerseRange(int a, int b, bool setAnchor) {
-    const int lo = std::min(a, b);
-    const int hi = std::max(a, b);
-    const auto first = recordingVerseWindowForIndex(lo);
-    const auto last = recordingVerseWindowForIndex(hi);
-    if (!first || !last) {
-        return;
+    if (const auto picked = VerseRangeSelection::ofVerseSpan(
+            a, b, setAnchor, [this](int index) { return recordingVerseWindowForIndex(index); })) {
+        _recordingSelection = *picked;
+        notifyChanged();
     }
-    _recordingSelection = VerseRangeSelection::ofVerses(lo, hi, *first, *last, setAnchor);
-    notifyChanged();
 }
 
 void ReferenceAudioPlayerController::selectScriptureVerseRange(int a, int b, bool setAnchor) {
-    const int lo = std::min(a, b);
-    const int hi = std::max(a, b);
-    const auto first = scriptureVerseWindowForIndex(lo);
-    const auto last = scriptureVerseWindowForIndex(hi);
-    if (!first || !last) {
-        return;
+    if (const auto picked = VerseRangeSelection::ofVerseSpan(
+            a, b, setAnchor, [this](int index) { return scriptureVerseWindowForIndex(index); })) {
+        _scriptureSelection = *picked;
+        notifyChanged();
     }
-    _scriptureSelection = VerseRangeSelection::ofVerses(lo, hi, *first, *last, setAnchor);
-    notifyChanged();
 }
 
 void ReferenceAudioPlayerController::refitScriptureVerseRange() {
@@ -1708,7 +1366,7 @@ void ReferenceAudioPlayerController::selectScriptureTimeRange(qint64 startMs, qi
 }
 
 void ReferenceAudioPlayerController::selectGenericAudioTimeRange(qint64 startMs, qint64 endMs) {
-    if (const auto range = audioRangeWindow(startMs, endMs, _duration.count())) {
+    if (const auto range = audioRangeWindow(startMs, endMs, _playhead.duration().count())) {
         _genericRange = range;
         notifyChanged();
     }
@@ -1718,7 +1376,7 @@ void ReferenceAudioPlayerController::clearRecordingVerseRangeSelection() {
     if (_recordingSelection.isEmpty()) {
         return;
     }
-    _previewWindow.reset();
+    _playhead.setPreviewWindow(std::nullopt);
     _recordingSelection = {};
     notifyChanged();
 }
@@ -1727,7 +1385,7 @@ void ReferenceAudioPlayerController::clearScriptureVerseRangeSelection() {
     if (_scriptureSelection.isEmpty()) {
         return;
     }
-    _previewWindow.reset();
+    _playhead.setPreviewWindow(std::nullopt);
     _scriptureSelection = {};
     notifyChanged();
 }
@@ -1736,7 +1394,7 @@ void ReferenceAudioPlayerController::clearGenericAudioRangeSelection() {
     if (!_genericRange) {
         return;
     }
-    _previewWindow.reset();
+    _playhead.setPreviewWindow(std::nullopt);
     _genericRange.reset();
     notifyChanged();
 }
@@ -1763,11 +1421,11 @@ QCoro::Task<> ReferenceAudioPlayerController::playRange() {
     if (current.isScripture() && _scriptureSelection.range) {
         const VerseWindow range = *_scriptureSelection.range;
         const qint64 start = resumeStartMsForRange(range);
-        _previewWindow = range;
+        _playhead.setPreviewWindow(range);
         if (isScriptureTtsMode()) {
-            co_await positionScriptureTts(start, true, range);
+            co_await _readAloud.positionAt(start, true, range);
         } else if (current.passage) {
-            _duration = current.passage->totalDuration();
+            _playhead.setDuration(current.passage->totalDuration());
             notifyChanged();
             co_await positionScripture(start, true);
         }
@@ -1777,31 +1435,31 @@ QCoro::Task<> ReferenceAudioPlayerController::playRange() {
         const VerseWindow range = *_recordingSelection.range;
         const qint64 start = resumeStartMsForRange(range);
         if (current.recording) {
-            _duration = current.recording->duration();
+            _playhead.setDuration(current.recording->duration());
             notifyChanged();
         }
-        _previewWindow = range;
+        _playhead.setPreviewWindow(range);
         co_await positionRecording(start, true);
         co_return;
     }
     if (_genericRange) {
         const VerseWindow range = *_genericRange;
         const qint64 start = resumeStartMsForRange(range);
-        _previewWindow = range;
+        _playhead.setPreviewWindow(range);
         co_await positionGenericAudio(start, true);
     }
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::finishVersePreview() {
-    if (!_previewWindow) {
+    if (!_playhead.previewWindow()) {
         co_return;
     }
-    const VerseWindow finished = *std::exchange(_previewWindow, std::nullopt);
+    const VerseWindow finished = *_playhead.takePreviewWindow();
     co_await guarded(this, engine().pause());
     const ReferenceAudio current = reference();
     if (current.isScripture() && _scriptureSelection.isRange(finished)) {
         if (isScriptureTtsMode()) {
-            co_await positionScriptureTts(finished.startMs, false, std::nullopt);
+            co_await _readAloud.positionAt(finished.startMs, false, std::nullopt);
         } else {
             co_await positionScripture(finished.startMs, false);
         }
@@ -1815,20 +1473,6 @@ QCoro::Task<> ReferenceAudioPlayerController::finishVersePreview() {
 }
 
 // Shown values
-
-void ReferenceAudioPlayerController::setPosition(milliseconds position) {
-    if (position != _position) {
-        _position = position;
-        emit positionChanged();
-    }
-}
-
-void ReferenceAudioPlayerController::setPlayerState(PlayerState state) {
-    if (state != _playerState) {
-        _playerState = state;
-        notifyChanged();
-    }
-}
 
 void ReferenceAudioPlayerController::notifyChanged() {
     emit changed();

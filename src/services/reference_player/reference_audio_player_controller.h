@@ -7,10 +7,11 @@
 #include "models/references/verse_window.h"
 #include "platform/audio/audio_player.h"
 #include "providers/store/topics.h"
+#include "services/reference_player/passage_read_aloud.h"
 #include "services/reference_player/preserved_playback_state.h"
-#include "services/reference_player/scripture_tts_ticker.h"
+#include "services/reference_player/reference_inline_reading.h"
+#include "services/reference_player/reference_playhead.h"
 #include "services/reference_player/stream_start_watchdog.h"
-#include "services/speech/tts_start_watchdog.h"
 #include "utils/promise.h"
 
 #include <QPointer>
@@ -59,24 +60,6 @@ struct ReferencePlayerConfig {
     bool focused = false;
 };
 
-/// How a card shows an inline reading of a note or study step.
-struct InlineTtsViewState {
-    bool isTtsActive = false;
-    bool isTtsPaused = false;
-    bool isTtsPlaying = false;
-
-    bool operator==(const InlineTtsViewState&) const = default;
-};
-
-/// An inline reading that a card asks for.
-struct InlineTtsRequest {
-    QString text;
-    /// Empty for the reference's own speech locale.
-    QString locale{};
-    /// Bible references are read in speakable form; every type but "assist" asks for it.
-    bool normalizeReferences = true;
-};
-
 /// Everything a reference card does, without widgets: plays one reference (scripture over chapter
 /// files, a study step, notes read aloud, a take) through its engine or the speech service, takes
 /// part in single active playback, streams with a start watchdog and falls back to reading aloud,
@@ -86,16 +69,14 @@ struct InlineTtsRequest {
 /// Operations are coroutines: start them from a slot with `launch`. Each step that changes what a
 /// card shows ends with `changed` (or `positionChanged` for the playhead alone). Destroying the
 /// controller is the player going away.
-class ReferenceAudioPlayerController final : public QObject {
+class ReferenceAudioPlayerController final : public QObject,
+                                             private PassageReadAloudHost,
+                                             private ReferenceInlineReadingHost {
     Q_OBJECT
 
 public:
-    /// Reading aloud is abandoned when the speech engine has not started within this time.
-    static constexpr std::chrono::milliseconds scriptureTtsStartLimit{2000};
     /// A stream that has not started within this time is dead.
     static constexpr std::chrono::milliseconds streamStartLimit{6000};
-    /// How often the shown position moves while a passage is read aloud.
-    static constexpr std::chrono::milliseconds ttsTickInterval{200};
 
     ReferenceAudioPlayerController(ReferencePlayerServices services, ReferencePlayerConfig config,
                                    QObject* parent = nullptr);
@@ -104,7 +85,7 @@ public:
     // Configuration
 
     [[nodiscard]] const ReferencePlayerConfig& config() const { return _config; }
-    [[nodiscard]] const ReferenceAudio& reference() const { return _config.reference; }
+    [[nodiscard]] const ReferenceAudio& reference() const override { return _config.reference; }
     /// Switches to another reference, unless only the unchanged one was given again.
     void setConfig(ReferencePlayerConfig config);
     /// "reference:" tab ":" namespace ":" key.
@@ -113,14 +94,16 @@ public:
 
     // What the cards show
 
-    [[nodiscard]] PlayerState playerState() const { return _playerState; }
-    [[nodiscard]] bool isPlaying() const { return _playerState == PlayerState::playing; }
-    [[nodiscard]] std::chrono::milliseconds position() const { return _position; }
-    [[nodiscard]] std::chrono::milliseconds duration() const { return _duration; }
-    [[nodiscard]] bool isExpanded() const { return _isExpanded; }
-    [[nodiscard]] int currentSegment() const { return _currentSegment; }
-    [[nodiscard]] int scriptureTtsVerseIndex() const { return _scriptureTtsVerseIndex; }
-    [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const { return _previewWindow; }
+    [[nodiscard]] PlayerState playerState() const { return _playhead.state(); }
+    [[nodiscard]] bool isPlaying() const { return _playhead.isPlaying(); }
+    [[nodiscard]] std::chrono::milliseconds position() const { return _playhead.position(); }
+    [[nodiscard]] std::chrono::milliseconds duration() const { return _playhead.duration(); }
+    [[nodiscard]] bool isExpanded() const override { return _isExpanded; }
+    [[nodiscard]] int currentSegment() const { return _playhead.segment(); }
+    [[nodiscard]] int scriptureTtsVerseIndex() const { return _playhead.ttsVerseIndex(); }
+    [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const {
+        return _playhead.previewWindow();
+    }
     [[nodiscard]] const std::optional<VerseWindow>& scriptureRange() const {
         return _scriptureSelection.range;
     }
@@ -148,7 +131,9 @@ public:
     [[nodiscard]] double ttsSpeechRate() const;
 
     /// A scripture passage that is being read aloud verse by verse rather than played.
-    [[nodiscard]] bool isScriptureTtsMode() const { return isScriptureTtsMode(reference()); }
+    [[nodiscard]] bool isScriptureTtsMode() const override {
+        return isScriptureTtsMode(reference());
+    }
     [[nodiscard]] bool isScriptureTtsMode(const ReferenceAudio& reference) const;
     /// What the source rule decides for a passage now.
     [[nodiscard]] bool scriptureShouldUseTts(const ReferenceAudio& reference) const;
@@ -167,11 +152,11 @@ public:
     /// Whether the card offers the text toggle.
     [[nodiscard]] bool hasTextToggle() const { return audioPossibleForActiveReference(); }
 
-    [[nodiscard]] QString scriptureTtsLocale(const ReferenceAudio& reference) const;
-    [[nodiscard]] QString inlineTtsLocale(const ReferenceAudio& reference) const;
+    [[nodiscard]] QString scriptureTtsLocale(const ReferenceAudio& reference) const override;
+    [[nodiscard]] QString inlineTtsLocale(const ReferenceAudio& reference) const override;
     [[nodiscard]] QString inlineTtsLocale() const { return inlineTtsLocale(reference()); }
     /// What an inline reading of the reference speaks; empty for references that are played.
-    [[nodiscard]] QString inlineTtsTextFor(const ReferenceAudio& reference) const;
+    [[nodiscard]] QString inlineTtsTextFor(const ReferenceAudio& reference) const override;
     [[nodiscard]] InlineTtsViewState inlineTtsViewState(const QString& text) const;
     [[nodiscard]] bool isInlineTtsActiveFor(const ReferenceAudio& reference) const;
     [[nodiscard]] bool hasSpeakingInlineTtsSession() const;
@@ -180,9 +165,7 @@ public:
     [[nodiscard]] Qt::LayoutDirection inlineTextDirection() const;
     [[nodiscard]] Qt::LayoutDirection scriptureTextDirection() const;
 
-    /// The passage laid out over its chapter files.
-    [[nodiscard]] const PassageTimeline& passageTimeline() const { return _timeline; }
-    [[nodiscard]] ScriptureTtsTimeline scriptureTtsTimeline() const;
+    [[nodiscard]] ScriptureTtsTimeline scriptureTtsTimeline() const override;
     /// Verse starts on the timeline that the passage plays on now, and that timeline's length.
     [[nodiscard]] QList<qint64> scripturePlaybackMarkerOffsets() const;
     [[nodiscard]] QList<VerseMarker> scripturePlaybackVerseMarkers() const;
@@ -205,7 +188,7 @@ public:
     /// The same for an inline reading.
     [[nodiscard]] QCoro::Task<> runInlinePlayAction(InlineTtsRequest request);
     [[nodiscard]] QCoro::Task<> stop();
-    [[nodiscard]] QCoro::Task<> stopIfPlaying();
+    [[nodiscard]] QCoro::Task<> stopIfPlaying() override;
     /// By whole seconds; the cards pass -5 and +5.
     [[nodiscard]] QCoro::Task<> seekRelative(int seconds);
     [[nodiscard]] QCoro::Task<> seekAbsolute(std::chrono::milliseconds position);
@@ -254,7 +237,7 @@ private:
     // Life cycle
     void restoreSavedStateFor(const ReferenceAudio& reference);
     [[nodiscard]] QCoro::Task<> finishReferenceSwitch(quint64 generation);
-    [[nodiscard]] QCoro::Task<> awaitPendingReferenceSwitch();
+    [[nodiscard]] QCoro::Task<> awaitPendingReferenceSwitch() override;
     [[nodiscard]] QCoro::Task<> initTts();
     void setupListeners();
     void cancelListeners();
@@ -267,7 +250,7 @@ private:
     [[nodiscard]] PreservedPlaybackStates& savedStatesFor(const std::optional<QString>& name);
     [[nodiscard]] PreservedPlaybackStates& savedRefStates();
     [[nodiscard]] const PreservedPlaybackStates& savedRefStates() const;
-    void writeSavedState(const QString& key, const PreservedPlaybackState& state);
+    void writeSavedState(const QString& key, const PreservedPlaybackState& state) override;
     [[nodiscard]] PreservedPlaybackState
     currentSavedStateFor(const ReferenceAudio& reference,
                          const std::optional<QString>& name = std::nullopt);
@@ -300,31 +283,16 @@ private:
     void armStreamStartWatchdog(const QString& address);
     [[nodiscard]] QCoro::Task<> handleDeadScriptureStream();
 
-    // Scripture read aloud
-    /// Reads the verse, or the first one after it that has text. With `preview`, reading goes on
-    /// to the preview's end and returns to its start.
-    [[nodiscard]] QCoro::Task<> playScriptureTtsVerse(int index,
-                                                      std::optional<VerseWindow> preview = {});
-    void finishScriptureTtsReading();
-    void finishScriptureTtsPreview(VerseWindow finished);
-    [[nodiscard]] QCoro::Task<> toggleScriptureTtsPlayPause();
-    [[nodiscard]] QCoro::Task<> positionScriptureTts(qint64 ms, bool play,
-                                                     std::optional<VerseWindow> previewWindow);
-    [[nodiscard]] QCoro::Task<> stopScriptureTts();
-    [[nodiscard]] QCoro::Task<> abortFailedScriptureTtsStart();
-    [[nodiscard]] TtsStartWatchdog& ttsStartWatchdog();
-    void startScriptureTtsTicker(qint64 baseMs);
-    void syncScriptureTtsTick();
-    void pauseScriptureTtsTicker();
-    void stopScriptureTtsTicker(bool resetBase = false);
+    // What reading the passage aloud needs of the player
+    [[nodiscard]] bool isScriptureRange(const VerseWindow& window) const override;
+    void claimPlayback() override;
+    void releasePlayback() override;
     void handleTtsStateChanged();
-    void handleScriptureTtsState();
-    void handleInlineTtsState();
 
-    // Inline reading
-    [[nodiscard]] bool ownsInlineTtsSession(const ReferenceAudio& reference,
-                                            const QString& text) const;
-    void rememberInlineTts(const ReferenceAudio& reference, const QString& text);
+    // What an inline reading needs of the player
+    [[nodiscard]] std::optional<PreservedPlaybackState>
+    keptState(const QString& key) const override;
+    [[nodiscard]] bool ownsPlayback() const override;
     [[nodiscard]] int currentInlineSentenceIndex() const;
 
     // Ranges
@@ -336,8 +304,6 @@ private:
     [[nodiscard]] QCoro::Task<> playRange();
     [[nodiscard]] QCoro::Task<> finishVersePreview();
 
-    void setPosition(std::chrono::milliseconds position);
-    void setPlayerState(PlayerState state);
     void notifyChanged();
 
     ReferencePlayerServices _services;
@@ -348,26 +314,18 @@ private:
     bool _ownsPlayer = false;
     std::unique_ptr<PlaybackAudioEngine> _ownEngine;
     QPointer<PlaybackAudioEngine> _player;
-    std::unique_ptr<TtsStartWatchdog> _scriptureTtsStartWatchdog;
     StreamStartWatchdog _streamStartWatchdog{streamStartLimit};
 
-    PlayerState _playerState = PlayerState::stopped;
-    std::chrono::milliseconds _position{};
-    std::chrono::milliseconds _duration{};
+    ReferencePlayhead _playhead;
+    PassageReadAloud _readAloud{_services.tts, _playhead, *this};
+    ReferenceInlineReading _inlineReading{_services.tts, _playhead, *this};
     bool _isExpanded = false;
-    int _currentSegment = 0;
-    int _scriptureTtsVerseIndex = 0;
     std::optional<bool> _scriptureTtsOverride;
     bool _isStopping = false;
     bool _isSwitchingSegment = false;
-    bool _ignoreNextTtsStop = false;
-    std::optional<VerseWindow> _previewWindow;
     VerseRangeSelection _scriptureSelection;
     VerseRangeSelection _recordingSelection;
     std::optional<VerseWindow> _genericRange;
-    ScriptureTtsTicker _ttsTicker{ttsTickInterval, [this] { syncScriptureTtsTick(); }};
-    QString _inlineTtsOwnerKey;
-    QString _inlineTtsText;
     std::optional<bool> _hostTabActive;
     quint64 _switchGeneration = 0;
     std::optional<Promise<>> _pendingSwitch;

@@ -3,20 +3,17 @@
 #include "models/references/audio_source_preference.h"
 #include "models/references/passage_timeline.h"
 #include "models/references/playback_speed.h"
-#include "models/spoken_text/sentences.h"
+#include "models/references/verse_range_selection.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/scope_key.h"
 #include "providers/settings/settings_store.h"
-#include "services/content_cache/content_cache_provider.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
 #include "services/reference_player/audio_source_choice.h"
 #include "services/reference_player/reference_audio_sources.h"
-#include "services/reference_player/scripture_tts_notice.h"
 #include "services/speech/speech_locales.h"
-#include "services/speech/tts_start_watchdog.h"
 #include "services/system/connectivity_provider.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -38,12 +35,6 @@ using std::chrono::milliseconds;
 
 /// Positions this close below the shown one, while not playing, are the engine settling.
 constexpr qint64 settlingSlackMs = 1;
-/// A block's text is looked for by this many of its first characters when it is not found whole.
-constexpr qsizetype blockProbeLength = 96;
-
-bool isLoaded(PlayerState state) {
-    return state == PlayerState::playing || state == PlayerState::paused;
-}
 
 PreservedPlaybackState resetState(PreservedPlaybackState state) {
     state.playerState = PlayerState::stopped;
@@ -63,33 +54,7 @@ QString UnderstandPlaybackController::playbackOwnerIdForHostTab(int hostTab) {
 }
 
 QString UnderstandPlaybackController::scriptureKey(const ScripturePassage& passage) {
-    return u"scripture:"_s + passage.translation + u':' + passage.reference;
-}
-
-QString UnderstandPlaybackController::scopedPlaybackKey(const QString& scope, const QString& key) {
-    return scope + u"::"_s + key;
-}
-
-int UnderstandPlaybackController::sentenceIndexForBlockText(const QString& text,
-                                                            const QString& blockText) {
-    const QString trimmed = blockText.trimmed();
-    if (trimmed.isEmpty()) {
-        return 0;
-    }
-    qsizetype at = text.indexOf(trimmed);
-    if (at < 0 && trimmed.size() > blockProbeLength) {
-        at = text.indexOf(trimmed.left(blockProbeLength));
-    }
-    if (at < 0) {
-        return 0;
-    }
-    const QList<SentenceRange> ranges = computeSentences(text);
-    for (qsizetype index = 0; index < ranges.size(); ++index) {
-        if (ranges[index].start <= at && at < ranges[index].end) {
-            return int(index);
-        }
-    }
-    return 0;
+    return ActiveCard::scriptureKey(passage);
 }
 
 bool UnderstandPlaybackController::isPlayableContentAudio(
@@ -116,17 +81,31 @@ UnderstandPlaybackController::UnderstandPlaybackController(UnderstandPlaybackSer
       _services(std::move(services)),
       _hostTab(hostTab),
       _timings(timings),
-      _streamWatchdog(timings.streamStartLimit),
-      _ttsTicker(timings.ttsTickInterval, [this] { syncScriptureTtsTick(); }) {
+      _streamWatchdog(timings.streamStartLimit) {
     connect(&_services.playback.coordinator(), &PlaybackCoordinator::changed, this,
             [this] { handlePlaybackCoordinatorChanged(); });
     connect(&_services.tts, &TtsService::changed, this, [this] { handleTtsStateChanged(); });
     connect(&_services.tts, &TtsService::voicesChanged, this, [this] { onVoicesVersionChanged(); });
-    connect(&_services.cache, &ContentCacheProvider::changed, this, [this] {
-        for (const QString& key : _stepDownloads.keys()) {
-            emit stepDownloadChanged(key);
-        }
-    });
+    connect(&_card, &ActiveCard::changed, this, &UnderstandPlaybackController::changed);
+    connect(&_card, &ActiveCard::activeCardChanged, this,
+            &UnderstandPlaybackController::activeCardChanged);
+    connect(&_card, &ActiveCard::positionChanged, this,
+            &UnderstandPlaybackController::positionChanged);
+    connect(&_card, &ActiveCard::highlightedVerseChanged, this,
+            &UnderstandPlaybackController::highlightedVerseChanged);
+    connect(&_readAloud, &ScriptureReadAloud::changed, this,
+            &UnderstandPlaybackController::changed);
+    connect(&_reading, &CardTextReading::changed, this, &UnderstandPlaybackController::changed);
+    connect(&_reading, &CardTextReading::spokenSentenceChanged, this,
+            &UnderstandPlaybackController::spokenSentenceChanged);
+    connect(&_reading, &CardTextReading::voiceMissing, this,
+            &UnderstandPlaybackController::voiceMissing);
+    connect(&_stepDownloads, &StepAudioDownloads::downloadChanged, this,
+            &UnderstandPlaybackController::stepDownloadChanged);
+    connect(&_stepDownloads, &StepAudioDownloads::downloadEnded, this,
+            &UnderstandPlaybackController::changed);
+    connect(&_stepDownloads, &StepAudioDownloads::downloadFailed, this,
+            &UnderstandPlaybackController::stepDownloadFailed);
 }
 
 UnderstandPlaybackController::~UnderstandPlaybackController() {
@@ -134,11 +113,9 @@ UnderstandPlaybackController::~UnderstandPlaybackController() {
     const bool speaksForTab = activeScriptureUsesTts() || hasActiveInlineTts();
     releasePlaybackFocusIfOwned();
     disconnect(&_services.tts, nullptr, this, nullptr);
-    if (_scriptureTtsStartWatchdog) {
-        _scriptureTtsStartWatchdog->clear();
-    }
+    _readAloud.clearStartWatchdog();
     _streamWatchdog.clear();
-    stopScriptureTtsTicker(true);
+    _readAloud.stopTicker(true);
     if (speaksForTab) {
         // The service outlives the tab; what the tab was reading must not go on without it.
         launch(_services.tts.stop());
@@ -160,17 +137,11 @@ TtsService& UnderstandPlaybackController::tts() const {
 // The active card
 
 bool UnderstandPlaybackController::activeScriptureUsesTts() const {
-    return _isScriptureActive && _activePassage && _scriptureUsesTts;
+    return _card.readsScriptureAloud();
 }
 
 std::optional<QString> UnderstandPlaybackController::currentPlaybackKey() const {
-    if (!_activeKey.isEmpty()) {
-        return _activeKey;
-    }
-    if (_isScriptureActive && _activePassage) {
-        return scriptureKey(*_activePassage);
-    }
-    return std::nullopt;
+    return _card.key();
 }
 
 bool UnderstandPlaybackController::ignoreSharedAudioEvents() const {
@@ -185,54 +156,8 @@ double UnderstandPlaybackController::ttsSpeechRate() const {
     return _services.state.settings().ttsSpeechRate();
 }
 
-void UnderstandPlaybackController::setPlayerState(PlayerState state) {
-    if (_playerState != state) {
-        _playerState = state;
-        updateHighlightedVerse();
-        emit changed();
-    }
-}
-
-void UnderstandPlaybackController::setPosition(milliseconds position, milliseconds duration) {
-    if (_position == position && _duration == duration) {
-        return;
-    }
-    _position = position;
-    _duration = duration;
-    if (const auto key = currentPlaybackKey()) {
-        emit positionChanged(*key, _position, _duration);
-    }
-    updateHighlightedVerse();
-}
-
-void UnderstandPlaybackController::updateHighlightedVerse() {
-    int verse = -1;
-    if (_isScriptureActive && _activePassage && isLoaded(_playerState)) {
-        verse = _scriptureUsesTts
-                    ? _scriptureTtsVerseIndex
-                    : activeVerseMarkerIndex(_activePassage->verseMarkers, _position.count());
-    }
-    if (verse != _highlightedVerse) {
-        _highlightedVerse = verse;
-        emit highlightedVerseChanged(currentPlaybackKey().value_or(QString()), verse);
-    }
-}
-
 void UnderstandPlaybackController::clearActivePlaybackLocals() {
-    const bool hadCard = currentPlaybackKey().has_value();
-    _activeKey.clear();
-    _isScriptureActive = false;
-    _activePassage.reset();
-    _playerState = PlayerState::stopped;
-    _position = 0ms;
-    _duration = 0ms;
-    _currentSegment = 0;
-    _scriptureTtsVerseIndex = 0;
-    updateHighlightedVerse();
-    if (hadCard) {
-        emit activeCardChanged(QString());
-    }
-    emit changed();
+    _card.clear();
 }
 
 // Saved states
@@ -244,28 +169,21 @@ QString UnderstandPlaybackController::playbackScopeKey() const {
 PreservedPlaybackState
 UnderstandPlaybackController::savedPlaybackStateFor(const QString& key,
                                                     const std::optional<QString>& scope) const {
-    return _savedPlaybackStates.value(scopedPlaybackKey(scope.value_or(playbackScopeKey()), key));
+    return _savedPlaybackStates.value(scope.value_or(playbackScopeKey()), key);
 }
 
 void UnderstandPlaybackController::setSavedPlaybackState(const QString& key,
                                                          const PreservedPlaybackState& state,
                                                          const std::optional<QString>& scope) {
-    _savedPlaybackStates.insert(scopedPlaybackKey(scope.value_or(playbackScopeKey()), key), state);
+    _savedPlaybackStates.insert(scope.value_or(playbackScopeKey()), key, state);
     emit savedStateChanged(key);
 }
 
 PreservedPlaybackState
 UnderstandPlaybackController::viewStateFor(const QString& key,
                                            const std::optional<QString>& scope) const {
-    PreservedPlaybackState state = savedPlaybackStateFor(key, scope);
-    if (currentPlaybackKey() == key) {
-        state.playerState = _playerState;
-        state.position = _position;
-        state.duration = _duration;
-        state.currentSegment = _currentSegment;
-        state.scriptureTtsVerseIndex = _scriptureTtsVerseIndex;
-    }
-    return state;
+    const PreservedPlaybackState saved = savedPlaybackStateFor(key, scope);
+    return currentPlaybackKey() == key ? _card.liveState(saved) : saved;
 }
 
 void UnderstandPlaybackController::saveCurrentPlaybackState(SavePlaybackOptions options) {
@@ -283,10 +201,7 @@ void UnderstandPlaybackController::saveCurrentPlaybackState(SavePlaybackOptions 
 }
 
 void UnderstandPlaybackController::clearSavedPlaybackStatesForScope(const QString& scope) {
-    const QString prefix = scope + u"::"_s;
-    for (auto it = _savedPlaybackStates.begin(); it != _savedPlaybackStates.end();) {
-        it = it.key().startsWith(prefix) ? _savedPlaybackStates.erase(it) : std::next(it);
-    }
+    _savedPlaybackStates.removeScope(scope);
     emit changed();
 }
 
@@ -309,31 +224,31 @@ void UnderstandPlaybackController::handlePlaybackCoordinatorChanged() {
         return;
     }
     if (activeScriptureUsesTts() &&
-        (_playerState == PlayerState::paused || _services.tts.isPaused())) {
+        (_card.state() == PlayerState::paused || _services.tts.isPaused())) {
         return;
     }
-    if (_playerState != PlayerState::playing && !hasSpeakingInlineTts()) {
+    if (_card.state() != PlayerState::playing && !hasSpeakingInlineTts()) {
         return;
     }
     launch(pauseForInterruption(false));
 }
 
 QCoro::Task<> UnderstandPlaybackController::pauseForInterruption(bool releaseFocus) {
-    _previewWindow.reset();
+    _card.setPreviewWindow(std::nullopt);
     if (activeScriptureUsesTts()) {
-        if (_playerState == PlayerState::playing) {
+        if (_card.state() == PlayerState::playing) {
             saveCurrentPlaybackState({.pauseIfActive = true});
-            setPlayerState(PlayerState::paused);
+            _card.setState(PlayerState::paused);
             co_await guarded(this, _services.tts.pause());
-            pauseScriptureTtsTicker();
+            _readAloud.pauseTicker();
         }
-    } else if (_playerState == PlayerState::playing) {
+    } else if (_card.state() == PlayerState::playing) {
         saveCurrentPlaybackState({.pauseIfActive = true});
-        setPlayerState(PlayerState::paused);
+        _card.setState(PlayerState::paused);
         _streamWatchdog.clear();
         co_await guarded(this, audioPlayer().pause());
     }
-    if (!activeScriptureUsesTts() && !_inlineTtsKey.isEmpty()) {
+    if (!activeScriptureUsesTts() && !_reading.key().isEmpty()) {
         co_await pauseInlineTtsForSwitch();
     }
     if (releaseFocus) {
@@ -342,7 +257,7 @@ QCoro::Task<> UnderstandPlaybackController::pauseForInterruption(bool releaseFoc
 }
 
 QCoro::Task<> UnderstandPlaybackController::pauseForLeavingHostTab() {
-    if (_playerState == PlayerState::playing || hasSpeakingInlineTts()) {
+    if (_card.state() == PlayerState::playing || hasSpeakingInlineTts()) {
         co_await pauseForInterruption(true);
     } else {
         releasePlaybackFocusIfOwned();
@@ -351,25 +266,23 @@ QCoro::Task<> UnderstandPlaybackController::pauseForLeavingHostTab() {
 
 void UnderstandPlaybackController::stopForViewChange(const QString& previousScope,
                                                      bool clearScope) {
-    const bool loaded = isLoaded(_playerState);
+    const bool loaded = ActiveCard::isLoaded(_card.state());
     // The speech service is shared: what another view is reading goes on.
     const bool speaksForTab =
-        activeScriptureUsesTts() || hasActiveInlineTts() || _inlineTtsStarts > 0;
-    if ((!_activeKey.isEmpty() || _isScriptureActive) && loaded) {
+        activeScriptureUsesTts() || hasActiveInlineTts() || _reading.isStarting();
+    if ((!_card.stepKey().isEmpty() || _card.isScripture()) && loaded) {
         saveCurrentPlaybackState({.pauseIfActive = true, .scope = previousScope});
     }
-    if (_scriptureTtsStartWatchdog) {
-        _scriptureTtsStartWatchdog->clear();
-    }
+    _readAloud.clearStartWatchdog();
     _streamWatchdog.clear();
     ++_positionGeneration;
     _isPositioning = false;
-    _previewWindow.reset();
+    _card.setPreviewWindow(std::nullopt);
     if (speaksForTab && _services.tts.isActive()) {
         if (activeScriptureUsesTts()) {
-            _expectTtsStop = true;
+            _readAloud.expectStop();
         }
-        stopScriptureTtsTicker(true);
+        _readAloud.stopTicker(true);
         launch(_services.tts.stop());
     }
     // Also while a card is still starting: what it started must not sound on the next passage.
@@ -390,20 +303,21 @@ QCoro::Task<> UnderstandPlaybackController::pauseCurrentPlaybackForSwitch(bool s
         co_return;
     }
     const bool wasTts = activeScriptureUsesTts();
-    const bool engineLoaded = !wasTts && (isLoaded(_playerState) || isLoaded(engineState()) ||
-                                          _isPositioning || _streamWatchdog.isArmed());
+    const bool engineLoaded =
+        !wasTts && (ActiveCard::isLoaded(_card.state()) || ActiveCard::isLoaded(engineState()) ||
+                    _isPositioning || _streamWatchdog.isArmed());
     saveCurrentPlaybackState({.pauseIfActive = true});
-    _previewWindow.reset();
+    _card.setPreviewWindow(std::nullopt);
     // A load under way belongs to the card being parked, and must not show on the next one.
     ++_positionGeneration;
     _isPositioning = false;
     _streamWatchdog.clear();
     clearActivePlaybackLocals();
     if (wasTts) {
-        scriptureTtsStartWatchdog().clear();
-        _expectTtsStop = true;
+        _readAloud.clearStartWatchdog();
+        _readAloud.expectStop();
         co_await guarded(this, _services.tts.stop());
-        stopScriptureTtsTicker(false);
+        _readAloud.stopTicker(false);
     } else if (engineLoaded) {
         co_await guarded(this, audioPlayer().stop());
     }
@@ -434,15 +348,15 @@ QCoro::Task<> UnderstandPlaybackController::pausePlaybackForCollapse(const QStri
     if (!ttsText.isEmpty() && tts.currentText() == ttsText && tts.isPlaying()) {
         co_await guarded(this, tts.pause());
     }
-    if (currentPlaybackKey() != key || _playerState != PlayerState::playing) {
+    if (currentPlaybackKey() != key || _card.state() != PlayerState::playing) {
         co_return;
     }
     saveCurrentPlaybackState({.pauseIfActive = true});
-    _previewWindow.reset();
+    _card.setPreviewWindow(std::nullopt);
     if (activeScriptureUsesTts()) {
         co_await guarded(this, tts.pause());
         if (currentPlaybackKey() == key) {
-            pauseScriptureTtsTicker();
+            _readAloud.pauseTicker();
         }
     } else {
         _streamWatchdog.clear();
@@ -450,7 +364,7 @@ QCoro::Task<> UnderstandPlaybackController::pausePlaybackForCollapse(const QStri
     }
     // Another card may have started meanwhile; only the collapsed one shows paused.
     if (currentPlaybackKey() == key) {
-        setPlayerState(PlayerState::paused);
+        _card.setState(PlayerState::paused);
     }
 }
 
@@ -489,12 +403,12 @@ void UnderstandPlaybackController::onEngineState(PlayerState state) {
     if (!currentPlaybackKey()) {
         return;
     }
-    setPlayerState(state);
+    _card.setState(state);
 }
 
 void UnderstandPlaybackController::onEngineDuration(milliseconds duration) {
-    if (!_isScriptureActive && !_activeKey.isEmpty()) {
-        setPosition(_position, duration);
+    if (!_card.isScripture() && !_card.stepKey().isEmpty()) {
+        _card.setPosition(_card.position(), duration);
     }
 }
 
@@ -502,36 +416,36 @@ void UnderstandPlaybackController::onEnginePosition(milliseconds position) {
     if (_streamWatchdog.isArmed() && position > 0ms) {
         _streamWatchdog.markStarted();
     }
-    if (_playerState == PlayerState::stopped) {
+    if (_card.state() == PlayerState::stopped) {
         return;
     }
     const qint64 p = position.count();
     const auto settles = [this](qint64 shown) {
-        const qint64 below = _position.count() - shown;
-        return _playerState != PlayerState::playing && below > 0 && below <= settlingSlackMs;
+        const qint64 below = _card.position().count() - shown;
+        return _card.state() != PlayerState::playing && below > 0 && below <= settlingSlackMs;
     };
-    if (_isScriptureActive && _activePassage) {
-        if (_isPositioning || _scriptureUsesTts) {
+    if (_card.isScripture() && _card.passage()) {
+        if (_isPositioning || _card.scriptureUsesTts()) {
             return;
         }
-        const PassageTimeline timeline(*_activePassage);
+        const PassageTimeline timeline(*_card.passage());
         if (timeline.isEmpty()) {
             return;
         }
-        const int segment = std::clamp(_currentSegment, 0, timeline.segmentCount() - 1);
+        const int segment = std::clamp(_card.segment(), 0, timeline.segmentCount() - 1);
         const auto overall = timeline.passageTimeAt(segment, p);
         if (!overall) {
             return;
         }
-        const qint64 total = _activePassage->totalDuration().count();
+        const qint64 total = _card.passage()->totalDuration().count();
         const qint64 shown = std::clamp<qint64>(*overall, 0, total);
-        if (_previewWindow && shown >= _previewWindow->endMs) {
+        if (_card.previewWindow() && shown >= _card.previewWindow()->endMs) {
             launch(finishScripturePreview());
             return;
         }
         if (p < timeline.segmentEndMs(segment)) {
             if (!settles(shown)) {
-                setPosition(milliseconds(shown), milliseconds(total));
+                _card.setPosition(milliseconds(shown), milliseconds(total));
             }
             return;
         }
@@ -542,12 +456,12 @@ void UnderstandPlaybackController::onEnginePosition(milliseconds position) {
         }
         return;
     }
-    if (_stepRange && _stepRange->key == _activeKey && !_activeKey.isEmpty() &&
+    if (_stepRange && _stepRange->key == _card.stepKey() && !_card.stepKey().isEmpty() &&
         p >= _stepRange->window.endMs) {
-        if (_playerState == PlayerState::playing) {
+        if (_card.state() == PlayerState::playing) {
             // Shown paused at once, so that the positions still on their way change nothing.
-            setPlayerState(PlayerState::paused);
-            setPosition(milliseconds(_stepRange->window.startMs), _duration);
+            _card.setState(PlayerState::paused);
+            _card.setPosition(milliseconds(_stepRange->window.startMs), _card.duration());
             launch([](UnderstandPlaybackController* self) -> QCoro::Task<> {
                 co_await guarded(self, self->audioPlayer().pause());
                 self->releasePlaybackFocusIfOwned();
@@ -556,7 +470,7 @@ void UnderstandPlaybackController::onEnginePosition(milliseconds position) {
         return;
     }
     if (!settles(p)) {
-        setPosition(position, _duration);
+        _card.setPosition(position, _card.duration());
     }
 }
 
@@ -564,12 +478,12 @@ void UnderstandPlaybackController::onEngineCompleted() {
     if (ignoreSharedAudioEvents()) {
         return;
     }
-    if (_isScriptureActive && _activePassage) {
-        if (_previewWindow) {
+    if (_card.isScripture() && _card.passage()) {
+        if (_card.previewWindow()) {
             launch(finishScripturePreview());
             return;
         }
-        if (_currentSegment + 1 < PassageTimeline(*_activePassage).segmentCount()) {
+        if (_card.segment() + 1 < PassageTimeline(*_card.passage()).segmentCount()) {
             launch(advanceScriptureSegment());
             return;
         }
@@ -583,7 +497,7 @@ void UnderstandPlaybackController::onEngineCompleted() {
 }
 
 void UnderstandPlaybackController::onVoicesVersionChanged() {
-    if (_playerState == PlayerState::stopped && !hasActiveInlineTts()) {
+    if (_card.state() == PlayerState::stopped && !hasActiveInlineTts()) {
         emit voicesChanged();
     }
 }
@@ -637,12 +551,8 @@ bool UnderstandPlaybackController::contentAudioShouldUseTts(QString url,
                              .tts = _services.tts});
 }
 
-bool UnderstandPlaybackController::isActivePassage(const ScripturePassage& passage) const {
-    return _isScriptureActive && _activePassage && *_activePassage == passage;
-}
-
 bool UnderstandPlaybackController::passageUsesTts(const ScripturePassage& passage) const {
-    return isActivePassage(passage) ? _scriptureUsesTts : scriptureShouldUseTts(passage);
+    return _card.isPassage(passage) ? _card.scriptureUsesTts() : scriptureShouldUseTts(passage);
 }
 
 bool UnderstandPlaybackController::scriptureVoiceMissing(const ScripturePassage& passage) const {
@@ -677,31 +587,20 @@ UnderstandPlaybackController::scriptureVerseWindowForIndex(const ScripturePassag
 
 void UnderstandPlaybackController::restoreCurrentScripturePlayback(
     const ScripturePassage& passage) {
-    const PreservedPlaybackState saved = savedPlaybackStateFor(scriptureKey(passage));
     const bool usesTts = scriptureShouldUseTts(passage);
     const milliseconds total =
         usesTts ? scriptureTtsTimeline(passage).duration : passage.totalDuration();
-    _activeKey.clear();
-    _isScriptureActive = true;
-    _activePassage = passage;
-    _scriptureUsesTts = usesTts;
-    _playerState = saved.playerState;
-    _currentSegment = saved.currentSegment;
-    _scriptureTtsVerseIndex = saved.scriptureTtsVerseIndex;
-    setPosition(saved.position, saved.duration > 0ms ? saved.duration : total);
-    updateHighlightedVerse();
-    emit activeCardChanged(scriptureKey(passage));
-    emit changed();
+    _card.activateScripture(passage, savedPlaybackStateFor(scriptureKey(passage)), usesTts, total);
 }
 
 // Scripture: the play button and positioning on the joined timeline
 
 QCoro::Task<> UnderstandPlaybackController::playScripture(ScripturePassage passage) {
-    const bool active = isActivePassage(passage);
-    if (active && _playerState == PlayerState::playing) {
-        _previewWindow.reset();
+    const bool active = _card.isPassage(passage);
+    if (active && _card.state() == PlayerState::playing) {
+        _card.setPreviewWindow(std::nullopt);
         if (activeScriptureUsesTts()) {
-            co_await toggleScriptureTtsPlayPause();
+            co_await _readAloud.togglePlayPause();
         } else {
             _streamWatchdog.clear();
             co_await guarded(this, audioPlayer().pause());
@@ -711,10 +610,10 @@ QCoro::Task<> UnderstandPlaybackController::playScripture(ScripturePassage passa
     if (co_await playSelectedScriptureRangeIfAny(passage)) {
         co_return;
     }
-    if (active && _playerState == PlayerState::paused) {
-        _previewWindow.reset();
+    if (active && _card.state() == PlayerState::paused) {
+        _card.setPreviewWindow(std::nullopt);
         if (activeScriptureUsesTts()) {
-            co_await toggleScriptureTtsPlayPause();
+            co_await _readAloud.togglePlayPause();
             co_return;
         }
         claimPlaybackFocus();
@@ -736,17 +635,17 @@ QCoro::Task<> UnderstandPlaybackController::playScripture(ScripturePassage passa
     }
     co_await pauseCurrentPlaybackForSwitch();
     restoreCurrentScripturePlayback(passage);
-    _previewWindow.reset();
-    co_await positionScriptureOrFallBack(_position.count(), true, true);
+    _card.setPreviewWindow(std::nullopt);
+    co_await positionScriptureOrFallBack(_card.position().count(), true, true);
 }
 
 QCoro::Task<> UnderstandPlaybackController::positionScriptureAt(qint64 ms, bool play,
                                                                 bool forceReload) {
-    if (!_activePassage) {
+    if (!_card.passage()) {
         co_return;
     }
-    const PassageTimeline timeline(*_activePassage);
-    const qint64 total = _activePassage->totalDuration().count();
+    const PassageTimeline timeline(*_card.passage());
+    const qint64 total = _card.passage()->totalDuration().count();
     const qint64 target = std::clamp<qint64>(ms, 0, std::max<qint64>(total, 0));
     const auto place = timeline.locate(target);
     if (!place) {
@@ -770,7 +669,7 @@ QCoro::Task<> UnderstandPlaybackController::positionScriptureAt(qint64 ms, bool 
         co_return;
     }
     _isPositioning = false;
-    setPosition(milliseconds(target), milliseconds(total));
+    _card.setPosition(milliseconds(target), milliseconds(total));
     emit changed();
     if (play) {
         co_await pauseIfOvertaken();
@@ -783,9 +682,9 @@ QCoro::Task<> UnderstandPlaybackController::pauseIfOvertaken() {
     if (ownsPlaybackFocus() || !currentPlaybackKey()) {
         co_return;
     }
-    _previewWindow.reset();
+    _card.setPreviewWindow(std::nullopt);
     _streamWatchdog.clear();
-    setPlayerState(PlayerState::paused);
+    _card.setState(PlayerState::paused);
     try {
         co_await guarded(this, audioPlayer().pause());
     } catch (const std::exception& error) {
@@ -797,13 +696,13 @@ QCoro::Task<> UnderstandPlaybackController::pauseIfOvertaken() {
 QCoro::Task<>
 UnderstandPlaybackController::loadScriptureSegment(PassageTimeline::FilePosition place, bool play,
                                                    bool forceReload, quint64 generation) {
-    const PassageTimeline timeline(*_activePassage);
+    const PassageTimeline timeline(*_card.passage());
     PlaybackAudioEngine& engine = audioPlayer();
     // Parked or overtaken while the engine was busy: the rest belongs to a card no longer shown.
     const auto overtaken = [this, generation] { return generation != _positionGeneration; };
     _isPositioning = true;
-    if (forceReload || place.segment != _currentSegment || _playerState == PlayerState::stopped) {
-        _currentSegment = place.segment;
+    if (forceReload || place.segment != _card.segment() || _card.state() == PlayerState::stopped) {
+        _card.setSegment(place.segment);
         co_await guarded(this, engine.stop());
         if (overtaken()) {
             co_return;
@@ -871,11 +770,11 @@ QCoro::Task<> UnderstandPlaybackController::positionScriptureOrFallBack(qint64 m
 }
 
 QCoro::Task<> UnderstandPlaybackController::advanceScriptureSegment() {
-    if (!_activePassage) {
+    if (!_card.passage()) {
         co_return;
     }
-    const PassageTimeline timeline(*_activePassage);
-    const int next = _currentSegment + 1;
+    const PassageTimeline timeline(*_card.passage());
+    const int next = _card.segment() + 1;
     if (next >= timeline.segmentCount()) {
         co_await stopAudio();
         co_return;
@@ -886,10 +785,10 @@ QCoro::Task<> UnderstandPlaybackController::advanceScriptureSegment() {
 QCoro::Task<> UnderstandPlaybackController::stopAudio() {
     const auto key = currentPlaybackKey();
     saveCurrentPlaybackState({.resetPosition = true});
-    _previewWindow.reset();
+    _card.setPreviewWindow(std::nullopt);
     _streamWatchdog.clear();
     if (activeScriptureUsesTts()) {
-        co_await stopScriptureTts();
+        co_await _readAloud.stop();
     } else {
         ++_positionGeneration;
         _isPositioning = false;
@@ -908,15 +807,15 @@ QCoro::Task<> UnderstandPlaybackController::stopAudio() {
 }
 
 QCoro::Task<> UnderstandPlaybackController::finishScripturePreview() {
-    if (!_previewWindow) {
+    if (!_card.previewWindow()) {
         co_return;
     }
-    const VerseWindow finished = *std::exchange(_previewWindow, std::nullopt);
+    const VerseWindow finished = *_card.takePreviewWindow();
     co_await guarded(this, audioPlayer().pause());
-    if (!_activePassage) {
+    if (!_card.passage()) {
         co_return;
     }
-    const auto selected = scriptureSelectionWindow(*_activePassage);
+    const auto selected = scriptureSelectionWindow(*_card.passage());
     if (selected && selected->startMs == finished.startMs && selected->endMs == finished.endMs) {
         co_await positionScriptureOrFallBack(selected->startMs, false, false);
     }
@@ -934,18 +833,18 @@ void UnderstandPlaybackController::armScriptureStreamWatchdog(const QString& url
 
 QCoro::Task<> UnderstandPlaybackController::handleDeadScriptureStream() {
     _streamWatchdog.clear();
-    if (!_isScriptureActive || !_activePassage) {
+    if (!_card.isScripture() || !_card.passage()) {
         co_return;
     }
-    const ScripturePassage dead = *_activePassage;
+    const ScripturePassage dead = *_card.passage();
     // The verse the recording had reached: at least the start of the segment that did not come,
     // which may never have been shown.
     const PassageTimeline recorded(dead);
     const qint64 reachedMs =
-        std::max<qint64>(_position.count(), recorded.segmentStartOffsetMs(_currentSegment));
+        std::max<qint64>(_card.position().count(), recorded.segmentStartOffsetMs(_card.segment()));
     const auto reached =
         verseWindowAtOffsets(verseMarkerOffsets(dead.verseMarkers), reachedMs, recorded.totalMs());
-    const std::optional<VerseWindow> previewed = _previewWindow;
+    const std::optional<VerseWindow> previewed = _card.previewWindow();
     ++_positionGeneration;
     _isPositioning = false;
     try {
@@ -953,25 +852,25 @@ QCoro::Task<> UnderstandPlaybackController::handleDeadScriptureStream() {
     } catch (const std::exception& error) {
         qCWarning(lcUnderstandPlayback) << "Could not release a dead stream:" << error.what();
     }
-    if (!isActivePassage(dead)) {
+    if (!_card.isPassage(dead)) {
         co_return;
     }
     const ScriptureTtsTimeline timeline = scriptureTtsTimeline(dead);
     if (!timeline.markers.isEmpty() && _services.tts.hasVoiceForLocale(scriptureTtsLocale(dead))) {
-        _scriptureUsesTts = true;
+        _card.setScriptureUsesTts(true);
         emit changed();
         // A selection being played goes on as the same verses, read aloud.
         const auto selection = scriptureSelectionFor(dead);
         if (previewed && selection && selection->firstVerse) {
-            co_await playScriptureTtsVerse(*selection->firstVerse, selection->window);
+            co_await _readAloud.playVerse(*selection->firstVerse, selection->window);
             co_return;
         }
         const int verse =
             std::clamp(reached ? reached->index : 0, 0, int(timeline.markers.size()) - 1);
-        co_await playScriptureTtsVerse(verse);
+        co_await _readAloud.playVerse(verse);
         co_return;
     }
-    _previewWindow.reset();
+    _card.setPreviewWindow(std::nullopt);
     clearActivePlaybackLocals();
     releasePlaybackFocusIfOwned();
     showScriptureAudioUnavailable(dead);
@@ -1022,18 +921,17 @@ void UnderstandPlaybackController::handleScriptureVerseLongPress(const Scripture
 
 void UnderstandPlaybackController::selectScriptureVerseRange(const ScripturePassage& passage, int a,
                                                              int b, std::optional<int> anchor) {
-    const int first = std::min(a, b);
-    const int last = std::max(a, b);
-    const auto from = scriptureVerseWindowForIndex(passage, first);
-    const auto to = scriptureVerseWindowForIndex(passage, last);
-    if (!from || !to) {
+    const auto picked = VerseRangeSelection::ofVerseSpan(a, b, anchor.has_value(), [&](int index) {
+        return scriptureVerseWindowForIndex(passage, index);
+    });
+    if (!picked) {
         return;
     }
     _scriptureSelection = ScriptureSelection{.key = scriptureKey(passage),
-                                             .window = {first, from->startMs, to->endMs},
-                                             .firstVerse = first,
-                                             .lastVerse = last,
-                                             .anchor = anchor};
+                                             .window = *picked->range,
+                                             .firstVerse = picked->first,
+                                             .lastVerse = picked->last,
+                                             .anchor = picked->anchor};
     emit scriptureSelectionChanged();
     emit changed();
 }
@@ -1056,7 +954,7 @@ void UnderstandPlaybackController::clearScriptureSelection() {
     if (!_scriptureSelection) {
         return;
     }
-    _previewWindow.reset();
+    _card.setPreviewWindow(std::nullopt);
     _scriptureSelection.reset();
     emit scriptureSelectionChanged();
     emit changed();
@@ -1067,7 +965,7 @@ UnderstandPlaybackController::playSelectedScriptureRangeIfAny(ScripturePassage p
     if (!scriptureSelectionFor(passage)) {
         co_return false;
     }
-    const bool active = isActivePassage(passage);
+    const bool active = _card.isPassage(passage);
     if (!active) {
         co_await pauseCurrentPlaybackForSwitch(passageUsesTts(passage));
         restoreCurrentScripturePlayback(passage);
@@ -1077,9 +975,9 @@ UnderstandPlaybackController::playSelectedScriptureRangeIfAny(ScripturePassage p
     if (!window) {
         co_return false;
     }
-    _previewWindow = window;
-    if (_scriptureUsesTts) {
-        co_await positionScriptureTts(window->startMs, true, window);
+    _card.setPreviewWindow(window);
+    if (_card.scriptureUsesTts()) {
+        co_await _readAloud.positionAt(window->startMs, true, window);
     } else {
         co_await positionScriptureOrFallBack(window->startMs, true, !active);
     }
@@ -1088,8 +986,8 @@ UnderstandPlaybackController::playSelectedScriptureRangeIfAny(ScripturePassage p
 
 QCoro::Task<> UnderstandPlaybackController::moveScriptureTo(bool active, bool playing,
                                                             qint64 target) {
-    if (_scriptureUsesTts) {
-        co_await positionScriptureTts(target, playing, std::nullopt);
+    if (_card.scriptureUsesTts()) {
+        co_await _readAloud.positionAt(target, playing, std::nullopt);
     } else {
         co_await positionScriptureOrFallBack(target, playing, !active);
     }
@@ -1105,14 +1003,14 @@ QCoro::Task<> UnderstandPlaybackController::seekScriptureRelative(ScripturePassa
 
 QCoro::Task<> UnderstandPlaybackController::seekScriptureAbsolute(ScripturePassage passage,
                                                                   milliseconds position) {
-    const bool active = isActivePassage(passage);
+    const bool active = _card.isPassage(passage);
     const bool playing = viewStateFor(scriptureKey(passage)).playerState == PlayerState::playing;
     if (!active) {
         co_await pauseCurrentPlaybackForSwitch(passageUsesTts(passage));
         restoreCurrentScripturePlayback(passage);
     }
     clearScriptureSelection();
-    _previewWindow.reset();
+    _card.setPreviewWindow(std::nullopt);
     co_await moveScriptureTo(active, playing, position.count());
 }
 
@@ -1131,7 +1029,7 @@ QCoro::Task<> UnderstandPlaybackController::navigateToScriptureVerse(ScripturePa
 
 QCoro::Task<> UnderstandPlaybackController::seekToAdjacentScriptureVerse(ScripturePassage passage,
                                                                          int direction) {
-    const bool active = isActivePassage(passage);
+    const bool active = _card.isPassage(passage);
     const PreservedPlaybackState state = viewStateFor(scriptureKey(passage));
     const bool playing = state.playerState == PlayerState::playing;
     if (!active) {
@@ -1139,7 +1037,7 @@ QCoro::Task<> UnderstandPlaybackController::seekToAdjacentScriptureVerse(Scriptu
         restoreCurrentScripturePlayback(passage);
     }
     clearScriptureSelection();
-    _previewWindow.reset();
+    _card.setPreviewWindow(std::nullopt);
     const auto window =
         adjacentVerseWindowAtOffsets(playbackMarkerOffsets(passage), state.position.count(),
                                      playbackTotalMs(passage), direction);
@@ -1150,14 +1048,6 @@ QCoro::Task<> UnderstandPlaybackController::seekToAdjacentScriptureVerse(Scriptu
 
 // Scripture read aloud
 
-TtsStartWatchdog& UnderstandPlaybackController::scriptureTtsStartWatchdog() {
-    if (!_scriptureTtsStartWatchdog) {
-        _scriptureTtsStartWatchdog =
-            std::make_unique<TtsStartWatchdog>(_services.tts, _timings.ttsStartLimit);
-    }
-    return *_scriptureTtsStartWatchdog;
-}
-
 QCoro::Task<> UnderstandPlaybackController::playScriptureTts(ScripturePassage passage) {
     if (scriptureTtsTimeline(passage).markers.isEmpty()) {
         co_return;
@@ -1166,299 +1056,53 @@ QCoro::Task<> UnderstandPlaybackController::playScriptureTts(ScripturePassage pa
         showScriptureAudioUnavailable(passage);
         co_return;
     }
-    if (isActivePassage(passage)) {
-        co_await toggleScriptureTtsPlayPause();
+    if (_card.isPassage(passage)) {
+        co_await _readAloud.togglePlayPause();
         co_return;
     }
     co_await pauseCurrentPlaybackForSwitch(true);
     restoreCurrentScripturePlayback(passage);
-    _previewWindow.reset();
-    co_await positionScriptureTts(_position.count(), true, std::nullopt);
-}
-
-QCoro::Task<>
-UnderstandPlaybackController::playScriptureTtsVerse(int index, std::optional<VerseWindow> preview) {
-    if (!_activePassage) {
-        co_return;
-    }
-    const ScripturePassage passage = *_activePassage;
-    const ScriptureTtsTimeline timeline = scriptureTtsTimeline(passage);
-    const QString locale = scriptureTtsLocale(passage);
-    if (!_services.tts.hasVoiceForLocale(locale)) {
-        co_return;
-    }
-    // Without a verse left that has words, the reading is over rather than silent for good.
-    const auto verse = nextSpokenVerse(timeline, index, preview);
-    if (!verse) {
-        if (preview) {
-            finishScriptureTtsPreview(*preview);
-        } else {
-            finishScriptureTtsReading();
-        }
-        co_return;
-    }
-    const VerseWindow& window = verse->window;
-    _scriptureTtsVerseIndex = window.index;
-    _previewWindow = preview;
-    claimPlaybackFocus();
-    scriptureTtsStartWatchdog().begin([this] { launch(abortFailedScriptureTtsStart()); });
-    co_await guarded(this, _services.tts.setLocale(locale));
-    if (!isActivePassage(passage)) {
-        co_return;
-    }
-    startScriptureTtsTicker(window.startMs);
-    _playerState = PlayerState::playing;
-    setPosition(milliseconds(window.startMs), timeline.duration);
-    updateHighlightedVerse();
-    emit changed();
-    const bool accepted =
-        co_await guarded(this, _services.tts.speak(verse->text, {.normalizeReferences = true}));
-    if (!accepted && isActivePassage(passage)) {
-        scriptureTtsStartWatchdog().clear();
-        stopScriptureTtsTicker(true);
-        saveCurrentPlaybackState({.resetPosition = true});
-        clearActivePlaybackLocals();
-        releasePlaybackFocusIfOwned();
-    }
-}
-
-QCoro::Task<>
-UnderstandPlaybackController::positionScriptureTts(qint64 ms, bool play,
-                                                   std::optional<VerseWindow> previewWindow) {
-    if (!_activePassage) {
-        co_return;
-    }
-    const ScriptureTtsTimeline timeline = scriptureTtsTimeline(*_activePassage);
-    const auto window = spokenVerseWindowAt(timeline, ms, previewWindow);
-    if (!window) {
-        co_return;
-    }
-    const ScripturePassage passage = *_activePassage;
-    _previewWindow = previewWindow;
-    _scriptureTtsVerseIndex = window->index;
-    if (_services.tts.isActive()) {
-        _expectTtsStop = true;
-        co_await guarded(this, _services.tts.stop());
-        if (!isActivePassage(passage)) {
-            co_return;
-        }
-    }
-    stopScriptureTtsTicker(false);
-    _ttsTicker.setBaseMs(window->startMs);
-    _playerState = play ? PlayerState::playing : PlayerState::paused;
-    setPosition(milliseconds(window->startMs), timeline.duration);
-    updateHighlightedVerse();
-    emit changed();
-    if (play) {
-        co_await playScriptureTtsVerse(window->index, previewWindow);
-    }
-}
-
-QCoro::Task<> UnderstandPlaybackController::toggleScriptureTtsPlayPause() {
-    if (!_activePassage) {
-        co_return;
-    }
-    const ScripturePassage passage = *_activePassage;
-    const ScriptureTtsTimeline timeline = scriptureTtsTimeline(passage);
-    if (timeline.markers.isEmpty()) {
-        co_return;
-    }
-    TtsService& tts = _services.tts;
-    if (_playerState == PlayerState::playing) {
-        co_await guarded(this, tts.pause());
-        if (isActivePassage(passage)) {
-            pauseScriptureTtsTicker();
-            setPlayerState(PlayerState::paused);
-        }
-        co_return;
-    }
-    const int verse = std::clamp(_scriptureTtsVerseIndex, 0, int(timeline.markers.size()) - 1);
-    if (_playerState == PlayerState::paused) {
-        const QString text = ScripturePassage::stripVerseLabel(timeline.markers[verse].text);
-        if (tts.isPaused() && tts.currentText() == text) {
-            if (text.isEmpty()) {
-                co_return;
-            }
-            const QString locale = scriptureTtsLocale(*_activePassage);
-            const bool canResume = tts.canResumePausedUtterance(text);
-            if (!canResume && !tts.hasVoiceForLocale(locale)) {
-                co_return;
-            }
-            claimPlaybackFocus();
-            scriptureTtsStartWatchdog().begin([this] { launch(abortFailedScriptureTtsStart()); });
-            if (!canResume) {
-                co_await guarded(this, tts.setLocale(locale));
-                if (!isActivePassage(passage)) {
-                    co_return;
-                }
-            }
-            startScriptureTtsTicker(_position.count());
-            _playerState = PlayerState::playing;
-            setPosition(_position, timeline.duration);
-            emit changed();
-            co_await guarded(this, tts.resume(text));
-            co_return;
-        }
-    }
-    _previewWindow.reset();
-    if (_position > 0ms || _scriptureTtsVerseIndex > 0) {
-        co_await playScriptureTtsVerse(verse);
-    } else {
-        _scriptureTtsVerseIndex = 0;
-        setPosition(0ms, _duration);
-        co_await playScriptureTtsVerse(0);
-    }
-}
-
-QCoro::Task<> UnderstandPlaybackController::stopScriptureTts() {
-    const std::optional<ScripturePassage> passage = _activePassage;
-    scriptureTtsStartWatchdog().clear();
-    if (isLoaded(_playerState)) {
-        _expectTtsStop = true;
-        co_await guarded(this, _services.tts.stop());
-        if (!passage || !isActivePassage(*passage)) {
-            co_return;
-        }
-    }
-    stopScriptureTtsTicker(true);
-    _playerState = PlayerState::stopped;
-    setPosition(0ms, 0ms);
-    updateHighlightedVerse();
-    emit changed();
-    releasePlaybackFocusIfOwned();
-}
-
-QCoro::Task<> UnderstandPlaybackController::abortFailedScriptureTtsStart() {
-    TtsStartWatchdog& watchdog = scriptureTtsStartWatchdog();
-    if (!watchdog.armed() || _services.tts.nativeStarted()) {
-        watchdog.clear();
-        co_return;
-    }
-    watchdog.clear();
-    stopScriptureTtsTicker(true);
-    const auto key = currentPlaybackKey();
-    saveCurrentPlaybackState({.resetPosition = true});
-    if (_services.tts.isActive()) {
-        _expectTtsStop = true;
-        co_await guarded(this, _services.tts.stop());
-    }
-    if (currentPlaybackKey() && currentPlaybackKey() != key) {
-        co_return;
-    }
-    clearActivePlaybackLocals();
-    releasePlaybackFocusIfOwned();
-}
-
-void UnderstandPlaybackController::finishScriptureTtsReading() {
-    stopScriptureTtsTicker(true);
-    saveCurrentPlaybackState({.resetPosition = true});
-    clearActivePlaybackLocals();
-    releasePlaybackFocusIfOwned();
-}
-
-void UnderstandPlaybackController::finishScriptureTtsPreview(VerseWindow finished) {
-    _previewWindow.reset();
-    stopScriptureTtsTicker(false);
-    setPlayerState(PlayerState::paused);
-    const auto selected = _activePassage ? scriptureSelectionWindow(*_activePassage) : std::nullopt;
-    if (selected && selected->startMs == finished.startMs && selected->endMs == finished.endMs) {
-        launch(positionScriptureTts(selected->startMs, false, std::nullopt));
-    }
-}
-
-void UnderstandPlaybackController::startScriptureTtsTicker(qint64 baseMs) {
-    _ttsTicker.start(baseMs);
-}
-
-void UnderstandPlaybackController::syncScriptureTtsTick() {
-    if (!activeScriptureUsesTts() || _playerState != PlayerState::playing) {
-        return;
-    }
-    const milliseconds total = scriptureTtsTimeline(*_activePassage).duration;
-    if (total <= 0ms) {
-        return;
-    }
-    setPosition(milliseconds(_ttsTicker.estimateMs(total.count(), _previewWindow)), total);
-}
-
-void UnderstandPlaybackController::pauseScriptureTtsTicker() {
-    const qint64 total =
-        _activePassage ? scriptureTtsTimeline(*_activePassage).duration.count() : 0;
-    setPosition(milliseconds(_ttsTicker.pause(total)), _duration);
+    _card.setPreviewWindow(std::nullopt);
+    co_await _readAloud.positionAt(_card.position().count(), true, std::nullopt);
 }
 
 void UnderstandPlaybackController::stopScriptureTtsTicker(bool resetBase) {
-    _ttsTicker.stop(resetBase);
+    _readAloud.stopTicker(resetBase);
 }
 
 void UnderstandPlaybackController::handleTtsStateChanged() {
     if (activeScriptureUsesTts()) {
-        handleScriptureTtsState();
+        _readAloud.handleSpeechState();
         return;
     }
     // A stop that the tab caused while parking scripture read aloud reaches it only now.
-    if (_expectTtsStop && !_services.tts.isActive()) {
-        _expectTtsStop = false;
+    if (_readAloud.isExpectingStop() && !_services.tts.isActive()) {
+        _readAloud.forgetExpectedStop();
     }
-    handleInlineTtsState();
-}
-
-void UnderstandPlaybackController::handleScriptureTtsState() {
-    switch (
-        readScriptureTtsNotice(_services.tts, _expectTtsStop, _scriptureTtsStartWatchdog.get())) {
-    case ScriptureTtsNotice::none:
-        return;
-    case ScriptureTtsNotice::paused:
-        pauseScriptureTtsTicker();
-        setPlayerState(PlayerState::paused);
-        releasePlaybackFocusIfOwned();
-        return;
-    case ScriptureTtsNotice::stopped:
-        break;
-    }
-    if (_playerState != PlayerState::playing) {
-        return;
-    }
-    // The verse has been spoken to its end.
-    stopScriptureTtsTicker(false);
-    const ScriptureTtsTimeline timeline = scriptureTtsTimeline(*_activePassage);
-    const QList<qint64> offsets = verseMarkerOffsets(timeline.markers);
-    const qint64 total = timeline.duration.count();
-    if (const auto window = verseWindowForIndex(offsets, _scriptureTtsVerseIndex, total)) {
-        setPosition(milliseconds(window->endMs), timeline.duration);
-    }
-    // A selection of several verses is read to its end, which the next verse looked for shows.
-    const int next = _scriptureTtsVerseIndex + 1;
-    if (next < offsets.size()) {
-        launch(playScriptureTtsVerse(next, _previewWindow));
-    } else if (_previewWindow) {
-        finishScriptureTtsPreview(*_previewWindow);
-    } else {
-        finishScriptureTtsReading();
-    }
+    _reading.handleSpeechState();
 }
 
 QCoro::Task<> UnderstandPlaybackController::cycleScriptureTtsSpeed(ScripturePassage passage) {
     const ScriptureTtsTimeline before = scriptureTtsTimeline(passage);
     const QString key = scriptureKey(passage);
     const bool previewsSelection =
-        _previewWindow && scriptureSelectionWindow(passage) == _previewWindow;
+        _card.previewWindow() && scriptureSelectionWindow(passage) == _card.previewWindow();
     co_await cycleTtsSpeed();
     const ScriptureTtsTimeline after = scriptureTtsTimeline(passage);
     qint64 ms = remapScriptureTtsPosition(before, after, viewStateFor(key).position.count());
-    const bool active = isActivePassage(passage) && _scriptureUsesTts;
-    if (active && _playerState == PlayerState::playing) {
-        co_await positionScriptureTts(
+    const bool active = _card.isPassage(passage) && _card.scriptureUsesTts();
+    if (active && _card.state() == PlayerState::playing) {
+        co_await _readAloud.positionAt(
             ms, true, previewsSelection ? scriptureSelectionWindow(passage) : std::nullopt);
         co_return;
     }
-    if (active && _playerState == PlayerState::paused) {
+    if (active && _card.state() == PlayerState::paused) {
         ms = clampHighlightMsToVerse(verseMarkerOffsets(after.markers), ms, after.duration.count(),
-                                     _scriptureTtsVerseIndex);
-        _ttsTicker.setBaseMs(ms);
+                                     _card.ttsVerseIndex());
+        _readAloud.setTickerBase(ms);
     }
     if (active) {
-        setPosition(milliseconds(ms), after.duration);
+        _card.setPosition(milliseconds(ms), after.duration);
     }
     PreservedPlaybackState saved = savedPlaybackStateFor(key);
     saved.position = milliseconds(ms);
@@ -1470,16 +1114,16 @@ QCoro::Task<> UnderstandPlaybackController::cycleScriptureTtsSpeed(ScripturePass
 QCoro::Task<> UnderstandPlaybackController::pauseAudioForTts() {
     if (activeScriptureUsesTts()) {
         saveCurrentPlaybackState({.pauseIfActive = true});
-        _previewWindow.reset();
-        setPlayerState(PlayerState::paused);
-        _expectTtsStop = true;
-        scriptureTtsStartWatchdog().clear();
+        _card.setPreviewWindow(std::nullopt);
+        _card.setState(PlayerState::paused);
+        _readAloud.expectStop();
+        _readAloud.clearStartWatchdog();
         launch(_services.tts.stop());
-        pauseScriptureTtsTicker();
-    } else if (_playerState == PlayerState::playing) {
+        _readAloud.pauseTicker();
+    } else if (_card.state() == PlayerState::playing) {
         saveCurrentPlaybackState({.pauseIfActive = true});
-        _previewWindow.reset();
-        setPlayerState(PlayerState::paused);
+        _card.setPreviewWindow(std::nullopt);
+        _card.setState(PlayerState::paused);
         _streamWatchdog.clear();
         launch(audioPlayer().pause());
     } else {
@@ -1496,17 +1140,7 @@ QCoro::Task<> UnderstandPlaybackController::prepareSharedTtsResourceSwitch() {
 // Study steps
 
 void UnderstandPlaybackController::restoreCurrentStepPlayback(const QString& key) {
-    const PreservedPlaybackState saved = savedPlaybackStateFor(key);
-    _isScriptureActive = false;
-    _activePassage.reset();
-    _activeKey = key;
-    _playerState = saved.playerState;
-    _currentSegment = 0;
-    _scriptureTtsVerseIndex = 0;
-    setPosition(saved.position, saved.duration);
-    updateHighlightedVerse();
-    emit activeCardChanged(key);
-    emit changed();
+    _card.activateStep(key, savedPlaybackStateFor(key));
 }
 
 bool UnderstandPlaybackController::stepUsesTts(const StepAudio& step) const {
@@ -1532,10 +1166,10 @@ QCoro::Task<> UnderstandPlaybackController::playStep(StepAudio step) {
 }
 
 QCoro::Task<> UnderstandPlaybackController::playSource(QString key, AudioSource source) {
-    const milliseconds shownStart = replaySafeStartPosition(_position, _duration);
-    const bool atEnd = shownStart == 0ms && _position > 0ms;
-    const bool sameActive = _activeKey == key && !_isScriptureActive;
-    if (sameActive && _playerState == PlayerState::playing) {
+    const milliseconds shownStart = replaySafeStartPosition(_card.position(), _card.duration());
+    const bool atEnd = shownStart == 0ms && _card.position() > 0ms;
+    const bool sameActive = _card.isStep(key);
+    if (sameActive && _card.state() == PlayerState::playing) {
         co_await guarded(this, audioPlayer().pause());
         co_return;
     }
@@ -1548,7 +1182,7 @@ QCoro::Task<> UnderstandPlaybackController::playSource(QString key, AudioSource 
                                            !sameActive, true);
         co_return;
     }
-    if (sameActive && _playerState == PlayerState::paused && !atEnd) {
+    if (sameActive && _card.state() == PlayerState::paused && !atEnd) {
         if (engineState() == PlayerState::paused) {
             claimPlaybackFocus();
             co_await guarded(this, audioPlayer().resume());
@@ -1559,15 +1193,17 @@ QCoro::Task<> UnderstandPlaybackController::playSource(QString key, AudioSource 
     }
     co_await pauseCurrentPlaybackForSwitch();
     restoreCurrentStepPlayback(key);
-    const milliseconds start = replaySafeStartPosition(_position, _duration);
+    const milliseconds start = replaySafeStartPosition(_card.position(), _card.duration());
     co_await positionSharedAudioSource(std::move(source), start.count(), true, true);
 }
 
 QCoro::Task<> UnderstandPlaybackController::positionSharedAudioSource(AudioSource source, qint64 ms,
                                                                       bool reload, bool play) {
-    const qint64 target =
-        _duration >= 1ms ? std::clamp<qint64>(ms, 0, _duration.count()) : std::max<qint64>(ms, 0);
-    const bool needsReload = reload || !isLoaded(_playerState) || !isLoaded(engineState());
+    const qint64 target = _card.duration() >= 1ms
+                              ? std::clamp<qint64>(ms, 0, _card.duration().count())
+                              : std::max<qint64>(ms, 0);
+    const bool needsReload =
+        reload || !ActiveCard::isLoaded(_card.state()) || !ActiveCard::isLoaded(engineState());
     PlaybackAudioEngine& engine = audioPlayer();
     const milliseconds at(target);
     // Parked or overtaken while the engine was busy: the rest belongs to a card no longer shown.
@@ -1599,7 +1235,7 @@ QCoro::Task<> UnderstandPlaybackController::positionSharedAudioSource(AudioSourc
     if (overtaken()) {
         co_return;
     }
-    setPosition(at, _duration);
+    _card.setPosition(at, _card.duration());
     if (play) {
         co_await pauseIfOvertaken();
     }
@@ -1611,7 +1247,7 @@ QCoro::Task<> UnderstandPlaybackController::handleDeadStep(StepAudio step) {
     } catch (const std::exception& error) {
         qCWarning(lcUnderstandPlayback) << "Could not release a failed step:" << error.what();
     }
-    if (_activeKey == step.key && !_isScriptureActive) {
+    if (_card.isStep(step.key)) {
         clearActivePlaybackLocals();
     }
     if (!step.speechText.isEmpty() && _services.tts.canSpeak(step.locale)) {
@@ -1636,7 +1272,7 @@ QCoro::Task<> UnderstandPlaybackController::seekStepTo(StepAudio step,
                                                        int seconds) {
     const PreservedPlaybackState state = viewStateFor(step.key);
     const bool playing = state.playerState == PlayerState::playing;
-    const bool sameActive = _activeKey == step.key && !_isScriptureActive;
+    const bool sameActive = _card.isStep(step.key);
     const qint64 target =
         absoluteMs.value_or(std::clamp<qint64>(state.position.count() + qint64(seconds) * 1000, 0,
                                                std::max<qint64>(state.duration.count(), 0)));
@@ -1682,293 +1318,79 @@ void UnderstandPlaybackController::clearStepRangeSelection(const QString& key) {
 
 bool UnderstandPlaybackController::canDownloadStepAudio(const QString& key,
                                                         const QString& audioUrl) const {
-    const auto remote = normalizedRemoteHttpUrl(audioUrl);
-    return remote && !_services.sources.isCached(*remote) && _services.connectivity.isOnline() &&
-           !isDownloadingStepAudio(key);
+    return _stepDownloads.canDownload(key, audioUrl);
 }
 
 bool UnderstandPlaybackController::isDownloadingStepAudio(const QString& key) const {
-    return _stepDownloads.contains(key) || _services.cache.isDownloading(key);
+    return _stepDownloads.isDownloading(key);
 }
 
 std::optional<double>
 UnderstandPlaybackController::stepAudioDownloadProgress(const QString& key) const {
-    return _services.cache.downloadProgress(key);
+    return _stepDownloads.progress(key);
 }
 
 QCoro::Task<> UnderstandPlaybackController::downloadStepAudio(QString key, QString audioUrl) {
-    const auto remote = normalizedRemoteHttpUrl(audioUrl);
-    if (!remote || _stepDownloads.contains(key)) {
-        co_return;
-    }
-    _cancelledDownloads.remove(key);
-    _stepDownloads.insert(key, *remote);
-    emit stepDownloadChanged(key);
-    const BatchDownloadResult result =
-        co_await guarded(this, _services.cache.downloadWithProgress(key, {*remote}));
-    _stepDownloads.remove(key);
-    const bool cancelled = _cancelledDownloads.contains(key);
-    _cancelledDownloads.remove(key);
-    emit stepDownloadChanged(key);
-    emit changed();
-    if (!cancelled && result.failed > 0) {
-        emit stepDownloadFailed(result.failed, result.total);
-    }
+    co_await _stepDownloads.download(std::move(key), std::move(audioUrl));
 }
 
 void UnderstandPlaybackController::cancelStepAudioDownload(const QString& key) {
-    if (isDownloadingStepAudio(key)) {
-        _cancelledDownloads.insert(key);
-        // A batch stops only between its files; the one file of a step must stop now.
-        _services.cache.cancelDownload(key);
-        if (const QString url = _stepDownloads.value(key); !url.isEmpty()) {
-            _services.cache.service().cancelTransfer(url);
-        }
-    }
+    _stepDownloads.cancel(key);
 }
 
 // Card texts read aloud in place
 
-void UnderstandPlaybackController::rememberInlineTts(const QString& key, const QString& text) {
-    _inlineTtsKey = key;
-    _inlineTtsText = text;
-    noteSpokenSentence();
-}
-
 void UnderstandPlaybackController::clearInlineTts() {
-    const QString key = std::exchange(_inlineTtsKey, QString());
-    _inlineTtsText.clear();
-    if (_spokenSentence != -1) {
-        _spokenSentence = -1;
-        emit spokenSentenceChanged(key, -1);
-    }
-}
-
-void UnderstandPlaybackController::noteSpokenSentence() {
-    const int sentence = !_inlineTtsKey.isEmpty() && _services.tts.isActive() &&
-                                 _services.tts.currentText() == _inlineTtsText
-                             ? _services.tts.currentSentenceIndex()
-                             : -1;
-    if (sentence != _spokenSentence) {
-        _spokenSentence = sentence;
-        emit spokenSentenceChanged(_inlineTtsKey, sentence);
-    }
+    _reading.clear();
 }
 
 int UnderstandPlaybackController::currentInlineSentenceIndex() const {
-    return std::max(_services.tts.currentSentenceIndex(), 0);
-}
-
-void UnderstandPlaybackController::persistInlineTtsState(const QString& key, PlayerState state,
-                                                         const QString& text) {
-    PreservedPlaybackState saved = savedPlaybackStateFor(key);
-    if (state == PlayerState::stopped) {
-        saved.ttsSentenceIndex = -1;
-        saved.ttsResumeOffset = 0;
-    } else if (_services.tts.currentText() == text) {
-        saved.ttsSentenceIndex = currentInlineSentenceIndex();
-        saved.ttsResumeOffset = _services.tts.progressOffset();
-    }
-    saved.playerState = state;
-    setSavedPlaybackState(key, saved);
-}
-
-void UnderstandPlaybackController::persistActiveInlineTtsState(PlayerState state) {
-    if (!_inlineTtsKey.isEmpty() && !_inlineTtsText.isEmpty()) {
-        persistInlineTtsState(_inlineTtsKey, state, _inlineTtsText);
-    }
+    return _reading.currentSentenceIndex();
 }
 
 bool UnderstandPlaybackController::isLiveInlineTts(const QString& key, const QString& text) const {
-    return !key.isEmpty() && key == _inlineTtsKey && text == _inlineTtsText &&
-           _services.tts.currentText() == text && _services.tts.isActive();
+    return _reading.isLive(key, text);
 }
 
 InlineReadingState UnderstandPlaybackController::inlineTtsViewState(const QString& key,
                                                                     const QString& text) const {
-    if (isLiveInlineTts(key, text)) {
-        return {true, _services.tts.isPaused(), _services.tts.isPlaying()};
-    }
-    const bool resumable = savedPlaybackStateFor(key).isResumableReading();
-    return {resumable, resumable, false};
+    return _reading.viewState(key, text);
 }
 
 bool UnderstandPlaybackController::hasActiveInlineTts() const {
-    return !_inlineTtsKey.isEmpty() && !_inlineTtsText.isEmpty() &&
-           _services.tts.currentText() == _inlineTtsText && _services.tts.isActive();
+    return _reading.isActive();
 }
 
 bool UnderstandPlaybackController::hasSpeakingInlineTts() const {
-    return hasActiveInlineTts() && _services.tts.isPlaying();
+    return _reading.isSpeaking();
 }
 
-QCoro::Task<bool>
-UnderstandPlaybackController::startInlineTts(QString text, TtsSpeakOptions options, bool resume) {
-    // While the service takes the text on it may report it paused or stopped; that is no news
-    // of the reading.
-    ++_inlineTtsStarts;
-    bool accepted = true;
-    try {
-        if (resume) {
-            co_await guarded(this, _services.tts.resumeTracked(text, options));
-        } else {
-            accepted = co_await guarded(this, _services.tts.speak(text, options));
-        }
-    } catch (const Cancelled&) {
-        throw;
-    } catch (...) {
-        --_inlineTtsStarts;
-        throw;
-    }
-    --_inlineTtsStarts;
-    handleTtsStateChanged();
-    co_return accepted;
+QCoro::Task<> UnderstandPlaybackController::toggleInlineTts(InlineText text) {
+    co_await _reading.toggle(std::move(text));
 }
 
-QCoro::Task<> UnderstandPlaybackController::toggleInlineTts(InlineText request) {
-    const QString& text = request.text;
-    if (text.isEmpty()) {
-        co_return;
-    }
-    TtsService& tts = _services.tts;
-    const PreservedPlaybackState saved = savedPlaybackStateFor(request.key);
-    const bool resumable = saved.isResumableReading();
-    const TtsSpeakOptions resumeAt{.fromSentence = saved.ttsSentenceIndex,
-                                   .fromOffset = saved.ttsResumeOffset,
-                                   .normalizeReferences = request.normalizeReferences};
-
-    if (tts.currentText() == text && tts.isPlaying()) {
-        const int sentence = currentInlineSentenceIndex();
-        const int offset = tts.progressOffset();
-        co_await guarded(this, tts.pause());
-        rememberInlineTts(request.key, text);
-        PreservedPlaybackState paused = savedPlaybackStateFor(request.key);
-        paused.playerState = PlayerState::paused;
-        paused.ttsSentenceIndex = sentence;
-        paused.ttsResumeOffset = offset;
-        setSavedPlaybackState(request.key, paused);
-        emit changed();
-        co_return;
-    }
-    if (tts.currentText() == text && tts.isPaused()) {
-        const bool canResume = tts.canResumePausedUtterance(text);
-        if (!canResume && !tts.hasVoiceForLocale(request.locale)) {
-            co_return;
-        }
-        co_await pauseAudioForTts();
-        rememberInlineTts(request.key, text);
-        if (!canResume) {
-            co_await guarded(this, tts.setLocale(request.locale));
-        }
-        claimPlaybackFocus();
-        co_await startInlineTts(text, resumeAt, true);
-        co_return;
-    }
-    if (!tts.canSpeak(request.locale)) {
-        emit voiceMissing();
-        co_return;
-    }
-    if ((_inlineTtsKey != request.key || _inlineTtsText != text) && tts.isActive()) {
-        persistActiveInlineTtsState(PlayerState::paused);
-    }
-    if (_isScriptureActive) {
-        co_await pauseCurrentPlaybackForSwitch();
-    }
-    co_await pauseAudioForTts();
-    rememberInlineTts(request.key, text);
-    co_await guarded(this, tts.setLocale(request.locale));
-    claimPlaybackFocus();
-    if (resumable) {
-        co_await startInlineTts(text, resumeAt, true);
-        co_return;
-    }
-    if (!co_await startInlineTts(text, {.normalizeReferences = request.normalizeReferences},
-                                 false)) {
-        persistInlineTtsState(request.key, PlayerState::stopped, text);
-        clearInlineTts();
-        releasePlaybackFocusIfOwned();
-        emit changed();
-    }
-}
-
-QCoro::Task<> UnderstandPlaybackController::speakInlineTtsFromSentence(InlineText request,
+QCoro::Task<> UnderstandPlaybackController::speakInlineTtsFromSentence(InlineText text,
                                                                        int sentenceIndex) {
-    const QString& text = request.text;
-    if (text.isEmpty()) {
-        co_return;
-    }
-    TtsService& tts = _services.tts;
-    if ((_inlineTtsKey != request.key || _inlineTtsText != text) && tts.isActive()) {
-        persistActiveInlineTtsState(PlayerState::paused);
-    }
-    if (_isScriptureActive) {
-        co_await pauseCurrentPlaybackForSwitch();
-    }
-    if (!tts.canSpeak(request.locale)) {
-        co_return;
-    }
-    co_await pauseAudioForTts();
-    rememberInlineTts(request.key, text);
-    co_await guarded(this, tts.setLocale(request.locale));
-    claimPlaybackFocus();
-    if (!co_await startInlineTts(
-            text,
-            {.fromSentence = sentenceIndex, .normalizeReferences = request.normalizeReferences},
-            false)) {
-        persistInlineTtsState(request.key, PlayerState::stopped, text);
-        clearInlineTts();
-        releasePlaybackFocusIfOwned();
-        emit changed();
-    }
+    co_await _reading.speakFromSentence(std::move(text), sentenceIndex);
 }
 
 QCoro::Task<> UnderstandPlaybackController::pauseInlineTtsForSwitch(bool stopEngine) {
-    if (_inlineTtsKey.isEmpty() || _inlineTtsText.isEmpty()) {
-        co_return;
-    }
-    persistInlineTtsState(_inlineTtsKey, PlayerState::paused, _inlineTtsText);
-    TtsService& tts = _services.tts;
-    if (tts.currentText() == _inlineTtsText && tts.isActive()) {
-        if (stopEngine) {
-            clearInlineTts();
-            co_await guarded(this, tts.stop());
-        } else if (tts.isPlaying()) {
-            co_await guarded(this, tts.pause());
-        }
-        emit changed();
-        co_return;
-    }
-    emit changed();
+    co_await _reading.pauseForSwitch(stopEngine);
 }
 
-void UnderstandPlaybackController::handleInlineTtsState() {
-    noteSpokenSentence();
-    TtsService& tts = _services.tts;
-    const bool live = !_inlineTtsKey.isEmpty() && !_inlineTtsText.isEmpty() &&
-                      tts.currentText() == _inlineTtsText;
-    if (!live || (_inlineTtsStarts > 0 && !tts.isPlaying())) {
-        return;
+PreservedPlaybackState UnderstandPlaybackController::savedStateForCard(const QString& key) const {
+    return savedPlaybackStateFor(key);
+}
+
+void UnderstandPlaybackController::saveStateForCard(const QString& key,
+                                                    const PreservedPlaybackState& state) {
+    setSavedPlaybackState(key, state);
+}
+
+QCoro::Task<> UnderstandPlaybackController::parkScriptureForReading() {
+    if (_card.isScripture()) {
+        co_await pauseCurrentPlaybackForSwitch();
     }
-    const QString key = _inlineTtsKey;
-    if (tts.isPlaying()) {
-        if (savedPlaybackStateFor(key).playerState != PlayerState::playing) {
-            persistInlineTtsState(key, PlayerState::playing, _inlineTtsText);
-            emit changed();
-        }
-        return;
-    }
-    if (tts.isPaused()) {
-        persistInlineTtsState(key, PlayerState::paused, _inlineTtsText);
-        releasePlaybackFocusIfOwned();
-        emit changed();
-        return;
-    }
-    if (!savedPlaybackStateFor(key).isResumableReading()) {
-        persistInlineTtsState(key, PlayerState::stopped, _inlineTtsText);
-        clearInlineTts();
-    }
-    releasePlaybackFocusIfOwned();
-    emit changed();
 }
 
 QCoro::Task<> UnderstandPlaybackController::cycleTtsSpeed() {

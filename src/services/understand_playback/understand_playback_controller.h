@@ -7,14 +7,16 @@
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_source.h"
 #include "services/reference_player/preserved_playback_state.h"
-#include "services/reference_player/scripture_tts_ticker.h"
 #include "services/reference_player/stream_start_watchdog.h"
 #include "services/speech/tts_service.h"
+#include "services/understand_playback/active_card.h"
+#include "services/understand_playback/card_text_reading.h"
+#include "services/understand_playback/scoped_playback_states.h"
+#include "services/understand_playback/scripture_read_aloud.h"
+#include "services/understand_playback/step_audio_downloads.h"
 #include "utils/task.h"
 
-#include <QHash>
 #include <QObject>
-#include <QSet>
 
 #include <chrono>
 #include <functional>
@@ -30,7 +32,6 @@ class PlaybackAudioEngine;
 class PlaybackServices;
 class ReferenceAudioSources;
 class TtsService;
-class TtsStartWatchdog;
 
 /// What the study tab's playback is given once.
 struct UnderstandPlaybackServices {
@@ -74,26 +75,6 @@ struct StepAudio {
     QString speechText;
 };
 
-/// A card text to be read aloud in place: a step without audio, notes, an explanation.
-struct InlineText {
-    /// The card's key (a step's source id, a notes or explanation reference key).
-    QString key;
-    /// Exactly the plain text given to the speech service.
-    QString text;
-    QString locale;
-    /// "3:16" is read as a reference; every card but the explanation asks for it.
-    bool normalizeReferences = true;
-};
-
-/// How a card shows the reading of its own text.
-struct InlineReadingState {
-    bool active = false;
-    bool paused = false;
-    bool playing = false;
-
-    bool operator==(const InlineReadingState&) const = default;
-};
-
 /// The verses or stretch of time picked on one scripture card; at most one card holds one.
 struct ScriptureSelection {
     /// The scripture key of the card that holds it.
@@ -117,16 +98,6 @@ struct StepRangeSelection {
     bool operator==(const StepRangeSelection&) const = default;
 };
 
-/// What `saveCurrentPlaybackState` does to the active card's state before it keeps it.
-struct SavePlaybackOptions {
-    /// Paused when anything was under way.
-    bool pauseIfActive = false;
-    /// Stopped at the start; wins over `pauseIfActive`.
-    bool resetPosition = false;
-    /// The project scope to keep it under; the current one when none.
-    std::optional<QString> scope{};
-};
-
 /// Playback of the study tab without widgets: one engine for every scripture and study-step card,
 /// of which one at a time is the active card, and the one speech service for scripture read verse
 /// by verse and for card texts read in place. It keeps every other card's state in memory per
@@ -134,12 +105,18 @@ struct SavePlaybackOptions {
 /// playback under the tab's owner id; watches streams that never start and readings that never
 /// begin; and keeps the verse and time selections of the cards.
 ///
+/// The active card and its playhead (`ActiveCard`), scripture read aloud (`ScriptureReadAloud`),
+/// card texts read in place (`CardTextReading`), step downloads and the saved states are classes
+/// of their own; this one plays the engine and moves between them.
+///
 /// Cards read what to show from `viewStateFor` and the getters, and call the operations. The
 /// operations are coroutines: start them from a slot with `launch`. Each step that changes what a
 /// card shows says so with `changed`; the playhead alone moves with `positionChanged`, which
 /// concerns only the active card. Destroying the controller is the tab going away: it silences
 /// everything it started and gives up playback.
-class UnderstandPlaybackController final : public QObject {
+class UnderstandPlaybackController final : public QObject,
+                                           private CardTextReadingHost,
+                                           private ScriptureReadAloudHost {
     Q_OBJECT
 
 public:
@@ -147,11 +124,6 @@ public:
     [[nodiscard]] static QString playbackOwnerIdForHostTab(int hostTab);
     /// "scripture:", the translation code as stored, ":" and the reference.
     [[nodiscard]] static QString scriptureKey(const ScripturePassage& passage);
-    /// The scope, "::" and the card key.
-    [[nodiscard]] static QString scopedPlaybackKey(const QString& scope, const QString& key);
-    /// The sentence of `text` in which the tapped block's text begins; 0 when it is not found.
-    [[nodiscard]] static int sentenceIndexForBlockText(const QString& text,
-                                                       const QString& blockText);
     /// Whether content audio may be played: a web address, or a file under the resource root.
     [[nodiscard]] static bool isPlayableContentAudio(const QString& address,
                                                      const std::optional<QString>& resourceRoot);
@@ -168,26 +140,28 @@ public:
     // The active card
 
     /// The key of the active card when it is a study step; empty otherwise.
-    [[nodiscard]] const QString& activeKey() const { return _activeKey; }
-    [[nodiscard]] bool isScriptureActive() const { return _isScriptureActive; }
+    [[nodiscard]] const QString& activeKey() const { return _card.stepKey(); }
+    [[nodiscard]] bool isScriptureActive() const { return _card.isScripture(); }
     [[nodiscard]] const std::optional<ScripturePassage>& activePassage() const {
-        return _activePassage;
+        return _card.passage();
     }
     /// The active passage is read aloud rather than played.
     [[nodiscard]] bool activeScriptureUsesTts() const;
-    [[nodiscard]] PlayerState playerState() const { return _playerState; }
-    [[nodiscard]] std::chrono::milliseconds position() const { return _position; }
-    [[nodiscard]] std::chrono::milliseconds duration() const { return _duration; }
-    [[nodiscard]] int currentSegment() const { return _currentSegment; }
-    [[nodiscard]] int scriptureTtsVerseIndex() const { return _scriptureTtsVerseIndex; }
-    [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const { return _previewWindow; }
+    [[nodiscard]] PlayerState playerState() const { return _card.state(); }
+    [[nodiscard]] std::chrono::milliseconds position() const { return _card.position(); }
+    [[nodiscard]] std::chrono::milliseconds duration() const { return _card.duration(); }
+    [[nodiscard]] int currentSegment() const { return _card.segment(); }
+    [[nodiscard]] int scriptureTtsVerseIndex() const { return _card.ttsVerseIndex(); }
+    [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const {
+        return _card.previewWindow();
+    }
     [[nodiscard]] bool isPositioning() const { return _isPositioning; }
     /// The active card's key, whichever kind it is; none when nothing is active.
     [[nodiscard]] std::optional<QString> currentPlaybackKey() const;
     /// While speech drives the active card, the engine's events are not its own.
     [[nodiscard]] bool ignoreSharedAudioEvents() const;
     /// The verse under the playhead of the active scripture card; -1 when none.
-    [[nodiscard]] int highlightedVerseIndex() const { return _highlightedVerse; }
+    [[nodiscard]] int highlightedVerseIndex() const { return _card.highlightedVerse(); }
 
     /// The app's rates, which the speed chips show.
     [[nodiscard]] double playbackRate() const;
@@ -206,13 +180,13 @@ public:
     [[nodiscard]] PreservedPlaybackState
     viewStateFor(const QString& key, const std::optional<QString>& scope = {}) const;
     /// Keeps the active card's state; nothing when no card is active.
-    void saveCurrentPlaybackState(SavePlaybackOptions options = {});
+    void saveCurrentPlaybackState(SavePlaybackOptions options = {}) override;
     void clearSavedPlaybackStatesForScope(const QString& scope);
 
     // Playback ownership
 
-    void claimPlaybackFocus();
-    void releasePlaybackFocusIfOwned();
+    void claimPlaybackFocus() override;
+    void releasePlaybackFocusIfOwned() override;
     [[nodiscard]] bool ownsPlaybackFocus() const;
     /// Pauses whatever the tab plays or reads, showing paused at once.
     [[nodiscard]] QCoro::Task<> pauseForInterruption(bool releaseFocus = true);
@@ -228,8 +202,7 @@ public:
     /// Forgets the active card, which then shows its saved state.
     void clearActivePlaybackLocals();
     /// Marks the next stop of the speech service as caused by the tab itself.
-    void expectTtsStop() { _expectTtsStop = true; }
-    [[nodiscard]] bool isExpectingTtsStop() const { return _expectTtsStop; }
+    void expectTtsStop() { _readAloud.expectStop(); }
     void stopScriptureTtsTicker(bool resetBase = false);
 
     // Expanding
@@ -243,7 +216,7 @@ public:
 
     // Scripture
 
-    [[nodiscard]] QString scriptureTtsLocale(const ScripturePassage& passage) const;
+    [[nodiscard]] QString scriptureTtsLocale(const ScripturePassage& passage) const override;
     /// What the source rule decides for the passage now.
     [[nodiscard]] bool scriptureShouldUseTts(const ScripturePassage& passage) const;
     /// What the source rule decides for content audio at `url`, read in `locale` otherwise.
@@ -253,7 +226,8 @@ public:
     /// In read-aloud mode, the passage's speech has no voice.
     [[nodiscard]] bool scriptureVoiceMissing(const ScripturePassage& passage) const;
     /// The estimate of the passage read aloud at the current speech rate.
-    [[nodiscard]] ScriptureTtsTimeline scriptureTtsTimeline(const ScripturePassage& passage) const;
+    [[nodiscard]] ScriptureTtsTimeline
+    scriptureTtsTimeline(const ScripturePassage& passage) const override;
     /// The card's timeline: the spoken one in read-aloud mode, else the recorded one.
     [[nodiscard]] QList<VerseMarker> playbackVerseMarkers(const ScripturePassage& passage) const;
     [[nodiscard]] QList<qint64> playbackMarkerOffsets(const ScripturePassage& passage) const;
@@ -330,7 +304,7 @@ public:
     /// A card text is being read and playing.
     [[nodiscard]] bool hasSpeakingInlineTts() const;
     [[nodiscard]] int currentInlineSentenceIndex() const;
-    [[nodiscard]] const QString& inlineTtsKey() const { return _inlineTtsKey; }
+    [[nodiscard]] const QString& inlineTtsKey() const { return _reading.key(); }
     void clearInlineTts();
     [[nodiscard]] QCoro::Task<> cycleTtsSpeed();
 
@@ -343,7 +317,7 @@ public:
 
     /// Parks the engine or scripture read aloud before another reading starts; for the sheets'
     /// own read-aloud controls too.
-    [[nodiscard]] QCoro::Task<> pauseAudioForTts();
+    [[nodiscard]] QCoro::Task<> pauseAudioForTts() override;
     /// Parks a card text being read, then `pauseAudioForTts`: for sheets that read their own text.
     [[nodiscard]] QCoro::Task<> prepareSharedTtsResourceSwitch();
 
@@ -387,7 +361,6 @@ private:
     void onVoicesVersionChanged();
 
     // Scripture on the engine
-    [[nodiscard]] bool isActivePassage(const ScripturePassage& passage) const;
     void restoreCurrentScripturePlayback(const ScripturePassage& passage);
     [[nodiscard]] QCoro::Task<> positionScriptureAt(qint64 ms, bool play, bool forceReload);
     [[nodiscard]] QCoro::Task<> loadScriptureSegment(PassageTimeline::FilePosition place, bool play,
@@ -410,26 +383,11 @@ private:
     void selectScriptureVerseRange(const ScripturePassage& passage, int a, int b,
                                    std::optional<int> anchor);
     [[nodiscard]] std::optional<VerseWindow>
-    scriptureSelectionWindow(const ScripturePassage& passage) const;
+    scriptureSelectionWindow(const ScripturePassage& passage) const override;
 
     // Scripture read aloud
-    [[nodiscard]] TtsStartWatchdog& scriptureTtsStartWatchdog();
     [[nodiscard]] QCoro::Task<> playScriptureTts(ScripturePassage passage);
-    [[nodiscard]] QCoro::Task<> playScriptureTtsVerse(int index,
-                                                      std::optional<VerseWindow> preview = {});
-    [[nodiscard]] QCoro::Task<> positionScriptureTts(qint64 ms, bool play,
-                                                     std::optional<VerseWindow> previewWindow);
-    [[nodiscard]] QCoro::Task<> toggleScriptureTtsPlayPause();
-    [[nodiscard]] QCoro::Task<> stopScriptureTts();
-    [[nodiscard]] QCoro::Task<> abortFailedScriptureTtsStart();
-    void finishScriptureTtsReading();
-    void finishScriptureTtsPreview(VerseWindow finished);
-    void startScriptureTtsTicker(qint64 baseMs);
-    void syncScriptureTtsTick();
-    void pauseScriptureTtsTicker();
-    void handleTtsStateChanged();
-    void handleScriptureTtsState();
-    void handleInlineTtsState();
+    void handleTtsStateChanged() override;
 
     // Steps
     void restoreCurrentStepPlayback(const QString& key);
@@ -441,18 +399,10 @@ private:
                                            int seconds);
     [[nodiscard]] std::optional<AudioSource> contentAudioSource(const QString& address);
 
-    // Card texts
-    void rememberInlineTts(const QString& key, const QString& text);
-    void persistInlineTtsState(const QString& key, PlayerState state, const QString& text);
-    void persistActiveInlineTtsState(PlayerState state);
-    /// Hands a text to the speech service; the notices that it sends meanwhile are its own.
-    [[nodiscard]] QCoro::Task<bool> startInlineTts(QString text, TtsSpeakOptions options,
-                                                   bool resume);
-    void noteSpokenSentence();
-
-    void setPlayerState(PlayerState state);
-    void setPosition(std::chrono::milliseconds position, std::chrono::milliseconds duration);
-    void updateHighlightedVerse();
+    // What reading a card text needs of the tab
+    [[nodiscard]] PreservedPlaybackState savedStateForCard(const QString& key) const override;
+    void saveStateForCard(const QString& key, const PreservedPlaybackState& state) override;
+    [[nodiscard]] QCoro::Task<> parkScriptureForReading() override;
 
     UnderstandPlaybackServices _services;
     int _hostTab = 1;
@@ -460,39 +410,21 @@ private:
 
     bool _ownsAudioPlayer = true;
     std::unique_ptr<PlaybackAudioEngine> _audioPlayer;
-    std::unique_ptr<TtsStartWatchdog> _scriptureTtsStartWatchdog;
     StreamStartWatchdog _streamWatchdog;
 
-    QString _activeKey;
-    bool _isScriptureActive = false;
-    std::optional<ScripturePassage> _activePassage;
-    bool _scriptureUsesTts = false;
-    PlayerState _playerState = PlayerState::stopped;
-    std::chrono::milliseconds _position{};
-    std::chrono::milliseconds _duration{};
-    int _currentSegment = 0;
-    int _scriptureTtsVerseIndex = 0;
-    std::optional<VerseWindow> _previewWindow;
+    ActiveCard _card;
     bool _isPositioning = false;
     /// Rises with every load or seek, and when a card is parked, so that an overtaken one ends
     /// without touching what the cards show.
     quint64 _positionGeneration = 0;
-    bool _expectTtsStop = false;
-    int _highlightedVerse = -1;
+    ScriptureReadAloud _readAloud{_services.tts, _card, *this, _timings.ttsStartLimit,
+                                  _timings.ttsTickInterval};
 
-    ScriptureTtsTicker _ttsTicker;
-
-    QString _inlineTtsKey;
-    QString _inlineTtsText;
-    int _inlineTtsStarts = 0;
-    int _spokenSentence = -1;
-
-    QHash<QString, PreservedPlaybackState> _savedPlaybackStates;
+    CardTextReading _reading{_services.tts, *this};
+    ScopedPlaybackStates _savedPlaybackStates;
     std::optional<ScriptureSelection> _scriptureSelection;
     std::optional<StepRangeSelection> _stepRange;
-    /// The address of each step whose audio is being downloaded.
-    QHash<QString, QString> _stepDownloads;
-    QSet<QString> _cancelledDownloads;
+    StepAudioDownloads _stepDownloads{_services.cache, _services.sources, _services.connectivity};
 };
 
 } // namespace orvel

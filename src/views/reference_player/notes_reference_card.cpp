@@ -1,5 +1,6 @@
 #include "views/reference_player/notes_reference_card.h"
 
+#include "models/spoken_text/sentences.h"
 #include "services/speech/tts_service.h"
 #include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/transport_buttons.h"

@@ -1,6 +1,5 @@
 #include "views/reference_player/reference_audio_player.h"
 
-#include "models/spoken_text/sentences.h"
 #include "providers/orvel_app_state.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/speech/tts_service.h"
@@ -15,11 +14,6 @@
 #include "views/speech/voice_picker.h"
 
 namespace orvel {
-namespace {
-
-constexpr int blockProbeLength = 96;
-
-} // namespace
 
 ReferenceCardKind referenceCardKindFor(const ReferenceAudio& reference) {
     if (reference.isScripture() && reference.passage) {
@@ -36,27 +30,6 @@ ReferenceCardKind referenceCardKindFor(const ReferenceAudio& reference) {
         return ReferenceCardKind::recording;
     }
     return ReferenceCardKind::minimal;
-}
-
-int sentenceIndexForBlockText(const QString& spokenText, const QString& blockText) {
-    const QString block = blockText.trimmed();
-    if (block.isEmpty()) {
-        return 0;
-    }
-    qsizetype found = spokenText.indexOf(block);
-    if (found < 0 && block.size() > blockProbeLength) {
-        found = spokenText.indexOf(block.left(blockProbeLength));
-    }
-    if (found < 0) {
-        return 0;
-    }
-    const QList<SentenceRange> sentences = computeSentences(spokenText);
-    for (qsizetype index = 0; index < sentences.size(); ++index) {
-        if (sentences[index].start <= found && found < sentences[index].end) {
-            return static_cast<int>(index);
-        }
-    }
-    return 0;
 }
 
 ReferenceAudioPlayer::ReferenceAudioPlayer(const Ui& ui, const Clock& clock,

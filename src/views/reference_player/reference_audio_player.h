@@ -90,7 +90,4 @@ private:
     bool _expansionScheduled = false;
 };
 
-/// The sentence that holds a tapped block of the spoken text, or 0.
-[[nodiscard]] int sentenceIndexForBlockText(const QString& spokenText, const QString& blockText);
-
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "views/reference_player/step_reference_card.h"
 
 #include "models/content_text/html_text.h"
+#include "models/spoken_text/sentences.h"
 #include "services/speech/tts_service.h"
 #include "views/reference_cards/step_card.h"
 #include "views/reference_player/reference_audio_player.h"

@@ -4,6 +4,7 @@
 #include "models/content_text/notes_text_cache.h"
 #include "models/notes/otn_records.h"
 #include "models/notes/translation_note_records.h"
+#include "models/spoken_text/sentences.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
@@ -16,7 +17,6 @@
 #include "views/kit/layout/elevated_card.h"
 #include "views/kit/layout/fitting_scroll_column.h"
 #include "views/kit/lists/keyed_column.h"
-#include "views/reference_player/reference_audio_player.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
 
@@ -362,50 +362,6 @@ private:
     std::optional<std::pair<bool, bool>> _controlsShape;
 };
 
-/// The place of a card in the list. The card itself is made when the place is first drawn, that
-/// is when it scrolls into view, so that a chapter with hundreds of notes opens at once.
-class NotesSection::Slot : public QWidget {
-public:
-    explicit Slot(NotesSection& section) : _section(section) {
-        setMinimumHeight(placeholderHeight);
-    }
-
-    [[nodiscard]] Card* card() const { return _card; }
-
-    void setSpec(const NotesCardSpec& spec) {
-        _spec = spec;
-        if (_card != nullptr) {
-            _card->setSpec(spec);
-        }
-    }
-
-    void make() {
-        if (_card != nullptr) {
-            return;
-        }
-        _card = new Card(_section, false);
-        _card->setSpec(_spec);
-        setLayout(column({_card}));
-        _card->show();
-        setMinimumHeight(0);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (_card == nullptr && !_scheduled) {
-            // Not while painting: the card changes the layout.
-            _scheduled = true;
-            QMetaObject::invokeMethod(this, [this] { make(); }, Qt::QueuedConnection);
-        }
-    }
-
-private:
-    NotesSection& _section;
-    NotesCardSpec _spec;
-    Card* _card = nullptr;
-    bool _scheduled = false;
-};
-
 NotesSection::NotesSection(const Ui& ui, TtsService& tts, NotesKind kind,
                            CardPlaybackLookups lookups, NotesSectionActions actions,
                            NotesLinks links, QWidget* parent)
@@ -450,8 +406,8 @@ void NotesSection::setConditions(const UnderstandConditions& conditions) {
 
 void NotesSection::refreshPlayback() {
     for (const QString& key : _rows->keys()) {
-        if (auto* slot = dynamic_cast<Slot*>(_rows->rowFor(key)); slot && slot->card()) {
-            slot->card()->refresh();
+        if (auto* slot = dynamic_cast<Slot*>(_rows->rowFor(key)); slot && slot->widget()) {
+            slot->widget()->refresh();
         }
     }
     _focusCards.removeIf([](const QPointer<Card>& card) { return card.isNull(); });
@@ -483,7 +439,7 @@ QStringList NotesSection::cardKeys() const {
 QStringList NotesSection::madeCardKeys() const {
     QStringList keys;
     for (const QString& key : _rows->keys()) {
-        if (auto* slot = dynamic_cast<Slot*>(_rows->rowFor(key)); slot && slot->card()) {
+        if (auto* slot = dynamic_cast<Slot*>(_rows->rowFor(key)); slot && slot->widget()) {
             keys.append(key);
         }
     }
@@ -587,7 +543,7 @@ void NotesSection::rebuildLayout(bool mayHide) {
                                           }});
             }
             case Row::Kind::card:
-                return new Slot(*this);
+                return new Slot(placeholderHeight, [this] { return new Card(*this, false); });
             case Row::Kind::credit:
                 return new CreditLine(creditOf(_ui.l10n(), _kind),
                                       [this] { showLicenseOf(_ui, _kind); });
@@ -610,7 +566,8 @@ void NotesSection::rebuildLayout(bool mayHide) {
                 break;
             }
             case Row::Kind::card:
-                static_cast<Slot&>(widget).setSpec(*specs.value(item.key));
+                static_cast<Slot&>(widget).fill(
+                    [spec = *specs.value(item.key)](Card& card) { card.setSpec(spec); });
                 break;
             case Row::Kind::credit:
                 static_cast<CreditLine&>(widget).setText(creditOf(_ui.l10n(), _kind));

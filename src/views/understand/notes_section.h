@@ -2,6 +2,7 @@
 
 #include "utils/task.h"
 #include "views/content_views/notes_rich_parts.h"
+#include "views/kit/layout/deferred_slot.h"
 #include "views/kit/refresher.h"
 #include "views/kit/ui.h"
 #include "views/understand/understand_conditions.h"
@@ -97,7 +98,7 @@ public:
 
 private:
     class Card;
-    class Slot;
+    using Slot = DeferredSlot<Card>;
 
     /// `mayHide`: the rows may be laid out out of sight, for a new list rather than more of one.
     void rebuildLayout(bool mayHide = true);

@@ -2,6 +2,7 @@
 
 #include "l10n/display_text.h"
 #include "models/content_text/html_text.h"
+#include "models/spoken_text/sentences.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
@@ -16,7 +17,6 @@
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/reference_cards/step_card.h"
-#include "views/reference_player/reference_audio_player.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
 
@@ -356,54 +356,6 @@ private:
     std::optional<std::pair<bool, bool>> _barShape;
 };
 
-/// The place of a step in the list. Its card is made when the place is first drawn, that is when
-/// it scrolls into view, so that a chapter with many guides opens at once.
-class StudyGuideSection::StepSlot : public QWidget {
-public:
-    explicit StepSlot(StudyGuideSection& section) : _section(section) {
-        setMinimumHeight(placeholderHeight);
-    }
-
-    [[nodiscard]] StepView* view() const { return _view; }
-    [[nodiscard]] const QString& key() const { return _key; }
-
-    void setStep(const FiaPericope& pericope, int step) {
-        _pericope = pericope;
-        _step = step;
-        _key = stepKey(pericope, step);
-        if (_view != nullptr) {
-            _view->setStep(pericope, step);
-        }
-    }
-
-    void make() {
-        if (_view != nullptr) {
-            return;
-        }
-        _view = new StepView(_section, false);
-        _view->setStep(_pericope, _step);
-        setLayout(column({_view}));
-        _view->show();
-        setMinimumHeight(0);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (_view == nullptr && !std::exchange(_scheduled, true)) {
-            // Not while painting: the card changes the layout.
-            QMetaObject::invokeMethod(this, [this] { make(); }, Qt::QueuedConnection);
-        }
-    }
-
-private:
-    StudyGuideSection& _section;
-    FiaPericope _pericope;
-    int _step = 0;
-    QString _key;
-    StepView* _view = nullptr;
-    bool _scheduled = false;
-};
-
 StudyGuideSection::StudyGuideSection(const Ui& ui, TtsService& tts, const FiaContentService& guides,
                                      StudyGuideLookups lookups, StudyGuideSectionActions actions,
                                      QWidget* parent)
@@ -496,8 +448,8 @@ void StudyGuideSection::refreshPlayback() {
 
 void StudyGuideSection::refreshAll() {
     for (const QString& key : _rows->keys()) {
-        if (auto* slot = dynamic_cast<StepSlot*>(_rows->rowFor(key)); slot && slot->view()) {
-            slot->view()->refresh();
+        if (auto* slot = dynamic_cast<StepSlot*>(_rows->rowFor(key)); slot && slot->widget()) {
+            slot->widget()->refresh();
         }
     }
     _focusCards.removeIf([](const QPointer<StepView>& view) { return view.isNull(); });
@@ -514,7 +466,7 @@ void StudyGuideSection::setPosition(const QString& key, std::chrono::millisecond
         }
     };
     if (auto* slot = dynamic_cast<StepSlot*>(_rows->rowFor(key))) {
-        follow(slot->view());
+        follow(slot->widget());
     }
     for (const auto& view : std::as_const(_focusCards)) {
         follow(view.data());
@@ -547,7 +499,7 @@ QStringList StudyGuideSection::cardKeys() const {
 
 StepCard* StudyGuideSection::cardFor(const QString& key) const {
     auto* slot = dynamic_cast<StepSlot*>(_rows->rowFor(key));
-    return slot && slot->view() ? &slot->view()->card() : nullptr;
+    return slot && slot->widget() ? &slot->widget()->card() : nullptr;
 }
 
 bool StudyGuideSection::isEmpty() const {
@@ -637,7 +589,8 @@ void StudyGuideSection::rebuildLayout() {
                                          {new Label({.style = type::labelMedium.semiBold()})})),
                          spacer()}));
             case Row::Kind::step:
-                return new StepSlot(*this);
+                return new StepSlot(placeholderHeight,
+                                    [this] { return new StepView(*this, false); });
             case Row::Kind::credit:
                 return new CreditLine(studyGuideCredit(_ui),
                                       [this] { showStudyGuideLicense(_ui); });
@@ -658,7 +611,10 @@ void StudyGuideSection::rebuildLayout() {
                 widget.findChild<Label*>()->setText(referencePartOfTitle(row.pericope.title));
                 break;
             case Row::Kind::step:
-                static_cast<StepSlot&>(widget).setStep(row.pericope, row.step);
+                static_cast<StepSlot&>(widget).fill(
+                    [pericope = row.pericope, step = row.step](StepView& view) {
+                        view.setStep(pericope, step);
+                    });
                 break;
             case Row::Kind::credit:
                 static_cast<CreditLine&>(widget).setText(studyGuideCredit(_ui));

@@ -2,6 +2,7 @@
 
 #include "models/guides/fia_records.h"
 #include "views/audio_cards/verse_track.h"
+#include "views/kit/layout/deferred_slot.h"
 #include "views/kit/refresher.h"
 #include "views/kit/ui.h"
 #include "views/understand/understand_conditions.h"
@@ -133,7 +134,7 @@ public:
 
 private:
     class StepView;
-    class StepSlot;
+    using StepSlot = DeferredSlot<StepView>;
 
     void rebuildLayout();
     void refreshAll();

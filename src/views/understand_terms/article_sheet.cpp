@@ -162,7 +162,7 @@ void DictionaryEntrySheet::showArticle() {
     if (_context.resolvePassageLink) {
         links.passages = PassageReferenceHandler{
             .resolve = _context.resolvePassageLink,
-            .open = [this](const LocalReferenceHit& hit) { openOccurrence(hit); }};
+            .open = [this](const LocalReferenceHit& hit) { _context.openPassageFrom(*this, hit); }};
     }
     OtnRichContent::Options content{
         .html = article.content,
@@ -187,15 +187,7 @@ void DictionaryEntrySheet::showArticle() {
     const QString language = article.language;
     const QStringList references = indexRefsFromAssociations(article.passage);
     _occurrences = new TermOccurrenceGroup(
-        ui(), {.references = references,
-               .resolver = _context.resolver,
-               .onOpen = [this](const LocalReferenceHit& hit) { openOccurrence(hit); },
-               .verseText =
-                   [this, language](const QString& reference) {
-                       return _context.versesIn(reference, language);
-                   },
-               .onExpansionChanged = [this](bool) { refresh(); },
-               .contentLanguage = language});
+        ui(), _context.occurrenceOptions(*this, references, language, [this](bool) { refresh(); }));
     _occurrencesPlace->add(expanded(_occurrences));
     offerContentTerms(references);
 
@@ -305,14 +297,6 @@ void DictionaryEntrySheet::jumpToScroll(double offset) {
         QScrollBar* bar = _body->verticalScrollBar();
         bar->setValue(std::clamp(int(std::lround(offset)), 0, bar->maximum()));
     });
-}
-
-void DictionaryEntrySheet::openOccurrence(const LocalReferenceHit& hit) {
-    auto open = _context.onOpenPassage;
-    dismiss();
-    if (open) {
-        open(hit);
-    }
 }
 
 } // namespace orvel

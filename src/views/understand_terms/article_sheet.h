@@ -59,7 +59,6 @@ private:
     void refresh();
     void showArticle();
     void jumpToScroll(double offset);
-    void openOccurrence(const LocalReferenceHit& hit);
     void offerContentTerms(const QStringList& references);
     [[nodiscard]] QString locale() const;
     [[nodiscard]] bool textVisible() const;

@@ -258,9 +258,11 @@ void FiaKeyTermSheet::showTerm() {
             .textDirection = contentTextDirection(language()),
             .contentLanguage = language()};
         if (_context.resolvePassageLink) {
-            content.links.passages = PassageReferenceHandler{
-                .resolve = _context.resolvePassageLink,
-                .open = [this](const LocalReferenceHit& hit) { openOccurrence(hit); }};
+            content.links.passages =
+                PassageReferenceHandler{.resolve = _context.resolvePassageLink,
+                                        .open = [this](const LocalReferenceHit& hit) {
+                                            _context.openPassageFrom(*this, hit);
+                                        }};
         }
         if (_content) {
             _content->setOptions(std::move(content));
@@ -274,16 +276,9 @@ void FiaKeyTermSheet::showTerm() {
     const QString termLanguage = language();
     const QStringList references =
         _options.occurrences ? _options.occurrences(term.name, termLanguage) : QStringList();
-    _occurrences = new TermOccurrenceGroup(
-        ui(), {.references = references,
-               .resolver = _context.resolver,
-               .onOpen = [this](const LocalReferenceHit& hit) { openOccurrence(hit); },
-               .verseText =
-                   [this, termLanguage](const QString& reference) {
-                       return _context.versesIn(reference, termLanguage);
-                   },
-               .onExpansionChanged = [this](bool) { refresh(); },
-               .contentLanguage = termLanguage});
+    _occurrences =
+        new TermOccurrenceGroup(ui(), _context.occurrenceOptions(*this, references, termLanguage,
+                                                                 [this](bool) { refresh(); }));
     _occurrencesPlace->add(expanded(_occurrences));
     offerContentTerms(references);
 
@@ -556,14 +551,6 @@ void FiaKeyTermSheet::resetPlayback() {
     _position = 0ms;
     _duration = 0ms;
     _range.reset();
-}
-
-void FiaKeyTermSheet::openOccurrence(const LocalReferenceHit& hit) {
-    auto open = _context.onOpenPassage;
-    dismiss();
-    if (open) {
-        open(hit);
-    }
 }
 
 } // namespace orvel

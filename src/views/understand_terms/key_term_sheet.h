@@ -95,7 +95,6 @@ private:
     [[nodiscard]] bool hasVoice() const;
     [[nodiscard]] bool textVisible() const;
     [[nodiscard]] bool isActive() const;
-    void openOccurrence(const LocalReferenceHit& hit);
     void offerContentTerms(const QStringList& references);
     void followTab();
 

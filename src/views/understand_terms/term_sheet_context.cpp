@@ -2,6 +2,8 @@
 
 #include "services/playback/playback_coordinator.h"
 #include "services/speech/tts_service.h"
+#include "views/key_terms/term_occurrence_group.h"
+#include "views/kit/overlays/sheet.h"
 
 namespace orvel {
 
@@ -24,6 +26,27 @@ bool TermSheetContext::offerContentTermsFor(QObject* owner, const QStringList& r
         }
     }
     return false;
+}
+
+void TermSheetContext::openPassageFrom(Sheet& sheet, const LocalReferenceHit& hit) const {
+    // A copy: the context may go with the sheet.
+    auto open = onOpenPassage;
+    sheet.dismiss();
+    if (open) {
+        open(hit);
+    }
+}
+
+TermOccurrenceGroupOptions
+TermSheetContext::occurrenceOptions(Sheet& sheet, QStringList references, const QString& language,
+                                    std::function<void(bool isOpen)> onExpansionChanged) const {
+    return {.references = std::move(references),
+            .resolver = resolver,
+            .onOpen = [this, &sheet](const LocalReferenceHit& hit) { openPassageFrom(sheet, hit); },
+            .verseText = [this, language](
+                             const QString& reference) { return versesIn(reference, language); },
+            .onExpansionChanged = std::move(onExpansionChanged),
+            .contentLanguage = language};
 }
 
 bool TermReadAloud::hasVoice(const QString& locale) const {

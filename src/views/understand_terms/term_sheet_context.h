@@ -17,6 +17,8 @@ namespace orvel {
 
 class OrvelAppState;
 class PlaybackCoordinator;
+class Sheet;
+struct TermOccurrenceGroupOptions;
 class TtsService;
 
 /// What a key-term or article sheet is given by whoever opens it: the shared read-aloud service
@@ -67,6 +69,13 @@ struct TermSheetContext {
     /// `offerContentTerms` does for one; whether it offered.
     bool offerContentTermsFor(QObject* owner, const QStringList& references,
                               const std::function<void()>& onAccepted) const;
+    /// Closes the sheet in which a passage was tapped, then opens the passage.
+    void openPassageFrom(Sheet& sheet, const LocalReferenceHit& hit) const;
+    /// The list of the passages in which the term of `sheet` occurs, with their verses in
+    /// `language`: a tap closes the sheet and opens the passage.
+    [[nodiscard]] TermOccurrenceGroupOptions
+    occurrenceOptions(Sheet& sheet, QStringList references, const QString& language,
+                      std::function<void(bool isOpen)> onExpansionChanged) const;
 };
 
 /// Reads a sheet's text aloud under the host's owner id: it awaits the host's preparation,

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -72,9 +74,11 @@ TEST(PassageOrder, IsByBookThenByTheFirstVerseInThatBook) {
         passage("John", "43001001-43001002"),
         passage("Custom", "x;01001001-01001002;02001001-02001002"),
     };
-    EXPECT_EQ(sortPericopesCanonically(
-                  {sorted[5], sorted[4], sorted[3], sorted[1], sorted[2], sorted[0]}),
-              sorted);
+    QList<Pericope> shuffled = {sorted[5], sorted[4], sorted[3], sorted[1], sorted[2], sorted[0]};
+    std::ranges::stable_sort(shuffled, [](const Pericope& a, const Pericope& b) {
+        return comparePericopesCanonically(a, b) < 0;
+    });
+    EXPECT_EQ(shuffled, sorted);
     EXPECT_EQ(comparePericopesCanonically(sorted[1], sorted[2]), 0);
     EXPECT_LT(comparePericopesCanonically(sorted[4], sorted[5]), 0);
     EXPECT_EQ(pericopeVerseSortKey(sorted[5]), 1001001);

@@ -41,6 +41,23 @@ protected:
         return button ? button->toolTip() : QString();
     }
 
+    /// A second project, "Luke", and both projects backed up to the cloud.
+    static void addSecondBackedUpProject(test::TestApp& app) {
+        ProjectStore& projects = app.state().projects();
+        const QString own = app.state().identities().localFingerprint();
+        const QString first = projects.activeProjectId();
+        projects.createProject({.id = u"second"_s, .name = u"Luke"_s, .creatorFingerprint = own});
+        projects.setActiveProject(first);
+        ManagedCloudBackupStateService& states = app.context().backup.cloud.states;
+        states.initialize();
+        for (const QString& id : {first, u"second"_s}) {
+            states.saveState(id, {.projectId = u"bp-"_s + id,
+                                  .orgId = u"org"_s,
+                                  .creatorFingerprint = own,
+                                  .enabled = true});
+        }
+    }
+
     static void activate(test::TestApp& app) {
         app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
         app->clickWhenReady(app.l10n().backupRecoveryCloudActivateButton());
@@ -155,19 +172,7 @@ TEST_F(BackupSheetTest, BacksUpTheOthersWhenOneSelectedProjectFails) {
 
 TEST_F(BackupSheetTest, KeepsItsRowsInPlaceWhileTheChoiceChanges) {
     test::TestApp app;
-    ProjectStore& projects = app.state().projects();
-    const QString own = app.state().identities().localFingerprint();
-    const QString first = projects.activeProjectId();
-    projects.createProject({.id = u"second"_s, .name = u"Luke"_s, .creatorFingerprint = own});
-    projects.setActiveProject(first);
-    ManagedCloudBackupStateService& states = app.context().backup.cloud.states;
-    states.initialize();
-    for (const QString& id : {first, u"second"_s}) {
-        states.saveState(id, {.projectId = u"bp-"_s + id,
-                              .orgId = u"org"_s,
-                              .creatorFingerprint = own,
-                              .enabled = true});
-    }
+    addSecondBackedUpProject(app);
     app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
     ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
 
@@ -184,19 +189,7 @@ TEST_F(BackupSheetTest, KeepsItsRowsInPlaceWhileTheChoiceChanges) {
 TEST_F(BackupSheetTest, ShowsTheWholeCountOfChosenProjectsInANarrowWindow) {
     // Beside the two buttons, Lao's count needs more than two lines of a narrow window.
     test::TestApp app({.language = u"lo"_s});
-    ProjectStore& projects = app.state().projects();
-    const QString own = app.state().identities().localFingerprint();
-    const QString first = projects.activeProjectId();
-    projects.createProject({.id = u"second"_s, .name = u"Luke"_s, .creatorFingerprint = own});
-    projects.setActiveProject(first);
-    ManagedCloudBackupStateService& states = app.context().backup.cloud.states;
-    states.initialize();
-    for (const QString& id : {first, u"second"_s}) {
-        states.saveState(id, {.projectId = u"bp-"_s + id,
-                              .orgId = u"org"_s,
-                              .creatorFingerprint = own,
-                              .enabled = true});
-    }
+    addSecondBackedUpProject(app);
     app->resize(360, 560);
     app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
     const QString count = app.l10n().backupRecoverySelected(2, 2);

@@ -315,6 +315,13 @@ struct ScriptedInterviewer {
     }
 };
 
+/// Opens the brief and starts an interview; whether its first question came.
+bool startInterview(test::TestApp& app, const BriefContext& context, const QString& question) {
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefBuildButton());
+    return app->waitFor(question);
+}
+
 TEST(BriefInterview, AnAmendmentLeftMidwayContinuesAfterARestartAndSavesWithItsReason) {
     test::TestApp app;
     app.state().assist().finalizeBriefVersion(firstBrief);
@@ -437,9 +444,7 @@ TEST(BriefInterview, DictatesAnAnswerAfterWhatIsTypedAndDropsWordsThatComeLate) 
     ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s},
                                               BriefInterviewAnswer{u"And the approach?"_s}}};
     const BriefContext context = assistant.offeredIn(app);
-    BriefViewScreen::push(context);
-    app->click(app.l10n().briefBuildButton());
-    ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
+    ASSERT_TRUE(startInterview(app, context, u"Who is it for?"_s));
     app->fill(app->find<TextField>(), u"Young"_s);
     app->click(app.l10n().briefSpeakAnswerTooltip());
     ASSERT_TRUE(test::waitUntil([&] { return app.speech.recognizer->isListening(); }));
@@ -463,9 +468,7 @@ TEST(BriefInterview, ReadsOneTurnAloudAtATime) {
     test::TestApp app;
     ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s}}};
     const BriefContext context = assistant.offeredIn(app);
-    BriefViewScreen::push(context);
-    app->click(app.l10n().briefBuildButton());
-    ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
+    ASSERT_TRUE(startInterview(app, context, u"Who is it for?"_s));
     app->fill(app->find<TextField>(), u"Children"_s);
     app->click(app.l10n().briefReadAloudTooltip());
     ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
@@ -493,9 +496,7 @@ TEST(BriefInterview, SendingAnAnswerLetsTheReadingGoOn) {
     ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s},
                                               BriefInterviewAnswer{u"And the approach?"_s}}};
     const BriefContext context = assistant.offeredIn(app);
-    BriefViewScreen::push(context);
-    app->click(app.l10n().briefBuildButton());
-    ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
+    ASSERT_TRUE(startInterview(app, context, u"Who is it for?"_s));
     app->click(app.l10n().briefReadAloudTooltip());
     ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
     ASSERT_TRUE(test::waitUntil([&] { return context.tts.isActive(); }));
@@ -545,9 +546,7 @@ TEST(BriefInterview, DictationAddsOneBlankAndGivesWayToReadingAloud) {
     test::TestApp app;
     ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s}}};
     const BriefContext context = assistant.offeredIn(app);
-    BriefViewScreen::push(context);
-    app->click(app.l10n().briefBuildButton());
-    ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
+    ASSERT_TRUE(startInterview(app, context, u"Who is it for?"_s));
     const SpeechRecognizer& recognizer = context.speech.recognizer();
     const auto dictate = [&](const QString& words) {
         app->click(app.l10n().briefSpeakAnswerTooltip());

@@ -187,6 +187,17 @@ protected:
         app->click(app.l10n().progressSummaryTab());
     }
 
+    /// One take in Mark, and a summary of the work as it is, as if it had been asked for.
+    void saveSummaryOfOneTake(test::TestApp& app, const QString& narrative,
+                              const QString& language) {
+        app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+        app.state().assist().saveProgressSummary(
+            {.narrative = narrative,
+             .checkedAt = _clock.now(),
+             .stalenessKey = scanProjectProgress(app.state()).stalenessKey,
+             .language = language});
+    }
+
     [[nodiscard]] QList<Json> summaryRequests() const {
         QList<Json> bodies;
         for (const test::BackendRequest& request : _backend.requestsTo(u"ai-assist"_s)) {
@@ -298,12 +309,7 @@ TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
 TEST_F(ProgressScreenTest, CancellingARegenerateKeepsTheSummaryAndItsCopy) {
     test::TestApp app(options());
     test::makeAssistUsable(app);
-    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
-    app.state().assist().saveProgressSummary(
-        {.narrative = u"Mark is under way."_s,
-         .checkedAt = _clock.now(),
-         .stalenessKey = scanProjectProgress(app.state()).stalenessKey,
-         .language = u"en"_s});
+    saveSummaryOfOneTake(app, u"Mark is under way."_s, u"en"_s);
     // The page goes before the context that it was given.
     ProgressContext context = app.context().progress;
     context.waitSecond = 5ms;
@@ -325,12 +331,7 @@ TEST_F(ProgressScreenTest, CancellingARegenerateKeepsTheSummaryAndItsCopy) {
 TEST_F(ProgressScreenTest, TagsASummaryMadeInAnotherLanguage) {
     test::TestApp app(options());
     test::makeAssistUsable(app);
-    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
-    app.state().assist().saveProgressSummary(
-        {.narrative = u"Marc avance."_s,
-         .checkedAt = _clock.now(),
-         .stalenessKey = scanProjectProgress(app.state()).stalenessKey,
-         .language = u"fr"_s});
+    saveSummaryOfOneTake(app, u"Marc avance."_s, u"fr"_s);
     openSummary(app);
     ASSERT_TRUE(app->waitFor(u"Marc avance."_s));
     EXPECT_TRUE(app->shows(contentLanguageEndonym(u"fr"_s)));

@@ -1,5 +1,6 @@
 #include "services/understand_playback/understand_playback_controller.h"
 
+#include "models/spoken_text/sentences.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_coordinator.h"
@@ -611,8 +612,7 @@ TEST_F(UnderstandPlaybackTest, FindsTheSentenceOfATappedBlock) {
         {u"Last."_s, 3},
     };
     for (const auto& [block, sentence] : cases) {
-        EXPECT_EQ(UnderstandPlaybackController::sentenceIndexForBlockText(text, block), sentence)
-            << block.left(20).toStdString();
+        EXPECT_EQ(sentenceIndexForBlockText(text, block), sentence) << block.left(20).toStdString();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/app_scope.h"
+#include "models/spoken_text/sentences.h"
 #include "providers/settings/settings_store.h"
 #include "services/reference_player/saved_reference_states.h"
 #include "services/speech/speech_services.h"

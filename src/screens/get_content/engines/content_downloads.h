@@ -94,7 +94,6 @@ private:
     /// With a label, the outcome is shown under it.
     [[nodiscard]] QCoro::Task<DownloadResult> runDownload(CatalogEntry entry,
                                                           std::optional<QString> label);
-    [[nodiscard]] QCoro::Task<DownloadResult> fetchAndInstall(CatalogEntry entry);
     [[nodiscard]] QCoro::Task<std::optional<QString>> fetch(const CatalogEntry& entry);
     [[nodiscard]] QCoro::Task<DownloadResult> install(CatalogEntry entry, QString zipPath);
     void announce(const QString& label, const DownloadResult& result);
