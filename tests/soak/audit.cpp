@@ -89,7 +89,10 @@ Pericope passageIn(int chapter) {
 }
 
 std::optional<TranslationRecording> takeIn(const OrvelAppState& state, int chapter) {
-    const TakeList takes = state.takes().recordingsFor(passageIn(chapter).id);
+    TakeList takes = state.takes().recordingsForProjectId(translatorsProject);
+    takes.removeIf([id = passageIn(chapter).id](const TranslationRecording& take) {
+        return take.pericopeId != id;
+    });
     expect(takes.size() <= 1, chapter, u"the take is stored twice"_s);
     return takes.isEmpty() ? std::nullopt : std::optional(takes.first());
 }

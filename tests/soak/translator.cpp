@@ -4,6 +4,7 @@
 #include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/refine/refine_track.h"
@@ -43,6 +44,8 @@ Translator::Translator(const AppScope& app, const UiDriver& ui, Journal& journal
     : _app(app), _ui(ui), _journal(journal), _dice(dice), _onStep(std::move(onStep)) {}
 
 bool Translator::recoverTakes(bool mayPutOff) {
+    // A kill may have come while an import had made its own project the active one.
+    _app.state.projects().setActiveProject(translatorsProject);
     _ui.click(_app.l10n().navTranslate());
     for (;;) {
         // Twice, because a marker that moves during one search can escape it.
@@ -219,6 +222,7 @@ void Translator::openPassage(int chapter) {
     _chapter = chapter;
     note([](Owed&) {});
     _app.state.selection().selectPericope(passageIn(chapter));
+    _ui.click(_app.l10n().navTranslate());
 }
 
 void Translator::chooseFromTakeMenu(const QString& entry) {
