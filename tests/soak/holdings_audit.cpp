@@ -39,6 +39,19 @@ QStringList objectPathsIn(const QString& queue) {
     return paths;
 }
 
+QStringList lastErrorsIn(const QString& queue) {
+    QStringList errors;
+    if (queue.isEmpty()) {
+        return errors;
+    }
+    for (const Json& entry : parseJson(QStringView(queue))) {
+        errors.append(entry.is_object() && entry.value("lastError", Json()).is_string()
+                          ? QString::fromStdString(entry["lastError"].get<std::string>())
+                          : QString());
+    }
+    return errors;
+}
+
 QStringList subfolders(const QString& folder) {
     return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
 }
@@ -109,6 +122,10 @@ QStringList storedBackupQueue(const QString& preferencesPath) {
 
 QStringList backupQueueIn(const PreferenceStore& preferences) {
     return objectPathsIn(preferences.getString(backupQueueKey).value_or(QString()));
+}
+
+QStringList backupQueueErrorsIn(const PreferenceStore& preferences) {
+    return lastErrorsIn(preferences.getString(backupQueueKey).value_or(QString()));
 }
 
 void auditBackup(const QStringList& queued, const BackendRecord& record, Journal& journal) {

@@ -17,6 +17,8 @@ namespace orvel::test {
 /// application has them open.
 [[nodiscard]] QStringList storedBackupQueue(const QString& preferencesPath);
 [[nodiscard]] QStringList backupQueueIn(const PreferenceStore& preferences);
+/// The last errors of the entries in the queue.
+[[nodiscard]] QStringList backupQueueErrorsIn(const PreferenceStore& preferences);
 
 /// Holds the backend's record against the queue: what the queue held and no longer holds was
 /// confirmed, and nothing confirmed is sent again. Prints a "FAULT" line for each breach.

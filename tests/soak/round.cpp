@@ -174,7 +174,9 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     const ServerAddresses servers = readServers(serversFolder);
     auditBackupBeforeStart(folder, serversFolder, journal);
     journal.note([](Holdings& holdings) { ++holdings.lives; });
-    RunningApp app(folder, servers, std::chrono::hours(journal.holdings().lives));
+    const std::chrono::hours shift(journal.holdings().lives);
+    shiftServerClocks(serversFolder, shift);
+    RunningApp app(folder, servers, shift);
     const UiDriver ui(app.window);
     Translator translator(app.window.context(), ui, journal, dice, onStep);
     Steward steward(app.window.context(), ui, app.fileDialogs, app.places(folder), journal, dice,
@@ -200,14 +202,27 @@ void runLastAudit(const QString& folder, const QString& serversFolder) {
     auditBackupBeforeStart(folder, serversFolder, journal);
     // With the faults healed and every retry due, whatever is queued goes up.
     healServers(serversFolder);
-    RunningApp app(folder, servers, std::chrono::hours(journal.holdings().lives + 1));
+    const std::chrono::hours shift(journal.holdings().lives + 1);
+    shiftServerClocks(serversFolder, shift);
+    RunningApp app(folder, servers, shift);
     const UiDriver ui(app.window);
     Translator(app.window.context(), ui, journal, dice, [](const char*) {}).recoverTakes(false);
     auditWork(app, folder, journal, true);
     PreferenceStore& preferences = app.window.context().preferences;
     if (!waitUntil([&] { return backupQueueIn(preferences).isEmpty(); }, 120s)) {
-        std::cout << "FAULT the backup queue was not drained: " << backupQueueIn(preferences).size()
-                  << " uploads are left" << std::endl;
+        // Once a new anonymous user has replaced the one that enrolled the project, the backend
+        // refuses its uploads; they stay queued, and nothing of the application takes them on.
+        const QStringList errors = backupQueueErrorsIn(preferences);
+        const auto refused = std::ranges::count_if(
+            errors, [](const QString& error) { return error.contains(u"not your project"_s); });
+        if (refused > 0) {
+            std::cout << "REFUSED " << refused << " uploads of a project that another user of "
+                      << "the backend enrolled" << std::endl;
+        }
+        if (refused < errors.size()) {
+            std::cout << "FAULT the backup queue was not drained: " << errors.size() - refused
+                      << " uploads are left: " << qUtf8Printable(errors.join(u"; "_s)) << std::endl;
+        }
     }
     await(preferences.flush());
     auditBackup(backupQueueIn(preferences), readBackendRecord(serversFolder), journal);

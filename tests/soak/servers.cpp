@@ -41,6 +41,28 @@ QString healedPath(const QString& folder) {
     return folder + u"/healed"_s;
 }
 
+QString hoursPath(const QString& folder) {
+    return folder + u"/hours"_s;
+}
+
+/// The system's clock, as far ahead as the application's of the round that runs, so that both
+/// agree on when a session ends.
+class FollowingClock final : public Clock {
+public:
+    explicit FollowingClock(QString path) : _path(std::move(path)) {}
+
+    void follow() {
+        bool isNumber = false;
+        const int hours = QString::fromUtf8(readFile(_path)).toInt(&isNumber);
+        _shift = std::chrono::hours(isNumber ? hours : 0);
+    }
+    [[nodiscard]] Timestamp now() const override { return SystemClock().now() + _shift; }
+
+private:
+    QString _path;
+    std::chrono::hours _shift{};
+};
+
 /// The object path that a request is about, or empty.
 QString objectPathOf(const BackendRequest& request) {
     if (request.method == "PUT") {
@@ -125,7 +147,7 @@ void changeFaults(Dice& dice, StandInBackend& backend, ContentCatalogueServer& c
 
 void runServers(const QString& folder, quint32 seed) {
     Dice dice(seed);
-    const SystemClock clock;
+    FollowingClock clock(hoursPath(folder));
     ContentCatalogueServer catalogue;
     StandInBackend backend(clock);
     const QString authority = folder + u"/authority.pem"_s;
@@ -141,7 +163,12 @@ void runServers(const QString& folder, quint32 seed) {
               << qUtf8Printable(backend.baseUrl().toString()) << std::endl;
 
     QTimer recorder;
-    QObject::connect(&recorder, &QTimer::timeout, [&] { writeRecord(folder, backend); });
+    QObject::connect(&recorder, &QTimer::timeout, [&] {
+        if (QFile::exists(hoursPath(folder))) {
+            clock.follow();
+        }
+        writeRecord(folder, backend);
+    });
     recorder.start(200ms);
     QTimer faults;
     QObject::connect(&faults, &QTimer::timeout, [&] {
@@ -191,6 +218,12 @@ BackendRecord readBackendRecord(const QString& folder) {
     return {.confirmed = countsFrom(json.at("confirmed")),
             .uploads = countsFrom(json.at("uploads")),
             .asked = countsFrom(json.at("asked"))};
+}
+
+void shiftServerClocks(const QString& folder, std::chrono::hours shift) {
+    writeFileDurably(hoursPath(folder), QByteArray::number(shift.count()));
+    // The record is written after the clock has followed.
+    std::ignore = readBackendRecord(folder);
 }
 
 void healServers(const QString& folder) {

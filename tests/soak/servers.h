@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <chrono>
+
 namespace orvel::test {
 
 /// Where the servers of one virtual desktop listen, as `runServers` wrote it down.
@@ -36,5 +38,7 @@ struct BackendRecord {
 [[nodiscard]] BackendRecord readBackendRecord(const QString& folder);
 /// The faults stop, and those in force are taken back.
 void healServers(const QString& folder);
+/// Puts the servers' clocks as far ahead as the application's.
+void shiftServerClocks(const QString& folder, std::chrono::hours shift);
 
 } // namespace orvel::test

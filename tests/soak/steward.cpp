@@ -187,15 +187,25 @@ void Steward::importOtherToolsExport() {
     _fileDialogs.filesToPick = {{samples.filePath(chosen.file)}};
     clickWhenReady(u"share-import"_s, nullptr);
     // An export imported before is named first.
-    std::ignore = waitUntil([this] {
-        return _ui.shows(u"share-import-target"_s) || _ui.shows(_app.l10n().continueButton());
-    });
+    std::ignore = waitUntil(
+        [this] {
+            return _ui.shows(u"share-import-target"_s) || _ui.shows(_app.l10n().continueButton());
+        },
+        answerTimeout);
     if (_ui.shows(_app.l10n().continueButton())) {
         _ui.click(_app.l10n().continueButton());
     }
+    if (!_fileDialogs.filesToPick.isEmpty()) {
+        // The tab let the tap pass without asking for a file.
+        std::cout << "IGNORED the tap on Import" << std::endl;
+        _fileDialogs.filesToPick.clear();
+        return;
+    }
     if (!_ui.waitFor(u"share-import-target"_s)) {
-        throw std::runtime_error("No choice of project, among: " +
-                                 _ui.visibleTexts().join(u" | "_s).toStdString());
+        throw std::runtime_error("No choice of project for " + chosen.file.toStdString() +
+                                 ", with the message \"" +
+                                 _app.ui.snackBars.currentText().toStdString() +
+                                 "\", among: " + _ui.visibleTexts().join(u" | "_s).toStdString());
     }
     clickWhenReady(_app.l10n().importLabel(), "import an export");
     const bool isImported =
@@ -322,6 +332,8 @@ void Steward::backUp() {
     require(waitUntil([&] { return _ui.shows(activate) || _ui.shows(backUpNow); }),
             "the cloud tab");
     const bool activating = _ui.shows(activate);
+    // The tab may already show a line like its answer, from before.
+    const QStringList shownBefore = _ui.visibleTexts();
     clickWhenReady(activating ? activate : backUpNow, activating ? "activate backup" : "back up");
     const auto before = [](const QString& text, QChar mark) {
         return text.left(text.indexOf(mark));
@@ -332,14 +344,14 @@ void Steward::backUp() {
         before(l10n.backupRecoveryCloudQueued(1), u'1'),
         before(l10n.backupRecoveryCloudComplete(1), u'1'),
         before(l10n.backupRecoveryCloudPartial(1, 2), u'1'),
-        l10n.backupRecoveryCloudNoEligibleProjects(),
         l10n.cloudBackupActivateOffline(),
     };
     QString answer;
     const bool answered = waitUntil(
         [&] {
             for (const QString& text : _ui.visibleTexts()) {
-                if (std::ranges::any_of(
+                if (!shownBefore.contains(text) &&
+                    std::ranges::any_of(
                         answers, [&](const QString& start) { return text.startsWith(start); })) {
                     answer = text;
                     return true;
