@@ -379,6 +379,8 @@ bool Steward::waitForSnackBar(const std::function<bool(const QString&)>& isAnswe
 }
 
 void Steward::clickWhenReady(const QString& name, const char* step) const {
+    // A snack bar lies over the bottom of the window, and would take the click.
+    std::ignore = waitUntil([this] { return _app.ui.snackBars.currentText().isEmpty(); }, 10s);
     require(waitUntil([&] {
                 const QWidget* control = _ui.tryFind(name);
                 const auto* button = dynamic_cast<const ButtonBase*>(control);

@@ -13,6 +13,7 @@
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/overlays/snack_bar.h"
 #include "views/recorder/recording_panel.h"
 #include "views/waveform/waveform_timeline.h"
 
@@ -226,6 +227,8 @@ void Translator::openPassage(int chapter) {
 }
 
 void Translator::chooseFromTakeMenu(const QString& entry) {
+    // A snack bar lies over the bottom of the window, and would take the click.
+    std::ignore = waitUntil([this] { return _app.ui.snackBars.currentText().isEmpty(); }, 10s);
     _ui.rightClick(takeIn(_app.state, _chapter).value().label.value_or(u"Recording 1"_s));
     _ui.click(entry);
 }
