@@ -186,30 +186,39 @@ void Steward::importOtherToolsExport() {
     openTab(_app.l10n().navShare());
     _fileDialogs.filesToPick = {{samples.filePath(chosen.file)}};
     clickWhenReady(u"share-import"_s, nullptr);
-    // An export imported before is named first.
-    std::ignore = waitUntil(
-        [this] {
-            return _ui.shows(u"share-import-target"_s) || _ui.shows(_app.l10n().continueButton());
-        },
-        answerTimeout);
-    if (_ui.shows(_app.l10n().continueButton())) {
-        _ui.click(_app.l10n().continueButton());
+    const QString again = _app.l10n().continueButton();
+    const auto isImportedNow = [this] {
+        return _app.ui.snackBars.currentText().startsWith(u"Imported "_s);
+    };
+    // An export imported before is named, before the choice of project or after it.
+    bool isTargetChosen = false;
+    for (int turn = 0; turn < 3 && !isImportedNow(); ++turn) {
+        std::ignore = waitUntil(
+            [&] {
+                return _ui.shows(again) ||
+                       (!isTargetChosen && _ui.shows(u"share-import-target"_s)) || isImportedNow();
+            },
+            answerTimeout);
+        if (turn == 0 && !_fileDialogs.filesToPick.isEmpty()) {
+            // The tab let the tap pass without asking for a file.
+            std::cout << "IGNORED the tap on Import" << std::endl;
+            _fileDialogs.filesToPick.clear();
+            return;
+        }
+        if (_ui.shows(again)) {
+            _ui.click(again);
+        } else if (!isTargetChosen && _ui.shows(u"share-import-target"_s)) {
+            clickWhenReady(_app.l10n().importLabel(), "import an export");
+            isTargetChosen = true;
+        }
     }
-    if (!_fileDialogs.filesToPick.isEmpty()) {
-        // The tab let the tap pass without asking for a file.
-        std::cout << "IGNORED the tap on Import" << std::endl;
-        _fileDialogs.filesToPick.clear();
-        return;
-    }
-    if (!_ui.waitFor(u"share-import-target"_s)) {
+    if (!isTargetChosen) {
         throw std::runtime_error("No choice of project for " + chosen.file.toStdString() +
                                  ", with the message \"" +
                                  _app.ui.snackBars.currentText().toStdString() +
                                  "\", among: " + _ui.visibleTexts().join(u" | "_s).toStdString());
     }
-    clickWhenReady(_app.l10n().importLabel(), "import an export");
-    const bool isImported =
-        waitForSnackBar([](const QString& text) { return text.startsWith(u"Imported "_s); });
+    const bool isImported = waitUntil(isImportedNow, answerTimeout);
     if (chosen.offersTexts && isImported && _ui.waitFor(u"share-text-import-offer"_s)) {
         _ui.click(_app.l10n().cancelButton());
     }
@@ -227,6 +236,31 @@ void Steward::importOtherToolsExport() {
         }
     });
     did("import-export", chosen.file);
+}
+
+void Steward::importSharedBundle() {
+    QStringList exported;
+    for (const auto& [path, isAcknowledged] : _journal.holdings().exports) {
+        if (isAcknowledged) {
+            exported.append(QString::fromStdString(path));
+        }
+    }
+    if (exported.isEmpty()) {
+        return;
+    }
+    const QString file = _dice.oneOf(exported);
+    openTab(_app.l10n().navShare());
+    _fileDialogs.filesToPick = {{file}};
+    clickWhenReady(u"share-import"_s, "import a shared bundle");
+    if (!_fileDialogs.filesToPick.isEmpty()) {
+        std::cout << "IGNORED the tap on Import" << std::endl;
+        _fileDialogs.filesToPick.clear();
+        return;
+    }
+    require(waitUntil([this] { return _ui.shows(u"share-import-result"_s); }, answerTimeout),
+            "the bundle's contents");
+    did("import-shared", file);
+    _ui.click(_app.l10n().doneButton());
 }
 
 void Steward::exportBundle() {
@@ -247,8 +281,7 @@ void Steward::exportBundle() {
     const QString file = _places.outside + u"/export-%1.orvel"_s.arg(_dice.between(1, 3));
     _fileDialogs.saveTargets = {file};
     clickWhenReady(_app.l10n().exportNRecordings(1), nullptr);
-    _journal.note(
-        [&](Holdings& holdings) { holdings.exports.try_emplace(file.toStdString(), false); });
+    _journal.note([&](Holdings& holdings) { holdings.exports[file.toStdString()] = false; });
     clickWhenReady(_app.l10n().exportDestinationSaveButton(), "export");
     if (waitForSnackBar([this](const QString& text) {
             return text.startsWith(_app.l10n().bundleExported(1));

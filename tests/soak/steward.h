@@ -47,6 +47,7 @@ private:
     void installContent();
     void importContentBundle();
     void importOtherToolsExport();
+    void importSharedBundle();
     void exportBundle();
     void changeRoot();
     void backUp();
