@@ -111,8 +111,9 @@ Steward::Steward(const AppScope& app, const UiDriver& ui, ScriptedFileDialogs& f
 void Steward::doSomething() {
     (this->*_dice.oneOf<void (Steward::*)()>(
                 {&Steward::installContent, &Steward::installContent, &Steward::importContentBundle,
-                 &Steward::importOtherToolsExport, &Steward::exportBundle, &Steward::changeRoot,
-                 &Steward::backUp, &Steward::backUp}))();
+                 &Steward::importOtherToolsExport, &Steward::importSharedBundle,
+                 &Steward::exportBundle, &Steward::changeRoot, &Steward::backUp,
+                 &Steward::backUp}))();
 }
 
 void Steward::installContent() {
