@@ -213,14 +213,17 @@ void Steward::importOtherToolsExport() {
             isTargetChosen = true;
         }
     }
-    if (!isTargetChosen) {
+    // Into the project that the earlier import made, the export goes without a question.
+    const QString textOffer = u"share-text-import-offer"_s;
+    if (!isTargetChosen && !isImportedNow() && !_ui.shows(textOffer)) {
         throw std::runtime_error("No choice of project for " + chosen.file.toStdString() +
                                  ", with the message \"" +
                                  _app.ui.snackBars.currentText().toStdString() +
                                  "\", among: " + _ui.visibleTexts().join(u" | "_s).toStdString());
     }
-    const bool isImported = waitUntil(isImportedNow, answerTimeout);
-    if (chosen.offersTexts && isImported && _ui.waitFor(u"share-text-import-offer"_s)) {
+    const bool isImported =
+        waitUntil([&] { return isImportedNow() || _ui.shows(textOffer); }, answerTimeout);
+    if (chosen.offersTexts && isImported && _ui.waitFor(textOffer)) {
         _ui.click(_app.l10n().cancelButton());
     }
     // An export may come as a project of its own, which the import makes the active one; the

@@ -116,7 +116,13 @@ void Translator::rename() {
 void Translator::comment() {
     const QString text = u"Remark %1"_s.arg(_dice.between(0, 999'999));
     chooseFromTakeMenu(_app.l10n().navRefine());
-    std::ignore = _ui.find<RefineTrack>();
+    // A take whose recovery was put off is offered again on the way.
+    require([this] { return !_ui.all<RefineTrack>().isEmpty() || _ui.shows(recoverButton); },
+            "the refine track");
+    if (_ui.shows(recoverButton)) {
+        std::ignore = recoverTakes(false);
+        return;
+    }
     auto& field = _ui.find<TextField>();
     _ui.fill(field, text);
     clickWhenReady(_app.l10n().sendTooltip(), "comment");
