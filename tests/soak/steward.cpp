@@ -188,8 +188,12 @@ void Steward::importOtherToolsExport() {
     _fileDialogs.filesToPick = {{samples.filePath(chosen.file)}};
     clickWhenReady(u"share-import"_s, nullptr);
     const QString again = _app.l10n().continueButton();
-    const auto isImportedNow = [this] {
-        return _app.ui.snackBars.currentText().startsWith(u"Imported "_s);
+    // What the snack bars said meanwhile: a refusal comes and goes as one.
+    QString said;
+    const auto isImportedNow = [&] {
+        const QString text = _app.ui.snackBars.currentText();
+        said = text.isEmpty() ? said : text;
+        return text.startsWith(u"Imported "_s);
     };
     // An export imported before is named, before the choice of project or after it.
     bool isTargetChosen = false;
@@ -215,6 +219,12 @@ void Steward::importOtherToolsExport() {
     }
     // Into the project that the earlier import made, the export goes without a question.
     const QString textOffer = u"share-text-import-offer"_s;
+    if (!isTargetChosen && !isImportedNow() && !_ui.shows(textOffer) && !said.isEmpty()) {
+        std::cout << "DECLINED " << qUtf8Printable(chosen.file) << ": " << qUtf8Printable(said)
+                  << std::endl;
+        _app.state.projects().setActiveProject(translatorsProject);
+        return;
+    }
     if (!isTargetChosen && !isImportedNow() && !_ui.shows(textOffer)) {
         throw std::runtime_error("No choice of project for " + chosen.file.toStdString() +
                                  ", with the message \"" +
@@ -403,12 +413,25 @@ void Steward::backUp() {
         std::cout << "UNANSWERED backup, among: "
                   << qUtf8Printable(_ui.visibleTexts().join(u" | "_s)) << std::endl;
     }
-    _ui.goBack();
+    close(l10n.backupRecoveryCloudTab());
 }
 
 void Steward::openTab(const QString& name) const {
+    // A take whose recovery was put off may be offered again at any turn.
+    const QString recover = u"pending_take_recover"_s;
+    for (int offers = 0; offers < 5 && _ui.shows(recover); ++offers) {
+        clickWhenReady(recover, "recover");
+        std::ignore = _ui.waitForGone(recover);
+    }
     _ui.click(name);
     _ui.settle();
+}
+
+void Steward::close(const QString& shown) const {
+    for (int presses = 0; presses < 3 && _ui.shows(shown); ++presses) {
+        _ui.goBack();
+        std::ignore = _ui.waitForGone(shown);
+    }
 }
 
 bool Steward::waitForSnackBar(const std::function<bool(const QString&)>& isAnswer) const {

@@ -53,6 +53,8 @@ private:
     void backUp();
 
     void openTab(const QString& name) const;
+    /// Goes back until what shows `shown` has closed.
+    void close(const QString& shown) const;
     /// Waits for the snack bar that ends a flow; false when none came in time.
     [[nodiscard]] bool waitForSnackBar(const std::function<bool(const QString&)>& isAnswer) const;
     void clickWhenReady(const QString& name, const char* step) const;

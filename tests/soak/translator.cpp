@@ -229,6 +229,10 @@ void Translator::openPassage(int chapter) {
     _chapter = chapter;
     note([](Owed&) {});
     _app.state.selection().selectPericope(passageIn(chapter));
+    // A take whose recovery was put off may be offered again at any turn.
+    if (_ui.shows(recoverButton)) {
+        std::ignore = recoverTakes(false);
+    }
     _ui.click(_app.l10n().navTranslate());
 }
 
