@@ -92,11 +92,17 @@ void Translator::noteSound(qint64 lengthMs) {
 void Translator::recordNewTake() {
     openPassage(static_cast<int>(_journal.ledger().size()) + 1);
     clickWhenReady(_app.l10n().newRecording());
+    if (answeredRecoveryOffer()) {
+        return;
+    }
     useRecorder();
 }
 
 void Translator::editTake() {
     chooseFromTakeMenu(_app.l10n().editTooltip());
+    if (answeredRecoveryOffer()) {
+        return;
+    }
     note([](Owed& owed) { owed.isSaved = false; });
     require([this] { return lengthMs() > 0; }, "the take to open");
     useRecorder();
@@ -223,6 +229,17 @@ void Translator::send() {
         throw std::runtime_error("The take was not stored as it was sent");
     }
     noteAsSaved(_journal, _chapter, *take);
+}
+
+bool Translator::answeredRecoveryOffer() {
+    // A take whose recovery was put off is offered again before another one opens.
+    require([this] { return !_ui.all<RecordingPanel>().isEmpty() || _ui.shows(recoverButton); },
+            "the recorder");
+    if (!_ui.shows(recoverButton)) {
+        return false;
+    }
+    std::ignore = recoverTakes(false);
+    return true;
 }
 
 void Translator::openPassage(int chapter) {
