@@ -10,7 +10,7 @@ namespace orvel::test {
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Owed, isSaved, lengthMs, verses, captureBeganAt, captureEndedAt,
                                    deliveredMs, lastCutMs, lastCutAt, label, nextLabel, comments,
-                                   checkedAudio, killedAt)
+                                   checkedAudio, killedAt, mayReturnMs)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Holdings, lives, root, isChangingRoot, nextRoot,
                                                 movesContent, bundles, importedTakes, exports,
                                                 queued, sent)

@@ -39,6 +39,9 @@ struct Owed {
     std::string checkedAudio;
     /// The first kill after the last note.
     qint64 killedAt = 0;
+    /// What a recording that a kill broke off before it reached the disk may still bring back,
+    /// when a later recovery finds its session.
+    qint64 mayReturnMs = 0;
 };
 
 /// By the chapter that the passage is in.
