@@ -10,6 +10,7 @@
 #include "views/preloaded_cards/preloaded_card_dialogs.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace orvel {
@@ -54,7 +55,12 @@ QCoro::Task<> PreloadedCardPrompts::presentIfNeeded() {
 
 QCoro::Task<> PreloadedCardPrompts::offerKeptEvaluation(PreloadedCardEvaluation evaluation) {
     _busy = true;
-    const auto idle = qScopeGuard([this] { _busy = false; });
+    // The flow ends by unwinding when the window went away meanwhile, and must not touch it then.
+    const auto idle = qScopeGuard([alive = QPointer(this)] {
+        if (alive) {
+            alive->_busy = false;
+        }
+    });
     co_await guarded(this, maybeOffer(std::move(evaluation)));
 }
 
@@ -63,7 +69,11 @@ QCoro::Task<> PreloadedCardPrompts::handleResume() {
         co_return;
     }
     _busy = true;
-    const auto idle = qScopeGuard([this] { _busy = false; });
+    const auto idle = qScopeGuard([alive = QPointer(this)] {
+        if (alive) {
+            alive->_busy = false;
+        }
+    });
     co_await guarded(this, evaluateOnResume());
 }
 

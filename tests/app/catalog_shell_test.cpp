@@ -146,6 +146,16 @@ TEST(PreloadedCardsInTheShell, AsksAboutTwoCardsAndRemembersANo) {
     EXPECT_FALSE(app.context().preferences.containsKey(u"resource_root_path"_s));
 }
 
+TEST(PreloadedCardsInTheShell, ALookAtTheCardsThatOutlivesTheWindowEndsQuietly) {
+    test::TestApp app;
+    // The look waits for the disk when the window goes away, and ends without touching it.
+    emit app.context().lifecycle.resumed();
+    app.restart();
+    emit app.context().lifecycle.resumed();
+    app->settle();
+    EXPECT_TRUE(app->shows(app.l10n().navChoose()));
+}
+
 TEST(PreloadedCardsInTheShell, AreOfferedBeforeOrphanedWorkAndAWaitingFile) {
     QList<Json> volumes;
     test::TestApp app({.removableVolumes = [&volumes] { return volumes; }});

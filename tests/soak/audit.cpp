@@ -49,7 +49,8 @@ void auditLength(int chapter, const Owed& owed, qint64 foundMs) {
     expect(foundMs >= owed.lengthMs - lengthToleranceMs, chapter, lengths);
     if (owed.captureBeganAt == 0) {
         const qint64 uncutMs = mustSurvive(owed, owed.lastCutAt) ? 0 : owed.lastCutMs;
-        expect(foundMs <= owed.lengthMs + uncutMs + lengthToleranceMs, chapter, lengths);
+        expect(foundMs <= owed.lengthMs + uncutMs + owed.mayReturnMs + lengthToleranceMs, chapter,
+               lengths);
         return;
     }
     const qint64 spokenMs =
@@ -89,7 +90,10 @@ Pericope passageIn(int chapter) {
 }
 
 std::optional<TranslationRecording> takeIn(const OrvelAppState& state, int chapter) {
-    const TakeList takes = state.takes().recordingsFor(passageIn(chapter).id);
+    TakeList takes = state.takes().recordingsForProjectId(translatorsProject);
+    takes.removeIf([id = passageIn(chapter).id](const TranslationRecording& take) {
+        return take.pericopeId != id;
+    });
     expect(takes.size() <= 1, chapter, u"the take is stored twice"_s);
     return takes.isEmpty() ? std::nullopt : std::optional(takes.first());
 }
@@ -112,7 +116,14 @@ void audit(const OrvelAppState& state, Journal& journal, bool decodesAll) {
         const auto take = takeIn(state, chapter);
         auditLength(chapter, owed, take ? take->durationMs : 0);
         if (!take) {
-            journal.note(chapter, [](Owed& nothing) { nothing = {}; });
+            const qint64 spokenMs =
+                owed.captureBeganAt == 0
+                    ? 0
+                    : (owed.captureEndedAt ? owed.captureEndedAt : owed.killedAt) -
+                          owed.captureBeganAt;
+            journal.note(chapter, [&](Owed& nothing) {
+                nothing = {.mayReturnMs = owed.mayReturnMs + owed.lengthMs + spokenMs};
+            });
             continue;
         }
         if (decodesAll || audioSignature(*take) != owed.checkedAudio) {

@@ -10,6 +10,9 @@ struct TranslationRecording;
 
 namespace orvel::test {
 
+/// The project that the translator works in; imports may make others.
+inline const QString translatorsProject = QStringLiteral("project-1");
+
 /// The first verses of a chapter of Genesis.
 [[nodiscard]] Pericope passageIn(int chapter);
 inline constexpr int versesInPassage = 12;

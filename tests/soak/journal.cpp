@@ -10,7 +10,10 @@ namespace orvel::test {
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Owed, isSaved, lengthMs, verses, captureBeganAt, captureEndedAt,
                                    deliveredMs, lastCutMs, lastCutAt, label, nextLabel, comments,
-                                   checkedAudio, killedAt)
+                                   checkedAudio, killedAt, mayReturnMs)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Holdings, lives, root, isChangingRoot, nextRoot,
+                                                movesContent, bundles, importedTakes, exports,
+                                                queued, sent)
 
 qint64 nowMs() {
     using namespace std::chrono;
@@ -24,6 +27,7 @@ Journal::Journal(QString path) : _path(std::move(path)) {
     }
     const auto written = nlohmann::json::parse(file);
     written.at("ledger").get_to(_ledger);
+    written.value("holdings", nlohmann::json::object()).get_to(_holdings);
     for (auto& [chapter, owed] : _ledger) {
         owed.killedAt = owed.killedAt ? owed.killedAt : written.at("killedAt").get<qint64>();
     }
@@ -40,9 +44,19 @@ void Journal::note(int chapter, const std::function<void(Owed&)>& change) {
     change(_ledger[chapter]);
 }
 
+Holdings Journal::holdings() const {
+    const std::scoped_lock lock(_mutex);
+    return _holdings;
+}
+
+void Journal::note(const std::function<void(Holdings&)>& change) {
+    const std::scoped_lock lock(_mutex);
+    change(_holdings);
+}
+
 void Journal::writeAndKill() {
     const std::scoped_lock lock(_mutex);
-    nlohmann::json written{{"ledger", _ledger}};
+    nlohmann::json written{{"ledger", _ledger}, {"holdings", _holdings}};
     written["killedAt"] = nowMs();
     std::ofstream(_path.toStdString()) << written;
     ::kill(0, SIGKILL);

@@ -39,10 +39,38 @@ struct Owed {
     std::string checkedAudio;
     /// The first kill after the last note.
     qint64 killedAt = 0;
+    /// What a recording that a kill broke off before it reached the disk may still bring back,
+    /// when a later recovery finds its session.
+    qint64 mayReturnMs = 0;
 };
 
 /// By the chapter that the passage is in.
 using Ledger = std::map<int, Owed>;
+
+/// Where content lies: the folder chosen for it, or empty for the application's own.
+using Root = std::string;
+
+/// What the user is owed of the work around the takes.
+struct Holdings {
+    /// Lives of the application on this profile, each of which starts an hour after the last.
+    int lives = 0;
+    /// Where the content goes, as acknowledged.
+    Root root;
+    /// A change of place or a move that was asked for and not yet acknowledged.
+    bool isChangingRoot = false;
+    Root nextRoot;
+    bool movesContent = false;
+    /// Installed bundles by catalogue id, with where they lie.
+    std::map<std::string, Root> bundles;
+    /// Takes that an import of another tool's export acknowledged.
+    std::vector<std::string> importedTakes;
+    /// Exports asked for, by file, and whether they were acknowledged.
+    std::map<std::string, bool> exports;
+    /// Uploads that the backup queue held when a round began, by object path.
+    std::vector<std::string> queued;
+    /// Uploads that left the queue confirmed, with the count of uploads the backend had by then.
+    std::map<std::string, int> sent;
+};
 
 /// Keeps the ledger from one life of the process to the next. A change is noted as possible before
 /// it is asked for, and as owed once the application has acknowledged it.
@@ -52,6 +80,8 @@ public:
 
     [[nodiscard]] Ledger ledger() const;
     void note(int chapter, const std::function<void(Owed&)>& change);
+    [[nodiscard]] Holdings holdings() const;
+    void note(const std::function<void(Holdings&)>& change);
 
     /// Writes the ledger and kills the process group, wherever its other threads may be.
     [[noreturn]] void writeAndKill();
@@ -60,6 +90,7 @@ private:
     QString _path;
     mutable std::mutex _mutex;
     Ledger _ledger;
+    Holdings _holdings;
 };
 
 } // namespace orvel::test

@@ -2,6 +2,7 @@
 
 #include "soak/monkey_run.h"
 #include "soak/round.h"
+#include "soak/servers.h"
 #include "support/test_environment.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
@@ -25,12 +26,15 @@ int run(const QStringList& arguments) {
     const QString command = arguments.value(0);
     if (command == u"monkey" && arguments.size() == 3) {
         runMonkey(std::chrono::seconds(arguments[1].toInt()), arguments[2].toUInt());
-    } else if (command == u"round" && arguments.size() == 3) {
-        runRound(arguments[1], arguments[2].toUInt());
-    } else if (command == u"audit" && arguments.size() == 2) {
-        runLastAudit(arguments[1]);
+    } else if (command == u"serve" && arguments.size() == 3) {
+        runServers(arguments[1], arguments[2].toUInt());
+    } else if (command == u"round" && arguments.size() == 4) {
+        runRound(arguments[1], arguments[2].toUInt(), arguments[3]);
+    } else if (command == u"audit" && arguments.size() == 3) {
+        runLastAudit(arguments[1], arguments[2]);
     } else {
-        std::cerr << "usage: soak monkey SECONDS SEED | round FOLDER SEED | audit FOLDER\n";
+        std::cerr << "usage: soak monkey SECONDS SEED | serve FOLDER SEED | round FOLDER SEED "
+                     "SERVERS | audit FOLDER SERVERS\n";
         return 2;
     }
     // A flow that still waits for FFmpeg would be reported as a leak.

@@ -8,12 +8,16 @@
 #include "platform/secrets/keychain.h"
 #include "providers/projects/project_store.h"
 #include "soak/audit.h"
+#include "soak/holdings_audit.h"
+#include "soak/servers.h"
+#include "soak/steward.h"
 #include "soak/translator.h"
 #include "soak/watchdog.h"
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
 #include "support/records/builders.h"
 
+#include <QSslCertificate>
 #include <QThreadPool>
 
 #include <iostream>
@@ -42,10 +46,25 @@ private:
     SystemAudioDevices _system;
 };
 
+/// The system's clock, as many hours ahead as the profile has had lives, so that each life begins
+/// after every retry and every wait for quiet of the last one is over.
+class ShiftedClock final : public Clock {
+public:
+    explicit ShiftedClock(std::chrono::hours shift) : _shift(shift) {}
+    [[nodiscard]] Timestamp now() const override { return SystemClock().now() + _shift; }
+
+private:
+    std::chrono::hours _shift;
+};
+
+AppFolders foldersOf(const QString& folder) {
+    return AppFolders({.profile = folder + u"/profile"_s, .systemTemporary = folder});
+}
+
 /// The stores of a profile that outlives the process. A new one gets an identity and a project.
 struct LastingProfile {
-    explicit LastingProfile(const QString& folder)
-        : folders({.profile = folder + u"/profile"_s, .systemTemporary = folder}) {
+    LastingProfile(const QString& folder, std::chrono::hours shift)
+        : folders(foldersOf(folder)), clock(shift) {
         if (!isNew) {
             return;
         }
@@ -53,28 +72,40 @@ struct LastingProfile {
         OrvelAppState state(preferences, folders, assets, clock);
         await(state.initialLoadComplete());
         IdentityService identities(secrets, clock);
-        await(identities.createIdentity(u"Amina"_s, u"en"_s));
+        const DeviceIdentity identity = await(identities.createIdentity(u"Amina"_s, u"en"_s));
         preferences.setString(installMarkerKey, clock.now().toIso8601());
-        state.projects().createProject(makeProject());
+        // Made by this identity, so that it may be backed up.
+        Project project = makeProject(translatorsProject);
+        project.creatorFingerprint = identity.fingerprint;
+        state.projects().createProject(project);
         await(state.flush());
     }
 
     AppFolders folders;
     bool isNew = !QFile::exists(folders.preferencesPath());
-    SystemClock clock;
+    ShiftedClock clock;
     PreferenceStore preferences{folders.preferencesPath()};
     SystemKeychain keychain;
     EncryptedSecureStore secrets{folders.secretsPath(), keychain};
 };
 
 struct RunningApp {
-    explicit RunningApp(const QString& folder) : profile(folder) {
+    RunningApp(const QString& folder, const ServerAddresses& servers, std::chrono::hours shift)
+        : profile(folder, shift), servers(servers) {
         await(window.open());
         services.startBackgroundWork(window);
     }
     ~RunningApp() { QThreadPool::globalInstance()->waitForDone(); }
 
+    [[nodiscard]] StewardPlaces places(const QString& folder) const {
+        return {.internalRoot = profile.folders.orvelApplicationSupportDirectory(),
+                .chosenFolder = folder + u"/chosen"_s,
+                .outside = folder + u"/outside"_s,
+                .contentFolder = servers.contentFolder};
+    }
+
     LastingProfile profile;
+    ServerAddresses servers;
     OverheardDevices audio;
     ScriptedSpeechDevices speech;
     ScriptedFileDialogs fileDialogs;
@@ -90,7 +121,11 @@ struct RunningApp {
                           .fileDialogs = fileDialogs,
                           .desktop = desktop,
                           .wakeLock = wakeLock,
-                          .network = network}};
+                          .network = network,
+                          .catalogHost = servers.catalogueHost,
+                          .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                              servers.backendUrl, {}, servers.anonKey),
+                          .extraAuthorities = QSslCertificate::fromPath(servers.authorityPath)}};
     MainWindow window{services};
 };
 
@@ -98,9 +133,24 @@ QString journalPath(const QString& folder) {
     return folder + u"/journal.json"_s;
 }
 
+/// Holds what the backend received against what the queue held, before the application starts.
+void auditBackupBeforeStart(const QString& folder, const QString& serversFolder, Journal& journal) {
+    const QString preferences = foldersOf(folder).preferencesPath();
+    if (QFile::exists(preferences)) {
+        auditBackup(storedBackupQueue(preferences), readBackendRecord(serversFolder), journal);
+    }
+}
+
+void auditWork(const RunningApp& app, const QString& folder, Journal& journal, bool decodesAll) {
+    const AppScope& scope = app.window.context();
+    audit(scope.state, journal, decodesAll);
+    auditContent(app.places(folder), scope.preferences, journal);
+    auditImportsAndExports(scope.state, journal);
+}
+
 } // namespace
 
-void runRound(const QString& folder, quint32 seed) {
+void runRound(const QString& folder, quint32 seed, const QString& serversFolder) {
     // The kill goes to the process group, which must hold only this process and its children.
     if (::setpgid(0, 0) != 0) {
         throw std::runtime_error("No process group could be made");
@@ -121,26 +171,61 @@ void runRound(const QString& folder, quint32 seed) {
         }
     };
 
-    RunningApp app(folder);
+    const ServerAddresses servers = readServers(serversFolder);
+    auditBackupBeforeStart(folder, serversFolder, journal);
+    journal.note([](Holdings& holdings) { ++holdings.lives; });
+    const std::chrono::hours shift(journal.holdings().lives);
+    shiftServerClocks(serversFolder, shift);
+    RunningApp app(folder, servers, shift);
     const UiDriver ui(app.window);
     Translator translator(app.window.context(), ui, journal, dice, onStep);
+    Steward steward(app.window.context(), ui, app.fileDialogs, app.places(folder), journal, dice,
+                    onStep);
     app.audio.onSound = [&translator](qint64 lengthMs) { translator.noteSound(lengthMs); };
     if (translator.recoverTakes(true)) {
-        audit(app.window.context().state, journal, false);
+        auditWork(app, folder, journal, false);
     }
     const Watchdog watchdog;
     for (;;) {
-        translator.doSomething();
+        if (dice.oneIn(3)) {
+            steward.doSomething();
+        } else {
+            translator.doSomething();
+        }
     }
 }
 
-void runLastAudit(const QString& folder) {
+void runLastAudit(const QString& folder, const QString& serversFolder) {
     Dice dice(0);
     Journal journal(journalPath(folder));
-    RunningApp app(folder);
+    const ServerAddresses servers = readServers(serversFolder);
+    auditBackupBeforeStart(folder, serversFolder, journal);
+    // With the faults healed and every retry due, whatever is queued goes up.
+    healServers(serversFolder);
+    const std::chrono::hours shift(journal.holdings().lives + 1);
+    shiftServerClocks(serversFolder, shift);
+    RunningApp app(folder, servers, shift);
     const UiDriver ui(app.window);
     Translator(app.window.context(), ui, journal, dice, [](const char*) {}).recoverTakes(false);
-    audit(app.window.context().state, journal, true);
+    auditWork(app, folder, journal, true);
+    PreferenceStore& preferences = app.window.context().preferences;
+    if (!waitUntil([&] { return backupQueueIn(preferences).isEmpty(); }, 120s)) {
+        // Once a new anonymous user has replaced the one that enrolled the project, the backend
+        // refuses its uploads; they stay queued, and nothing of the application takes them on.
+        const QStringList errors = backupQueueErrorsIn(preferences);
+        const auto refused = std::ranges::count_if(
+            errors, [](const QString& error) { return error.contains(u"not your project"_s); });
+        if (refused > 0) {
+            std::cout << "REFUSED " << refused << " uploads of a project that another user of "
+                      << "the backend enrolled" << std::endl;
+        }
+        if (refused < errors.size()) {
+            std::cout << "FAULT the backup queue was not drained: " << errors.size() - refused
+                      << " uploads are left: " << qUtf8Printable(errors.join(u"; "_s)) << std::endl;
+        }
+    }
+    await(preferences.flush());
+    auditBackup(backupQueueIn(preferences), readBackendRecord(serversFolder), journal);
 }
 
 } // namespace orvel::test

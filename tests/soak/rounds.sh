@@ -6,20 +6,27 @@ rounds_per_profile=20
 killed=137
 
 pactl load-module module-sine frequency=440 >/dev/null
+# The catalogue and the backend outlive the rounds, and keep a record of what they received.
+servers=$folder/servers-$first
+mkdir -p "$servers"
+"$program" serve "$servers" "$first" &
+serving=$!
+trap 'kill $serving 2>/dev/null' EXIT
 for ((done = 0; done < count; )); do
     profile=$folder/profile-$((first + done))
     mkdir -p "$profile"
+    rm -f "$servers/healed"
     status=$killed
     for ((round = 0; round < rounds_per_profile && done < count && status == killed; round++)); do
         seed=$((first + done++))
         echo "ROUND $seed in $profile, at load $(cut -d" " -f1 /proc/loadavg)"
-        "$program" round "$profile" "$seed"
+        "$program" round "$profile" "$seed" "$servers"
         status=$?
     done
     # Only a kill leaves a journal that fits the profile.
     if ((status != killed)); then
         echo "FAULT round $seed ended by itself, with status $status"
-    elif ! "$program" audit "$profile"; then
+    elif ! "$program" audit "$profile" "$servers"; then
         echo "FAULT the last audit of $profile broke off"
     fi
 done

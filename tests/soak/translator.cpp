@@ -4,6 +4,7 @@
 #include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/refine/refine_track.h"
@@ -12,6 +13,7 @@
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/overlays/snack_bar.h"
 #include "views/recorder/recording_panel.h"
 #include "views/waveform/waveform_timeline.h"
 
@@ -43,6 +45,8 @@ Translator::Translator(const AppScope& app, const UiDriver& ui, Journal& journal
     : _app(app), _ui(ui), _journal(journal), _dice(dice), _onStep(std::move(onStep)) {}
 
 bool Translator::recoverTakes(bool mayPutOff) {
+    // A kill may have come while an import had made its own project the active one.
+    _app.state.projects().setActiveProject(translatorsProject);
     _ui.click(_app.l10n().navTranslate());
     for (;;) {
         // Twice, because a marker that moves during one search can escape it.
@@ -88,11 +92,17 @@ void Translator::noteSound(qint64 lengthMs) {
 void Translator::recordNewTake() {
     openPassage(static_cast<int>(_journal.ledger().size()) + 1);
     clickWhenReady(_app.l10n().newRecording());
+    if (answeredRecoveryOffer()) {
+        return;
+    }
     useRecorder();
 }
 
 void Translator::editTake() {
     chooseFromTakeMenu(_app.l10n().editTooltip());
+    if (answeredRecoveryOffer()) {
+        return;
+    }
     note([](Owed& owed) { owed.isSaved = false; });
     require([this] { return lengthMs() > 0; }, "the take to open");
     useRecorder();
@@ -112,7 +122,13 @@ void Translator::rename() {
 void Translator::comment() {
     const QString text = u"Remark %1"_s.arg(_dice.between(0, 999'999));
     chooseFromTakeMenu(_app.l10n().navRefine());
-    std::ignore = _ui.find<RefineTrack>();
+    // A take whose recovery was put off is offered again on the way.
+    require([this] { return !_ui.all<RefineTrack>().isEmpty() || _ui.shows(recoverButton); },
+            "the refine track");
+    if (_ui.shows(recoverButton)) {
+        std::ignore = recoverTakes(false);
+        return;
+    }
     auto& field = _ui.find<TextField>();
     _ui.fill(field, text);
     clickWhenReady(_app.l10n().sendTooltip(), "comment");
@@ -215,13 +231,31 @@ void Translator::send() {
     noteAsSaved(_journal, _chapter, *take);
 }
 
+bool Translator::answeredRecoveryOffer() {
+    // A take whose recovery was put off is offered again before another one opens.
+    require([this] { return !_ui.all<RecordingPanel>().isEmpty() || _ui.shows(recoverButton); },
+            "the recorder");
+    if (!_ui.shows(recoverButton)) {
+        return false;
+    }
+    std::ignore = recoverTakes(false);
+    return true;
+}
+
 void Translator::openPassage(int chapter) {
     _chapter = chapter;
     note([](Owed&) {});
     _app.state.selection().selectPericope(passageIn(chapter));
+    // A take whose recovery was put off may be offered again at any turn.
+    if (_ui.shows(recoverButton)) {
+        std::ignore = recoverTakes(false);
+    }
+    _ui.click(_app.l10n().navTranslate());
 }
 
 void Translator::chooseFromTakeMenu(const QString& entry) {
+    // A snack bar lies over the bottom of the window, and would take the click.
+    std::ignore = waitUntil([this] { return _app.ui.snackBars.currentText().isEmpty(); }, 10s);
     _ui.rightClick(takeIn(_app.state, _chapter).value().label.value_or(u"Recording 1"_s));
     _ui.click(entry);
 }

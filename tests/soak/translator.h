@@ -39,6 +39,9 @@ private:
     void cut();
     void send();
 
+    /// Recovers the takes that are offered in place of the recorder; false when the recorder
+    /// opened.
+    [[nodiscard]] bool answeredRecoveryOffer();
     void openPassage(int chapter);
     void chooseFromTakeMenu(const QString& entry);
     void clickWhenReady(const QString& name, const char* step = nullptr);

@@ -108,18 +108,20 @@ QCoro::Task<ResourceStorageCandidate>
 ResourceStorageLocationService::candidateFor(ResourceStorageCandidate candidate,
                                              bool includeConsumedBytes) const {
     // A volume that went away can keep a listing waiting.
-    if (candidate.absent ||
-        !co_await offThread([path = candidate.path] { return pathReachable(path); })) {
+    if (candidate.absent || !co_await guarded(&_alive, offThread([path = candidate.path] {
+            return pathReachable(path);
+        }))) {
         candidate.absent = true;
         candidate.writable = false;
         candidate.freeBytes.reset();
         candidate.consumedBytes.reset();
         co_return candidate;
     }
-    candidate.freeBytes = co_await _operations.readFreeBytes(candidate.path);
+    candidate.freeBytes = co_await guarded(&_alive, _operations.readFreeBytes(candidate.path));
     if (includeConsumedBytes) {
-        candidate.consumedBytes = co_await _operations.readConsumedBytes(
-            resourceContentRootForCandidate(candidate.path, candidate.kind));
+        candidate.consumedBytes =
+            co_await guarded(&_alive, _operations.readConsumedBytes(resourceContentRootForCandidate(
+                                          candidate.path, candidate.kind)));
     }
     co_return candidate;
 }
@@ -136,17 +138,18 @@ ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
         // A stored path that cannot be read counts as none.
     }
     const bool configuredAbsent =
-        configured && !co_await offThread([path = *configured] { return pathReachable(path); });
+        configured &&
+        !co_await guarded(&_alive, offThread([path = *configured] { return pathReachable(path); }));
     const bool desktop = _operations.isDesktop();
 
     ResourceStorageSnapshot snapshot;
-    snapshot.candidates.append(
-        co_await candidateFor({.kind = ResourceStorageKind::internal,
+    snapshot.candidates.append(co_await guarded(
+        &_alive, candidateFor({.kind = ResourceStorageKind::internal,
                                .path = internal,
                                .label = labels.internalLabel,
                                .selected = !configured || normalised(*configured) == internal,
                                .writable = true},
-                              includeConsumedBytes));
+                              includeConsumedBytes)));
     for (const Json& volume : _operations.listRemovableVolumes()) {
         const JsonReader entry = JsonReader::orEmpty(volume);
         const QString path = entry.lenient<QString>("path");
@@ -154,27 +157,29 @@ ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
             continue;
         }
         const QString label = trim(entry.lenient<QString>("label"));
-        snapshot.candidates.append(co_await candidateFor(
-            {.kind = ResourceStorageKind::removable,
-             .path = normalised(path),
-             .label = label.isEmpty() ? labels.removableLabel : label,
-             .selected = configured && normalised(*configured) == normalised(path),
-             .uuid = entry.tryGet<QString>("uuid"),
-             .writable = entry.tryGet<bool>("writable") != false},
-            includeConsumedBytes));
+        snapshot.candidates.append(co_await guarded(
+            &_alive,
+            candidateFor({.kind = ResourceStorageKind::removable,
+                          .path = normalised(path),
+                          .label = label.isEmpty() ? labels.removableLabel : label,
+                          .selected = configured && normalised(*configured) == normalised(path),
+                          .uuid = entry.tryGet<QString>("uuid"),
+                          .writable = entry.tryGet<bool>("writable") != false},
+                         includeConsumedBytes)));
     }
     if (configured && *configured != internal &&
         std::ranges::none_of(snapshot.candidates, [&](const ResourceStorageCandidate& candidate) {
             return normalised(candidate.path) == *configured;
         })) {
-        snapshot.candidates.append(co_await candidateFor(
-            {.kind = desktop ? ResourceStorageKind::custom : ResourceStorageKind::removable,
-             .path = *configured,
-             .label = desktop ? labels.customLabel : labels.removableLabel,
-             .selected = true,
-             .writable = true,
-             .absent = configuredAbsent},
-            includeConsumedBytes));
+        snapshot.candidates.append(co_await guarded(
+            &_alive, candidateFor({.kind = desktop ? ResourceStorageKind::custom
+                                                   : ResourceStorageKind::removable,
+                                   .path = *configured,
+                                   .label = desktop ? labels.customLabel : labels.removableLabel,
+                                   .selected = true,
+                                   .writable = true,
+                                   .absent = configuredAbsent},
+                                  includeConsumedBytes)));
     }
     snapshot.selectedPath = configured ? *configured : internal;
     snapshot.configuredRootAbsent = configuredAbsent;
@@ -185,15 +190,16 @@ ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
 
 QCoro::Task<ResourceStorageSnapshot>
 ResourceStorageLocationService::loadSnapshotForSpaceCheck() const {
-    co_return co_await loadSnapshot({}, false);
+    co_return co_await guarded(&_alive, loadSnapshot({}, false));
 }
 
 QCoro::Task<ResourceStorageSnapshot>
 ResourceStorageLocationService::attachConsumedBytes(ResourceStorageSnapshot snapshot) const {
     for (ResourceStorageCandidate& candidate : snapshot.candidates) {
         if (!candidate.absent) {
-            candidate.consumedBytes = co_await _operations.readConsumedBytes(
-                resourceContentRootForCandidate(candidate.path, candidate.kind));
+            candidate.consumedBytes = co_await guarded(
+                &_alive, _operations.readConsumedBytes(
+                             resourceContentRootForCandidate(candidate.path, candidate.kind)));
         }
     }
     co_return snapshot;
@@ -214,15 +220,16 @@ QCoro::Task<> ResourceStorageLocationService::selectPath(QString path) {
             throw ResourceStoragePathError(path);
         }
         const Clock* clock = &_clock;
-        if (!co_await offThread([parent = *parent, clock] {
+        if (!co_await guarded(&_alive, offThread([parent = *parent, clock] {
                 return probeResourceStorageParentWritable(parent, *clock);
-            })) {
+            }))) {
             throw ResourceStorageUnavailableException();
         }
         _preferences.setString(key, *parent);
         _preferences.setBool(preferInternalResourceRootKey.toString(), false);
-        if (!co_await prepareResourceRootForWrite(QDir(*parent).filePath(u"orvel_resources"_s),
-                                                  _preferences)) {
+        if (!co_await guarded(
+                &_alive, prepareResourceRootForWrite(QDir(*parent).filePath(u"orvel_resources"_s),
+                                                     _preferences))) {
             if (earlier) {
                 _preferences.setString(key, *earlier);
             } else {
@@ -231,7 +238,7 @@ QCoro::Task<> ResourceStorageLocationService::selectPath(QString path) {
             throw ResourceStorageUnavailableException();
         }
     }
-    co_await _operations.onResourceRootChanged();
+    co_await guarded(&_alive, _operations.onResourceRootChanged());
 }
 
 QCoro::Task<std::optional<QString>>
@@ -240,13 +247,13 @@ ResourceStorageLocationService::pickCustomDesktopPath(QString title,
     if (!_operations.isDesktop() || !_operations.pickFolder) {
         co_return std::nullopt;
     }
-    const auto picked = co_await _operations.pickFolder(title);
+    const auto picked = co_await guarded(&_alive, _operations.pickFolder(title));
     const auto folder = picked ? configuredResourceRootPath(*picked) : std::nullopt;
     if (!folder) {
         co_return std::nullopt;
     }
     try {
-        co_await selectPath(*folder);
+        co_await guarded(&_alive, selectPath(*folder));
     } catch (const ResourceStorageUnavailableException&) {
         if (onUnusable) {
             onUnusable();
@@ -276,10 +283,10 @@ QCoro::Task<std::optional<qint64>> ResourceStorageLocationService::activeRootFre
         // A stored path that cannot be read counts as none: the internal root is measured.
     }
     const QString path = configured ? *configured : normalised(_operations.internalRootPath());
-    if (!co_await offThread([path] { return pathReachable(path); })) {
+    if (!co_await guarded(&_alive, offThread([path] { return pathReachable(path); }))) {
         co_return std::nullopt;
     }
-    co_return co_await _operations.readFreeBytes(path);
+    co_return co_await guarded(&_alive, _operations.readFreeBytes(path));
 }
 
 QCoro::Task<std::optional<qint64>>

@@ -4,6 +4,7 @@
 #include "utils/json_fwd.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -112,6 +113,9 @@ private:
     ResourceStorageState& _storage;
     const Clock& _clock;
     ResourceStorageOperations _operations;
+    /// A listing may still wait for the disk when its owner lets the service go; it then ends
+    /// quietly instead of coming back to a freed service.
+    QObject _alive;
 };
 
 /// The root of a place: the place itself when internal, else "orvel_resources" in it.

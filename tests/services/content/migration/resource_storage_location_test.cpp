@@ -20,6 +20,22 @@
 namespace orvel {
 namespace {
 
+using namespace std::chrono_literals;
+
+QCoro::Task<std::optional<qint64>> freeBytesAfterAWhile(QString) {
+    co_await delay(50ms);
+    co_return 1'000'000'000;
+}
+
+QCoro::Task<> noteHowItEnds(QCoro::Task<ResourceStorageSnapshot> listing, QString* ending) {
+    try {
+        std::ignore = co_await std::move(listing);
+        *ending = u"listed"_s;
+    } catch (const Cancelled&) {
+        *ending = u"cancelled"_s;
+    }
+}
+
 class StorageLocation : public testing::Test {
 protected:
     ResourceStorageLocationService service() {
@@ -165,6 +181,17 @@ TEST(StorageLocationRules, ReadsADriveLetterOnlyWhereThereIsOne) {
     for (const auto& [path, letter] : cases) {
         EXPECT_EQ(windowsDriveLetterFromPath(path), letter) << qPrintable(path);
     }
+}
+
+TEST_F(StorageLocation, AListingThatOutlivesItsServiceEndsQuietly) {
+    auto location = std::make_unique<ResourceStorageLocationService>(
+        profile.preferences(), profile.folders(), storage, clock,
+        ResourceStorageOperations{.readFreeBytes = freeBytesAfterAWhile});
+    QString ending;
+    const QCoro::Task<> listing = noteHowItEnds(location->loadSnapshot(), &ending);
+    location.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return !ending.isEmpty(); }));
+    EXPECT_EQ(ending, u"cancelled"_s) << "it never came back to the service";
 }
 
 } // namespace

@@ -1,0 +1,470 @@
+#include "soak/steward.h"
+
+#include "app/app_scope.h"
+#include "l10n/app_localizations.h"
+#include "platform/preferences/preference_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/get_content/content_list.h"
+#include "screens/get_content/get_content_controller.h"
+#include "screens/get_content/get_content_screen.h"
+#include "soak/audit.h"
+#include "support/platform/scripted_file_dialogs.h"
+#include "support/records/builders.h"
+#include "support/tool_exports/sample_exports.h"
+#include "support/ui/ui_driver.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include "views/context/navigator.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/lists/list_view.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <iostream>
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Long enough for a move or an upload on a crowded machine, short enough that a stall of the
+/// servers does not hold the round up for long.
+constexpr auto answerTimeout = 40s;
+
+const QStringList catalogueIds = {u"ofxbible-eng-41"_s, u"ofxguide-eng-41"_s, u"ofxguide-eng--1"_s,
+                                  u"ofxguide-eng--2"_s, u"ofxotn-eng-41"_s,   u"ofxtn-eng-41"_s,
+                                  u"ofxdict-eng-0"_s};
+
+struct OtherToolsExport {
+    QString file;
+    /// The tool's texts are offered after its recordings.
+    bool offersTexts = false;
+};
+
+const QList<OtherToolsExport> otherToolsExports = {
+    {u"apm_two_passages.ptf"_s},
+    {u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s, true},
+    {u"btt_mark.zip"_s},
+};
+
+void require(bool holds, const char* what) {
+    if (!holds) {
+        throw std::runtime_error(std::string("Waited in vain for ") + what);
+    }
+}
+
+std::optional<ContentRow> rowOf(const GetContentScreen& screen, const QString& entryId) {
+    for (const ContentRow& row : screen.list().rows()) {
+        if (row.entryId == entryId && row.text) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+void tapText(const UiDriver& ui, const GetContentScreen& screen, const QString& key) {
+    ListView& view = screen.list().view();
+    const QList<ContentRow>& rows = screen.list().rows();
+    for (int at = 0; at < rows.size(); ++at) {
+        if (rows.at(at).key != key) {
+            continue;
+        }
+        const QModelIndex index = view.model()->index(at, 0);
+        view.scrollTo(index);
+        for (const RowZone& zone : view.zonesOf(index)) {
+            if (zone.id == static_cast<int>(ContentRowZone::text)) {
+                ui.click(*view.viewport(), zone.rect.center());
+                return;
+            }
+        }
+    }
+    throw std::runtime_error("No download control for " + key.toStdString());
+}
+
+} // namespace
+
+QString rootFolder(const StewardPlaces& places, const Root& root) {
+    return root.empty() ? places.internalRoot
+                        : QString::fromStdString(root) + u"/orvel_resources"_s;
+}
+
+Steward::Steward(const AppScope& app, const UiDriver& ui, ScriptedFileDialogs& fileDialogs,
+                 StewardPlaces places, Journal& journal, Dice& dice,
+                 std::function<void(const char*)> onStep)
+    : _app(app),
+      _ui(ui),
+      _fileDialogs(fileDialogs),
+      _places(std::move(places)),
+      _journal(journal),
+      _dice(dice),
+      _onStep(std::move(onStep)) {
+    ensureFolder(_places.outside);
+    ensureFolder(_places.chosenFolder);
+}
+
+void Steward::doSomething() {
+    (this->*_dice.oneOf<void (Steward::*)()>(
+                {&Steward::installContent, &Steward::installContent, &Steward::importContentBundle,
+                 &Steward::importOtherToolsExport, &Steward::importSharedBundle,
+                 &Steward::exportBundle, &Steward::changeRoot, &Steward::backUp,
+                 &Steward::backUp}))();
+}
+
+void Steward::installContent() {
+    // With a passage of Mark chosen, the page opens on the book that the catalogue serves.
+    _app.state.selection().selectPericope(makePericope(u"mark"_s, u"41001001-41001008"_s));
+    openTab(_app.l10n().navChoose());
+    clickWhenReady(_app.l10n().getContent(), nullptr);
+    auto& screen = _ui.find<GetContentScreen>();
+    require(waitUntil([&] {
+                return !screen.controller().isLoading() && !screen.controller().isRefreshing();
+            }),
+            "the catalogue");
+    QStringList offered;
+    for (const QString& id : catalogueIds) {
+        const auto row = rowOf(screen, id);
+        if (row && row->text->state == AffordanceState::available) {
+            offered.append(id);
+        }
+    }
+    if (!offered.isEmpty()) {
+        const QString id = _dice.oneOf(offered);
+        _onStep("install");
+        tapText(_ui, screen, rowOf(screen, id)->key);
+        bool began = false;
+        std::ignore = waitUntil(
+            [&] {
+                const auto state = rowOf(screen, id).value().text->state;
+                began = began || state == AffordanceState::downloading;
+                return state == AffordanceState::done ||
+                       (began && state == AffordanceState::available);
+            },
+            answerTimeout);
+        if (rowOf(screen, id).value().text->state == AffordanceState::done) {
+            _journal.note(
+                [&](Holdings& holdings) { holdings.bundles[id.toStdString()] = holdings.root; });
+            did("install", id);
+        }
+    }
+    _ui.goBack();
+    require(_ui.waitForGone(u"content-search"_s), "the page to close");
+}
+
+void Steward::importContentBundle() {
+    const QString id = _dice.oneOf(catalogueIds);
+    const QString file = _places.outside + u'/' + id + u".orvel"_s;
+    if (!QFile::exists(file)) {
+        writeFileDurably(file, readFile(_places.contentFolder + u"/bundles/"_s + id + u".zip"_s));
+    }
+    openTab(_app.l10n().navShare());
+    _fileDialogs.filesToPick = {{file}};
+    clickWhenReady(u"share-import"_s, "import a bundle");
+    if (waitForSnackBar([this](const QString& text) {
+            return text == _app.l10n().bundleImported() || text == _app.l10n().importFailed();
+        }) &&
+        _app.ui.snackBars.currentText() == _app.l10n().bundleImported()) {
+        _journal.note(
+            [&](Holdings& holdings) { holdings.bundles[id.toStdString()] = holdings.root; });
+        did("import", id);
+    }
+}
+
+void Steward::importOtherToolsExport() {
+    const QDir samples(_places.outside + u"/exports"_s);
+    if (!samples.exists()) {
+        ensureFolder(samples.path());
+        writeSampleApmExport(samples);
+        writeSampleAvttExport(samples);
+        writeSampleBttExport(samples);
+    }
+    const OtherToolsExport chosen = _dice.oneOf(otherToolsExports);
+    openTab(_app.l10n().navShare());
+    _fileDialogs.filesToPick = {{samples.filePath(chosen.file)}};
+    clickWhenReady(u"share-import"_s, nullptr);
+    const QString again = _app.l10n().continueButton();
+    // What the snack bars said meanwhile: a refusal comes and goes as one.
+    QString said;
+    const auto isImportedNow = [&] {
+        const QString text = _app.ui.snackBars.currentText();
+        said = text.isEmpty() ? said : text;
+        return text.startsWith(u"Imported "_s);
+    };
+    // An export imported before is named, before the choice of project or after it.
+    bool isTargetChosen = false;
+    for (int turn = 0; turn < 3 && !isImportedNow(); ++turn) {
+        std::ignore = waitUntil(
+            [&] {
+                return _ui.shows(again) ||
+                       (!isTargetChosen && _ui.shows(u"share-import-target"_s)) || isImportedNow();
+            },
+            answerTimeout);
+        if (turn == 0 && !_fileDialogs.filesToPick.isEmpty()) {
+            // The tab let the tap pass without asking for a file.
+            std::cout << "IGNORED the tap on Import" << std::endl;
+            _fileDialogs.filesToPick.clear();
+            return;
+        }
+        if (_ui.shows(again)) {
+            _ui.click(again);
+        } else if (!isTargetChosen && _ui.shows(u"share-import-target"_s)) {
+            clickWhenReady(_app.l10n().importLabel(), "import an export");
+            isTargetChosen = true;
+        }
+    }
+    // Into the project that the earlier import made, the export goes without a question.
+    const QString textOffer = u"share-text-import-offer"_s;
+    if (!isTargetChosen && !isImportedNow() && !_ui.shows(textOffer) && !said.isEmpty()) {
+        std::cout << "DECLINED " << qUtf8Printable(chosen.file) << ": " << qUtf8Printable(said)
+                  << std::endl;
+        _app.state.projects().setActiveProject(translatorsProject);
+        return;
+    }
+    if (!isTargetChosen && !isImportedNow() && !_ui.shows(textOffer)) {
+        throw std::runtime_error("No choice of project for " + chosen.file.toStdString() +
+                                 ", with the message \"" +
+                                 _app.ui.snackBars.currentText().toStdString() +
+                                 "\", among: " + _ui.visibleTexts().join(u" | "_s).toStdString());
+    }
+    const bool isImported =
+        waitUntil([&] { return isImportedNow() || _ui.shows(textOffer); }, answerTimeout);
+    if (chosen.offersTexts && isImported && _ui.waitFor(textOffer)) {
+        _ui.click(_app.l10n().cancelButton());
+    }
+    // An export may come as a project of its own, which the import makes the active one; the
+    // translator goes on in the project of the journal.
+    _app.state.projects().setActiveProject(translatorsProject);
+    if (!isImported) {
+        return;
+    }
+    const QStringList takes = importedTakes();
+    _journal.note([&](Holdings& holdings) {
+        holdings.importedTakes.clear();
+        for (const QString& id : takes) {
+            holdings.importedTakes.push_back(id.toStdString());
+        }
+    });
+    did("import-export", chosen.file);
+}
+
+void Steward::importSharedBundle() {
+    QStringList exported;
+    for (const auto& [path, isAcknowledged] : _journal.holdings().exports) {
+        if (isAcknowledged) {
+            exported.append(QString::fromStdString(path));
+        }
+    }
+    if (exported.isEmpty()) {
+        return;
+    }
+    const QString file = _dice.oneOf(exported);
+    openTab(_app.l10n().navShare());
+    _fileDialogs.filesToPick = {{file}};
+    clickWhenReady(u"share-import"_s, "import a shared bundle");
+    if (!_fileDialogs.filesToPick.isEmpty()) {
+        std::cout << "IGNORED the tap on Import" << std::endl;
+        _fileDialogs.filesToPick.clear();
+        return;
+    }
+    require(waitUntil([this] { return _ui.shows(u"share-import-result"_s); }, answerTimeout),
+            "the bundle's contents");
+    did("import-shared", file);
+    _ui.click(_app.l10n().doneButton());
+}
+
+void Steward::exportBundle() {
+    QList<int> saved;
+    for (const auto& [chapter, owed] : _journal.ledger()) {
+        if (owed.isSaved) {
+            saved.append(chapter);
+        }
+    }
+    if (saved.isEmpty()) {
+        return;
+    }
+    _app.state.selection().selectPericope(passageIn(_dice.oneOf(saved)));
+    openTab(_app.l10n().navShare());
+    _ui.click(u"share-export"_s);
+    require(_ui.waitFor(u"share-export-options"_s), "the export's options");
+    _ui.click(u"share-bundle-type-0"_s);
+    const QString file = _places.outside + u"/export-%1.orvel"_s.arg(_dice.between(1, 3));
+    _fileDialogs.saveTargets = {file};
+    clickWhenReady(_app.l10n().exportNRecordings(1), nullptr);
+    _journal.note([&](Holdings& holdings) { holdings.exports[file.toStdString()] = false; });
+    clickWhenReady(_app.l10n().exportDestinationSaveButton(), "export");
+    if (waitForSnackBar([this](const QString& text) {
+            return text.startsWith(_app.l10n().bundleExported(1));
+        })) {
+        _journal.note([&](Holdings& holdings) { holdings.exports[file.toStdString()] = true; });
+        did("export", file);
+    }
+}
+
+void Steward::changeRoot() {
+    const AppLocalizations& l10n = _app.l10n();
+    _ui.click(l10n.infoTooltip());
+    require(_ui.waitFor(l10n.resourceStorageChangeLocation()), "the storage section");
+    const Holdings holdings = _journal.holdings();
+    const bool inChosen = !holdings.root.empty();
+    const QString moveLabel = l10n.resourceStorageMoveTo(
+        inChosen ? l10n.resourceStorageInternalLabel() : l10n.resourceStorageCustomLabel());
+    const Root destination = inChosen ? Root() : _places.chosenFolder.toStdString();
+    const bool moves = _ui.shows(moveLabel) && !_dice.oneIn(4);
+    _journal.note([&](Holdings& changing) {
+        changing.isChangingRoot = true;
+        changing.nextRoot = destination;
+        changing.movesContent = moves;
+    });
+    if (moves) {
+        clickWhenReady(moveLabel, "move");
+        require(waitUntil(
+                    [&] {
+                        return _ui.shows(u"resourceMigrationNotice"_s) &&
+                               !_ui.shows(l10n.resourceStorageMovePhaseCopy()) &&
+                               !_ui.shows(l10n.resourceStorageMovePhaseVerify());
+                    },
+                    answerTimeout),
+                "the move to end");
+    } else if (inChosen) {
+        clickWhenReady(l10n.resourceStorageInternalLabel(), "change place");
+    } else {
+        _fileDialogs.folders = {_places.chosenFolder};
+        clickWhenReady(l10n.resourceStorageChangeLocation(), "change place");
+    }
+    const QString wanted = inChosen ? QString() : _places.chosenFolder;
+    const bool succeeded = moves
+                               ? _ui.shows(l10n.resourceStorageMoveSucceeded())
+                               : waitUntil(
+                                     [&] {
+                                         return _app.preferences.getString(u"resource_root_path"_s)
+                                                        .value_or(QString()) == wanted &&
+                                                !_app.preferences.hasPendingWrites();
+                                     },
+                                     answerTimeout);
+    require(moves || succeeded, "the change of place");
+    _journal.note([&](Holdings& changed) {
+        changed.isChangingRoot = false;
+        if (!succeeded) {
+            return;
+        }
+        if (moves) {
+            for (auto& [id, root] : changed.bundles) {
+                if (root == changed.root) {
+                    root = destination;
+                }
+            }
+        }
+        changed.root = destination;
+    });
+    if (succeeded) {
+        did(moves ? "move" : "switch", wanted);
+    }
+    _ui.goBack();
+}
+
+void Steward::backUp() {
+    if (_ui.shows(u"cloudBackupStatus"_s)) {
+        _ui.click(u"cloudBackupStatus"_s);
+    } else {
+        _app.navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    const QString activate = l10n.backupRecoveryCloudActivateButton();
+    const QString backUpNow = l10n.backupRecoveryCloudButton();
+    require(waitUntil([&] { return _ui.shows(activate) || _ui.shows(backUpNow); }),
+            "the cloud tab");
+    const bool activating = _ui.shows(activate);
+    // The tab may already show a line like its answer, from before.
+    const QStringList shownBefore = _ui.visibleTexts();
+    clickWhenReady(activating ? activate : backUpNow, activating ? "activate backup" : "back up");
+    const auto before = [](const QString& text, QChar mark) {
+        return text.left(text.indexOf(mark));
+    };
+    const QStringList answers = {
+        l10n.backupRecoveryCloudActivatedMessage(),
+        before(l10n.backupRecoveryCloudFailed(u":"_s), u':'),
+        before(l10n.backupRecoveryCloudQueued(1), u'1'),
+        before(l10n.backupRecoveryCloudComplete(1), u'1'),
+        before(l10n.backupRecoveryCloudPartial(1, 2), u'1'),
+        l10n.cloudBackupActivateOffline(),
+    };
+    QString answer;
+    const bool answered = waitUntil(
+        [&] {
+            for (const QString& text : _ui.visibleTexts()) {
+                if (!shownBefore.contains(text) &&
+                    std::ranges::any_of(
+                        answers, [&](const QString& start) { return text.startsWith(start); })) {
+                    answer = text;
+                    return true;
+                }
+            }
+            return false;
+        },
+        answerTimeout);
+    if (answered) {
+        did(activating ? "activate-backup" : "backup", answer);
+    } else {
+        std::cout << "UNANSWERED backup, among: "
+                  << qUtf8Printable(_ui.visibleTexts().join(u" | "_s)) << std::endl;
+    }
+    close(l10n.backupRecoveryCloudTab());
+}
+
+void Steward::openTab(const QString& name) const {
+    // A take whose recovery was put off may be offered again at any turn.
+    const QString recover = u"pending_take_recover"_s;
+    for (int offers = 0; offers < 5 && _ui.shows(recover); ++offers) {
+        clickWhenReady(recover, "recover");
+        std::ignore = _ui.waitForGone(recover);
+    }
+    _ui.click(name);
+    _ui.settle();
+}
+
+void Steward::close(const QString& shown) const {
+    for (int presses = 0; presses < 3 && _ui.shows(shown); ++presses) {
+        _ui.goBack();
+        std::ignore = _ui.waitForGone(shown);
+    }
+}
+
+bool Steward::waitForSnackBar(const std::function<bool(const QString&)>& isAnswer) const {
+    return waitUntil([&] { return isAnswer(_app.ui.snackBars.currentText()); }, answerTimeout);
+}
+
+void Steward::clickWhenReady(const QString& name, const char* step) const {
+    // A snack bar lies over the bottom of the window, and would take the click.
+    std::ignore = waitUntil([this] { return _app.ui.snackBars.currentText().isEmpty(); }, 10s);
+    require(waitUntil([&] {
+                const QWidget* control = _ui.tryFind(name);
+                const auto* button = dynamic_cast<const ButtonBase*>(control);
+                return control && control->isEnabled() && !(button && button->isBusy());
+            }),
+            "a button to be ready");
+    if (step) {
+        _onStep(step);
+    }
+    _ui.click(name);
+}
+
+void Steward::did(const char* what, const QString& detail) const {
+    std::cout << "DID " << what << ' ' << qUtf8Printable(detail) << std::endl;
+}
+
+QStringList Steward::importedTakes() const {
+    QStringList ids;
+    for (const TranslationRecording& take : _app.state.takes().recordingsForProjectId(QString())) {
+        if (!take.pericopeId.startsWith(u"passage-"_s)) {
+            ids.append(take.id);
+        }
+    }
+    return ids;
+}
+
+} // namespace orvel::test

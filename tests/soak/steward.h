@@ -1,0 +1,74 @@
+#pragma once
+
+#include "soak/dice.h"
+#include "soak/journal.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace orvel {
+struct AppScope;
+class GetContentScreen;
+} // namespace orvel
+
+namespace orvel::test {
+
+class ScriptedFileDialogs;
+class UiDriver;
+
+/// The places of one profile that the work around the takes uses.
+struct StewardPlaces {
+    /// The application's own content root.
+    QString internalRoot;
+    /// The folder that "Change location" chooses; content goes into a folder inside it.
+    QString chosenFolder;
+    /// Where exports are saved and files to import lie.
+    QString outside;
+    /// The content set that the catalogue serves.
+    QString contentFolder;
+};
+
+/// The content root that `root` names.
+[[nodiscard]] QString rootFolder(const StewardPlaces& places, const Root& root);
+
+/// Does the work around the takes by clicks: installs content, imports bundles and other tools'
+/// exports, exports a bundle, changes where content lies or moves it, and backs up. It notes in
+/// the journal what the application acknowledged, and prints a "DID" line for each.
+class Steward {
+public:
+    Steward(const AppScope& app, const UiDriver& ui, ScriptedFileDialogs& fileDialogs,
+            StewardPlaces places, Journal& journal, Dice& dice,
+            std::function<void(const char*)> onStep);
+
+    void doSomething();
+
+private:
+    void installContent();
+    void importContentBundle();
+    void importOtherToolsExport();
+    void importSharedBundle();
+    void exportBundle();
+    void changeRoot();
+    void backUp();
+
+    void openTab(const QString& name) const;
+    /// Goes back until what shows `shown` has closed.
+    void close(const QString& shown) const;
+    /// Waits for the snack bar that ends a flow; false when none came in time.
+    [[nodiscard]] bool waitForSnackBar(const std::function<bool(const QString&)>& isAnswer) const;
+    void clickWhenReady(const QString& name, const char* step) const;
+    void did(const char* what, const QString& detail = {}) const;
+    /// The takes that are not the translator's own.
+    [[nodiscard]] QStringList importedTakes() const;
+
+    const AppScope& _app;
+    const UiDriver& _ui;
+    ScriptedFileDialogs& _fileDialogs;
+    StewardPlaces _places;
+    Journal& _journal;
+    Dice& _dice;
+    std::function<void(const char*)> _onStep;
+};
+
+} // namespace orvel::test
