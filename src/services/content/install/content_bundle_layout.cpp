@@ -123,14 +123,15 @@ void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageS
     }
 }
 
-QCoro::Task<QString> prepareBundleExtractStaging(QString target, ResourceStorageState& state) {
+QCoro::Task<QString> prepareBundleExtractStaging(QString target, ResourceStorageState& state,
+                                                 const QObject* owner) {
     const QString staging = bundleExtractStagingDirectory(target);
-    if (co_await offThread([target, staging] {
-            const bool changed = clearBundleExtractLeftovers(target);
-            deleteTreeQuietly(staging);
-            ensureFolder(staging);
-            return changed;
-        })) {
+    if (co_await guarded(owner, offThread([target, staging] {
+                             const bool changed = clearBundleExtractLeftovers(target);
+                             deleteTreeQuietly(staging);
+                             ensureFolder(staging);
+                             return changed;
+                         }))) {
         state.bumpContentBundlesDiskGeneration();
     }
     co_return staging;
@@ -163,14 +164,21 @@ void swapStagingIntoPlace(const QString& target, const QString& staging) {
 } // namespace
 
 QCoro::Task<> commitBundleExtractStaging(QString target, QString staging,
-                                         ResourceStorageState& state) {
+                                         ResourceStorageState& state, const QObject* owner) {
+    std::exception_ptr failure;
     try {
-        co_await offThread([target, staging] { swapStagingIntoPlace(target, staging); });
-    } catch (...) {
-        state.bumpContentBundlesDiskGeneration();
+        co_await guarded(owner,
+                         offThread([target, staging] { swapStagingIntoPlace(target, staging); }));
+    } catch (const Cancelled&) {
+        // The folders are as the swap left them, which a later import puts right.
         throw;
+    } catch (...) {
+        failure = std::current_exception();
     }
     state.bumpContentBundlesDiskGeneration();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 } // namespace orvel

@@ -164,7 +164,8 @@ ContentBundleService::importContentBundle(QString zipPath) {
 
 QCoro::Task<std::optional<ContentBundleImportResult>>
 ContentBundleService::importFromArchive(QString zipPath) {
-    const auto opened = co_await offThread([zipPath] { return openBundle(zipPath); });
+    const auto opened =
+        co_await guarded(this, offThread([zipPath] { return openBundle(zipPath); }));
     if (!opened) {
         co_return std::nullopt;
     }
@@ -193,7 +194,8 @@ ContentBundleService::importFromArchive(QString zipPath) {
         co_return std::nullopt;
     }
 
-    const QString staging = co_await prepareBundleExtractStaging(*folder, _dependencies.storage);
+    const QString staging =
+        co_await prepareBundleExtractStaging(*folder, _dependencies.storage, this);
 
     std::exception_ptr failure;
     try {
@@ -201,7 +203,7 @@ ContentBundleService::importFromArchive(QString zipPath) {
         if (QFileInfo(*folder).isDir()) {
             co_await guarded(this, migrateAudio(staging, folder));
         }
-        co_await guarded(this, commitBundleExtractStaging(*folder, staging, _dependencies.storage));
+        co_await commitBundleExtractStaging(*folder, staging, _dependencies.storage, this);
     } catch (const Cancelled&) {
         throw;
     } catch (...) {

@@ -169,7 +169,8 @@ QCoro::Task<> ResourcePackImportService::Import::extractBundleFile(ZipEntry entr
         if (!target || *target != QDir::cleanPath(_contentRoot + u'/' + key)) {
             co_return;
         }
-        const QString staging = co_await prepareBundleExtractStaging(*target, _deps.storage);
+        const QString staging =
+            co_await prepareBundleExtractStaging(*target, _deps.storage, &_owner);
         _bundles.insert(key, {.target = *target, .staging = staging, .manifest = {}});
         _bundleOrder.append(key);
     }
@@ -197,10 +198,10 @@ QCoro::Task<std::optional<bool>> ResourcePackImportService::Import::restockMedia
     std::exception_ptr failure;
     std::optional<QString> checksum;
     try {
-        checksum = co_await offThread([archive = _pack.archive, entry, file] {
+        checksum = co_await guarded(&_owner, offThread([archive = _pack.archive, entry, file] {
             writeArchiveEntryToFile(*archive, entry, file);
             return sha256OfFileBlocking(file);
-        });
+        }));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -225,21 +226,21 @@ QCoro::Task<> ResourcePackImportService::Import::commitBundles() {
         BundleExtract& bundle = _bundles[key];
         // Without its manifest the folder would be no bundle, and would replace one that is.
         if (!bundle.manifest) {
-            co_await offThread([staging = bundle.staging] { deleteTreeQuietly(staging); });
+            co_await guarded(&_owner,
+                             offThread([staging = bundle.staging] { deleteTreeQuietly(staging); }));
             continue;
         }
         // The staging folder replaces nothing until the swap: one sync of it all comes first.
-        co_await offThread(
-            [archive = _pack.archive, entry = *bundle.manifest, staging = bundle.staging] {
-                extractArchiveEntryUnsynced(*archive, entry, staging + u"/manifest.json"_s);
-                syncTreeDurably(staging);
-            });
+        co_await guarded(&_owner, offThread([archive = _pack.archive, entry = *bundle.manifest,
+                                             staging = bundle.staging] {
+            extractArchiveEntryUnsynced(*archive, entry, staging + u"/manifest.json"_s);
+            syncTreeDurably(staging);
+        }));
         if (QFileInfo(bundle.target).isDir()) {
             co_await guarded(&_owner,
                              migrateEmbeddedAudio(_deps.cache, bundle.staging, bundle.target));
         }
-        co_await guarded(&_owner,
-                         commitBundleExtractStaging(bundle.target, bundle.staging, _deps.storage));
+        co_await commitBundleExtractStaging(bundle.target, bundle.staging, _deps.storage, &_owner);
         _committed.insert(key);
         co_await guarded(&_owner, migrateEmbeddedAudio(_deps.cache, bundle.target, std::nullopt));
     }

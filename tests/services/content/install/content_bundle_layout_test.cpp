@@ -5,8 +5,13 @@
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QObject>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +19,17 @@ namespace orvel {
 namespace {
 
 using test::makeFile;
+
+QCoro::Task<> noteHowItEnds(QCoro::Task<> commit, QString* ending) {
+    try {
+        co_await std::move(commit);
+        *ending = u"committed"_s;
+    } catch (const Cancelled&) {
+        *ending = u"cancelled"_s;
+    } catch (const FileError&) {
+        *ending = u"failed"_s;
+    }
+}
 
 TEST(ContentBundleLayout, PlacesABundleOnlyInsideItsTree) {
     for (const QString& unsafe : {u""_s, u"."_s, u".."_s, u"a/b"_s, u"a\\b"_s, u"c:"_s}) {
@@ -57,6 +73,7 @@ class BundleSwap : public testing::Test {
 protected:
     test::TempProfile profile;
     ResourceStorageState state;
+    QObject owner;
     const QString target = profile.supportPath(u"content_bundles/qv/eng/40"_s);
 };
 
@@ -83,17 +100,69 @@ TEST_F(BundleSwap, ReplacesTheFolderOrPutsTheOldOneBack) {
     makeFile(target + u"/old.txt"_s, "old");
     const QString staging = bundleExtractStagingDirectory(target);
     makeFile(staging + u"/new.txt"_s, "new");
-    test::await(commitBundleExtractStaging(target, staging, state));
+    test::await(commitBundleExtractStaging(target, staging, state, &owner));
     EXPECT_EQ(readFile(target + u"/new.txt"_s), "new");
     EXPECT_FALSE(QFile::exists(target + u"/old.txt"_s));
     EXPECT_FALSE(QFile::exists(staging) || QFile::exists(bundleParkingDirectory(target)));
     EXPECT_EQ(state.contentBundlesDiskGeneration(), 1);
 
     // No staging folder: the rename fails, and the parked folder returns.
-    EXPECT_THROW(test::await(commitBundleExtractStaging(target, staging, state)), FileError);
+    EXPECT_THROW(test::await(commitBundleExtractStaging(target, staging, state, &owner)),
+                 FileError);
     EXPECT_EQ(readFile(target + u"/new.txt"_s), "new");
     EXPECT_FALSE(QFile::exists(bundleParkingDirectory(target)));
     EXPECT_EQ(state.contentBundlesDiskGeneration(), 2);
+}
+
+TEST_F(BundleSwap, ACommitThatOutlivesItsOwnerLeavesItsStateAloneAndTheSwapWhole) {
+    makeFile(target + u"/old.txt"_s, "old");
+    const QString staging = bundleExtractStagingDirectory(target);
+    // Without a staging folder the swap fails and puts the old folder back, so both ways out of
+    // the wait are met: the one that succeeds and the one that fails.
+    for (const bool withStaging : {true, false}) {
+        if (withStaging) {
+            makeFile(staging + u"/new.txt"_s, "new");
+        }
+        auto applicationState = std::make_unique<ResourceStorageState>();
+        auto application = std::make_unique<QObject>();
+        QString ending;
+        const QCoro::Task<> commit = noteHowItEnds(
+            commitBundleExtractStaging(target, staging, *applicationState, application.get()),
+            &ending);
+        application.reset();
+        applicationState.reset();
+        ASSERT_TRUE(test::waitUntil([&] { return !ending.isEmpty(); })) << withStaging;
+        EXPECT_EQ(ending, u"cancelled"_s) << withStaging;
+        EXPECT_EQ(readFile(target + u"/new.txt"_s), "new") << withStaging;
+        EXPECT_FALSE(QFile::exists(target + u"/old.txt"_s)) << withStaging;
+        EXPECT_FALSE(QFile::exists(staging) || QFile::exists(bundleParkingDirectory(target)))
+            << withStaging;
+    }
+}
+
+TEST_F(BundleSwap, PreparingForAnOwnerThatIsGoneLeavesItsStateAlone) {
+    makeFile(bundleParkingDirectory(target) + u"/old.txt"_s, "old");
+    auto applicationState = std::make_unique<ResourceStorageState>();
+    auto application = std::make_unique<QObject>();
+    bool cancelled = false;
+    bool ended = false;
+    auto prepare = [&]() -> QCoro::Task<> {
+        try {
+            std::ignore =
+                co_await prepareBundleExtractStaging(target, *applicationState, application.get());
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+        ended = true;
+    };
+    const QCoro::Task<> preparing = prepare();
+    application.reset();
+    applicationState.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return ended; }));
+    EXPECT_TRUE(cancelled);
+    // The interrupted swap was put right all the same.
+    EXPECT_EQ(readFile(target + u"/old.txt"_s), "old");
+    EXPECT_TRUE(QFileInfo(bundleExtractStagingDirectory(target)).isDir());
 }
 
 } // namespace
