@@ -188,9 +188,10 @@ TEST_F(UnderstandTab, NotesWithNothingToReadStillCountAsResources) {
         launch(frame().reloadServices());
         return !app.context().content.translatorNotes.findNotesForPassage(markOpening).isEmpty();
     }));
-    app->settle();
+    // The reader has the notes before the frame's reload that found them has ended.
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return !frame().content().sections.contains(UnderstandSection::noResources); }));
     EXPECT_TRUE(frame().content().translatorNoteGroups.isEmpty()) << "nothing to read";
-    EXPECT_FALSE(frame().content().sections.contains(UnderstandSection::noResources));
 }
 
 TEST_F(UnderstandTab, ContentInstalledFromGetContentShowsOnClosing) {
