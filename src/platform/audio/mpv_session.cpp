@@ -243,13 +243,18 @@ void MpvSession::setRate(double rate) {
 void MpvSession::seek(milliseconds position) {
     ++_seekCount;
     if (_opened) {
-        command({"seek", secondsText(position), "absolute+exact"});
+        command({"seek", secondsText(position), "absolute+exact"}, _seekCount);
     } else {
         _earlySeek = position;
     }
 }
 
 void MpvSession::requestPosition() {
+    // The seek is carried out after the command returns: a clock read meanwhile would be the old
+    // place.
+    if (_landedSeekCount != _seekCount) {
+        return;
+    }
     // Unlike "time-pos", this is worked out from the device's clock at the moment of asking.
     mpv_get_property_async(_mpv, _seekCount, "audio-pts", MPV_FORMAT_DOUBLE);
 }
@@ -281,7 +286,14 @@ void MpvSession::drainEvents() {
 
 void MpvSession::handle(const mpv_event& event) {
     if (event.event_id == MPV_EVENT_PLAYBACK_RESTART) {
+        // Several seeks in a row end in one restart.
+        _landedSeekCount = _seekCount;
         handleRestart();
+    } else if (event.event_id == MPV_EVENT_COMMAND_REPLY) {
+        // A refused seek leaves the playhead where it was.
+        if (event.error < 0 && event.reply_userdata != 0 && event.reply_userdata == _seekCount) {
+            _landedSeekCount = _seekCount;
+        }
     } else if (event.event_id == MPV_EVENT_GET_PROPERTY_REPLY) {
         const auto& property = *static_cast<const mpv_event_property*>(event.data);
         if (event.reply_userdata == _seekCount && property.format == MPV_FORMAT_DOUBLE) {
@@ -322,13 +334,13 @@ std::optional<milliseconds> MpvSession::duration() const {
     return known ? std::optional(fromSeconds(seconds)) : std::nullopt;
 }
 
-void MpvSession::command(std::initializer_list<QByteArray> words) {
+void MpvSession::command(std::initializer_list<QByteArray> words, quint64 tag) {
     std::vector<const char*> arguments;
     for (const auto& word : words) {
         arguments.push_back(word.constData());
     }
     arguments.push_back(nullptr);
-    mpv_command_async(_mpv, 0, arguments.data());
+    mpv_command_async(_mpv, tag, arguments.data());
 }
 
 } // namespace orvel

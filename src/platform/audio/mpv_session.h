@@ -33,7 +33,7 @@ public:
     void setPaused(bool paused);
     void setRate(double rate);
     void seek(std::chrono::milliseconds position);
-    /// Answered by `positionRead`, unless a seek comes first.
+    /// Answered by `positionRead`, unless a seek comes first. Not asked while a seek is under way.
     void requestPosition();
 
     /// No signal follows. Settled when the file and the sound device are free.
@@ -50,7 +50,7 @@ private:
     void handle(const mpv_event& event);
     void handleRestart();
     [[nodiscard]] std::optional<std::chrono::milliseconds> duration() const;
-    void command(std::initializer_list<QByteArray> words);
+    void command(std::initializer_list<QByteArray> words, quint64 tag = 0);
 
     mpv_handle* _mpv = nullptr;
     /// What a source of bytes plays from.
@@ -62,6 +62,8 @@ private:
     /// A seek that was asked for before there was anything to seek in.
     std::optional<std::chrono::milliseconds> _earlySeek;
     quint64 _seekCount = 0;
+    /// The last seek that mpv has carried out. Until then its clock still tells the old place.
+    quint64 _landedSeekCount = 0;
 };
 
 } // namespace orvel

@@ -522,7 +522,8 @@ void FiaVideoChip::refresh() {
     const auto file = thumbnailFile();
     if (!file) {
         const auto remote = normalizedRemoteHttpUrl(_thumbnail);
-        if (remote && _online && *remote != _lastRequested) {
+        // A cache that has not loaded turns every download down; it says when it has.
+        if (remote && _online && _cache.isInitialized() && *remote != _lastRequested) {
             _lastRequested = *remote;
             launch(_cache.downloadUrl(*remote));
         }

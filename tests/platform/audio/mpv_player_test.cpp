@@ -1,5 +1,7 @@
 #include "platform/audio/mpv_player.h"
 
+#include "platform/audio/mpv_session.h"
+
 #include "services/playback/playback_owner.h"
 #include "support/audio/audio_rig.h"
 #include "support/audio/virtual_sound.h"
@@ -112,6 +114,22 @@ TEST_F(Player, SeeksBackWithinFiftyMillisecondsWhilePlaying) {
     await(player.stop());
     EXPECT_LT(positions.last(), 50s);
     EXPECT_NEAR(millisecondsAtPitch(listener.heardUntilQuiet(), 600), 500, 50);
+}
+
+TEST_F(Player, AClockReadAsASeekGoesOutTellsTheNewPlace) {
+    MpvSession session(fileOf(tone(600, 60s)), {.start = 50s}, nullptr);
+    bool opened = false;
+    QList<milliseconds> read;
+    QObject::connect(&session, &MpvSession::opened, [&] { opened = true; });
+    QObject::connect(&session, &MpvSession::positionRead, [&](milliseconds at) { read << at; });
+    ASSERT_TRUE(waitUntil([&] { return opened; }));
+    session.seek(1500ms);
+    ASSERT_TRUE(waitUntil([&] {
+        session.requestPosition();
+        return !read.isEmpty();
+    }));
+    EXPECT_LT(read.first(), 10s);
+    await(session.close().task());
 }
 
 TEST_F(Player, TakesASeekThatMeetsTheEndOfTheFile) {

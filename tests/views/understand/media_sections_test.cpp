@@ -6,6 +6,7 @@
 #include "support/app/test_app.h"
 #include "support/manual_clock.h"
 #include "support/network/scripted_https_server.h"
+#include "support/network/test_authority.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
 #include "views/kit/controls/section_header.h"
@@ -244,6 +245,27 @@ TEST_F(MediaTest, AChipAsksForItsThumbnailOnce) {
     app->settle();
     EXPECT_EQ(fetches, 1) << "one download per address while the chip shows";
     EXPECT_FALSE(chip.thumbnailFile().has_value());
+}
+
+TEST_F(MediaTest, AChipShownWhileTheCacheLoadsAsksOnceItHasLoaded) {
+    int fetches = 0;
+    test::ScriptedHttpsServer server([&](const test::ReceivedRequest&) {
+        ++fetches;
+        return test::ScriptedResponse{.status = 404};
+    });
+    ResourceStorageState storage;
+    HttpClient http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
+    SystemClock clock;
+    ContentCacheService cold(app.profile.preferences(), app.profile.folders(), storage, http,
+                             clock);
+    ContentCacheProvider provider(cold);
+    FiaVideoChip chip(
+        provider, [](const QString& a) { return a; },
+        {.title = u"Video"_s, .thumbnailUrl = server.url(u"/t.jpg"_s).toString()}, [] {});
+    app->settle();
+    EXPECT_EQ(fetches, 0);
+    test::await(provider.initialize());
+    EXPECT_TRUE(waitUntil([&] { return fetches == 1; }));
 }
 
 } // namespace
