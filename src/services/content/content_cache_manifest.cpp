@@ -121,8 +121,9 @@ parseContentCacheManifest(QByteArrayView bytes, const std::optional<QString>& re
         return std::nullopt;
     }
     CacheManifest entries;
+    TimestampReader times;
     for (const auto& [key, value] : json->items()) {
-        auto entry = CacheEntry::tryParse(value);
+        auto entry = CacheEntry::tryParse(value, times);
         if (!entry) {
             return std::nullopt;
         }
