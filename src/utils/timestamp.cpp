@@ -152,8 +152,9 @@ QDate epochDate() {
     return {1970, 1, 1};
 }
 
-/// The instant at which the local clock shows `wallTime`.
-microseconds localInstant(microseconds wallTime) {
+/// The offset from UTC of the local clock when it shows `wallTime`. It depends on the whole
+/// seconds alone, because every offset is a whole number of seconds.
+seconds localOffsetAt(microseconds wallTime) {
     const auto offsetAt = [](microseconds instant) {
         return seconds(
             QDateTime::fromSecsSinceEpoch(floor<seconds>(instant).count()).offsetFromUtc());
@@ -162,17 +163,16 @@ microseconds localInstant(microseconds wallTime) {
     const seconds before = offsetAt(wallTime - 24h);
     const seconds after = offsetAt(wallTime - before);
     const bool isPastChange = after != before && offsetAt(wallTime - after) == after;
-    return wallTime - (isPastChange ? after : before);
+    return isPastChange ? after : before;
 }
 
-} // namespace
+/// An instant and its zone as a text gives them, before the local clock is consulted.
+struct ParsedTime {
+    microseconds wallTime;
+    std::optional<minutes> offset;
+};
 
-Timestamp Timestamp::fromDateTime(const QDateTime& dateTime) {
-    return fromMilliseconds(dateTime.toMSecsSinceEpoch(),
-                            dateTime.timeSpec() == Qt::LocalTime ? Zone::local : Zone::utc);
-}
-
-std::optional<Timestamp> Timestamp::tryParse(const QString& text) {
+std::optional<ParsedTime> parseIso(const QString& text) {
     const auto parts = readIsoParts(text);
     if (!parts) {
         return std::nullopt;
@@ -191,13 +191,34 @@ std::optional<Timestamp> Timestamp::tryParse(const QString& text) {
         return std::nullopt;
     }
     const microseconds wallTime = days(epochDate().daysTo(date)) + timeOfDay;
-
     if (parts->zone.isEmpty()) {
-        return Timestamp(localInstant(wallTime).count(), Zone::local);
+        return ParsedTime{.wallTime = wallTime, .offset = std::nullopt};
     }
     const minutes offset = hours(parts->zoneHour.toInt()) + minutes(parts->zoneMinute.toInt());
-    return Timestamp((wallTime - (parts->zone.startsWith(u'-') ? -offset : offset)).count(),
-                     Zone::utc);
+    return ParsedTime{.wallTime = wallTime,
+                      .offset = parts->zone.startsWith(u'-') ? -offset : offset};
+}
+
+Timestamp utcTime(const ParsedTime& time) {
+    return Timestamp::fromMicroseconds((time.wallTime - *time.offset).count());
+}
+
+} // namespace
+
+Timestamp Timestamp::fromDateTime(const QDateTime& dateTime) {
+    return fromMilliseconds(dateTime.toMSecsSinceEpoch(),
+                            dateTime.timeSpec() == Qt::LocalTime ? Zone::local : Zone::utc);
+}
+
+std::optional<Timestamp> Timestamp::tryParse(const QString& text) {
+    const auto time = parseIso(text);
+    if (!time) {
+        return std::nullopt;
+    }
+    if (time->offset) {
+        return utcTime(*time);
+    }
+    return fromMicroseconds((time->wallTime - localOffsetAt(time->wallTime)).count(), Zone::local);
 }
 
 QString Timestamp::toIso8601() const {
@@ -225,6 +246,23 @@ QDateTime Timestamp::toDateTime() const {
 
 std::ostream& operator<<(std::ostream& stream, const Timestamp& time) {
     return stream << time.toIso8601().toStdString();
+}
+
+std::optional<Timestamp> TimestampReader::tryParse(const QString& text) {
+    const auto time = parseIso(text);
+    if (!time) {
+        return std::nullopt;
+    }
+    if (time->offset) {
+        return utcTime(*time);
+    }
+    const qint64 second = floor<seconds>(time->wallTime).count();
+    auto known = _localOffsets.find(second);
+    if (known == _localOffsets.end()) {
+        known = _localOffsets.emplace(second, localOffsetAt(time->wallTime).count()).first;
+    }
+    return Timestamp::fromMicroseconds((time->wallTime - seconds(known->second)).count(),
+                                       Timestamp::Zone::local);
 }
 
 } // namespace orvel

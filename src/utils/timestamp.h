@@ -6,6 +6,7 @@
 #include <compare>
 #include <iosfwd>
 #include <optional>
+#include <unordered_map>
 
 class QDateTime;
 
@@ -77,5 +78,18 @@ private:
 inline constexpr Timestamp unknownTimestamp{};
 
 std::ostream& operator<<(std::ostream& stream, const Timestamp& time);
+
+/// Reads many texts as `Timestamp::tryParse` does. Each local time costs the system a few
+/// conversions, so the reader asks once for each second of the local clock that its texts name
+/// and answers the others from what it learnt. Meant for one file at a time: a change of the
+/// system's zone reaches only the readers made after it.
+class TimestampReader {
+public:
+    [[nodiscard]] std::optional<Timestamp> tryParse(const QString& text);
+
+private:
+    /// From a second of the local clock to its offset from UTC, in seconds.
+    std::unordered_map<qint64, qint64> _localOffsets;
+};
 
 } // namespace orvel

@@ -41,8 +41,12 @@ TEST(Timestamp, ReadsIso8601AndWritesItsExtendedForm) {
         {"2025-03-01T08:15:00Z\n", "none"},
         {"", "none"},
     };
+    TimestampReader reader;
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(rewritten(QString::fromLatin1(text)), QString::fromLatin1(expected)) << text;
+        EXPECT_EQ(reader.tryParse(QString::fromLatin1(text)),
+                  Timestamp::tryParse(QString::fromLatin1(text)))
+            << text;
     }
 }
 
@@ -56,16 +60,27 @@ TEST(Timestamp, ReadsLocalTimesAroundAClockChange) {
     tzset();
 
     const std::pair<const char*, const char*> cases[] = {
-        {"2025-01-15T12:00", "2025-01-15T11:00Z"}, {"2025-03-30T01:30", "2025-03-30T00:30Z"},
-        {"2025-03-30T02:30", "2025-03-30T01:30Z"}, {"2025-03-30T03:30", "2025-03-30T01:30Z"},
-        {"2025-10-26T02:30", "2025-10-26T00:30Z"}, {"2025-10-26T03:30", "2025-10-26T02:30Z"},
+        {"2025-01-15T12:00", "2025-01-15T11:00Z"},
+        {"2025-03-30T01:30", "2025-03-30T00:30Z"},
+        {"2025-03-30T02:30", "2025-03-30T01:30Z"},
+        {"2025-03-30T03:30", "2025-03-30T01:30Z"},
+        {"2025-03-30T03:30:00.75", "2025-03-30T01:30:00.75Z"},
+        {"2025-10-26T02:30", "2025-10-26T00:30Z"},
+        {"2025-10-26T02:30:00.25", "2025-10-26T00:30:00.25Z"},
+        {"2025-10-26T03:30", "2025-10-26T02:30Z"},
+        {"2025-10-26T03:30:59.999999", "2025-10-26T02:30:59.999999Z"},
+        {"1969-12-31T23:59:59.5", "1969-12-31T22:59:59.5Z"},
     };
+    // One reader for all, as for a file: what it remembers of one second must not leak into
+    // another, nor the fraction of one text into the next.
+    TimestampReader reader;
     for (const auto& [localText, utcText] : cases) {
         const Timestamp local = Timestamp::tryParse(QString::fromLatin1(localText)).value();
         const Timestamp utc = Timestamp::tryParse(QString::fromLatin1(utcText)).value();
         EXPECT_EQ(local.toUtc(), utc) << localText;
         EXPECT_NE(local, utc);
         EXPECT_FALSE(local < utc || utc < local);
+        EXPECT_EQ(reader.tryParse(QString::fromLatin1(localText)), local) << localText;
     }
     EXPECT_EQ(Timestamp().toLocal().toIso8601(), u"1970-01-01T01:00:00.000"_s);
 }

@@ -7,15 +7,20 @@ namespace {
 
 constexpr Timestamp localEpoch = Timestamp::fromMicroseconds(0, Timestamp::Zone::local);
 
-Timestamp timeOrEpoch(const JsonReader& reader, JsonReader::Key key) {
+Timestamp timeOrEpoch(const JsonReader& reader, JsonReader::Key key, TimestampReader& times) {
     const auto text = reader.tryGet<QString>(key);
-    const auto time = text ? Timestamp::tryParse(*text) : std::nullopt;
+    const auto time = text ? times.tryParse(*text) : std::nullopt;
     return time.value_or(localEpoch);
 }
 
 } // namespace
 
 std::optional<CacheEntry> CacheEntry::tryParse(const Json& json) {
+    TimestampReader times;
+    return tryParse(json, times);
+}
+
+std::optional<CacheEntry> CacheEntry::tryParse(const Json& json, TimestampReader& times) {
     if (!json.is_object()) {
         return std::nullopt;
     }
@@ -28,8 +33,8 @@ std::optional<CacheEntry> CacheEntry::tryParse(const Json& json) {
     return CacheEntry{.url = *url,
                       .localPath = *localPath,
                       .sizeBytes = reader.lenient<qint64>("size_bytes"),
-                      .cachedAt = timeOrEpoch(reader, "cached_at"),
-                      .lastAccessedAt = timeOrEpoch(reader, "last_accessed_at"),
+                      .cachedAt = timeOrEpoch(reader, "cached_at", times),
+                      .lastAccessedAt = timeOrEpoch(reader, "last_accessed_at", times),
                       .pinned = reader.lenient<bool>("pinned")};
 }
 

@@ -21,6 +21,9 @@ struct CacheEntry {
 
     /// None when the address or the path is missing or not text.
     [[nodiscard]] static std::optional<CacheEntry> tryParse(const Json& json);
+    /// Through one reader for all the entries of a manifest, which holds thousands.
+    [[nodiscard]] static std::optional<CacheEntry> tryParse(const Json& json,
+                                                            TimestampReader& times);
     [[nodiscard]] Json toJson() const;
 
     bool operator==(const CacheEntry&) const = default;

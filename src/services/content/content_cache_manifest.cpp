@@ -114,6 +114,22 @@ QString storedManifestPath(const QString& absolutePath, const QString& cacheRoot
     return manifestPathToStoredRelative(relative);
 }
 
+bool storedManifestPathChanges(const QString& stored, const QString& resolved,
+                               const QString& cacheRoot) {
+    const bool isRelative = !isPlatformAbsolute(stored) && !looksLikeWindowsAbsolutePath(stored);
+    if (!isRelative || !QDir::isAbsolutePath(cacheRoot)) {
+        return storedManifestPath(resolved, cacheRoot) != stored;
+    }
+    // Such a path resolves to its own segments below the root, which are what is written back:
+    // it stays as it is unless it has a backslash, an empty segment or a "." one.
+    if (stored.isEmpty() || stored.contains(u'\\')) {
+        return true;
+    }
+    return std::ranges::any_of(QStringView(stored).tokenize(u'/'), [](QStringView segment) {
+        return segment.isEmpty() || segment == u".";
+    });
+}
+
 std::optional<CacheManifest>
 parseContentCacheManifest(QByteArrayView bytes, const std::optional<QString>& resolveAgainst) {
     const auto json = tryParseJson(bytes);
@@ -121,8 +137,9 @@ parseContentCacheManifest(QByteArrayView bytes, const std::optional<QString>& re
         return std::nullopt;
     }
     CacheManifest entries;
+    TimestampReader times;
     for (const auto& [key, value] : json->items()) {
-        auto entry = CacheEntry::tryParse(value);
+        auto entry = CacheEntry::tryParse(value, times);
         if (!entry) {
             return std::nullopt;
         }

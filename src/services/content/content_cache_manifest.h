@@ -32,6 +32,10 @@ inline constexpr QStringView contentCacheManifestName = u"manifest.json";
 [[nodiscard]] QString manifestPathToStoredRelative(const QString& path);
 /// How an absolute path is written into the manifest of `cacheRoot`.
 [[nodiscard]] QString storedManifestPath(const QString& absolutePath, const QString& cacheRoot);
+/// Whether `storedManifestPath` of `resolved`, which `stored` resolved to, differs from `stored`.
+/// Quick for the relative paths that the cache writes, of which a manifest holds thousands.
+[[nodiscard]] bool storedManifestPathChanges(const QString& stored, const QString& resolved,
+                                             const QString& cacheRoot);
 
 /// None unless the text is an object of readable entries. With `resolveAgainst`, each path is
 /// resolved against that cache folder, and entries that resolve to nothing are left out.

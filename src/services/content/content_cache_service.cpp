@@ -83,7 +83,7 @@ LoadedManifest loadAndPrune(const QString& cacheRoot, const QString& manifestPat
         }
         // Written again only when its stored path would be written differently; comparing the
         // stored path with the resolved one would rewrite the whole manifest at every start.
-        if (storedManifestPath(*path, cacheRoot) != entry.localPath) {
+        if (storedManifestPathChanges(entry.localPath, *path, cacheRoot)) {
             loaded.needsSave = true;
         }
         CacheEntry kept = entry;

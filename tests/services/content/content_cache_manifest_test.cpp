@@ -36,6 +36,28 @@ TEST(CacheManifestPaths, ResolveOnlyInsideTheCacheFolder) {
     EXPECT_EQ(storedManifestPath(u"/data/orvel/content_cache/audio/a.mp3"_s, root), "audio/a.mp3");
     EXPECT_EQ(storedManifestPath(u"/tmp/loose.mp3"_s, root), "loose.mp3");
     EXPECT_EQ(storedManifestPath(u"/old/content_cache/video/v.mp4"_s, root), "video/v.mp4");
+
+    // The quick answer for relative paths agrees with writing the resolved path back.
+    const char* storedForms[] = {"audio/a.mp3",
+                                 "audio\\a.mp3",
+                                 "audio/./a.mp3",
+                                 "./audio/a.mp3",
+                                 "audio//a.mp3",
+                                 "audio/a.mp3/",
+                                 ":x/audio/c.mp3",
+                                 "audio/.hidden.mp3",
+                                 "/data/orvel/content_cache/video/v.mp4",
+                                 "/elsewhere/content_cache/images/p.png",
+                                 "C:\\Users\\me\\orvel\\content_cache\\audio\\b.mp3"};
+    for (const char* text : storedForms) {
+        const QString stored = QString::fromUtf8(text);
+        const QString resolved = resolveContentCacheManifestLocalPath(stored, root).value();
+        EXPECT_EQ(storedManifestPathChanges(stored, resolved, root),
+                  storedManifestPath(resolved, root) != stored)
+            << text;
+    }
+    EXPECT_FALSE(storedManifestPathChanges(u"audio/a.mp3"_s, root + u"/audio/a.mp3"_s, root));
+    EXPECT_TRUE(storedManifestPathChanges(u"audio/./a.mp3"_s, root + u"/audio/a.mp3"_s, root));
 }
 
 TEST(CacheManifestFile, IsReadWholeOrNotAtAll) {

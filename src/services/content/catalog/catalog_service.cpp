@@ -121,12 +121,32 @@ QCoro::Task<> CatalogService::initialize() {
     if (_initialized) {
         co_return;
     }
-    loadClientVersion();
-    loadInstalledBundles();
-    co_await guarded(this, loadCachedCatalog());
-    reconcileInstalledAgainstDisk();
-    co_await guarded(this, adoptResourceContent(true));
+    // The shell's start-up check and the catalogue badge both ask for it as the window opens:
+    // a second run would read every bundle's manifest again beside the first.
+    if (_initializing) {
+        const Promise<> running = *_initializing;
+        co_await guarded(this, running.task());
+        co_return;
+    }
+    const Promise<> done;
+    _initializing = done;
+    try {
+        loadClientVersion();
+        loadInstalledBundles();
+        co_await guarded(this, loadCachedCatalog());
+        reconcileInstalledAgainstDisk();
+        co_await guarded(this, adoptResourceContent(true));
+    } catch (const Cancelled&) {
+        done.reject(Cancelled());
+        throw;
+    } catch (...) {
+        _initializing.reset();
+        done.reject(std::current_exception());
+        throw;
+    }
     _initialized = true;
+    _initializing.reset();
+    done.resolve();
 }
 
 QCoro::Task<> CatalogService::reloadLocalState() {

@@ -3,6 +3,7 @@
 #include "models/content/catalog.h"
 #include "services/content/install/bundle_adoption.h"
 #include "services/content/resumable_download.h"
+#include "utils/promise.h"
 
 #include <QHash>
 #include <QObject>
@@ -46,7 +47,8 @@ public:
     explicit CatalogService(CatalogServiceDependencies dependencies);
     ~CatalogService() override;
 
-    /// Loads the version, the ledgers and the cached catalogue, once.
+    /// Loads the version, the ledgers and the cached catalogue, once. A call while another runs
+    /// waits for that one.
     [[nodiscard]] QCoro::Task<> initialize();
     [[nodiscard]] bool isInitialized() const { return _initialized; }
     /// Reads the ledgers and the cached catalogue again, after a change of root or of another
@@ -132,6 +134,8 @@ private:
     QSet<QString> _seen;
     bool _seenBaselineTaken = false;
     bool _initialized = false;
+    /// Settles when the initialisation in progress ends.
+    std::optional<Promise<>> _initializing;
     /// What an adoption before the end of `initialize` found. The start-up sequence adopts again
     /// right after it, and that next adoption takes this instead of reading every bundle's
     /// manifest again, unless the root moved or its bundles changed meanwhile.

@@ -9,6 +9,7 @@
 #include "utils/text.h"
 
 #include <QDir>
+#include <QtConcurrentMap>
 
 namespace orvel {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 constexpr qint64 maxManifestBytes = 1024 * 1024;
 constexpr int maxBookFolders = 4096;
 constexpr qsizetype maxVersionLength = 64;
+constexpr QStringView manifestName = u"manifest.json";
 
 QList<FolderEntry> childDirectories(const QString& folder) {
     QList<FolderEntry> folders;
@@ -31,14 +33,27 @@ QList<FolderEntry> childDirectories(const QString& folder) {
     return folders;
 }
 
-bool hasPayloadBesidesManifest(const QString& folder) {
+/// Whether a book folder holds "manifest.json" and a payload beside it: at least one file of
+/// another name, sub-folders aside. A folder that cannot be listed holds neither. One listing
+/// answers both, so a book costs no call on its manifest before the read.
+bool hasManifestAndPayload(const QString& folder) {
+    bool hasManifest = false;
+    bool hasPayload = false;
     try {
-        return std::ranges::any_of(listFolderEntries(folder), [](const FolderEntry& entry) {
-            return entry.kind == FolderEntry::Kind::file && entry.name != u"manifest.json"_s;
-        });
+        for (const FolderEntry& entry : listFolderEntries(folder)) {
+            if (entry.name != manifestName) {
+                hasPayload |= entry.kind == FolderEntry::Kind::file;
+            } else if (entry.kind == FolderEntry::Kind::file) {
+                hasManifest = true;
+            } else if (entry.kind == FolderEntry::Kind::link) {
+                // The manifest may be reached through a link, the payload not.
+                hasManifest = QFileInfo(entry.path).isFile();
+            }
+        }
     } catch (const FileError&) {
         return false;
     }
+    return hasManifest && hasPayload;
 }
 
 std::optional<qint64> manifestBookNumber(const Json& value) {
@@ -63,13 +78,13 @@ std::optional<QString> text(const Json& manifest, const char* key) {
 std::optional<AdoptableBundle> adoptOne(const QString& bookFolder, qint64 bookNumber,
                                         const QString& languageFolder,
                                         const QString& publisherFolder) {
-    const QFileInfo manifestFile(bookFolder + u"/manifest.json"_s);
-    if (!manifestFile.isFile() || !hasPayloadBesidesManifest(bookFolder) ||
-        manifestFile.size() < 1 || manifestFile.size() > maxManifestBytes) {
+    if (!hasManifestAndPayload(bookFolder)) {
         return std::nullopt;
     }
-    const auto bytes = tryReadFile(manifestFile.filePath(), maxManifestBytes);
-    const auto manifest = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
+    // Reading stops past the largest manifest allowed, and an empty one parses as nothing.
+    const auto bytes = tryReadFile(bookFolder + u'/' + manifestName.toString(), maxManifestBytes);
+    const auto manifest =
+        bytes && !bytes->isEmpty() ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
     if (!manifest || !manifest->is_object()) {
         return std::nullopt;
     }
@@ -93,14 +108,38 @@ std::optional<AdoptableBundle> adoptOne(const QString& bookFolder, qint64 bookNu
                            .version = *version};
 }
 
+/// A book folder that the walk found, with the names that its manifest must agree with.
+struct BookFolder {
+    QString path;
+    qint64 number = 0;
+    QString language;
+    QString publisher;
+};
+
+QList<AdoptableBundle> adoptAll(const QList<BookFolder>& books) {
+    const auto results = QtConcurrent::blockingMapped<QList<std::optional<AdoptableBundle>>>(
+        books, [](const BookFolder& book) {
+            return adoptOne(book.path, book.number, book.language, book.publisher);
+        });
+    QList<AdoptableBundle> found;
+    for (const std::optional<AdoptableBundle>& bundle : results) {
+        if (bundle) {
+            found.append(*bundle);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 QList<AdoptableBundle> adoptableBundlesIn(const QString& root) {
     const QString bundles = QDir::cleanPath(root + u'/' + contentBundlesFolder.toString());
-    QList<AdoptableBundle> found;
     if (!QFileInfo(bundles).isDir()) {
-        return found;
+        return {};
     }
+    // The folders are walked in order, and the manifests, one read each, on all the pool's
+    // workers: a whole library holds more than a thousand, and the shell waits for them.
+    QList<BookFolder> books;
     int counted = 0;
     for (const FolderEntry& publisher : childDirectories(bundles)) {
         if (isUnsafeContentBundleSegment(publisher.name)) {
@@ -112,7 +151,7 @@ QList<AdoptableBundle> adoptableBundlesIn(const QString& root) {
             }
             for (const FolderEntry& book : childDirectories(language.path)) {
                 if (++counted > maxBookFolders) {
-                    return found;
+                    return adoptAll(books);
                 }
                 bool isNumber = false;
                 const qint64 number = book.name.toLongLong(&isNumber);
@@ -120,13 +159,14 @@ QList<AdoptableBundle> adoptableBundlesIn(const QString& root) {
                     !QDir::cleanPath(book.path).startsWith(bundles + u'/')) {
                     continue;
                 }
-                if (auto bundle = adoptOne(book.path, number, language.name, publisher.name)) {
-                    found.append(std::move(*bundle));
-                }
+                books.append({.path = book.path,
+                              .number = number,
+                              .language = language.name,
+                              .publisher = publisher.name});
             }
         }
     }
-    return found;
+    return adoptAll(books);
 }
 
 } // namespace orvel

@@ -326,6 +326,19 @@ TEST_F(CatalogServiceTest, TakesTheFirstScanForTheAdoptionRightAfterInitialising
     EXPECT_EQ(next->installedBundles().value(u"pub-eng-2"_s), "1");
 }
 
+TEST_F(CatalogServiceTest, ACallWhileInitialisingWaitsForTheRunningOne) {
+    installBundleFolder();
+    const auto catalog = makeCatalog(u""_s);
+    QSignalSpy changes(catalog.get(), &CatalogService::changed);
+    QCoro::Task<> first = catalog->initialize();
+    QCoro::Task<> second = catalog->initialize();
+    test::await(std::move(second));
+    EXPECT_TRUE(catalog->isInitialized());
+    EXPECT_EQ(catalog->installedBundles().value(u"pub-eng-1"_s), "3");
+    test::await(std::move(first));
+    EXPECT_EQ(changes.count(), 1);
+}
+
 TEST_F(CatalogServiceTest, ChangesTheLedgersOnlyWhenSomethingChanges) {
     const auto catalog = makeCatalog(u""_s);
     test::await(catalog->initialize());

@@ -52,6 +52,19 @@ TEST_F(Adoption, TakesOnlyBundlesThatAgreeWithTheirFolders) {
     EXPECT_TRUE(adoptableBundlesIn(profile.outsidePath(u"none"_s)).isEmpty());
 }
 
+TEST_F(Adoption, ReadsAManifestThroughALinkButNoFolderOfThatName) {
+    const QString linked = profile.outsidePath(u"manifest.json"_s);
+    makeFile(linked, R"({"publisher":"qv","languageCode":"eng","bookNumber":1,"version":"2"})");
+    makeFile(bundles + u"qv/eng/1/book.json"_s, "{}");
+    QFile::link(linked, bundles + u"qv/eng/1/manifest.json"_s);
+    QDir().mkpath(bundles + u"qv/fra/1/manifest.json"_s);
+    makeFile(bundles + u"qv/fra/1/book.json"_s, "{}");
+    QFile::link(profile.outsidePath(u"gone.json"_s), bundles + u"qv/spa/1/manifest.json"_s);
+    makeFile(bundles + u"qv/spa/1/book.json"_s, "{}");
+
+    EXPECT_EQ(adoptableBundlesIn(root), (QList<AdoptableBundle>{{u"qv-eng-1"_s, u"2"_s}}));
+}
+
 TEST_F(Adoption, ExaminesAtMostFourThousandBookFolders) {
     for (int book = 1; book <= 4100; ++book) {
         bundle(
