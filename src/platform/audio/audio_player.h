@@ -37,6 +37,10 @@ public:
     /// Ends once the sound has started. Throws `PlaybackException`.
     [[nodiscard]] virtual QCoro::Task<> play(AudioSource source,
                                              std::chrono::milliseconds from = {}) = 0;
+    /// Gets ready to play `source` from `from` next, beside the source that plays now, so that a
+    /// `play` of exactly that starts without the wait for it to open. A `play` of anything else
+    /// and `release` drop it.
+    virtual void preload(AudioSource source, std::chrono::milliseconds from) = 0;
     [[nodiscard]] virtual QCoro::Task<> pause() = 0;
     /// Plays the source on from the playhead. Throws `PlaybackException`.
     [[nodiscard]] virtual QCoro::Task<> resume() = 0;

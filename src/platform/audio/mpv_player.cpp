@@ -32,7 +32,10 @@ MpvPlayer::MpvPlayer(milliseconds idleTimeout) {
 
     _idleTimer.setInterval(idleTimeout);
     _idleTimer.setSingleShot(true);
-    connect(&_idleTimer, &QTimer::timeout, this, &MpvPlayer::closeSession);
+    connect(&_idleTimer, &QTimer::timeout, this, [this] {
+        closeSession();
+        closeUpcoming();
+    });
 }
 
 QCoro::Task<> MpvPlayer::setSource(AudioSource source) {
@@ -43,13 +46,31 @@ QCoro::Task<> MpvPlayer::setSource(AudioSource source) {
 
 QCoro::Task<> MpvPlayer::play(AudioSource source, milliseconds from) {
     closeSession();
+    const bool isReady = isUpcoming(source, from);
+    if (!isReady) {
+        forgetUpcoming();
+    }
     if (_source != source) {
         _source = std::move(source);
         _duration.reset();
     }
     movePlayhead(from);
     _wantsToPlay = true;
-    return openSession();
+    return isReady ? playUpcoming() : openSession();
+}
+
+void MpvPlayer::preload(AudioSource source, milliseconds from) {
+    if (_upcoming && _upcoming->source == source && _upcoming->from == from) {
+        return;
+    }
+    forgetUpcoming();
+    if (source.kind != AudioSource::Kind::file) {
+        return;
+    }
+    _upcoming = Upcoming{.source = std::move(source), .from = from};
+    if (_session) {
+        openUpcoming();
+    }
 }
 
 QCoro::Task<> MpvPlayer::pause() {
@@ -82,6 +103,7 @@ QCoro::Task<> MpvPlayer::stop() {
     if (_state != PlayerState::stopped) {
         enter(PlayerState::stopped);
     }
+    keepUpcomingAWhile();
     return afterAll(eventsDelivered(), _closingSessions);
 }
 
@@ -101,12 +123,16 @@ QCoro::Task<> MpvPlayer::setPlaybackRate(double rate) {
     if (_session) {
         _session->setRate(rate);
     }
+    if (_upcoming && _upcoming->session) {
+        _upcoming->session->setRate(rate);
+    }
     return readyTask();
 }
 
 QCoro::Task<> MpvPlayer::release() {
     _source.reset();
     _duration.reset();
+    forgetUpcoming();
     return stop();
 }
 
@@ -119,6 +145,10 @@ QCoro::Task<> MpvPlayer::openSession() {
         connect(_session, &MpvSession::positionRead, this, &MpvPlayer::onPositionRead);
         connect(_session, &MpvSession::ended, this, &MpvPlayer::onEnded);
         connect(_session, &MpvSession::failed, this, &MpvPlayer::onFailed);
+        // Given back while idle, it comes back with the source before it.
+        if (_upcoming && !_upcoming->session) {
+            openUpcoming();
+        }
     } catch (const PlaybackException& error) {
         onFailed(QString::fromUtf8(error.what()));
     }
@@ -132,11 +162,81 @@ void MpvPlayer::closeSession() {
     if (const auto opening = std::exchange(_opening, std::nullopt)) {
         opening->resolve();
     }
-    std::erase_if(_closingSessions, [](const auto& closed) { return closed.isSettled(); });
     if (MpvSession* session = std::exchange(_session, nullptr)) {
-        _closingSessions.push_back(session->close());
-        session->deleteLater();
+        letGo(session);
     }
+}
+
+void MpvPlayer::letGo(MpvSession* session) {
+    std::erase_if(_closingSessions, [](const auto& closed) { return closed.isSettled(); });
+    _closingSessions.push_back(session->close());
+    session->deleteLater();
+}
+
+void MpvPlayer::openUpcoming() {
+    try {
+        auto* session = new MpvSession(
+            _upcoming->source, {.start = _upcoming->from, .rate = _rate, .paused = true}, this);
+        _upcoming->session = session;
+        connect(session, &MpvSession::opened, this,
+                [this, session](std::optional<milliseconds> duration) {
+                    if (_upcoming && _upcoming->session == session) {
+                        _upcoming->opened = duration;
+                    }
+                });
+        // Should it be played all the same, it is opened afresh, and fails where it is heard.
+        const auto drop = [this, session] {
+            if (_upcoming && _upcoming->session == session) {
+                forgetUpcoming();
+            }
+        };
+        connect(session, &MpvSession::ended, this, drop);
+        connect(session, &MpvSession::failed, this, drop);
+    } catch (const PlaybackException& error) {
+        qCInfo(lcPlayer) << "Not opened ahead:" << error.what();
+        _upcoming.reset();
+    }
+}
+
+void MpvPlayer::closeUpcoming() {
+    if (_upcoming && _upcoming->session) {
+        letGo(std::exchange(_upcoming->session, nullptr));
+        _upcoming->opened.reset();
+    }
+}
+
+void MpvPlayer::forgetUpcoming() {
+    closeUpcoming();
+    _upcoming.reset();
+}
+
+void MpvPlayer::keepUpcomingAWhile() {
+    // It may yet be asked for, as the next part of what has just ended, but not for ever.
+    if (_upcoming && _upcoming->session) {
+        _idleTimer.start();
+    }
+}
+
+bool MpvPlayer::isUpcoming(const AudioSource& source, milliseconds from) const {
+    return _upcoming && _upcoming->session && _upcoming->source == source &&
+           _upcoming->from == from;
+}
+
+QCoro::Task<> MpvPlayer::playUpcoming() {
+    const Upcoming upcoming = *std::exchange(_upcoming, std::nullopt);
+    _session = upcoming.session;
+    _session->disconnect(this);
+    connect(_session, &MpvSession::opened, this, &MpvPlayer::onOpened);
+    connect(_session, &MpvSession::positionRead, this, &MpvPlayer::onPositionRead);
+    connect(_session, &MpvSession::ended, this, &MpvPlayer::onEnded);
+    connect(_session, &MpvSession::failed, this, &MpvPlayer::onFailed);
+    _session->setPaused(false);
+    auto opened = _opening.emplace().task();
+    if (!upcoming.opened) {
+        return opened;
+    }
+    onOpened(*upcoming.opened);
+    return eventsDelivered();
 }
 
 void MpvPlayer::movePlayhead(milliseconds position) {
@@ -173,6 +273,7 @@ void MpvPlayer::onEnded() {
         post([this] { emit playerCompleted(); });
     }
     closeSession();
+    keepUpcomingAWhile();
 }
 
 void MpvPlayer::onFailed(const QString& reason) {
@@ -186,6 +287,7 @@ void MpvPlayer::onFailed(const QString& reason) {
         post([this, reason] { emit playerFailed(reason); });
     }
     closeSession();
+    keepUpcomingAWhile();
 }
 
 void MpvPlayer::enter(PlayerState state) {

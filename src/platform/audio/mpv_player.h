@@ -12,7 +12,8 @@ namespace orvel {
 class MpvSession;
 
 /// The player over libmpv. It keeps the source and the playhead itself, and holds a session only
-/// while it plays and for a little while after a pause.
+/// while it plays and for a little while after a pause; beside it, one for the file that is to
+/// play next.
 class MpvPlayer final : public AudioPlayer {
     Q_OBJECT
 
@@ -28,6 +29,9 @@ public:
     [[nodiscard]] QCoro::Task<> setSource(AudioSource source) override;
     [[nodiscard]] QCoro::Task<> play(AudioSource source,
                                      std::chrono::milliseconds from = {}) override;
+    /// Opens a file ahead, paused. A stream is not opened ahead: it would hold its connection for
+    /// as long as the source before it plays.
+    void preload(AudioSource source, std::chrono::milliseconds from) override;
     [[nodiscard]] QCoro::Task<> pause() override;
     [[nodiscard]] QCoro::Task<> resume() override;
     [[nodiscard]] QCoro::Task<> stop() override;
@@ -36,8 +40,24 @@ public:
     [[nodiscard]] QCoro::Task<> release() override;
 
 private:
+    /// What is expected to play next, and its session while it is open.
+    struct Upcoming {
+        AudioSource source;
+        std::chrono::milliseconds from{};
+        MpvSession* session = nullptr;
+        /// Set once the session is open, with the duration it found.
+        std::optional<std::optional<std::chrono::milliseconds>> opened;
+    };
+
     [[nodiscard]] QCoro::Task<> openSession();
     void closeSession();
+    void letGo(MpvSession* session);
+    void openUpcoming();
+    void closeUpcoming();
+    void forgetUpcoming();
+    [[nodiscard]] bool isUpcoming(const AudioSource& source, std::chrono::milliseconds from) const;
+    [[nodiscard]] QCoro::Task<> playUpcoming();
+    void keepUpcomingAWhile();
     void movePlayhead(std::chrono::milliseconds position);
 
     void onOpened(std::optional<std::chrono::milliseconds> duration);
@@ -62,6 +82,7 @@ private:
     quint64 _playheadMoves = 0;
 
     MpvSession* _session = nullptr;
+    std::optional<Upcoming> _upcoming;
     std::optional<Promise<>> _opening;
     std::vector<Promise<>> _closingSessions;
     QTimer _positionPoll;

@@ -65,6 +65,10 @@ QCoro::Task<> PlatformPlaybackAudioEngine::play(AudioSource source,
     return _player->play(std::move(source), from);
 }
 
+void PlatformPlaybackAudioEngine::preload(AudioSource source, std::chrono::milliseconds from) {
+    _player->preload(std::move(source), from);
+}
+
 QCoro::Task<> PlatformPlaybackAudioEngine::pause() {
     if (!isInFlight(_pendingPause)) {
         _pendingPause = share(_player->pause());

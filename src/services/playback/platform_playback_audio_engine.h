@@ -23,6 +23,7 @@ public:
     [[nodiscard]] QCoro::Task<> setSource(AudioSource source) override;
     [[nodiscard]] QCoro::Task<> play(AudioSource source,
                                      std::chrono::milliseconds from = {}) override;
+    void preload(AudioSource source, std::chrono::milliseconds from) override;
     [[nodiscard]] QCoro::Task<> pause() override;
     [[nodiscard]] QCoro::Task<> resume() override;
     [[nodiscard]] QCoro::Task<> stop() override;

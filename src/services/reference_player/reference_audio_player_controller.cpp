@@ -1014,6 +1014,16 @@ QCoro::Task<> ReferenceAudioPlayerController::switchScriptureSegment(int index, 
             co_await guarded(this, player.setSource(audioSource(address)));
             co_await guarded(this, player.seek(milliseconds(target)));
         }
+        // The next file opens while this one plays, so that the join is not heard. A stream is
+        // asked for only when its turn comes.
+        if (const int next = index + 1; next < _timeline.segmentCount()) {
+            const QString nextAddress = _timeline.audioUrl(next);
+            const auto remote = normalizedRemoteHttpUrl(nextAddress);
+            if (!remote || _services.sources.isCached(*remote)) {
+                player.preload(audioSource(nextAddress),
+                               milliseconds(_timeline.segmentStartMs(next)));
+            }
+        }
         co_await guarded(this, std::move(rate));
     } catch (const Cancelled&) {
         // The player is gone: nothing of it may be touched.

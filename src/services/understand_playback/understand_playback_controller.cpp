@@ -735,6 +735,18 @@ UnderstandPlaybackController::loadScriptureSegment(PassageTimeline::FilePosition
                 co_await guarded(this, engine.pause());
             }
         }
+        // The next file opens while this one plays, so that the join is not heard. A stream is
+        // asked for only when its turn comes.
+        const int next = place.segment + 1;
+        if (!overtaken() && next < timeline.segmentCount()) {
+            const QString& nextUrl = timeline.audioUrl(next);
+            const auto remote = normalizedRemoteHttpUrl(nextUrl);
+            if (const auto nextSource = !remote || _services.sources.isCached(*remote)
+                                            ? contentAudioSource(nextUrl)
+                                            : std::nullopt) {
+                engine.preload(*nextSource, milliseconds(timeline.segmentStartMs(next)));
+            }
+        }
     } else {
         co_await seekLoadedAudio(milliseconds(place.fileMs), play, generation);
     }

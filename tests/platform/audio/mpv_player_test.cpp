@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <thread>
+#include <tuple>
 
 namespace orvel {
 namespace {
@@ -184,6 +186,57 @@ TEST_F(Player, LetsGoOfItsFileWhenIdleAndWhenReleased) {
     await(player.release());
     EXPECT_FALSE(isOpenInThisProcess(source.location));
     EXPECT_EQ(player.getDuration(), std::nullopt);
+}
+
+TEST_F(Player, PlaysAFileOpenedAheadFromWhereItWasAskedFor) {
+    const auto first = fileOf(tone(600, 1s), u"first.m4a"_s);
+    const auto next = fileOf(tone(900, 1s) + tone(1200, 1s), u"next.m4a"_s);
+    await(player.play(first));
+    player.preload(next, 1s);
+    ASSERT_TRUE(waitUntil([&] { return isOpenInThisProcess(next.location); }));
+    ASSERT_TRUE(waitUntil([this] { return completions > 0; }));
+    completions = 0;
+    positions.clear();
+    await(player.play(next, 1s));
+    EXPECT_EQ(player.state(), PlayerState::playing);
+    const Sound heard = heardToTheEnd();
+
+    // Nothing of it is heard before its turn, nor of what lies before the place it starts at.
+    EXPECT_NEAR(millisecondsAtPitch(heard, 600), 1000, 150);
+    EXPECT_NEAR(millisecondsAtPitch(heard, 1200), 1000, 150);
+    EXPECT_LE(millisecondsAtPitch(heard, 900), 30);
+    ASSERT_FALSE(positions.isEmpty());
+    EXPECT_GE(positions.first(), 1s);
+}
+
+TEST_F(Player, LetsGoOfAFileOpenedAheadThatIsNotPlayed) {
+    const auto first = fileOf(tone(600, 5s), u"first.m4a"_s);
+    const auto next = fileOf(tone(900, 5s), u"next.m4a"_s);
+    const auto other = fileOf(tone(700, 5s), u"other.m4a"_s);
+    /// When the file is given back: as the call ends, just after, or once the player is idle.
+    enum class Freed { withTheCall, soon, whenIdle };
+    const std::tuple<const char*, std::function<QCoro::Task<>()>, Freed> endings[] = {
+        {"release", [&] { return player.release(); }, Freed::withTheCall},
+        {"another source", [&] { return player.play(other); }, Freed::soon},
+        {"a stop", [&] { return player.stop(); }, Freed::whenIdle},
+    };
+    const auto isOpen = [&] { return isOpenInThisProcess(next.location); };
+    for (const auto& [name, call, freed] : endings) {
+        await(player.play(first));
+        player.preload(next, 0ms);
+        ASSERT_TRUE(waitUntil(isOpen)) << name;
+        await(call());
+        if (freed == Freed::withTheCall) {
+            EXPECT_FALSE(isOpen()) << name;
+        } else if (freed == Freed::soon) {
+            EXPECT_TRUE(waitUntil([&] { return !isOpen(); }, 1s)) << name;
+        } else {
+            EXPECT_TRUE(isOpen()) << name << ": the next part may yet be asked for";
+            EXPECT_TRUE(waitUntil([&] { return !isOpen(); })) << name;
+        }
+    }
+    await(player.release());
+    EXPECT_FALSE(isOpenInThisProcess(first.location));
 }
 
 TEST_F(Player, StaysSilentWhenPausedOrStoppedWhileOpening) {

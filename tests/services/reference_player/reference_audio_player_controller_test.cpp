@@ -131,6 +131,8 @@ TEST_F(ReferencePlayerTest, PlaysAPassageOnAcrossItsChapterFilesAndKeepsPlayback
     EXPECT_EQ(device().source(), AudioSource::file(u"/audio/mrk_001.mp3"_s));
     EXPECT_EQ(device().position(), 10'000ms);
     EXPECT_EQ(controller.duration(), 7000ms);
+    EXPECT_EQ(device().preloaded(), std::pair(AudioSource::file(u"/audio/mrk_002.mp3"_s), 0ms))
+        << "the second file is not ready at the join";
 
     device().advanceTo(12'500ms);
     settle();
@@ -181,6 +183,7 @@ TEST_F(ReferencePlayerTest, SetsTheAppsSpeedEvenWhenItIsNormal) {
 TEST_F(ReferencePlayerTest, ReadsADeadStreamAloudFromTheVerseItHadReached) {
     auto& controller = open(scripture(u"https://media.example/mrk_002.mp3"_s));
     run(controller.togglePlayPause());
+    EXPECT_EQ(device().preloaded(), std::nullopt) << "the stream was asked for before its turn";
     device().advanceTo(14'000ms); // The second stretch has to come over the network, and stalls.
     settle();
     ASSERT_EQ(controller.currentSegment(), 1);

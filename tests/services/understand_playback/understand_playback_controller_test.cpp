@@ -124,6 +124,9 @@ TEST_F(UnderstandPlaybackTest, PlaysAPassageOverTwoChapterFilesOnOneTimeline) {
     EXPECT_EQ(device().position(), 10'000ms);
     EXPECT_EQ(controller->duration(), 7000ms);
     EXPECT_TRUE(ownsPlayback());
+    EXPECT_EQ(device().preloaded(),
+              std::pair(AudioSource::file(root + u"/bibles/bsb/mrk_002.mp3"_s), 0ms))
+        << "the second file is not ready at the join";
 
     device().advanceTo(12'500ms);
     settle();
@@ -318,6 +321,7 @@ TEST_F(UnderstandPlaybackTest, ADeadStreamIsReadAloudFromTheVerseItHadReached) {
     server.setScript(
         [](const test::ReceivedRequest&) { return test::ScriptedResponse{.silent = true}; });
     run(controller->playScripture(mark));
+    EXPECT_EQ(device().preloaded(), std::nullopt) << "the stream was asked for before its turn";
     device().advanceTo(14'000ms); // The second stretch comes over the network, and never starts.
     settle();
     ASSERT_EQ(controller->currentSegment(), 1);

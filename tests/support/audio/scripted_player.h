@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 namespace orvel::test {
 
 /// A player that makes no sound, and whose playhead moves only when told to. Like the real one, it
@@ -16,6 +19,11 @@ public:
     [[nodiscard]] double rate() const { return _rate; }
     /// The names of the operations so far, such as "play" and "pause".
     [[nodiscard]] const QStringList& calls() const { return _calls; }
+    /// What the last `preload` asked for.
+    [[nodiscard]] const std::optional<std::pair<AudioSource, std::chrono::milliseconds>>&
+    preloaded() const {
+        return _preloaded;
+    }
 
     /// The duration that every source turns out to have.
     void setDuration(std::chrono::milliseconds duration) { _duration = duration; }
@@ -31,6 +39,9 @@ public:
     [[nodiscard]] QCoro::Task<> setSource(AudioSource source) override;
     [[nodiscard]] QCoro::Task<> play(AudioSource source,
                                      std::chrono::milliseconds from = {}) override;
+    void preload(AudioSource source, std::chrono::milliseconds from) override {
+        _preloaded.emplace(std::move(source), from);
+    }
     [[nodiscard]] QCoro::Task<> pause() override;
     [[nodiscard]] QCoro::Task<> resume() override;
     [[nodiscard]] QCoro::Task<> stop() override;
@@ -50,6 +61,7 @@ private:
     double _rate = 1;
     PlayerState _state = PlayerState::stopped;
     QStringList _calls;
+    std::optional<std::pair<AudioSource, std::chrono::milliseconds>> _preloaded;
     bool _failsNextPlay = false;
     std::optional<Promise<>> _stall;
 };
