@@ -5,7 +5,6 @@
 #include "providers/projects/project_store.h"
 #include "providers/selection/scope_key.h"
 #include "providers/settings/settings_store.h"
-#include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
 #include "services/speech/tts_service.h"
@@ -49,9 +48,14 @@ UnderstandPlaybackController::UnderstandPlaybackController(UnderstandPlaybackSer
                                                            int hostTab,
                                                            UnderstandPlaybackTimings timings,
                                                            QObject* parent)
-    : QObject(parent), _services(std::move(services)), _hostTab(hostTab), _timings(timings) {
+    : QObject(parent),
+      _services(std::move(services)),
+      _hostTab(hostTab),
+      _timings(timings),
+      _focus(_services.playback.coordinator(), playbackOwnerIdForHostTab(hostTab), _services.tts,
+             _card, _engine, _readAloud, _reading, *this) {
     connect(&_services.playback.coordinator(), &PlaybackCoordinator::changed, this,
-            [this] { handlePlaybackCoordinatorChanged(); });
+            [this] { _focus.handleCoordinatorChanged(); });
     connect(&_services.tts, &TtsService::changed, this, [this] { handleTtsStateChanged(); });
     connect(&_services.tts, &TtsService::voicesChanged, this, [this] { onVoicesVersionChanged(); });
     connect(&_engine, &SharedEngine::stateChanged, this,
@@ -194,162 +198,40 @@ void UnderstandPlaybackController::clearSavedPlaybackStatesForScope(const QStrin
 // Playback ownership
 
 void UnderstandPlaybackController::claimPlaybackFocus() {
-    _services.playback.coordinator().activate(playbackOwnerId());
+    _focus.claim();
 }
 
 void UnderstandPlaybackController::releasePlaybackFocusIfOwned() {
-    _services.playback.coordinator().release(playbackOwnerId());
+    _focus.releaseIfOwned();
 }
 
 bool UnderstandPlaybackController::ownsPlaybackFocus() const {
-    return _services.playback.coordinator().isOwner(playbackOwnerId());
-}
-
-void UnderstandPlaybackController::handlePlaybackCoordinatorChanged() {
-    if (ownsPlaybackFocus()) {
-        return;
-    }
-    if (activeScriptureUsesTts() &&
-        (_card.state() == PlayerState::paused || _services.tts.isPaused())) {
-        return;
-    }
-    if (_card.state() != PlayerState::playing && !hasSpeakingInlineTts()) {
-        return;
-    }
-    launch(pauseForInterruption(false));
+    return _focus.isOwned();
 }
 
 QCoro::Task<> UnderstandPlaybackController::pauseForInterruption(bool releaseFocus) {
-    _card.setPreviewWindow(std::nullopt);
-    if (activeScriptureUsesTts()) {
-        if (_card.state() == PlayerState::playing) {
-            saveCurrentPlaybackState({.pauseIfActive = true});
-            _card.setState(PlayerState::paused);
-            co_await guarded(this, _services.tts.pause());
-            _readAloud.pauseTicker();
-        }
-    } else if (_card.state() == PlayerState::playing) {
-        saveCurrentPlaybackState({.pauseIfActive = true});
-        _card.setState(PlayerState::paused);
-        _engine.streamWatchdog().clear();
-        co_await guarded(this, _engine.engine().pause());
-    }
-    if (!activeScriptureUsesTts() && !_reading.key().isEmpty()) {
-        co_await pauseInlineTtsForSwitch();
-    }
-    if (releaseFocus) {
-        releasePlaybackFocusIfOwned();
-    }
+    return _focus.pauseForInterruption(releaseFocus);
 }
 
 QCoro::Task<> UnderstandPlaybackController::pauseForLeavingHostTab() {
-    if (_card.state() == PlayerState::playing || hasSpeakingInlineTts()) {
-        co_await pauseForInterruption(true);
-    } else {
-        releasePlaybackFocusIfOwned();
-    }
+    return _focus.pauseForLeavingHostTab();
 }
 
 void UnderstandPlaybackController::stopForViewChange(const QString& previousScope,
                                                      bool clearScope) {
-    const bool loaded = ActiveCard::isLoaded(_card.state());
-    // The speech service is shared: what another view is reading goes on.
-    const bool speaksForTab =
-        activeScriptureUsesTts() || hasActiveInlineTts() || _reading.isStarting();
-    if ((!_card.stepKey().isEmpty() || _card.isScripture()) && loaded) {
-        saveCurrentPlaybackState({.pauseIfActive = true, .scope = previousScope});
-    }
-    _readAloud.clearStartWatchdog();
-    _engine.streamWatchdog().clear();
-    _engine.overtake();
-    _card.setPreviewWindow(std::nullopt);
-    if (speaksForTab && _services.tts.isActive()) {
-        if (activeScriptureUsesTts()) {
-            _readAloud.expectStop();
-        }
-        _readAloud.stopTicker(true);
-        launch(_services.tts.stop());
-    }
-    // Also while a card is still starting: what it started must not sound on the next passage.
-    if (PlaybackAudioEngine* engine = _engine.ifMade()) {
-        launch(engine->stop());
-    }
-    clearInlineTts();
-    clearActivePlaybackLocals();
-    releasePlaybackFocusIfOwned();
-    if (clearScope) {
-        clearSavedPlaybackStatesForScope(playbackScopeKey());
-    }
+    _focus.stopForViewChange(previousScope, clearScope);
 }
 
 QCoro::Task<> UnderstandPlaybackController::pauseCurrentPlaybackForSwitch(bool stopInlineTts) {
-    co_await pauseInlineTtsForSwitch(stopInlineTts);
-    if (!currentPlaybackKey()) {
-        co_return;
-    }
-    const bool wasTts = activeScriptureUsesTts();
-    const bool engineLoaded =
-        !wasTts && (ActiveCard::isLoaded(_card.state()) || ActiveCard::isLoaded(_engine.state()) ||
-                    _engine.isPositioning() || _engine.streamWatchdog().isArmed());
-    saveCurrentPlaybackState({.pauseIfActive = true});
-    _card.setPreviewWindow(std::nullopt);
-    // A load under way belongs to the card being parked, and must not show on the next one.
-    _engine.overtake();
-    _engine.streamWatchdog().clear();
-    clearActivePlaybackLocals();
-    if (wasTts) {
-        _readAloud.clearStartWatchdog();
-        _readAloud.expectStop();
-        co_await guarded(this, _services.tts.stop());
-        _readAloud.stopTicker(false);
-    } else if (engineLoaded) {
-        co_await guarded(this, _engine.engine().stop());
-    }
-    releasePlaybackFocusIfOwned();
+    return _focus.pauseCurrentPlaybackForSwitch(stopInlineTts);
 }
 
 QCoro::Task<> UnderstandPlaybackController::stopAudio() {
-    const auto key = currentPlaybackKey();
-    saveCurrentPlaybackState({.resetPosition = true});
-    _card.setPreviewWindow(std::nullopt);
-    _engine.streamWatchdog().clear();
-    if (activeScriptureUsesTts()) {
-        co_await _readAloud.stop();
-    } else {
-        _engine.overtake();
-        // Forgotten first, so that the engine's own stop is no news to any card.
-        clearActivePlaybackLocals();
-        if (PlaybackAudioEngine* engine = _engine.ifMade()) {
-            co_await guarded(this, engine->stop());
-        }
-    }
-    // A card started meanwhile is not this one's to stop.
-    if (currentPlaybackKey() && currentPlaybackKey() != key) {
-        co_return;
-    }
-    clearActivePlaybackLocals();
-    releasePlaybackFocusIfOwned();
+    return _focus.stopAudio();
 }
 
 QCoro::Task<> UnderstandPlaybackController::pauseAudioForTts() {
-    if (activeScriptureUsesTts()) {
-        saveCurrentPlaybackState({.pauseIfActive = true});
-        _card.setPreviewWindow(std::nullopt);
-        _card.setState(PlayerState::paused);
-        _readAloud.expectStop();
-        _readAloud.clearStartWatchdog();
-        launch(_services.tts.stop());
-        _readAloud.pauseTicker();
-    } else if (_card.state() == PlayerState::playing) {
-        saveCurrentPlaybackState({.pauseIfActive = true});
-        _card.setPreviewWindow(std::nullopt);
-        _card.setState(PlayerState::paused);
-        _engine.streamWatchdog().clear();
-        launch(_engine.engine().pause());
-    } else {
-        co_return;
-    }
-    releasePlaybackFocusIfOwned();
+    return _focus.pauseAudioForTts();
 }
 
 QCoro::Task<> UnderstandPlaybackController::prepareSharedTtsResourceSwitch() {
@@ -377,28 +259,7 @@ void UnderstandPlaybackController::setExpandedForKey(const QString& key, bool ex
 
 QCoro::Task<> UnderstandPlaybackController::pausePlaybackForCollapse(const QString& key,
                                                                      const QString& ttsText) {
-    TtsService& tts = _services.tts;
-    if (!ttsText.isEmpty() && tts.currentText() == ttsText && tts.isPlaying()) {
-        co_await guarded(this, tts.pause());
-    }
-    if (currentPlaybackKey() != key || _card.state() != PlayerState::playing) {
-        co_return;
-    }
-    saveCurrentPlaybackState({.pauseIfActive = true});
-    _card.setPreviewWindow(std::nullopt);
-    if (activeScriptureUsesTts()) {
-        co_await guarded(this, tts.pause());
-        if (currentPlaybackKey() == key) {
-            _readAloud.pauseTicker();
-        }
-    } else {
-        _engine.streamWatchdog().clear();
-        co_await guarded(this, _engine.engine().pause());
-    }
-    // Another card may have started meanwhile; only the collapsed one shows paused.
-    if (currentPlaybackKey() == key) {
-        _card.setState(PlayerState::paused);
-    }
+    return _focus.pausePlaybackForCollapse(key, ttsText);
 }
 
 // The engine's events

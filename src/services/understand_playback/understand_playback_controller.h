@@ -9,6 +9,7 @@
 #include "services/understand_playback/card_playback_host.h"
 #include "services/understand_playback/card_text_reading.h"
 #include "services/understand_playback/passage_playback.h"
+#include "services/understand_playback/playback_focus.h"
 #include "services/understand_playback/playback_mode_choice.h"
 #include "services/understand_playback/scoped_playback_states.h"
 #include "services/understand_playback/scripture_range_selection.h"
@@ -48,6 +49,7 @@ namespace orvel {
 class UnderstandPlaybackController final : public QObject,
                                            private CardPlaybackHost,
                                            private CardTextReadingHost,
+                                           private PlaybackFocusHost,
                                            private ScriptureReadAloudHost,
                                            private SharedEngineHost {
     Q_OBJECT
@@ -105,7 +107,7 @@ public:
     // Saved states, per project scope
 
     /// The active project, or "__global__".
-    [[nodiscard]] QString playbackScopeKey() const;
+    [[nodiscard]] QString playbackScopeKey() const override;
     /// The stopped state at zero when nothing is kept.
     [[nodiscard]] PreservedPlaybackState
     savedPlaybackStateFor(const QString& key, const std::optional<QString>& scope = {}) const;
@@ -116,7 +118,7 @@ public:
     viewStateFor(const QString& key, const std::optional<QString>& scope = {}) const;
     /// Keeps the active card's state; nothing when no card is active.
     void saveCurrentPlaybackState(SavePlaybackOptions options = {}) override;
-    void clearSavedPlaybackStatesForScope(const QString& scope);
+    void clearSavedPlaybackStatesForScope(const QString& scope) override;
 
     // Playback ownership
 
@@ -290,7 +292,6 @@ private:
     void onEngineDuration(std::chrono::milliseconds duration);
     void onEnginePosition(std::chrono::milliseconds position);
     void onEngineCompleted();
-    void handlePlaybackCoordinatorChanged();
     void onVoicesVersionChanged();
     void handleTtsStateChanged() override;
 
@@ -316,6 +317,7 @@ private:
     ScriptureReadAloud _readAloud{_services.tts, _card, *this, _timings.ttsStartLimit,
                                   _timings.ttsTickInterval};
     CardTextReading _reading{_services.tts, *this};
+    PlaybackFocus _focus;
     ScopedPlaybackStates _savedPlaybackStates;
     PassagePlayback _passagePlayback{_services,           _card,      _engine, _modes,
                                      _scriptureSelection, _readAloud, *this};
