@@ -1,7 +1,5 @@
 #include "services/reference_player/reference_audio_player_controller.h"
 
-#include "models/references/audio_source_preference.h"
-#include "models/references/playback_speed.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
@@ -9,16 +7,13 @@
 #include "services/playback/playback_services.h"
 #include "services/reference_player/reference_audio_sources.h"
 #include "services/reference_player/saved_reference_states.h"
-#include "services/reference_player/scripture_tts_notice.h"
+#include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
-#include "services/system/connectivity_provider.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 
-#include <QFileInfo>
 #include <QLoggingCategory>
 
-#include <algorithm>
 #include <tuple>
 
 Q_LOGGING_CATEGORY(lcReferencePlayer, "orvel.reference_player")
@@ -396,17 +391,6 @@ ScriptureTtsTimeline ReferenceAudioPlayerController::scriptureTtsTimeline() cons
     return passage ? passage->ttsTimeline(ttsSpeechRate()) : ScriptureTtsTimeline{};
 }
 
-milliseconds ReferenceAudioPlayerController::durationForReplay() const {
-    const ReferenceAudio& current = reference();
-    if (current.isScripture() && current.passage) {
-        return current.passage->totalDuration();
-    }
-    if (current.isRecording() && current.recording) {
-        return current.recording->duration();
-    }
-    return _playhead.duration();
-}
-
 // Engine
 
 PlaybackAudioEngine& ReferenceAudioPlayerController::engine() {
@@ -502,213 +486,35 @@ QCoro::Task<> ReferenceAudioPlayerController::runInlinePlayAction(InlineTtsReque
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::togglePlayPause() {
-    co_await awaitPendingReferenceSwitch();
-    const ReferenceAudio current = reference();
-    if (_playhead.isPlaying()) {
-        _playhead.setPreviewWindow(std::nullopt);
-        if (isScriptureTtsMode()) {
-            co_await _readAloud.togglePlayPause();
-        } else {
-            _passageAudio.clearStreamWatchdog();
-            co_await guarded(this, engine().pause());
-        }
-        co_return;
-    }
-    if (current.isScripture() && current.passage) {
-        _scriptureTtsOverride = _sourceRule.scriptureShouldUseTts(current);
-        _ranges.refitScriptureVerseRange();
-    }
-    if (current.isScripture() && _ranges.scriptureSelection().range) {
-        co_await _ranges.playRange();
-        co_return;
-    }
-    if (current.isScripture() && isScriptureTtsMode()) {
-        co_await _readAloud.togglePlayPause();
-        co_return;
-    }
-    if ((current.isRecording() && _ranges.recordingSelection().range) ||
-        (!current.isScripture() && !current.isRecording() && _ranges.genericRange())) {
-        co_await _ranges.playRange();
-        co_return;
-    }
-
-    const milliseconds start = replaySafeStartPosition(_playhead.position(), durationForReplay());
-    const bool restarts = start == 0ms && _playhead.position() > 0ms;
-    if (_playhead.state() == PlayerState::paused && !restarts) {
-        if (engineState() == PlayerState::paused) {
-            _owner->claimPlayback();
-            _playhead.setPreviewWindow(std::nullopt);
-            co_await guarded(this, engine().resume());
-            co_return;
-        }
-        _playhead.holdState(PlayerState::stopped);
-    }
-    bool failed = false;
-    try {
-        co_await startPlayback(start);
-    } catch (const std::exception& error) {
-        qCInfo(lcReferencePlayer) << "A reference did not start:" << error.what();
-        failed = true;
-    }
-    if (failed) {
-        _passageAudio.clearStreamWatchdog();
-        co_await fallBackAfterFailedStart();
-    }
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::fallBackAfterFailedStart() {
-    try {
-        co_await guarded(this, engine().release());
-    } catch (const std::exception& error) {
-        qCWarning(lcReferencePlayer) << "Could not release the engine:" << error.what();
-    }
-    _playhead.setState(PlayerState::stopped);
-    const QString text = inlineTtsTextFor(reference());
-    if (!text.isEmpty() && _services.tts.hasVoiceForLocale(inlineTtsLocale())) {
-        co_await toggleInlineTts({.text = text,
-                                  .locale = inlineTtsLocale(),
-                                  .normalizeReferences = !reference().isAssist()});
-    }
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::startPlayback(milliseconds start) {
-    const ReferenceAudio current = reference();
-    if (current.isScripture() && current.passage) {
-        if (!current.passage->hasAudio()) {
-            co_return;
-        }
-        _playhead.setPreviewWindow(std::nullopt);
-        _playhead.setDuration(current.passage->totalDuration());
-        notifyChanged();
-        co_await _passageAudio.positionAt(start.count(), true);
-        co_return;
-    }
-    const QString url = current.audioUrl.value_or(QString());
-    if (current.isRecording() && !url.isEmpty()) {
-        if (!QFileInfo::exists(url)) {
-            co_return;
-        }
-        _playhead.setPreviewWindow(std::nullopt);
-        if (current.recording) {
-            _playhead.setDuration(current.recording->duration());
-            notifyChanged();
-        }
-        co_await _singleFile.positionRecording(start.count(), true);
-        co_return;
-    }
-    if (!url.isEmpty()) {
-        _playhead.setPreviewWindow(std::nullopt);
-        co_await _singleFile.positionGenericAudio(start.count(), true);
-    }
+    return _transport.togglePlayPause();
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::stop() {
-    if (_isStopping) {
-        co_return;
-    }
-    _isStopping = true;
-    _playhead.setPreviewWindow(std::nullopt);
-    _passageAudio.clearStreamWatchdog();
-    try {
-        co_await guarded(this, engine().stop());
-    } catch (const Cancelled&) {
-        // The player is gone: nothing of it may be touched.
-        throw;
-    } catch (...) {
-        _isStopping = false;
-        throw;
-    }
-    _isStopping = false;
-    _playhead.holdPosition(0ms);
-    _playhead.setSegment(0);
-    notifyChanged();
-    emit positionChanged();
+    return _transport.stop();
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::stopIfPlaying() {
-    if (!_playhead.isPlaying()) {
-        co_return;
-    }
-    if (isScriptureTtsMode()) {
-        co_await _readAloud.stop();
-    } else {
-        co_await stop();
-    }
+    return _transport.stopIfPlaying();
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::seekAbsolute(milliseconds position) {
-    co_await seekTo(position.count(), false);
+    return _transport.seekAbsolute(position);
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::seekRelative(int seconds) {
-    co_await seekTo(_playhead.position().count() + qint64{seconds} * 1000, true);
+    return _transport.seekRelative(seconds);
 }
-
-QCoro::Task<> ReferenceAudioPlayerController::seekTo(qint64 targetMs, bool clampTarget) {
-    _playhead.setPreviewWindow(std::nullopt);
-    _ranges.clearRangeOfReferenceKind();
-    const bool play = _playhead.isPlaying();
-    const ReferenceAudio current = reference();
-    if (isScriptureTtsMode()) {
-        const qint64 total = scriptureTtsTimeline().duration.count();
-        co_await _readAloud.positionAt(
-            clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(total, 0)) : targetMs,
-            play, std::nullopt);
-    } else if (current.isScripture() && current.passage) {
-        const qint64 total = _passageAudio.timeline().totalMs();
-        co_await _passageAudio.positionAt(
-            clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(total, 0)) : targetMs,
-            play);
-    } else {
-        const qint64 target =
-            clampTarget
-                ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(_playhead.duration().count(), 0))
-                : targetMs;
-        if (current.isRecording()) {
-            co_await _singleFile.positionRecording(target, play);
-        } else {
-            co_await _singleFile.positionGenericAudio(target, play);
-        }
-    }
-}
-
-// Speeds
 
 QCoro::Task<> ReferenceAudioPlayerController::cycleSpeed() {
-    const double next = nextPlaybackSpeed(playbackRate());
-    _services.state.settings().setPlaybackRate(next);
-    co_await guarded(this, engine().setPlaybackRate(next));
-    notifyChanged();
+    return _transport.cycleSpeed();
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::cycleTtsSpeed() {
-    const double next = nextPlaybackSpeed(ttsSpeechRate());
-    _services.state.settings().setTtsSpeechRate(next);
-    co_await guarded(this, _services.tts.setSpeechRate(next));
-    notifyChanged();
+    return _transport.cycleTtsSpeed();
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::cycleScriptureTtsSpeed() {
-    const ScriptureTtsTimeline before = scriptureTtsTimeline();
-    const bool previewsRange = _playhead.previewWindow() &&
-                               _ranges.scriptureSelection().isRange(*_playhead.previewWindow());
-    co_await cycleTtsSpeed();
-    const ScriptureTtsTimeline after = scriptureTtsTimeline();
-    _ranges.refitScriptureVerseRange();
-    qint64 position = remapScriptureTtsPosition(before, after, _playhead.position().count());
-    if (_playhead.isPlaying()) {
-        co_await _readAloud.positionAt(
-            position, true, previewsRange ? _ranges.scriptureSelection().range : std::nullopt);
-        co_return;
-    }
-    if (_playhead.state() == PlayerState::paused) {
-        position = clampHighlightMsToVerse(verseMarkerOffsets(after.markers), position,
-                                           after.duration.count(), _playhead.ttsVerseIndex());
-        _readAloud.setTickerBase(position);
-    }
-    _playhead.setDuration(after.duration);
-    _playhead.setPosition(milliseconds(position));
-    notifyChanged();
+    return _transport.cycleScriptureTtsSpeed();
 }
 
 // Expanding and interruptions
@@ -826,7 +632,11 @@ bool ReferenceAudioPlayerController::ownsPlayback() const {
 // What playing the passage, a file and a range needs of the player
 
 bool ReferenceAudioPlayerController::isStopping() const {
-    return _isStopping;
+    return _transport.isStopping();
+}
+
+void ReferenceAudioPlayerController::setScriptureTtsOverride(bool readAloud) {
+    _scriptureTtsOverride = readAloud;
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::finishVersePreview() {

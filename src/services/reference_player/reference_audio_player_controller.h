@@ -11,6 +11,7 @@
 #include "services/reference_player/reference_inline_reading.h"
 #include "services/reference_player/reference_playhead.h"
 #include "services/reference_player/reference_source_rule.h"
+#include "services/reference_player/reference_transport.h"
 #include "services/reference_player/reference_verse_ranges.h"
 #include "services/reference_player/single_file_audio.h"
 #include "utils/promise.h"
@@ -66,6 +67,12 @@ struct ReferencePlayerConfig {
 /// selects verses and ranges, and keeps a saved state per reference so that a card that comes back
 /// shows paused where it was.
 ///
+/// The passage played (`PassageAudio`) and read aloud (`PassageReadAloud`), a take or other file
+/// (`SingleFileAudio`), verses and ranges (`ReferenceVerseRanges`), the transport controls
+/// (`ReferenceTransport`), inline readings (`ReferenceInlineReading`) and the source rule
+/// (`ReferenceSourceRule`) are classes of their own; this one is the front that the cards use. It
+/// keeps the configuration and the saved states, hears the engine, and moves between the others.
+///
 /// Operations are coroutines: start them from a slot with `launch`. Each step that changes what a
 /// card shows ends with `changed` (or `positionChanged` for the playhead alone). Destroying the
 /// controller is the player going away.
@@ -74,6 +81,7 @@ class ReferenceAudioPlayerController final : public QObject,
                                              private PassageReadAloudHost,
                                              private ReferenceInlineReadingHost,
                                              private ReferenceVerseRangesHost,
+                                             private ReferenceTransportHost,
                                              private SingleFileAudioHost {
     Q_OBJECT
 
@@ -257,13 +265,10 @@ private:
     void onEnginePosition(std::chrono::milliseconds position);
     void onEngineDuration(std::chrono::milliseconds duration);
     void onEngineCompleted();
-    [[nodiscard]] QCoro::Task<> startPlayback(std::chrono::milliseconds start);
-    [[nodiscard]] QCoro::Task<> fallBackAfterFailedStart();
-    [[nodiscard]] QCoro::Task<> seekTo(qint64 targetMs, bool clampTarget);
-    [[nodiscard]] std::chrono::milliseconds durationForReplay() const;
 
     // What playing the passage, a file and a range needs of the player
     [[nodiscard]] bool isStopping() const override;
+    void setScriptureTtsOverride(bool readAloud) override;
     [[nodiscard]] QCoro::Task<> finishVersePreview() override;
     [[nodiscard]] QCoro::Task<> positionRecording(qint64 ms, bool play) override;
     [[nodiscard]] QCoro::Task<> positionGenericAudio(qint64 ms, bool play) override;
@@ -301,10 +306,18 @@ private:
     PassageAudio _passageAudio{_services.sources, _services.tts, _playhead, *this};
     SingleFileAudio _singleFile{_services.sources, _playhead, *this};
     ReferenceVerseRanges _ranges{_playhead, _passageAudio, _readAloud, *this};
+    ReferenceTransport _transport{_services.state,
+                                  _services.tts,
+                                  {.playhead = _playhead,
+                                   .passageAudio = _passageAudio,
+                                   .readAloud = _readAloud,
+                                   .singleFile = _singleFile,
+                                   .ranges = _ranges,
+                                   .inlineReading = _inlineReading,
+                                   .sourceRule = _sourceRule},
+                                  *this};
     bool _isExpanded = false;
     std::optional<bool> _scriptureTtsOverride;
-    bool _isStopping = false;
-    bool _isSwitchingSegment = false;
     std::optional<bool> _hostTabActive;
     quint64 _switchGeneration = 0;
     std::optional<Promise<>> _pendingSwitch;
