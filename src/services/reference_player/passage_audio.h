@@ -3,7 +3,7 @@
 #include "models/passages/scripture_passage.h"
 #include "models/references/passage_timeline.h"
 #include "models/references/reference_audio.h"
-#include "platform/audio/audio_player.h"
+#include "services/reference_player/reference_engine_host.h"
 #include "services/reference_player/stream_start_watchdog.h"
 #include "utils/task.h"
 
@@ -14,24 +14,15 @@
 
 namespace orvel {
 
-class PlaybackAudioEngine;
 class ReferenceAudioSources;
 class ReferencePlayhead;
 class TtsService;
 
-/// What playing a reference's passage over its chapter files needs of its player.
-class PassageAudioHost {
+/// What playing a reference's passage over its chapter files needs of its player, beyond the
+/// engine.
+class PassageAudioHost : public ReferenceEngineHost {
 public:
-    [[nodiscard]] virtual const ReferenceAudio& reference() const = 0;
-    [[nodiscard]] virtual PlaybackAudioEngine& engine() = 0;
-    [[nodiscard]] virtual PlayerState engineState() const = 0;
-    [[nodiscard]] virtual double playbackRate() const = 0;
-    virtual void claimPlayback() = 0;
-    /// A stop is under way; positions mean nothing meanwhile.
-    [[nodiscard]] virtual bool isStopping() const = 0;
     [[nodiscard]] virtual QCoro::Task<> stop() = 0;
-    /// The stretch being played on its own reached its end.
-    [[nodiscard]] virtual QCoro::Task<> finishVersePreview() = 0;
     /// The estimate of the passage read aloud at the current speech rate.
     [[nodiscard]] virtual ScriptureTtsTimeline scriptureTtsTimeline() const = 0;
     [[nodiscard]] virtual QString scriptureTtsLocale(const ReferenceAudio& reference) const = 0;

@@ -629,7 +629,7 @@ bool ReferenceAudioPlayerController::ownsPlayback() const {
     return _services.playback.coordinator().isOwner(playbackOwnerId());
 }
 
-// What playing the passage, a file and a range needs of the player
+// What the passage, a file, the ranges and the transport need of the player
 
 bool ReferenceAudioPlayerController::isStopping() const {
     return _transport.isStopping();

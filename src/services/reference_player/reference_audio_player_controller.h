@@ -81,8 +81,7 @@ class ReferenceAudioPlayerController final : public QObject,
                                              private PassageReadAloudHost,
                                              private ReferenceInlineReadingHost,
                                              private ReferenceVerseRangesHost,
-                                             private ReferenceTransportHost,
-                                             private SingleFileAudioHost {
+                                             private ReferenceTransportHost {
     Q_OBJECT
 
 public:
@@ -266,7 +265,7 @@ private:
     void onEngineDuration(std::chrono::milliseconds duration);
     void onEngineCompleted();
 
-    // What playing the passage, a file and a range needs of the player
+    // What the passage, a file, the ranges and the transport need of the player
     [[nodiscard]] bool isStopping() const override;
     void setScriptureTtsOverride(bool readAloud) override;
     [[nodiscard]] QCoro::Task<> finishVersePreview() override;

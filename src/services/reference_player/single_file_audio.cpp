@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
 SingleFileAudio::SingleFileAudio(ReferenceAudioSources& sources, ReferencePlayhead& playhead,
-                                 SingleFileAudioHost& host, QObject* parent)
+                                 ReferenceEngineHost& host, QObject* parent)
     : QObject(parent), _sources(sources), _playhead(playhead), _host(host) {}
 
 QCoro::Task<> SingleFileAudio::positionRecording(qint64 ms, bool play) {

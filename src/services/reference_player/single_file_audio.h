@@ -1,8 +1,7 @@
 #pragma once
 
-#include "models/references/reference_audio.h"
-#include "platform/audio/audio_player.h"
 #include "platform/audio/audio_source.h"
+#include "services/reference_player/reference_engine_host.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -11,26 +10,8 @@
 
 namespace orvel {
 
-class PlaybackAudioEngine;
 class ReferenceAudioSources;
 class ReferencePlayhead;
-
-/// What playing a reference as one file needs of its player.
-class SingleFileAudioHost {
-public:
-    [[nodiscard]] virtual const ReferenceAudio& reference() const = 0;
-    [[nodiscard]] virtual PlaybackAudioEngine& engine() = 0;
-    [[nodiscard]] virtual PlayerState engineState() const = 0;
-    [[nodiscard]] virtual double playbackRate() const = 0;
-    virtual void claimPlayback() = 0;
-    /// A stop is under way; positions mean nothing meanwhile.
-    [[nodiscard]] virtual bool isStopping() const = 0;
-    /// The stretch being played on its own reached its end.
-    [[nodiscard]] virtual QCoro::Task<> finishVersePreview() = 0;
-
-protected:
-    ~SingleFileAudioHost() = default;
-};
 
 /// A reference that its player plays as one file: a take from its local file, only while the
 /// file exists, and any other audio through the content cache, as a file, a cached copy or a
@@ -40,7 +21,7 @@ class SingleFileAudio final : public QObject {
 
 public:
     SingleFileAudio(ReferenceAudioSources& sources, ReferencePlayhead& playhead,
-                    SingleFileAudioHost& host, QObject* parent = nullptr);
+                    ReferenceEngineHost& host, QObject* parent = nullptr);
 
     /// Moves a take to the time, playing or paused; nothing when its file is gone.
     [[nodiscard]] QCoro::Task<> positionRecording(qint64 ms, bool play);
@@ -60,7 +41,7 @@ private:
 
     ReferenceAudioSources& _sources;
     ReferencePlayhead& _playhead;
-    SingleFileAudioHost& _host;
+    ReferenceEngineHost& _host;
 };
 
 } // namespace orvel
