@@ -1,8 +1,7 @@
 #include "screens/share/export_options_sheet.h"
 
 #include "models/identity/trust_recipients.h"
-#include "models/projects/stage_labels.h"
-#include "models/projects/stage_rules.h"
+#include "screens/share/export_take_row.h"
 #include "screens/share/text_export_usfm_notice.h"
 #include "services/security/trust_circle_service.h"
 #include "services/share/export_rules.h"
@@ -14,8 +13,6 @@
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/flow_layout.h"
 #include "views/kit/layout/surface.h"
-#include "views/status/recording_status_visuals.h"
-#include "views/status/workflow_status_pill.h"
 #include "views/trust/trust_circles_section.h"
 
 namespace orvel {
@@ -391,21 +388,6 @@ QCoro::Task<> ExportOptionsSheet::addSomeone() {
     rebuild();
 }
 
-QString ExportOptionsSheet::takeTitle(const TranslationRecording& take) const {
-    const QString name = take.label.value_or(QString()).trimmed();
-    return name.isEmpty() ? ui().l10n().recordingNumber(std::max(take.orderIndex, 0) + 1) : name;
-}
-
-QString ExportOptionsSheet::takeSubtitle(const TranslationRecording& take) const {
-    const QString passage = _deps.passageLabels.value(take.id);
-    const QString label = passage.isEmpty() ? take.pericopeId : passage;
-    const QString duration = take.durationFormatted();
-    if (!_allPassages && label == take.pericopeId) {
-        return duration;
-    }
-    return label + u" · "_s + duration;
-}
-
 void ExportOptionsSheet::addTakes() {
     const AppLocalizations& l10n = ui().l10n();
     const QList<TranslationRecording> sendable = sendableTakes();
@@ -450,55 +432,22 @@ void ExportOptionsSheet::addTakes() {
     for (const TranslationRecording& take : ordered) {
         const bool canSend = isSendable(take);
         const bool chosen = canSend && _chosenTakeIds.contains(take.id);
-        body().add(takeRow(take, canSend, chosen));
+        body().add(
+            exportTakeRow(ui(), take,
+                          {.canSend = canSend,
+                           .chosen = chosen,
+                           .stages = _deps.stagesFor ? _deps.stagesFor(take) : ProjectStageList{},
+                           .passageLabel = _deps.passageLabels.value(take.id),
+                           .allPassages = _allPassages,
+                           .onChosen = [this, id = take.id](bool checked) {
+                               if (checked) {
+                                   _chosenTakeIds.insert(id);
+                               } else {
+                                   _chosenTakeIds.remove(id);
+                               }
+                               rebuild();
+                           }}));
     }
-}
-
-QWidget* ExportOptionsSheet::takeRow(const TranslationRecording& take, bool canSend, bool chosen) {
-    const AppLocalizations& l10n = ui().l10n();
-    const auto choose = [this, id = take.id](bool checked) {
-        if (checked) {
-            _chosenTakeIds.insert(id);
-        } else {
-            _chosenTakeIds.remove(id);
-        }
-        rebuild();
-    };
-    auto* check = new Toggle(ToggleKind::CheckBox,
-                             {.checked = chosen, .enabled = canSend, .onChanged = choose});
-    const ProjectStageList stages = _deps.stagesFor ? _deps.stagesFor(take) : ProjectStageList{};
-    const auto stage = displayedStageNumber(stages, take.stage);
-    const QString statusText = take.status == RecordingStatus::affirmed  ? l10n.statusAffirmed()
-                               : take.status == RecordingStatus::refined ? l10n.statusRefined()
-                                                                         : l10n.statusDraft();
-    const RecordingStatusVisuals visuals = recordingStatusVisualsFor(take.status);
-    auto* pill =
-        new WorkflowStatusPill({.iconSize = 12, .fontSize = 10, .fontWeight = 700, .gap = 3});
-    pill->set(stages, stage, take.status, statusText, visuals.color);
-    auto* framedPill =
-        new Surface({.color = visuals.fillColor, .radius = 8, .border = visuals.borderColor},
-                    padded({6, 2}, pill));
-    framedPill->setToolTip(stage ? localizedStageName(l10n, stages, *stage) : statusText);
-    auto* texts = column(
-        {.spacing = 2},
-        {row({.spacing = 6}, {label(takeTitle(take), type::bodyLarge, 1), framedPill, spacer()}),
-         label(takeSubtitle(take), type::bodyMedium.muted(), 1)});
-    auto* content = row({.padding = {0, 6}, .spacing = 12},
-                        {check,
-                         new IconView({.icon = Icon::Audiotrack,
-                                       .color = chosen ? colors::primary : colors::outline}),
-                         expanded(texts)});
-    auto* rowWidget = new Tappable(
-        {.decoration = {.radius = 8},
-         .minHeight = 48,
-         .onTap = canSend ? Callback([choose, chosen] { choose(!chosen); }) : Callback()},
-        content);
-    rowWidget->setInteractive(canSend);
-    rowWidget->setText(takeTitle(take));
-    if (!canSend) {
-        setOpacity(*rowWidget, 0.4);
-    }
-    return rowWidget;
 }
 
 void ExportOptionsSheet::addCustomPassages() {

@@ -64,9 +64,6 @@ private:
     [[nodiscard]] bool imagesGoAlong() const;
     [[nodiscard]] bool circleReachesPeer() const;
     [[nodiscard]] std::optional<QString> unavailableReason(BundleType type) const;
-    [[nodiscard]] QString takeTitle(const TranslationRecording& take) const;
-    [[nodiscard]] QString takeSubtitle(const TranslationRecording& take) const;
-    [[nodiscard]] QWidget* takeRow(const TranslationRecording& take, bool canSend, bool chosen);
 
     ExportChoices _choices;
     ExportOptionsDeps _deps;
