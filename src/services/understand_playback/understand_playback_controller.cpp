@@ -241,8 +241,7 @@ QCoro::Task<> UnderstandPlaybackController::prepareSharedTtsResourceSwitch() {
 
 // Expanding
 
-QCoro::Task<> UnderstandPlaybackController::togglePlaybackExpanded(const QString& key,
-                                                                   const QString& ttsText) {
+QCoro::Task<> UnderstandPlaybackController::togglePlaybackExpanded(QString key, QString ttsText) {
     const bool expanded = viewStateFor(key).isExpanded;
     if (expanded) {
         co_await pausePlaybackForCollapse(key, ttsText);
@@ -257,9 +256,8 @@ void UnderstandPlaybackController::setExpandedForKey(const QString& key, bool ex
     emit changed();
 }
 
-QCoro::Task<> UnderstandPlaybackController::pausePlaybackForCollapse(const QString& key,
-                                                                     const QString& ttsText) {
-    return _focus.pausePlaybackForCollapse(key, ttsText);
+QCoro::Task<> UnderstandPlaybackController::pausePlaybackForCollapse(QString key, QString ttsText) {
+    return _focus.pausePlaybackForCollapse(std::move(key), std::move(ttsText));
 }
 
 // The engine's events
