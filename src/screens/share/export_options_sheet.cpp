@@ -1,13 +1,10 @@
 #include "screens/share/export_options_sheet.h"
 
 #include "models/identity/trust_recipients.h"
-#include "models/passages/pericope_order.h"
-#include "models/projects/stage_labels.h"
-#include "models/projects/stage_rules.h"
+#include "screens/share/export_take_row.h"
 #include "screens/share/text_export_usfm_notice.h"
 #include "services/security/trust_circle_service.h"
 #include "services/share/export_rules.h"
-#include "services/sharing/exports/project_text_export_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/kit/controls/chip.h"
@@ -16,8 +13,6 @@
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/flow_layout.h"
 #include "views/kit/layout/surface.h"
-#include "views/status/recording_status_visuals.h"
-#include "views/status/workflow_status_pill.h"
 #include "views/trust/trust_circles_section.h"
 
 namespace orvel {
@@ -68,7 +63,8 @@ ExportOptionsSheet::ExportOptionsSheet(const Ui& ui, ExportChoices choices, Expo
                              .heights = SheetHeights{.opening = 0.9, .least = 0.4, .most = 0.9},
                              .hasCloseButton = true}),
       _choices(std::move(choices)),
-      _deps(std::move(deps)) {
+      _deps(std::move(deps)),
+      _text(ui, _deps.text) {
     setObjectName(u"share-export-options"_s);
     const bool hasIdentity = _deps.identity.has_value();
     _security = defaultExportSecurity(hasIdentity);
@@ -89,7 +85,8 @@ ExportOptionsSheet::ExportOptionsSheet(const Ui& ui, ExportChoices choices, Expo
             }
         }
     }
-    _textTypes = {backTranslationTextType.toString(), transcriptionTextType.toString()};
+    connect(&_text, &TextExportSheetSection::changed, this, [this] { rebuild(); });
+    connect(&_text, &TextExportSheetSection::planned, this, [this] { updateExportButton(); });
     refreshTakes();
     _exportButton = new Button(
         {.icon = Icon::Share, .height = exportButtonHeight, .fullWidth = true, .onTap = [this] {
@@ -155,7 +152,7 @@ void ExportOptionsSheet::setFormat(ExportFormat format) {
     _format = format;
     refreshTakes();
     if (_format == ExportFormat::text) {
-        refreshTextPlan();
+        _text.refreshPlan();
     }
     rebuild();
 }
@@ -169,11 +166,9 @@ void ExportOptionsSheet::setType(std::optional<BundleType> type) {
 
 void ExportOptionsSheet::rebuild() {
     body().clear();
-    _textSummary = nullptr;
-    _textWarning = nullptr;
     addFormatChoice();
     if (_format == ExportFormat::text) {
-        addTextSection();
+        _text.addTo(body());
         updateExportButton();
         return;
     }
@@ -192,7 +187,7 @@ void ExportOptionsSheet::rebuild() {
 
 void ExportOptionsSheet::addFormatChoice() {
     const AppLocalizations& l10n = ui().l10n();
-    const bool hasProject = static_cast<bool>(_deps.textRequest({}, _textFormat, _filesMode));
+    const bool hasProject = _text.hasActiveProject();
     auto* formats = new SegmentedButton(
         {.segments = {{.text = l10n.exportFormatBundle(), .icon = Icon::Inventory2},
                       {.text = l10n.exportFormatZipFiles(), .icon = Icon::FolderZip},
@@ -393,21 +388,6 @@ QCoro::Task<> ExportOptionsSheet::addSomeone() {
     rebuild();
 }
 
-QString ExportOptionsSheet::takeTitle(const TranslationRecording& take) const {
-    const QString name = take.label.value_or(QString()).trimmed();
-    return name.isEmpty() ? ui().l10n().recordingNumber(std::max(take.orderIndex, 0) + 1) : name;
-}
-
-QString ExportOptionsSheet::takeSubtitle(const TranslationRecording& take) const {
-    const QString passage = _deps.passageLabels.value(take.id);
-    const QString label = passage.isEmpty() ? take.pericopeId : passage;
-    const QString duration = take.durationFormatted();
-    if (!_allPassages && label == take.pericopeId) {
-        return duration;
-    }
-    return label + u" · "_s + duration;
-}
-
 void ExportOptionsSheet::addTakes() {
     const AppLocalizations& l10n = ui().l10n();
     const QList<TranslationRecording> sendable = sendableTakes();
@@ -452,55 +432,22 @@ void ExportOptionsSheet::addTakes() {
     for (const TranslationRecording& take : ordered) {
         const bool canSend = isSendable(take);
         const bool chosen = canSend && _chosenTakeIds.contains(take.id);
-        body().add(takeRow(take, canSend, chosen));
+        body().add(
+            exportTakeRow(ui(), take,
+                          {.canSend = canSend,
+                           .chosen = chosen,
+                           .stages = _deps.stagesFor ? _deps.stagesFor(take) : ProjectStageList{},
+                           .passageLabel = _deps.passageLabels.value(take.id),
+                           .allPassages = _allPassages,
+                           .onChosen = [this, id = take.id](bool checked) {
+                               if (checked) {
+                                   _chosenTakeIds.insert(id);
+                               } else {
+                                   _chosenTakeIds.remove(id);
+                               }
+                               rebuild();
+                           }}));
     }
-}
-
-QWidget* ExportOptionsSheet::takeRow(const TranslationRecording& take, bool canSend, bool chosen) {
-    const AppLocalizations& l10n = ui().l10n();
-    const auto choose = [this, id = take.id](bool checked) {
-        if (checked) {
-            _chosenTakeIds.insert(id);
-        } else {
-            _chosenTakeIds.remove(id);
-        }
-        rebuild();
-    };
-    auto* check = new Toggle(ToggleKind::CheckBox,
-                             {.checked = chosen, .enabled = canSend, .onChanged = choose});
-    const ProjectStageList stages = _deps.stagesFor ? _deps.stagesFor(take) : ProjectStageList{};
-    const auto stage = displayedStageNumber(stages, take.stage);
-    const QString statusText = take.status == RecordingStatus::affirmed  ? l10n.statusAffirmed()
-                               : take.status == RecordingStatus::refined ? l10n.statusRefined()
-                                                                         : l10n.statusDraft();
-    const RecordingStatusVisuals visuals = recordingStatusVisualsFor(take.status);
-    auto* pill =
-        new WorkflowStatusPill({.iconSize = 12, .fontSize = 10, .fontWeight = 700, .gap = 3});
-    pill->set(stages, stage, take.status, statusText, visuals.color);
-    auto* framedPill =
-        new Surface({.color = visuals.fillColor, .radius = 8, .border = visuals.borderColor},
-                    padded({6, 2}, pill));
-    framedPill->setToolTip(stage ? localizedStageName(l10n, stages, *stage) : statusText);
-    auto* texts = column(
-        {.spacing = 2},
-        {row({.spacing = 6}, {label(takeTitle(take), type::bodyLarge, 1), framedPill, spacer()}),
-         label(takeSubtitle(take), type::bodyMedium.muted(), 1)});
-    auto* content = row({.padding = {0, 6}, .spacing = 12},
-                        {check,
-                         new IconView({.icon = Icon::Audiotrack,
-                                       .color = chosen ? colors::primary : colors::outline}),
-                         expanded(texts)});
-    auto* rowWidget = new Tappable(
-        {.decoration = {.radius = 8},
-         .minHeight = 48,
-         .onTap = canSend ? Callback([choose, chosen] { choose(!chosen); }) : Callback()},
-        content);
-    rowWidget->setInteractive(canSend);
-    rowWidget->setText(takeTitle(take));
-    if (!canSend) {
-        setOpacity(*rowWidget, 0.4);
-    }
-    return rowWidget;
 }
 
 void ExportOptionsSheet::addCustomPassages() {
@@ -545,175 +492,15 @@ void ExportOptionsSheet::addCustomPassages() {
     }
 }
 
-void ExportOptionsSheet::refreshTextPlan() {
-    const QSet<QString> both{backTranslationTextType.toString(), transcriptionTextType.toString()};
-    const ProjectTextExportRequestPtr base = _deps.textRequest(both, _textFormat, _filesMode);
-    _textPlan.reset();
-    if (!base) {
-        _textRequest.reset();
-        return;
-    }
-    const QSet<QString> available = textTypesWithText(*base);
-    QSet<QString> effective = _textTypes & available;
-    if (effective.isEmpty()) {
-        effective = available;
-    }
-    _passagesWithText = passagesWithText(*base);
-    std::ranges::stable_sort(_passagesWithText, [](const Pericope& a, const Pericope& b) {
-        return comparePericopesCanonically(a, b) < 0;
-    });
-    if (!_textSelection) {
-        _textSelection.emplace();
-        for (const Pericope& passage : _passagesWithText) {
-            _textSelection->insert(passage.id);
-        }
-    }
-    auto request = std::make_shared<ProjectTextExportRequest>(*base);
-    request->textTypes = effective;
-    request->selectedPassageIds = *_textSelection;
-    _textRequest = request;
-    launch(planText(request, ++_planGeneration));
-}
-
-QCoro::Task<> ExportOptionsSheet::planText(ProjectTextExportRequestPtr request, int generation) {
-    const ProjectTextExportPlan plan = co_await guarded(this, _deps.textExports.plan(request));
-    if (generation != _planGeneration) {
-        co_return;
-    }
-    _textPlan = plan;
-    showTextSummary();
-    updateExportButton();
-}
-
-void ExportOptionsSheet::showTextSummary() {
-    if (!_textSummary || !_textPlan) {
-        return;
-    }
-    const AppLocalizations& l10n = ui().l10n();
-    const auto& summary = _textPlan->summary;
-    _textSummary->setText(
-        _deps.ancientProject
-            ? l10n.exportTextSummary(summary.passageCount, summary.chapterCount, summary.bookCount)
-            : l10n.exportTextSummaryPassagesOnly(summary.passageCount));
-    QStringList warnings;
-    if (summary.conflictCount > 0) {
-        warnings.append(l10n.exportTextConflictCount(summary.conflictCount));
-    }
-    if (summary.skippedTakeCount > 0) {
-        warnings.append(l10n.exportTextSkippedCount(summary.skippedTakeCount));
-    }
-    _textWarning->setTextOrHide(warnings.join(u" · "_s));
-}
-
-QCoro::Task<> ExportOptionsSheet::choosePassages() {
-    if (!_deps.pickPassages || !_textSelection) {
-        co_return;
-    }
-    const auto chosen =
-        co_await guarded(this, _deps.pickPassages(*_textSelection, _passagesWithText));
-    if (!chosen) {
-        co_return;
-    }
-    _textSelection = *chosen;
-    refreshTextPlan();
-    rebuild();
-}
-
-void ExportOptionsSheet::addTextSection() {
-    const AppLocalizations& l10n = ui().l10n();
-    if (!_textRequest) {
-        body().add(label(l10n.noActiveProject(), type::bodyMedium.muted()));
-        return;
-    }
-    const QSet<QString> available = [this] {
-        auto all = std::make_shared<ProjectTextExportRequest>(*_textRequest);
-        all->textTypes = {backTranslationTextType.toString(), transcriptionTextType.toString()};
-        return textTypesWithText(*all);
-    }();
-    if (available.isEmpty()) {
-        body().add(label(l10n.exportTextNoTypedText(), type::bodyMedium.muted()));
-        return;
-    }
-    const QString types[] = {backTranslationTextType.toString(), transcriptionTextType.toString()};
-    auto* typeChoice = new SegmentedButton(
-        {.segments = {{.text = l10n.backTranslationLabel(),
-                       .enabled = available.contains(types[0])},
-                      {.text = l10n.transcriptionLabel(), .enabled = available.contains(types[1])}},
-         .multiple = true,
-         .fullWidth = true});
-    QSet<int> selected;
-    for (int index = 0; index < 2; ++index) {
-        if (_textRequest->textTypes.contains(types[index])) {
-            selected.insert(index);
-        }
-    }
-    typeChoice->setSelection(selected);
-    connect(typeChoice, &ChoiceBar::changed, this, [this, typeChoice, types](int) {
-        QSet<QString> chosen;
-        for (const int index : typeChoice->selection()) {
-            chosen.insert(types[index]);
-        }
-        if (chosen.isEmpty()) {
-            rebuild();
-            return;
-        }
-        _textTypes = chosen;
-        refreshTextPlan();
-        rebuild();
-    });
-    body().add(typeChoice);
-    if (_deps.ancientProject) {
-        body().add(new SegmentedButton(
-            {.segments = {{.text = u"USFM"_s}, {.text = l10n.formatPlainText()}},
-             .selected = _textFormat == ProjectTextExportFormat::usfm ? 0 : 1,
-             .fullWidth = true,
-             .onChanged = [this](int index) {
-                 _textFormat = index == 0 ? ProjectTextExportFormat::usfm
-                                          : ProjectTextExportFormat::plainText;
-                 refreshTextPlan();
-                 rebuild();
-             }}));
-        body().add(
-            new SegmentedButton({.segments = {{.text = l10n.exportTextFilesOnePerBook()},
-                                              {.text = l10n.exportTextFilesOneFile()}},
-                                 .selected = _filesMode == ProjectTextFilesMode::onePerBook ? 0 : 1,
-                                 .fullWidth = true,
-                                 .onChanged = [this](int index) {
-                                     _filesMode = index == 0 ? ProjectTextFilesMode::onePerBook
-                                                             : ProjectTextFilesMode::oneFile;
-                                     refreshTextPlan();
-                                     rebuild();
-                                 }}));
-    }
-    _textSummary = label({}, type::bodyMedium.muted());
-    _textWarning = label({}, type::bodyMedium.colored(colors::partialCoverage));
-    _textWarning->hide();
-    auto* choose = new Button({.text = l10n.exportTextChoose(),
-                               .icon = Icon::Checklist,
-                               .kind = ButtonKind::Text,
-                               .enabled = !_passagesWithText.isEmpty(),
-                               .onTap = [this] { launch(choosePassages()); }});
-    choose->setObjectName(u"share-text-choose"_s);
-    body().add(
-        card(row({.spacing = 12},
-                 {new IconView({.icon = Icon::LibraryBooks, .color = colors::primary}),
-                  expanded(column({.spacing = 2},
-                                  {label(l10n.exportTextAllWithText(int(_passagesWithText.size())),
-                                         type::bodyMedium.semiBold()),
-                                   _textSummary, _textWarning})),
-                  choose})));
-    showTextSummary();
-}
-
 void ExportOptionsSheet::updateExportButton() {
     const AppLocalizations& l10n = ui().l10n();
     if (_usfmNotice) {
-        _usfmNotice->set(_format == ExportFormat::text ? _textRequest : nullptr,
-                         _format == ExportFormat::text && _textPlan && _textPlan->hasFiles);
+        _usfmNotice->set(_format == ExportFormat::text ? _text.request() : nullptr,
+                         _format == ExportFormat::text && _text.hasFiles());
     }
     if (_format == ExportFormat::text) {
         _exportButton->setText(l10n.exportVerseText());
-        _exportButton->setEnabled(_textRequest && _textPlan && _textPlan->hasFiles);
+        _exportButton->setEnabled(_text.hasFiles());
         return;
     }
     const int chosen = int(_chosenTakeIds.size());
@@ -740,10 +527,10 @@ void ExportOptionsSheet::updateExportButton() {
 void ExportOptionsSheet::finishWithConfig() {
     ExportConfig config{.format = _format, .allPassages = _allPassages};
     if (_format == ExportFormat::text) {
-        if (!_textRequest || !_textPlan || !_textPlan->hasFiles) {
+        if (!_text.hasFiles()) {
             return;
         }
-        config.textRequest = _textRequest;
+        config.textRequest = _text.request();
         finish(config);
         return;
     }

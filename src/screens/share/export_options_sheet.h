@@ -2,6 +2,7 @@
 
 #include "models/identity/device_identity.h"
 #include "models/identity/trust_circle.h"
+#include "screens/share/text_export_sheet_section.h"
 #include "services/share/export_config.h"
 #include "views/kit/overlays/sheet.h"
 
@@ -11,7 +12,6 @@
 
 namespace orvel {
 
-class ProjectTextExportService;
 class TextExportUsfmNotice;
 class TrustCircleService;
 
@@ -26,18 +26,8 @@ struct ExportOptionsDeps {
     std::function<ProjectStageList(const TranslationRecording&)> stagesFor;
     /// Runs the key exchange; the member it added, if any.
     std::function<QCoro::Task<std::optional<TrustMember>>()> addSomeone;
-    /// The text export of the active project for the chosen types, format and files; null
-    /// without an active project.
-    std::function<ProjectTextExportRequestPtr(QSet<QString> types, ProjectTextExportFormat,
-                                              ProjectTextFilesMode)>
-        textRequest;
-    ProjectTextExportService& textExports;
-    /// Whether the active project is of the ancient type, whose text goes out by chapter.
-    bool ancientProject = false;
-    /// The passages that a text export takes, chosen among those offered; none when cancelled.
-    std::function<QCoro::Task<std::optional<QSet<QString>>>(QSet<QString> selected,
-                                                            QList<Pericope> offered)>
-        pickPassages;
+    /// What a text export works from.
+    TextExportSectionDeps text;
     /// The notice over the button of a text export.
     std::function<TextExportUsfmNotice*()> makeUsfmNotice;
 };
@@ -60,17 +50,12 @@ private:
     void addRecipients();
     void addTakes();
     void addCustomPassages();
-    void addTextSection();
     void updateExportButton();
 
     void setFormat(ExportFormat format);
     void setType(std::optional<BundleType> type);
     void refreshTakes();
-    void refreshTextPlan();
     QCoro::Task<> addSomeone();
-    QCoro::Task<> planText(ProjectTextExportRequestPtr request, int generation);
-    QCoro::Task<> choosePassages();
-    void showTextSummary();
     void finishWithConfig();
 
     [[nodiscard]] bool mustChooseType() const;
@@ -79,9 +64,6 @@ private:
     [[nodiscard]] bool imagesGoAlong() const;
     [[nodiscard]] bool circleReachesPeer() const;
     [[nodiscard]] std::optional<QString> unavailableReason(BundleType type) const;
-    [[nodiscard]] QString takeTitle(const TranslationRecording& take) const;
-    [[nodiscard]] QString takeSubtitle(const TranslationRecording& take) const;
-    [[nodiscard]] QWidget* takeRow(const TranslationRecording& take, bool canSend, bool chosen);
 
     ExportChoices _choices;
     ExportOptionsDeps _deps;
@@ -93,18 +75,8 @@ private:
     QSet<QString> _chosenTakeIds;
     QSet<QString> _chosenPassageIds;
     std::optional<TrustCircle> _circle;
-    QSet<QString> _textTypes;
-    ProjectTextExportFormat _textFormat = ProjectTextExportFormat::usfm;
-    ProjectTextFilesMode _filesMode = ProjectTextFilesMode::onePerBook;
-    ProjectTextExportRequestPtr _textRequest;
-    /// Of the passages with text; all of them until the user chooses.
-    std::optional<QSet<QString>> _textSelection;
-    QList<Pericope> _passagesWithText;
-    std::optional<ProjectTextExportPlan> _textPlan;
-    int _planGeneration = 0;
+    TextExportSheetSection _text;
     Button* _exportButton = nullptr;
-    Label* _textSummary = nullptr;
-    Label* _textWarning = nullptr;
     TextExportUsfmNotice* _usfmNotice = nullptr;
 };
 

@@ -565,14 +565,14 @@ QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportCho
                  return state->projects().stagesFor(take);
              },
          .addSomeone = [this] { return openTrustExchange(); },
-         .textRequest = std::bind_front(&ShareScreen::textRequest, this),
-         .textExports = _textExports,
-         .ancientProject = project && project->projectType == ProjectType::ancient,
-         .pickPassages =
-             [this](QSet<QString> selected, QList<Pericope> offered) {
-                 return TextExportPassagePicker::choose(_app.ui, _app.state, std::move(selected),
-                                                        std::move(offered));
-             },
+         .text = {.textRequest = std::bind_front(&ShareScreen::textRequest, this),
+                  .textExports = _textExports,
+                  .ancientProject = project && project->projectType == ProjectType::ancient,
+                  .pickPassages =
+                      [this](QSet<QString> selected, QList<Pericope> offered) {
+                          return TextExportPassagePicker::choose(
+                              _app.ui, _app.state, std::move(selected), std::move(offered));
+                      }},
          .makeUsfmNotice =
              [this] {
                  return new TextExportUsfmNotice(

@@ -1,17 +1,19 @@
 #pragma once
 
-#include "models/references/passage_timeline.h"
 #include "models/references/playback_text_content_type.h"
 #include "models/references/reference_audio.h"
-#include "models/references/verse_range_selection.h"
 #include "models/references/verse_window.h"
 #include "platform/audio/audio_player.h"
 #include "providers/store/topics.h"
+#include "services/reference_player/passage_audio.h"
 #include "services/reference_player/passage_read_aloud.h"
 #include "services/reference_player/preserved_playback_state.h"
 #include "services/reference_player/reference_inline_reading.h"
 #include "services/reference_player/reference_playhead.h"
-#include "services/reference_player/stream_start_watchdog.h"
+#include "services/reference_player/reference_source_rule.h"
+#include "services/reference_player/reference_transport.h"
+#include "services/reference_player/reference_verse_ranges.h"
+#include "services/reference_player/single_file_audio.h"
 #include "utils/promise.h"
 
 #include <QPointer>
@@ -30,7 +32,6 @@ class ReferenceAudioSources;
 class SavedReferenceStates;
 class OrvelAppState;
 class TtsService;
-struct AudioSourceChoiceServices;
 
 /// What a reference player is given once, by whoever makes players.
 struct ReferencePlayerServices {
@@ -66,18 +67,24 @@ struct ReferencePlayerConfig {
 /// selects verses and ranges, and keeps a saved state per reference so that a card that comes back
 /// shows paused where it was.
 ///
+/// The passage played (`PassageAudio`) and read aloud (`PassageReadAloud`), a take or other file
+/// (`SingleFileAudio`), verses and ranges (`ReferenceVerseRanges`), the transport controls
+/// (`ReferenceTransport`), inline readings (`ReferenceInlineReading`) and the source rule
+/// (`ReferenceSourceRule`) are classes of their own; this one is the front that the cards use. It
+/// keeps the configuration and the saved states, hears the engine, and moves between the others.
+///
 /// Operations are coroutines: start them from a slot with `launch`. Each step that changes what a
 /// card shows ends with `changed` (or `positionChanged` for the playhead alone). Destroying the
 /// controller is the player going away.
 class ReferenceAudioPlayerController final : public QObject,
+                                             private PassageAudioHost,
                                              private PassageReadAloudHost,
-                                             private ReferenceInlineReadingHost {
+                                             private ReferenceInlineReadingHost,
+                                             private ReferenceVerseRangesHost,
+                                             private ReferenceTransportHost {
     Q_OBJECT
 
 public:
-    /// A stream that has not started within this time is dead.
-    static constexpr std::chrono::milliseconds streamStartLimit{6000};
-
     ReferenceAudioPlayerController(ReferencePlayerServices services, ReferencePlayerConfig config,
                                    QObject* parent = nullptr);
     ~ReferenceAudioPlayerController() override;
@@ -105,29 +112,35 @@ public:
         return _playhead.previewWindow();
     }
     [[nodiscard]] const std::optional<VerseWindow>& scriptureRange() const {
-        return _scriptureSelection.range;
+        return _ranges.scriptureSelection().range;
     }
     [[nodiscard]] std::optional<int> scriptureRangeFirst() const {
-        return _scriptureSelection.first;
+        return _ranges.scriptureSelection().first;
     }
-    [[nodiscard]] std::optional<int> scriptureRangeLast() const { return _scriptureSelection.last; }
+    [[nodiscard]] std::optional<int> scriptureRangeLast() const {
+        return _ranges.scriptureSelection().last;
+    }
     [[nodiscard]] std::optional<int> scriptureRangeAnchor() const {
-        return _scriptureSelection.anchor;
+        return _ranges.scriptureSelection().anchor;
     }
     [[nodiscard]] const std::optional<VerseWindow>& recordingRange() const {
-        return _recordingSelection.range;
+        return _ranges.recordingSelection().range;
     }
     [[nodiscard]] std::optional<int> recordingRangeFirst() const {
-        return _recordingSelection.first;
+        return _ranges.recordingSelection().first;
     }
-    [[nodiscard]] std::optional<int> recordingRangeLast() const { return _recordingSelection.last; }
+    [[nodiscard]] std::optional<int> recordingRangeLast() const {
+        return _ranges.recordingSelection().last;
+    }
     [[nodiscard]] std::optional<int> recordingRangeAnchor() const {
-        return _recordingSelection.anchor;
+        return _ranges.recordingSelection().anchor;
     }
-    [[nodiscard]] const std::optional<VerseWindow>& genericRange() const { return _genericRange; }
+    [[nodiscard]] const std::optional<VerseWindow>& genericRange() const {
+        return _ranges.genericRange();
+    }
 
     /// The app's rates, which the speed buttons show.
-    [[nodiscard]] double playbackRate() const;
+    [[nodiscard]] double playbackRate() const override;
     [[nodiscard]] double ttsSpeechRate() const;
 
     /// A scripture passage that is being read aloud verse by verse rather than played.
@@ -138,12 +151,9 @@ public:
     /// What the source rule decides for a passage now.
     [[nodiscard]] bool scriptureShouldUseTts(const ReferenceAudio& reference) const;
     [[nodiscard]] bool fiaStepShouldUseTts(const ReferenceAudio& reference) const;
-    [[nodiscard]] AudioSourceChoiceServices sourceChoiceServices() const;
     /// A step without audio, or an inline note with text.
     [[nodiscard]] bool usesInlineTts(const ReferenceAudio& reference) const;
-    [[nodiscard]] bool usesTtsOnlyForCurrentReference() const;
-    [[nodiscard]] bool hasRecordedAudio(const ReferenceAudio& reference) const;
-    [[nodiscard]] bool hasVoiceForActiveReference(const ReferenceAudio& reference) const;
+    /// Recorded audio, or a voice to read the reference aloud.
     [[nodiscard]] bool audioPossibleForActiveReference() const;
 
     [[nodiscard]] PlaybackTextContentType textContentType() const;
@@ -166,18 +176,8 @@ public:
     [[nodiscard]] Qt::LayoutDirection scriptureTextDirection() const;
 
     [[nodiscard]] ScriptureTtsTimeline scriptureTtsTimeline() const override;
-    /// Verse starts on the timeline that the passage plays on now, and that timeline's length.
-    [[nodiscard]] QList<qint64> scripturePlaybackMarkerOffsets() const;
-    [[nodiscard]] QList<VerseMarker> scripturePlaybackVerseMarkers() const;
-    [[nodiscard]] qint64 scripturePlaybackTotalMs() const;
-    [[nodiscard]] QList<qint64> recordingMarkerOffsets() const;
-    [[nodiscard]] qint64 recordingTimelineMs() const;
-
-    [[nodiscard]] std::optional<VerseWindow> recordingVerseWindowForIndex(int index) const;
+    /// The verse's stretch on the timeline that the passage plays on now.
     [[nodiscard]] std::optional<VerseWindow> scriptureVerseWindowForIndex(int index) const;
-    [[nodiscard]] std::optional<VerseWindow> adjacentRecordingVerseWindow(int direction) const;
-    [[nodiscard]] std::optional<VerseWindow> adjacentScriptureVerseWindow(int direction) const;
-    [[nodiscard]] qint64 resumeStartMsForRange(const VerseWindow& range) const;
 
     // Actions
 
@@ -187,7 +187,7 @@ public:
     [[nodiscard]] QCoro::Task<> runPlayAction();
     /// The same for an inline reading.
     [[nodiscard]] QCoro::Task<> runInlinePlayAction(InlineTtsRequest request);
-    [[nodiscard]] QCoro::Task<> stop();
+    [[nodiscard]] QCoro::Task<> stop() override;
     [[nodiscard]] QCoro::Task<> stopIfPlaying() override;
     /// By whole seconds; the cards pass -5 and +5.
     [[nodiscard]] QCoro::Task<> seekRelative(int seconds);
@@ -255,33 +255,23 @@ private:
     currentSavedStateFor(const ReferenceAudio& reference,
                          const std::optional<QString>& name = std::nullopt);
 
+    [[nodiscard]] bool usesTtsOnlyForCurrentReference() const;
+
     // Engine
-    [[nodiscard]] PlaybackAudioEngine& engine();
-    [[nodiscard]] PlayerState engineState() const;
+    [[nodiscard]] PlaybackAudioEngine& engine() override;
+    [[nodiscard]] PlayerState engineState() const override;
     void onEngineState(PlayerState state);
     void onEnginePosition(std::chrono::milliseconds position);
     void onEngineDuration(std::chrono::milliseconds duration);
     void onEngineCompleted();
-    void handleRecordingPosition(std::chrono::milliseconds position);
-    [[nodiscard]] QCoro::Task<> startPlayback(std::chrono::milliseconds start);
-    [[nodiscard]] QCoro::Task<> fallBackAfterFailedStart();
-    [[nodiscard]] QCoro::Task<> seekTo(qint64 targetMs, bool clampTarget);
-    [[nodiscard]] QCoro::Task<> positionRecording(qint64 ms, bool play);
-    [[nodiscard]] QCoro::Task<> positionGenericAudio(qint64 ms, bool play);
-    [[nodiscard]] QCoro::Task<> positionLoadable(AudioSource source, qint64 target, bool play);
-    [[nodiscard]] AudioSource audioSource(const QString& address);
-    [[nodiscard]] std::chrono::milliseconds durationForReplay() const;
-    [[nodiscard]] QCoro::Task<> applyPlaybackRate();
 
-    // Scripture audio
-    [[nodiscard]] QCoro::Task<> switchScriptureSegment(int index, bool armWatchdog,
-                                                       bool playAfterPosition,
-                                                       std::optional<qint64> seekMs);
-    [[nodiscard]] QCoro::Task<> advanceSegment();
-    [[nodiscard]] QCoro::Task<> positionScripture(qint64 ms, bool play);
-    void handleScripturePosition(std::chrono::milliseconds position);
-    void armStreamStartWatchdog(const QString& address);
-    [[nodiscard]] QCoro::Task<> handleDeadScriptureStream();
+    // What the passage, a file, the ranges and the transport need of the player
+    [[nodiscard]] bool isStopping() const override;
+    void setScriptureTtsOverride(bool readAloud) override;
+    [[nodiscard]] QCoro::Task<> finishVersePreview() override;
+    [[nodiscard]] QCoro::Task<> positionRecording(qint64 ms, bool play) override;
+    [[nodiscard]] QCoro::Task<> positionGenericAudio(qint64 ms, bool play) override;
+    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse) override;
 
     // What reading the passage aloud needs of the player
     [[nodiscard]] bool isScriptureRange(const VerseWindow& window) const override;
@@ -295,37 +285,38 @@ private:
     [[nodiscard]] bool ownsPlayback() const override;
     [[nodiscard]] int currentInlineSentenceIndex() const;
 
-    // Ranges
-    void selectRecordingVerseRange(int a, int b, bool setAnchor);
-    void selectScriptureVerseRange(int a, int b, bool setAnchor);
-    void refitScriptureVerseRange();
-    void clearRangeOfReferenceKind();
-    void clearAllRanges();
-    [[nodiscard]] QCoro::Task<> playRange();
-    [[nodiscard]] QCoro::Task<> finishVersePreview();
-
     void notifyChanged();
 
     ReferencePlayerServices _services;
     ReferencePlayerConfig _config;
-    PassageTimeline _timeline;
+    ReferenceSourceRule _sourceRule{{.state = _services.state,
+                                     .connectivity = _services.connectivity,
+                                     .sources = _services.sources,
+                                     .tts = _services.tts}};
     std::unique_ptr<PlaybackOwner> _owner;
 
     bool _ownsPlayer = false;
     std::unique_ptr<PlaybackAudioEngine> _ownEngine;
     QPointer<PlaybackAudioEngine> _player;
-    StreamStartWatchdog _streamStartWatchdog{streamStartLimit};
 
     ReferencePlayhead _playhead;
     PassageReadAloud _readAloud{_services.tts, _playhead, *this};
     ReferenceInlineReading _inlineReading{_services.tts, _playhead, *this};
+    PassageAudio _passageAudio{_services.sources, _services.tts, _playhead, *this};
+    SingleFileAudio _singleFile{_services.sources, _playhead, *this};
+    ReferenceVerseRanges _ranges{_playhead, _passageAudio, _readAloud, *this};
+    ReferenceTransport _transport{_services.state,
+                                  _services.tts,
+                                  {.playhead = _playhead,
+                                   .passageAudio = _passageAudio,
+                                   .readAloud = _readAloud,
+                                   .singleFile = _singleFile,
+                                   .ranges = _ranges,
+                                   .inlineReading = _inlineReading,
+                                   .sourceRule = _sourceRule},
+                                  *this};
     bool _isExpanded = false;
     std::optional<bool> _scriptureTtsOverride;
-    bool _isStopping = false;
-    bool _isSwitchingSegment = false;
-    VerseRangeSelection _scriptureSelection;
-    VerseRangeSelection _recordingSelection;
-    std::optional<VerseWindow> _genericRange;
     std::optional<bool> _hostTabActive;
     quint64 _switchGeneration = 0;
     std::optional<Promise<>> _pendingSwitch;

@@ -18,6 +18,11 @@ class ReferencePlayhead final : public QObject {
     Q_OBJECT
 
 public:
+    /// Playing or paused: a source is loaded.
+    [[nodiscard]] static bool isLoaded(PlayerState state) {
+        return state == PlayerState::playing || state == PlayerState::paused;
+    }
+
     [[nodiscard]] PlayerState state() const { return _state; }
     [[nodiscard]] bool isPlaying() const { return _state == PlayerState::playing; }
     [[nodiscard]] std::chrono::milliseconds position() const { return _position; }
@@ -28,6 +33,10 @@ public:
     [[nodiscard]] int ttsVerseIndex() const { return _ttsVerseIndex; }
     /// A stretch being played on its own, after which the player returns to its start.
     [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const { return _previewWindow; }
+
+    /// Whether an engine position at `ms` is the engine catching up rather than news: while not
+    /// playing, one that lies at most a millisecond below the shown position.
+    [[nodiscard]] bool isSettlingAt(qint64 ms) const;
 
     void setState(PlayerState state);
     void setPosition(std::chrono::milliseconds position);

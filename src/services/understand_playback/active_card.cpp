@@ -9,6 +9,13 @@ namespace orvel {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
+namespace {
+
+/// Positions this close below the shown one, while not playing, are the engine settling.
+constexpr qint64 settlingSlackMs = 1;
+
+} // namespace
+
 QString ActiveCard::scriptureKey(const ScripturePassage& passage) {
     return u"scripture:"_s + passage.translation + u':' + passage.reference;
 }
@@ -33,6 +40,11 @@ bool ActiveCard::isStep(const QString& key) const {
 
 bool ActiveCard::readsScriptureAloud() const {
     return _isScripture && _passage && _scriptureUsesTts;
+}
+
+bool ActiveCard::isSettlingAt(qint64 ms) const {
+    const qint64 below = _position.count() - ms;
+    return _state != PlayerState::playing && below > 0 && below <= settlingSlackMs;
 }
 
 PreservedPlaybackState ActiveCard::liveState(PreservedPlaybackState saved) const {

@@ -63,6 +63,10 @@ public:
     /// The verse under the playhead of an active scripture card; -1 when none.
     [[nodiscard]] int highlightedVerse() const { return _highlightedVerse; }
 
+    /// Whether an engine position at `ms` is the engine settling rather than news: while not
+    /// playing, one that lies a millisecond or less below the shown position.
+    [[nodiscard]] bool isSettlingAt(qint64 ms) const;
+
     /// The saved state of the active card, with the live player fields over it.
     [[nodiscard]] PreservedPlaybackState liveState(PreservedPlaybackState saved) const;
 

@@ -1,102 +1,31 @@
 #pragma once
 
 #include "models/passages/scripture_passage.h"
-#include "models/references/passage_timeline.h"
 #include "models/references/playback_text_content_type.h"
 #include "models/references/verse_window.h"
 #include "platform/audio/audio_player.h"
-#include "platform/audio/audio_source.h"
 #include "services/reference_player/preserved_playback_state.h"
-#include "services/reference_player/stream_start_watchdog.h"
-#include "services/speech/tts_service.h"
 #include "services/understand_playback/active_card.h"
+#include "services/understand_playback/card_playback_host.h"
 #include "services/understand_playback/card_text_reading.h"
+#include "services/understand_playback/passage_playback.h"
+#include "services/understand_playback/playback_focus.h"
+#include "services/understand_playback/playback_mode_choice.h"
 #include "services/understand_playback/scoped_playback_states.h"
+#include "services/understand_playback/scripture_range_selection.h"
 #include "services/understand_playback/scripture_read_aloud.h"
+#include "services/understand_playback/shared_engine.h"
 #include "services/understand_playback/step_audio_downloads.h"
+#include "services/understand_playback/step_audio_playback.h"
+#include "services/understand_playback/understand_playback_services.h"
 #include "utils/task.h"
 
 #include <QObject>
 
 #include <chrono>
-#include <functional>
-#include <memory>
 #include <optional>
 
 namespace orvel {
-
-class ConnectivityProvider;
-class ContentCacheProvider;
-class OrvelAppState;
-class PlaybackAudioEngine;
-class PlaybackServices;
-class ReferenceAudioSources;
-class TtsService;
-
-/// What the study tab's playback is given once.
-struct UnderstandPlaybackServices {
-    PlaybackServices& playback;
-    /// The one speech service of the application.
-    TtsService& tts;
-    /// The rates, the source preference, the shown-text choices and the active project.
-    OrvelAppState& state;
-    const ConnectivityProvider& connectivity;
-    /// Local files, cached copies and streams of content audio.
-    ReferenceAudioSources& sources;
-    /// Downloads of a study step's audio for offline use.
-    ContentCacheProvider& cache;
-    /// The folder that installed content lives in, asked afresh at each use; none when unknown.
-    std::function<std::optional<QString>()> resourceRoot;
-    /// The language code of a translation (its code as stored); empty when it is not installed.
-    std::function<QString(const QString& translation)> translationLanguage;
-};
-
-/// The times after which the tab gives up on a start. Tests shorten them.
-struct UnderstandPlaybackTimings {
-    /// A remote stream of scripture that reports no position within this time is dead.
-    std::chrono::milliseconds streamStartLimit{6000};
-    /// Reading aloud that the speech engine has not begun within this time is abandoned.
-    std::chrono::milliseconds ttsStartLimit{2000};
-    /// How often the estimated position of scripture read aloud moves.
-    std::chrono::milliseconds ttsTickInterval{200};
-};
-
-/// A study step's recorded audio, as its card knows it.
-struct StepAudio {
-    /// The step's source id: language, ":", passage id, ":", step index.
-    QString key;
-    /// A web address or a file of installed content; anything else cannot be played.
-    QString audioUrl;
-    /// The content language, for the "audio isn't downloaded" notice.
-    QString language;
-    /// The speech locale of that language.
-    QString locale;
-    /// What is read aloud when the audio cannot be played; may be empty.
-    QString speechText;
-};
-
-/// The verses or stretch of time picked on one scripture card; at most one card holds one.
-struct ScriptureSelection {
-    /// The scripture key of the card that holds it.
-    QString key;
-    /// From the first verse's start to the last verse's end, or a stretch of time (index -1).
-    VerseWindow window;
-    /// The first and last verse of a verse range; none for a stretch of time.
-    std::optional<int> firstVerse;
-    std::optional<int> lastVerse;
-    /// The verse of a first long press, waiting for the second.
-    std::optional<int> anchor;
-
-    bool operator==(const ScriptureSelection&) const = default;
-};
-
-/// A stretch of time picked on one study step's track.
-struct StepRangeSelection {
-    QString key;
-    VerseWindow window;
-
-    bool operator==(const StepRangeSelection&) const = default;
-};
 
 /// Playback of the study tab without widgets: one engine for every scripture and study-step card,
 /// of which one at a time is the active card, and the one speech service for scripture read verse
@@ -105,9 +34,12 @@ struct StepRangeSelection {
 /// playback under the tab's owner id; watches streams that never start and readings that never
 /// begin; and keeps the verse and time selections of the cards.
 ///
-/// The active card and its playhead (`ActiveCard`), scripture read aloud (`ScriptureReadAloud`),
-/// card texts read in place (`CardTextReading`), step downloads and the saved states are classes
-/// of their own; this one plays the engine and moves between them.
+/// The active card and its playhead (`ActiveCard`), the shared engine (`SharedEngine`), the choice
+/// of mode (`PlaybackModeChoice`), scripture played (`PassagePlayback`) and read aloud
+/// (`ScriptureReadAloud`), its range (`ScriptureRangeSelection`), steps played
+/// (`StepAudioPlayback`) and downloaded, card texts read in place (`CardTextReading`) and the saved
+/// states are classes of their own; this one is the front that the tab uses, hands over from one
+/// card to the next and keeps the one playback ownership.
 ///
 /// Cards read what to show from `viewStateFor` and the getters, and call the operations. The
 /// operations are coroutines: start them from a slot with `launch`. Each step that changes what a
@@ -115,8 +47,11 @@ struct StepRangeSelection {
 /// concerns only the active card. Destroying the controller is the tab going away: it silences
 /// everything it started and gives up playback.
 class UnderstandPlaybackController final : public QObject,
+                                           private CardPlaybackHost,
                                            private CardTextReadingHost,
-                                           private ScriptureReadAloudHost {
+                                           private PlaybackFocusHost,
+                                           private ScriptureReadAloudHost,
+                                           private SharedEngineHost {
     Q_OBJECT
 
 public:
@@ -126,7 +61,9 @@ public:
     [[nodiscard]] static QString scriptureKey(const ScripturePassage& passage);
     /// Whether content audio may be played: a web address, or a file under the resource root.
     [[nodiscard]] static bool isPlayableContentAudio(const QString& address,
-                                                     const std::optional<QString>& resourceRoot);
+                                                     const std::optional<QString>& resourceRoot) {
+        return PlaybackModeChoice::isPlayableContentAudio(address, resourceRoot);
+    }
 
     UnderstandPlaybackController(UnderstandPlaybackServices services, int hostTab,
                                  UnderstandPlaybackTimings timings = {}, QObject* parent = nullptr);
@@ -155,7 +92,7 @@ public:
     [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const {
         return _card.previewWindow();
     }
-    [[nodiscard]] bool isPositioning() const { return _isPositioning; }
+    [[nodiscard]] bool isPositioning() const { return _engine.isPositioning(); }
     /// The active card's key, whichever kind it is; none when nothing is active.
     [[nodiscard]] std::optional<QString> currentPlaybackKey() const;
     /// While speech drives the active card, the engine's events are not its own.
@@ -170,7 +107,7 @@ public:
     // Saved states, per project scope
 
     /// The active project, or "__global__".
-    [[nodiscard]] QString playbackScopeKey() const;
+    [[nodiscard]] QString playbackScopeKey() const override;
     /// The stopped state at zero when nothing is kept.
     [[nodiscard]] PreservedPlaybackState
     savedPlaybackStateFor(const QString& key, const std::optional<QString>& scope = {}) const;
@@ -181,13 +118,13 @@ public:
     viewStateFor(const QString& key, const std::optional<QString>& scope = {}) const;
     /// Keeps the active card's state; nothing when no card is active.
     void saveCurrentPlaybackState(SavePlaybackOptions options = {}) override;
-    void clearSavedPlaybackStatesForScope(const QString& scope);
+    void clearSavedPlaybackStatesForScope(const QString& scope) override;
 
     // Playback ownership
 
     void claimPlaybackFocus() override;
     void releasePlaybackFocusIfOwned() override;
-    [[nodiscard]] bool ownsPlaybackFocus() const;
+    [[nodiscard]] bool ownsPlaybackFocus() const override;
     /// Pauses whatever the tab plays or reads, showing paused at once.
     [[nodiscard]] QCoro::Task<> pauseForInterruption(bool releaseFocus = true);
     /// Leaving the host tab: pauses what plays or reads and gives up playback.
@@ -208,11 +145,9 @@ public:
     // Expanding
 
     /// Collapsing a card first pauses it.
-    [[nodiscard]] QCoro::Task<> togglePlaybackExpanded(const QString& key,
-                                                       const QString& ttsText = {});
+    [[nodiscard]] QCoro::Task<> togglePlaybackExpanded(QString key, QString ttsText = {});
     void setExpandedForKey(const QString& key, bool expanded);
-    [[nodiscard]] QCoro::Task<> pausePlaybackForCollapse(const QString& key,
-                                                         const QString& ttsText = {});
+    [[nodiscard]] QCoro::Task<> pausePlaybackForCollapse(QString key, QString ttsText = {});
 
     // Scripture
 
@@ -253,7 +188,7 @@ public:
 
     /// As it was made; `scriptureSelectionFor` gives it on the timeline the card plays on now.
     [[nodiscard]] const std::optional<ScriptureSelection>& scriptureSelection() const {
-        return _scriptureSelection;
+        return _scriptureSelection.selection();
     }
     /// The selection when this card holds it.
     [[nodiscard]] std::optional<ScriptureSelection>
@@ -274,7 +209,9 @@ public:
     [[nodiscard]] QCoro::Task<> seekStepAbsolute(StepAudio step,
                                                  std::chrono::milliseconds position);
     [[nodiscard]] QCoro::Task<> seekStepRelative(StepAudio step, int seconds);
-    [[nodiscard]] const std::optional<StepRangeSelection>& stepRange() const { return _stepRange; }
+    [[nodiscard]] const std::optional<StepRangeSelection>& stepRange() const {
+        return _stepAudio.range();
+    }
     /// A stretch under 100 ms picks nothing; picking on another step moves the selection there.
     void selectStepTimeRange(const QString& key, qint64 aMs, qint64 bMs, qint64 totalMs);
     void clearStepRangeSelection(const QString& key);
@@ -349,81 +286,40 @@ signals:
     void voicesChanged();
 
 private:
-    // Engine
-    [[nodiscard]] PlaybackAudioEngine& audioPlayer();
-    [[nodiscard]] PlayerState engineState() const;
-    void setupAudioListeners(PlaybackAudioEngine& engine);
     void onEngineState(PlayerState state);
     void onEngineDuration(std::chrono::milliseconds duration);
     void onEnginePosition(std::chrono::milliseconds position);
     void onEngineCompleted();
-    void handlePlaybackCoordinatorChanged();
     void onVoicesVersionChanged();
-
-    // Scripture on the engine
-    void restoreCurrentScripturePlayback(const ScripturePassage& passage);
-    [[nodiscard]] QCoro::Task<> positionScriptureAt(qint64 ms, bool play, bool forceReload);
-    [[nodiscard]] QCoro::Task<> loadScriptureSegment(PassageTimeline::FilePosition place, bool play,
-                                                     bool forceReload, quint64 generation);
-    /// Seeks the loaded audio and then plays or pauses it, unless later positioning overtook it.
-    [[nodiscard]] QCoro::Task<> seekLoadedAudio(std::chrono::milliseconds at, bool play,
-                                                quint64 generation);
-    /// The same, but a failing engine falls back as a dead stream does.
-    [[nodiscard]] QCoro::Task<> positionScriptureOrFallBack(qint64 ms, bool play, bool forceReload);
-    /// A start that ended after another player claimed playback ends paused.
-    [[nodiscard]] QCoro::Task<> pauseIfOvertaken();
-    [[nodiscard]] QCoro::Task<> advanceScriptureSegment();
-    [[nodiscard]] QCoro::Task<> finishScripturePreview();
-    void armScriptureStreamWatchdog(const QString& url);
-    [[nodiscard]] QCoro::Task<> handleDeadScriptureStream();
-    void showScriptureAudioUnavailable(const ScripturePassage& passage);
-    [[nodiscard]] QCoro::Task<bool> playSelectedScriptureRangeIfAny(ScripturePassage passage);
-    /// Makes the passage active when it is not, and moves it to the target.
-    [[nodiscard]] QCoro::Task<> moveScriptureTo(bool active, bool playing, qint64 target);
-    void selectScriptureVerseRange(const ScripturePassage& passage, int a, int b,
-                                   std::optional<int> anchor);
-    [[nodiscard]] std::optional<VerseWindow>
-    scriptureSelectionWindow(const ScripturePassage& passage) const override;
-
-    // Scripture read aloud
-    [[nodiscard]] QCoro::Task<> playScriptureTts(ScripturePassage passage);
     void handleTtsStateChanged() override;
 
-    // Steps
-    void restoreCurrentStepPlayback(const QString& key);
-    [[nodiscard]] QCoro::Task<> playSource(QString key, AudioSource source);
-    [[nodiscard]] QCoro::Task<> positionSharedAudioSource(AudioSource source, qint64 ms,
-                                                          bool reload, bool play);
-    [[nodiscard]] QCoro::Task<> handleDeadStep(StepAudio step);
-    [[nodiscard]] QCoro::Task<> seekStepTo(StepAudio step, std::optional<qint64> absoluteMs,
-                                           int seconds);
-    [[nodiscard]] std::optional<AudioSource> contentAudioSource(const QString& address);
-
-    // What reading a card text needs of the tab
+    // What the cards' playback needs of the tab
     [[nodiscard]] PreservedPlaybackState savedStateForCard(const QString& key) const override;
     void saveStateForCard(const QString& key, const PreservedPlaybackState& state) override;
+    [[nodiscard]] PreservedPlaybackState viewStateForCard(const QString& key) const override;
+    [[nodiscard]] QCoro::Task<> parkActiveCard(bool stopInlineTts) override;
+    [[nodiscard]] QCoro::Task<> stopActiveCard() override;
     [[nodiscard]] QCoro::Task<> parkScriptureForReading() override;
+    [[nodiscard]] std::optional<VerseWindow>
+    scriptureSelectionWindow(const ScripturePassage& passage) const override;
 
     UnderstandPlaybackServices _services;
     int _hostTab = 1;
     UnderstandPlaybackTimings _timings;
-
     bool _ownsAudioPlayer = true;
-    std::unique_ptr<PlaybackAudioEngine> _audioPlayer;
-    StreamStartWatchdog _streamWatchdog;
 
     ActiveCard _card;
-    bool _isPositioning = false;
-    /// Rises with every load or seek, and when a card is parked, so that an overtaken one ends
-    /// without touching what the cards show.
-    quint64 _positionGeneration = 0;
+    SharedEngine _engine{_services.playback, _card, *this, _timings.streamStartLimit};
+    PlaybackModeChoice _modes{_services, _card};
+    ScriptureRangeSelection _scriptureSelection{_modes, _card};
     ScriptureReadAloud _readAloud{_services.tts, _card, *this, _timings.ttsStartLimit,
                                   _timings.ttsTickInterval};
-
     CardTextReading _reading{_services.tts, *this};
+    PlaybackFocus _focus;
     ScopedPlaybackStates _savedPlaybackStates;
-    std::optional<ScriptureSelection> _scriptureSelection;
-    std::optional<StepRangeSelection> _stepRange;
+    PassagePlayback _passagePlayback{_services,           _card,      _engine, _modes,
+                                     _scriptureSelection, _readAloud, *this};
+    StepAudioPlayback _stepAudio{_services, _card, _engine, _modes, _reading, *this};
     StepAudioDownloads _stepDownloads{_services.cache, _services.sources, _services.connectivity};
 };
 

@@ -1,0 +1,194 @@
+#include "screens/share/text_export_sheet_section.h"
+
+#include "models/passages/pericope_order.h"
+#include "services/sharing/exports/project_text_export_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/surface.h"
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+QSet<QString> bothTextTypes() {
+    return {backTranslationTextType.toString(), transcriptionTextType.toString()};
+}
+
+} // namespace
+
+TextExportSheetSection::TextExportSheetSection(const Ui& ui, TextExportSectionDeps deps,
+                                               QObject* parent)
+    : QObject(parent), _ui(ui), _deps(std::move(deps)), _textTypes(bothTextTypes()) {}
+
+bool TextExportSheetSection::hasActiveProject() const {
+    return static_cast<bool>(_deps.textRequest({}, _format, _filesMode));
+}
+
+void TextExportSheetSection::refreshPlan() {
+    const ProjectTextExportRequestPtr base =
+        _deps.textRequest(bothTextTypes(), _format, _filesMode);
+    _plan.reset();
+    if (!base) {
+        _request.reset();
+        return;
+    }
+    const QSet<QString> available = textTypesWithText(*base);
+    QSet<QString> effective = _textTypes & available;
+    if (effective.isEmpty()) {
+        effective = available;
+    }
+    _passagesWithText = passagesWithText(*base);
+    std::ranges::stable_sort(_passagesWithText, [](const Pericope& a, const Pericope& b) {
+        return comparePericopesCanonically(a, b) < 0;
+    });
+    if (!_selection) {
+        _selection.emplace();
+        for (const Pericope& passage : _passagesWithText) {
+            _selection->insert(passage.id);
+        }
+    }
+    auto request = std::make_shared<ProjectTextExportRequest>(*base);
+    request->textTypes = effective;
+    request->selectedPassageIds = *_selection;
+    _request = request;
+    launch(plan(request, ++_planGeneration));
+}
+
+QCoro::Task<> TextExportSheetSection::plan(ProjectTextExportRequestPtr request, int generation) {
+    const ProjectTextExportPlan plan = co_await guarded(this, _deps.textExports.plan(request));
+    if (generation != _planGeneration) {
+        co_return;
+    }
+    _plan = plan;
+    showSummary();
+    emit planned();
+}
+
+void TextExportSheetSection::showSummary() {
+    if (!_summary || !_warning || !_plan) {
+        return;
+    }
+    const AppLocalizations& l10n = _ui.l10n();
+    const auto& summary = _plan->summary;
+    _summary->setText(
+        _deps.ancientProject
+            ? l10n.exportTextSummary(summary.passageCount, summary.chapterCount, summary.bookCount)
+            : l10n.exportTextSummaryPassagesOnly(summary.passageCount));
+    QStringList warnings;
+    if (summary.conflictCount > 0) {
+        warnings.append(l10n.exportTextConflictCount(summary.conflictCount));
+    }
+    if (summary.skippedTakeCount > 0) {
+        warnings.append(l10n.exportTextSkippedCount(summary.skippedTakeCount));
+    }
+    _warning->setTextOrHide(warnings.join(u" · "_s));
+}
+
+QCoro::Task<> TextExportSheetSection::choosePassages() {
+    if (!_deps.pickPassages || !_selection) {
+        co_return;
+    }
+    const auto chosen = co_await guarded(this, _deps.pickPassages(*_selection, _passagesWithText));
+    if (!chosen) {
+        co_return;
+    }
+    _selection = *chosen;
+    refreshPlan();
+    emit changed();
+}
+
+void TextExportSheetSection::addTo(FlexLayout& body) {
+    const AppLocalizations& l10n = _ui.l10n();
+    if (!_request) {
+        body.add(label(l10n.noActiveProject(), type::bodyMedium.muted()));
+        return;
+    }
+    const QSet<QString> available = [this] {
+        auto all = std::make_shared<ProjectTextExportRequest>(*_request);
+        all->textTypes = bothTextTypes();
+        return textTypesWithText(*all);
+    }();
+    if (available.isEmpty()) {
+        body.add(label(l10n.exportTextNoTypedText(), type::bodyMedium.muted()));
+        return;
+    }
+    const QString types[] = {backTranslationTextType.toString(), transcriptionTextType.toString()};
+    auto* typeChoice = new SegmentedButton(
+        {.segments = {{.text = l10n.backTranslationLabel(),
+                       .enabled = available.contains(types[0])},
+                      {.text = l10n.transcriptionLabel(), .enabled = available.contains(types[1])}},
+         .multiple = true,
+         .fullWidth = true});
+    QSet<int> selected;
+    for (int index = 0; index < 2; ++index) {
+        if (_request->textTypes.contains(types[index])) {
+            selected.insert(index);
+        }
+    }
+    typeChoice->setSelection(selected);
+    connect(typeChoice, &ChoiceBar::changed, this, [this, typeChoice, types](int) {
+        QSet<QString> chosen;
+        for (const int index : typeChoice->selection()) {
+            chosen.insert(types[index]);
+        }
+        if (chosen.isEmpty()) {
+            emit changed();
+            return;
+        }
+        _textTypes = chosen;
+        refreshPlan();
+        emit changed();
+    });
+    body.add(typeChoice);
+    if (_deps.ancientProject) {
+        body.add(new SegmentedButton(
+            {.segments = {{.text = u"USFM"_s}, {.text = l10n.formatPlainText()}},
+             .selected = _format == ProjectTextExportFormat::usfm ? 0 : 1,
+             .fullWidth = true,
+             .onChanged = [this](int index) {
+                 _format = index == 0 ? ProjectTextExportFormat::usfm
+                                      : ProjectTextExportFormat::plainText;
+                 refreshPlan();
+                 emit changed();
+             }}));
+        body.add(
+            new SegmentedButton({.segments = {{.text = l10n.exportTextFilesOnePerBook()},
+                                              {.text = l10n.exportTextFilesOneFile()}},
+                                 .selected = _filesMode == ProjectTextFilesMode::onePerBook ? 0 : 1,
+                                 .fullWidth = true,
+                                 .onChanged = [this](int index) {
+                                     _filesMode = index == 0 ? ProjectTextFilesMode::onePerBook
+                                                             : ProjectTextFilesMode::oneFile;
+                                     refreshPlan();
+                                     emit changed();
+                                 }}));
+    }
+    auto* summary = label({}, type::bodyMedium.muted());
+    auto* warning = label({}, type::bodyMedium.colored(colors::partialCoverage));
+    warning->hide();
+    _summary = summary;
+    _warning = warning;
+    auto* choose = new Button({.text = l10n.exportTextChoose(),
+                               .icon = Icon::Checklist,
+                               .kind = ButtonKind::Text,
+                               .enabled = !_passagesWithText.isEmpty(),
+                               .onTap = [this] { launch(choosePassages()); }});
+    choose->setObjectName(u"share-text-choose"_s);
+    body.add(
+        card(row({.spacing = 12},
+                 {new IconView({.icon = Icon::LibraryBooks, .color = colors::primary}),
+                  expanded(column({.spacing = 2},
+                                  {label(l10n.exportTextAllWithText(int(_passagesWithText.size())),
+                                         type::bodyMedium.semiBold()),
+                                   summary, warning})),
+                  choose})));
+    showSummary();
+}
+
+} // namespace orvel

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "models/passages/pericope.h"
+#include "services/sharing/exports/project_text_export.h"
+#include "utils/task.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/ui.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class FlexLayout;
+class ProjectTextExportService;
+
+/// What the text export section of the export options works from.
+struct TextExportSectionDeps {
+    /// The text export of the active project for the chosen types, format and files; null
+    /// without an active project.
+    std::function<ProjectTextExportRequestPtr(QSet<QString> types, ProjectTextExportFormat,
+                                              ProjectTextFilesMode)>
+        textRequest;
+    ProjectTextExportService& textExports;
+    /// Whether the active project is of the ancient type, whose text goes out by chapter.
+    bool ancientProject = false;
+    /// The passages that a text export takes, chosen among those offered; none when cancelled.
+    std::function<QCoro::Task<std::optional<QSet<QString>>>(QSet<QString> selected,
+                                                            QList<Pericope> offered)>
+        pickPassages;
+};
+
+/// The text export in the export options: which typed texts go out, for an ancient project as
+/// USFM or plain text in one file or one per book, and which passages; what that would contain,
+/// and what conflicts or is left out. The sheet adds its rows at every rebuild, rebuilds on
+/// `changed`, and enables its button once the plan says there are files to write.
+class TextExportSheetSection final : public QObject {
+    Q_OBJECT
+
+public:
+    TextExportSheetSection(const Ui& ui, TextExportSectionDeps deps, QObject* parent = nullptr);
+
+    /// Text can be exported only from an active project.
+    [[nodiscard]] bool hasActiveProject() const;
+    /// The request that the export writes; null without an active project.
+    [[nodiscard]] const ProjectTextExportRequestPtr& request() const { return _request; }
+    /// The request is planned and writes at least one file.
+    [[nodiscard]] bool hasFiles() const { return _request && _plan && _plan->hasFiles; }
+
+    /// Builds the request for the choices as they stand, and plans it.
+    void refreshPlan();
+    void addTo(FlexLayout& body);
+
+signals:
+    /// A choice changed: the sheet rebuilds.
+    void changed();
+    /// The plan of the request came.
+    void planned();
+
+private:
+    [[nodiscard]] QCoro::Task<> plan(ProjectTextExportRequestPtr request, int generation);
+    [[nodiscard]] QCoro::Task<> choosePassages();
+    void showSummary();
+
+    Ui _ui;
+    TextExportSectionDeps _deps;
+    QSet<QString> _textTypes;
+    ProjectTextExportFormat _format = ProjectTextExportFormat::usfm;
+    ProjectTextFilesMode _filesMode = ProjectTextFilesMode::onePerBook;
+    ProjectTextExportRequestPtr _request;
+    /// Of the passages with text; all of them until the user chooses.
+    std::optional<QSet<QString>> _selection;
+    QList<Pericope> _passagesWithText;
+    std::optional<ProjectTextExportPlan> _plan;
+    int _planGeneration = 0;
+    QPointer<Label> _summary;
+    QPointer<Label> _warning;
+};
+
+} // namespace orvel

@@ -1,0 +1,167 @@
+#include "services/content/migration/resource_migration_files.h"
+
+#include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/hash.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace orvel::migration_files {
+namespace {
+
+constexpr qint64 largestCardFile = 4'294'967'295;
+constexpr qint64 internalHeadroomBytes = 512 * 1024 * 1024;
+constexpr qint64 chunkBytes = 256 * 1024;
+
+void collectFiles(const QString& folder, const QString& root, QStringList& files) {
+    for (const QFileInfo& entry : listFolder(folder)) {
+        if (entry.isSymLink()) {
+            continue;
+        }
+        if (entry.isDir()) {
+            collectFiles(entry.filePath(), root, files);
+        } else if (entry.isFile() && !entry.fileName().endsWith(u".migrating"_s) &&
+                   !isContentCacheManifestRelative(QDir(root).relativeFilePath(entry.filePath()))) {
+            files.append(entry.filePath());
+        }
+    }
+}
+
+} // namespace
+
+void WorkerSignals::throwIfStopped() const {
+    switch (Stop(stop.load())) {
+    case Stop::none:
+        return;
+    case Stop::cancel:
+        throw MigrationCancelled();
+    case Stop::wipe:
+        throw ResourceStorageWipeInterrupt();
+    }
+}
+
+bool isOutsideRoot(const QString& relativePath) {
+    return relativePath.startsWith(u".."_s) || QDir::isAbsolutePath(relativePath);
+}
+
+QStringList resourceFiles(const QString& root) {
+    QStringList files;
+    try {
+        for (const QStringView folder : resourceContentFolders) {
+            const QString path = QDir(root).filePath(folder.toString());
+            if (QFileInfo(path).isDir()) {
+                collectFiles(path, root, files);
+            }
+        }
+    } catch (const FileError& error) {
+        throw ScanFailure(error.what());
+    }
+    for (const QStringView name : regenerableResourceFiles) {
+        if (const QString path = QDir(root).filePath(name.toString()); QFileInfo(path).isFile()) {
+            files.append(path);
+        }
+    }
+    return files;
+}
+
+Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind kind,
+              std::optional<qint64> freeBytes) {
+    Plan plan;
+    for (const QString& file : resourceFiles(source)) {
+        const QString relative = QDir(source).relativeFilePath(file);
+        if (isOutsideRoot(relative)) {
+            continue;
+        }
+        const qint64 size = QFileInfo(file).size();
+        const QString name = QFileInfo(file).fileName();
+        if (kind != ResourceStorageKind::internal && size > largestCardFile) {
+            plan.refusal = ResourceMigrationStatus::refusedFileTooLarge;
+            plan.requiredBytes = size;
+            plan.detail = name;
+            return plan;
+        }
+        const QFileInfo existing(QDir(dest).filePath(relative));
+        if (existing.exists() && !isRegenerableResourceRootFile(relative)) {
+            if (existing.size() != size) {
+                plan.refusal = ResourceMigrationStatus::refusedConflict;
+                plan.detail = name;
+                return plan;
+            }
+            plan.ops.append({.relativePath = relative, .size = size, .skip = true});
+            continue;
+        }
+        plan.ops.append({.relativePath = relative, .size = size});
+        plan.totalBytes += size;
+    }
+    if (freeBytes) {
+        const qint64 needed =
+            plan.totalBytes + (kind == ResourceStorageKind::internal ? internalHeadroomBytes : 0);
+        if (*freeBytes < needed) {
+            plan.refusal = ResourceMigrationStatus::refusedSpace;
+            plan.requiredBytes = needed;
+            plan.availableBytes = freeBytes;
+        }
+    }
+    return plan;
+}
+
+void copyOne(const QString& from, const QString& to, WorkerSignals& control) {
+    if (!QFileInfo::exists(from)) {
+        throw FileError(from, u"source missing"_s);
+    }
+    const QString temporary = to + u".migrating"_s;
+    ensureFolder(QFileInfo(to).absolutePath());
+    QFile::remove(temporary);
+    try {
+        QFile input(from);
+        QFile output(temporary);
+        if (!input.open(QIODevice::ReadOnly)) {
+            throw FileError(from, input.errorString());
+        }
+        if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            throw FileError(temporary, output.errorString());
+        }
+        QByteArray buffer(chunkBytes, Qt::Uninitialized);
+        while (true) {
+            control.throwIfStopped();
+            const qint64 count = input.read(buffer.data(), buffer.size());
+            if (count < 0) {
+                throw FileError(from, input.errorString());
+            }
+            if (count == 0) {
+                break;
+            }
+            if (output.write(buffer.constData(), count) != count) {
+                throw FileError(temporary, output.errorString());
+            }
+            control.doneBytes += count;
+        }
+        if (!output.flush()) {
+            throw FileError(temporary, output.errorString());
+        }
+        output.close();
+        if (QFileInfo::exists(to) && !QFile::remove(to)) {
+            throw FileError(to, u"The old copy could not be replaced"_s);
+        }
+        moveFileDurably(temporary, to);
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+}
+
+QString hashOf(const QString& path, WorkerSignals& control) {
+    Hasher hasher;
+    readFileInChunks(path, [&](QByteArrayView chunk) {
+        control.throwIfStopped();
+        hasher.add(chunk);
+    });
+    return hasher.hexDigest();
+}
+
+} // namespace orvel::migration_files

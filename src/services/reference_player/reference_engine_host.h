@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/references/reference_audio.h"
+#include "platform/audio/audio_player.h"
+#include "utils/task.h"
+
+namespace orvel {
+
+class PlaybackAudioEngine;
+
+/// What playing a reference on its player's engine needs of the player.
+class ReferenceEngineHost {
+public:
+    [[nodiscard]] virtual const ReferenceAudio& reference() const = 0;
+    [[nodiscard]] virtual PlaybackAudioEngine& engine() = 0;
+    [[nodiscard]] virtual PlayerState engineState() const = 0;
+    [[nodiscard]] virtual double playbackRate() const = 0;
+    virtual void claimPlayback() = 0;
+    /// A stop is under way; positions mean nothing meanwhile.
+    [[nodiscard]] virtual bool isStopping() const = 0;
+    /// The stretch being played on its own reached its end.
+    [[nodiscard]] virtual QCoro::Task<> finishVersePreview() = 0;
+
+protected:
+    ~ReferenceEngineHost() = default;
+};
+
+} // namespace orvel

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "models/passages/scripture_passage.h"
+#include "models/references/reference_audio.h"
+#include "platform/audio/audio_player.h"
+#include "utils/task.h"
+
+#include <QObject>
+
+#include <chrono>
+
+namespace orvel {
+
+class OrvelAppState;
+class PassageAudio;
+class PassageReadAloud;
+class PlaybackAudioEngine;
+class ReferenceInlineReading;
+class ReferencePlayhead;
+class ReferenceSourceRule;
+class ReferenceVerseRanges;
+class SingleFileAudio;
+class TtsService;
+
+/// What the transport controls need of their reference player.
+class ReferenceTransportHost {
+public:
+    [[nodiscard]] virtual const ReferenceAudio& reference() const = 0;
+    /// Settles a switch to another reference that is under way.
+    [[nodiscard]] virtual QCoro::Task<> awaitPendingReferenceSwitch() = 0;
+    /// The passage is read aloud rather than played.
+    [[nodiscard]] virtual bool isScriptureTtsMode() const = 0;
+    /// Reading the passage aloud, or playing it, until the next start decides afresh.
+    virtual void setScriptureTtsOverride(bool readAloud) = 0;
+    /// The estimate of the passage read aloud at the current speech rate.
+    [[nodiscard]] virtual ScriptureTtsTimeline scriptureTtsTimeline() const = 0;
+    [[nodiscard]] virtual PlaybackAudioEngine& engine() = 0;
+    [[nodiscard]] virtual PlayerState engineState() const = 0;
+    virtual void claimPlayback() = 0;
+
+protected:
+    ~ReferenceTransportHost() = default;
+};
+
+/// A reference player's transport controls: play and pause, which chooses afresh at every start
+/// between the recording and reading aloud, plays a picked range on its own, resumes a paused
+/// card or starts it again from where it was saved, and reads a study step aloud when its audio
+/// does not start; stop; seeks by time and by a few seconds; and the speeds of audio and speech.
+class ReferenceTransport final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Parts {
+        ReferencePlayhead& playhead;
+        PassageAudio& passageAudio;
+        PassageReadAloud& readAloud;
+        SingleFileAudio& singleFile;
+        ReferenceVerseRanges& ranges;
+        ReferenceInlineReading& inlineReading;
+        const ReferenceSourceRule& sourceRule;
+    };
+
+    ReferenceTransport(OrvelAppState& state, TtsService& tts, Parts parts,
+                       ReferenceTransportHost& host, QObject* parent = nullptr);
+
+    /// A stop is under way; positions mean nothing meanwhile.
+    [[nodiscard]] bool isStopping() const { return _isStopping; }
+
+    /// Pauses what plays, else resumes or starts.
+    [[nodiscard]] QCoro::Task<> togglePlayPause();
+    [[nodiscard]] QCoro::Task<> stop();
+    [[nodiscard]] QCoro::Task<> stopIfPlaying();
+    /// By whole seconds; the cards pass -5 and +5.
+    [[nodiscard]] QCoro::Task<> seekRelative(int seconds);
+    [[nodiscard]] QCoro::Task<> seekAbsolute(std::chrono::milliseconds position);
+    [[nodiscard]] QCoro::Task<> cycleSpeed();
+    [[nodiscard]] QCoro::Task<> cycleTtsSpeed();
+    /// The speech speed of a passage read aloud; the place in the verse is kept.
+    [[nodiscard]] QCoro::Task<> cycleScriptureTtsSpeed();
+
+signals:
+    /// Anything a card shows, but the playhead alone.
+    void changed();
+    /// The playhead moved.
+    void positionChanged();
+
+private:
+    [[nodiscard]] QCoro::Task<> startPlayback(std::chrono::milliseconds start);
+    [[nodiscard]] QCoro::Task<> fallBackAfterFailedStart();
+    [[nodiscard]] QCoro::Task<> seekTo(qint64 targetMs, bool clampTarget);
+    /// The length that tells whether a play starts again from the beginning.
+    [[nodiscard]] std::chrono::milliseconds durationForReplay() const;
+
+    OrvelAppState& _state;
+    TtsService& _tts;
+    ReferencePlayhead& _playhead;
+    PassageAudio& _passageAudio;
+    PassageReadAloud& _readAloud;
+    SingleFileAudio& _singleFile;
+    ReferenceVerseRanges& _ranges;
+    ReferenceInlineReading& _inlineReading;
+    const ReferenceSourceRule& _sourceRule;
+    ReferenceTransportHost& _host;
+    bool _isStopping = false;
+};
+
+} // namespace orvel

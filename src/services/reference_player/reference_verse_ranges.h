@@ -1,0 +1,112 @@
+#pragma once
+
+#include "models/passages/scripture_passage.h"
+#include "models/references/reference_audio.h"
+#include "models/references/verse_range_selection.h"
+#include "models/references/verse_window.h"
+#include "utils/task.h"
+
+#include <QObject>
+
+#include <optional>
+
+namespace orvel {
+
+class PassageAudio;
+class PassageReadAloud;
+class PlaybackAudioEngine;
+class ReferencePlayhead;
+
+/// What moving between verses and playing a picked range needs of a reference player.
+class ReferenceVerseRangesHost {
+public:
+    [[nodiscard]] virtual const ReferenceAudio& reference() const = 0;
+    /// The passage is read aloud rather than played.
+    [[nodiscard]] virtual bool isScriptureTtsMode() const = 0;
+    /// The estimate of the passage read aloud at the current speech rate.
+    [[nodiscard]] virtual ScriptureTtsTimeline scriptureTtsTimeline() const = 0;
+    [[nodiscard]] virtual PlaybackAudioEngine& engine() = 0;
+    /// Moves a take, or any other audio, to the time, playing or paused.
+    [[nodiscard]] virtual QCoro::Task<> positionRecording(qint64 ms, bool play) = 0;
+    [[nodiscard]] virtual QCoro::Task<> positionGenericAudio(qint64 ms, bool play) = 0;
+
+protected:
+    ~ReferenceVerseRangesHost() = default;
+};
+
+/// A reference player's verses and ranges: the verse windows of a take and of a passage on the
+/// timeline it plays on now, jumps and steps between verses, verses picked by two taps or long
+/// presses and stretches picked by a drag, and a picked range played on its own, after which the
+/// player returns, paused, to its start.
+class ReferenceVerseRanges final : public QObject {
+    Q_OBJECT
+
+public:
+    ReferenceVerseRanges(ReferencePlayhead& playhead, PassageAudio& passageAudio,
+                         PassageReadAloud& readAloud, ReferenceVerseRangesHost& host,
+                         QObject* parent = nullptr);
+
+    [[nodiscard]] const VerseRangeSelection& scriptureSelection() const {
+        return _scriptureSelection;
+    }
+    [[nodiscard]] const VerseRangeSelection& recordingSelection() const {
+        return _recordingSelection;
+    }
+    [[nodiscard]] const std::optional<VerseWindow>& genericRange() const { return _genericRange; }
+
+    /// Verse starts on the timeline that the passage plays on now, and that timeline's length.
+    [[nodiscard]] QList<qint64> scripturePlaybackMarkerOffsets() const;
+    [[nodiscard]] QList<VerseMarker> scripturePlaybackVerseMarkers() const;
+    [[nodiscard]] qint64 scripturePlaybackTotalMs() const;
+    [[nodiscard]] QList<qint64> recordingMarkerOffsets() const;
+    [[nodiscard]] qint64 recordingTimelineMs() const;
+
+    [[nodiscard]] std::optional<VerseWindow> recordingVerseWindowForIndex(int index) const;
+    [[nodiscard]] std::optional<VerseWindow> scriptureVerseWindowForIndex(int index) const;
+    [[nodiscard]] std::optional<VerseWindow> adjacentRecordingVerseWindow(int direction) const;
+    [[nodiscard]] std::optional<VerseWindow> adjacentScriptureVerseWindow(int direction) const;
+    [[nodiscard]] qint64 resumeStartMsForRange(const VerseWindow& range) const;
+
+    [[nodiscard]] QCoro::Task<> seekToAdjacentVerse(int direction);
+    [[nodiscard]] QCoro::Task<> navigateToRecordingVerse(int index);
+    [[nodiscard]] QCoro::Task<> navigateToScriptureVerse(int index);
+    void handleRecordingRangeVerseTap(int index);
+    void handleScriptureVerseLongPress(int index);
+    void selectRecordingTimeRange(qint64 startMs, qint64 endMs);
+    void selectScriptureTimeRange(qint64 startMs, qint64 endMs);
+    void selectGenericAudioTimeRange(qint64 startMs, qint64 endMs);
+    void clearRecordingVerseRangeSelection();
+    void clearScriptureVerseRangeSelection();
+    void clearGenericAudioRangeSelection();
+    /// A seek clears the range of the reference's kind.
+    void clearRangeOfReferenceKind();
+    /// Another reference: every range goes, without a word.
+    void clearAllRanges();
+    /// Verses picked on one timeline keep to the same verses on the one the passage plays on now.
+    void refitScriptureVerseRange();
+
+    /// Plays the range of the reference's kind on its own.
+    [[nodiscard]] QCoro::Task<> playRange();
+    /// The range played on its own reached its end: back to its start, paused.
+    [[nodiscard]] QCoro::Task<> finishVersePreview();
+
+signals:
+    /// A range, or the length it was picked on, changed.
+    void changed();
+
+private:
+    void selectRecordingVerseRange(int a, int b, bool setAnchor);
+    void selectScriptureVerseRange(int a, int b, bool setAnchor);
+    /// To a passage time, read aloud or played as the passage is now.
+    [[nodiscard]] QCoro::Task<> positionScripture(qint64 ms, bool play);
+
+    ReferencePlayhead& _playhead;
+    PassageAudio& _passageAudio;
+    PassageReadAloud& _readAloud;
+    ReferenceVerseRangesHost& _host;
+    VerseRangeSelection _scriptureSelection;
+    VerseRangeSelection _recordingSelection;
+    std::optional<VerseWindow> _genericRange;
+};
+
+} // namespace orvel

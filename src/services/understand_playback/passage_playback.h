@@ -1,0 +1,86 @@
+#pragma once
+
+#include "models/passages/scripture_passage.h"
+#include "models/references/passage_timeline.h"
+#include "utils/task.h"
+
+#include <QObject>
+
+#include <chrono>
+
+namespace orvel {
+
+class ActiveCard;
+class CardPlaybackHost;
+class PlaybackModeChoice;
+class ScriptureRangeSelection;
+class ScriptureReadAloud;
+class SharedEngine;
+struct UnderstandPlaybackServices;
+
+/// The study tab's scripture cards on the shared engine: a passage played over the chapter files
+/// it is joined from, as one timeline; its play button, seeks and verse steps; moving on from one
+/// file to the next; a picked range played to its end and back to its start; and a stream that
+/// never starts, which falls back to reading the passage aloud or to the offline notice.
+class PassagePlayback final : public QObject {
+    Q_OBJECT
+
+public:
+    PassagePlayback(const UnderstandPlaybackServices& services, ActiveCard& card,
+                    SharedEngine& engine, const PlaybackModeChoice& modes,
+                    ScriptureRangeSelection& selection, ScriptureReadAloud& readAloud,
+                    CardPlaybackHost& host, QObject* parent = nullptr);
+
+    /// Makes the passage the active card as it was saved, in the mode the source rule gives now.
+    void activate(const ScripturePassage& passage);
+
+    /// The play button of a scripture card: pauses, resumes, plays its selection, or starts it.
+    [[nodiscard]] QCoro::Task<> play(ScripturePassage passage);
+    [[nodiscard]] QCoro::Task<> seekRelative(ScripturePassage passage, int seconds);
+    [[nodiscard]] QCoro::Task<> seekAbsolute(ScripturePassage passage,
+                                             std::chrono::milliseconds position);
+    /// A tap on a verse marker; one inside the card's verse selection only clears it.
+    [[nodiscard]] QCoro::Task<> navigateToVerse(ScripturePassage passage, int index);
+    /// -1 for the previous verse, +1 for the next.
+    [[nodiscard]] QCoro::Task<> seekToAdjacentVerse(ScripturePassage passage, int direction);
+
+    /// An engine position while the active card is a passage.
+    void handleEnginePosition(std::chrono::milliseconds position);
+    /// The engine played the active passage's file to its end; false when the passage has ended
+    /// and the card is to stop.
+    [[nodiscard]] bool handleEngineCompleted();
+
+signals:
+    /// Anything that the active card shows, but the playhead alone.
+    void changed();
+    /// Neither the audio nor a voice: "This audio isn't downloaded…" for the language.
+    void audioUnavailable(const QString& languageCode);
+
+private:
+    [[nodiscard]] QCoro::Task<> readAloud(ScripturePassage passage);
+    [[nodiscard]] QCoro::Task<> positionAt(qint64 ms, bool play, bool forceReload);
+    [[nodiscard]] QCoro::Task<> loadSegment(PassageTimeline::FilePosition place, bool play,
+                                            bool forceReload, quint64 generation);
+    /// The same as `positionAt`, but a failing engine falls back as a dead stream does.
+    [[nodiscard]] QCoro::Task<> positionOrFallBack(qint64 ms, bool play, bool forceReload);
+    [[nodiscard]] QCoro::Task<> advanceSegment();
+    [[nodiscard]] QCoro::Task<> finishPreview();
+    void armStreamWatchdog(const QString& url);
+    [[nodiscard]] QCoro::Task<> handleDeadStream();
+    void showAudioUnavailable(const ScripturePassage& passage);
+    [[nodiscard]] QCoro::Task<bool> playSelectedRangeIfAny(ScripturePassage passage);
+    /// Makes the passage active when it is not.
+    [[nodiscard]] QCoro::Task<> activateForMove(const ScripturePassage& passage, bool active);
+    /// Moves the active passage to the target, reloading it when it was not active.
+    [[nodiscard]] QCoro::Task<> moveTo(bool active, bool playing, qint64 target);
+
+    const UnderstandPlaybackServices& _services;
+    ActiveCard& _card;
+    SharedEngine& _engine;
+    const PlaybackModeChoice& _modes;
+    ScriptureRangeSelection& _selection;
+    ScriptureReadAloud& _readAloud;
+    CardPlaybackHost& _host;
+};
+
+} // namespace orvel
