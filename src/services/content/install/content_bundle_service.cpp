@@ -260,23 +260,22 @@ QCoro::Task<> ContentBundleService::migrateAudio(QString folder, std::optional<Q
 QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool includeSize) {
     const QString contentRoot = resourceRoot() + u'/' + contentBundlesFolder.toString();
     const QStringList books =
-        co_await guarded(this, offThread([contentRoot] { return bookFolders(contentRoot); }));
+        co_await whileInstalled(offThread([contentRoot] { return bookFolders(contentRoot); }));
     QList<CatalogEntry> entries;
     if (!includeSize) {
-        entries =
-            co_await guarded(this, offThread([books] {
-                                 QList<CatalogEntry> found;
-                                 for (const QString& book : books) {
-                                     if (auto entry = installedContentBundleEntry(book, false)) {
-                                         found.append(std::move(*entry));
-                                     }
-                                 }
-                                 return found;
-                             }));
+        entries = co_await whileInstalled(offThread([books] {
+            QList<CatalogEntry> found;
+            for (const QString& book : books) {
+                if (auto entry = installedContentBundleEntry(book, false)) {
+                    found.append(std::move(*entry));
+                }
+            }
+            return found;
+        }));
     } else {
         for (const QString& book : books) {
-            if (auto entry = co_await guarded(
-                    this, offThread([book] { return installedContentBundleEntry(book, true); }))) {
+            if (auto entry = co_await whileInstalled(
+                    offThread([book] { return installedContentBundleEntry(book, true); }))) {
                 entries.append(std::move(*entry));
             }
         }
