@@ -326,8 +326,7 @@ QCoro::Task<> UnderstandPlaybackController::pauseCurrentPlaybackForSwitch(bool s
 
 // Expanding
 
-QCoro::Task<> UnderstandPlaybackController::togglePlaybackExpanded(const QString& key,
-                                                                   const QString& ttsText) {
+QCoro::Task<> UnderstandPlaybackController::togglePlaybackExpanded(QString key, QString ttsText) {
     const bool expanded = viewStateFor(key).isExpanded;
     if (expanded) {
         co_await pausePlaybackForCollapse(key, ttsText);
@@ -342,8 +341,7 @@ void UnderstandPlaybackController::setExpandedForKey(const QString& key, bool ex
     emit changed();
 }
 
-QCoro::Task<> UnderstandPlaybackController::pausePlaybackForCollapse(const QString& key,
-                                                                     const QString& ttsText) {
+QCoro::Task<> UnderstandPlaybackController::pausePlaybackForCollapse(QString key, QString ttsText) {
     TtsService& tts = _services.tts;
     if (!ttsText.isEmpty() && tts.currentText() == ttsText && tts.isPlaying()) {
         co_await guarded(this, tts.pause());

@@ -208,11 +208,9 @@ public:
     // Expanding
 
     /// Collapsing a card first pauses it.
-    [[nodiscard]] QCoro::Task<> togglePlaybackExpanded(const QString& key,
-                                                       const QString& ttsText = {});
+    [[nodiscard]] QCoro::Task<> togglePlaybackExpanded(QString key, QString ttsText = {});
     void setExpandedForKey(const QString& key, bool expanded);
-    [[nodiscard]] QCoro::Task<> pausePlaybackForCollapse(const QString& key,
-                                                         const QString& ttsText = {});
+    [[nodiscard]] QCoro::Task<> pausePlaybackForCollapse(QString key, QString ttsText = {});
 
     // Scripture
 
