@@ -173,7 +173,7 @@ QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry,
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> ContentDownloads::fetch(const CatalogEntry& entry) {
+QCoro::Task<std::optional<QString>> ContentDownloads::fetch(CatalogEntry entry) {
     const QString id = entry.id;
     const std::weak_ptr<ContentDownloads> weak = weak_from_this();
     co_return co_await _context->catalog->downloadBundle(entry, [weak, id](qint64 received,
