@@ -254,6 +254,33 @@ TEST(ResourcePack, AnImportThatOutlivesItsInstallEndsQuietly) {
     EXPECT_FALSE(QFileInfo::exists(profile.supportPath(u"content_bundles/qv/eng/1"_s)));
 }
 
+TEST(ResourcePack, AnExportThatOutlivesItsCacheEndsQuietly) {
+    Install sender;
+    sender.install({{u"manifest.json"_s, manifestOf("qv", 40)},
+                    {u"book.json"_s, ("{\"steps\":[{\"audio\":\"" + stepUrl + "\"}]}").toUtf8()}});
+    const auto entries = test::await(sender.bundles().listInstalledEntries(false));
+    // The service stays, as the flow that exports keeps it, while the application's cache goes.
+    auto cache = std::make_unique<ContentCacheService>(sender.profile.preferences(),
+                                                       sender.profile.folders(), sender.storage,
+                                                       sender.http, sender.clock);
+    test::await(cache->initialize());
+    ResourcePackExportService exporter(sender.bundles(), *cache, sender.profile.folders(),
+                                       sender.clock);
+    std::optional<bool> cancelled;
+    auto exporting = [&]() -> QCoro::Task<> {
+        try {
+            std::ignore = co_await exporter.exportResources(entries, u"resources"_s);
+            cancelled = false;
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+    };
+    const QCoro::Task<> running = exporting();
+    cache.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
+    EXPECT_TRUE(*cancelled);
+}
+
 TEST(ResourcePackLabel, NamesTheFileSafely) {
     const Timestamp time = Timestamp::fromMilliseconds(1'700'000'000'123, Timestamp::Zone::utc);
     EXPECT_EQ(buildResourcePackLabel(time, u" English "_s, u"ab12"_s),
