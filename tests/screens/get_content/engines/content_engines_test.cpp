@@ -249,6 +249,13 @@ TEST_F(ContentEngines, ADownloadFinishesAfterTheScreenCloses) {
     EXPECT_TRUE(downloadsLeft().isEmpty());
 }
 
+TEST_F(ContentEngines, ADownloadThatOutlivesTheApplicationEndsQuietly) {
+    auto running = _downloads->download(entry(u"ofxguide-eng-41"_s));
+    ASSERT_TRUE(_downloads->isDownloading(u"ofxguide-eng-41"_s));
+    _app.stop();
+    EXPECT_TRUE(test::waitUntil([&] { return running.isReady(); }));
+}
+
 TEST_F(ContentEngines, OffersACardOnceARunIsShortOfSpace) {
     _card = _app.profile.outsidePath(u"card"_s);
     ASSERT_TRUE(QDir().mkpath(_card));
