@@ -71,6 +71,14 @@ template <typename T>
     throw Cancelled();
 }
 
+/// As above, for a flow that works on the state of two owners that may die apart, such as a
+/// service and the application whose stores it was given.
+template <typename T>
+[[nodiscard]] QCoro::Task<T> guarded(const QObject* owner, const QObject* otherOwner,
+                                     QCoro::Task<T> task) {
+    return guarded(owner, guarded(otherOwner, std::move(task)));
+}
+
 /// Runs `work` on the thread pool, and gives its result or rethrows its exception. The caller may
 /// be gone before it ends, so it captures by value.
 template <typename Work, typename T = std::invoke_result_t<Work&>>

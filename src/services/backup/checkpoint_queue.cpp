@@ -141,14 +141,16 @@ ManagedCloudBackupCheckpointQueueService::queueSyncCheckpoint(
             co_return std::move(*found);
         }
     }
+    // The queue and the payload store belong to the application, which may go before this
+    // service does: then the flow ends before it touches them.
     ManagedCloudBackupPreparedPayload prepared =
-        co_await guarded(&_alive, _builder.buildSyncCheckpoint(std::move(request)));
+        co_await guarded(&_alive, &_queue, _builder.buildSyncCheckpoint(std::move(request)));
     if (auto found = existing(prepared.entry.id)) {
         QFile::remove(prepared.file.path);
         co_return std::move(*found);
     }
     try {
-        co_await guarded(&_alive, _payloads.adoptPayload(prepared.file, prepared.entry));
+        co_await guarded(&_alive, &_queue, _payloads.adoptPayload(prepared.file, prepared.entry));
     } catch (const std::exception&) {
         QFile::remove(prepared.file.path);
         throw;

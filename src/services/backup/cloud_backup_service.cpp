@@ -6,6 +6,7 @@
 #include "services/backup/backup_state_service.h"
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/recovery_keys.h"
+#include "services/backup/upload_queue_service.h"
 #include "services/security/identity_service.h"
 #include "services/sharing/cloud_backup_bundle_exporter.h"
 #include "utils/async.h"
@@ -52,16 +53,18 @@ ManagedCloudBackupCloudBackupService::backUpProject(Project project, DeviceIdent
         throw ManagedCloudBackupProjectBackupException(
             QStringLiteral("Project is not eligible for managed backup"), eligibility.reason);
     }
-    const SigningKeyPair signing = co_await guarded(&_alive, _shared.identity.getSigningKeyPair());
+    const SigningKeyPair signing =
+        co_await guarded(&_alive, &_shared.queue, _shared.identity.getSigningKeyPair());
     const ExchangeKeyPair exchange =
-        co_await guarded(&_alive, _shared.identity.getExchangeKeyPair());
-    const CloudBackupState state =
-        co_await guarded(&_alive, activeOrEnrolledState(project, identity, signing, exchange));
+        co_await guarded(&_alive, &_shared.queue, _shared.identity.getExchangeKeyPair());
+    const CloudBackupState state = co_await guarded(
+        &_alive, &_shared.queue, activeOrEnrolledState(project, identity, signing, exchange));
     ManagedCloudBackupHlcService clock(state.lastEntityHlc, identity.fingerprint, _shared.clock);
     const HlcTimestamp stamp = clock.next();
-    QList<TrustMember> recipients = co_await guarded(&_alive, recipientMembers(identity, state));
+    QList<TrustMember> recipients =
+        co_await guarded(&_alive, &_shared.queue, recipientMembers(identity, state));
     const QString localProjectId = project.id;
-    co_return co_await guarded(&_alive,
+    co_return co_await guarded(&_alive, &_shared.queue,
                                _manual.backUpNow({.localProjectId = localProjectId,
                                                   .project = std::move(project),
                                                   .identity = std::move(identity),
@@ -80,15 +83,15 @@ QCoro::Task<CloudBackupState> ManagedCloudBackupCloudBackupService::activeOrEnro
     const std::optional<CloudBackupState> stored = states.stateForLocalProject(project.id);
     if (stored && stored->hasIdentifiers()) {
         if (stored->requiresAuthRebind) {
-            const auto result =
-                co_await guarded(&_alive, _enrollment.enrollWithDefaultSupportOrg(
-                                              {.localProjectId = project.id,
-                                               .appProjectId = project.id,
-                                               .identity = identity,
-                                               .exchangeKeyPair = exchange,
-                                               .signingKeyPair = signing,
-                                               .recoveredBackupProjectId = stored->projectId,
-                                               .networkPolicy = stored->networkPolicy}));
+            const auto result = co_await guarded(&_alive, &_shared.queue,
+                                                 _enrollment.enrollWithDefaultSupportOrg(
+                                                     {.localProjectId = project.id,
+                                                      .appProjectId = project.id,
+                                                      .identity = identity,
+                                                      .exchangeKeyPair = exchange,
+                                                      .signingKeyPair = signing,
+                                                      .recoveredBackupProjectId = stored->projectId,
+                                                      .networkPolicy = stored->networkPolicy}));
             co_return result.state;
         }
         if (stored->isActive()) {
@@ -96,12 +99,13 @@ QCoro::Task<CloudBackupState> ManagedCloudBackupCloudBackupService::activeOrEnro
         }
         co_return states.activateProject(project.id);
     }
-    const auto result = co_await guarded(
-        &_alive, _enrollment.enrollWithDefaultSupportOrg({.localProjectId = project.id,
-                                                          .appProjectId = project.id,
-                                                          .identity = identity,
-                                                          .exchangeKeyPair = exchange,
-                                                          .signingKeyPair = signing}));
+    const auto result =
+        co_await guarded(&_alive, &_shared.queue,
+                         _enrollment.enrollWithDefaultSupportOrg({.localProjectId = project.id,
+                                                                  .appProjectId = project.id,
+                                                                  .identity = identity,
+                                                                  .exchangeKeyPair = exchange,
+                                                                  .signingKeyPair = signing}));
     co_return result.state;
 }
 
@@ -109,7 +113,7 @@ QCoro::Task<QList<TrustMember>>
 ManagedCloudBackupCloudBackupService::recipientMembers(DeviceIdentity identity,
                                                        CloudBackupState state) {
     const ManagedCloudBackupSupportOrgBootstrap bootstrap =
-        co_await guarded(&_alive, _api.supportOrgBootstrap());
+        co_await guarded(&_alive, &_shared.queue, _api.supportOrgBootstrap());
     if (bootstrap.orgId != state.orgId) {
         throw CloudBackupStateError(
             QStringLiteral("Cloud backup state does not match the support org"));

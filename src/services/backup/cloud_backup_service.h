@@ -17,6 +17,8 @@ class IdentityService;
 
 /// What lives as long as the application and every backup shares: the states, the one upload
 /// queue and the payload files.
+/// The application's stores, which live as long as `queue` does: a backup that outlives them
+/// ends quietly.
 struct ManagedCloudBackupShared {
     ManagedCloudBackupStateService& states;
     ManagedCloudBackupUploadQueueService& queue;

@@ -54,11 +54,12 @@ QCoro::Task<ManagedCloudBackupEnrollmentResult>
 ManagedCloudBackupEnrollmentService::enrollWithDefaultSupportOrg(
     ManagedCloudBackupEnrollment enrollment) {
     const ManagedCloudBackupSupportOrgBootstrap bootstrap =
-        co_await guarded(&_alive, _api.supportOrgBootstrap());
+        co_await guarded(&_alive, &_states, _api.supportOrgBootstrap());
     const QString wrappedKey = co_await guarded(
-        &_alive, _keys.wrapForOrgRecovery(enrollment.localProjectId, enrollment.exchangeKeyPair,
-                                          bootstrap.publicExchangeKey));
-    const RecoveryPayload payload = co_await guarded(&_alive, _identity.exportSeed());
+        &_alive, &_states,
+        _keys.wrapForOrgRecovery(enrollment.localProjectId, enrollment.exchangeKeyPair,
+                                 bootstrap.publicExchangeKey));
+    const RecoveryPayload payload = co_await guarded(&_alive, &_states, _identity.exportSeed());
     const ManagedCloudBackupIdentityRecoveryEnvelope envelope =
         ManagedCloudBackupIdentityRecoveryEnvelopeService::build(
             payload, enrollment.exchangeKeyPair, bootstrap.recoveryKeyId,
@@ -76,20 +77,21 @@ ManagedCloudBackupEnrollmentService::enrollWithDefaultSupportOrg(
         enrollment.appProjectId, identity.fingerprint, bootstrap.orgId, publicExchangeKey,
         publicSigningKey, enrollment.recoveredBackupProjectId, enrollment.signingKeyPair);
     ManagedCloudBackupEnrollmentResult result = co_await guarded(
-        &_alive, _api.enrollProject({.orgId = bootstrap.orgId,
-                                     .appProjectId = enrollment.appProjectId,
-                                     .creatorFingerprint = identity.fingerprint,
-                                     .publicSigningKey = publicSigningKey,
-                                     .publicExchangeKey = publicExchangeKey,
-                                     .recoveryKeyId = bootstrap.recoveryKeyId,
-                                     .orgRecoveryWrappedKey = wrappedKey,
-                                     .identityRecoveryEnvelope = envelope,
-                                     .recoveredBackupProjectId = proof.recoveredBackupProjectId,
-                                     .identityProofMessage = proof.message,
-                                     .identityProofSignature = proof.signature,
-                                     .displayName = identity.displayName,
-                                     .fingerprintLanguage = identity.fingerprintLanguage,
-                                     .networkPolicy = policy}));
+        &_alive, &_states,
+        _api.enrollProject({.orgId = bootstrap.orgId,
+                            .appProjectId = enrollment.appProjectId,
+                            .creatorFingerprint = identity.fingerprint,
+                            .publicSigningKey = publicSigningKey,
+                            .publicExchangeKey = publicExchangeKey,
+                            .recoveryKeyId = bootstrap.recoveryKeyId,
+                            .orgRecoveryWrappedKey = wrappedKey,
+                            .identityRecoveryEnvelope = envelope,
+                            .recoveredBackupProjectId = proof.recoveredBackupProjectId,
+                            .identityProofMessage = proof.message,
+                            .identityProofSignature = proof.signature,
+                            .displayName = identity.displayName,
+                            .fingerprintLanguage = identity.fingerprintLanguage,
+                            .networkPolicy = policy}));
     result.state = _states.saveState(enrollment.localProjectId,
                                      result.state.copyWith({.requiresAuthRebind = false}));
     co_return result;

@@ -68,7 +68,7 @@ ManagedCloudBackupManualBackupService::backUpNow(ManagedCloudBackupManualBackupR
     const QString localProjectId = request.localProjectId;
     std::exception_ptr failure;
     try {
-        co_return co_await guarded(&_alive, guardedBackUp(std::move(request), *state));
+        co_return co_await guarded(&_alive, &_queue, guardedBackUp(std::move(request), *state));
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
@@ -87,18 +87,19 @@ ManagedCloudBackupManualBackupService::guardedBackUp(ManagedCloudBackupManualBac
     const bool runUpload = request.runUpload;
     const QString localProjectId = request.localProjectId;
     const ManagedCloudBackupProjectBackupResult result = co_await guarded(
-        &_alive, _backups.backUpNow({.cloudState = state,
-                                     .project = std::move(request.project),
-                                     .identity = std::move(request.identity),
-                                     .signingKeyPair = std::move(request.signingKeyPair),
-                                     .exchangeKeyPair = std::move(request.exchangeKeyPair),
-                                     .recipientMembers = std::move(request.recipientMembers),
-                                     .accessors = std::move(request.accessors),
-                                     .coversThroughHlc = request.coversThroughHlc,
-                                     .checkpointId = request.checkpointId,
-                                     .hasExplicitManagedGrant = request.hasExplicitManagedGrant,
-                                     .runUpload = runUpload,
-                                     .uploadLimit = request.uploadLimit}));
+        &_alive, &_queue,
+        _backups.backUpNow({.cloudState = state,
+                            .project = std::move(request.project),
+                            .identity = std::move(request.identity),
+                            .signingKeyPair = std::move(request.signingKeyPair),
+                            .exchangeKeyPair = std::move(request.exchangeKeyPair),
+                            .recipientMembers = std::move(request.recipientMembers),
+                            .accessors = std::move(request.accessors),
+                            .coversThroughHlc = request.coversThroughHlc,
+                            .checkpointId = request.checkpointId,
+                            .hasExplicitManagedGrant = request.hasExplicitManagedGrant,
+                            .runUpload = runUpload,
+                            .uploadLimit = request.uploadLimit}));
     const CloudBackupUploadQueueEntry& entry = result.checkpointResult.entry;
     CloudBackupState saved =
         _states.markCheckpointQueued(entry, localProjectId, pendingCountFor(state));

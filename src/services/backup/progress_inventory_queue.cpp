@@ -143,7 +143,7 @@ QCoro::Task<bool> ManagedCloudBackupProgressInventoryQueueService::alreadyQueued
         throw ManagedCloudBackupPayloadException(
             QStringLiteral("Managed backup progress inventory payload was not found"));
     }
-    const QByteArray bytes = co_await guarded(&_alive, _payloads.loadPayload(*entry));
+    const QByteArray bytes = co_await guarded(&_alive, &_queue, _payloads.loadPayload(*entry));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
     const auto json = utf8.hasError() ? std::nullopt : tryParseJson(text);
@@ -166,7 +166,7 @@ QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInve
     refuseBlank("backupProjectId", request.backupProjectId);
     refuseBlank("project.id", request.project.id);
     const QString given = request.inventoryId.value_or(QString()).trimmed();
-    if (!given.isEmpty() && co_await guarded(&_alive, alreadyQueued(given))) {
+    if (!given.isEmpty() && co_await guarded(&_alive, &_queue, alreadyQueued(given))) {
         co_return;
     }
     const Timestamp now = _clock.nowUtc();
@@ -178,7 +178,7 @@ QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInve
             QStringLiteral("must contain only letters, numbers, dots, underscores, or hyphens"),
             id);
     }
-    if (co_await guarded(&_alive, alreadyQueued(id))) {
+    if (co_await guarded(&_alive, &_queue, alreadyQueued(id))) {
         co_return;
     }
     const ProgressInventory inventory = ManagedCloudBackupProgressInventoryBuilder::build(
@@ -202,7 +202,7 @@ QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInve
         .status = CloudBackupUploadStatus::queued,
         .createdAt = now,
         .updatedAt = now};
-    co_await guarded(&_alive, _payloads.savePayload(bytes, entry));
+    co_await guarded(&_alive, &_queue, _payloads.savePayload(bytes, entry));
     try {
         (void)_queue.enqueue(entry);
     } catch (const std::exception&) {

@@ -130,7 +130,9 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
         }
         ++result.attemptedCount;
         try {
-            const std::optional<QString> checkpointId = co_await guarded(&_alive, upload(entry));
+            // The queue is the application's, which may go before this worker does.
+            const std::optional<QString> checkpointId =
+                co_await guarded(&_alive, &queue, upload(entry));
             if (queue.markCompleted(entry.id, checkpointId.value_or(QString()))) {
                 sent.append(entry.id);
             }
@@ -148,7 +150,7 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
     }
     // New before old: a payload goes only once its entry's removal is durable, so that a crash
     // in between never leaves an entry whose payload is gone.
-    if (!sent.isEmpty() && co_await guarded(&_alive, queue.flush())) {
+    if (!sent.isEmpty() && co_await guarded(&_alive, &queue, queue.flush())) {
         for (const QString& id : sent) {
             try {
                 _services.payloads.deletePayload(id);
@@ -162,9 +164,10 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
 
 QCoro::Task<std::optional<QString>>
 ManagedCloudBackupUploadWorker::upload(CloudBackupUploadQueueEntry entry) {
-    co_await guarded(&_alive, _services.payloads.verifyPayload(entry));
+    co_await guarded(&_alive, &_services.queue, _services.payloads.verifyPayload(entry));
     const ManagedCloudBackupUploadUrl address =
-        co_await guarded(&_alive, _services.api.createUploadUrl(entry.projectId, entry.objectPath));
+        co_await guarded(&_alive, &_services.queue,
+                         _services.api.createUploadUrl(entry.projectId, entry.objectPath));
     if (address.signedUrl.isEmpty()) {
         throw ManagedCloudBackupSignedUploadException(
             500, QStringLiteral("Signed upload URL was empty"));
@@ -173,9 +176,11 @@ ManagedCloudBackupUploadWorker::upload(CloudBackupUploadQueueEntry entry) {
         throw ManagedCloudBackupSignedUploadException(
             500, QStringLiteral("Signed upload path did not match queue entry"));
     }
-    co_await guarded(&_alive, _services.uploader.upload(_services.payloads.payloadPath(entry.id),
-                                                        entry.objectSizeBytes, address));
-    const Json confirmation = co_await guarded(&_alive, _services.api.completeUpload(entry));
+    co_await guarded(&_alive, &_services.queue,
+                     _services.uploader.upload(_services.payloads.payloadPath(entry.id),
+                                               entry.objectSizeBytes, address));
+    const Json confirmation =
+        co_await guarded(&_alive, &_services.queue, _services.api.completeUpload(entry));
     if (entry.kind != CloudBackupUploadKind::checkpoint) {
         co_return std::nullopt;
     }
@@ -228,7 +233,8 @@ ManagedCloudBackupDrainService::drainOnce(qsizetype limit) {
     if (!_queue.isInitialized()) {
         _queue.initialize();
     }
-    ManagedCloudBackupUploadWorkerResult result = co_await guarded(&_alive, _worker.runOnce(limit));
+    ManagedCloudBackupUploadWorkerResult result =
+        co_await guarded(&_alive, &_queue, _worker.runOnce(limit));
     for (const auto& [localProjectId, state] : _states.statesByLocalProjectId()) {
         const qint64 count = _queue.pendingCount(state.projectId);
         if (count != state.pendingUploadCount) {

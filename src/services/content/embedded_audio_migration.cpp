@@ -115,22 +115,24 @@ QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
                       std::optional<QString> embeddedAudioRoot) {
     const bool strict = embeddedAudioRoot.has_value();
     const QString audioRoot = embeddedAudioRoot.value_or(bundleFolder);
-    const ShippedAudio shipped = co_await offThread(
-        [bundleFolder, audioRoot] { return gatherShippedAudio(bundleFolder, audioRoot); });
+    // Every wait is tied to the cache, which may be gone with its install by the time one ends.
+    const ShippedAudio shipped = co_await guarded(&cache, offThread([bundleFolder, audioRoot] {
+        return gatherShippedAudio(bundleFolder, audioRoot);
+    }));
     if (shipped.isEmpty()) {
         co_return;
     }
-    co_await cache.initialize();
+    co_await guarded(&cache, cache.initialize());
     for (const auto& [url, file] : shipped) {
-        if (!co_await offThread([file] { return QFileInfo(file).isFile(); })) {
+        if (!co_await guarded(&cache, offThread([file] { return QFileInfo(file).isFile(); }))) {
             continue;
         }
         if (cache.isCached(url)) {
-            co_await offThread([file] { QFile::remove(file); });
+            co_await guarded(&cache, offThread([file] { QFile::remove(file); }));
             continue;
         }
-        if (co_await cache.importLocalFile(url, file)) {
-            co_await offThread([file] { QFile::remove(file); });
+        if (co_await guarded(&cache, cache.importLocalFile(url, file))) {
+            co_await guarded(&cache, offThread([file] { QFile::remove(file); }));
             continue;
         }
         if (strict && QFileInfo(file).isFile() && !cache.isCached(url)) {

@@ -192,10 +192,10 @@ QCoro::Task<> recoverInterruptedResourceMigration(PreferenceStore& preferences,
             co_return;
         }
     }
-    const bool stillPresent = co_await offThread([target] {
+    const bool stillPresent = co_await guarded(&state, offThread([target] {
         deleteResourceContentFilesBlocking(target);
         return resourceContentStillPresent(target);
-    });
+    }));
     state.bumpContentBundlesDiskGeneration();
     if (!stillPresent) {
         co_await clearResourceMigrationJournal(preferences);
@@ -207,7 +207,7 @@ QCoro::Task<> settleResourceMigrationAfterWipe(const ResourceStorageState& state
     waited.start();
     while (state.migrationRunning() &&
            std::chrono::milliseconds(waited.elapsed()) < wipeSettleLimit) {
-        co_await delay(wipeSettleStep);
+        co_await guarded(&state, delay(wipeSettleStep));
     }
 }
 

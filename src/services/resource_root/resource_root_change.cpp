@@ -1,6 +1,7 @@
 #include "services/resource_root/resource_root_change.h"
 
 #include "services/resource_root/resource_storage_state.h"
+#include "utils/async.h"
 
 namespace orvel {
 
@@ -10,11 +11,11 @@ QCoro::Task<> applyResourceStorageRootChange(ResourceStorageState& state,
     state.bumpResourceRootGeneration();
     const ResourceRootFollowers followers = state.rootFollowers();
     if (const auto& reload = reloadCatalog ? reloadCatalog : followers.reloadCatalog) {
-        co_await reload();
+        co_await guarded(&state, reload());
     }
     state.throwIfWipeStarted();
     if (followers.reloadMediaCache) {
-        co_await followers.reloadMediaCache();
+        co_await guarded(&state, followers.reloadMediaCache());
     }
     state.throwIfWipeStarted();
 }

@@ -2,7 +2,7 @@
 
 #include "utils/task.h"
 
-#include <QtGlobal>
+#include <QObject>
 
 #include <functional>
 #include <stdexcept>
@@ -30,7 +30,10 @@ struct ResourceRootFollowers {
 /// content compare to tell whether their indices still match the disk, and two flags that keep a
 /// migration and the emergency wipe apart. Owned once by the application and handed by reference;
 /// it lives on the interface thread. Nothing of it is stored.
-class ResourceStorageState {
+///
+/// It lives exactly as long as the install's content stores, so work that may outlive the install,
+/// such as an import whose service its caller keeps, ends quietly once it is gone (`guarded`).
+class ResourceStorageState : public QObject {
 public:
     /// Raised by every change of bundle folders.
     [[nodiscard]] qint64 contentBundlesDiskGeneration() const { return _diskGeneration; }

@@ -102,8 +102,9 @@ QList<ImportedVerseText> UsfmTextImportService::readTextExport(const QString& pa
 
 QCoro::Task<UsfmTextImportResult> UsfmTextImportService::importZip(OrvelAppState& state,
                                                                    QString path) {
+    // The store may be gone with its application by the time the file is read.
     const QList<ImportedVerseText> verses =
-        co_await offThread([path] { return readTextExport(path); });
+        co_await guarded(&state, offThread([path] { return readTextExport(path); }));
     const Project* active = state.projects().activeProject();
     if (!active) {
         co_return UsfmTextImportResult{};

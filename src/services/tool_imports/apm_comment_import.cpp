@@ -192,7 +192,8 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
                     voicePath(apmCommentAudioToken(key, comment.id, crc, entry->size));
                 if (earlier != path && QFileInfo::exists(earlier)) {
                     if (!QFileInfo::exists(path)) {
-                        co_await offThread([earlier, path] { copyFileDurably(earlier, path); });
+                        co_await guarded(
+                            &state, offThread([earlier, path] { copyFileDurably(earlier, path); }));
                     }
                     foundEarlier = true;
                     break;
@@ -221,11 +222,12 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
     }
 
     if (!jobs.isEmpty()) {
-        co_await offThread([folder = input.commentsFolder] { ensureFolder(folder); });
-        co_await runBounded(jobs.size(), toolImportTranscodeConcurrency(),
-                            [&input, ffmpeg, &jobs](qsizetype index) {
-                                return convertVoice(&input, ffmpeg, &jobs, index);
-                            });
+        co_await guarded(&state,
+                         offThread([folder = input.commentsFolder] { ensureFolder(folder); }));
+        co_await guarded(&state, runBounded(jobs.size(), toolImportTranscodeConcurrency(),
+                                            [&input, ffmpeg, &jobs](qsizetype index) {
+                                                return convertVoice(&input, ffmpeg, &jobs, index);
+                                            }));
     }
 
     const Timestamp now = state.clock().now();

@@ -164,8 +164,8 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     if (projectId.isEmpty()) {
         co_return ApmImportResult{.errors = {noActiveProjectImportError}};
     }
-    const auto run = co_await beginRun(u"ptf_import_"_s, options.onProgress);
-    const auto opened = co_await offThread([path] { return openExport(path); });
+    const auto run = co_await guarded(&_state, beginRun(u"ptf_import_"_s, options.onProgress));
+    const auto opened = co_await guarded(&_state, offThread([path] { return openExport(path); }));
     if (!opened.contents) {
         co_return ApmImportResult{.errors = {unrecognizedExportImportError}};
     }
@@ -189,7 +189,7 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
         // Gone once the jobs are made: each holds a copy of its passage.
         const QList<ApmTake> takes = resolveApmTakes(apm, entries, options.importAllTakes);
         ImportPassageLookup passages(_preferences, projectId, _state.clock());
-        co_await run->beginTakes(int(takes.size()));
+        co_await guarded(&_state, run->beginTakes(int(takes.size())));
         jobs.reserve(takes.size());
         for (const ApmTake& take : takes) {
             const RecordingOrigin origin{.mediaId = take.media.id,
@@ -205,9 +205,10 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
                  .indexReference = indexReference,
                  .lookupTitle = label});
             const QString key = apmTakeKey(take.passage.id, take.media.id);
-            const StagedSource staged = co_await stageImportSource(
-                _state, opened.archive, take.entry, run->stagingFolder(), int(jobs.size()),
-                passageId, options.knownChecksums.value(key));
+            const StagedSource staged = co_await guarded(
+                &_state,
+                stageImportSource(_state, opened.archive, take.entry, run->stagingFolder(),
+                                  int(jobs.size()), passageId, options.knownChecksums.value(key)));
             if (staged.presentTakeId) {
                 holds(origin, *staged.presentTakeId);
                 ++result.takesSkipped;
@@ -238,7 +239,7 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     }
 
     const ToolImportOutcome outcome =
-        co_await run->convertAndApply(_state, _ffmpeg, std::move(jobs));
+        co_await guarded(&_state, run->convertAndApply(_state, _ffmpeg, std::move(jobs)));
     result.takesImported = outcome.imported;
     result.takesSkipped += outcome.unchanged;
     result.passagesTouched = int(outcome.touchedPassageIds.size());
@@ -250,9 +251,10 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     }
 
     try {
-        const ApmCommentCounts comments = co_await _state.runWithBatchedCommentUpdates(
-            [this, &apm, &opened, &entries, &projectId, &takeIdByMediaId, &versionsByPassageId,
-             &run] {
+        const ApmCommentCounts comments = co_await guarded(
+            &_state,
+            _state.runWithBatchedCommentUpdates([this, &apm, &opened, &entries, &projectId,
+                                                 &takeIdByMediaId, &versionsByPassageId, &run] {
                 return importApmComments(
                     _state, _ffmpeg, apm,
                     {.archive = opened.archive,
@@ -263,7 +265,7 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
                      .stagingFolder = run->stagingFolder(),
                      .commentsFolder = QDir(_folders.orvelApplicationSupportDirectory())
                                            .filePath(u"refine_comments"_s)});
-            });
+            }));
         result.commentsImported = comments.imported;
         result.commentsSkipped = comments.skipped;
     } catch (const std::exception& error) {

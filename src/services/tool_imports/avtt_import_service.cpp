@@ -81,14 +81,14 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
     if (projectId.isEmpty()) {
         co_return AvttImportResult{.errors = {noActiveProjectImportError}};
     }
-    const auto run = co_await beginRun(u"import_"_s, options.onProgress);
-    const auto opened = co_await offThread([path] { return openExport(path); });
+    const auto run = co_await guarded(&_state, beginRun(u"import_"_s, options.onProgress));
+    const auto opened = co_await guarded(&_state, offThread([path] { return openExport(path); }));
     ImportPassageLookup passages(_preferences, projectId, _state.clock());
     int total = 0;
     for (const auto& [key, files] : opened.contents) {
         total += files.audio ? 1 : 0;
     }
-    co_await run->beginTakes(total);
+    co_await guarded(&_state, run->beginTakes(total));
 
     const QString fingerprint = _state.identities().localFingerprint();
     AvttImportResult result;
@@ -101,9 +101,10 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
         const QString stem = avttPassageStem(baseNameOf(files.audio->name));
         std::optional<QString> timecodes;
         if (files.timecodes) {
-            timecodes = co_await offThread([archive = opened.archive, entry = *files.timecodes] {
-                return timecodesText(*archive, entry);
-            });
+            timecodes = co_await guarded(
+                &_state, offThread([archive = opened.archive, entry = *files.timecodes] {
+                    return timecodesText(*archive, entry);
+                }));
         }
         const auto ref = deriveAvttPassageRef(stem, timecodes);
         const QString title = avttTitleFromStem(stem);
@@ -114,9 +115,10 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
                                  .reference = ref ? ref->displayReference : QString(),
                                  .indexReference = indexReference,
                                  .lookupTitle = title});
-        const StagedSource staged = co_await stageImportSource(
-            _state, opened.archive, *files.audio, run->stagingFolder(), int(jobs.size()), passageId,
-            options.knownChecksums.value(key));
+        const StagedSource staged = co_await guarded(
+            &_state,
+            stageImportSource(_state, opened.archive, *files.audio, run->stagingFolder(),
+                              int(jobs.size()), passageId, options.knownChecksums.value(key)));
         if (staged.presentTakeId) {
             ++result.takesSkipped;
             run->advance();
@@ -144,7 +146,7 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
                       .fingerprint = fingerprint}});
     }
 
-    result.add(co_await run->convertAndApply(_state, _ffmpeg, std::move(jobs)));
+    result.add(co_await guarded(&_state, run->convertAndApply(_state, _ffmpeg, std::move(jobs))));
     co_return result;
 }
 

@@ -114,18 +114,18 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
     if (projectId.isEmpty()) {
         co_return BttImportResult{.errors = {noActiveProjectImportError}};
     }
-    const auto run = co_await beginRun(u"tr_import_"_s, options.onProgress);
-    const auto opened = co_await offThread([path] { return openExport(path); });
+    const auto run = co_await guarded(&_state, beginRun(u"tr_import_"_s, options.onProgress));
+    const auto opened = co_await guarded(&_state, offThread([path] { return openExport(path); }));
     if (!opened.contents) {
         co_return BttImportResult{.errors = {unrecognizedExportImportError}};
     }
     const BttManifest& manifest = *opened.contents;
-    const QList<BttTake> takes =
-        co_await offThread([archive = opened.archive, manifest, all = options.importAllTakes] {
+    const QList<BttTake> takes = co_await guarded(
+        &_state, offThread([archive = opened.archive, manifest, all = options.importAllTakes] {
             return resolveBttTakes(*archive, manifest, all);
-        });
+        }));
     ImportPassageLookup passages(_preferences, projectId, _state.clock());
-    co_await run->beginTakes(int(takes.size()));
+    co_await guarded(&_state, run->beginTakes(int(takes.size())));
 
     const QString fingerprint = _state.identities().localFingerprint();
     const QString bookName =
@@ -147,26 +147,26 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
                                  .lookupTitle = title});
         const QString stagedPath =
             QDir(run->stagingFolder()).filePath(u"src_%1.wav"_s.arg(jobs.size()));
-        const QByteArray wav =
-            co_await offThread([archive = opened.archive, entry = take.entry, stagedPath] {
+        const QByteArray wav = co_await guarded(
+            &_state, offThread([archive = opened.archive, entry = take.entry, stagedPath] {
                 return stageWav(*archive, entry, stagedPath);
-            });
+            }));
         const QString key = takeKey(take);
         QString checksum = options.knownChecksums.value(key);
         if (checksum.isEmpty()) {
-            checksum = co_await offThread([wav] { return sha256Hex(wav); });
+            checksum = co_await guarded(&_state, offThread([wav] { return sha256Hex(wav); }));
         }
         if (importSourceHolder(_state, passageId, checksum)) {
-            co_await offThread([stagedPath] { QFile::remove(stagedPath); });
+            co_await guarded(&_state, offThread([stagedPath] { QFile::remove(stagedPath); }));
             ++result.takesSkipped;
             run->advance();
             continue;
         }
         const bool marksVerses = !indexReference.isEmpty() && take.endVerse > take.startVerse;
-        const auto [markers, peaks] = co_await offThread([wav, marksVerses] {
+        const auto [markers, peaks] = co_await guarded(&_state, offThread([wav, marksVerses] {
             return std::pair(marksVerses ? cueMarkers(wav) : QList<TranslationVerseMarker>(),
                              bttWavPeaks(wav));
-        });
+        }));
         const Timestamp modified = take.entry.modifiedAt.toLocal();
         jobs.append(
             {.stagedPath = stagedPath,
@@ -185,7 +185,7 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
              .peaks = peaks.isEmpty() ? Waveform() : _state.takes().waveformWrittenAhead(peaks)});
     }
 
-    result.add(co_await run->convertAndApply(_state, _ffmpeg, std::move(jobs)));
+    result.add(co_await guarded(&_state, run->convertAndApply(_state, _ffmpeg, std::move(jobs))));
     co_return result;
 }
 

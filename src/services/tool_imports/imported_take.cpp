@@ -66,11 +66,11 @@ QCoro::Task<StagedSource> stageImportSource(OrvelAppState& state,
     StagedSource staged{
         .path = QDir(folder).filePath(stagedSourceName(u"src_%1"_s.arg(jobIndex), entry.name)),
         .checksum = knownChecksum};
-    co_await offThread([archive, entry, path = staged.path] {
+    co_await guarded(&state, offThread([archive, entry, path = staged.path] {
         extractArchiveEntryUnsynced(*archive, entry, path);
-    });
+    }));
     if (staged.checksum.isEmpty()) {
-        const auto hashed = co_await sha256OfFile(staged.path);
+        const auto hashed = co_await guarded(&state, sha256OfFile(staged.path));
         if (!hashed) {
             throw FileError(staged.path, u"The staged audio could not be read"_s);
         }
@@ -78,7 +78,7 @@ QCoro::Task<StagedSource> stageImportSource(OrvelAppState& state,
     }
     staged.presentTakeId = importSourceHolder(state, passageId, staged.checksum);
     if (staged.presentTakeId) {
-        co_await offThread([path = staged.path] { QFile::remove(path); });
+        co_await guarded(&state, offThread([path = staged.path] { QFile::remove(path); }));
     }
     co_return staged;
 }

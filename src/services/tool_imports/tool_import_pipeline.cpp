@@ -48,12 +48,13 @@ QCoro::Task<> convertOne(Converting* run, qsizetype index) {
         QDir(run->pipeline.recordingsFolder)
             .filePath(u"rec_import_%1_%2.m4a"_s.arg(run->startedMs).arg(index)),
         run->claimed, [&media](const QString& path) { return media.isAudioFileReferenced(path); });
-    run->converted[index] = co_await importAudioFileToM4a(
-        run->pipeline.ffmpeg, {.sourcePath = job.stagedPath,
-                               .destDir = run->pipeline.recordingsFolder,
-                               .stem = QFileInfo(target).completeBaseName()});
+    run->converted[index] = co_await guarded(
+        &run->pipeline.state,
+        importAudioFileToM4a(run->pipeline.ffmpeg, {.sourcePath = job.stagedPath,
+                                                    .destDir = run->pipeline.recordingsFolder,
+                                                    .stem = QFileInfo(target).completeBaseName()}));
     if (!run->converted[index]) {
-        co_await offThread([target] { QFile::remove(target); });
+        co_await guarded(&run->pipeline.state, offThread([target] { QFile::remove(target); }));
     } else {
         // Hundreds of envelopes would otherwise wait in memory until the takes are applied. A job
         // that brings its own peaks needs none.
@@ -62,7 +63,8 @@ QCoro::Task<> convertOne(Converting* run, qsizetype index) {
             run->envelopes[index] = run->pipeline.state.takes().waveformWrittenAhead(envelope);
         }
     }
-    co_await offThread([path = job.stagedPath] { QFile::remove(path); });
+    co_await guarded(&run->pipeline.state,
+                     offThread([path = job.stagedPath] { QFile::remove(path); }));
     if (run->pipeline.onConverted) {
         run->pipeline.onConverted();
     }
@@ -83,11 +85,12 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
             outcome->errors.append(u"Could not import audio for "_s + quoted(job.label) + u'.');
             continue;
         }
-        const auto checksum = co_await sha256OfFile(converted->path);
+        const auto checksum = co_await guarded(&run->pipeline.state, sha256OfFile(converted->path));
         if (!checksum) {
             outcome->errors.append(u"Could not read stored audio for "_s + quoted(job.label) +
                                    u'.');
-            co_await offThread([path = converted->path] { QFile::remove(path); });
+            co_await guarded(&run->pipeline.state,
+                             offThread([path = converted->path] { QFile::remove(path); }));
             continue;
         }
         TranslationRecording take = importedTake(job.take);
@@ -102,12 +105,13 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
             take.waveformSamples = envelope;
             take.waveformEnvelopeKnown = true;
         }
-        const RecordingImportResult result =
-            co_await state.takes().imports().importOrMergeRecording(take);
+        const RecordingImportResult result = co_await guarded(
+            &run->pipeline.state, state.takes().imports().importOrMergeRecording(take));
         const MediaIndex& media = state.media();
-        co_await deleteUnreferencedImportFile(converted->path, [&media](const QString& path) {
-            return media.isAudioFileReferenced(path);
-        });
+        co_await guarded(&run->pipeline.state, deleteUnreferencedImportFile(
+                                                   converted->path, [&media](const QString& path) {
+                                                       return media.isAudioFileReferenced(path);
+                                                   }));
         const auto holder = state.takes().imports().matchBySourceId(take);
         outcome->holderIds.last() = holder ? holder->id : take.id;
         if (result == RecordingImportResult::unchanged) {
@@ -189,12 +193,15 @@ QCoro::Task<ToolImportOutcome> convertAndApplyToolImportJobs(ToolImportPipeline 
                    .converted = QList<std::optional<ImportedAudio>>(count),
                    .envelopes = QList<Waveform>(count),
                    .startedMs = pipeline.state.clock().now().millisecondsSinceEpoch()});
-    co_await runBounded(count, pipeline.concurrency,
-                        [raw = run.get()](qsizetype index) { return convertOne(raw, index); });
+    co_await guarded(&pipeline.state,
+                     runBounded(count, pipeline.concurrency, [raw = run.get()](qsizetype index) {
+                         return convertOne(raw, index);
+                     }));
 
     ToolImportOutcome outcome;
-    co_await pipeline.state.runWithBatchedRecordingUpdates(
-        [raw = run.get(), &outcome] { return applyJobs(raw, &outcome); });
+    co_await guarded(&pipeline.state,
+                     pipeline.state.runWithBatchedRecordingUpdates(
+                         [raw = run.get(), &outcome] { return applyJobs(raw, &outcome); }));
     co_return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
+#include "utils/async.h"
 
 namespace orvel {
 
@@ -10,7 +11,7 @@ ToolImportService::ToolImportService(OrvelAppState& state, PreferenceStore& pref
     : _state(state), _preferences(preferences), _folders(folders), _ffmpeg(std::move(ffmpeg)) {}
 
 QCoro::Task<QString> ToolImportService::projectToImportInto() {
-    co_await _state.awaitInitialLoad();
+    co_await guarded(&_state, _state.awaitInitialLoad());
     co_return _state.projects().activeProjectId();
 }
 

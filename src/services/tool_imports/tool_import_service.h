@@ -77,6 +77,8 @@ protected:
     [[nodiscard]] QCoro::Task<std::unique_ptr<ToolImportRun>>
     beginRun(QString stagingPrefix, ToolImportProgress onProgress) const;
 
+    /// The application's store. The running import keeps its service, which may so outlive the
+    /// application: every wait of an import ends it quietly once the store is gone.
     OrvelAppState& _state;
     PreferenceStore& _preferences;
     const AppFolders& _folders;

@@ -8,11 +8,14 @@
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/files.h"
 #include "utils/hash.h"
 #include "utils/json.h"
 
 #include <QFile>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +202,55 @@ TEST(ProgressInventoryQueue, QueuesOnceAndChecksWhatIsQueued) {
     ManagedCloudBackupProgressInventoryRequest blank = request;
     blank.project.id = " ";
     EXPECT_THROW(test::await(inventories.queueProgressInventory(blank)), std::invalid_argument);
+}
+
+TEST(BackupQueuesAfterTheApplication, QueueingThatOutlivesTheQueueEndsQuietly) {
+    // The queueing services stay, as they do for the backup that runs them, while the
+    // application's queue and payload store go.
+    test::TempProfile profile;
+    test::ManualClock clock;
+    QStringList exported;
+    ManagedCloudBackupCheckpointPayloadBuilder builder{
+        [&](SyncCheckpoint checkpoint) {
+            return writeBundle(profile.supportPath("staging"), &exported, std::move(checkpoint));
+        },
+        clock};
+    for (const bool checkpoint : {true, false}) {
+        auto queue =
+            std::make_unique<ManagedCloudBackupUploadQueueService>(profile.preferences(), clock);
+        auto payloads = std::make_unique<ManagedCloudBackupPayloadFileStore>(profile.supportPath());
+        ManagedCloudBackupCheckpointQueueService checkpoints(*queue, *payloads, builder);
+        ManagedCloudBackupProgressInventoryQueueService inventories(*queue, *payloads, clock);
+        std::optional<bool> cancelled;
+        auto queueing = [&]() -> QCoro::Task<> {
+            try {
+                if (checkpoint) {
+                    std::ignore = co_await checkpoints.queueSyncCheckpoint(
+                        {.orgId = "o1",
+                         .backupProjectId = "b1",
+                         .project = test::makeProject("project-1"),
+                         .recipientMembers = {TrustMember{.fingerprint = "fp"}}});
+                } else {
+                    co_await inventories.queueProgressInventory(
+                        {.orgId = "o1",
+                         .backupProjectId = "b1",
+                         .project = test::makeProject("project-1"),
+                         .hlc = {.wallTime = clock.nowUtc(), .nodeId = "fp"},
+                         .recordings = {},
+                         .comments = {},
+                         .inventoryId = "progress-1"});
+                }
+                cancelled = false;
+            } catch (const Cancelled&) {
+                cancelled = true;
+            }
+        };
+        const QCoro::Task<> running = queueing();
+        payloads.reset();
+        queue.reset();
+        ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); })) << checkpoint;
+        EXPECT_TRUE(*cancelled) << checkpoint;
+    }
 }
 
 } // namespace

@@ -16,10 +16,13 @@
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/base64.h"
 #include "utils/files.h"
 
 #include <QDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,39 @@ TEST_F(CloudBackupServiceTest, RebindsARecoveredProjectWithASignedProof) {
     EXPECT_EQ(rebind["recoveredBackupProjectId"].get<QString>(), first.state.projectId);
     EXPECT_TRUE(rebind.contains("identityProofSignature"));
     EXPECT_EQ(_backend.requestsTo("signup").size(), 2);
+}
+
+TEST_F(CloudBackupServiceTest, ABackupThatOutlivesTheApplicationsStoresEndsQuietly) {
+    struct Stores {
+        Stores(PreferenceStore& preferences, const Clock& clock, const QString& folder)
+            : states(preferences, clock), queue(preferences, clock), payloads(folder) {}
+
+        ManagedCloudBackupStateService states;
+        ManagedCloudBackupUploadQueueService queue;
+        ManagedCloudBackupPayloadFileStore payloads;
+    };
+    auto stores = std::make_unique<Stores>(_profile.preferences(), _clock, _profile.supportPath());
+    // The service stays, as the flow that backs up keeps it, while the application's stores go.
+    ManagedCloudBackupCloudBackupService outliving(*_api, {.states = stores->states,
+                                                           .queue = stores->queue,
+                                                           .payloads = stores->payloads,
+                                                           .identity = _identities,
+                                                           .secrets = _secrets,
+                                                           .folders = _profile.folders(),
+                                                           .clock = _clock});
+    std::optional<bool> cancelled;
+    auto backingUp = [&]() -> QCoro::Task<> {
+        try {
+            std::ignore = co_await outliving.backUpProject(_project, _identity, accessors());
+            cancelled = false;
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+    };
+    const QCoro::Task<> running = backingUp();
+    stores.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
+    EXPECT_TRUE(*cancelled);
 }
 
 TEST_F(CloudBackupServiceTest, RefusesIneligibleAndMismatchedProjectsBeforeQueueing) {

@@ -13,8 +13,11 @@
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/files.h"
 #include "utils/hash.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,12 @@ protected:
     }
 
     CloudBackupUploadQueueEntry queueInventory(const QString& id) {
+        return queueInventoryIn(id, _queue, _payloads);
+    }
+
+    CloudBackupUploadQueueEntry queueInventoryIn(const QString& id,
+                                                 ManagedCloudBackupUploadQueueService& queue,
+                                                 ManagedCloudBackupPayloadFileStore& payloads) {
         const QByteArray bytes = R"({"version":1})";
         CloudBackupUploadQueueEntry entry{
             .id = id,
@@ -65,8 +74,8 @@ protected:
             .hlc = HlcTimestamp{.wallTime = _clock.nowUtc(), .nodeId = "me"},
             .metadata = {{"entityType", "progress_inventory"}, {"entityId", id}},
             .createdAt = _clock.nowUtc()};
-        test::await(_payloads.savePayload(bytes, entry));
-        return _queue.enqueue(entry);
+        test::await(payloads.savePayload(bytes, entry));
+        return queue.enqueue(entry);
     }
 
     ManagedCloudBackupUploadWorkerResult pass(qsizetype limit = 10) {
@@ -204,6 +213,32 @@ TEST_F(UploadWorkerTest, TakesTenEntriesAPassAndOnePassAtATime) {
     EXPECT_EQ(result.uploadedCount, 10);
     EXPECT_EQ(_queue.entries().size(), 2);
     EXPECT_EQ(pass().uploadedCount, 2);
+}
+
+TEST_F(UploadWorkerTest, APassThatOutlivesTheQueueEndsQuietly) {
+    // The worker stays, as the backup that runs it keeps it, while the application's queue and
+    // payload store go.
+    auto queue =
+        std::make_unique<ManagedCloudBackupUploadQueueService>(_profile.preferences(), _clock);
+    auto payloads = std::make_unique<ManagedCloudBackupPayloadFileStore>(_profile.supportPath());
+    queue->initialize();
+    queueInventoryIn("progress-1", *queue, *payloads);
+    ManagedCloudBackupUploadWorker worker(
+        {.queue = *queue, .api = *_api, .payloads = *payloads, .uploader = _uploader});
+    std::optional<bool> cancelled;
+    auto passing = [&]() -> QCoro::Task<> {
+        try {
+            std::ignore = co_await worker.runOnce(10);
+            cancelled = false;
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+    };
+    const QCoro::Task<> running = passing();
+    payloads.reset();
+    queue.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
+    EXPECT_TRUE(*cancelled);
 }
 
 TEST_F(UploadWorkerTest, KeepsAPayloadUntilItsRemovalFromTheQueueIsDurable) {

@@ -4,11 +4,15 @@
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/files.h"
 #include "utils/hash.h"
 #include "utils/literals.h"
 
 #include <QFile>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +97,34 @@ TEST_F(EmbeddedAudioTest, FailsOnlyAStrictCallOverUnreadableJson) {
     EXPECT_NO_THROW(test::await(migrateEmbeddedAudio(_cache, bundle(), std::nullopt)));
     EXPECT_THROW(test::await(migrateEmbeddedAudio(_cache, bundle(), bundle())), std::exception);
     EXPECT_FALSE(_cache.isInitialized());
+}
+
+TEST(EmbeddedAudioAfterTheCache, AMoveThatOutlivesItsCacheEndsQuietly) {
+    test::TempProfile profile;
+    const QString bundle = profile.supportPath(u"content_bundles/pub/eng/1"_s);
+    test::makeFile(bundle + u"/book.json"_s,
+                   R"({"chapters": [{"audio_url": "https://media.example/bible/ch1.mp3"}]})");
+    test::makeFile(bundle + u"/audio/ch1.m4a"_s, "chapter");
+    SystemClock clock;
+    HttpClient http;
+    ResourceStorageState storage;
+    auto cache = std::make_unique<ContentCacheService>(profile.preferences(), profile.folders(),
+                                                       storage, http, clock);
+    bool cancelled = false;
+    bool ended = false;
+    auto move = [&]() -> QCoro::Task<> {
+        try {
+            co_await migrateEmbeddedAudio(*cache, bundle, std::nullopt);
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+        ended = true;
+    };
+    const QCoro::Task<> moving = move();
+    cache.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return ended; }));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(readFile(bundle + u"/audio/ch1.m4a"_s), "chapter") << "the shipped audio stays";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/files.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_writer.h"
@@ -128,6 +129,24 @@ TEST_F(UsfmTextImport, AnExportComesBackIntoTheSameTakes) {
     EXPECT_EQ(again.recordingsUpdated, 1);
     EXPECT_EQ(install->takes().recordingById(u"rec_a"_s)->btEditCount, take.btEditCount)
         << "the same text again changes nothing";
+}
+
+TEST_F(UsfmTextImport, AnImportThatOutlivesItsStoreEndsQuietly) {
+    addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, u"The beginning"_s)});
+    const QString path = exportTexts();
+    std::optional<bool> cancelled;
+    auto importing = [&]() -> QCoro::Task<> {
+        try {
+            std::ignore = co_await UsfmTextImportService::importZip(install.state(), path);
+            cancelled = false;
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+    };
+    const QCoro::Task<> running = importing();
+    install.restart();
+    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
+    EXPECT_TRUE(*cancelled);
 }
 
 TEST_F(UsfmTextImport, EachVerseGoesToThePublishedTakeElseTheNewest) {

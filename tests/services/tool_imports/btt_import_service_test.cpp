@@ -11,6 +11,7 @@
 #include "support/tool_exports/riff_wave.h"
 #include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_writer.h"
 
@@ -113,6 +114,30 @@ TEST_F(BttImport, RefusesAnArchiveWithoutAManifest) {
         writeExport({{u"takes/mrk_c01_v03_t1.wav"_s, cuedWav(test::tone(300, 500ms), {})}});
     EXPECT_EQ(import(path), (BttImportResult{.errors = {u"Unrecognized recordings export."_s}}));
     EXPECT_EQ(bttRecordingCount(path), 0);
+}
+
+TEST_F(BttImport, AnImportThatOutlivesItsStoreEndsQuietly) {
+    const QString path = writeExport({
+        {u"manifest.json"_s, R"({"book": {"slug": "mrk", "number": 41}, "manifest": [
+            {"chapter": 1, "chunks": [{"startv": 3, "takes": [{"name": "a.wav"}]}]}]})"},
+        {u"takes/a.wav"_s, cuedWav(test::tone(300, 500ms), {})},
+    });
+    // The service stays, as the running import keeps it, while the application's store goes.
+    BttImportService service(install.state(), install.preferences(), install.folders(),
+                             Ffmpeg::locate());
+    std::optional<bool> cancelled;
+    auto importing = [&]() -> QCoro::Task<> {
+        try {
+            std::ignore = co_await service.importZip(path, {});
+            cancelled = false;
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+    };
+    const QCoro::Task<> running = importing();
+    install.restart();
+    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
+    EXPECT_TRUE(*cancelled);
 }
 
 TEST(BttWavPeaks, FollowTheLengthWithinBounds) {

@@ -923,7 +923,9 @@ TEST_F(UnderstandPlaybackTest, CollapsingAPlayingCardPausesItFirst) {
     device().advanceTo(11'500ms);
     settle();
 
-    run(controller->togglePlaybackExpanded(key));
+    // The card's key as the caller had it may be gone before the pause ends.
+    auto collapsing = controller->togglePlaybackExpanded(QString(key));
+    run(std::move(collapsing));
     EXPECT_FALSE(controller->viewStateFor(key).isExpanded);
     EXPECT_EQ(controller->playerState(), PlayerState::paused);
     EXPECT_EQ(device().state(), PlayerState::paused);

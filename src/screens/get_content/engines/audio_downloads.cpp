@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace orvel {
@@ -104,7 +105,8 @@ QCoro::Task<DownloadResult> AudioDownloads::downloadBookAudio(CatalogEntry entry
         if (!_context->isShown()) {
             co_return DownloadResult::skipped();
         }
-        const bool accepted = co_await requestEndUserTermsAcceptance(_context->terms);
+        const bool accepted =
+            co_await guarded(&work, requestEndUserTermsAcceptance(_context->terms));
         if (!accepted || !_context->isShown()) {
             co_return DownloadResult::skipped();
         }
@@ -117,8 +119,13 @@ QCoro::Task<DownloadResult> AudioDownloads::downloadBookAudio(CatalogEntry entry
     if (!work.beginAudio(id)) {
         co_return DownloadResult::skipped();
     }
-    const auto end = qScopeGuard([&work, id] { work.endAudio(id); });
-    co_return co_await runBookAudio(std::move(entry), announce);
+    // The application may be gone, and its stores with it, by the time the download ends.
+    const auto end = qScopeGuard([&work, id, running = QPointer(&work)] {
+        if (running) {
+            work.endAudio(id);
+        }
+    });
+    co_return co_await guarded(&work, runBookAudio(std::move(entry), announce));
 }
 
 QCoro::Task<DownloadResult> AudioDownloads::runBookAudio(CatalogEntry entry, bool announce) {
@@ -132,13 +139,14 @@ QCoro::Task<DownloadResult> AudioDownloads::runBookAudio(CatalogEntry entry, boo
         if (announce) {
             _downloads->beginRun();
         }
-        if (co_await _downloads->lowSpaceCardOutcome(peak) == LowSpaceCardOutcome::declined) {
+        if (co_await guarded(&_context->work, _downloads->lowSpaceCardOutcome(peak)) ==
+            LowSpaceCardOutcome::declined) {
             co_return DownloadResult::failed(
                 _downloads->downloadErrorMessage(CatalogDownloadError::diskFull));
         }
     }
     if (textNeeded) {
-        if (auto ended = co_await installTextFirst(entry, announce)) {
+        if (auto ended = co_await guarded(&_context->work, installTextFirst(entry, announce))) {
             co_return *ended;
         }
     }
@@ -202,7 +210,7 @@ QCoro::Task<DownloadResult> AudioDownloads::runBookAudio(CatalogEntry entry, boo
 
 QCoro::Task<std::optional<DownloadResult>> AudioDownloads::installTextFirst(CatalogEntry entry,
                                                                             bool announce) {
-    DownloadResult text = co_await _downloads->download(entry, false);
+    DownloadResult text = co_await guarded(&_context->work, _downloads->download(entry, false));
     if (!_context->isShown()) {
         co_return text.kind == DownloadKind::failed ? DownloadResult::failed(text.message)
                                                     : DownloadResult::skipped();
@@ -263,7 +271,7 @@ QCoro::Task<AudioPackOutcome> AudioDownloads::downloadAndImportAudioPack(Catalog
 
 QCoro::Task<AudioPackOutcome> AudioDownloads::runPackStep(CatalogEntry entry) {
     const std::shared_ptr<CatalogService> catalog = _context->catalog;
-    const auto folder = co_await catalog->prepareDownloadsFolder();
+    const auto folder = co_await guarded(&_context->work, catalog->prepareDownloadsFolder());
     if (!folder) {
         co_return AudioPackOutcome{.error = CatalogDownloadError::unknown};
     }
@@ -282,7 +290,8 @@ QCoro::Task<AudioPackOutcome> AudioDownloads::runPackStep(CatalogEntry entry) {
             return catalog->downloadUrlToFile(url, target, size, std::move(progress));
         };
     const std::optional<QString> path =
-        co_await _context->cacheProvider->runTracked(audioTaskId(entry.id), operation, size);
+        co_await guarded(&_context->work, _context->cacheProvider->runTracked(audioTaskId(entry.id),
+                                                                              operation, size));
     if (!path) {
         co_return AudioPackOutcome{.error = catalog->lastDownloadError()};
     }
@@ -401,16 +410,19 @@ QCoro::Task<> AudioDownloads::downloadAllAudio(QList<CatalogEntry> entries, QStr
         co_return;
     }
     _downloads->beginRun();
-    const auto end = qScopeGuard([this, &work, sectionAudioId] {
-        _context->terms.endUserTerms.gestureEnded();
-        work.endSectionAudio(sectionAudioId);
+    const auto end = qScopeGuard([this, &work, sectionAudioId, running = QPointer(&work)] {
+        if (running) {
+            _context->terms.endUserTerms.gestureEnded();
+            work.endSectionAudio(sectionAudioId);
+        }
     });
     const bool announce = candidates.size() == 1;
     int succeeded = 0;
     int failed = 0;
     std::optional<QString> failure;
     for (const CatalogEntry& candidate : candidates) {
-        const DownloadResult result = co_await downloadBookAudio(candidate, announce);
+        const DownloadResult result =
+            co_await guarded(&work, downloadBookAudio(candidate, announce));
         if (result.kind == DownloadKind::skipped) {
             continue;
         }

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace orvel {
@@ -116,7 +117,8 @@ QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool 
         if (!_context->isShown()) {
             co_return DownloadResult::skipped();
         }
-        const bool accepted = co_await requestEndUserTermsAcceptance(_context->terms);
+        const bool accepted =
+            co_await guarded(&_work, requestEndUserTermsAcceptance(_context->terms));
         if (!accepted || !_context->isShown()) {
             co_return DownloadResult::skipped();
         }
@@ -127,7 +129,12 @@ QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool 
     }
     updateWakeLock();
     const QString id = entry.id;
-    const auto finish = qScopeGuard([this, id] { finishDownload(id); });
+    // The application may be gone, and its stores with it, by the time the download ends.
+    const auto finish = qScopeGuard([this, id, running = QPointer(&_work)] {
+        if (running) {
+            finishDownload(id);
+        }
+    });
     // Named now: the page's names are gone when its download ends after it closed. A download
     // begun with no page shown tells nobody.
     std::optional<QString> label;
@@ -139,21 +146,23 @@ QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool 
 
 QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry,
                                                           std::optional<QString> label) {
-    if (co_await lowSpaceCardOutcome(neededBytesFor(entry)) == LowSpaceCardOutcome::declined) {
+    if (co_await guarded(&_work, lowSpaceCardOutcome(neededBytesFor(entry))) ==
+        LowSpaceCardOutcome::declined) {
         co_return DownloadResult::failed(downloadErrorMessage(CatalogDownloadError::diskFull));
     }
-    std::optional<QString> path = co_await fetch(entry);
+    std::optional<QString> path = co_await guarded(&_work, fetch(entry));
     if (!path && _context->catalog->lastDownloadError() == CatalogDownloadError::diskFull &&
-        co_await lowSpaceCardOutcome(neededBytesFor(entry)) == LowSpaceCardOutcome::switched) {
+        co_await guarded(&_work, lowSpaceCardOutcome(neededBytesFor(entry))) ==
+            LowSpaceCardOutcome::switched) {
         // The catalogue now writes under the card's root.
-        path = co_await fetch(entry);
+        path = co_await guarded(&_work, fetch(entry));
     }
     DownloadResult result;
     if (!path) {
         result =
             DownloadResult::failed(downloadErrorMessage(_context->catalog->lastDownloadError()));
     } else {
-        result = co_await install(entry, *path);
+        result = co_await guarded(&_work, install(entry, *path));
         if (result.kind == DownloadKind::skipped) {
             co_return result;
         }
@@ -164,7 +173,7 @@ QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry,
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> ContentDownloads::fetch(const CatalogEntry& entry) {
+QCoro::Task<std::optional<QString>> ContentDownloads::fetch(CatalogEntry entry) {
     const QString id = entry.id;
     const std::weak_ptr<ContentDownloads> weak = weak_from_this();
     co_return co_await _context->catalog->downloadBundle(entry, [weak, id](qint64 received,
@@ -240,7 +249,7 @@ QCoro::Task<LowSpaceCardOutcome> ContentDownloads::lowSpaceCardOutcome(qint64 ne
         co_return LowSpaceCardOutcome::notNeeded;
     }
     const auto cards = _context->makeCardService();
-    if (co_await cards->currentRootHasSpace(neededBytes)) {
+    if (co_await guarded(&_work, cards->currentRootHasSpace(neededBytes))) {
         co_return LowSpaceCardOutcome::notNeeded;
     }
     if (_lowSpaceCardDeclined) {
@@ -249,17 +258,18 @@ QCoro::Task<LowSpaceCardOutcome> ContentDownloads::lowSpaceCardOutcome(qint64 ne
     if (_lowSpaceCardSwitched.value_or(false)) {
         co_return LowSpaceCardOutcome::notNeeded;
     }
-    const auto card = co_await cards->lowSpaceCardOffer(neededBytes);
+    const auto card = co_await guarded(&_work, cards->lowSpaceCardOffer(neededBytes));
     if (!card) {
         co_return LowSpaceCardOutcome::noRemovableVolume;
     }
     if (!_context->isShown()) {
         co_return LowSpaceCardOutcome::declined;
     }
-    const std::optional<bool> answer = co_await showPreloadedCardLowSpaceDialog(_context->ui);
+    const std::optional<bool> answer =
+        co_await guarded(&_work, showPreloadedCardLowSpaceDialog(_context->ui));
     if (answer.value_or(false)) {
         _lowSpaceCardSwitched = true;
-        co_await cards->adoptCandidate(*card, _context->catalog.get());
+        co_await guarded(&_work, cards->adoptCandidate(*card, _context->catalog.get()));
         if (_context->isShown()) {
             showPreloadedCardInformSnackBar(_context->ui, card->label);
         }
@@ -332,7 +342,10 @@ QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString
     if (!_work.beginSection(sectionId)) {
         co_return;
     }
-    const auto end = qScopeGuard([this, sectionId] {
+    const auto end = qScopeGuard([this, sectionId, running = QPointer(&_work)] {
+        if (!running) {
+            return;
+        }
         _work.endSection(sectionId);
         // A decline of the terms skips the rest of this batch without asking again; the next
         // gesture asks anew.
@@ -349,7 +362,7 @@ QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString
             cancelled = true;
             break;
         }
-        const DownloadResult result = co_await download(candidate, announce);
+        const DownloadResult result = co_await guarded(&_work, download(candidate, announce));
         if (result.kind == DownloadKind::succeeded) {
             ++succeeded;
         } else if (result.kind == DownloadKind::failed) {

@@ -94,7 +94,7 @@ private:
     /// With a label, the outcome is shown under it.
     [[nodiscard]] QCoro::Task<DownloadResult> runDownload(CatalogEntry entry,
                                                           std::optional<QString> label);
-    [[nodiscard]] QCoro::Task<std::optional<QString>> fetch(const CatalogEntry& entry);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> fetch(CatalogEntry entry);
     [[nodiscard]] QCoro::Task<DownloadResult> install(CatalogEntry entry, QString zipPath);
     void announce(const QString& label, const DownloadResult& result);
     /// This page, or another opened after it closed, is there to be told how work went.

@@ -21,6 +21,7 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -110,9 +111,12 @@ QCoro::Task<> ContentTransfers::pickAndImport() {
         co_return;
     }
     setImporting(true);
-    const auto end = qScopeGuard([this] {
-        _context->terms.endUserTerms.gestureEnded();
-        setImporting(false);
+    // The application may be gone, and its stores with it, by the time the import ends.
+    const auto end = qScopeGuard([this, running = QPointer(&_context->work)] {
+        if (running) {
+            _context->terms.endUserTerms.gestureEnded();
+            setImporting(false);
+        }
     });
     const PickedFiles picked =
         co_await _context->fileDialogs.pickFilesSafely({.allowMultiple = true});
@@ -134,9 +138,11 @@ QCoro::Task<> ContentTransfers::importFiles(QStringList paths) {
         co_return;
     }
     setImporting(true);
-    const auto end = qScopeGuard([this] {
-        _context->terms.endUserTerms.gestureEnded();
-        setImporting(false);
+    const auto end = qScopeGuard([this, running = QPointer(&_context->work)] {
+        if (running) {
+            _context->terms.endUserTerms.gestureEnded();
+            setImporting(false);
+        }
     });
     co_await runImports(std::move(paths));
 }
@@ -182,7 +188,7 @@ QCoro::Task<LocalImportReport> ContentTransfers::importLocalBundle(QString path)
     if (!path.toLower().endsWith(u".orvel"_s)) {
         co_return LocalImportReport{.outcome = LocalImportOutcome::invalidFile};
     }
-    if (co_await isResourcePack(path)) {
+    if (co_await guarded(&_context->work, isResourcePack(path))) {
         co_return co_await importResourcePack(path);
     }
     ContentBundleService& bundles = *_context->bundles;
@@ -190,7 +196,9 @@ QCoro::Task<LocalImportReport> ContentTransfers::importLocalBundle(QString path)
         auto imported = co_await bundles.importContentBundle(path);
         if (!imported && bundles.lastImportError() == ContentBundleImportError::termsRequired) {
             // App-only content comes in once the terms are accepted, so they are asked for here.
-            if (!_context->isShown() || !co_await requestEndUserTermsAcceptance(_context->terms)) {
+            if (!_context->isShown() ||
+                !co_await guarded(&_context->work,
+                                  requestEndUserTermsAcceptance(_context->terms))) {
                 co_return LocalImportReport{.outcome = LocalImportOutcome::declined};
             }
             imported = co_await bundles.importContentBundle(path);
@@ -257,8 +265,8 @@ QCoro::Task<> ContentTransfers::exportEntries(QList<CatalogEntry> entries, QStri
         co_return;
     }
     setExporting(true);
-    const auto end = qScopeGuard([this] {
-        if (isExporting()) {
+    const auto end = qScopeGuard([this, running = QPointer(&_context->work)] {
+        if (running && isExporting()) {
             setExporting(false);
         }
     });
@@ -275,7 +283,8 @@ QCoro::Task<> ContentTransfers::runExport(QList<CatalogEntry> entries, QString l
     std::optional<ResourcePackExportResult> result;
     try {
         const auto exporter = _context->makePackExport();
-        result = co_await exporter->exportResources(std::move(entries), std::move(label));
+        result = co_await guarded(&_context->work,
+                                  exporter->exportResources(std::move(entries), std::move(label)));
     } catch (const std::exception& error) {
         qCWarning(logTransfers) << "A resource pack was not written:" << error.what();
     }

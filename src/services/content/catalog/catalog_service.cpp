@@ -117,6 +117,11 @@ CatalogService::CatalogService(CatalogServiceDependencies dependencies)
 
 CatalogService::~CatalogService() = default;
 
+template <typename T>
+QCoro::Task<T> CatalogService::whileInstalled(QCoro::Task<T> task) const {
+    return guarded(this, &_dependencies.storage, std::move(task));
+}
+
 QCoro::Task<> CatalogService::initialize() {
     if (_initialized) {
         co_return;
@@ -125,7 +130,7 @@ QCoro::Task<> CatalogService::initialize() {
     // a second run would read every bundle's manifest again beside the first.
     if (_initializing) {
         const Promise<> running = *_initializing;
-        co_await guarded(this, running.task());
+        co_await whileInstalled(running.task());
         co_return;
     }
     const Promise<> done;
@@ -133,9 +138,9 @@ QCoro::Task<> CatalogService::initialize() {
     try {
         loadClientVersion();
         loadInstalledBundles();
-        co_await guarded(this, loadCachedCatalog());
+        co_await whileInstalled(loadCachedCatalog());
         reconcileInstalledAgainstDisk();
-        co_await guarded(this, adoptResourceContent(true));
+        co_await whileInstalled(adoptResourceContent(true));
     } catch (const Cancelled&) {
         done.reject(Cancelled());
         throw;
@@ -151,15 +156,15 @@ QCoro::Task<> CatalogService::initialize() {
 
 QCoro::Task<> CatalogService::reloadLocalState() {
     loadInstalledBundles();
-    co_await guarded(this, loadCachedCatalog());
+    co_await whileInstalled(loadCachedCatalog());
     reconcileInstalledAgainstDisk();
-    co_await guarded(this, adoptResourceContent(true));
+    co_await whileInstalled(adoptResourceContent(true));
 }
 
 QCoro::Task<> CatalogService::migrateLegacyPlaintextCacheIfNeeded() {
     try {
         if (const auto root = resolvedRoot()) {
-            co_await guarded(this, reconcileCaches(*root));
+            co_await whileInstalled(reconcileCaches(*root));
         }
     } catch (const std::exception& error) {
         qCInfo(logCatalog) << "The catalogue's copies were left as they are:" << error.what();
@@ -216,7 +221,7 @@ QCoro::Task<> CatalogService::loadCachedCatalog() {
     try {
         if (const auto root = resolvedRoot()) {
             _resourceRootPath = root;
-            co_await guarded(this, reconcileCaches(*root));
+            co_await whileInstalled(reconcileCaches(*root));
         }
     } catch (const std::exception& error) {
         qCInfo(logCatalog) << "The cached catalogue was not read:" << error.what();
@@ -224,7 +229,7 @@ QCoro::Task<> CatalogService::loadCachedCatalog() {
     if (!_catalog) {
         try {
             const QString text =
-                co_await guarded(this, _dependencies.packagedData.loadString(snapshotName));
+                co_await whileInstalled(_dependencies.packagedData.loadString(snapshotName));
             const Json json = parseJson(QStringView(text));
             if (json.is_object() && jsonMember(json, "devPlaceholder") != Json(true)) {
                 _catalog = Catalog::fromJson(json);
@@ -243,8 +248,8 @@ QCoro::Task<> CatalogService::reconcileCaches(QString root) {
         const QString path = folder.filePath(name);
         std::optional<Catalog> read;
         try {
-            const auto bytes = co_await guarded(
-                this, offThread([path] { return tryReadFile(path, maxCatalogBytes); }));
+            const auto bytes = co_await whileInstalled(
+                offThread([path] { return tryReadFile(path, maxCatalogBytes); }));
             if (!bytes) {
                 continue;
             }
@@ -252,7 +257,7 @@ QCoro::Task<> CatalogService::reconcileCaches(QString root) {
             read = memo ? memo->find(*bytes) : std::nullopt;
             if (!read) {
                 const QString text =
-                    co_await guarded(this, SensitiveAssetService::decryptCacheBytes(*bytes));
+                    co_await whileInstalled(SensitiveAssetService::decryptCacheBytes(*bytes));
                 read = catalogFromText(text);
                 if (memo) {
                     memo->remember(*bytes, *read);
@@ -265,25 +270,24 @@ QCoro::Task<> CatalogService::reconcileCaches(QString root) {
         }
         _catalog = std::move(read);
         const bool fromStaged = name == stagedCacheName;
-        co_await guarded(this, offThread([folder, fromStaged] {
-                             try {
-                                 if (fromStaged) {
-                                     moveOnto(folder.filePath(stagedCacheName),
-                                              folder.filePath(cacheName));
-                                 } else {
-                                     QFile::remove(folder.filePath(stagedCacheName));
-                                 }
-                             } catch (const std::exception&) {
-                                 // The copy in memory holds; the next save writes the file again.
-                             }
-                             QFile::remove(folder.filePath(legacyCacheName));
-                         }));
+        co_await whileInstalled(offThread([folder, fromStaged] {
+            try {
+                if (fromStaged) {
+                    moveOnto(folder.filePath(stagedCacheName), folder.filePath(cacheName));
+                } else {
+                    QFile::remove(folder.filePath(stagedCacheName));
+                }
+            } catch (const std::exception&) {
+                // The copy in memory holds; the next save writes the file again.
+            }
+            QFile::remove(folder.filePath(legacyCacheName));
+        }));
         co_return;
     }
 
     const QString legacy = folder.filePath(legacyCacheName);
-    const auto legacyBytes = co_await guarded(
-        this, offThread([legacy] { return tryReadFile(legacy, maxCatalogBytes); }));
+    const auto legacyBytes = co_await whileInstalled(
+        offThread([legacy] { return tryReadFile(legacy, maxCatalogBytes); }));
     if (!legacyBytes) {
         co_return;
     }
@@ -297,19 +301,19 @@ QCoro::Task<> CatalogService::reconcileCaches(QString root) {
         // An unreadable old copy is only removed.
     }
     if (!legacyCatalog) {
-        co_await guarded(this, offThread([legacy] { QFile::remove(legacy); }));
+        co_await whileInstalled(offThread([legacy] { QFile::remove(legacy); }));
         co_return;
     }
     _catalog = std::move(legacyCatalog);
     try {
         const QByteArray encrypted =
-            co_await guarded(this, SensitiveAssetService::encryptStringForCache(*text));
-        co_await guarded(this, offThread([root, encrypted] { writeCacheBytes(root, encrypted); }));
+            co_await whileInstalled(SensitiveAssetService::encryptStringForCache(*text));
+        co_await whileInstalled(offThread([root, encrypted] { writeCacheBytes(root, encrypted); }));
     } catch (const std::exception& error) {
         qCInfo(logCatalog) << "The old copy stays until it can be encrypted:" << error.what();
         co_return;
     }
-    co_await guarded(this, offThread([legacy] { QFile::remove(legacy); }));
+    co_await whileInstalled(offThread([legacy] { QFile::remove(legacy); }));
 }
 
 QCoro::Task<bool> CatalogService::refresh() {
@@ -327,13 +331,13 @@ QCoro::Task<bool> CatalogService::refresh() {
     QString text;
     Catalog catalog;
     try {
-        const std::unique_ptr<HttpResponse> response = co_await guarded(
-            this, _dependencies.http.send({.url = url, .idleTimeout = _dependencies.idleTimeout}));
+        const std::unique_ptr<HttpResponse> response = co_await whileInstalled(
+            _dependencies.http.send({.url = url, .idleTimeout = _dependencies.idleTimeout}));
         if (response->status() != 200) {
-            co_await guarded(this, response->drain());
+            co_await whileInstalled(response->drain());
             co_return false;
         }
-        const QByteArray body = co_await guarded(this, response->readAll(maxCatalogBytes));
+        const QByteArray body = co_await whileInstalled(response->readAll(maxCatalogBytes));
         const auto decoded = decodeUtf8(body);
         if (!decoded) {
             co_return false;
@@ -354,7 +358,7 @@ QCoro::Task<bool> CatalogService::refresh() {
     _catalog = std::move(catalog);
     rebuildVisibleEntries();
     seedSeenBaselineIfNeeded();
-    co_await guarded(this, saveCachedCatalog(text));
+    co_await whileInstalled(saveCachedCatalog(text));
     emit changed();
     co_return true;
 }
@@ -362,16 +366,16 @@ QCoro::Task<bool> CatalogService::refresh() {
 QCoro::Task<> CatalogService::saveCachedCatalog(QString text) {
     try {
         const auto root = resolvedRoot();
-        if (!root || !co_await guarded(
-                         this, prepareResourceRootForWrite(*root, _dependencies.preferences))) {
+        if (!root || !co_await whileInstalled(
+                         prepareResourceRootForWrite(*root, _dependencies.preferences))) {
             co_return;
         }
         const QByteArray encrypted =
-            co_await guarded(this, SensitiveAssetService::encryptStringForCache(text));
-        co_await guarded(this, offThread([root = *root, encrypted] {
-                             writeCacheBytes(root, encrypted);
-                             QFile::remove(QDir(root).filePath(legacyCacheName));
-                         }));
+            co_await whileInstalled(SensitiveAssetService::encryptStringForCache(text));
+        co_await whileInstalled(offThread([root = *root, encrypted] {
+            writeCacheBytes(root, encrypted);
+            QFile::remove(QDir(root).filePath(legacyCacheName));
+        }));
     } catch (const std::exception& error) {
         qCInfo(logCatalog) << "The catalogue's copy was not replaced:" << error.what();
     }
@@ -563,10 +567,10 @@ QCoro::Task<> CatalogService::adoptResourceContent(bool ledgerLoaded) {
         found = std::move(scan->found);
     } else {
         try {
-            found = co_await guarded(this, offThread([root = *root] {
-                                         ensureResourceRootNomedia(root);
-                                         return adoptableBundlesIn(root);
-                                     }));
+            found = co_await whileInstalled(offThread([root = *root] {
+                ensureResourceRootNomedia(root);
+                return adoptableBundlesIn(root);
+            }));
         } catch (const std::exception& error) {
             qCInfo(logCatalog) << "No bundles were adopted:" << error.what();
             co_return;
@@ -633,24 +637,24 @@ CatalogService::downloadBundle(CatalogEntry entry, std::function<void(qint64, qi
     const auto root = resolvedRoot();
     const auto name = downloadFileNameOf(entry.url);
     if (!root || !name ||
-        !co_await guarded(this, prepareResourceRootForWrite(*root, _dependencies.preferences))) {
+        !co_await whileInstalled(prepareResourceRootForWrite(*root, _dependencies.preferences))) {
         _lastDownloadError = CatalogDownloadError::unknown;
         co_return std::nullopt;
     }
     const QString folder = QDir(*root).filePath(catalogDownloadsFolder.toString());
-    co_return co_await guarded(this, downloadUrlToFile(entry.url, QDir(folder).filePath(*name),
-                                                       entry.sizeBytes, std::move(onProgress),
-                                                       entry.checksum));
+    co_return co_await whileInstalled(downloadUrlToFile(entry.url, QDir(folder).filePath(*name),
+                                                        entry.sizeBytes, std::move(onProgress),
+                                                        entry.checksum));
 }
 
 QCoro::Task<std::optional<QString>> CatalogService::prepareDownloadsFolder() {
     const auto root = resolvedRoot();
     if (!root ||
-        !co_await guarded(this, prepareResourceRootForWrite(*root, _dependencies.preferences))) {
+        !co_await whileInstalled(prepareResourceRootForWrite(*root, _dependencies.preferences))) {
         co_return std::nullopt;
     }
     const QString folder = QDir(*root).filePath(catalogDownloadsFolder.toString());
-    if (!co_await guarded(this, offThread([folder] { return QDir().mkpath(folder); }))) {
+    if (!co_await whileInstalled(offThread([folder] { return QDir().mkpath(folder); }))) {
         co_return std::nullopt;
     }
     co_return folder;
@@ -661,14 +665,13 @@ CatalogService::downloadUrlToFile(QString url, QString destination, qint64 expec
                                   std::function<void(qint64, qint64)> onProgress,
                                   QString checksum) {
     _lastDownloadError.reset();
-    const ResumableDownloadResult result =
-        co_await guarded(this, downloadResumableFile(_dependencies.http,
-                                                     {.url = url,
-                                                      .destination = destination,
-                                                      .expectedSize = expectedSize,
-                                                      .checksum = checksum,
-                                                      .onProgress = std::move(onProgress),
-                                                      .idleTimeout = _dependencies.idleTimeout}));
+    const ResumableDownloadResult result = co_await whileInstalled(
+        downloadResumableFile(_dependencies.http, {.url = url,
+                                                   .destination = destination,
+                                                   .expectedSize = expectedSize,
+                                                   .checksum = checksum,
+                                                   .onProgress = std::move(onProgress),
+                                                   .idleTimeout = _dependencies.idleTimeout}));
     _lastDownloadError = result.error;
     co_return result.path;
 }

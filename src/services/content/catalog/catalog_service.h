@@ -24,6 +24,7 @@ class SensitiveAssetService;
 struct CatalogServiceDependencies {
     PreferenceStore& preferences;
     const AppFolders& folders;
+    /// The install's content state; the stores named here live as long as it does.
     ResourceStorageState& storage;
     SensitiveAssetService& packagedData;
     HttpClient& http;
@@ -121,6 +122,10 @@ private:
     void scheduleDropStaleInstalled(const QString& id);
     void armDropPersist();
     [[nodiscard]] std::optional<QString> resolvedRoot() const;
+    /// The outcome of `task`, or `Cancelled` once this service or the install is gone: a screen's
+    /// catalogue may outlive the application whose stores it was given.
+    template <typename T>
+    [[nodiscard]] QCoro::Task<T> whileInstalled(QCoro::Task<T> task) const;
 
     CatalogServiceDependencies _dependencies;
     std::optional<Catalog> _catalog;

@@ -123,15 +123,14 @@ void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageS
     }
 }
 
-QCoro::Task<QString> prepareBundleExtractStaging(QString target, ResourceStorageState& state,
-                                                 const QObject* owner) {
+QCoro::Task<QString> prepareBundleExtractStaging(QString target, ResourceStorageState& state) {
     const QString staging = bundleExtractStagingDirectory(target);
-    if (co_await guarded(owner, offThread([target, staging] {
-                             const bool changed = clearBundleExtractLeftovers(target);
-                             deleteTreeQuietly(staging);
-                             ensureFolder(staging);
-                             return changed;
-                         }))) {
+    if (co_await guarded(&state, offThread([target, staging] {
+            const bool changed = clearBundleExtractLeftovers(target);
+            deleteTreeQuietly(staging);
+            ensureFolder(staging);
+            return changed;
+        }))) {
         state.bumpContentBundlesDiskGeneration();
     }
     co_return staging;
@@ -164,10 +163,10 @@ void swapStagingIntoPlace(const QString& target, const QString& staging) {
 } // namespace
 
 QCoro::Task<> commitBundleExtractStaging(QString target, QString staging,
-                                         ResourceStorageState& state, const QObject* owner) {
+                                         ResourceStorageState& state) {
     std::exception_ptr failure;
     try {
-        co_await guarded(owner,
+        co_await guarded(&state,
                          offThread([target, staging] { swapStagingIntoPlace(target, staging); }));
     } catch (const Cancelled&) {
         // The folders are as the swap left them, which a later import puts right.

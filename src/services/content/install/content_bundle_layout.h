@@ -5,8 +5,6 @@
 
 #include <QString>
 
-class QObject;
-
 #include <optional>
 
 // Installed bundles are plain folders: content_bundles/PUBLISHER/LANGUAGE/BOOK under the resource
@@ -62,18 +60,16 @@ inline constexpr QStringView defaultContentBundleVersion = u"1.0.0";
 void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageState& state);
 
 /// Puts right what an interrupted replacement of `target` left and makes its staging folder afresh,
-/// on a worker. Throws `FileError`. `state` belongs to `owner`: when the owner is gone by the time
-/// the worker is done, the state is left alone and this throws `Cancelled`.
-[[nodiscard]] QCoro::Task<QString>
-prepareBundleExtractStaging(QString target, ResourceStorageState& state, const QObject* owner);
+/// on a worker. Throws `FileError`. When `state` is gone by the time the worker is done, this
+/// throws `Cancelled`.
+[[nodiscard]] QCoro::Task<QString> prepareBundleExtractStaging(QString target,
+                                                               ResourceStorageState& state);
 
 /// Swaps a finished staging folder into the target's place. Throws `FileError`, and then the old
-/// folder is back at the target. Raises the disk generation however it ends, unless `owner`, to
-/// which `state` belongs, is gone by then: the swap still runs to its end on the worker, and this
-/// throws `Cancelled`.
+/// folder is back at the target. Raises the disk generation however it ends, unless `state` is gone
+/// by then: the swap still runs to its end on the worker, and this throws `Cancelled`.
 [[nodiscard]] QCoro::Task<> commitBundleExtractStaging(QString target, QString staging,
-                                                       ResourceStorageState& state,
-                                                       const QObject* owner);
+                                                       ResourceStorageState& state);
 
 /// Renames a folder, replacing nothing. Throws `FileError`.
 void renameFolder(const QString& from, const QString& to);

@@ -135,6 +135,11 @@ ContentBundleImportError classifyContentBundleFileFailure(const std::exception& 
 ContentBundleService::ContentBundleService(ContentBundleServiceDependencies dependencies)
     : _dependencies(std::move(dependencies)) {}
 
+template <typename T>
+QCoro::Task<T> ContentBundleService::whileInstalled(QCoro::Task<T> task) const {
+    return guarded(this, &_dependencies.storage, std::move(task));
+}
+
 QString ContentBundleService::resourceRoot() const {
     return orvelResourceRootDirectory(_dependencies.preferences, _dependencies.folders);
 }
@@ -165,7 +170,7 @@ ContentBundleService::importContentBundle(QString zipPath) {
 QCoro::Task<std::optional<ContentBundleImportResult>>
 ContentBundleService::importFromArchive(QString zipPath) {
     const auto opened =
-        co_await guarded(this, offThread([zipPath] { return openBundle(zipPath); }));
+        co_await whileInstalled(offThread([zipPath] { return openBundle(zipPath); }));
     if (!opened) {
         co_return std::nullopt;
     }
@@ -185,7 +190,7 @@ ContentBundleService::importFromArchive(QString zipPath) {
         throw AppStateNotReadyException(rootLookupLimit);
     }
     const QString root = resourceRoot();
-    if (!co_await prepareResourceRootForWrite(root, _dependencies.preferences)) {
+    if (!co_await whileInstalled(prepareResourceRootForWrite(root, _dependencies.preferences))) {
         co_return std::nullopt;
     }
     const auto folder =
@@ -195,15 +200,16 @@ ContentBundleService::importFromArchive(QString zipPath) {
     }
 
     const QString staging =
-        co_await prepareBundleExtractStaging(*folder, _dependencies.storage, this);
+        co_await whileInstalled(prepareBundleExtractStaging(*folder, _dependencies.storage));
 
     std::exception_ptr failure;
     try {
         co_await extractToStaging(opened->archive, opened->manifest, staging);
         if (QFileInfo(*folder).isDir()) {
-            co_await guarded(this, migrateAudio(staging, folder));
+            co_await whileInstalled(migrateAudio(staging, folder));
         }
-        co_await commitBundleExtractStaging(*folder, staging, _dependencies.storage, this);
+        co_await whileInstalled(
+            commitBundleExtractStaging(*folder, staging, _dependencies.storage));
     } catch (const Cancelled&) {
         throw;
     } catch (...) {
@@ -211,10 +217,10 @@ ContentBundleService::importFromArchive(QString zipPath) {
     }
     if (failure) {
         // An installed older copy stays as it was.
-        co_await offThread([staging] { deleteTreeQuietly(staging); });
+        co_await whileInstalled(offThread([staging] { deleteTreeQuietly(staging); }));
         std::rethrow_exception(failure);
     }
-    co_await guarded(this, migrateAudio(*folder, std::nullopt));
+    co_await whileInstalled(migrateAudio(*folder, std::nullopt));
     co_return ContentBundleImportResult{.path = *folder,
                                         .publisher = keys.publisher,
                                         .languageCode = keys.languageCode,
@@ -231,18 +237,18 @@ QCoro::Task<> ContentBundleService::extractToStaging(std::shared_ptr<ZipReader> 
         if (!path || *path == manifestName) {
             continue;
         }
-        co_await guarded(this, offThread([archive, entry, target = staging + u'/' + *path] {
-                             extractArchiveEntryUnsynced(*archive, entry, target);
-                         }));
+        co_await whileInstalled(offThread([archive, entry, target = staging + u'/' + *path] {
+            extractArchiveEntryUnsynced(*archive, entry, target);
+        }));
     }
     // Last, so that a staging folder with a manifest holds all its files. The staging folder
     // replaces nothing until the swap, so one sync of it all before the swap keeps the old copy
     // until the new one is on the disk.
-    co_await guarded(this, offThread([staging, manifest] {
-                         writeFileUnsynced(staging + u'/' + manifestName.toString(),
-                                           [&manifest](QIODevice& file) { file.write(manifest); });
-                         syncTreeDurably(staging);
-                     }));
+    co_await whileInstalled(offThread([staging, manifest] {
+        writeFileUnsynced(staging + u'/' + manifestName.toString(),
+                          [&manifest](QIODevice& file) { file.write(manifest); });
+        syncTreeDurably(staging);
+    }));
 }
 
 QCoro::Task<> ContentBundleService::migrateAudio(QString folder, std::optional<QString> root) {
@@ -254,10 +260,10 @@ QCoro::Task<> ContentBundleService::migrateAudio(QString folder, std::optional<Q
 QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool includeSize) {
     const QString contentRoot = resourceRoot() + u'/' + contentBundlesFolder.toString();
     const QStringList books =
-        co_await offThread([contentRoot] { return bookFolders(contentRoot); });
+        co_await whileInstalled(offThread([contentRoot] { return bookFolders(contentRoot); }));
     QList<CatalogEntry> entries;
     if (!includeSize) {
-        entries = co_await offThread([books] {
+        entries = co_await whileInstalled(offThread([books] {
             QList<CatalogEntry> found;
             for (const QString& book : books) {
                 if (auto entry = installedContentBundleEntry(book, false)) {
@@ -265,11 +271,11 @@ QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool
                 }
             }
             return found;
-        });
+        }));
     } else {
         for (const QString& book : books) {
-            if (auto entry = co_await guarded(
-                    this, offThread([book] { return installedContentBundleEntry(book, true); }))) {
+            if (auto entry = co_await whileInstalled(
+                    offThread([book] { return installedContentBundleEntry(book, true); }))) {
                 entries.append(std::move(*entry));
             }
         }
@@ -297,19 +303,24 @@ QCoro::Task<bool> ContentBundleService::deleteContentBundle(QString publisher, Q
         co_return true;
     }
     ResourceStorageState& storage = _dependencies.storage;
+    std::exception_ptr failure;
     try {
-        co_await offThread([target = *folder] {
+        co_await guarded(&storage, offThread([target = *folder] {
             deleteTreeQuietly(target);
             if (QFileInfo::exists(target)) {
                 throw FileError(target, u"The bundle could not be deleted"_s);
             }
             deleteEmptyParents(target);
-        });
-    } catch (...) {
-        storage.bumpContentBundlesDiskGeneration();
+        }));
+    } catch (const Cancelled&) {
         throw;
+    } catch (...) {
+        failure = std::current_exception();
     }
     storage.bumpContentBundlesDiskGeneration();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     co_return true;
 }
 

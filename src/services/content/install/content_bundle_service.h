@@ -51,6 +51,8 @@ using EmbeddedAudioMigration =
 struct ContentBundleServiceDependencies {
     PreferenceStore& preferences;
     const AppFolders& folders;
+    /// The install's content state. The stores named here and behind the functions live as long
+    /// as it does: an import that outlives it ends quietly.
     ResourceStorageState& storage;
     /// Whether the content terms are accepted.
     std::function<bool()> termsAccepted;
@@ -92,6 +94,9 @@ private:
                                                  QByteArray manifest, QString staging);
     [[nodiscard]] QCoro::Task<> migrateAudio(QString folder, std::optional<QString> root);
     [[nodiscard]] QString resourceRoot() const;
+    /// The outcome of `task`, or `Cancelled` once this service or the install is gone.
+    template <typename T>
+    [[nodiscard]] QCoro::Task<T> whileInstalled(QCoro::Task<T> task) const;
 
     ContentBundleServiceDependencies _dependencies;
     std::optional<ContentBundleImportError> _lastImportError;

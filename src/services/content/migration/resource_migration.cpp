@@ -80,13 +80,15 @@ ResourceMigrationStatus resourceMigrationStatusForIo(const std::exception& error
 class ResourceMigration::Run {
 public:
     Run(ResourceMigration& owner, ResourceMigrationRequest request)
-        : _owner(owner),
-          _deps(owner._dependencies),
+        : _deps(owner._dependencies),
           _request(std::move(request)),
           _source(QDir::cleanPath(_request.sourceContentRoot)),
           _dest(QDir::cleanPath(_request.destContentRoot)) {
         _poll.setInterval(pollInterval);
-        QObject::connect(&_poll, &QTimer::timeout, &_owner, [this] { relay(); });
+        // Every wait of a run is tied to the install's state too, which may go with the
+        // application before the run's owner does: the run then ends where it stands, as after a
+        // crash, and the journal puts it right at the next start.
+        QObject::connect(&_poll, &QTimer::timeout, &_deps.storage, [this] { relay(); });
     }
 
     QCoro::Task<ResourceMigrationOutcome> steps();
@@ -98,7 +100,7 @@ private:
     void enterPhase(ResourceMigrationPhase phase) { _outcome.phases.append(phase); }
     QCoro::Task<> enter(ResourceMigrationPhase phase) {
         enterPhase(phase);
-        co_await delay(0ms);
+        co_await guarded(&_deps.storage, delay(0ms));
     }
     ResourceMigrationOutcome end(ResourceMigrationStatus status, QString detail = {}) {
         _outcome.status = status;
@@ -134,7 +136,6 @@ private:
     [[nodiscard]] QCoro::Task<> rollBack(SavedPreferences snapshot);
     [[nodiscard]] QCoro::Task<> cleanUp(bool keepJournal = false);
 
-    ResourceMigration& _owner;
     ResourceMigrationDependencies& _deps;
     ResourceMigrationRequest _request;
     QString _source;
@@ -178,17 +179,18 @@ void ResourceMigration::Run::report(qint64 done, qint64 total) {
 
 QCoro::Task<bool> ResourceMigration::Run::writeJournal(QStringView phase) {
     checkWipe();
-    co_return co_await writeResourceMigrationJournal(_deps.preferences,
-                                                     {.sourceContentRoot = _source,
-                                                      .destContentRoot = _dest,
-                                                      .phase = phase.toString(),
-                                                      .destWasEmpty = _destWasEmpty});
+    co_return co_await guarded(
+        &_deps.storage,
+        writeResourceMigrationJournal(_deps.preferences, {.sourceContentRoot = _source,
+                                                          .destContentRoot = _dest,
+                                                          .phase = phase.toString(),
+                                                          .destWasEmpty = _destWasEmpty}));
 }
 
 QCoro::Task<bool> ResourceMigration::Run::prepareDestRoot() {
     const QString probe =
         u"%1/.migrate_probe_%2"_s.arg(_dest).arg(_deps.clock.now().microsecondsSinceEpoch());
-    co_return co_await offThread([dest = _dest, probe] {
+    co_return co_await guarded(&_deps.storage, offThread([dest = _dest, probe] {
         if (!QFileInfo(QFileInfo(dest).absolutePath()).isDir()) {
             return false;
         }
@@ -199,7 +201,7 @@ QCoro::Task<bool> ResourceMigration::Run::prepareDestRoot() {
             return false;
         }
         return QFile::remove(probe);
-    });
+    }));
 }
 
 QCoro::Task<> ResourceMigration::Run::copyAll(Plan plan) {
@@ -217,7 +219,9 @@ QCoro::Task<> ResourceMigration::Run::copyAll(Plan plan) {
         }
         const QString from = QDir(_source).filePath(op.relativePath);
         const QString to = QDir(_dest).filePath(op.relativePath);
-        co_await offThread([from, to, control = _signals] { copyOne(from, to, *control); });
+        co_await guarded(&_deps.storage, offThread([from, to, control = _signals] {
+            copyOne(from, to, *control);
+        }));
         _copied.append(to);
     }
     report(plan.totalBytes, plan.totalBytes);
@@ -230,11 +234,12 @@ QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
     if (cancelled()) {
         throw MigrationCancelled();
     }
-    if (auto gap = co_await offThread(
-            [source = _source, dest = _dest] { return adoptionGap(source, dest); })) {
+    if (auto gap = co_await guarded(&_deps.storage, offThread([source = _source, dest = _dest] {
+            return adoptionGap(source, dest);
+        }))) {
         co_return gap;
     }
-    const QStringList files = co_await offThread([source = _source] {
+    const QStringList files = co_await guarded(&_deps.storage, offThread([source = _source] {
         QStringList kept;
         for (const QString& file : resourceFiles(source)) {
             const QString relative = QDir(source).relativeFilePath(file);
@@ -244,7 +249,7 @@ QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
             }
         }
         return kept;
-    });
+    }));
     qint64 total = 0;
     for (const QString& relative : files) {
         total += QFileInfo(QDir(_source).filePath(relative)).size();
@@ -261,13 +266,13 @@ QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
         if (cancelled()) {
             throw MigrationCancelled();
         }
-        const bool same =
-            co_await offThread([from = QDir(_source).filePath(relative),
-                                to = QDir(_dest).filePath(relative), control = _signals] {
+        const bool same = co_await guarded(
+            &_deps.storage, offThread([from = QDir(_source).filePath(relative),
+                                       to = QDir(_dest).filePath(relative), control = _signals] {
                 const QFileInfo copy(to);
                 return copy.isFile() && copy.size() == QFileInfo(from).size() &&
                        hashOf(from, *control) == hashOf(to, *control);
-            });
+            }));
         if (!same) {
             co_return relative;
         }
@@ -282,9 +287,9 @@ QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
 
 QCoro::Task<> ResourceMigration::Run::changeRoot() {
     if (_deps.changeRoot) {
-        co_await _deps.changeRoot();
+        co_await guarded(&_deps.storage, _deps.changeRoot());
     } else {
-        co_await applyResourceStorageRootChange(_deps.storage);
+        co_await guarded(&_deps.storage, applyResourceStorageRootChange(_deps.storage));
     }
 }
 
@@ -302,14 +307,16 @@ QCoro::Task<SavedPreferences> ResourceMigration::Run::commit() {
         _deps.preferences.setString(resourceRootPathKey.toString(), *parent);
         _deps.preferences.setBool(preferInternalResourceRootKey.toString(), false);
     }
-    if (!co_await _deps.preferences.flush()) {
+    if (!co_await guarded(&_deps.storage, _deps.preferences.flush())) {
         snapshot.restore(_deps.preferences);
         throw std::runtime_error("preference write failed");
     }
     std::exception_ptr failure;
     try {
-        co_await changeRoot();
+        co_await guarded(&_deps.storage, changeRoot());
     } catch (const ResourceStorageWipeInterrupt&) {
+        throw;
+    } catch (const Cancelled&) {
         throw;
     } catch (...) {
         failure = std::current_exception();
@@ -317,7 +324,7 @@ QCoro::Task<SavedPreferences> ResourceMigration::Run::commit() {
     if (failure) {
         checkWipe();
         // The services followed the new root as far as they got; they must follow the old one.
-        co_await rollBack(snapshot);
+        co_await guarded(&_deps.storage, rollBack(snapshot));
         std::rethrow_exception(failure);
     }
     co_return snapshot;
@@ -325,9 +332,9 @@ QCoro::Task<SavedPreferences> ResourceMigration::Run::commit() {
 
 QCoro::Task<> ResourceMigration::Run::rollBack(SavedPreferences snapshot) {
     snapshot.restore(_deps.preferences);
-    co_await _deps.preferences.flush();
+    co_await guarded(&_deps.storage, _deps.preferences.flush());
     try {
-        co_await changeRoot();
+        co_await guarded(&_deps.storage, changeRoot());
     } catch (const ResourceStorageWipeInterrupt&) {
         throw;
     } catch (const std::exception& error) {
@@ -341,8 +348,9 @@ QCoro::Task<> ResourceMigration::Run::cleanUp(bool keepJournal) {
         co_return;
     }
     try {
-        const bool stillPresent =
-            co_await offThread([dest = _dest, copied = _copied, destWasEmpty = _destWasEmpty] {
+        const bool stillPresent = co_await guarded(
+            &_deps.storage,
+            offThread([dest = _dest, copied = _copied, destWasEmpty = _destWasEmpty] {
                 if (destWasEmpty) {
                     deleteResourceContentFilesBlocking(dest);
                     return resourceContentStillPresent(dest);
@@ -355,12 +363,12 @@ QCoro::Task<> ResourceMigration::Run::cleanUp(bool keepJournal) {
                 }
                 deleteMigratingTemps(dest);
                 return false;
-            });
+            }));
         if (_destWasEmpty) {
             _deps.storage.bumpContentBundlesDiskGeneration();
         }
         if (!stillPresent && !keepJournal) {
-            co_await clearResourceMigrationJournal(_deps.preferences);
+            co_await guarded(&_deps.storage, clearResourceMigrationJournal(_deps.preferences));
         }
     } catch (const std::exception& error) {
         qCWarning(logMigration) << "A partial copy was not cleaned up:" << error.what();
@@ -369,33 +377,35 @@ QCoro::Task<> ResourceMigration::Run::cleanUp(bool keepJournal) {
 
 QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
     _poll.start();
-    if (auto ended = co_await checkBeforeCopy()) {
+    if (auto ended = co_await guarded(&_deps.storage, checkBeforeCopy())) {
         co_return *ended;
     }
-    if (auto ended = co_await copyPlanned()) {
+    if (auto ended = co_await guarded(&_deps.storage, copyPlanned())) {
         co_return *ended;
     }
-    if (auto ended = co_await checkAdoption()) {
+    if (auto ended = co_await guarded(&_deps.storage, checkAdoption())) {
         co_return *ended;
     }
-    if (auto ended = co_await verifyCopy()) {
+    if (auto ended = co_await guarded(&_deps.storage, verifyCopy())) {
         co_return *ended;
     }
-    if (auto ended = co_await switchRoot()) {
+    if (auto ended = co_await guarded(&_deps.storage, switchRoot())) {
         co_return *ended;
     }
-    co_return co_await deleteSource();
+    co_return co_await guarded(&_deps.storage, deleteSource());
 }
 
 QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::checkBeforeCopy() {
-    co_await enter(ResourceMigrationPhase::precheck);
+    co_await guarded(&_deps.storage, enter(ResourceMigrationPhase::precheck));
     if (!resourceRootIsReachable(_source)) {
         co_return end(ResourceMigrationStatus::storageRemoved);
     }
     try {
-        _plan = co_await offThread(
-            [source = _source, dest = _dest, kind = _request.destKind,
-             free = _request.destFreeBytes] { return makePlan(source, dest, kind, free); });
+        _plan = co_await guarded(
+            &_deps.storage, offThread([source = _source, dest = _dest, kind = _request.destKind,
+                                       free = _request.destFreeBytes] {
+                return makePlan(source, dest, kind, free);
+            }));
     } catch (const ScanFailure& error) {
         co_return end(statusForScanFailure(error));
     } catch (const std::exception& error) {
@@ -413,22 +423,22 @@ QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::che
 
 QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::copyPlanned() {
     using Status = ResourceMigrationStatus;
-    co_await enter(ResourceMigrationPhase::copy);
+    co_await guarded(&_deps.storage, enter(ResourceMigrationPhase::copy));
     checkWipe();
-    if (!co_await prepareDestRoot()) {
+    if (!co_await guarded(&_deps.storage, prepareDestRoot())) {
         co_return end(Status::storageRemoved);
     }
-    _destWasEmpty =
-        co_await offThread([dest = _dest] { return resourceBytesConsumedSync(dest) == 0; });
-    if (!co_await writeJournal(migration_phase::copy)) {
-        co_await cleanUp();
+    _destWasEmpty = co_await guarded(
+        &_deps.storage, offThread([dest = _dest] { return resourceBytesConsumedSync(dest) == 0; }));
+    if (!co_await guarded(&_deps.storage, writeJournal(migration_phase::copy))) {
+        co_await guarded(&_deps.storage, cleanUp());
         co_return end(Status::phoneStorageFull);
     }
     std::optional<Status> failure;
     try {
-        co_await copyAll(_plan);
+        co_await guarded(&_deps.storage, copyAll(_plan));
         if (_deps.mergeCacheManifests) {
-            co_await _deps.mergeCacheManifests(_dest, _source);
+            co_await guarded(&_deps.storage, _deps.mergeCacheManifests(_dest, _source));
         }
     } catch (const ResourceStorageWipeInterrupt&) {
         co_return end(Status::interrupted);
@@ -439,29 +449,30 @@ QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::cop
         failure = resourceMigrationStatusForIo(error);
     }
     if (failure) {
-        co_await cleanUp();
+        co_await guarded(&_deps.storage, cleanUp());
         co_return end(*failure);
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::checkAdoption() {
-    co_await enter(ResourceMigrationPhase::adopt);
+    co_await guarded(&_deps.storage, enter(ResourceMigrationPhase::adopt));
     checkWipe();
     if (cancelled()) {
-        co_await cleanUp();
+        co_await guarded(&_deps.storage, cleanUp());
         co_return end(ResourceMigrationStatus::cancelled);
     }
     std::optional<QString> gap;
     std::optional<ResourceMigrationStatus> failure;
     try {
-        gap = co_await offThread(
-            [source = _source, dest = _dest] { return adoptionGap(source, dest); });
+        gap = co_await guarded(&_deps.storage, offThread([source = _source, dest = _dest] {
+            return adoptionGap(source, dest);
+        }));
     } catch (const std::exception& error) {
         failure = resourceMigrationStatusForIo(error);
     }
     if (failure || gap) {
-        co_await cleanUp();
+        co_await guarded(&_deps.storage, cleanUp());
         co_return failure ? end(*failure) : end(ResourceMigrationStatus::adoptFailed, *gap);
     }
     co_return std::nullopt;
@@ -469,13 +480,13 @@ QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::che
 
 QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::verifyCopy() {
     using Status = ResourceMigrationStatus;
-    co_await enter(ResourceMigrationPhase::verify);
+    co_await guarded(&_deps.storage, enter(ResourceMigrationPhase::verify));
     checkWipe();
     std::optional<QString> mismatch;
     std::optional<Status> failure;
     bool keepJournal = false;
     try {
-        mismatch = co_await verify();
+        mismatch = co_await guarded(&_deps.storage, verify());
     } catch (const ResourceStorageWipeInterrupt&) {
         co_return end(Status::interrupted);
     } catch (const MigrationCancelled&) {
@@ -488,7 +499,7 @@ QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::ver
     }
     _counting = Counting::nothing;
     if (failure || mismatch) {
-        co_await cleanUp(keepJournal);
+        co_await guarded(&_deps.storage, cleanUp(keepJournal));
         co_return failure ? end(*failure) : end(Status::verifyFailed, *mismatch);
     }
     co_return std::nullopt;
@@ -496,20 +507,20 @@ QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::ver
 
 QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::switchRoot() {
     using Status = ResourceMigrationStatus;
-    co_await enter(ResourceMigrationPhase::commit);
+    co_await guarded(&_deps.storage, enter(ResourceMigrationPhase::commit));
     checkWipe();
     if (cancelled()) {
-        co_await cleanUp();
+        co_await guarded(&_deps.storage, cleanUp());
         co_return end(Status::cancelled);
     }
-    if (!co_await writeJournal(migration_phase::committing)) {
-        co_await cleanUp();
+    if (!co_await guarded(&_deps.storage, writeJournal(migration_phase::committing))) {
+        co_await guarded(&_deps.storage, cleanUp());
         co_return end(Status::phoneStorageFull);
     }
     std::optional<SavedPreferences> snapshot;
     bool failed = false;
     try {
-        snapshot = co_await commit();
+        snapshot = co_await guarded(&_deps.storage, commit());
     } catch (const ResourceStorageWipeInterrupt&) {
         co_return end(Status::interrupted);
     } catch (const std::exception& error) {
@@ -520,33 +531,37 @@ QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::swi
         if (_deps.storage.wipeStarted()) {
             co_return end(Status::interrupted);
         }
-        co_await cleanUp();
+        co_await guarded(&_deps.storage, cleanUp());
         co_return end(Status::commitFailed);
     }
     checkWipe();
-    co_await delay(0ms);
-    if (!co_await writeJournal(migration_phase::committed)) {
-        co_await rollBack(*snapshot);
-        co_await cleanUp();
+    co_await guarded(&_deps.storage, delay(0ms));
+    if (!co_await guarded(&_deps.storage, writeJournal(migration_phase::committed))) {
+        co_await guarded(&_deps.storage, rollBack(*snapshot));
+        co_await guarded(&_deps.storage, cleanUp());
         co_return end(Status::commitFailed);
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::deleteSource() {
-    co_await enter(ResourceMigrationPhase::deleteSource);
+    co_await guarded(&_deps.storage, enter(ResourceMigrationPhase::deleteSource));
     if (resourceRootIsReachable(_source)) {
-        co_await offThread([source = _source] { deleteResourceContentFilesBlocking(source); });
+        co_await guarded(&_deps.storage, offThread([source = _source] {
+            deleteResourceContentFilesBlocking(source);
+        }));
         _deps.storage.bumpContentBundlesDiskGeneration();
     }
     // The journal stays at "committed", so that the next start finishes the deletion.
     if (!resourceRootIsReachable(_source)) {
         co_return end(ResourceMigrationStatus::storageRemoved);
     }
-    if (co_await offThread([source = _source] { return resourceContentStillPresent(source); })) {
+    if (co_await guarded(&_deps.storage, offThread([source = _source] {
+            return resourceContentStillPresent(source);
+        }))) {
         co_return end(ResourceMigrationStatus::deleteFailed);
     }
-    co_await clearResourceMigrationJournal(_deps.preferences);
+    co_await guarded(&_deps.storage, clearResourceMigrationJournal(_deps.preferences));
     ensureResourceRootNomedia(_dest);
     co_return end(ResourceMigrationStatus::succeeded);
 }
@@ -570,9 +585,11 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::run(ResourceMigrationRe
     std::exception_ptr failure;
     ResourceMigrationOutcome outcome;
     try {
-        outcome = co_await run->steps();
+        outcome = co_await guarded(&storage, run->steps());
     } catch (const ResourceStorageWipeInterrupt&) {
         outcome = run->interrupted();
+    } catch (const Cancelled&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }

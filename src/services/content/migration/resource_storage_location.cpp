@@ -5,6 +5,7 @@
 #include "services/resource_root/resource_contents.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_root_change.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/files.h"
@@ -108,20 +109,22 @@ QCoro::Task<ResourceStorageCandidate>
 ResourceStorageLocationService::candidateFor(ResourceStorageCandidate candidate,
                                              bool includeConsumedBytes) const {
     // A volume that went away can keep a listing waiting.
-    if (candidate.absent || !co_await guarded(&_alive, offThread([path = candidate.path] {
-            return pathReachable(path);
-        }))) {
+    if (candidate.absent ||
+        !co_await guarded(&_alive, &_storage,
+                          offThread([path = candidate.path] { return pathReachable(path); }))) {
         candidate.absent = true;
         candidate.writable = false;
         candidate.freeBytes.reset();
         candidate.consumedBytes.reset();
         co_return candidate;
     }
-    candidate.freeBytes = co_await guarded(&_alive, _operations.readFreeBytes(candidate.path));
+    candidate.freeBytes =
+        co_await guarded(&_alive, &_storage, _operations.readFreeBytes(candidate.path));
     if (includeConsumedBytes) {
         candidate.consumedBytes =
-            co_await guarded(&_alive, _operations.readConsumedBytes(resourceContentRootForCandidate(
-                                          candidate.path, candidate.kind)));
+            co_await guarded(&_alive, &_storage,
+                             _operations.readConsumedBytes(
+                                 resourceContentRootForCandidate(candidate.path, candidate.kind)));
     }
     co_return candidate;
 }
@@ -138,18 +141,20 @@ ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
         // A stored path that cannot be read counts as none.
     }
     const bool configuredAbsent =
-        configured &&
-        !co_await guarded(&_alive, offThread([path = *configured] { return pathReachable(path); }));
+        configured && !co_await guarded(&_alive, &_storage, offThread([path = *configured] {
+            return pathReachable(path);
+        }));
     const bool desktop = _operations.isDesktop();
 
     ResourceStorageSnapshot snapshot;
     snapshot.candidates.append(co_await guarded(
-        &_alive, candidateFor({.kind = ResourceStorageKind::internal,
-                               .path = internal,
-                               .label = labels.internalLabel,
-                               .selected = !configured || normalised(*configured) == internal,
-                               .writable = true},
-                              includeConsumedBytes)));
+        &_alive, &_storage,
+        candidateFor({.kind = ResourceStorageKind::internal,
+                      .path = internal,
+                      .label = labels.internalLabel,
+                      .selected = !configured || normalised(*configured) == internal,
+                      .writable = true},
+                     includeConsumedBytes)));
     for (const Json& volume : _operations.listRemovableVolumes()) {
         const JsonReader entry = JsonReader::orEmpty(volume);
         const QString path = entry.lenient<QString>("path");
@@ -158,7 +163,7 @@ ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
         }
         const QString label = trim(entry.lenient<QString>("label"));
         snapshot.candidates.append(co_await guarded(
-            &_alive,
+            &_alive, &_storage,
             candidateFor({.kind = ResourceStorageKind::removable,
                           .path = normalised(path),
                           .label = label.isEmpty() ? labels.removableLabel : label,
@@ -172,14 +177,15 @@ ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
             return normalised(candidate.path) == *configured;
         })) {
         snapshot.candidates.append(co_await guarded(
-            &_alive, candidateFor({.kind = desktop ? ResourceStorageKind::custom
-                                                   : ResourceStorageKind::removable,
-                                   .path = *configured,
-                                   .label = desktop ? labels.customLabel : labels.removableLabel,
-                                   .selected = true,
-                                   .writable = true,
-                                   .absent = configuredAbsent},
-                                  includeConsumedBytes)));
+            &_alive, &_storage,
+            candidateFor(
+                {.kind = desktop ? ResourceStorageKind::custom : ResourceStorageKind::removable,
+                 .path = *configured,
+                 .label = desktop ? labels.customLabel : labels.removableLabel,
+                 .selected = true,
+                 .writable = true,
+                 .absent = configuredAbsent},
+                includeConsumedBytes)));
     }
     snapshot.selectedPath = configured ? *configured : internal;
     snapshot.configuredRootAbsent = configuredAbsent;
@@ -190,16 +196,17 @@ ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
 
 QCoro::Task<ResourceStorageSnapshot>
 ResourceStorageLocationService::loadSnapshotForSpaceCheck() const {
-    co_return co_await guarded(&_alive, loadSnapshot({}, false));
+    co_return co_await guarded(&_alive, &_storage, loadSnapshot({}, false));
 }
 
 QCoro::Task<ResourceStorageSnapshot>
 ResourceStorageLocationService::attachConsumedBytes(ResourceStorageSnapshot snapshot) const {
     for (ResourceStorageCandidate& candidate : snapshot.candidates) {
         if (!candidate.absent) {
-            candidate.consumedBytes = co_await guarded(
-                &_alive, _operations.readConsumedBytes(
-                             resourceContentRootForCandidate(candidate.path, candidate.kind)));
+            candidate.consumedBytes =
+                co_await guarded(&_alive, &_storage,
+                                 _operations.readConsumedBytes(resourceContentRootForCandidate(
+                                     candidate.path, candidate.kind)));
         }
     }
     co_return snapshot;
@@ -220,16 +227,16 @@ QCoro::Task<> ResourceStorageLocationService::selectPath(QString path) {
             throw ResourceStoragePathError(path);
         }
         const Clock* clock = &_clock;
-        if (!co_await guarded(&_alive, offThread([parent = *parent, clock] {
+        if (!co_await guarded(&_alive, &_storage, offThread([parent = *parent, clock] {
                 return probeResourceStorageParentWritable(parent, *clock);
             }))) {
             throw ResourceStorageUnavailableException();
         }
         _preferences.setString(key, *parent);
         _preferences.setBool(preferInternalResourceRootKey.toString(), false);
-        if (!co_await guarded(
-                &_alive, prepareResourceRootForWrite(QDir(*parent).filePath(u"orvel_resources"_s),
-                                                     _preferences))) {
+        if (!co_await guarded(&_alive, &_storage,
+                              prepareResourceRootForWrite(
+                                  QDir(*parent).filePath(u"orvel_resources"_s), _preferences))) {
             if (earlier) {
                 _preferences.setString(key, *earlier);
             } else {
@@ -238,7 +245,7 @@ QCoro::Task<> ResourceStorageLocationService::selectPath(QString path) {
             throw ResourceStorageUnavailableException();
         }
     }
-    co_await guarded(&_alive, _operations.onResourceRootChanged());
+    co_await guarded(&_alive, &_storage, _operations.onResourceRootChanged());
 }
 
 QCoro::Task<std::optional<QString>>
@@ -247,13 +254,13 @@ ResourceStorageLocationService::pickCustomDesktopPath(QString title,
     if (!_operations.isDesktop() || !_operations.pickFolder) {
         co_return std::nullopt;
     }
-    const auto picked = co_await guarded(&_alive, _operations.pickFolder(title));
+    const auto picked = co_await guarded(&_alive, &_storage, _operations.pickFolder(title));
     const auto folder = picked ? configuredResourceRootPath(*picked) : std::nullopt;
     if (!folder) {
         co_return std::nullopt;
     }
     try {
-        co_await guarded(&_alive, selectPath(*folder));
+        co_await guarded(&_alive, &_storage, selectPath(*folder));
     } catch (const ResourceStorageUnavailableException&) {
         if (onUnusable) {
             onUnusable();
@@ -283,10 +290,10 @@ QCoro::Task<std::optional<qint64>> ResourceStorageLocationService::activeRootFre
         // A stored path that cannot be read counts as none: the internal root is measured.
     }
     const QString path = configured ? *configured : normalised(_operations.internalRootPath());
-    if (!co_await guarded(&_alive, offThread([path] { return pathReachable(path); }))) {
+    if (!co_await guarded(&_alive, &_storage, offThread([path] { return pathReachable(path); }))) {
         co_return std::nullopt;
     }
-    co_return co_await guarded(&_alive, _operations.readFreeBytes(path));
+    co_return co_await guarded(&_alive, &_storage, _operations.readFreeBytes(path));
 }
 
 QCoro::Task<std::optional<qint64>>

@@ -113,8 +113,8 @@ private:
     ResourceStorageState& _storage;
     const Clock& _clock;
     ResourceStorageOperations _operations;
-    /// A listing may still wait for the disk when its owner lets the service go; it then ends
-    /// quietly instead of coming back to a freed service.
+    /// A listing may still wait for the disk when its owner lets the service go, or the
+    /// application its storage state; it then ends quietly instead of coming back to freed state.
     QObject _alive;
 };
 

@@ -126,13 +126,14 @@ ResourcePackExportService::ResourcePackExportService(ContentBundleService& bundl
 QCoro::Task<std::optional<ResourcePackResource>>
 ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
                                       std::shared_ptr<PackWriting> pack) {
-    const BundleContent content = co_await offThread([folder] {
+    // The cache is the application's, which may go while the pack is written.
+    const BundleContent content = co_await guarded(&_cache, offThread([folder] {
         if (folderManifestIsAppOnly(folder)) {
             return BundleContent{.appOnly = true, .files = {}, .urls = {}};
         }
         return BundleContent{
             .appOnly = false, .files = bundleFiles(folder), .urls = bundleMediaUrls(folder)};
-    });
+    }));
     if (content.appOnly) {
         co_return std::nullopt;
     }
@@ -156,8 +157,8 @@ ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
         // A file that several bundles name goes in, and is hashed, once.
         const QString name = u"media/"_s + QFileInfo(*local).fileName();
         if (!pack->media.contains(name)) {
-            const auto checksum =
-                co_await offThread([path = *local] { return sha256OfFileBlocking(path); });
+            const auto checksum = co_await guarded(
+                &_cache, offThread([path = *local] { return sha256OfFileBlocking(path); }));
             if (!checksum) {
                 throw FileError(*local, u"The media file cannot be read"_s);
             }
@@ -173,11 +174,12 @@ ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
 QCoro::Task<std::optional<ResourcePackExportResult>>
 ResourcePackExportService::exportResources(QList<CatalogEntry> entries, QString label) {
     if (!_cache.isInitialized()) {
-        co_await guarded(this, _cache.initialize());
+        co_await guarded(this, &_cache, _cache.initialize());
     }
     const QString folder = co_await guarded(
-        this, allocateRetainedStagingDirectory(
-                  _folders.orvelTempDirectory() + u"/orvel_resource_pack_export"_s, _clock));
+        this, &_cache,
+        allocateRetainedStagingDirectory(
+            _folders.orvelTempDirectory() + u"/orvel_resource_pack_export"_s, _clock));
     const QString packPath = QDir(folder).filePath(buildResourcePackExportName(label));
     auto pack = std::make_shared<PackWriting>(packPath);
 
@@ -199,7 +201,7 @@ ResourcePackExportService::exportResources(QList<CatalogEntry> entries, QString 
             if (!bundle) {
                 continue;
             }
-            auto resource = co_await guarded(this, packBundle(entry, *bundle, pack));
+            auto resource = co_await guarded(this, &_cache, packBundle(entry, *bundle, pack));
             if (!resource) {
                 ++skipped;
                 continue;

@@ -143,6 +143,11 @@ private:
     QSet<QString> _committed;
 };
 
+template <typename T>
+QCoro::Task<T> ResourcePackImportService::whileInstalled(QCoro::Task<T> task) const {
+    return guarded(this, &_dependencies.storage, std::move(task));
+}
+
 bool ResourcePackImportService::Import::isImportableBundleEntry(const QString& name) const {
     return std::ranges::any_of(
                _roots,
@@ -170,7 +175,7 @@ QCoro::Task<> ResourcePackImportService::Import::extractBundleFile(ZipEntry entr
             co_return;
         }
         const QString staging =
-            co_await prepareBundleExtractStaging(*target, _deps.storage, &_owner);
+            co_await _owner.whileInstalled(prepareBundleExtractStaging(*target, _deps.storage));
         _bundles.insert(key, {.target = *target, .staging = staging, .manifest = {}});
         _bundleOrder.append(key);
     }
@@ -181,9 +186,10 @@ QCoro::Task<> ResourcePackImportService::Import::extractBundleFile(ZipEntry entr
         bundle.manifest = entry;
         co_return;
     }
-    co_await offThread([archive = _pack.archive, entry, path = bundle.staging + u'/' + inside] {
-        extractArchiveEntryUnsynced(*archive, entry, path);
-    });
+    co_await _owner.whileInstalled(
+        offThread([archive = _pack.archive, entry, path = bundle.staging + u'/' + inside] {
+            extractArchiveEntryUnsynced(*archive, entry, path);
+        }));
 }
 
 QCoro::Task<std::optional<bool>> ResourcePackImportService::Import::restockMedia(ZipEntry entry,
@@ -198,7 +204,7 @@ QCoro::Task<std::optional<bool>> ResourcePackImportService::Import::restockMedia
     std::exception_ptr failure;
     std::optional<QString> checksum;
     try {
-        checksum = co_await guarded(&_owner, offThread([archive = _pack.archive, entry, file] {
+        checksum = co_await _owner.whileInstalled(offThread([archive = _pack.archive, entry, file] {
             writeArchiveEntryToFile(*archive, entry, file);
             return sha256OfFileBlocking(file);
         }));
@@ -216,7 +222,8 @@ QCoro::Task<std::optional<bool>> ResourcePackImportService::Import::restockMedia
         deleteFileQuietly(file);
         co_return false;
     }
-    const bool cached = co_await guarded(&_owner, _deps.cache.importLocalFile(media.url, file));
+    const bool cached =
+        co_await _owner.whileInstalled(_deps.cache.importLocalFile(media.url, file));
     deleteFileQuietly(file);
     co_return cached;
 }
@@ -226,23 +233,25 @@ QCoro::Task<> ResourcePackImportService::Import::commitBundles() {
         BundleExtract& bundle = _bundles[key];
         // Without its manifest the folder would be no bundle, and would replace one that is.
         if (!bundle.manifest) {
-            co_await guarded(&_owner,
-                             offThread([staging = bundle.staging] { deleteTreeQuietly(staging); }));
+            co_await _owner.whileInstalled(
+                offThread([staging = bundle.staging] { deleteTreeQuietly(staging); }));
             continue;
         }
         // The staging folder replaces nothing until the swap: one sync of it all comes first.
-        co_await guarded(&_owner, offThread([archive = _pack.archive, entry = *bundle.manifest,
-                                             staging = bundle.staging] {
-            extractArchiveEntryUnsynced(*archive, entry, staging + u"/manifest.json"_s);
-            syncTreeDurably(staging);
-        }));
+        co_await _owner.whileInstalled(offThread(
+            [archive = _pack.archive, entry = *bundle.manifest, staging = bundle.staging] {
+                extractArchiveEntryUnsynced(*archive, entry, staging + u"/manifest.json"_s);
+                syncTreeDurably(staging);
+            }));
         if (QFileInfo(bundle.target).isDir()) {
-            co_await guarded(&_owner,
-                             migrateEmbeddedAudio(_deps.cache, bundle.staging, bundle.target));
+            co_await _owner.whileInstalled(
+                migrateEmbeddedAudio(_deps.cache, bundle.staging, bundle.target));
         }
-        co_await commitBundleExtractStaging(bundle.target, bundle.staging, _deps.storage, &_owner);
+        co_await _owner.whileInstalled(
+            commitBundleExtractStaging(bundle.target, bundle.staging, _deps.storage));
         _committed.insert(key);
-        co_await guarded(&_owner, migrateEmbeddedAudio(_deps.cache, bundle.target, std::nullopt));
+        co_await _owner.whileInstalled(
+            migrateEmbeddedAudio(_deps.cache, bundle.target, std::nullopt));
     }
 }
 
@@ -255,18 +264,18 @@ QCoro::Task<ResourcePackImportResult> ResourcePackImportService::Import::run() {
         }
         if (*name == u"bundles"_s || name->startsWith(u"bundles/"_s)) {
             if (isImportableBundleEntry(*name)) {
-                co_await guarded(&_owner, extractBundleFile(entry, *name));
+                co_await _owner.whileInstalled(extractBundleFile(entry, *name));
             }
         } else if (*name == u"media"_s || name->startsWith(u"media/"_s)) {
-            if (co_await guarded(&_owner, restockMedia(entry, *name)) == false) {
+            if (co_await _owner.whileInstalled(restockMedia(entry, *name)) == false) {
                 ++failedMedia;
             }
         } else {
             continue;
         }
-        co_await delay(std::chrono::milliseconds(0));
+        co_await _owner.whileInstalled(delay(std::chrono::milliseconds(0)));
     }
-    co_await guarded(&_owner, commitBundles());
+    co_await _owner.whileInstalled(commitBundles());
     for (const ResourcePackResource& resource : _importable) {
         const QString key = resource.bundleRoot().sliced(u"bundles/"_s.size());
         // Only what is on disk is installed: a resource without files in the pack is not.
@@ -299,10 +308,10 @@ ResourcePackImportService::ResourcePackImportService(ResourcePackImportDependenc
 QCoro::Task<std::optional<ResourcePackImportResult>>
 ResourcePackImportService::importPack(QString path) {
     if (!_dependencies.cache.isInitialized()) {
-        co_await guarded(this, _dependencies.cache.initialize());
+        co_await whileInstalled(_dependencies.cache.initialize());
     }
     if (_dependencies.ledger.ensureInitialized) {
-        co_await guarded(this, _dependencies.ledger.ensureInitialized());
+        co_await whileInstalled(_dependencies.ledger.ensureInitialized());
     }
     if (!_dependencies.preferences.isOpen()) {
         co_return std::nullopt;
@@ -313,7 +322,7 @@ ResourcePackImportService::importPack(QString path) {
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
-    if (!co_await prepareResourceRootForWrite(root, _dependencies.preferences)) {
+    if (!co_await whileInstalled(prepareResourceRootForWrite(root, _dependencies.preferences))) {
         co_return std::nullopt;
     }
     QString work;
@@ -332,10 +341,10 @@ ResourcePackImportService::importPack(QString path) {
     std::optional<ResourcePackImportResult> result;
     std::unique_ptr<Import> import;
     try {
-        if (auto pack = co_await offThread([path] { return openPack(path); })) {
+        if (auto pack = co_await whileInstalled(offThread([path] { return openPack(path); }))) {
             import = std::make_unique<Import>(*this, std::move(*pack),
                                               root + u'/' + contentBundlesFolder.toString(), work);
-            result = co_await guarded(this, import->run());
+            result = co_await whileInstalled(import->run());
         }
     } catch (const std::exception& error) {
         qCWarning(logPacks) << "A resource pack could not be imported:" << error.what();

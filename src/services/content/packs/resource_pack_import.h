@@ -31,6 +31,8 @@ struct InstalledLedger {
 struct ResourcePackImportDependencies {
     PreferenceStore& preferences;
     const AppFolders& folders;
+    /// The install's content state; the stores named here live as long as it does, and an import
+    /// that outlives it ends quietly.
     ResourceStorageState& storage;
     ContentCacheService& cache;
     InstalledLedger ledger;
@@ -51,6 +53,10 @@ public:
 
 private:
     class Import;
+    /// The outcome of `task`, or `Cancelled` once this service or the install is gone.
+    template <typename T>
+    [[nodiscard]] QCoro::Task<T> whileInstalled(QCoro::Task<T> task) const;
+
     ResourcePackImportDependencies _dependencies;
 };
 

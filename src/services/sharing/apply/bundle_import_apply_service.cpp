@@ -69,8 +69,10 @@ public:
           _identity(std::move(identity)),
           _trust(std::move(trust)) {}
 
+    // Every wait is tied to the store: the application may go while a bundle is applied, and
+    // the apply then ends where it stands.
     QCoro::Task<BundleImportApplyResult> run() {
-        co_await _state.awaitInitialLoad();
+        co_await guarded(&_state, _state.awaitInitialLoad());
         decideProject();
         _audioFiles =
             valuesOf(_in.audioFiles) + valuesOf(_in.commentFiles) + valuesOf(_in.keyTermFiles);
@@ -78,14 +80,14 @@ public:
 
         std::exception_ptr failure;
         try {
-            co_await applySteps();
+            co_await guarded(&_state, applySteps());
         } catch (const std::exception&) {
             failure = std::current_exception();
         }
         if (failure && _ownFullStateRestore) {
             _state.projects().forgetLocallyCreatedProject(_projectId);
         }
-        co_await sweepExtractedImportFiles(_state, _audioFiles, _imageFiles);
+        co_await guarded(&_state, sweepExtractedImportFiles(_state, _audioFiles, _imageFiles));
         if (failure) {
             std::rethrow_exception(failure);
         }
@@ -124,12 +126,13 @@ private:
         }
         decideSender();
 
-        const auto takeAudio = co_await pinExtractedAudioMap(_in.audioFiles);
-        const auto commentAudio = co_await pinExtractedAudioMap(_in.commentFiles);
-        const auto termAudio = co_await pinExtractedAudioMap(_in.keyTermFiles);
+        const auto takeAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.audioFiles));
+        const auto commentAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.commentFiles));
+        const auto termAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.keyTermFiles));
 
-        co_await _state.runWithBatchedRecordingUpdates(
-            [&, this] { return applyTakesThenComments(takeAudio, commentAudio); });
+        co_await guarded(&_state, _state.runWithBatchedRecordingUpdates([&, this] {
+            return applyTakesThenComments(takeAudio, commentAudio);
+        }));
 
         advanceRound();
         importPassages();
@@ -191,7 +194,8 @@ private:
     pinExtractedAudioMap(OrderedMap<QString, QString> extracted) {
         OrderedMap<QString, QString> pinned;
         for (const auto& [key, path] : extracted) {
-            const auto converted = co_await pinExtractedAudio(path, canonicalAudioStem(key));
+            const auto converted =
+                co_await guarded(&_state, pinExtractedAudio(path, canonicalAudioStem(key)));
             pinned.insert(key, converted.value_or(path));
         }
         co_return pinned;
@@ -206,10 +210,10 @@ private:
         const QString target = claimPathThatDoesNotReplace(
             QDir(folder).filePath(stem + ".m4a"_L1), _audioFiles,
             [&media](const QString& path) { return media.isAudioFileReferenced(path); });
-        const auto imported =
-            co_await importAudioFileToM4a(_ffmpeg, {.sourcePath = extracted,
+        const auto imported = co_await guarded(
+            &_state, importAudioFileToM4a(_ffmpeg, {.sourcePath = extracted,
                                                     .destDir = folder,
-                                                    .stem = QFileInfo(target).completeBaseName()});
+                                                    .stem = QFileInfo(target).completeBaseName()}));
         if (!imported) {
             _converted.insert(extracted, std::nullopt);
             co_return std::nullopt;
@@ -226,13 +230,14 @@ private:
 
     QCoro::Task<> applyTakesThenComments(OrderedMap<QString, QString> takeAudio,
                                          OrderedMap<QString, QString> commentAudio) {
-        co_await _state.runWithBatchedCommentUpdates(
-            [&, this] { return applyEverything(takeAudio, commentAudio); });
+        co_await guarded(&_state, _state.runWithBatchedCommentUpdates([&, this] {
+            return applyEverything(takeAudio, commentAudio);
+        }));
     }
 
     QCoro::Task<> applyEverything(OrderedMap<QString, QString> takeAudio,
                                   OrderedMap<QString, QString> commentAudio) {
-        co_await applyTakes(takeAudio);
+        co_await guarded(&_state, applyTakes(takeAudio));
         applyComments(commentAudio);
         applyImageReferences();
     }
@@ -271,11 +276,11 @@ private:
                        .now = now});
             // An unproven signer is still a signer: "unattributed" lets the store's edit rules
             // run, where an empty one would let the bundle rewrite anybody's take.
-            const RecordingImportResult outcome =
-                co_await _state.takes().imports().importOrMergeRecording(
-                    std::move(incoming), {.signerFingerprint = _stamp,
-                                          .bundleType = _manifest.bundleType,
-                                          .acceptPerTakeAuthors = _acceptPerTakeAuthors});
+            const RecordingImportResult outcome = co_await guarded(
+                &_state, _state.takes().imports().importOrMergeRecording(
+                             std::move(incoming), {.signerFingerprint = _stamp,
+                                                   .bundleType = _manifest.bundleType,
+                                                   .acceptPerTakeAuthors = _acceptPerTakeAuthors}));
             switch (outcome) {
             case RecordingImportResult::added:
             case RecordingImportResult::merged:
@@ -474,12 +479,14 @@ QCoro::Task<> BundleImportApplyService::sweepExtractedImportFiles(OrvelAppState&
     const MediaIndex& media = state.media();
     for (const QString& path : audioPaths) {
         if (!path.trimmed().isEmpty()) {
-            co_await deleteUnreferencedImportFile(path, media.audioReferencePredicate());
+            co_await guarded(&state,
+                             deleteUnreferencedImportFile(path, media.audioReferencePredicate()));
         }
     }
     for (const QString& path : imagePaths) {
         if (!path.trimmed().isEmpty()) {
-            co_await deleteUnreferencedImportFile(path, media.imageReferencePredicate());
+            co_await guarded(&state,
+                             deleteUnreferencedImportFile(path, media.imageReferencePredicate()));
         }
     }
     QSet<QString> folders;

@@ -249,6 +249,13 @@ TEST_F(ContentEngines, ADownloadFinishesAfterTheScreenCloses) {
     EXPECT_TRUE(downloadsLeft().isEmpty());
 }
 
+TEST_F(ContentEngines, ADownloadThatOutlivesTheApplicationEndsQuietly) {
+    auto running = _downloads->download(entry(u"ofxguide-eng-41"_s));
+    ASSERT_TRUE(_downloads->isDownloading(u"ofxguide-eng-41"_s));
+    _app.stop();
+    EXPECT_TRUE(test::waitUntil([&] { return running.isReady(); }));
+}
+
 TEST_F(ContentEngines, OffersACardOnceARunIsShortOfSpace) {
     _card = _app.profile.outsidePath(u"card"_s);
     ASSERT_TRUE(QDir().mkpath(_card));
@@ -524,6 +531,45 @@ TEST_F(ContentEngines, ReadersReloadBeforeTheirNextUseOnceTheirContentChanged) {
     test::await(std::move(second));
     EXPECT_FALSE(readers.isGuidesStale());
     EXPECT_EQ(_guides.getPericopesForBook(41, u"eng"_s).size(), 1);
+}
+
+TEST(ContentEnginesAfterTheApplication, AnImportThatOutlivesTheApplicationEndsQuietly) {
+    test::TestApp app;
+    auto* view = new QWidget;
+    app.show(view);
+    const AppScope& scope = app.context();
+    // The engines and their context stay, as the flow that imports keeps them.
+    const auto context = std::make_shared<const ContentEngineContext>(ContentEngineContext{
+        .ui = scope.ui,
+        .terms = scope.contentTerms,
+        .state = scope.state,
+        .mediaCache = scope.mediaCache,
+        .cacheProvider = nullptr,
+        .screenWake = scope.screenWake,
+        .fileDelivery = scope.fileDelivery,
+        .fileDialogs = scope.fileDialogs,
+        .work = scope.getContent.work,
+        .catalog = nullptr,
+        .bundles = nullptr,
+        .readers = nullptr,
+        .makeCardService = {},
+        .makePackImport = {},
+        .makePackExport = {},
+        .view = view,
+        .reloadInstalled = {},
+        .syncBadgeCount = {},
+        .installedEntries = {},
+        .isOnDevice = {},
+        .downloadLabel = {},
+    });
+    const auto downloads = std::make_shared<ContentDownloads>(context);
+    const auto transfers = std::make_shared<ContentTransfers>(
+        context, std::make_shared<AudioDownloads>(context, downloads));
+    app.fileDialogs.filesToPick.append({test::makeFile(app.profile.outsidePath(u"a.txt"_s), "a")});
+    auto importing = transfers->pickAndImport();
+    ASSERT_TRUE(transfers->isImporting());
+    app.stop();
+    EXPECT_TRUE(test::waitUntil([&] { return importing.isReady(); }));
 }
 
 TEST(ContentTransferRules, PausesLongerAfterLargerFilesAndNamesExportsByLanguage) {

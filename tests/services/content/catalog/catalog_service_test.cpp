@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -324,6 +326,35 @@ TEST_F(CatalogServiceTest, TakesTheFirstScanForTheAdoptionRightAfterInitialising
     _storage.bumpContentBundlesDiskGeneration();
     test::await(next->adoptResourceContent());
     EXPECT_EQ(next->installedBundles().value(u"pub-eng-2"_s), "1");
+}
+
+TEST_F(CatalogServiceTest, AnAdoptionThatOutlivesTheInstallEndsQuietly) {
+    auto storage = std::make_unique<ResourceStorageState>();
+    // A screen's catalogue stays, as the flow that uses it keeps it, while the install goes.
+    CatalogService catalog({.preferences = _profile.preferences(),
+                            .folders = _profile.folders(),
+                            .storage = *storage,
+                            .packagedData = _assets,
+                            .http = _http,
+                            .catalogHost = u""_s,
+                            .runningVersion = [this] { return _version; }});
+    test::await(catalog.initialize());
+    test::await(catalog.adoptResourceContent());
+    installBundleFolder();
+    std::optional<bool> cancelled;
+    auto adopting = [&]() -> QCoro::Task<> {
+        try {
+            co_await catalog.adoptResourceContent();
+            cancelled = false;
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+    };
+    const QCoro::Task<> running = adopting();
+    storage.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
+    EXPECT_TRUE(*cancelled);
+    EXPECT_FALSE(catalog.installedBundles().contains(u"pub-eng-1"_s));
 }
 
 TEST_F(CatalogServiceTest, ACallWhileInitialisingWaitsForTheRunningOne) {

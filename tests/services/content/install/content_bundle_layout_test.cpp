@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QObject>
 
 #include <memory>
 
@@ -73,7 +72,6 @@ class BundleSwap : public testing::Test {
 protected:
     test::TempProfile profile;
     ResourceStorageState state;
-    QObject owner;
     const QString target = profile.supportPath(u"content_bundles/qv/eng/40"_s);
 };
 
@@ -100,21 +98,20 @@ TEST_F(BundleSwap, ReplacesTheFolderOrPutsTheOldOneBack) {
     makeFile(target + u"/old.txt"_s, "old");
     const QString staging = bundleExtractStagingDirectory(target);
     makeFile(staging + u"/new.txt"_s, "new");
-    test::await(commitBundleExtractStaging(target, staging, state, &owner));
+    test::await(commitBundleExtractStaging(target, staging, state));
     EXPECT_EQ(readFile(target + u"/new.txt"_s), "new");
     EXPECT_FALSE(QFile::exists(target + u"/old.txt"_s));
     EXPECT_FALSE(QFile::exists(staging) || QFile::exists(bundleParkingDirectory(target)));
     EXPECT_EQ(state.contentBundlesDiskGeneration(), 1);
 
     // No staging folder: the rename fails, and the parked folder returns.
-    EXPECT_THROW(test::await(commitBundleExtractStaging(target, staging, state, &owner)),
-                 FileError);
+    EXPECT_THROW(test::await(commitBundleExtractStaging(target, staging, state)), FileError);
     EXPECT_EQ(readFile(target + u"/new.txt"_s), "new");
     EXPECT_FALSE(QFile::exists(bundleParkingDirectory(target)));
     EXPECT_EQ(state.contentBundlesDiskGeneration(), 2);
 }
 
-TEST_F(BundleSwap, ACommitThatOutlivesItsOwnerLeavesItsStateAloneAndTheSwapWhole) {
+TEST_F(BundleSwap, ACommitThatOutlivesItsStateLeavesItAloneAndTheSwapWhole) {
     makeFile(target + u"/old.txt"_s, "old");
     const QString staging = bundleExtractStagingDirectory(target);
     // Without a staging folder the swap fails and puts the old folder back, so both ways out of
@@ -124,12 +121,9 @@ TEST_F(BundleSwap, ACommitThatOutlivesItsOwnerLeavesItsStateAloneAndTheSwapWhole
             makeFile(staging + u"/new.txt"_s, "new");
         }
         auto applicationState = std::make_unique<ResourceStorageState>();
-        auto application = std::make_unique<QObject>();
         QString ending;
-        const QCoro::Task<> commit = noteHowItEnds(
-            commitBundleExtractStaging(target, staging, *applicationState, application.get()),
-            &ending);
-        application.reset();
+        const QCoro::Task<> commit =
+            noteHowItEnds(commitBundleExtractStaging(target, staging, *applicationState), &ending);
         applicationState.reset();
         ASSERT_TRUE(test::waitUntil([&] { return !ending.isEmpty(); })) << withStaging;
         EXPECT_EQ(ending, u"cancelled"_s) << withStaging;
@@ -140,23 +134,20 @@ TEST_F(BundleSwap, ACommitThatOutlivesItsOwnerLeavesItsStateAloneAndTheSwapWhole
     }
 }
 
-TEST_F(BundleSwap, PreparingForAnOwnerThatIsGoneLeavesItsStateAlone) {
+TEST_F(BundleSwap, PreparingForAStateThatIsGoneLeavesItAlone) {
     makeFile(bundleParkingDirectory(target) + u"/old.txt"_s, "old");
     auto applicationState = std::make_unique<ResourceStorageState>();
-    auto application = std::make_unique<QObject>();
     bool cancelled = false;
     bool ended = false;
     auto prepare = [&]() -> QCoro::Task<> {
         try {
-            std::ignore =
-                co_await prepareBundleExtractStaging(target, *applicationState, application.get());
+            std::ignore = co_await prepareBundleExtractStaging(target, *applicationState);
         } catch (const Cancelled&) {
             cancelled = true;
         }
         ended = true;
     };
     const QCoro::Task<> preparing = prepare();
-    application.reset();
     applicationState.reset();
     ASSERT_TRUE(test::waitUntil([&] { return ended; }));
     EXPECT_TRUE(cancelled);

@@ -10,6 +10,8 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,61 @@ TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     EXPECT_EQ(entries[1].sizeBytes, sumDirectoryBytes(installed->path));
     for (const CatalogEntry& entry : test::await(service().listInstalledEntries(false))) {
         EXPECT_EQ(entry.sizeBytes, 0);
+    }
+}
+
+QCoro::Task<> noteWhetherCancelled(QCoro::Task<std::optional<ContentBundleImportResult>> import,
+                                   std::optional<bool>* cancelled) {
+    try {
+        std::ignore = co_await std::move(import);
+        *cancelled = false;
+    } catch (const Cancelled&) {
+        *cancelled = true;
+    }
+}
+
+TEST(ContentBundleInstallAfterTheApplication, EndsQuietlyAndLeavesTheInstalledCopyWhole) {
+    test::TempProfile profile;
+    const QString guide = profile.supportPath(u"content_bundles/qv/eng/40"_s);
+    const QString first =
+        test::writeArchive(profile.outsidePath(u"first.zip"_s),
+                           {{u"manifest.json"_s, guideManifest}, {u"book.json"_s, "{}"}});
+    const QString second =
+        test::writeArchive(profile.outsidePath(u"second.zip"_s),
+                           {{u"manifest.json"_s, guideManifest}, {u"book.json"_s, R"({"v":2})"}});
+    // The service stays, as it does for the flow that imports with it, while the install's state
+    // goes: at once, or while the installed copy's audio moves just before the swap.
+    for (const bool whileReplacing : {false, true}) {
+        auto storage = std::make_unique<ResourceStorageState>();
+        ContentBundleService service({.preferences = profile.preferences(),
+                                      .folders = profile.folders(),
+                                      .storage = *storage,
+                                      .termsAccepted = [] { return true; },
+                                      .migrateEmbeddedAudio =
+                                          [&storage](QString, std::optional<QString> installed) {
+                                              if (installed) {
+                                                  QTimer::singleShot(
+                                                      0, [&storage] { storage.reset(); });
+                                              }
+                                              return delay(std::chrono::milliseconds(10));
+                                          }});
+        if (whileReplacing) {
+            ASSERT_TRUE(test::await(service.importContentBundle(first)));
+        }
+        std::optional<bool> cancelled;
+        const QCoro::Task<> importing =
+            noteWhetherCancelled(service.importContentBundle(second), &cancelled);
+        if (!whileReplacing) {
+            storage.reset();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); })) << whileReplacing;
+        EXPECT_TRUE(*cancelled) << whileReplacing;
+        EXPECT_FALSE(storage) << whileReplacing;
+        if (whileReplacing) {
+            EXPECT_EQ(readFile(guide + u"/book.json"_s), "{}");
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(guide));
+        }
     }
 }
 

@@ -12,6 +12,9 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QTimer>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +246,55 @@ TEST_F(ResourceMove, StopsForTheWipeAndLeavesTheFoldersToIt) {
 
     storage.setMigrationRunning(true);
     EXPECT_EQ(move(toCard()).status, Status::interrupted);
+}
+
+TEST_F(ResourceMove, AMoveThatOutlivesTheApplicationStopsWhereItStands) {
+    ensureFolder(card);
+    struct Install {
+        ResourceStorageState storage;
+        ResourceMigrationActivity activity;
+    };
+    // The move stays, as the flow that runs it keeps it, while the install goes: before the copy,
+    // or once the files are across.
+    for (const bool afterTheCopy : {false, true}) {
+        auto install = std::make_unique<Install>();
+        ResourceMigration migration({.preferences = profile.preferences(),
+                                     .storage = install->storage,
+                                     .activity = install->activity,
+                                     .clock = clock,
+                                     .mergeCacheManifests = [&](QString, QString) {
+                                         if (afterTheCopy) {
+                                             QTimer::singleShot(0, [&install] { install.reset(); });
+                                         }
+                                         return readyTask();
+                                     }});
+        install->activity.begin();
+        std::optional<bool> cancelled;
+        auto moving = [&]() -> QCoro::Task<> {
+            try {
+                std::ignore = co_await migration.run(toCard());
+                cancelled = false;
+            } catch (const Cancelled&) {
+                cancelled = true;
+            }
+        };
+        const QCoro::Task<> running = moving();
+        if (!afterTheCopy) {
+            install.reset();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); })) << afterTheCopy;
+        EXPECT_TRUE(*cancelled) << afterTheCopy;
+        EXPECT_EQ(activeRoot(), internal) << afterTheCopy;
+        EXPECT_EQ(readFile(internal + u"/content_bundles/qv/eng/40/manifest.json"_s),
+                  bundleManifest);
+        // The next start puts right what the move left.
+        ResourceStorageState next;
+        test::await(
+            recoverInterruptedResourceMigration(profile.preferences(), profile.folders(), next));
+        EXPECT_EQ(resourceBytesConsumedSync(cardRoot), 0) << afterTheCopy;
+        EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt)
+            << afterTheCopy;
+    }
 }
 
 TEST(ResourceMoveFailures, TellAFullDiskFromAGoneOne) {

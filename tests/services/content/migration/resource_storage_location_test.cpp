@@ -194,5 +194,26 @@ TEST_F(StorageLocation, AListingThatOutlivesItsServiceEndsQuietly) {
     EXPECT_EQ(ending, u"cancelled"_s) << "it never came back to the service";
 }
 
+TEST_F(StorageLocation, AChoiceThatOutlivesTheApplicationsStateEndsQuietly) {
+    ensureFolder(card);
+    // The service stays, as the flow that chose keeps it, while the application's state goes.
+    auto applicationState = std::make_unique<ResourceStorageState>();
+    ResourceStorageLocationService location(profile.preferences(), profile.folders(),
+                                            *applicationState, clock, {});
+    std::optional<bool> cancelled;
+    auto choosing = [&]() -> QCoro::Task<> {
+        try {
+            co_await location.selectPath(card);
+            cancelled = false;
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+    };
+    const QCoro::Task<> running = choosing();
+    applicationState.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
+    EXPECT_TRUE(*cancelled);
+}
+
 } // namespace
 } // namespace orvel

@@ -18,6 +18,9 @@
 #include "utils/zip/zip_reader.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +207,78 @@ TEST(ResourcePack, RefusesWhatIsNoPackAndLeavesNoTrace) {
     EXPECT_TRUE(receiver.ledger.isEmpty());
     EXPECT_TRUE(listFolder(receiver.profile.supportPath(u"content_bundles/qv/eng"_s)).isEmpty());
     EXPECT_TRUE(listFolder(receiver.profile.folders().orvelTempDirectory()).isEmpty());
+}
+
+TEST(ResourcePack, AnImportThatOutlivesItsInstallEndsQuietly) {
+    test::TempProfile profile;
+    const QByteArray audio = "audio";
+    const QString media =
+        uR"({"url":"https://m.example/a.mp3","file":"media/a.mp3","checksum":"%1","sizeBytes":5})"_s
+            .arg(sha256Hex(QByteArrayView(audio)));
+    const QString pack =
+        test::writeArchive(profile.outsidePath(u"pack.orvel"_s),
+                           {{u"bundles/qv/eng/1/book.json"_s, "{}"},
+                            {u"bundles/qv/eng/1/manifest.json"_s, manifestOf("qv", 1)},
+                            {u"media/a.mp3"_s, audio},
+                            {u"pack.json"_s, packJson(resourceJson("qv", 1, media))}});
+    SystemClock clock;
+    HttpClient http;
+    auto storage = std::make_unique<ResourceStorageState>();
+    auto cache = std::make_unique<ContentCacheService>(profile.preferences(), profile.folders(),
+                                                       *storage, http, clock);
+    test::await(cache->initialize());
+    QStringList installed;
+    // The service stays, as it does for the flow that imports with it, while the install goes.
+    ResourcePackImportService service(
+        {.preferences = profile.preferences(),
+         .folders = profile.folders(),
+         .storage = *storage,
+         .cache = *cache,
+         .ledger = {.ensureInitialized = {},
+                    .markInstalled = [&installed](QString id, QString) { installed.append(id); }}});
+    std::optional<bool> cancelled;
+    auto import = [&]() -> QCoro::Task<> {
+        try {
+            std::ignore = co_await service.importPack(pack);
+            cancelled = false;
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+    };
+    const QCoro::Task<> importing = import();
+    cache.reset();
+    storage.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
+    EXPECT_TRUE(*cancelled);
+    EXPECT_TRUE(installed.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(profile.supportPath(u"content_bundles/qv/eng/1"_s)));
+}
+
+TEST(ResourcePack, AnExportThatOutlivesItsCacheEndsQuietly) {
+    Install sender;
+    sender.install({{u"manifest.json"_s, manifestOf("qv", 40)},
+                    {u"book.json"_s, ("{\"steps\":[{\"audio\":\"" + stepUrl + "\"}]}").toUtf8()}});
+    const auto entries = test::await(sender.bundles().listInstalledEntries(false));
+    // The service stays, as the flow that exports keeps it, while the application's cache goes.
+    auto cache = std::make_unique<ContentCacheService>(sender.profile.preferences(),
+                                                       sender.profile.folders(), sender.storage,
+                                                       sender.http, sender.clock);
+    test::await(cache->initialize());
+    ResourcePackExportService exporter(sender.bundles(), *cache, sender.profile.folders(),
+                                       sender.clock);
+    std::optional<bool> cancelled;
+    auto exporting = [&]() -> QCoro::Task<> {
+        try {
+            std::ignore = co_await exporter.exportResources(entries, u"resources"_s);
+            cancelled = false;
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+    };
+    const QCoro::Task<> running = exporting();
+    cache.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
+    EXPECT_TRUE(*cancelled);
 }
 
 TEST(ResourcePackLabel, NamesTheFileSafely) {

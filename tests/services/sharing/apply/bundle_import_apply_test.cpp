@@ -11,6 +11,7 @@
 #include "support/audio/sound.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/base64.h"
 
 #include <QDir>
@@ -153,6 +154,26 @@ TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {
             EXPECT_EQ(notes.filePath(name), voiceNote) << "a voice note that nothing names";
         }
     }
+}
+
+TEST_F(BundleApply, AnApplyThatOutlivesItsStoreEndsQuietly) {
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s)};
+    BundleImportResult result = extracted(manifest);
+    // The service stays, as its owner keeps it, while the application's store goes.
+    std::optional<bool> cancelled;
+    auto applying = [&]() -> QCoro::Task<> {
+        try {
+            std::ignore = co_await service.applyImportResult(std::move(result), {}, {});
+            cancelled = false;
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+    };
+    const QCoro::Task<> running = applying();
+    install.restart();
+    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
+    EXPECT_TRUE(*cancelled);
 }
 
 TEST_F(BundleApply, ATakeWithoutAudioIsNeitherAppliedNorCountedAndNeitherAreItsComments) {
