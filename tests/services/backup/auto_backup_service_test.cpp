@@ -333,6 +333,7 @@ TEST_F(AutoBackupOverTheBackendTest, BindsTheProjectAgainWhenItsSessionWasLost) 
     _backend.failAlways("put", {.status = 503, .body = ""});
     ASSERT_TRUE(test::await(backups.backUpProject(_project, _identity, accessors())).failed);
     test::await(_secrets.write(sessionKey, enrolling));
+    const auto lastStamp = _states.stateForLocalProject("project-1")->lastEntityHlc;
     const qsizetype queued = _queue.entries().size();
     ASSERT_GT(queued, 0);
     _backend.heal();
@@ -355,7 +356,8 @@ TEST_F(AutoBackupOverTheBackendTest, BindsTheProjectAgainWhenItsSessionWasLost) 
     EXPECT_EQ(state.lastError, "403 rebind proof refused");
     EXPECT_EQ(_queue.entries().size(), queued);
 
-    // When the retry is due, it goes through by itself: every checkpoint confirmed once.
+    // When the retry is due, it goes through by itself: every checkpoint confirmed once, and the
+    // next one is stamped after the last.
     _clock.advance(300s);
     ASSERT_TRUE(
         test::waitUntil([&] { return _queue.entries().isEmpty() && !service->isRunning(); }));
@@ -368,6 +370,7 @@ TEST_F(AutoBackupOverTheBackendTest, BindsTheProjectAgainWhenItsSessionWasLost) 
               _backend.confirmedCheckpoints().at(1).objectPath);
     EXPECT_EQ(state.lastCheckpointId, _backend.confirmedCheckpoints().last().id);
     EXPECT_EQ(state.lastSuccessfulBackupAt, _clock.nowUtc());
+    EXPECT_EQ(state.lastEntityHlc, lastStamp);
     EXPECT_EQ(_backend.requestsTo("signup").size(), 2);
     service->dispose();
 }
