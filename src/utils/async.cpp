@@ -56,6 +56,20 @@ QThreadPool& backgroundLane() {
     return *backgroundPool();
 }
 
+Q_GLOBAL_STATIC(QThreadPool, promptPool)
+
+/// The writes that use it are short and few; two workers keep one slow disk from holding up a
+/// write to another.
+QThreadPool& promptLane() {
+    static const bool prepared = [] {
+        promptPool()->setMaxThreadCount(2);
+        qAddPostRoutine([] { promptPool()->waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(prepared);
+    return *promptPool();
+}
+
 QCoro::Task<> runIn(QThreadPool& pool, std::function<void()> work) {
     const Promise<> done;
     auto task = done.task();
@@ -91,6 +105,10 @@ QCoro::Task<> detail::runOnPool(std::function<void()> work) {
 
 QCoro::Task<> detail::runInBackground(std::function<void()> work) {
     return runIn(backgroundLane(), std::move(work));
+}
+
+QCoro::Task<> detail::runPromptly(std::function<void()> work) {
+    return runIn(promptLane(), std::move(work));
 }
 
 QCoro::Task<> detail::endWithin(QCoro::Task<> task, std::chrono::milliseconds limit) {

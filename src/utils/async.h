@@ -23,6 +23,7 @@ namespace detail {
 void logEscaped(const std::exception_ptr& error, const std::source_location& origin);
 [[nodiscard]] QCoro::Task<> runOnPool(std::function<void()> work);
 [[nodiscard]] QCoro::Task<> runInBackground(std::function<void()> work);
+[[nodiscard]] QCoro::Task<> runPromptly(std::function<void()> work);
 [[nodiscard]] QCoro::Task<> endWithin(QCoro::Task<> task, std::chrono::milliseconds limit);
 
 template <typename T>
@@ -104,6 +105,20 @@ template <typename Work, typename T = std::invoke_result_t<Work&>>
     } else {
         std::optional<T> result;
         co_await detail::runInBackground([&work, &result] { result.emplace(work()); });
+        co_return std::move(*result);
+    }
+}
+
+/// As `offThread`, for a short write that a crash must find done, such as the note of a running
+/// recording: it runs on workers of its own, so that no queue of other work holds it back, and
+/// what was given runs to its end before the application does.
+template <typename Work, typename T = std::invoke_result_t<Work&>>
+[[nodiscard]] QCoro::Task<T> offThreadPromptly(Work work) {
+    if constexpr (std::is_void_v<T>) {
+        co_await detail::runPromptly([&work] { work(); });
+    } else {
+        std::optional<T> result;
+        co_await detail::runPromptly([&work, &result] { result.emplace(work()); });
         co_return std::move(*result);
     }
 }

@@ -108,7 +108,9 @@ void writeFileDurably(const QString& path, const std::function<void(QIODevice&)>
     check(file.isComplete(), file);
     syncContent(file);
     check(file.commit(), file);
-    syncFolder(folderOf(path));
+    if (options.syncName) {
+        syncFolder(folderOf(path));
+    }
 }
 
 void writeFileUnsynced(const QString& path, const std::function<void(QIODevice&)>& write) {
@@ -168,6 +170,15 @@ void moveFileDurably(const QString& from, const QString& to) {
         copyFileDurably(from, to);
         QFile::remove(from);
     } else if (error) {
+        throw FileError(to, QString::fromStdString(error.message()));
+    }
+    syncFolder(folderOf(to));
+}
+
+void renameDurably(const QString& from, const QString& to) {
+    std::error_code error;
+    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
+    if (error) {
         throw FileError(to, QString::fromStdString(error.message()));
     }
     syncFolder(folderOf(to));

@@ -32,6 +32,8 @@ void readFileInChunks(const QString& path, const std::function<void(QByteArrayVi
 
 struct WriteOptions {
     bool ownerOnly = false;
+    /// False for a file that `renameDurably` gives another name at once: that syncs the folder.
+    bool syncName = true;
 };
 
 /// Creates or replaces a file in one step, making its folder if need be. Throws `FileError`.
@@ -47,6 +49,9 @@ void syncTreeDurably(const QString& folder);
 void copyFileDurably(const QString& from, const QString& to);
 /// Renames over whatever is at `to`, or copies and deletes when that is on another volume.
 void moveFileDurably(const QString& from, const QString& to);
+/// Renames a file whose content is on the disk already over whatever is at `to`, in the same
+/// folder, and makes the new name durable. Throws `FileError`.
+void renameDurably(const QString& from, const QString& to);
 /// Makes a file that someone else wrote, and its name, durable. Throws `FileError`.
 void syncFile(const QString& path);
 

@@ -11,14 +11,26 @@ namespace orvel {
 /// given still run when the worker is destroyed.
 class SerialWorker {
 public:
-    /// As `offThread`.
+    enum class Lane {
+        /// `offThread`
+        shared,
+        /// `offThreadPromptly`
+        prompt,
+    };
+
+    explicit SerialWorker(Lane lane = Lane::shared) : _lane(lane) {}
+
     template <typename Work, typename T = std::invoke_result_t<Work&>>
     [[nodiscard]] QCoro::Task<T> run(Work work) {
         const auto turn = co_await _turns.next();
+        if (_lane == Lane::prompt) {
+            co_return co_await offThreadPromptly(std::move(work));
+        }
         co_return co_await offThread(std::move(work));
     }
 
 private:
+    Lane _lane;
     TurnQueue _turns;
 };
 

@@ -120,7 +120,12 @@ ManagedCloudBackupAutoBackupService::fromCloudConfig(const ManagedCloudBackupClo
                            return parts->backups->backUpProject(
                                std::move(project), std::move(owner), parts->accessors, limit);
                        },
-                   .drain = [parts](qsizetype limit) { return parts->drain->drainOnce(limit); }});
+                   .drain = [parts](qsizetype limit) { return parts->drain->drainOnce(limit); },
+                   .reconnect =
+                       [parts](QString localProjectId, DeviceIdentity owner) {
+                           return parts->backups->reconnectProject(std::move(localProjectId),
+                                                                   std::move(owner));
+                       }});
     service->_graph = std::move(graph);
     return service;
 }
@@ -187,6 +192,9 @@ QCoro::Task<> ManagedCloudBackupAutoBackupService::runPendingBackups() {
     }
     if (!_pending.isEmpty()) {
         scheduleTimer();
+    }
+    if (hasRefusedUploads()) {
+        drainNow();
     }
     scheduleRetry();
 }
@@ -285,11 +293,56 @@ QCoro::Task<> ManagedCloudBackupAutoBackupService::runDrain() {
     ++_drains;
     try {
         (void)co_await guarded(this, _operations.drain(drainLimit));
+        if (co_await guarded(this, reconnectRefusedProjects())) {
+            (void)co_await guarded(this, _operations.drain(drainLimit));
+        }
     } catch (const std::exception& error) {
         qCDebug(logAutoBackup) << "A drain failed:" << error.what();
     }
     --_drains;
     scheduleRetry();
+}
+
+bool ManagedCloudBackupAutoBackupService::hasRefusedUploads() const {
+    const ManagedCloudBackupStateService& states = _dependencies.states;
+    if (!_operations.reconnect || !states.isInitialized() || !_dependencies.queue.isInitialized()) {
+        return false;
+    }
+    for (const auto& [localProjectId, state] : states.statesByLocalProjectId()) {
+        if (waitsForReconnect(state)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ManagedCloudBackupAutoBackupService::waitsForReconnect(const CloudBackupState& state) const {
+    return state.requiresAuthRebind && state.isActive() && state.hasIdentifiers() &&
+           _dependencies.queue.pendingCount(state.projectId) > 0;
+}
+
+QCoro::Task<bool> ManagedCloudBackupAutoBackupService::reconnectRefusedProjects() {
+    if (_disposed || !hasRefusedUploads()) {
+        co_return false;
+    }
+    const std::optional<DeviceIdentity> identity = co_await guarded(this, _operations.identity());
+    if (!identity) {
+        co_return false;
+    }
+    bool reconnected = false;
+    for (const auto& [localProjectId, state] : _dependencies.states.statesByLocalProjectId()) {
+        if (_disposed || !waitsForReconnect(state)) {
+            continue;
+        }
+        try {
+            co_await guarded(this, _operations.reconnect(localProjectId, *identity));
+            reconnected = true;
+        } catch (const std::exception&) {
+            // The project stays marked, which the user is shown, and its uploads wait.
+            recordFailure(localProjectId, safeErrorMessage(std::current_exception()));
+        }
+    }
+    co_return reconnected;
 }
 
 void ManagedCloudBackupAutoBackupService::scheduleRetry() {

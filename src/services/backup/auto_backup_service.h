@@ -23,7 +23,8 @@ enum class ConnectionKind;
 
 /// Backs changed projects up without being asked: a minute after the last change, every changed
 /// project whose backup is enabled and active. It drains the upload queue when asked, when the
-/// connection returns, and again whenever a failed upload is due for its retry.
+/// connection returns, and again whenever a failed upload is due for its retry. Uploads that the
+/// backend refused because the project's session was lost go through once it is bound again.
 class ManagedCloudBackupAutoBackupService : public QObject {
 public:
     static constexpr std::chrono::seconds debounce{60};
@@ -37,6 +38,8 @@ public:
                                                                         qsizetype)>
             backUp;
         std::function<QCoro::Task<ManagedCloudBackupUploadWorkerResult>(qsizetype)> drain;
+        /// Binds a project that the backend refused to this session to it again; none: never.
+        std::function<QCoro::Task<>(QString localProjectId, DeviceIdentity)> reconnect{};
     };
 
     struct Dependencies {
@@ -82,6 +85,11 @@ private:
     void recordFailure(const QString& localProjectId, const QString& message);
     [[nodiscard]] bool canUploadNow(CloudBackupNetworkPolicy policy) const;
     QCoro::Task<> runDrain();
+    /// Whether a project that the backend refused to this session waits with uploads.
+    [[nodiscard]] bool hasRefusedUploads() const;
+    [[nodiscard]] bool waitsForReconnect(const CloudBackupState& state) const;
+    /// Binds those projects again; whether any is.
+    QCoro::Task<bool> reconnectRefusedProjects();
     void scheduleRetry();
     void handleConnectivityChanged();
 

@@ -83,16 +83,8 @@ QCoro::Task<CloudBackupState> ManagedCloudBackupCloudBackupService::activeOrEnro
     const std::optional<CloudBackupState> stored = states.stateForLocalProject(project.id);
     if (stored && stored->hasIdentifiers()) {
         if (stored->requiresAuthRebind) {
-            const auto result = co_await guarded(&_alive, &_shared.queue,
-                                                 _enrollment.enrollWithDefaultSupportOrg(
-                                                     {.localProjectId = project.id,
-                                                      .appProjectId = project.id,
-                                                      .identity = identity,
-                                                      .exchangeKeyPair = exchange,
-                                                      .signingKeyPair = signing,
-                                                      .recoveredBackupProjectId = stored->projectId,
-                                                      .networkPolicy = stored->networkPolicy}));
-            co_return result.state;
+            co_return co_await guarded(&_alive, &_shared.queue,
+                                       rebind(project.id, identity, signing, exchange, *stored));
         }
         if (stored->isActive()) {
             co_return *stored;
@@ -107,6 +99,59 @@ QCoro::Task<CloudBackupState> ManagedCloudBackupCloudBackupService::activeOrEnro
                                                                   .exchangeKeyPair = exchange,
                                                                   .signingKeyPair = signing}));
     co_return result.state;
+}
+
+QCoro::Task<> ManagedCloudBackupCloudBackupService::reconnectProject(QString localProjectId,
+                                                                     DeviceIdentity identity) {
+    ManagedCloudBackupStateService& states = _shared.states;
+    if (!states.isInitialized()) {
+        states.initialize();
+    }
+    const std::optional<CloudBackupState> stored = states.stateForLocalProject(localProjectId);
+    if (!stored || !stored->hasIdentifiers() || !stored->requiresAuthRebind) {
+        co_return;
+    }
+    const SigningKeyPair signing =
+        co_await guarded(&_alive, &_shared.queue, _shared.identity.getSigningKeyPair());
+    const ExchangeKeyPair exchange =
+        co_await guarded(&_alive, &_shared.queue, _shared.identity.getExchangeKeyPair());
+    co_await guarded(
+        &_alive, &_shared.queue,
+        rebind(std::move(localProjectId), std::move(identity), signing, exchange, *stored));
+}
+
+QCoro::Task<CloudBackupState>
+ManagedCloudBackupCloudBackupService::rebind(QString localProjectId, DeviceIdentity identity,
+                                             SigningKeyPair signing, ExchangeKeyPair exchange,
+                                             CloudBackupState stored) {
+    const auto result = co_await guarded(
+        &_alive, &_shared.queue,
+        _enrollment.enrollWithDefaultSupportOrg({.localProjectId = localProjectId,
+                                                 .appProjectId = localProjectId,
+                                                 .identity = std::move(identity),
+                                                 .exchangeKeyPair = exchange,
+                                                 .signingKeyPair = signing,
+                                                 .recoveredBackupProjectId = stored.projectId,
+                                                 .networkPolicy = stored.networkPolicy}));
+    // What the answer leaves out is still true here: the next stamp must come after the last one,
+    // and the next checkpoint builds on the last.
+    const CloudBackupState& bound = result.state;
+    ManagedCloudBackupUploadQueueService& queue = _shared.queue;
+    if (!queue.isInitialized()) {
+        queue.initialize();
+    }
+    const CloudBackupState kept = _shared.states.saveState(
+        localProjectId,
+        bound.copyWith({.lastEntityHlc = bound.lastEntityHlc ? std::nullopt : stored.lastEntityHlc,
+                        .lastCheckpointId = bound.lastCheckpointId.isEmpty()
+                                                ? std::optional(stored.lastCheckpointId)
+                                                : std::nullopt,
+                        .lastSuccessfulBackupAt = bound.lastSuccessfulBackupAt
+                                                      ? std::nullopt
+                                                      : stored.lastSuccessfulBackupAt,
+                        .pendingUploadCount = queue.pendingCount(bound.projectId)}));
+    queue.retryNow(bound.projectId);
+    co_return kept;
 }
 
 QCoro::Task<QList<TrustMember>>

@@ -44,9 +44,17 @@ public:
                   ManagedCloudBackupProjectAccessors accessors,
                   qsizetype uploadLimit = ManagedCloudBackupUploadWorker::defaultLimit);
 
+    /// Enrols a project that is marked for it again under its backup project id, with the
+    /// identity's signed proof, and makes its failed uploads ready at once. Nothing for a project
+    /// that is not marked.
+    [[nodiscard]] QCoro::Task<> reconnectProject(QString localProjectId, DeviceIdentity identity);
+
     [[nodiscard]] ManagedCloudBackupUploadWorker& worker() { return _worker; }
 
 private:
+    QCoro::Task<CloudBackupState> rebind(QString localProjectId, DeviceIdentity identity,
+                                         SigningKeyPair signing, ExchangeKeyPair exchange,
+                                         CloudBackupState stored);
     QCoro::Task<CloudBackupState> activeOrEnrolledState(Project project, DeviceIdentity identity,
                                                         SigningKeyPair signing,
                                                         ExchangeKeyPair exchange);

@@ -168,6 +168,23 @@ bool ManagedCloudBackupUploadQueueService::markFailed(const QString& id, const Q
     return false;
 }
 
+bool ManagedCloudBackupUploadQueueService::retryNow(const QString& projectId) {
+    requireInitialized();
+    const Timestamp now = _clock.nowUtc();
+    bool found = false;
+    for (auto& entry : _entries) {
+        if (entry.projectId == projectId && entry.status == CloudBackupUploadStatus::failed) {
+            entry =
+                entry.copyWith({.status = entry.status, .updatedAt = now, .nextAttemptAt = now});
+            found = true;
+        }
+    }
+    if (found) {
+        sortAndPersist();
+    }
+    return found;
+}
+
 qint64 ManagedCloudBackupUploadQueueService::pendingCount(const QString& projectId) const {
     requireInitialized();
     return std::count_if(_entries.cbegin(), _entries.cend(), [&](const auto& entry) {

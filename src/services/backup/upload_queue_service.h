@@ -38,6 +38,9 @@ public:
     /// Removes the entry; `checkpointId` is what the backend called a completed checkpoint.
     bool markCompleted(const QString& id, const QString& checkpointId = {});
     bool markFailed(const QString& id, const QString& error);
+    /// Makes the failed entries of a backup project ready at once, once what failed them is
+    /// mended. Whether there were any.
+    bool retryNow(const QString& projectId);
     /// Entries of a backup project in any status; all entries for an empty id.
     [[nodiscard]] qint64 pendingCount(const QString& projectId = {}) const;
     /// When the next entry becomes ready: now when one is, none when nothing waits.

@@ -39,6 +39,19 @@ private:
     QPointer<ManagedCloudBackupUploadQueueService> _queue;
 };
 
+/// The backend keeps the project for the user who enrolled it, and this session is another one's:
+/// the enrolling session was lost, as when the application ended after the backend renewed the
+/// session and before the new one was saved.
+bool isRefusalOfTheProject(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ManagedCloudBackupApiException& error) {
+        return error.statusCode() == 403;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 HttpManagedCloudBackupSignedUploader::HttpManagedCloudBackupSignedUploader(
@@ -142,10 +155,14 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
             }
             ++result.uploadedCount;
         } catch (const std::exception&) {
-            const QString error = safeUploadErrorText(std::current_exception());
+            const std::exception_ptr failure = std::current_exception();
+            const QString error = safeUploadErrorText(failure);
             queue.markFailed(entry.id, error);
             ++result.failedCount;
             recordOutcome(entry, nullptr, &error);
+            if (isRefusalOfTheProject(failure)) {
+                askForRebind(entry.projectId);
+            }
         }
     }
     // New before old: a payload goes only once its entry's removal is durable, so that a crash
@@ -191,6 +208,28 @@ ManagedCloudBackupUploadWorker::upload(CloudBackupUploadQueueEntry entry) {
             QStringLiteral("Checkpoint completion missing server checkpoint id"));
     }
     co_return id.get<QString>();
+}
+
+void ManagedCloudBackupUploadWorker::askForRebind(const QString& backupProjectId) {
+    ManagedCloudBackupStateService* states = _services.states;
+    if (states == nullptr) {
+        return;
+    }
+    try {
+        if (!states->isInitialized()) {
+            states->initialize();
+        }
+        for (const auto& [localProjectId, state] : states->statesByLocalProjectId()) {
+            if (state.projectId == backupProjectId && !state.requiresAuthRebind) {
+                states->updateState(localProjectId, [](const CloudBackupState& current) {
+                    return current.copyWith({.requiresAuthRebind = true});
+                });
+            }
+        }
+    } catch (const std::exception& failure) {
+        qCWarning(logUpload) << "A project that needs binding again was not marked:"
+                             << failure.what();
+    }
 }
 
 void ManagedCloudBackupUploadWorker::recordOutcome(const CloudBackupUploadQueueEntry& entry,

@@ -54,7 +54,8 @@ private:
 
 /// Empties the upload queue: up to ten ready entries a pass, each checked, stored at a signed
 /// address, confirmed and removed, or marked failed for a retry 300 seconds later. It pauses while
-/// the computer is offline, and records each checkpoint's outcome on its project's state.
+/// the computer is offline, and records each checkpoint's outcome on its project's state. A project
+/// that the backend refuses to this session is marked for binding again.
 class ManagedCloudBackupUploadWorker {
 public:
     struct Services {
@@ -80,6 +81,8 @@ private:
     QCoro::Task<std::optional<QString>> upload(CloudBackupUploadQueueEntry entry);
     void recordOutcome(const CloudBackupUploadQueueEntry& entry, const QString* checkpointId,
                        const QString* error);
+    /// Marks the project's states for a new enrolment under their backup project id.
+    void askForRebind(const QString& backupProjectId);
 
     Services _services;
     /// Ends the flows of a service that went away before they touch it again.

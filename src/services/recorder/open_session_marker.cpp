@@ -120,22 +120,19 @@ QCoro::Task<> OpenSessionMarker::writeIfChanged() {
 }
 
 QCoro::Task<bool> OpenSessionMarker::write(QList<double> waveform) {
-    const auto marked = co_await guarded(this, markedSessionDirectory());
     auto take = openSessionTake();
     if (!take || !_recovery) {
         co_return false;
     }
-    if (marked) {
-        _place = isSamePath(*marked, take->sessionDirectory) ? Place::marker : Place::waiting;
-    } else if (_place == Place::none) {
-        _place = Place::marker;
-    }
     take->waveform = std::move(waveform);
     const Fingerprint written = fingerprint();
     try {
-        co_await guarded(this, _place == Place::waiting ? _recovery->persistWaitingSession(*take)
-                                                        : _recovery->persistOpenSession(*take));
+        _place = co_await guarded(this, _recovery->persistSession(std::move(*take), _place));
     } catch (const std::exception& error) {
+        if (const auto* unwritten = dynamic_cast<const SessionMarker::WriteError*>(&error)) {
+            // What the write left behind is this session's to clear.
+            _place = unwritten->place();
+        }
         qCWarning(lcMarker) << "The open session could not be noted down:" << error.what();
         // A disk that keeps refusing is asked less and less often.
         _retryTimer.start(

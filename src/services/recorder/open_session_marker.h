@@ -39,7 +39,7 @@ public:
     [[nodiscard]] std::function<QCoro::Task<>()> clearing() const;
 
 private:
-    enum class Place { none, marker, waiting };
+    using Place = SessionMarker::Place;
 
     /// What a write is needed for. A recording that only grows needs none: recovery measures it.
     struct Fingerprint {

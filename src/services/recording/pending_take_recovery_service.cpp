@@ -115,6 +115,11 @@ QCoro::Task<> PendingTakeRecoveryService::persistWaitingSession(const PendingTak
     return _takeMarker.inFolder(take.sessionDirectory).write(take);
 }
 
+QCoro::Task<SessionMarker::Place>
+PendingTakeRecoveryService::persistSession(PendingTake take, SessionMarker::Place last) const {
+    return _takeMarker.writeOrWait(std::move(take), last);
+}
+
 QCoro::Task<>
 PendingTakeRecoveryService::clearWaitingSession(const QString& sessionDirectory) const {
     return _takeMarker.inFolder(sessionDirectory).clear();

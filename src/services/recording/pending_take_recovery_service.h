@@ -32,6 +32,9 @@ public:
 
     /// As `persistOpenSession`, for a session that found the marker naming another one.
     [[nodiscard]] QCoro::Task<> persistWaitingSession(const PendingTake& take) const;
+    /// The two above in one step, with the look at whose the marker is (`SessionMarker`).
+    [[nodiscard]] QCoro::Task<SessionMarker::Place> persistSession(PendingTake take,
+                                                                   SessionMarker::Place last) const;
     [[nodiscard]] QCoro::Task<> clearWaitingSession(const QString& sessionDirectory) const;
 
     /// Writes nothing for a take that cannot be filed. Throws `FileError`.

@@ -1,5 +1,7 @@
 #include "services/recording/session_marker.h"
 
+#include "services/recording/session_folders.h"
+
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/json_record.h"
@@ -46,19 +48,27 @@ SessionMarker::Content readMarker(const QString& path) {
 }
 
 void writeMarker(const QString& path, const PendingTake& take) {
-    writeFileDurably(siblingOf(path), toJsonBytes(take.toJson()));
+    // The sibling is whole and on the disk before it takes the marker's name, and one sync of the
+    // folder makes that name durable: a marker write is on the way of every recording's change.
+    writeFileDurably(siblingOf(path), toJsonBytes(take.toJson()), {.syncName = false});
     try {
-        moveFileDurably(siblingOf(path), path);
+        renameDurably(siblingOf(path), path);
     } catch (const FileError&) {
+        // Only a rename that failed gets here: the sibling still holds the take, and stands in for
+        // the marker while it is missing.
         QFile::remove(path);
-        moveFileDurably(siblingOf(path), path);
+        renameDurably(siblingOf(path), path);
     }
+}
+
+QString otherMarkerIn(const QString& folder, const QString& path) {
+    return QDir(folder).filePath(QFileInfo(path).fileName());
 }
 
 } // namespace
 
 SessionMarker::SessionMarker(QString path)
-    : _path(std::move(path)), _worker(std::make_shared<SerialWorker>()) {}
+    : _path(std::move(path)), _worker(std::make_shared<SerialWorker>(SerialWorker::Lane::prompt)) {}
 
 bool SessionMarker::existsAt(const QString& path) {
     return QFile::exists(fileHolding(path));
@@ -66,7 +76,7 @@ bool SessionMarker::existsAt(const QString& path) {
 
 SessionMarker SessionMarker::inFolder(const QString& folder) const {
     SessionMarker other = *this;
-    other._path = QDir(folder).filePath(QFileInfo(_path).fileName());
+    other._path = otherMarkerIn(folder, _path);
     return other;
 }
 
@@ -79,6 +89,25 @@ QCoro::Task<> SessionMarker::write(PendingTake take) const {
         return readyTask();
     }
     return _worker->run([path = _path, take = std::move(take)] { writeMarker(path, take); });
+}
+
+QCoro::Task<SessionMarker::Place> SessionMarker::writeOrWait(PendingTake take, Place last) const {
+    if (!pendingTakeCanBeFiled(take)) {
+        return readyTask(Place::none);
+    }
+    return _worker->run([path = _path, take = std::move(take), last] {
+        Place place = last == Place::none ? Place::marker : last;
+        if (const auto marked = readMarker(path).sessionDirectory) {
+            place = isSamePath(*marked, take.sessionDirectory) ? Place::marker : Place::waiting;
+        }
+        try {
+            writeMarker(place == Place::waiting ? otherMarkerIn(take.sessionDirectory, path) : path,
+                        take);
+        } catch (const FileError& error) {
+            throw SessionMarker::WriteError(error, place);
+        }
+        return place;
+    });
 }
 
 QCoro::Task<> SessionMarker::clear() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/recording/pending_take.h"
+#include "utils/files.h"
 #include "utils/task.h"
 
 #include <memory>
@@ -11,9 +12,23 @@ class SerialWorker;
 
 /// A file that holds a pending take. It is written through a ".tmp" sibling, which stands in for it
 /// when a crash came between the two. Work is done off the interface thread, in the order asked
-/// for.
+/// for, on workers that nothing else keeps busy: a change is safe only once it is written.
 class SessionMarker {
 public:
+    /// Where a session's take was written: to the marker, or to the marker of the same name in its
+    /// own folder, where it waits while the marker names another session.
+    enum class Place { none, marker, waiting };
+
+    /// A write that failed once it knew where the take belongs, which may hold a part of it.
+    class WriteError : public FileError {
+    public:
+        WriteError(const FileError& error, Place place) : FileError(error), _place(place) {}
+        [[nodiscard]] Place place() const { return _place; }
+
+    private:
+        Place _place;
+    };
+
     struct Content {
         enum class Status { missing, inaccessible, damaged, valid };
 
@@ -33,6 +48,10 @@ public:
     [[nodiscard]] QCoro::Task<Content> read() const;
     /// Writes nothing for a take that cannot be filed. Throws `FileError`.
     [[nodiscard]] QCoro::Task<> write(PendingTake take) const;
+    /// Writes a session's take to this marker, unless that names another session or the session
+    /// waits already (`last`): then to its own folder. The look and the write are one step, so
+    /// that a write costs one trip off the interface thread. Throws `WriteError`.
+    [[nodiscard]] QCoro::Task<Place> writeOrWait(PendingTake take, Place last) const;
     [[nodiscard]] QCoro::Task<> clear() const;
     /// Moves `other` here, unless there is a marker here already. Whether it did.
     [[nodiscard]] QCoro::Task<bool> takeOver(const SessionMarker& other) const;

@@ -319,5 +319,61 @@ TEST_F(AutoBackupOverTheBackendTest, RetriesAFailedUploadWhenItIsDue) {
     service->dispose();
 }
 
+TEST_F(AutoBackupOverTheBackendTest, BindsTheProjectAgainWhenItsSessionWasLost) {
+    const QString sessionKey = "managed_cloud_backup_auth_session";
+    HttpClient http({.extraAuthorities = {test::TestAuthority::shared().certificate()}});
+    const auto api = _config.createApiClient(http, _secrets, _clock);
+    ManagedCloudBackupCloudBackupService backups(*api, shared());
+    ASSERT_TRUE(test::await(backups.backUpProject(_project, _identity, accessors())).uploaded);
+    const QString enrolling = test::await(_secrets.read(sessionKey)).value();
+
+    // The next backup renews the session, and its upload fails. The application then ends
+    // before the renewed session is saved: the backend has taken back the refresh token.
+    _clock.advance(2h);
+    _backend.failAlways("put", {.status = 503, .body = ""});
+    ASSERT_TRUE(test::await(backups.backUpProject(_project, _identity, accessors())).failed);
+    test::await(_secrets.write(sessionKey, enrolling));
+    const auto lastStamp = _states.stateForLocalProject("project-1")->lastEntityHlc;
+    const qsizetype queued = _queue.entries().size();
+    ASSERT_GT(queued, 0);
+    _backend.heal();
+
+    // At the next start the only way in is as a new user, whom the backend refuses the project.
+    // Binding it again, with the identity's signed proof, is refused at first: the user is told.
+    _clock.advance(300s);
+    _backend.failNext("enroll-project",
+                      {.status = 403, .body = R"({"error":"rebind proof refused"})"});
+    const auto service = ManagedCloudBackupAutoBackupService::fromCloudConfig(
+        _config, accessors(), shared(), dependencies(),
+        {.extraAuthorities = {test::TestAuthority::shared().certificate()}});
+    service->drainNow();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !_states.stateForLocalProject("project-1")->lastError.isEmpty() &&
+               !service->isRunning();
+    }));
+    CloudBackupState state = *_states.stateForLocalProject("project-1");
+    EXPECT_TRUE(state.requiresAuthRebind);
+    EXPECT_EQ(state.lastError, "403 rebind proof refused");
+    EXPECT_EQ(_queue.entries().size(), queued);
+
+    // When the retry is due, it goes through by itself: every checkpoint confirmed once, and the
+    // next one is stamped after the last.
+    _clock.advance(300s);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return _queue.entries().isEmpty() && !service->isRunning(); }));
+    state = *_states.stateForLocalProject("project-1");
+    EXPECT_FALSE(state.requiresAuthRebind);
+    EXPECT_EQ(state.lastError, "");
+    EXPECT_EQ(state.pendingUploadCount, 0);
+    ASSERT_EQ(_backend.confirmedCheckpoints().size(), 2);
+    EXPECT_NE(_backend.confirmedCheckpoints().at(0).objectPath,
+              _backend.confirmedCheckpoints().at(1).objectPath);
+    EXPECT_EQ(state.lastCheckpointId, _backend.confirmedCheckpoints().last().id);
+    EXPECT_EQ(state.lastSuccessfulBackupAt, _clock.nowUtc());
+    EXPECT_EQ(state.lastEntityHlc, lastStamp);
+    EXPECT_EQ(_backend.requestsTo("signup").size(), 2);
+    service->dispose();
+}
+
 } // namespace
 } // namespace orvel

@@ -3,7 +3,10 @@
 #include "utils/files.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 namespace orvel {
 namespace {
@@ -44,6 +47,25 @@ TEST_F(RecorderCrash, ARecordingIsRecoveredWithItsMarkers) {
     const auto recovered = recoverNext();
     EXPECT_EQ(pitchesOf(recovered.path), QList({300, 600}));
     EXPECT_EQ(versesOf(recovered.verseMarkers), QList<VerseAt>({{2, 1000}}));
+}
+
+TEST_F(RecorderCrash, AVerseMarkerIsNotedDownWhileOtherWorkFillsThePool) {
+    open();
+    startRecording();
+    speak(300, 1s);
+    ASSERT_TRUE(waitUntilHolds(markerPath(), "seg_live"));
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int jobs = pool.maxThreadCount() + 4;
+    QSemaphore gate;
+    for (int job = 0; job < jobs; ++job) {
+        pool.start([&gate] { gate.acquire(); });
+    }
+    const auto releasePool = qScopeGuard([&] {
+        gate.release(jobs);
+        pool.waitForDone();
+    });
+    tapVerse(2);
+    EXPECT_TRUE(waitUntilHolds(markerPath(), R"("verseStart":2)"));
 }
 
 TEST_F(RecorderCrash, AnInsertIsRecoveredInItsPlaceWithItsMarkers) {

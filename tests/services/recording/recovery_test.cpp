@@ -7,6 +7,9 @@
 #include "utils/files.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
 
 namespace orvel {
 namespace {
@@ -73,6 +76,42 @@ TEST_F(Recovery, TheMarkerKeepsTheTakeAndItsCallsKeepTheirOrder) {
     take.pericopeId.clear();
     launch(service.persistOpenSession(take));
     EXPECT_EQ(await(service.markedSessionDirectory()), std::nullopt);
+}
+
+TEST_F(Recovery, TheMarkerIsWrittenWhileOtherWorkFillsThePool) {
+    // Hashing, archives and scans queue on the pool; a recording's change must not wait for them.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int jobs = pool.maxThreadCount() + 4;
+    QSemaphore gate;
+    for (int job = 0; job < jobs; ++job) {
+        pool.start([&gate] { gate.acquire(); });
+    }
+    const auto releasePool = qScopeGuard([&] {
+        gate.release(jobs);
+        pool.waitForDone();
+    });
+    launch(service.persistOpenSession(takeIn(session(u"translations_1"_s))));
+    EXPECT_TRUE(waitUntil([this] { return hasMarker(); }, 5s));
+}
+
+TEST_F(Recovery, ASessionWritesTheMarkerUnlessThatNamesAnotherSession) {
+    using Place = SessionMarker::Place;
+    const QString first = session(u"translations_1"_s);
+    const QString second = session(u"translations_2"_s);
+    const QString waiting = QDir(second).filePath(u"pending_take.json"_s);
+    EXPECT_EQ(await(service.persistSession(takeIn(first), Place::none)), Place::marker);
+    EXPECT_EQ(await(service.persistSession(takeIn(second), Place::none)), Place::waiting);
+    EXPECT_EQ(await(service.markedSessionDirectory()), first);
+    EXPECT_TRUE(QFile::exists(waiting));
+
+    // A session that waits goes on waiting in its own folder, even once the marker is free.
+    await(service.clearMarker());
+    QFile::remove(waiting);
+    EXPECT_EQ(await(service.persistSession(takeIn(second), Place::waiting)), Place::waiting);
+    EXPECT_TRUE(QFile::exists(waiting));
+    EXPECT_FALSE(hasMarker());
+    EXPECT_EQ(await(service.persistSession(takeIn(first), Place::marker)), Place::marker);
+    EXPECT_EQ(await(service.markedSessionDirectory()), first);
 }
 
 TEST_F(Recovery, DropsOnlyWhatIsGoneAndMovesTheMarkersAlong) {
