@@ -22,8 +22,10 @@ public:
 
     template <typename Work, typename T = std::invoke_result_t<Work&>>
     [[nodiscard]] QCoro::Task<T> run(Work work) {
+        // Read before the wait: the worker may be gone by the time the turn comes.
+        const Lane lane = _lane;
         const auto turn = co_await _turns.next();
-        if (_lane == Lane::prompt) {
+        if (lane == Lane::prompt) {
             co_return co_await offThreadPromptly(std::move(work));
         }
         co_return co_await offThread(std::move(work));

@@ -1,11 +1,13 @@
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/serial_worker.h"
 
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 #include <gmock/gmock.h>
+#include <optional>
 
 namespace orvel {
 namespace {
@@ -29,6 +31,22 @@ TEST(Task, CopiesWhatItReturnsByReference) {
     QString kept = u"take"_s;
     EXPECT_EQ(await(give(&kept)), u"take"_s);
     EXPECT_EQ(kept, u"take"_s);
+}
+
+TEST(SerialWorker, RunsEveryJobGivenBeforeItWasDestroyed) {
+    for (const SerialWorker::Lane lane : {SerialWorker::Lane::shared, SerialWorker::Lane::prompt}) {
+        auto worker = std::make_unique<SerialWorker>(lane);
+        QSemaphore gate;
+        auto first = worker->run([&gate] {
+            gate.acquire();
+            return 1;
+        });
+        auto second = worker->run([] { return 2; });
+        worker.reset();
+        gate.release();
+        EXPECT_EQ(await(std::move(first)), 1);
+        EXPECT_EQ(await(std::move(second)), 2);
+    }
 }
 
 TEST(Promise, GivesEveryWaiterTheFirstResultFromTheEventLoop) {
