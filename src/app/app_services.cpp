@@ -207,13 +207,17 @@ void AppServices::startBackgroundWork(const MainWindow& window) {
     launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
     launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
     _connectivity.initialize();
-    launch(_contentCache.initialize());
-    if (window.phase() == StartupPhase::checking) {
-        QObject::connect(
-            &window, &MainWindow::startupChecked, &window, [this] { _content.start(); },
-            Qt::SingleShotConnection);
-    } else {
+    // The media cache and the installed content are for the screens after the first one: they
+    // load once the check is over, so that on a machine of two processors they do not hold it up.
+    const auto loadContent = [this] {
+        launch(_contentCache.initialize());
         _content.start();
+    };
+    if (window.phase() == StartupPhase::checking) {
+        QObject::connect(&window, &MainWindow::startupChecked, &window, loadContent,
+                         Qt::SingleShotConnection);
+    } else {
+        loadContent();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/hash.h"
 #include "utils/literals.h"
 #include "utils/remote_url.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 
@@ -61,6 +63,26 @@ struct LoadedManifest {
     bool needsSave = false;
 };
 
+/// The plain files directly inside the cache's own folders, from one listing each: a whole
+/// library has thousands of entries, and asking for each file would cost a call apiece. A folder
+/// that cannot be listed adds nothing, so that its entries are asked for one by one.
+QSet<QString> listedCacheFiles(const QString& cacheRoot) {
+    QSet<QString> files;
+    for (const QString& subfolder : cacheSubfolders) {
+        try {
+            for (const FolderEntry& entry :
+                 listFolderEntries(QDir(cacheRoot).filePath(subfolder))) {
+                if (entry.kind == FolderEntry::Kind::file) {
+                    files.insert(entry.path);
+                }
+            }
+        } catch (const FileError& error) {
+            qCInfo(logCache) << "Looking for the cached files one by one:" << error.what();
+        }
+    }
+    return files;
+}
+
 /// Reads the manifest, or else its staged copy, and keeps the entries whose files are there.
 LoadedManifest loadAndPrune(const QString& cacheRoot, const QString& manifestPath) {
     for (const QString& subfolder : cacheSubfolders) {
@@ -75,9 +97,12 @@ LoadedManifest loadAndPrune(const QString& cacheRoot, const QString& manifestPat
     if (!read) {
         return loaded;
     }
+    // A path that the listings do not name, such as one written in another form or a link, is
+    // asked for itself.
+    const QSet<QString> listed = listedCacheFiles(cacheRoot);
     for (const auto& [key, entry] : *read) {
         const auto path = resolveContentCacheManifestLocalPath(entry.localPath, cacheRoot);
-        if (!path || !QFileInfo(*path).isFile()) {
+        if (!path || !(listed.contains(*path) || QFileInfo(*path).isFile())) {
             loaded.needsSave = true;
             continue;
         }

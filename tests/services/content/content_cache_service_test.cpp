@@ -230,6 +230,31 @@ TEST_F(ContentCacheTest, LoadsWhatTheManifestNamesAndFindsOnDisk) {
     EXPECT_EQ(rewritten->value(u"https://a/kept"_s).localPath, "audio/kept.mp3");
 }
 
+TEST_F(ContentCacheTest, KeepsAnEntryOnlyWhereAFileCanBeRead) {
+    const QString root = cacheRoot();
+    const QString plain = test::makeFile(root + u"/audio/plain.mp3"_s);
+    const QString deeper = test::makeFile(root + u"/audio/deeper/plain.mp3"_s);
+    ASSERT_TRUE(QDir().mkpath(root + u"/images"_s));
+    ASSERT_TRUE(QFile::link(plain, root + u"/images/linked.png"_s));
+    ASSERT_TRUE(QFile::link(root + u"/audio/nothing.mp3"_s, root + u"/images/dangling.png"_s));
+    ASSERT_TRUE(QDir().mkpath(root + u"/video/folder.mp4"_s));
+    const std::pair<QString, bool> paths[] = {{plain, true},
+                                              {deeper, true},
+                                              {root + u"/images/linked.png"_s, true},
+                                              {root + u"/images/dangling.png"_s, false},
+                                              {root + u"/video/folder.mp4"_s, false},
+                                              {root + u"/audio/gone.mp3"_s, false}};
+    CacheManifest entries;
+    for (const auto& [path, kept] : paths) {
+        entries.insert(path, {.url = path, .localPath = path});
+    }
+    writeContentCacheManifest(entries, root, root + u"/manifest.json"_s);
+    test::await(_cache->initialize());
+    for (const auto& [path, kept] : paths) {
+        EXPECT_EQ(_cache->entry(path).has_value(), kept) << path;
+    }
+}
+
 TEST_F(ContentCacheTest, WritesTheManifestAgainOnlyWhenAStoredPathChangesItsForm) {
     const QString root = cacheRoot();
     const QString path = test::makeFile(root + u"/audio/kept.mp3"_s);
