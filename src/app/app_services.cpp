@@ -4,7 +4,6 @@
 #include "services/content/install/content_bundle_service.h"
 #include "services/content/packs/resource_pack_import.h"
 
-#include "app/main_window.h"
 #include "platform/desktop/desktop_shell.h"
 #include "platform/desktop/file_dialogs.h"
 #include "providers/assist/assist_store.h"
@@ -203,18 +202,11 @@ QCoro::Task<> AppServices::loadShellCatalog() {
     }
 }
 
-void AppServices::startBackgroundWork(const MainWindow& window) {
+void AppServices::startBackgroundWork() {
     launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
     launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
     _connectivity.initialize();
     launch(_contentCache.initialize());
-    if (window.phase() == StartupPhase::checking) {
-        QObject::connect(
-            &window, &MainWindow::startupChecked, &window, [this] { _content.start(); },
-            Qt::SingleShotConnection);
-    } else {
-        _content.start();
-    }
 }
 
 } // namespace orvel

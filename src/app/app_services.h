@@ -45,7 +45,6 @@ namespace orvel {
 
 /// The composition root: every service of one install, made once. Making them is quick, because
 /// each loads in the background or when it is first used.
-class MainWindow;
 
 class AppServices {
 public:
@@ -58,9 +57,8 @@ public:
     [[nodiscard]] StartupContent startupContent();
 
     /// Starts the work that nothing waits for, which is best left until the window is showing.
-    /// The first loads of the installed content wait until the window's start-up check is over:
-    /// they would take its processors, and no first screen shows them.
-    void startBackgroundWork(const MainWindow& window);
+    /// The installed content loads only when a screen asks for it.
+    void startBackgroundWork();
 
 private:
     friend struct AppScope;

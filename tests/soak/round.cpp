@@ -93,7 +93,7 @@ struct RunningApp {
     RunningApp(const QString& folder, const ServerAddresses& servers, std::chrono::hours shift)
         : profile(folder, shift), servers(servers) {
         await(window.open());
-        services.startBackgroundWork(window);
+        services.startBackgroundWork();
     }
     ~RunningApp() { QThreadPool::globalInstance()->waitForDone(); }
 

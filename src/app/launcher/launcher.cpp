@@ -101,7 +101,7 @@ QCoro::Task<> Launcher::run() {
     co_await guarded(this, window.open());
     window.openFile(_initialImportPath);
     co_await guarded(this, delay({}));
-    _app->services.startBackgroundWork(window);
+    _app->services.startBackgroundWork();
 }
 
 void Launcher::showFailure(StartupFailure failure) {

@@ -32,6 +32,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace orvel {
 namespace {
 
@@ -74,9 +76,10 @@ UnderstandFrame::UnderstandFrame(const UnderstandContext& app, UnderstandViewOpt
     _isUnmetered = connectivity.isUnmetered();
     connect(&connectivity, &ConnectivityProvider::changed, this,
             &UnderstandFrame::handleConnectivityChanged);
-    _wasActiveTab = app.state.settings().currentTabIndex() == options.hostTab;
+    const int tab = app.state.settings().currentTabIndex();
+    _wasActiveTab = tab == options.hostTab;
     onStateChange(app, this, followedTopics, [this] { refresh(); });
-    launch(initService());
+    initServiceWhenNeeded(tab);
 }
 
 UnderstandFrame::~UnderstandFrame() = default;
@@ -137,6 +140,22 @@ QCoro::Task<> UnderstandFrame::initService() {
         co_return;
     }
     setLoading(false);
+}
+
+void UnderstandFrame::initServiceWhenNeeded(int tabIndex) {
+    if (tabIndex == _options.hostTab || tabIndex == tabIndex::translate) {
+        startInitService();
+    }
+}
+
+void UnderstandFrame::viewShown() {
+    startInitService();
+}
+
+void UnderstandFrame::startInitService() {
+    if (!std::exchange(_initStarted, true)) {
+        launch(initService());
+    }
 }
 
 void UnderstandFrame::retry() {
@@ -287,8 +306,10 @@ void UnderstandFrame::offerEndUserTerms() {
 }
 
 void UnderstandFrame::refresh() {
+    const int tab = _app.state.settings().currentTabIndex();
+    initServiceWhenNeeded(tab);
     ensureNotesServiceLanguages();
-    checkTabChange(_app.state.settings().currentTabIndex());
+    checkTabChange(tab);
 
     const UnderstandBody before = _body;
     if (_isLoading) {

@@ -103,7 +103,7 @@ void TestApp::start() {
     });
     await(window().open());
     _running->driver.emplace(window());
-    _running->services.startBackgroundWork(window());
+    _running->services.startBackgroundWork();
     if (!waitUntil([this] { return window().phase() != StartupPhase::checking; })) {
         throw std::runtime_error("The start-up check never ended");
     }
