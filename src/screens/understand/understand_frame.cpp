@@ -80,6 +80,10 @@ UnderstandFrame::UnderstandFrame(const UnderstandContext& app, UnderstandViewOpt
     _wasActiveTab = tab == options.hostTab;
     onStateChange(app, this, followedTopics, [this] { refresh(); });
     initServiceWhenNeeded(tab);
+    // Reading aloud is shared, and others read with the voice and rate set here.
+    if (!_initStarted) {
+        launch(prepareSpeech());
+    }
 }
 
 UnderstandFrame::~UnderstandFrame() = default;
@@ -125,21 +129,37 @@ QCoro::Task<> UnderstandFrame::initService() {
             co_await guarded(this, std::move(load));
         }
         co_await guarded(this, std::move(speech));
-        // The service is shared: a rate it already has is not set again, which would restart
-        // what another view is reading.
-        if (const double rate = _app.state.settings().ttsSpeechRate(); tts.speechRate() != rate) {
-            co_await guarded(this, tts.setSpeechRate(rate));
-        }
-        const QString& voice = _app.state.settings().ttsVoiceName();
-        if (const auto selected = tts.selectedVoice();
-            !voice.isEmpty() && (!selected || selected->name != voice)) {
-            co_await guarded(this, tts.setVoiceNamed(voice));
-        }
+        co_await guarded(this, applySpeechSettings());
     } catch (const std::exception&) {
         setLoading(false, QString::fromLatin1(loadFailedMessage));
         co_return;
     }
     setLoading(false);
+}
+
+QCoro::Task<> UnderstandFrame::applySpeechSettings() {
+    TtsService& tts = _app.referencePlayer.tts;
+    // The service is shared: a rate it already has is not set again, which would restart what
+    // another view is reading.
+    if (const double rate = _app.state.settings().ttsSpeechRate(); tts.speechRate() != rate) {
+        co_await guarded(this, tts.setSpeechRate(rate));
+    }
+    const QString& voice = _app.state.settings().ttsVoiceName();
+    if (const auto selected = tts.selectedVoice();
+        !voice.isEmpty() && (!selected || selected->name != voice)) {
+        co_await guarded(this, tts.setVoiceNamed(voice));
+    }
+}
+
+QCoro::Task<> UnderstandFrame::prepareSpeech() {
+    TtsService& tts = _app.referencePlayer.tts;
+    try {
+        co_await guarded(this, tts.initialize(ttsLocaleFor(_app.state.settings().uiLanguage())));
+        co_await guarded(this, applySpeechSettings());
+    } catch (const std::exception&) {
+        // The first load tries again, and says so when it fails.
+        co_return;
+    }
 }
 
 void UnderstandFrame::initServiceWhenNeeded(int tabIndex) {

@@ -125,6 +125,10 @@ private:
     /// Starts the first load once a tab that shows or offers the content is current.
     void initServiceWhenNeeded(int tabIndex);
     void startInitService();
+    /// Gives the shared read-aloud service the chosen speed and voice.
+    [[nodiscard]] QCoro::Task<> applySpeechSettings();
+    /// Readies reading aloud before the first load of the readers.
+    [[nodiscard]] QCoro::Task<> prepareSpeech();
     void checkTabChange(int tabIndex);
     void handleConnectivityChanged();
     void ensureNotesServiceLanguages();
