@@ -111,15 +111,23 @@ private:
 };
 
 /// Until the child has spent less than one frame of a bare window in a whole span, or the wait for
-/// the first loads has run out.
-void waitUntilQuiet(Child& child, Milliseconds frame) {
+/// the first loads has run out. True when it was busy at first.
+bool waitUntilQuiet(Child& child, Milliseconds frame) {
     const auto deadline = std::chrono::steady_clock::now() + firstLoadsTimeout;
     Milliseconds spent = frame;
+    int spans = 0;
     while (spent >= frame && std::chrono::steady_clock::now() < deadline) {
         const Milliseconds before = child.cpuTime();
         std::this_thread::sleep_for(quietSpan);
         spent = child.cpuTime() - before;
+        ++spans;
     }
+    return spans > 1;
+}
+
+/// The workers that loaded something end a while after their last work.
+void waitForIdleWorkersToEnd() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(QThreadPool().expiryTimeout()));
 }
 
 /// One way of starting, and what its starts have cost so far.
@@ -159,7 +167,7 @@ Milliseconds cpuOfOneFrame(const Side& bare) {
 /// measured all the same, once the wait has run out.
 void waitForTheFirstLoads(Child& child, Milliseconds frame) {
     waitUntilQuiet(child, frame);
-    std::this_thread::sleep_for(std::chrono::milliseconds(QThreadPool().expiryTimeout()));
+    waitForIdleWorkersToEnd();
 }
 
 /// An idle window must cost less than one frame of a bare one: nothing animates or polls.
@@ -176,6 +184,11 @@ bool reportIdleTabs(const Side& side, Milliseconds frame) {
     for (const auto& [name, index] : tabs) {
         child.request(index);
         std::this_thread::sleep_for(beforeIdle);
+        // A tab loads the installed content that it shows when it is first shown, and is idle
+        // once that is over.
+        if (waitUntilQuiet(child, frame)) {
+            waitForIdleWorkersToEnd();
+        }
         const Milliseconds before = child.cpuTime();
         std::this_thread::sleep_for(idleTime);
         met &= report({.name = u"startup/idle-"_s + name,
