@@ -17,6 +17,7 @@
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
 
@@ -111,10 +112,16 @@ struct Install {
     [[nodiscard]] QString bundlesRoot() const { return profile.supportPath(u"content_bundles"_s); }
     [[nodiscard]] const InstalledContent& content() const { return library.readers(); }
 
-    /// Starts the application's first load and waits for every reader to publish it.
+    /// Starts the first load of every reader, as the study tab asks for them when it is first
+    /// shown, and waits for each to publish it.
     void loadFirst() {
-        library.start();
         const InstalledContent& readers = content();
+        launch(readers.bible.initialize());
+        launch(readers.guides.initialize());
+        launch(readers.translatorNotes.initialize(u"eng"_s));
+        launch(readers.translationNotes.initialize(u"eng"_s));
+        launch(readers.dictionary.initialize());
+        launch(readers.translationWords.initialize());
         if (!test::waitUntil(
                 [&] {
                     return readers.bible.presentableTranslations().size() == languages.size() &&

@@ -15,9 +15,15 @@ namespace orvel::bench {
 bool report(const Comparison& comparison) {
     const auto& [name, measured, baseline, limit, unit] = comparison;
     const double ratio = measured / baseline;
-    const bool met = ratio <= limit;
-    std::printf("%s  %.2f %s  %.2f %s  %.2f  %.2f  %s\n", qPrintable(name), measured,
-                qPrintable(unit), baseline, qPrintable(unit), ratio, limit, met ? "ok" : "MISS");
+    std::printf("%s  %.2f %s  %.2f %s  %.2f  ", qPrintable(name), measured, qPrintable(unit),
+                baseline, qPrintable(unit), ratio);
+    if (!limit) {
+        std::printf("-\n");
+        std::fflush(stdout);
+        return true;
+    }
+    const bool met = ratio <= *limit;
+    std::printf("%.2f  %s\n", *limit, met ? "ok" : "MISS");
     std::fflush(stdout);
     return met;
 }

@@ -20,11 +20,13 @@ struct Comparison {
     QString name;
     double measured = 0;
     double baseline = 0;
-    double limit = 1;
+    /// None: the figure is shown beside those that are judged, and judged by nothing.
+    std::optional<double> limit = 1;
     QString unit = QStringLiteral("ms");
 };
 
-/// Prints `NAME  measured  baseline  ratio  limit  ok|MISS`. True if the limit is met.
+/// Prints `NAME  measured  baseline  ratio  limit  ok|MISS`, or `-` for a figure without a limit.
+/// True if the limit is met.
 [[nodiscard]] bool report(const Comparison& comparison);
 
 /// How long one call takes.

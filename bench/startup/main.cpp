@@ -1,5 +1,6 @@
 // From the start of a process to its first painted, usable Choose tab: one empty project against a
 // bare Qt window, and a whole-Bible project with a whole installed library against that small one.
+// Of memory, the most that a start held until the work that follows its first picture has settled.
 // Then what an idle window on each tab costs, against what a bare window costs to answer one input
 // with one frame.
 //
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int rounds = 15;
 constexpr int timeoutMs = 300'000;
-/// Lets the work that follows the first picture count towards the peak of memory.
+/// What a start holds shortly after its first picture, beside the peak of the whole start.
 constexpr auto afterPaint = 500ms;
 /// Longer than any animation or fading scroll bar.
 constexpr auto beforeIdle = 3s;
@@ -109,18 +110,42 @@ private:
     QProcess _process;
 };
 
+/// Until the child has spent less than one frame of a bare window in a whole span, or the wait for
+/// the first loads has run out. True when it was busy at first.
+bool waitUntilQuiet(Child& child, Milliseconds frame) {
+    const auto deadline = std::chrono::steady_clock::now() + firstLoadsTimeout;
+    Milliseconds spent = frame;
+    int spans = 0;
+    while (spent >= frame && std::chrono::steady_clock::now() < deadline) {
+        const Milliseconds before = child.cpuTime();
+        std::this_thread::sleep_for(quietSpan);
+        spent = child.cpuTime() - before;
+        ++spans;
+    }
+    return spans > 1;
+}
+
+/// The workers that loaded something end a while after their last work.
+void waitForIdleWorkersToEnd() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(QThreadPool().expiryTimeout()));
+}
+
 /// One way of starting, and what its starts have cost so far.
 struct Side {
     const char* role;
     QTemporaryDir home{};
     std::vector<double> milliseconds{};
-    std::vector<double> mebibytes{};
+    std::vector<double> mebibytesAfterPaint{};
+    std::vector<double> peakMebibytes{};
 
-    void start() {
+    /// The installed content loads after the first picture: the peak is read once that is over.
+    void start(Milliseconds frame) {
         std::optional<Child> child;
         milliseconds.push_back(timeOf([&] { child.emplace(role, home).waitForPaint(); }).count());
         std::this_thread::sleep_for(afterPaint);
-        mebibytes.push_back(child->peakMebibytes());
+        mebibytesAfterPaint.push_back(child->peakMebibytes());
+        waitUntilQuiet(*child, frame);
+        peakMebibytes.push_back(child->peakMebibytes());
     }
 };
 
@@ -141,14 +166,8 @@ Milliseconds cpuOfOneFrame(const Side& bare) {
 /// after their last work: a window is idle once both are over. A window that never falls quiet is
 /// measured all the same, once the wait has run out.
 void waitForTheFirstLoads(Child& child, Milliseconds frame) {
-    const auto deadline = std::chrono::steady_clock::now() + firstLoadsTimeout;
-    Milliseconds spent = frame;
-    while (spent >= frame && std::chrono::steady_clock::now() < deadline) {
-        const Milliseconds before = child.cpuTime();
-        std::this_thread::sleep_for(quietSpan);
-        spent = child.cpuTime() - before;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(QThreadPool().expiryTimeout()));
+    waitUntilQuiet(child, frame);
+    waitForIdleWorkersToEnd();
 }
 
 /// An idle window must cost less than one frame of a bare one: nothing animates or polls.
@@ -165,6 +184,11 @@ bool reportIdleTabs(const Side& side, Milliseconds frame) {
     for (const auto& [name, index] : tabs) {
         child.request(index);
         std::this_thread::sleep_for(beforeIdle);
+        // A tab loads the installed content that it shows when it is first shown, and is idle
+        // once that is over.
+        if (waitUntilQuiet(child, frame)) {
+            waitForIdleWorkersToEnd();
+        }
         const Milliseconds before = child.cpuTime();
         std::this_thread::sleep_for(idleTime);
         met &= report({.name = u"startup/idle-"_s + name,
@@ -180,11 +204,12 @@ bool compareStarts() {
     Side whole{role::application};
     Child(role::makeSmallProfile, small.home).waitForSuccess();
     Child(role::makeWholeBibleProfile, whole.home).waitForSuccess();
+    const Milliseconds frame = cpuOfOneFrame(bare);
 
     // In turns, so that a change in the machine's load touches all sides alike.
     for (int round = 0; round < rounds; ++round) {
         for (Side* side : {&bare, &small, &whole}) {
-            side->start();
+            side->start(frame);
         }
     }
     bool met = report({.name = u"startup/small"_s,
@@ -195,12 +220,17 @@ bool compareStarts() {
                    .measured = median(whole.milliseconds),
                    .baseline = median(small.milliseconds),
                    .limit = 1.5});
+    met &= report({.name = u"startup/whole-bible-memory-after-paint"_s,
+                   .measured = median(whole.mebibytesAfterPaint),
+                   .baseline = median(small.mebibytesAfterPaint),
+                   .limit = std::nullopt,
+                   .unit = u"MiB"_s});
     met &= report({.name = u"startup/whole-bible-memory"_s,
-                   .measured = median(whole.mebibytes),
-                   .baseline = median(small.mebibytes),
+                   .measured = median(whole.peakMebibytes),
+                   .baseline = median(small.peakMebibytes),
                    .limit = 1.5,
                    .unit = u"MiB"_s});
-    return reportIdleTabs(whole, cpuOfOneFrame(bare)) && met;
+    return reportIdleTabs(whole, frame) && met;
 }
 
 } // namespace

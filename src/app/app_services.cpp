@@ -207,17 +207,14 @@ void AppServices::startBackgroundWork(const MainWindow& window) {
     launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
     launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
     _connectivity.initialize();
-    // The media cache and the installed content are for the screens after the first one: they
-    // load once the check is over, so that on a machine of two processors they do not hold it up.
-    const auto loadContent = [this] {
-        launch(_contentCache.initialize());
-        _content.start();
-    };
+    // The media cache is for the screens after the first one: it loads once the check is over, so
+    // that on a machine of two processors it does not hold the check up.
+    const auto loadCache = [this] { launch(_contentCache.initialize()); };
     if (window.phase() == StartupPhase::checking) {
-        QObject::connect(&window, &MainWindow::startupChecked, &window, loadContent,
+        QObject::connect(&window, &MainWindow::startupChecked, &window, loadCache,
                          Qt::SingleShotConnection);
     } else {
-        loadContent();
+        loadCache();
     }
 }
 

@@ -58,8 +58,9 @@ public:
     [[nodiscard]] StartupContent startupContent();
 
     /// Starts the work that nothing waits for, which is best left until the window is showing.
-    /// The first loads of the installed content wait until the window's start-up check is over:
-    /// they would take its processors, and no first screen shows them.
+    /// The installed content loads only when a screen asks for it; the media cache waits until the
+    /// window's start-up check is over, as it would take its processors and no first screen shows
+    /// it.
     void startBackgroundWork(const MainWindow& window);
 
 private:

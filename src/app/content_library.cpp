@@ -59,52 +59,29 @@ ContentLibrary::ContentLibrary(ContentLibraryDependencies dependencies)
                .storage = dependencies.storage,
                .fingerprints = _fingerprints} {}
 
-void ContentLibrary::start() {
-    if (!std::exchange(_started, true)) {
-        launch(guarded(this, startAfterStateLoad()));
+std::optional<PendingContentReaders> ContentLibrary::loadedReaders() {
+    const auto loaded = [](auto& reader) { return reader.isLoaded() ? &reader : nullptr; };
+    PendingContentReaders readers{.guides = _guides,
+                                  .sourceText = loaded(_bible),
+                                  .dictionary = loaded(_dictionary),
+                                  .translationWords = loaded(_translationWords),
+                                  .otn = loaded(_translatorNotes),
+                                  .notes = loaded(_translationNotes)};
+    // The study guides are always asked about. Every screen that reads installed content asks
+    // for them too, so they are hardly ever the one reader not loaded.
+    if (!_guides.isLoaded() && !readers.sourceText && !readers.dictionary &&
+        !readers.translationWords && !readers.otn && !readers.notes) {
+        return std::nullopt;
     }
-}
-
-PendingContentReaders ContentLibrary::everyReader() {
     const QString& uiLanguage = _dependencies.state.settings().uiLanguage();
-    return {.guides = _guides,
-            .sourceText = &_bible,
-            .dictionary = &_dictionary,
-            .translationWords = &_translationWords,
-            .otn = &_translatorNotes,
-            .notes = &_translationNotes,
-            .fiaLanguage = FiaContentService::fiaLanguageFor(uiLanguage),
-            .otnLanguage = OtnContentService::otnLanguageFor(uiLanguage),
-            .notesLanguage = TranslationNotesService::translationNotesLanguageFor(uiLanguage)};
-}
-
-QCoro::Task<> ContentLibrary::startAfterStateLoad() {
-    _running = true;
-    try {
-        co_await guarded(this, _dependencies.state.initialLoadComplete());
-    } catch (const std::exception& error) {
-        // The content does not depend on the stored state; the interface language stays the
-        // default.
-        qCInfo(logContentLibrary) << "Loading installed content without the stored settings:"
-                                  << error.what();
-    }
-    const PendingContentReaders readers = everyReader();
-    // One after another: each load keeps one worker busy, and the window the other processor.
-    co_await guarded(this, _bible.refresh());
-    co_await guarded(this, _guides.initialize(*readers.fiaLanguage));
-    co_await guarded(this, _translatorNotes.initialize(*readers.otnLanguage));
-    co_await guarded(this, _translationNotes.initialize(*readers.notesLanguage));
-    co_await guarded(this, _dictionary.initialize());
-    co_await guarded(this, _translationWords.initialize());
-    _running = false;
-    if (_due) {
-        _due = false;
-        contentChanged();
-    }
+    readers.fiaLanguage = FiaContentService::fiaLanguageFor(uiLanguage);
+    readers.otnLanguage = OtnContentService::otnLanguageFor(uiLanguage);
+    readers.notesLanguage = TranslationNotesService::translationNotesLanguageFor(uiLanguage);
+    return readers;
 }
 
 void ContentLibrary::contentChanged() {
-    if (!_started || _due) {
+    if (_due) {
         return;
     }
     _due = true;
@@ -116,9 +93,13 @@ void ContentLibrary::contentChanged() {
 QCoro::Task<> ContentLibrary::bringUpToDate() {
     _running = true;
     while (std::exchange(_due, false)) {
+        const std::optional<PendingContentReaders> readers = loadedReaders();
+        if (!readers) {
+            continue;
+        }
         try {
             std::vector<QCoro::Task<>> loads = co_await guarded(
-                this, pendingContentRefreshes(everyReader(), _dependencies.storage, _fingerprints));
+                this, pendingContentRefreshes(*readers, _dependencies.storage, _fingerprints));
             for (QCoro::Task<>& load : loads) {
                 co_await guarded(this, std::move(load));
             }

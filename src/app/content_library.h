@@ -27,28 +27,26 @@ struct ContentLibraryDependencies {
     const OrvelAppState& state;
 };
 
-/// The readers of installed content, one of each for the whole application. Nothing loads until
-/// `start`; from then on, every change of the installed bundles or of the resource root brings
-/// each reader that it concerns up to date, in the content languages of the interface language.
-/// Every load reads the disk on a worker and publishes in one step.
+/// The readers of installed content, one of each for the whole application. A reader loads when
+/// a screen first asks for it, so that content the user never opens costs no memory; from then
+/// on, every change of the installed bundles or of the resource root brings each loaded reader
+/// that it concerns up to date, in the content languages of the interface language. Every load
+/// reads the disk on a worker and publishes in one step.
 class ContentLibrary : public QObject {
 public:
     explicit ContentLibrary(ContentLibraryDependencies dependencies);
 
     [[nodiscard]] const InstalledContent& readers() const { return _readers; }
 
-    /// Loads every reader once the state has loaded, one after another, so that a small machine
-    /// keeps a processor for the window.
-    void start();
     /// Tells the library that bundle folders or the root changed. It looks after the current turn
     /// of the event loop, once for any number of changes.
     void contentChanged();
 
 private:
-    [[nodiscard]] QCoro::Task<> startAfterStateLoad();
     [[nodiscard]] QCoro::Task<> bringUpToDate();
-    /// Every reader, with the content languages of the interface language.
-    [[nodiscard]] PendingContentReaders everyReader();
+    /// The readers that have loaded, with the content languages of the interface language; none
+    /// when no reader has.
+    [[nodiscard]] std::optional<PendingContentReaders> loadedReaders();
 
     ContentLibraryDependencies _dependencies;
     ContentBundleFingerprints _fingerprints;
@@ -60,7 +58,6 @@ private:
     DictionaryContentService _dictionary;
     TranslationWordsContentService _translationWords;
     InstalledContent _readers;
-    bool _started = false;
     bool _running = false;
     bool _due = false;
 };

@@ -1,4 +1,6 @@
 #include "app/app_scope.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
 #include "services/readers/articles/dictionary_content_service.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
@@ -29,22 +31,20 @@ void extractBundle(const QString& zipPath, const QString& folder) {
     }
 }
 
+bool allLoaded(const InstalledContent& content) {
+    return content.bible.isLoaded() && content.guides.isLoaded() &&
+           content.translatorNotes.isLoaded() && content.translationNotes.isLoaded() &&
+           content.dictionary.isLoaded() && content.translationWords.isLoaded();
+}
+
 class ContentLibraryTest : public testing::Test {
 protected:
-    ContentLibraryTest() {
-        EXPECT_TRUE(test::waitUntil([&] {
-            return content.bible.isLoaded() && content.guides.isLoaded() &&
-                   content.translatorNotes.isLoaded() && content.translationNotes.isLoaded() &&
-                   content.dictionary.isLoaded() && content.translationWords.isLoaded();
-        }));
-    }
-
     /// A walk still under way when the application ends would never end.
     void TearDown() override {
         const auto settled = [&](const auto& reader) {
-            return reader.fingerprint() != pendingContentBundleFingerprint &&
-                   reader.loadedContentBundlesDiskGeneration() ==
-                       content.storage.contentBundlesDiskGeneration();
+            return !reader.isLoaded() || (reader.fingerprint() != pendingContentBundleFingerprint &&
+                                          reader.loadedContentBundlesDiskGeneration() ==
+                                              content.storage.contentBundlesDiskGeneration());
         };
         EXPECT_TRUE(test::waitUntil([&] {
             return settled(content.bible) && settled(content.guides) &&
@@ -52,6 +52,12 @@ protected:
                    settled(content.dictionary) && settled(content.translationWords) &&
                    content.fingerprints.walksInFlight() == 0;
         }));
+    }
+
+    /// As the study tab asks for them when it is first shown.
+    void showStudyTab() {
+        app.state().settings().setTabIndex(tabIndex::understand);
+        ASSERT_TRUE(test::waitUntil([&] { return allLoaded(content); }));
     }
 
     /// What an installation or a removal tells the storage when it is done.
@@ -62,7 +68,23 @@ protected:
     const QString bundles = app.profile.supportPath(u"content_bundles"_s);
 };
 
-TEST_F(ContentLibraryTest, LoadsAtStartAndFollowsInstallsAndRemovals) {
+TEST_F(ContentLibraryTest, LoadsNothingUntilATabThatShowsContentIsShown) {
+    extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s), bundles + u"/ofxbible/eng/41"_s);
+    app.state().settings().setTabIndex(tabIndex::share);
+    changed();
+    // A load of its own takes as long as any other reader's would.
+    test::await(content.dictionary.initialize());
+    EXPECT_FALSE(content.bible.isLoaded() || content.guides.isLoaded() ||
+                 content.translatorNotes.isLoaded() || content.translationNotes.isLoaded() ||
+                 content.translationWords.isLoaded());
+
+    app.state().settings().setTabIndex(tabIndex::translate);
+    ASSERT_TRUE(test::waitUntil([&] { return allLoaded(content); }));
+    EXPECT_TRUE(content.bible.findPassage(markOpening));
+}
+
+TEST_F(ContentLibraryTest, FollowsInstallsAndRemovalsOnceLoaded) {
+    showStudyTab();
     EXPECT_FALSE(content.bible.findPassage(markOpening));
 
     extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s), bundles + u"/ofxbible/eng/41"_s);
@@ -81,6 +103,7 @@ TEST_F(ContentLibraryTest, LoadsAtStartAndFollowsInstallsAndRemovals) {
 }
 
 TEST_F(ContentLibraryTest, AChangeElsewhereParsesNothingAgain) {
+    showStudyTab();
     extractBundle(test::fixtureBundle(u"ofxguide-eng-41"_s), bundles + u"/ofxguide/eng/41"_s);
     changed();
     ASSERT_TRUE(test::waitUntil(
@@ -102,6 +125,7 @@ TEST_F(ContentLibraryTest, AChangeElsewhereParsesNothingAgain) {
 }
 
 TEST_F(ContentLibraryTest, PutsBiblesOfTheChosenContentLanguageFirst) {
+    showStudyTab();
     extractBundle(test::fixtureBundle(u"ofxbible-eng-41"_s), bundles + u"/ofxbible/eng/41"_s);
     makeFile(bundles + u"/spabible/spa/41/manifest.json"_s,
              R"({"contentType":"bible_text","publisher":"spabible","languageCode":"spa",

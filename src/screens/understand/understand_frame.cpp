@@ -32,6 +32,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace orvel {
 namespace {
 
@@ -74,9 +76,14 @@ UnderstandFrame::UnderstandFrame(const UnderstandContext& app, UnderstandViewOpt
     _isUnmetered = connectivity.isUnmetered();
     connect(&connectivity, &ConnectivityProvider::changed, this,
             &UnderstandFrame::handleConnectivityChanged);
-    _wasActiveTab = app.state.settings().currentTabIndex() == options.hostTab;
+    const int tab = app.state.settings().currentTabIndex();
+    _wasActiveTab = tab == options.hostTab;
     onStateChange(app, this, followedTopics, [this] { refresh(); });
-    launch(initService());
+    initServiceWhenNeeded(tab);
+    // Reading aloud is shared, and others read with the voice and rate set here.
+    if (!_initStarted) {
+        launch(prepareSpeech());
+    }
 }
 
 UnderstandFrame::~UnderstandFrame() = default;
@@ -122,21 +129,53 @@ QCoro::Task<> UnderstandFrame::initService() {
             co_await guarded(this, std::move(load));
         }
         co_await guarded(this, std::move(speech));
-        // The service is shared: a rate it already has is not set again, which would restart
-        // what another view is reading.
-        if (const double rate = _app.state.settings().ttsSpeechRate(); tts.speechRate() != rate) {
-            co_await guarded(this, tts.setSpeechRate(rate));
-        }
-        const QString& voice = _app.state.settings().ttsVoiceName();
-        if (const auto selected = tts.selectedVoice();
-            !voice.isEmpty() && (!selected || selected->name != voice)) {
-            co_await guarded(this, tts.setVoiceNamed(voice));
-        }
+        co_await guarded(this, applySpeechSettings());
     } catch (const std::exception&) {
         setLoading(false, QString::fromLatin1(loadFailedMessage));
         co_return;
     }
     setLoading(false);
+}
+
+QCoro::Task<> UnderstandFrame::applySpeechSettings() {
+    TtsService& tts = _app.referencePlayer.tts;
+    // The service is shared: a rate it already has is not set again, which would restart what
+    // another view is reading.
+    if (const double rate = _app.state.settings().ttsSpeechRate(); tts.speechRate() != rate) {
+        co_await guarded(this, tts.setSpeechRate(rate));
+    }
+    const QString& voice = _app.state.settings().ttsVoiceName();
+    if (const auto selected = tts.selectedVoice();
+        !voice.isEmpty() && (!selected || selected->name != voice)) {
+        co_await guarded(this, tts.setVoiceNamed(voice));
+    }
+}
+
+QCoro::Task<> UnderstandFrame::prepareSpeech() {
+    TtsService& tts = _app.referencePlayer.tts;
+    try {
+        co_await guarded(this, tts.initialize(ttsLocaleFor(_app.state.settings().uiLanguage())));
+        co_await guarded(this, applySpeechSettings());
+    } catch (const std::exception&) {
+        // The first load tries again, and says so when it fails.
+        co_return;
+    }
+}
+
+void UnderstandFrame::initServiceWhenNeeded(int tabIndex) {
+    if (tabIndex == _options.hostTab || tabIndex == tabIndex::translate) {
+        startInitService();
+    }
+}
+
+void UnderstandFrame::viewShown() {
+    startInitService();
+}
+
+void UnderstandFrame::startInitService() {
+    if (!std::exchange(_initStarted, true)) {
+        launch(initService());
+    }
 }
 
 void UnderstandFrame::retry() {
@@ -287,8 +326,10 @@ void UnderstandFrame::offerEndUserTerms() {
 }
 
 void UnderstandFrame::refresh() {
+    const int tab = _app.state.settings().currentTabIndex();
+    initServiceWhenNeeded(tab);
     ensureNotesServiceLanguages();
-    checkTabChange(_app.state.settings().currentTabIndex());
+    checkTabChange(tab);
 
     const UnderstandBody before = _body;
     if (_isLoading) {

@@ -50,9 +50,11 @@ enum class UnderstandBody { loading, failed, noSelection, noContent, list, nothi
 
 /// The study view's state, without widgets: it loads the readers, follows the shown tab, the
 /// selected passage and the connection, finds what is installed about the passage, and registers
-/// each card as a reference that the Translate tab can offer. It does all this on every change of
-/// the application's state, shown or not, so that what depends on it never waits for the view to
-/// be painted. The view draws it and keeps its cards alive across changes.
+/// each card as a reference that the Translate tab can offer. The readers load when the view or the
+/// Translate tab is first shown, so that a start that shows neither holds none of the installed
+/// content. From then on it does all this on every change of the application's state, shown or
+/// not, so that what depends on it never waits for the view to be painted. The view draws it and
+/// keeps its cards alive across changes.
 class UnderstandFrame final : public QObject {
     Q_OBJECT
 
@@ -83,6 +85,8 @@ public:
 
     /// The first load of the readers and of reading aloud.
     [[nodiscard]] QCoro::Task<> initService();
+    /// The view is on the screen: the readers load, if they have not begun to.
+    void viewShown();
     /// After a failed load.
     void retry();
     /// Loads again the readers whose content changed, as after the Get Content page.
@@ -118,6 +122,13 @@ signals:
     void focusChanged();
 
 private:
+    /// Starts the first load once a tab that shows or offers the content is current.
+    void initServiceWhenNeeded(int tabIndex);
+    void startInitService();
+    /// Gives the shared read-aloud service the chosen speed and voice.
+    [[nodiscard]] QCoro::Task<> applySpeechSettings();
+    /// Readies reading aloud before the first load of the readers.
+    [[nodiscard]] QCoro::Task<> prepareSpeech();
     void checkTabChange(int tabIndex);
     void handleConnectivityChanged();
     void ensureNotesServiceLanguages();
@@ -132,6 +143,7 @@ private:
     UnderstandViewOptions _options;
 
     bool _isLoading = true;
+    bool _initStarted = false;
     std::optional<QString> _loadError;
     bool _wasActiveTab = true;
     bool _termsOfferHandled = false;

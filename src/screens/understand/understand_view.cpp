@@ -105,6 +105,11 @@ UnderstandView::UnderstandView(const UnderstandContext& app, UnderstandViewOptio
     connect(_frame, &UnderstandFrame::focusChanged, this, &UnderstandView::followFocus);
 }
 
+void UnderstandView::showEvent(QShowEvent* event) {
+    _frame->viewShown();
+    QWidget::showEvent(event);
+}
+
 UnderstandView::~UnderstandView() {
     // The cards play through the engines, which go after them.
     if (_focusSheet) {

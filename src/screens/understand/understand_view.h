@@ -48,6 +48,9 @@ public:
     /// Opens the Get Content page on the passage's book, and shows what came once it closes.
     void openGetContent();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showBody();
     void showList();

@@ -258,6 +258,11 @@ TranslateReferences::translationNotesReferences(const QString& indexReference) {
 
 void TranslateReferences::ensureReaderLanguages(const QString& indexReference) {
     const QString uiLanguage = _state.settings().uiLanguage();
+    if (BibleService* bible = _readers.bible;
+        bible && !bible->isLoaded() && !_syncing.contains(bible)) {
+        _syncing.insert(bible);
+        launch(follow(bible, bible->initialize()));
+    }
     if (FiaContentService* guides = _readers.guides) {
         const QString language = FiaContentService::fiaLanguageFor(uiLanguage);
         if ((!guides->isLoaded() && !_syncing.contains(guides)) || _fiaLanguage != language) {
@@ -319,6 +324,7 @@ void TranslateReferences::reloadReferenceServices() {
 QCoro::Task<> TranslateReferences::reload() {
     std::vector<QCoro::Task<>> reloads =
         co_await guarded(this, pendingContentRefreshes({.guides = *_readers.guides,
+                                                        .sourceText = _readers.bible,
                                                         .otn = _readers.otn,
                                                         .notes = _readers.translationNotes,
                                                         .fiaLanguage = _fiaLanguage,

@@ -51,6 +51,33 @@ void TermSourcesSection::setSources(const QList<TermSourcePointer>& sources,
     if (std::exchange(_heading, heading) != heading || !sameLines) {
         rebuild();
     }
+    // The readers load when a source is first listed; until then, a source counts as openable.
+    if (_opener && !_lines.isEmpty() && !std::exchange(_readersAsked, true)) {
+        launch(recheckOnceLoaded());
+    }
+}
+
+QCoro::Task<> TermSourcesSection::recheckOnceLoaded() {
+    QPointer<TermSourcesSection> self(this);
+    try {
+        co_await _opener->loadReaders();
+    } catch (const std::exception&) {
+        // A reader that could not load leaves its sources openable, to explain themselves.
+        co_return;
+    }
+    if (self) {
+        recheck();
+    }
+}
+
+void TermSourcesSection::recheck() {
+    QList<Line> lines = _lines;
+    for (Line& line : lines) {
+        line.canOpen = _opener->canOpen(line.source).value_or(false);
+    }
+    if (std::exchange(_lines, lines) != lines) {
+        rebuild();
+    }
 }
 
 void TermSourcesSection::rebuild() {

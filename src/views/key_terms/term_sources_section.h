@@ -24,6 +24,8 @@ public:
     /// closed, or quietly when `asker` went first.
     [[nodiscard]] virtual QCoro::Task<> openOrExplain(TermSourcePointer source,
                                                       const QObject* asker) = 0;
+    /// Loads the readers that `canOpen` asks, where they have not loaded yet; ends when they have.
+    [[nodiscard]] virtual QCoro::Task<> loadReaders() = 0;
 };
 
 /// The resources that a term came from, under a heading. Hidden when it has none to name. With an
@@ -45,11 +47,15 @@ private:
 
     void rebuild();
     [[nodiscard]] QCoro::Task<> open(TermSourcePointer source);
+    /// Asks again which lines can open, as after their readers have loaded.
+    void recheck();
+    [[nodiscard]] QCoro::Task<> recheckOnceLoaded();
 
     TermSourceOpener* _opener;
     FlexLayout* _column;
     QString _heading;
     QList<Line> _lines;
+    bool _readersAsked = false;
 };
 
 } // namespace orvel

@@ -4,6 +4,7 @@
 #include "models/key_terms/project_key_term.h"
 #include "services/readers/articles/dictionary_content_service.h"
 #include "services/readers/guides/fia_content_service.h"
+#include "services/readers/refresh/pending_content_refreshes.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/key_terms/key_terms_context.h"
@@ -119,6 +120,18 @@ QCoro::Task<bool> TermSourceEntries::showArticle(ArticleTermSource source, const
         {*article}, 0, *reader);
     co_await sheet.closed();
     co_return true;
+}
+
+QCoro::Task<> TermSourceEntries::loadReaders() {
+    const InstalledContent& content = _services.app.content;
+    std::vector<QCoro::Task<>> loads = co_await guarded(
+        this, pendingContentRefreshes({.guides = _readers.guides,
+                                       .dictionary = &_readers.dictionary,
+                                       .translationWords = &_readers.translationWords},
+                                      content.storage, content.fingerprints));
+    for (QCoro::Task<>& load : loads) {
+        co_await guarded(this, std::move(load));
+    }
 }
 
 QCoro::Task<> TermSourceEntries::openOrExplain(TermSourcePointer source, const QObject* asker) {

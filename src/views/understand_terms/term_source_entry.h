@@ -45,6 +45,8 @@ public:
                                                                        const QObject* asker);
     [[nodiscard]] QCoro::Task<> openOrExplain(TermSourcePointer source,
                                               const QObject* asker) override;
+    /// The study guides, the dictionaries and the translation words, as the key terms ask for them.
+    [[nodiscard]] QCoro::Task<> loadReaders() override;
 
 private:
     [[nodiscard]] QCoro::Task<bool> showKeyTerm(FiaTermSource source, const QObject* asker);

@@ -63,7 +63,7 @@ TEST_F(TermSourceEntryTest, AnInstalledArticleOpensInTheSheetOfItsKind) {
             test::makeFile(folder + u'/' + entry.name, zip.read(entry, entry.size));
         }
     }
-    test::await(app.context().content.dictionary.refresh());
+    test::await(entries.loadReaders());
     const TermSourcePointer river(
         ArticleTermSource{.resourceCode = u"dictionary"_s, .contentId = 201, .language = u"eng"_s});
     // Under another kind's code, the same article is not found.
@@ -107,9 +107,14 @@ public:
         removed = true;
         co_return;
     }
+    [[nodiscard]] QCoro::Task<> loadReaders() override {
+        ++loads;
+        co_return;
+    }
 
     QList<TermSourcePointer> opened;
     bool removed = false;
+    int loads = 0;
 };
 
 TEST_F(TermSourceEntryTest, OnlyOpenableSourcesAreTappedAndTheRowFollowsWhatIsInstalled) {
@@ -128,6 +133,17 @@ TEST_F(TermSourceEntryTest, OnlyOpenableSourcesAreTappedAndTheRowFollowsWhatIsIn
     ASSERT_TRUE(test::waitUntil([&] { return opener.opened.size() == 1; }));
     EXPECT_EQ(opener.opened.first(), guide);
     EXPECT_EQ(tappables(), 0);
+    EXPECT_EQ(opener.loads, 1);
+}
+
+TEST_F(TermSourceEntryTest, ListedSourcesLoadTheirReadersAndMuteWhatTheyLack) {
+    const TermSourcePointer missing(FiaTermSource{.language = u"eng"_s, .name = u"Shiloh"_s});
+    auto* section = new TermSourcesSection(&entries);
+    app.show(section);
+    section->setSources({missing}, app.l10n());
+    ASSERT_TRUE(test::waitUntil([&] { return app.context().content.guides.isLoaded(); }));
+    app->settle();
+    EXPECT_TRUE(section->findChildren<Tappable*>().isEmpty());
 }
 
 } // namespace

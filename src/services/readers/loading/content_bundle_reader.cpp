@@ -25,18 +25,23 @@ Json ParsedBundleFolders::folder(const QString& path, const std::function<Json()
 Json ParsedBundleFolders::folder(const QString& key, const QString& path,
                                  const std::function<Json()>& parse) {
     const QString fingerprint = contentBundleFingerprint(path);
+    std::shared_ptr<const std::vector<std::uint8_t>> kept;
     {
         const QMutexLocker lock(&_mutex);
         if (const auto found = _folders.constFind(key);
             found != _folders.cend() && found->fingerprint == fingerprint) {
-            return *found->value;
+            kept = found->packed;
         }
     }
-    auto value = std::make_shared<const Json>(parse());
+    if (kept) {
+        return Json::from_cbor(*kept);
+    }
+    Json value = parse();
+    auto packed = std::make_shared<const std::vector<std::uint8_t>>(Json::to_cbor(value));
     const QMutexLocker lock(&_mutex);
     ++_parses;
-    _folders.insert(key, {.fingerprint = fingerprint, .value = value});
-    return *value;
+    _folders.insert(key, {.fingerprint = fingerprint, .packed = std::move(packed)});
+    return value;
 }
 
 void ParsedBundleFolders::keepOnly(const QSet<QString>& keys) {

@@ -12,9 +12,11 @@
 #include <QStringList>
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvel {
 
@@ -31,7 +33,8 @@ struct ContentBundleReaderDependencies {
 
 /// The parsed form of each bundle folder a reader has read, kept with the fingerprint of the
 /// folder's files, so that a load parses again only the folders whose files changed. Shared by the
-/// reader's scans, which may overlap.
+/// reader's scans, which may overlap. The forms are kept packed: as trees of values they would take
+/// several times the memory of what the reader publishes.
 class ParsedBundleFolders {
 public:
     /// The form kept under `key` while the files below `path` are unchanged; else `parse()`,
@@ -47,7 +50,8 @@ public:
 private:
     struct Parsed {
         QString fingerprint;
-        std::shared_ptr<const Json> value;
+        /// The tree in its binary form, which keeps every value and the order of every object.
+        std::shared_ptr<const std::vector<std::uint8_t>> packed;
     };
 
     mutable QMutex _mutex;
