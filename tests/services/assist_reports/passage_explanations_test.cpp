@@ -30,9 +30,12 @@ protected:
                         .createAssistant = assistant()}) {}
 
     ExplainPassageRequest requestFor(const Pericope& passage) {
+        // The screens that ask for explanations load the content they show first.
         const InstalledContent& content = app.context().content;
-        EXPECT_TRUE(test::waitUntil(
-            [&] { return !content.bible.findAllPassages(passage.indexReference).isEmpty(); }));
+        test::await(content.bible.refresh());
+        test::await(content.guides.refresh(
+            FiaContentService::fiaLanguageFor(app.state().settings().uiLanguage())));
+        EXPECT_FALSE(content.bible.findAllPassages(passage.indexReference).isEmpty());
         return explainPassageRequest(
             passage, app.state().assist().activeBrief(), content.bible,
             content.bible.findAllPassages(passage.indexReference),
