@@ -283,8 +283,11 @@ void Translator::note(const std::function<void(Owed&)>& change) {
 }
 
 bool Translator::hasUnsavedTake() const {
-    return QDirIterator(_app.folders.orvelApplicationSupportDirectory(), {u"pending_take.json"_s},
-                        QDir::Files, QDirIterator::Subdirectories)
+    // A kill between the writing of a marker's sibling and its rename leaves only the sibling,
+    // which the application reads as the marker.
+    return QDirIterator(_app.folders.orvelApplicationSupportDirectory(),
+                        {u"pending_take.json"_s, u"pending_take.json.tmp"_s}, QDir::Files,
+                        QDirIterator::Subdirectories)
         .hasNext();
 }
 

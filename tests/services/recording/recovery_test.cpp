@@ -155,6 +155,33 @@ TEST_F(Recovery, NothingIsGivenUpWhileFfmpegIsBroken) {
     EXPECT_FALSE(hasMarker());
 }
 
+TEST_F(Recovery, ARecordingKilledBeforeItsFirstFragmentGivesUpOnlyThatRecording) {
+    record(tone(500, 1s));
+    await(editor->startRecording());
+    speak(tone(700, 100ms));
+    const QString live = editor->recordingFilePath().value();
+    // The file is begun at the first sound, and its first fragment is written only once it is full.
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(live).size() > 0; }));
+    const QByteArray begun = tryReadFile(live).value();
+    ASSERT_FALSE(begun.contains("moof"));
+    PendingTake take = openSession();
+    take.segments.last().filePath =
+        makeFile(QDir(take.sessionDirectory).filePath(u"killed.m4a"_s), begun);
+    await(editor->pauseRecording());
+
+    await(service.persistOpenSession(take));
+    const auto offered = await(service.loadRecoverable(never)).value();
+    EXPECT_EQ(offered.segments, take.segments.first(1));
+    EXPECT_NEAR(await(service.recover(offered)).value().durationMs, 1000, 25);
+
+    // With nothing else recorded, there is nothing to offer.
+    take.segments = take.segments.last(1);
+    await(service.persistOpenSession(take));
+    EXPECT_EQ(await(service.loadRecoverable(never)), std::nullopt);
+    EXPECT_FALSE(hasMarker());
+    EXPECT_TRUE(sessions().isEmpty());
+}
+
 TEST_F(Recovery, ASessionDiscardedWhileRecordingComesBackWhole) {
     await(editor->startRecording());
     speak(tone(500, 2s));
