@@ -1,12 +1,10 @@
 #include "recorder_fixture.h"
+#include "support/busy_pool.h"
 #include "support/manual_clock.h"
 #include "utils/files.h"
 
 #include <QDir>
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
-#include <QThreadPool>
 
 namespace orvel {
 namespace {
@@ -54,16 +52,7 @@ TEST_F(RecorderCrash, AVerseMarkerIsNotedDownWhileOtherWorkFillsThePool) {
     startRecording();
     speak(300, 1s);
     ASSERT_TRUE(waitUntilHolds(markerPath(), "seg_live"));
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    const int jobs = pool.maxThreadCount() + 4;
-    QSemaphore gate;
-    for (int job = 0; job < jobs; ++job) {
-        pool.start([&gate] { gate.acquire(); });
-    }
-    const auto releasePool = qScopeGuard([&] {
-        gate.release(jobs);
-        pool.waitForDone();
-    });
+    const test::BusyPool busy;
     tapVerse(2);
     EXPECT_TRUE(waitUntilHolds(markerPath(), R"("verseStart":2)"));
 }

@@ -2,14 +2,12 @@
 
 #include "services/recording/audio_probe.h"
 #include "services/recording/pending_take_recovery_service.h"
+#include "support/busy_pool.h"
 #include "support/manual_clock.h"
 #include "utils/async.h"
 #include "utils/files.h"
 
 #include <QDir>
-#include <QScopeGuard>
-#include <QSemaphore>
-#include <QThreadPool>
 
 namespace orvel {
 namespace {
@@ -80,16 +78,7 @@ TEST_F(Recovery, TheMarkerKeepsTheTakeAndItsCallsKeepTheirOrder) {
 
 TEST_F(Recovery, TheMarkerIsWrittenWhileOtherWorkFillsThePool) {
     // Hashing, archives and scans queue on the pool; a recording's change must not wait for them.
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    const int jobs = pool.maxThreadCount() + 4;
-    QSemaphore gate;
-    for (int job = 0; job < jobs; ++job) {
-        pool.start([&gate] { gate.acquire(); });
-    }
-    const auto releasePool = qScopeGuard([&] {
-        gate.release(jobs);
-        pool.waitForDone();
-    });
+    const test::BusyPool busy;
     launch(service.persistOpenSession(takeIn(session(u"translations_1"_s))));
     EXPECT_TRUE(waitUntil([this] { return hasMarker(); }, 5s));
 }
