@@ -1,5 +1,7 @@
 #include "platform/preferences/preference_contents.h"
 
+#include "platform/preferences/preference_exception.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -31,8 +33,10 @@ PreferenceContents::PreferenceContents(PreferenceSnapshot snapshot,
         group.lastEntryPosition = std::max(group.lastEntryPosition, row.position);
         group.entries.insert(
             row.address.id,
-            {row.position, std::move(row.json),
-             row.sideId == 0 ? SideValue() : SideValue::stored(row.sideId, _database)});
+            {.position = row.position,
+             .json = std::move(row.json),
+             .side = row.sideId == 0 ? SideValue() : SideValue::stored(row.sideId, _database),
+             .loaded = true});
         _lastGroupPosition = std::max(_lastGroupPosition, row.groupPosition);
     }
 }
@@ -51,7 +55,7 @@ std::vector<PreferenceRow> PreferenceContents::rows(const QString& key) const {
     for (auto group = list->cbegin(); group != list->cend(); ++group) {
         appendPlaced(group.key(), *group, placed);
     }
-    return inOrder(std::move(placed));
+    return inOrder(key, std::move(placed));
 }
 
 std::vector<PreferenceRow> PreferenceContents::rows(const QString& key,
@@ -60,7 +64,7 @@ std::vector<PreferenceRow> PreferenceContents::rows(const QString& key,
     if (const auto* found = findGroup(key, group)) {
         appendPlaced(group, *found, placed);
     }
-    return inOrder(std::move(placed));
+    return inOrder(key, std::move(placed));
 }
 
 bool PreferenceContents::PlacedRow::operator<(const PlacedRow& other) const {
@@ -80,21 +84,54 @@ void PreferenceContents::appendPlaced(const QString& name, const Group& group,
     }
 }
 
-std::vector<PreferenceRow> PreferenceContents::inOrder(std::vector<PlacedRow> placed) {
+std::vector<PreferenceRow> PreferenceContents::inOrder(const QString& key,
+                                                       std::vector<PlacedRow> placed) const {
     std::ranges::sort(placed, std::less());
     std::vector<PreferenceRow> ordered;
     ordered.reserve(placed.size());
     for (const PlacedRow& row : placed) {
-        ordered.push_back({*row.group, *row.id, row.entry->json, row.entry->side});
+        const Entry& entry = *row.entry;
+        ordered.push_back({*row.group, *row.id,
+                           entry.released ? jsonOf({key, *row.group, *row.id}, entry) : entry.json,
+                           entry.side});
     }
     return ordered;
 }
 
 std::optional<PreferenceRow> PreferenceContents::findRow(const RowAddress& address) const {
     if (const auto* entry = findEntry(address)) {
-        return PreferenceRow{address.group, address.id, entry->json, entry->side};
+        return PreferenceRow{address.group, address.id, jsonOf(address, *entry), entry->side};
     }
     return std::nullopt;
+}
+
+QByteArray PreferenceContents::jsonOf(const RowAddress& address, const Entry& entry) const {
+    if (!entry.released) {
+        return entry.json;
+    }
+    const auto database = _database.lock();
+    auto json = database ? database->readRow(address) : std::nullopt;
+    if (!json) {
+        throw PreferenceException("A row of the preference \"" + address.key.toStdString() +
+                                  "\" could not be read back");
+    }
+    return std::move(*json);
+}
+
+bool PreferenceContents::holdsSame(const RowAddress& address, const Entry& held,
+                                   const Entry& next) const {
+    if (held.position != next.position || held.side != next.side) {
+        return false;
+    }
+    if (!held.released) {
+        return held.json == next.json;
+    }
+    if (held.releasedHash != qHash(QByteArrayView(next.json))) {
+        return false;
+    }
+    // Should the file fail to answer, writing the row again is harmless.
+    const auto database = _database.lock();
+    return database && database->readRow(address) == next.json;
 }
 
 void PreferenceContents::setValue(const QString& key, PreferenceValue value) {
@@ -179,6 +216,22 @@ void PreferenceContents::putSideValue(const SideValue& side) {
     }
 }
 
+void PreferenceContents::release(const QString& key) {
+    const auto list = _lists.find(key);
+    if (list == _lists.end()) {
+        return;
+    }
+    for (Group& group : *list) {
+        for (Entry& entry : group.entries) {
+            if (entry.loaded && !entry.released) {
+                entry.releasedHash = qHash(QByteArrayView(entry.json));
+                entry.json = {};
+                entry.released = true;
+            }
+        }
+    }
+}
+
 void PreferenceContents::clear() {
     _values.clear();
     _lists.clear();
@@ -207,7 +260,7 @@ PreferenceChanges PreferenceContents::takeChanges() {
     for (const auto& address : std::as_const(unsaved.rows)) {
         if (const auto* entry = findEntry(address)) {
             changes.rows.push_back({address, findGroup(address.key, address.group)->position,
-                                    entry->position, entry->json, entry->side.id()});
+                                    entry->position, jsonOf(address, *entry), entry->side.id()});
         } else {
             changes.removedRows.push_back(address);
         }
@@ -312,10 +365,12 @@ void PreferenceContents::place(const QString& key, PreferenceRow row, qint64 pos
     }
     group.lastEntryPosition = std::max(group.lastEntryPosition, position);
 
-    Entry entry{position, std::move(row.json), adopt(std::move(row.side))};
-    if (auto& current = group.entries[row.id]; current != entry) {
+    Entry entry{
+        .position = position, .json = std::move(row.json), .side = adopt(std::move(row.side))};
+    const RowAddress address{key, row.group, row.id};
+    if (auto& current = group.entries[row.id]; !holdsSame(address, current, entry)) {
         current = std::move(entry);
-        _unsaved.rows.insert({key, row.group, row.id});
+        _unsaved.rows.insert(address);
     }
 }
 

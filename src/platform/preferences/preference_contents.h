@@ -29,6 +29,9 @@ public:
     void replaceRows(const QString& key, std::vector<PreferenceRow> rows);
     /// Takes new bytes ahead of the row that will carry them.
     void putSideValue(const SideValue& side);
+    /// Lets go of the JSON of the list's rows that the file holds as they are, once their owner
+    /// keeps the records that they hold. A later read takes them from the file.
+    void release(const QString& key);
     void clear();
 
     [[nodiscard]] bool hasUnsavedChanges() const;
@@ -40,10 +43,14 @@ public:
 private:
     struct Entry {
         qint64 position = 0;
+        /// Empty once released.
         QByteArray json;
         SideValue side;
-
-        bool operator==(const Entry&) const = default;
+        /// The file holds this very row: it was loaded and has not been put since.
+        bool loaded = false;
+        bool released = false;
+        /// Of the released JSON, so that most puts can tell a change without reading the file.
+        size_t releasedHash = 0;
     };
     struct Group {
         qint64 position = 0;
@@ -72,7 +79,12 @@ private:
 
     static void appendPlaced(const QString& name, const Group& group,
                              std::vector<PlacedRow>& placed);
-    [[nodiscard]] static std::vector<PreferenceRow> inOrder(std::vector<PlacedRow> placed);
+    [[nodiscard]] std::vector<PreferenceRow> inOrder(const QString& key,
+                                                     std::vector<PlacedRow> placed) const;
+    /// Reads a released row back from the file, and throws `PreferenceException` if it cannot.
+    [[nodiscard]] QByteArray jsonOf(const RowAddress& address, const Entry& entry) const;
+    [[nodiscard]] bool holdsSame(const RowAddress& address, const Entry& held,
+                                 const Entry& next) const;
     [[nodiscard]] const Group* findGroup(const QString& key, const QString& group) const;
     [[nodiscard]] const Entry* findEntry(const RowAddress& address) const;
     [[nodiscard]] std::vector<qint64> positionsFor(const QString& key, const QString& group,

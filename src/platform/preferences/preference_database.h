@@ -62,7 +62,7 @@ struct PreferenceChanges {
 };
 
 /// The disk under the preference store. `load` and `commit` block, never overlap, and throw
-/// `PreferenceException`; `readSideValue` may be called from any thread at any time.
+/// `PreferenceException`; `readSideValue` and `readRow` may be called from any thread at any time.
 class PreferenceDatabase {
 public:
     virtual ~PreferenceDatabase() = default;
@@ -71,6 +71,8 @@ public:
     /// Applies all of the changes durably, or none of them.
     virtual void commit(const PreferenceChanges& changes) = 0;
     [[nodiscard]] virtual std::optional<QByteArray> readSideValue(qint64 id) = 0;
+    /// The JSON of a row as last committed, or none when it has no such row or cannot be read.
+    [[nodiscard]] virtual std::optional<QByteArray> readRow(const RowAddress& address) = 0;
 };
 
 } // namespace orvel

@@ -171,6 +171,12 @@ void PreferenceStore::putSideValue(const SideValue& side) {
     change([&](auto& contents) { contents.putSideValue(side); });
 }
 
+void PreferenceStore::releaseRows(const QString& key) {
+    if (isOpen()) {
+        _contents->release(key);
+    }
+}
+
 void PreferenceStore::clear() {
     if (isOpen()) {
         _contents->clear();

@@ -66,7 +66,8 @@ public:
     void remove(const QString& key);
 
     /// A list's rows: groups in the order in which they were first put, each in its own order.
-    /// Throws `PreferenceTypeException` when the key holds a plain value.
+    /// Throws `PreferenceTypeException` when the key holds a plain value, and `PreferenceException`
+    /// when a released row cannot be read back.
     [[nodiscard]] std::vector<PreferenceRow> rows(const QString& key) const;
     [[nodiscard]] std::vector<PreferenceRow> rows(const QString& key, const QString& group) const;
     [[nodiscard]] std::optional<PreferenceRow> findRow(const QString& key, const QString& group,
@@ -83,6 +84,11 @@ public:
     /// is written. Until a row refers to them they are no part of any list, and opening the store
     /// drops them if none ever does.
     void putSideValue(const SideValue& side);
+
+    /// For the owner of a list that keeps every record of it from now on: the rows that the file
+    /// holds as they are leave memory, and are read back from the file when asked for. What the
+    /// list reads and writes stays the same.
+    void releaseRows(const QString& key);
 
     /// Cancels the queued writes and erases everything, leaving no trace of it in the file.
     void clear();

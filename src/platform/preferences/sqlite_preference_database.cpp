@@ -255,18 +255,33 @@ void SqlitePreferenceDatabase::commit(const PreferenceChanges& changes) {
 }
 
 std::optional<QByteArray> SqlitePreferenceDatabase::readSideValue(qint64 id) {
+    return readOne("a side value", [id](SqliteConnection& reader) -> std::optional<QByteArray> {
+        auto query = reader.prepare("SELECT bytes FROM side_values WHERE id = ?");
+        return query.bind(id).step() ? std::optional(query.bytes(0)) : std::nullopt;
+    });
+}
+
+std::optional<QByteArray> SqlitePreferenceDatabase::readRow(const RowAddress& address) {
+    return readOne("a row", [&address](SqliteConnection& reader) -> std::optional<QByteArray> {
+        auto query =
+            reader.prepare("SELECT json FROM list_rows WHERE key = ? AND group_id = ? AND id = ?");
+        return query.bind(address.key, address.group, address.id).step()
+                   ? std::optional(query.bytes(0))
+                   : std::nullopt;
+    });
+}
+
+std::optional<QByteArray> SqlitePreferenceDatabase::readOne(
+    const char* what, const std::function<std::optional<QByteArray>(SqliteConnection&)>& read) {
     const std::scoped_lock lock(_readerMutex);
     try {
         if (!_reader) {
             _reader.emplace(_path, SqliteConnection::Access::readOnly);
             _reader->execute(setOpenPageCache);
         }
-        auto query = _reader->prepare("SELECT bytes FROM side_values WHERE id = ?");
-        if (query.bind(id).step()) {
-            return query.bytes(0);
-        }
+        return read(*_reader);
     } catch (const PreferenceException& error) {
-        qCWarning(lcDatabase) << "Could not read a side value:" << error.what();
+        qCWarning(lcDatabase) << "Could not read" << what << ":" << error.what();
     }
     return std::nullopt;
 }

@@ -110,6 +110,8 @@ QCoro::Task<> RowList::loadRows(RowDecoder decode) {
     }
     if (generation == _generation) {
         setFullyRead(fullyRead);
+        // The records are held from now on, and the rows as stored are no longer wanted in memory.
+        _core.preferences().releaseRows(_key);
     }
 }
 

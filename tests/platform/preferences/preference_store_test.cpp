@@ -184,6 +184,49 @@ TEST_F(Preferences, ReadsEveryRowOfALongListOnceAndInItsOrder) {
     EXPECT_EQ(sides[1].side.read(), "other side");
 }
 
+// Once the owner of a list holds its records, the rows as loaded leave memory and are read back
+// from the file when asked for.
+TEST_F(Preferences, AReleasedListReadsAndWritesExactlyAsBefore) {
+    store().replaceRows(list, {row(u"a"_s, u"g"_s), row(u"b"_s, u"g"_s), row(u"c"_s, u"h"_s)});
+    store().putRow(list, {u"h"_s, u"d"_s, R"({"text":"ລາວ \"😀\""})", SideValue("wave")});
+    ASSERT_TRUE(await(store().flush()));
+    profile.reopenPreferences();
+    const std::vector<PreferenceRow> loaded = store().rows(list);
+    const auto text = store().getString(list);
+    // Put before the release, and refused: it is still unsaved, so it must stay in memory.
+    profile.disk().setFailing(true);
+    store().putRow(list, {u"h"_s, u"c"_s, "\"changed\""});
+    EXPECT_FALSE(await(store().flush()));
+    store().releaseRows(list);
+    profile.disk().setFailing(false);
+    ASSERT_TRUE(await(store().flush()));
+
+    std::vector<PreferenceRow> expected = loaded;
+    expected[2].json = "\"changed\"";
+    EXPECT_EQ(store().rows(list), expected);
+    EXPECT_EQ(store().findRow(list, u"h"_s, u"d"_s), loaded[3]);
+    EXPECT_EQ(store().rows(list, u"g"_s), std::vector(loaded.begin(), loaded.begin() + 2));
+    EXPECT_EQ(store().getString(list),
+              QString(text.value()).replace(uR"("c")"_s, uR"("changed")"_s));
+    EXPECT_EQ(store().rows(list).at(3).side.read(), "wave");
+
+    EXPECT_EQ(rowsWrittenBy([&] { store().replaceRows(list, expected); }), 0);
+    profile.disk().resetCounts();
+    EXPECT_EQ(rowsWrittenBy([&] { store().putRow(list, {u"g"_s, u"a"_s, "\"A\""}); }), 1);
+    EXPECT_EQ(profile.disk().counts().rowsRead, 0);
+    EXPECT_EQ(rowsWrittenBy([&] { store().removeRow(list, u"g"_s, u"b"_s); }), 1);
+    expected[0].json = "\"A\"";
+    expected.erase(expected.begin() + 1);
+    // Side values are compared by their handles, which a new store makes anew.
+    const auto reopened = profile.reopenPreferences().rows(list);
+    ASSERT_EQ(reopened.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(std::tie(reopened[i].group, reopened[i].id, reopened[i].json),
+                  std::tie(expected[i].group, expected[i].id, expected[i].json));
+    }
+    EXPECT_EQ(reopened.back().side.read(), "wave");
+}
+
 TEST_F(Preferences, ReadsASideValueOnlyWhenAskedAndKeepsItWhileAnyoneCouldAsk) {
     store().putRow(list, {.id = u"kept"_s, .json = "1", .side = SideValue("first")});
     store().putRow(list, {.id = u"gone"_s, .json = "2", .side = SideValue("second")});

@@ -43,6 +43,35 @@ TEST_F(TakeStorage, AnEditWritesOneRowAndLeavesTheWaveformOnDisk) {
     EXPECT_EQ(stored(a).waveformSamples.samples(), (QList{0.1, 0.2}));
 }
 
+// Once loaded, the rows as stored are not kept in memory beside the takes, which must not change
+// what the file holds or what it gives back.
+TEST_F(TakeStorage, RowsReadBackAsStoredAndAnEditRewritesOnlyItsOwn) {
+    addTake(a, [](Take& take) { take.label = u"ລາວ \"😀\""_s; });
+    addTake(b, [](Take& take) { take.waveformSamples = test::makeWaveform(50); });
+    addTake(c);
+    flush();
+    const std::vector<PreferenceRow> written = profile.preferences().rows(takesKey);
+    restart();
+    const std::vector<PreferenceRow> loaded = profile.preferences().rows(takesKey);
+    EXPECT_EQ(profile.disk().counts().rowsRead, 3);
+    ASSERT_EQ(loaded.size(), written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(loaded[i].json, written[i].json) << i;
+    }
+
+    takes().renameRecording(b, u"New"_s);
+    flush();
+    EXPECT_EQ(profile.disk().counts().rowsWritten, 1);
+    restart();
+    const std::vector<PreferenceRow> edited = profile.preferences().rows(takesKey);
+    ASSERT_EQ(edited.size(), written.size());
+    EXPECT_EQ(edited[0].json, written[0].json);
+    EXPECT_NE(edited[1].json, written[1].json);
+    EXPECT_EQ(edited[2].json, written[2].json);
+    EXPECT_EQ(stored(b).label, u"New"_s);
+    EXPECT_EQ(stored(b).waveformSamples.samples(), test::makeWaveform(50).samples());
+}
+
 TEST_F(TakeStorage, ANewWaveformLeavesMemoryOnceStoredAndIsReadBackWhenWanted) {
     addTake(a, [](Take& take) { take.waveformSamples = test::makeWaveform(500); });
     flush();

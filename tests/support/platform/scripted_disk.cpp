@@ -71,4 +71,15 @@ std::optional<QByteArray> ScriptedDisk::readSideValue(qint64 id) {
     return _file.readSideValue(id);
 }
 
+std::optional<QByteArray> ScriptedDisk::readRow(const RowAddress& address) {
+    {
+        const std::scoped_lock lock(_mutex);
+        ++_counts.rowsRead;
+        if (_unreadable) {
+            return std::nullopt;
+        }
+    }
+    return _file.readRow(address);
+}
+
 } // namespace orvel::test

@@ -18,6 +18,7 @@ public:
         int rowsWritten = 0;
         int sideValuesWritten = 0;
         int sideValuesRead = 0;
+        int rowsRead = 0;
     };
 
     explicit ScriptedDisk(const QString& path) : _file(path) {}
@@ -34,6 +35,7 @@ public:
     [[nodiscard]] PreferenceSnapshot load() override;
     void commit(const PreferenceChanges& changes) override;
     [[nodiscard]] std::optional<QByteArray> readSideValue(qint64 id) override;
+    [[nodiscard]] std::optional<QByteArray> readRow(const RowAddress& address) override;
 
 private:
     SqlitePreferenceDatabase _file;
