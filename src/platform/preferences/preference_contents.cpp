@@ -126,7 +126,7 @@ bool PreferenceContents::holdsSame(const RowAddress& address, const Entry& held,
     if (!held.released) {
         return held.json == next.json;
     }
-    if (held.releasedHash != qHash(QByteArrayView(next.json))) {
+    if (held.releasedSize != next.json.size()) {
         return false;
     }
     // Should the file fail to answer, writing the row again is harmless.
@@ -224,7 +224,7 @@ void PreferenceContents::release(const QString& key) {
     for (Group& group : *list) {
         for (Entry& entry : group.entries) {
             if (entry.loaded && !entry.released) {
-                entry.releasedHash = qHash(QByteArrayView(entry.json));
+                entry.releasedSize = entry.json.size();
                 entry.json = {};
                 entry.released = true;
             }

@@ -50,7 +50,7 @@ private:
         bool loaded = false;
         bool released = false;
         /// Of the released JSON, so that most puts can tell a change without reading the file.
-        size_t releasedHash = 0;
+        qsizetype releasedSize = 0;
     };
     struct Group {
         qint64 position = 0;

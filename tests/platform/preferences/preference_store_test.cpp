@@ -211,8 +211,9 @@ TEST_F(Preferences, AReleasedListReadsAndWritesExactlyAsBefore) {
     EXPECT_EQ(store().rows(list).at(3).side.read(), "wave");
 
     EXPECT_EQ(rowsWrittenBy([&] { store().replaceRows(list, expected); }), 0);
-    profile.disk().resetCounts();
     EXPECT_EQ(rowsWrittenBy([&] { store().putRow(list, {u"g"_s, u"a"_s, "\"A\""}); }), 1);
+    // A row of another size has changed, which needs no reading.
+    EXPECT_EQ(rowsWrittenBy([&] { store().putRow(list, {u"g"_s, u"b"_s, "\"bb\""}); }), 1);
     EXPECT_EQ(profile.disk().counts().rowsRead, 0);
     EXPECT_EQ(rowsWrittenBy([&] { store().removeRow(list, u"g"_s, u"b"_s); }), 1);
     expected[0].json = "\"A\"";
