@@ -49,7 +49,8 @@ private:
         /// The file holds this very row: it was loaded and has not been put since.
         bool loaded = false;
         bool released = false;
-        /// Of the released JSON, so that most puts can tell a change without reading the file.
+        /// The size of the released JSON, by which most puts tell a change without reading the
+        /// file.
         qsizetype releasedSize = 0;
     };
     struct Group {
