@@ -111,6 +111,10 @@ QCoro::Task<> detail::runPromptly(std::function<void()> work) {
     return runIn(promptLane(), std::move(work));
 }
 
+void detail::startPromptly(std::function<void()> work) {
+    promptLane().start(std::move(work));
+}
+
 QCoro::Task<> detail::endWithin(QCoro::Task<> task, std::chrono::milliseconds limit) {
     const Promise<> ended;
     settleWith(std::move(task), ended, callLater(limit, [ended] { ended.reject(TimeoutError()); }));

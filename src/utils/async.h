@@ -24,6 +24,8 @@ void logEscaped(const std::exception_ptr& error, const std::source_location& ori
 [[nodiscard]] QCoro::Task<> runOnPool(std::function<void()> work);
 [[nodiscard]] QCoro::Task<> runInBackground(std::function<void()> work);
 [[nodiscard]] QCoro::Task<> runPromptly(std::function<void()> work);
+/// Starts `work` on the workers of `offThreadPromptly`, and waits for nothing.
+void startPromptly(std::function<void()> work);
 [[nodiscard]] QCoro::Task<> endWithin(QCoro::Task<> task, std::chrono::milliseconds limit);
 
 template <typename T>

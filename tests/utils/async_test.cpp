@@ -3,11 +3,14 @@
 #include "utils/literals.h"
 #include "utils/serial_worker.h"
 
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
+#include <atomic>
 #include <gmock/gmock.h>
 #include <optional>
+#include <thread>
 
 namespace orvel {
 namespace {
@@ -47,6 +50,24 @@ TEST(SerialWorker, RunsEveryJobGivenBeforeItWasDestroyed) {
         EXPECT_EQ(await(std::move(first)), 1);
         EXPECT_EQ(await(std::move(second)), 2);
     }
+}
+
+TEST(SerialWorker, APromptJobFollowsTheOneBeforeWhileTheEventLoopIsBusy) {
+    SerialWorker worker(SerialWorker::Lane::prompt);
+    std::atomic<int> order = 0;
+    auto first = worker.run([&order] {
+        std::this_thread::sleep_for(20ms);
+        order = 1;
+    });
+    auto second = worker.run([&order] { order = order == 1 ? 2 : -1; });
+    // Nothing here turns the event loop.
+    const QDeadlineTimer deadline(2s);
+    while (order != 2 && !deadline.hasExpired()) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(order, 2);
+    await(std::move(first));
+    await(std::move(second));
 }
 
 TEST(Promise, GivesEveryWaiterTheFirstResultFromTheEventLoop) {

@@ -27,12 +27,12 @@ OpenSessionMarker::OpenSessionMarker(const RecorderSession& session,
     if (services.folders.applicationSupportPathOrNull()) {
         _recovery.emplace(services);
     }
-    _writeTimer.setSingleShot(true);
-    connect(&_writeTimer, &QTimer::timeout, this, [this] { launch(writeIfChanged()); });
+    _turnEnd.setSingleShot(true);
+    connect(&_turnEnd, &QTimer::timeout, this, [this] { _newest->endTurn(); });
     _retryTimer.setSingleShot(true);
     _retryInterval = firstWriteRetry;
-    connect(&_retryTimer, &QTimer::timeout, this, &OpenSessionMarker::scheduleIfNeeded);
-    connect(&session, &RecorderSession::changed, this, &OpenSessionMarker::scheduleIfNeeded);
+    connect(&_retryTimer, &QTimer::timeout, this, &OpenSessionMarker::offerIfChanged);
+    connect(&session, &RecorderSession::changed, this, &OpenSessionMarker::offerIfChanged);
 }
 
 std::optional<PendingTake> OpenSessionMarker::openSessionTake() const {
@@ -66,26 +66,42 @@ QCoro::Task<std::optional<QString>> OpenSessionMarker::markedSessionDirectory() 
 
 void OpenSessionMarker::setDragging(bool dragging) {
     _dragging = dragging;
-    scheduleIfNeeded();
+    offerIfChanged();
 }
 
 QCoro::Task<bool> OpenSessionMarker::persistNow(QList<double> waveform) {
-    const auto turn = co_await guarded(this, _writes.next());
-    co_return co_await write(std::move(waveform));
+    auto take = openSessionTake();
+    if (!take || !_recovery) {
+        co_return false;
+    }
+    take->waveform = std::move(waveform);
+    const Fingerprint written = fingerprint();
+    try {
+        co_await guarded(this, _recovery->persistSession(std::move(*take), _newest));
+    } catch (const std::exception& error) {
+        noteFailure(error);
+        co_return false;
+    }
+    _fingerprint = written;
+    co_return true;
 }
 
 QCoro::Task<> OpenSessionMarker::close() {
     _closed = true;
-    co_await guarded(this, _writes.next());
+    _newest->drop();
+    if (_recovery) {
+        co_await guarded(this, _recovery->markerSettled());
+    }
 }
 
 void OpenSessionMarker::reopen() {
     _closed = false;
-    scheduleIfNeeded();
+    offerIfChanged();
 }
 
 std::function<QCoro::Task<>()> OpenSessionMarker::clearing() const {
-    return [recovery = _recovery, place = _place, folder = _session.editor().sessionDirectory()] {
+    return [recovery = _recovery, place = _newest->place(),
+            folder = _session.editor().sessionDirectory()] {
         if (place == Place::none) {
             return readyTask();
         }
@@ -101,47 +117,41 @@ OpenSessionMarker::Fingerprint OpenSessionMarker::fingerprint() const {
             timeline.terms};
 }
 
-void OpenSessionMarker::scheduleIfNeeded() {
-    if (!_closed) {
-        _writeTimer.start(0);
-    }
-}
-
-QCoro::Task<> OpenSessionMarker::writeIfChanged() {
-    const auto turn = co_await guarded(this, _writes.next());
+void OpenSessionMarker::offerIfChanged() {
     // Once written, it also has to follow a change that was taken back.
-    const bool isNeeded = _session.isDirty() || _place != Place::none;
-    if (_closed || _dragging || _session.isLoading() || !isNeeded) {
-        co_return;
+    const bool isNeeded = _session.isDirty() || _newest->place() != Place::none;
+    if (_closed || _dragging || _session.isLoading() || !isNeeded || !_recovery) {
+        return;
     }
-    if (fingerprint() != _fingerprint) {
-        co_await write({});
+    Fingerprint now = fingerprint();
+    if (now == _fingerprint) {
+        return;
+    }
+    auto take = openSessionTake();
+    if (!take) {
+        return;
+    }
+    _fingerprint = std::move(now);
+    if (_newest->give(std::move(*take))) {
+        launch(writeNewest());
+    }
+    _turnEnd.start(0);
+}
+
+QCoro::Task<> OpenSessionMarker::writeNewest() {
+    try {
+        co_await guarded(this, _recovery->persistNewestSession(_newest));
+        _retryInterval = firstWriteRetry;
+    } catch (const std::exception& error) {
+        noteFailure(error);
     }
 }
 
-QCoro::Task<bool> OpenSessionMarker::write(QList<double> waveform) {
-    auto take = openSessionTake();
-    if (!take || !_recovery) {
-        co_return false;
-    }
-    take->waveform = std::move(waveform);
-    const Fingerprint written = fingerprint();
-    try {
-        _place = co_await guarded(this, _recovery->persistSession(std::move(*take), _place));
-    } catch (const std::exception& error) {
-        if (const auto* unwritten = dynamic_cast<const SessionMarker::WriteError*>(&error)) {
-            // What the write left behind is this session's to clear.
-            _place = unwritten->place();
-        }
-        qCWarning(lcMarker) << "The open session could not be noted down:" << error.what();
-        // A disk that keeps refusing is asked less and less often.
-        _retryTimer.start(
-            std::exchange(_retryInterval, std::min(2 * _retryInterval, lastWriteRetry)));
-        co_return false;
-    }
-    _fingerprint = written;
-    _retryInterval = firstWriteRetry;
-    co_return true;
+void OpenSessionMarker::noteFailure(const std::exception& error) {
+    qCWarning(lcMarker) << "The open session could not be noted down:" << error.what();
+    // The next change writes again; a disk that keeps refusing is asked less and less often.
+    _fingerprint.reset();
+    _retryTimer.start(std::exchange(_retryInterval, std::min(2 * _retryInterval, lastWriteRetry)));
 }
 
 void OpenSessionMarker::addLiveSegment(EditList& edits, TakeTimeline& timeline) const {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "services/recording/pending_take_recovery_service.h"
-#include "utils/turn_queue.h"
 
 #include <QTimer>
 
@@ -14,7 +13,8 @@ struct TakeTimeline;
 
 /// Keeps the pending take marker true to a session with unsaved work, so that a crash loses
 /// nothing. It never writes over the marker of another session, but waits behind that one, and it
-/// leaves its own in place unless told to clear it.
+/// leaves its own in place unless told to clear it. The session is read as it changes, and written
+/// off the interface thread, so that a busy event loop does not hold back what the user did.
 class OpenSessionMarker final : public QObject {
     Q_OBJECT
 
@@ -53,9 +53,10 @@ private:
     };
 
     [[nodiscard]] Fingerprint fingerprint() const;
-    void scheduleIfNeeded();
-    [[nodiscard]] QCoro::Task<> writeIfChanged();
-    [[nodiscard]] QCoro::Task<bool> write(QList<double> waveform);
+    /// Hands the session to the marker when something that it records has changed.
+    void offerIfChanged();
+    [[nodiscard]] QCoro::Task<> writeNewest();
+    void noteFailure(const std::exception& error);
     /// Changes both as if the running recording ended now.
     void addLiveSegment(EditList& edits, TakeTimeline& timeline) const;
 
@@ -64,17 +65,17 @@ private:
     const Clock& _clock;
     /// None on a system without a folder for the application, where nothing can be recorded.
     std::optional<PendingTakeRecoveryService> _recovery;
-    /// Joins the changes of one turn of the event loop.
-    QTimer _writeTimer;
+    /// The session's newest take on its way to the disk, and where its takes went.
+    std::shared_ptr<SessionMarker::Newest> _newest = std::make_shared<SessionMarker::Newest>();
+    /// Tells the write of the newest take that the turn of the event loop that gave it has ended.
+    QTimer _turnEnd;
     /// A recording may go on for an hour without a change that would bring another write.
     QTimer _retryTimer;
     std::chrono::milliseconds _retryInterval;
-    TurnQueue _writes;
+    /// Of the last take handed to the marker.
     std::optional<Fingerprint> _fingerprint;
     bool _dragging = false;
     bool _closed = false;
-    /// Where the last write went.
-    Place _place = Place::none;
 };
 
 } // namespace orvel

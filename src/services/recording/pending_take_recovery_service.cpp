@@ -120,6 +120,21 @@ PendingTakeRecoveryService::persistSession(PendingTake take, SessionMarker::Plac
     return _takeMarker.writeOrWait(std::move(take), last);
 }
 
+QCoro::Task<SessionMarker::Place>
+PendingTakeRecoveryService::persistSession(PendingTake take,
+                                           std::shared_ptr<SessionMarker::Newest> newest) const {
+    return _takeMarker.writeOrWait(std::move(take), std::move(newest));
+}
+
+QCoro::Task<SessionMarker::Place> PendingTakeRecoveryService::persistNewestSession(
+    std::shared_ptr<SessionMarker::Newest> newest) const {
+    return _takeMarker.writeNewest(std::move(newest));
+}
+
+QCoro::Task<> PendingTakeRecoveryService::markerSettled() const {
+    return _takeMarker.settled();
+}
+
 QCoro::Task<>
 PendingTakeRecoveryService::clearWaitingSession(const QString& sessionDirectory) const {
     return _takeMarker.inFolder(sessionDirectory).clear();

@@ -35,6 +35,13 @@ public:
     /// The two above in one step, with the look at whose the marker is (`SessionMarker`).
     [[nodiscard]] QCoro::Task<SessionMarker::Place> persistSession(PendingTake take,
                                                                    SessionMarker::Place last) const;
+    [[nodiscard]] QCoro::Task<SessionMarker::Place>
+    persistSession(PendingTake take, std::shared_ptr<SessionMarker::Newest> newest) const;
+    /// As above, for the newest take of a running session (`SessionMarker::writeNewest`).
+    [[nodiscard]] QCoro::Task<SessionMarker::Place>
+    persistNewestSession(std::shared_ptr<SessionMarker::Newest> newest) const;
+    /// Ends once the marker work asked for before has.
+    [[nodiscard]] QCoro::Task<> markerSettled() const;
     [[nodiscard]] QCoro::Task<> clearWaitingSession(const QString& sessionDirectory) const;
 
     /// Writes nothing for a take that cannot be filed. Throws `FileError`.

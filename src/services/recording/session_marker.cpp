@@ -65,7 +65,64 @@ QString otherMarkerIn(const QString& folder, const QString& path) {
     return QDir(folder).filePath(QFileInfo(path).fileName());
 }
 
+SessionMarker::Place writeSessionTake(const QString& path, const PendingTake& take,
+                                      SessionMarker::Place last) {
+    using Place = SessionMarker::Place;
+    Place place = last == Place::none ? Place::marker : last;
+    if (const auto marked = readMarker(path).sessionDirectory) {
+        place = isSamePath(*marked, take.sessionDirectory) ? Place::marker : Place::waiting;
+    }
+    try {
+        writeMarker(place == Place::waiting ? otherMarkerIn(take.sessionDirectory, path) : path,
+                    take);
+    } catch (const FileError& error) {
+        throw SessionMarker::WriteError(error, place);
+    }
+    return place;
+}
+
 } // namespace
+
+bool SessionMarker::Newest::give(PendingTake take) {
+    const std::scoped_lock lock(_mutex);
+    _take = std::move(take);
+    _hasTurnEnded = false;
+    return !std::exchange(_isAsked, true);
+}
+
+void SessionMarker::Newest::endTurn() {
+    {
+        const std::scoped_lock lock(_mutex);
+        _hasTurnEnded = true;
+    }
+    _turnEnded.notify_all();
+}
+
+void SessionMarker::Newest::drop() {
+    {
+        const std::scoped_lock lock(_mutex);
+        _take.reset();
+        _hasTurnEnded = true;
+    }
+    _turnEnded.notify_all();
+}
+
+SessionMarker::Place SessionMarker::Newest::place() const {
+    const std::scoped_lock lock(_mutex);
+    return _place;
+}
+
+std::optional<PendingTake> SessionMarker::Newest::takeWhenDue() {
+    std::unique_lock lock(_mutex);
+    _turnEnded.wait_for(lock, turnGrace, [this] { return _hasTurnEnded; });
+    _isAsked = false;
+    return std::exchange(_take, std::nullopt);
+}
+
+void SessionMarker::Newest::setPlace(Place place) {
+    const std::scoped_lock lock(_mutex);
+    _place = place;
+}
 
 SessionMarker::SessionMarker(QString path)
     : _path(std::move(path)), _worker(std::make_shared<SerialWorker>(SerialWorker::Lane::prompt)) {}
@@ -96,18 +153,42 @@ QCoro::Task<SessionMarker::Place> SessionMarker::writeOrWait(PendingTake take, P
         return readyTask(Place::none);
     }
     return _worker->run([path = _path, take = std::move(take), last] {
-        Place place = last == Place::none ? Place::marker : last;
-        if (const auto marked = readMarker(path).sessionDirectory) {
-            place = isSamePath(*marked, take.sessionDirectory) ? Place::marker : Place::waiting;
-        }
-        try {
-            writeMarker(place == Place::waiting ? otherMarkerIn(take.sessionDirectory, path) : path,
-                        take);
-        } catch (const FileError& error) {
-            throw SessionMarker::WriteError(error, place);
-        }
-        return place;
+        return writeSessionTake(path, take, last);
     });
+}
+
+QCoro::Task<SessionMarker::Place> SessionMarker::writeOrWait(PendingTake take,
+                                                             std::shared_ptr<Newest> newest) const {
+    if (!pendingTakeCanBeFiled(take)) {
+        return readyTask(newest->place());
+    }
+    return _worker->run([path = _path, take = std::move(take), newest = std::move(newest)] {
+        return writeNoting(path, take, *newest);
+    });
+}
+
+QCoro::Task<SessionMarker::Place> SessionMarker::writeNewest(std::shared_ptr<Newest> newest) const {
+    return _worker->run([path = _path, newest = std::move(newest)] {
+        const auto take = newest->takeWhenDue();
+        return take && pendingTakeCanBeFiled(*take) ? writeNoting(path, *take, *newest)
+                                                    : newest->place();
+    });
+}
+
+SessionMarker::Place SessionMarker::writeNoting(const QString& path, const PendingTake& take,
+                                                Newest& newest) {
+    try {
+        const Place place = writeSessionTake(path, take, newest.place());
+        newest.setPlace(place);
+        return place;
+    } catch (const WriteError& error) {
+        newest.setPlace(error.place());
+        throw;
+    }
+}
+
+QCoro::Task<> SessionMarker::settled() const {
+    return _worker->run([] {});
 }
 
 QCoro::Task<> SessionMarker::clear() const {

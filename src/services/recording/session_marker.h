@@ -4,7 +4,10 @@
 #include "utils/files.h"
 #include "utils/task.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace orvel {
 
@@ -27,6 +30,35 @@ public:
 
     private:
         Place _place;
+    };
+
+    /// The newest take of a running session, handed over from the interface thread. Its write
+    /// (`writeNewest`) takes it once the turn of the event loop that gave it has ended, or after
+    /// `turnGrace` should that turn last: the changes of one turn make one write, and a loop that
+    /// stands still holds no write back. It also keeps where the session's takes went.
+    class Newest {
+    public:
+        static constexpr std::chrono::milliseconds turnGrace{50};
+
+        /// Whether a write must be asked for: none that is waiting would take this.
+        [[nodiscard]] bool give(PendingTake take);
+        void endTurn();
+        /// What is waiting is not written.
+        void drop();
+        [[nodiscard]] Place place() const;
+
+    private:
+        friend class SessionMarker;
+
+        [[nodiscard]] std::optional<PendingTake> takeWhenDue();
+        void setPlace(Place place);
+
+        mutable std::mutex _mutex;
+        std::condition_variable _turnEnded;
+        std::optional<PendingTake> _take;
+        bool _hasTurnEnded = true;
+        bool _isAsked = false;
+        Place _place = Place::none;
     };
 
     struct Content {
@@ -52,11 +84,22 @@ public:
     /// waits already (`last`): then to its own folder. The look and the write are one step, so
     /// that a write costs one trip off the interface thread. Throws `WriteError`.
     [[nodiscard]] QCoro::Task<Place> writeOrWait(PendingTake take, Place last) const;
+    /// As above, from where `newest` says the session's last take went, and noting where this one
+    /// went.
+    [[nodiscard]] QCoro::Task<Place> writeOrWait(PendingTake take,
+                                                 std::shared_ptr<Newest> newest) const;
+    /// As above, for the take that `newest` holds once this write's turn has come; a write before
+    /// may have taken it already. Gives where the session's last take went.
+    [[nodiscard]] QCoro::Task<Place> writeNewest(std::shared_ptr<Newest> newest) const;
+    /// Ends once the work asked for before has.
+    [[nodiscard]] QCoro::Task<> settled() const;
     [[nodiscard]] QCoro::Task<> clear() const;
     /// Moves `other` here, unless there is a marker here already. Whether it did.
     [[nodiscard]] QCoro::Task<bool> takeOver(const SessionMarker& other) const;
 
 private:
+    static Place writeNoting(const QString& path, const PendingTake& take, Newest& newest);
+
     QString _path;
     std::shared_ptr<SerialWorker> _worker;
 };

@@ -3,8 +3,11 @@
 #include "support/manual_clock.h"
 #include "utils/files.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QSignalSpy>
+
+#include <thread>
 
 namespace orvel {
 namespace {
@@ -15,6 +18,20 @@ class RecorderCrash : public Recorder {
 protected:
     static bool waitUntilHolds(const QString& path, const QByteArray& text) {
         return test::waitUntil([&] { return tryReadFile(path).value_or("").contains(text); });
+    }
+
+    /// Keeps the event loop from turning, as a long paint or a crowded machine does, and tells
+    /// whether the file came to hold the text meanwhile.
+    static bool holdsBeforeTheLoopTurns(const QString& path, const QByteArray& text,
+                                        std::chrono::milliseconds busy) {
+        const QDeadlineTimer deadline(busy);
+        while (!tryReadFile(path).value_or("").contains(text)) {
+            if (deadline.hasExpired()) {
+                return false;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
     }
 
     /// Drops the recorder in mid-recording. Its encoder outlives it to finish the file.
@@ -55,6 +72,17 @@ TEST_F(RecorderCrash, AVerseMarkerIsNotedDownWhileOtherWorkFillsThePool) {
     const test::BusyPool busy;
     tapVerse(2);
     EXPECT_TRUE(waitUntilHolds(markerPath(), R"("verseStart":2)"));
+}
+
+TEST_F(RecorderCrash, AVerseMarkerIsNotedDownWhileTheEventLoopIsBusy) {
+    open();
+    startRecording();
+    speak(300, 1s);
+    ASSERT_TRUE(waitUntilHolds(markerPath(), "seg_live"));
+    tapVerse(2);
+    tapVerse(3);
+    EXPECT_TRUE(holdsBeforeTheLoopTurns(markerPath(), R"("verseStart":3)", 1500ms));
+    EXPECT_TRUE(tryReadFile(markerPath()).value_or("").contains(R"("verseStart":2)"));
 }
 
 TEST_F(RecorderCrash, AnInsertIsRecoveredInItsPlaceWithItsMarkers) {

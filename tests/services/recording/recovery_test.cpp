@@ -83,6 +83,29 @@ TEST_F(Recovery, TheMarkerIsWrittenWhileOtherWorkFillsThePool) {
     EXPECT_TRUE(waitUntil([this] { return hasMarker(); }, 5s));
 }
 
+TEST_F(Recovery, TheNewestTakeOfATurnIsWrittenOnceTheTurnEndsAndADroppedOneNever) {
+    const QString folder = session(u"translations_1"_s);
+    PendingTake first = takeIn(folder);
+    first.pericopeId = u"first"_s;
+    PendingTake second = takeIn(folder);
+    second.pericopeId = u"second"_s;
+    const auto newest = std::make_shared<SessionMarker::Newest>();
+
+    EXPECT_TRUE(newest->give(first));
+    auto written = service.persistNewestSession(newest);
+    EXPECT_FALSE(newest->give(second));
+    newest->endTurn();
+    EXPECT_EQ(await(std::move(written)), SessionMarker::Place::marker);
+    const auto marked = [this] { return tryReadFile(markerPath).value_or(""); };
+    EXPECT_TRUE(marked().contains(R"("pericopeId":"second")"));
+
+    EXPECT_TRUE(newest->give(first));
+    written = service.persistNewestSession(newest);
+    newest->drop();
+    await(std::move(written));
+    EXPECT_TRUE(marked().contains(R"("pericopeId":"second")"));
+}
+
 TEST_F(Recovery, ASessionWritesTheMarkerUnlessThatNamesAnotherSession) {
     using Place = SessionMarker::Place;
     const QString first = session(u"translations_1"_s);
