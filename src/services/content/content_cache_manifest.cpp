@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace orvel {
 namespace {
@@ -48,7 +47,17 @@ std::optional<QString> contentCacheTailFromAbsolutePath(const QString& path) {
 }
 
 bool manifestStoredPathEscapes(const QString& path) {
-    return QString(path).replace(u'\\', u'/').split(u'/').contains(u".."_s);
+    // Segment by segment in place: a manifest's load asks this of thousands of paths.
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= path.size(); ++at) {
+        if (at == path.size() || path[at] == u'/' || path[at] == u'\\') {
+            if (at - start == 2 && path[start] == u'.' && path[start + 1] == u'.') {
+                return true;
+            }
+            start = at + 1;
+        }
+    }
+    return false;
 }
 
 std::optional<QStringList> manifestStoredPathSegments(const QString& path) {
@@ -65,8 +74,12 @@ std::optional<QStringList> manifestStoredPathSegments(const QString& path) {
 }
 
 bool looksLikeWindowsAbsolutePath(const QString& path) {
-    static const QRegularExpression pattern(u"^[a-zA-Z]:[/\\\\]"_s);
-    return pattern.match(path).hasMatch();
+    // A drive letter, a colon, then a slash or a backslash.
+    const auto isAsciiLetter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    };
+    return path.size() >= 3 && isAsciiLetter(path[0]) && path[1] == u':' &&
+           (path[2] == u'/' || path[2] == u'\\');
 }
 
 std::optional<QString> resolveContentCacheManifestLocalPath(const QString& stored,

@@ -64,15 +64,17 @@ struct LoadedManifest {
     bool needsSave = false;
 };
 
-/// The names of the plain files directly inside each of the cache's own folders, from one listing
-/// each: a whole library has thousands of entries, and asking for each file would cost a call
-/// apiece. A folder that cannot be listed names nothing, so that its entries are asked for one by
-/// one.
-QHash<QString, QSet<QString>> listedCacheFiles(const QString& cacheRoot) {
-    QHash<QString, QSet<QString>> files;
+/// The plain files directly inside the cache's own folders, each as its stored path, from one
+/// listing each: a whole library has thousands of entries, and asking for each file would cost a
+/// call apiece. A folder that cannot be listed adds nothing, so that its entries are asked for one
+/// by one.
+QSet<QString> listedCacheFiles(const QString& cacheRoot) {
+    QSet<QString> files;
     for (const QString& subfolder : cacheSubfolders) {
         try {
-            files.insert(subfolder, plainFileNames(QDir(cacheRoot).filePath(subfolder)));
+            for (const QString& name : plainFileNames(QDir(cacheRoot).filePath(subfolder))) {
+                files.insert(subfolder + u'/' + name);
+            }
         } catch (const FileError& error) {
             qCInfo(logCache) << "Looking for the cached files one by one:" << error.what();
         }
@@ -80,18 +82,11 @@ QHash<QString, QSet<QString>> listedCacheFiles(const QString& cacheRoot) {
     return files;
 }
 
-/// Whether a stored path names a plain file, or a link to one, under `cacheRoot`.
+/// Whether a stored path names a plain file, or a link to one, under `cacheRoot`. What the
+/// listings do not name, such as a link or a nested file, is asked for itself.
 bool namesACachedFile(const QString& stored, const QString& cacheRoot,
-                      const QHash<QString, QSet<QString>>& listed) {
-    const qsizetype slash = stored.indexOf(u'/');
-    if (slash > 0 && stored.indexOf(u'/', slash + 1) < 0) {
-        const auto folder = listed.constFind(QStringView(stored).first(slash).toString());
-        if (folder != listed.cend() && folder->contains(stored.sliced(slash + 1))) {
-            return true;
-        }
-    }
-    // Not listed as a plain file: a link, a nested file, or a folder that could not be listed.
-    return QFileInfo(QDir(cacheRoot).filePath(stored)).isFile();
+                      const QSet<QString>& listed) {
+    return listed.contains(stored) || QFileInfo(QDir(cacheRoot).filePath(stored)).isFile();
 }
 
 /// Reads the manifest, or else its staged copy, and keeps the entries whose files are there.
@@ -108,7 +103,7 @@ LoadedManifest loadAndPrune(const QString& cacheRoot, const QString& manifestPat
     if (!read) {
         return loaded;
     }
-    const QHash<QString, QSet<QString>> listed = listedCacheFiles(cacheRoot);
+    const QSet<QString> listed = listedCacheFiles(cacheRoot);
     QSet<QString> dropped;
     QList<std::pair<QString, QString>> rewritten;
     for (const auto& [key, entry] : *read) {
