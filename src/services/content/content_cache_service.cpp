@@ -64,29 +64,44 @@ struct LoadedManifest {
     bool needsSave = false;
 };
 
-/// The plain files directly inside the cache's own folders, each as its stored path, from one
-/// listing each: a whole library has thousands of entries, and asking for each file would cost a
-/// call apiece. A folder that cannot be listed adds nothing, so that its entries are asked for one
-/// by one.
-QSet<QString> listedCacheFiles(const QString& cacheRoot) {
+/// A cache folder and the names of the plain files directly inside it.
+struct ListedFolder {
+    QString name;
     QSet<QString> files;
+};
+
+/// The plain files directly inside the cache's own folders, from one listing each: a whole library
+/// has thousands of entries, and asking for each file would cost a call apiece. A folder that
+/// cannot be listed is left out, so that its entries are asked for one by one.
+QList<ListedFolder> listedCacheFiles(const QString& cacheRoot) {
+    QList<ListedFolder> folders;
     for (const QString& subfolder : cacheSubfolders) {
         try {
-            for (const QString& name : plainFileNames(QDir(cacheRoot).filePath(subfolder))) {
-                files.insert(subfolder + u'/' + name);
-            }
+            folders.append({subfolder, plainFileNames(QDir(cacheRoot).filePath(subfolder))});
         } catch (const FileError& error) {
             qCInfo(logCache) << "Looking for the cached files one by one:" << error.what();
         }
     }
-    return files;
+    return folders;
 }
 
 /// Whether a stored path names a plain file, or a link to one, under `cacheRoot`. What the
 /// listings do not name, such as a link or a nested file, is asked for itself.
 bool namesACachedFile(const QString& stored, const QString& cacheRoot,
-                      const QSet<QString>& listed) {
-    return listed.contains(stored) || QFileInfo(QDir(cacheRoot).filePath(stored)).isFile();
+                      const QList<ListedFolder>& listed) {
+    const qsizetype slash = stored.indexOf(u'/');
+    if (slash > 0 && stored.indexOf(u'/', slash + 1) < 0) {
+        const QStringView folder = QStringView(stored).first(slash);
+        for (const ListedFolder& candidate : listed) {
+            if (candidate.name == folder) {
+                if (candidate.files.contains(stored.sliced(slash + 1))) {
+                    return true;
+                }
+                break;
+            }
+        }
+    }
+    return QFileInfo(QDir(cacheRoot).filePath(stored)).isFile();
 }
 
 /// Reads the manifest, or else its staged copy, and keeps the entries whose files are there.
@@ -103,7 +118,7 @@ LoadedManifest loadAndPrune(const QString& cacheRoot, const QString& manifestPat
     if (!read) {
         return loaded;
     }
-    const QSet<QString> listed = listedCacheFiles(cacheRoot);
+    const QList<ListedFolder> listed = listedCacheFiles(cacheRoot);
     QSet<QString> dropped;
     QList<std::pair<QString, QString>> rewritten;
     for (const auto& [key, entry] : *read) {
