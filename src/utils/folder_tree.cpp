@@ -48,6 +48,30 @@ void deleteChildren(const fs::path& folder) {
     }
 }
 
+/// Hands each direct child to `take` with its kind as the listing gives it.
+template <typename Take>
+void forEachChild(const QString& folder, Take take) {
+    std::error_code error;
+    for (fs::directory_iterator child(QFileInfo(folder).filesystemFilePath(), error), end;
+         !error && child != end; child.increment(error)) {
+        // The kind comes with the listing where the file system gives it, so most entries cost
+        // no further call.
+        std::error_code unknown;
+        FolderEntry::Kind kind = FolderEntry::Kind::other;
+        if (child->is_symlink(unknown)) {
+            kind = FolderEntry::Kind::link;
+        } else if (child->is_directory(unknown)) {
+            kind = FolderEntry::Kind::folder;
+        } else if (child->is_regular_file(unknown)) {
+            kind = FolderEntry::Kind::file;
+        }
+        take(QFileInfo(child->path()), kind);
+    }
+    if (error && error != std::errc::no_such_file_or_directory) {
+        throw FileError(folder, QString::fromStdString(error.message()));
+    }
+}
+
 } // namespace
 
 QFileInfoList listFolder(const QString& folder) {
@@ -65,27 +89,20 @@ QFileInfoList listFolder(const QString& folder) {
 
 QList<FolderEntry> listFolderEntries(const QString& folder) {
     QList<FolderEntry> entries;
-    std::error_code error;
-    for (fs::directory_iterator child(QFileInfo(folder).filesystemFilePath(), error), end;
-         !error && child != end; child.increment(error)) {
-        // The kind comes with the listing where the file system gives it, so most entries cost
-        // no further call.
-        std::error_code unknown;
-        FolderEntry::Kind kind = FolderEntry::Kind::other;
-        if (child->is_symlink(unknown)) {
-            kind = FolderEntry::Kind::link;
-        } else if (child->is_directory(unknown)) {
-            kind = FolderEntry::Kind::folder;
-        } else if (child->is_regular_file(unknown)) {
-            kind = FolderEntry::Kind::file;
-        }
-        const QFileInfo info(child->path());
+    forEachChild(folder, [&entries](const QFileInfo& info, FolderEntry::Kind kind) {
         entries.append({.name = info.fileName(), .path = info.filePath(), .kind = kind});
-    }
-    if (error && error != std::errc::no_such_file_or_directory) {
-        throw FileError(folder, QString::fromStdString(error.message()));
-    }
+    });
     return entries;
+}
+
+QSet<QString> plainFileNames(const QString& folder) {
+    QSet<QString> names;
+    forEachChild(folder, [&names](const QFileInfo& info, FolderEntry::Kind kind) {
+        if (kind == FolderEntry::Kind::file) {
+            names.insert(info.fileName());
+        }
+    });
+    return names;
 }
 
 qint64 sumDirectoryBytes(const QString& folder) {

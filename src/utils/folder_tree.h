@@ -3,6 +3,7 @@
 #include "utils/task.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QString>
 
 // These calls block. None follows a link, and the deleting ones do nothing for a path that is
@@ -26,6 +27,10 @@ struct FolderEntry {
 /// The direct children as the listing gives them; a link is `link`, whatever it points to. Empty
 /// when the folder does not exist; throws `FileError` when it cannot be listed.
 [[nodiscard]] QList<FolderEntry> listFolderEntries(const QString& folder);
+
+/// The names of the plain files directly inside, as `listFolderEntries` tells them; a link is none.
+/// Empty when the folder does not exist; throws `FileError` when it cannot be listed.
+[[nodiscard]] QSet<QString> plainFileNames(const QString& folder);
 
 /// The bytes of all plain files below the folder that can be reached; 0 for one that is missing.
 [[nodiscard]] qint64 sumDirectoryBytes(const QString& folder);

@@ -170,6 +170,35 @@ public:
         return document;
     }
 
+    /// Reads a document that is an object member by member, building one member's value at a time.
+    /// False when the document is no object; then nothing of it has been read.
+    template <typename Take>
+    bool members(Take& take) {
+        skipByteOrderMark();
+        skipWhitespace();
+        if (_at == _end || *_at != '{') {
+            return false;
+        }
+        if (!open(0, '}')) {
+            do {
+                skipWhitespace();
+                expect('"');
+                std::string key = readString();
+                skipWhitespace();
+                expect(':');
+                ++_at;
+                if (!take(std::string_view(key), readValue(1))) {
+                    return true;
+                }
+            } while (separatorBefore('}'));
+        }
+        skipWhitespace();
+        if (_at != _end) {
+            failOnToken();
+        }
+        return true;
+    }
+
     /// Of the top-level member left out, the text of its value.
     [[nodiscard]] std::string_view leftOutValue() const { return _leftOutValue; }
 
@@ -601,6 +630,15 @@ private:
 
 Json readJsonDocument(std::string_view utf8) {
     return JsonParser(utf8).document();
+}
+
+bool readJsonMembers(QByteArrayView utf8,
+                     const std::function<bool(std::string_view key, Json value)>& take) {
+    if (utf8.contains('\0')) {
+        throw JsonError("invalid JSON");
+    }
+    JsonParser parser(std::string_view(utf8.data(), utf8.size()));
+    return parser.members(take);
 }
 
 JsonWithoutMember parseJsonWithout(QByteArrayView utf8, std::string_view key) {

@@ -2,6 +2,7 @@
 
 #include "utils/json.h"
 
+#include <functional>
 #include <string_view>
 
 namespace orvel {
@@ -10,6 +11,14 @@ namespace orvel {
 /// parser does, and a refusal names the same byte, but it reads the text in place instead of one
 /// character at a time. Throws `JsonError`; containers deeper than `maxJsonDepth` are refused.
 [[nodiscard]] Json readJsonDocument(std::string_view utf8);
+
+/// Reads a document that is an object one member at a time, handing each member to `take` in the
+/// order of the text, so that a large object is never held as one tree. `take` returns false to
+/// stop. Of a repeated key, each value is handed on. Gives false, having handed on nothing, when
+/// the document is no object. Throws `JsonError` for what `parseJson` refuses, possibly after
+/// members that came before the fault have been handed on.
+bool readJsonMembers(QByteArrayView utf8,
+                     const std::function<bool(std::string_view key, Json value)>& take);
 
 /// A document read with the value of one top-level member left out of its tree.
 struct JsonWithoutMember {

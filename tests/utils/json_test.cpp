@@ -103,6 +103,7 @@ TEST(Json, AcceptsAndRefusesAsTheLibraryDoes) {
             const std::string context = text.left(40).toStdString();
             EXPECT_EQ(differenceFromLibrary(text), "") << context;
             EXPECT_EQ(differenceWhenLeavingOut(text, "a"), "") << context;
+            EXPECT_EQ(differenceWhenReadByMember(text), "") << context;
             EXPECT_EQ(tryParseJson(text).has_value(), accepts) << context;
         }
     };
@@ -292,6 +293,7 @@ TEST(Json, ReadsRandomDocumentsAsTheLibraryDoes) {
         for (const std::string_view key : {"a", "key"}) {
             ASSERT_EQ(differenceWhenLeavingOut(text, key), "") << key << ": " << text.toStdString();
         }
+        ASSERT_EQ(differenceWhenReadByMember(text), "") << text.toStdString();
         accepted += tryParseJson(text).has_value();
     }
     // Both sides of the grammar get their share.

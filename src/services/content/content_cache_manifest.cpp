@@ -3,12 +3,12 @@
 #include "services/resource_root/resource_contents.h"
 #include "utils/files.h"
 #include "utils/json.h"
+#include "utils/json_parser.h"
 #include "utils/literals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace orvel {
 namespace {
@@ -47,7 +47,17 @@ std::optional<QString> contentCacheTailFromAbsolutePath(const QString& path) {
 }
 
 bool manifestStoredPathEscapes(const QString& path) {
-    return QString(path).replace(u'\\', u'/').split(u'/').contains(u".."_s);
+    // Segment by segment in place: a manifest's load asks this of thousands of paths.
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= path.size(); ++at) {
+        if (at == path.size() || path[at] == u'/' || path[at] == u'\\') {
+            if (at - start == 2 && path[start] == u'.' && path[start + 1] == u'.') {
+                return true;
+            }
+            start = at + 1;
+        }
+    }
+    return false;
 }
 
 std::optional<QStringList> manifestStoredPathSegments(const QString& path) {
@@ -64,8 +74,12 @@ std::optional<QStringList> manifestStoredPathSegments(const QString& path) {
 }
 
 bool looksLikeWindowsAbsolutePath(const QString& path) {
-    static const QRegularExpression pattern(u"^[a-zA-Z]:[/\\\\]"_s);
-    return pattern.match(path).hasMatch();
+    // A drive letter, a colon, then a slash or a backslash.
+    const auto isAsciiLetter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    };
+    return path.size() >= 3 && isAsciiLetter(path[0]) && path[1] == u':' &&
+           (path[2] == u'/' || path[2] == u'\\');
 }
 
 std::optional<QString> resolveContentCacheManifestLocalPath(const QString& stored,
@@ -130,28 +144,54 @@ bool storedManifestPathChanges(const QString& stored, const QString& resolved,
     });
 }
 
+std::optional<QString> storedRelativeManifestPath(const QString& stored, const QString& cacheRoot) {
+    const bool isRelative = !isPlatformAbsolute(stored) && !looksLikeWindowsAbsolutePath(stored);
+    if (isRelative && QDir::isAbsolutePath(cacheRoot) && !manifestStoredPathEscapes(stored) &&
+        !storedManifestPathChanges(stored, stored, cacheRoot)) {
+        // Its own segments below the root, as the cache writes its paths: nothing to make anew.
+        return stored;
+    }
+    const auto resolved = resolveContentCacheManifestLocalPath(stored, cacheRoot);
+    return resolved ? std::make_optional(storedManifestPath(*resolved, cacheRoot)) : std::nullopt;
+}
+
 std::optional<CacheManifest>
 parseContentCacheManifest(QByteArrayView bytes, const std::optional<QString>& resolveAgainst) {
-    const auto json = tryParseJson(bytes);
-    if (!json || !json->is_object()) {
-        return std::nullopt;
-    }
     CacheManifest entries;
     TimestampReader times;
-    for (const auto& [key, value] : json->items()) {
+    bool readable = true;
+    // Member by member: a whole library's manifest as one tree would take several times the
+    // memory of the entries that it becomes.
+    const auto take = [&](std::string_view key, const Json& value) {
         auto entry = CacheEntry::tryParse(value, times);
         if (!entry) {
-            return std::nullopt;
+            readable = false;
+            return false;
         }
+        QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
         if (resolveAgainst) {
             const auto path =
                 resolveContentCacheManifestLocalPath(entry->localPath, *resolveAgainst);
             if (!path) {
-                continue;
+                // Of a repeated key the last value holds, and this one names nothing.
+                entries.remove(name);
+                return true;
             }
             entry->localPath = *path;
         }
-        entries.insert(QString::fromStdString(key), std::move(*entry));
+        // The key is the entry's own address, which the two then share.
+        if (name == entry->url) {
+            name = entry->url;
+        }
+        entries.insert(name, std::move(*entry));
+        return true;
+    };
+    try {
+        if (!readJsonMembers(bytes, take) || !readable) {
+            return std::nullopt;
+        }
+    } catch (const JsonError&) {
+        return std::nullopt;
     }
     return entries;
 }
@@ -162,19 +202,34 @@ readContentCacheManifest(const QString& path, const std::optional<QString>& reso
     return bytes ? parseContentCacheManifest(*bytes, resolveAgainst) : std::nullopt;
 }
 
-QByteArray serializeContentCacheManifest(const CacheManifest& entries, const QString& cacheRoot) {
-    Json object = Json::object();
+QByteArray serializeStoredContentCacheManifest(const CacheManifest& entries) {
+    // Entry by entry, which gives the bytes of the whole object written at once without holding
+    // its tree.
+    QByteArray bytes;
+    bytes.append('{');
     for (const auto& [key, entry] : entries) {
-        CacheEntry stored = entry;
-        stored.localPath = storedManifestPath(entry.localPath, cacheRoot);
-        object[key.toStdString()] = stored.toJson();
+        if (bytes.size() > 1) {
+            bytes.append(',');
+        }
+        bytes.append(toJsonBytes(Json(key.toStdString())));
+        bytes.append(':');
+        bytes.append(toJsonBytes(entry.toJson()));
     }
-    return toJsonBytes(object);
+    bytes.append('}');
+    return bytes;
 }
 
-void writeContentCacheManifest(const CacheManifest& entries, const QString& cacheRoot,
-                               const QString& manifestPath) {
-    const QByteArray bytes = serializeContentCacheManifest(entries, cacheRoot);
+QByteArray serializeContentCacheManifest(const CacheManifest& entries, const QString& cacheRoot) {
+    CacheManifest stored;
+    for (const auto& [key, entry] : entries) {
+        CacheEntry written = entry;
+        written.localPath = storedManifestPath(entry.localPath, cacheRoot);
+        stored.insert(key, std::move(written));
+    }
+    return serializeStoredContentCacheManifest(stored);
+}
+
+void replaceContentCacheManifest(const QByteArray& bytes, const QString& manifestPath) {
     const QString staged = manifestPath + u".tmp"_s;
     writeFileDurably(staged, bytes);
     if (!QFile::rename(staged, manifestPath)) {
@@ -186,6 +241,11 @@ void writeContentCacheManifest(const CacheManifest& entries, const QString& cach
             throw FileError(manifestPath, u"The manifest could not be renamed into place"_s);
         }
     }
+}
+
+void writeContentCacheManifest(const CacheManifest& entries, const QString& cacheRoot,
+                               const QString& manifestPath) {
+    replaceContentCacheManifest(serializeContentCacheManifest(entries, cacheRoot), manifestPath);
 }
 
 void mergeResourceContentCacheManifests(const QString& destinationRoot, const QString& sourceRoot) {

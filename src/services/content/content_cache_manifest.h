@@ -37,6 +37,11 @@ inline constexpr QStringView contentCacheManifestName = u"manifest.json";
 [[nodiscard]] bool storedManifestPathChanges(const QString& stored, const QString& resolved,
                                              const QString& cacheRoot);
 
+/// The stored form of the path that a stored path names under `cacheRoot`, which is `stored` itself
+/// when it is already written so; none when it names nothing inside the folder.
+[[nodiscard]] std::optional<QString> storedRelativeManifestPath(const QString& stored,
+                                                                const QString& cacheRoot);
+
 /// None unless the text is an object of readable entries. With `resolveAgainst`, each path is
 /// resolved against that cache folder, and entries that resolve to nothing are left out.
 [[nodiscard]] std::optional<CacheManifest>
@@ -47,9 +52,14 @@ parseContentCacheManifest(QByteArrayView bytes,
 readContentCacheManifest(const QString& path,
                          const std::optional<QString>& resolveAgainst = std::nullopt);
 
+/// Of entries with absolute paths.
 [[nodiscard]] QByteArray serializeContentCacheManifest(const CacheManifest& entries,
                                                        const QString& cacheRoot);
+/// Of entries whose paths are already in their stored form.
+[[nodiscard]] QByteArray serializeStoredContentCacheManifest(const CacheManifest& entries);
 /// Through "manifest.json.tmp" and a rename. Throws `FileError`.
+void replaceContentCacheManifest(const QByteArray& bytes, const QString& manifestPath);
+/// Of entries with absolute paths, as `replaceContentCacheManifest` does.
 void writeContentCacheManifest(const CacheManifest& entries, const QString& cacheRoot,
                                const QString& manifestPath);
 

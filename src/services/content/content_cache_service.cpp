@@ -59,28 +59,49 @@ Deletion deleteFile(const QString& path) {
 }
 
 struct LoadedManifest {
+    /// With the paths in their stored form, relative to the cache folder.
     CacheManifest entries;
     bool needsSave = false;
 };
 
-/// The plain files directly inside the cache's own folders, from one listing each: a whole
-/// library has thousands of entries, and asking for each file would cost a call apiece. A folder
-/// that cannot be listed adds nothing, so that its entries are asked for one by one.
-QSet<QString> listedCacheFiles(const QString& cacheRoot) {
+/// A cache folder and the names of the plain files directly inside it.
+struct ListedFolder {
+    QString name;
     QSet<QString> files;
+};
+
+/// The plain files directly inside the cache's own folders, from one listing each: a whole library
+/// has thousands of entries, and asking for each file would cost a call apiece. A folder that
+/// cannot be listed is left out, so that its entries are asked for one by one.
+QList<ListedFolder> listedCacheFiles(const QString& cacheRoot) {
+    QList<ListedFolder> folders;
     for (const QString& subfolder : cacheSubfolders) {
         try {
-            for (const FolderEntry& entry :
-                 listFolderEntries(QDir(cacheRoot).filePath(subfolder))) {
-                if (entry.kind == FolderEntry::Kind::file) {
-                    files.insert(entry.path);
-                }
-            }
+            folders.append({subfolder, plainFileNames(QDir(cacheRoot).filePath(subfolder))});
         } catch (const FileError& error) {
             qCInfo(logCache) << "Looking for the cached files one by one:" << error.what();
         }
     }
-    return files;
+    return folders;
+}
+
+/// Whether a stored path names a plain file, or a link to one, under `cacheRoot`. What the
+/// listings do not name, such as a link or a nested file, is asked for itself.
+bool namesACachedFile(const QString& stored, const QString& cacheRoot,
+                      const QList<ListedFolder>& listed) {
+    const qsizetype slash = stored.indexOf(u'/');
+    if (slash > 0 && stored.indexOf(u'/', slash + 1) < 0) {
+        const QStringView folder = QStringView(stored).first(slash);
+        for (const ListedFolder& candidate : listed) {
+            if (candidate.name == folder) {
+                if (candidate.files.contains(stored.sliced(slash + 1))) {
+                    return true;
+                }
+                break;
+            }
+        }
+    }
+    return QFileInfo(QDir(cacheRoot).filePath(stored)).isFile();
 }
 
 /// Reads the manifest, or else its staged copy, and keeps the entries whose files are there.
@@ -97,24 +118,25 @@ LoadedManifest loadAndPrune(const QString& cacheRoot, const QString& manifestPat
     if (!read) {
         return loaded;
     }
-    // A path that the listings do not name, such as one written in another form or a link, is
-    // asked for itself.
-    const QSet<QString> listed = listedCacheFiles(cacheRoot);
+    const QList<ListedFolder> listed = listedCacheFiles(cacheRoot);
+    QSet<QString> dropped;
+    QList<std::pair<QString, QString>> rewritten;
     for (const auto& [key, entry] : *read) {
-        const auto path = resolveContentCacheManifestLocalPath(entry.localPath, cacheRoot);
-        if (!path || !(listed.contains(*path) || QFileInfo(*path).isFile())) {
-            loaded.needsSave = true;
-            continue;
+        const auto stored = storedRelativeManifestPath(entry.localPath, cacheRoot);
+        if (!stored || !namesACachedFile(*stored, cacheRoot, listed)) {
+            dropped.insert(key);
+        } else if (*stored != entry.localPath) {
+            // Written again only when its stored path would be written differently.
+            rewritten.append({key, *stored});
         }
-        // Written again only when its stored path would be written differently; comparing the
-        // stored path with the resolved one would rewrite the whole manifest at every start.
-        if (storedManifestPathChanges(entry.localPath, *path, cacheRoot)) {
-            loaded.needsSave = true;
-        }
-        CacheEntry kept = entry;
-        kept.localPath = *path;
-        loaded.entries.insert(key, kept);
     }
+    for (const auto& [key, stored] : rewritten) {
+        read->find(key)->localPath = stored;
+    }
+    read->removeIf(
+        [&dropped](const QString& key, const CacheEntry&) { return dropped.contains(key); });
+    loaded.needsSave = loaded.needsSave || !dropped.isEmpty() || !rewritten.isEmpty();
+    loaded.entries = std::move(*read);
     return loaded;
 }
 
@@ -187,8 +209,15 @@ QString ContentCacheService::urlExtension(const QString& url) {
 
 QString ContentCacheService::cachedFilePath(const QString& cacheRoot, const QString& url,
                                             const QString& extension) {
-    return QDir(cacheRoot).filePath(subfolderFor(extension) + u'/' +
-                                    sha256Hex(QStringView(canonicalUrl(url))) + extension);
+    return QDir(cacheRoot).filePath(storedFilePath(url, extension));
+}
+
+QString ContentCacheService::storedFilePath(const QString& url, const QString& extension) {
+    return subfolderFor(extension) + u'/' + sha256Hex(QStringView(canonicalUrl(url))) + extension;
+}
+
+QString ContentCacheService::absolutePath(const QString& stored) const {
+    return _cacheFolder + stored;
 }
 
 QCoro::Task<> ContentCacheService::initialize() {
@@ -234,6 +263,7 @@ QCoro::Task<> ContentCacheService::loadWithEpochRetry() {
             continue;
         }
         _cacheRoot = cacheRoot;
+        _cacheFolder = QDir::cleanPath(cacheRoot) + u'/';
         _manifestPath = manifestPath;
         replaceEntries(std::move(loaded.entries));
         _initialized = true;
@@ -271,7 +301,11 @@ QCoro::Task<> ContentCacheService::onResourceStorageRootChanged() {
 }
 
 std::optional<CacheEntry> ContentCacheService::entry(const QString& url) const {
-    return _entries.get(canonicalUrl(url));
+    auto found = _entries.get(canonicalUrl(url));
+    if (found) {
+        found->localPath = absolutePath(found->localPath);
+    }
+    return found;
 }
 
 bool ContentCacheService::isCached(const QString& url) const {
@@ -280,8 +314,11 @@ bool ContentCacheService::isCached(const QString& url) const {
 
 std::optional<QString> ContentCacheService::localPath(const QString& url) const {
     const CacheEntry* found = _entries.find(canonicalUrl(url));
-    return found && QFileInfo::exists(found->localPath) ? std::make_optional(found->localPath)
-                                                        : std::nullopt;
+    if (!found) {
+        return std::nullopt;
+    }
+    QString path = absolutePath(found->localPath);
+    return QFileInfo::exists(path) ? std::make_optional(std::move(path)) : std::nullopt;
 }
 
 bool ContentCacheService::allCached(const QStringList& urls) const {
@@ -299,7 +336,7 @@ qint64 ContentCacheService::cachedBytesFor(const QStringList& urls) const {
         }
         counted.insert(key);
         if (const CacheEntry* found = _entries.find(key);
-            found && QFileInfo::exists(found->localPath)) {
+            found && QFileInfo::exists(absolutePath(found->localPath))) {
             bytes += found->sizeBytes;
         }
     }
@@ -320,18 +357,18 @@ QCoro::Task<std::optional<QString>> ContentCacheService::downloadUrl(QString url
     }
     const auto transfer = std::make_shared<Transfer>();
     _inFlight.insert(key, transfer);
-    const QString path = cachedFilePath(_cacheRoot, key, urlExtension(key));
-    std::optional<QString> result =
-        co_await guarded(this, runDownload(key, path, std::move(options)));
+    std::optional<QString> result = co_await guarded(
+        this, runDownload(key, storedFilePath(key, urlExtension(key)), std::move(options)));
     _inFlight.remove(key);
     transfer->done.resolve(result);
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> ContentCacheService::runDownload(QString url, QString path,
+QCoro::Task<std::optional<QString>> ContentCacheService::runDownload(QString url, QString stored,
                                                                      MediaDownloadOptions options) {
+    const QString path = absolutePath(stored);
     try {
-        co_return co_await guarded(this, fetch(url, path, std::move(options)));
+        co_return co_await guarded(this, fetch(url, stored, std::move(options)));
     } catch (const std::exception& error) {
         qCInfo(logCache) << "A media download failed:" << error.what();
     }
@@ -339,9 +376,10 @@ QCoro::Task<std::optional<QString>> ContentCacheService::runDownload(QString url
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QString path,
+QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QString stored,
                                                                MediaDownloadOptions options) {
     const int epoch = _rootEpoch;
+    const QString path = absolutePath(stored);
     const std::shared_ptr<Transfer> transfer = _inFlight.value(url);
     const std::unique_ptr<HttpResponse> response =
         co_await guarded(this, _http.send({.url = QUrl(url), .idleTimeout = contentIdleTimeout}));
@@ -388,7 +426,7 @@ QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QStr
     }
     const Timestamp now = _clock.now();
     putEntry({.url = url,
-              .localPath = path,
+              .localPath = stored,
               .sizeBytes = length,
               .cachedAt = now,
               .lastAccessedAt = now,
@@ -430,7 +468,9 @@ QCoro::Task<qint64> ContentCacheService::evict(qint64 total, qint64 target,
             (secondPass && cached.sizeBytes > unpinnedCeiling)) {
             continue;
         }
-        candidates.push_back(cached);
+        CacheEntry candidate = cached;
+        candidate.localPath = absolutePath(cached.localPath);
+        candidates.push_back(std::move(candidate));
         candidateBytes += cached.sizeBytes;
     }
     if (secondPass && total - candidateBytes > target) {
@@ -540,7 +580,8 @@ QCoro::Task<bool> ContentCacheService::importLocalFile(QString url, QString path
     const QString ownExtension = u'.' + QFileInfo(path).suffix().toLower();
     const QString extension =
         audioExtensions.contains(ownExtension) ? ownExtension : urlExtension(key);
-    const QString target = cachedFilePath(_cacheRoot, key, extension);
+    const QString stored = storedFilePath(key, extension);
+    const QString target = absolutePath(stored);
     std::optional<qint64> length;
     try {
         length = co_await guarded(this, offThread([path, target]() -> std::optional<qint64> {
@@ -560,7 +601,7 @@ QCoro::Task<bool> ContentCacheService::importLocalFile(QString url, QString path
     }
     const Timestamp now = _clock.now();
     putEntry({.url = key,
-              .localPath = target,
+              .localPath = stored,
               .sizeBytes = *length,
               .cachedAt = now,
               .lastAccessedAt = now,
@@ -601,7 +642,9 @@ QCoro::Task<CacheRemoval> ContentCacheService::removeKeys(QStringList keys) {
     for (const QString& key : keys) {
         if (const CacheEntry* found = _entries.find(key); found && !seen.contains(key)) {
             seen.insert(key);
-            targets.push_back(*found);
+            CacheEntry target = *found;
+            target.localPath = absolutePath(found->localPath);
+            targets.push_back(std::move(target));
         }
     }
     const auto [removal, gone] = co_await guarded(this, offThread([targets = std::move(targets)] {
@@ -683,16 +726,16 @@ QCoro::Task<> ContentCacheService::writeManifestWhileDirty() {
     co_await guarded(this, delay(std::chrono::milliseconds(0)));
     while (_manifestDirty && !_manifestPath.isEmpty()) {
         _manifestDirty = false;
-        co_await guarded(
-            this,
-            offThread([entries = _entries, cacheRoot = _cacheRoot, manifestPath = _manifestPath] {
-                try {
-                    writeContentCacheManifest(entries, cacheRoot, manifestPath);
-                } catch (const std::exception& error) {
-                    // The manifest in memory holds; the next save writes it whole.
-                    qCWarning(logCache) << "The manifest was not saved:" << error.what();
-                }
-            }));
+        co_await guarded(this, offThread([entries = _entries, manifestPath = _manifestPath] {
+                             try {
+                                 replaceContentCacheManifest(
+                                     serializeStoredContentCacheManifest(entries), manifestPath);
+                             } catch (const std::exception& error) {
+                                 // The manifest in memory holds; the next save writes it whole.
+                                 qCWarning(logCache)
+                                     << "The manifest was not saved:" << error.what();
+                             }
+                         }));
     }
     _manifestWrite.reset();
     writing.resolve();

@@ -124,10 +124,13 @@ private:
     struct Transfer;
     struct Eviction;
 
+    /// Where the cache keeps an address's copy, relative to its folder.
+    [[nodiscard]] static QString storedFilePath(const QString& url, const QString& extension);
+    [[nodiscard]] QString absolutePath(const QString& stored) const;
     [[nodiscard]] QCoro::Task<> loadWithEpochRetry();
-    [[nodiscard]] QCoro::Task<std::optional<QString>> runDownload(QString url, QString path,
+    [[nodiscard]] QCoro::Task<std::optional<QString>> runDownload(QString url, QString stored,
                                                                   MediaDownloadOptions options);
-    [[nodiscard]] QCoro::Task<std::optional<QString>> fetch(QString url, QString path,
+    [[nodiscard]] QCoro::Task<std::optional<QString>> fetch(QString url, QString stored,
                                                             MediaDownloadOptions options);
     [[nodiscard]] QCoro::Task<> enforceUnpinnedLimit(QString freshUrl);
     [[nodiscard]] QCoro::Task<qint64> evict(qint64 total, qint64 target,
@@ -145,12 +148,16 @@ private:
     const Clock& _clock;
     const ResourceStorageState& _storage;
 
+    /// Paths in their stored form, relative to the cache folder: a whole library has thousands of
+    /// entries, each of which would otherwise hold the whole folder's path again.
     CacheManifest _entries;
     QHash<QString, std::shared_ptr<Transfer>> _inFlight;
     bool _initialized = false;
     int _rootEpoch = 0;
     std::optional<Promise<>> _initializing;
     QString _cacheRoot;
+    /// The cache folder with a closing "/", before each stored path.
+    QString _cacheFolder;
     QString _manifestPath;
     qint64 _totalBytes = 0;
     bool _manifestDirty = false;

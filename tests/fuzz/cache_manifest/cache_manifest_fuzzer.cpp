@@ -24,7 +24,18 @@ void requireInside(const QString& path) {
 }
 
 void checkManifest(QByteArrayView bytes) {
-    std::ignore = parseContentCacheManifest(bytes);
+    // The cache keeps each path in its stored form, found without resolving where it can be.
+    if (const auto stored = parseContentCacheManifest(bytes)) {
+        for (const auto& [key, entry] : *stored) {
+            const auto resolved = resolveContentCacheManifestLocalPath(entry.localPath, cacheRoot);
+            const auto expected = resolved
+                                      ? std::make_optional(storedManifestPath(*resolved, cacheRoot))
+                                      : std::nullopt;
+            if (storedRelativeManifestPath(entry.localPath, cacheRoot) != expected) {
+                std::abort();
+            }
+        }
+    }
     const auto entries = parseContentCacheManifest(bytes, cacheRoot);
     if (!entries) {
         return;

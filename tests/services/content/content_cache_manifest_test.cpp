@@ -1,5 +1,6 @@
 #include "services/content/content_cache_manifest.h"
 #include "utils/files.h"
+#include "utils/json.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -18,6 +19,10 @@ TEST(CacheManifestPaths, ResolveOnlyInsideTheCacheFolder) {
         {"audio\\.\\a.mp3", u"/data/orvel/content_cache/audio/a.mp3"_s},
         {"audio/../../x", std::nullopt},
         {"audio\\..\\x", std::nullopt},
+        {"audio/..", std::nullopt},
+        {"audio/..a.mp3", u"/data/orvel/content_cache/audio/..a.mp3"_s},
+        {"c:/Users/content_cache/audio/d.mp3", u"/data/orvel/content_cache/audio/d.mp3"_s},
+        {"1:\\content_cache\\e.mp3", u"/data/orvel/content_cache/1:/content_cache/e.mp3"_s},
         {"C:\\Users\\me\\orvel\\content_cache\\audio\\b.mp3",
          u"/data/orvel/content_cache/audio/b.mp3"_s},
         {"/data/orvel/content_cache/video/v.mp4", u"/data/orvel/content_cache/video/v.mp4"_s},
@@ -55,7 +60,11 @@ TEST(CacheManifestPaths, ResolveOnlyInsideTheCacheFolder) {
         EXPECT_EQ(storedManifestPathChanges(stored, resolved, root),
                   storedManifestPath(resolved, root) != stored)
             << text;
+        EXPECT_EQ(storedRelativeManifestPath(stored, root), storedManifestPath(resolved, root))
+            << text;
     }
+    EXPECT_EQ(storedRelativeManifestPath(u"audio/../x"_s, root), std::nullopt);
+    EXPECT_EQ(storedRelativeManifestPath(u"/elsewhere/file.mp3"_s, root), std::nullopt);
     EXPECT_FALSE(storedManifestPathChanges(u"audio/a.mp3"_s, root + u"/audio/a.mp3"_s, root));
     EXPECT_TRUE(storedManifestPathChanges(u"audio/./a.mp3"_s, root + u"/audio/a.mp3"_s, root));
 }
@@ -66,6 +75,9 @@ TEST(CacheManifestFile, IsReadWholeOrNotAtAll) {
         R"({"https://a/b": 5})",
         R"({"https://a/b": {"url": "https://a/b"}})",
         "{\"https://a/b\": {\"url\"",
+        // A fault after readable entries still leaves nothing.
+        R"({"https://a/b": {"url": "https://a/b", "local_path": "audio/x"}, "https://a/c": 5})",
+        R"({"https://a/b": {"url": "https://a/b", "local_path": "audio/x"},})",
     };
     for (const char* text : unreadable) {
         EXPECT_FALSE(parseContentCacheManifest(QByteArrayView(text))) << text;
@@ -77,6 +89,29 @@ TEST(CacheManifestFile, IsReadWholeOrNotAtAll) {
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 1);
     EXPECT_EQ(read->value(u"https://a/b.mp3"_s).localPath, "/root/content_cache/audio/x.mp3");
+}
+
+TEST(CacheManifestFile, IsWrittenAsOneCompactObjectInTheMapsOrder) {
+    const QString root = u"/root/content_cache"_s;
+    CacheManifest entries;
+    entries.insert(u"https://z/\"é\".mp3"_s, {.url = u"https://z/\"é\".mp3"_s,
+                                              .localPath = root + u"/audio/z.mp3"_s,
+                                              .sizeBytes = 5,
+                                              .pinned = true});
+    entries.insert(u"https://a/b.png"_s,
+                   {.url = u"https://a/b.png"_s, .localPath = root + u"/images/b.png"_s});
+    Json whole = Json::object();
+    CacheManifest stored;
+    for (const auto& [key, entry] : entries) {
+        CacheEntry written = entry;
+        written.localPath = storedManifestPath(entry.localPath, root);
+        whole[key.toStdString()] = written.toJson();
+        stored.insert(key, written);
+    }
+    const QByteArray bytes = serializeContentCacheManifest(entries, root);
+    EXPECT_EQ(bytes, toJsonBytes(whole));
+    EXPECT_EQ(parseContentCacheManifest(bytes), stored);
+    EXPECT_EQ(parseContentCacheManifest(bytes)->keys(), entries.keys());
 }
 
 TEST(CacheManifestMerge, MovesTheSourceEntriesOntoTheDestination) {

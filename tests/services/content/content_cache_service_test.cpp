@@ -13,8 +13,9 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace orvel {
 namespace {
@@ -253,6 +254,50 @@ TEST_F(ContentCacheTest, KeepsAnEntryOnlyWhereAFileCanBeRead) {
     for (const auto& [path, kept] : paths) {
         EXPECT_EQ(_cache->entry(path).has_value(), kept) << path;
     }
+}
+
+TEST_F(ContentCacheTest, KeepsEachEntrysPlaceThroughASaveAndALoad) {
+    const QString root = cacheRoot();
+    const QString outside = test::makeFile(_profile.outsidePath(u"elsewhere/outside.mp3"_s));
+    // Address, the file's place in the cache folder (none: outside it), and whether it is kept.
+    const std::tuple<QString, QString, bool> cases[] = {
+        {u"https://a/nested"_s, u"audio/deeper/plain.mp3"_s, true},
+        {u"https://例え.jp/音声.mp3"_s, u"audio/ملف صوتي.mp3"_s, true},
+        {u"https://a/image"_s, u"images/Ünïcode.png"_s, true},
+        {u"https://a/outside"_s, QString(), false},
+    };
+    CacheManifest entries;
+    for (const auto& [address, place, kept] : cases) {
+        const QString path = place.isEmpty() ? outside : test::makeFile(root + u'/' + place);
+        entries.insert(address, {.url = address, .localPath = path, .sizeBytes = 1});
+    }
+    writeContentCacheManifest(entries, root, root + u"/manifest.json"_s);
+
+    for (int load = 0; load < 2; ++load) {
+        _cache = makeCache();
+        test::await(_cache->initialize());
+        for (const auto& [address, place, kept] : cases) {
+            const auto entry = _cache->entry(address);
+            ASSERT_EQ(entry.has_value(), kept) << address;
+            if (kept) {
+                EXPECT_EQ(entry->url, address);
+                EXPECT_EQ(entry->localPath, root + u'/' + place) << address;
+                EXPECT_EQ(_cache->localPath(address), entry->localPath);
+            }
+        }
+        // The first load drops the entry outside and writes the manifest again.
+        test::await(_cache->flushManifest());
+        const auto stored = readContentCacheManifest(root + u"/manifest.json"_s);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->size(), 3);
+        for (const auto& [address, place, kept] : cases) {
+            EXPECT_EQ(stored->value(address).localPath, place) << address;
+        }
+    }
+    const CacheRemoval removal = test::await(_cache->removeUrls({u"https://a/nested"_s}));
+    EXPECT_EQ(removal.removed, 1);
+    EXPECT_FALSE(QFile::exists(root + u"/audio/deeper/plain.mp3"_s));
+    EXPECT_TRUE(QFile::exists(outside));
 }
 
 TEST_F(ContentCacheTest, WritesTheManifestAgainOnlyWhenAStoredPathChangesItsForm) {

@@ -148,4 +148,33 @@ std::string differenceWhenLeavingOut(QByteArrayView utf8, std::string_view key) 
                                                    : "the rest reads as " + part->document.dump();
 }
 
+std::string differenceWhenReadByMember(QByteArrayView utf8) {
+    const Reading whole = readWithParseJson(utf8);
+    const bool isObject = whole.document && whole.document->is_object();
+    Json members = Json::object();
+    bool readAsObject = false;
+    std::string error;
+    try {
+        readAsObject = readJsonMembers(utf8, [&members](std::string_view key, Json value) {
+            members[std::string(key)] = std::move(value);
+            return true;
+        });
+    } catch (const JsonError& refusal) {
+        error = refusal.what();
+    }
+    if (!error.empty()) {
+        return !whole.document && whole.error == error
+                   ? std::string()
+                   : "whole: " + whole.describe() + "; by member: " + error;
+    }
+    if (!readAsObject) {
+        return isObject ? "an object was not read" : std::string();
+    }
+    if (!whole.document) {
+        return "accepted what parseJson refuses: " + whole.error;
+    }
+    return identicalJson(members, *whole.document) ? std::string()
+                                                   : "the members read as " + members.dump();
+}
+
 } // namespace orvel

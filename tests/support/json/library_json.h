@@ -21,4 +21,9 @@ namespace orvel {
 /// they agree.
 [[nodiscard]] std::string differenceWhenLeavingOut(QByteArrayView utf8, std::string_view key);
 
+/// Where `readJsonMembers` differs from `parseJson` for an object: in what it accepts, in the
+/// message of a refusal, or in the members. Empty when they agree, and for any document that is
+/// no object and that it leaves unread.
+[[nodiscard]] std::string differenceWhenReadByMember(QByteArrayView utf8);
+
 } // namespace orvel
