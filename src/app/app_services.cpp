@@ -204,17 +204,19 @@ QCoro::Task<> AppServices::loadShellCatalog() {
 }
 
 void AppServices::startBackgroundWork(const MainWindow& window) {
-    launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
-    launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
     _connectivity.initialize();
-    // The media cache is for the screens after the first one: it loads once the check is over, so
-    // that on a machine of two processors it does not hold the check up.
-    const auto loadCache = [this] { launch(_contentCache.initialize()); };
-    if (window.phase() == StartupPhase::checking) {
-        QObject::connect(&window, &MainWindow::startupChecked, &window, loadCache,
-                         Qt::SingleShotConnection);
+    // The sweeps and the media cache are for later: they start once the first screen is on the
+    // screen, so that on a machine of two processors they do not hold up its first picture.
+    const auto startDeferred = [this] {
+        launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
+        launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
+        launch(_contentCache.initialize());
+    };
+    if (window.hasShownFirstFrame()) {
+        startDeferred();
     } else {
-        loadCache();
+        QObject::connect(&window, &MainWindow::firstFrameShown, &window, startDeferred,
+                         Qt::SingleShotConnection);
     }
 }
 

@@ -58,9 +58,9 @@ public:
     [[nodiscard]] StartupContent startupContent();
 
     /// Starts the work that nothing waits for, which is best left until the window is showing.
-    /// The installed content loads only when a screen asks for it; the media cache waits until the
-    /// window's start-up check is over, as it would take its processors and no first screen shows
-    /// it.
+    /// The installed content loads only when a screen asks for it; the sweeps of old files and the
+    /// media cache wait until the window's first screen is on the screen, as they would take its
+    /// processors and no first screen shows them.
     void startBackgroundWork(const MainWindow& window);
 
 private:

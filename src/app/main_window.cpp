@@ -127,6 +127,16 @@ void MainWindow::showPhase() {
     }
     if (checked) {
         emit startupChecked();
+        // Without the tabs there is no tab's content to wait for.
+        if (!shell) {
+            announceFirstFrame();
+        }
+    }
+}
+
+void MainWindow::announceFirstFrame() {
+    if (!std::exchange(_firstFrameShown, true)) {
+        emit firstFrameShown();
     }
 }
 
@@ -161,6 +171,7 @@ void MainWindow::handOverRecoveryPackage(const QString& path) {
 
 TabShell* MainWindow::showTabs() {
     auto* shell = new TabShell(_app, stageTabs());
+    connect(shell, &TabShell::firstFrameShown, this, &MainWindow::announceFirstFrame);
     _app.ui.pages.setHome(shell);
     return shell;
 }

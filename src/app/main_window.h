@@ -30,6 +30,7 @@ public:
     [[nodiscard]] const AppScope& context() const { return _app; }
     [[nodiscard]] AppNavigator& navigator() { return _navigator; }
     [[nodiscard]] StartupPhase phase() const { return _startup.phase(); }
+    [[nodiscard]] bool hasShownFirstFrame() const { return _firstFrameShown; }
 
     /// Shows the window where it was last time.
     [[nodiscard]] QCoro::Task<> open();
@@ -44,6 +45,11 @@ signals:
     void finished();
     /// The start-up check is over, and the window shows what it called for.
     void startupChecked();
+    /// Once: the first picture of what the check called for is on the screen. For the tabs, that
+    /// is the current tab with its content (see `TabShell::firstFrameShown`); the welcome flow has
+    /// it when the check ends; a store that cannot be read has it only once a later check passes.
+    /// Work that the first screen does not show waits for it.
+    void firstFrameShown();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,6 +58,7 @@ protected:
 private:
     [[nodiscard]] StartupContent withShellSteps(StartupContent content);
     void showPhase();
+    void announceFirstFrame();
     /// What the shell does once the start-up check has let it show, in this order.
     [[nodiscard]] QCoro::Task<> finishStartup(const TabShell* shell);
     void showWelcome();
@@ -69,6 +76,7 @@ private:
     CatalogBadge _catalogBadge{_app};
     PreloadedCardPrompts _cardPrompts{_app};
     StartupPhase _shownPhase = StartupPhase::checking;
+    bool _firstFrameShown = false;
     QPointer<WelcomeScreen> _welcome;
     /// Counts the recovery packages handed to the welcome.
     int _recoveryRequests = 0;

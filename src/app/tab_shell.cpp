@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QScopedValueRollback>
+#include <QTimer>
+#include <QWindow>
 
 namespace orvel {
 namespace {
@@ -28,6 +30,10 @@ namespace {
 /// makes one tab, so that the others never hold up the first tab or an answer to input.
 const auto makeNextTab = static_cast<QEvent::Type>(QEvent::registerEventType());
 constexpr int belowRepaints = Qt::LowEventPriority - 1;
+
+/// A window that paints nothing for so long, such as one started minimised, gets on with the
+/// rest of the start-up all the same.
+constexpr std::chrono::seconds firstFrameWait{3};
 
 } // namespace
 
@@ -58,7 +64,7 @@ TabShell::TabShell(const AppScope& app, const QList<StageTabSpec>& stages)
                       Topic::collections,
                   [this] { refresh(); });
     refresh();
-    askForNextTab();
+    QTimer::singleShot(firstFrameWait, this, &TabShell::finishFirstFrame);
     _app.cloudBackup.start();
 }
 
@@ -80,6 +86,58 @@ bool TabShell::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+void TabShell::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    watchForFirstFrame();
+}
+
+void TabShell::watchForFirstFrame() {
+    if (_firstFrameShown || _watchedWindow) {
+        return;
+    }
+    // A frame is painted when the window is exposed, and then at each update request that the
+    // window gets. The tab itself hears of neither when its children cover it.
+    _watchedWindow = window();
+    _watchedWindow->installEventFilter(this);
+    if (QWindow* handle = _watchedWindow->windowHandle()) {
+        handle->installEventFilter(this);
+    }
+}
+
+bool TabShell::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose) &&
+        showsCurrentTab()) {
+        finishFirstFrame();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TabShell::showsCurrentTab() const {
+    const QWindow* handle = _watchedWindow ? _watchedWindow->windowHandle() : nullptr;
+    return handle && handle->isExposed() && _current && _current->tab->isVisible() &&
+           _current->tab->header() != TabHeader::loading;
+}
+
+void TabShell::finishFirstFrame() {
+    if (std::exchange(_firstFrameShown, true)) {
+        return;
+    }
+    if (_watchedWindow) {
+        _watchedWindow->removeEventFilter(this);
+        if (QWindow* handle = _watchedWindow->windowHandle()) {
+            handle->removeEventFilter(this);
+        }
+    }
+    // Queued, so that the frame that is being painted is on the screen first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            emit firstFrameShown();
+            askForNextTab();
+        },
+        Qt::QueuedConnection);
 }
 
 void TabShell::createTab(Stage& stage) {

@@ -2,6 +2,7 @@
 
 #include "app/stage_tabs.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -22,8 +23,18 @@ public:
     TabShell(const AppScope& app, const QList<StageTabSpec>& stages);
     ~TabShell() override;
 
+    [[nodiscard]] bool hasShownFirstFrame() const { return _firstFrameShown; }
+
+signals:
+    /// Once, when the window has first painted the current tab with its content rather than its
+    /// loading state, or when a window that paints nothing has waited a few seconds. Until then
+    /// the other tabs wait, so that nothing competes with that picture.
+    void firstFrameShown();
+
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Stage {
@@ -32,6 +43,9 @@ private:
     };
 
     void createTab(Stage& stage);
+    void watchForFirstFrame();
+    [[nodiscard]] bool showsCurrentTab() const;
+    void finishFirstFrame();
     void askForNextTab();
     void createNextTab();
     void refresh();
@@ -46,6 +60,9 @@ private:
     QList<int> _visibleTabs;
     Stage* _current = nullptr;
     bool _refreshing = false;
+    bool _firstFrameShown = false;
+    /// The window whose frames are watched for the first picture of the current tab.
+    QPointer<QWidget> _watchedWindow;
     Banner* _savingNotice;
     QWidget* _deviceBanners;
     ShellAppBar* _appBar;

@@ -1,12 +1,17 @@
+#include "app/main_window.h"
 #include "providers/projects/project_store.h"
 #include "services/content/migration/resource_storage_location.h"
+#include "services/content_cache/content_cache_provider.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
+#include "services/system/handoff_staging.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
+#include "utils/clock.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace orvel {
 namespace {
@@ -38,6 +43,37 @@ TEST(AppServices, ChoosesAndShowsTheContentFolderThroughTheDesktop) {
     EXPECT_EQ(test::await(storage->pickCustomDesktopPath(u"Change location"_s, {})), chosen);
     storage->revealActiveRoot(test::await(storage->loadSnapshot()));
     EXPECT_EQ(app.desktop.revealed, QStringList{chosen + u"/orvel_resources"_s});
+}
+
+/// The media cache and the sweep of old shared files are for later screens: they wait for the
+/// window to paint its first one, and no longer than a while when it never does.
+TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
+    test::TestApp app({.opensWindow = false});
+    app.stop();
+    const auto staleShare = [&app] {
+        const QDir temporary(app.profile.folders().orvelTempDirectory());
+        return test::makeFile(temporary.filePath(u"%1/%2/a"_s.arg(
+            shareStagingName,
+            QString::number((SystemClock().now() - 5h).microsecondsSinceEpoch()))));
+    };
+    const QString stale = staleShare();
+    app.start();
+    ASSERT_EQ(app.window().phase(), StartupPhase::tabs);
+    const ContentCacheProvider& cache = app.context().contentCache;
+    EXPECT_FALSE(
+        test::waitUntil([&] { return cache.isInitialized() || !QFile::exists(stale); }, 500ms));
+    EXPECT_FALSE(app.window().hasShownFirstFrame());
+
+    test::await(app.window().open());
+    ASSERT_TRUE(test::waitUntil([&app] { return app.window().hasShownFirstFrame(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return cache.isInitialized() && !QFile::exists(stale); }));
+
+    app.stop();
+    const QString unseen = staleShare();
+    app.start();
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app.context().contentCache.isInitialized() && !QFile::exists(unseen); }));
+    EXPECT_FALSE(app.window().isVisible());
 }
 
 } // namespace

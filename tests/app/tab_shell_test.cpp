@@ -129,6 +129,8 @@ class LoggedTab : public StageTab {
 public:
     explicit LoggedTab(int index) : _index(index) { tabEvents().append(u"made %1"_s.arg(index)); }
 
+    using StageTab::setHeader;
+
 protected:
     void paintEvent(QPaintEvent* event) override {
         tabEvents().append(u"painted %1"_s.arg(_index));
@@ -162,6 +164,35 @@ TEST(ShellStart, MakesTheOtherTabsOnlyOnceTheShownOneIsPainted) {
     EXPECT_EQ(events.first(), u"made 0"_s);
     EXPECT_LT(events.indexOf(u"painted 0"_s), events.indexOf(u"made 2"_s)) << events.join(u", ");
     EXPECT_LT(events.indexOf(u"made 2"_s), events.indexOf(u"made 3"_s));
+}
+
+TEST(ShellStart, WaitsForTheShownTabToShowItsContentNotItsLoading) {
+    test::TestApp app;
+    app.state().settings().setTabIndex(tabIndex::choose);
+    app->settle();
+    tabEvents().clear();
+    auto* shell = new TabShell(app.context(),
+                               {loggedStage<tabIndex::choose>(&AppLocalizations::navChoose),
+                                loggedStage<tabIndex::translate>(&AppLocalizations::navTranslate)});
+    int firstFrames = 0;
+    QObject::connect(shell, &TabShell::firstFrameShown, [&firstFrames] { ++firstFrames; });
+    auto& shown = dynamic_cast<LoggedTab&>(*shell->findChild<StageTab*>());
+    shown.setHeader(TabHeader::loading);
+    app.context().ui.pages.setHome(shell);
+
+    ASSERT_TRUE(test::waitUntil([] { return tabEvents().contains(u"painted 0"_s); }));
+    EXPECT_FALSE(test::waitUntil([] { return tabEvents().contains(u"made 2"_s); }, 300ms));
+    EXPECT_EQ(firstFrames, 0);
+    EXPECT_FALSE(shell->hasShownFirstFrame());
+
+    shown.setHeader(TabHeader::full);
+    shown.update();
+    ASSERT_TRUE(test::waitUntil([] { return tabEvents().contains(u"made 2"_s); }));
+    EXPECT_EQ(firstFrames, 1);
+    EXPECT_TRUE(shell->hasShownFirstFrame());
+    shown.update();
+    test::drainEvents();
+    EXPECT_EQ(firstFrames, 1);
 }
 
 } // namespace

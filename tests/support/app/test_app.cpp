@@ -101,11 +101,22 @@ void TestApp::start() {
                                 : QList{TestAuthority::shared().certificate()},
         .resourceStorageOperations = {.listRemovableVolumes = _options.removableVolumes},
     });
-    await(window().open());
-    _running->driver.emplace(window());
+    if (_options.opensWindow) {
+        await(window().open());
+        _running->driver.emplace(window());
+    }
     _running->services.startBackgroundWork(window());
     if (!waitUntil([this] { return window().phase() != StartupPhase::checking; })) {
         throw std::runtime_error("The start-up check never ended");
+    }
+    if (!_running->driver) {
+        drainEvents();
+        return;
+    }
+    // The other tabs are made once the first one is painted. An unreadable store shows no tabs.
+    if (window().phase() != StartupPhase::unreadable &&
+        !waitUntil([this] { return window().hasShownFirstFrame(); })) {
+        throw std::runtime_error("The window never showed its first screen");
     }
     driver().settle();
 }

@@ -48,6 +48,9 @@ struct TestAppOptions {
     bool trustsTestServers = false;
     /// The removable volumes that the system reports, as the storage service reads them.
     std::function<QList<Json>()> removableVolumes{};
+    /// False keeps the window hidden, as a window started minimised would be, until the test
+    /// opens it; such a test uses no driver.
+    bool opensWindow = true;
 };
 
 /// The whole application, with its real services, window and FFmpeg, on a temporary profile.
@@ -100,7 +103,8 @@ public:
     /// Takes the application away without asking it. The preference store is then a new one, which
     /// is not yet open.
     void stop();
-    /// Returns once the start-up check is over.
+    /// Returns once the start-up check is over and, with the window open, what it called for is
+    /// painted.
     void start();
     void restart();
 
