@@ -1,6 +1,8 @@
+#include "app/cloud_backup_automation.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/identities/identity_store.h"
 #include "services/backup/records/cloud_backup_state.h"
+#include "services/backup/upload_queue_service.h"
 #include "support/app/test_app.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
@@ -15,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString statesKey = u"managed_cloud_backup_states"_s;
+const QString queueKey = u"managed_cloud_backup_upload_queue"_s;
 
 class CloudBackupShellTest : public testing::Test {
 protected:
@@ -61,6 +64,52 @@ TEST_F(CloudBackupShellTest, BacksUpAChangedProjectAMinuteLater) {
     ASSERT_TRUE(test::waitUntil([&] { return !_backend.confirmedCheckpoints().isEmpty(); }));
     ASSERT_TRUE(test::waitUntil([&] { return stateOf(app)->lastSuccessfulBackupAt.has_value(); }));
     EXPECT_EQ(stateOf(app)->lastCheckpointId, _backend.confirmedCheckpoints()[0].id);
+}
+
+TEST_F(CloudBackupShellTest, SendsAtTheNextStartTheUploadsThatFailedBefore) {
+    test::TestApp app(options());
+    const QString backupProject = _backend.addProject(u"project-1"_s);
+    Json states = Json::object();
+    states["project-1"] =
+        CloudBackupState{.projectId = backupProject,
+                         .orgId = _backend.orgId(),
+                         .creatorFingerprint = app.state().identities().localFingerprint(),
+                         .enabled = true}
+            .toJson();
+    app.profile.preferences().setString(statesKey, toJsonText(states));
+    app.save();
+    app.restart();
+
+    _backend.failAlways(u"create-upload-url"_s, {.status = 500});
+    app.addTake(test::makeTake(u"rec_1"_s));
+    _clock.advance(60s);
+    const auto queueErrors = [&app] {
+        QStringList errors;
+        const auto text = app.profile.preferences().getString(queueKey);
+        for (const Json& entry : parseJson(text.value_or(u"[]"_s))) {
+            errors.append(entry.value("lastError", Json("")).get<QString>());
+        }
+        return errors;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !queueErrors().isEmpty() && !queueErrors().contains(QString()) &&
+               !app.context().cloudBackup.service()->isRunning();
+    }));
+    EXPECT_TRUE(queueErrors().first().startsWith(u"500 create-upload-url failed"_s))
+        << queueErrors().first();
+    app.save();
+
+    // The application ends before the retry is due, and the backend heals meanwhile: nothing
+    // but the start itself takes the uploads up again.
+    app.stop();
+    _backend.heal();
+    _clock.advance(ManagedCloudBackupUploadQueueService::retryDelay);
+    app.start();
+    ASSERT_TRUE(test::waitUntil([&] { return queueErrors().isEmpty(); }));
+    ASSERT_EQ(_backend.confirmedCheckpoints().size(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return stateOf(app)->pendingUploadCount == 0; }));
+    EXPECT_EQ(stateOf(app)->lastCheckpointId, _backend.confirmedCheckpoints()[0].id);
+    EXPECT_EQ(stateOf(app)->lastError, u""_s);
 }
 
 TEST_F(CloudBackupShellTest, StaysAwayFromTheBackendWhenNotConfigured) {

@@ -94,7 +94,7 @@ QHash<QString, int> countsFrom(const Json& json) {
     return counts;
 }
 
-void writeRecord(const QString& folder, const StandInBackend& backend) {
+void writeRecord(const QString& folder, const StandInBackend& backend, bool healed) {
     BackendRecord record;
     for (const ConfirmedCheckpoint& checkpoint : backend.confirmedCheckpoints()) {
         ++record.confirmed[checkpoint.objectPath];
@@ -115,16 +115,21 @@ void writeRecord(const QString& folder, const StandInBackend& backend) {
     }
     Json json = Json::object();
     json["writtenAt"] = nowMs();
+    json["healed"] = healed;
     json["confirmed"] = countsJson(record.confirmed);
     json["uploads"] = countsJson(record.uploads);
     json["asked"] = countsJson(record.asked);
     writeFileDurably(recordPath(folder), QByteArray::fromStdString(json.dump()));
 }
 
-void changeFaults(Dice& dice, StandInBackend& backend, ContentCatalogueServer& catalogue) {
+void heal(StandInBackend& backend, ContentCatalogueServer& catalogue) {
     backend.heal();
     catalogue.reset();
     catalogue.server().releaseStalled();
+}
+
+void changeFaults(Dice& dice, StandInBackend& backend, ContentCatalogueServer& catalogue) {
+    heal(backend, catalogue);
     if (dice.oneIn(2)) {
         const QString route = dice.oneOf(QList(std::begin(backendRoutes), std::end(backendRoutes)));
         BackendFault fault{.status = dice.between(500, 503)};
@@ -162,20 +167,30 @@ void runServers(const QString& folder, quint32 seed) {
     std::cout << "SERVING " << qUtf8Printable(catalogue.host()) << " and "
               << qUtf8Printable(backend.baseUrl().toString()) << std::endl;
 
+    // Once asked to heal, the faults in force go at once, not at the next change of faults,
+    // which may be seconds away: an application started meanwhile would meet them. They come
+    // back when the next profile takes the request away.
+    bool healed = false;
+    const auto followHealing = [&] {
+        const bool asked = QFile::exists(healedPath(folder));
+        if (asked && !healed) {
+            heal(backend, catalogue);
+        }
+        healed = asked;
+        return healed;
+    };
     QTimer recorder;
     QObject::connect(&recorder, &QTimer::timeout, [&] {
         if (QFile::exists(hoursPath(folder))) {
             clock.follow();
         }
-        writeRecord(folder, backend);
+        followHealing();
+        writeRecord(folder, backend, healed);
     });
     recorder.start(200ms);
     QTimer faults;
     QObject::connect(&faults, &QTimer::timeout, [&] {
-        if (QFile::exists(healedPath(folder))) {
-            backend.heal();
-            catalogue.reset();
-            catalogue.server().releaseStalled();
+        if (followHealing()) {
             return;
         }
         changeFaults(dice, backend, catalogue);
@@ -228,8 +243,13 @@ void shiftServerClocks(const QString& folder, std::chrono::hours shift) {
 
 void healServers(const QString& folder) {
     writeFileDurably(healedPath(folder), QByteArray());
-    // The next change of faults heals them.
-    std::ignore = waitUntil([] { return false; }, 1500ms);
+    const bool healed = waitUntil([&] {
+        return QFile::exists(recordPath(folder)) &&
+               parseJson(QByteArrayView(readFile(recordPath(folder)))).value("healed", false);
+    });
+    if (!healed) {
+        throw std::runtime_error("The servers never healed");
+    }
 }
 
 } // namespace orvel::test

@@ -36,7 +36,7 @@ struct BackendRecord {
 [[nodiscard]] ServerAddresses readServers(const QString& folder);
 /// Once the record is at least as new as the moment of asking.
 [[nodiscard]] BackendRecord readBackendRecord(const QString& folder);
-/// The faults stop, and those in force are taken back.
+/// The faults stop, and those in force are taken back; returns once they are.
 void healServers(const QString& folder);
 /// Puts the servers' clocks as far ahead as the application's.
 void shiftServerClocks(const QString& folder, std::chrono::hours shift);
