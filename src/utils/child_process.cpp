@@ -8,6 +8,11 @@ namespace orvel {
 
 ChildProcess::ChildProcess(const QString& program, const QStringList& arguments,
                            ProcessOptions options, QObject* parent)
+    : ChildProcess(options, parent) {
+    start(program, arguments);
+}
+
+ChildProcess::ChildProcess(ProcessOptions options, QObject* parent)
     : QObject(parent), _options(options), _process(new QProcess(this)) {
     connect(_process, &QProcess::started, this, [this] { _started.resolve(true); });
     connect(_process, &QProcess::readyReadStandardOutput, this, &ChildProcess::readOutput);
@@ -20,11 +25,28 @@ ChildProcess::ChildProcess(const QString& program, const QStringList& arguments,
             _inputClosed = true;
         }
     });
-    if (options.timeout) {
-        QTimer::singleShot(*options.timeout, this,
+}
+
+void ChildProcess::start(const QString& program, const QStringList& arguments) {
+    if (_options.timeout) {
+        QTimer::singleShot(*_options.timeout, this,
                            [this] { stop(ProcessResult::Ending::timedOut); });
     }
     _process->start(program, arguments);
+}
+
+ChildProcess::Piped ChildProcess::startPiped(const QString& firstProgram,
+                                             const QStringList& firstArguments,
+                                             const QString& secondProgram,
+                                             const QStringList& secondArguments,
+                                             ProcessOptions secondOptions, QObject* parent) {
+    const Piped piped{.first = new ChildProcess({}, parent),
+                      .second = new ChildProcess(secondOptions, parent)};
+    // Both ends of the pipe exist only in the programs once both have started.
+    piped.first->_process->setStandardOutputProcess(piped.second->_process);
+    piped.second->start(secondProgram, secondArguments);
+    piped.first->start(firstProgram, firstArguments);
+    return piped;
 }
 
 ChildProcess::~ChildProcess() {

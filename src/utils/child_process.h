@@ -45,6 +45,20 @@ public:
                  QObject* parent = nullptr);
     ~ChildProcess() override;
 
+    /// A program whose standard output goes straight to the standard input of another. Both
+    /// belong to the parent they were started with.
+    struct Piped {
+        ChildProcess* first = nullptr;
+        ChildProcess* second = nullptr;
+    };
+    /// Starts both programs, joined by a pipe that bypasses us. The second reads to the end of the
+    /// first's output, and the first fails once the second stops reading.
+    [[nodiscard]] static Piped startPiped(const QString& firstProgram,
+                                          const QStringList& firstArguments,
+                                          const QString& secondProgram,
+                                          const QStringList& secondArguments,
+                                          ProcessOptions secondOptions, QObject* parent);
+
     /// Queues bytes for its standard input. They are dropped once that is closed.
     void write(QByteArrayView bytes);
     /// Signals the end of the input, after everything queued.
@@ -61,6 +75,8 @@ signals:
     void outputReceived(const QByteArray& bytes);
 
 private:
+    ChildProcess(ProcessOptions options, QObject* parent);
+    void start(const QString& program, const QStringList& arguments);
     void stop(ProcessResult::Ending reason);
     void readOutput();
     void readErrors();

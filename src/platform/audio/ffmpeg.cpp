@@ -72,6 +72,30 @@ QCoro::Task<FfmpegResult> Ffmpeg::run(QStringList arguments, FfmpegOptions optio
     co_return FfmpegResult::of(result);
 }
 
+QCoro::Task<FfmpegPipeResult> Ffmpeg::runPiped(QStringList first, QStringList second,
+                                               FfmpegOptions options) const {
+    // Owned by the event loop, as in `run`.
+    const auto piped =
+        ChildProcess::startPiped(_program, commonArguments(false) + first, _program,
+                                 commonArguments(options.verbose) + second, {.streamOutput = true},
+                                 QAbstractEventDispatcher::instance());
+    if (options.onOutput) {
+        QObject::connect(piped.second, &ChildProcess::outputReceived, piped.second,
+                         options.onOutput);
+    }
+    piped.first->closeInput();
+    const ProcessResult firstEnd = co_await piped.first->finished();
+    const ProcessResult secondEnd = co_await piped.second->finished();
+    delete piped.first;
+    delete piped.second;
+    if (firstEnd.ending == ProcessResult::Ending::failedToStart ||
+        secondEnd.ending == ProcessResult::Ending::failedToStart) {
+        throw FfmpegUnavailable();
+    }
+    co_return FfmpegPipeResult{.first = FfmpegResult::of(firstEnd),
+                               .second = FfmpegResult::of(secondEnd)};
+}
+
 QCoro::Task<std::unique_ptr<ChildProcess>> Ffmpeg::start(QStringList arguments) const {
     auto process = std::make_unique<ChildProcess>(_program, commonArguments(false) + arguments);
     if (!co_await process->started()) {

@@ -24,6 +24,11 @@ QStringList takePcmArguments() {
     return {u"-f"_s, u"s16le"_s, u"-ar"_s, QString::number(takeSampleRate), u"-ac"_s, u"1"_s};
 }
 
+QStringList takeFloatArguments() {
+    return {u"-f"_s,         u"f32le"_s, u"-ar"_s, QString::number(takeSampleRate),
+            u"-ch_layout"_s, u"mono"_s};
+}
+
 QStringList takeEncoderArguments() {
     // The default coder can overshoot by 10 dB, with a loud crack, when sound starts abruptly. At
     // this bit rate the fast one sounds as good.
@@ -64,9 +69,15 @@ QCoro::Task<> ScratchFile::commit() const {
 }
 
 QCoro::Task<microseconds> writeM4a(Ffmpeg ffmpeg, QStringList arguments, QString path,
-                                   microseconds expected) {
+                                   microseconds expected, QStringList decoding) {
     const ScratchFile output(path);
-    const auto result = co_await ffmpeg.run(arguments + m4aOutputArguments(output.path()));
+    arguments += m4aOutputArguments(output.path());
+    FfmpegResult result;
+    if (decoding.isEmpty()) {
+        result = co_await ffmpeg.run(arguments);
+    } else {
+        result = (co_await ffmpeg.runPiped(decoding, arguments)).outcome();
+    }
     if (!result.succeeded) {
         throw RecordingException(result.reason());
     }

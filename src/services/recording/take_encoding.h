@@ -8,6 +8,8 @@ namespace orvel {
 
 /// FFmpeg's words for raw 16-bit samples of a take, as input or output.
 [[nodiscard]] QStringList takePcmArguments();
+/// FFmpeg's words for raw 32-bit float samples of a take: what the take's filters give, exactly.
+[[nodiscard]] QStringList takeFloatArguments();
 [[nodiscard]] QStringList takeEncoderArguments();
 [[nodiscard]] QStringList m4aOutputArguments(const QString& path);
 /// The standard output, written in large pieces instead of packet by packet.
@@ -33,8 +35,11 @@ private:
 };
 
 /// Runs FFmpeg with `arguments` and an M4A output, and gives the file's duration. The file replaces
-/// `path` only if it is about as long as `expected`. Throws a `std::exception` otherwise.
-[[nodiscard]] QCoro::Task<std::chrono::microseconds>
-writeM4a(Ffmpeg ffmpeg, QStringList arguments, QString path, std::chrono::microseconds expected);
+/// `path` only if it is about as long as `expected`. Throws a `std::exception` otherwise. With
+/// `decoding`, a run of its own makes the standard input of `arguments`, and both must succeed.
+[[nodiscard]] QCoro::Task<std::chrono::microseconds> writeM4a(Ffmpeg ffmpeg, QStringList arguments,
+                                                              QString path,
+                                                              std::chrono::microseconds expected,
+                                                              QStringList decoding = {});
 
 } // namespace orvel
