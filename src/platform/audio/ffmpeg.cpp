@@ -36,6 +36,16 @@ QString FfmpegResult::reason() const {
     return (explained == lines.rend() ? lines.last() : explained->section(u": "_s, -1)).trimmed();
 }
 
+FfmpegResult FfmpegPipeResult::outcome() const {
+    if (!second.succeeded || !first.succeeded) {
+        return second.succeeded ? first : second;
+    }
+    // What the first said of its input comes before what the second said, as in one run.
+    QStringList logs{first.log, second.log};
+    logs.removeAll(QString());
+    return {.succeeded = true, .log = logs.join(u'\n')};
+}
+
 Ffmpeg Ffmpeg::locate() {
     const QString name = u"ffmpeg"_s;
     const QString bundled =

@@ -35,12 +35,9 @@ struct FfmpegPipeResult {
     FfmpegResult second;
 
     [[nodiscard]] bool succeeded() const { return first.succeeded && second.succeeded; }
-    /// The run that tells how the pipe went: the second, unless only the first failed. When the
-    /// second fails, the first merely loses its reader; when the first fails, the second merely
-    /// sees its input end early.
-    [[nodiscard]] const FfmpegResult& outcome() const {
-        return second.succeeded && !first.succeeded ? first : second;
-    }
+    /// How the pipe went, as one run would tell it. When the second fails, the first merely loses
+    /// its reader; when the first fails, the second merely sees its input end early.
+    [[nodiscard]] FfmpegResult outcome() const;
 };
 
 struct FfmpegOptions {
