@@ -24,11 +24,6 @@ QStringList takePcmArguments() {
     return {u"-f"_s, u"s16le"_s, u"-ar"_s, QString::number(takeSampleRate), u"-ac"_s, u"1"_s};
 }
 
-QStringList takeFloatArguments() {
-    return {u"-f"_s,         u"f32le"_s, u"-ar"_s, QString::number(takeSampleRate),
-            u"-ch_layout"_s, u"mono"_s};
-}
-
 QStringList takeEncoderArguments() {
     // The default coder can overshoot by 10 dB, with a loud crack, when sound starts abruptly. At
     // this bit rate the fast one sounds as good.

@@ -8,8 +8,6 @@ namespace orvel {
 
 /// FFmpeg's words for raw 16-bit samples of a take, as input or output.
 [[nodiscard]] QStringList takePcmArguments();
-/// FFmpeg's words for raw 32-bit float samples of a take: what the take's filters give, exactly.
-[[nodiscard]] QStringList takeFloatArguments();
 [[nodiscard]] QStringList takeEncoderArguments();
 [[nodiscard]] QStringList m4aOutputArguments(const QString& path);
 /// The standard output, written in large pieces instead of packet by packet.

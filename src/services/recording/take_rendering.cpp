@@ -147,14 +147,25 @@ bool pipePays(const QList<Span>& spans, int processors) {
     return processors >= 2 && sampleCountOf(spans) >= minPipedSamples;
 }
 
-/// The join, as the first of two runs joined by a pipe: its samples leave it as they are.
+/// The join, as the first of two runs joined by a pipe. Its samples leave it exactly as the filters
+/// give them, as 32-bit floats; the header tells the second run their rate and channel.
 QStringList pipedJoinArguments(const QList<Span>& spans) {
-    return joinArguments(spans) + takeFloatArguments() + pipeOutputArguments();
+    return joinArguments(spans) + QStringList{u"-c:a"_s, u"pcm_f32le"_s, u"-f"_s, u"wav"_s} +
+           pipeOutputArguments();
 }
 
-/// The input of the second of two runs joined by a pipe.
+/// The input of the second of two runs joined by a pipe. Read in packets of a second, the samples
+/// cost the meter half what the raw reader's small packets cost; the coder regroups them into its
+/// frames, so the file is the same. A pipe has no length to declare.
 QStringList pipedInputArguments() {
-    return takeFloatArguments() + QStringList{u"-i"_s, u"pipe:0"_s};
+    return {u"-max_size"_s,
+            QString::number(takeSampleRate * sizeof(float)),
+            u"-ignore_length"_s,
+            u"1"_s,
+            u"-f"_s,
+            u"wav"_s,
+            u"-i"_s,
+            u"pipe:0"_s};
 }
 
 /// Joins groups of spans into lossless files, which `scratch` keeps, until one command can take
