@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QProcess;
@@ -33,6 +34,8 @@ struct ProcessOptions {
     /// Kills the process when it runs for longer.
     std::optional<std::chrono::milliseconds> timeout = {};
     qsizetype maxErrorBytes = 256 * 1024;
+    /// Adjusts the process just before it starts, for what only the platform layer knows.
+    std::function<void(QProcess&)> prepare = {};
 };
 
 /// A program that runs beside us, started at once and without a shell. No call waits for it.
@@ -55,7 +58,7 @@ public:
     /// first's output, and the first fails once the second stops reading.
     [[nodiscard]] static Piped startPiped(const QString& firstProgram,
                                           const QStringList& firstArguments,
-                                          const QString& secondProgram,
+                                          ProcessOptions firstOptions, const QString& secondProgram,
                                           const QStringList& secondArguments,
                                           ProcessOptions secondOptions, QObject* parent);
 

@@ -7,7 +7,13 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace orvel {
 namespace {
@@ -15,6 +21,16 @@ namespace {
 QStringList commonArguments(bool verbose) {
     return {u"-hide_banner"_s, u"-nostdin"_s,  u"-nostats"_s,
             u"-y"_s,           u"-loglevel"_s, verbose ? u"info"_s : u"error"_s};
+}
+
+/// Lets the first of two piped runs write well ahead of the second, so that both work at once. In
+/// the system's usual 64 KiB, a few milliseconds of either one's work, they mostly take turns.
+void widenOutputPipe([[maybe_unused]] QProcess& process) {
+#ifdef Q_OS_LINUX
+    constexpr int pipeBytes = 1024 * 1024;
+    // Where the system allows less, the pipe keeps its size.
+    process.setChildProcessModifier([] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, pipeBytes); });
+#endif
 }
 
 } // namespace
@@ -85,10 +101,10 @@ QCoro::Task<FfmpegResult> Ffmpeg::run(QStringList arguments, FfmpegOptions optio
 QCoro::Task<FfmpegPipeResult> Ffmpeg::runPiped(QStringList first, QStringList second,
                                                FfmpegOptions options) const {
     // Owned by the event loop, as in `run`.
-    const auto piped =
-        ChildProcess::startPiped(_program, commonArguments(false) + first, _program,
-                                 commonArguments(options.verbose) + second, {.streamOutput = true},
-                                 QAbstractEventDispatcher::instance());
+    const auto piped = ChildProcess::startPiped(
+        _program, commonArguments(false) + first, {.prepare = widenOutputPipe}, _program,
+        commonArguments(options.verbose) + second, {.streamOutput = true},
+        QAbstractEventDispatcher::instance());
     if (options.onOutput) {
         QObject::connect(piped.second, &ChildProcess::outputReceived, piped.second,
                          options.onOutput);
