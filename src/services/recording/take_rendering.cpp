@@ -35,8 +35,8 @@ constexpr qint64 prerollSamples = 100 * samplesPerMs;
 constexpr qint64 paddingSamples = 3 * samplesPerAacFrame;
 /// Keeps a command line, and the number of open files, within every system's limits.
 constexpr qsizetype maxInputs = 48;
-/// Below this, starting a second FFmpeg costs more than sharing out the work saves.
-constexpr qint64 minPipedSamples = 10 * takeSampleRate;
+/// Below this, starting a second FFmpeg costs about what sharing out the work saves.
+constexpr qint64 minPipedSamples = 30 * takeSampleRate;
 
 const auto loudnessMeter = u"ebur128=peak=sample:framelog=verbose"_s;
 

@@ -18,7 +18,7 @@ protected:
     TakeRendering() {
         await(editor->loadExistingRecording(
             writeAudioFile(profile.outsidePath(u"saved.m4a"_s), tone(500, 3s, -35))));
-        record(tone(1000, 12s, -28));
+        record(tone(1000, 40s, -28));
         EXPECT_TRUE(editor->cutSelection(2s, 4s));
         for (const auto& segment : editor->segments()) {
             segmentBytes << readFile(segment.filePath);
@@ -77,7 +77,7 @@ TEST_F(TakeRendering, TwoProcessorsWriteTheFileThatOneWrites) {
 }
 
 TEST_F(TakeRendering, AShortTakeKeepsToOneProcess) {
-    EXPECT_TRUE(editor->cutSelection(1s, 10s));
+    EXPECT_TRUE(editor->cutSelection(1s, 30s));
     logRuns();
     merge(2);
     EXPECT_EQ(pipedRuns(), 0);
