@@ -8,7 +8,7 @@ namespace orvel {
 
 ChildProcess::ChildProcess(const QString& program, const QStringList& arguments,
                            ProcessOptions options, QObject* parent)
-    : ChildProcess(options, parent) {
+    : ChildProcess(std::move(options), parent) {
     start(program, arguments);
 }
 
@@ -45,7 +45,7 @@ ChildProcess::Piped ChildProcess::startPiped(const QString& firstProgram,
                                              const QStringList& secondArguments,
                                              ProcessOptions secondOptions, QObject* parent) {
     const Piped piped{.first = new ChildProcess(std::move(firstOptions), parent),
-                      .second = new ChildProcess(secondOptions, parent)};
+                      .second = new ChildProcess(std::move(secondOptions), parent)};
     // Both ends of the pipe exist only in the programs once both have started.
     piped.first->_process->setStandardOutputProcess(piped.second->_process);
     piped.second->start(secondProgram, secondArguments);

@@ -34,8 +34,8 @@ struct MergedTake {
 };
 
 /// Makes the session's final file of the active `segments`, and evens out the loudness of what was
-/// newly recorded. A saved take that is untouched is copied. Throws as `renderSegments` does.
-/// Uses the `processors` as `renderSegments` does.
+/// newly recorded. A saved take that is untouched is copied. Uses the `processors`, and throws, as
+/// `renderSegments` does.
 [[nodiscard]] QCoro::Task<MergedTake> mergeSegments(Ffmpeg ffmpeg, QList<AudioSegment> segments,
                                                     QString sessionDirectory,
                                                     int processors = QThread::idealThreadCount());
