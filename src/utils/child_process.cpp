@@ -8,7 +8,12 @@ namespace orvel {
 
 ChildProcess::ChildProcess(const QString& program, const QStringList& arguments,
                            ProcessOptions options, QObject* parent)
-    : QObject(parent), _options(options), _process(new QProcess(this)) {
+    : ChildProcess(std::move(options), parent) {
+    start(program, arguments);
+}
+
+ChildProcess::ChildProcess(ProcessOptions options, QObject* parent)
+    : QObject(parent), _options(std::move(options)), _process(new QProcess(this)) {
     connect(_process, &QProcess::started, this, [this] { _started.resolve(true); });
     connect(_process, &QProcess::readyReadStandardOutput, this, &ChildProcess::readOutput);
     connect(_process, &QProcess::readyReadStandardError, this, &ChildProcess::readErrors);
@@ -20,11 +25,32 @@ ChildProcess::ChildProcess(const QString& program, const QStringList& arguments,
             _inputClosed = true;
         }
     });
-    if (options.timeout) {
-        QTimer::singleShot(*options.timeout, this,
+}
+
+void ChildProcess::start(const QString& program, const QStringList& arguments) {
+    if (_options.timeout) {
+        QTimer::singleShot(*_options.timeout, this,
                            [this] { stop(ProcessResult::Ending::timedOut); });
     }
+    if (_options.prepare) {
+        _options.prepare(*_process);
+    }
     _process->start(program, arguments);
+}
+
+ChildProcess::Piped ChildProcess::startPiped(const QString& firstProgram,
+                                             const QStringList& firstArguments,
+                                             ProcessOptions firstOptions,
+                                             const QString& secondProgram,
+                                             const QStringList& secondArguments,
+                                             ProcessOptions secondOptions, QObject* parent) {
+    const Piped piped{.first = new ChildProcess(std::move(firstOptions), parent),
+                      .second = new ChildProcess(std::move(secondOptions), parent)};
+    // Both ends of the pipe exist only in the programs once both have started.
+    piped.first->_process->setStandardOutputProcess(piped.second->_process);
+    piped.second->start(secondProgram, secondArguments);
+    piped.first->start(firstProgram, firstArguments);
+    return piped;
 }
 
 ChildProcess::~ChildProcess() {

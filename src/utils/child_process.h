@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QProcess;
@@ -33,6 +34,8 @@ struct ProcessOptions {
     /// Kills the process when it runs for longer.
     std::optional<std::chrono::milliseconds> timeout = {};
     qsizetype maxErrorBytes = 256 * 1024;
+    /// Adjusts the process just before it starts, for what only the platform layer knows.
+    std::function<void(QProcess&)> prepare = {};
 };
 
 /// A program that runs beside us, started at once and without a shell. No call waits for it.
@@ -44,6 +47,20 @@ public:
     ChildProcess(const QString& program, const QStringList& arguments, ProcessOptions options = {},
                  QObject* parent = nullptr);
     ~ChildProcess() override;
+
+    /// A program whose standard output goes straight to the standard input of another. Both
+    /// belong to the parent they were started with.
+    struct Piped {
+        ChildProcess* first = nullptr;
+        ChildProcess* second = nullptr;
+    };
+    /// Starts both programs, joined by a pipe that bypasses us. The second reads to the end of the
+    /// first's output, and the first fails once the second stops reading.
+    [[nodiscard]] static Piped startPiped(const QString& firstProgram,
+                                          const QStringList& firstArguments,
+                                          ProcessOptions firstOptions, const QString& secondProgram,
+                                          const QStringList& secondArguments,
+                                          ProcessOptions secondOptions, QObject* parent);
 
     /// Queues bytes for its standard input. They are dropped once that is closed.
     void write(QByteArrayView bytes);
@@ -61,6 +78,8 @@ signals:
     void outputReceived(const QByteArray& bytes);
 
 private:
+    ChildProcess(ProcessOptions options, QObject* parent);
+    void start(const QString& program, const QStringList& arguments);
     void stop(ProcessResult::Ending reason);
     void readOutput();
     void readErrors();

@@ -72,6 +72,29 @@ TEST(ChildProcess, DiesWithItsObjectEvenInsideItsOwnSignal) {
     EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(entry); }));
 }
 
+TEST(ChildProcess, PipesOneProgramIntoAnotherPastUs) {
+    QObject owner;
+    const auto sized = [](QProcess& process) {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"SIZE"_s, u"3000000"_s);
+        process.setProcessEnvironment(environment);
+    };
+    const auto whole = ChildProcess::startPiped(u"sh"_s, {u"-c"_s, u"head -c $SIZE /dev/zero"_s},
+                                                {.prepare = sized}, u"wc"_s, {u"-c"_s}, {}, &owner);
+    EXPECT_TRUE(await(whole.first->finished()).succeeded());
+    EXPECT_EQ(await(whole.second->finished()).output.trimmed(), "3000000"_ba);
+
+    // A reader that stops, or never starts, leaves the writer without one.
+    const auto early =
+        ChildProcess::startPiped(u"yes"_s, {}, {}, u"head"_s, {u"-c1"_s}, {}, &owner);
+    EXPECT_EQ(await(early.first->finished()).ending, crashed);
+    EXPECT_EQ(await(early.second->finished()).output, "y"_ba);
+    const auto missing =
+        ChildProcess::startPiped(u"yes"_s, {}, {}, u"/no/such/program"_s, {}, {}, &owner);
+    EXPECT_EQ(await(missing.second->finished()).ending, failedToStart);
+    EXPECT_EQ(await(missing.first->finished()).ending, crashed);
+}
+
 struct LoopOwnedRun {
     QString entry;
     QPointer<QProcess> program;

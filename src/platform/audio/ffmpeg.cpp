@@ -7,7 +7,13 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace orvel {
 namespace {
@@ -15,6 +21,16 @@ namespace {
 QStringList commonArguments(bool verbose) {
     return {u"-hide_banner"_s, u"-nostdin"_s,  u"-nostats"_s,
             u"-y"_s,           u"-loglevel"_s, verbose ? u"info"_s : u"error"_s};
+}
+
+/// Lets the first of two piped runs write well ahead of the second, so that both work at once. In
+/// the system's usual 64 KiB, a few milliseconds of either one's work, they mostly take turns.
+void widenOutputPipe([[maybe_unused]] QProcess& process) {
+#ifdef Q_OS_LINUX
+    constexpr int pipeBytes = 1024 * 1024;
+    // Where the system allows less, the pipe keeps its size.
+    process.setChildProcessModifier([] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, pipeBytes); });
+#endif
 }
 
 } // namespace
@@ -34,6 +50,16 @@ QString FfmpegResult::reason() const {
     const auto explained = std::find_if(lines.rbegin(), lines.rend(),
                                         [](const QString& line) { return line.contains(": "_L1); });
     return (explained == lines.rend() ? lines.last() : explained->section(u": "_s, -1)).trimmed();
+}
+
+FfmpegResult FfmpegPipeResult::outcome() const {
+    if (!second.succeeded || !first.succeeded) {
+        return second.succeeded ? first : second;
+    }
+    // What the first said of its input comes before what the second said, as in one run.
+    QStringList logs{first.log, second.log};
+    logs.removeAll(QString());
+    return {.succeeded = true, .log = logs.join(u'\n')};
 }
 
 Ffmpeg Ffmpeg::locate() {
@@ -70,6 +96,30 @@ QCoro::Task<FfmpegResult> Ffmpeg::run(QStringList arguments, FfmpegOptions optio
         throw FfmpegUnavailable();
     }
     co_return FfmpegResult::of(result);
+}
+
+QCoro::Task<FfmpegPipeResult> Ffmpeg::runPiped(QStringList first, QStringList second,
+                                               FfmpegOptions options) const {
+    // Owned by the event loop, as in `run`.
+    const auto piped = ChildProcess::startPiped(
+        _program, commonArguments(false) + first, {.prepare = widenOutputPipe}, _program,
+        commonArguments(options.verbose) + second, {.streamOutput = true},
+        QAbstractEventDispatcher::instance());
+    if (options.onOutput) {
+        QObject::connect(piped.second, &ChildProcess::outputReceived, piped.second,
+                         options.onOutput);
+    }
+    piped.first->closeInput();
+    const ProcessResult firstEnd = co_await piped.first->finished();
+    const ProcessResult secondEnd = co_await piped.second->finished();
+    delete piped.first;
+    delete piped.second;
+    if (firstEnd.ending == ProcessResult::Ending::failedToStart ||
+        secondEnd.ending == ProcessResult::Ending::failedToStart) {
+        throw FfmpegUnavailable();
+    }
+    co_return FfmpegPipeResult{.first = FfmpegResult::of(firstEnd),
+                               .second = FfmpegResult::of(secondEnd)};
 }
 
 QCoro::Task<std::unique_ptr<ChildProcess>> Ffmpeg::start(QStringList arguments) const {

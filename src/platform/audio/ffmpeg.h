@@ -29,6 +29,17 @@ struct FfmpegResult {
     [[nodiscard]] QString reason() const;
 };
 
+/// How two runs joined by a pipe ended.
+struct FfmpegPipeResult {
+    FfmpegResult first;
+    FfmpegResult second;
+
+    [[nodiscard]] bool succeeded() const { return first.succeeded && second.succeeded; }
+    /// How the pipe went, as one run would tell it. When the second fails, the first merely loses
+    /// its reader; when the first fails, the second merely sees its input end early.
+    [[nodiscard]] FfmpegResult outcome() const;
+};
+
 struct FfmpegOptions {
     /// Logs descriptions of the streams and the summaries of filters, and not only errors.
     bool verbose = false;
@@ -53,6 +64,11 @@ public:
     /// Runs it to its end. Throws `FfmpegUnavailable`.
     [[nodiscard]] QCoro::Task<FfmpegResult> run(QStringList arguments,
                                                 FfmpegOptions options = {}) const;
+    /// Runs it twice at once, the first run's output going straight to the second run's input, so
+    /// that each has a processor of its own. The options are the second's. Throws
+    /// `FfmpegUnavailable`.
+    [[nodiscard]] QCoro::Task<FfmpegPipeResult> runPiped(QStringList first, QStringList second,
+                                                         FfmpegOptions options = {}) const;
     /// Starts it, to be fed through its standard input. Throws `FfmpegUnavailable`.
     [[nodiscard]] QCoro::Task<std::unique_ptr<ChildProcess>> start(QStringList arguments) const;
 

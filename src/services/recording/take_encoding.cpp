@@ -64,9 +64,15 @@ QCoro::Task<> ScratchFile::commit() const {
 }
 
 QCoro::Task<microseconds> writeM4a(Ffmpeg ffmpeg, QStringList arguments, QString path,
-                                   microseconds expected) {
+                                   microseconds expected, QStringList decoding) {
     const ScratchFile output(path);
-    const auto result = co_await ffmpeg.run(arguments + m4aOutputArguments(output.path()));
+    arguments += m4aOutputArguments(output.path());
+    FfmpegResult result;
+    if (decoding.isEmpty()) {
+        result = co_await ffmpeg.run(arguments);
+    } else {
+        result = (co_await ffmpeg.runPiped(decoding, arguments)).outcome();
+    }
     if (!result.succeeded) {
         throw RecordingException(result.reason());
     }

@@ -33,8 +33,11 @@ private:
 };
 
 /// Runs FFmpeg with `arguments` and an M4A output, and gives the file's duration. The file replaces
-/// `path` only if it is about as long as `expected`. Throws a `std::exception` otherwise.
-[[nodiscard]] QCoro::Task<std::chrono::microseconds>
-writeM4a(Ffmpeg ffmpeg, QStringList arguments, QString path, std::chrono::microseconds expected);
+/// `path` only if it is about as long as `expected`. Throws a `std::exception` otherwise. With
+/// `decoding`, a run of its own makes the standard input of `arguments`, and both must succeed.
+[[nodiscard]] QCoro::Task<std::chrono::microseconds> writeM4a(Ffmpeg ffmpeg, QStringList arguments,
+                                                              QString path,
+                                                              std::chrono::microseconds expected,
+                                                              QStringList decoding = {});
 
 } // namespace orvel

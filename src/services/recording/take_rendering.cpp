@@ -35,6 +35,10 @@ constexpr qint64 prerollSamples = 100 * samplesPerMs;
 constexpr qint64 paddingSamples = 3 * samplesPerAacFrame;
 /// Keeps a command line, and the number of open files, within every system's limits.
 constexpr qsizetype maxInputs = 48;
+/// Below this, starting a second FFmpeg costs about what sharing out the work saves.
+constexpr qint64 minPipedSamples = 30 * takeSampleRate;
+
+const auto loudnessMeter = u"ebur128=peak=sample:framelog=verbose"_s;
 
 /// Samples of one file that are treated alike.
 struct Span {
@@ -137,6 +141,33 @@ QStringList joinArguments(const QList<Span>& spans, const QString& lastFilter = 
     return arguments << u"-filter_complex"_s << chains + labels + join + lastFilter;
 }
 
+/// Whether to decode and filter in one FFmpeg while another meters or encodes what it gives. A run
+/// of FFmpeg keeps to one processor.
+bool pipePays(const QList<Span>& spans, int processors) {
+    return processors >= 2 && sampleCountOf(spans) >= minPipedSamples;
+}
+
+/// The join, as the first of two runs joined by a pipe. Its samples leave it exactly as the filters
+/// give them, as 32-bit floats; the header tells the second run their rate and channel.
+QStringList pipedJoinArguments(const QList<Span>& spans) {
+    return joinArguments(spans) + QStringList{u"-c:a"_s, u"pcm_f32le"_s, u"-f"_s, u"wav"_s} +
+           pipeOutputArguments();
+}
+
+/// The input of the second of two runs joined by a pipe. Read in packets of a second, the samples
+/// cost the meter half what the raw reader's small packets cost; the coder regroups them into its
+/// frames, so the file is the same. A pipe has no length to declare.
+QStringList pipedInputArguments() {
+    return {u"-max_size"_s,
+            QString::number(takeSampleRate * sizeof(float)),
+            u"-ignore_length"_s,
+            u"1"_s,
+            u"-f"_s,
+            u"wav"_s,
+            u"-i"_s,
+            u"pipe:0"_s};
+}
+
 /// Joins groups of spans into lossless files, which `scratch` keeps, until one command can take
 /// them all.
 QCoro::Task<QList<Span>> withinInputLimit(Ffmpeg ffmpeg, QList<Span> spans, QString nearPath,
@@ -170,13 +201,21 @@ double meterReading(const QString& log, QLatin1StringView label) {
     return value;
 }
 
-QCoro::Task<Loudness> measureLoudness(Ffmpeg ffmpeg, QList<Span> spans, QString nearPath) {
+QCoro::Task<Loudness> measureLoudness(Ffmpeg ffmpeg, QList<Span> spans, QString nearPath,
+                                      int processors) {
     std::deque<ScratchFile> scratch;
     spans = co_await withinInputLimit(ffmpeg, spans, nearPath, &scratch);
-    const auto result =
-        co_await ffmpeg.run(joinArguments(spans, u"ebur128=peak=sample:framelog=verbose"_s) +
-                                QStringList{u"-f"_s, u"null"_s, u"-"_s},
-                            {.verbose = true});
+    const QStringList output{u"-f"_s, u"null"_s, u"-"_s};
+    FfmpegResult result;
+    if (pipePays(spans, processors)) {
+        const QStringList metering = QStringList{u"-af"_s, loudnessMeter} + output;
+        result = (co_await ffmpeg.runPiped(pipedJoinArguments(spans),
+                                           pipedInputArguments() + metering, {.verbose = true}))
+                     .outcome();
+    } else {
+        result =
+            co_await ffmpeg.run(joinArguments(spans, loudnessMeter) + output, {.verbose = true});
+    }
     if (!result.succeeded) {
         throw RecordingException(result.reason());
     }
@@ -184,12 +223,13 @@ QCoro::Task<Loudness> measureLoudness(Ffmpeg ffmpeg, QList<Span> spans, QString 
                        .peakDbfs = meterReading(result.log, " Peak:"_L1)};
 }
 
-QCoro::Task<QList<Span>> normalised(Ffmpeg ffmpeg, QList<Span> spans, QString nearPath) {
+QCoro::Task<QList<Span>> normalised(Ffmpeg ffmpeg, QList<Span> spans, QString nearPath,
+                                    int processors) {
     QList<Span> recorded = spans;
     recorded.removeIf([](const Span& span) { return span.isSaved; });
     if (!recorded.isEmpty()) {
         const double gainDb =
-            normalisingGainDb(co_await measureLoudness(ffmpeg, recorded, nearPath));
+            normalisingGainDb(co_await measureLoudness(ffmpeg, recorded, nearPath, processors));
         for (Span& span : spans) {
             span.gainDb = span.isSaved ? 0 : gainDb;
         }
@@ -197,11 +237,16 @@ QCoro::Task<QList<Span>> normalised(Ffmpeg ffmpeg, QList<Span> spans, QString ne
     co_return spans;
 }
 
-QCoro::Task<microseconds> encode(Ffmpeg ffmpeg, QList<Span> spans, QString path) {
+QCoro::Task<microseconds> encode(Ffmpeg ffmpeg, QList<Span> spans, QString path, int processors) {
     std::deque<ScratchFile> scratch;
     spans = co_await withinInputLimit(ffmpeg, spans, path, &scratch);
+    const microseconds expected = durationOfSamples(sampleCountOf(spans));
+    if (pipePays(spans, processors)) {
+        co_return co_await writeM4a(ffmpeg, pipedInputArguments() + takeEncoderArguments(), path,
+                                    expected, pipedJoinArguments(spans));
+    }
     co_return co_await writeM4a(ffmpeg, joinArguments(spans) + takeEncoderArguments(), path,
-                                durationOfSamples(sampleCountOf(spans)));
+                                expected);
 }
 
 bool isUntouchedSavedTake(const QList<AudioSegment>& segments) {
@@ -223,20 +268,20 @@ double normalisingGainDb(Loudness loudness) {
 }
 
 QCoro::Task<microseconds> renderSegments(Ffmpeg ffmpeg, QList<AudioSegment> segments,
-                                         QString outputPath) {
-    co_return co_await encode(ffmpeg, spansOf(segments), outputPath);
+                                         QString outputPath, int processors) {
+    co_return co_await encode(ffmpeg, spansOf(segments), outputPath, processors);
 }
 
 QCoro::Task<MergedTake> mergeSegments(Ffmpeg ffmpeg, QList<AudioSegment> segments,
-                                      QString sessionDirectory) {
+                                      QString sessionDirectory, int processors) {
     MergedTake merged{.path = QDir(sessionDirectory).filePath(finalOutputFileName)};
     if (isUntouchedSavedTake(segments)) {
         co_await offThread(
             [from = segments.first().filePath, to = merged.path] { copyFileDurably(from, to); });
         merged.duration = segments.first().duration;
     } else {
-        const auto spans = co_await normalised(ffmpeg, spansOf(segments), merged.path);
-        merged.duration = co_await encode(ffmpeg, spans, merged.path);
+        const auto spans = co_await normalised(ffmpeg, spansOf(segments), merged.path, processors);
+        merged.duration = co_await encode(ffmpeg, spans, merged.path, processors);
     }
 
     microseconds left = merged.duration;

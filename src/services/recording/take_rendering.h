@@ -4,6 +4,8 @@
 #include "models/recording/timeline_map.h"
 #include "platform/audio/ffmpeg.h"
 
+#include <QThread>
+
 namespace orvel {
 
 /// Loudness as EBU R 128 measures it, and the highest sample.
@@ -16,9 +18,12 @@ struct Loudness {
 [[nodiscard]] double normalisingGainDb(Loudness loudness);
 
 /// Decodes the segments, joins them to the sample and encodes them once, at their own level. Gives
-/// the duration. Throws a `std::exception`, and then leaves `outputPath` as it was.
+/// the duration. Throws a `std::exception`, and then leaves `outputPath` as it was. With more than
+/// one of the `processors`, a long render decodes on one while it encodes on another; the file is
+/// the same.
 [[nodiscard]] QCoro::Task<std::chrono::microseconds>
-renderSegments(Ffmpeg ffmpeg, QList<AudioSegment> segments, QString outputPath);
+renderSegments(Ffmpeg ffmpeg, QList<AudioSegment> segments, QString outputPath,
+               int processors = QThread::idealThreadCount());
 
 /// A finished take.
 struct MergedTake {
@@ -29,8 +34,10 @@ struct MergedTake {
 };
 
 /// Makes the session's final file of the active `segments`, and evens out the loudness of what was
-/// newly recorded. A saved take that is untouched is copied. Throws as `renderSegments` does.
+/// newly recorded. A saved take that is untouched is copied. Uses the `processors`, and throws, as
+/// `renderSegments` does.
 [[nodiscard]] QCoro::Task<MergedTake> mergeSegments(Ffmpeg ffmpeg, QList<AudioSegment> segments,
-                                                    QString sessionDirectory);
+                                                    QString sessionDirectory,
+                                                    int processors = QThread::idealThreadCount());
 
 } // namespace orvel
