@@ -54,6 +54,10 @@ QString FfmpegResult::reason() const {
 
 FfmpegResult FfmpegPipeResult::outcome() const {
     if (!second.succeeded || !first.succeeded) {
+        // A run that crashed is the cause of what the other then said of a stream cut short.
+        if (first.crashed && !second.crashed) {
+            return first;
+        }
         return second.succeeded ? first : second;
     }
     // What the first said of its input comes before what the second said, as in one run.

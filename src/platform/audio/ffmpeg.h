@@ -36,7 +36,8 @@ struct FfmpegPipeResult {
 
     [[nodiscard]] bool succeeded() const { return first.succeeded && second.succeeded; }
     /// How the pipe went, as one run would tell it. When the second fails, the first merely loses
-    /// its reader; when the first fails, the second merely sees its input end early.
+    /// its reader; when the first fails, the second merely sees its input end early, or, when the
+    /// first crashed, calls what it got invalid.
     [[nodiscard]] FfmpegResult outcome() const;
 };
 
