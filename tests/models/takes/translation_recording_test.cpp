@@ -211,15 +211,23 @@ TEST(TakeVerseMarkers, ThreadsThatReadAtOnceShareOneDecoding) {
     row["verseMarkers"] = json(R"([{"verseStart":1,"positionMs":0,"backTranslation":"b"}])");
     const auto take = TranslationRecording::fromStored(toJsonBytes(row));
     std::vector<const QList<TranslationVerseMarker>*> seen(8);
+    // Others ask only whether there is a text, reading the stored form while it may be dropped.
+    std::vector<int> answers(8);
     {
         std::vector<std::jthread> readers;
-        for (auto& list : seen) {
-            readers.emplace_back([&list, markers = take.verseMarkers] { list = &markers.list(); });
+        for (size_t reader = 0; reader < seen.size(); ++reader) {
+            readers.emplace_back(
+                [&list = seen[reader], markers = take.verseMarkers] { list = &markers.list(); });
+            readers.emplace_back([&answer = answers[reader], markers = take.verseMarkers] {
+                answer = markers.anyHasText(&TranslationVerseMarker::backTranslation) &&
+                         !markers.anyHasText(&TranslationVerseMarker::transcription);
+            });
         }
     }
     for (const auto* list : seen) {
         EXPECT_EQ(list, &take.verseMarkers.list());
     }
+    EXPECT_EQ(answers, std::vector<int>(8, 1));
     EXPECT_EQ(take.verseMarkers.first().backTranslation, u"b"_s);
 }
 
