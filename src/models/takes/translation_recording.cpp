@@ -3,17 +3,9 @@
 #include "utils/clock_label.h"
 #include "utils/json_parser.h"
 #include "utils/json_record.h"
-#include "utils/text.h"
-
-#include <algorithm>
 
 namespace orvel {
 namespace {
-
-bool anyMarkerHas(const QList<TranslationVerseMarker>& markers,
-                  QString TranslationVerseMarker::* text) {
-    return std::ranges::any_of(markers, [text](const auto& each) { return !isBlank(each.*text); });
-}
 
 Waveform readWaveform(const JsonReader& in) {
     auto samples = in.optional<QList<double>>("waveformSamples");
@@ -98,11 +90,11 @@ QString TranslationRecording::durationFormatted() const {
 }
 
 bool TranslationRecording::hasBackTranslation() const {
-    return anyMarkerHas(verseMarkers, &TranslationVerseMarker::backTranslation);
+    return verseMarkers.anyHasText(&TranslationVerseMarker::backTranslation);
 }
 
 bool TranslationRecording::hasTranscription() const {
-    return anyMarkerHas(verseMarkers, &TranslationVerseMarker::transcription);
+    return verseMarkers.anyHasText(&TranslationVerseMarker::transcription);
 }
 
 void TranslationRecording::replaceWaveform(Waveform samples) {

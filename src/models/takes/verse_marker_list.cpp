@@ -3,7 +3,9 @@
 #include "utils/json.h"
 #include "utils/json_codec.h"
 #include "utils/json_parser.h"
+#include "utils/text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -28,7 +30,11 @@ public:
         return _at == _end ? '\0' : *_at;
     }
 
-    void step() { ++_at; }
+    /// Past the first byte of what comes next.
+    void step() {
+        skipWhitespace();
+        ++_at;
+    }
 
     /// After an element or a member: true for a comma, false for the end of the container.
     [[nodiscard]] bool next() {
@@ -180,6 +186,51 @@ void checkMarker(CheckedJsonScanner& in) {
     checkText("transcription", transcription);
 }
 
+/// Decides as `isBlank` would of the decoded text, converting only a text that is not plain ASCII.
+bool isStoredTextBlank(std::string_view value) {
+    if (isAbsent(value)) {
+        return true;
+    }
+    const std::string_view text = value.substr(1, value.size() - 2);
+    if (std::ranges::all_of(text, [](char c) { return c != '\\' && (c & 0x80) == 0; })) {
+        return std::ranges::all_of(text, [](char c) { return isWhitespace(QChar::fromLatin1(c)); });
+    }
+    return isBlank(
+        QString::fromStdString(parseJson(QByteArrayView(value)).get_ref<const std::string&>()));
+}
+
+/// Whether the text under `name` of some stored marker is not blank. Of a repeated key the last
+/// value holds, as in decoding.
+bool anyStoredMarkerHasText(std::string_view markers, std::string_view name) {
+    CheckedJsonScanner in(markers);
+    if (in.peek() != '[') {
+        return false;
+    }
+    in.step();
+    if (in.peek() == ']') {
+        return false;
+    }
+    do {
+        in.step();
+        std::string_view text;
+        if (in.peek() == '}') {
+            in.step();
+        } else {
+            do {
+                const bool wanted = in.key() == name;
+                const std::string_view value = in.value();
+                if (wanted) {
+                    text = value;
+                }
+            } while (in.next());
+        }
+        if (!isStoredTextBlank(text)) {
+            return true;
+        }
+    } while (in.next());
+    return false;
+}
+
 } // namespace
 
 struct VerseMarkerList::Stored {
@@ -188,6 +239,8 @@ struct VerseMarkerList::Stored {
 
     std::once_flag decoding;
     std::atomic<bool> decoded = false;
+    /// Guards `record` against being dropped while it is read without decoding.
+    std::mutex recordLock;
     /// Shared with the take's other fields as they were read, so that holding it copies nothing.
     QByteArray record;
     qsizetype from;
@@ -210,7 +263,10 @@ const VerseMarkerList::List& VerseMarkerList::list() const {
     std::call_once(stored.decoding, [&stored] {
         const Json json = parseJson(QByteArrayView(stored.record).sliced(stored.from, stored.size));
         stored.markers = json.is_null() ? List() : decodeJson<List>(json);
-        stored.record = {};
+        {
+            const std::lock_guard lock(stored.recordLock);
+            stored.record = {};
+        }
         stored.decoded.store(true, std::memory_order_release);
     });
     return stored.markers;
@@ -218,6 +274,20 @@ const VerseMarkerList::List& VerseMarkerList::list() const {
 
 bool VerseMarkerList::isDecoded() const {
     return !_stored || _stored->decoded.load(std::memory_order_acquire);
+}
+
+bool VerseMarkerList::anyHasText(QString TranslationVerseMarker::* text) const {
+    const char* const name = text == &TranslationVerseMarker::backTranslation ? "backTranslation"
+                             : text == &TranslationVerseMarker::transcription ? "transcription"
+                                                                              : nullptr;
+    if (name && !isDecoded()) {
+        const std::lock_guard lock(_stored->recordLock);
+        if (!_stored->record.isNull()) {
+            return anyStoredMarkerHasText(
+                std::string_view(_stored->record.constData() + _stored->from, _stored->size), name);
+        }
+    }
+    return std::ranges::any_of(list(), [text](const auto& each) { return !isBlank(each.*text); });
 }
 
 VerseMarkerList::List& VerseMarkerList::edit() {

@@ -33,6 +33,9 @@ public:
     operator const List&() const { return list(); }
     /// Whether reading the markers costs no decoding.
     [[nodiscard]] bool isDecoded() const;
+    /// Whether some marker's `text` is not blank. Stored markers answer from their stored form,
+    /// so that a walk over every take to find which have texts decodes none.
+    [[nodiscard]] bool anyHasText(QString TranslationVerseMarker::* text) const;
 
     [[nodiscard]] const_iterator begin() const { return list().begin(); }
     [[nodiscard]] const_iterator end() const { return list().end(); }

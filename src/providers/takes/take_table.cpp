@@ -9,8 +9,6 @@
 #include "utils/literals.h"
 #include "utils/stored_path.h"
 
-#include <QThread>
-
 namespace orvel {
 namespace {
 
@@ -50,40 +48,6 @@ QCoro::Task<> TakeTable::load() {
                                 [this](TranslationRecording take, const QString& passageId) {
                                     return acceptLoaded(std::move(take), passageId);
                                 });
-    decodeMarkersInBackground();
-}
-
-void TakeTable::StopThread::operator()(QThread* thread) const {
-    // It reads only copies of its own, and stops after the take that it is decoding.
-    thread->requestInterruption();
-    thread->wait();
-    delete thread;
-}
-
-TakeTable::~TakeTable() = default;
-
-void TakeTable::decodeMarkersInBackground() {
-    std::vector<VerseMarkerList> stored;
-    for (const auto& [id, row] : _rows) {
-        if (!row.take.verseMarkers.isDecoded()) {
-            stored.push_back(row.take.verseMarkers);
-        }
-    }
-    if (stored.empty()) {
-        return;
-    }
-    // Copies share their decoding: a take read meanwhile finds its markers ready, or decodes them
-    // itself, waiting at most for the one take being decoded here. A thread of its own, because a
-    // thread of the pool, once at idle priority, may not be given its priority back.
-    _markerDecoder.reset(QThread::create([stored = std::move(stored)] {
-        for (const VerseMarkerList& markers : stored) {
-            if (QThread::currentThread()->isInterruptionRequested()) {
-                return;
-            }
-            std::ignore = markers.list();
-        }
-    }));
-    _markerDecoder->start(QThread::IdlePriority);
 }
 
 void TakeTable::clear() {

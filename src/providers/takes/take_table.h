@@ -4,10 +4,7 @@
 #include "providers/store/row_list.h"
 #include "providers/takes/id_set.h"
 
-#include <memory>
 #include <unordered_map>
-
-class QThread;
 
 namespace orvel {
 
@@ -22,10 +19,9 @@ public:
     using Takes = std::vector<const TranslationRecording*>;
 
     explicit TakeTable(StoreCore& core);
-    ~TakeTable();
 
     /// Leaves out the takes whose audio is gone, and of two with one id the worse. The texts of
-    /// their markers are decoded afterwards, on a worker, or by the first reader.
+    /// their markers stay in their stored form until first read.
     QCoro::Task<> load();
     void clear();
     /// Whether every stored take was read and its audio could be looked for.
@@ -84,14 +80,6 @@ private:
         SideValue storedWaveform;
     };
 
-    struct StopThread {
-        void operator()(QThread* thread) const;
-    };
-
-    /// So that no reader on the interface thread pays for the markers' texts that loading left
-    /// in their stored form. It takes only time that nothing else wants, so that the first screen
-    /// is not slowed.
-    void decodeMarkersInBackground();
     [[nodiscard]] Takes inStoreOrder(const Ids& ids) const;
     [[nodiscard]] static Takes inStoreOrder(std::vector<const Row*> rows);
     [[nodiscard]] std::optional<QString> acceptLoaded(TranslationRecording take,
@@ -103,7 +91,6 @@ private:
 
     StoreCore& _core;
     RowList _stored;
-    std::unique_ptr<QThread, StopThread> _markerDecoder;
     bool _hasUnresolvedPath = false;
     int _generation = 0;
 

@@ -152,6 +152,37 @@ TEST(TakeRecord, AStoredTakeReadsAndRefusesExactlyTheMarkersThatDecodingDoes) {
     }
 }
 
+TEST(TakeVerseMarkers, StoredOnesTellWhetherTheyHaveTextsAsTheirDecodingDoes) {
+    const std::string_view cases[] = {
+        "null",
+        "[]",
+        R"([{"verseStart":1,"positionMs":0}])",
+        R"([{"verseStart":1,"positionMs":0,"backTranslation":"bt"}])",
+        R"([{"verseStart":1,"positionMs":0,"transcription":null,"backTranslation":""},
+            {"verseStart":2,"positionMs":5,"transcription":"tx"}])",
+        R"([{"verseStart":1,"positionMs":0,"backTranslation":" \t\n "}])",
+        R"([{"verseStart":1,"positionMs":0,"backTranslation":"\u0020\n\r\ufeff"}])",
+        R"([{"verseStart":1,"positionMs":0,"backTranslation":"\u3000 ","transcription":"\u00a0."}])",
+        "[{\"verseStart\":1,\"positionMs\":0,\"backTranslation\":\"\xE3\x80\x80\xC2\xA0\"}]",
+        "[{\"verseStart\":1,\"positionMs\":0,\"transcription\":"
+        "\"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7\"}]",
+        R"([{"verseStart":1,"positionMs":0,"backTranslation":"\""}])",
+        R"([{"verseStart":1,"positionMs":0,"backTranslation":"x","backTranslation":" "}])",
+        R"([{"verseStart":1,"positionMs":0,"transcription":" ","transcription":"x"}])",
+        R"([{"verseStart":1,"positionMs":0,"back\u0054ranslation":"x","x":{"backTranslation":"y"}}])",
+        R"([{"verseStart":1,"positionMs":0,"note":"\"backTranslation\":\"x\""}])",
+    };
+    for (const std::string_view markers : cases) {
+        const QByteArray row = QByteArray(bareRow).chopped(1) + R"(,"verseMarkers":)" +
+                               QByteArray(markers.data(), std::ssize(markers)) + "}";
+        const TranslationRecording decoded = TranslationRecording::fromJson(parseJson(row));
+        const auto stored = TranslationRecording::fromStored(row);
+        EXPECT_EQ(stored.hasBackTranslation(), decoded.hasBackTranslation()) << markers;
+        EXPECT_EQ(stored.hasTranscription(), decoded.hasTranscription()) << markers;
+        EXPECT_FALSE(stored.verseMarkers.isDecoded()) << markers;
+    }
+}
+
 TEST(TakeVerseMarkers, StoredOnesAreDecodedOnceWhenFirstReadAndSharedByCopies) {
     Json row = json(bareRow);
     row["verseMarkers"] = json(R"([{"verseStart":16,"positionMs":0,"backTranslation":"bt"},
@@ -180,15 +211,23 @@ TEST(TakeVerseMarkers, ThreadsThatReadAtOnceShareOneDecoding) {
     row["verseMarkers"] = json(R"([{"verseStart":1,"positionMs":0,"backTranslation":"b"}])");
     const auto take = TranslationRecording::fromStored(toJsonBytes(row));
     std::vector<const QList<TranslationVerseMarker>*> seen(8);
+    // Others ask only whether there is a text, reading the stored form while it may be dropped.
+    std::vector<int> answers(8);
     {
         std::vector<std::jthread> readers;
-        for (auto& list : seen) {
-            readers.emplace_back([&list, markers = take.verseMarkers] { list = &markers.list(); });
+        for (size_t reader = 0; reader < seen.size(); ++reader) {
+            readers.emplace_back(
+                [&list = seen[reader], markers = take.verseMarkers] { list = &markers.list(); });
+            readers.emplace_back([&answer = answers[reader], markers = take.verseMarkers] {
+                answer = markers.anyHasText(&TranslationVerseMarker::backTranslation) &&
+                         !markers.anyHasText(&TranslationVerseMarker::transcription);
+            });
         }
     }
     for (const auto* list : seen) {
         EXPECT_EQ(list, &take.verseMarkers.list());
     }
+    EXPECT_EQ(answers, std::vector<int>(8, 1));
     EXPECT_EQ(take.verseMarkers.first().backTranslation, u"b"_s);
 }
 

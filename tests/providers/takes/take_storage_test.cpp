@@ -129,7 +129,7 @@ TEST_F(TakeStorage, ADamagedRowIsKeptAndStopsAllDeletion) {
     EXPECT_TRUE(QFile::exists(first.filePath));
 }
 
-TEST_F(TakeStorage, MarkersAreReadAfterLoadingButStillDecideWhetherARowIsReadable) {
+TEST_F(TakeStorage, MarkersStayStoredUntilReadButStillDecideWhetherARowIsReadable) {
     const Take first = addTake(a, [](Take& take) {
         take.verseMarkers = test::makeMarkers(3, 16, 500);
         take.verseMarkers[1].backTranslation = u"bt"_s;
@@ -145,7 +145,7 @@ TEST_F(TakeStorage, MarkersAreReadAfterLoadingButStillDecideWhetherARowIsReadabl
 
     EXPECT_EQ(idsOf(takes().recordingsFor(passage)), "a");
     EXPECT_TRUE(takes().recordingsLoadIncomplete());
-    EXPECT_TRUE(test::waitUntil([this] { return stored(a).verseMarkers.isDecoded(); }));
+    EXPECT_FALSE(stored(a).verseMarkers.isDecoded());
     EXPECT_EQ(stored(a), first);
     flush();
     EXPECT_EQ(profile.preferences().findRow(takesKey, passage, b), row);

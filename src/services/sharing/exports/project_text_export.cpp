@@ -30,9 +30,7 @@ bool hasTextOfType(const TranslationVerseMarker& marker, QStringView type) {
 }
 
 bool hasTextOfType(const TranslationRecording& take, QStringView type) {
-    return std::ranges::any_of(take.verseMarkers, [type](const TranslationVerseMarker& marker) {
-        return hasTextOfType(marker, type);
-    });
+    return type == backTranslationTextType ? take.hasBackTranslation() : take.hasTranscription();
 }
 
 /// "GEN" for file names and archive paths, or "BOOK" outside the 66.
