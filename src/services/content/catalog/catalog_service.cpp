@@ -567,10 +567,8 @@ QCoro::Task<> CatalogService::adoptResourceContent(bool ledgerLoaded) {
         found = std::move(scan->found);
     } else {
         try {
-            found = co_await whileInstalled(offThread([root = *root] {
-                ensureResourceRootNomedia(root);
-                return adoptableBundlesIn(root);
-            }));
+            co_await whileInstalled(offThread([root = *root] { ensureResourceRootNomedia(root); }));
+            found = co_await whileInstalled(findAdoptableBundles(*root));
         } catch (const std::exception& error) {
             qCInfo(logCatalog) << "No bundles were adopted:" << error.what();
             co_return;

@@ -172,8 +172,7 @@ PreloadedResourceCardService::qualifyingCandidates(ResourceStorageSnapshot snaps
         }
         QList<AdoptableBundle> bundles;
         try {
-            bundles = co_await offThread(
-                [root = contentRootOf(card.path)] { return adoptableBundlesIn(root); });
+            bundles = co_await findAdoptableBundles(contentRootOf(card.path));
         } catch (const std::exception&) {
             // An unreadable card holds no bundles.
         }

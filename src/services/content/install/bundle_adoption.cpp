@@ -1,9 +1,9 @@
 #include "services/content/install/bundle_adoption.h"
 
+#include "platform/folders/folder_handle.h"
 #include "services/content/install/content_bundle_layout.h"
 #include "services/resource_root/resource_contents.h"
-#include "utils/files.h"
-#include "utils/folder_tree.h"
+#include "utils/async.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/text.h"
@@ -11,24 +11,32 @@
 #include <QDir>
 #include <QtConcurrentMap>
 
+#include <memory>
+#include <span>
+
 namespace orvel {
 namespace {
 
 constexpr qint64 maxManifestBytes = 1024 * 1024;
 constexpr int maxBookFolders = 4096;
 constexpr qsizetype maxVersionLength = 64;
+/// Each language folder that the walk keeps open holds a descriptor until the scan ends: a card of
+/// many small folders must not use up those of the whole application. Beyond these, a book's folder
+/// is found by its path.
+constexpr int maxHeldFolders = 64;
 constexpr QStringView manifestName = u"manifest.json";
+/// Manifests read by one worker at a time in a scan that does not block.
+constexpr size_t booksPerSlice = 64;
 
-QList<FolderEntry> childDirectories(const QString& folder) {
-    QList<FolderEntry> folders;
-    try {
-        for (FolderEntry& entry : listFolderEntries(folder)) {
-            if (entry.kind == FolderEntry::Kind::folder) {
-                folders.append(std::move(entry));
-            }
+/// The folders among the entries of a listing, which names a link as such and so never enters
+/// one. A folder that cannot be listed holds none.
+std::vector<FolderHandle::Entry> childFolders(const FolderHandle& folder) {
+    std::vector<FolderHandle::Entry> folders;
+    for (FolderHandle::Entry& entry :
+         folder.entries().value_or(std::vector<FolderHandle::Entry>())) {
+        if (entry.kind == FolderHandle::Entry::Kind::folder) {
+            folders.push_back(std::move(entry));
         }
-    } catch (const FileError&) {
-        // A folder that cannot be listed counts as empty.
     }
     return folders;
 }
@@ -36,22 +44,22 @@ QList<FolderEntry> childDirectories(const QString& folder) {
 /// Whether a book folder holds "manifest.json" and a payload beside it: at least one file of
 /// another name, sub-folders aside. A folder that cannot be listed holds neither. One listing
 /// answers both, so a book costs no call on its manifest before the read.
-bool hasManifestAndPayload(const QString& folder) {
+bool hasManifestAndPayload(const FolderHandle& folder) {
+    const auto entries = folder.entries();
+    if (!entries) {
+        return false;
+    }
     bool hasManifest = false;
     bool hasPayload = false;
-    try {
-        for (const FolderEntry& entry : listFolderEntries(folder)) {
-            if (entry.name != manifestName) {
-                hasPayload |= entry.kind == FolderEntry::Kind::file;
-            } else if (entry.kind == FolderEntry::Kind::file) {
-                hasManifest = true;
-            } else if (entry.kind == FolderEntry::Kind::link) {
-                // The manifest may be reached through a link, the payload not.
-                hasManifest = QFileInfo(entry.path).isFile();
-            }
+    for (const FolderHandle::Entry& entry : *entries) {
+        if (entry.name != manifestName) {
+            hasPayload |= entry.kind == FolderHandle::Entry::Kind::file;
+        } else if (entry.kind == FolderHandle::Entry::Kind::file) {
+            hasManifest = true;
+        } else if (entry.kind == FolderHandle::Entry::Kind::link) {
+            // The manifest may be reached through a link, the payload not.
+            hasManifest = folder.holdsFile(entry.name);
         }
-    } catch (const FileError&) {
-        return false;
     }
     return hasManifest && hasPayload;
 }
@@ -75,14 +83,33 @@ std::optional<QString> text(const Json& manifest, const char* key) {
                : std::nullopt;
 }
 
-std::optional<AdoptableBundle> adoptOne(const QString& bookFolder, qint64 bookNumber,
-                                        const QString& languageFolder,
-                                        const QString& publisherFolder) {
-    if (!hasManifestAndPayload(bookFolder)) {
+/// A book folder that the walk found, with the names that its manifest must agree with. It is
+/// opened through its language folder where the walk kept that open, so that its path is not
+/// walked again for each book.
+struct BookFolder {
+    std::shared_ptr<const FolderHandle> languageFolder;
+    QString languagePath;
+    QString name;
+    qint64 number = 0;
+    QString language;
+    QString publisher;
+};
+
+std::optional<FolderHandle> openBookFolder(const BookFolder& book) {
+    if (book.languageFolder) {
+        return book.languageFolder->openFolder(book.name);
+    }
+    const auto languageFolder = FolderHandle::open(book.languagePath);
+    return languageFolder ? languageFolder->openFolder(book.name) : std::nullopt;
+}
+
+std::optional<AdoptableBundle> adoptOne(const BookFolder& book) {
+    const auto folder = openBookFolder(book);
+    if (!folder || !hasManifestAndPayload(*folder)) {
         return std::nullopt;
     }
     // Reading stops past the largest manifest allowed, and an empty one parses as nothing.
-    const auto bytes = tryReadFile(bookFolder + u'/' + manifestName.toString(), maxManifestBytes);
+    const auto bytes = folder->readFile(manifestName.toString(), maxManifestBytes);
     const auto manifest =
         bytes && !bytes->isEmpty() ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
     if (!manifest || !manifest->is_object()) {
@@ -96,31 +123,92 @@ std::optional<AdoptableBundle> adoptOne(const QString& bookFolder, qint64 bookNu
         return std::nullopt;
     }
     const QString lowerPublisher = publisher->toLower();
-    const auto book = manifest->contains("bookNumber")
-                          ? manifestBookNumber((*manifest)["bookNumber"])
-                          : std::nullopt;
-    if (lowerPublisher != publisherFolder.toLower() || *languageCode != languageFolder ||
-        book != bookNumber || isUnsafeContentBundleSegment(lowerPublisher) ||
+    const auto number = manifest->contains("bookNumber")
+                            ? manifestBookNumber((*manifest)["bookNumber"])
+                            : std::nullopt;
+    if (lowerPublisher != book.publisher.toLower() || *languageCode != book.language ||
+        number != book.number || isUnsafeContentBundleSegment(lowerPublisher) ||
         isUnsafeContentBundleSegment(*languageCode)) {
         return std::nullopt;
     }
-    return AdoptableBundle{.id = u"%1-%2-%3"_s.arg(lowerPublisher, *languageCode).arg(bookNumber),
+    return AdoptableBundle{.id = u"%1-%2-%3"_s.arg(lowerPublisher, *languageCode).arg(book.number),
                            .version = *version};
 }
 
-/// A book folder that the walk found, with the names that its manifest must agree with.
-struct BookFolder {
-    QString path;
-    qint64 number = 0;
-    QString language;
-    QString publisher;
-};
+/// The book folders to examine, in the order they are listed, up to the most that a scan
+/// examines.
+std::vector<BookFolder> bookFoldersIn(const QString& bundles) {
+    std::vector<BookFolder> books;
+    const auto top = FolderHandle::open(bundles);
+    if (!top) {
+        return books;
+    }
+    int counted = 0;
+    int heldFolders = 0;
+    for (const FolderHandle::Entry& publisher : childFolders(*top)) {
+        const auto publisherFolder = isUnsafeContentBundleSegment(publisher.name)
+                                         ? std::nullopt
+                                         : top->openFolder(publisher.name);
+        if (!publisherFolder) {
+            continue;
+        }
+        for (const FolderHandle::Entry& language : childFolders(*publisherFolder)) {
+            auto opened = isUnsafeContentBundleSegment(language.name)
+                              ? std::nullopt
+                              : publisherFolder->openFolder(language.name);
+            if (!opened) {
+                continue;
+            }
+            const std::vector<FolderHandle::Entry> bookFolders = childFolders(*opened);
+            std::shared_ptr<const FolderHandle> languageFolder;
+            if (!bookFolders.empty() && heldFolders < maxHeldFolders) {
+                languageFolder = std::make_shared<const FolderHandle>(std::move(*opened));
+                ++heldFolders;
+            }
+            const QString languagePath = bundles + u'/' + publisher.name + u'/' + language.name;
+            for (const FolderHandle::Entry& book : bookFolders) {
+                if (++counted > maxBookFolders) {
+                    return books;
+                }
+                bool isNumber = false;
+                const qint64 number = book.name.toLongLong(&isNumber);
+                if (isUnsafeContentBundleSegment(book.name) || !isNumber ||
+                    !QDir::cleanPath(languagePath + u'/' + book.name).startsWith(bundles + u'/')) {
+                    continue;
+                }
+                books.push_back({.languageFolder = languageFolder,
+                                 .languagePath = languagePath,
+                                 .name = book.name,
+                                 .number = number,
+                                 .language = language.name,
+                                 .publisher = publisher.name});
+            }
+        }
+    }
+    return books;
+}
 
-QList<AdoptableBundle> adoptAll(const QList<BookFolder>& books) {
+QString bundlesFolderIn(const QString& root) {
+    return QDir::cleanPath(root + u'/' + contentBundlesFolder.toString());
+}
+
+QList<AdoptableBundle> adoptEach(std::span<const BookFolder> books) {
+    QList<AdoptableBundle> found;
+    for (const BookFolder& book : books) {
+        if (auto bundle = adoptOne(book)) {
+            found.append(std::move(*bundle));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+QList<AdoptableBundle> adoptableBundlesIn(const QString& root) {
+    // The folders are walked in order, and the manifests, one read each, on all the pool's
+    // workers.
     const auto results = QtConcurrent::blockingMapped<QList<std::optional<AdoptableBundle>>>(
-        books, [](const BookFolder& book) {
-            return adoptOne(book.path, book.number, book.language, book.publisher);
-        });
+        bookFoldersIn(bundlesFolderIn(root)), adoptOne);
     QList<AdoptableBundle> found;
     for (const std::optional<AdoptableBundle>& bundle : results) {
         if (bundle) {
@@ -130,43 +218,24 @@ QList<AdoptableBundle> adoptAll(const QList<BookFolder>& books) {
     return found;
 }
 
-} // namespace
-
-QList<AdoptableBundle> adoptableBundlesIn(const QString& root) {
-    const QString bundles = QDir::cleanPath(root + u'/' + contentBundlesFolder.toString());
-    if (!QFileInfo(bundles).isDir()) {
-        return {};
+QCoro::Task<QList<AdoptableBundle>> findAdoptableBundles(QString root) {
+    const auto books = std::make_shared<const std::vector<BookFolder>>(
+        co_await offThread([root] { return bookFoldersIn(bundlesFolderIn(root)); }));
+    // Each slice goes to the first worker that is free, so the manifests spread over all of them
+    // even when the scan starts while some are busy: a whole library holds more than a thousand,
+    // and the window waits for them.
+    std::vector<QCoro::Task<QList<AdoptableBundle>>> slices;
+    for (size_t first = 0; first < books->size(); first += booksPerSlice) {
+        slices.push_back(offThread([books, first] {
+            return adoptEach(std::span(*books).subspan(first).first(
+                std::min(booksPerSlice, books->size() - first)));
+        }));
     }
-    // The folders are walked in order, and the manifests, one read each, on all the pool's
-    // workers: a whole library holds more than a thousand, and the shell waits for them.
-    QList<BookFolder> books;
-    int counted = 0;
-    for (const FolderEntry& publisher : childDirectories(bundles)) {
-        if (isUnsafeContentBundleSegment(publisher.name)) {
-            continue;
-        }
-        for (const FolderEntry& language : childDirectories(publisher.path)) {
-            if (isUnsafeContentBundleSegment(language.name)) {
-                continue;
-            }
-            for (const FolderEntry& book : childDirectories(language.path)) {
-                if (++counted > maxBookFolders) {
-                    return adoptAll(books);
-                }
-                bool isNumber = false;
-                const qint64 number = book.name.toLongLong(&isNumber);
-                if (isUnsafeContentBundleSegment(book.name) || !isNumber ||
-                    !QDir::cleanPath(book.path).startsWith(bundles + u'/')) {
-                    continue;
-                }
-                books.append({.path = book.path,
-                              .number = number,
-                              .language = language.name,
-                              .publisher = publisher.name});
-            }
-        }
+    QList<AdoptableBundle> found;
+    for (QCoro::Task<QList<AdoptableBundle>>& slice : slices) {
+        found.append(co_await std::move(slice));
     }
-    return adoptAll(books);
+    co_return found;
 }
 
 } // namespace orvel

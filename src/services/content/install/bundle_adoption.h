@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/task.h"
+
 #include <QList>
 #include <QString>
 
@@ -21,5 +23,8 @@ struct AdoptableBundle {
 
 /// In the order the folders are listed. Blocks.
 [[nodiscard]] QList<AdoptableBundle> adoptableBundlesIn(const QString& root);
+/// The same answer, for a flow on the event loop: the folders are listed on a worker, and their
+/// manifests read in slices that whichever workers are free take up.
+[[nodiscard]] QCoro::Task<QList<AdoptableBundle>> findAdoptableBundles(QString root);
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #include "services/content/install/bundle_adoption.h"
 #include "support/platform/temp_profile.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -73,6 +74,43 @@ TEST_F(Adoption, ExaminesAtMostFourThousandBookFolders) {
                 .toUtf8());
     }
     EXPECT_EQ(adoptableBundlesIn(root).size(), 4096);
+}
+
+TEST_F(Adoption, AFlowFindsTheSameBundlesInTheOrderListed) {
+    // More books than one worker takes at a time, in two languages, with gaps between them.
+    for (int book = 1; book <= 150; ++book) {
+        for (const QString& language : {u"eng"_s, u"fra"_s}) {
+            bundle(u"qv/%1/%2"_s.arg(language).arg(book),
+                   uR"({"publisher":"qv","languageCode":"%1","bookNumber":%2,"version":"%3"})"_s
+                       .arg(language)
+                       .arg(book % 7 == 0 ? book + 1 : book)
+                       .arg(book)
+                       .toUtf8());
+        }
+    }
+    const QList<AdoptableBundle> listed = adoptableBundlesIn(root);
+    EXPECT_EQ(listed.size(), 2 * (150 - 150 / 7));
+    EXPECT_EQ(test::await(findAdoptableBundles(root)), listed);
+    EXPECT_TRUE(test::await(findAdoptableBundles(profile.outsidePath(u"none"_s))).isEmpty());
+}
+
+TEST_F(Adoption, FindsBooksInMoreLanguageFoldersThanItHoldsOpen) {
+    QSet<QString> expected;
+    for (int language = 0; language < 100; ++language) {
+        const QString code = u"l%1"_s.arg(language);
+        bundle(u"qv/%1/1"_s.arg(code),
+               uR"({"publisher":"qv","languageCode":"%1","bookNumber":1,"version":"1"})"_s.arg(code)
+                   .toUtf8());
+        expected.insert(u"qv-%1-1"_s.arg(code));
+    }
+    for (const QList<AdoptableBundle>& found :
+         {adoptableBundlesIn(root), test::await(findAdoptableBundles(root))}) {
+        QSet<QString> ids;
+        for (const AdoptableBundle& bundle : found) {
+            ids.insert(bundle.id);
+        }
+        EXPECT_EQ(ids, expected);
+    }
 }
 
 } // namespace
