@@ -67,12 +67,16 @@ QCoro::Task<> Startup::loadInstall() {
     co_await guarded(this, refuseIdentityBeyondRepair(_app.identity));
     if (isFreshInstall(keys)) {
         co_await guarded(this, clearSecureStorage());
+    } else if (_app.identity.identity()) {
+        markCurrentInstall();
     }
-    co_await guarded(this, announceIdentity());
 
     co_await guarded(this, _app.bibleMode.initialize());
     co_await guarded(this, _app.bibleMode.migrateIfNeeded());
+    // The catalogue's steps need none of the stored records, so they run while those are still
+    // being decoded.
     co_await guarded(this, loadContent());
+    co_await guarded(this, announceIdentity());
     co_await guarded(this, awaitBoundedLoad());
     _app.state.settings().setBibleModeUnlocked(_app.bibleMode.isUnlocked());
 }
