@@ -22,8 +22,52 @@
 #include "views/kit/overlays/page.h"
 
 #include <QGuiApplication>
+#include <QThreadPool>
+
+#include <optional>
+
+#ifdef ORVEL_MIMALLOC
+#include <mimalloc.h>
+#endif
 
 namespace orvel {
+namespace {
+
+/// From the end of the start-up check to the first picture, a worker of the shared pool ends as
+/// soon as it falls idle, and the allocator gives what an ended thread had freed back to the
+/// system. The workers that decoded the stored records would otherwise keep megabytes of it
+/// through the work that the first picture starts, when a start holds the most memory.
+class IdleWorkersEnd final : public QObject {
+public:
+    explicit IdleWorkersEnd(MainWindow& window) : QObject(&window) {
+#ifdef ORVEL_MIMALLOC
+        mi_option_set(mi_option_abandoned_page_decommit, 1);
+#endif
+        connect(
+            &window, &MainWindow::startupChecked, this,
+            [this, &window] {
+                if (!window.hasShownFirstFrame()) {
+                    _expiry = pool().expiryTimeout();
+                    pool().setExpiryTimeout(0);
+                }
+            },
+            Qt::SingleShotConnection);
+        connect(&window, &MainWindow::firstFrameShown, this, &QObject::deleteLater);
+    }
+
+    ~IdleWorkersEnd() override {
+        if (_expiry) {
+            pool().setExpiryTimeout(*_expiry);
+        }
+    }
+
+private:
+    static QThreadPool& pool() { return *QThreadPool::globalInstance(); }
+
+    std::optional<int> _expiry;
+};
+
+} // namespace
 
 struct Launcher::RunningApp {
     // First, so that it still shields the stores while they make their last save.
@@ -97,6 +141,7 @@ QCoro::Task<> Launcher::run() {
     connect(&_app->shutdown, &ShutdownWatcher::shutdownRequested, &window,
             &MainWindow::closeForShutdown);
     connect(_instance.get(), &SingleInstance::launchRequested, &window, &MainWindow::handleLaunch);
+    new IdleWorkersEnd(window);
 
     co_await guarded(this, window.open());
     window.openFile(_initialImportPath);
