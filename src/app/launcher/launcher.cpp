@@ -33,13 +33,15 @@
 namespace orvel {
 namespace {
 
-/// From the end of the start-up check to the first picture, a worker of the shared pool ends as
-/// soon as it falls idle, and the allocator gives what an ended thread had freed back to the
-/// system. The workers that decoded the stored records would otherwise keep megabytes of it
-/// through the work that the first picture starts, when a start holds the most memory.
-class IdleWorkersEnd final : public QObject {
+/// What a thread frees stays with it until the allocator hands it back. From the end of the
+/// start-up check to the first picture, a worker of the shared pool ends as soon as it falls idle,
+/// and an ended thread's free memory goes back to the system: the workers that decoded the stored
+/// records would otherwise keep megabytes of it through the work that the first picture starts,
+/// when a start holds the most memory. From the first picture on, freed memory goes back at once,
+/// which during the start's own decoding would hold up that picture.
+class FreedMemoryReturn final : public QObject {
 public:
-    explicit IdleWorkersEnd(MainWindow& window) : QObject(&window) {
+    explicit FreedMemoryReturn(MainWindow& window) : QObject(&window) {
 #ifdef ORVEL_MIMALLOC
         mi_option_set(mi_option_abandoned_page_decommit, 1);
 #endif
@@ -55,10 +57,13 @@ public:
         connect(&window, &MainWindow::firstFrameShown, this, &QObject::deleteLater);
     }
 
-    ~IdleWorkersEnd() override {
+    ~FreedMemoryReturn() override {
         if (_expiry) {
             pool().setExpiryTimeout(*_expiry);
         }
+#ifdef ORVEL_MIMALLOC
+        mi_option_set(mi_option_decommit_delay, 0);
+#endif
     }
 
 private:
@@ -141,7 +146,7 @@ QCoro::Task<> Launcher::run() {
     connect(&_app->shutdown, &ShutdownWatcher::shutdownRequested, &window,
             &MainWindow::closeForShutdown);
     connect(_instance.get(), &SingleInstance::launchRequested, &window, &MainWindow::handleLaunch);
-    new IdleWorkersEnd(window);
+    new FreedMemoryReturn(window);
 
     co_await guarded(this, window.open());
     window.openFile(_initialImportPath);
