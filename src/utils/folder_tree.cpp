@@ -95,14 +95,12 @@ QList<FolderEntry> listFolderEntries(const QString& folder) {
     return entries;
 }
 
-QSet<QString> plainFileNames(const QString& folder) {
-    QSet<QString> names;
-    forEachChild(folder, [&names](const QFileInfo& info, FolderEntry::Kind kind) {
+void forEachPlainFileName(const QString& folder, const std::function<void(const QString&)>& take) {
+    forEachChild(folder, [&take](const QFileInfo& info, FolderEntry::Kind kind) {
         if (kind == FolderEntry::Kind::file) {
-            names.insert(info.fileName());
+            take(info.fileName());
         }
     });
-    return names;
 }
 
 qint64 sumDirectoryBytes(const QString& folder) {

@@ -3,8 +3,9 @@
 #include "utils/task.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <QString>
+
+#include <functional>
 
 // These calls block. None follows a link, and the deleting ones do nothing for a path that is
 // empty, relative or the root of a volume: a missing setting must never empty the working folder.
@@ -28,9 +29,9 @@ struct FolderEntry {
 /// when the folder does not exist; throws `FileError` when it cannot be listed.
 [[nodiscard]] QList<FolderEntry> listFolderEntries(const QString& folder);
 
-/// The names of the plain files directly inside, as `listFolderEntries` tells them; a link is none.
-/// Empty when the folder does not exist; throws `FileError` when it cannot be listed.
-[[nodiscard]] QSet<QString> plainFileNames(const QString& folder);
+/// Hands on the name of each plain file directly inside, as `listFolderEntries` tells them; a link
+/// is none. Nothing when the folder does not exist; throws `FileError` when it cannot be listed.
+void forEachPlainFileName(const QString& folder, const std::function<void(const QString&)>& take);
 
 /// The bytes of all plain files below the folder that can be reached; 0 for one that is missing.
 [[nodiscard]] qint64 sumDirectoryBytes(const QString& folder);

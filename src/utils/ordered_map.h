@@ -28,6 +28,10 @@ public:
     }
 
     [[nodiscard]] qsizetype size() const { return _entries.size(); }
+    void reserve(qsizetype size) {
+        _entries.reserve(size);
+        _places.reserve(size);
+    }
     [[nodiscard]] bool isEmpty() const { return _entries.isEmpty(); }
     [[nodiscard]] bool contains(const Key& key) const { return _places.contains(key); }
 

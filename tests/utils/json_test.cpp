@@ -1,4 +1,5 @@
 #include "support/json/library_json.h"
+#include "utils/json_member_stream.h"
 #include "utils/json_parser.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
@@ -137,6 +138,56 @@ TEST(Json, LeavesOutAMemberButRefusesWhatTheWholeDocumentRefuses) {
     const auto [document, value] = parseJsonWithout(R"({"a":[1, 2] ,"b":1})", "a");
     EXPECT_EQ(value, "[1, 2]");
     EXPECT_EQ(toJsonBytes(document), R"({"b":1})");
+}
+
+/// What reading an object member by member gave: the answer, or the refusal, and the members
+/// handed on, until `stopAt` names a key that stops the reading.
+struct MemberReading {
+    std::optional<bool> answer;
+    std::vector<std::pair<std::string, std::string>> members;
+
+    bool operator==(const MemberReading&) const = default;
+};
+
+using MemberReader = std::function<bool(const JsonMemberStream::Take&)>;
+
+MemberReading readMembersWith(const MemberReader& read, std::string_view stopAt = {}) {
+    MemberReading reading;
+    try {
+        reading.answer = read([&](std::string_view key, Json value) {
+            reading.members.emplace_back(key, value.dump());
+            return key != stopAt;
+        });
+    } catch (const JsonError&) {
+        reading.answer.reset();
+    }
+    // Of a refused document, the members before the fault may or may not have been handed on.
+    if (!reading.answer) {
+        reading.members.clear();
+    }
+    return reading;
+}
+
+MemberReading readWhole(const QByteArray& text, std::string_view stopAt = {}) {
+    return readMembersWith(
+        [&text](const JsonMemberStream::Take& take) { return readJsonMembers(text, take); },
+        stopAt);
+}
+
+MemberReading readInPieces(const QByteArray& text, qsizetype pieceSize,
+                           std::string_view stopAt = {}) {
+    return readMembersWith(
+        [&](const JsonMemberStream::Take& take) {
+            JsonMemberStream stream(take);
+            for (qsizetype at = 0; at < text.size(); at += pieceSize) {
+                if (!stream.feed(QByteArrayView(text).sliced(at).first(
+                        std::min(pieceSize, text.size() - at)))) {
+                    break;
+                }
+            }
+            return stream.finish();
+        },
+        stopAt);
 }
 
 /// Random documents that use every part of the grammar, a few bytes off it when mutated.
@@ -294,11 +345,57 @@ TEST(Json, ReadsRandomDocumentsAsTheLibraryDoes) {
             ASSERT_EQ(differenceWhenLeavingOut(text, key), "") << key << ": " << text.toStdString();
         }
         ASSERT_EQ(differenceWhenReadByMember(text), "") << text.toStdString();
+        const MemberReading whole = readWhole(text);
+        for (const qsizetype pieceSize : {1, 3, 16}) {
+            ASSERT_EQ(readInPieces(text, pieceSize), whole)
+                << pieceSize << ": " << text.toStdString();
+        }
         accepted += tryParseJson(text).has_value();
     }
     // Both sides of the grammar get their share.
     EXPECT_GT(accepted, count / 5);
     EXPECT_LT(accepted, count * 4 / 5);
+}
+
+TEST(JsonMemberStream, ReadsInPiecesWhatTheWholeTextGives) {
+    const QByteArray texts[] = {
+        R"({})",
+        R"( { } )",
+        R"({"a":1})",
+        R"({"a":1,"b":[1,2,{"c":","}],"a":"again"})",
+        R"({ "a" : { "x" : [ 1 , 2 ] } , "b" : "\\", "c" : "\",\"" })",
+        R"({"a\",":1,"b":"\\\"}"})",
+        "\xEF\xBB\xBF{\"a\":1,\"b\":2}",
+        R"({"a":1,})",
+        R"({,"a":1})",
+        R"({"a":1,,"b":2})",
+        R"({"a":1, })",
+        R"({ ,})",
+        R"({"a":1}})",
+        R"({"a":1},{"b":2})",
+        R"({"a":1,"b":2} x)",
+        R"({"a":[1},"b":2]})",
+        R"({"a":1,"b")",
+        R"({"a":1,"b":2)",
+        R"([{"a":1},{"b":2}])",
+        R"("a,b")",
+        R"(]{"a":1,"b":2})",
+        "{\"a\":1,\"b\":\"\0\"}"_ba,
+        "{\"a\":1,\"b\":\"\xC3\"}",
+        R"({"a":1,"stop":2,"c":})",
+        "",
+    };
+    for (const QByteArray& text : texts) {
+        for (const std::string_view stopAt : {std::string_view(), std::string_view("stop")}) {
+            const MemberReading whole = readWhole(text, stopAt);
+            for (const qsizetype pieceSize : {1, 2, 3, 7, 1000}) {
+                EXPECT_EQ(readInPieces(text, pieceSize, stopAt), whole)
+                    << text.toStdString() << " in pieces of " << pieceSize;
+            }
+        }
+    }
+    EXPECT_EQ(readWhole(R"({"a":1,"b":[2,3]})").members,
+              (std::vector<std::pair<std::string, std::string>>{{"a", "1"}, {"b", "[2,3]"}}));
 }
 
 TEST(JsonReader, DefaultsWhatIsMissingAndFailsWhatIsWronglyTyped) {

@@ -1,5 +1,6 @@
 #include "app/launcher/launcher.h"
 
+#include "app/app_scope.h"
 #include "app/app_services.h"
 #include "app/main_window.h"
 #include "app/startup_failure_view.h"
@@ -14,6 +15,7 @@
 #include "platform/secrets/encrypted_secure_store.h"
 #include "platform/secrets/keychain.h"
 #include "platform/speech/speech_devices.h"
+#include "services/content_cache/content_cache_provider.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "views/branding/logo.h"
@@ -22,8 +24,63 @@
 #include "views/kit/overlays/page.h"
 
 #include <QGuiApplication>
+#include <QThreadPool>
+
+#include <optional>
+
+#ifdef ORVEL_MIMALLOC
+#include <mimalloc.h>
+#endif
 
 namespace orvel {
+namespace {
+
+/// What a thread frees stays with it until the allocator hands it back. From the end of the
+/// start-up check until the media cache, the last of the start's loads, has loaded, a worker of the
+/// shared pool ends as soon as it falls idle, and an ended thread's free memory goes back to the
+/// system: the workers that decoded the stored records would otherwise keep megabytes of it through
+/// the work that the first picture starts, when a start holds the most memory. From the first
+/// picture on, freed memory goes back at once, which during the start's own decoding would hold up
+/// that picture.
+class FreedMemoryReturn final : public QObject {
+public:
+    explicit FreedMemoryReturn(MainWindow& window) : QObject(&window) {
+#ifdef ORVEL_MIMALLOC
+        mi_option_set(mi_option_abandoned_page_decommit, 1);
+        connect(
+            &window, &MainWindow::firstFrameShown, &window,
+            [] { mi_option_set(mi_option_decommit_delay, 0); }, Qt::SingleShotConnection);
+#endif
+        const ContentCacheProvider& cache = window.context().contentCache;
+        connect(
+            &window, &MainWindow::startupChecked, this,
+            [this, &cache] {
+                if (!cache.isInitialized()) {
+                    _expiry = pool().expiryTimeout();
+                    pool().setExpiryTimeout(0);
+                }
+            },
+            Qt::SingleShotConnection);
+        connect(&cache, &ContentCacheProvider::changed, this, [this, &cache] {
+            if (cache.isInitialized()) {
+                deleteLater();
+            }
+        });
+    }
+
+    ~FreedMemoryReturn() override {
+        if (_expiry) {
+            pool().setExpiryTimeout(*_expiry);
+        }
+    }
+
+private:
+    static QThreadPool& pool() { return *QThreadPool::globalInstance(); }
+
+    std::optional<int> _expiry;
+};
+
+} // namespace
 
 struct Launcher::RunningApp {
     // First, so that it still shields the stores while they make their last save.
@@ -97,6 +154,7 @@ QCoro::Task<> Launcher::run() {
     connect(&_app->shutdown, &ShutdownWatcher::shutdownRequested, &window,
             &MainWindow::closeForShutdown);
     connect(_instance.get(), &SingleInstance::launchRequested, &window, &MainWindow::handleLaunch);
+    new FreedMemoryReturn(window);
 
     co_await guarded(this, window.open());
     window.openFile(_initialImportPath);

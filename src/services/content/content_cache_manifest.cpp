@@ -3,6 +3,7 @@
 #include "services/resource_root/resource_contents.h"
 #include "utils/files.h"
 #include "utils/json.h"
+#include "utils/json_member_stream.h"
 #include "utils/json_parser.h"
 #include "utils/literals.h"
 
@@ -10,11 +11,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <functional>
+
 namespace orvel {
 namespace {
 
 /// Far above what 20,000 files need.
 constexpr qint64 maxManifestBytes = 256LL * 1024 * 1024;
+/// Far above a whole library's twelve thousand files, and below what a document of nothing but
+/// separators would ask room for.
+constexpr qsizetype maxEntriesMadeRoomFor = 100'000;
 
 QString normalized(const QString& path) {
     return QDir::cleanPath(QString(path).replace(u'\\', u'/'));
@@ -155,26 +162,30 @@ std::optional<QString> storedRelativeManifestPath(const QString& stored, const Q
     return resolved ? std::make_optional(storedManifestPath(*resolved, cacheRoot)) : std::nullopt;
 }
 
-std::optional<CacheManifest>
-parseContentCacheManifest(QByteArrayView bytes, const std::optional<QString>& resolveAgainst) {
-    CacheManifest entries;
-    TimestampReader times;
-    bool readable = true;
-    // Member by member: a whole library's manifest as one tree would take several times the
-    // memory of the entries that it becomes.
-    const auto take = [&](std::string_view key, const Json& value) {
-        auto entry = CacheEntry::tryParse(value, times);
+namespace {
+
+/// The entries of a manifest, taken in member by member: a whole library's manifest as one tree
+/// would take several times the memory of the entries that it becomes.
+class ManifestEntries {
+public:
+    explicit ManifestEntries(const std::optional<QString>& resolveAgainst)
+        : _resolveAgainst(resolveAgainst) {}
+
+    void reserve(qsizetype count) { _entries.reserve(count); }
+
+    bool take(std::string_view key, const Json& value) {
+        auto entry = CacheEntry::tryParse(value, _times);
         if (!entry) {
-            readable = false;
+            _readable = false;
             return false;
         }
         QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
-        if (resolveAgainst) {
+        if (_resolveAgainst) {
             const auto path =
-                resolveContentCacheManifestLocalPath(entry->localPath, *resolveAgainst);
+                resolveContentCacheManifestLocalPath(entry->localPath, *_resolveAgainst);
             if (!path) {
                 // Of a repeated key the last value holds, and this one names nothing.
-                entries.remove(name);
+                _entries.remove(name);
                 return true;
             }
             entry->localPath = *path;
@@ -183,23 +194,65 @@ parseContentCacheManifest(QByteArrayView bytes, const std::optional<QString>& re
         if (name == entry->url) {
             name = entry->url;
         }
-        entries.insert(name, std::move(*entry));
+        _entries.insert(name, std::move(*entry));
         return true;
-    };
+    }
+
+    [[nodiscard]] std::optional<CacheManifest> result(bool readAsObject) {
+        return readAsObject && _readable ? std::make_optional(std::move(_entries)) : std::nullopt;
+    }
+
+private:
+    const std::optional<QString>& _resolveAgainst;
+    CacheManifest _entries;
+    TimestampReader _times;
+    bool _readable = true;
+};
+
+} // namespace
+
+std::optional<CacheManifest>
+parseContentCacheManifest(QByteArrayView bytes, const std::optional<QString>& resolveAgainst) {
+    ManifestEntries entries(resolveAgainst);
     try {
-        if (!readJsonMembers(bytes, take) || !readable) {
-            return std::nullopt;
-        }
+        return entries.result(
+            readJsonMembers(bytes, [&entries](std::string_view key, const Json& value) {
+                return entries.take(key, value);
+            }));
     } catch (const JsonError&) {
         return std::nullopt;
     }
-    return entries;
 }
 
 std::optional<CacheManifest>
 readContentCacheManifest(const QString& path, const std::optional<QString>& resolveAgainst) {
-    const auto bytes = tryReadFile(path, maxManifestBytes);
-    return bytes ? parseContentCacheManifest(*bytes, resolveAgainst) : std::nullopt;
+    // Piece by piece as the file is read, so that its megabytes of text are never held beside the
+    // entries that they become; and counted first, so that the map of entries is made once at its
+    // size: grown step by step, it would leave its earlier copies behind.
+    const auto readBounded = [&path](const std::function<void(QByteArrayView)>& consume) {
+        qint64 size = 0;
+        readFileInChunks(path, [&](QByteArrayView chunk) {
+            size += chunk.size();
+            if (size > maxManifestBytes) {
+                throw FileError(path, u"The file is larger than %1 bytes"_s.arg(maxManifestBytes));
+            }
+            consume(chunk);
+        });
+    };
+    ManifestEntries entries(resolveAgainst);
+    JsonMemberStream members(
+        [&entries](std::string_view key, const Json& value) { return entries.take(key, value); });
+    try {
+        JsonSeparatorScanner counter;
+        readBounded([&counter](QByteArrayView chunk) { counter.scan(chunk); });
+        entries.reserve(std::min(counter.separators() + 1, maxEntriesMadeRoomFor));
+        readBounded([&members](QByteArrayView chunk) { members.feed(chunk); });
+        return entries.result(members.finish());
+    } catch (const FileError&) {
+        return std::nullopt;
+    } catch (const JsonError&) {
+        return std::nullopt;
+    }
 }
 
 QByteArray serializeStoredContentCacheManifest(const CacheManifest& entries) {

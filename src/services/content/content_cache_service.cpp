@@ -64,44 +64,39 @@ struct LoadedManifest {
     bool needsSave = false;
 };
 
-/// A cache folder and the names of the plain files directly inside it.
-struct ListedFolder {
-    QString name;
-    QSet<QString> files;
-};
-
-/// The plain files directly inside the cache's own folders, from one listing each: a whole library
-/// has thousands of entries, and asking for each file would cost a call apiece. A folder that
-/// cannot be listed is left out, so that its entries are asked for one by one.
-QList<ListedFolder> listedCacheFiles(const QString& cacheRoot) {
-    QList<ListedFolder> folders;
+/// Of the stored paths, those that name a plain file that a listing of the cache's own folders
+/// gives, from one listing each: a whole library has thousands of entries, and asking for each file
+/// would cost a call apiece. Each listed name marks the paths that name it, so that no set of all
+/// the names is held beside the entries. A folder that cannot be listed marks nothing, so that its
+/// entries are asked for one by one.
+std::vector<bool> listedCacheFiles(const QString& cacheRoot,
+                                   const QList<std::optional<QString>>& paths) {
+    std::vector<bool> listed(paths.size());
     for (const QString& subfolder : cacheSubfolders) {
+        // By file name; of two paths alike, the one not kept here is asked for itself.
+        QHash<QStringView, qsizetype> inFolder;
+        for (qsizetype place = 0; place < paths.size(); ++place) {
+            const QString* path = paths[place] ? &*paths[place] : nullptr;
+            const qsizetype slash = path ? path->indexOf(u'/') : -1;
+            if (slash > 0 && path->indexOf(u'/', slash + 1) < 0 &&
+                QStringView(*path).first(slash) == subfolder) {
+                inFolder.insert(QStringView(*path).sliced(slash + 1), place);
+            }
+        }
+        if (inFolder.isEmpty()) {
+            continue;
+        }
         try {
-            folders.append({subfolder, plainFileNames(QDir(cacheRoot).filePath(subfolder))});
+            forEachPlainFileName(QDir(cacheRoot).filePath(subfolder), [&](const QString& name) {
+                if (const auto found = inFolder.constFind(name); found != inFolder.cend()) {
+                    listed[std::size_t(*found)] = true;
+                }
+            });
         } catch (const FileError& error) {
             qCInfo(logCache) << "Looking for the cached files one by one:" << error.what();
         }
     }
-    return folders;
-}
-
-/// Whether a stored path names a plain file, or a link to one, under `cacheRoot`. What the
-/// listings do not name, such as a link or a nested file, is asked for itself.
-bool namesACachedFile(const QString& stored, const QString& cacheRoot,
-                      const QList<ListedFolder>& listed) {
-    const qsizetype slash = stored.indexOf(u'/');
-    if (slash > 0 && stored.indexOf(u'/', slash + 1) < 0) {
-        const QStringView folder = QStringView(stored).first(slash);
-        for (const ListedFolder& candidate : listed) {
-            if (candidate.name == folder) {
-                if (candidate.files.contains(stored.sliced(slash + 1))) {
-                    return true;
-                }
-                break;
-            }
-        }
-    }
-    return QFileInfo(QDir(cacheRoot).filePath(stored)).isFile();
+    return listed;
 }
 
 /// Reads the manifest, or else its staged copy, and keeps the entries whose files are there.
@@ -118,17 +113,26 @@ LoadedManifest loadAndPrune(const QString& cacheRoot, const QString& manifestPat
     if (!read) {
         return loaded;
     }
-    const QList<ListedFolder> listed = listedCacheFiles(cacheRoot);
+    QList<std::optional<QString>> paths;
+    paths.reserve(read->size());
+    for (const auto& [key, entry] : *read) {
+        paths.append(storedRelativeManifestPath(entry.localPath, cacheRoot));
+    }
+    const std::vector<bool> listed = listedCacheFiles(cacheRoot, paths);
     QSet<QString> dropped;
     QList<std::pair<QString, QString>> rewritten;
+    qsizetype place = 0;
     for (const auto& [key, entry] : *read) {
-        const auto stored = storedRelativeManifestPath(entry.localPath, cacheRoot);
-        if (!stored || !namesACachedFile(*stored, cacheRoot, listed)) {
+        const std::optional<QString>& stored = paths[place];
+        // What the listings do not name, such as a link or a nested file, is asked for itself.
+        if (!stored || !(listed[std::size_t(place)] ||
+                         QFileInfo(QDir(cacheRoot).filePath(*stored)).isFile())) {
             dropped.insert(key);
         } else if (*stored != entry.localPath) {
             // Written again only when its stored path would be written differently.
             rewritten.append({key, *stored});
         }
+        ++place;
     }
     for (const auto& [key, stored] : rewritten) {
         read->find(key)->localPath = stored;

@@ -79,9 +79,14 @@ TEST(CacheManifestFile, IsReadWholeOrNotAtAll) {
         R"({"https://a/b": {"url": "https://a/b", "local_path": "audio/x"}, "https://a/c": 5})",
         R"({"https://a/b": {"url": "https://a/b", "local_path": "audio/x"},})",
     };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"manifest.json"_s);
     for (const char* text : unreadable) {
         EXPECT_FALSE(parseContentCacheManifest(QByteArrayView(text))) << text;
+        writeFileDurably(path, QByteArrayView(text));
+        EXPECT_FALSE(readContentCacheManifest(path)) << text;
     }
+    EXPECT_FALSE(readContentCacheManifest(folder.filePath(u"missing.json"_s)));
     const auto read = parseContentCacheManifest(
         R"({"https://a/b.mp3": {"url": "https://a/b.mp3", "local_path": "audio/x.mp3"},
             "https://a/c.mp3": {"url": "https://a/c.mp3", "local_path": "../c.mp3"}})",
@@ -89,6 +94,41 @@ TEST(CacheManifestFile, IsReadWholeOrNotAtAll) {
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 1);
     EXPECT_EQ(read->value(u"https://a/b.mp3"_s).localPath, "/root/content_cache/audio/x.mp3");
+}
+
+TEST(CacheManifestFile, ReadsALargeFileAsItsWholeText) {
+    // Far longer than one piece of a read, with the second of a repeated key and a path that
+    // resolves to nothing far from the first.
+    const QString root = u"/root/content_cache"_s;
+    QByteArrayList members;
+    for (int i = 0; i < 4000; ++i) {
+        const QByteArray url = "https://a/" + QByteArray::number(i % 3900) + "\\\",é.mp3";
+        const QByteArray path =
+            i == 2500 ? "../gone.mp3" : "audio/" + QByteArray::number(i) + ".mp3";
+        members += '"' + url + R"(":{"url":")" + url + R"(","local_path":")" + path +
+                   R"(","size_bytes":)" + QByteArray::number(i) +
+                   R"(,"cached_at":"2025-10-09T08:53:20.000","pinned":true})";
+    }
+    const QByteArray text = " {" + members.join(",\n") + "}\n";
+    ASSERT_GT(text.size(), 512 * 1024);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"manifest.json"_s);
+    writeFileDurably(path, text);
+
+    const auto read = readContentCacheManifest(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), 3900);
+    EXPECT_EQ(*read, parseContentCacheManifest(text));
+    EXPECT_EQ(read->keys(), parseContentCacheManifest(text)->keys());
+    EXPECT_EQ(readContentCacheManifest(path, root), parseContentCacheManifest(text, root));
+
+    // A fault anywhere, even in the last member, leaves nothing.
+    for (const qsizetype cut : {text.size() / 3, text.size() - 3}) {
+        writeFileDurably(path, QByteArrayView(text).first(cut));
+        EXPECT_FALSE(readContentCacheManifest(path)) << cut;
+    }
+    writeFileDurably(path, text.left(text.size() - 2) + ",}");
+    EXPECT_FALSE(readContentCacheManifest(path));
 }
 
 TEST(CacheManifestFile, IsWrittenAsOneCompactObjectInTheMapsOrder) {

@@ -249,11 +249,15 @@ TEST_F(ContentCacheTest, KeepsAnEntryOnlyWhereAFileCanBeRead) {
     for (const auto& [path, kept] : paths) {
         entries.insert(path, {.url = path, .localPath = path});
     }
+    // Two addresses whose files are one.
+    const QString twin = u"https://a/twin.mp3"_s;
+    entries.insert(twin, {.url = twin, .localPath = plain});
     writeContentCacheManifest(entries, root, root + u"/manifest.json"_s);
     test::await(_cache->initialize());
     for (const auto& [path, kept] : paths) {
         EXPECT_EQ(_cache->entry(path).has_value(), kept) << path;
     }
+    EXPECT_TRUE(_cache->entry(twin));
 }
 
 TEST_F(ContentCacheTest, KeepsEachEntrysPlaceThroughASaveAndALoad) {
