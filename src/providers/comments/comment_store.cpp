@@ -88,7 +88,8 @@ QCoro::Task<> CommentStore::load() {
         },
         [this](RefineComment comment, const QString& takeId) {
             return std::make_optional(hold(takeId, std::move(comment)));
-        });
+        },
+        [this](size_t rows) { _threads.reserve(_threads.size() + static_cast<qsizetype>(rows)); });
     co_await _viewedRows.load(
         [](const Json& json, const PreferenceRow&) {
             return std::make_optional(RefineSession::fromJson(json));

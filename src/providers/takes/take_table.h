@@ -4,6 +4,7 @@
 #include "providers/store/row_list.h"
 #include "providers/takes/id_set.h"
 
+#include <memory>
 #include <unordered_map>
 
 namespace orvel {
@@ -76,16 +77,18 @@ private:
         TranslationRecording take;
         QString passageId;
         /// The place of the passage, and the take's own.
-        std::pair<quint64, quint64> order;
-        SideValue storedWaveform;
+        std::pair<quint64, quint64> order{};
+        SideValue storedWaveform{};
     };
 
+    [[nodiscard]] const Row& rowOf(const QString& id) const { return *_rows.find(id)->second; }
     [[nodiscard]] Takes inStoreOrder(const Ids& ids) const;
     [[nodiscard]] static Takes inStoreOrder(std::vector<const Row*> rows);
-    [[nodiscard]] std::optional<QString> acceptLoaded(TranslationRecording take,
-                                                      const QString& passageId);
-    Row& hold(TranslationRecording take, const QString& passageId);
+    [[nodiscard]] std::optional<QString> acceptLoaded(std::unique_ptr<Row> row);
+    /// Files a row whose take's id the table does not hold.
+    Row& hold(std::unique_ptr<Row> row);
     Row release(const QString& id);
+    /// Lists the take in the indexes, or takes it out of them. It is listed only while out.
     void setIndexed(const TranslationRecording& take, bool indexed);
     void save(Row& row);
 
@@ -94,8 +97,11 @@ private:
     bool _hasUnresolvedPath = false;
     int _generation = 0;
 
-    /// Rows stay where they are while others come and go.
-    std::unordered_map<QString, Row> _rows;
+    /// Rows stay where they are while others come and go. A loaded row is made by the worker that
+    /// reads it.
+    std::unordered_map<QString, std::unique_ptr<Row>> _rows;
+    /// The answer of `all` until the next take comes or goes.
+    mutable std::optional<Takes> _allInStoreOrder;
     quint64 _lastOrder = 0;
     Index _byPassage;
     Index _byPericopeId;

@@ -183,6 +183,35 @@ TEST_F(TakeStorage, LoadDropsTakesWithoutAudioAndTheWorseOfTwoWithOneId) {
     EXPECT_FALSE(profile.preferences().containsKey(takesKey));
 }
 
+// A record stays in its row when the row has another name, and a record that comes later never
+// takes the name of a row that holds another.
+TEST_F(TakeStorage, ARowNamedLikeAnotherRecordKeepsItAndTheNewRecordGetsAFreeName) {
+    const auto rowIds = [this] {
+        QStringList ids;
+        for (const PreferenceRow& row : profile.preferences().rows(takesKey)) {
+            ids.append(row.id);
+        }
+        return ids.join(u' ').toStdString();
+    };
+    profile.preferences().putRow(takesKey, {passage, b, toJsonBytes(newTake(a).toJson())});
+    restart();
+    addTake(b);
+    takes().renameRecording(a, u"Renamed"_s);
+    flush();
+    EXPECT_EQ(rowIds(), "b b+");
+
+    restart();
+    EXPECT_EQ(idsOf(takes().recordingsFor(passage)), "a b");
+    EXPECT_EQ(stored(a).label, u"Renamed"_s);
+    takes().removeRecording(a);
+    takes().renameRecording(b, u"Kept"_s);
+    flush();
+    EXPECT_EQ(rowIds(), "b+");
+    restart();
+    EXPECT_EQ(idsOf(takes().recordingsFor(passage)), "b");
+    EXPECT_EQ(stored(b).label, u"Kept"_s);
+}
+
 TEST_F(TakeStorage, ALongListLoadsInOrderWithItsTwinsAndDamageAnywhere) {
     QStringList expected;
     for (int number = 0; number < 700; ++number) {
