@@ -115,6 +115,7 @@ void CommentStore::clear() {
     }
     _commentRows.clear();
     _viewedRows.clear();
+    _sharedNames.clear();
 }
 
 RefineSession CommentStore::refineSessionFor(const QString& takeId) const {
@@ -255,6 +256,11 @@ QString CommentStore::hold(const QString& takeId, RefineComment comment) {
         rowId += u'+';
     }
     thread.session.recordingId = takeId;
+    if (comment.recordingId == takeId) {
+        comment.recordingId = thread.session.recordingId;
+    }
+    _sharedNames.share(comment.authorFingerprint);
+    _sharedNames.share(comment.authorName);
     retainMedia(_core.media(), comment);
     thread.session.comments.append(std::move(comment));
     thread.rowIds.append(rowId);

@@ -60,8 +60,8 @@ std::vector<QCoro::Task<>> RowList::startSlices(size_t rows, SliceReader read) {
     return slices;
 }
 
-void RowList::warnUnreadable(const std::exception& error) const {
-    qCWarning(rowLog) << "Keeping an unreadable row of" << _key << ":" << error.what();
+void RowList::warnUnreadable(const QString& key, const std::exception& error) {
+    qCWarning(rowLog) << "Keeping an unreadable row of" << key << ":" << error.what();
 }
 
 void RowList::beginLoad(const std::vector<PreferenceRow>& rows) {

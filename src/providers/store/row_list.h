@@ -87,7 +87,7 @@ private:
     }
     /// Starts reading every slice on the first free worker. The reader must outlive the slices.
     [[nodiscard]] static std::vector<QCoro::Task<>> startSlices(size_t rows, SliceReader read);
-    void warnUnreadable(const std::exception& error) const;
+    static void warnUnreadable(const QString& key, const std::exception& error);
     [[nodiscard]] std::vector<PreferenceRow> storedRows();
     /// Makes ready to take in the rows read.
     void beginLoad(const std::vector<PreferenceRow>& rows);
@@ -134,14 +134,15 @@ QCoro::Task<> RowList::loadStored(Decode decode, Accept accept,
     std::vector<std::vector<Read>> read(sliceCount(rows.size()));
     // This frame outlives the work: a task is resumed only by what it awaits, and every slice is
     // awaited, even once the rows are no longer wanted.
-    const auto readSlice = [this, &rows, &read, &decode](size_t slice, size_t first, size_t end) {
+    const auto readSlice = [&rows, &read, &decode, key = _key](size_t slice, size_t first,
+                                                               size_t end) {
         std::vector<Read>& records = read[slice];
         records.reserve(end - first);
         for (size_t place = first; place < end; ++place) {
             try {
                 records.emplace_back(decode(rows[place]));
             } catch (const std::exception& error) {
-                warnUnreadable(error);
+                warnUnreadable(key, error);
                 records.emplace_back();
             }
         }

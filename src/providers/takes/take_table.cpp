@@ -84,6 +84,7 @@ void TakeTable::clear() {
         release(id);
     }
     _stored.clear();
+    _sharedNames.clear();
     _hasUnresolvedPath = false;
     ++_generation;
 }
@@ -111,7 +112,16 @@ TakeTable::Takes TakeTable::filedUnder(const QString& passageId) const {
 }
 
 TakeTable::Takes TakeTable::withPericopeId(const QString& pericopeId) const {
-    return inStoreOrder(_byPericopeId.value(pericopeId));
+    std::vector<const Row*> rows;
+    for (const QString& id : _byPassage.value(pericopeId)) {
+        if (const Row& row = rowOf(id); row.take.pericopeId == pericopeId) {
+            rows.push_back(&row);
+        }
+    }
+    for (const QString& id : _filedElsewhereByPericopeId.value(pericopeId)) {
+        rows.push_back(&rowOf(id));
+    }
+    return inStoreOrder(std::move(rows));
 }
 
 TakeTable::Takes TakeTable::withSourceId(const QString& sourceRecordingId) const {
@@ -200,9 +210,9 @@ bool TakeTable::replace(const TranslationRecording& take) {
     if (row.take.waveformSamples != take.waveformSamples) {
         row.storedWaveform = {};
     }
-    setIndexed(row.take, false);
+    setIndexed(row, false);
     row.take = take;
-    setIndexed(take, true);
+    setIndexed(row, true);
     save(row);
     return true;
 }
@@ -246,13 +256,14 @@ std::optional<QString> TakeTable::acceptLoaded(std::unique_ptr<Row> row) {
 }
 
 TakeTable::Row& TakeTable::hold(std::unique_ptr<Row> held) {
+    shareNames(*held);
     Ids& siblings = _byPassage[held->passageId];
     const quint64 order = ++_lastOrder;
     held->order = {siblings.isEmpty() ? order : rowOf(*siblings.begin()).order.first, order};
     siblings.insertNew(held->take.id);
     Row& row = *_rows.try_emplace(held->take.id, std::move(held)).first->second;
     _allInStoreOrder.reset();
-    setIndexed(row.take, true);
+    setIndexed(row, true);
     return row;
 }
 
@@ -260,12 +271,28 @@ TakeTable::Row TakeTable::release(const QString& id) {
     Row row = std::move(*_rows.extract(id).mapped());
     _allInStoreOrder.reset();
     setListed(_byPassage, row.passageId, row.take.id, false);
-    setIndexed(row.take, false);
+    setIndexed(row, false);
     return row;
 }
 
-void TakeTable::setIndexed(const TranslationRecording& take, bool indexed) {
-    setTakeListed(_byPericopeId, take.pericopeId, take.id, indexed);
+void TakeTable::shareNames(Row& row) {
+    TranslationRecording& take = row.take;
+    if (take.pericopeId == row.passageId) {
+        take.pericopeId = row.passageId;
+    }
+    for (QString* name :
+         {&take.projectId, &take.authorFingerprint, &take.statusChangedBy, &take.btUpdatedBy,
+          &take.txUpdatedBy, &take.labelUpdatedBy, &take.referenceUpdatedBy,
+          &take.verseMarkersUpdatedBy, &take.sourceExportedBy}) {
+        _sharedNames.share(*name);
+    }
+}
+
+void TakeTable::setIndexed(const Row& row, bool indexed) {
+    const TranslationRecording& take = row.take;
+    if (take.pericopeId != row.passageId) {
+        setTakeListed(_filedElsewhereByPericopeId, take.pericopeId, take.id, indexed);
+    }
     setTakeListed(_byProject, take.projectId, take.id, indexed);
     if (take.sourceRecordingId) {
         setTakeListed(_bySourceId, *take.sourceRecordingId, take.id, indexed);

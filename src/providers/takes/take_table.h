@@ -2,6 +2,7 @@
 
 #include "models/takes/translation_recording.h"
 #include "providers/store/row_list.h"
+#include "providers/store/shared_names.h"
 #include "providers/takes/id_set.h"
 
 #include <memory>
@@ -88,8 +89,9 @@ private:
     /// Files a row whose take's id the table does not hold.
     Row& hold(std::unique_ptr<Row> row);
     Row release(const QString& id);
+    void shareNames(Row& row);
     /// Lists the take in the indexes, or takes it out of them. It is listed only while out.
-    void setIndexed(const TranslationRecording& take, bool indexed);
+    void setIndexed(const Row& row, bool indexed);
     void save(Row& row);
 
     StoreCore& _core;
@@ -100,11 +102,14 @@ private:
     /// Rows stay where they are while others come and go. A loaded row is made by the worker that
     /// reads it.
     std::unordered_map<QString, std::unique_ptr<Row>> _rows;
+    SharedNames _sharedNames;
     /// The answer of `all` until the next take comes or goes.
     mutable std::optional<Takes> _allInStoreOrder;
     quint64 _lastOrder = 0;
     Index _byPassage;
-    Index _byPericopeId;
+    /// Of the takes filed under another passage than their own, by their own: the others are
+    /// found under their passage.
+    Index _filedElsewhereByPericopeId;
     Index _bySourceId;
     Index _byProject;
     Index _byReference;

@@ -212,6 +212,26 @@ TEST_F(TakeStorage, ARowNamedLikeAnotherRecordKeepsItAndTheNewRecordGetsAFreeNam
     EXPECT_EQ(stored(b).label, u"Kept"_s);
 }
 
+// A take is found by its own passage also where it is filed under another.
+TEST_F(TakeStorage, ATakeFiledUnderAnotherPassageIsFoundByItsOwn) {
+    const auto put = [this](const QString& group, const Take& take) {
+        profile.preferences().putRow(takesKey, {group, take.id, toJsonBytes(take.toJson())});
+    };
+    const QString other = u"passage-2"_s;
+    put(other, newTake(a));
+    put(passage, newTake(b, other));
+    put(passage, newTake(c));
+    restart();
+
+    EXPECT_EQ(takes().restampCountsTowardProgress(passage, false), 2);
+    EXPECT_FALSE(stored(a).countsTowardProgress);
+    EXPECT_TRUE(stored(b).countsTowardProgress);
+    EXPECT_FALSE(stored(c).countsTowardProgress);
+    takes().removeRecording(a);
+    EXPECT_EQ(takes().restampCountsTowardProgress(passage, true), 1);
+    EXPECT_EQ(takes().restampCountsTowardProgress(other, false), 1);
+}
+
 TEST_F(TakeStorage, ALongListLoadsInOrderWithItsTwinsAndDamageAnywhere) {
     QStringList expected;
     for (int number = 0; number < 700; ++number) {
