@@ -304,7 +304,9 @@ void TakeTable::setIndexed(const Row& row, bool indexed) {
     QList<int> books;
     if (changesUse && indexed) {
         for (const QString& range : splitIndexReferences(reference)) {
-            setListed(_referencesByRange, range, reference, true);
+            if (range != reference) {
+                setListed(_referencesByRange, range, reference, true);
+            }
         }
         books = booksInIndexReference(reference);
         for (const IndexRange range : parseIndexRanges(reference)) {
@@ -316,7 +318,9 @@ void TakeTable::setIndexed(const Row& row, bool indexed) {
         _booksByReference.insert(reference, books);
     } else if (changesUse) {
         for (const QString& range : splitIndexReferences(reference)) {
-            setListed(_referencesByRange, range, reference, false);
+            if (range != reference) {
+                setListed(_referencesByRange, range, reference, false);
+            }
         }
         for (const IndexRange range : parseIndexRanges(reference)) {
             setListed(_referencesByBook, range.book(), reference, false);

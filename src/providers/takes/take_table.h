@@ -113,7 +113,8 @@ private:
     Index _bySourceId;
     Index _byProject;
     Index _byReference;
-    /// These two hold references, not takes.
+    /// These two hold references, not takes. A reference that is its one range is not listed
+    /// under it, since whoever asks for the range asks for the reference itself as well.
     Index _referencesByRange;
     QHash<int, QSet<QString>> _referencesByBook;
     QHash<int, Ids> _byBook;
