@@ -88,7 +88,8 @@ QCoro::Task<> CommentStore::load() {
         },
         [this](RefineComment comment, const QString& takeId) {
             return std::make_optional(hold(takeId, std::move(comment)));
-        });
+        },
+        [this](size_t rows) { _threads.reserve(_threads.size() + static_cast<qsizetype>(rows)); });
     co_await _viewedRows.load(
         [](const Json& json, const PreferenceRow&) {
             return std::make_optional(RefineSession::fromJson(json));
@@ -114,6 +115,7 @@ void CommentStore::clear() {
     }
     _commentRows.clear();
     _viewedRows.clear();
+    _sharedNames.clear();
 }
 
 RefineSession CommentStore::refineSessionFor(const QString& takeId) const {
@@ -254,6 +256,11 @@ QString CommentStore::hold(const QString& takeId, RefineComment comment) {
         rowId += u'+';
     }
     thread.session.recordingId = takeId;
+    if (comment.recordingId == takeId) {
+        comment.recordingId = thread.session.recordingId;
+    }
+    _sharedNames.share(comment.authorFingerprint);
+    _sharedNames.share(comment.authorName);
     retainMedia(_core.media(), comment);
     thread.session.comments.append(std::move(comment));
     thread.rowIds.append(rowId);

@@ -2,6 +2,7 @@
 
 #include "models/comments/refine_session.h"
 #include "providers/store/row_list.h"
+#include "providers/store/shared_names.h"
 
 #include <QObject>
 
@@ -66,6 +67,7 @@ private:
     RowList _commentRows;
     RowList _viewedRows;
     QHash<QString, Thread> _threads;
+    SharedNames _sharedNames;
 };
 
 } // namespace orvel

@@ -13,24 +13,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(rowLog, "orvel.store")
 
-/// Rows are read in slices of this many, each on the first free worker.
-constexpr size_t rowsPerSlice = 256;
-
-/// Starts `work`, which must not throw, for every place below `count`, slice by slice. The work
-/// must outlive the slices.
-template <typename Work>
-std::vector<QCoro::Task<>> startSlices(size_t count, const Work& work) {
-    std::vector<QCoro::Task<>> slices;
-    for (size_t first = 0; first < count; first += rowsPerSlice) {
-        slices.push_back(offThread([&work, first, end = std::min(count, first + rowsPerSlice)] {
-            for (size_t place = first; place < end; ++place) {
-                work(place);
-            }
-        }));
-    }
-    return slices;
-}
-
 } // namespace
 
 RowList::RowList(StoreCore& core, QString preferenceKey)
@@ -50,15 +32,15 @@ void RowList::remove(const Address& address) {
 }
 
 void RowList::markObsolete(const Address& address) {
-    if (_rowIds.contains(address)) {
-        _obsoleteRows.append({_rowIds.take(address), address.group});
+    if (auto rowId = forgetRowOf(address)) {
+        _obsoleteRows.append({std::move(*rowId), address.group});
     }
 }
 
 void RowList::clear() {
     ++_generation;
-    _rowIds.clear();
-    _rows.clear();
+    _names.clear();
+    _elsewhere.clear();
     _obsoleteRows.clear();
     setFullyRead(true);
 }
@@ -67,70 +49,41 @@ Json RowList::parse(const PreferenceRow& row) {
     return parseJson(QByteArrayView(row.json));
 }
 
-QCoro::Task<> RowList::loadRows(RowDecoder decode) {
-    const int generation = _generation;
-    const std::vector<PreferenceRow> rows = storedRows();
+std::vector<QCoro::Task<>> RowList::startSlices(size_t rows, SliceReader read) {
+    std::vector<QCoro::Task<>> slices;
+    slices.reserve(sliceCount(rows));
+    for (size_t first = 0; first < rows; first += rowsPerSlice) {
+        slices.push_back(
+            offThread([read, slice = first / rowsPerSlice, first,
+                       end = std::min(rows, first + rowsPerSlice)] { read(slice, first, end); }));
+    }
+    return slices;
+}
 
-    // A row that cannot be read leaves its place empty.
-    std::vector<DecodedRow> decoded(rows.size());
-    // This frame outlives the work: a task is resumed only by what it awaits, and every slice is
-    // awaited, even once the rows are no longer wanted.
-    const auto decodeRow = [&rows, &decode, &decoded, key = _key](size_t place) {
-        try {
-            decoded[place] = decode(rows[place]);
-        } catch (const std::exception& error) {
-            qCWarning(rowLog) << "Keeping an unreadable row of" << key << ":" << error.what();
-        }
-    };
-    // Each slice is taken in as soon as it and those before it are read, while the workers go on
-    // with the next.
-    const QPointer<RowList> alive(this);
-    bool fullyRead = true;
-    size_t place = 0;
-    std::vector<QCoro::Task<>> slices = startSlices(rows.size(), decodeRow);
-    // The workers need none of this.
-    _rows.reserve(std::ssize(rows));
-    _rowIds.reserve(std::ssize(rows));
+void RowList::warnUnreadable(const QString& key, const std::exception& error) {
+    qCWarning(rowLog) << "Keeping an unreadable row of" << key << ":" << error.what();
+}
+
+void RowList::beginLoad(const std::vector<PreferenceRow>& rows) {
+    _names.reserve(_names.size() + std::ssize(rows));
     for (const PreferenceRow& row : rows) {
-        _rows.insert({row.id, row.group});
-    }
-    for (QCoro::Task<>& slice : slices) {
-        co_await slice;
-        const size_t end = std::min(rows.size(), place + rowsPerSlice);
-        if (!alive || generation != _generation) {
-            place = end;
-            continue;
-        }
-        for (; place < end; ++place) {
-            fullyRead &= acceptRow(rows[place], std::exchange(decoded[place], {}));
-        }
-    }
-    if (!alive) {
-        throw Cancelled();
-    }
-    if (generation == _generation) {
-        setFullyRead(fullyRead);
-        // The records are held from now on, and the rows as stored are no longer wanted in memory.
-        _core.preferences().releaseRows(_key);
+        _names[{row.id, row.group}].isRow = true;
     }
 }
 
-bool RowList::acceptRow(const PreferenceRow& row, const DecodedRow& accept) {
-    if (!accept) {
-        return false;
-    }
-    if (const auto id = accept(row.group)) {
-        // One lookup, since a list has thousands of rows and seldom two for one record.
-        const qsizetype known = _rowIds.size();
-        QString& rowId = _rowIds[{*id, row.group}];
-        if (_rowIds.size() == known) {
-            _obsoleteRows.append({rowId, row.group});
-        }
-        rowId = row.id;
-    } else {
+void RowList::acceptRow(const PreferenceRow& row, const std::optional<QString>& recordId) {
+    if (!recordId) {
         _obsoleteRows.append({row.id, row.group});
+    } else if (auto before = setRowOf({*recordId, row.group}, row.id)) {
+        // Of two rows of one record, the one taken in later holds it.
+        _obsoleteRows.append({std::move(*before), row.group});
     }
-    return true;
+}
+
+void RowList::finishLoad(bool fullyRead) {
+    setFullyRead(fullyRead);
+    // The records are held from now on, and the rows as stored are no longer wanted in memory.
+    _core.preferences().releaseRows(_key);
 }
 
 std::vector<PreferenceRow> RowList::storedRows() {
@@ -145,22 +98,78 @@ std::vector<PreferenceRow> RowList::storedRows() {
     }
 }
 
+std::optional<QString> RowList::rowOf(const Address& record) const {
+    const auto names = _names.constFind(record);
+    if (names == _names.cend()) {
+        return std::nullopt;
+    }
+    if (names->isRecordInOwnRow) {
+        return record.id;
+    }
+    if (names->isRecordElsewhere) {
+        return _elsewhere.value(record);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> RowList::setRowOf(const Address& record, const QString& rowId) {
+    // One lookup in the common case, since a list has thousands of rows and seldom two for one
+    // record, or one not named after its record.
+    Names& names = _names[record];
+    std::optional<QString> before;
+    if (names.isRecordInOwnRow) {
+        before = record.id;
+    } else if (names.isRecordElsewhere) {
+        before = _elsewhere.take(record);
+    }
+    names.isRecordInOwnRow = rowId == record.id;
+    names.isRecordElsewhere = !names.isRecordInOwnRow;
+    if (names.isRecordElsewhere) {
+        _elsewhere.insert(record, rowId);
+    }
+    return before;
+}
+
+std::optional<QString> RowList::forgetRowOf(const Address& record) {
+    const auto names = _names.find(record);
+    if (names == _names.end()) {
+        return std::nullopt;
+    }
+    std::optional<QString> before;
+    if (names->isRecordInOwnRow) {
+        before = record.id;
+    } else if (names->isRecordElsewhere) {
+        before = _elsewhere.take(record);
+    }
+    names->isRecordInOwnRow = false;
+    names->isRecordElsewhere = false;
+    if (names->isEmpty()) {
+        _names.erase(names);
+    }
+    return before;
+}
+
 QString RowList::rowIdFor(const Address& address) {
-    if (const auto known = _rowIds.constFind(address); known != _rowIds.cend()) {
-        return *known;
+    if (auto known = rowOf(address)) {
+        return std::move(*known);
     }
     Address row = address;
-    while (_rows.contains(row)) {
+    while (_names.value(row).isRow) {
         row.id += u'+';
     }
-    _rows.insert(row);
-    _rowIds.insert(address, row.id);
+    _names[row].isRow = true;
+    setRowOf(address, row.id);
     return row.id;
 }
 
 void RowList::removeObsoleteRows() {
     for (const Address& row : std::exchange(_obsoleteRows, {})) {
-        _rows.remove(row);
+        if (const auto names = _names.find(row); names != _names.end()) {
+            names->isRow = false;
+            if (names->isEmpty()) {
+                _names.erase(names);
+            }
+        }
         _core.save([key = _key, row](PreferenceStore& preferences) {
             preferences.removeRow(key, row.group, row.id);
         });

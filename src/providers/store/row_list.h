@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
@@ -39,14 +40,16 @@ public:
     /// `decode(json, row)` runs on several workers at once and gives an optional record. It throws
     /// for a row that it cannot read. `accept(record, group)` then takes each record in, and gives
     /// the optional id under which it will be put from now on. A row for which either gives nothing
-    /// is obsolete, and goes with the next write.
+    /// is obsolete, and goes with the next write. Before the first record is taken in, `expect`
+    /// is told how many rows there are.
     template <typename Decode, typename Accept>
-    QCoro::Task<> load(Decode decode, Accept accept);
+    QCoro::Task<> load(Decode decode, Accept accept, std::function<void(size_t rows)> expect = {});
 
     /// The same for a `decode(row)` that reads the row's JSON itself, and throws `JsonError` for
     /// a row whose JSON cannot be read.
     template <typename Decode, typename Accept>
-    QCoro::Task<> loadStored(Decode decode, Accept accept);
+    QCoro::Task<> loadStored(Decode decode, Accept accept,
+                             std::function<void(size_t rows)> expect = {});
 
     /// Whether the list has been loaded and every row could be read.
     [[nodiscard]] bool isFullyRead() const { return _fullyRead; }
@@ -60,15 +63,43 @@ public:
     void clear();
 
 private:
-    /// Holds a decoded record. Calling it takes the record in, and gives its id.
-    using DecodedRow = std::function<std::optional<QString>(const QString& group)>;
-    using RowDecoder = std::function<DecodedRow(const PreferenceRow&)>;
+    /// What the bookkeeping knows of one address: whether a stored row has it, and where the
+    /// record with it is stored, if anywhere. Most records are in the row named after them, so
+    /// one entry serves both, and only a record stored elsewhere costs a second one.
+    struct Names {
+        bool isRow = false;
+        bool isRecordInOwnRow = false;
+        bool isRecordElsewhere = false;
 
-    QCoro::Task<> loadRows(RowDecoder decode);
+        [[nodiscard]] bool isEmpty() const {
+            return !isRow && !isRecordInOwnRow && !isRecordElsewhere;
+        }
+    };
+    /// Rows are read in slices of this many, each on the first free worker.
+    static constexpr size_t rowsPerSlice = 256;
+
+    /// Reads the rows `[first, end)` of slice `slice`. It must not throw.
+    using SliceReader = std::function<void(size_t slice, size_t first, size_t end)>;
+
     [[nodiscard]] static Json parse(const PreferenceRow& row);
-    /// Takes in a row that was read, and says whether it could be.
-    bool acceptRow(const PreferenceRow& row, const DecodedRow& accept);
+    [[nodiscard]] static size_t sliceCount(size_t rows) {
+        return (rows + rowsPerSlice - 1) / rowsPerSlice;
+    }
+    /// Starts reading every slice on the first free worker. The reader must outlive the slices.
+    [[nodiscard]] static std::vector<QCoro::Task<>> startSlices(size_t rows, SliceReader read);
+    static void warnUnreadable(const QString& key, const std::exception& error);
     [[nodiscard]] std::vector<PreferenceRow> storedRows();
+    /// Makes ready to take in the rows read.
+    void beginLoad(const std::vector<PreferenceRow>& rows);
+    /// Takes in a row that was read, with the id that its record is put under from now on.
+    void acceptRow(const PreferenceRow& row, const std::optional<QString>& recordId);
+    void finishLoad(bool fullyRead);
+    /// The row that holds the record, if it is held.
+    [[nodiscard]] std::optional<QString> rowOf(const Address& record) const;
+    /// Notes that the record is in that row from now on, and gives the row it was in before.
+    std::optional<QString> setRowOf(const Address& record, const QString& rowId);
+    /// Forgets where the record is, and gives the row it was in.
+    std::optional<QString> forgetRowOf(const Address& record);
     [[nodiscard]] QString rowIdFor(const Address& address);
     void removeObsoleteRows();
     void setFullyRead(bool fullyRead);
@@ -78,24 +109,77 @@ private:
     bool _fullyRead = false;
     int _generation = 0;
     /// A row is named after its record, unless another row already has that name.
-    QHash<Address, QString> _rowIds;
-    QSet<Address> _rows;
+    QHash<Address, Names> _names;
+    /// The rows of the records that are not in the row named after them.
+    QHash<Address, QString> _elsewhere;
     QList<Address> _obsoleteRows;
 };
 
 template <typename Decode, typename Accept>
-QCoro::Task<> RowList::load(Decode decode, Accept accept) {
+QCoro::Task<> RowList::load(Decode decode, Accept accept, std::function<void(size_t rows)> expect) {
     co_await loadStored([&decode](const PreferenceRow& row) { return decode(parse(row), row); },
-                        std::move(accept));
+                        std::move(accept), std::move(expect));
 }
 
 template <typename Decode, typename Accept>
-QCoro::Task<> RowList::loadStored(Decode decode, Accept accept) {
-    co_await loadRows([&](const PreferenceRow& row) -> DecodedRow {
-        return [&accept, record = decode(row)](const QString& group) mutable {
-            return record ? accept(std::move(*record), group) : std::nullopt;
-        };
-    });
+QCoro::Task<> RowList::loadStored(Decode decode, Accept accept,
+                                  std::function<void(size_t rows)> expect) {
+    using Record = typename std::invoke_result_t<Decode&, const PreferenceRow&>::value_type;
+    // What a worker made of a row: nothing for a row that it could not read.
+    using Read = std::optional<std::optional<Record>>;
+
+    const int generation = _generation;
+    const std::vector<PreferenceRow> rows = storedRows();
+    // Each slice's records are made by the worker that reads it, and leave memory once taken in.
+    std::vector<std::vector<Read>> read(sliceCount(rows.size()));
+    // This frame outlives the work: a task is resumed only by what it awaits, and every slice is
+    // awaited, even once the rows are no longer wanted.
+    const auto readSlice = [&rows, &read, &decode, key = _key](size_t slice, size_t first,
+                                                               size_t end) {
+        std::vector<Read>& records = read[slice];
+        records.reserve(end - first);
+        for (size_t place = first; place < end; ++place) {
+            try {
+                records.emplace_back(decode(rows[place]));
+            } catch (const std::exception& error) {
+                warnUnreadable(key, error);
+                records.emplace_back();
+            }
+        }
+    };
+    // Each slice is taken in as soon as it and those before it are read, while the workers go on
+    // with the next.
+    std::vector<QCoro::Task<>> slices = startSlices(rows.size(), readSlice);
+    const QPointer<RowList> alive(this);
+    beginLoad(rows);
+    if (expect) {
+        expect(rows.size());
+    }
+    bool fullyRead = true;
+    for (size_t slice = 0; slice < slices.size(); ++slice) {
+        co_await slices[slice];
+        std::vector<Read> records = std::exchange(read[slice], {});
+        if (!alive || generation != _generation) {
+            continue;
+        }
+        size_t place = slice * rowsPerSlice;
+        for (Read& record : records) {
+            const PreferenceRow& row = rows[place++];
+            if (!record) {
+                fullyRead = false;
+            } else if (*record) {
+                acceptRow(row, accept(std::move(**record), row.group));
+            } else {
+                acceptRow(row, std::nullopt);
+            }
+        }
+    }
+    if (!alive) {
+        throw Cancelled();
+    }
+    if (generation == _generation) {
+        finishLoad(fullyRead);
+    }
 }
 
 } // namespace orvel

@@ -9,17 +9,16 @@ constexpr qsizetype idsFoundByWalking = 16;
 } // namespace
 
 void IdSet::insert(const QString& id) {
-    if (contains(id)) {
-        return;
+    if (!contains(id)) {
+        insertNew(id);
     }
+}
+
+void IdSet::insertNew(const QString& id) {
+    Q_ASSERT(!contains(id));
     _ids.append(id);
     if (!_places.isEmpty()) {
         _places.insert(id, _ids.size() - 1);
-    } else if (_ids.size() > idsFoundByWalking) {
-        _places.reserve(_ids.size());
-        for (qsizetype place = 0; place < _ids.size(); ++place) {
-            _places.insert(_ids[place], place);
-        }
     }
 }
 
@@ -47,6 +46,12 @@ void IdSet::remove(const QString& id) {
 }
 
 qsizetype IdSet::placeOf(const QString& id) const {
+    if (_places.isEmpty() && _ids.size() > idsFoundByWalking) {
+        _places.reserve(_ids.size());
+        for (qsizetype place = 0; place < _ids.size(); ++place) {
+            _places.insert(_ids[place], place);
+        }
+    }
     if (!_places.isEmpty()) {
         return _places.value(id, -1);
     }

@@ -12,17 +12,25 @@
 namespace orvel {
 namespace {
 
+/// Says whether the key came or went with the entry.
 template <typename Key, typename Set>
-void setListed(QHash<Key, Set>& index, const Key& key, const QString& entry, bool listed) {
-    Set& entries = index[key];
+bool setListed(QHash<Key, Set>& index, const Key& key, const QString& entry, bool listed) {
     if (listed) {
+        Set& entries = index[key];
+        const bool isNew = entries.isEmpty();
         entries.insert(entry);
-    } else {
-        entries.remove(entry);
+        return isNew;
     }
-    if (entries.isEmpty()) {
-        index.remove(key);
+    const auto entries = index.find(key);
+    if (entries == index.end()) {
+        return false;
     }
+    entries->remove(entry);
+    if (entries->isEmpty()) {
+        index.erase(entries);
+        return true;
+    }
+    return false;
 }
 
 std::optional<TranslationRecording> readTake(const PreferenceRow& row,
@@ -38,16 +46,32 @@ std::optional<TranslationRecording> readTake(const PreferenceRow& row,
     return take;
 }
 
+/// The same for a take's id, which is listed only while the table does not hold its take, and so
+/// needs no look for it.
+template <typename Key>
+bool setTakeListed(QHash<Key, IdSet>& index, const Key& key, const QString& id, bool listed) {
+    if (listed) {
+        IdSet& ids = index[key];
+        const bool isNew = ids.isEmpty();
+        ids.insertNew(id);
+        return isNew;
+    }
+    return setListed(index, key, id, false);
+}
+
 } // namespace
 
 TakeTable::TakeTable(StoreCore& core) : _core(core), _stored(core, u"translation_recordings"_s) {}
 
 QCoro::Task<> TakeTable::load() {
-    co_await _stored.loadStored([folder = _core.supportFolder()](
-                                    const PreferenceRow& row) { return readTake(row, folder); },
-                                [this](TranslationRecording take, const QString& passageId) {
-                                    return acceptLoaded(std::move(take), passageId);
-                                });
+    co_await _stored.loadStored(
+        [folder = _core.supportFolder()](const PreferenceRow& row) {
+            auto take = readTake(row, folder);
+            return take ? std::optional(std::make_unique<Row>(std::move(*take), row.group))
+                        : std::nullopt;
+        },
+        [this](std::unique_ptr<Row> row, const QString&) { return acceptLoaded(std::move(row)); },
+        [this](size_t rows) { _rows.reserve(_rows.size() + rows); });
 }
 
 void TakeTable::clear() {
@@ -60,22 +84,27 @@ void TakeTable::clear() {
         release(id);
     }
     _stored.clear();
+    _sharedNames.clear();
     _hasUnresolvedPath = false;
     ++_generation;
 }
 
 const TranslationRecording* TakeTable::find(const QString& id) const {
     const auto row = _rows.find(id);
-    return row == _rows.end() ? nullptr : &row->second.take;
+    return row == _rows.end() ? nullptr : &row->second->take;
 }
 
 TakeTable::Takes TakeTable::all() const {
-    std::vector<const Row*> rows;
-    rows.reserve(_rows.size());
-    for (const auto& [id, row] : _rows) {
-        rows.push_back(&row);
+    // Several readers ask in turn right after a load, and sorting thousands of takes is not free.
+    if (!_allInStoreOrder) {
+        std::vector<const Row*> rows;
+        rows.reserve(_rows.size());
+        for (const auto& [id, row] : _rows) {
+            rows.push_back(row.get());
+        }
+        _allInStoreOrder = inStoreOrder(std::move(rows));
     }
-    return inStoreOrder(std::move(rows));
+    return *_allInStoreOrder;
 }
 
 TakeTable::Takes TakeTable::filedUnder(const QString& passageId) const {
@@ -83,7 +112,16 @@ TakeTable::Takes TakeTable::filedUnder(const QString& passageId) const {
 }
 
 TakeTable::Takes TakeTable::withPericopeId(const QString& pericopeId) const {
-    return inStoreOrder(_byPericopeId.value(pericopeId));
+    std::vector<const Row*> rows;
+    for (const QString& id : _byPassage.value(pericopeId)) {
+        if (const Row& row = rowOf(id); row.take.pericopeId == pericopeId) {
+            rows.push_back(&row);
+        }
+    }
+    for (const QString& id : _filedElsewhereByPericopeId.value(pericopeId)) {
+        rows.push_back(&rowOf(id));
+    }
+    return inStoreOrder(std::move(rows));
 }
 
 TakeTable::Takes TakeTable::withSourceId(const QString& sourceRecordingId) const {
@@ -99,7 +137,7 @@ TakeTable::Takes TakeTable::inProjects(const QSet<QString>& projectIds) const {
     std::vector<const Row*> rows;
     for (const QString& projectId : projectIds) {
         for (const QString& id : _byProject.value(projectId)) {
-            rows.push_back(&_rows.find(id)->second);
+            rows.push_back(&rowOf(id));
         }
     }
     return inStoreOrder(std::move(rows));
@@ -149,7 +187,7 @@ TakeTable::Takes TakeTable::covering(const QString& passageId, const QString& in
     std::vector<const Row*> elsewhere;
     for (const QString& reference : std::as_const(references)) {
         for (const QString& id : _byReference.value(reference)) {
-            if (const Row& row = _rows.find(id)->second; row.passageId != passageId) {
+            if (const Row& row = rowOf(id); row.passageId != passageId) {
                 elsewhere.push_back(&row);
             }
         }
@@ -160,21 +198,21 @@ TakeTable::Takes TakeTable::covering(const QString& passageId, const QString& in
 
 void TakeTable::append(const TranslationRecording& take) {
     remove(take.id);
-    save(hold(take, take.pericopeId));
+    save(hold(std::make_unique<Row>(take, take.pericopeId)));
 }
 
 bool TakeTable::replace(const TranslationRecording& take) {
     const auto found = _rows.find(take.id);
-    if (found == _rows.end() || found->second.take == take) {
+    if (found == _rows.end() || found->second->take == take) {
         return false;
     }
-    Row& row = found->second;
+    Row& row = *found->second;
     if (row.take.waveformSamples != take.waveformSamples) {
         row.storedWaveform = {};
     }
-    setIndexed(row.take, false);
+    setIndexed(row, false);
     row.take = take;
-    setIndexed(take, true);
+    setIndexed(row, true);
     save(row);
     return true;
 }
@@ -192,7 +230,7 @@ TakeTable::Takes TakeTable::inStoreOrder(const Ids& ids) const {
     std::vector<const Row*> rows;
     rows.reserve(static_cast<size_t>(ids.size()));
     for (const QString& id : ids) {
-        rows.push_back(&_rows.find(id)->second);
+        rows.push_back(&rowOf(id));
     }
     return inStoreOrder(std::move(rows));
 }
@@ -204,70 +242,95 @@ TakeTable::Takes TakeTable::inStoreOrder(std::vector<const Row*> rows) {
     return takes;
 }
 
-std::optional<QString> TakeTable::acceptLoaded(TranslationRecording take,
-                                               const QString& passageId) {
+std::optional<QString> TakeTable::acceptLoaded(std::unique_ptr<Row> row) {
+    const TranslationRecording& take = row->take;
     if (const auto twin = _rows.find(take.id); twin != _rows.end()) {
-        if (!isBetterDuplicate({take, passageId}, {twin->second.take, twin->second.passageId})) {
+        const Row& held = *twin->second;
+        if (!isBetterDuplicate({take, row->passageId}, {held.take, held.passageId})) {
             return std::nullopt;
         }
         _stored.markObsolete({take.id, release(take.id).passageId});
     }
     _hasUnresolvedPath |= !isAbsolutePath(take.filePath);
-    return hold(std::move(take), passageId).take.id;
+    return hold(std::move(row)).take.id;
 }
 
-TakeTable::Row& TakeTable::hold(TranslationRecording take, const QString& passageId) {
-    Ids& siblings = _byPassage[passageId];
+TakeTable::Row& TakeTable::hold(std::unique_ptr<Row> held) {
+    shareNames(*held);
+    Ids& siblings = _byPassage[held->passageId];
     const quint64 order = ++_lastOrder;
-    const quint64 passageOrder =
-        siblings.isEmpty() ? order : _rows.find(*siblings.begin())->second.order.first;
-    siblings.insert(take.id);
-    const QString id = take.id;
-    Row& row = _rows.try_emplace(id, std::move(take), passageId, std::pair(passageOrder, order))
-                   .first->second;
-    setIndexed(row.take, true);
+    held->order = {siblings.isEmpty() ? order : rowOf(*siblings.begin()).order.first, order};
+    siblings.insertNew(held->take.id);
+    Row& row = *_rows.try_emplace(held->take.id, std::move(held)).first->second;
+    _allInStoreOrder.reset();
+    setIndexed(row, true);
     return row;
 }
 
 TakeTable::Row TakeTable::release(const QString& id) {
-    Row row = std::move(_rows.extract(id).mapped());
+    Row row = std::move(*_rows.extract(id).mapped());
+    _allInStoreOrder.reset();
     setListed(_byPassage, row.passageId, row.take.id, false);
-    setIndexed(row.take, false);
+    setIndexed(row, false);
     return row;
 }
 
-void TakeTable::setIndexed(const TranslationRecording& take, bool indexed) {
-    setListed(_byPericopeId, take.pericopeId, take.id, indexed);
-    setListed(_byProject, take.projectId, take.id, indexed);
+void TakeTable::shareNames(Row& row) {
+    TranslationRecording& take = row.take;
+    if (take.pericopeId == row.passageId) {
+        take.pericopeId = row.passageId;
+    }
+    for (QString* name :
+         {&take.projectId, &take.authorFingerprint, &take.statusChangedBy, &take.btUpdatedBy,
+          &take.txUpdatedBy, &take.labelUpdatedBy, &take.referenceUpdatedBy,
+          &take.verseMarkersUpdatedBy, &take.sourceExportedBy}) {
+        _sharedNames.share(*name);
+    }
+}
+
+void TakeTable::setIndexed(const Row& row, bool indexed) {
+    const TranslationRecording& take = row.take;
+    if (take.pericopeId != row.passageId) {
+        setTakeListed(_filedElsewhereByPericopeId, take.pericopeId, take.id, indexed);
+    }
+    setTakeListed(_byProject, take.projectId, take.id, indexed);
     if (take.sourceRecordingId) {
-        setListed(_bySourceId, *take.sourceRecordingId, take.id, indexed);
+        setTakeListed(_bySourceId, *take.sourceRecordingId, take.id, indexed);
     }
 
+    // The ranges and books of a reference are worked out only when it comes into use.
     const QString& reference = take.indexReference;
-    const bool wasInUse = _byReference.contains(reference);
-    setListed(_byReference, reference, take.id, indexed);
-    const bool isInUse = _byReference.contains(reference);
-    if (wasInUse != isInUse) {
+    const bool changesUse = setTakeListed(_byReference, reference, take.id, indexed);
+    QList<int> books;
+    if (changesUse && indexed) {
         for (const QString& range : splitIndexReferences(reference)) {
-            setListed(_referencesByRange, range, reference, indexed);
-        }
-        QList<int> named = booksInIndexReference(reference);
-        for (const IndexRange range : parseIndexRanges(reference)) {
-            setListed(_referencesByBook, range.book(), reference, indexed);
-            if (!named.contains(range.book())) {
-                named.append(range.book());
+            if (range != reference) {
+                setListed(_referencesByRange, range, reference, true);
             }
         }
-        if (isInUse) {
-            _booksByReference.insert(reference, named);
+        books = booksInIndexReference(reference);
+        for (const IndexRange range : parseIndexRanges(reference)) {
+            setListed(_referencesByBook, range.book(), reference, true);
+            if (!books.contains(range.book())) {
+                books.append(range.book());
+            }
         }
+        _booksByReference.insert(reference, books);
+    } else if (changesUse) {
+        for (const QString& range : splitIndexReferences(reference)) {
+            if (range != reference) {
+                setListed(_referencesByRange, range, reference, false);
+            }
+        }
+        for (const IndexRange range : parseIndexRanges(reference)) {
+            setListed(_referencesByBook, range.book(), reference, false);
+        }
+        books = _booksByReference.take(reference);
+    } else {
+        books = _booksByReference.value(reference);
     }
-    const QList<int> books = _booksByReference.value(reference);
-    if (!isInUse) {
-        _booksByReference.remove(reference);
-    }
-    for (const int book : books) {
-        setListed(_byBook, book, take.id, indexed);
+    for (const int book : std::as_const(books)) {
+        setTakeListed(_byBook, book, take.id, indexed);
     }
 
     if (indexed) {
@@ -276,7 +339,7 @@ void TakeTable::setIndexed(const TranslationRecording& take, bool indexed) {
         _core.media().release(MediaKind::audio, {take.filePath});
     }
     touch(take.projectId);
-    for (const int book : books) {
+    for (const int book : std::as_const(books)) {
         _bookRevisions.insert(book, _revision);
     }
 }

@@ -2,8 +2,10 @@
 
 #include "models/takes/translation_recording.h"
 #include "providers/store/row_list.h"
+#include "providers/store/shared_names.h"
 #include "providers/takes/id_set.h"
 
+#include <memory>
 #include <unordered_map>
 
 namespace orvel {
@@ -76,17 +78,20 @@ private:
         TranslationRecording take;
         QString passageId;
         /// The place of the passage, and the take's own.
-        std::pair<quint64, quint64> order;
-        SideValue storedWaveform;
+        std::pair<quint64, quint64> order{};
+        SideValue storedWaveform{};
     };
 
+    [[nodiscard]] const Row& rowOf(const QString& id) const { return *_rows.find(id)->second; }
     [[nodiscard]] Takes inStoreOrder(const Ids& ids) const;
     [[nodiscard]] static Takes inStoreOrder(std::vector<const Row*> rows);
-    [[nodiscard]] std::optional<QString> acceptLoaded(TranslationRecording take,
-                                                      const QString& passageId);
-    Row& hold(TranslationRecording take, const QString& passageId);
+    [[nodiscard]] std::optional<QString> acceptLoaded(std::unique_ptr<Row> row);
+    /// Files a row whose take's id the table does not hold.
+    Row& hold(std::unique_ptr<Row> row);
     Row release(const QString& id);
-    void setIndexed(const TranslationRecording& take, bool indexed);
+    void shareNames(Row& row);
+    /// Lists the take in the indexes, or takes it out of them. It is listed only while out.
+    void setIndexed(const Row& row, bool indexed);
     void save(Row& row);
 
     StoreCore& _core;
@@ -94,15 +99,22 @@ private:
     bool _hasUnresolvedPath = false;
     int _generation = 0;
 
-    /// Rows stay where they are while others come and go.
-    std::unordered_map<QString, Row> _rows;
+    /// Rows stay where they are while others come and go. A loaded row is made by the worker that
+    /// reads it.
+    std::unordered_map<QString, std::unique_ptr<Row>> _rows;
+    SharedNames _sharedNames;
+    /// The answer of `all` until the next take comes or goes.
+    mutable std::optional<Takes> _allInStoreOrder;
     quint64 _lastOrder = 0;
     Index _byPassage;
-    Index _byPericopeId;
+    /// Of the takes filed under another passage than their own, by their own: the others are
+    /// found under their passage.
+    Index _filedElsewhereByPericopeId;
     Index _bySourceId;
     Index _byProject;
     Index _byReference;
-    /// These two hold references, not takes.
+    /// These two hold references, not takes. A reference that is its one range is not listed
+    /// under it, since whoever asks for the range asks for the reference itself as well.
     Index _referencesByRange;
     QHash<int, QSet<QString>> _referencesByBook;
     QHash<int, Ids> _byBook;

@@ -183,6 +183,55 @@ TEST_F(TakeStorage, LoadDropsTakesWithoutAudioAndTheWorseOfTwoWithOneId) {
     EXPECT_FALSE(profile.preferences().containsKey(takesKey));
 }
 
+// A record stays in its row when the row has another name, and a record that comes later never
+// takes the name of a row that holds another.
+TEST_F(TakeStorage, ARowNamedLikeAnotherRecordKeepsItAndTheNewRecordGetsAFreeName) {
+    const auto rowIds = [this] {
+        QStringList ids;
+        for (const PreferenceRow& row : profile.preferences().rows(takesKey)) {
+            ids.append(row.id);
+        }
+        return ids.join(u' ').toStdString();
+    };
+    profile.preferences().putRow(takesKey, {passage, b, toJsonBytes(newTake(a).toJson())});
+    restart();
+    addTake(b);
+    takes().renameRecording(a, u"Renamed"_s);
+    flush();
+    EXPECT_EQ(rowIds(), "b b+");
+
+    restart();
+    EXPECT_EQ(idsOf(takes().recordingsFor(passage)), "a b");
+    EXPECT_EQ(stored(a).label, u"Renamed"_s);
+    takes().removeRecording(a);
+    takes().renameRecording(b, u"Kept"_s);
+    flush();
+    EXPECT_EQ(rowIds(), "b+");
+    restart();
+    EXPECT_EQ(idsOf(takes().recordingsFor(passage)), "b");
+    EXPECT_EQ(stored(b).label, u"Kept"_s);
+}
+
+// A take is found by its own passage also where it is filed under another.
+TEST_F(TakeStorage, ATakeFiledUnderAnotherPassageIsFoundByItsOwn) {
+    const auto put = [this](const QString& group, const Take& take) {
+        profile.preferences().putRow(takesKey, {group, take.id, toJsonBytes(take.toJson())});
+    };
+    const QString other = u"passage-2"_s;
+    put(other, newTake(a));
+    put(passage, newTake(b, other));
+    put(passage, newTake(c));
+    restart();
+
+    EXPECT_EQ(takes().restampCountsTowardProgress(passage, false), 2);
+    EXPECT_FALSE(stored(a).countsTowardProgress);
+    EXPECT_TRUE(stored(b).countsTowardProgress);
+    EXPECT_FALSE(stored(c).countsTowardProgress);
+    takes().removeRecording(a);
+    EXPECT_EQ(takes().restampCountsTowardProgress(passage, true), 1);
+    EXPECT_EQ(takes().restampCountsTowardProgress(other, false), 1);
+}
+
 TEST_F(TakeStorage, ALongListLoadsInOrderWithItsTwinsAndDamageAnywhere) {
     QStringList expected;
     for (int number = 0; number < 700; ++number) {
