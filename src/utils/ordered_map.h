@@ -27,6 +27,11 @@ public:
         }
     }
 
+    void reserve(qsizetype count) {
+        _entries.reserve(count);
+        _places.reserve(count);
+    }
+
     [[nodiscard]] qsizetype size() const { return _entries.size(); }
     [[nodiscard]] bool isEmpty() const { return _entries.isEmpty(); }
     [[nodiscard]] bool contains(const Key& key) const { return _places.contains(key); }
