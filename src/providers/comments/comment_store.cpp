@@ -45,8 +45,9 @@ RefineComment withMappedPaths(RefineComment comment, QString (*map)(const QStrin
     return comment;
 }
 
-std::optional<RefineComment> readComment(const Json& json, const QString& supportFolder) {
-    auto comment = withMappedPaths(RefineComment::fromJson(json), resolveStoredPath, supportFolder);
+std::optional<RefineComment> readComment(const PreferenceRow& row, const QString& supportFolder) {
+    auto comment =
+        withMappedPaths(RefineComment::fromStored(row.json), resolveStoredPath, supportFolder);
     if (comment.audioPath && isMediaFileGone(*comment.audioPath)) {
         return std::nullopt;
     }
@@ -82,9 +83,9 @@ CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
       _viewedRows(core, u"refine_sessions_viewed"_s) {}
 
 QCoro::Task<> CommentStore::load() {
-    co_await _commentRows.load(
-        [folder = _core.supportFolder()](const Json& json, const PreferenceRow&) {
-            return readComment(json, folder);
+    co_await _commentRows.loadStored(
+        [folder = _core.supportFolder()](const PreferenceRow& row) {
+            return readComment(row, folder);
         },
         [this](RefineComment comment, const QString& takeId) {
             return std::make_optional(hold(takeId, std::move(comment)));
