@@ -7,7 +7,8 @@
 #else
 #include <QFile>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #endif
@@ -20,20 +21,16 @@ bool pathExists(const QString& path, std::error_code& error) {
 }
 #else
 // Thousands of records are checked at every start, so this goes straight to the system: no file
-// information object and no conversion into a path object on the way.
+// information object, no conversion into a path object and no file status on the way. The
+// effective ids decide, as they do for a file status.
 bool pathExists(const QString& path, std::error_code& error) {
     error.clear();
-    struct stat status{};
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), F_OK, AT_EACCESS) == 0) {
         return true;
     }
     const int cause = errno;
     if (cause == ENOENT || cause == ENOTDIR) {
         return false;
-    }
-    // Too large to describe, but there.
-    if (cause == EOVERFLOW) {
-        return true;
     }
     error.assign(cause, std::generic_category());
     return false;
