@@ -8,6 +8,7 @@
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/stored_path.h"
+#include "utils/text_pool.h"
 
 #include <QFileInfo>
 
@@ -45,9 +46,13 @@ RefineComment withMappedPaths(RefineComment comment, QString (*map)(const QStrin
     return comment;
 }
 
-std::optional<RefineComment> readComment(const PreferenceRow& row, const QString& supportFolder) {
+std::optional<RefineComment> readComment(const PreferenceRow& row, const QString& supportFolder,
+                                         TextPool& texts) {
     auto comment =
         withMappedPaths(RefineComment::fromStored(row.json), resolveStoredPath, supportFolder);
+    for (QString* text : {&comment.recordingId, &comment.authorName, &comment.authorFingerprint}) {
+        *text = texts.shared(std::move(*text));
+    }
     if (comment.audioPath && isMediaFileGone(*comment.audioPath)) {
         return std::nullopt;
     }
@@ -84,9 +89,8 @@ CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
 
 QCoro::Task<> CommentStore::load() {
     co_await _commentRows.loadStored(
-        [folder = _core.supportFolder()](const PreferenceRow& row) {
-            return readComment(row, folder);
-        },
+        [folder = _core.supportFolder(), texts = std::make_shared<TextPool>()](
+            const PreferenceRow& row) { return readComment(row, folder, *texts); },
         [this](RefineComment comment, const QString& takeId) {
             return std::make_optional(hold(takeId, std::move(comment)));
         });

@@ -8,6 +8,7 @@
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/stored_path.h"
+#include "utils/text_pool.h"
 
 namespace orvel {
 namespace {
@@ -25,12 +26,16 @@ void setListed(QHash<Key, Set>& index, const Key& key, const QString& entry, boo
     }
 }
 
-std::optional<TranslationRecording> readTake(const PreferenceRow& row,
-                                             const QString& supportFolder) {
+std::optional<TranslationRecording> readTake(const PreferenceRow& row, const QString& supportFolder,
+                                             TextPool& texts) {
     auto take = TranslationRecording::fromStored(row.json);
     take.filePath = resolveStoredPath(take.filePath, supportFolder);
     if (isMediaFileGone(take.filePath)) {
         return std::nullopt;
+    }
+    for (QString* text :
+         {&take.projectId, &take.pericopeId, &take.indexReference, &take.authorFingerprint}) {
+        *text = texts.shared(std::move(*text));
     }
     if (!row.side.isNull()) {
         take.waveformSamples = waveformFromSideValue(row.side);
@@ -43,11 +48,12 @@ std::optional<TranslationRecording> readTake(const PreferenceRow& row,
 TakeTable::TakeTable(StoreCore& core) : _core(core), _stored(core, u"translation_recordings"_s) {}
 
 QCoro::Task<> TakeTable::load() {
-    co_await _stored.loadStored([folder = _core.supportFolder()](
-                                    const PreferenceRow& row) { return readTake(row, folder); },
-                                [this](TranslationRecording take, const QString& passageId) {
-                                    return acceptLoaded(std::move(take), passageId);
-                                });
+    co_await _stored.loadStored(
+        [folder = _core.supportFolder(), texts = std::make_shared<TextPool>()](
+            const PreferenceRow& row) { return readTake(row, folder, *texts); },
+        [this](TranslationRecording take, const QString& passageId) {
+            return acceptLoaded(std::move(take), passageId);
+        });
 }
 
 void TakeTable::clear() {
