@@ -128,8 +128,9 @@ std::optional<std::string_view> JsonTextReader::plainText(std::string_view text)
 
 std::optional<qint64> JsonTextReader::plainInteger(std::string_view text) {
     qint64 value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    const char* begin = std::to_address(text.begin());
+    const char* end = std::to_address(text.end());
+    const auto [stop, error] = std::from_chars(begin, end, value);
     if (error != std::errc() || stop != end) {
         return std::nullopt;
     }

@@ -101,10 +101,13 @@ private:
                 return std::make_optional(T());
             }
             auto value = decodeInPlace<typename T::value_type>(text);
-            return value ? std::make_optional(T(std::move(*value))) : std::nullopt;
+            if (!value) {
+                return std::nullopt;
+            }
+            return std::make_optional<T>(std::move(value));
         } else if constexpr (std::is_same_v<T, QString>) {
             const auto plain = plainText(text);
-            return plain ? std::make_optional(QString::fromUtf8(plain->data(), std::ssize(*plain)))
+            return plain ? std::make_optional(QString::fromUtf8(QByteArrayView(*plain)))
                          : std::nullopt;
         } else if constexpr (std::is_same_v<T, Timestamp>) {
             const auto plain = plainText(text);

@@ -306,7 +306,7 @@ std::optional<Timestamp> Timestamp::tryParseUtf8(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) {
         return std::nullopt;
     }
-    return tryParse(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return tryParse(QString::fromUtf8(QByteArrayView(text)));
 }
 
 QString Timestamp::toIso8601() const {
