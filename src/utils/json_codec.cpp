@@ -49,7 +49,8 @@ QString decodeText(const Json& json) {
 }
 
 Timestamp decodeTime(const Json& json) {
-    const auto time = Timestamp::tryParse(decodeText(json));
+    const auto time = json.is_string() ? Timestamp::tryParseUtf8(json.get_ref<const std::string&>())
+                                       : Timestamp::tryParse(decodeText(json));
     if (!time) {
         throwWrongType("an ISO-8601 time", json);
     }

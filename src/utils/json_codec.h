@@ -28,6 +28,14 @@ concept Map = requires { typename T::mapped_type; };
 
 [[noreturn]] void throwWrongType(const char* expected, const Json& found);
 
+/// Makes room for all the values at once in the containers that can.
+template <typename Container>
+void reserveFor(Container& container, std::size_t count) {
+    if constexpr (requires { container.reserve(qsizetype{}); }) {
+        container.reserve(static_cast<qsizetype>(count));
+    }
+}
+
 [[nodiscard]] bool decodeBool(const Json& json);
 [[nodiscard]] qint64 decodeInteger(const Json& json);
 [[nodiscard]] double decodeReal(const Json& json);
@@ -87,13 +95,17 @@ template <typename T>
         detail::throwWrongType("a valid record", json);
     } else if constexpr (detail::Map<T>) {
         T map;
-        for (const auto& [key, value] : jsonMembers(json)) {
+        const auto& members = jsonMembers(json);
+        detail::reserveFor(map, members.size());
+        for (const auto& [key, value] : members) {
             map.insert(QString::fromStdString(key), decodeJson<typename T::mapped_type>(value));
         }
         return map;
     } else {
         T list;
-        for (const Json& item : jsonItems(json)) {
+        const auto& items = jsonItems(json);
+        detail::reserveFor(list, items.size());
+        for (const Json& item : items) {
             list.insert(list.cend(), decodeJson<typename T::value_type>(item));
         }
         return list;
@@ -118,6 +130,7 @@ template <typename T>
 [[nodiscard]] QList<T> decodeValidItems(const Json& json) {
     QList<T> items;
     if (json.is_array()) {
+        items.reserve(std::ssize(jsonItems(json)));
         for (const Json& item : jsonItems(json)) {
             if (auto value = tryDecodeJson<T>(item)) {
                 items.append(std::move(*value));
@@ -132,6 +145,7 @@ template <typename T>
 [[nodiscard]] OrderedMap<QString, T> decodeValidEntries(const Json& json) {
     OrderedMap<QString, T> entries;
     if (json.is_object()) {
+        entries.reserve(std::ssize(jsonMembers(json)));
         for (const auto& [key, member] : jsonMembers(json)) {
             if (auto value = tryDecodeJson<T>(member)) {
                 entries.insert(QString::fromStdString(key), std::move(*value));

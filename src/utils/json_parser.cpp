@@ -199,6 +199,15 @@ public:
         return true;
     }
 
+    void check() {
+        skipByteOrderMark();
+        skipValue(0);
+        skipWhitespace();
+        if (_at != _end) {
+            failOnToken();
+        }
+    }
+
     /// Of the top-level member left out, the text of its value.
     [[nodiscard]] std::string_view leftOutValue() const { return _leftOutValue; }
 
@@ -639,6 +648,13 @@ bool readJsonMembers(QByteArrayView utf8,
     }
     JsonParser parser(std::string_view(utf8.data(), utf8.size()));
     return parser.members(take);
+}
+
+void checkJsonDocument(QByteArrayView utf8) {
+    if (utf8.contains('\0')) {
+        throw JsonError("invalid JSON");
+    }
+    JsonParser(std::string_view(utf8.data(), utf8.size())).check();
 }
 
 JsonWithoutMember parseJsonWithout(QByteArrayView utf8, std::string_view key) {

@@ -20,6 +20,10 @@ namespace orvel {
 bool readJsonMembers(QByteArrayView utf8,
                      const std::function<bool(std::string_view key, Json value)>& take);
 
+/// Refuses exactly what `parseJson` refuses, with the same message, and builds nothing: for a
+/// caller that reads the values from the text itself.
+void checkJsonDocument(QByteArrayView utf8);
+
 /// A document read with the value of one top-level member left out of its tree.
 struct JsonWithoutMember {
     Json document;

@@ -8,7 +8,11 @@
 namespace orvel {
 
 JsonReader::JsonReader(const Json& object) : _object(&object) {
-    _asked.insert(_asked.cend(), std::ssize(jsonMembers(object)), false);
+    const auto& members = jsonMembers(object);
+    _asked.insert(_asked.cend(), std::ssize(members), false);
+    for (const auto& [name, value] : members) {
+        _keyMarks |= markOf(name);
+    }
 }
 
 JsonReader JsonReader::orEmpty(const Json& json) {
@@ -17,6 +21,9 @@ JsonReader JsonReader::orEmpty(const Json& json) {
 }
 
 std::optional<Timestamp> JsonReader::timeIfValid(Key key) const {
+    if (const Json& value = raw(key); value.is_string()) {
+        return Timestamp::tryParseUtf8(value.get_ref<const std::string&>());
+    }
     return Timestamp::tryParse(get<QString>(key));
 }
 
@@ -77,7 +84,16 @@ void JsonReader::throwForKey(Key key, const JsonError& error) {
     throw JsonError('"' + std::string(key) + "\": " + error.what());
 }
 
+std::uint64_t JsonReader::markOf(Key key) {
+    constexpr std::size_t bits = 64;
+    const std::size_t last = key.empty() ? 0 : static_cast<unsigned char>(key.back());
+    return std::uint64_t{1} << ((key.size() * 7 + last) % bits);
+}
+
 const Json* JsonReader::find(Key key) const {
+    if ((_keyMarks & markOf(key)) == 0) {
+        return nullptr;
+    }
     for (qsizetype index = 0; const auto& [name, value] : jsonMembers(*_object)) {
         if (name == key) {
             _asked[index] = true;

@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -105,8 +106,13 @@ private:
     [[noreturn]] static void throwForKey(Key key, const JsonError& error);
     [[nodiscard]] const Json* find(Key key) const;
 
+    /// One bit for each length and last letter among the keys. Records are read by asking for
+    /// every key they may have, and this tells most keys that they lack without comparing them.
+    [[nodiscard]] static std::uint64_t markOf(Key key);
+
     const Json* _object;
     mutable QVarLengthArray<bool, 64> _asked;
+    std::uint64_t _keyMarks = 0;
 };
 
 /// Writes the fields of a record in the order of the calls. Setting a key again replaces its value

@@ -27,11 +27,12 @@ public:
         }
     }
 
-    [[nodiscard]] qsizetype size() const { return _entries.size(); }
-    void reserve(qsizetype size) {
-        _entries.reserve(size);
-        _places.reserve(size);
+    void reserve(qsizetype count) {
+        _entries.reserve(count);
+        _places.reserve(count);
     }
+
+    [[nodiscard]] qsizetype size() const { return _entries.size(); }
     [[nodiscard]] bool isEmpty() const { return _entries.isEmpty(); }
     [[nodiscard]] bool contains(const Key& key) const { return _places.contains(key); }
 

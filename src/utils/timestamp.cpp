@@ -203,6 +203,83 @@ Timestamp utcTime(const ParsedTime& time) {
     return Timestamp::fromMicroseconds((time.wallTime - *time.offset).count());
 }
 
+constexpr bool isLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+constexpr int daysInMonth(int year, int month) {
+    constexpr int usual[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : usual[month - 1];
+}
+
+/// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, as `QDate` counts them.
+constexpr qint64 daysSinceEpoch(int year, int month, int day) {
+    const int shifted = month <= 2 ? year - 1 : year;
+    const int era = (shifted >= 0 ? shifted : shifted - 399) / 400;
+    const int yearOfEra = shifted - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    constexpr qint64 daysBeforeEpoch = 719'468;
+    return era * qint64{146'097} + dayOfEra - daysBeforeEpoch;
+}
+
+static_assert(daysSinceEpoch(1970, 1, 1) == 0 && daysSinceEpoch(2000, 3, 1) == 11'017);
+
+/// The UTC form that records are written in, "2025-03-01T08:15:00.000Z" with a fraction of any
+/// length or none, read as `parseIso` reads it. Nothing for any other text, valid or not.
+std::optional<Timestamp> tryParseUtcForm(std::string_view text) {
+    constexpr std::string_view shape = "0000-00-00T00:00:00";
+    if (text.size() <= shape.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const char c = text[i];
+        if (shape[i] == '0' ? c < '0' || c > '9' : c != shape[i]) {
+            return std::nullopt;
+        }
+    }
+    const auto number = [text](std::size_t from, std::size_t count) {
+        int value = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const int year = number(0, 4);
+    const int month = number(5, 2);
+    const int day = number(8, 2);
+    const int hour = number(11, 2);
+    const int minute = number(14, 2);
+    const int second = number(17, 2);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
+        hour > 23 || minute > 59 || second > 60) {
+        return std::nullopt;
+    }
+    std::size_t at = shape.size();
+    int fraction = 0;
+    if (text[at] == '.') {
+        const std::size_t first = ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            if (at - first < 6) {
+                fraction = fraction * 10 + (text[at] - '0');
+            }
+            ++at;
+        }
+        if (at == first) {
+            return std::nullopt;
+        }
+        for (std::size_t digits = at - first; digits < 6; ++digits) {
+            fraction *= 10;
+        }
+    }
+    if (at + 1 != text.size() || (text[at] != 'Z' && text[at] != 'z')) {
+        return std::nullopt;
+    }
+    const microseconds instant = days(daysSinceEpoch(year, month, day)) + hours(hour) +
+                                 minutes(minute) + seconds(second) + microseconds(fraction);
+    return Timestamp::fromMicroseconds(instant.count());
+}
+
 } // namespace
 
 Timestamp Timestamp::fromDateTime(const QDateTime& dateTime) {
@@ -219,6 +296,17 @@ std::optional<Timestamp> Timestamp::tryParse(const QString& text) {
         return utcTime(*time);
     }
     return fromMicroseconds((time->wallTime - localOffsetAt(time->wallTime)).count(), Zone::local);
+}
+
+std::optional<Timestamp> Timestamp::tryParseUtf8(std::string_view text) {
+    if (const auto time = tryParseUtcForm(text)) {
+        return time;
+    }
+    // Qt would drop a leading byte order mark, which keeps any text from being a time.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        return std::nullopt;
+    }
+    return tryParse(QString::fromUtf8(QByteArrayView(text)));
 }
 
 QString Timestamp::toIso8601() const {

@@ -6,6 +6,7 @@
 #include <compare>
 #include <iosfwd>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 class QDateTime;
@@ -33,6 +34,9 @@ public:
     /// Reads an ISO-8601 date with an optional time. "Z" or an offset gives UTC, neither gives a
     /// local time.
     [[nodiscard]] static std::optional<Timestamp> tryParse(const QString& text);
+    /// The same of UTF-8 text. The form that `toIso8601` writes in UTC is read without
+    /// converting the text first.
+    [[nodiscard]] static std::optional<Timestamp> tryParseUtf8(std::string_view text);
 
     /// "2025-03-01T08:15:00.000", with microseconds when there are any and "Z" when in UTC.
     [[nodiscard]] QString toIso8601() const;

@@ -419,6 +419,30 @@ TEST(JsonReader, DefaultsWhatIsMissingAndFailsWhatIsWronglyTyped) {
     EXPECT_EQ(reader.validEntries<int>("map").keys(), QStringList{u"b"_s});
 }
 
+// Keys of every length and many last letters, so that some share the reader's quick test for
+// absent keys with present ones and some do not.
+TEST(JsonReader, FindsEveryKeyThatIsThereAndNoOther) {
+    std::vector<std::string> keys;
+    for (std::size_t length = 0; length <= 70; ++length) {
+        for (const char last : std::string_view("adtsA_\xA9")) {
+            keys.push_back(std::string(length, 'k') + last);
+        }
+    }
+    keys.emplace_back();
+    for (std::size_t first = 0; first < keys.size(); ++first) {
+        const std::size_t second = (first * 7 + 3) % keys.size();
+        Json object = Json::object();
+        object[keys[first]] = 1;
+        object[keys[second]] = 2;
+        const JsonReader reader(object);
+        EXPECT_EQ(reader.require<int>(keys[second]), 2);
+        EXPECT_EQ(reader.unknownFields().json().size(), first == second ? 0 : 1);
+        for (const std::string& key : keys) {
+            ASSERT_EQ(reader.containsKey(key), key == keys[first] || key == keys[second]) << key;
+        }
+    }
+}
+
 TEST(JsonWriter, WritesInOrderAndKeepsUnknownKeys) {
     const Json json = parseJson(R"({"new":{"a":1},"id":"p","later":2})");
     const JsonReader reader(json);

@@ -47,6 +47,60 @@ TEST(Timestamp, ReadsIso8601AndWritesItsExtendedForm) {
         EXPECT_EQ(reader.tryParse(QString::fromLatin1(text)),
                   Timestamp::tryParse(QString::fromLatin1(text)))
             << text;
+        EXPECT_EQ(Timestamp::tryParseUtf8(text), Timestamp::tryParse(QString::fromLatin1(text)))
+            << text;
+    }
+}
+
+// Stored records are read from their UTF-8 text, which takes a shorter way for the form that they
+// are written in; nothing may read differently for that.
+TEST(Timestamp, ReadsUtf8TextAsItsConversionReads) {
+    const char* const cases[] = {
+        "2024-02-29T23:59:59.999Z",
+        "2023-02-29T00:00:00.000Z",
+        "2000-02-29T12:00:00Z",
+        "2100-02-29T12:00:00Z",
+        "1600-02-29T12:00:00Z",
+        "2025-04-31T00:00:00Z",
+        "2025-12-31T23:59:60.5Z",
+        "2025-12-31T23:59:61Z",
+        "2025-12-31T23:60:00Z",
+        "2025-13-01T00:00:00Z",
+        "2025-00-10T00:00:00Z",
+        "2025-01-00T00:00:00Z",
+        "2025-01-01T24:00:00Z",
+        "2025-01-01T24:00:01Z",
+        "0001-01-01T00:00:00.000001Z",
+        "0000-06-15T00:00:00Z",
+        "9999-12-31T23:59:59.9999999999Z",
+        "2025-03-01T08:15:00.1z",
+        "2025-03-01T08:15:00,5Z",
+        "2025-03-01T08:15:00.Z",
+        "2025-03-01T08:15:00.000",
+        "2025-03-01T08:15:00.000+00:00",
+        "2025-03-01T08:15:00.000ZZ",
+        "2025-03-01T08:15:00.000Z ",
+        "2025-03-01 08:15:00.000Z",
+        "\xEF\xBB\xBF"
+        "2025-03-01T08:15:00.000Z",
+        "2025-03-01T08:15:00\xEF\xBB\xBF"
+        "Z",
+        "\xD9\xA2"
+        "025-03-01T08:15:00Z",
+    };
+    for (const char* text : cases) {
+        const std::string_view utf8 = text;
+        EXPECT_EQ(Timestamp::tryParseUtf8(utf8),
+                  Timestamp::tryParse(QString::fromStdString(' ' + std::string(text)).sliced(1)))
+            << text;
+    }
+    // Every third day of four centuries, each at another time.
+    for (Timestamp day = Timestamp::tryParse(u"1850-01-01T00:00:00Z"_s).value();
+         day.toIso8601() < u"2250"_s;
+         day = Timestamp::fromMicroseconds(day.microsecondsSinceEpoch() + 3 * 86'400'000'000 +
+                                           1'000'001)) {
+        const QString text = day.toIso8601();
+        ASSERT_EQ(Timestamp::tryParseUtf8(text.toStdString()), day) << text.toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "models/comments/refine_comment.h"
 
 #include "utils/json_record.h"
+#include "utils/json_text_reader.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 
@@ -29,8 +30,11 @@ std::optional<QList<int>> storedSamples(const std::optional<QList<double>>& samp
     return steps;
 }
 
-std::optional<QList<double>> readSamples(const JsonReader& in) {
-    auto samples = in.optional<QList<double>>("waveformSamples");
+// Each reads a record from its tree or straight from its stored text, by the same rules.
+
+template <typename In>
+std::optional<QList<double>> readSamples(const In& in) {
+    auto samples = in.template optional<QList<double>>("waveformSamples");
     if (samples) {
         for (double& sample : *samples) {
             sample /= fullSample;
@@ -39,9 +43,10 @@ std::optional<QList<double>> readSamples(const JsonReader& in) {
     return samples;
 }
 
-OrderedMap<QString, int> readReactions(const JsonReader& in) {
+template <typename In>
+OrderedMap<QString, int> readReactions(const In& in) {
     OrderedMap<QString, int> reactions;
-    for (const auto& [key, count] : in.get<OrderedMap<QString, double>>("reactions")) {
+    for (const auto& [key, count] : in.template get<OrderedMap<QString, double>>("reactions")) {
         reactions.insert(key, cutToInt(count));
     }
     return reactions;
@@ -78,28 +83,40 @@ Json RefineComment::toJson() const {
         .take();
 }
 
-RefineComment RefineComment::fromJson(const Json& json) {
-    const JsonReader in(json);
+namespace {
+
+template <typename In>
+RefineComment readComment(const In& in) {
     return {
-        .id = in.get<QString>("id"),
-        .recordingId = in.get<QString>("recordingId"),
-        .authorName = in.get<QString>("authorName"),
-        .authorFingerprint = in.get<QString>("authorFingerprint"),
-        .text = in.get<QString>("text"),
-        .audioPath = in.optional<QString>("audioPath"),
-        .audioDurationMs = in.get<qint64>("audioDurationMs"),
-        .audioReferenceMs = in.optional<qint64>("audioReferenceMs"),
-        .audioReferenceEndMs = in.optional<qint64>("audioReferenceEndMs"),
-        .textReference = in.optional<QString>("textReference"),
-        .audioReferenceVerseLabel = in.optional<QString>("audioReferenceVerseLabel"),
-        .textReferenceVerseLabel = in.optional<QString>("textReferenceVerseLabel"),
+        .id = in.template get<QString>("id"),
+        .recordingId = in.template get<QString>("recordingId"),
+        .authorName = in.template get<QString>("authorName"),
+        .authorFingerprint = in.template get<QString>("authorFingerprint"),
+        .text = in.template get<QString>("text"),
+        .audioPath = in.template optional<QString>("audioPath"),
+        .audioDurationMs = in.template get<qint64>("audioDurationMs"),
+        .audioReferenceMs = in.template optional<qint64>("audioReferenceMs"),
+        .audioReferenceEndMs = in.template optional<qint64>("audioReferenceEndMs"),
+        .textReference = in.template optional<QString>("textReference"),
+        .audioReferenceVerseLabel = in.template optional<QString>("audioReferenceVerseLabel"),
+        .textReferenceVerseLabel = in.template optional<QString>("textReferenceVerseLabel"),
         .createdAt = in.timeIfValid("createdAt").value_or(unknownTimestamp),
         .waveformSamples = readSamples(in),
         .reactions = readReactions(in),
-        .round = in.get<int>("round"),
-        .images = in.get<QList<ImageAsset>>("images"),
-        .authorIsImported = in.lenient<bool>("authorIsImported"),
+        .round = in.template get<int>("round"),
+        .images = in.template get<QList<ImageAsset>>("images"),
+        .authorIsImported = in.template lenient<bool>("authorIsImported"),
     };
+}
+
+} // namespace
+
+RefineComment RefineComment::fromJson(const Json& json) {
+    return readComment(JsonReader(json));
+}
+
+RefineComment RefineComment::fromStored(QByteArrayView stored) {
+    return readComment(JsonTextReader(stored));
 }
 
 CommentAuthorship authorshipOf(const RefineComment& comment, const QString& localFingerprint) {

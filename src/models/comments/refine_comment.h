@@ -4,6 +4,8 @@
 #include "utils/clock.h"
 #include "utils/ordered_map.h"
 
+#include <QByteArrayView>
+
 namespace orvel {
 
 /// One comment in the thread of a take: text, a voice note or images, perhaps about a stretch of
@@ -46,6 +48,8 @@ struct RefineComment {
 
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static RefineComment fromJson(const Json& json);
+    /// The same of the stored text, which is read without building its tree.
+    [[nodiscard]] static RefineComment fromStored(QByteArrayView stored);
 
     bool operator==(const RefineComment&) const = default;
 };

@@ -1,73 +1,78 @@
 #include "models/takes/translation_recording.h"
 
 #include "utils/clock_label.h"
-#include "utils/json_parser.h"
 #include "utils/json_record.h"
+#include "utils/json_text_reader.h"
 
 namespace orvel {
 namespace {
 
-Waveform readWaveform(const JsonReader& in) {
-    auto samples = in.optional<QList<double>>("waveformSamples");
+// Each reads a record from its tree or straight from its stored text, by the same rules.
+
+template <typename In>
+Waveform readWaveform(const In& in) {
+    auto samples = in.template optional<QList<double>>("waveformSamples");
     return samples ? Waveform(std::move(*samples)) : Waveform();
 }
 
-std::optional<int> readStage(const JsonReader& in) {
-    const auto stage = in.tryGet<int>("stage");
+template <typename In>
+std::optional<int> readStage(const In& in) {
+    const auto stage = in.template tryGet<int>("stage");
     return stage >= 1 && stage <= maxStageCount ? stage : std::nullopt;
 }
 
-TranslationRecording readTake(const JsonReader& in, VerseMarkerList markers) {
+template <typename In>
+TranslationRecording readTake(const In& in, VerseMarkerList markers) {
     TermAnnotations terms = normalizeTermAnnotations({
         .denials = parseTakeTermDenials(in.raw("termDenials")),
         .marks = parseTakeTermMarks(in.raw("termMarks")),
     });
     return {
-        .id = in.require<QString>("id"),
-        .projectId = in.get<QString>("projectId"),
-        .pericopeId = in.require<QString>("pericopeId"),
-        .filePath = in.require<QString>("filePath"),
-        .durationMs = in.require<qint64>("durationMs"),
-        .fileSizeBytes = in.get<qint64>("fileSizeBytes"),
-        .createdAt = in.require<Timestamp>("createdAt"),
-        .label = in.optional<QString>("label"),
-        .orderIndex = in.get<int>("orderIndex"),
-        .indexReference = in.get<QString>("indexReference"),
+        .id = in.template require<QString>("id"),
+        .projectId = in.template get<QString>("projectId"),
+        .pericopeId = in.template require<QString>("pericopeId"),
+        .filePath = in.template require<QString>("filePath"),
+        .durationMs = in.template require<qint64>("durationMs"),
+        .fileSizeBytes = in.template get<qint64>("fileSizeBytes"),
+        .createdAt = in.template require<Timestamp>("createdAt"),
+        .label = in.template optional<QString>("label"),
+        .orderIndex = in.template get<int>("orderIndex"),
+        .indexReference = in.template get<QString>("indexReference"),
         .waveformSamples = readWaveform(in),
-        .waveformEnvelopeKnown = in.lenient<bool>("waveformEnvelopeKnown"),
+        .waveformEnvelopeKnown = in.template lenient<bool>("waveformEnvelopeKnown"),
         .verseMarkers = std::move(markers),
-        .deletedAt = in.optional<Timestamp>("deletedAt"),
-        .checksum = in.get<QString>("checksum"),
-        .sourceFileChecksum = in.lenient<QString>("sourceFileChecksum"),
-        .sourceRecordingId = in.optional<QString>("sourceRecordingId"),
-        .authorFingerprint = in.get<QString>("authorFingerprint"),
-        .purpose = recordingPurposeFromCode(in.get<QString>("purpose")),
-        .status = recordingStatusFromCode(in.get<QString>("status")),
-        .statusChangedBy = in.get<QString>("statusChangedBy"),
-        .statusChangedAt = in.optional<Timestamp>("statusChangedAt"),
+        .deletedAt = in.template optional<Timestamp>("deletedAt"),
+        .checksum = in.template get<QString>("checksum"),
+        .sourceFileChecksum = in.template lenient<QString>("sourceFileChecksum"),
+        .sourceRecordingId = in.template optional<QString>("sourceRecordingId"),
+        .authorFingerprint = in.template get<QString>("authorFingerprint"),
+        .purpose = recordingPurposeFromCode(in.template get<QString>("purpose")),
+        .status = recordingStatusFromCode(in.template get<QString>("status")),
+        .statusChangedBy = in.template get<QString>("statusChangedBy"),
+        .statusChangedAt = in.template optional<Timestamp>("statusChangedAt"),
         .statusEditCount = TranslationRecording::editCountFromJson(in.raw("statusEditCount")),
-        .btUpdatedBy = in.get<QString>("btUpdatedBy"),
-        .btUpdatedAt = in.optional<Timestamp>("btUpdatedAt"),
+        .btUpdatedBy = in.template get<QString>("btUpdatedBy"),
+        .btUpdatedAt = in.template optional<Timestamp>("btUpdatedAt"),
         .btEditCount = TranslationRecording::editCountFromJson(in.raw("btEditCount")),
-        .txUpdatedBy = in.get<QString>("txUpdatedBy"),
-        .txUpdatedAt = in.optional<Timestamp>("txUpdatedAt"),
+        .txUpdatedBy = in.template get<QString>("txUpdatedBy"),
+        .txUpdatedAt = in.template optional<Timestamp>("txUpdatedAt"),
         .txEditCount = TranslationRecording::editCountFromJson(in.raw("txEditCount")),
-        .labelUpdatedAt = in.optional<Timestamp>("labelUpdatedAt"),
-        .labelUpdatedBy = in.get<QString>("labelUpdatedBy"),
+        .labelUpdatedAt = in.template optional<Timestamp>("labelUpdatedAt"),
+        .labelUpdatedBy = in.template get<QString>("labelUpdatedBy"),
         .labelEditCount = TranslationRecording::editCountFromJson(in.raw("labelEditCount")),
-        .referenceUpdatedBy = in.get<QString>("referenceUpdatedBy"),
-        .referenceUpdatedAt = in.optional<Timestamp>("referenceUpdatedAt"),
+        .referenceUpdatedBy = in.template get<QString>("referenceUpdatedBy"),
+        .referenceUpdatedAt = in.template optional<Timestamp>("referenceUpdatedAt"),
         .referenceEditCount = TranslationRecording::editCountFromJson(in.raw("referenceEditCount")),
-        .verseMarkersUpdatedAt = in.optional<Timestamp>("verseMarkersUpdatedAt"),
-        .verseMarkersUpdatedBy = in.get<QString>("verseMarkersUpdatedBy"),
+        .verseMarkersUpdatedAt = in.template optional<Timestamp>("verseMarkersUpdatedAt"),
+        .verseMarkersUpdatedBy = in.template get<QString>("verseMarkersUpdatedBy"),
         .verseMarkersEditCount =
             TranslationRecording::editCountFromJson(in.raw("verseMarkersEditCount")),
-        .sourceExportedAt = in.optional<Timestamp>("sourceExportedAt"),
-        .sourceExportedBy = in.get<QString>("sourceExportedBy"),
+        .sourceExportedAt = in.template optional<Timestamp>("sourceExportedAt"),
+        .sourceExportedBy = in.template get<QString>("sourceExportedBy"),
         .sourceExportedEditCount =
             TranslationRecording::editCountFromJson(in.raw("sourceExportedEditCount")),
         .stage = readStage(in),
-        .countsTowardProgress = in.lenient<bool>("countsTowardProgress", true),
+        .countsTowardProgress = in.template lenient<bool>("countsTowardProgress", true),
         .termMarks = std::move(terms.marks),
         .termDenials = std::move(terms.denials),
         .termMarksUpdatedAt = parseTermMarksUpdatedAt(in.raw("termMarksUpdatedAt")),
@@ -165,12 +170,12 @@ Json TranslationRecording::toJsonWithoutWaveform() const {
 
 TranslationRecording TranslationRecording::fromJson(const Json& json) {
     const JsonReader in(json);
-    return readTake(in, in.get<QList<TranslationVerseMarker>>("verseMarkers"));
+    return readTake(in, in.template get<QList<TranslationVerseMarker>>("verseMarkers"));
 }
 
 TranslationRecording TranslationRecording::fromStored(QByteArray stored) {
-    const auto [json, markers] = parseJsonWithout(stored, "verseMarkers");
-    const JsonReader in(json);
+    const JsonTextReader in(stored);
+    const std::string_view markers = in.text("verseMarkers");
     checkStoredVerseMarkers(markers);
     if (markers.empty()) {
         return readTake(in, {});

@@ -8,6 +8,7 @@
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/stored_path.h"
+#include "utils/text_pool.h"
 
 #include <QFileInfo>
 
@@ -45,8 +46,13 @@ RefineComment withMappedPaths(RefineComment comment, QString (*map)(const QStrin
     return comment;
 }
 
-std::optional<RefineComment> readComment(const Json& json, const QString& supportFolder) {
-    auto comment = withMappedPaths(RefineComment::fromJson(json), resolveStoredPath, supportFolder);
+std::optional<RefineComment> readComment(const PreferenceRow& row, const QString& supportFolder,
+                                         TextPool& texts) {
+    auto comment =
+        withMappedPaths(RefineComment::fromStored(row.json), resolveStoredPath, supportFolder);
+    for (QString* text : {&comment.recordingId, &comment.authorName, &comment.authorFingerprint}) {
+        *text = texts.shared(std::move(*text));
+    }
     if (comment.audioPath && isMediaFileGone(*comment.audioPath)) {
         return std::nullopt;
     }
@@ -82,10 +88,9 @@ CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
       _viewedRows(core, u"refine_sessions_viewed"_s) {}
 
 QCoro::Task<> CommentStore::load() {
-    co_await _commentRows.load(
-        [folder = _core.supportFolder()](const Json& json, const PreferenceRow&) {
-            return readComment(json, folder);
-        },
+    co_await _commentRows.loadStored(
+        [folder = _core.supportFolder(), texts = std::make_shared<TextPool>()](
+            const PreferenceRow& row) { return readComment(row, folder, *texts); },
         [this](RefineComment comment, const QString& takeId) {
             return std::make_optional(hold(takeId, std::move(comment)));
         },
@@ -115,7 +120,6 @@ void CommentStore::clear() {
     }
     _commentRows.clear();
     _viewedRows.clear();
-    _sharedNames.clear();
 }
 
 RefineSession CommentStore::refineSessionFor(const QString& takeId) const {
@@ -259,8 +263,6 @@ QString CommentStore::hold(const QString& takeId, RefineComment comment) {
     if (comment.recordingId == takeId) {
         comment.recordingId = thread.session.recordingId;
     }
-    _sharedNames.share(comment.authorFingerprint);
-    _sharedNames.share(comment.authorName);
     retainMedia(_core.media(), comment);
     thread.session.comments.append(std::move(comment));
     thread.rowIds.append(rowId);

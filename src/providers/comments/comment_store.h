@@ -2,7 +2,6 @@
 
 #include "models/comments/refine_session.h"
 #include "providers/store/row_list.h"
-#include "providers/store/shared_names.h"
 
 #include <QObject>
 
@@ -67,7 +66,6 @@ private:
     RowList _commentRows;
     RowList _viewedRows;
     QHash<QString, Thread> _threads;
-    SharedNames _sharedNames;
 };
 
 } // namespace orvel

@@ -1,10 +1,7 @@
 #include "providers/store/media_file.h"
 
+#include "platform/disk/file_presence.h"
 #include "utils/stored_path.h"
-
-#include <QFileInfo>
-
-#include <filesystem>
 
 namespace orvel {
 
@@ -13,7 +10,7 @@ bool isMediaFileGone(const QString& path) {
         return path.isEmpty();
     }
     std::error_code error;
-    const bool exists = std::filesystem::exists(QFileInfo(path).filesystemFilePath(), error);
+    const bool exists = pathExists(path, error);
     if (error) {
         throw std::system_error(error, "Cannot check existence of file " + path.toStdString());
     }

@@ -8,6 +8,7 @@
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/stored_path.h"
+#include "utils/text_pool.h"
 
 namespace orvel {
 namespace {
@@ -33,12 +34,22 @@ bool setListed(QHash<Key, Set>& index, const Key& key, const QString& entry, boo
     return false;
 }
 
-std::optional<TranslationRecording> readTake(const PreferenceRow& row,
-                                             const QString& supportFolder) {
+std::optional<TranslationRecording> readTake(const PreferenceRow& row, const QString& supportFolder,
+                                             TextPool& texts) {
     auto take = TranslationRecording::fromStored(row.json);
     take.filePath = resolveStoredPath(take.filePath, supportFolder);
     if (isMediaFileGone(take.filePath)) {
         return std::nullopt;
+    }
+    // Thousands of takes name the same few projects, passages and people.
+    if (take.pericopeId == row.group) {
+        take.pericopeId = row.group;
+    }
+    for (QString* text :
+         {&take.projectId, &take.pericopeId, &take.indexReference, &take.authorFingerprint,
+          &take.statusChangedBy, &take.btUpdatedBy, &take.txUpdatedBy, &take.labelUpdatedBy,
+          &take.referenceUpdatedBy, &take.verseMarkersUpdatedBy, &take.sourceExportedBy}) {
+        *text = texts.shared(std::move(*text));
     }
     if (!row.side.isNull()) {
         take.waveformSamples = waveformFromSideValue(row.side);
@@ -65,8 +76,9 @@ TakeTable::TakeTable(StoreCore& core) : _core(core), _stored(core, u"translation
 
 QCoro::Task<> TakeTable::load() {
     co_await _stored.loadStored(
-        [folder = _core.supportFolder()](const PreferenceRow& row) {
-            auto take = readTake(row, folder);
+        [folder = _core.supportFolder(),
+         texts = std::make_shared<TextPool>()](const PreferenceRow& row) {
+            auto take = readTake(row, folder, *texts);
             return take ? std::optional(std::make_unique<Row>(std::move(*take), row.group))
                         : std::nullopt;
         },
@@ -84,7 +96,6 @@ void TakeTable::clear() {
         release(id);
     }
     _stored.clear();
-    _sharedNames.clear();
     _hasUnresolvedPath = false;
     ++_generation;
 }
@@ -256,7 +267,6 @@ std::optional<QString> TakeTable::acceptLoaded(std::unique_ptr<Row> row) {
 }
 
 TakeTable::Row& TakeTable::hold(std::unique_ptr<Row> held) {
-    shareNames(*held);
     Ids& siblings = _byPassage[held->passageId];
     const quint64 order = ++_lastOrder;
     held->order = {siblings.isEmpty() ? order : rowOf(*siblings.begin()).order.first, order};
@@ -273,19 +283,6 @@ TakeTable::Row TakeTable::release(const QString& id) {
     setListed(_byPassage, row.passageId, row.take.id, false);
     setIndexed(row, false);
     return row;
-}
-
-void TakeTable::shareNames(Row& row) {
-    TranslationRecording& take = row.take;
-    if (take.pericopeId == row.passageId) {
-        take.pericopeId = row.passageId;
-    }
-    for (QString* name :
-         {&take.projectId, &take.authorFingerprint, &take.statusChangedBy, &take.btUpdatedBy,
-          &take.txUpdatedBy, &take.labelUpdatedBy, &take.referenceUpdatedBy,
-          &take.verseMarkersUpdatedBy, &take.sourceExportedBy}) {
-        _sharedNames.share(*name);
-    }
 }
 
 void TakeTable::setIndexed(const Row& row, bool indexed) {

@@ -2,7 +2,6 @@
 
 #include "models/takes/translation_recording.h"
 #include "providers/store/row_list.h"
-#include "providers/store/shared_names.h"
 #include "providers/takes/id_set.h"
 
 #include <memory>
@@ -89,7 +88,6 @@ private:
     /// Files a row whose take's id the table does not hold.
     Row& hold(std::unique_ptr<Row> row);
     Row release(const QString& id);
-    void shareNames(Row& row);
     /// Lists the take in the indexes, or takes it out of them. It is listed only while out.
     void setIndexed(const Row& row, bool indexed);
     void save(Row& row);
@@ -102,7 +100,6 @@ private:
     /// Rows stay where they are while others come and go. A loaded row is made by the worker that
     /// reads it.
     std::unordered_map<QString, std::unique_ptr<Row>> _rows;
-    SharedNames _sharedNames;
     /// The answer of `all` until the next take comes or goes.
     mutable std::optional<Takes> _allInStoreOrder;
     quint64 _lastOrder = 0;

@@ -1,14 +1,37 @@
-// A stored take is read without building a tree of its verse markers, which are only checked then,
-// asked whether they have texts where they stand, and built when first read. That must accept,
-// refuse, answer and build exactly what reading the whole row as JSON does. The rows in seeds/ are
-// a good corpus to start from.
+// A stored take is read from its text without building a tree, and its verse markers are only
+// checked then, asked whether they have texts where they stand, and built when first read. That
+// must accept, refuse, answer and build exactly what reading the whole row as JSON does. A stored
+// comment, read the same way, must also fail with the same message. The rows in seeds/ are a good
+// corpus to start from.
 
+#include "models/comments/refine_comment.h"
 #include "models/takes/translation_recording.h"
 #include "support/json/library_json.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
+
+namespace {
+
+/// The comment's stored form, or how reading it failed. An image without an id gets a new one at
+/// every reading, so ids take no part.
+template <typename Read>
+std::string commentOutcome(const Read& read) {
+    using namespace orvel;
+    try {
+        RefineComment comment = read();
+        for (ImageAsset& image : comment.images) {
+            image.id.clear();
+        }
+        return toJsonText(comment.toJson()).toStdString();
+    } catch (const JsonError& error) {
+        return std::string("fails: ") + error.what();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvel;
@@ -37,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (whole && !(lazy->verseMarkers.list() == whole->verseMarkers.list() && *lazy == *whole)) {
         qFatal("A stored take reads other markers than its whole row");
+    }
+    const std::string commentFromTree =
+        commentOutcome([&] { return RefineComment::fromJson(parseJson(stored)); });
+    if (commentOutcome([&] { return RefineComment::fromStored(stored); }) != commentFromTree) {
+        qFatal("A stored comment reads otherwise than its whole row: %s", commentFromTree.c_str());
     }
     return 0;
 }

@@ -41,6 +41,59 @@ TEST(CommentRecords, ForgiveBadTimesButNotWrongTypes) {
               UserImageReference::fromJson(imageless).image.id);
 }
 
+// A stored comment is read from its text without a tree, which must read and refuse every row
+// exactly as reading its tree does, with the same message.
+TEST(CommentRecords, StoredOnesReadAndFailAsTheirTrees) {
+    const QByteArray rows[] = {
+        R"({"id":"a","recordingId":"r","authorName":"n","authorFingerprint":"f","text":"t",
+            "audioPath":"p","audioDurationMs":1,"audioReferenceMs":2,"audioReferenceEndMs":3,
+            "textReference":"q","audioReferenceVerseLabel":"4","textReferenceVerseLabel":"5",
+            "createdAt":"2025-03-01T08:00:00.000Z","authorIsImported":true,
+            "waveformSamples":[0,1,128,255],"reactions":{"z":2,"a":1.5},"round":6,
+            "images":[{"id":"i","path":"p","label":"l","width":7,"height":8,"byteSize":9}]})",
+        "{}",
+        R"({"id":null,"text":null,"audioPath":null,"audioReferenceMs":null,"createdAt":null,
+            "round":null,"images":null,"reactions":null,"authorIsImported":null})",
+        R"({"text":"\"Say it\\again\"\n\u00e9\ud83d\ude00","authorName":"\ufeffName"})",
+        "{\"text\":\"\xEF\xBB\xBFkept\",\"authorName\":\"\xD8\xB9\xD9\x84\xD9\x8A \xD9\xA1\"}",
+        R"({"text":"first","text":"last","round":"1","round":2,"future":{"x":[1]}})",
+        R"({"t\u0065xt":"escaped key","createdAt":"2025-03-01T08:00:00"})",
+        R"({"createdAt":"soon","authorIsImported":"yes","reactions":{"a":2.7,"b":1e300}})",
+        R"({"audioDurationMs":9223372036854775807,"audioReferenceMs":-9223372036854775808})",
+        R"({"audioDurationMs":9223372036854775808})",
+        R"({"round":2147483648})",
+        R"({"round":1.0})",
+        R"({"id":5})",
+        R"({"createdAt":5})",
+        R"({"audioPath":false})",
+        R"({"text":"x","text":7})",
+        R"({"images":[1]})",
+        R"({"reactions":{"a":"1"}})",
+        R"({"waveformSamples":{}})",
+        R"([{"id":"a"}])",
+        R"("text")",
+        R"({"id":"a",})",
+        "{\"text\":\"\xC3\"}",
+        "",
+    };
+    const auto outcome = [](const auto& read) -> std::string {
+        try {
+            return toJsonText(read().toJson()).toStdString();
+        } catch (const JsonError& error) {
+            return std::string("fails: ") + error.what();
+        }
+    };
+    for (const QByteArray& row : rows) {
+        const std::string fromTree =
+            outcome([&] { return RefineComment::fromJson(parseJson(row)); });
+        EXPECT_EQ(outcome([&] { return RefineComment::fromStored(row); }), fromTree)
+            << row.toStdString();
+        if (!fromTree.starts_with("fails")) {
+            EXPECT_EQ(RefineComment::fromStored(row), RefineComment::fromJson(parseJson(row)));
+        }
+    }
+}
+
 TEST(CommentRecords, VoiceNoteSamplesAreStoredIn256Steps) {
     auto comment = test::makeComment();
     comment.waveformSamples = {0.5, 1.0};

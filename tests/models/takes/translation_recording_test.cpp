@@ -85,6 +85,56 @@ TEST(TakeRecord, BadValuesOfStrictKeysFailTheRow) {
     }
 }
 
+// A stored take is read from its text without a tree, which must read and refuse every row
+// exactly as reading its tree does, with the same message. Its markers have a test of their own.
+TEST(TakeRecord, AStoredTakeReadsAndFailsAsItsTree) {
+    const QByteArray rows[] = {
+        bareRow,
+        R"({"id":"rec_1","projectId":"pr","pericopeId":"pe","filePath":"recordings/a.m4a",
+            "durationMs":65000,"fileSizeBytes":5000000000,"createdAt":"2025-03-01T08:00:00.000123Z",
+            "label":"First","orderIndex":2,"indexReference":"43003016-43003018",
+            "waveformSamples":[0.0,0.25,1.0],"waveformEnvelopeKnown":true,
+            "verseMarkers":[{"verseStart":16,"positionMs":0,"backTranslation":"bt"}],
+            "deletedAt":"2025-03-02T08:00:00.000","checksum":"c","sourceFileChecksum":"sc",
+            "sourceRecordingId":"s","authorFingerprint":"A","purpose":"source","status":"affirmed",
+            "statusChangedBy":"B","statusChangedAt":"2025-03-03T08:00:00.000","statusEditCount":1,
+            "btEditCount":1000001,"txEditCount":"3","labelEditCount":-1,"stage":9,
+            "countsTowardProgress":false,"termMarks":[{"termId":"t","positionMs":5}],
+            "termDenials":[{"termId":"u"}],"termMarksUpdatedAt":"2025-03-10T08:00:00.000Z"})",
+        R"({"id":"\u0061\"\\","pericopeId":"تسجيل","filePath":"\ufeff/f","durationMs":-0,
+            "createdAt":"2025-03-01T08:00:00Z","label":null,"stage":null,"deletedAt":null})",
+        R"({"id":1,"id":"a","pericopeId":"p","filePath":"f","durationMs":1.0,"durationMs":1,
+            "createdAt":"2025-03-01T08:00:00Z","future":[{"x":null}],"verseMarkers":7,
+            "verseMarkers":null})",
+        R"({"id":"a","pericopeId":"p","filePath":"f","durationMs":1,"createdAt":"soon"})",
+        R"({"id":"a","pericopeId":"p","filePath":"f","durationMs":1.0,"createdAt":"2025-03-01"})",
+        R"({"id":"a","pericopeId":"p","filePath":"f","durationMs":1,"createdAt":"2025-03-01",
+            "orderIndex":2147483648})",
+        R"({"id":"a","pericopeId":"p","filePath":"f","durationMs":1,"createdAt":"2025-03-01",
+            "label":1})",
+        R"({"id":"a","pericopeId":"p","filePath":"f","durationMs":1,"createdAt":"2025-03-01",
+            "waveformSamples":[1,"2"]})",
+        R"({"pericopeId":"p","filePath":"f","durationMs":1,"createdAt":"2025-03-01"})",
+        R"({"id":"a","pericopeId":"p","filePath":null,"durationMs":1,"createdAt":"2025-03-01"})",
+        R"([1])",
+        R"({"id":"a"} x)",
+        "{\"id\":\"\xED\xA0\x80\"}",
+    };
+    const auto outcome = [](const auto& read) -> std::string {
+        try {
+            return toJsonText(read().toJson()).toStdString();
+        } catch (const JsonError& error) {
+            return std::string("fails: ") + error.what();
+        }
+    };
+    for (const QByteArray& row : rows) {
+        const std::string fromTree =
+            outcome([&] { return TranslationRecording::fromJson(parseJson(row)); });
+        EXPECT_EQ(outcome([&] { return TranslationRecording::fromStored(row); }), fromTree)
+            << row.toStdString();
+    }
+}
+
 TEST(TakeRecord, AStoredTakeReadsAndRefusesExactlyTheMarkersThatDecodingDoes) {
     const std::pair<QByteArray, bool> cases[] = {
         {"null", true},

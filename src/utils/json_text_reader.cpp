@@ -1,0 +1,146 @@
+#include "utils/json_text_reader.h"
+
+#include "utils/checked_json_scanner.h"
+#include "utils/json_parser.h"
+
+#include <charconv>
+
+namespace orvel {
+namespace {
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+/// What the library calls the type of the value that starts with `first`.
+const char* typeNameOf(char first) {
+    switch (first) {
+    case 'n':
+        return "null";
+    case 't':
+    case 'f':
+        return "boolean";
+    case '"':
+        return "string";
+    case '[':
+        return "array";
+    case '{':
+        return "object";
+    default:
+        return "number";
+    }
+}
+
+} // namespace
+
+JsonTextReader::JsonTextReader(QByteArrayView utf8) {
+    checkJsonDocument(utf8);
+    std::string_view document(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    if (document.starts_with(byteOrderMark)) {
+        document.remove_prefix(byteOrderMark.size());
+    }
+    CheckedJsonScanner in(document);
+    if (const char first = in.peek(); first != '{') {
+        throw JsonError(std::string("expected object, found ") + typeNameOf(first));
+    }
+    in.step();
+    if (in.peek() == '}') {
+        return;
+    }
+    do {
+        std::string_view key = in.key();
+        if (key.data() < document.data() || key.data() >= document.data() + document.size()) {
+            key = _unescapedKeys.emplace_front(key);
+        }
+        _members.append({key, in.value()});
+        _keyMarks |= markOf(key);
+    } while (in.next());
+}
+
+std::optional<Timestamp> JsonTextReader::timeIfValid(Key key) const {
+    if (const Member* member = find(key)) {
+        if (const auto plain = plainText(member->text)) {
+            return Timestamp::tryParseUtf8(*plain);
+        }
+        if (const Json& value = built(*member); value.is_string()) {
+            return Timestamp::tryParseUtf8(value.get_ref<const std::string&>());
+        }
+    }
+    return Timestamp::tryParse(get<QString>(key));
+}
+
+const Json& JsonTextReader::raw(Key key) const {
+    const Member* member = find(key);
+    return member ? built(*member) : null();
+}
+
+bool JsonTextReader::has(Key key) const {
+    const Member* member = find(key);
+    return member && member->text != "null";
+}
+
+std::string_view JsonTextReader::text(Key key) const {
+    const Member* member = find(key);
+    return member ? member->text : std::string_view();
+}
+
+const JsonTextReader::Member* JsonTextReader::find(Key key) const {
+    if ((_keyMarks & markOf(key)) == 0) {
+        return nullptr;
+    }
+    for (qsizetype place = _members.size() - 1; place >= 0; --place) {
+        if (_members[place].key == key) {
+            return &_members[place];
+        }
+    }
+    return nullptr;
+}
+
+const Json& JsonTextReader::built(const Member& member) const {
+    if (_built.empty()) {
+        _built.resize(static_cast<std::size_t>(_members.size()));
+    }
+    std::optional<Json>& value = _built[static_cast<std::size_t>(&member - _members.data())];
+    if (!value) {
+        value = readJsonDocument(member.text);
+    }
+    return *value;
+}
+
+const Json& JsonTextReader::null() {
+    static const Json null;
+    return null;
+}
+
+void JsonTextReader::throwForKey(Key key, const JsonError& error) {
+    throw JsonError('"' + std::string(key) + "\": " + error.what());
+}
+
+std::optional<std::string_view> JsonTextReader::plainText(std::string_view text) {
+    if (text.size() < 2 || text.front() != '"') {
+        return std::nullopt;
+    }
+    const std::string_view inner = text.substr(1, text.size() - 2);
+    // Qt drops a byte order mark at the start, which the library's texts keep.
+    if (inner.find('\\') != std::string_view::npos || inner.starts_with(byteOrderMark)) {
+        return std::nullopt;
+    }
+    return inner;
+}
+
+std::optional<qint64> JsonTextReader::plainInteger(std::string_view text) {
+    qint64 value = 0;
+    const char* begin = std::to_address(text.begin());
+    const char* end = std::to_address(text.end());
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::uint64_t JsonTextReader::markOf(Key key) {
+    constexpr std::size_t bits = 64;
+    const std::size_t last = key.empty() ? 0 : static_cast<unsigned char>(key.back());
+    return std::uint64_t{1} << ((key.size() * 7 + last) % bits);
+}
+
+} // namespace orvel
