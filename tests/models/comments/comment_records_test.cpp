@@ -76,17 +76,10 @@ TEST(CommentRecords, StoredOnesReadAndFailAsTheirTrees) {
         "{\"text\":\"\xC3\"}",
         "",
     };
-    const auto outcome = [](const auto& read) -> std::string {
-        try {
-            return toJsonText(read().toJson()).toStdString();
-        } catch (const JsonError& error) {
-            return std::string("fails: ") + error.what();
-        }
-    };
     for (const QByteArray& row : rows) {
         const std::string fromTree =
-            outcome([&] { return RefineComment::fromJson(parseJson(row)); });
-        EXPECT_EQ(outcome([&] { return RefineComment::fromStored(row); }), fromTree)
+            test::readOutcome([&] { return RefineComment::fromJson(parseJson(row)); });
+        EXPECT_EQ(test::readOutcome([&] { return RefineComment::fromStored(row); }), fromTree)
             << row.toStdString();
         if (!fromTree.starts_with("fails")) {
             EXPECT_EQ(RefineComment::fromStored(row), RefineComment::fromJson(parseJson(row)));

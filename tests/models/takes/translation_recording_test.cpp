@@ -1,6 +1,7 @@
 #include "models/takes/recent_recording.h"
 #include "models/takes/term_mark_take_view.h"
 #include "support/records/builders.h"
+#include "support/records/round_trip.h"
 
 #include <gtest/gtest.h>
 
@@ -120,17 +121,11 @@ TEST(TakeRecord, AStoredTakeReadsAndFailsAsItsTree) {
         R"({"id":"a"} x)",
         "{\"id\":\"\xED\xA0\x80\"}",
     };
-    const auto outcome = [](const auto& read) -> std::string {
-        try {
-            return toJsonText(read().toJson()).toStdString();
-        } catch (const JsonError& error) {
-            return std::string("fails: ") + error.what();
-        }
-    };
     for (const QByteArray& row : rows) {
         const std::string fromTree =
-            outcome([&] { return TranslationRecording::fromJson(parseJson(row)); });
-        EXPECT_EQ(outcome([&] { return TranslationRecording::fromStored(row); }), fromTree)
+            test::readOutcome([&] { return TranslationRecording::fromJson(parseJson(row)); });
+        EXPECT_EQ(test::readOutcome([&] { return TranslationRecording::fromStored(row); }),
+                  fromTree)
             << row.toStdString();
     }
 }

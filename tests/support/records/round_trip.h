@@ -3,6 +3,7 @@
 #include "support/records/builders.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace orvel::test {
 
@@ -11,6 +12,17 @@ template <typename Record>
 void expectRoundTrip(std::string_view text) {
     const Json stored = json(text);
     EXPECT_EQ(toJsonText(Record::fromJson(stored).toJson()), toJsonText(stored));
+}
+
+/// What a way of reading a stored row gives: the text that its record writes back, or its failure
+/// with the message, so that two readers of one row can be compared.
+template <typename Read>
+std::string readOutcome(const Read& read) {
+    try {
+        return toJsonText(read().toJson()).toStdString();
+    } catch (const JsonError& error) {
+        return std::string("fails: ") + error.what();
+    }
 }
 
 } // namespace orvel::test
