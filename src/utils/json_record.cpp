@@ -80,16 +80,6 @@ UnknownFields JsonReader::unknownFields() const {
     return UnknownFields(detail::encodeMembers(std::move(keys), std::move(values)));
 }
 
-void JsonReader::throwForKey(Key key, const JsonError& error) {
-    throw JsonError('"' + std::string(key) + "\": " + error.what());
-}
-
-std::uint64_t JsonReader::markOf(Key key) {
-    constexpr std::size_t bits = 64;
-    const std::size_t last = key.empty() ? 0 : static_cast<unsigned char>(key.back());
-    return std::uint64_t{1} << ((key.size() * 7 + last) % bits);
-}
-
 const Json* JsonReader::find(Key key) const {
     if ((_keyMarks & markOf(key)) == 0) {
         return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/json_codec.h"
+#include "utils/json_field_reads.h"
 
 #include <QVarLengthArray>
 
@@ -12,10 +13,8 @@ namespace orvel {
 
 /// Reads the fields of a record from a JSON object, which must outlive the reader. A missing key
 /// and null are alike. Strict reads throw `JsonError` for a wrong type; lenient reads never throw.
-class JsonReader {
+class JsonReader : public JsonFieldReads<JsonReader> {
 public:
-    using Key = std::string_view;
-
     /// Throws `JsonError` unless `object` is one.
     explicit JsonReader(const Json& object);
     explicit JsonReader(Json&&) = delete;
@@ -32,18 +31,6 @@ public:
         } catch (const JsonError& error) {
             throwForKey(key, error);
         }
-    }
-
-    /// Strict.
-    template <typename T>
-    [[nodiscard]] T get(Key key, T fallback = T()) const {
-        return has(key) ? require<T>(key) : std::move(fallback);
-    }
-
-    /// Strict.
-    template <typename T>
-    [[nodiscard]] std::optional<T> optional(Key key) const {
-        return require<std::optional<T>>(key);
     }
 
     /// Strict. Assigns to `field`, whose present value is the default.
@@ -66,12 +53,6 @@ public:
     template <typename T>
     [[nodiscard]] std::optional<T> tryGet(Key key) const {
         return tryDecodeJson<T>(raw(key));
-    }
-
-    /// Lenient.
-    template <typename T>
-    [[nodiscard]] T lenient(Key key, T fallback = T()) const {
-        return tryGet<T>(key).value_or(std::move(fallback));
     }
 
     /// Lenient: the elements of a list that read as `T`.
@@ -103,12 +84,7 @@ public:
     [[nodiscard]] UnknownFields unknownFields() const;
 
 private:
-    [[noreturn]] static void throwForKey(Key key, const JsonError& error);
     [[nodiscard]] const Json* find(Key key) const;
-
-    /// One bit for each length and last letter among the keys. Records are read by asking for
-    /// every key they may have, and this tells most keys that they lack without comparing them.
-    [[nodiscard]] static std::uint64_t markOf(Key key);
 
     const Json* _object;
     mutable QVarLengthArray<bool, 64> _asked;

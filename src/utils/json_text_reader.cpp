@@ -110,10 +110,6 @@ const Json& JsonTextReader::null() {
     return null;
 }
 
-void JsonTextReader::throwForKey(Key key, const JsonError& error) {
-    throw JsonError('"' + std::string(key) + "\": " + error.what());
-}
-
 std::optional<std::string_view> JsonTextReader::plainText(std::string_view text) {
     if (text.size() < 2 || text.front() != '"') {
         return std::nullopt;
@@ -135,12 +131,6 @@ std::optional<qint64> JsonTextReader::plainInteger(std::string_view text) {
         return std::nullopt;
     }
     return value;
-}
-
-std::uint64_t JsonTextReader::markOf(Key key) {
-    constexpr std::size_t bits = 64;
-    const std::size_t last = key.empty() ? 0 : static_cast<unsigned char>(key.back());
-    return std::uint64_t{1} << ((key.size() * 7 + last) % bits);
 }
 
 } // namespace orvel

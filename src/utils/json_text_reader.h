@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/json_codec.h"
+#include "utils/json_field_reads.h"
 
 #include <QByteArrayView>
 
@@ -19,10 +20,8 @@ namespace orvel {
 /// Texts without escapes, whole numbers and truth values are decoded where they stand, and any
 /// other value is built as a tree when it is first asked for, so that a record of plain fields
 /// costs no tree. The text must outlive the reader.
-class JsonTextReader {
+class JsonTextReader : public JsonFieldReads<JsonTextReader> {
 public:
-    using Key = std::string_view;
-
     /// Throws `JsonError` where `parseJson` would, and then unless the document is an object.
     explicit JsonTextReader(QByteArrayView utf8);
 
@@ -42,16 +41,6 @@ public:
     }
 
     template <typename T>
-    [[nodiscard]] T get(Key key, T fallback = T()) const {
-        return has(key) ? require<T>(key) : std::move(fallback);
-    }
-
-    template <typename T>
-    [[nodiscard]] std::optional<T> optional(Key key) const {
-        return require<std::optional<T>>(key);
-    }
-
-    template <typename T>
     [[nodiscard]] std::optional<T> tryGet(Key key) const {
         const Member* member = find(key);
         if (!member || member->text == "null") {
@@ -61,11 +50,6 @@ public:
             return value;
         }
         return tryDecodeJson<T>(built(*member));
-    }
-
-    template <typename T>
-    [[nodiscard]] T lenient(Key key, T fallback = T()) const {
-        return tryGet<T>(key).value_or(std::move(fallback));
     }
 
     [[nodiscard]] std::optional<Timestamp> timeIfValid(Key key) const;
@@ -86,7 +70,6 @@ private:
     [[nodiscard]] const Member* find(Key key) const;
     [[nodiscard]] const Json& built(const Member& member) const;
     [[nodiscard]] static const Json& null();
-    [[noreturn]] static void throwForKey(Key key, const JsonError& error);
 
     /// The text of a string without escapes, between its quotes; nothing for any other value.
     [[nodiscard]] static std::optional<std::string_view> plainText(std::string_view text);
@@ -124,9 +107,6 @@ private:
             return std::nullopt;
         }
     }
-
-    /// One bit for each length and last letter among the keys, as in `JsonReader`.
-    [[nodiscard]] static std::uint64_t markOf(Key key);
 
     /// In the order of the text. Of a repeated key the last member holds, as in the tree.
     QVarLengthArray<Member, 32> _members;
