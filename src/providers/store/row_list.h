@@ -51,6 +51,15 @@ public:
     QCoro::Task<> loadStored(Decode decode, Accept accept,
                              std::function<void(size_t rows)> expect = {});
 
+    /// The same for records that are kept together by group, as the comments of one take are. The
+    /// worker that reads a slice gathers the records of each run of rows of one group into one
+    /// list, so that a record is never copied once read, and `accept(records, group)` takes in a
+    /// whole run at once, giving in their order the id under which each will be put from now on.
+    /// It must not change this list.
+    template <typename Decode, typename Accept>
+    QCoro::Task<> loadStoredRuns(Decode decode, Accept accept,
+                                 std::function<void(size_t rows)> expect = {});
+
     /// Whether the list has been loaded and every row could be read.
     [[nodiscard]] bool isFullyRead() const { return _fullyRead; }
 
@@ -171,6 +180,95 @@ QCoro::Task<> RowList::loadStored(Decode decode, Accept accept,
                 acceptRow(row, accept(std::move(**record), row.group));
             } else {
                 acceptRow(row, std::nullopt);
+            }
+        }
+    }
+    if (!alive) {
+        throw Cancelled();
+    }
+    if (generation == _generation) {
+        finishLoad(fullyRead);
+    }
+}
+
+template <typename Decode, typename Accept>
+QCoro::Task<> RowList::loadStoredRuns(Decode decode, Accept accept,
+                                      std::function<void(size_t rows)> expect) {
+    using Record = typename std::invoke_result_t<Decode&, const PreferenceRow&>::value_type;
+    // What became of each row of a slice: the place of the run that holds its record, if it
+    // gave one.
+    static constexpr qsizetype unreadable = -2;
+    static constexpr qsizetype obsolete = -1;
+    struct Slice {
+        std::vector<qsizetype> outcomes;
+        std::vector<QList<Record>> runs;
+    };
+
+    const int generation = _generation;
+    const std::vector<PreferenceRow> rows = storedRows();
+    std::vector<Slice> read(sliceCount(rows.size()));
+    const auto readSlice = [&rows, &read, &decode, key = _key](size_t slice, size_t first,
+                                                               size_t end) {
+        // A run is made at the size of its group's rows in the slice, as most of them are kept.
+        Slice& into = read[slice];
+        into.outcomes.reserve(end - first);
+        const QString* runGroup = nullptr;
+        for (size_t place = first; place < end; ++place) {
+            const PreferenceRow& row = rows[place];
+            try {
+                std::optional<Record> record = decode(row);
+                if (!record) {
+                    into.outcomes.push_back(obsolete);
+                    continue;
+                }
+                if (!runGroup || *runGroup != row.group) {
+                    runGroup = &row.group;
+                    const auto next = std::ranges::find_if(
+                        rows.begin() + static_cast<std::ptrdiff_t>(place),
+                        rows.begin() + static_cast<std::ptrdiff_t>(end),
+                        [&row](const PreferenceRow& other) { return other.group != row.group; });
+                    into.runs.emplace_back().reserve(next - rows.begin() -
+                                                     static_cast<std::ptrdiff_t>(place));
+                }
+                into.runs.back().append(std::move(*record));
+                into.outcomes.push_back(static_cast<qsizetype>(into.runs.size()) - 1);
+            } catch (const std::exception& error) {
+                warnUnreadable(key, error);
+                into.outcomes.push_back(unreadable);
+            }
+        }
+    };
+    std::vector<QCoro::Task<>> slices = startSlices(rows.size(), readSlice);
+    const QPointer<RowList> alive(this);
+    beginLoad(rows);
+    if (expect) {
+        expect(rows.size());
+    }
+    bool fullyRead = true;
+    for (size_t slice = 0; slice < slices.size(); ++slice) {
+        co_await slices[slice];
+        Slice taken = std::exchange(read[slice], {});
+        if (!alive || generation != _generation) {
+            continue;
+        }
+        // A run is taken in at its first record, and its rows in their order, among the others.
+        qsizetype run = -1;
+        QStringList ids;
+        qsizetype nextId = 0;
+        size_t place = slice * rowsPerSlice;
+        for (const qsizetype outcome : taken.outcomes) {
+            const PreferenceRow& row = rows[place++];
+            if (outcome == unreadable) {
+                fullyRead = false;
+            } else if (outcome == obsolete) {
+                acceptRow(row, std::nullopt);
+            } else {
+                if (outcome != run) {
+                    run = outcome;
+                    ids = accept(std::move(taken.runs[static_cast<size_t>(run)]), row.group);
+                    nextId = 0;
+                }
+                acceptRow(row, ids.at(nextId++));
             }
         }
     }
