@@ -85,9 +85,16 @@ TEST_F(Comments, ALongListLoadsInOrderWithTwinsAndDamageAnywhere) {
     }
     EXPECT_TRUE(takes().recordingsLoadIncomplete());
 
-    // Each comment is still known by its own row: an edit of both twins writes both rows, and the
-    // row of the comment without its voice note goes with the first write.
+    // Each comment is still known by its own row: an edit of both twins writes both rows, an edit
+    // of the last comment of each thread, wherever a slice ended, writes its own, and the row of
+    // the comment without its voice note goes with the first write.
     comments().toggleReaction(twinned, u"c2"_s, a);
+    for (auto [takeId, thread] : threads.asKeyValueRange()) {
+        if (takeId != twinned) {
+            comments().toggleReaction(takeId, thread.last().id, b);
+            thread.last().reactions.insert(b, 1);
+        }
+    }
     flush();
     EXPECT_FALSE(profile.preferences().findRow(key, u"rec_62"_s, u"c3"_s));
     EXPECT_EQ(profile.preferences().findRow(key, damaged.group, damaged.id), damaged);
@@ -98,6 +105,10 @@ TEST_F(Comments, ALongListLoadsInOrderWithTwinsAndDamageAnywhere) {
     EXPECT_EQ(held.last().reactions.value(a), 1);
     EXPECT_EQ(held.last().text, twin.text);
     EXPECT_EQ(held[3].reactions.value(a), 0);
+    threads.remove(twinned);
+    for (const auto [takeId, thread] : threads.asKeyValueRange()) {
+        EXPECT_EQ(comments().refineSessionFor(takeId).comments, thread) << takeId.toStdString();
+    }
 }
 
 TEST_F(Comments, AMergeDeletesTheVoiceNoteItReplaces) {
