@@ -90,6 +90,13 @@ private:
     /// Reads the rows `[first, end)` of slice `slice`. It must not throw.
     using SliceReader = std::function<void(size_t slice, size_t first, size_t end)>;
 
+    /// Reads the stored rows in slices on the workers, `readSlice(rows, first, end)` giving what
+    /// it made of the rows `[first, end)`, which must not throw, and hands each slice in its turn
+    /// to `takeIn(rows, first, slice)` here, which says whether every row of it could be read.
+    template <typename ReadSlice, typename TakeIn>
+    QCoro::Task<> loadSlices(ReadSlice readSlice, TakeIn takeIn,
+                             std::function<void(size_t rows)> expect);
+
     [[nodiscard]] static Json parse(const PreferenceRow& row);
     [[nodiscard]] static size_t sliceCount(size_t rows) {
         return (rows + rowsPerSlice - 1) / rowsPerSlice;
@@ -130,35 +137,23 @@ QCoro::Task<> RowList::load(Decode decode, Accept accept, std::function<void(siz
                         std::move(accept), std::move(expect));
 }
 
-template <typename Decode, typename Accept>
-QCoro::Task<> RowList::loadStored(Decode decode, Accept accept,
+template <typename ReadSlice, typename TakeIn>
+QCoro::Task<> RowList::loadSlices(ReadSlice readSlice, TakeIn takeIn,
                                   std::function<void(size_t rows)> expect) {
-    using Record = typename std::invoke_result_t<Decode&, const PreferenceRow&>::value_type;
-    // What a worker made of a row: nothing for a row that it could not read.
-    using Read = std::optional<std::optional<Record>>;
+    using Slice =
+        std::invoke_result_t<ReadSlice&, const std::vector<PreferenceRow>&, size_t, size_t>;
 
     const int generation = _generation;
     const std::vector<PreferenceRow> rows = storedRows();
     // Each slice's records are made by the worker that reads it, and leave memory once taken in.
-    std::vector<std::vector<Read>> read(sliceCount(rows.size()));
+    std::vector<Slice> read(sliceCount(rows.size()));
     // This frame outlives the work: a task is resumed only by what it awaits, and every slice is
-    // awaited, even once the rows are no longer wanted.
-    const auto readSlice = [&rows, &read, &decode, key = _key](size_t slice, size_t first,
-                                                               size_t end) {
-        std::vector<Read>& records = read[slice];
-        records.reserve(end - first);
-        for (size_t place = first; place < end; ++place) {
-            try {
-                records.emplace_back(decode(rows[place]));
-            } catch (const std::exception& error) {
-                warnUnreadable(key, error);
-                records.emplace_back();
-            }
-        }
-    };
-    // Each slice is taken in as soon as it and those before it are read, while the workers go on
-    // with the next.
-    std::vector<QCoro::Task<>> slices = startSlices(rows.size(), readSlice);
+    // awaited, even once the rows are no longer wanted. Each slice is taken in as soon as it and
+    // those before it are read, while the workers go on with the next.
+    std::vector<QCoro::Task<>> slices = startSlices(
+        rows.size(), [&rows, &read, &readSlice](size_t slice, size_t first, size_t end) {
+            read[slice] = readSlice(rows, first, end);
+        });
     const QPointer<RowList> alive(this);
     beginLoad(rows);
     if (expect) {
@@ -167,20 +162,9 @@ QCoro::Task<> RowList::loadStored(Decode decode, Accept accept,
     bool fullyRead = true;
     for (size_t slice = 0; slice < slices.size(); ++slice) {
         co_await slices[slice];
-        std::vector<Read> records = std::exchange(read[slice], {});
-        if (!alive || generation != _generation) {
-            continue;
-        }
-        size_t place = slice * rowsPerSlice;
-        for (Read& record : records) {
-            const PreferenceRow& row = rows[place++];
-            if (!record) {
-                fullyRead = false;
-            } else if (*record) {
-                acceptRow(row, accept(std::move(**record), row.group));
-            } else {
-                acceptRow(row, std::nullopt);
-            }
+        Slice taken = std::exchange(read[slice], {});
+        if (alive && generation == _generation) {
+            fullyRead &= takeIn(rows, slice * rowsPerSlice, std::move(taken));
         }
     }
     if (!alive) {
@@ -189,6 +173,45 @@ QCoro::Task<> RowList::loadStored(Decode decode, Accept accept,
     if (generation == _generation) {
         finishLoad(fullyRead);
     }
+}
+
+template <typename Decode, typename Accept>
+QCoro::Task<> RowList::loadStored(Decode decode, Accept accept,
+                                  std::function<void(size_t rows)> expect) {
+    using Record = typename std::invoke_result_t<Decode&, const PreferenceRow&>::value_type;
+    // What a worker made of a row: nothing for a row that it could not read.
+    using Read = std::optional<std::optional<Record>>;
+
+    co_await loadSlices(
+        [&decode, key = _key](const std::vector<PreferenceRow>& rows, size_t first, size_t end) {
+            std::vector<Read> records;
+            records.reserve(end - first);
+            for (size_t place = first; place < end; ++place) {
+                try {
+                    records.emplace_back(decode(rows[place]));
+                } catch (const std::exception& error) {
+                    warnUnreadable(key, error);
+                    records.emplace_back();
+                }
+            }
+            return records;
+        },
+        [this, &accept](const std::vector<PreferenceRow>& rows, size_t place,
+                        std::vector<Read> records) {
+            bool fullyRead = true;
+            for (Read& record : records) {
+                const PreferenceRow& row = rows[place++];
+                if (!record) {
+                    fullyRead = false;
+                } else if (*record) {
+                    acceptRow(row, accept(std::move(**record), row.group));
+                } else {
+                    acceptRow(row, std::nullopt);
+                }
+            }
+            return fullyRead;
+        },
+        std::move(expect));
 }
 
 template <typename Decode, typename Accept>
@@ -204,80 +227,66 @@ QCoro::Task<> RowList::loadStoredRuns(Decode decode, Accept accept,
         std::vector<QList<Record>> runs;
     };
 
-    const int generation = _generation;
-    const std::vector<PreferenceRow> rows = storedRows();
-    std::vector<Slice> read(sliceCount(rows.size()));
-    const auto readSlice = [&rows, &read, &decode, key = _key](size_t slice, size_t first,
-                                                               size_t end) {
-        // A run is made at the size of its group's rows in the slice, as most of them are kept.
-        Slice& into = read[slice];
-        into.outcomes.reserve(end - first);
-        const QString* runGroup = nullptr;
-        for (size_t place = first; place < end; ++place) {
-            const PreferenceRow& row = rows[place];
-            try {
-                std::optional<Record> record = decode(row);
-                if (!record) {
-                    into.outcomes.push_back(obsolete);
-                    continue;
+    co_await loadSlices(
+        [&decode, key = _key](const std::vector<PreferenceRow>& rows, size_t first, size_t end) {
+            Slice read;
+            read.outcomes.reserve(end - first);
+            const QString* runGroup = nullptr;
+            for (size_t place = first; place < end; ++place) {
+                const PreferenceRow& row = rows[place];
+                try {
+                    std::optional<Record> record = decode(row);
+                    if (!record) {
+                        read.outcomes.push_back(obsolete);
+                        continue;
+                    }
+                    if (!runGroup || *runGroup != row.group) {
+                        // A run is made at the size of its group's rows in the slice, as most of
+                        // them are kept.
+                        runGroup = &row.group;
+                        const auto next =
+                            std::find_if(rows.begin() + static_cast<std::ptrdiff_t>(place),
+                                         rows.begin() + static_cast<std::ptrdiff_t>(end),
+                                         [&row](const PreferenceRow& other) {
+                                             return other.group != row.group;
+                                         });
+                        read.runs.emplace_back().reserve(next - rows.begin() -
+                                                         static_cast<std::ptrdiff_t>(place));
+                    }
+                    read.runs.back().append(std::move(*record));
+                    read.outcomes.push_back(static_cast<qsizetype>(read.runs.size()) - 1);
+                } catch (const std::exception& error) {
+                    warnUnreadable(key, error);
+                    read.outcomes.push_back(unreadable);
                 }
-                if (!runGroup || *runGroup != row.group) {
-                    runGroup = &row.group;
-                    const auto next = std::ranges::find_if(
-                        rows.begin() + static_cast<std::ptrdiff_t>(place),
-                        rows.begin() + static_cast<std::ptrdiff_t>(end),
-                        [&row](const PreferenceRow& other) { return other.group != row.group; });
-                    into.runs.emplace_back().reserve(next - rows.begin() -
-                                                     static_cast<std::ptrdiff_t>(place));
-                }
-                into.runs.back().append(std::move(*record));
-                into.outcomes.push_back(static_cast<qsizetype>(into.runs.size()) - 1);
-            } catch (const std::exception& error) {
-                warnUnreadable(key, error);
-                into.outcomes.push_back(unreadable);
             }
-        }
-    };
-    std::vector<QCoro::Task<>> slices = startSlices(rows.size(), readSlice);
-    const QPointer<RowList> alive(this);
-    beginLoad(rows);
-    if (expect) {
-        expect(rows.size());
-    }
-    bool fullyRead = true;
-    for (size_t slice = 0; slice < slices.size(); ++slice) {
-        co_await slices[slice];
-        Slice taken = std::exchange(read[slice], {});
-        if (!alive || generation != _generation) {
-            continue;
-        }
-        // A run is taken in at its first record, and its rows in their order, among the others.
-        qsizetype run = -1;
-        QStringList ids;
-        qsizetype nextId = 0;
-        size_t place = slice * rowsPerSlice;
-        for (const qsizetype outcome : taken.outcomes) {
-            const PreferenceRow& row = rows[place++];
-            if (outcome == unreadable) {
-                fullyRead = false;
-            } else if (outcome == obsolete) {
-                acceptRow(row, std::nullopt);
-            } else {
-                if (outcome != run) {
-                    run = outcome;
-                    ids = accept(std::move(taken.runs[static_cast<size_t>(run)]), row.group);
-                    nextId = 0;
+            return read;
+        },
+        [this, &accept](const std::vector<PreferenceRow>& rows, size_t place, Slice read) {
+            // A run is taken in at its first record, and its rows in their order, among the
+            // others.
+            bool fullyRead = true;
+            qsizetype run = -1;
+            QStringList ids;
+            qsizetype nextId = 0;
+            for (const qsizetype outcome : read.outcomes) {
+                const PreferenceRow& row = rows[place++];
+                if (outcome == unreadable) {
+                    fullyRead = false;
+                } else if (outcome == obsolete) {
+                    acceptRow(row, std::nullopt);
+                } else {
+                    if (outcome != run) {
+                        run = outcome;
+                        ids = accept(std::move(read.runs[static_cast<size_t>(run)]), row.group);
+                        nextId = 0;
+                    }
+                    acceptRow(row, ids.at(nextId++));
                 }
-                acceptRow(row, ids.at(nextId++));
             }
-        }
-    }
-    if (!alive) {
-        throw Cancelled();
-    }
-    if (generation == _generation) {
-        finishLoad(fullyRead);
-    }
+            return fullyRead;
+        },
+        std::move(expect));
 }
 
 } // namespace orvel
