@@ -94,7 +94,9 @@ QCoro::Task<> CommentStore::load() {
         [this](QList<RefineComment> comments, const QString& takeId) {
             return holdAll(takeId, std::move(comments));
         },
-        [this](size_t rows) { _threads.reserve(_threads.size() + static_cast<qsizetype>(rows)); });
+        [this](size_t, size_t takes) {
+            _threads.reserve(_threads.size() + static_cast<qsizetype>(takes));
+        });
     co_await _viewedRows.load(
         [](const Json& json, const PreferenceRow&) {
             return std::make_optional(RefineSession::fromJson(json));

@@ -33,6 +33,9 @@ public:
         }
     };
 
+    /// Told how many rows a load reads, and in how many groups, before it takes in the first.
+    using Expect = std::function<void(size_t rows, size_t groups)>;
+
     RowList(StoreCore& core, QString preferenceKey);
 
     /// Reads the rows in their order.
@@ -41,15 +44,14 @@ public:
     /// for a row that it cannot read. `accept(record, group)` then takes each record in, and gives
     /// the optional id under which it will be put from now on. A row for which either gives nothing
     /// is obsolete, and goes with the next write. Before the first record is taken in, `expect`
-    /// is told how many rows there are.
+    /// is told how many rows and groups there are.
     template <typename Decode, typename Accept>
-    QCoro::Task<> load(Decode decode, Accept accept, std::function<void(size_t rows)> expect = {});
+    QCoro::Task<> load(Decode decode, Accept accept, Expect expect = {});
 
     /// The same for a `decode(row)` that reads the row's JSON itself, and throws `JsonError` for
     /// a row whose JSON cannot be read.
     template <typename Decode, typename Accept>
-    QCoro::Task<> loadStored(Decode decode, Accept accept,
-                             std::function<void(size_t rows)> expect = {});
+    QCoro::Task<> loadStored(Decode decode, Accept accept, Expect expect = {});
 
     /// The same for records that are kept together by group, as the comments of one take are. The
     /// worker that reads a slice gathers the records of each run of rows of one group into one
@@ -57,8 +59,7 @@ public:
     /// whole run at once, giving in their order the id under which each will be put from now on.
     /// It must not change this list.
     template <typename Decode, typename Accept>
-    QCoro::Task<> loadStoredRuns(Decode decode, Accept accept,
-                                 std::function<void(size_t rows)> expect = {});
+    QCoro::Task<> loadStoredRuns(Decode decode, Accept accept, Expect expect = {});
 
     /// Whether the list has been loaded and every row could be read.
     [[nodiscard]] bool isFullyRead() const { return _fullyRead; }
@@ -94,8 +95,7 @@ private:
     /// it made of the rows `[first, end)`, which must not throw, and hands each slice in its turn
     /// to `takeIn(rows, first, slice)` here, which says whether every row of it could be read.
     template <typename ReadSlice, typename TakeIn>
-    QCoro::Task<> loadSlices(ReadSlice readSlice, TakeIn takeIn,
-                             std::function<void(size_t rows)> expect);
+    QCoro::Task<> loadSlices(ReadSlice readSlice, TakeIn takeIn, Expect expect);
 
     [[nodiscard]] static Json parse(const PreferenceRow& row);
     [[nodiscard]] static size_t sliceCount(size_t rows) {
@@ -105,8 +105,8 @@ private:
     [[nodiscard]] static std::vector<QCoro::Task<>> startSlices(size_t rows, SliceReader read);
     static void warnUnreadable(const QString& key, const std::exception& error);
     [[nodiscard]] std::vector<PreferenceRow> storedRows();
-    /// Makes ready to take in the rows read.
-    void beginLoad(const std::vector<PreferenceRow>& rows);
+    /// Makes ready to take in the rows read, and gives the number of their groups.
+    size_t beginLoad(const std::vector<PreferenceRow>& rows);
     /// Takes in a row that was read, with the id that its record is put under from now on.
     void acceptRow(const PreferenceRow& row, const std::optional<QString>& recordId);
     void finishLoad(bool fullyRead);
@@ -132,14 +132,13 @@ private:
 };
 
 template <typename Decode, typename Accept>
-QCoro::Task<> RowList::load(Decode decode, Accept accept, std::function<void(size_t rows)> expect) {
+QCoro::Task<> RowList::load(Decode decode, Accept accept, Expect expect) {
     co_await loadStored([&decode](const PreferenceRow& row) { return decode(parse(row), row); },
                         std::move(accept), std::move(expect));
 }
 
 template <typename ReadSlice, typename TakeIn>
-QCoro::Task<> RowList::loadSlices(ReadSlice readSlice, TakeIn takeIn,
-                                  std::function<void(size_t rows)> expect) {
+QCoro::Task<> RowList::loadSlices(ReadSlice readSlice, TakeIn takeIn, Expect expect) {
     using Slice =
         std::invoke_result_t<ReadSlice&, const std::vector<PreferenceRow>&, size_t, size_t>;
 
@@ -155,9 +154,9 @@ QCoro::Task<> RowList::loadSlices(ReadSlice readSlice, TakeIn takeIn,
             read[slice] = readSlice(rows, first, end);
         });
     const QPointer<RowList> alive(this);
-    beginLoad(rows);
+    const size_t groups = beginLoad(rows);
     if (expect) {
-        expect(rows.size());
+        expect(rows.size(), groups);
     }
     bool fullyRead = true;
     for (size_t slice = 0; slice < slices.size(); ++slice) {
@@ -176,8 +175,7 @@ QCoro::Task<> RowList::loadSlices(ReadSlice readSlice, TakeIn takeIn,
 }
 
 template <typename Decode, typename Accept>
-QCoro::Task<> RowList::loadStored(Decode decode, Accept accept,
-                                  std::function<void(size_t rows)> expect) {
+QCoro::Task<> RowList::loadStored(Decode decode, Accept accept, Expect expect) {
     using Record = typename std::invoke_result_t<Decode&, const PreferenceRow&>::value_type;
     // What a worker made of a row: nothing for a row that it could not read.
     using Read = std::optional<std::optional<Record>>;
@@ -215,8 +213,7 @@ QCoro::Task<> RowList::loadStored(Decode decode, Accept accept,
 }
 
 template <typename Decode, typename Accept>
-QCoro::Task<> RowList::loadStoredRuns(Decode decode, Accept accept,
-                                      std::function<void(size_t rows)> expect) {
+QCoro::Task<> RowList::loadStoredRuns(Decode decode, Accept accept, Expect expect) {
     using Record = typename std::invoke_result_t<Decode&, const PreferenceRow&>::value_type;
     // What became of each row of a slice: the place of the run that holds its record, if it
     // gave one.

@@ -83,7 +83,7 @@ QCoro::Task<> TakeTable::load() {
                         : std::nullopt;
         },
         [this](std::unique_ptr<Row> row, const QString&) { return acceptLoaded(std::move(row)); },
-        [this](size_t rows) { _rows.reserve(_rows.size() + rows); });
+        [this](size_t rows, size_t) { _rows.reserve(_rows.size() + rows); });
 }
 
 void TakeTable::clear() {
