@@ -66,7 +66,7 @@ void RowList::warnUnreadable(const QString& key, const std::exception& error) {
 
 size_t RowList::beginLoad(const std::vector<PreferenceRow>& rows) {
     _names.reserve(_names.size() + std::ssize(rows));
-    // The rows of a group come together.
+    // The rows of a group come together, so each change of group is one more.
     size_t groups = 0;
     const QString* group = nullptr;
     for (const PreferenceRow& row : rows) {
