@@ -88,13 +88,15 @@ CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
       _viewedRows(core, u"refine_sessions_viewed"_s) {}
 
 QCoro::Task<> CommentStore::load() {
-    co_await _commentRows.loadStored(
+    co_await _commentRows.loadStoredRuns(
         [folder = _core.supportFolder(), texts = std::make_shared<TextPool>()](
             const PreferenceRow& row) { return readComment(row, folder, *texts); },
-        [this](RefineComment comment, const QString& takeId) {
-            return std::make_optional(hold(takeId, std::move(comment)));
+        [this](QList<RefineComment> comments, const QString& takeId) {
+            return holdAll(takeId, std::move(comments));
         },
-        [this](size_t rows) { _threads.reserve(_threads.size() + static_cast<qsizetype>(rows)); });
+        [this](size_t, size_t takes) {
+            _threads.reserve(_threads.size() + static_cast<qsizetype>(takes));
+        });
     co_await _viewedRows.load(
         [](const Json& json, const PreferenceRow&) {
             return std::make_optional(RefineSession::fromJson(json));
@@ -255,18 +257,40 @@ const RefineSession* CommentStore::findSession(const QString& takeId) const {
 
 QString CommentStore::hold(const QString& takeId, RefineComment comment) {
     Thread& thread = _threads[takeId];
+    thread.session.recordingId = takeId;
+    thread.session.comments.append(std::move(comment));
+    return file(thread, thread.session.comments.size() - 1);
+}
+
+QStringList CommentStore::holdAll(const QString& takeId, QList<RefineComment> comments) {
+    Thread& thread = _threads[takeId];
+    thread.session.recordingId = takeId;
+    QList<RefineComment>& held = thread.session.comments;
+    const qsizetype first = held.size();
+    if (held.isEmpty()) {
+        held = std::move(comments);
+    } else {
+        held.append(std::move(comments));
+    }
+    thread.rowIds.reserve(held.size());
+    for (qsizetype place = first; place < held.size(); ++place) {
+        file(thread, place);
+    }
+    return thread.rowIds.mid(first);
+}
+
+const QString& CommentStore::file(Thread& thread, qsizetype place) {
+    RefineComment& comment = thread.session.comments[place];
     QString rowId = comment.id;
     while (thread.rowIds.contains(rowId)) {
         rowId += u'+';
     }
-    thread.session.recordingId = takeId;
-    if (comment.recordingId == takeId) {
+    if (comment.recordingId == thread.session.recordingId) {
         comment.recordingId = thread.session.recordingId;
     }
     retainMedia(_core.media(), comment);
-    thread.session.comments.append(std::move(comment));
-    thread.rowIds.append(rowId);
-    return rowId;
+    thread.rowIds.append(std::move(rowId));
+    return thread.rowIds.last();
 }
 
 void CommentStore::append(const RefineComment& comment) {

@@ -55,6 +55,11 @@ private:
 
     [[nodiscard]] const RefineSession* findSession(const QString& takeId) const;
     QString hold(const QString& takeId, RefineComment comment);
+    /// Takes in comments of the take that were read together, and gives the ids of their rows.
+    QStringList holdAll(const QString& takeId, QList<RefineComment> comments);
+    /// Files the comment at that place, which follows all that are filed, under a row of its own,
+    /// and gives the row's id.
+    const QString& file(Thread& thread, qsizetype place);
     void append(const RefineComment& comment);
     void replace(Thread& thread, qsizetype place, const RefineComment& comment);
     void removeAt(Thread& thread, qsizetype place);

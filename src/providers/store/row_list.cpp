@@ -64,11 +64,19 @@ void RowList::warnUnreadable(const QString& key, const std::exception& error) {
     qCWarning(rowLog) << "Keeping an unreadable row of" << key << ":" << error.what();
 }
 
-void RowList::beginLoad(const std::vector<PreferenceRow>& rows) {
+size_t RowList::beginLoad(const std::vector<PreferenceRow>& rows) {
     _names.reserve(_names.size() + std::ssize(rows));
+    // The rows of a group come together, so each change of group is one more.
+    size_t groups = 0;
+    const QString* group = nullptr;
     for (const PreferenceRow& row : rows) {
         _names[{row.id, row.group}].isRow = true;
+        if (!group || *group != row.group) {
+            group = &row.group;
+            ++groups;
+        }
     }
+    return groups;
 }
 
 void RowList::acceptRow(const PreferenceRow& row, const std::optional<QString>& recordId) {

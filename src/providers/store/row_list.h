@@ -33,6 +33,9 @@ public:
         }
     };
 
+    /// Told how many rows a load reads, and in how many groups, before it takes in the first.
+    using Expect = std::function<void(size_t rows, size_t groups)>;
+
     RowList(StoreCore& core, QString preferenceKey);
 
     /// Reads the rows in their order.
@@ -41,15 +44,22 @@ public:
     /// for a row that it cannot read. `accept(record, group)` then takes each record in, and gives
     /// the optional id under which it will be put from now on. A row for which either gives nothing
     /// is obsolete, and goes with the next write. Before the first record is taken in, `expect`
-    /// is told how many rows there are.
+    /// is told how many rows and groups there are.
     template <typename Decode, typename Accept>
-    QCoro::Task<> load(Decode decode, Accept accept, std::function<void(size_t rows)> expect = {});
+    QCoro::Task<> load(Decode decode, Accept accept, Expect expect = {});
 
     /// The same for a `decode(row)` that reads the row's JSON itself, and throws `JsonError` for
     /// a row whose JSON cannot be read.
     template <typename Decode, typename Accept>
-    QCoro::Task<> loadStored(Decode decode, Accept accept,
-                             std::function<void(size_t rows)> expect = {});
+    QCoro::Task<> loadStored(Decode decode, Accept accept, Expect expect = {});
+
+    /// The same for records that are kept together by group, as the comments of one take are. The
+    /// worker that reads a slice gathers the records of each run of rows of one group into one
+    /// list, so that a record is never copied once read, and `accept(records, group)` takes in a
+    /// whole run at once, giving in their order the id under which each will be put from now on.
+    /// It must not change this list.
+    template <typename Decode, typename Accept>
+    QCoro::Task<> loadStoredRuns(Decode decode, Accept accept, Expect expect = {});
 
     /// Whether the list has been loaded and every row could be read.
     [[nodiscard]] bool isFullyRead() const { return _fullyRead; }
@@ -81,6 +91,12 @@ private:
     /// Reads the rows `[first, end)` of slice `slice`. It must not throw.
     using SliceReader = std::function<void(size_t slice, size_t first, size_t end)>;
 
+    /// Reads the stored rows in slices on the workers, `readSlice(rows, first, end)` giving what
+    /// it made of the rows `[first, end)`, which must not throw, and hands each slice in its turn
+    /// to `takeIn(rows, first, slice)` here, which says whether every row of it could be read.
+    template <typename ReadSlice, typename TakeIn>
+    QCoro::Task<> loadSlices(ReadSlice readSlice, TakeIn takeIn, Expect expect);
+
     [[nodiscard]] static Json parse(const PreferenceRow& row);
     [[nodiscard]] static size_t sliceCount(size_t rows) {
         return (rows + rowsPerSlice - 1) / rowsPerSlice;
@@ -89,8 +105,8 @@ private:
     [[nodiscard]] static std::vector<QCoro::Task<>> startSlices(size_t rows, SliceReader read);
     static void warnUnreadable(const QString& key, const std::exception& error);
     [[nodiscard]] std::vector<PreferenceRow> storedRows();
-    /// Makes ready to take in the rows read.
-    void beginLoad(const std::vector<PreferenceRow>& rows);
+    /// Makes ready to take in the rows read, and gives the number of their groups.
+    size_t beginLoad(const std::vector<PreferenceRow>& rows);
     /// Takes in a row that was read, with the id that its record is put under from now on.
     void acceptRow(const PreferenceRow& row, const std::optional<QString>& recordId);
     void finishLoad(bool fullyRead);
@@ -116,62 +132,38 @@ private:
 };
 
 template <typename Decode, typename Accept>
-QCoro::Task<> RowList::load(Decode decode, Accept accept, std::function<void(size_t rows)> expect) {
+QCoro::Task<> RowList::load(Decode decode, Accept accept, Expect expect) {
     co_await loadStored([&decode](const PreferenceRow& row) { return decode(parse(row), row); },
                         std::move(accept), std::move(expect));
 }
 
-template <typename Decode, typename Accept>
-QCoro::Task<> RowList::loadStored(Decode decode, Accept accept,
-                                  std::function<void(size_t rows)> expect) {
-    using Record = typename std::invoke_result_t<Decode&, const PreferenceRow&>::value_type;
-    // What a worker made of a row: nothing for a row that it could not read.
-    using Read = std::optional<std::optional<Record>>;
+template <typename ReadSlice, typename TakeIn>
+QCoro::Task<> RowList::loadSlices(ReadSlice readSlice, TakeIn takeIn, Expect expect) {
+    using Slice =
+        std::invoke_result_t<ReadSlice&, const std::vector<PreferenceRow>&, size_t, size_t>;
 
     const int generation = _generation;
     const std::vector<PreferenceRow> rows = storedRows();
     // Each slice's records are made by the worker that reads it, and leave memory once taken in.
-    std::vector<std::vector<Read>> read(sliceCount(rows.size()));
+    std::vector<Slice> read(sliceCount(rows.size()));
     // This frame outlives the work: a task is resumed only by what it awaits, and every slice is
-    // awaited, even once the rows are no longer wanted.
-    const auto readSlice = [&rows, &read, &decode, key = _key](size_t slice, size_t first,
-                                                               size_t end) {
-        std::vector<Read>& records = read[slice];
-        records.reserve(end - first);
-        for (size_t place = first; place < end; ++place) {
-            try {
-                records.emplace_back(decode(rows[place]));
-            } catch (const std::exception& error) {
-                warnUnreadable(key, error);
-                records.emplace_back();
-            }
-        }
-    };
-    // Each slice is taken in as soon as it and those before it are read, while the workers go on
-    // with the next.
-    std::vector<QCoro::Task<>> slices = startSlices(rows.size(), readSlice);
+    // awaited, even once the rows are no longer wanted. Each slice is taken in as soon as it and
+    // those before it are read, while the workers go on with the next.
+    std::vector<QCoro::Task<>> slices = startSlices(
+        rows.size(), [&rows, &read, &readSlice](size_t slice, size_t first, size_t end) {
+            read[slice] = readSlice(rows, first, end);
+        });
     const QPointer<RowList> alive(this);
-    beginLoad(rows);
+    const size_t groups = beginLoad(rows);
     if (expect) {
-        expect(rows.size());
+        expect(rows.size(), groups);
     }
     bool fullyRead = true;
     for (size_t slice = 0; slice < slices.size(); ++slice) {
         co_await slices[slice];
-        std::vector<Read> records = std::exchange(read[slice], {});
-        if (!alive || generation != _generation) {
-            continue;
-        }
-        size_t place = slice * rowsPerSlice;
-        for (Read& record : records) {
-            const PreferenceRow& row = rows[place++];
-            if (!record) {
-                fullyRead = false;
-            } else if (*record) {
-                acceptRow(row, accept(std::move(**record), row.group));
-            } else {
-                acceptRow(row, std::nullopt);
-            }
+        Slice taken = std::exchange(read[slice], {});
+        if (alive && generation == _generation) {
+            fullyRead &= takeIn(rows, slice * rowsPerSlice, std::move(taken));
         }
     }
     if (!alive) {
@@ -180,6 +172,118 @@ QCoro::Task<> RowList::loadStored(Decode decode, Accept accept,
     if (generation == _generation) {
         finishLoad(fullyRead);
     }
+}
+
+template <typename Decode, typename Accept>
+QCoro::Task<> RowList::loadStored(Decode decode, Accept accept, Expect expect) {
+    using Record = typename std::invoke_result_t<Decode&, const PreferenceRow&>::value_type;
+    // What a worker made of a row: nothing for a row that it could not read.
+    using Read = std::optional<std::optional<Record>>;
+
+    co_await loadSlices(
+        [&decode, key = _key](const std::vector<PreferenceRow>& rows, size_t first, size_t end) {
+            std::vector<Read> records;
+            records.reserve(end - first);
+            for (size_t place = first; place < end; ++place) {
+                try {
+                    records.emplace_back(decode(rows[place]));
+                } catch (const std::exception& error) {
+                    warnUnreadable(key, error);
+                    records.emplace_back();
+                }
+            }
+            return records;
+        },
+        [this, &accept](const std::vector<PreferenceRow>& rows, size_t place,
+                        std::vector<Read> records) {
+            bool fullyRead = true;
+            for (Read& record : records) {
+                const PreferenceRow& row = rows[place++];
+                if (!record) {
+                    fullyRead = false;
+                } else if (*record) {
+                    acceptRow(row, accept(std::move(**record), row.group));
+                } else {
+                    acceptRow(row, std::nullopt);
+                }
+            }
+            return fullyRead;
+        },
+        std::move(expect));
+}
+
+template <typename Decode, typename Accept>
+QCoro::Task<> RowList::loadStoredRuns(Decode decode, Accept accept, Expect expect) {
+    using Record = typename std::invoke_result_t<Decode&, const PreferenceRow&>::value_type;
+    // What became of each row of a slice: the place of the run that holds its record, if it
+    // gave one.
+    static constexpr qsizetype unreadable = -2;
+    static constexpr qsizetype obsolete = -1;
+    struct Slice {
+        std::vector<qsizetype> outcomes;
+        std::vector<QList<Record>> runs;
+    };
+
+    co_await loadSlices(
+        [&decode, key = _key](const std::vector<PreferenceRow>& rows, size_t first, size_t end) {
+            Slice read;
+            read.outcomes.reserve(end - first);
+            const QString* runGroup = nullptr;
+            for (size_t place = first; place < end; ++place) {
+                const PreferenceRow& row = rows[place];
+                try {
+                    std::optional<Record> record = decode(row);
+                    if (!record) {
+                        read.outcomes.push_back(obsolete);
+                        continue;
+                    }
+                    if (!runGroup || *runGroup != row.group) {
+                        // A run is made at the size of its group's rows in the slice, as most of
+                        // them are kept.
+                        runGroup = &row.group;
+                        const auto next =
+                            std::find_if(rows.begin() + static_cast<std::ptrdiff_t>(place),
+                                         rows.begin() + static_cast<std::ptrdiff_t>(end),
+                                         [&row](const PreferenceRow& other) {
+                                             return other.group != row.group;
+                                         });
+                        read.runs.emplace_back().reserve(next - rows.begin() -
+                                                         static_cast<std::ptrdiff_t>(place));
+                    }
+                    read.runs.back().append(std::move(*record));
+                    read.outcomes.push_back(static_cast<qsizetype>(read.runs.size()) - 1);
+                } catch (const std::exception& error) {
+                    warnUnreadable(key, error);
+                    read.outcomes.push_back(unreadable);
+                }
+            }
+            return read;
+        },
+        [this, &accept](const std::vector<PreferenceRow>& rows, size_t place, Slice read) {
+            // A run is taken in at its first record, and its rows in their order, among the
+            // others.
+            bool fullyRead = true;
+            qsizetype run = -1;
+            QStringList ids;
+            qsizetype nextId = 0;
+            for (const qsizetype outcome : read.outcomes) {
+                const PreferenceRow& row = rows[place++];
+                if (outcome == unreadable) {
+                    fullyRead = false;
+                } else if (outcome == obsolete) {
+                    acceptRow(row, std::nullopt);
+                } else {
+                    if (outcome != run) {
+                        run = outcome;
+                        ids = accept(std::move(read.runs[static_cast<size_t>(run)]), row.group);
+                        nextId = 0;
+                    }
+                    acceptRow(row, ids.at(nextId++));
+                }
+            }
+            return fullyRead;
+        },
+        std::move(expect));
 }
 
 } // namespace orvel

@@ -83,7 +83,10 @@ QCoro::Task<> TakeTable::load() {
                         : std::nullopt;
         },
         [this](std::unique_ptr<Row> row, const QString&) { return acceptLoaded(std::move(row)); },
-        [this](size_t rows) { _rows.reserve(_rows.size() + rows); });
+        [this](size_t rows, size_t passages) {
+            _rows.reserve(_rows.size() + rows);
+            _byPassage.reserve(_byPassage.size() + static_cast<qsizetype>(passages));
+        });
 }
 
 void TakeTable::clear() {

@@ -51,6 +51,66 @@ TEST_F(Comments, ADamagedOneHarmsNoOther) {
     EXPECT_TRUE(takes().recordingsLoadIncomplete());
 }
 
+TEST_F(Comments, ALongListLoadsInOrderWithTwinsAndDamageAnywhere) {
+    const QString key = u"refine_sessions"_s;
+    // Threads of one to nine comments, so that runs of one take's rows end at every place of the
+    // slices in which a load reads them, and some runs go on into the next slice.
+    QMap<QString, QList<RefineComment>> threads;
+    for (int number = 0; number < 90; ++number) {
+        const QString takeId = u"rec_"_s + QString::number(number);
+        for (int place = 0; place <= number % 9; ++place) {
+            comments().addRefineComment(test::makeComment(u"c"_s + QString::number(place), takeId));
+        }
+        threads[takeId] = comments().refineSessionFor(takeId).comments;
+    }
+    // A twin of a comment is filed under a row of its own.
+    const QString twinned = u"rec_44"_s;
+    RefineComment twin = threads[twinned][2];
+    twin.text = u"The twin"_s;
+    profile.preferences().putRow(key, {twinned, u"c2+"_s, toJsonBytes(twin.toJson())});
+    threads[twinned].append(twin);
+    // A damaged row and one whose voice note is gone, both in the middle of their threads.
+    const PreferenceRow damaged{u"rec_53"_s, u"c4"_s, R"({"text":5})"};
+    profile.preferences().putRow(key, damaged);
+    threads[u"rec_53"_s].removeAt(4);
+    RefineComment silent = threads[u"rec_62"_s][3];
+    silent.text.clear();
+    silent.audioPath = profile.supportPath(u"gone"_s);
+    profile.preferences().putRow(key, {u"rec_62"_s, u"c3"_s, toJsonBytes(silent.toJson())});
+    threads[u"rec_62"_s].removeAt(3);
+    restart();
+
+    for (const auto [takeId, thread] : threads.asKeyValueRange()) {
+        EXPECT_EQ(comments().refineSessionFor(takeId).comments, thread) << takeId.toStdString();
+    }
+    EXPECT_TRUE(takes().recordingsLoadIncomplete());
+
+    // Each comment is still known by its own row: an edit of both twins writes both rows, an edit
+    // of the last comment of each thread, wherever a slice ended, writes its own, and the row of
+    // the comment without its voice note goes with the first write.
+    comments().toggleReaction(twinned, u"c2"_s, a);
+    for (auto [takeId, thread] : threads.asKeyValueRange()) {
+        if (takeId != twinned) {
+            comments().toggleReaction(takeId, thread.last().id, b);
+            thread.last().reactions.insert(b, 1);
+        }
+    }
+    flush();
+    EXPECT_FALSE(profile.preferences().findRow(key, u"rec_62"_s, u"c3"_s));
+    EXPECT_EQ(profile.preferences().findRow(key, damaged.group, damaged.id), damaged);
+    restart();
+    const QList<RefineComment> held = comments().refineSessionFor(twinned).comments;
+    ASSERT_EQ(held.size(), threads[twinned].size());
+    EXPECT_EQ(held[2].reactions.value(a), 1);
+    EXPECT_EQ(held.last().reactions.value(a), 1);
+    EXPECT_EQ(held.last().text, twin.text);
+    EXPECT_EQ(held[3].reactions.value(a), 0);
+    threads.remove(twinned);
+    for (const auto [takeId, thread] : threads.asKeyValueRange()) {
+        EXPECT_EQ(comments().refineSessionFor(takeId).comments, thread) << takeId.toStdString();
+    }
+}
+
 TEST_F(Comments, AMergeDeletesTheVoiceNoteItReplaces) {
     RefineComment comment = test::makeComment();
     const QString first = file(a);
