@@ -285,6 +285,7 @@ void AudioEditorService::openSession(QString directory, EditList edits) {
         settling->resolve();
     }
     _sessionDirectory = std::move(directory);
+    _sessionHold = _services.openSessions.hold(_sessionDirectory);
     _lastFileNumber = _sessionDirectory.isEmpty() ? 0 : lastFileNumberIn(_sessionDirectory);
     _edits = std::move(edits);
     _paused = _cancelled = _insertAwaitsStop = false;

@@ -17,6 +17,7 @@ namespace orvel {
 ///
 /// Whatever touches the microphone or the session's files runs in the order of the calls. Signals
 /// are sent directly, the segments before the state, so both have arrived when an operation ends.
+/// While it has a session, the folder counts among the open sessions of `RecordingServices`.
 /// Destruction finishes a running file and keeps the folder.
 class AudioEditorService final : public QObject {
     Q_OBJECT
@@ -136,6 +137,7 @@ private:
     TurnQueue _operations;
 
     QString _sessionDirectory;
+    OpenSessions::Hold _sessionHold;
     /// Counts the sessions that were asked for, so that work for an earlier one is dropped.
     quint64 _session = 0;
     int _lastFileNumber = 0;

@@ -85,12 +85,14 @@ RecoveredTake recoveredFrom(const PendingTake& take, const MergedTake& merged) {
 
 PendingTakeRecoveryService::PendingTakeRecoveryService(const RecordingServices& services)
     : PendingTakeRecoveryService(services.folders.orvelApplicationSupportDirectory(),
-                                 services.ffmpeg, services.clock) {}
+                                 services.ffmpeg, services.clock, services.openSessions) {}
 
 PendingTakeRecoveryService::PendingTakeRecoveryService(const QString& supportDirectory,
-                                                       Ffmpeg ffmpeg, const Clock& clock)
+                                                       Ffmpeg ffmpeg, const Clock& clock,
+                                                       OpenSessions openSessions)
     : _ffmpeg(std::move(ffmpeg)),
       _clock(&clock),
+      _openSessions(std::move(openSessions)),
       _recordingsFolder(QDir(supportDirectory).filePath(recordingsFolderName)),
       _takeMarker(QDir(supportDirectory).filePath(pendingTakeFileName)),
       _discardMarker(QDir(supportDirectory).filePath(u"pending_discard.json"_s)) {}
@@ -157,7 +159,8 @@ PendingTakeRecoveryService::loadRecoverable(ReferenceTest isReferencedWithin) co
     const auto waiting = co_await offThread(
         [folder = self._recordingsFolder] { return findWaitingSessions(folder); });
     for (const auto& folder : waiting) {
-        if (!co_await self._takeMarker.takeOver(self._takeMarker.inFolder(folder))) {
+        if (self._openSessions.isOpen(folder) ||
+            !co_await self._takeMarker.takeOver(self._takeMarker.inFolder(folder))) {
             continue;
         }
         if (auto take = co_await self.loadMarked(isReferencedWithin)) {
@@ -178,6 +181,11 @@ PendingTakeRecoveryService::loadMarked(ReferenceTest isReferencedWithin) const {
         co_return std::nullopt;
     }
     const auto scanned = co_await scanPendingTake(self._ffmpeg, marker.take);
+    // Its recorder is still filling it, and wrote the marker for a crash to come: just after it
+    // started, the capture's file holds nothing yet, as that of a take that was lost would.
+    if (self._openSessions.isOpen(marker.take.sessionDirectory)) {
+        co_return std::nullopt;
+    }
     if (scanned.isInconclusive) {
         co_return marker.take;
     }

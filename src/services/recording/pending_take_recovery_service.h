@@ -2,6 +2,7 @@
 
 #include "models/recording/pending_take.h"
 #include "platform/audio/ffmpeg.h"
+#include "services/recording/open_sessions.h"
 #include "services/recording/session_folders.h"
 #include "services/recording/session_marker.h"
 
@@ -21,7 +22,9 @@ class PendingTakeRecoveryService {
 public:
     /// Throws `FolderException` when there is no application support folder.
     explicit PendingTakeRecoveryService(const RecordingServices& services);
-    PendingTakeRecoveryService(const QString& supportDirectory, Ffmpeg ffmpeg, const Clock& clock);
+    /// Without the open sessions of the engines, it takes every marked session for a closed one.
+    PendingTakeRecoveryService(const QString& supportDirectory, Ffmpeg ffmpeg, const Clock& clock,
+                               OpenSessions openSessions = {});
 
     /// Writes nothing for a take that cannot be filed. Throws `FileError`.
     [[nodiscard]] QCoro::Task<> persistOpenSession(const PendingTake& take) const;
@@ -49,7 +52,8 @@ public:
     [[nodiscard]] QCoro::Task<> clearPendingDiscard() const;
 
     /// The marked take as its files have it. A marker that leads to no audio is cleared away.
-    /// Without a marked take, the oldest waiting session becomes the marked one.
+    /// Without a marked take, the oldest waiting session becomes the marked one. A session that an
+    /// engine still has open is neither: it is left as it is, and none is given.
     [[nodiscard]] QCoro::Task<std::optional<PendingTake>>
     loadRecoverable(ReferenceTest isReferencedWithin) const;
     /// Merges the take's audio. The marker stays until the caller has stored the result.
@@ -68,6 +72,7 @@ private:
 
     Ffmpeg _ffmpeg;
     const Clock* _clock;
+    OpenSessions _openSessions;
     QString _recordingsFolder;
     SessionMarker _takeMarker;
     SessionMarker _discardMarker;

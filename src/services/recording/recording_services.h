@@ -2,6 +2,7 @@
 
 #include "platform/audio/ffmpeg.h"
 #include "platform/folders/app_folders.h"
+#include "services/recording/open_sessions.h"
 
 namespace orvel {
 
@@ -16,6 +17,7 @@ struct RecordingServices {
     const Clock& clock;
     AppFolders folders;
     Ffmpeg ffmpeg;
+    OpenSessions openSessions{};
 };
 
 } // namespace orvel

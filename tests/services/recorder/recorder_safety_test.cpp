@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <thread>
@@ -147,6 +148,26 @@ TEST_F(RecorderCrash, LaterSessionsWaitBehindATakeThatWasNotRecoveredYet) {
     EXPECT_EQ(pitchesOf(recoverNext().path), QList{300});
     EXPECT_EQ(pitchesOf(recoverNext().path), QList{900});
     EXPECT_FALSE(test::await(recovery().loadRecoverable(nothingIsReferenced)));
+}
+
+TEST_F(RecorderCrash, ARecordingThatStillRunsIsNeitherDiscardedNorOffered) {
+    open();
+    startRecording();
+    // The marker comes before the first sound, so the capture's file holds nothing yet.
+    ASSERT_TRUE(waitUntilHolds(markerPath(), "seg_live"));
+    EXPECT_FALSE(test::await(recovery().loadRecoverable(nothingIsReferenced)));
+    ASSERT_TRUE(QFileInfo::exists(folder()));
+
+    speak(300, 1s);
+    ASSERT_TRUE(waitUntilHolds(*session().editor().recordingFilePath(), "moof"));
+    EXPECT_FALSE(test::await(recovery().loadRecoverable(nothingIsReferenced)));
+
+    stopRecording();
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_EQ(session().totalDuration(), 1s);
+    EXPECT_EQ(markedFolder(), folder());
+    recorder.reset();
+    EXPECT_EQ(pitchesOf(recoverNext().path), QList{300});
 }
 
 TEST_F(RecorderCrash, AMarkerThatCouldNotBeWrittenIsTriedAgainWhileTheRecordingRuns) {
