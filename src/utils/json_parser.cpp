@@ -208,6 +208,42 @@ public:
         }
     }
 
+    /// Checks as `check` does, stepping through the same bytes in the same order, and on the way
+    /// hands each member of a top-level object to `take` as its key and the text of its value.
+    /// False when the document is no object; then nothing has been handed on.
+    template <typename Take>
+    bool checkMembers(Take& take) {
+        skipByteOrderMark();
+        skipWhitespace();
+        if (_at == _end || *_at != '{') {
+            skipValue(0);
+            skipWhitespace();
+            if (_at != _end) {
+                failOnToken();
+            }
+            return false;
+        }
+        if (!open(0, '}')) {
+            do {
+                skipWhitespace();
+                expect('"');
+                const std::string_view key = skipKey();
+                skipWhitespace();
+                expect(':');
+                ++_at;
+                skipWhitespace();
+                const char* start = _at;
+                skipValue(1);
+                take(key, std::string_view(start, _at));
+            } while (separatorBefore('}'));
+        }
+        skipWhitespace();
+        if (_at != _end) {
+            failOnToken();
+        }
+        return true;
+    }
+
     /// Of the top-level member left out, the text of its value.
     [[nodiscard]] std::string_view leftOutValue() const { return _leftOutValue; }
 
@@ -336,6 +372,22 @@ private:
             unescape(_unescaped);
             std::ignore = readUnescaped();
         }
+    }
+
+    /// Skips a key as `skipString` does and gives its text, unescaped only where it has escapes.
+    /// Valid until the next key.
+    std::string_view skipKey() {
+        const char* quote = _at;
+        skipString();
+        const std::string_view inner(quote + 1, _at - 1);
+        if (inner.find('\\') == std::string_view::npos) {
+            return inner;
+        }
+        const char* after = _at;
+        _at = quote;
+        _unescapedKey = readString();
+        _at = after;
+        return _unescapedKey;
     }
 
     /// A later member of the same name replaces the earlier one in its place.
@@ -633,6 +685,7 @@ private:
     std::string_view _leftOutValue;
     /// What an escape in a skipped string stands for, which is only checked.
     std::string _unescaped;
+    std::string _unescapedKey;
 };
 
 } // namespace
@@ -655,6 +708,16 @@ void checkJsonDocument(QByteArrayView utf8) {
         throw JsonError("invalid JSON");
     }
     JsonParser(std::string_view(utf8.data(), utf8.size())).check();
+}
+
+bool checkJsonObjectMembers(
+    QByteArrayView utf8,
+    const std::function<void(std::string_view key, std::string_view value)>& take) {
+    if (utf8.contains('\0')) {
+        throw JsonError("invalid JSON");
+    }
+    JsonParser parser(std::string_view(utf8.data(), utf8.size()));
+    return parser.checkMembers(take);
 }
 
 JsonWithoutMember parseJsonWithout(QByteArrayView utf8, std::string_view key) {

@@ -24,6 +24,16 @@ bool readJsonMembers(QByteArrayView utf8,
 /// caller that reads the values from the text itself.
 void checkJsonDocument(QByteArrayView utf8);
 
+/// Checks `utf8` as `checkJsonDocument` does, in the same one pass finding the members of the
+/// object that it is: each is handed to `take` in the order of the text, as its key, unescaped and
+/// valid only during the call, and the text of its value where it stands in `utf8`. Of a repeated
+/// key, each is handed on. Gives false, having handed on nothing, when the document is valid but no
+/// object. Throws `JsonError` for what `parseJson` refuses, possibly after members that came before
+/// the fault have been handed on.
+bool checkJsonObjectMembers(
+    QByteArrayView utf8,
+    const std::function<void(std::string_view key, std::string_view value)>& take);
+
 /// A document read with the value of one top-level member left out of its tree.
 struct JsonWithoutMember {
     Json document;

@@ -65,6 +65,8 @@ private:
     struct Member {
         std::string_view key;
         std::string_view text;
+        /// A later member has the same key, and so holds, as in the tree.
+        bool superseded = false;
     };
 
     [[nodiscard]] const Member* find(Key key) const;
@@ -111,6 +113,8 @@ private:
     /// In the order of the text. Of a repeated key the last member holds, as in the tree.
     QVarLengthArray<Member, 32> _members;
     std::uint64_t _keyMarks = 0;
+    /// Where the next search starts: a record is read in about the order in which it is written.
+    mutable qsizetype _nextPlace = 0;
     /// Keys that had escapes, unescaped.
     std::forward_list<std::string> _unescapedKeys;
     /// The values built so far, in the places of their members. Sized once, when the first is

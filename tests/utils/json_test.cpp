@@ -105,6 +105,7 @@ TEST(Json, AcceptsAndRefusesAsTheLibraryDoes) {
             EXPECT_EQ(differenceFromLibrary(text), "") << context;
             EXPECT_EQ(differenceWhenLeavingOut(text, "a"), "") << context;
             EXPECT_EQ(differenceWhenReadByMember(text), "") << context;
+            EXPECT_EQ(differenceWhenCheckedByMember(text), "") << context;
             EXPECT_EQ(tryParseJson(text).has_value(), accepts) << context;
         }
     };
@@ -134,6 +135,7 @@ TEST(Json, LeavesOutAMemberButRefusesWhatTheWholeDocumentRefuses) {
                                 R"({"a":[1])"};
     for (const QByteArray& text : texts) {
         EXPECT_EQ(differenceWhenLeavingOut(text, "a"), "") << text.left(40).toStdString();
+        EXPECT_EQ(differenceWhenCheckedByMember(text), "") << text.left(40).toStdString();
     }
     const auto [document, value] = parseJsonWithout(R"({"a":[1, 2] ,"b":1})", "a");
     EXPECT_EQ(value, "[1, 2]");
@@ -345,6 +347,7 @@ TEST(Json, ReadsRandomDocumentsAsTheLibraryDoes) {
             ASSERT_EQ(differenceWhenLeavingOut(text, key), "") << key << ": " << text.toStdString();
         }
         ASSERT_EQ(differenceWhenReadByMember(text), "") << text.toStdString();
+        ASSERT_EQ(differenceWhenCheckedByMember(text), "") << text.toStdString();
         const MemberReading whole = readWhole(text);
         for (const qsizetype pieceSize : {1, 3, 16}) {
             ASSERT_EQ(readInPieces(text, pieceSize), whole)

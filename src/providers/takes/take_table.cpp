@@ -1,6 +1,7 @@
 #include "providers/takes/take_table.h"
 
 #include "models/take_merge/take_matching.h"
+#include "platform/disk/file_presence.h"
 #include "providers/store/media_file.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/stored_waveform.h"
@@ -35,10 +36,10 @@ bool setListed(QHash<Key, Set>& index, const Key& key, const QString& entry, boo
 }
 
 std::optional<TranslationRecording> readTake(const PreferenceRow& row, const QString& supportFolder,
-                                             TextPool& texts) {
+                                             const FolderPresence& files, TextPool& texts) {
     auto take = TranslationRecording::fromStored(row.json);
     take.filePath = resolveStoredPath(take.filePath, supportFolder);
-    if (isMediaFileGone(take.filePath)) {
+    if (isMediaFileGone(take.filePath, files)) {
         return std::nullopt;
     }
     // Thousands of takes name the same few projects, passages and people.
@@ -77,8 +78,9 @@ TakeTable::TakeTable(StoreCore& core) : _core(core), _stored(core, u"translation
 QCoro::Task<> TakeTable::load() {
     co_await _stored.loadStored(
         [folder = _core.supportFolder(),
+         files = std::make_shared<FolderPresence>(_core.supportFolder()),
          texts = std::make_shared<TextPool>()](const PreferenceRow& row) {
-            auto take = readTake(row, folder, *texts);
+            auto take = readTake(row, folder, *files, *texts);
             return take ? std::optional(std::make_unique<Row>(std::move(*take), row.group))
                         : std::nullopt;
         },

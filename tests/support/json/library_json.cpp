@@ -177,4 +177,41 @@ std::string differenceWhenReadByMember(QByteArrayView utf8) {
                                                    : "the members read as " + members.dump();
 }
 
+std::string differenceWhenCheckedByMember(QByteArrayView utf8) {
+    const Reading whole = readWithParseJson(utf8);
+    Json members = Json::object();
+    bool isObject = false;
+    bool untrimmed = false;
+    std::string error;
+    try {
+        isObject = checkJsonObjectMembers(utf8, [&](std::string_view key, std::string_view value) {
+            const auto isSpace = [](char c) {
+                return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+            };
+            if (value.empty() || isSpace(value.front()) || isSpace(value.back())) {
+                untrimmed = true;
+            }
+            members[std::string(key)] = parseJson(QByteArrayView(value.data(), std::ssize(value)));
+        });
+    } catch (const JsonError& refusal) {
+        error = refusal.what();
+    }
+    if (!whole.document || !error.empty()) {
+        return !whole.document && whole.error == error
+                   ? std::string()
+                   : "whole: " + whole.describe() + "; checked by member: " + error;
+    }
+    if (isObject != whole.document->is_object()) {
+        return isObject ? "took no object for one" : "an object was not seen";
+    }
+    if (!isObject) {
+        return members.empty() ? std::string() : "members of no object were handed on";
+    }
+    if (untrimmed) {
+        return "a member's text is not just its value";
+    }
+    return identicalJson(members, *whole.document) ? std::string()
+                                                   : "the members read as " + members.dump();
+}
+
 } // namespace orvel

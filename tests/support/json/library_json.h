@@ -26,4 +26,9 @@ namespace orvel {
 /// no object and that it leaves unread.
 [[nodiscard]] std::string differenceWhenReadByMember(QByteArrayView utf8);
 
+/// Where `checkJsonObjectMembers` differs from `parseJson`: in what it accepts, in the message of a
+/// refusal, in whether the document is an object, or in the members, whose texts are read back
+/// one by one. Empty when they agree.
+[[nodiscard]] std::string differenceWhenCheckedByMember(QByteArrayView utf8);
+
 } // namespace orvel
