@@ -31,10 +31,11 @@ const char* typeNameOf(char first) {
 
 } // namespace
 
-JsonTextReader::JsonTextReader(QByteArrayView utf8) {
+JsonTextReader::JsonTextReader(QByteArrayView utf8, JsonFollowedArray followed) {
     const std::string_view document(utf8.data(), static_cast<std::size_t>(utf8.size()));
     const bool isObject = checkJsonObjectMembers(
-        utf8, [this, &document](std::string_view key, std::string_view value) {
+        utf8,
+        [this, &document](std::string_view key, std::string_view value) {
             if (key.data() < document.data() || key.data() >= document.data() + document.size()) {
                 key = _unescapedKeys.emplace_front(key);
             }
@@ -46,7 +47,8 @@ JsonTextReader::JsonTextReader(QByteArrayView utf8) {
             }
             _members.append({key, value});
             _keyMarks |= mark;
-        });
+        },
+        followed);
     if (!isObject) {
         CheckedJsonScanner in(
             document.starts_with(byteOrderMark) ? document.substr(byteOrderMark.size()) : document);

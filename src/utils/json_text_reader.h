@@ -2,6 +2,7 @@
 
 #include "utils/json_codec.h"
 #include "utils/json_field_reads.h"
+#include "utils/json_parser.h"
 
 #include <QByteArrayView>
 
@@ -22,8 +23,9 @@ namespace orvel {
 /// costs no tree. The text must outlive the reader.
 class JsonTextReader : public JsonFieldReads<JsonTextReader> {
 public:
-    /// Throws `JsonError` where `parseJson` would, and then unless the document is an object.
-    explicit JsonTextReader(QByteArrayView utf8);
+    /// Throws `JsonError` where `parseJson` would, and then unless the document is an object. The
+    /// objects in the array of the member `followed` names are handed on as the text is checked.
+    explicit JsonTextReader(QByteArrayView utf8, JsonFollowedArray followed = {});
 
     template <typename T>
     [[nodiscard]] T require(Key key) const {

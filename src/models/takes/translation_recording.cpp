@@ -174,9 +174,10 @@ TranslationRecording TranslationRecording::fromJson(const Json& json) {
 }
 
 TranslationRecording TranslationRecording::fromStored(QByteArray stored) {
-    const JsonTextReader in(stored);
+    StoredVerseMarkerCheck markerCheck;
+    const JsonTextReader in(stored, markerCheck.followed());
     const std::string_view markers = in.text("verseMarkers");
-    checkStoredVerseMarkers(markers);
+    markerCheck.finish(markers);
     if (markers.empty()) {
         return readTake(in, {});
     }

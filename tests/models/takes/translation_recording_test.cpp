@@ -197,6 +197,54 @@ TEST(TakeRecord, AStoredTakeReadsAndRefusesExactlyTheMarkersThatDecodingDoes) {
     }
 }
 
+// A row refused at load is logged with its message, which names the first fault of the markers
+// that hold, and only after the whole row has been found to be JSON.
+TEST(TakeRecord, AStoredTakeNamesTheFirstFaultOfItsMarkers) {
+    const std::pair<QByteArray, std::string> cases[] = {
+        {R"("verseMarkers":"x")", "fails: \"verseMarkers\": expected array, found \"x\""},
+        {R"("verseMarkers":{"verseStart":1})",
+         "fails: \"verseMarkers\": expected array, found {\"verseStart\":1}"},
+        {R"("verseMarkers":[{"verseStart":1,"positionMs":0},7,{"verseStart":"a"}])",
+         "fails: \"verseMarkers\": expected an array of objects, found 7"},
+        {R"("verseMarkers":[{"positionMs":0}])",
+         "fails: \"verseStart\": expected integer, found nothing"},
+        {R"("verseMarkers":[{"verseStart":1.5,"positionMs":0}])",
+         "fails: \"verseStart\": expected an integer in range, found 1.5"},
+        {R"("verseMarkers":[{"verseStart":1,"verseEnd":"2","positionMs":0}])",
+         "fails: \"verseEnd\": expected an integer in range, found \"2\""},
+        {R"("verseMarkers":[{"verseStart":1,"positionMs":99999999999999999999}])",
+         "fails: \"positionMs\": expected an integer in range, found 99999999999999999999"},
+        {R"("verseMarkers":[{"verseStart":1,"positionMs":0,"transcription":[1]}])",
+         "fails: \"transcription\": expected string, found [1]"},
+        {R"("verseMarkers":[{"verseStart":1,"positionMs":0,"backTranslation":"a","backTranslation":2}])",
+         "fails: \"backTranslation\": expected string, found 2"},
+        {R"("verseMarkers":[{"verseStart":"a"}],"verseMarkers":[{"verseStart":1,"positionMs":0}])",
+         "{\"id\":\"a\",\"pericopeId\":\"p\",\"filePath\":\"f\",\"durationMs\":1,\"fileSizeBytes\":"
+         "0,\"createdAt\":\"2025-03-01T08:00:00.000Z\",\"label\":null,\"orderIndex\":0,"
+         "\"verseMarkers\":[{\"verseStart\":1,\"positionMs\":0}]}"},
+        {R"("verseMarkers":[{"verseStart":1,"positionMs":0}],"verseMarkers":[{"verseStart":"b"}])",
+         "fails: \"verseStart\": expected an integer in range, found \"b\""},
+        {R"("verseMarkers":[{"verseStart":"a"}],"verseMarkers":"y")",
+         "fails: \"verseMarkers\": expected array, found \"y\""},
+        {R"("verseMarkers":[{"verseStart":"a"}],"verseMarkers":null)",
+         "{\"id\":\"a\",\"pericopeId\":\"p\",\"filePath\":\"f\",\"durationMs\":1,\"fileSizeBytes\":"
+         "0,\"createdAt\":\"2025-03-01T08:00:00.000Z\",\"label\":null,\"orderIndex\":0}"},
+        {R"("verse\u004Darkers":[{"verse\u0053tart":"a","positionMs":0}])",
+         "fails: \"verseStart\": expected an integer in range, found \"a\""},
+        {R"("verseMarkers":[{"verseStart":"a"}],"id":7)",
+         "fails: \"verseStart\": expected an integer in range, found \"a\""},
+        {R"("verseMarkers":[{"verseStart":"a"}],"x":tru)", "fails: invalid JSON at byte 136"},
+        {R"("verseMarkers":[{"verseStart":"a"}],"x":[{"verseStart":"b"}])",
+         "fails: \"verseStart\": expected an integer in range, found \"a\""},
+    };
+    for (const auto& [members, message] : cases) {
+        const QByteArray stored = QByteArray(bareRow).chopped(1) + ',' + members + '}';
+        EXPECT_EQ(test::readOutcome([&] { return TranslationRecording::fromStored(stored); }),
+                  message)
+            << members.toStdString();
+    }
+}
+
 TEST(TakeVerseMarkers, StoredOnesTellWhetherTheyHaveTextsAsTheirDecodingDoes) {
     const std::string_view cases[] = {
         "null",
