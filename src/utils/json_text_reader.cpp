@@ -39,14 +39,12 @@ JsonTextReader::JsonTextReader(QByteArrayView utf8, JsonFollowedArray followed) 
             if (key.data() < document.data() || key.data() >= document.data() + document.size()) {
                 key = _unescapedKeys.emplace_front(key);
             }
-            const std::uint64_t mark = markOf(key);
-            if ((_keyMarks & mark) != 0) {
+            if (_keyMarks.add(key)) {
                 for (Member& earlier : _members) {
                     earlier.superseded = earlier.superseded || earlier.key == key;
                 }
             }
             _members.append({key, value});
-            _keyMarks |= mark;
         },
         followed);
     if (!isObject) {
@@ -84,7 +82,7 @@ std::string_view JsonTextReader::text(Key key) const {
 }
 
 const JsonTextReader::Member* JsonTextReader::find(Key key) const {
-    if ((_keyMarks & markOf(key)) == 0) {
+    if (!_keyMarks.mayHold(key)) {
         return nullptr;
     }
     const qsizetype count = _members.size();
@@ -95,7 +93,7 @@ const JsonTextReader::Member* JsonTextReader::find(Key key) const {
         }
         const Member& member = _members[place];
         if (!member.superseded && member.key == key) {
-            _nextPlace = place + 1;
+            _nextPlace = place;
             return &member;
         }
     }

@@ -114,8 +114,9 @@ private:
 
     /// In the order of the text. Of a repeated key the last member holds, as in the tree.
     QVarLengthArray<Member, 32> _members;
-    std::uint64_t _keyMarks = 0;
-    /// Where the next search starts: a record is read in about the order in which it is written.
+    KeyMarks _keyMarks;
+    /// Where the next search starts, at the member found last: a record is read in about the order
+    /// in which it is written, and a key is often asked whether it is there before it is read.
     mutable qsizetype _nextPlace = 0;
     /// Keys that had escapes, unescaped.
     std::forward_list<std::string> _unescapedKeys;
