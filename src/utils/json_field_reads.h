@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/json_codec.h"
+#include "utils/text_pool.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,11 @@ public:
     template <typename T>
     [[nodiscard]] std::optional<T> optional(Key key) const {
         return self().template require<std::optional<T>>(key);
+    }
+
+    /// Strict, as `get`, giving the one copy of the text that `texts` holds.
+    [[nodiscard]] QString getShared(Key key, TextPool& texts) const {
+        return texts.shared(get<QString>(key));
     }
 
     /// Lenient.

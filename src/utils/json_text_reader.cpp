@@ -54,6 +54,15 @@ JsonTextReader::JsonTextReader(QByteArrayView utf8, JsonFollowedArray followed) 
     }
 }
 
+QString JsonTextReader::getShared(Key key, TextPool& texts) const {
+    if (const Member* member = find(key)) {
+        if (const auto plain = plainText(member->text)) {
+            return texts.sharedUtf8(*plain);
+        }
+    }
+    return texts.shared(get<QString>(key));
+}
+
 std::optional<Timestamp> JsonTextReader::timeIfValid(Key key) const {
     if (const Member* member = find(key)) {
         if (const auto plain = plainText(member->text)) {

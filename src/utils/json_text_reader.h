@@ -54,6 +54,9 @@ public:
         return tryDecodeJson<T>(built(*member));
     }
 
+    /// As `JsonFieldReads::getShared`, converting a plain text only when `texts` lacks it.
+    [[nodiscard]] QString getShared(Key key, TextPool& texts) const;
+
     [[nodiscard]] std::optional<Timestamp> timeIfValid(Key key) const;
 
     /// Null when missing.

@@ -3,7 +3,10 @@
 #include <QSet>
 #include <QString>
 
-#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace orvel {
 
@@ -13,10 +16,22 @@ namespace orvel {
 class TextPool {
 public:
     [[nodiscard]] QString shared(QString text);
+    /// The same for a text given as its UTF-8 bytes, which are converted only when first met. It
+    /// may be another copy than `shared` gives of the same text.
+    [[nodiscard]] QString sharedUtf8(std::string_view utf8);
 
 private:
-    std::mutex _lock;
+    struct BytesHash {
+        using is_transparent = void;
+        [[nodiscard]] std::size_t operator()(std::string_view bytes) const {
+            return std::hash<std::string_view>()(bytes);
+        }
+    };
+
+    /// Most texts are met again, and then only looked up, which many threads may do at once.
+    std::shared_mutex _lock;
     QSet<QString> _texts;
+    std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> _byUtf8;
 };
 
 } // namespace orvel

@@ -37,21 +37,16 @@ bool setListed(QHash<Key, Set>& index, const Key& key, const QString& entry, boo
 
 std::optional<TranslationRecording> readTake(const PreferenceRow& row, const QString& supportFolder,
                                              const FolderPresence& files, TextPool& texts) {
-    auto take = TranslationRecording::fromStored(row.json);
+    auto take = TranslationRecording::fromStored(row.json, &texts);
     take.filePath = resolveStoredPath(take.filePath, supportFolder);
     if (isMediaFileGone(take.filePath, files)) {
         return std::nullopt;
     }
-    // Thousands of takes name the same few projects, passages and people.
+    // Thousands of takes are filed under the passages they name.
     if (take.pericopeId == row.group) {
         take.pericopeId = row.group;
     }
-    for (QString* text :
-         {&take.projectId, &take.pericopeId, &take.indexReference, &take.authorFingerprint,
-          &take.statusChangedBy, &take.btUpdatedBy, &take.txUpdatedBy, &take.labelUpdatedBy,
-          &take.referenceUpdatedBy, &take.verseMarkersUpdatedBy, &take.sourceExportedBy}) {
-        *text = texts.shared(std::move(*text));
-    }
+    take.pericopeId = texts.shared(std::move(take.pericopeId));
     if (!row.side.isNull()) {
         take.waveformSamples = waveformFromSideValue(row.side);
     }

@@ -2,6 +2,7 @@
 #include "models/takes/term_mark_take_view.h"
 #include "support/records/builders.h"
 #include "support/records/round_trip.h"
+#include "utils/text_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,9 @@ TEST(TakeRecord, AStoredTakeReadsAndFailsAsItsTree) {
         R"({"id":1,"id":"a","pericopeId":"p","filePath":"f","durationMs":1.0,"durationMs":1,
             "createdAt":"2025-03-01T08:00:00Z","future":[{"x":null}],"verseMarkers":7,
             "verseMarkers":null})",
+        R"({"id":"b","projectId":"\u0070r","pericopeId":"pe","filePath":"f","durationMs":1,
+            "createdAt":"2025-03-01T08:00:00Z","authorFingerprint":"A","statusChangedBy":"A",
+            "btUpdatedBy":"تسجيل","txUpdatedBy":null,"labelUpdatedBy":""})",
         R"({"id":"a","pericopeId":"p","filePath":"f","durationMs":1,"createdAt":"soon"})",
         R"({"id":"a","pericopeId":"p","filePath":"f","durationMs":1.0,"createdAt":"2025-03-01"})",
         R"({"id":"a","pericopeId":"p","filePath":"f","durationMs":1,"createdAt":"2025-03-01",
@@ -121,10 +125,14 @@ TEST(TakeRecord, AStoredTakeReadsAndFailsAsItsTree) {
         R"({"id":"a"} x)",
         "{\"id\":\"\xED\xA0\x80\"}",
     };
+    TextPool texts;
     for (const QByteArray& row : rows) {
         const std::string fromTree =
             test::readOutcome([&] { return TranslationRecording::fromJson(parseJson(row)); });
         EXPECT_EQ(test::readOutcome([&] { return TranslationRecording::fromStored(row); }),
+                  fromTree)
+            << row.toStdString();
+        EXPECT_EQ(test::readOutcome([&] { return TranslationRecording::fromStored(row, &texts); }),
                   fromTree)
             << row.toStdString();
     }
