@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/json.h"
+#include "utils/json_array_visitor.h"
 
 #include <functional>
 #include <string_view>
@@ -23,28 +24,6 @@ bool readJsonMembers(QByteArrayView utf8,
 /// Refuses exactly what `parseJson` refuses, with the same message, and builds nothing: for a
 /// caller that reads the values from the text itself.
 void checkJsonDocument(QByteArrayView utf8);
-
-/// Follows the objects in the array of one top-level member as `checkJsonObjectMembers` passes
-/// them, so that a caller that looks into them needs no pass of its own. It is told of them before
-/// the rest of the document is checked, and so must not take them as valid before that is done.
-class JsonArrayObjectsVisitor {
-public:
-    virtual ~JsonArrayObjectsVisitor() = default;
-
-    /// Another such array begins; of a repeated key, each is followed.
-    virtual void arrayStarts() = 0;
-    /// A member of the object that is being passed, as the top-level members are handed on.
-    virtual void member(std::string_view key, std::string_view value) = 0;
-    /// After each element of the array: its text, and whether it is an object, whose members
-    /// came before.
-    virtual void elementEnds(std::string_view element, bool isObject) = 0;
-};
-
-/// The top-level member whose array is followed, and who follows it.
-struct JsonFollowedArray {
-    std::string_view key;
-    JsonArrayObjectsVisitor* visitor = nullptr;
-};
 
 /// Checks `utf8` as `checkJsonDocument` does, in the same one pass finding the members of the
 /// object that it is: each is handed to `take` in the order of the text, as its key, unescaped and

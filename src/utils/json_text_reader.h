@@ -1,8 +1,8 @@
 #pragma once
 
+#include "utils/json_array_visitor.h"
 #include "utils/json_codec.h"
 #include "utils/json_field_reads.h"
-#include "utils/json_parser.h"
 
 #include <QByteArrayView>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/takes/translation_verse_marker.h"
-#include "utils/json_parser.h"
+#include "utils/json_array_visitor.h"
 
 #include <QByteArray>
 
