@@ -3,7 +3,8 @@
 #include <QSet>
 #include <QString>
 
-#include <shared_mutex>
+#include <array>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,10 +29,16 @@ private:
         }
     };
 
-    /// Most texts are met again, and then only looked up, which many threads may do at once.
-    std::shared_mutex _lock;
-    QSet<QString> _texts;
-    std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> _byUtf8;
+    /// The workers that decode records side by side ask at once, and mostly about different texts,
+    /// so each text belongs to one of several parts, each with a lock of its own.
+    struct Part {
+        std::mutex lock;
+        QSet<QString> texts;
+        std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> byUtf8;
+    };
+    static constexpr std::size_t partCount = 16;
+
+    std::array<Part, partCount> _parts;
 };
 
 } // namespace orvel
