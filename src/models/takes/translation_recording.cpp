@@ -21,6 +21,12 @@ std::optional<int> readStage(const In& in) {
     return stage >= 1 && stage <= maxStageCount ? stage : std::nullopt;
 }
 
+/// As `TranslationRecording::editCountFromJson` of the value, without a tree of it.
+template <typename In>
+int readEditCount(const In& in, std::string_view key) {
+    return in.has(key) ? legalEditCount(in.template tryGet<int>(key).value_or(0)) : absentEditCount;
+}
+
 template <typename In>
 TranslationRecording readTake(const In& in, VerseMarkerList markers, TextPool* texts = nullptr) {
     // Thousands of takes name the same few projects, passages and people.
@@ -54,33 +60,31 @@ TranslationRecording readTake(const In& in, VerseMarkerList markers, TextPool* t
         .status = recordingStatusFromCode(in.template get<QString>("status")),
         .statusChangedBy = repeated("statusChangedBy"),
         .statusChangedAt = in.template optional<Timestamp>("statusChangedAt"),
-        .statusEditCount = TranslationRecording::editCountFromJson(in.raw("statusEditCount")),
+        .statusEditCount = readEditCount(in, "statusEditCount"),
         .btUpdatedBy = repeated("btUpdatedBy"),
         .btUpdatedAt = in.template optional<Timestamp>("btUpdatedAt"),
-        .btEditCount = TranslationRecording::editCountFromJson(in.raw("btEditCount")),
+        .btEditCount = readEditCount(in, "btEditCount"),
         .txUpdatedBy = repeated("txUpdatedBy"),
         .txUpdatedAt = in.template optional<Timestamp>("txUpdatedAt"),
-        .txEditCount = TranslationRecording::editCountFromJson(in.raw("txEditCount")),
+        .txEditCount = readEditCount(in, "txEditCount"),
         .labelUpdatedAt = in.template optional<Timestamp>("labelUpdatedAt"),
         .labelUpdatedBy = repeated("labelUpdatedBy"),
-        .labelEditCount = TranslationRecording::editCountFromJson(in.raw("labelEditCount")),
+        .labelEditCount = readEditCount(in, "labelEditCount"),
         .referenceUpdatedBy = repeated("referenceUpdatedBy"),
         .referenceUpdatedAt = in.template optional<Timestamp>("referenceUpdatedAt"),
-        .referenceEditCount = TranslationRecording::editCountFromJson(in.raw("referenceEditCount")),
+        .referenceEditCount = readEditCount(in, "referenceEditCount"),
         .verseMarkersUpdatedAt = in.template optional<Timestamp>("verseMarkersUpdatedAt"),
         .verseMarkersUpdatedBy = repeated("verseMarkersUpdatedBy"),
-        .verseMarkersEditCount =
-            TranslationRecording::editCountFromJson(in.raw("verseMarkersEditCount")),
+        .verseMarkersEditCount = readEditCount(in, "verseMarkersEditCount"),
         .sourceExportedAt = in.template optional<Timestamp>("sourceExportedAt"),
         .sourceExportedBy = repeated("sourceExportedBy"),
-        .sourceExportedEditCount =
-            TranslationRecording::editCountFromJson(in.raw("sourceExportedEditCount")),
+        .sourceExportedEditCount = readEditCount(in, "sourceExportedEditCount"),
         .stage = readStage(in),
         .countsTowardProgress = in.template lenient<bool>("countsTowardProgress", true),
         .termMarks = std::move(terms.marks),
         .termDenials = std::move(terms.denials),
         .termMarksUpdatedAt = parseTermMarksUpdatedAt(in.raw("termMarksUpdatedAt")),
-        .termMarksEditCount = TranslationRecording::editCountFromJson(in.raw("termMarksEditCount")),
+        .termMarksEditCount = readEditCount(in, "termMarksEditCount"),
     };
 }
 

@@ -205,6 +205,21 @@ TEST(TakeRecord, AStoredTakeReadsAndRefusesExactlyTheMarkersThatDecodingDoes) {
     }
 }
 
+// An edit count reads as its value's count, whichever reader reads the row.
+TEST(TakeRecord, EditCountsReadAsTheirValues) {
+    const std::string_view values[] = {"null", "0",   "1",          "1000001", "\"3\"",
+                                       "-1",   "1.5", "2147483648", "true",    "[2]"};
+    for (const std::string_view value : values) {
+        const QByteArray stored = QByteArray(bareRow).chopped(1) + R"(,"btEditCount":)" +
+                                  QByteArray(value.data(), std::ssize(value)) + '}';
+        const int expected = TranslationRecording::editCountFromJson(json(value));
+        EXPECT_EQ(TranslationRecording::fromStored(stored).btEditCount, expected) << value;
+        EXPECT_EQ(TranslationRecording::fromJson(parseJson(stored)).btEditCount, expected) << value;
+    }
+    EXPECT_EQ(TranslationRecording::fromStored(bareRow).btEditCount,
+              TranslationRecording::editCountFromJson(Json()));
+}
+
 // A row refused at load is logged with its message, which names the first fault of the markers
 // that hold, and only after the whole row has been found to be JSON.
 TEST(TakeRecord, AStoredTakeNamesTheFirstFaultOfItsMarkers) {
