@@ -199,18 +199,9 @@ public:
         return true;
     }
 
-    void check() {
-        skipByteOrderMark();
-        skipValue(0);
-        skipWhitespace();
-        if (_at != _end) {
-            failOnToken();
-        }
-    }
-
-    /// Checks as `check` does, stepping through the same bytes in the same order, and on the way
-    /// hands each member of a top-level object to `take` as its key and the text of its value.
-    /// False when the document is no object; then nothing has been handed on.
+    /// Refuses what `document` refuses, building nothing, and on the way hands each member of a
+    /// top-level object to `take` as its key and the text of its value. False when the document
+    /// is no object; then nothing has been handed on.
     template <typename Take>
     bool checkMembers(Take& take, JsonFollowedArray followed) {
         skipByteOrderMark();
@@ -740,13 +731,6 @@ bool readJsonMembers(QByteArrayView utf8,
     }
     JsonParser parser(std::string_view(utf8.data(), utf8.size()));
     return parser.members(take);
-}
-
-void checkJsonDocument(QByteArrayView utf8) {
-    if (utf8.contains('\0')) {
-        throw JsonError("invalid JSON");
-    }
-    JsonParser(std::string_view(utf8.data(), utf8.size())).check();
 }
 
 bool checkJsonObjectMembers(

@@ -22,15 +22,13 @@ bool readJsonMembers(QByteArrayView utf8,
                      const std::function<bool(std::string_view key, Json value)>& take);
 
 /// Refuses exactly what `parseJson` refuses, with the same message, and builds nothing: for a
-/// caller that reads the values from the text itself.
-void checkJsonDocument(QByteArrayView utf8);
-
-/// Checks `utf8` as `checkJsonDocument` does, in the same one pass finding the members of the
-/// object that it is: each is handed to `take` in the order of the text, as its key, unescaped and
-/// valid only during the call, and the text of its value where it stands in `utf8`. Of a repeated
-/// key, each is handed on. Gives false, having handed on nothing, when the document is valid but no
-/// object. Throws `JsonError` for what `parseJson` refuses, possibly after members that came before
-/// the fault have been handed on.
+/// caller that reads the values from the text itself. In the same one pass it finds the members of
+/// the object that the document is: each is handed to `take` in the order of the text, as its key,
+/// unescaped and valid only during the call, and the text of its value where it stands in `utf8`.
+/// Of a repeated key, each is handed on. Gives false, having handed on nothing, when the document
+/// is valid but no object. Throws `JsonError`, possibly after members that came before the fault
+/// have been handed on. The objects in the array of the member that `followed` names are told to
+/// its visitor on the way.
 bool checkJsonObjectMembers(
     QByteArrayView utf8,
     const std::function<void(std::string_view key, std::string_view value)>& take,
