@@ -141,6 +141,8 @@ TEST(Json, LeavesOutAMemberButRefusesWhatTheWholeDocumentRefuses) {
         R"({"a":[{"b":tru}]})",
         R"({"a":[{"b" 1}]})",
         R"({"a":[{"b":1}})",
+        R"({"a":[{"b":1}],"a":"x","a":[],"b":[{"c":2}]})",
+        R"({"a":[{"b":1}],"a":null})",
         "{\"a\":[" + nested(126, "{}") + "]}",
         "{\"a\":[{\"b\":" + nested(126, "1") + "}]}"};
     for (const QByteArray& text : texts) {

@@ -211,6 +211,7 @@ std::string differenceWhenCheckedByMember(QByteArrayView utf8, std::string_view 
     ArrayRebuilder followed;
     bool isObject = false;
     bool untrimmed = false;
+    int arrays = 0;
     std::string error;
     try {
         isObject = checkJsonObjectMembers(
@@ -224,6 +225,7 @@ std::string differenceWhenCheckedByMember(QByteArrayView utf8, std::string_view 
                 }
                 members[std::string(key)] =
                     parseJson(QByteArrayView(value.data(), std::ssize(value)));
+                arrays += key == followedKey && members[std::string(key)].is_array();
             },
             {.key = followedKey, .visitor = &followed});
     } catch (const JsonError& refusal) {
@@ -249,7 +251,8 @@ std::string differenceWhenCheckedByMember(QByteArrayView utf8, std::string_view 
     }
     const std::string key(followedKey);
     const bool followsAnArray = members.contains(key) && members[key].is_array();
-    if (!followed.wellTold || (followed.starts > 0) != followsAnArray ||
+    // Every array of the key is followed, and of a repeated key, the last one holds.
+    if (!followed.wellTold || followed.starts != arrays ||
         (followsAnArray && !identicalJson(followed.array, members[key]))) {
         return "the followed array was told as " + followed.array.dump();
     }
