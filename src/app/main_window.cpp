@@ -14,6 +14,7 @@
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/kit/theme/type_faces.h"
 #include "views/speech/playback_notices.h"
 
 #include <QCloseEvent>
@@ -60,6 +61,9 @@ MainWindow::MainWindow(AppServices& services)
         }
     });
     showPhase();
+    // The loading page shows no text, so the fonts are made ready while the check runs.
+    launch(prepareTypeFaces(
+        [window = QPointer(this)] { return window && window->phase() == StartupPhase::checking; }));
     launch(_startup.checkIdentity());
 }
 

@@ -83,6 +83,9 @@ protected:
     };
 
 private:
+    friend Reader;
+    JsonFieldReads() = default;
+
     [[nodiscard]] const Reader& self() const { return static_cast<const Reader&>(*this); }
 };
 

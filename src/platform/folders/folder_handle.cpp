@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <array>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +14,8 @@ namespace {
 
 /// A file is read in steps of at least this many bytes beyond what it claims to hold.
 constexpr qint64 readStep = 4096;
+/// Room for the entries that one call of the listing hands over: a few hundred usual names.
+constexpr size_t listingBytes = 16 * 1024;
 
 FolderHandle::Entry::Kind kindOf(mode_t mode) {
     using Kind = FolderHandle::Entry::Kind;
@@ -26,9 +29,9 @@ FolderHandle::Entry::Kind kindOf(mode_t mode) {
 }
 
 /// The kind that the listing tells, or, on a file system that tells none, the entry's own.
-FolderHandle::Entry::Kind kindOf(int folder, const dirent& entry) {
+FolderHandle::Entry::Kind kindOf(int folder, const char* name, unsigned char type) {
     using Kind = FolderHandle::Entry::Kind;
-    switch (entry.d_type) {
+    switch (type) {
     case DT_LNK:
         return Kind::link;
     case DT_DIR:
@@ -37,9 +40,8 @@ FolderHandle::Entry::Kind kindOf(int folder, const dirent& entry) {
         return Kind::file;
     case DT_UNKNOWN: {
         struct stat status{};
-        return ::fstatat(folder, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
-                   ? kindOf(status.st_mode)
-                   : Kind::other;
+        return ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 ? kindOf(status.st_mode)
+                                                                          : Kind::other;
     }
     default:
         return Kind::other;
@@ -95,7 +97,7 @@ std::optional<FolderHandle> FolderHandle::open(const QString& path) {
 }
 
 FolderHandle::FolderHandle(FolderHandle&& other) noexcept
-    : _descriptor(std::exchange(other._descriptor, -1)) {}
+    : _descriptor(std::exchange(other._descriptor, -1)), _listed(other._listed) {}
 
 FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
     if (this != &other) {
@@ -103,6 +105,7 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
             ::close(_descriptor);
         }
         _descriptor = std::exchange(other._descriptor, -1);
+        _listed = other._listed;
     }
     return *this;
 }
@@ -118,29 +121,46 @@ std::optional<FolderHandle> FolderHandle::openFolder(const QString& name) const 
     return descriptor >= 0 ? std::optional(FolderHandle(descriptor)) : std::nullopt;
 }
 
-std::optional<std::vector<FolderHandle::Entry>> FolderHandle::entries() const {
-    // The listing takes a descriptor of its own: it reads from that one's position and closes it.
-    const int listed = openAt(_descriptor, QStringLiteral("."), O_RDONLY | O_DIRECTORY);
-    DIR* const folder = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!folder) {
-        if (listed >= 0) {
-            ::close(listed);
-        }
-        return std::nullopt;
-    }
+std::optional<std::vector<FolderHandle::Entry>> FolderHandle::entries() {
     std::vector<Entry> found;
-    errno = 0;
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string_view name(entry->d_name);
-        if (name != "." && name != "..") {
-            found.push_back({.name = QFile::decodeName(entry->d_name),
-                             .kind = kindOf(::dirfd(folder), *entry)});
-        }
-        errno = 0;
-    }
-    const bool complete = errno == 0;
-    ::closedir(folder);
+    const bool complete = visitEntries([&found](const Entry& entry) {
+        found.push_back(entry);
+        return true;
+    });
     return complete ? std::optional(std::move(found)) : std::nullopt;
+}
+
+bool FolderHandle::visitEntries(const std::function<bool(const Entry&)>& visit) {
+    // The descriptor itself is listed, which spares opening the folder again for each listing.
+    if (std::exchange(_listed, true) && ::lseek(_descriptor, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    alignas(dirent64) std::array<char, listingBytes> buffer;
+    while (true) {
+        const ssize_t count = ::getdents64(_descriptor, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        // A folder removed while it is open lists as empty, as the C library's listing has it.
+        if (count == 0 || (count < 0 && errno == ENOENT)) {
+            return true;
+        }
+        if (count < 0) {
+            return false;
+        }
+        for (ssize_t offset = 0; offset < count;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+            offset += entry->d_reclen;
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..") {
+                continue;
+            }
+            if (!visit({.name = QFile::decodeName(entry->d_name),
+                        .kind = kindOf(_descriptor, entry->d_name, entry->d_type)})) {
+                return true;
+            }
+        }
+    }
 }
 
 bool FolderHandle::holdsFile(const QString& name) const {

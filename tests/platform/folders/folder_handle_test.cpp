@@ -3,6 +3,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
@@ -29,7 +30,7 @@ protected:
 };
 
 TEST_F(Folders, ListsEachEntryWithTheKindThatItIsAndNoLinkAsItsTarget) {
-    const auto handle = FolderHandle::open(folder);
+    auto handle = FolderHandle::open(folder);
     ASSERT_TRUE(handle);
     const auto entries = handle->entries();
     ASSERT_TRUE(entries);
@@ -51,6 +52,35 @@ TEST_F(Folders, ListsEachEntryWithTheKindThatItIsAndNoLinkAsItsTarget) {
     EXPECT_FALSE(FolderHandle::open(profile.outsidePath(u"none"_s)));
     // Only the last step of an opened path counts: a link given by its path is followed.
     EXPECT_TRUE(FolderHandle::open(folder + u"/to-inner"_s));
+}
+
+TEST_F(Folders, ListsAFolderOfManyNamesWholeEachTimeAndAVisitAsFarAsItGoes) {
+    // More names than one call of the listing hands over.
+    const QString many = profile.supportPath(u"many"_s);
+    QSet<QString> names;
+    for (int index = 0; index < 2000; ++index) {
+        const QString name = u"a-rather-long-name-for-a-file-number-%1"_s.arg(index);
+        makeFile(many + u'/' + name);
+        names.insert(name);
+    }
+    auto handle = FolderHandle::open(many);
+    ASSERT_TRUE(handle);
+    for (int listing = 0; listing < 2; ++listing) {
+        QSet<QString> listed;
+        const auto entries = handle->entries();
+        ASSERT_TRUE(entries);
+        for (const FolderHandle::Entry& entry : *entries) {
+            listed.insert(entry.name);
+        }
+        EXPECT_EQ(listed, names) << listing;
+    }
+
+    int visited = 0;
+    EXPECT_TRUE(
+        handle->visitEntries([&visited](const FolderHandle::Entry&) { return ++visited < 3; }));
+    EXPECT_EQ(visited, 3);
+    // A visit that stopped leaves nothing behind for the next listing.
+    EXPECT_EQ(handle->entries().value().size(), names.size());
 }
 
 TEST_F(Folders, TellsAndReadsFilesReachedThroughLinksButNeverPastTheLimit) {
@@ -87,7 +117,7 @@ TEST_F(Folders, StaysTheFolderThatWasOpenedWhenItsPathMoves) {
     EXPECT_EQ(handle->readFile(u"file"_s, 10), QByteArray("abc"));
     EXPECT_FALSE(handle->holdsFile(u"other"_s));
 
-    const auto inner = handle->openFolder(u"inner"_s);
+    auto inner = handle->openFolder(u"inner"_s);
     ASSERT_TRUE(inner && QDir(folder + u"-moved/inner"_s).removeRecursively());
     EXPECT_TRUE(inner->entries().value_or(std::vector<FolderHandle::Entry>{{}}).empty());
     EXPECT_FALSE(handle->openFolder(u"inner"_s));

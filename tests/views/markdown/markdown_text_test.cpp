@@ -153,6 +153,17 @@ TEST(MarkdownText, KeepsTheFontOfItsStyleInBodyAndHeadings) {
     EXPECT_EQ(QFontInfo(text.document()->defaultFont()).pixelSize(), body.pixelSize());
 }
 
+TEST(MarkdownText, MeasuresAReplyThatIsOnlyAnEmptyListItem) {
+    for (const QString& markdown : {u"+"_s, u"-"_s, u"1."_s, u"* "_s}) {
+        MarkdownText text;
+        text.setMarkdown(markdown);
+        EXPECT_TRUE(text.document()->begin().textList()) << markdown.toStdString();
+        EXPECT_GT(text.heightForWidth(320), 0) << markdown.toStdString();
+        text.setMarkdown(u"after"_s);
+        EXPECT_EQ(text.toPlainText(), u"after"_s);
+    }
+}
+
 TEST(MarkdownText, LeavesPlainTextSetMeanwhileAlone) {
     MarkdownText text;
     text.setMarkdown(u"$\\frac{3}{7}$ and $$\\sqrt{7}$$"_s);

@@ -30,7 +30,7 @@ constexpr size_t booksPerSlice = 64;
 
 /// The folders among the entries of a listing, which names a link as such and so never enters
 /// one. A folder that cannot be listed holds none.
-std::vector<FolderHandle::Entry> childFolders(const FolderHandle& folder) {
+std::vector<FolderHandle::Entry> childFolders(FolderHandle& folder) {
     std::vector<FolderHandle::Entry> folders;
     for (FolderHandle::Entry& entry :
          folder.entries().value_or(std::vector<FolderHandle::Entry>())) {
@@ -43,15 +43,12 @@ std::vector<FolderHandle::Entry> childFolders(const FolderHandle& folder) {
 
 /// Whether a book folder holds "manifest.json" and a payload beside it: at least one file of
 /// another name, sub-folders aside. A folder that cannot be listed holds neither. One listing
-/// answers both, so a book costs no call on its manifest before the read.
-bool hasManifestAndPayload(const FolderHandle& folder) {
-    const auto entries = folder.entries();
-    if (!entries) {
-        return false;
-    }
+/// answers both, read only as far as it takes to find them, so a book costs no call on its
+/// manifest before the read.
+bool hasManifestAndPayload(FolderHandle& folder) {
     bool hasManifest = false;
     bool hasPayload = false;
-    for (const FolderHandle::Entry& entry : *entries) {
+    const bool listed = folder.visitEntries([&](const FolderHandle::Entry& entry) {
         if (entry.name != manifestName) {
             hasPayload |= entry.kind == FolderHandle::Entry::Kind::file;
         } else if (entry.kind == FolderHandle::Entry::Kind::file) {
@@ -60,8 +57,9 @@ bool hasManifestAndPayload(const FolderHandle& folder) {
             // The manifest may be reached through a link, the payload not.
             hasManifest = folder.holdsFile(entry.name);
         }
-    }
-    return hasManifest && hasPayload;
+        return !(hasManifest && hasPayload);
+    });
+    return listed && hasManifest && hasPayload;
 }
 
 std::optional<qint64> manifestBookNumber(const Json& value) {
@@ -104,7 +102,7 @@ std::optional<FolderHandle> openBookFolder(const BookFolder& book) {
 }
 
 std::optional<AdoptableBundle> adoptOne(const BookFolder& book) {
-    const auto folder = openBookFolder(book);
+    auto folder = openBookFolder(book);
     if (!folder || !hasManifestAndPayload(*folder)) {
         return std::nullopt;
     }
@@ -139,16 +137,16 @@ std::optional<AdoptableBundle> adoptOne(const BookFolder& book) {
 /// examines.
 std::vector<BookFolder> bookFoldersIn(const QString& bundles) {
     std::vector<BookFolder> books;
-    const auto top = FolderHandle::open(bundles);
+    auto top = FolderHandle::open(bundles);
     if (!top) {
         return books;
     }
     int counted = 0;
     int heldFolders = 0;
     for (const FolderHandle::Entry& publisher : childFolders(*top)) {
-        const auto publisherFolder = isUnsafeContentBundleSegment(publisher.name)
-                                         ? std::nullopt
-                                         : top->openFolder(publisher.name);
+        auto publisherFolder = isUnsafeContentBundleSegment(publisher.name)
+                                   ? std::nullopt
+                                   : top->openFolder(publisher.name);
         if (!publisherFolder) {
             continue;
         }

@@ -5,9 +5,35 @@
 #include <QContextMenuEvent>
 #include <QMimeData>
 #include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextFrame>
 #include <QtMath>
 
 namespace orvel {
+namespace {
+
+/// A copy of `source` that lays its text out alike. An empty document is copied by hand: the
+/// toolkit's own copy of one whose only block is an empty list item, as the markdown "+" gives,
+/// takes the block's list along without the list, and then reads the list that is not there.
+QTextDocument* measuringCopy(const QTextDocument& source, QObject* parent) {
+    if (!source.isEmpty()) {
+        return source.clone(parent);
+    }
+    auto* copy = new QTextDocument(parent);
+    copy->setDefaultFont(source.defaultFont());
+    copy->setDefaultTextOption(source.defaultTextOption());
+    copy->setIndentWidth(source.indentWidth());
+    copy->rootFrame()->setFrameFormat(source.rootFrame()->frameFormat());
+    const QTextBlock only = source.begin();
+    QTextBlockFormat block = only.blockFormat();
+    block.setObjectIndex(-1);
+    QTextCursor cursor(copy);
+    cursor.setBlockFormat(block);
+    cursor.setBlockCharFormat(only.charFormat());
+    return copy;
+}
+
+} // namespace
 
 OrvelSelectableRegion::OrvelSelectableRegion(const Options& options)
     : _capsCopies(options.capsCopies) {
@@ -49,7 +75,7 @@ void OrvelSelectableRegion::setText(const QString& text) {
 }
 
 void OrvelSelectableRegion::remeasure() {
-    delete std::exchange(_gauge, document()->clone(this));
+    delete std::exchange(_gauge, measuringCopy(*document(), this));
     _gauge->setDocumentMargin(0);
     updateGeometry();
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace orvel {
 namespace {
@@ -47,6 +48,11 @@ TEST_F(Adoption, TakesOnlyBundlesThatAgreeWithTheirFolders) {
     bundle(u"qv/eng/10"_s,
            R"({"publisher":"qv","languageCode":"eng","bookNumber":10,"version":"1"})", false);
     QFile::link(bundles + u"qv/eng/8/book.json"_s, bundles + u"qv/eng/10/book.json"_s);
+
+    // A pipe in the manifest's place neither counts as one nor holds the walk.
+    makeFile(bundles + u"qv/eng/11/book.json"_s, "{}");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bundles + u"qv/eng/11/manifest.json"_s).constData(), 0600),
+              0);
 
     EXPECT_EQ(adoptableBundlesIn(root),
               (QList<AdoptableBundle>{{u"abc-eng-7"_s, u"1.2"_s}, {u"qv-eng-8"_s, u"1"_s}}));
