@@ -8,22 +8,22 @@ QString TextPool::shared(QString text) {
     if (text.isEmpty()) {
         return text;
     }
-    Part& part = _parts[qHash(text) % partCount];
-    const std::lock_guard lock(part.lock);
-    return *part.texts.insert(std::move(text));
+    Slice& slice = _slices[qHash(text) % sliceCount];
+    const std::lock_guard lock(slice.lock);
+    return *slice.texts.insert(std::move(text));
 }
 
 QString TextPool::sharedUtf8(std::string_view utf8) {
     if (utf8.empty()) {
         return QString::fromUtf8(QByteArrayView(utf8.data(), 0));
     }
-    Part& part = _parts[BytesHash()(utf8) % partCount];
-    const std::lock_guard lock(part.lock);
-    if (const auto held = part.byUtf8.find(utf8); held != part.byUtf8.end()) {
+    Slice& slice = _slices[BytesHash()(utf8) % sliceCount];
+    const std::lock_guard lock(slice.lock);
+    if (const auto held = slice.byUtf8.find(utf8); held != slice.byUtf8.end()) {
         return held->second;
     }
     QString text = QString::fromUtf8(QByteArrayView(utf8.data(), std::ssize(utf8)));
-    return part.byUtf8.emplace(std::string(utf8), std::move(text)).first->second;
+    return slice.byUtf8.emplace(std::string(utf8), std::move(text)).first->second;
 }
 
 } // namespace orvel

@@ -30,15 +30,15 @@ private:
     };
 
     /// The workers that decode records side by side ask at once, and mostly about different texts,
-    /// so each text belongs to one of several parts, each with a lock of its own.
-    struct Part {
+    /// so each text belongs to one of several slices, each with a lock of its own.
+    struct Slice {
         std::mutex lock;
         QSet<QString> texts;
         std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> byUtf8;
     };
-    static constexpr std::size_t partCount = 16;
+    static constexpr std::size_t sliceCount = 16;
 
-    std::array<Part, partCount> _parts;
+    std::array<Slice, sliceCount> _slices;
 };
 
 } // namespace orvel
