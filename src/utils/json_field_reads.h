@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/json_codec.h"
+#include "utils/text_pool.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,11 @@ public:
         return self().template require<std::optional<T>>(key);
     }
 
+    /// Strict, as `get`, giving the one copy of the text that `texts` holds.
+    [[nodiscard]] QString getShared(Key key, TextPool& texts) const {
+        return texts.shared(get<QString>(key));
+    }
+
     /// Lenient.
     template <typename T>
     [[nodiscard]] T lenient(Key key, T fallback = T()) const {
@@ -40,13 +46,41 @@ protected:
         throw JsonError('"' + std::string(key) + "\": " + error.what());
     }
 
-    /// One bit for each length and last letter among the keys. Records are read by asking for
-    /// every key they may have, and this tells most keys that they lack without comparing them.
-    [[nodiscard]] static constexpr std::uint64_t markOf(Key key) {
-        constexpr std::size_t bits = 64;
-        const std::size_t last = key.empty() ? 0 : static_cast<unsigned char>(key.back());
-        return std::uint64_t{1} << ((key.size() * 7 + last) % bits);
-    }
+    /// Two bits for each key among those of a record, one by its length and last letter, one by
+    /// its first and middle letters. Records are read by asking for every key they may have, and
+    /// these tell most keys that they lack without comparing them.
+    class KeyMarks {
+    public:
+        /// Gives whether the key may have been among them before.
+        constexpr bool add(Key key) {
+            const std::uint64_t end = byEnd(key);
+            const std::uint64_t start = byStart(key);
+            const bool mayHaveHeld = (_byEnd & end) != 0 && (_byStart & start) != 0;
+            _byEnd |= end;
+            _byStart |= start;
+            return mayHaveHeld;
+        }
+        [[nodiscard]] constexpr bool mayHold(Key key) const {
+            return (_byEnd & byEnd(key)) != 0 && (_byStart & byStart(key)) != 0;
+        }
+
+    private:
+        static constexpr std::size_t bits = 64;
+
+        [[nodiscard]] static constexpr std::size_t letter(Key key, std::size_t place) {
+            return key.empty() ? 0 : static_cast<unsigned char>(key[place]);
+        }
+        [[nodiscard]] static constexpr std::uint64_t byEnd(Key key) {
+            return std::uint64_t{1} << ((key.size() * 7 + letter(key, key.size() - 1)) % bits);
+        }
+        [[nodiscard]] static constexpr std::uint64_t byStart(Key key) {
+            return std::uint64_t{1}
+                   << ((letter(key, 0) * 5 + letter(key, key.size() / 2) * 3 + key.size()) % bits);
+        }
+
+        std::uint64_t _byEnd = 0;
+        std::uint64_t _byStart = 0;
+    };
 
 private:
     friend Reader;

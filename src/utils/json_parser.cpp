@@ -199,13 +199,44 @@ public:
         return true;
     }
 
-    void check() {
+    /// Refuses what `document` refuses, building nothing, and on the way hands each member of a
+    /// top-level object to `take` as its key and the text of its value. False when the document
+    /// is no object; then nothing has been handed on.
+    template <typename Take>
+    bool checkMembers(Take& take, JsonFollowedArray followed) {
         skipByteOrderMark();
-        skipValue(0);
+        skipWhitespace();
+        if (_at == _end || *_at != '{') {
+            skipValue(0);
+            skipWhitespace();
+            if (_at != _end) {
+                failOnToken();
+            }
+            return false;
+        }
+        if (!open(0, '}')) {
+            do {
+                skipWhitespace();
+                expect('"');
+                const std::string_view key = skipKey(_unescapedKey);
+                skipWhitespace();
+                expect(':');
+                ++_at;
+                skipWhitespace();
+                const char* start = _at;
+                if (followed.visitor && _at != _end && *_at == '[' && key == followed.key) {
+                    skipFollowedArray(*followed.visitor);
+                } else {
+                    skipValue(1);
+                }
+                take(key, std::string_view(start, _at));
+            } while (separatorBefore('}'));
+        }
         skipWhitespace();
         if (_at != _end) {
             failOnToken();
         }
+        return true;
     }
 
     /// Of the top-level member left out, the text of its value.
@@ -336,6 +367,56 @@ private:
             unescape(_unescaped);
             std::ignore = readUnescaped();
         }
+    }
+
+    /// Skips a key as `skipString` does and gives its text, unescaped into `unescaped` only where
+    /// it has escapes.
+    std::string_view skipKey(std::string& unescaped) {
+        const char* quote = _at;
+        skipString();
+        const std::string_view inner(quote + 1, _at - 1);
+        if (inner.find('\\') == std::string_view::npos) {
+            return inner;
+        }
+        const char* after = _at;
+        _at = quote;
+        unescaped = readString();
+        _at = after;
+        return unescaped;
+    }
+
+    /// Steps through a top-level member's array as `skipValue` does, telling `visitor` of the
+    /// objects in it.
+    void skipFollowedArray(JsonArrayObjectsVisitor& visitor) {
+        constexpr std::size_t depth = 1;
+        visitor.arrayStarts();
+        if (open(depth, ']')) {
+            return;
+        }
+        do {
+            skipWhitespace();
+            const char* element = _at;
+            if (_at == _end || *_at != '{') {
+                skipValue(depth + 1);
+                visitor.elementEnds(std::string_view(element, _at), false);
+                continue;
+            }
+            if (!open(depth + 1, '}')) {
+                do {
+                    skipWhitespace();
+                    expect('"');
+                    const std::string_view key = skipKey(_unescapedInnerKey);
+                    skipWhitespace();
+                    expect(':');
+                    ++_at;
+                    skipWhitespace();
+                    const char* start = _at;
+                    skipValue(depth + 2);
+                    visitor.member(key, std::string_view(start, _at));
+                } while (separatorBefore('}'));
+            }
+            visitor.elementEnds(std::string_view(element, _at), true);
+        } while (separatorBefore(']'));
     }
 
     /// A later member of the same name replaces the earlier one in its place.
@@ -633,6 +714,8 @@ private:
     std::string_view _leftOutValue;
     /// What an escape in a skipped string stands for, which is only checked.
     std::string _unescaped;
+    std::string _unescapedKey;
+    std::string _unescapedInnerKey;
 };
 
 } // namespace
@@ -650,11 +733,15 @@ bool readJsonMembers(QByteArrayView utf8,
     return parser.members(take);
 }
 
-void checkJsonDocument(QByteArrayView utf8) {
+bool checkJsonObjectMembers(
+    QByteArrayView utf8,
+    const std::function<void(std::string_view key, std::string_view value)>& take,
+    JsonFollowedArray followed) {
     if (utf8.contains('\0')) {
         throw JsonError("invalid JSON");
     }
-    JsonParser(std::string_view(utf8.data(), utf8.size())).check();
+    JsonParser parser(std::string_view(utf8.data(), utf8.size()));
+    return parser.checkMembers(take, followed);
 }
 
 JsonWithoutMember parseJsonWithout(QByteArrayView utf8, std::string_view key) {

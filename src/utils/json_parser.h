@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/json.h"
+#include "utils/json_array_visitor.h"
 
 #include <functional>
 #include <string_view>
@@ -21,8 +22,17 @@ bool readJsonMembers(QByteArrayView utf8,
                      const std::function<bool(std::string_view key, Json value)>& take);
 
 /// Refuses exactly what `parseJson` refuses, with the same message, and builds nothing: for a
-/// caller that reads the values from the text itself.
-void checkJsonDocument(QByteArrayView utf8);
+/// caller that reads the values from the text itself. In the same one pass it finds the members of
+/// the object that the document is: each is handed to `take` in the order of the text, as its key,
+/// unescaped and valid only during the call, and the text of its value where it stands in `utf8`.
+/// Of a repeated key, each is handed on. Gives false, having handed on nothing, when the document
+/// is valid but no object. Throws `JsonError`, possibly after members that came before the fault
+/// have been handed on. The objects in the array of the member that `followed` names are told to
+/// its visitor on the way.
+bool checkJsonObjectMembers(
+    QByteArrayView utf8,
+    const std::function<void(std::string_view key, std::string_view value)>& take,
+    JsonFollowedArray followed = {});
 
 /// A document read with the value of one top-level member left out of its tree.
 struct JsonWithoutMember {

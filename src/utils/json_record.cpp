@@ -4,6 +4,7 @@
 #include "utils/uuid.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace orvel {
 
@@ -11,7 +12,7 @@ JsonReader::JsonReader(const Json& object) : _object(&object) {
     const auto& members = jsonMembers(object);
     _asked.insert(_asked.cend(), std::ssize(members), false);
     for (const auto& [name, value] : members) {
-        _keyMarks |= markOf(name);
+        std::ignore = _keyMarks.add(name);
     }
 }
 
@@ -81,7 +82,7 @@ UnknownFields JsonReader::unknownFields() const {
 }
 
 const Json* JsonReader::find(Key key) const {
-    if ((_keyMarks & markOf(key)) == 0) {
+    if (!_keyMarks.mayHold(key)) {
         return nullptr;
     }
     for (qsizetype index = 0; const auto& [name, value] : jsonMembers(*_object)) {

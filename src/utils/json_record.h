@@ -88,7 +88,7 @@ private:
 
     const Json* _object;
     mutable QVarLengthArray<bool, 64> _asked;
-    std::uint64_t _keyMarks = 0;
+    KeyMarks _keyMarks;
 };
 
 /// Writes the fields of a record in the order of the calls. Setting a key again replaces its value

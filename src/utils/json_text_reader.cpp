@@ -31,28 +31,36 @@ const char* typeNameOf(char first) {
 
 } // namespace
 
-JsonTextReader::JsonTextReader(QByteArrayView utf8) {
-    checkJsonDocument(utf8);
-    std::string_view document(utf8.data(), static_cast<std::size_t>(utf8.size()));
-    if (document.starts_with(byteOrderMark)) {
-        document.remove_prefix(byteOrderMark.size());
+JsonTextReader::JsonTextReader(QByteArrayView utf8, JsonFollowedArray followed) {
+    const std::string_view document(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    const bool isObject = checkJsonObjectMembers(
+        utf8,
+        [this, &document](std::string_view key, std::string_view value) {
+            if (key.data() < document.data() || key.data() >= document.data() + document.size()) {
+                key = _unescapedKeys.emplace_front(key);
+            }
+            if (_keyMarks.add(key)) {
+                for (Member& earlier : _members) {
+                    earlier.superseded = earlier.superseded || earlier.key == key;
+                }
+            }
+            _members.append({key, value});
+        },
+        followed);
+    if (!isObject) {
+        CheckedJsonScanner in(
+            document.starts_with(byteOrderMark) ? document.substr(byteOrderMark.size()) : document);
+        throw JsonError(std::string("expected object, found ") + typeNameOf(in.peek()));
     }
-    CheckedJsonScanner in(document);
-    if (const char first = in.peek(); first != '{') {
-        throw JsonError(std::string("expected object, found ") + typeNameOf(first));
-    }
-    in.step();
-    if (in.peek() == '}') {
-        return;
-    }
-    do {
-        std::string_view key = in.key();
-        if (key.data() < document.data() || key.data() >= document.data() + document.size()) {
-            key = _unescapedKeys.emplace_front(key);
+}
+
+QString JsonTextReader::getShared(Key key, TextPool& texts) const {
+    if (const Member* member = find(key)) {
+        if (const auto plain = plainText(member->text)) {
+            return texts.sharedUtf8(*plain);
         }
-        _members.append({key, in.value()});
-        _keyMarks |= markOf(key);
-    } while (in.next());
+    }
+    return texts.shared(get<QString>(key));
 }
 
 std::optional<Timestamp> JsonTextReader::timeIfValid(Key key) const {
@@ -83,12 +91,19 @@ std::string_view JsonTextReader::text(Key key) const {
 }
 
 const JsonTextReader::Member* JsonTextReader::find(Key key) const {
-    if ((_keyMarks & markOf(key)) == 0) {
+    if (!_keyMarks.mayHold(key)) {
         return nullptr;
     }
-    for (qsizetype place = _members.size() - 1; place >= 0; --place) {
-        if (_members[place].key == key) {
-            return &_members[place];
+    const qsizetype count = _members.size();
+    for (qsizetype step = 0; step < count; ++step) {
+        qsizetype place = _nextPlace + step;
+        if (place >= count) {
+            place -= count;
+        }
+        const Member& member = _members[place];
+        if (!member.superseded && member.key == key) {
+            _nextPlace = place;
+            return &member;
         }
     }
     return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/json_array_visitor.h"
 #include "utils/json_codec.h"
 #include "utils/json_field_reads.h"
 
@@ -22,8 +23,9 @@ namespace orvel {
 /// costs no tree. The text must outlive the reader.
 class JsonTextReader : public JsonFieldReads<JsonTextReader> {
 public:
-    /// Throws `JsonError` where `parseJson` would, and then unless the document is an object.
-    explicit JsonTextReader(QByteArrayView utf8);
+    /// Throws `JsonError` where `parseJson` would, and then unless the document is an object. The
+    /// objects in the array of the member `followed` names are handed on as the text is checked.
+    explicit JsonTextReader(QByteArrayView utf8, JsonFollowedArray followed = {});
 
     template <typename T>
     [[nodiscard]] T require(Key key) const {
@@ -52,6 +54,9 @@ public:
         return tryDecodeJson<T>(built(*member));
     }
 
+    /// As `JsonFieldReads::getShared`, converting a plain text only when `texts` lacks it.
+    [[nodiscard]] QString getShared(Key key, TextPool& texts) const;
+
     [[nodiscard]] std::optional<Timestamp> timeIfValid(Key key) const;
 
     /// Null when missing.
@@ -65,6 +70,8 @@ private:
     struct Member {
         std::string_view key;
         std::string_view text;
+        /// A later member has the same key, and so holds, as in the tree.
+        bool superseded = false;
     };
 
     [[nodiscard]] const Member* find(Key key) const;
@@ -110,7 +117,10 @@ private:
 
     /// In the order of the text. Of a repeated key the last member holds, as in the tree.
     QVarLengthArray<Member, 32> _members;
-    std::uint64_t _keyMarks = 0;
+    KeyMarks _keyMarks;
+    /// Where the next search starts, at the member found last: a record is read in about the order
+    /// in which it is written, and a key is often asked whether it is there before it is read.
+    mutable qsizetype _nextPlace = 0;
     /// Keys that had escapes, unescaped.
     std::forward_list<std::string> _unescapedKeys;
     /// The values built so far, in the places of their members. Sized once, when the first is

@@ -18,6 +18,24 @@ QString withTrailingSeparator(const QString& folder) {
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
+/// Whether cleaning `path` would leave it as it is: no step is empty, "." or "..", and no separator
+/// ends it. Thousands of stored paths are resolved at every start, and nearly all are so.
+bool isClean(QStringView path) {
+    qsizetype start = path.startsWith(u'/') ? 1 : 0;
+    while (start <= path.size()) {
+        qsizetype stop = path.indexOf(u'/', start);
+        if (stop < 0) {
+            stop = path.size();
+        }
+        const QStringView step = path.sliced(start, stop - start);
+        if (step.isEmpty() || step == u"." || step == u"..") {
+            return false;
+        }
+        start = stop + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 bool isAbsolutePath(QStringView path) {
@@ -51,7 +69,8 @@ QString resolveStoredPath(const QString& path, const QString& folder) {
     if (folder.isEmpty() || path.isEmpty() || isAbsolutePath(path)) {
         return path;
     }
-    return QDir::cleanPath(withTrailingSeparator(folder) + QString(path).replace(u'\\', u'/'));
+    QString joined = withTrailingSeparator(folder) + QString(path).replace(u'\\', u'/');
+    return isClean(joined) ? joined : QDir::cleanPath(joined);
 }
 
 } // namespace orvel

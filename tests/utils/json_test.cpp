@@ -105,6 +105,7 @@ TEST(Json, AcceptsAndRefusesAsTheLibraryDoes) {
             EXPECT_EQ(differenceFromLibrary(text), "") << context;
             EXPECT_EQ(differenceWhenLeavingOut(text, "a"), "") << context;
             EXPECT_EQ(differenceWhenReadByMember(text), "") << context;
+            EXPECT_EQ(differenceWhenCheckedByMember(text), "") << context;
             EXPECT_EQ(tryParseJson(text).has_value(), accepts) << context;
         }
     };
@@ -113,27 +114,40 @@ TEST(Json, AcceptsAndRefusesAsTheLibraryDoes) {
 }
 
 TEST(Json, LeavesOutAMemberButRefusesWhatTheWholeDocumentRefuses) {
-    const QByteArray texts[] = {R"({"a":[{"x":"y"}],"b":1})",
-                                R"({"b":1,"a":null})",
-                                R"({"a":1,"b":2,"a":[3]})",
-                                R"({"\u0061":"escaped name","b":{"a":"not at the top"}})",
-                                R"([{"a":1}])",
-                                R"("a")",
-                                R"({"a":"\uD83D\uDE00 \" \\ ] }"})",
-                                R"({ "a" : [ 1 , { } ] , "b" : 2 })",
-                                "{\"a\":" + nested(127, "1") + "}",
-                                "{\"a\":" + nested(128, "1") + "}",
-                                R"({"a":1e400})",
-                                R"({"a":[1,]})",
-                                R"({"a":"\uD800"})",
-                                "{\"a\":\"\xC3\"}",
-                                R"({"a":tru})",
-                                R"({"a":{"b" 1}})",
-                                R"({"a":)",
-                                R"({"a":1,"b":})",
-                                R"({"a":[1])"};
+    const QByteArray texts[] = {
+        R"({"a":[{"x":"y"}],"b":1})",
+        R"({"b":1,"a":null})",
+        R"({"a":1,"b":2,"a":[3]})",
+        R"({"\u0061":"escaped name","b":{"a":"not at the top"}})",
+        R"([{"a":1}])",
+        R"("a")",
+        R"({"a":"\uD83D\uDE00 \" \\ ] }"})",
+        R"({ "a" : [ 1 , { } ] , "b" : 2 })",
+        "{\"a\":" + nested(127, "1") + "}",
+        "{\"a\":" + nested(128, "1") + "}",
+        R"({"a":1e400})",
+        R"({"a":[1,]})",
+        R"({"a":"\uD800"})",
+        "{\"a\":\"\xC3\"}",
+        R"({"a":tru})",
+        R"({"a":{"b" 1}})",
+        R"({"a":)",
+        R"({"a":1,"b":})",
+        R"({"a":[1])",
+        R"({"a":[1,{"b":2,"b":3},[{}],{"\u0062":{"c":[]}},null],"a":[{"c":1}]})",
+        R"({"a":[{"b":[{"c":1}]},"x"],"b":[{"d":1}]})",
+        R"({"a": [ { "b" : 1 } , { } ] })",
+        R"({"a":[{"b":1},{"c":]})",
+        R"({"a":[{"b":tru}]})",
+        R"({"a":[{"b" 1}]})",
+        R"({"a":[{"b":1}})",
+        R"({"a":[{"b":1}],"a":"x","a":[],"b":[{"c":2}]})",
+        R"({"a":[{"b":1}],"a":null})",
+        "{\"a\":[" + nested(126, "{}") + "]}",
+        "{\"a\":[{\"b\":" + nested(126, "1") + "}]}"};
     for (const QByteArray& text : texts) {
         EXPECT_EQ(differenceWhenLeavingOut(text, "a"), "") << text.left(40).toStdString();
+        EXPECT_EQ(differenceWhenCheckedByMember(text), "") << text.left(40).toStdString();
     }
     const auto [document, value] = parseJsonWithout(R"({"a":[1, 2] ,"b":1})", "a");
     EXPECT_EQ(value, "[1, 2]");
@@ -345,6 +359,10 @@ TEST(Json, ReadsRandomDocumentsAsTheLibraryDoes) {
             ASSERT_EQ(differenceWhenLeavingOut(text, key), "") << key << ": " << text.toStdString();
         }
         ASSERT_EQ(differenceWhenReadByMember(text), "") << text.toStdString();
+        for (const std::string_view key : {"a", "key"}) {
+            ASSERT_EQ(differenceWhenCheckedByMember(text, key), "")
+                << key << ": " << text.toStdString();
+        }
         const MemberReading whole = readWhole(text);
         for (const qsizetype pieceSize : {1, 3, 16}) {
             ASSERT_EQ(readInPieces(text, pieceSize), whole)

@@ -116,6 +116,7 @@ TEST(JsonTextReader, ReadsAndFailsAsTheReaderOfTheTree) {
         R"({"\u0061":"escaped key","b\u0000":1,"":"empty key","e":"2025-03-01T08:15:00.000Z"})",
         " \t\n{ \"a\" : \"spaced\" , \"e\" : \"2025-03-01 08:15:00Z\" } \r\n",
         "\xEF\xBB\xBF{\"a\":\"after a byte order mark\"}",
+        R"({"e":1,"b":2,"e":"3","c":4,"b":5,"e":null,"d":[6],"b":"seven","a":8})",
         "{}",
     };
     for (const QByteArray& document : documents) {

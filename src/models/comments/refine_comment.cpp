@@ -86,12 +86,16 @@ Json RefineComment::toJson() const {
 namespace {
 
 template <typename In>
-RefineComment readComment(const In& in) {
+RefineComment readComment(const In& in, TextPool* texts = nullptr) {
+    // Thousands of comments name the same few takes and people.
+    const auto repeated = [&in, texts](std::string_view key) {
+        return texts ? in.getShared(key, *texts) : in.template get<QString>(key);
+    };
     return {
         .id = in.template get<QString>("id"),
-        .recordingId = in.template get<QString>("recordingId"),
-        .authorName = in.template get<QString>("authorName"),
-        .authorFingerprint = in.template get<QString>("authorFingerprint"),
+        .recordingId = repeated("recordingId"),
+        .authorName = repeated("authorName"),
+        .authorFingerprint = repeated("authorFingerprint"),
         .text = in.template get<QString>("text"),
         .audioPath = in.template optional<QString>("audioPath"),
         .audioDurationMs = in.template get<qint64>("audioDurationMs"),
@@ -115,8 +119,8 @@ RefineComment RefineComment::fromJson(const Json& json) {
     return readComment(JsonReader(json));
 }
 
-RefineComment RefineComment::fromStored(QByteArrayView stored) {
-    return readComment(JsonTextReader(stored));
+RefineComment RefineComment::fromStored(QByteArrayView stored, TextPool* texts) {
+    return readComment(JsonTextReader(stored), texts);
 }
 
 CommentAuthorship authorshipOf(const RefineComment& comment, const QString& localFingerprint) {

@@ -8,6 +8,8 @@
 
 namespace orvel {
 
+class TextPool;
+
 /// One comment in the thread of a take: text, a voice note or images, perhaps about a stretch of
 /// the take or a quotation from its text.
 struct RefineComment {
@@ -48,8 +50,9 @@ struct RefineComment {
 
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static RefineComment fromJson(const Json& json);
-    /// The same of the stored text, which is read without building its tree.
-    [[nodiscard]] static RefineComment fromStored(QByteArrayView stored);
+    /// The same of the stored text, which is read without building its tree. The texts that many
+    /// comments repeat (their take, their author) are held once in `texts`, if given.
+    [[nodiscard]] static RefineComment fromStored(QByteArrayView stored, TextPool* texts = nullptr);
 
     bool operator==(const RefineComment&) const = default;
 };

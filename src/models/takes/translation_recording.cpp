@@ -21,15 +21,25 @@ std::optional<int> readStage(const In& in) {
     return stage >= 1 && stage <= maxStageCount ? stage : std::nullopt;
 }
 
+/// As `TranslationRecording::editCountFromJson` of the value, without a tree of it.
 template <typename In>
-TranslationRecording readTake(const In& in, VerseMarkerList markers) {
+int readEditCount(const In& in, std::string_view key) {
+    return in.has(key) ? legalEditCount(in.template tryGet<int>(key).value_or(0)) : absentEditCount;
+}
+
+template <typename In>
+TranslationRecording readTake(const In& in, VerseMarkerList markers, TextPool* texts = nullptr) {
+    // Thousands of takes name the same few projects, passages and people.
+    const auto repeated = [&in, texts](std::string_view key) {
+        return texts ? in.getShared(key, *texts) : in.template get<QString>(key);
+    };
     TermAnnotations terms = normalizeTermAnnotations({
         .denials = parseTakeTermDenials(in.raw("termDenials")),
         .marks = parseTakeTermMarks(in.raw("termMarks")),
     });
     return {
         .id = in.template require<QString>("id"),
-        .projectId = in.template get<QString>("projectId"),
+        .projectId = repeated("projectId"),
         .pericopeId = in.template require<QString>("pericopeId"),
         .filePath = in.template require<QString>("filePath"),
         .durationMs = in.template require<qint64>("durationMs"),
@@ -37,7 +47,7 @@ TranslationRecording readTake(const In& in, VerseMarkerList markers) {
         .createdAt = in.template require<Timestamp>("createdAt"),
         .label = in.template optional<QString>("label"),
         .orderIndex = in.template get<int>("orderIndex"),
-        .indexReference = in.template get<QString>("indexReference"),
+        .indexReference = repeated("indexReference"),
         .waveformSamples = readWaveform(in),
         .waveformEnvelopeKnown = in.template lenient<bool>("waveformEnvelopeKnown"),
         .verseMarkers = std::move(markers),
@@ -45,38 +55,36 @@ TranslationRecording readTake(const In& in, VerseMarkerList markers) {
         .checksum = in.template get<QString>("checksum"),
         .sourceFileChecksum = in.template lenient<QString>("sourceFileChecksum"),
         .sourceRecordingId = in.template optional<QString>("sourceRecordingId"),
-        .authorFingerprint = in.template get<QString>("authorFingerprint"),
+        .authorFingerprint = repeated("authorFingerprint"),
         .purpose = recordingPurposeFromCode(in.template get<QString>("purpose")),
         .status = recordingStatusFromCode(in.template get<QString>("status")),
-        .statusChangedBy = in.template get<QString>("statusChangedBy"),
+        .statusChangedBy = repeated("statusChangedBy"),
         .statusChangedAt = in.template optional<Timestamp>("statusChangedAt"),
-        .statusEditCount = TranslationRecording::editCountFromJson(in.raw("statusEditCount")),
-        .btUpdatedBy = in.template get<QString>("btUpdatedBy"),
+        .statusEditCount = readEditCount(in, "statusEditCount"),
+        .btUpdatedBy = repeated("btUpdatedBy"),
         .btUpdatedAt = in.template optional<Timestamp>("btUpdatedAt"),
-        .btEditCount = TranslationRecording::editCountFromJson(in.raw("btEditCount")),
-        .txUpdatedBy = in.template get<QString>("txUpdatedBy"),
+        .btEditCount = readEditCount(in, "btEditCount"),
+        .txUpdatedBy = repeated("txUpdatedBy"),
         .txUpdatedAt = in.template optional<Timestamp>("txUpdatedAt"),
-        .txEditCount = TranslationRecording::editCountFromJson(in.raw("txEditCount")),
+        .txEditCount = readEditCount(in, "txEditCount"),
         .labelUpdatedAt = in.template optional<Timestamp>("labelUpdatedAt"),
-        .labelUpdatedBy = in.template get<QString>("labelUpdatedBy"),
-        .labelEditCount = TranslationRecording::editCountFromJson(in.raw("labelEditCount")),
-        .referenceUpdatedBy = in.template get<QString>("referenceUpdatedBy"),
+        .labelUpdatedBy = repeated("labelUpdatedBy"),
+        .labelEditCount = readEditCount(in, "labelEditCount"),
+        .referenceUpdatedBy = repeated("referenceUpdatedBy"),
         .referenceUpdatedAt = in.template optional<Timestamp>("referenceUpdatedAt"),
-        .referenceEditCount = TranslationRecording::editCountFromJson(in.raw("referenceEditCount")),
+        .referenceEditCount = readEditCount(in, "referenceEditCount"),
         .verseMarkersUpdatedAt = in.template optional<Timestamp>("verseMarkersUpdatedAt"),
-        .verseMarkersUpdatedBy = in.template get<QString>("verseMarkersUpdatedBy"),
-        .verseMarkersEditCount =
-            TranslationRecording::editCountFromJson(in.raw("verseMarkersEditCount")),
+        .verseMarkersUpdatedBy = repeated("verseMarkersUpdatedBy"),
+        .verseMarkersEditCount = readEditCount(in, "verseMarkersEditCount"),
         .sourceExportedAt = in.template optional<Timestamp>("sourceExportedAt"),
-        .sourceExportedBy = in.template get<QString>("sourceExportedBy"),
-        .sourceExportedEditCount =
-            TranslationRecording::editCountFromJson(in.raw("sourceExportedEditCount")),
+        .sourceExportedBy = repeated("sourceExportedBy"),
+        .sourceExportedEditCount = readEditCount(in, "sourceExportedEditCount"),
         .stage = readStage(in),
         .countsTowardProgress = in.template lenient<bool>("countsTowardProgress", true),
         .termMarks = std::move(terms.marks),
         .termDenials = std::move(terms.denials),
         .termMarksUpdatedAt = parseTermMarksUpdatedAt(in.raw("termMarksUpdatedAt")),
-        .termMarksEditCount = TranslationRecording::editCountFromJson(in.raw("termMarksEditCount")),
+        .termMarksEditCount = readEditCount(in, "termMarksEditCount"),
     };
 }
 
@@ -173,16 +181,17 @@ TranslationRecording TranslationRecording::fromJson(const Json& json) {
     return readTake(in, in.template get<QList<TranslationVerseMarker>>("verseMarkers"));
 }
 
-TranslationRecording TranslationRecording::fromStored(QByteArray stored) {
-    const JsonTextReader in(stored);
+TranslationRecording TranslationRecording::fromStored(QByteArray stored, TextPool* texts) {
+    StoredVerseMarkerCheck markerCheck;
+    const JsonTextReader in(stored, markerCheck.followed());
     const std::string_view markers = in.text("verseMarkers");
-    checkStoredVerseMarkers(markers);
+    markerCheck.finish(markers);
     if (markers.empty()) {
-        return readTake(in, {});
+        return readTake(in, {}, texts);
     }
     const qsizetype from = markers.data() - stored.constData();
     const auto size = std::ssize(markers);
-    return readTake(in, VerseMarkerList::fromStoredRecord(std::move(stored), from, size));
+    return readTake(in, VerseMarkerList::fromStoredRecord(std::move(stored), from, size), texts);
 }
 
 } // namespace orvel

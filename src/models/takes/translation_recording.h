@@ -9,6 +9,8 @@
 
 namespace orvel {
 
+class TextPool;
+
 /// Stages count from 1 up to this.
 constexpr int maxStageCount = 9;
 
@@ -109,8 +111,10 @@ struct TranslationRecording {
     /// Unknown keys are dropped.
     [[nodiscard]] static TranslationRecording fromJson(const Json& json);
     /// The same for a take read from `stored`, its JSON form, which throws `JsonError` for the same
-    /// texts: the markers are checked, but built from `stored` only when first read.
-    [[nodiscard]] static TranslationRecording fromStored(QByteArray stored);
+    /// texts: the markers are checked, but built from `stored` only when first read. The texts
+    /// that many takes repeat (project, reference, authors) are held once in `texts`, if given.
+    [[nodiscard]] static TranslationRecording fromStored(QByteArray stored,
+                                                         TextPool* texts = nullptr);
 
     /// Absent for null, and 0 for anything but a valid count.
     [[nodiscard]] static int editCountFromJson(const Json& json);

@@ -51,41 +51,6 @@ void checkText(std::string_view key, std::string_view value) {
     }
 }
 
-void checkMarker(CheckedJsonScanner& in) {
-    if (in.peek() != '{') {
-        refuse("verseMarkers", "an array of objects", in.value());
-    }
-    in.step();
-    // Of a repeated key the last value holds, as in the tree that decoding reads.
-    std::string_view verseStart;
-    std::string_view verseEnd;
-    std::string_view positionMs;
-    std::string_view backTranslation;
-    std::string_view transcription;
-    if (in.peek() == '}') {
-        in.step();
-    } else {
-        do {
-            const std::string_view key = in.key();
-            std::string_view* known = key == "verseStart"        ? &verseStart
-                                      : key == "verseEnd"        ? &verseEnd
-                                      : key == "positionMs"      ? &positionMs
-                                      : key == "backTranslation" ? &backTranslation
-                                      : key == "transcription"   ? &transcription
-                                                                 : nullptr;
-            const std::string_view value = in.value();
-            if (known) {
-                *known = value;
-            }
-        } while (in.next());
-    }
-    checkInteger<int>("verseStart", verseStart, true);
-    checkInteger<int>("verseEnd", verseEnd, false);
-    checkInteger<qint64>("positionMs", positionMs, true);
-    checkText("backTranslation", backTranslation);
-    checkText("transcription", transcription);
-}
-
 /// Decides as `isBlank` would of the decoded text, converting only a text that is not plain ASCII.
 bool isStoredTextBlank(std::string_view value) {
     if (isAbsent(value)) {
@@ -202,22 +167,53 @@ bool operator==(const VerseMarkerList& a, const VerseMarkerList& b) {
     return (a._stored && a._stored == b._stored) || a.list() == b.list();
 }
 
-void checkStoredVerseMarkers(std::string_view markers) {
-    CheckedJsonScanner in(markers);
-    const char first = in.peek();
-    if (first == '\0' || first == 'n') {
+void StoredVerseMarkerCheck::arrayStarts() {
+    _marker = {};
+    _fault.reset();
+}
+
+void StoredVerseMarkerCheck::member(std::string_view key, std::string_view value) {
+    std::string_view* known = key == "verseStart"        ? &_marker.verseStart
+                              : key == "verseEnd"        ? &_marker.verseEnd
+                              : key == "positionMs"      ? &_marker.positionMs
+                              : key == "backTranslation" ? &_marker.backTranslation
+                              : key == "transcription"   ? &_marker.transcription
+                                                         : nullptr;
+    if (known) {
+        *known = value;
+    }
+}
+
+void StoredVerseMarkerCheck::elementEnds(std::string_view element, bool isObject) {
+    const Fields marker = std::exchange(_marker, {});
+    if (_fault) {
         return;
     }
-    if (first != '[') {
-        refuse("verseMarkers", "array", in.value());
+    // The record is still being checked, so a fault is only noted: a fault of its text comes first.
+    try {
+        if (!isObject) {
+            refuse("verseMarkers", "an array of objects", element);
+        }
+        checkInteger<int>("verseStart", marker.verseStart, true);
+        checkInteger<int>("verseEnd", marker.verseEnd, false);
+        checkInteger<qint64>("positionMs", marker.positionMs, true);
+        checkText("backTranslation", marker.backTranslation);
+        checkText("transcription", marker.transcription);
+    } catch (const JsonError& fault) {
+        _fault = fault.what();
     }
-    in.step();
-    if (in.peek() == ']') {
+}
+
+void StoredVerseMarkerCheck::finish(std::string_view markers) const {
+    if (isAbsent(markers)) {
         return;
     }
-    do {
-        checkMarker(in);
-    } while (in.next());
+    if (markers.front() != '[') {
+        refuse("verseMarkers", "array", markers);
+    }
+    if (_fault) {
+        throw JsonError(*_fault);
+    }
 }
 
 } // namespace orvel

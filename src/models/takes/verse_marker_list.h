@@ -1,10 +1,13 @@
 #pragma once
 
 #include "models/takes/translation_verse_marker.h"
+#include "utils/json_array_visitor.h"
 
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace orvel {
@@ -24,8 +27,8 @@ public:
     VerseMarkerList(std::initializer_list<TranslationVerseMarker> markers) : _markers(markers) {}
 
     /// The markers whose JSON form, the value of a take's "verseMarkers", is the `size` bytes at
-    /// `from` in `record`, decoded when first read. They must have passed
-    /// `checkStoredVerseMarkers`.
+    /// `from` in `record`, decoded when first read. They must have passed a
+    /// `StoredVerseMarkerCheck`.
     [[nodiscard]] static VerseMarkerList fromStoredRecord(QByteArray record, qsizetype from,
                                                           qsizetype size);
 
@@ -77,10 +80,35 @@ private:
     std::shared_ptr<Stored> _stored;
 };
 
-/// Throws `JsonError` where decoding the markers would, given the text of the value of a take's
-/// "verseMarkers" as it stands in a record that has been read as JSON. It builds no tree and
-/// converts no text, so that a take whose markers cannot be read is refused when it is loaded,
-/// at little cost.
-void checkStoredVerseMarkers(std::string_view markers);
+/// Checks the value of a take's "verseMarkers" as it stands in a stored record, following the
+/// markers as the record's reader checks the text: it refuses where decoding the markers would, and
+/// builds no tree and converts no text, so that a take whose markers cannot be read is refused when
+/// it is loaded, at little cost.
+class StoredVerseMarkerCheck final : public JsonArrayObjectsVisitor {
+public:
+    /// For the reader of the record.
+    [[nodiscard]] JsonFollowedArray followed() { return {.key = "verseMarkers", .visitor = this}; }
+    /// Throws `JsonError` where decoding `markers` would: the value of the record's last
+    /// "verseMarkers" as its reader found it, empty when there is none.
+    void finish(std::string_view markers) const;
+
+    void arrayStarts() override;
+    void member(std::string_view key, std::string_view value) override;
+    void elementEnds(std::string_view element, bool isObject) override;
+
+private:
+    /// Of a repeated key the last value holds, as in the tree that decoding reads.
+    struct Fields {
+        std::string_view verseStart;
+        std::string_view verseEnd;
+        std::string_view positionMs;
+        std::string_view backTranslation;
+        std::string_view transcription;
+    };
+
+    Fields _marker;
+    /// The first fault in the array followed last.
+    std::optional<std::string> _fault;
+};
 
 } // namespace orvel

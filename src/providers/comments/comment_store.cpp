@@ -2,6 +2,7 @@
 
 #include "models/comments/comment_merge.h"
 #include "models/projects/project.h"
+#include "platform/disk/file_presence.h"
 #include "providers/store/media_file.h"
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
@@ -47,16 +48,14 @@ RefineComment withMappedPaths(RefineComment comment, QString (*map)(const QStrin
 }
 
 std::optional<RefineComment> readComment(const PreferenceRow& row, const QString& supportFolder,
-                                         TextPool& texts) {
-    auto comment =
-        withMappedPaths(RefineComment::fromStored(row.json), resolveStoredPath, supportFolder);
-    for (QString* text : {&comment.recordingId, &comment.authorName, &comment.authorFingerprint}) {
-        *text = texts.shared(std::move(*text));
-    }
-    if (comment.audioPath && isMediaFileGone(*comment.audioPath)) {
+                                         const FolderPresence& files, TextPool& texts) {
+    auto comment = withMappedPaths(RefineComment::fromStored(row.json, &texts), resolveStoredPath,
+                                   supportFolder);
+    if (comment.audioPath && isMediaFileGone(*comment.audioPath, files)) {
         return std::nullopt;
     }
-    comment.images.removeIf([](const ImageAsset& image) { return isMediaFileGone(image.path); });
+    comment.images.removeIf(
+        [&files](const ImageAsset& image) { return isMediaFileGone(image.path, files); });
     if (!comment.isText() && !comment.isAudio() && !comment.hasImages()) {
         return std::nullopt;
     }
@@ -89,8 +88,11 @@ CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
 
 QCoro::Task<> CommentStore::load() {
     co_await _commentRows.loadStoredRuns(
-        [folder = _core.supportFolder(), texts = std::make_shared<TextPool>()](
-            const PreferenceRow& row) { return readComment(row, folder, *texts); },
+        [folder = _core.supportFolder(),
+         files = std::make_shared<FolderPresence>(_core.supportFolder()),
+         texts = std::make_shared<TextPool>()](const PreferenceRow& row) {
+            return readComment(row, folder, *files, *texts);
+        },
         [this](QList<RefineComment> comments, const QString& takeId) {
             return holdAll(takeId, std::move(comments));
         },

@@ -1,6 +1,7 @@
 #include "providers/takes/take_table.h"
 
 #include "models/take_merge/take_matching.h"
+#include "platform/disk/file_presence.h"
 #include "providers/store/media_file.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/stored_waveform.h"
@@ -35,22 +36,17 @@ bool setListed(QHash<Key, Set>& index, const Key& key, const QString& entry, boo
 }
 
 std::optional<TranslationRecording> readTake(const PreferenceRow& row, const QString& supportFolder,
-                                             TextPool& texts) {
-    auto take = TranslationRecording::fromStored(row.json);
+                                             const FolderPresence& files, TextPool& texts) {
+    auto take = TranslationRecording::fromStored(row.json, &texts);
     take.filePath = resolveStoredPath(take.filePath, supportFolder);
-    if (isMediaFileGone(take.filePath)) {
+    if (isMediaFileGone(take.filePath, files)) {
         return std::nullopt;
     }
-    // Thousands of takes name the same few projects, passages and people.
+    // Thousands of takes are filed under the passages they name.
     if (take.pericopeId == row.group) {
         take.pericopeId = row.group;
     }
-    for (QString* text :
-         {&take.projectId, &take.pericopeId, &take.indexReference, &take.authorFingerprint,
-          &take.statusChangedBy, &take.btUpdatedBy, &take.txUpdatedBy, &take.labelUpdatedBy,
-          &take.referenceUpdatedBy, &take.verseMarkersUpdatedBy, &take.sourceExportedBy}) {
-        *text = texts.shared(std::move(*text));
-    }
+    take.pericopeId = texts.shared(std::move(take.pericopeId));
     if (!row.side.isNull()) {
         take.waveformSamples = waveformFromSideValue(row.side);
     }
@@ -77,8 +73,9 @@ TakeTable::TakeTable(StoreCore& core) : _core(core), _stored(core, u"translation
 QCoro::Task<> TakeTable::load() {
     co_await _stored.loadStored(
         [folder = _core.supportFolder(),
+         files = std::make_shared<FolderPresence>(_core.supportFolder()),
          texts = std::make_shared<TextPool>()](const PreferenceRow& row) {
-            auto take = readTake(row, folder, *texts);
+            auto take = readTake(row, folder, *files, *texts);
             return take ? std::optional(std::make_unique<Row>(std::move(*take), row.group))
                         : std::nullopt;
         },

@@ -7,6 +7,7 @@
 #include "models/comments/refine_comment.h"
 #include "models/takes/translation_recording.h"
 #include "support/json/library_json.h"
+#include "utils/text_pool.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,10 @@ std::string commentOutcome(const Read& read) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvel;
     const QByteArray stored(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (const std::string difference = differenceWhenCheckedByMember(stored, "verseMarkers");
+        !difference.empty()) {
+        qFatal("Checking the row by member changes it: %s", difference.c_str());
+    }
     if (const std::string difference = differenceWhenLeavingOut(stored, "verseMarkers");
         !difference.empty()) {
         qFatal("Leaving out the markers changes the row: %s", difference.c_str());
@@ -46,9 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const JsonError&) {
     }
     std::optional<TranslationRecording> lazy;
+    std::optional<TranslationRecording> pooled;
+    TextPool texts;
     try {
         lazy = TranslationRecording::fromStored(stored);
     } catch (const JsonError&) {
+    }
+    try {
+        pooled = TranslationRecording::fromStored(stored, &texts);
+    } catch (const JsonError&) {
+    }
+    if (pooled != lazy) {
+        qFatal("A stored take reads otherwise when its texts are held once");
     }
     if (whole.has_value() != lazy.has_value()) {
         qFatal("A stored take is %s, but its whole row is %s", lazy ? "read" : "refused",

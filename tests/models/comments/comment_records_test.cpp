@@ -2,6 +2,8 @@
 #include "models/comments/user_image_reference.h"
 #include "support/records/round_trip.h"
 
+#include "utils/text_pool.h"
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -75,11 +77,18 @@ TEST(CommentRecords, StoredOnesReadAndFailAsTheirTrees) {
         R"({"id":"a",})",
         "{\"text\":\"\xC3\"}",
         "",
+        // Texts that other rows have, plain and escaped, to be held once.
+        R"({"id":"b","recordingId":"r","authorName":"\u006e","authorFingerprint":"f"})",
+        "{\"recordingId\":\"r\",\"authorName\":\"\xD8\xB9\xD9\x84\xD9\x8A \xD9\xA1\"}",
     };
+    TextPool texts;
     for (const QByteArray& row : rows) {
         const std::string fromTree =
             test::readOutcome([&] { return RefineComment::fromJson(parseJson(row)); });
         EXPECT_EQ(test::readOutcome([&] { return RefineComment::fromStored(row); }), fromTree)
+            << row.toStdString();
+        EXPECT_EQ(test::readOutcome([&] { return RefineComment::fromStored(row, &texts); }),
+                  fromTree)
             << row.toStdString();
         if (!fromTree.starts_with("fails")) {
             EXPECT_EQ(RefineComment::fromStored(row), RefineComment::fromJson(parseJson(row)));

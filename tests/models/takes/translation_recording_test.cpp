@@ -2,6 +2,7 @@
 #include "models/takes/term_mark_take_view.h"
 #include "support/records/builders.h"
 #include "support/records/round_trip.h"
+#include "utils/text_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,9 @@ TEST(TakeRecord, AStoredTakeReadsAndFailsAsItsTree) {
         R"({"id":1,"id":"a","pericopeId":"p","filePath":"f","durationMs":1.0,"durationMs":1,
             "createdAt":"2025-03-01T08:00:00Z","future":[{"x":null}],"verseMarkers":7,
             "verseMarkers":null})",
+        R"({"id":"b","projectId":"\u0070r","pericopeId":"pe","filePath":"f","durationMs":1,
+            "createdAt":"2025-03-01T08:00:00Z","authorFingerprint":"A","statusChangedBy":"A",
+            "btUpdatedBy":"تسجيل","txUpdatedBy":null,"labelUpdatedBy":""})",
         R"({"id":"a","pericopeId":"p","filePath":"f","durationMs":1,"createdAt":"soon"})",
         R"({"id":"a","pericopeId":"p","filePath":"f","durationMs":1.0,"createdAt":"2025-03-01"})",
         R"({"id":"a","pericopeId":"p","filePath":"f","durationMs":1,"createdAt":"2025-03-01",
@@ -121,10 +125,14 @@ TEST(TakeRecord, AStoredTakeReadsAndFailsAsItsTree) {
         R"({"id":"a"} x)",
         "{\"id\":\"\xED\xA0\x80\"}",
     };
+    TextPool texts;
     for (const QByteArray& row : rows) {
         const std::string fromTree =
             test::readOutcome([&] { return TranslationRecording::fromJson(parseJson(row)); });
         EXPECT_EQ(test::readOutcome([&] { return TranslationRecording::fromStored(row); }),
+                  fromTree)
+            << row.toStdString();
+        EXPECT_EQ(test::readOutcome([&] { return TranslationRecording::fromStored(row, &texts); }),
                   fromTree)
             << row.toStdString();
     }
@@ -194,6 +202,69 @@ TEST(TakeRecord, AStoredTakeReadsAndRefusesExactlyTheMarkersThatDecodingDoes) {
             EXPECT_THROW(std::ignore = TranslationRecording::fromStored(stored), JsonError)
                 << markers.toStdString();
         }
+    }
+}
+
+// An edit count reads as its value's count, whichever reader reads the row.
+TEST(TakeRecord, EditCountsReadAsTheirValues) {
+    const std::string_view values[] = {"null", "0",   "1",          "1000001", "\"3\"",
+                                       "-1",   "1.5", "2147483648", "true",    "[2]"};
+    for (const std::string_view value : values) {
+        const QByteArray stored = QByteArray(bareRow).chopped(1) + R"(,"btEditCount":)" +
+                                  QByteArray(value.data(), std::ssize(value)) + '}';
+        const int expected = TranslationRecording::editCountFromJson(json(value));
+        EXPECT_EQ(TranslationRecording::fromStored(stored).btEditCount, expected) << value;
+        EXPECT_EQ(TranslationRecording::fromJson(parseJson(stored)).btEditCount, expected) << value;
+    }
+    EXPECT_EQ(TranslationRecording::fromStored(bareRow).btEditCount,
+              TranslationRecording::editCountFromJson(Json()));
+}
+
+// A row refused at load is logged with its message, which names the first fault of the markers
+// that hold, and only after the whole row has been found to be JSON.
+TEST(TakeRecord, AStoredTakeNamesTheFirstFaultOfItsMarkers) {
+    const std::pair<QByteArray, std::string> cases[] = {
+        {R"("verseMarkers":"x")", "fails: \"verseMarkers\": expected array, found \"x\""},
+        {R"("verseMarkers":{"verseStart":1})",
+         "fails: \"verseMarkers\": expected array, found {\"verseStart\":1}"},
+        {R"("verseMarkers":[{"verseStart":1,"positionMs":0},7,{"verseStart":"a"}])",
+         "fails: \"verseMarkers\": expected an array of objects, found 7"},
+        {R"("verseMarkers":[{"positionMs":0}])",
+         "fails: \"verseStart\": expected integer, found nothing"},
+        {R"("verseMarkers":[{"verseStart":1.5,"positionMs":0}])",
+         "fails: \"verseStart\": expected an integer in range, found 1.5"},
+        {R"("verseMarkers":[{"verseStart":1,"verseEnd":"2","positionMs":0}])",
+         "fails: \"verseEnd\": expected an integer in range, found \"2\""},
+        {R"("verseMarkers":[{"verseStart":1,"positionMs":99999999999999999999}])",
+         "fails: \"positionMs\": expected an integer in range, found 99999999999999999999"},
+        {R"("verseMarkers":[{"verseStart":1,"positionMs":0,"transcription":[1]}])",
+         "fails: \"transcription\": expected string, found [1]"},
+        {R"("verseMarkers":[{"verseStart":1,"positionMs":0,"backTranslation":"a","backTranslation":2}])",
+         "fails: \"backTranslation\": expected string, found 2"},
+        {R"("verseMarkers":[{"verseStart":"a"}],"verseMarkers":[{"verseStart":1,"positionMs":0}])",
+         "{\"id\":\"a\",\"pericopeId\":\"p\",\"filePath\":\"f\",\"durationMs\":1,\"fileSizeBytes\":"
+         "0,\"createdAt\":\"2025-03-01T08:00:00.000Z\",\"label\":null,\"orderIndex\":0,"
+         "\"verseMarkers\":[{\"verseStart\":1,\"positionMs\":0}]}"},
+        {R"("verseMarkers":[{"verseStart":1,"positionMs":0}],"verseMarkers":[{"verseStart":"b"}])",
+         "fails: \"verseStart\": expected an integer in range, found \"b\""},
+        {R"("verseMarkers":[{"verseStart":"a"}],"verseMarkers":"y")",
+         "fails: \"verseMarkers\": expected array, found \"y\""},
+        {R"("verseMarkers":[{"verseStart":"a"}],"verseMarkers":null)",
+         "{\"id\":\"a\",\"pericopeId\":\"p\",\"filePath\":\"f\",\"durationMs\":1,\"fileSizeBytes\":"
+         "0,\"createdAt\":\"2025-03-01T08:00:00.000Z\",\"label\":null,\"orderIndex\":0}"},
+        {R"("verse\u004Darkers":[{"verse\u0053tart":"a","positionMs":0}])",
+         "fails: \"verseStart\": expected an integer in range, found \"a\""},
+        {R"("verseMarkers":[{"verseStart":"a"}],"id":7)",
+         "fails: \"verseStart\": expected an integer in range, found \"a\""},
+        {R"("verseMarkers":[{"verseStart":"a"}],"x":tru)", "fails: invalid JSON at byte 136"},
+        {R"("verseMarkers":[{"verseStart":"a"}],"x":[{"verseStart":"b"}])",
+         "fails: \"verseStart\": expected an integer in range, found \"a\""},
+    };
+    for (const auto& [members, message] : cases) {
+        const QByteArray stored = QByteArray(bareRow).chopped(1) + ',' + members + '}';
+        EXPECT_EQ(test::readOutcome([&] { return TranslationRecording::fromStored(stored); }),
+                  message)
+            << members.toStdString();
     }
 }
 

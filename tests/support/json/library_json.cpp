@@ -177,4 +177,86 @@ std::string differenceWhenReadByMember(QByteArrayView utf8) {
                                                    : "the members read as " + members.dump();
 }
 
+namespace {
+
+/// What the objects of a followed array were told to be, rebuilt as a tree.
+class ArrayRebuilder final : public JsonArrayObjectsVisitor {
+public:
+    void arrayStarts() override {
+        array = Json::array();
+        ++starts;
+    }
+    void member(std::string_view key, std::string_view value) override {
+        members[std::string(key)] = parseJson(QByteArrayView(value.data(), std::ssize(value)));
+    }
+    void elementEnds(std::string_view element, bool isObject) override {
+        const Json value = parseJson(QByteArrayView(element.data(), std::ssize(element)));
+        wellTold = wellTold && isObject == value.is_object() &&
+                   (!isObject || identicalJson(members, value)) && (isObject || members.empty());
+        array.push_back(value);
+        members = Json::object();
+    }
+
+    Json array;
+    Json members = Json::object();
+    int starts = 0;
+    bool wellTold = true;
+};
+
+} // namespace
+
+std::string differenceWhenCheckedByMember(QByteArrayView utf8, std::string_view followedKey) {
+    const Reading whole = readWithParseJson(utf8);
+    Json members = Json::object();
+    ArrayRebuilder followed;
+    bool isObject = false;
+    bool untrimmed = false;
+    int arrays = 0;
+    std::string error;
+    try {
+        isObject = checkJsonObjectMembers(
+            utf8,
+            [&](std::string_view key, std::string_view value) {
+                const auto isSpace = [](char c) {
+                    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+                };
+                if (value.empty() || isSpace(value.front()) || isSpace(value.back())) {
+                    untrimmed = true;
+                }
+                members[std::string(key)] =
+                    parseJson(QByteArrayView(value.data(), std::ssize(value)));
+                arrays += key == followedKey && members[std::string(key)].is_array();
+            },
+            {.key = followedKey, .visitor = &followed});
+    } catch (const JsonError& refusal) {
+        error = refusal.what();
+    }
+    if (!whole.document || !error.empty()) {
+        return !whole.document && whole.error == error
+                   ? std::string()
+                   : "whole: " + whole.describe() + "; checked by member: " + error;
+    }
+    if (isObject != whole.document->is_object()) {
+        return isObject ? "took no object for one" : "an object was not seen";
+    }
+    if (!isObject) {
+        return members.empty() && followed.starts == 0 ? std::string()
+                                                       : "members of no object were handed on";
+    }
+    if (untrimmed) {
+        return "a member's text is not just its value";
+    }
+    if (!identicalJson(members, *whole.document)) {
+        return "the members read as " + members.dump();
+    }
+    const std::string key(followedKey);
+    const bool followsAnArray = members.contains(key) && members[key].is_array();
+    // Every array of the key is followed, and of a repeated key, the last one holds.
+    if (!followed.wellTold || followed.starts != arrays ||
+        (followsAnArray && !identicalJson(followed.array, members[key]))) {
+        return "the followed array was told as " + followed.array.dump();
+    }
+    return {};
+}
+
 } // namespace orvel

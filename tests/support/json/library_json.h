@@ -26,4 +26,11 @@ namespace orvel {
 /// no object and that it leaves unread.
 [[nodiscard]] std::string differenceWhenReadByMember(QByteArrayView utf8);
 
+/// Where `checkJsonObjectMembers`, following the array of `followedKey`, differs from `parseJson`:
+/// in what it accepts, in the message of a refusal, in whether the document is an object, in the
+/// members, whose texts are read back one by one, or in the elements and members that it tells of
+/// the last such array. Empty when they agree.
+[[nodiscard]] std::string differenceWhenCheckedByMember(QByteArrayView utf8,
+                                                        std::string_view followedKey = "a");
+
 } // namespace orvel

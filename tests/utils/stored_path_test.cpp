@@ -1,0 +1,40 @@
+#include "utils/literals.h"
+#include "utils/stored_path.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+// A stored path is resolved as the cleaned join of its folder and itself, whether or not cleaning
+// had anything to do.
+TEST(StoredPath, ResolvesToTheCleanedJoinOfFolderAndPath) {
+    const QString folders[] = {u"/home/u/files"_s, u"/home/u/files/"_s, u"/"_s,       u"/a//b"_s,
+                               u"/a/./b"_s,        u"/a/../b"_s,        u"/a/b/.."_s, u"/تسجيل"_s};
+    const QString paths[] = {
+        u"recordings/rec_0/final_output.m4a"_s,
+        u"recordings\\rec_0\\final_output.m4a"_s,
+        u"recordings//rec_0/"_s,
+        u"./recordings/take.m4a"_s,
+        u"../outside.m4a"_s,
+        u"recordings/.hidden/..take.m4a"_s,
+        u"recordings/."_s,
+        u"recordings/.."_s,
+        u"..."_s,
+        u"تسجيل/١.m4a"_s,
+    };
+    for (const QString& folder : folders) {
+        for (const QString& path : paths) {
+            const QString joined = (folder.endsWith(u'/') ? folder : folder + u'/') +
+                                   QString(path).replace(u'\\', u'/');
+            EXPECT_EQ(resolveStoredPath(path, folder), QDir::cleanPath(joined))
+                << folder.toStdString() << " + " << path.toStdString();
+        }
+    }
+    EXPECT_EQ(resolveStoredPath(u"/abs/take.m4a"_s, u"/home"_s), u"/abs/take.m4a"_s);
+    EXPECT_EQ(resolveStoredPath(u"take.m4a"_s, QString()), u"take.m4a"_s);
+}
+
+} // namespace
+} // namespace orvel
