@@ -31,12 +31,11 @@ PreferenceContents::PreferenceContents(PreferenceSnapshot snapshot,
         auto& group = (*list)[row.address.group];
         group.position = row.groupPosition;
         group.lastEntryPosition = std::max(group.lastEntryPosition, row.position);
-        group.entries.insert(
-            row.address.id,
-            {.position = row.position,
-             .json = std::move(row.json),
-             .side = row.sideId == 0 ? SideValue() : SideValue::stored(row.sideId, _database),
-             .loaded = true});
+        group.entries[row.address.id] = {
+            .position = row.position,
+            .json = std::move(row.json),
+            .side = row.sideId == 0 ? SideValue() : SideValue::stored(row.sideId, _database),
+            .loaded = true};
         _lastGroupPosition = std::max(_lastGroupPosition, row.groupPosition);
     }
 }
@@ -51,11 +50,33 @@ std::vector<PreferenceRow> PreferenceContents::rows(const QString& key) const {
     if (list == _lists.cend()) {
         return {};
     }
-    std::vector<PlacedRow> placed;
+    // The groups in their order, and then each group's rows in theirs, come in the order of all
+    // rows sorted by both, with far fewer rows in each sort.
+    struct PlacedGroup {
+        qint64 position;
+        const QString* name;
+        const Group* group;
+    };
+    std::vector<PlacedGroup> groups;
+    groups.reserve(static_cast<size_t>(list->size()));
+    size_t count = 0;
     for (auto group = list->cbegin(); group != list->cend(); ++group) {
-        appendPlaced(group.key(), *group, placed);
+        groups.push_back({group->position, &group.key(), &*group});
+        count += static_cast<size_t>(group->entries.size());
     }
-    return inOrder(key, std::move(placed));
+    std::ranges::sort(groups, [](const PlacedGroup& first, const PlacedGroup& second) {
+        return first.position != second.position ? first.position < second.position
+                                                 : *first.name < *second.name;
+    });
+    std::vector<PreferenceRow> ordered;
+    ordered.reserve(count);
+    std::vector<PlacedRow> placed;
+    for (const PlacedGroup& group : groups) {
+        placed.clear();
+        appendPlaced(*group.name, *group.group, placed);
+        appendInOrder(key, placed, ordered);
+    }
+    return ordered;
 }
 
 std::vector<PreferenceRow> PreferenceContents::rows(const QString& key,
@@ -86,16 +107,21 @@ void PreferenceContents::appendPlaced(const QString& name, const Group& group,
 
 std::vector<PreferenceRow> PreferenceContents::inOrder(const QString& key,
                                                        std::vector<PlacedRow> placed) const {
-    std::ranges::sort(placed, std::less());
     std::vector<PreferenceRow> ordered;
     ordered.reserve(placed.size());
+    appendInOrder(key, placed, ordered);
+    return ordered;
+}
+
+void PreferenceContents::appendInOrder(const QString& key, std::vector<PlacedRow>& placed,
+                                       std::vector<PreferenceRow>& ordered) const {
+    std::ranges::sort(placed, std::less());
     for (const PlacedRow& row : placed) {
         const Entry& entry = *row.entry;
         ordered.push_back({*row.group, *row.id,
                            entry.released ? jsonOf({key, *row.group, *row.id}, entry) : entry.json,
                            entry.side});
     }
-    return ordered;
 }
 
 std::optional<PreferenceRow> PreferenceContents::findRow(const RowAddress& address) const {

@@ -82,6 +82,9 @@ private:
                              std::vector<PlacedRow>& placed);
     [[nodiscard]] std::vector<PreferenceRow> inOrder(const QString& key,
                                                      std::vector<PlacedRow> placed) const;
+    /// Sorts `placed` and appends its rows.
+    void appendInOrder(const QString& key, std::vector<PlacedRow>& placed,
+                       std::vector<PreferenceRow>& ordered) const;
     /// Reads a released row back from the file, and throws `PreferenceException` if it cannot.
     [[nodiscard]] QByteArray jsonOf(const RowAddress& address, const Entry& entry) const;
     [[nodiscard]] bool holdsSame(const RowAddress& address, const Entry& held,

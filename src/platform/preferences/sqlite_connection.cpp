@@ -42,12 +42,9 @@ QString SqliteStatement::text(int column) const {
     return QString::fromUtf8(view(column));
 }
 
-void SqliteStatement::readText(int column, QString& text) const {
+bool SqliteStatement::holdsText(int column, const QString& text) const {
     const QByteArrayView bytes = view(column);
-    const QUtf8StringView utf8(bytes.data(), bytes.size());
-    if (text.isNull() || !QAnyStringView::equal(text, utf8)) {
-        text = utf8.toString();
-    }
+    return QAnyStringView::equal(text, QUtf8StringView(bytes.data(), bytes.size()));
 }
 
 QByteArray SqliteStatement::bytes(int column) const {
@@ -89,8 +86,10 @@ void SqliteStatement::check(int result) const {
 SqliteConnection::SqliteConnection(const QString& path, Access access)
     : _connection(nullptr, sqlite3_close_v2) {
     configureSqlite();
-    const int flags = access == Access::readOnly ? SQLITE_OPEN_READONLY
-                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // A connection is used by one thread at a time, so SQLite need not lock it at every call.
+    const int flags = SQLITE_OPEN_NOMUTEX |
+                      (access == Access::readOnly ? SQLITE_OPEN_READONLY
+                                                  : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3* connection = nullptr;
     const int result = sqlite3_open_v2(path.toUtf8().constData(), &connection, flags, nullptr);
     _connection.reset(connection);

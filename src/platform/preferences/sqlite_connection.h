@@ -29,9 +29,8 @@ public:
 
     [[nodiscard]] qint64 integer(int column) const;
     [[nodiscard]] QString text(int column) const;
-    /// Leaves `text` as it is when it already holds the column's text, so that rows that repeat a
-    /// text can share one copy of it.
-    void readText(int column, QString& text) const;
+    /// Whether the column holds this text, which tells without converting it.
+    [[nodiscard]] bool holdsText(int column, const QString& text) const;
     [[nodiscard]] QByteArray bytes(int column) const;
 
 private:

@@ -18,10 +18,16 @@ constexpr qint64 schemaVersion = 1;
 /// Each reader of a long list takes at least this many rows.
 constexpr qint64 rowsPerReader = 2048;
 constexpr qint64 maxReaders = 4;
+/// How many lists' keys a reader keeps for the rows that follow.
+constexpr size_t sharedKeys = 8;
 /// Reads answer from memory, so once the store is open the file's pages are wanted only to find
 /// where a write goes and to read a side value: little more than the inner pages of the tables.
 /// SQLite's default of 2 MB per connection would fill with the pages of every large write.
 constexpr auto setOpenPageCache = "PRAGMA cache_size = -256";
+/// The load reads every page of the lists once. Through a mapping of the file SQLite finds them
+/// where the system already holds them, instead of copying each into a cache of its own.
+constexpr auto mapForLoad = "PRAGMA mmap_size = 2147483647";
+constexpr auto unmapAfterLoad = "PRAGMA mmap_size = 0";
 
 /// More readers than processors only take turns, and on a laptop with two they would also crowd
 /// out the interface thread.
@@ -112,23 +118,29 @@ void prepareFile(SqliteConnection& connection) {
     connection.execute(createSideIdIndex);
 }
 
-/// The rows whose rowid lies in [first, last], in rowid order, which is the order of the table.
-std::vector<StoredRow> readRows(SqliteConnection& connection, qint64 first, qint64 last) {
-    std::vector<StoredRow> read;
+/// Appends the rows whose rowid lies in [first, last], in rowid order, which is the order of the
+/// table.
+void readRows(SqliteConnection& connection, qint64 first, qint64 last,
+              std::vector<StoredRow>& read) {
     auto rows = connection.prepare("SELECT key, group_id, id, group_position, position, json, "
                                    "side_id FROM list_rows WHERE rowid BETWEEN ? AND ?");
     rows.bind(first, last);
-    // Rows of one list mostly follow each other.
-    QString key;
+    // A file holds a few large lists, whose rows lie mixed: the rows of each share one copy of
+    // its key.
+    std::vector<QString> keys;
     while (rows.step()) {
-        rows.readText(0, key);
-        read.push_back({.address = {key, rows.text(1), rows.text(2)},
+        const auto known = std::ranges::find_if(
+            keys, [&rows](const QString& key) { return rows.holdsText(0, key); });
+        QString key = known != keys.end() ? *known : rows.text(0);
+        if (known == keys.end() && keys.size() < sharedKeys) {
+            keys.push_back(key);
+        }
+        read.push_back({.address = {std::move(key), rows.text(1), rows.text(2)},
                         .groupPosition = rows.integer(3),
                         .position = rows.integer(4),
                         .json = rows.bytes(5),
                         .sideId = rows.integer(6)});
     }
-    return read;
 }
 
 /// Several readers share a large list out between them, each on a connection of its own. The
@@ -146,20 +158,24 @@ std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& 
     for (qint64 reader = 1; reader < readers; ++reader) {
         others.push_back(std::async(std::launch::async, [&path, from = startOf(reader), span] {
             SqliteConnection own(path, SqliteConnection::Access::readOnly);
-            return readRows(own, from, from + span - 1);
+            own.execute(mapForLoad);
+            std::vector<StoredRow> stretch;
+            readRows(own, from, from + span - 1, stretch);
+            return stretch;
         }));
     }
-    std::vector<StoredRow> rows = readRows(connection, first, first + span - 1);
+    std::vector<StoredRow> rows;
+    readRows(connection, first, first + span - 1, rows);
     for (qint64 reader = 1; reader < readers; ++reader) {
-        std::vector<StoredRow> stretch;
         try {
-            stretch = others[static_cast<size_t>(reader - 1)].get();
+            std::vector<StoredRow> stretch = others[static_cast<size_t>(reader - 1)].get();
+            rows.reserve(rows.size() + stretch.size());
+            std::ranges::move(stretch, std::back_inserter(rows));
         } catch (const PreferenceException& error) {
             qCWarning(lcDatabase) << "A reader failed, so the writer reads its rows:"
                                   << error.what();
-            stretch = readRows(connection, startOf(reader), startOf(reader) + span - 1);
+            readRows(connection, startOf(reader), startOf(reader) + span - 1, rows);
         }
-        std::ranges::move(stretch, std::back_inserter(rows));
     }
     return rows;
 }
@@ -214,6 +230,7 @@ SqlitePreferenceDatabase::SqlitePreferenceDatabase(QString path) : _path(std::mo
 PreferenceSnapshot SqlitePreferenceDatabase::load() {
     SqliteConnection connection(_path, SqliteConnection::Access::readWrite);
     prepareFile(connection);
+    connection.execute(mapForLoad);
     connection.execute("BEGIN IMMEDIATE");
     auto snapshot = readSnapshot(connection, _path);
     connection.execute("COMMIT");
@@ -221,6 +238,7 @@ PreferenceSnapshot SqlitePreferenceDatabase::load() {
     // Only now is it certain that no handle still refers to a value that lost its row.
     connection.tryExecute("DELETE FROM side_values WHERE rowid IN (SELECT rowid FROM side_values"
                           " WHERE id NOT IN (SELECT side_id FROM list_rows))");
+    connection.execute(unmapAfterLoad);
     connection.execute(setOpenPageCache);
     _writer = std::move(connection);
     return snapshot;

@@ -184,6 +184,38 @@ TEST_F(Preferences, ReadsEveryRowOfALongListOnceAndInItsOrder) {
     EXPECT_EQ(sides[1].side.read(), "other side");
 }
 
+// The rows of many lists lie mixed in the file, and stretches of it go to different readers.
+TEST_F(Preferences, ReadsManyListsWhoseRowsLieMixedInTheFile) {
+    constexpr int lists = 11;
+    constexpr int groups = 5;
+    // Groups come in the order of their first put, which is not that of their names, and rows
+    // within a group in theirs.
+    std::map<QString, std::vector<std::pair<QString, QStringList>>> expected;
+    for (int number = 0; number < 9000; ++number) {
+        const QString name = u"list %1"_s.arg(number % lists);
+        const QString group = QString::number(groups - 1 - number / lists % groups);
+        auto& listGroups = expected[name];
+        auto found = std::ranges::find(listGroups, group, &std::pair<QString, QStringList>::first);
+        if (found == listGroups.end()) {
+            found = listGroups.insert(found, {group, {}});
+        }
+        found->second.append(QString::number(number));
+        store().putRow(name, row(QString::number(number), group));
+    }
+    ASSERT_TRUE(await(store().flush()));
+
+    PreferenceStore& reopened = profile.reopenPreferences();
+    for (const auto& [name, listGroups] : expected) {
+        std::vector<PreferenceRow> rows;
+        for (const auto& [group, ids] : listGroups) {
+            for (const QString& id : ids) {
+                rows.push_back(row(id, group));
+            }
+        }
+        EXPECT_EQ(reopened.rows(name), rows) << name.toStdString();
+    }
+}
+
 // Once the owner of a list holds its records, the rows as loaded leave memory and are read back
 // from the file when asked for.
 TEST_F(Preferences, AReleasedListReadsAndWritesExactlyAsBefore) {
