@@ -24,10 +24,6 @@ constexpr size_t sharedKeys = 8;
 /// where a write goes and to read a side value: little more than the inner pages of the tables.
 /// SQLite's default of 2 MB per connection would fill with the pages of every large write.
 constexpr auto setOpenPageCache = "PRAGMA cache_size = -256";
-/// The load reads every page of the lists once. Through a mapping of the file SQLite finds them
-/// where the system already holds them, instead of copying each into a cache of its own.
-constexpr auto mapForLoad = "PRAGMA mmap_size = 2147483647";
-constexpr auto unmapAfterLoad = "PRAGMA mmap_size = 0";
 
 /// More readers than processors only take turns, and on a laptop with two they would also crowd
 /// out the interface thread.
@@ -158,7 +154,6 @@ std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& 
     for (qint64 reader = 1; reader < readers; ++reader) {
         others.push_back(std::async(std::launch::async, [&path, from = startOf(reader), span] {
             SqliteConnection own(path, SqliteConnection::Access::readOnly);
-            own.execute(mapForLoad);
             std::vector<StoredRow> stretch;
             readRows(own, from, from + span - 1, stretch);
             return stretch;
@@ -230,7 +225,6 @@ SqlitePreferenceDatabase::SqlitePreferenceDatabase(QString path) : _path(std::mo
 PreferenceSnapshot SqlitePreferenceDatabase::load() {
     SqliteConnection connection(_path, SqliteConnection::Access::readWrite);
     prepareFile(connection);
-    connection.execute(mapForLoad);
     connection.execute("BEGIN IMMEDIATE");
     auto snapshot = readSnapshot(connection, _path);
     connection.execute("COMMIT");
@@ -238,7 +232,6 @@ PreferenceSnapshot SqlitePreferenceDatabase::load() {
     // Only now is it certain that no handle still refers to a value that lost its row.
     connection.tryExecute("DELETE FROM side_values WHERE rowid IN (SELECT rowid FROM side_values"
                           " WHERE id NOT IN (SELECT side_id FROM list_rows))");
-    connection.execute(unmapAfterLoad);
     connection.execute(setOpenPageCache);
     _writer = std::move(connection);
     return snapshot;
