@@ -15,14 +15,14 @@ QString TextPool::shared(QString text) {
 
 QString TextPool::sharedUtf8(std::string_view utf8) {
     if (utf8.empty()) {
-        return QString::fromUtf8(QByteArrayView(utf8.data(), 0));
+        return QString::fromUtf8(QByteArrayView(utf8));
     }
     Slice& slice = _slices[BytesHash()(utf8) % sliceCount];
     const std::lock_guard lock(slice.lock);
     if (const auto held = slice.byUtf8.find(utf8); held != slice.byUtf8.end()) {
         return held->second;
     }
-    QString text = QString::fromUtf8(QByteArrayView(utf8.data(), std::ssize(utf8)));
+    QString text = QString::fromUtf8(QByteArrayView(utf8));
     return slice.byUtf8.emplace(std::string(utf8), std::move(text)).first->second;
 }
 

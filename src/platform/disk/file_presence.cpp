@@ -97,10 +97,11 @@ bool FolderPresence::pathExists(const QString& path, std::error_code& error) con
     const QByteArray encoded = QFile::encodeName(path);
     // A whole path too long for the system fails, though the part below the folder may not.
     if (_descriptor >= 0 && encoded.size() < PATH_MAX && encoded.startsWith(_prefix)) {
-        const std::string_view relative(encoded.constData() + _prefix.size(),
-                                        static_cast<std::size_t>(encoded.size() - _prefix.size()));
-        if (staysInside(relative)) {
-            return existsAt(_descriptor, relative.data(), error);
+        // The rest of the encoded path, which ends where it does.
+        const char* relative = encoded.constData() + _prefix.size();
+        if (staysInside(std::string_view(
+                relative, static_cast<std::size_t>(encoded.size() - _prefix.size())))) {
+            return existsAt(_descriptor, relative, error);
         }
     }
     return existsAt(AT_FDCWD, encoded.constData(), error);
