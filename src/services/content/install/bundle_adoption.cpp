@@ -9,6 +9,7 @@
 #include "utils/text.h"
 
 #include <QDir>
+#include <QThreadPool>
 #include <QtConcurrentMap>
 
 #include <memory>
@@ -203,10 +204,12 @@ QList<AdoptableBundle> adoptEach(std::span<const BookFolder> books) {
 } // namespace
 
 QList<AdoptableBundle> adoptableBundlesIn(const QString& root) {
-    // The folders are walked in order, and the manifests, one read each, on all the pool's
-    // workers.
+    // The folders are walked in order, and the manifests, one read each, on workers of the scan's
+    // own. Its callers block a worker of the shared pool, and where that pool has no other worker
+    // free, as on a computer of one processor, manifests queued there would never be read.
+    QThreadPool readers;
     const auto results = QtConcurrent::blockingMapped<QList<std::optional<AdoptableBundle>>>(
-        bookFoldersIn(bundlesFolderIn(root)), adoptOne);
+        &readers, bookFoldersIn(bundlesFolderIn(root)), adoptOne);
     QList<AdoptableBundle> found;
     for (const std::optional<AdoptableBundle>& bundle : results) {
         if (bundle) {

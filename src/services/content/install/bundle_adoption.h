@@ -21,7 +21,7 @@ struct AdoptableBundle {
     bool operator==(const AdoptableBundle&) const = default;
 };
 
-/// In the order the folders are listed. Blocks.
+/// In the order the folders are listed. Blocks, and may be called on a worker of the shared pool.
 [[nodiscard]] QList<AdoptableBundle> adoptableBundlesIn(const QString& root);
 /// The same answer, for a flow on the event loop: the folders are listed on a worker, and their
 /// manifests read in slices that whichever workers are free take up.

@@ -1,9 +1,11 @@
 #include "services/content/install/bundle_adoption.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -98,6 +100,18 @@ TEST_F(Adoption, AFlowFindsTheSameBundlesInTheOrderListed) {
     EXPECT_EQ(listed.size(), 2 * (150 - 150 / 7));
     EXPECT_EQ(test::await(findAdoptableBundles(root)), listed);
     EXPECT_TRUE(test::await(findAdoptableBundles(profile.outsidePath(u"none"_s))).isEmpty());
+}
+
+TEST_F(Adoption, AScanOnTheOnlyWorkerOfTheSharedPoolEnds) {
+    bundle(u"qv/eng/1"_s,
+           R"({"publisher":"qv","languageCode":"eng","bookNumber":1,"version":"2"})");
+    QThreadPool& shared = *QThreadPool::globalInstance();
+    const int workers = shared.maxThreadCount();
+    shared.setMaxThreadCount(1);
+    const QList<AdoptableBundle> found =
+        test::await(offThread([root = root] { return adoptableBundlesIn(root); }));
+    shared.setMaxThreadCount(workers);
+    EXPECT_EQ(found, (QList<AdoptableBundle>{{u"qv-eng-1"_s, u"2"_s}}));
 }
 
 TEST_F(Adoption, FindsBooksInMoreLanguageFoldersThanItHoldsOpen) {
