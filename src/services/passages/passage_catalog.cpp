@@ -156,15 +156,20 @@ QCoro::Task<> PassageCatalog::load() {
         // The notification that started this load must reach everyone before it changes anything.
         co_await guarded(this, delay({}));
         co_await guarded(this, _state.awaitInitialLoad());
+        auto loads = isScripture() ? startScriptureDivisions() : DivisionLoads();
+        // Read while the workers make the divisions: in a whole Bible it takes them as long.
+        _projectListIsStale = false;
+        TakesRead takes{.revision = _state.takes().revision(),
+                        .passages = _state.takes().pericopesWithRecordings()};
         std::map<DivisionType, QList<Pericope>> lists;
-        if (isScripture()) {
-            lists = co_await loadScriptureDivisions();
+        for (auto& [division, load] : loads) {
+            lists[division] = co_await guarded(this, std::move(load));
         }
         if (generation != _generation) {
             co_return;
         }
         _lists = std::move(lists);
-        finishLoad();
+        finishLoad(std::move(takes));
     } catch (const std::exception& error) {
         qCWarning(catalogLog) << "Could not load the passages:" << error.what();
         if (generation == _generation) {
@@ -174,24 +179,26 @@ QCoro::Task<> PassageCatalog::load() {
     emit changed();
 }
 
-QCoro::Task<std::map<DivisionType, QList<Pericope>>> PassageCatalog::loadScriptureDivisions() {
+PassageCatalog::DivisionLoads PassageCatalog::startScriptureDivisions() {
     using enum DivisionType;
-    std::map<DivisionType, QCoro::Task<QList<Pericope>>> loads;
+    DivisionLoads loads;
     for (const DivisionType division : {fia, bsb, chapter, ewe}) {
         loads.emplace(division, _divisionPassages.load(division, _language));
     }
-    std::map<DivisionType, QList<Pericope>> lists;
-    for (auto& [division, load] : loads) {
-        lists[division] = co_await guarded(this, std::move(load));
-    }
-    co_return lists;
+    return loads;
 }
 
-void PassageCatalog::finishLoad() {
+void PassageCatalog::finishLoad(TakesRead takes) {
+    // A take may have changed while the divisions were made, before anyone heard of it.
+    const bool takesChanged = _projectListIsStale || _state.takes().revision() != takes.revision;
     const auto batch = _state.batch();
     restampProgressFlags();
     readCustomPassages();
-    readProjectPassages();
+    if (takesChanged) {
+        readProjectPassages();
+    } else {
+        fileProjectPassages(std::move(takes.passages));
+    }
     SelectionStore& selection = _state.selection();
     selection.setDivisionType(divisionAfterLoad(selection.divisionType(), facts()),
                               Selection::keep);
@@ -229,8 +236,12 @@ bool PassageCatalog::needsFreshProjectList() const {
 
 void PassageCatalog::readProjectPassages() {
     _projectListIsStale = false;
-    _lists[DivisionType::project] = pericopesWithPartCounts(
-        _state.takes().pericopesWithRecordings(), passagesOf(DivisionType::custom));
+    fileProjectPassages(_state.takes().pericopesWithRecordings());
+}
+
+void PassageCatalog::fileProjectPassages(QList<Pericope> passagesOfTakes) {
+    _lists[DivisionType::project] =
+        pericopesWithPartCounts(std::move(passagesOfTakes), passagesOf(DivisionType::custom));
 }
 
 void PassageCatalog::leaveUnavailableDivision() {

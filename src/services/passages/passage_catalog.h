@@ -51,6 +51,14 @@ signals:
     void relocalized();
 
 private:
+    using DivisionLoads = std::map<DivisionType, QCoro::Task<QList<Pericope>>>;
+
+    /// The passages of the takes, as they were at a revision of the takes.
+    struct TakesRead {
+        quint64 revision = 0;
+        QList<Pericope> passages;
+    };
+
     struct Scope {
         QString projectId;
         ProjectType projectType;
@@ -65,13 +73,15 @@ private:
     [[nodiscard]] bool isScripture() const;
     void follow(Topics topics);
     QCoro::Task<> load();
-    QCoro::Task<std::map<DivisionType, QList<Pericope>>> loadScriptureDivisions();
-    void finishLoad();
+    /// The lists come from workers, which start on them at once.
+    [[nodiscard]] DivisionLoads startScriptureDivisions();
+    void finishLoad(TakesRead takes);
     [[nodiscard]] QList<CustomPassage> storedCustomPassages() const;
     void restampProgressFlags();
     void readCustomPassages();
     [[nodiscard]] bool needsFreshProjectList() const;
     void readProjectPassages();
+    void fileProjectPassages(QList<Pericope> passagesOfTakes);
     void leaveUnavailableDivision();
 
     OrvelAppState& _state;

@@ -10,6 +10,7 @@
 #include "services/passages/division_passage_service.h"
 #include "services/passages/passage_opening.h"
 #include "services/passages/passage_search.h"
+#include "support/busy_pool.h"
 #include "support/passages/sample_passages.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
@@ -141,6 +142,25 @@ TEST_F(PassageChooserTest, TheProjectListFollowsATakeThatReplacesAnother) {
     install->takes().softDeleteRecording(u"rec_2"_s);
     chooser.catalog().catchUp();
     EXPECT_EQ(chooser.division(), fia);
+}
+
+TEST_F(PassageChooserTest, ATakeFiledWhileTheDivisionsAreMadeIsInTheProjectList) {
+    install->selection().setDivisionType(imported);
+    {
+        // Another language's divisions are made anew, and wait behind the pool's other work.
+        const test::BusyPool busy;
+        install->settings().setUiLanguage(u"es"_s);
+        // Turns enough for the load to read the takes and wait for the workers.
+        for (int turn = 0; turn < 10; ++turn) {
+            test::drainEvents();
+        }
+        ASSERT_EQ(chooser.catalog().status(), PassageCatalog::Status::loading);
+        install.addTake(test::makeChapterTake(u"rec_1"_s, 1, 1));
+    }
+    waitForLoad();
+
+    EXPECT_EQ(chooser.division(), project);
+    EXPECT_EQ(titlesOf(chooser.catalog().passagesOf(project)), QStringList{u"Génesis 1:1–31"_s});
 }
 
 TEST_F(PassageChooserTest, AnotherProjectStartsAfreshEvenDuringALoad) {
