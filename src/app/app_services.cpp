@@ -191,8 +191,10 @@ StartupContent AppServices::startupContent() {
 }
 
 QCoro::Task<> AppServices::loadShellCatalog() {
-    co_await _catalog.migrateLegacyPlaintextCacheIfNeeded();
+    // The first load puts the catalogue's copies right before it reads them; a second check finds
+    // the catalogue loaded, and has them put right again.
     if (_catalog.isInitialized()) {
+        co_await _catalog.migrateLegacyPlaintextCacheIfNeeded();
         co_return;
     }
     // Without its catalogue the application still works, so this never fails the check.

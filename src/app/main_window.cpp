@@ -146,7 +146,8 @@ void MainWindow::announceFirstFrame() {
 
 QCoro::Task<> MainWindow::finishStartup(const TabShell* shell) {
     // In this order: the memory card, answered first; the work of an earlier identity; the file
-    // that waited for the check; the catalogue's count, which nothing waits for.
+    // that waited for the check; the catalogue's count, which nothing waits for and which waits
+    // for the first picture, as it reads every installed bundle's manifest again.
     const QPointer<const TabShell> tabs(shell);
     try {
         co_await guarded(this, _cardPrompts.presentIfNeeded());
@@ -157,7 +158,13 @@ QCoro::Task<> MainWindow::finishStartup(const TabShell* shell) {
         launch(maybeOfferOrphanAdoption(_app, tabs));
     }
     _incomingFiles.release();
-    _catalogBadge.refreshFromServer();
+    if (_firstFrameShown) {
+        _catalogBadge.refreshFromServer();
+    } else {
+        connect(
+            this, &MainWindow::firstFrameShown, &_catalogBadge,
+            [this] { _catalogBadge.refreshFromServer(); }, Qt::SingleShotConnection);
+    }
 }
 
 void MainWindow::showWelcome() {

@@ -59,10 +59,18 @@ QCoro::Task<> Startup::checkIdentity() {
 }
 
 QCoro::Task<> Startup::loadInstall() {
-    co_await guarded(this, _app.preferences.open());
+    // The identity needs only the secrets. Read beside the preferences, it is ready as they open,
+    // rather than behind the stored records that they hand to the workers for decoding.
+    QCoro::Task<> identity = _app.identity.initialize();
+    try {
+        co_await guarded(this, _app.preferences.open());
+    } catch (...) {
+        launch(std::move(identity));
+        throw;
+    }
     const QStringList keys = _app.preferences.keys();
     _app.state.retryInitialLoad();
-    co_await guarded(this, _app.identity.initialize());
+    co_await guarded(this, std::move(identity));
 
     co_await guarded(this, refuseIdentityBeyondRepair(_app.identity));
     if (isFreshInstall(keys)) {
