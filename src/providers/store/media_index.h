@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
 #include <array>
 #include <functional>
-#include <map>
+#include <optional>
 #include <vector>
 
 namespace orvel {
@@ -50,8 +51,13 @@ private:
     friend class StoreCore;
 
     struct Files {
-        /// Ordered, so that the files of one folder lie side by side.
-        std::map<QString, int> references;
+        /// Of each file, how many records name it. A load counts thousands of files, one at a
+        /// time, so this is a hash; the questions about a folder ask `sorted`.
+        QHash<QString, int> references;
+        /// The files that `references` counts, in order, so that those of one folder lie side by
+        /// side. Made when first asked for, and again once a file came or went, as a sweep asks
+        /// about many folders in a row while nothing changes.
+        mutable std::optional<QStringList> sorted;
         QSet<QString> awaitingDeletion;
     };
 
@@ -59,6 +65,7 @@ private:
     [[nodiscard]] const Files& files(MediaKind kind) const {
         return _files[static_cast<size_t>(kind)];
     }
+    [[nodiscard]] static const QStringList& sortedReferences(const Files& files);
     [[nodiscard]] QSet<QString> uncountedPaths(MediaKind kind) const;
     [[nodiscard]] bool isReferenced(MediaKind kind, const QString& path) const;
     [[nodiscard]] bool mustKeep(MediaKind kind, const QString& path) const;
