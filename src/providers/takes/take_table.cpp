@@ -42,11 +42,9 @@ std::optional<TranslationRecording> readTake(const PreferenceRow& row, const QSt
     if (isMediaFileGone(take.filePath, files)) {
         return std::nullopt;
     }
-    // Thousands of takes are filed under the passages they name.
-    if (take.pericopeId == row.group) {
-        take.pericopeId = row.group;
-    }
-    take.pericopeId = texts.shared(std::move(take.pericopeId));
+    // Thousands of takes are filed under the passages they name, whose text their rows share.
+    take.pericopeId =
+        take.pericopeId == row.group ? row.group : texts.shared(std::move(take.pericopeId));
     if (!row.side.isNull()) {
         take.waveformSamples = waveformFromSideValue(row.side);
     }
