@@ -40,6 +40,11 @@ void MediaIndex::release(MediaKind kind, const QStringList& paths) {
     }
 }
 
+void MediaIndex::reserve(MediaKind kind, qsizetype files) {
+    QHash<QString, int>& references = this->files(kind).references;
+    references.reserve(references.size() + files);
+}
+
 void MediaIndex::addAudioSource(PathSource source) {
     _audioSources.push_back(std::move(source));
 }

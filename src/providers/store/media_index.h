@@ -23,6 +23,8 @@ public:
     /// Counts one more, or one fewer, reference to each of the files.
     void retain(MediaKind kind, const QStringList& paths);
     void release(MediaKind kind, const QStringList& paths);
+    /// Makes room for that many more files, which a load then counts one at a time.
+    void reserve(MediaKind kind, qsizetype files);
     /// Adds audio whose owner does not count references, but names its files when asked.
     void addAudioSource(PathSource source);
 

@@ -80,6 +80,7 @@ QCoro::Task<> TakeTable::load() {
         [this](std::unique_ptr<Row> row, const QString&) { return acceptLoaded(std::move(row)); },
         [this](size_t rows, size_t passages) {
             _rows.reserve(_rows.size() + rows);
+            _core.media().reserve(MediaKind::audio, static_cast<qsizetype>(rows));
             _byPassage.reserve(_byPassage.size() + static_cast<qsizetype>(passages));
         });
 }
