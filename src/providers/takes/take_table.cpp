@@ -254,23 +254,32 @@ TakeTable::Takes TakeTable::inStoreOrder(std::vector<const Row*> rows) {
 
 std::optional<QString> TakeTable::acceptLoaded(std::unique_ptr<Row> row) {
     const TranslationRecording& take = row->take;
-    if (const auto twin = _rows.find(take.id); twin != _rows.end()) {
-        const Row& held = *twin->second;
+    // Nearly every take loaded is new to the table, so the look for a twin makes its place.
+    auto [slot, isNew] = _rows.try_emplace(take.id);
+    if (!isNew) {
+        const Row& held = *slot->second;
         if (!isBetterDuplicate({take, row->passageId}, {held.take, held.passageId})) {
             return std::nullopt;
         }
         _stored.markObsolete({take.id, release(take.id).passageId});
+        slot = _rows.try_emplace(take.id).first;
     }
     _hasUnresolvedPath |= !isAbsolutePath(take.filePath);
-    return hold(std::move(row)).take.id;
+    return place(slot->second, std::move(row)).take.id;
 }
 
 TakeTable::Row& TakeTable::hold(std::unique_ptr<Row> held) {
+    std::unique_ptr<Row>& slot = _rows[held->take.id];
+    return place(slot, std::move(held));
+}
+
+TakeTable::Row& TakeTable::place(std::unique_ptr<Row>& slot, std::unique_ptr<Row> held) {
     Ids& siblings = _byPassage[held->passageId];
     const quint64 order = ++_lastOrder;
     held->order = {siblings.isEmpty() ? order : rowOf(*siblings.begin()).order.first, order};
     siblings.insertNew(held->take.id);
-    Row& row = *_rows.try_emplace(held->take.id, std::move(held)).first->second;
+    slot = std::move(held);
+    Row& row = *slot;
     _allInStoreOrder.reset();
     setIndexed(row, true);
     return row;
