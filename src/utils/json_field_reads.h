@@ -34,6 +34,12 @@ public:
         return texts.shared(get<QString>(key));
     }
 
+    /// The same, giving `likely` itself when the text is that one, so that it shares its copy.
+    [[nodiscard]] QString getShared(Key key, TextPool& texts, const QString& likely) const {
+        QString text = get<QString>(key);
+        return text == likely ? likely : texts.shared(std::move(text));
+    }
+
     /// Lenient.
     template <typename T>
     [[nodiscard]] T lenient(Key key, T fallback = T()) const {

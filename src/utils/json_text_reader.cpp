@@ -63,6 +63,17 @@ QString JsonTextReader::getShared(Key key, TextPool& texts) const {
     return texts.shared(get<QString>(key));
 }
 
+QString JsonTextReader::getShared(Key key, TextPool& texts, const QString& likely) const {
+    if (const Member* member = find(key)) {
+        if (const auto plain = plainText(member->text)) {
+            return QAnyStringView::equal(likely, QUtf8StringView(*plain))
+                       ? likely
+                       : texts.sharedUtf8(*plain);
+        }
+    }
+    return JsonFieldReads::getShared(key, texts, likely);
+}
+
 std::optional<Timestamp> JsonTextReader::timeIfValid(Key key) const {
     if (const Member* member = find(key)) {
         if (const auto plain = plainText(member->text)) {

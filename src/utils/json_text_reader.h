@@ -56,6 +56,8 @@ public:
 
     /// As `JsonFieldReads::getShared`, converting a plain text only when `texts` lacks it.
     [[nodiscard]] QString getShared(Key key, TextPool& texts) const;
+    /// As `JsonFieldReads::getShared`, comparing a plain text with `likely` without converting it.
+    [[nodiscard]] QString getShared(Key key, TextPool& texts, const QString& likely) const;
 
     [[nodiscard]] std::optional<Timestamp> timeIfValid(Key key) const;
 

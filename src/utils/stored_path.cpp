@@ -10,10 +10,6 @@ Qt::CaseSensitivity pathCase() {
     return QDir::separator() == u'\\' ? Qt::CaseInsensitive : Qt::CaseSensitive;
 }
 
-QString normalized(const QString& path) {
-    return QDir::cleanPath(isAbsolutePath(path) ? path : QDir::current().filePath(path));
-}
-
 QString withTrailingSeparator(const QString& folder) {
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
@@ -34,6 +30,15 @@ bool isClean(QStringView path) {
         start = stop + 1;
     }
     return true;
+}
+
+QString normalized(const QString& path) {
+    // The paths of thousands of records are counted at every start, and nearly all are clean, so
+    // they keep their own text rather than each taking a cleaned copy.
+    if (isAbsolutePath(path) && !path.contains(u'\\') && isClean(path)) {
+        return path;
+    }
+    return QDir::cleanPath(isAbsolutePath(path) ? path : QDir::current().filePath(path));
 }
 
 } // namespace

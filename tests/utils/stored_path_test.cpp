@@ -36,5 +36,24 @@ TEST(StoredPath, ResolvesToTheCleanedJoinOfFolderAndPath) {
     EXPECT_EQ(resolveStoredPath(u"take.m4a"_s, QString()), u"take.m4a"_s);
 }
 
+TEST(StoredPath, AnAbsolutePathIsCanonicalOnceCleaned) {
+    const QString paths[] = {
+        u"/home/u/recordings/rec_0/final_output.m4a"_s,
+        u"/home/u//recordings/take.m4a"_s,
+        u"/home/u/./take.m4a"_s,
+        u"/home/u/../take.m4a"_s,
+        u"/home/u/recordings/"_s,
+        u"/home/u/.hidden/..take.m4a"_s,
+        u"/home/u\\..\\take.m4a"_s,
+        u"/"_s,
+        u"//home"_s,
+        u"/تسجيل/١.m4a"_s,
+    };
+    for (const QString& path : paths) {
+        EXPECT_EQ(canonicalPath(path), QDir::cleanPath(QDir::fromNativeSeparators(path)))
+            << path.toStdString();
+    }
+}
+
 } // namespace
 } // namespace orvel

@@ -86,14 +86,17 @@ Json RefineComment::toJson() const {
 namespace {
 
 template <typename In>
-RefineComment readComment(const In& in, TextPool* texts = nullptr) {
+RefineComment readComment(const In& in, TextPool* texts = nullptr, const QString& filedUnder = {}) {
     // Thousands of comments name the same few takes and people.
     const auto repeated = [&in, texts](std::string_view key) {
         return texts ? in.getShared(key, *texts) : in.template get<QString>(key);
     };
     return {
         .id = in.template get<QString>("id"),
-        .recordingId = repeated("recordingId"),
+        // A comment lies under the id of its take, and shares that: pooling it instead would hold
+        // one more copy of every take's id while the comments load.
+        .recordingId = texts ? in.getShared("recordingId", *texts, filedUnder)
+                             : in.template get<QString>("recordingId"),
         .authorName = repeated("authorName"),
         .authorFingerprint = repeated("authorFingerprint"),
         .text = in.template get<QString>("text"),
@@ -119,8 +122,9 @@ RefineComment RefineComment::fromJson(const Json& json) {
     return readComment(JsonReader(json));
 }
 
-RefineComment RefineComment::fromStored(QByteArrayView stored, TextPool* texts) {
-    return readComment(JsonTextReader(stored), texts);
+RefineComment RefineComment::fromStored(QByteArrayView stored, TextPool* texts,
+                                        const QString& filedUnder) {
+    return readComment(JsonTextReader(stored), texts, filedUnder);
 }
 
 CommentAuthorship authorshipOf(const RefineComment& comment, const QString& localFingerprint) {

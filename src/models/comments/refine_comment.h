@@ -51,8 +51,10 @@ struct RefineComment {
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static RefineComment fromJson(const Json& json);
     /// The same of the stored text, which is read without building its tree. The texts that many
-    /// comments repeat (their take, their author) are held once in `texts`, if given.
-    [[nodiscard]] static RefineComment fromStored(QByteArrayView stored, TextPool* texts = nullptr);
+    /// comments repeat (their take, their author) are held once in `texts`, if given. A comment
+    /// kept under the id of its take, `filedUnder`, shares that copy of it.
+    [[nodiscard]] static RefineComment fromStored(QByteArrayView stored, TextPool* texts = nullptr,
+                                                  const QString& filedUnder = {});
 
     bool operator==(const RefineComment&) const = default;
 };

@@ -49,8 +49,8 @@ RefineComment withMappedPaths(RefineComment comment, QString (*map)(const QStrin
 
 std::optional<RefineComment> readComment(const PreferenceRow& row, const QString& supportFolder,
                                          const FolderPresence& files, TextPool& texts) {
-    auto comment = withMappedPaths(RefineComment::fromStored(row.json, &texts), resolveStoredPath,
-                                   supportFolder);
+    auto comment = withMappedPaths(RefineComment::fromStored(row.json, &texts, row.group),
+                                   resolveStoredPath, supportFolder);
     if (comment.audioPath && isMediaFileGone(*comment.audioPath, files)) {
         return std::nullopt;
     }

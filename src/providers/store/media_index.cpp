@@ -21,21 +21,28 @@ bool anyStartsWith(const QSet<QString>& paths, const QString& prefix) {
 } // namespace
 
 void MediaIndex::retain(MediaKind kind, const QStringList& paths) {
+    Files& counted = files(kind);
     for (const QString& path : paths) {
-        if (!isBlank(path)) {
-            ++files(kind).references[canonicalPath(path)];
+        if (!isBlank(path) && counted.references[canonicalPath(path)]++ == 0) {
+            counted.sorted.reset();
         }
     }
 }
 
 void MediaIndex::release(MediaKind kind, const QStringList& paths) {
-    auto& references = files(kind).references;
+    Files& counted = files(kind);
     for (const QString& path : paths) {
-        const auto found = references.find(canonicalPath(path));
-        if (found != references.end() && --found->second == 0) {
-            references.erase(found);
+        const auto found = counted.references.find(canonicalPath(path));
+        if (found != counted.references.end() && --*found == 0) {
+            counted.references.erase(found);
+            counted.sorted.reset();
         }
     }
+}
+
+void MediaIndex::reserve(MediaKind kind, qsizetype files) {
+    QHash<QString, int>& references = this->files(kind).references;
+    references.reserve(references.size() + files);
 }
 
 void MediaIndex::addAudioSource(PathSource source) {
@@ -63,9 +70,9 @@ bool MediaIndex::isAudioReferencedWithin(const QString& folder) const {
         return true;
     }
     const QString prefix = prefixOfFilesIn(folder);
-    const auto& references = files(MediaKind::audio).references;
-    const auto next = references.lower_bound(prefix);
-    return (next != references.end() && next->first.startsWith(prefix)) ||
+    const QStringList& references = sortedReferences(files(MediaKind::audio));
+    const auto next = std::ranges::lower_bound(references, prefix);
+    return (next != references.end() && next->startsWith(prefix)) ||
            anyStartsWith(uncountedPaths(MediaKind::audio), prefix);
 }
 
@@ -88,10 +95,19 @@ MediaIndex::PathTest MediaIndex::imageReferencePredicate() const {
 
 QSet<QString> MediaIndex::referencedPathSet(MediaKind kind) const {
     QSet<QString> paths = uncountedPaths(kind) + files(kind).awaitingDeletion;
-    for (const auto& [path, count] : files(kind).references) {
+    for (const auto [path, count] : files(kind).references.asKeyValueRange()) {
         paths.insert(path);
     }
     return paths;
+}
+
+const QStringList& MediaIndex::sortedReferences(const Files& files) {
+    if (!files.sorted) {
+        QStringList paths = files.references.keys();
+        std::ranges::sort(paths);
+        files.sorted = std::move(paths);
+    }
+    return *files.sorted;
 }
 
 QSet<QString> MediaIndex::uncountedPaths(MediaKind kind) const {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
 #include <array>
 #include <functional>
-#include <map>
+#include <optional>
 #include <vector>
 
 namespace orvel {
@@ -22,6 +23,8 @@ public:
     /// Counts one more, or one fewer, reference to each of the files.
     void retain(MediaKind kind, const QStringList& paths);
     void release(MediaKind kind, const QStringList& paths);
+    /// Makes room for that many more files, which a load then counts one at a time.
+    void reserve(MediaKind kind, qsizetype files);
     /// Adds audio whose owner does not count references, but names its files when asked.
     void addAudioSource(PathSource source);
 
@@ -50,8 +53,13 @@ private:
     friend class StoreCore;
 
     struct Files {
-        /// Ordered, so that the files of one folder lie side by side.
-        std::map<QString, int> references;
+        /// Of each file, how many records name it. A load counts thousands of files, one at a
+        /// time, so this is a hash; the questions about a folder ask `sorted`.
+        QHash<QString, int> references;
+        /// The files that `references` counts, in order, so that those of one folder lie side by
+        /// side. Made when first asked for, and again once a file came or went, as a sweep asks
+        /// about many folders in a row while nothing changes.
+        mutable std::optional<QStringList> sorted;
         QSet<QString> awaitingDeletion;
     };
 
@@ -59,6 +67,7 @@ private:
     [[nodiscard]] const Files& files(MediaKind kind) const {
         return _files[static_cast<size_t>(kind)];
     }
+    [[nodiscard]] static const QStringList& sortedReferences(const Files& files);
     [[nodiscard]] QSet<QString> uncountedPaths(MediaKind kind) const;
     [[nodiscard]] bool isReferenced(MediaKind kind, const QString& path) const;
     [[nodiscard]] bool mustKeep(MediaKind kind, const QString& path) const;

@@ -42,11 +42,9 @@ std::optional<TranslationRecording> readTake(const PreferenceRow& row, const QSt
     if (isMediaFileGone(take.filePath, files)) {
         return std::nullopt;
     }
-    // Thousands of takes are filed under the passages they name.
-    if (take.pericopeId == row.group) {
-        take.pericopeId = row.group;
-    }
-    take.pericopeId = texts.shared(std::move(take.pericopeId));
+    // Thousands of takes are filed under the passages they name, whose text their rows share.
+    take.pericopeId =
+        take.pericopeId == row.group ? row.group : texts.shared(std::move(take.pericopeId));
     if (!row.side.isNull()) {
         take.waveformSamples = waveformFromSideValue(row.side);
     }
@@ -82,6 +80,7 @@ QCoro::Task<> TakeTable::load() {
         [this](std::unique_ptr<Row> row, const QString&) { return acceptLoaded(std::move(row)); },
         [this](size_t rows, size_t passages) {
             _rows.reserve(_rows.size() + rows);
+            _core.media().reserve(MediaKind::audio, static_cast<qsizetype>(rows));
             _byPassage.reserve(_byPassage.size() + static_cast<qsizetype>(passages));
         });
 }
@@ -255,23 +254,32 @@ TakeTable::Takes TakeTable::inStoreOrder(std::vector<const Row*> rows) {
 
 std::optional<QString> TakeTable::acceptLoaded(std::unique_ptr<Row> row) {
     const TranslationRecording& take = row->take;
-    if (const auto twin = _rows.find(take.id); twin != _rows.end()) {
-        const Row& held = *twin->second;
+    // Nearly every take loaded is new to the table, so the look for a twin makes its place.
+    auto [slot, isNew] = _rows.try_emplace(take.id);
+    if (!isNew) {
+        const Row& held = *slot->second;
         if (!isBetterDuplicate({take, row->passageId}, {held.take, held.passageId})) {
             return std::nullopt;
         }
         _stored.markObsolete({take.id, release(take.id).passageId});
+        slot = _rows.try_emplace(take.id).first;
     }
     _hasUnresolvedPath |= !isAbsolutePath(take.filePath);
-    return hold(std::move(row)).take.id;
+    return place(slot->second, std::move(row)).take.id;
 }
 
 TakeTable::Row& TakeTable::hold(std::unique_ptr<Row> held) {
+    std::unique_ptr<Row>& slot = _rows[held->take.id];
+    return place(slot, std::move(held));
+}
+
+TakeTable::Row& TakeTable::place(std::unique_ptr<Row>& slot, std::unique_ptr<Row> held) {
     Ids& siblings = _byPassage[held->passageId];
     const quint64 order = ++_lastOrder;
     held->order = {siblings.isEmpty() ? order : rowOf(*siblings.begin()).order.first, order};
     siblings.insertNew(held->take.id);
-    Row& row = *_rows.try_emplace(held->take.id, std::move(held)).first->second;
+    slot = std::move(held);
+    Row& row = *slot;
     _allInStoreOrder.reset();
     setIndexed(row, true);
     return row;

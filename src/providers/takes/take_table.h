@@ -87,6 +87,8 @@ private:
     [[nodiscard]] std::optional<QString> acceptLoaded(std::unique_ptr<Row> row);
     /// Files a row whose take's id the table does not hold.
     Row& hold(std::unique_ptr<Row> row);
+    /// The same, into the empty place made for it under its take's id.
+    Row& place(std::unique_ptr<Row>& slot, std::unique_ptr<Row> row);
     Row release(const QString& id);
     /// Lists the take in the indexes, or takes it out of them. It is listed only while out.
     void setIndexed(const Row& row, bool indexed);

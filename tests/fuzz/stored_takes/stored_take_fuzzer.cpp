@@ -77,7 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string commentFromTree =
         commentOutcome([&] { return RefineComment::fromJson(parseJson(stored)); });
-    if (commentOutcome([&] { return RefineComment::fromStored(stored); }) != commentFromTree) {
+    // As the store reads it, filed under a take.
+    static const QString filedUnder = QStringLiteral("r");
+    TextPool commentTexts;
+    if (commentOutcome([&] { return RefineComment::fromStored(stored); }) != commentFromTree ||
+        commentOutcome([&] {
+            return RefineComment::fromStored(stored, &commentTexts, filedUnder);
+        }) != commentFromTree) {
         qFatal("A stored comment reads otherwise than its whole row: %s", commentFromTree.c_str());
     }
     return 0;

@@ -96,6 +96,31 @@ TEST(CommentRecords, StoredOnesReadAndFailAsTheirTrees) {
     }
 }
 
+TEST(CommentRecords, AStoredCommentSharesTheIdOfTheTakeItIsFiledUnder) {
+    struct Case {
+        QByteArray row;
+        QString filedUnder;
+        bool shares;
+    };
+    const Case cases[] = {
+        {R"({"recordingId":"r1"})", QString::fromUtf8("r1"), true},
+        {"{\"recordingId\":\"\xE0\xBA\xA5\xE0\xBA\xB2\"}", QString::fromUtf8("ລາ"), true},
+        {R"({"recordingId":"r\u0031"})", QString::fromUtf8("r1"), true},
+        {R"({"recordingId":"r2"})", QString::fromUtf8("r1"), false},
+        {R"({"recordingId":"r"})", QString::fromUtf8("r1"), false},
+        {R"({"text":"none"})", QString::fromUtf8("r1"), false},
+    };
+    TextPool texts;
+    for (const auto& [row, filedUnder, shares] : cases) {
+        const RefineComment comment = RefineComment::fromStored(row, &texts, filedUnder);
+        EXPECT_EQ(comment, RefineComment::fromJson(parseJson(row))) << row.toStdString();
+        EXPECT_EQ(comment.recordingId.constData() == filedUnder.constData(), shares)
+            << row.toStdString();
+    }
+    EXPECT_THROW(std::ignore = RefineComment::fromStored(R"({"recordingId":5})", &texts, u"5"_s),
+                 JsonError);
+}
+
 TEST(CommentRecords, VoiceNoteSamplesAreStoredIn256Steps) {
     auto comment = test::makeComment();
     comment.waveformSamples = {0.5, 1.0};

@@ -367,6 +367,29 @@ TEST_F(TakeStorage, KnowsTheFoldersAndKeyTermsThatHoldAudio) {
     EXPECT_TRUE(QFile::exists(take.filePath));
 }
 
+// A sweep asks about many folders in a row, so the answer must follow the takes that come and go
+// between its questions.
+TEST_F(TakeStorage, AFolderHoldsAudioExactlyWhileATakeInItIsKept) {
+    const MediaIndex& media = core().media();
+    const QString session = profile.supportPath(u"recordings/session"_s);
+    const QString neighbour = profile.supportPath(u"recordings/session2"_s);
+    const auto inFolder = [](const QString& folder) {
+        return [folder](Take& take) { take.filePath = folder + u"/final_output.m4a"_s; };
+    };
+    addTake(a, inFolder(neighbour));
+    EXPECT_FALSE(media.isAudioReferencedWithin(session));
+
+    addTake(b, inFolder(session));
+    addTake(c, inFolder(session));
+    EXPECT_TRUE(media.isAudioReferencedWithin(session));
+    takes().removeRecording(b);
+    EXPECT_TRUE(media.isAudioReferencedWithin(session)) << "c names the same file";
+    takes().removeRecording(c);
+    EXPECT_FALSE(media.isAudioReferencedWithin(session));
+    EXPECT_TRUE(media.isAudioReferencedWithin(neighbour));
+    EXPECT_TRUE(media.isAudioReferencedWithin(profile.supportPath(u"recordings"_s)));
+}
+
 TEST_F(TakeStorage, ACopyHasItsOwnAudioOrIsNotMade) {
     const Take theirs = addTake(a, [](Take& take) {
         take.authorFingerprint = u"other"_s;
