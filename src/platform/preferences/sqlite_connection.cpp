@@ -101,6 +101,11 @@ SqliteConnection::SqliteConnection(const QString& path, Access access)
     // Keeping the log's index between runs keeps its space, so the store opens on a full disk.
     int persist = 1;
     sqlite3_file_control(connection, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    if (access == Access::readOnly) {
+        // A reader may be the last to close a file that another process writes, and must leave it
+        // as it is.
+        sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
 }
 
 SqliteStatement SqliteConnection::prepare(const char* sql) {
@@ -120,6 +125,16 @@ bool SqliteConnection::tryExecute(const char* sql) noexcept {
 qint64 SqliteConnection::queryInteger(const char* sql) {
     auto query = prepare(sql);
     return query.step() ? query.integer(0) : 0;
+}
+
+bool SqliteConnection::hasMoved() {
+    int moved = 0;
+    if (const int result =
+            sqlite3_file_control(_connection.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+        result != SQLITE_OK) {
+        throw PreferenceException(sqlite3_errstr(result));
+    }
+    return moved != 0;
 }
 
 } // namespace orvel

@@ -59,6 +59,8 @@ public:
     bool tryExecute(const char* sql) noexcept;
     /// The first column of the first result row, or 0.
     [[nodiscard]] qint64 queryInteger(const char* sql);
+    /// Whether the file was renamed or deleted since it was opened.
+    [[nodiscard]] bool hasMoved();
 
 private:
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> _connection;

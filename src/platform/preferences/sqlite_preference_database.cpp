@@ -139,11 +139,12 @@ void readRows(SqliteConnection& connection, qint64 first, qint64 last,
     }
 }
 
-/// Several readers share a large list out between them, each on a connection of its own. The
-/// caller holds the write lock, so that all of them see the same state of the file. A stretch that
-/// another reader could not read is read on the caller's connection, as a small list is. The
-/// readers have threads of their own: the load already runs on a worker of the pool, and waiting
-/// there for other workers could wait for ever on a pool with no worker free.
+/// Several readers share a large list out between them, each on a connection of its own. Either the
+/// caller holds the write lock, or it learns afterwards whether anyone committed since it began
+/// reading: so all of them see the same state of the file. A stretch that another reader could not
+/// read is read on the caller's connection, as a small list is. The readers have threads of their
+/// own: the load already runs on a worker of the pool, and waiting there for other workers could
+/// wait for ever on a pool with no worker free.
 std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& path) {
     const qint64 first = connection.queryInteger("SELECT min(rowid) FROM list_rows");
     const qint64 last = connection.queryInteger("SELECT max(rowid) FROM list_rows");
@@ -223,18 +224,71 @@ void writeRows(SqliteConnection& connection, const PreferenceChanges& changes) {
 SqlitePreferenceDatabase::SqlitePreferenceDatabase(QString path) : _path(std::move(path)) {}
 
 PreferenceSnapshot SqlitePreferenceDatabase::load() {
+    _readAhead.reset();
+    SqliteConnection connection = beginOpening();
+    auto snapshot = readSnapshot(connection, _path);
+    finishOpening(std::move(connection));
+    return snapshot;
+}
+
+std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::readAhead() {
+    try {
+        SqliteConnection connection(_path, SqliteConnection::Access::readOnly);
+        connection.execute("BEGIN");
+        // Read inside the transaction, the count is that of the state that it reads.
+        const qint64 version = connection.queryInteger("PRAGMA data_version");
+        if (connection.queryInteger("PRAGMA user_version") != schemaVersion) {
+            return std::nullopt;
+        }
+        auto snapshot = readSnapshot(connection, _path);
+        connection.execute("COMMIT");
+        _readAhead.emplace(std::move(connection), version);
+        return snapshot;
+    } catch (const PreferenceException& error) {
+        // Opening the store reads the file again and reports what is wrong with it.
+        qCDebug(lcDatabase) << "The preferences were not read ahead:" << error.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::loadSinceReadAhead() {
+    std::optional<ReadAhead> readAhead = std::exchange(_readAhead, std::nullopt);
+    SqliteConnection connection = beginOpening();
+    // Nobody else can commit while the write lock is held, so what was read ahead is still what
+    // the file holds if nobody did so before.
+    std::optional<PreferenceSnapshot> snapshot;
+    if (!readAhead || !isUnchanged(*readAhead)) {
+        snapshot = readSnapshot(connection, _path);
+    }
+    finishOpening(std::move(connection));
+    return snapshot;
+}
+
+SqliteConnection SqlitePreferenceDatabase::beginOpening() const {
     SqliteConnection connection(_path, SqliteConnection::Access::readWrite);
     prepareFile(connection);
     connection.execute("BEGIN IMMEDIATE");
-    auto snapshot = readSnapshot(connection, _path);
-    connection.execute("COMMIT");
+    return connection;
+}
 
+void SqlitePreferenceDatabase::finishOpening(SqliteConnection connection) {
+    connection.execute("COMMIT");
     // Only now is it certain that no handle still refers to a value that lost its row.
     connection.tryExecute("DELETE FROM side_values WHERE rowid IN (SELECT rowid FROM side_values"
                           " WHERE id NOT IN (SELECT side_id FROM list_rows))");
     connection.execute(setOpenPageCache);
     _writer = std::move(connection);
-    return snapshot;
+}
+
+bool SqlitePreferenceDatabase::isUnchanged(ReadAhead& readAhead) {
+    try {
+        // A file put in place of the one read would keep the count of the one read.
+        return !readAhead.connection.hasMoved() &&
+               readAhead.connection.queryInteger("PRAGMA data_version") == readAhead.version;
+    } catch (const PreferenceException& error) {
+        qCWarning(lcDatabase) << "The preferences read ahead are read again:" << error.what();
+    }
+    return false;
 }
 
 void SqlitePreferenceDatabase::commit(const PreferenceChanges& changes) {
