@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <functional>
+
 namespace orvel {
 
 /// What the preference store holds in memory, and which of it the disk does not have yet.
@@ -71,6 +73,13 @@ private:
         bool operator<(const PlacedRow& other) const;
     };
 
+    /// The lists that one thread filed from the rows read.
+    struct Filed {
+        QHash<QString, List> lists;
+        QHash<QString, std::vector<PreferenceRow>> rowsInOrder;
+        qint64 lastGroupPosition = 0;
+    };
+
     struct Unsaved {
         bool cleared = false;
         QSet<QString> values;
@@ -78,8 +87,15 @@ private:
         std::vector<StoredSideValue> sideValues;
     };
 
+    /// The lists of many rows that threads of their own file, but for the largest.
+    [[nodiscard]] static QStringList listsFiledApart(const std::vector<StoredRow>& rows);
+    /// Takes the JSON of the rows of the lists for which `isMine` holds.
+    [[nodiscard]] Filed file(std::vector<StoredRow>& rows,
+                             const std::function<bool(const QString&)>& isMine) const;
+    void takeIn(Filed filed);
     static void appendPlaced(const QString& name, const Group& group,
                              std::vector<PlacedRow>& placed);
+    [[nodiscard]] std::vector<PreferenceRow> inOrder(const QString& key, const List& list) const;
     [[nodiscard]] std::vector<PreferenceRow> inOrder(const QString& key,
                                                      std::vector<PlacedRow> placed) const;
     /// Sorts `placed` and appends its rows.
@@ -100,6 +116,9 @@ private:
     std::weak_ptr<PreferenceDatabase> _database;
     QHash<QString, PreferenceValue> _values;
     QHash<QString, List> _lists;
+    /// Each list's rows in their order, sorted where the file was read, for the first read of
+    /// each: that of its owner as it loads, on the interface thread. A change to a list drops them.
+    mutable QHash<QString, std::vector<PreferenceRow>> _rowsAsLoaded;
     qint64 _lastGroupPosition = 0;
     qint64 _lastSideId = 0;
     /// Side values up to this id were erased by `clear`.
