@@ -2,7 +2,6 @@
 
 #include "platform/preferences/preference_exception.h"
 
-#include <QAnyStringView>
 #include <sqlite3.h>
 
 namespace orvel {
@@ -42,9 +41,8 @@ QString SqliteStatement::text(int column) const {
     return QString::fromUtf8(view(column));
 }
 
-bool SqliteStatement::holdsText(int column, const QString& text) const {
-    const QByteArrayView bytes = view(column);
-    return QAnyStringView::equal(text, QUtf8StringView(bytes.data(), bytes.size()));
+bool SqliteStatement::holds(int column, QByteArrayView bytes) const {
+    return view(column) == bytes;
 }
 
 QByteArray SqliteStatement::bytes(int column) const {

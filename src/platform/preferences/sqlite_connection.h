@@ -29,8 +29,8 @@ public:
 
     [[nodiscard]] qint64 integer(int column) const;
     [[nodiscard]] QString text(int column) const;
-    /// Whether the column holds this text, which tells without converting it.
-    [[nodiscard]] bool holdsText(int column, const QString& text) const;
+    /// Whether the column holds these bytes, which tells without copying them.
+    [[nodiscard]] bool holds(int column, QByteArrayView bytes) const;
     [[nodiscard]] QByteArray bytes(int column) const;
 
 private:
