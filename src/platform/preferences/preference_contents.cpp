@@ -25,22 +25,22 @@ PreferenceContents::PreferenceContents(PreferenceSnapshot snapshot,
         _values.emplace(key, std::move(value));
     }
     // The largest lists are filed side by side, each by a thread of its own, and this one files
-    // the rest. A thread takes only its own list's rows, which no other touches.
-    const QStringList apart = listsFiledApart(snapshot.rows);
+    // the rest. A thread takes only its own lists' rows, which no other touches.
+    const std::vector<QStringList> shares = sharesOfLists(snapshot.rows);
     std::vector<std::future<Filed>> others;
-    others.reserve(static_cast<size_t>(apart.size()));
-    for (const QString& key : apart) {
-        others.push_back(std::async(std::launch::async, [this, &key, &snapshot] {
-            return file(snapshot.rows, [&key](const QString& list) { return list == key; });
+    others.reserve(shares.size());
+    for (size_t share = 1; share < shares.size(); ++share) {
+        others.push_back(std::async(std::launch::async, [this, &snapshot, &shares, share] {
+            return file(snapshot.rows, shares, share);
         }));
     }
-    takeIn(file(snapshot.rows, [&apart](const QString& list) { return !apart.contains(list); }));
+    takeIn(file(snapshot.rows, shares, 0));
     for (auto& other : others) {
         takeIn(other.get());
     }
 }
 
-QStringList PreferenceContents::listsFiledApart(const std::vector<StoredRow>& rows) {
+std::vector<QStringList> PreferenceContents::sharesOfLists(const std::vector<StoredRow>& rows) {
     QHash<QString, qsizetype> sizes;
     const QString* run = nullptr;
     qsizetype* size = nullptr;
@@ -51,37 +51,50 @@ QStringList PreferenceContents::listsFiledApart(const std::vector<StoredRow>& ro
         }
         ++*size;
     }
-    QStringList large;
-    for (auto list = sizes.cbegin(); list != sizes.cend(); ++list) {
-        if (*list >= rowsFiledApart) {
-            large.append(list.key());
+    QStringList keys = sizes.keys();
+    std::ranges::sort(keys, std::greater(),
+                      [&sizes](const QString& key) { return sizes.value(key); });
+    std::vector<QStringList> shares(1);
+    const auto threads = static_cast<size_t>(std::max(1, QThread::idealThreadCount()));
+    for (qsizetype place = 0; place < keys.size(); ++place) {
+        if (place > 0 && shares.size() < threads && sizes.value(keys[place]) >= rowsFiledApart) {
+            shares.push_back({keys[place]});
+        } else {
+            shares.front().append(keys[place]);
         }
     }
-    std::ranges::sort(large, std::greater(),
-                      [&sizes](const QString& key) { return sizes.value(key); });
-    // This thread files the largest of them.
-    const qsizetype threads = std::max(1, QThread::idealThreadCount());
-    return large.mid(1, threads - 1);
+    return shares;
 }
 
-PreferenceContents::Filed
-PreferenceContents::file(std::vector<StoredRow>& rows,
-                         const std::function<bool(const QString&)>& isMine) const {
+PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
+                                                   const std::vector<QStringList>& shares,
+                                                   size_t share) const {
     Filed filed;
-    // Rows of one list mostly follow each other, so whether it is ours, and its list, are looked
-    // up once for each run. Adding a list may move the others, and the next run looks its own up
-    // again.
-    List* list = nullptr;
-    const QString* listKey = nullptr;
-    for (auto& row : rows) {
-        if (!listKey || *listKey != row.address.key) {
-            listKey = &row.address.key;
-            list = isMine(*listKey) ? &filed.lists[*listKey] : nullptr;
+    for (const QString& key : shares[share]) {
+        filed.lists.insert(key, {});
+    }
+    // The rows of the few lists lie mixed, and each is told by its key, which leads to its list if
+    // this share has it. No list is added from here on, so none moves.
+    struct Known {
+        QString key;
+        List* list;
+    };
+    std::vector<Known> known;
+    for (const QStringList& keys : shares) {
+        for (const QString& key : keys) {
+            const auto mine = filed.lists.find(key);
+            known.push_back({key, mine == filed.lists.end() ? nullptr : &*mine});
         }
-        if (!list) {
+    }
+    const Known* last = nullptr;
+    for (auto& row : rows) {
+        if (!last || last->key != row.address.key) {
+            last = &*std::ranges::find(known, row.address.key, &Known::key);
+        }
+        if (!last->list) {
             continue;
         }
-        auto& group = (*list)[row.address.group];
+        auto& group = (*last->list)[row.address.group];
         group.position = row.groupPosition;
         group.lastEntryPosition = std::max(group.lastEntryPosition, row.position);
         group.entries[row.address.id] = {

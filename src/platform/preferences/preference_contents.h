@@ -7,8 +7,6 @@
 #include <QMap>
 #include <QSet>
 
-#include <functional>
-
 namespace orvel {
 
 /// What the preference store holds in memory, and which of it the disk does not have yet.
@@ -87,11 +85,13 @@ private:
         std::vector<StoredSideValue> sideValues;
     };
 
-    /// The lists of many rows that threads of their own file, but for the largest.
-    [[nodiscard]] static QStringList listsFiledApart(const std::vector<StoredRow>& rows);
-    /// Takes the JSON of the rows of the lists for which `isMine` holds.
-    [[nodiscard]] Filed file(std::vector<StoredRow>& rows,
-                             const std::function<bool(const QString&)>& isMine) const;
+    /// The keys of the lists that each thread files from the rows read: the first share, which
+    /// the thread that reads the file takes, has the largest list and every short one, and each
+    /// other share one more long list, while there are processors for them.
+    [[nodiscard]] static std::vector<QStringList> sharesOfLists(const std::vector<StoredRow>& rows);
+    /// Files the lists of one share, taking their rows' JSON.
+    [[nodiscard]] Filed file(std::vector<StoredRow>& rows, const std::vector<QStringList>& shares,
+                             size_t share) const;
     void takeIn(Filed filed);
     static void appendPlaced(const QString& name, const Group& group,
                              std::vector<PlacedRow>& placed);
