@@ -2,6 +2,7 @@
 
 #include "platform/preferences/preference_exception.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -258,6 +259,10 @@ PreferenceSnapshot SqlitePreferenceDatabase::load() {
 }
 
 std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::readAhead() {
+    // A first run has no file yet.
+    if (!QFileInfo::exists(_path)) {
+        return std::nullopt;
+    }
     try {
         SqliteConnection connection(_path, SqliteConnection::Access::readOnly);
         connection.execute("BEGIN");
@@ -272,7 +277,7 @@ std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::readAhead() {
         return snapshot;
     } catch (const PreferenceException& error) {
         // Opening the store reads the file again and reports what is wrong with it.
-        qCDebug(lcDatabase) << "The preferences were not read ahead:" << error.what();
+        qCInfo(lcDatabase) << "The preferences were not read ahead:" << error.what();
     }
     return std::nullopt;
 }
