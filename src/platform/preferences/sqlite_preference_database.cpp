@@ -273,6 +273,9 @@ std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::readAhead() {
         }
         auto snapshot = readSnapshot(connection, _path);
         connection.execute("COMMIT");
+        // Until the store opens, the connection only tells whether the file changed, which needs
+        // none of the pages that it read.
+        connection.execute("PRAGMA shrink_memory");
         _readAhead.emplace(std::move(connection), version);
         return snapshot;
     } catch (const PreferenceException& error) {
