@@ -11,6 +11,7 @@
 #include "platform/desktop/shutdown_watcher.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/desktop/wake_lock.h"
+#include "platform/preferences/preference_read_ahead.h"
 #include "platform/preferences/preference_store.h"
 #include "platform/secrets/encrypted_secure_store.h"
 #include "platform/secrets/keychain.h"
@@ -83,11 +84,16 @@ private:
 } // namespace
 
 struct Launcher::RunningApp {
+    explicit RunningApp(std::unique_ptr<PreferenceReadAhead> preferencesRead)
+        : preferences(preferencesRead
+                          ? std::move(preferencesRead)
+                          : std::make_unique<PreferenceReadAhead>(folders.preferencesPath())) {}
+
     // First, so that it still shields the stores while they make their last save.
     ShutdownWatcher shutdown;
     AppFolders folders = AppFolders::ofCurrentUser();
     SystemClock clock;
-    PreferenceStore preferences{folders.preferencesPath()};
+    PreferenceStore preferences;
     SystemKeychain keychain;
     EncryptedSecureStore secrets{folders.secretsPath(), keychain};
     SystemAudioDevices audio;
@@ -117,7 +123,8 @@ struct Launcher::FailureWindow {
     KitWindow window{localization};
 };
 
-Launcher::Launcher(QString initialImportPath) : _initialImportPath(std::move(initialImportPath)) {}
+Launcher::Launcher(QString initialImportPath, std::unique_ptr<PreferenceReadAhead> preferences)
+    : _initialImportPath(std::move(initialImportPath)), _preferences(std::move(preferences)) {}
 
 Launcher::~Launcher() = default;
 
@@ -147,7 +154,7 @@ QCoro::Task<> Launcher::run() {
     // From here on only the main window decides when the application ends.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     _failure.reset();
-    _app = std::make_unique<RunningApp>();
+    _app = std::make_unique<RunningApp>(std::move(_preferences));
     MainWindow& window = _app->window;
     _app->fileDialogs.setWindow(&window);
     connect(&window, &MainWindow::finished, this, &Launcher::finished);

@@ -8,6 +8,7 @@
 
 namespace orvel {
 
+class PreferenceReadAhead;
 class SingleInstance;
 enum class StartupFailure;
 
@@ -17,8 +18,9 @@ class Launcher : public QObject {
     Q_OBJECT
 
 public:
-    /// `initialImportPath` may be empty.
-    explicit Launcher(QString initialImportPath);
+    /// `initialImportPath` may be empty. `preferences`, if given, has begun to read the profile's
+    /// preferences, which the application uses only once it holds the profile.
+    Launcher(QString initialImportPath, std::unique_ptr<PreferenceReadAhead> preferences);
     ~Launcher() override;
 
     [[nodiscard]] QCoro::Task<> start();
@@ -35,6 +37,7 @@ private:
     void showFailure(StartupFailure failure);
 
     QString _initialImportPath;
+    std::unique_ptr<PreferenceReadAhead> _preferences;
     std::unique_ptr<SingleInstance> _instance;
     std::unique_ptr<FailureWindow> _failure;
     std::unique_ptr<RunningApp> _app;

@@ -3,6 +3,8 @@
 #include "app/incoming_route.h"
 #include "app/launcher/font_warnings.h"
 #include "app/launcher/launcher.h"
+#include "platform/folders/app_folders.h"
+#include "platform/preferences/preference_read_ahead.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 
@@ -13,8 +15,22 @@
 #include <clocale>
 
 namespace orvel {
+namespace {
+
+/// The launcher says why a profile cannot be opened.
+std::unique_ptr<PreferenceReadAhead> startReadingPreferences() {
+    try {
+        return std::make_unique<PreferenceReadAhead>(AppFolders::ofCurrentUser().preferencesPath());
+    } catch (const FolderException&) {
+        return nullptr;
+    }
+}
+
+} // namespace
 
 int runApplication(int argc, char** argv) {
+    // The largest read of a start overlaps the making of the application and of its window.
+    auto preferences = startReadingPreferences();
     silenceFontFallbackWarnings();
     const QApplication application(argc, argv);
     QApplication::setApplicationName(u"orvel"_s);
@@ -26,7 +42,8 @@ int runApplication(int argc, char** argv) {
 
     // Absolute, because the file may be handed to a process in another working folder.
     const auto file = extractInitialImportPath(QApplication::arguments().mid(1));
-    Launcher launcher(file ? QFileInfo(*file).absoluteFilePath() : QString());
+    Launcher launcher(file ? QFileInfo(*file).absoluteFilePath() : QString(),
+                      std::move(preferences));
     // Unlike quit(), this asks no window. Queued, so that it also works before the loop runs.
     QObject::connect(
         &launcher, &Launcher::finished, &launcher, [] { QApplication::exit(0); },

@@ -2,7 +2,10 @@
 
 #include "platform/preferences/preference_exception.h"
 
+#include <QThread>
+
 #include <algorithm>
+#include <future>
 #include <tuple>
 
 namespace orvel {
@@ -10,6 +13,8 @@ namespace {
 
 /// Rows lie this far apart, so that one can be put between two others without moving them.
 constexpr qint64 positionGap = 1 << 20;
+/// A list of at least this many rows is worth a thread of its own to file.
+constexpr qsizetype rowsFiledApart = 2048;
 
 } // namespace
 
@@ -19,16 +24,77 @@ PreferenceContents::PreferenceContents(PreferenceSnapshot snapshot,
     for (auto& [key, value] : snapshot.values) {
         _values.emplace(key, std::move(value));
     }
-    // Rows of one list mostly follow each other, so its list is looked up once for each run. Adding
-    // a list may move the others, and the next run looks its own up again.
-    List* list = nullptr;
-    const QString* listKey = nullptr;
-    for (auto& row : snapshot.rows) {
-        if (!listKey || *listKey != row.address.key) {
-            list = &_lists[row.address.key];
-            listKey = &row.address.key;
+    // The largest lists are filed side by side, each by a thread of its own, and this one files
+    // the rest. A thread takes only its own lists' rows, which no other touches.
+    const std::vector<QStringList> shares = sharesOfLists(snapshot.rows);
+    std::vector<std::future<Filed>> others;
+    others.reserve(shares.size());
+    for (size_t share = 1; share < shares.size(); ++share) {
+        others.push_back(std::async(std::launch::async, [this, &snapshot, &shares, share] {
+            return file(snapshot.rows, shares, share);
+        }));
+    }
+    takeIn(file(snapshot.rows, shares, 0));
+    for (auto& other : others) {
+        takeIn(other.get());
+    }
+}
+
+std::vector<QStringList> PreferenceContents::sharesOfLists(const std::vector<StoredRow>& rows) {
+    QHash<QString, qsizetype> sizes;
+    const QString* run = nullptr;
+    qsizetype* size = nullptr;
+    for (const StoredRow& row : rows) {
+        if (!run || *run != row.address.key) {
+            run = &row.address.key;
+            size = &sizes[*run];
         }
-        auto& group = (*list)[row.address.group];
+        ++*size;
+    }
+    QStringList keys = sizes.keys();
+    std::ranges::sort(keys, std::greater(),
+                      [&sizes](const QString& key) { return sizes.value(key); });
+    std::vector<QStringList> shares(1);
+    const auto threads = static_cast<size_t>(std::max(1, QThread::idealThreadCount()));
+    for (qsizetype place = 0; place < keys.size(); ++place) {
+        if (place > 0 && shares.size() < threads && sizes.value(keys[place]) >= rowsFiledApart) {
+            shares.push_back({keys[place]});
+        } else {
+            shares.front().append(keys[place]);
+        }
+    }
+    return shares;
+}
+
+PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
+                                                   const std::vector<QStringList>& shares,
+                                                   size_t share) const {
+    Filed filed;
+    for (const QString& key : shares[share]) {
+        filed.lists.insert(key, {});
+    }
+    // The rows of the few lists lie mixed, and each is told by its key, which leads to its list if
+    // this share has it. No list is added from here on, so none moves.
+    struct Known {
+        QString key;
+        List* list;
+    };
+    std::vector<Known> known;
+    for (const QStringList& keys : shares) {
+        for (const QString& key : keys) {
+            const auto mine = filed.lists.find(key);
+            known.push_back({key, mine == filed.lists.end() ? nullptr : &*mine});
+        }
+    }
+    const Known* last = nullptr;
+    for (auto& row : rows) {
+        if (!last || last->key != row.address.key) {
+            last = &*std::ranges::find(known, row.address.key, &Known::key);
+        }
+        if (!last->list) {
+            continue;
+        }
+        auto& group = (*last->list)[row.address.group];
         group.position = row.groupPosition;
         group.lastEntryPosition = std::max(group.lastEntryPosition, row.position);
         group.entries[row.address.id] = {
@@ -36,8 +102,22 @@ PreferenceContents::PreferenceContents(PreferenceSnapshot snapshot,
             .json = std::move(row.json),
             .side = row.sideId == 0 ? SideValue() : SideValue::stored(row.sideId, _database),
             .loaded = true};
-        _lastGroupPosition = std::max(_lastGroupPosition, row.groupPosition);
+        filed.lastGroupPosition = std::max(filed.lastGroupPosition, row.groupPosition);
     }
+    for (auto each = filed.lists.cbegin(); each != filed.lists.cend(); ++each) {
+        filed.rowsInOrder.emplace(each.key(), inOrder(each.key(), *each));
+    }
+    return filed;
+}
+
+void PreferenceContents::takeIn(Filed filed) {
+    for (auto list = filed.lists.begin(); list != filed.lists.end(); ++list) {
+        _lists.emplace(list.key(), std::move(*list));
+    }
+    for (auto rows = filed.rowsInOrder.begin(); rows != filed.rowsInOrder.end(); ++rows) {
+        _rowsAsLoaded.emplace(rows.key(), std::move(*rows));
+    }
+    _lastGroupPosition = std::max(_lastGroupPosition, filed.lastGroupPosition);
 }
 
 const PreferenceValue* PreferenceContents::findValue(const QString& key) const {
@@ -46,10 +126,16 @@ const PreferenceValue* PreferenceContents::findValue(const QString& key) const {
 }
 
 std::vector<PreferenceRow> PreferenceContents::rows(const QString& key) const {
-    const auto list = _lists.constFind(key);
-    if (list == _lists.cend()) {
-        return {};
+    if (const auto loaded = _rowsAsLoaded.find(key); loaded != _rowsAsLoaded.end()) {
+        std::vector<PreferenceRow> rows = std::move(*loaded);
+        _rowsAsLoaded.erase(loaded);
+        return rows;
     }
+    const auto list = _lists.constFind(key);
+    return list == _lists.cend() ? std::vector<PreferenceRow>() : inOrder(key, *list);
+}
+
+std::vector<PreferenceRow> PreferenceContents::inOrder(const QString& key, const List& list) const {
     // The groups in their order, and then each group's rows in theirs, come in the order of all
     // rows sorted by both, with far fewer rows in each sort.
     struct PlacedGroup {
@@ -58,9 +144,9 @@ std::vector<PreferenceRow> PreferenceContents::rows(const QString& key) const {
         const Group* group;
     };
     std::vector<PlacedGroup> groups;
-    groups.reserve(static_cast<size_t>(list->size()));
+    groups.reserve(static_cast<size_t>(list.size()));
     size_t count = 0;
-    for (auto group = list->cbegin(); group != list->cend(); ++group) {
+    for (auto group = list.cbegin(); group != list.cend(); ++group) {
         groups.push_back({group->position, &group.key(), &*group});
         count += static_cast<size_t>(group->entries.size());
     }
@@ -187,6 +273,7 @@ void PreferenceContents::removeRow(const RowAddress& address) {
     if (!findEntry(address)) {
         return;
     }
+    _rowsAsLoaded.remove(address.key);
     _unsaved.rows.insert(address);
     auto& list = _lists[address.key];
     auto& entries = list[address.group].entries;
@@ -243,6 +330,7 @@ void PreferenceContents::putSideValue(const SideValue& side) {
 }
 
 void PreferenceContents::release(const QString& key) {
+    _rowsAsLoaded.remove(key);
     const auto list = _lists.find(key);
     if (list == _lists.end()) {
         return;
@@ -261,6 +349,7 @@ void PreferenceContents::release(const QString& key) {
 void PreferenceContents::clear() {
     _values.clear();
     _lists.clear();
+    _rowsAsLoaded.clear();
     _lastErasedSideId = _lastSideId;
     _unsaved = {};
     _unsaved.cleared = true;
@@ -382,6 +471,7 @@ SideValue PreferenceContents::adopt(SideValue side) {
 }
 
 void PreferenceContents::place(const QString& key, PreferenceRow row, qint64 position) {
+    _rowsAsLoaded.remove(key);
     if (_values.remove(key)) {
         _unsaved.values.insert(key);
     }
@@ -401,6 +491,7 @@ void PreferenceContents::place(const QString& key, PreferenceRow row, qint64 pos
 }
 
 void PreferenceContents::removeList(const QString& key) {
+    _rowsAsLoaded.remove(key);
     const List list = _lists.take(key);
     for (auto group = list.begin(); group != list.end(); ++group) {
         for (auto id = group->entries.keyBegin(); id != group->entries.keyEnd(); ++id) {

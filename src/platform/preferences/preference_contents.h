@@ -71,6 +71,13 @@ private:
         bool operator<(const PlacedRow& other) const;
     };
 
+    /// The lists that one thread filed from the rows read.
+    struct Filed {
+        QHash<QString, List> lists;
+        QHash<QString, std::vector<PreferenceRow>> rowsInOrder;
+        qint64 lastGroupPosition = 0;
+    };
+
     struct Unsaved {
         bool cleared = false;
         QSet<QString> values;
@@ -78,8 +85,17 @@ private:
         std::vector<StoredSideValue> sideValues;
     };
 
+    /// The keys of the lists that each thread files from the rows read: the first share, which
+    /// the thread that reads the file takes, has the largest list and every short one, and each
+    /// other share one more long list, while there are processors for them.
+    [[nodiscard]] static std::vector<QStringList> sharesOfLists(const std::vector<StoredRow>& rows);
+    /// Files the lists of one share, taking their rows' JSON.
+    [[nodiscard]] Filed file(std::vector<StoredRow>& rows, const std::vector<QStringList>& shares,
+                             size_t share) const;
+    void takeIn(Filed filed);
     static void appendPlaced(const QString& name, const Group& group,
                              std::vector<PlacedRow>& placed);
+    [[nodiscard]] std::vector<PreferenceRow> inOrder(const QString& key, const List& list) const;
     [[nodiscard]] std::vector<PreferenceRow> inOrder(const QString& key,
                                                      std::vector<PlacedRow> placed) const;
     /// Sorts `placed` and appends its rows.
@@ -100,6 +116,9 @@ private:
     std::weak_ptr<PreferenceDatabase> _database;
     QHash<QString, PreferenceValue> _values;
     QHash<QString, List> _lists;
+    /// Each list's rows in their order, sorted where the file was read, for the first read of
+    /// each: that of its owner as it loads, on the interface thread. A change to a list drops them.
+    mutable QHash<QString, std::vector<PreferenceRow>> _rowsAsLoaded;
     qint64 _lastGroupPosition = 0;
     qint64 _lastSideId = 0;
     /// Side values up to this id were erased by `clear`.

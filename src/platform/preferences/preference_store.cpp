@@ -1,6 +1,7 @@
 #include "platform/preferences/preference_store.h"
 
 #include "platform/preferences/preference_contents.h"
+#include "platform/preferences/preference_read_ahead.h"
 #include "platform/preferences/preference_writer.h"
 #include "platform/preferences/sqlite_preference_database.h"
 #include "utils/async.h"
@@ -56,6 +57,11 @@ PreferenceStore::PreferenceStore(std::shared_ptr<PreferenceDatabase> database,
 PreferenceStore::PreferenceStore(const QString& path)
     : PreferenceStore(std::make_shared<SqlitePreferenceDatabase>(path)) {}
 
+PreferenceStore::PreferenceStore(std::unique_ptr<PreferenceReadAhead> readAhead)
+    : PreferenceStore(readAhead->_database) {
+    _readAhead = std::move(readAhead);
+}
+
 PreferenceStore::~PreferenceStore() = default;
 
 QCoro::Task<> PreferenceStore::open() {
@@ -63,16 +69,17 @@ QCoro::Task<> PreferenceStore::open() {
     if (!isOpen()) {
         // A large profile has thousands of rows to sort into place, which is no work for the
         // interface thread.
-        const auto read = [database = _database] {
-            return std::make_unique<PreferenceContents>(database->load(), database);
+        // Only the first attempt may take what was read ahead.
+        auto read = [database = _database, readAhead = std::move(_readAhead)]() mutable {
+            return load(database, std::move(readAhead));
         };
-        adopt(co_await guarded(this, offThread(read)));
+        adopt(co_await guarded(this, offThread(std::move(read))));
     }
 }
 
 void PreferenceStore::openBlocking() {
     if (!isOpen()) {
-        adopt(std::make_unique<PreferenceContents>(_database->load(), _database));
+        adopt(load(_database, std::move(_readAhead)));
     }
 }
 
@@ -194,6 +201,15 @@ bool PreferenceStore::hasPendingWrites() const {
 
 bool PreferenceStore::isSavingFailing() const {
     return isOpen() && _writer->isFailing();
+}
+
+std::unique_ptr<PreferenceContents>
+PreferenceStore::load(const std::shared_ptr<PreferenceDatabase>& database,
+                      std::unique_ptr<PreferenceReadAhead> readAhead) {
+    if (readAhead) {
+        return readAhead->open();
+    }
+    return std::make_unique<PreferenceContents>(database->load(), database);
 }
 
 void PreferenceStore::adopt(std::unique_ptr<PreferenceContents> contents) {

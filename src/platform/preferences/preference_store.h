@@ -17,6 +17,7 @@ namespace orvel {
 
 class PreferenceContents;
 class PreferenceDatabase;
+class PreferenceReadAhead;
 class PreferenceWriter;
 struct PreferenceSnapshot;
 
@@ -35,6 +36,8 @@ public:
                              std::chrono::milliseconds retryInterval = std::chrono::seconds(3));
     /// The store kept in the SQLite file at `path`.
     explicit PreferenceStore(const QString& path);
+    /// The same for the file that `readAhead` has begun to read, which the first opening takes.
+    explicit PreferenceStore(std::unique_ptr<PreferenceReadAhead> readAhead);
     /// Makes a last, blocking attempt to save what is pending.
     ~PreferenceStore() override;
 
@@ -108,6 +111,10 @@ signals:
     void saved();
 
 private:
+    /// Reads the file, or takes what `readAhead` read of it if that is still current.
+    [[nodiscard]] static std::unique_ptr<PreferenceContents>
+    load(const std::shared_ptr<PreferenceDatabase>& database,
+         std::unique_ptr<PreferenceReadAhead> readAhead);
     void adopt(std::unique_ptr<PreferenceContents> contents);
     [[nodiscard]] const PreferenceContents& readable() const;
     [[nodiscard]] const PreferenceContents& readableList(const QString& key) const;
@@ -115,6 +122,7 @@ private:
 
     std::shared_ptr<PreferenceDatabase> _database;
     std::chrono::milliseconds _retryInterval;
+    std::unique_ptr<PreferenceReadAhead> _readAhead;
     TurnQueue _openings;
     bool _writesStopped = false;
     std::unique_ptr<PreferenceContents> _contents;

@@ -2,7 +2,6 @@
 
 #include "platform/preferences/preference_exception.h"
 
-#include <QAnyStringView>
 #include <sqlite3.h>
 
 namespace orvel {
@@ -42,9 +41,8 @@ QString SqliteStatement::text(int column) const {
     return QString::fromUtf8(view(column));
 }
 
-bool SqliteStatement::holdsText(int column, const QString& text) const {
-    const QByteArrayView bytes = view(column);
-    return QAnyStringView::equal(text, QUtf8StringView(bytes.data(), bytes.size()));
+bool SqliteStatement::holds(int column, QByteArrayView bytes) const {
+    return view(column) == bytes;
 }
 
 QByteArray SqliteStatement::bytes(int column) const {
@@ -101,6 +99,11 @@ SqliteConnection::SqliteConnection(const QString& path, Access access)
     // Keeping the log's index between runs keeps its space, so the store opens on a full disk.
     int persist = 1;
     sqlite3_file_control(connection, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    if (access == Access::readOnly) {
+        // A reader may be the last to close a file that another process writes, and must leave it
+        // as it is.
+        sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
 }
 
 SqliteStatement SqliteConnection::prepare(const char* sql) {
@@ -120,6 +123,16 @@ bool SqliteConnection::tryExecute(const char* sql) noexcept {
 qint64 SqliteConnection::queryInteger(const char* sql) {
     auto query = prepare(sql);
     return query.step() ? query.integer(0) : 0;
+}
+
+bool SqliteConnection::hasMoved() {
+    int moved = 0;
+    if (const int result =
+            sqlite3_file_control(_connection.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+        result != SQLITE_OK) {
+        throw PreferenceException(sqlite3_errstr(result));
+    }
+    return moved != 0;
 }
 
 } // namespace orvel

@@ -29,8 +29,8 @@ public:
 
     [[nodiscard]] qint64 integer(int column) const;
     [[nodiscard]] QString text(int column) const;
-    /// Whether the column holds this text, which tells without converting it.
-    [[nodiscard]] bool holdsText(int column, const QString& text) const;
+    /// Whether the column holds these bytes, which tells without copying them.
+    [[nodiscard]] bool holds(int column, QByteArrayView bytes) const;
     [[nodiscard]] QByteArray bytes(int column) const;
 
 private:
@@ -59,6 +59,8 @@ public:
     bool tryExecute(const char* sql) noexcept;
     /// The first column of the first result row, or 0.
     [[nodiscard]] qint64 queryInteger(const char* sql);
+    /// Whether the file was renamed or deleted since it was opened.
+    [[nodiscard]] bool hasMoved();
 
 private:
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> _connection;

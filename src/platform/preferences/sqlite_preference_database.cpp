@@ -2,11 +2,13 @@
 
 #include "platform/preferences/preference_exception.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <atomic>
 #include <future>
 
 namespace orvel {
@@ -18,6 +20,8 @@ constexpr qint64 schemaVersion = 1;
 /// Each reader of a long list takes at least this many rows.
 constexpr qint64 rowsPerReader = 2048;
 constexpr qint64 maxReaders = 4;
+/// How many stretches of the file each reader reads, one after another, when all go as fast.
+constexpr qint64 stretchesPerReader = 4;
 /// How many lists' keys a reader keeps for the rows that follow.
 constexpr size_t sharedKeys = 8;
 /// Reads answer from memory, so once the store is open the file's pages are wanted only to find
@@ -122,14 +126,18 @@ void readRows(SqliteConnection& connection, qint64 first, qint64 last,
                                    "side_id FROM list_rows WHERE rowid BETWEEN ? AND ?");
     rows.bind(first, last);
     // A file holds a few large lists, whose rows lie mixed: the rows of each share one copy of
-    // its key.
-    std::vector<QString> keys;
+    // its key, which is known by its stored form.
+    struct SharedKey {
+        QByteArray stored;
+        QString key;
+    };
+    std::vector<SharedKey> keys;
     while (rows.step()) {
         const auto known = std::ranges::find_if(
-            keys, [&rows](const QString& key) { return rows.holdsText(0, key); });
-        QString key = known != keys.end() ? *known : rows.text(0);
+            keys, [&rows](const SharedKey& shared) { return rows.holds(0, shared.stored); });
+        QString key = known != keys.end() ? known->key : rows.text(0);
         if (known == keys.end() && keys.size() < sharedKeys) {
-            keys.push_back(key);
+            keys.push_back({rows.bytes(0), key});
         }
         read.push_back({.address = {std::move(key), rows.text(1), rows.text(2)},
                         .groupPosition = rows.integer(3),
@@ -139,37 +147,57 @@ void readRows(SqliteConnection& connection, qint64 first, qint64 last,
     }
 }
 
-/// Several readers share a large list out between them, each on a connection of its own. The
-/// caller holds the write lock, so that all of them see the same state of the file. A stretch that
-/// another reader could not read is read on the caller's connection, as a small list is. The
-/// readers have threads of their own: the load already runs on a worker of the pool, and waiting
-/// there for other workers could wait for ever on a pool with no worker free.
+/// Several readers share a large list out between them, each on a connection of its own. Each takes
+/// the next stretch of the file as soon as it is free, so that a reader whose processor is busy
+/// with other work reads less. Either the caller holds the write lock, or it learns afterwards
+/// whether anyone committed since it began reading: so all of them see the same state of the
+/// file. A stretch that another reader could not read is read on the caller's connection, as a
+/// small list is. The readers have threads of their own: the load already runs on a worker of the
+/// pool, and waiting there for other workers could wait for ever on a pool with no worker free.
 std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& path) {
     const qint64 first = connection.queryInteger("SELECT min(rowid) FROM list_rows");
     const qint64 last = connection.queryInteger("SELECT max(rowid) FROM list_rows");
     const qint64 readers = std::clamp<qint64>((last - first) / rowsPerReader, 1, readerLimit());
-    const qint64 span = (last - first) / readers + 1;
-    const auto startOf = [first, span](qint64 reader) { return first + reader * span; };
-    std::vector<std::future<std::vector<StoredRow>>> others;
+    const qint64 stretches = readers == 1 ? 1 : readers * stretchesPerReader;
+    const qint64 span = (last - first) / stretches + 1;
+    const auto startOf = [first, span](qint64 stretch) { return first + stretch * span; };
+    // None for a stretch that is not read yet.
+    std::vector<std::optional<std::vector<StoredRow>>> read(static_cast<size_t>(stretches));
+    std::atomic<qint64> next = 0;
+    const auto readStretches = [&](SqliteConnection& reader) {
+        for (qint64 stretch = next++; stretch < stretches; stretch = next++) {
+            std::vector<StoredRow> rows;
+            readRows(reader, startOf(stretch), startOf(stretch + 1) - 1, rows);
+            read[static_cast<size_t>(stretch)] = std::move(rows);
+        }
+    };
+    std::vector<std::future<void>> others;
     for (qint64 reader = 1; reader < readers; ++reader) {
-        others.push_back(std::async(std::launch::async, [&path, from = startOf(reader), span] {
+        others.push_back(std::async(std::launch::async, [&path, &readStretches] {
             SqliteConnection own(path, SqliteConnection::Access::readOnly);
-            std::vector<StoredRow> stretch;
-            readRows(own, from, from + span - 1, stretch);
-            return stretch;
+            readStretches(own);
         }));
     }
-    std::vector<StoredRow> rows;
-    readRows(connection, first, first + span - 1, rows);
-    for (qint64 reader = 1; reader < readers; ++reader) {
+    readStretches(connection);
+    for (auto& other : others) {
         try {
-            std::vector<StoredRow> stretch = others[static_cast<size_t>(reader - 1)].get();
-            rows.reserve(rows.size() + stretch.size());
-            std::ranges::move(stretch, std::back_inserter(rows));
+            other.get();
         } catch (const PreferenceException& error) {
             qCWarning(lcDatabase) << "A reader failed, so the writer reads its rows:"
                                   << error.what();
-            readRows(connection, startOf(reader), startOf(reader) + span - 1, rows);
+        }
+    }
+    size_t count = 0;
+    for (const auto& stretch : read) {
+        count += stretch ? stretch->size() : 0;
+    }
+    std::vector<StoredRow> rows;
+    rows.reserve(count);
+    for (qint64 stretch = 0; stretch < stretches; ++stretch) {
+        if (auto& held = read[static_cast<size_t>(stretch)]) {
+            std::ranges::move(*held, std::back_inserter(rows));
+        } else {
+            readRows(connection, startOf(stretch), startOf(stretch + 1) - 1, rows);
         }
     }
     return rows;
@@ -223,18 +251,78 @@ void writeRows(SqliteConnection& connection, const PreferenceChanges& changes) {
 SqlitePreferenceDatabase::SqlitePreferenceDatabase(QString path) : _path(std::move(path)) {}
 
 PreferenceSnapshot SqlitePreferenceDatabase::load() {
+    _readAhead.reset();
+    SqliteConnection connection = beginOpening();
+    auto snapshot = readSnapshot(connection, _path);
+    finishOpening(std::move(connection));
+    return snapshot;
+}
+
+std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::readAhead() {
+    // A first run has no file yet.
+    if (!QFileInfo::exists(_path)) {
+        return std::nullopt;
+    }
+    try {
+        SqliteConnection connection(_path, SqliteConnection::Access::readOnly);
+        connection.execute("BEGIN");
+        // Read inside the transaction, the count is that of the state that it reads.
+        const qint64 version = connection.queryInteger("PRAGMA data_version");
+        if (connection.queryInteger("PRAGMA user_version") != schemaVersion) {
+            return std::nullopt;
+        }
+        auto snapshot = readSnapshot(connection, _path);
+        connection.execute("COMMIT");
+        // Until the store opens, the connection only tells whether the file changed, which needs
+        // none of the pages that it read.
+        connection.execute("PRAGMA shrink_memory");
+        _readAhead.emplace(std::move(connection), version);
+        return snapshot;
+    } catch (const PreferenceException& error) {
+        // Opening the store reads the file again and reports what is wrong with it.
+        qCInfo(lcDatabase) << "The preferences were not read ahead:" << error.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::loadSinceReadAhead() {
+    std::optional<ReadAhead> readAhead = std::exchange(_readAhead, std::nullopt);
+    SqliteConnection connection = beginOpening();
+    // Nobody else can commit while the write lock is held, so what was read ahead is still what
+    // the file holds if nobody did so before.
+    std::optional<PreferenceSnapshot> snapshot;
+    if (!readAhead || !isUnchanged(*readAhead)) {
+        snapshot = readSnapshot(connection, _path);
+    }
+    finishOpening(std::move(connection));
+    return snapshot;
+}
+
+SqliteConnection SqlitePreferenceDatabase::beginOpening() const {
     SqliteConnection connection(_path, SqliteConnection::Access::readWrite);
     prepareFile(connection);
     connection.execute("BEGIN IMMEDIATE");
-    auto snapshot = readSnapshot(connection, _path);
-    connection.execute("COMMIT");
+    return connection;
+}
 
+void SqlitePreferenceDatabase::finishOpening(SqliteConnection connection) {
+    connection.execute("COMMIT");
     // Only now is it certain that no handle still refers to a value that lost its row.
     connection.tryExecute("DELETE FROM side_values WHERE rowid IN (SELECT rowid FROM side_values"
                           " WHERE id NOT IN (SELECT side_id FROM list_rows))");
     connection.execute(setOpenPageCache);
     _writer = std::move(connection);
-    return snapshot;
+}
+
+bool SqlitePreferenceDatabase::isUnchanged(ReadAhead& readAhead) {
+    try {
+        // A file put in place of the one read would keep the count of the one read.
+        return !readAhead.connection.hasMoved() &&
+               readAhead.connection.queryInteger("PRAGMA data_version") == readAhead.version;
+    } catch (const PreferenceException& error) {
+        qCWarning(lcDatabase) << "The preferences read ahead are read again:" << error.what();
+    }
+    return false;
 }
 
 void SqlitePreferenceDatabase::commit(const PreferenceChanges& changes) {

@@ -15,17 +15,36 @@ public:
     explicit SqlitePreferenceDatabase(QString path);
 
     [[nodiscard]] PreferenceSnapshot load() override;
+    /// Reads what `load` would, but takes no lock that keeps a writer out and changes nothing in
+    /// the file, so that it may be done before it is known whether this process is to use it. Gives
+    /// none when the file cannot be read so, such as when it does not exist yet: `load` tells why.
+    [[nodiscard]] std::optional<PreferenceSnapshot> readAhead();
+    /// Opens the file as `load` does. Gives none when the file still holds exactly what `readAhead`
+    /// read, and otherwise what it holds now.
+    [[nodiscard]] std::optional<PreferenceSnapshot> loadSinceReadAhead();
     void commit(const PreferenceChanges& changes) override;
     [[nodiscard]] std::optional<QByteArray> readSideValue(qint64 id) override;
     [[nodiscard]] std::optional<QByteArray> readRow(const RowAddress& address) override;
 
 private:
+    struct ReadAhead {
+        SqliteConnection connection;
+        /// SQLite's count of the other connections' commits, as it was for what was read.
+        qint64 version = 0;
+    };
+
+    /// Prepares the file and takes the write lock.
+    [[nodiscard]] SqliteConnection beginOpening() const;
+    /// Releases the lock, and keeps the connection for the commits.
+    void finishOpening(SqliteConnection connection);
+    [[nodiscard]] static bool isUnchanged(ReadAhead& readAhead);
     [[nodiscard]] std::optional<QByteArray>
     readOne(const char* what,
             const std::function<std::optional<QByteArray>(SqliteConnection&)>& read);
 
     QString _path;
     std::optional<SqliteConnection> _writer;
+    std::optional<ReadAhead> _readAhead;
     std::mutex _readerMutex;
     std::optional<SqliteConnection> _reader;
 };

@@ -184,7 +184,8 @@ TEST_F(Preferences, ReadsEveryRowOfALongListOnceAndInItsOrder) {
     EXPECT_EQ(sides[1].side.read(), "other side");
 }
 
-// The rows of many lists lie mixed in the file, and stretches of it go to different readers.
+// The rows of many lists lie mixed in the file, and stretches of it go to different readers. Two
+// of the lists are long enough to be filed by threads of their own.
 TEST_F(Preferences, ReadsManyListsWhoseRowsLieMixedInTheFile) {
     constexpr int lists = 11;
     constexpr int groups = 5;
@@ -192,7 +193,8 @@ TEST_F(Preferences, ReadsManyListsWhoseRowsLieMixedInTheFile) {
     // within a group in theirs.
     std::map<QString, std::vector<std::pair<QString, QStringList>>> expected;
     for (int number = 0; number < 9000; ++number) {
-        const QString name = u"list %1"_s.arg(number % lists);
+        const int longList = number % 4;
+        const QString name = u"list %1"_s.arg(longList < 2 ? longList : 2 + number % lists);
         const QString group = QString::number(groups - 1 - number / lists % groups);
         auto& listGroups = expected[name];
         auto found = std::ranges::find(listGroups, group, &std::pair<QString, QStringList>::first);
@@ -213,6 +215,47 @@ TEST_F(Preferences, ReadsManyListsWhoseRowsLieMixedInTheFile) {
             }
         }
         EXPECT_EQ(reopened.rows(name), rows) << name.toStdString();
+    }
+}
+
+// The rows of each list are put in order as the file is read, for the first read of the list; an
+// edit before that read must show in it as in any later one.
+TEST_F(Preferences, AnEditBeforeTheFirstReadOfAListShowsInIt) {
+    const struct {
+        const char* edit;
+        std::function<void(PreferenceStore&)> apply;
+    } cases[] = {
+        {"put", [this](PreferenceStore& to) { to.putRow(list, row(u"new"_s, u"h"_s)); }},
+        {"change", [this](PreferenceStore& to) { to.putRow(list, {u"g"_s, u"b"_s, "5"}); }},
+        {"remove", [this](PreferenceStore& to) { to.removeRow(list, u"g"_s, u"a"_s); }},
+        {"replace a group",
+         [this](PreferenceStore& to) { to.replaceGroup(list, u"g"_s, {row(u"c"_s)}); }},
+        {"release", [this](PreferenceStore& to) { to.releaseRows(list); }},
+        {"write a value", [this](PreferenceStore& to) { to.setInt(list, 1); }},
+        {"clear", [](PreferenceStore& to) { to.clear(); }},
+    };
+    // A list reads as its JSON text, a value as itself.
+    const auto shown = [this](const PreferenceStore& in) {
+        try {
+            return in.getString(list).value_or(u"none"_s);
+        } catch (const PreferenceTypeException&) {
+            return QString::number(in.getInt(list).value_or(0));
+        }
+    };
+    // The same edits, on a store whose list was read before them.
+    test::TempProfile readFirst;
+    for (const auto& [edit, apply] : cases) {
+        for (PreferenceStore* each : {&store(), &readFirst.preferences()}) {
+            each->remove(list);
+            each->replaceRows(list,
+                              {row(u"a"_s, u"g"_s), row(u"b"_s, u"g"_s), row(u"c"_s, u"h"_s)});
+            ASSERT_TRUE(await(each->flush()));
+        }
+        profile.reopenPreferences();
+        std::ignore = readFirst.reopenPreferences().rows(list);
+        apply(store());
+        apply(readFirst.preferences());
+        EXPECT_EQ(shown(store()), shown(readFirst.preferences())) << edit;
     }
 }
 
