@@ -164,6 +164,44 @@ TEST_F(KeyTerms, NothingIsSweptAfterAStoreThatCouldNotBeRead) {
     EXPECT_FALSE(QFile::exists(orphan));
 }
 
+TEST_F(KeyTerms, AGlossaryLeftStoredAtTheLoadKeepsEveryTermAndEveryEdit) {
+    const QString audio = makeAudio(u"grace.m4a"_s);
+    store().saveProjectKeyTerms({grace(audio),
+                                 {.id = u"peace"_s, .term = {.label = u"Peace"_s}},
+                                 {.id = u"gone"_s, .term = {.label = u"Gone"_s}}},
+                                projectId);
+    store().deleteProjectKeyTerm(u"gone"_s, projectId);
+    install.settle();
+    const KeyTermMap saved = install->projects().activeProject()->keyTerms;
+    const auto terms = [this]() -> const KeyTermMap& {
+        return install->projects().activeProject()->keyTerms;
+    };
+
+    install.restart();
+    ASSERT_FALSE(terms().isDecoded());
+    Project renamed = *install->projects().activeProject();
+    renamed.name = u"Renamed"_s;
+    install->projects().updateProject(renamed);
+    install.settle();
+    install.restart();
+    EXPECT_EQ(terms(), saved);
+
+    install.restart();
+    ASSERT_FALSE(terms().isDecoded());
+    ProjectKeyTerm edited = grace(audio);
+    edited.translation.text = u"Gnade"_s;
+    store().saveProjectKeyTerm(edited, projectId);
+    store().deleteProjectKeyTerm(u"peace"_s, projectId);
+    install.settle();
+    install.restart();
+    EXPECT_EQ(terms().keys(), (QStringList{termId, u"peace"_s, u"gone"_s}));
+    EXPECT_EQ(terms().value(termId).translation.text, u"Gnade"_s);
+    EXPECT_EQ(terms().value(termId).translation.audioPath, audio);
+    EXPECT_TRUE(terms().value(u"peace"_s).isDeleted());
+    EXPECT_TRUE(terms().value(u"gone"_s).isDeleted());
+    EXPECT_TRUE(QFile::exists(audio));
+}
+
 TEST_F(KeyTerms, ADraftIsStoredInItsKeyOrderWithRelativeAudio) {
     const QString file = install.supportPath(u"project_key_term_drafts/cDE.bmV3.json"_s);
     const ProjectKeyTermDraft draft{.projectId = projectId,

@@ -1,5 +1,7 @@
 #include "models/key_terms/key_term_audio_path.h"
 
+#include "utils/checked_json_scanner.h"
+#include "utils/json.h"
 #include "utils/stored_path.h"
 #include "utils/text.h"
 
@@ -60,6 +62,57 @@ bool anyPath(const KeyTermMap& terms, Test test) {
     });
 }
 
+/// Whether `test` holds for a member of the object whose text is `object`, as its key and the text
+/// of its value. Any other value has no members.
+template <typename Test>
+bool anyMember(std::string_view object, Test test) {
+    CheckedJsonScanner in(object);
+    if (in.peek() != '{') {
+        return false;
+    }
+    in.step();
+    if (in.peek() == '}') {
+        return false;
+    }
+    do {
+        const std::string_view key = in.key();
+        if (test(key, in.value())) {
+            return true;
+        }
+    } while (in.next());
+    return false;
+}
+
+template <typename Test>
+bool anyElement(std::string_view array, Test test) {
+    CheckedJsonScanner in(array);
+    if (in.peek() != '[') {
+        return false;
+    }
+    in.step();
+    if (in.peek() == ']') {
+        return false;
+    }
+    do {
+        if (test(in.value())) {
+            return true;
+        }
+    } while (in.next());
+    return false;
+}
+
+/// The text that a JSON string stands for; none for any other value, which a term reads as no path.
+std::optional<QString> storedText(std::string_view value) {
+    if (value.empty() || value.front() != '"') {
+        return std::nullopt;
+    }
+    const std::string_view inner = value.substr(1, value.size() - 2);
+    if (inner.find('\\') == std::string_view::npos) {
+        return QString::fromUtf8(QByteArrayView(inner));
+    }
+    return QString::fromStdString(parseJson(QByteArrayView(value)).get_ref<const std::string&>());
+}
+
 } // namespace
 
 QString projectKeyTermAudioDirectory(const QString& supportDir) {
@@ -108,6 +161,31 @@ KeyTermMap withResolvedKeyTermAudio(const KeyTermMap& terms, const QString& supp
 bool keyTermAudioNeedsMigration(const KeyTermMap& terms, const QString& supportDir) {
     return anyPath(terms, [&supportDir](const QString& path) {
         return storeKeyTermAudioPath(path, supportDir) != path;
+    });
+}
+
+bool storedKeyTermAudioNeedsMigration(std::string_view terms, const QString& supportDir) {
+    const auto needsMigration = [&supportDir](std::string_view value) {
+        const std::optional<QString> path = storedText(value);
+        return path && storeKeyTermAudioPath(*path, supportDir) != *path;
+    };
+    // Every value that decoding might take a path from is tried, those that a repeated key hides
+    // included, so that the answer is never "no" where the decoded terms would say "yes".
+    const auto noteNeeds = [&needsMigration](std::string_view key, std::string_view value) {
+        return key == "audioPath" && needsMigration(value);
+    };
+    const auto retainedNeeds = [&needsMigration](std::string_view entry) {
+        return anyMember(entry, [&needsMigration](std::string_view key, std::string_view value) {
+            return key == "path" && needsMigration(value);
+        });
+    };
+    return anyMember(terms, [&](std::string_view, std::string_view term) {
+        return anyMember(term, [&](std::string_view key, std::string_view value) {
+            if (key == "translation" || key == "remark") {
+                return anyMember(value, noteNeeds);
+            }
+            return key == "xUnknownAudio" && anyElement(value, retainedNeeds);
+        });
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "models/key_terms/project_key_term.h"
+#include "models/key_terms/key_term_map.h"
+
+#include <string_view>
 
 // The recordings of key terms have absolute paths in memory and relative ones in stored records, so
 // that a project survives a new support folder and can travel to another computer. An empty
@@ -26,6 +28,11 @@ inline constexpr QStringView keyTermAudioFolderName = u"project_key_terms";
 /// Whether storing would change some path.
 [[nodiscard]] bool keyTermAudioNeedsMigration(const KeyTermMap& terms,
                                               const QString& supportDir = {});
+/// The same for terms in their stored form, the JSON text of a project's "keyTerms", read without
+/// decoding them. It may also say yes for a path that a repeated key hides, but never no where the
+/// decoded terms would need it. The text must be JSON.
+[[nodiscard]] bool storedKeyTermAudioNeedsMigration(std::string_view terms,
+                                                    const QString& supportDir);
 /// Whether some path can be resolved only with the support folder.
 [[nodiscard]] bool keyTermAudioNeedsSupportRoot(const KeyTermMap& terms);
 

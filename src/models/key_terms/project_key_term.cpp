@@ -187,12 +187,4 @@ std::ostream& operator<<(std::ostream& stream, const ProjectKeyTerm& term) {
                   << ", passages: " << term.passageRefs.size() << ')';
 }
 
-KeyTermMap keyTermsFromJson(const Json& json) {
-    KeyTermMap terms = decodeValidEntries<ProjectKeyTerm>(json);
-    for (const QString& id : terms.keys()) {
-        terms[id].id = id;
-    }
-    return terms;
-}
-
 } // namespace orvel

@@ -106,12 +106,6 @@ struct ProjectKeyTerm {
 /// For logs; leaves out what the team wrote.
 std::ostream& operator<<(std::ostream& stream, const ProjectKeyTerm& term);
 
-/// A project's glossary by term id, tombstones included.
-using KeyTermMap = OrderedMap<QString, ProjectKeyTerm>;
-
-/// Skips the entries that are no terms. An entry's key becomes its term's id.
-[[nodiscard]] KeyTermMap keyTermsFromJson(const Json& json);
-
 /// The second line shown for a term in the catalog and on chips.
 enum class TermCatalogSubtitle { none, sourceWord, notYetTranslated };
 

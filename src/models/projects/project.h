@@ -6,7 +6,7 @@
 #include "models/assist/passage_explanation.h"
 #include "models/assist/progress_summary.h"
 #include "models/bundles/bundle_type.h"
-#include "models/key_terms/project_key_term.h"
+#include "models/key_terms/key_term_map.h"
 #include "models/projects/project_stage_list.h"
 #include "models/projects/project_type.h"
 #include "utils/clock.h"

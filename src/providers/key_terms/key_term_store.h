@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/key_terms/key_term_map.h"
 #include "providers/key_term_files/project_key_term_draft_store.h"
 #include "providers/key_term_files/project_key_term_editor_session.h"
 #include "providers/key_terms/key_term_saving.h"

@@ -10,6 +10,7 @@
 #include "providers/store/stored_value.h"
 #include "utils/async.h"
 #include "utils/json.h"
+#include "utils/json_parser.h"
 #include "utils/literals.h"
 
 #include <QRandomGenerator>
@@ -26,6 +27,24 @@ struct LoadedProject {
     /// Its key term audio is stored in an older form.
     bool needsRewrite = false;
 };
+
+/// A glossary whose recordings are all stored in today's form is left in its stored text, to be
+/// decoded when first read: a whole Bible's holds more than a thousand terms, and the first screen
+/// reads none of them.
+LoadedProject loadedProject(const QByteArray& row, const QString& support) {
+    const auto [document, terms] = parseJsonWithout(row, "keyTerms");
+    if (!terms.empty() && storedKeyTermAudioNeedsMigration(terms, support)) {
+        const Project stored = Project::fromJson(parseJson(row));
+        return {.project = projectWithResolvedKeyTermAudio(stored, support),
+                .needsRewrite = keyTermAudioNeedsMigration(stored.keyTerms, support)};
+    }
+    Project project = Project::fromJson(document);
+    if (!terms.empty()) {
+        project.keyTerms = KeyTermMap::fromStoredRecord(row, terms.data() - row.constData(),
+                                                        std::ssize(terms), support);
+    }
+    return {.project = std::move(project)};
+}
 
 } // namespace
 
@@ -45,11 +64,8 @@ ProjectStore::ProjectStore(StoreCore& core, const IdentityStore& identities)
 QCoro::Task<> ProjectStore::load() {
     _localIds.load();
 
-    const auto decode = [support = _core.supportFolder()](const Json& json, const PreferenceRow&) {
-        const Project stored = Project::fromJson(json);
-        return std::make_optional(
-            LoadedProject{.project = projectWithResolvedKeyTermAudio(stored, support),
-                          .needsRewrite = keyTermAudioNeedsMigration(stored.keyTerms, support)});
+    const auto decode = [support = _core.supportFolder()](const PreferenceRow& row) {
+        return std::make_optional(loadedProject(row.json, support));
     };
     QList<Project> outdated;
     QStringList superseding;
@@ -63,7 +79,7 @@ QCoro::Task<> ProjectStore::load() {
         }
         return std::make_optional(_projects.emplaceBack(std::move(loaded.project)).id);
     };
-    co_await guarded(this, _rows.load(decode, accept));
+    co_await guarded(this, _rows.loadStored(decode, accept));
 
     _activeId = storedValue<QString>(_core, activeProjectKey).value_or(_activeId);
     if (hasActiveProject() && !activeProject()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/key_terms/project_key_term.h"
+#include "models/key_terms/key_term_map.h"
 
 #include <QByteArray>
 #include <QList>

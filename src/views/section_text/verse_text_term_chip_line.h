@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/key_terms/project_key_term.h"
+#include "models/key_terms/key_term_map.h"
 #include "models/term_marks/term_marks_by_verse.h"
 #include "views/kit/ui.h"
 
