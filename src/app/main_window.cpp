@@ -60,6 +60,9 @@ MainWindow::MainWindow(AppServices& services)
             launch(_cardPrompts.handleResume());
         }
     });
+    connect(
+        this, &MainWindow::firstFrameShown, this, [this] { launch(_app.state.sweepAfterLoad()); },
+        Qt::SingleShotConnection);
     showPhase();
     // The loading page shows no text, so the fonts are made ready while the check runs.
     launch(prepareTypeFaces(

@@ -311,6 +311,10 @@ QCoro::Task<> OrvelAppState::load() {
         co_await guarded(this, loadStores());
     }
     _loaded.resolve();
+}
+
+QCoro::Task<> OrvelAppState::sweepAfterLoad() {
+    co_await guarded(this, initialLoadComplete());
     co_await keyTerms().sweepProjectKeyTermAudioOrphans();
 }
 

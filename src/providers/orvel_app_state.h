@@ -108,6 +108,10 @@ public:
     [[nodiscard]] bool isStoreUnreadable() const { return _storeUnreadable; }
     /// Starts the load afresh when the store was unreadable.
     void retryInitialLoad();
+    /// Once the load has ended, deletes the old recordings of key terms that nothing names. It
+    /// reads every glossary, which no first screen shows: the start calls it once that screen is
+    /// painted.
+    QCoro::Task<> sweepAfterLoad();
 
     /// Whether every change so far is durable. One that is not stays pending and is tried again.
     QCoro::Task<bool> flush();

@@ -164,6 +164,21 @@ TEST_F(KeyTerms, NothingIsSweptAfterAStoreThatCouldNotBeRead) {
     EXPECT_FALSE(QFile::exists(orphan));
 }
 
+TEST_F(KeyTerms, TheSweepAfterTheLoadWaitsForItAndKeepsWhatAStoredTermNames) {
+    const QString named = makeAudio(u"term.m4a"_s);
+    store().saveProjectKeyTerm(grace(named), projectId);
+    const QString orphan = makeAudio(u"orphan.m4a"_s);
+    install.settle();
+
+    OrvelAppState state(install.preferences(), install.folders(), install.assets(),
+                        install.clock());
+    auto sweep = state.sweepAfterLoad();
+    ASSERT_FALSE(state.isInitialLoadDone());
+    await(std::move(sweep));
+    EXPECT_TRUE(QFile::exists(named));
+    EXPECT_FALSE(QFile::exists(orphan));
+}
+
 TEST_F(KeyTerms, AGlossaryLeftStoredAtTheLoadKeepsEveryTermAndEveryEdit) {
     const QString audio = makeAudio(u"grace.m4a"_s);
     store().saveProjectKeyTerms({grace(audio),
