@@ -8,19 +8,21 @@
 namespace orvel {
 namespace {
 
+// The numbers are joined as they are, without a pattern to fill in: a whole Bible's list of
+// passages formats thousands of these as it is shown.
 QString chapterAndVerseText(IndexRange range) {
     const auto start = VerseAddress::fromKey(range.start);
     const auto end = VerseAddress::fromKey(range.end);
     const bool oneChapter = start.chapter == end.chapter;
+    const QString startChapter = QString::number(start.chapter);
     if (start.verse == 1 && end.verse == lastVerseOfChapter) {
-        return oneChapter ? QString::number(start.chapter)
-                          : u"%1–%2"_s.arg(start.chapter).arg(end.chapter);
+        return oneChapter ? startChapter : startChapter + u'–' + QString::number(end.chapter);
     }
-    const auto first = u"%1:%2"_s.arg(start.chapter).arg(start.verse);
+    const QString first = startChapter + u':' + QString::number(start.verse);
     if (!oneChapter) {
-        return first + u"–%1:%2"_s.arg(end.chapter).arg(end.verse);
+        return first + u'–' + QString::number(end.chapter) + u':' + QString::number(end.verse);
     }
-    return start.verse == end.verse ? first : first + u"–%1"_s.arg(end.verse);
+    return start.verse == end.verse ? first : first + u'–' + QString::number(end.verse);
 }
 
 } // namespace

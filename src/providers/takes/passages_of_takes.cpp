@@ -8,10 +8,46 @@
 
 #include <QSet>
 
+#include <array>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace orvel {
 namespace {
+
+/// The names of the books in one language, each looked up once: a whole Bible lists thousands of
+/// passages.
+class BookNames {
+public:
+    explicit BookNames(const QString& uiLanguage) : _language(uiLanguage) {}
+
+    /// Empty for a number that is no book's.
+    [[nodiscard]] const QString& of(qint64 book) {
+        if (book < 1 || book > bookCount) {
+            return _none;
+        }
+        std::optional<QString>& name = _names[book - 1];
+        if (!name) {
+            name = localizedBookName(static_cast<int>(book), _language);
+        }
+        return *name;
+    }
+
+    /// As `formatIndexReference`.
+    [[nodiscard]] std::optional<QString> format(QStringView range) {
+        const auto bounds = parsePaddedIndexRange(range);
+        if (!bounds) {
+            return std::nullopt;
+        }
+        return of(bounds->book()) + u' ' + *referenceOnlyFromIndexReference(range);
+    }
+
+private:
+    const QString& _language;
+    std::array<std::optional<QString>, bookCount> _names;
+    const QString _none;
+};
 
 /// The passages of a take, as the ranges of its reference.
 class TakePassages {
@@ -35,13 +71,11 @@ public:
                                       count() > 1 ? std::make_optional(place) : std::nullopt);
     }
 
-    [[nodiscard]] Pericope passage(int place, const QString& uiLanguage) const {
+    [[nodiscard]] Pericope passage(int place, BookNames& names) const {
         const QString& text = range(place);
-        const qint64 book = parseInt64(text.section(u'-', 0, 0)).value_or(0) / verseKeyBookUnit;
-        const QString bookName = book >= 1 && book <= bookCount
-                                     ? localizedBookName(static_cast<int>(book), uiLanguage)
-                                     : QString();
-        const auto formatted = formatIndexReference(text, uiLanguage);
+        const QStringView firstBound = QStringView(text).left(text.indexOf(u'-'));
+        const QString& bookName = names.of(parseInt64(firstBound).value_or(0) / verseKeyBookUnit);
+        const auto formatted = names.format(text);
         return {.id = id(place),
                 .book = bookName,
                 .reference = formatted && !bookName.isEmpty()
@@ -56,11 +90,18 @@ private:
     QStringList _ranges;
 };
 
+/// A passage with the place that it takes in the list.
+struct PlacedPassage {
+    std::tuple<bool, QString, QString> place;
+    Pericope passage;
+};
+
 } // namespace
 
 QList<Pericope> passagesOfTakes(const std::vector<const TranslationRecording*>& takes,
                                 const QString& uiLanguage) {
-    std::map<std::tuple<bool, QString, QString>, Pericope> ordered;
+    BookNames names(uiLanguage);
+    std::vector<PlacedPassage> placed;
     QSet<QString> seen;
     // A reference names the same passages in every take, and a whole Bible has a few takes of
     // each: only the first is taken apart.
@@ -79,15 +120,17 @@ QList<Pericope> passagesOfTakes(const std::vector<const TranslationRecording*>& 
             if (!seen.contains(id)) {
                 seen.insert(id);
                 const QString& range = passages.range(place);
-                ordered.emplace(std::tuple(range.isEmpty(), range, id),
-                                passages.passage(place, uiLanguage));
+                placed.push_back(
+                    {std::tuple(range.isEmpty(), range, id), passages.passage(place, names)});
             }
         }
     }
+    // No two places are equal, since no two ids are.
+    std::ranges::sort(placed, {}, &PlacedPassage::place);
     QList<Pericope> passages;
-    passages.reserve(std::ssize(ordered));
-    for (auto& [key, passage] : ordered) {
-        passages.append(std::move(passage));
+    passages.reserve(std::ssize(placed));
+    for (PlacedPassage& each : placed) {
+        passages.append(std::move(each.passage));
     }
     return passages;
 }
@@ -100,11 +143,12 @@ QList<RecentRecording> recentRecordingsOf(const std::vector<const TranslationRec
         latestFirst.emplace(SortKey(-lastActivityOf(*take).microsecondsSinceEpoch(), take->id),
                             take);
     }
+    BookNames names(uiLanguage);
     QList<RecentRecording> recent;
     recent.reserve(std::ssize(latestFirst));
     for (const auto& [key, take] : latestFirst) {
         if (const TakePassages passages(*take); passages.count() > 0) {
-            recent.append({*take, passages.passage(0, uiLanguage)});
+            recent.append({*take, passages.passage(0, names)});
         }
     }
     return recent;
