@@ -20,23 +20,19 @@ bool anyStartsWith(const QSet<QString>& paths, const QString& prefix) {
 
 } // namespace
 
-void MediaIndex::retain(MediaKind kind, const QStringList& paths) {
+void MediaIndex::retain(MediaKind kind, const QString& path) {
     Files& counted = files(kind);
-    for (const QString& path : paths) {
-        if (!isBlank(path) && counted.references[canonicalPath(path)]++ == 0) {
-            counted.sorted.reset();
-        }
+    if (!isBlank(path) && counted.references[canonicalPath(path)]++ == 0) {
+        counted.sorted.reset();
     }
 }
 
-void MediaIndex::release(MediaKind kind, const QStringList& paths) {
+void MediaIndex::release(MediaKind kind, const QString& path) {
     Files& counted = files(kind);
-    for (const QString& path : paths) {
-        const auto found = counted.references.find(canonicalPath(path));
-        if (found != counted.references.end() && --*found == 0) {
-            counted.references.erase(found);
-            counted.sorted.reset();
-        }
+    const auto found = counted.references.find(canonicalPath(path));
+    if (found != counted.references.end() && --*found == 0) {
+        counted.references.erase(found);
+        counted.sorted.reset();
     }
 }
 

@@ -20,9 +20,10 @@ public:
     using PathSource = std::function<QStringList()>;
     using PathTest = std::function<bool(const QString& path)>;
 
-    /// Counts one more, or one fewer, reference to each of the files.
-    void retain(MediaKind kind, const QStringList& paths);
-    void release(MediaKind kind, const QStringList& paths);
+    /// Counts one more, or one fewer, reference to the file. A record names a file or two, so
+    /// each is counted on its own, without a list made for it.
+    void retain(MediaKind kind, const QString& path);
+    void release(MediaKind kind, const QString& path);
     /// Makes room for that many more files, which a load then counts one at a time.
     void reserve(MediaKind kind, qsizetype files);
     /// Adds audio whose owner does not count references, but names its files when asked.
