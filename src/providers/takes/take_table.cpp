@@ -118,14 +118,17 @@ TakeTable::Takes TakeTable::all() const {
 }
 
 TakeTable::Takes TakeTable::filedUnder(const QString& passageId) const {
-    return inStoreOrder(_byPassage.value(passageId));
+    const auto passage = _byPassage.constFind(passageId);
+    return passage == _byPassage.cend() ? Takes() : inStoreOrder(passage->takes);
 }
 
 TakeTable::Takes TakeTable::withPericopeId(const QString& pericopeId) const {
     std::vector<const Row*> rows;
-    for (const QString& id : _byPassage.value(pericopeId)) {
-        if (const Row& row = rowOf(id); row.take.pericopeId == pericopeId) {
-            rows.push_back(&row);
+    if (const auto passage = _byPassage.constFind(pericopeId); passage != _byPassage.cend()) {
+        for (const QString& id : passage->takes) {
+            if (const Row& row = rowOf(id); row.take.pericopeId == pericopeId) {
+                rows.push_back(&row);
+            }
         }
     }
     for (const QString& id : _filedElsewhereByPericopeId.value(pericopeId)) {
@@ -274,10 +277,13 @@ TakeTable::Row& TakeTable::hold(std::unique_ptr<Row> held) {
 }
 
 TakeTable::Row& TakeTable::place(std::unique_ptr<Row>& slot, std::unique_ptr<Row> held) {
-    Ids& siblings = _byPassage[held->passageId];
+    Passage& passage = _byPassage[held->passageId];
     const quint64 order = ++_lastOrder;
-    held->order = {siblings.isEmpty() ? order : rowOf(*siblings.begin()).order.first, order};
-    siblings.insertNew(held->take.id);
+    if (passage.takes.isEmpty()) {
+        passage.place = order;
+    }
+    held->order = {passage.place, order};
+    passage.takes.insertNew(held->take.id);
     slot = std::move(held);
     Row& row = *slot;
     _allInStoreOrder.reset();
@@ -288,7 +294,12 @@ TakeTable::Row& TakeTable::place(std::unique_ptr<Row>& slot, std::unique_ptr<Row
 TakeTable::Row TakeTable::release(const QString& id) {
     Row row = std::move(*_rows.extract(id).mapped());
     _allInStoreOrder.reset();
-    setListed(_byPassage, row.passageId, row.take.id, false);
+    if (const auto passage = _byPassage.find(row.passageId); passage != _byPassage.end()) {
+        passage->takes.remove(row.take.id);
+        if (passage->takes.isEmpty()) {
+            _byPassage.erase(passage);
+        }
+    }
     setIndexed(row, false);
     return row;
 }
@@ -339,9 +350,9 @@ void TakeTable::setIndexed(const Row& row, bool indexed) {
     }
 
     if (indexed) {
-        _core.media().retain(MediaKind::audio, {take.filePath});
+        _core.media().retain(MediaKind::audio, take.filePath);
     } else {
-        _core.media().release(MediaKind::audio, {take.filePath});
+        _core.media().release(MediaKind::audio, take.filePath);
     }
     touch(take.projectId);
     for (const int book : std::as_const(books)) {
