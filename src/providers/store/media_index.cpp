@@ -21,18 +21,30 @@ bool anyStartsWith(const QSet<QString>& paths, const QString& prefix) {
 } // namespace
 
 void MediaIndex::retain(MediaKind kind, const QString& path) {
-    Files& counted = files(kind);
-    if (!isBlank(path) && counted.references[canonicalPath(path)]++ == 0) {
-        counted.sorted.reset();
-    }
+    retainCounted(kind, countedPath(path));
 }
 
 void MediaIndex::release(MediaKind kind, const QString& path) {
-    Files& counted = files(kind);
-    const auto found = counted.references.find(canonicalPath(path));
-    if (found != counted.references.end() && --*found == 0) {
-        counted.references.erase(found);
-        counted.sorted.reset();
+    releaseCounted(kind, countedPath(path));
+}
+
+QString MediaIndex::countedPath(const QString& path) {
+    return isBlank(path) ? QString() : canonicalPath(path);
+}
+
+void MediaIndex::retainCounted(MediaKind kind, const QString& counted) {
+    Files& files = this->files(kind);
+    if (!counted.isEmpty() && files.references[counted]++ == 0) {
+        files.sorted.reset();
+    }
+}
+
+void MediaIndex::releaseCounted(MediaKind kind, const QString& counted) {
+    Files& files = this->files(kind);
+    const auto found = files.references.find(counted);
+    if (found != files.references.end() && --*found == 0) {
+        files.references.erase(found);
+        files.sorted.reset();
     }
 }
 

@@ -24,6 +24,12 @@ public:
     /// each is counted on its own, without a list made for it.
     void retain(MediaKind kind, const QString& path);
     void release(MediaKind kind, const QString& path);
+    /// How the file is counted: its canonical path, or nothing for a blank one. Safe on any
+    /// thread, so that a load works it out on the worker that reads the record.
+    [[nodiscard]] static QString countedPath(const QString& path);
+    /// The same as `retain` and `release`, for what `countedPath` gave.
+    void retainCounted(MediaKind kind, const QString& counted);
+    void releaseCounted(MediaKind kind, const QString& counted);
     /// Makes room for that many more files, which a load then counts one at a time.
     void reserve(MediaKind kind, qsizetype files);
     /// Adds audio whose owner does not count references, but names its files when asked.

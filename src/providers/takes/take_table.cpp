@@ -3,6 +3,7 @@
 #include "models/take_merge/take_matching.h"
 #include "platform/disk/file_presence.h"
 #include "providers/store/media_file.h"
+#include "providers/store/media_index.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/stored_waveform.h"
 #include "scripture/index_reference.h"
@@ -74,7 +75,8 @@ QCoro::Task<> TakeTable::load() {
          files = std::make_shared<FolderPresence>(_core.supportFolder()),
          texts = std::make_shared<TextPool>()](const PreferenceRow& row) {
             auto take = readTake(row, folder, *files, *texts);
-            return take ? std::optional(std::make_unique<Row>(std::move(*take), row.group))
+            return take ? std::optional(std::make_unique<Row>(
+                              std::move(*take), row.group, MediaIndex::countedPath(take->filePath)))
                         : std::nullopt;
         },
         [this](std::unique_ptr<Row> row, const QString&) { return acceptLoaded(std::move(row)); },
@@ -211,7 +213,8 @@ TakeTable::Takes TakeTable::covering(const QString& passageId, const QString& in
 
 void TakeTable::append(const TranslationRecording& take) {
     remove(take.id);
-    save(hold(std::make_unique<Row>(take, take.pericopeId)));
+    save(
+        hold(std::make_unique<Row>(take, take.pericopeId, MediaIndex::countedPath(take.filePath))));
 }
 
 bool TakeTable::replace(const TranslationRecording& take) {
@@ -224,6 +227,9 @@ bool TakeTable::replace(const TranslationRecording& take) {
         row.storedWaveform = {};
     }
     setIndexed(row, false);
+    if (row.take.filePath != take.filePath) {
+        row.countedFile = MediaIndex::countedPath(take.filePath);
+    }
     row.take = take;
     setIndexed(row, true);
     save(row);
@@ -350,9 +356,9 @@ void TakeTable::setIndexed(const Row& row, bool indexed) {
     }
 
     if (indexed) {
-        _core.media().retain(MediaKind::audio, take.filePath);
+        _core.media().retainCounted(MediaKind::audio, row.countedFile);
     } else {
-        _core.media().release(MediaKind::audio, take.filePath);
+        _core.media().releaseCounted(MediaKind::audio, row.countedFile);
     }
     touch(take.projectId);
     for (const int book : std::as_const(books)) {

@@ -83,6 +83,9 @@ private:
     struct Row {
         TranslationRecording take;
         QString passageId;
+        /// The take's file as the media index counts it, worked out by whoever made the row, so
+        /// that a load leaves that to its workers.
+        QString countedFile;
         /// The place of the passage, and the take's own.
         std::pair<quint64, quint64> order{};
         SideValue storedWaveform{};
