@@ -103,6 +103,9 @@ MediaIndex::PathTest MediaIndex::imageReferencePredicate() const {
 
 QSet<QString> MediaIndex::referencedPathSet(MediaKind kind) const {
     QSet<QString> paths = uncountedPaths(kind) + files(kind).awaitingDeletion;
+    // Thousands of takes name a file each, and a set that grows one at a time hashes them anew
+    // at every doubling.
+    paths.reserve(paths.size() + files(kind).references.size());
     for (const auto [path, count] : files(kind).references.asKeyValueRange()) {
         paths.insert(path);
     }
