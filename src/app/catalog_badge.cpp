@@ -61,7 +61,10 @@ void CatalogBadge::refreshFromServer() {
 }
 
 void CatalogBadge::onResumed() {
-    if (!_lastRefresh || _app.clock.now() - *_lastRefresh >= refreshInterval) {
+    // The window becomes active as it first shows, while the start-up check still runs: the
+    // fetch that follows the check is then still to come, and would read the bundle folders
+    // before the first screen.
+    if (_lastRefresh && _app.clock.now() - *_lastRefresh >= refreshInterval) {
         refreshFromServer();
     }
 }

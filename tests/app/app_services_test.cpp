@@ -10,6 +10,7 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
+#include "views/context/app_lifecycle.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,8 @@ TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     test::makeFile(copiedBundle + u"/book.json"_s, "{}");
     app.start();
     ASSERT_EQ(app.window().phase(), StartupPhase::tabs);
+    // As when the window becomes active before its first screen is painted.
+    emit app.context().lifecycle.resumed();
     const ContentCacheProvider& cache = app.context().contentCache;
     const CatalogService& catalog = app.context().catalog;
     EXPECT_FALSE(test::waitUntil(
