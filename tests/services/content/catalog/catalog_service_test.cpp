@@ -325,14 +325,14 @@ TEST_F(CatalogServiceTest, LoadsWhatIsStoredFirstAndLooksAtTheFoldersOnce) {
     EXPECT_EQ(catalog->installedBundles(), (QHash<QString, QString>{{u"pub-eng-1"_s, u"3"_s}}));
 
     // Put there by other means, which tells the application nothing: a second initialisation
-    // reads no folder again, an adoption does.
+    // reads no folder again, a reload does.
     test::makeFile(root(u"content_bundles/pub/eng/2/manifest.json"_s),
                    R"({"publisher": "pub", "languageCode": "eng", "bookNumber": 2,
                        "version": "1"})");
     test::makeFile(root(u"content_bundles/pub/eng/2/book.json"_s), "{}");
     test::await(catalog->initialize());
     EXPECT_FALSE(catalog->installedBundles().contains(u"pub-eng-2"_s));
-    test::await(catalog->adoptResourceContent());
+    test::await(catalog->reloadLocalState());
     EXPECT_EQ(catalog->installedBundles().value(u"pub-eng-2"_s), "1");
 }
 
