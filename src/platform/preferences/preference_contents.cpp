@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <future>
+#include <numeric>
 #include <tuple>
 
 namespace orvel {
@@ -70,7 +71,8 @@ PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
                                                    const std::vector<QStringList>& shares,
                                                    size_t share) const {
     Filed filed;
-    for (const QString& key : shares[share]) {
+    const QStringList& mine = shares[share];
+    for (const QString& key : mine) {
         filed.lists.insert(key, {});
     }
     // The rows of the few lists lie mixed, and each is told by its key, which leads to its list if
@@ -78,12 +80,16 @@ PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
     struct Known {
         QString key;
         List* list;
+        AsRead* read;
     };
+    std::vector<AsRead> read(static_cast<size_t>(mine.size()));
     std::vector<Known> known;
-    for (const QStringList& keys : shares) {
-        for (const QString& key : keys) {
-            const auto mine = filed.lists.find(key);
-            known.push_back({key, mine == filed.lists.end() ? nullptr : &*mine});
+    for (size_t each = 0; each < shares.size(); ++each) {
+        for (qsizetype place = 0; place < shares[each].size(); ++place) {
+            const QString& key = shares[each][place];
+            known.push_back(each == share ? Known{key, &*filed.lists.find(key),
+                                                  &read[static_cast<size_t>(place)]}
+                                          : Known{key, nullptr, nullptr});
         }
     }
     const Known* last = nullptr;
@@ -95,19 +101,62 @@ PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
             continue;
         }
         auto& group = (*last->list)[row.address.group];
+        if (!group.entries.isEmpty() && group.position != row.groupPosition) {
+            last->read->groupsAgree = false;
+        }
         group.position = row.groupPosition;
         group.lastEntryPosition = std::max(group.lastEntryPosition, row.position);
-        group.entries[row.address.id] = {
+        const Entry& entry = group.entries[row.address.id] = {
             .position = row.position,
             .json = std::move(row.json),
             .side = row.sideId == 0 ? SideValue() : SideValue::stored(row.sideId, _database),
             .loaded = true};
         filed.lastGroupPosition = std::max(filed.lastGroupPosition, row.groupPosition);
+        last->read->places.push_back({row.groupPosition, row.position});
+        last->read->rows.push_back(
+            {std::move(row.address.group), std::move(row.address.id), entry.json, entry.side});
     }
-    for (auto each = filed.lists.cbegin(); each != filed.lists.cend(); ++each) {
-        filed.rowsInOrder.emplace(each.key(), inOrder(each.key(), *each));
+    for (qsizetype place = 0; place < mine.size(); ++place) {
+        AsRead& list = read[static_cast<size_t>(place)];
+        filed.rowsInOrder.emplace(
+            mine[place], list.groupsAgree ? inOrder(std::move(list))
+                                          : inOrder(mine[place], filed.lists[mine[place]]));
     }
     return filed;
+}
+
+std::vector<PreferenceRow> PreferenceContents::inOrder(AsRead read) {
+    // By the position of the group, then by its own, as when sorted from the lists filed. Rows
+    // are mostly stored in that order already, and are then taken as they are.
+    const auto precedes = [&read](size_t first, size_t second) {
+        const AsRead::Place& one = read.places[first];
+        const AsRead::Place& other = read.places[second];
+        if (one.groupPosition != other.groupPosition) {
+            return one.groupPosition < other.groupPosition;
+        }
+        const PreferenceRow& row = read.rows[first];
+        const PreferenceRow& next = read.rows[second];
+        if (row.group != next.group) {
+            return row.group < next.group;
+        }
+        return one.position != other.position ? one.position < other.position : row.id < next.id;
+    };
+    size_t sorted = 1;
+    while (sorted < read.rows.size() && precedes(sorted - 1, sorted)) {
+        ++sorted;
+    }
+    if (sorted >= read.rows.size()) {
+        return std::move(read.rows);
+    }
+    std::vector<size_t> order(read.rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::sort(order, precedes);
+    std::vector<PreferenceRow> ordered;
+    ordered.reserve(order.size());
+    for (const size_t place : order) {
+        ordered.push_back(std::move(read.rows[place]));
+    }
+    return ordered;
 }
 
 void PreferenceContents::takeIn(Filed filed) {
