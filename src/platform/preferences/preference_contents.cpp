@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <future>
-#include <numeric>
 #include <tuple>
 
 namespace orvel {
@@ -93,28 +92,46 @@ PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
         }
     }
     const Known* last = nullptr;
-    for (auto& row : rows) {
+    const auto knownFor = [&known, &last](const StoredRow& row) -> const Known& {
         if (!last || last->key != row.address.key) {
             last = &*std::ranges::find(known, row.address.key, &Known::key);
         }
-        if (!last->list) {
+        return *last;
+    };
+    std::vector<size_t> counts(read.size());
+    for (const StoredRow& row : rows) {
+        if (const Known& list = knownFor(row); list.read) {
+            ++counts[static_cast<size_t>(list.read - read.data())];
+        }
+    }
+    for (size_t place = 0; place < read.size(); ++place) {
+        read[place].rows.reserve(counts[place]);
+        read[place].places.reserve(counts[place]);
+    }
+    for (auto& row : rows) {
+        const Known& owner = knownFor(row);
+        if (!owner.list) {
             continue;
         }
-        auto& group = (*last->list)[row.address.group];
-        if (!group.entries.isEmpty() && group.position != row.groupPosition) {
-            last->read->groupsAgree = false;
+        // The rows of a group share its name as the list holds it, which also tells them apart
+        // from those of another group without comparing the text.
+        auto group = owner.list->find(row.address.group);
+        if (group == owner.list->end()) {
+            group = owner.list->emplace(std::move(row.address.group), Group());
+        } else if (group->position != row.groupPosition) {
+            owner.read->groupsAgree = false;
         }
-        group.position = row.groupPosition;
-        group.lastEntryPosition = std::max(group.lastEntryPosition, row.position);
-        const Entry& entry = group.entries[row.address.id] = {
+        group->position = row.groupPosition;
+        group->lastEntryPosition = std::max(group->lastEntryPosition, row.position);
+        const Entry& entry = group->entries[row.address.id] = {
             .position = row.position,
             .json = std::move(row.json),
             .side = row.sideId == 0 ? SideValue() : SideValue::stored(row.sideId, _database),
             .loaded = true};
         filed.lastGroupPosition = std::max(filed.lastGroupPosition, row.groupPosition);
-        last->read->places.push_back({row.groupPosition, row.position});
-        last->read->rows.push_back(
-            {std::move(row.address.group), std::move(row.address.id), entry.json, entry.side});
+        owner.read->places.push_back({row.groupPosition, row.position, owner.read->rows.size()});
+        owner.read->rows.push_back(
+            {group.key(), std::move(row.address.id), entry.json, entry.side});
     }
     for (qsizetype place = 0; place < mine.size(); ++place) {
         AsRead& list = read[static_cast<size_t>(place)];
@@ -127,34 +144,26 @@ PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
 
 std::vector<PreferenceRow> PreferenceContents::inOrder(AsRead read) {
     // By the position of the group, then by its own, as when sorted from the lists filed. Rows
-    // are mostly stored in that order already, and are then taken as they are.
-    const auto precedes = [&read](size_t first, size_t second) {
-        const AsRead::Place& one = read.places[first];
-        const AsRead::Place& other = read.places[second];
+    // are often stored in that order already, and are then taken as they are.
+    const auto precedes = [&read](const AsRead::Place& one, const AsRead::Place& other) {
         if (one.groupPosition != other.groupPosition) {
             return one.groupPosition < other.groupPosition;
         }
-        const PreferenceRow& row = read.rows[first];
-        const PreferenceRow& next = read.rows[second];
+        const PreferenceRow& row = read.rows[one.row];
+        const PreferenceRow& next = read.rows[other.row];
         if (row.group != next.group) {
             return row.group < next.group;
         }
         return one.position != other.position ? one.position < other.position : row.id < next.id;
     };
-    size_t sorted = 1;
-    while (sorted < read.rows.size() && precedes(sorted - 1, sorted)) {
-        ++sorted;
-    }
-    if (sorted >= read.rows.size()) {
+    if (std::ranges::is_sorted(read.places, precedes)) {
         return std::move(read.rows);
     }
-    std::vector<size_t> order(read.rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::ranges::sort(order, precedes);
+    std::ranges::sort(read.places, precedes);
     std::vector<PreferenceRow> ordered;
-    ordered.reserve(order.size());
-    for (const size_t place : order) {
-        ordered.push_back(std::move(read.rows[place]));
+    ordered.reserve(read.places.size());
+    for (const AsRead::Place& place : read.places) {
+        ordered.push_back(std::move(read.rows[place.row]));
     }
     return ordered;
 }

@@ -76,6 +76,7 @@ private:
         struct Place {
             qint64 groupPosition;
             qint64 position;
+            size_t row;
         };
         std::vector<PreferenceRow> rows;
         std::vector<Place> places;
