@@ -113,8 +113,8 @@ PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
         if (!owner.list) {
             continue;
         }
-        // The rows of a group share its name as the list holds it, which also tells them apart
-        // from those of another group without comparing the text.
+        // The rows of a group share its name as the list holds it: one copy in memory, which
+        // compares equal to itself without reading the text.
         auto group = owner.list->find(row.address.group);
         if (group == owner.list->end()) {
             group = owner.list->emplace(std::move(row.address.group), Group());
@@ -143,8 +143,8 @@ PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
 }
 
 std::vector<PreferenceRow> PreferenceContents::inOrder(AsRead read) {
-    // By the position of the group, then by its own, as when sorted from the lists filed. Rows
-    // are often stored in that order already, and are then taken as they are.
+    // By the position of the group, then by its own, as when sorted from the lists filed. A list
+    // that was written at once is stored in that order, and is then taken as it is.
     const auto precedes = [&read](const AsRead::Place& one, const AsRead::Place& other) {
         if (one.groupPosition != other.groupPosition) {
             return one.groupPosition < other.groupPosition;
