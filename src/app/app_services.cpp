@@ -37,7 +37,7 @@ AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) 
     _resourceStorage.setRootFollowers(
         {.reloadCatalog =
              [this] {
-                 return _catalog.isInitialized() ? _catalog.reloadLocalState() : readyTask();
+                 return _catalog.hasStoredState() ? _catalog.reloadLocalState() : readyTask();
              },
          .reloadMediaCache = [this] { return _mediaCache.onResourceStorageRootChanged(); },
          .contentChanged = [this] { _content.contentChanged(); }});
@@ -186,33 +186,46 @@ StartupContent AppServices::startupContent() {
                 [this] {
                     return recoverInterruptedResourceMigration(_platform.preferences,
                                                                _platform.folders, _resourceStorage);
-                },
-            .adoptResourceContent = [this] { return _catalog.adoptResourceContent(); }};
+                }};
 }
 
 QCoro::Task<> AppServices::loadShellCatalog() {
     // The first load puts the catalogue's copies right before it reads them; a second check finds
     // the catalogue loaded, and has them put right again.
-    if (_catalog.isInitialized()) {
+    if (_catalog.hasStoredState()) {
         co_await _catalog.migrateLegacyPlaintextCacheIfNeeded();
         co_return;
     }
-    // Without its catalogue the application still works, so this never fails the check.
+    // Without its catalogue the application still works, so this never fails the check. The
+    // check reads only the stored ledgers: the bundle folders wait for the first picture.
     try {
-        co_await _catalog.initialize();
+        co_await _catalog.loadStoredState();
     } catch (const std::exception& error) {
         qCWarning(logServices) << "The catalogue could not be loaded:" << error.what();
     }
 }
 
+QCoro::Task<> AppServices::settleCatalogWithDisk() {
+    try {
+        co_await _catalog.initialize();
+    } catch (const std::exception& error) {
+        qCWarning(logServices) << "The installed bundles were not checked:" << error.what();
+    }
+}
+
 void AppServices::startBackgroundWork(const MainWindow& window) {
     _connectivity.initialize();
-    // The sweeps and the media cache are for later: they start once the first screen is on the
-    // screen, so that on a machine of two processors they do not hold up its first picture.
+    // The sweeps, the media cache and the look at the bundle folders, which reads every installed
+    // bundle's manifest, are for later: they start once the first screen is on the screen, so
+    // that on a machine of two processors they do not hold up its first picture. The folders are
+    // read only once the check has loaded the ledgers from preferences that opened.
     const auto startDeferred = [this] {
         launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
         launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
         launch(_contentCache.initialize());
+        if (_catalog.hasStoredState()) {
+            launch(settleCatalogWithDisk());
+        }
     };
     if (window.hasShownFirstFrame()) {
         startDeferred();

@@ -58,9 +58,9 @@ public:
     [[nodiscard]] StartupContent startupContent();
 
     /// Starts the work that nothing waits for, which is best left until the window is showing.
-    /// The installed content loads only when a screen asks for it; the sweeps of old files and the
-    /// media cache wait until the window's first screen is on the screen, as they would take its
-    /// processors and no first screen shows them.
+    /// The installed content loads only when a screen asks for it; the sweeps of old files, the
+    /// media cache and the catalogue's look at the bundle folders wait until the window's first
+    /// screen is on the screen, as they would take its processors and no first screen shows them.
     void startBackgroundWork(const MainWindow& window);
 
 private:
@@ -76,6 +76,7 @@ private:
     /// For the screens that back up by hand or turn cloud backup on.
     [[nodiscard]] CloudBackupServices cloudBackupServices();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();
+    [[nodiscard]] QCoro::Task<> settleCatalogWithDisk();
     [[nodiscard]] std::shared_ptr<ContentBundleService> makeBundles();
     [[nodiscard]] std::unique_ptr<ResourcePackImportService>
     makePackImport(std::shared_ptr<CatalogService> catalog);

@@ -31,8 +31,12 @@ QCoro::Task<> ignoringFailure(QCoro::Task<> task) {
 QCoro::Task<> syncCatalogBadgeCount(OrvelAppState& state, CatalogService& catalog, bool refresh) {
     if (catalog.isInitialized()) {
         co_await guarded(&catalog, catalog.reloadLocalState());
-    } else {
+    } else if (refresh) {
         co_await guarded(&catalog, catalog.initialize());
+    } else {
+        // A count while the application starts takes the ledgers as stored: the bundle folders
+        // are read once the first screen shows, and the fetch that follows counts again.
+        co_await guarded(&catalog, catalog.loadStoredState());
     }
     if (refresh) {
         co_await guarded(&catalog, catalog.refresh());
@@ -57,7 +61,10 @@ void CatalogBadge::refreshFromServer() {
 }
 
 void CatalogBadge::onResumed() {
-    if (!_lastRefresh || _app.clock.now() - *_lastRefresh >= refreshInterval) {
+    // The window becomes active as it first shows, while the start-up check still runs: the
+    // fetch that follows the check is then still to come, and would read the bundle folders
+    // before the first screen.
+    if (_lastRefresh && _app.clock.now() - *_lastRefresh >= refreshInterval) {
         refreshFromServer();
     }
 }

@@ -15,7 +15,8 @@ class OrvelAppState;
 struct AppScope;
 
 /// Sets the state's count of catalogue entries new for the active project type, after reading the
-/// catalogue's ledgers again and, with `refresh`, fetching it.
+/// catalogue's ledgers again and, with `refresh`, fetching it. Until the catalogue has first looked
+/// at the bundle folders, a count without `refresh` takes the ledgers as stored.
 [[nodiscard]] QCoro::Task<> syncCatalogBadgeCount(OrvelAppState& state, CatalogService& catalog,
                                                   bool refresh = false);
 

@@ -78,9 +78,7 @@ QCoro::Task<> PreloadedCardPrompts::handleResume() {
 }
 
 QCoro::Task<> PreloadedCardPrompts::evaluateOnResume() {
-    if (!_app.catalog.isInitialized()) {
-        co_await guarded(this, _app.catalog.initialize());
-    }
+    co_await guarded(this, _app.catalog.loadStoredState());
     const auto service = makeService();
     const PreloadedCardEvaluation evaluation = co_await guarded(this, service->evaluateForLaunch());
     if (evaluation.shouldAutoAdopt && evaluation.candidate) {

@@ -93,7 +93,6 @@ QCoro::Task<> Startup::loadContent() {
     co_await guarded(this, runStep(_content.loadCatalog));
     co_await guarded(this, ignoringFailure(runStep(_content.recoverInterruptedMove)));
     co_await guarded(this, ignoringFailure(runStep(_content.evaluatePreloadedCard)));
-    co_await guarded(this, ignoringFailure(runStep(_content.adoptResourceContent)));
 }
 
 bool Startup::isFreshInstall(const QStringList& preferenceKeys) const {

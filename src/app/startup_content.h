@@ -12,10 +12,9 @@ struct StartupContent {
     /// The catalogue's first load, its plain copy of old encrypted first. Its failure fails the
     /// check.
     std::function<QCoro::Task<>()> loadCatalog{};
-    /// The failures of the next three are ignored.
+    /// The failures of the next two are ignored.
     std::function<QCoro::Task<>()> recoverInterruptedMove{};
     std::function<QCoro::Task<>()> evaluatePreloadedCard{};
-    std::function<QCoro::Task<>()> adoptResourceContent{};
 };
 
 } // namespace orvel

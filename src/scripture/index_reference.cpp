@@ -22,7 +22,7 @@ std::optional<int> parsePaddedBound(QStringView text) {
     if (text.size() != boundDigits || !std::ranges::all_of(text, isDigit)) {
         return std::nullopt;
     }
-    return text.toInt();
+    return parseInt(text);
 }
 
 std::optional<IndexRange> parseBounds(QStringView range, std::optional<int> (*parse)(QStringView)) {

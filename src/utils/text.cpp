@@ -104,6 +104,17 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes) {
 
 std::optional<qint64> parseInt64(QStringView text) {
     text = withoutOuterSpace(text);
+    // Thousands of verse keys and ranges are read at every start, nearly all of them bare digits,
+    // and so few that they cannot overflow: those need no locale's rules.
+    constexpr qsizetype digitsThatCannotOverflow = 18;
+    if (!text.isEmpty() && text.size() <= digitsThatCannotOverflow &&
+        std::ranges::all_of(text, [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        qint64 value = 0;
+        for (const QChar digit : text) {
+            value = value * 10 + (digit.unicode() - u'0');
+        }
+        return value;
+    }
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     return ok && consistsOf(text, u"0123456789+-") ? std::make_optional(value) : std::nullopt;

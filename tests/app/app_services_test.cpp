@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "providers/projects/project_store.h"
+#include "services/content/catalog/catalog_service.h"
 #include "services/content/migration/resource_storage_location.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/playback/playback_coordinator.h"
@@ -9,6 +10,7 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
+#include "views/context/app_lifecycle.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,8 +47,9 @@ TEST(AppServices, ChoosesAndShowsTheContentFolderThroughTheDesktop) {
     EXPECT_EQ(app.desktop.revealed, QStringList{chosen + u"/orvel_resources"_s});
 }
 
-/// The media cache and the sweep of old shared files are for later screens: they wait for the
-/// window to paint its first one, and no longer than a while when it never does.
+/// The media cache, the sweep of old shared files and the catalogue's look at the bundle folders
+/// are for later screens: they wait for the window to paint its first one, and no longer than a
+/// while when it never does.
 TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     test::TestApp app({.opensWindow = false});
     app.stop();
@@ -57,16 +60,33 @@ TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
             QString::number((SystemClock().now() - 5h).microsecondsSinceEpoch()))));
     };
     const QString stale = staleShare();
+    // A bundle copied into the library by other means, which only a look at the folders finds.
+    const QString copiedBundle = app.profile.supportPath(u"content_bundles/pub/eng/1"_s);
+    test::makeFile(copiedBundle + u"/manifest.json"_s,
+                   R"({"publisher": "pub", "languageCode": "eng", "bookNumber": 1,
+                       "version": "3"})");
+    test::makeFile(copiedBundle + u"/book.json"_s, "{}");
     app.start();
     ASSERT_EQ(app.window().phase(), StartupPhase::tabs);
+    // As when the window becomes active before its first screen is painted.
+    emit app.context().lifecycle.resumed();
     const ContentCacheProvider& cache = app.context().contentCache;
-    EXPECT_FALSE(
-        test::waitUntil([&] { return cache.isInitialized() || !QFile::exists(stale); }, 500ms));
+    const CatalogService& catalog = app.context().catalog;
+    EXPECT_FALSE(test::waitUntil(
+        [&] {
+            return cache.isInitialized() || !QFile::exists(stale) || catalog.isInitialized() ||
+                   !catalog.installedBundles().isEmpty();
+        },
+        500ms));
+    EXPECT_TRUE(catalog.hasStoredState());
     EXPECT_FALSE(app.window().hasShownFirstFrame());
 
     test::await(app.window().open());
     ASSERT_TRUE(test::waitUntil([&app] { return app.window().hasShownFirstFrame(); }));
     EXPECT_TRUE(test::waitUntil([&] { return cache.isInitialized() && !QFile::exists(stale); }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return catalog.isInitialized() && catalog.installedBundles().value(u"pub-eng-1"_s) == "3";
+    }));
 
     app.stop();
     const QString unseen = staleShare();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -31,6 +33,10 @@ TEST(Text, DecodesOnlyWellFormedUtf8) {
 TEST(Text, ParsesPlainNumbersOnly) {
     EXPECT_EQ(parseInt(u" +007 "), 7);
     EXPECT_EQ(parseInt64(u"-3000000000"), -3'000'000'000);
+    EXPECT_EQ(parseInt(u"40001017"), 40'001'017);
+    EXPECT_EQ(parseInt64(u"999999999999999999"), 999'999'999'999'999'999);
+    EXPECT_EQ(parseInt64(u"9223372036854775807"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(parseInt64(u"9223372036854775808"), std::nullopt);
     for (const char16_t* text : {u"", u"-", u"1,000", u"1.0", u"٣", u"3000000000", u"1 2"}) {
         EXPECT_EQ(parseInt(text), std::nullopt);
     }

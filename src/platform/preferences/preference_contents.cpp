@@ -70,7 +70,8 @@ PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
                                                    const std::vector<QStringList>& shares,
                                                    size_t share) const {
     Filed filed;
-    for (const QString& key : shares[share]) {
+    const QStringList& mine = shares[share];
+    for (const QString& key : mine) {
         filed.lists.insert(key, {});
     }
     // The rows of the few lists lie mixed, and each is told by its key, which leads to its list if
@@ -78,36 +79,93 @@ PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
     struct Known {
         QString key;
         List* list;
+        AsRead* read;
     };
+    std::vector<AsRead> read(static_cast<size_t>(mine.size()));
     std::vector<Known> known;
-    for (const QStringList& keys : shares) {
-        for (const QString& key : keys) {
-            const auto mine = filed.lists.find(key);
-            known.push_back({key, mine == filed.lists.end() ? nullptr : &*mine});
+    for (size_t each = 0; each < shares.size(); ++each) {
+        for (qsizetype place = 0; place < shares[each].size(); ++place) {
+            const QString& key = shares[each][place];
+            known.push_back(each == share ? Known{key, &*filed.lists.find(key),
+                                                  &read[static_cast<size_t>(place)]}
+                                          : Known{key, nullptr, nullptr});
         }
     }
     const Known* last = nullptr;
-    for (auto& row : rows) {
+    const auto knownFor = [&known, &last](const StoredRow& row) -> const Known& {
         if (!last || last->key != row.address.key) {
             last = &*std::ranges::find(known, row.address.key, &Known::key);
         }
-        if (!last->list) {
+        return *last;
+    };
+    std::vector<size_t> counts(read.size());
+    for (const StoredRow& row : rows) {
+        if (const Known& list = knownFor(row); list.read) {
+            ++counts[static_cast<size_t>(list.read - read.data())];
+        }
+    }
+    for (size_t place = 0; place < read.size(); ++place) {
+        read[place].rows.reserve(counts[place]);
+        read[place].places.reserve(counts[place]);
+    }
+    for (auto& row : rows) {
+        const Known& owner = knownFor(row);
+        if (!owner.list) {
             continue;
         }
-        auto& group = (*last->list)[row.address.group];
-        group.position = row.groupPosition;
-        group.lastEntryPosition = std::max(group.lastEntryPosition, row.position);
-        group.entries[row.address.id] = {
+        // The rows of a group share its name as the list holds it: one copy in memory, which
+        // compares equal to itself without reading the text.
+        auto group = owner.list->find(row.address.group);
+        if (group == owner.list->end()) {
+            group = owner.list->emplace(std::move(row.address.group), Group());
+        } else if (group->position != row.groupPosition) {
+            owner.read->groupsAgree = false;
+        }
+        group->position = row.groupPosition;
+        group->lastEntryPosition = std::max(group->lastEntryPosition, row.position);
+        const Entry& entry = group->entries[row.address.id] = {
             .position = row.position,
             .json = std::move(row.json),
             .side = row.sideId == 0 ? SideValue() : SideValue::stored(row.sideId, _database),
             .loaded = true};
         filed.lastGroupPosition = std::max(filed.lastGroupPosition, row.groupPosition);
+        owner.read->places.push_back({row.groupPosition, row.position, owner.read->rows.size()});
+        owner.read->rows.push_back(
+            {group.key(), std::move(row.address.id), entry.json, entry.side});
     }
-    for (auto each = filed.lists.cbegin(); each != filed.lists.cend(); ++each) {
-        filed.rowsInOrder.emplace(each.key(), inOrder(each.key(), *each));
+    for (qsizetype place = 0; place < mine.size(); ++place) {
+        AsRead& list = read[static_cast<size_t>(place)];
+        filed.rowsInOrder.emplace(
+            mine[place], list.groupsAgree ? inOrder(std::move(list))
+                                          : inOrder(mine[place], filed.lists[mine[place]]));
     }
     return filed;
+}
+
+std::vector<PreferenceRow> PreferenceContents::inOrder(AsRead read) {
+    // By the position of the group, then by its own, as when sorted from the lists filed. A list
+    // that was written at once is stored in that order, and is then taken as it is.
+    const auto precedes = [&read](const AsRead::Place& one, const AsRead::Place& other) {
+        if (one.groupPosition != other.groupPosition) {
+            return one.groupPosition < other.groupPosition;
+        }
+        const PreferenceRow& row = read.rows[one.row];
+        const PreferenceRow& next = read.rows[other.row];
+        if (row.group != next.group) {
+            return row.group < next.group;
+        }
+        return one.position != other.position ? one.position < other.position : row.id < next.id;
+    };
+    if (std::ranges::is_sorted(read.places, precedes)) {
+        return std::move(read.rows);
+    }
+    std::ranges::sort(read.places, precedes);
+    std::vector<PreferenceRow> ordered;
+    ordered.reserve(read.places.size());
+    for (const AsRead::Place& place : read.places) {
+        ordered.push_back(std::move(read.rows[place.row]));
+    }
+    return ordered;
 }
 
 void PreferenceContents::takeIn(Filed filed) {

@@ -71,6 +71,20 @@ private:
         bool operator<(const PlacedRow& other) const;
     };
 
+    /// A list's rows in the order in which the file gave them, with what orders them.
+    struct AsRead {
+        struct Place {
+            qint64 groupPosition;
+            qint64 position;
+            size_t row;
+        };
+        std::vector<PreferenceRow> rows;
+        std::vector<Place> places;
+        /// Whether the rows of each group agree on its position, as the rows that the store writes
+        /// do. Otherwise the position filed for the group orders its rows.
+        bool groupsAgree = true;
+    };
+
     /// The lists that one thread filed from the rows read.
     struct Filed {
         QHash<QString, List> lists;
@@ -93,6 +107,7 @@ private:
     [[nodiscard]] Filed file(std::vector<StoredRow>& rows, const std::vector<QStringList>& shares,
                              size_t share) const;
     void takeIn(Filed filed);
+    [[nodiscard]] static std::vector<PreferenceRow> inOrder(AsRead read);
     static void appendPlaced(const QString& name, const Group& group,
                              std::vector<PlacedRow>& placed);
     [[nodiscard]] std::vector<PreferenceRow> inOrder(const QString& key, const List& list) const;

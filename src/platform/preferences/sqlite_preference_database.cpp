@@ -28,6 +28,11 @@ constexpr size_t sharedKeys = 8;
 /// where a write goes and to read a side value: little more than the inner pages of the tables.
 /// SQLite's default of 2 MB per connection would fill with the pages of every large write.
 constexpr auto setOpenPageCache = "PRAGMA cache_size = -256";
+/// Reading every row through a map of the file saves copying each page into SQLite's cache. The
+/// limit only caps the map: the pages mapped are those read. A connection that stays open drops
+/// the map once it has read the rows, so that the pages do not stay in memory.
+constexpr auto mapForReading = "PRAGMA mmap_size = 4294967296";
+constexpr auto dropMap = "PRAGMA mmap_size = 0";
 
 /// More readers than processors only take turns, and on a laptop with two they would also crowd
 /// out the interface thread.
@@ -175,6 +180,7 @@ std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& 
     for (qint64 reader = 1; reader < readers; ++reader) {
         others.push_back(std::async(std::launch::async, [&path, &readStretches] {
             SqliteConnection own(path, SqliteConnection::Access::readOnly);
+            own.execute(mapForReading);
             readStretches(own);
         }));
     }
@@ -265,6 +271,7 @@ std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::readAhead() {
     }
     try {
         SqliteConnection connection(_path, SqliteConnection::Access::readOnly);
+        connection.execute(mapForReading);
         connection.execute("BEGIN");
         // Read inside the transaction, the count is that of the state that it reads.
         const qint64 version = connection.queryInteger("PRAGMA data_version");
@@ -275,6 +282,7 @@ std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::readAhead() {
         connection.execute("COMMIT");
         // Until the store opens, the connection only tells whether the file changed, which needs
         // none of the pages that it read.
+        connection.execute(dropMap);
         connection.execute("PRAGMA shrink_memory");
         _readAhead.emplace(std::move(connection), version);
         return snapshot;

@@ -27,13 +27,21 @@ QStringList imagePathsOf(const RefineComment& comment) {
 }
 
 void retainMedia(MediaIndex& media, const RefineComment& comment) {
-    media.retain(MediaKind::audio, audioPathsOf(comment));
-    media.retain(MediaKind::image, imagePathsOf(comment));
+    if (comment.isAudio()) {
+        media.retain(MediaKind::audio, *comment.audioPath);
+    }
+    for (const ImageAsset& image : comment.images) {
+        media.retain(MediaKind::image, image.path);
+    }
 }
 
 void releaseMedia(MediaIndex& media, const RefineComment& comment) {
-    media.release(MediaKind::audio, audioPathsOf(comment));
-    media.release(MediaKind::image, imagePathsOf(comment));
+    if (comment.isAudio()) {
+        media.release(MediaKind::audio, *comment.audioPath);
+    }
+    for (const ImageAsset& image : comment.images) {
+        media.release(MediaKind::image, image.path);
+    }
 }
 
 RefineComment withMappedPaths(RefineComment comment, QString (*map)(const QString&, const QString&),

@@ -20,23 +20,31 @@ bool anyStartsWith(const QSet<QString>& paths, const QString& prefix) {
 
 } // namespace
 
-void MediaIndex::retain(MediaKind kind, const QStringList& paths) {
-    Files& counted = files(kind);
-    for (const QString& path : paths) {
-        if (!isBlank(path) && counted.references[canonicalPath(path)]++ == 0) {
-            counted.sorted.reset();
-        }
+void MediaIndex::retain(MediaKind kind, const QString& path) {
+    retainCounted(kind, countedPath(path));
+}
+
+void MediaIndex::release(MediaKind kind, const QString& path) {
+    releaseCounted(kind, countedPath(path));
+}
+
+QString MediaIndex::countedPath(const QString& path) {
+    return isBlank(path) ? QString() : canonicalPath(path);
+}
+
+void MediaIndex::retainCounted(MediaKind kind, const QString& counted) {
+    Files& files = this->files(kind);
+    if (!counted.isEmpty() && files.references[counted]++ == 0) {
+        files.sorted.reset();
     }
 }
 
-void MediaIndex::release(MediaKind kind, const QStringList& paths) {
-    Files& counted = files(kind);
-    for (const QString& path : paths) {
-        const auto found = counted.references.find(canonicalPath(path));
-        if (found != counted.references.end() && --*found == 0) {
-            counted.references.erase(found);
-            counted.sorted.reset();
-        }
+void MediaIndex::releaseCounted(MediaKind kind, const QString& counted) {
+    Files& files = this->files(kind);
+    const auto found = files.references.find(counted);
+    if (found != files.references.end() && --*found == 0) {
+        files.references.erase(found);
+        files.sorted.reset();
     }
 }
 
@@ -95,6 +103,9 @@ MediaIndex::PathTest MediaIndex::imageReferencePredicate() const {
 
 QSet<QString> MediaIndex::referencedPathSet(MediaKind kind) const {
     QSet<QString> paths = uncountedPaths(kind) + files(kind).awaitingDeletion;
+    // Thousands of takes name a file each, and a set that grows one at a time hashes them anew
+    // at every doubling.
+    paths.reserve(paths.size() + files(kind).references.size());
     for (const auto [path, count] : files(kind).references.asKeyValueRange()) {
         paths.insert(path);
     }

@@ -20,9 +20,16 @@ public:
     using PathSource = std::function<QStringList()>;
     using PathTest = std::function<bool(const QString& path)>;
 
-    /// Counts one more, or one fewer, reference to each of the files.
-    void retain(MediaKind kind, const QStringList& paths);
-    void release(MediaKind kind, const QStringList& paths);
+    /// Counts one more, or one fewer, reference to the file. A record names a file or two, so
+    /// each is counted on its own, without a list made for it.
+    void retain(MediaKind kind, const QString& path);
+    void release(MediaKind kind, const QString& path);
+    /// How the file is counted: its canonical path, or nothing for a blank one. Safe on any
+    /// thread, so that a load works it out on the worker that reads the record.
+    [[nodiscard]] static QString countedPath(const QString& path);
+    /// The same as `retain` and `release`, for what `countedPath` gave.
+    void retainCounted(MediaKind kind, const QString& counted);
+    void releaseCounted(MediaKind kind, const QString& counted);
     /// Makes room for that many more files, which a load then counts one at a time.
     void reserve(MediaKind kind, qsizetype files);
     /// Adds audio whose owner does not count references, but names its files when asked.

@@ -3,6 +3,7 @@
 #include "models/take_merge/take_matching.h"
 #include "platform/disk/file_presence.h"
 #include "providers/store/media_file.h"
+#include "providers/store/media_index.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/stored_waveform.h"
 #include "scripture/index_reference.h"
@@ -74,7 +75,8 @@ QCoro::Task<> TakeTable::load() {
          files = std::make_shared<FolderPresence>(_core.supportFolder()),
          texts = std::make_shared<TextPool>()](const PreferenceRow& row) {
             auto take = readTake(row, folder, *files, *texts);
-            return take ? std::optional(std::make_unique<Row>(std::move(*take), row.group))
+            return take ? std::optional(std::make_unique<Row>(
+                              std::move(*take), row.group, MediaIndex::countedPath(take->filePath)))
                         : std::nullopt;
         },
         [this](std::unique_ptr<Row> row, const QString&) { return acceptLoaded(std::move(row)); },
@@ -118,14 +120,17 @@ TakeTable::Takes TakeTable::all() const {
 }
 
 TakeTable::Takes TakeTable::filedUnder(const QString& passageId) const {
-    return inStoreOrder(_byPassage.value(passageId));
+    const auto passage = _byPassage.constFind(passageId);
+    return passage == _byPassage.cend() ? Takes() : inStoreOrder(passage->takes);
 }
 
 TakeTable::Takes TakeTable::withPericopeId(const QString& pericopeId) const {
     std::vector<const Row*> rows;
-    for (const QString& id : _byPassage.value(pericopeId)) {
-        if (const Row& row = rowOf(id); row.take.pericopeId == pericopeId) {
-            rows.push_back(&row);
+    if (const auto passage = _byPassage.constFind(pericopeId); passage != _byPassage.cend()) {
+        for (const QString& id : passage->takes) {
+            if (const Row& row = rowOf(id); row.take.pericopeId == pericopeId) {
+                rows.push_back(&row);
+            }
         }
     }
     for (const QString& id : _filedElsewhereByPericopeId.value(pericopeId)) {
@@ -208,7 +213,8 @@ TakeTable::Takes TakeTable::covering(const QString& passageId, const QString& in
 
 void TakeTable::append(const TranslationRecording& take) {
     remove(take.id);
-    save(hold(std::make_unique<Row>(take, take.pericopeId)));
+    save(
+        hold(std::make_unique<Row>(take, take.pericopeId, MediaIndex::countedPath(take.filePath))));
 }
 
 bool TakeTable::replace(const TranslationRecording& take) {
@@ -221,6 +227,9 @@ bool TakeTable::replace(const TranslationRecording& take) {
         row.storedWaveform = {};
     }
     setIndexed(row, false);
+    if (row.take.filePath != take.filePath) {
+        row.countedFile = MediaIndex::countedPath(take.filePath);
+    }
     row.take = take;
     setIndexed(row, true);
     save(row);
@@ -274,10 +283,13 @@ TakeTable::Row& TakeTable::hold(std::unique_ptr<Row> held) {
 }
 
 TakeTable::Row& TakeTable::place(std::unique_ptr<Row>& slot, std::unique_ptr<Row> held) {
-    Ids& siblings = _byPassage[held->passageId];
+    Passage& passage = _byPassage[held->passageId];
     const quint64 order = ++_lastOrder;
-    held->order = {siblings.isEmpty() ? order : rowOf(*siblings.begin()).order.first, order};
-    siblings.insertNew(held->take.id);
+    if (passage.takes.isEmpty()) {
+        passage.place = order;
+    }
+    held->order = {passage.place, order};
+    passage.takes.insertNew(held->take.id);
     slot = std::move(held);
     Row& row = *slot;
     _allInStoreOrder.reset();
@@ -288,7 +300,12 @@ TakeTable::Row& TakeTable::place(std::unique_ptr<Row>& slot, std::unique_ptr<Row
 TakeTable::Row TakeTable::release(const QString& id) {
     Row row = std::move(*_rows.extract(id).mapped());
     _allInStoreOrder.reset();
-    setListed(_byPassage, row.passageId, row.take.id, false);
+    if (const auto passage = _byPassage.find(row.passageId); passage != _byPassage.end()) {
+        passage->takes.remove(row.take.id);
+        if (passage->takes.isEmpty()) {
+            _byPassage.erase(passage);
+        }
+    }
     setIndexed(row, false);
     return row;
 }
@@ -339,9 +356,9 @@ void TakeTable::setIndexed(const Row& row, bool indexed) {
     }
 
     if (indexed) {
-        _core.media().retain(MediaKind::audio, {take.filePath});
+        _core.media().retainCounted(MediaKind::audio, row.countedFile);
     } else {
-        _core.media().release(MediaKind::audio, {take.filePath});
+        _core.media().releaseCounted(MediaKind::audio, row.countedFile);
     }
     touch(take.projectId);
     for (const int book : std::as_const(books)) {

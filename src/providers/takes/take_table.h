@@ -73,9 +73,19 @@ private:
     using Ids = IdSet;
     using Index = QHash<QString, Ids>;
 
+    /// The takes filed under a passage, and its place among the passages, which all of them
+    /// share, so that filing one more needs no look at those already there.
+    struct Passage {
+        quint64 place = 0;
+        Ids takes;
+    };
+
     struct Row {
         TranslationRecording take;
         QString passageId;
+        /// The take's file as the media index counts it, worked out by whoever made the row, so
+        /// that a load leaves that to its workers.
+        QString countedFile;
         /// The place of the passage, and the take's own.
         std::pair<quint64, quint64> order{};
         SideValue storedWaveform{};
@@ -105,7 +115,7 @@ private:
     /// The answer of `all` until the next take comes or goes.
     mutable std::optional<Takes> _allInStoreOrder;
     quint64 _lastOrder = 0;
-    Index _byPassage;
+    QHash<QString, Passage> _byPassage;
     /// Of the takes filed under another passage than their own, by their own: the others are
     /// found under their passage.
     Index _filedElsewhereByPericopeId;

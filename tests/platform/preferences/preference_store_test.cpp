@@ -1,3 +1,4 @@
+#include "platform/preferences/sqlite_connection.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/files.h"
@@ -216,6 +217,20 @@ TEST_F(Preferences, ReadsManyListsWhoseRowsLieMixedInTheFile) {
         }
         EXPECT_EQ(reopened.rows(name), rows) << name.toStdString();
     }
+}
+
+// The store writes one position for all rows of a group. Should a file give its rows different
+// ones, the group still keeps its rows together, at the place of the last of them read.
+TEST_F(Preferences, KeepsAGroupTogetherWhenItsRowsDisagreeOnItsPlace) {
+    // One at a time, so that the file holds them in this order.
+    for (const auto& each : {row(u"a"_s, u"g"_s), row(u"b"_s, u"h"_s), row(u"c"_s, u"g"_s)}) {
+        store().putRow(list, each);
+        ASSERT_TRUE(await(store().flush()));
+    }
+    profile.closePreferences();
+    SqliteConnection(profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
+        .execute("UPDATE list_rows SET group_position = group_position + 2 WHERE id = 'c'");
+    EXPECT_EQ(profile.reopenPreferences().getString(list), uR"({"h":["b"],"g":["a","c"]})"_s);
 }
 
 // The rows of each list are put in order as the file is read, for the first read of the list; an

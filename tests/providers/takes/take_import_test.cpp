@@ -53,6 +53,14 @@ TEST_F(TakeImport, OnlyTheAuthorReplacesAudio) {
     flush();
     EXPECT_EQ(stored(a).filePath, second.filePath);
     EXPECT_FALSE(QFile::exists(first.filePath));
+    // The file that the take names now is the one counted, also once the take is loaded again.
+    for (const bool loaded : {false, true}) {
+        if (loaded) {
+            restart();
+        }
+        EXPECT_TRUE(core().media().isAudioFileReferenced(second.filePath)) << loaded;
+        EXPECT_FALSE(core().media().isAudioFileReferenced(first.filePath)) << loaded;
+    }
 }
 
 TEST_F(TakeImport, AnOwnTakeIsRecognisedByItsFile) {

@@ -232,6 +232,27 @@ TEST_F(TakeStorage, ATakeFiledUnderAnotherPassageIsFoundByItsOwn) {
     EXPECT_EQ(takes().restampCountsTowardProgress(other, false), 1);
 }
 
+// A passage keeps the place of its first take while any take is filed under it, and takes a new
+// one when it comes back.
+TEST_F(TakeStorage, APassageKeepsItsPlaceWhileItHoldsATake) {
+    const auto inStoreOrder = [this] { return idsOf(takes().takesInProject(context.activeId)); };
+    const auto elsewhere = [](Take& take) { take.pericopeId = u"passage-2"_s; };
+    addTake(a);
+    addTake(b, elsewhere);
+    addTake(c);
+    EXPECT_EQ(inStoreOrder(), "a c b");
+    takes().removeRecording(a);
+    EXPECT_EQ(inStoreOrder(), "c b");
+    restart();
+    EXPECT_EQ(inStoreOrder(), "c b");
+    addTake(a);
+    takes().removeRecording(c);
+    EXPECT_EQ(inStoreOrder(), "a b");
+    takes().removeRecording(a);
+    addTake(c);
+    EXPECT_EQ(inStoreOrder(), "b c");
+}
+
 TEST_F(TakeStorage, ALongListLoadsInOrderWithItsTwinsAndDamageAnywhere) {
     QStringList expected;
     for (int number = 0; number < 700; ++number) {

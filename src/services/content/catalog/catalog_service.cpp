@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <tuple>
+
 namespace orvel {
 namespace {
 
@@ -123,35 +125,53 @@ QCoro::Task<T> CatalogService::whileInstalled(QCoro::Task<T> task) const {
 }
 
 QCoro::Task<> CatalogService::initialize() {
-    if (_initialized) {
+    // The shell's start-up work and the catalogue badge both ask for it as the window opens: a
+    // second run would read every bundle's manifest again beside the first.
+    return runOnce(&CatalogService::_initialization, &CatalogService::settleWithDisk);
+}
+
+QCoro::Task<> CatalogService::loadStoredState() {
+    return runOnce(&CatalogService::_storedState, &CatalogService::readStoredState);
+}
+
+QCoro::Task<> CatalogService::runOnce(OnceStep CatalogService::* step,
+                                      QCoro::Task<> (CatalogService::*work)()) {
+    OnceStep& once = this->*step;
+    if (once.done) {
         co_return;
     }
-    // The shell's start-up check and the catalogue badge both ask for it as the window opens:
-    // a second run would read every bundle's manifest again beside the first.
-    if (_initializing) {
-        const Promise<> running = *_initializing;
+    if (once.running) {
+        const Promise<> running = *once.running;
         co_await whileInstalled(running.task());
         co_return;
     }
     const Promise<> done;
-    _initializing = done;
+    once.running = done;
     try {
-        loadClientVersion();
-        loadInstalledBundles();
-        co_await whileInstalled(loadCachedCatalog());
-        reconcileInstalledAgainstDisk();
-        co_await whileInstalled(adoptResourceContent(true));
+        co_await whileInstalled((this->*work)());
     } catch (const Cancelled&) {
         done.reject(Cancelled());
         throw;
     } catch (...) {
-        _initializing.reset();
+        once.running.reset();
         done.reject(std::current_exception());
         throw;
     }
-    _initialized = true;
-    _initializing.reset();
+    once.done = true;
+    once.running.reset();
     done.resolve();
+}
+
+QCoro::Task<> CatalogService::readStoredState() {
+    loadClientVersion();
+    loadInstalledBundles();
+    co_await whileInstalled(loadCachedCatalog());
+}
+
+QCoro::Task<> CatalogService::settleWithDisk() {
+    co_await whileInstalled(loadStoredState());
+    reconcileInstalledAgainstDisk();
+    co_await whileInstalled(adoptResourceContent(true));
 }
 
 QCoro::Task<> CatalogService::reloadLocalState() {
@@ -185,6 +205,7 @@ void CatalogService::loadInstalledBundles() {
     const PreferenceStore& preferences = _dependencies.preferences;
     _installed = readLedger(preferences, installedKey);
     _dismissed = readLedger(preferences, dismissedKey);
+    ledgerChanged();
     _seen.clear();
     _seenBaselineTaken = false;
     if (const auto seen = storedText(preferences, seenKey)) {
@@ -470,6 +491,7 @@ BundleStatus CatalogService::statusOf(const CatalogEntry& entry) {
 
 void CatalogService::scheduleDropStaleInstalled(const QString& id) {
     if (_installed.remove(id) > 0) {
+        ledgerChanged();
         armDropPersist();
     }
 }
@@ -508,6 +530,7 @@ void CatalogService::reconcileInstalledAgainstDisk() {
     for (const QString& id : stale) {
         _installed.remove(id);
     }
+    ledgerChanged();
     saveBundleState();
 }
 
@@ -525,6 +548,7 @@ int CatalogService::newSinceSeenForProjectType(ProjectType type) {
 void CatalogService::markInstalled(const QString& id, const QString& version) {
     _dismissed.remove(id);
     _installed.insert(id, version);
+    ledgerChanged();
     saveBundleState();
     emit changed();
 }
@@ -544,6 +568,7 @@ void CatalogService::markUninstalled(const QString& id,
     } else if (_dismissed.remove(id) == 0 && !removed) {
         return;
     }
+    ledgerChanged();
     saveBundleState();
     emit changed();
 }
@@ -552,20 +577,18 @@ QCoro::Task<> CatalogService::adoptResourceContent(bool ledgerLoaded) {
     if (!ledgerLoaded) {
         loadInstalledBundles();
     }
-    const auto root = resolvedRoot();
-    if (!root) {
-        co_return;
-    }
     const ResourceStorageState& storage = _dependencies.storage;
-    const AdoptionScan sampled{.root = *root,
-                               .rootGeneration = storage.resourceRootGeneration(),
-                               .diskGeneration = storage.contentBundlesDiskGeneration()};
+    const auto sample = [&storage, this] {
+        return std::tuple(resolvedRoot(), storage.resourceRootGeneration(),
+                          storage.contentBundlesDiskGeneration(), _ledgerRevision);
+    };
     QList<AdoptableBundle> found;
-    if (auto scan = std::exchange(_initialScan, std::nullopt);
-        scan && scan->root == sampled.root && scan->rootGeneration == sampled.rootGeneration &&
-        scan->diskGeneration == sampled.diskGeneration) {
-        found = std::move(scan->found);
-    } else {
+    for (;;) {
+        const auto before = sample();
+        const std::optional<QString>& root = std::get<0>(before);
+        if (!root) {
+            co_return;
+        }
         try {
             co_await whileInstalled(offThread([root = *root] { ensureResourceRootNomedia(root); }));
             found = co_await whileInstalled(findAdoptableBundles(*root));
@@ -573,9 +596,9 @@ QCoro::Task<> CatalogService::adoptResourceContent(bool ledgerLoaded) {
             qCInfo(logCatalog) << "No bundles were adopted:" << error.what();
             co_return;
         }
-        if (!_initialized) {
-            _initialScan = sampled;
-            _initialScan->found = found;
+        // A bundle installed or removed meanwhile may have been read before it changed.
+        if (sample() == before) {
+            break;
         }
     }
     bool changedAny = false;
@@ -588,6 +611,7 @@ QCoro::Task<> CatalogService::adoptResourceContent(bool ledgerLoaded) {
         changedAny = true;
     }
     if (changedAny) {
+        ledgerChanged();
         saveBundleState();
         emit changed();
     }

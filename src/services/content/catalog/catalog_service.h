@@ -48,10 +48,16 @@ public:
     explicit CatalogService(CatalogServiceDependencies dependencies);
     ~CatalogService() override;
 
-    /// Loads the version, the ledgers and the cached catalogue, once. A call while another runs
-    /// waits for that one.
+    /// Loads the version, the ledgers and the cached catalogue, once, and brings the installed
+    /// ledger in line with the bundle folders: it forgets those that are gone and adopts those
+    /// found. A call while another runs waits for that one.
     [[nodiscard]] QCoro::Task<> initialize();
-    [[nodiscard]] bool isInitialized() const { return _initialized; }
+    [[nodiscard]] bool isInitialized() const { return _initialization.done; }
+    /// The part of `initialize` that reads only what was stored: the version, the ledgers and the
+    /// cached catalogue, as the first screens show them, without a look at the bundle folders.
+    /// Once, and a call while another runs waits for that one.
+    [[nodiscard]] QCoro::Task<> loadStoredState();
+    [[nodiscard]] bool hasStoredState() const { return _storedState.done; }
     /// Reads the ledgers and the cached catalogue again, after a change of root or of another
     /// instance.
     [[nodiscard]] QCoro::Task<> reloadLocalState();
@@ -78,7 +84,9 @@ public:
 
     void markInstalled(const QString& id, const QString& version);
     void markUninstalled(const QString& id, const std::optional<QString>& dismissedVersion = {});
-    /// Records the bundles found under the resource root as installed.
+    /// Records the bundles found under the resource root as installed. A change of the root, of
+    /// its bundles or of the ledgers while the folders are read has them read again, so that what
+    /// an older reading found never undoes it.
     [[nodiscard]] QCoro::Task<> adoptResourceContent(bool ledgerLoaded = false);
     [[nodiscard]] const QHash<QString, QString>& installedBundles() const { return _installed; }
 
@@ -127,6 +135,18 @@ private:
     template <typename T>
     [[nodiscard]] QCoro::Task<T> whileInstalled(QCoro::Task<T> task) const;
 
+    /// A step that runs once: callers while it runs wait for it, and a failed run may be tried
+    /// again.
+    struct OnceStep {
+        bool done = false;
+        std::optional<Promise<>> running;
+    };
+    [[nodiscard]] QCoro::Task<> runOnce(OnceStep CatalogService::* step,
+                                        QCoro::Task<> (CatalogService::*work)());
+    [[nodiscard]] QCoro::Task<> readStoredState();
+    [[nodiscard]] QCoro::Task<> settleWithDisk();
+    void ledgerChanged() { ++_ledgerRevision; }
+
     CatalogServiceDependencies _dependencies;
     std::optional<Catalog> _catalog;
     QList<CatalogEntry> _visibleEntries;
@@ -138,19 +158,10 @@ private:
     std::optional<QString> _configuredRootSetting;
     QSet<QString> _seen;
     bool _seenBaselineTaken = false;
-    bool _initialized = false;
-    /// Settles when the initialisation in progress ends.
-    std::optional<Promise<>> _initializing;
-    /// What an adoption before the end of `initialize` found. The start-up sequence adopts again
-    /// right after it, and that next adoption takes this instead of reading every bundle's
-    /// manifest again, unless the root moved or its bundles changed meanwhile.
-    struct AdoptionScan {
-        QString root;
-        qint64 rootGeneration = 0;
-        qint64 diskGeneration = 0;
-        QList<AdoptableBundle> found;
-    };
-    std::optional<AdoptionScan> _initialScan;
+    OnceStep _storedState;
+    OnceStep _initialization;
+    /// Counts the changes of the installed and dismissed ledgers.
+    qint64 _ledgerRevision = 0;
     bool _lastRefreshWasNetworkFailure = false;
     std::optional<CatalogDownloadError> _lastDownloadError;
     bool _dropPersistRunning = false;

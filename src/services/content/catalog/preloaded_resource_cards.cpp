@@ -140,6 +140,15 @@ QCoro::Task<PreloadedCardEvaluation> PreloadedResourceCardService::evaluateForLa
     const PreloadedCardCandidate& only = candidates.first();
     const bool internalHoldsContent =
         co_await offThread([internalRoot] { return resourceTreesHaveContentSync(internalRoot); });
+    // The ledger that the card is held against names the bundles found in the folders, which the
+    // start may not have looked at yet.
+    if (_catalog && !internalHoldsContent) {
+        try {
+            co_await _catalog->initialize();
+        } catch (const std::exception&) {
+            // The ledger as stored is then the best there is.
+        }
+    }
     if (const auto reason = forkReason(only, internalHoldsContent)) {
         co_return PreloadedCardEvaluation{
             .candidate = only, .forkReason = reason, .shouldOfferFork = true};
@@ -217,7 +226,7 @@ QCoro::Task<> PreloadedResourceCardService::adoptCandidate(PreloadedCardCandidat
     if (!catalog) {
         co_return;
     }
-    if (catalog->isInitialized()) {
+    if (catalog->hasStoredState()) {
         co_await catalog->reloadLocalState();
     } else {
         co_await catalog->adoptResourceContent();

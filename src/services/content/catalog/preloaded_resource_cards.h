@@ -46,6 +46,8 @@ public:
     PreloadedResourceCardService(PreferenceStore& preferences,
                                  ResourceStorageLocationService& storage, CatalogService* catalog);
 
+    /// Wants the catalogue's stored state loaded; when one card qualifies, it also waits for the
+    /// catalogue to have looked at the bundle folders.
     [[nodiscard]] QCoro::Task<PreloadedCardEvaluation> evaluateForLaunch();
     /// Makes the card the resource root. Throws what `selectPath` throws, before any change.
     [[nodiscard]] QCoro::Task<> adoptCandidate(PreloadedCardCandidate candidate,

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -306,26 +307,94 @@ TEST_F(CatalogServiceTest, ReadsADamagedLedgerAsEmptyAndAdoptsWhatIsOnDisk) {
     EXPECT_EQ(catalog->installedBundles().value(u"pub-eng-1"_s), "3");
 }
 
-TEST_F(CatalogServiceTest, TakesTheFirstScanForTheAdoptionRightAfterInitialising) {
-    const auto catalog = makeCatalog(u""_s);
-    test::await(catalog->initialize());
-    // Put there by other means, which tells the application nothing.
+TEST_F(CatalogServiceTest, LoadsWhatIsStoredFirstAndLooksAtTheFoldersOnce) {
+    writeCache(u"catalog_cache.enc"_s, catalogJson(bundleJson(u"pub-eng-1"_s, u"3"_s) + u","_s +
+                                                   bundleJson(u"pub-eng-2"_s, u"1"_s, 2)));
+    _profile.preferences().setString(u"catalog_installed_bundles"_s, u"{\"pub-eng-2\": \"1\"}"_s);
     installBundleFolder();
-    test::await(catalog->adoptResourceContent());
-    EXPECT_FALSE(catalog->installedBundles().contains(u"pub-eng-1"_s));
-    test::await(catalog->adoptResourceContent());
-    EXPECT_EQ(catalog->installedBundles().value(u"pub-eng-1"_s), "3");
+    const auto catalog = makeCatalog(u""_s);
+    test::await(catalog->loadStoredState());
+    EXPECT_TRUE(catalog->hasStoredState());
+    EXPECT_FALSE(catalog->isInitialized());
+    EXPECT_EQ(catalog->visibleEntries().size(), 2);
+    EXPECT_EQ(catalog->installedBundles(), (QHash<QString, QString>{{u"pub-eng-2"_s, u"1"_s}}));
 
-    // An install that the application makes changes the disk generation, so the scan is not used.
-    const auto next = makeCatalog(u""_s);
-    test::await(next->initialize());
+    // Initialising after that still forgets the bundle whose folder is gone and adopts the other.
+    test::await(catalog->initialize());
+    EXPECT_TRUE(catalog->isInitialized());
+    EXPECT_EQ(catalog->installedBundles(), (QHash<QString, QString>{{u"pub-eng-1"_s, u"3"_s}}));
+
+    // Put there by other means, which tells the application nothing: a second initialisation
+    // reads no folder again, a reload does.
     test::makeFile(root(u"content_bundles/pub/eng/2/manifest.json"_s),
                    R"({"publisher": "pub", "languageCode": "eng", "bookNumber": 2,
                        "version": "1"})");
     test::makeFile(root(u"content_bundles/pub/eng/2/book.json"_s), "{}");
-    _storage.bumpContentBundlesDiskGeneration();
-    test::await(next->adoptResourceContent());
-    EXPECT_EQ(next->installedBundles().value(u"pub-eng-2"_s), "1");
+    test::await(catalog->initialize());
+    EXPECT_FALSE(catalog->installedBundles().contains(u"pub-eng-2"_s));
+    test::await(catalog->reloadLocalState());
+    EXPECT_EQ(catalog->installedBundles().value(u"pub-eng-2"_s), "1");
+}
+
+TEST_F(CatalogServiceTest, AnAdoptionNeverUndoesWhatChangedWhileItReadTheFolders) {
+    const QString id = u"pub-eng-1"_s;
+    const QString manifest = root(u"content_bundles/pub/eng/1/manifest.json"_s);
+    const struct {
+        const char* change;
+        std::function<void(CatalogService&)> make;
+        std::optional<QString> installed;
+    } cases[] = {
+        {"removed",
+         [&](CatalogService& catalog) {
+             QDir(root(u"content_bundles"_s)).removeRecursively();
+             _storage.bumpContentBundlesDiskGeneration();
+             catalog.markUninstalled(id);
+         },
+         std::nullopt},
+        {"updated",
+         [&](CatalogService& catalog) {
+             writeFileDurably(manifest, R"({"publisher": "pub", "languageCode": "eng",
+                                            "bookNumber": 1, "version": "4"})");
+             _storage.bumpContentBundlesDiskGeneration();
+             catalog.markInstalled(id, u"4"_s);
+         },
+         u"4"_s},
+    };
+    for (const auto& [change, make, installed] : cases) {
+        // The change comes after each step of the adoption in turn, the last time after its end.
+        for (int steps = 0;; ++steps) {
+            QDir(root(u"content_bundles"_s)).removeRecursively();
+            _profile.preferences().remove(u"catalog_installed_bundles"_s);
+            installBundleFolder();
+            const auto catalog = makeCatalog(u""_s);
+            test::await(catalog->loadStoredState());
+            // Each step lets the adoption go on to its next piece of work on a worker, and waits
+            // for that to end before the change is made.
+            QThreadPool& pool = *QThreadPool::globalInstance();
+            QCoro::Task<> adopting = catalog->initialize();
+            pool.waitForDone();
+            for (int step = 0; step < steps && !adopting.isReady(); ++step) {
+                test::drainEvents();
+                pool.waitForDone();
+            }
+            const bool adopted = adopting.isReady();
+            make(*catalog);
+            test::await(std::move(adopting));
+            EXPECT_EQ(catalog->installedBundles().contains(id), installed.has_value())
+                << change << " after " << steps;
+            if (installed) {
+                EXPECT_EQ(catalog->installedBundles().value(id), *installed)
+                    << change << " after " << steps;
+            }
+            EXPECT_EQ(
+                _profile.preferences().getString(u"catalog_installed_bundles"_s).value_or(u"{}"_s),
+                installed ? u"{\"pub-eng-1\":\"%1\"}"_s.arg(*installed) : u"{}"_s)
+                << change << " after " << steps;
+            if (adopted) {
+                break;
+            }
+        }
+    }
 }
 
 TEST_F(CatalogServiceTest, AnAdoptionThatOutlivesTheInstallEndsQuietly) {

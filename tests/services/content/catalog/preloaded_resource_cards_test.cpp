@@ -13,6 +13,8 @@
 #include "utils/json.h"
 #include "utils/literals.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -27,13 +29,37 @@ struct Card {
 class PreloadedCardsTest : public testing::Test {
 protected:
     PreloadedCardsTest() {
-        writeFileDurably(_profile.supportPath(u"catalog_cache.enc"_s),
+        writeCatalogCopy(_profile.supportPath());
+        test::await(_catalog.initialize());
+    }
+
+    static void writeCatalogCopy(const QString& root) {
+        writeFileDurably(QDir(root).filePath(u"catalog_cache.enc"_s),
                          encryptSensitiveAsset(uR"({"bundles": [
                              {"id": "pub-eng-1", "version": "1", "publisher": "pub",
                               "languageCode": "eng", "bookNumber": 1},
                              {"id": "pub-eng-2", "version": "1", "publisher": "pub",
                               "languageCode": "eng", "bookNumber": 2}]})"_s));
-        test::await(_catalog.initialize());
+    }
+
+    /// The bundle "pub-eng-BOOK" under a content root.
+    static void writeBundle(const QString& root, const QString& book, const QString& version) {
+        const QString folder = root + u"/content_bundles/pub/eng/"_s + book;
+        test::makeFile(folder + u"/manifest.json"_s,
+                       u"{\"publisher\": \"pub\", \"languageCode\": \"eng\", "
+                       u"\"bookNumber\": %1, \"version\": \"%2\"}"_s.arg(book, version)
+                           .toUtf8());
+        test::makeFile(folder + u"/book.json"_s, "{}");
+    }
+
+    CatalogServiceDependencies catalogDependencies() {
+        return {.preferences = _profile.preferences(),
+                .folders = _profile.folders(),
+                .storage = _storage,
+                .packagedData = _packagedData,
+                .http = _http,
+                .catalogHost = {},
+                .runningVersion = [] { return u"1.0"_s; }};
     }
 
     /// A card whose content root holds each bundle "pub-eng-N" in version 1, or "N@V".
@@ -42,12 +68,7 @@ protected:
         for (const QString& bundle : card.bundles) {
             const QString book = bundle.section(u'@', 0, 0);
             const QString version = bundle.contains(u'@') ? bundle.section(u'@', 1) : u"1"_s;
-            const QString folder = path + u"/orvel_resources/content_bundles/pub/eng/"_s + book;
-            test::makeFile(folder + u"/manifest.json"_s,
-                           u"{\"publisher\": \"pub\", \"languageCode\": \"eng\", "
-                           u"\"bookNumber\": %1, \"version\": \"%2\"}"_s.arg(book, version)
-                               .toUtf8());
-            test::makeFile(folder + u"/book.json"_s, "{}");
+            writeBundle(path + u"/orvel_resources"_s, book, version);
         }
         ensureFolder(path);
         Json volume = {
@@ -71,13 +92,7 @@ protected:
     HttpClient _http;
     QTemporaryDir _assets;
     SensitiveAssetService _packagedData{_assets.path()};
-    CatalogService _catalog{{.preferences = _profile.preferences(),
-                             .folders = _profile.folders(),
-                             .storage = _storage,
-                             .packagedData = _packagedData,
-                             .http = _http,
-                             .catalogHost = {},
-                             .runningVersion = [] { return u"1.0"_s; }}};
+    CatalogService _catalog{catalogDependencies()};
     QList<Json> _volumes;
     ResourceStorageLocationService _location{
         _profile.preferences(), _profile.folders(), _storage, _clock,
@@ -155,6 +170,24 @@ TEST_F(PreloadedCardsTest, NeverOffersWhatDoesNotQualifyAtLaunch) {
     _profile.preferences().remove(u"declined_resource_card_uuids"_s);
     _profile.preferences().setBool(u"prefer_internal_resource_root"_s, true);
     EXPECT_EQ(evaluate(), PreloadedCardEvaluation{});
+}
+
+TEST_F(PreloadedCardsTest, HoldsACardAgainstTheBundlesThatTheFoldersHoldBeyondTheLedger) {
+    // The library in use is a chosen folder, and a bundle copied into it is in no stored ledger:
+    // only the catalogue's look at the folders, which the start leaves until later, finds it.
+    const QString library = _profile.outsidePath(u"Library"_s);
+    writeCatalogCopy(library + u"/orvel_resources"_s);
+    writeBundle(library + u"/orvel_resources"_s, u"2"_s, u"1"_s);
+    _profile.preferences().setString(u"resource_root_path"_s, library);
+    addCard({.name = u"Kit"_s, .bundles = {u"1"_s}});
+    CatalogService catalog(catalogDependencies());
+    test::await(catalog.loadStoredState());
+    PreloadedResourceCardService cards(_profile.preferences(), _location, &catalog);
+
+    const PreloadedCardEvaluation evaluation = test::await(cards.evaluateForLaunch());
+    EXPECT_TRUE(evaluation.shouldOfferFork);
+    EXPECT_EQ(evaluation.forkReason, PreloadedCardForkReason::conflictingBundles);
+    EXPECT_EQ(catalog.installedBundles().value(u"pub-eng-2"_s), "1");
 }
 
 TEST(PreloadedCardDeclineKey, PrefersTheVolumeId) {
