@@ -109,4 +109,45 @@ private:
     std::string _unescapedKey;
 };
 
+/// Whether `test` holds for a member of the object whose text is `object`, given the member's key
+/// and the text of its value. Any other value has no members.
+template <typename Test>
+bool anyJsonMember(std::string_view object, Test test) {
+    CheckedJsonScanner in(object);
+    if (in.peek() != '{') {
+        return false;
+    }
+    in.step();
+    if (in.peek() == '}') {
+        return false;
+    }
+    do {
+        const std::string_view key = in.key();
+        if (test(key, in.value())) {
+            return true;
+        }
+    } while (in.next());
+    return false;
+}
+
+/// Whether `test` holds for an element of the array whose text is `array`, given the element's
+/// text. Any other value has no elements.
+template <typename Test>
+bool anyJsonElement(std::string_view array, Test test) {
+    CheckedJsonScanner in(array);
+    if (in.peek() != '[') {
+        return false;
+    }
+    in.step();
+    if (in.peek() == ']') {
+        return false;
+    }
+    do {
+        if (test(in.value())) {
+            return true;
+        }
+    } while (in.next());
+    return false;
+}
+
 } // namespace orvel

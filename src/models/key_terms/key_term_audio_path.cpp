@@ -62,45 +62,6 @@ bool anyPath(const KeyTermMap& terms, Test test) {
     });
 }
 
-/// Whether `test` holds for a member of the object whose text is `object`, as its key and the text
-/// of its value. Any other value has no members.
-template <typename Test>
-bool anyMember(std::string_view object, Test test) {
-    CheckedJsonScanner in(object);
-    if (in.peek() != '{') {
-        return false;
-    }
-    in.step();
-    if (in.peek() == '}') {
-        return false;
-    }
-    do {
-        const std::string_view key = in.key();
-        if (test(key, in.value())) {
-            return true;
-        }
-    } while (in.next());
-    return false;
-}
-
-template <typename Test>
-bool anyElement(std::string_view array, Test test) {
-    CheckedJsonScanner in(array);
-    if (in.peek() != '[') {
-        return false;
-    }
-    in.step();
-    if (in.peek() == ']') {
-        return false;
-    }
-    do {
-        if (test(in.value())) {
-            return true;
-        }
-    } while (in.next());
-    return false;
-}
-
 /// The text that a JSON string stands for; none for any other value, which a term reads as no path.
 std::optional<QString> storedText(std::string_view value) {
     if (value.empty() || value.front() != '"') {
@@ -175,16 +136,17 @@ bool storedKeyTermAudioNeedsMigration(std::string_view terms, const QString& sup
         return key == "audioPath" && needsMigration(value);
     };
     const auto retainedNeeds = [&needsMigration](std::string_view entry) {
-        return anyMember(entry, [&needsMigration](std::string_view key, std::string_view value) {
-            return key == "path" && needsMigration(value);
-        });
+        return anyJsonMember(entry,
+                             [&needsMigration](std::string_view key, std::string_view value) {
+                                 return key == "path" && needsMigration(value);
+                             });
     };
-    return anyMember(terms, [&](std::string_view, std::string_view term) {
-        return anyMember(term, [&](std::string_view key, std::string_view value) {
+    return anyJsonMember(terms, [&](std::string_view, std::string_view term) {
+        return anyJsonMember(term, [&](std::string_view key, std::string_view value) {
             if (key == "translation" || key == "remark") {
-                return anyMember(value, noteNeeds);
+                return anyJsonMember(value, noteNeeds);
             }
-            return key == "xUnknownAudio" && anyElement(value, retainedNeeds);
+            return key == "xUnknownAudio" && anyJsonElement(value, retainedNeeds);
         });
     });
 }

@@ -3,24 +3,16 @@
 #include "models/key_terms/key_term_audio_path.h"
 #include "utils/json.h"
 #include "utils/json_codec.h"
-
-#include <atomic>
-#include <mutex>
+#include "utils/stored_json_slice.h"
 
 namespace orvel {
 
 struct KeyTermMap::Stored {
-    Stored(QByteArray bytes, qsizetype from, qsizetype size, QString supportDir)
-        : record(std::move(bytes)), from(from), size(size), supportDir(std::move(supportDir)) {}
+    Stored(QByteArray record, qsizetype from, qsizetype size, QString supportDir)
+        : terms(std::move(record), from, size), supportDir(std::move(supportDir)) {}
 
-    std::once_flag decoding;
-    std::atomic<bool> decoded = false;
-    /// Shared with the project's row as it was read, so that holding it copies nothing.
-    QByteArray record;
-    qsizetype from;
-    qsizetype size;
+    StoredJsonSlice<Map> terms;
     QString supportDir;
-    Map terms;
 };
 
 KeyTermMap KeyTermMap::fromStoredRecord(QByteArray record, qsizetype from, qsizetype size,
@@ -34,18 +26,13 @@ const KeyTermMap::Map& KeyTermMap::map() const {
     if (!_stored) {
         return _terms;
     }
-    Stored& stored = *_stored;
-    std::call_once(stored.decoding, [&stored] {
-        const Json json = parseJson(QByteArrayView(stored.record).sliced(stored.from, stored.size));
-        stored.terms = withResolvedKeyTermAudio(keyTermsFromJson(json), stored.supportDir).map();
-        stored.record = {};
-        stored.decoded.store(true, std::memory_order_release);
+    return _stored->terms.value([this](const Json& json) {
+        return withResolvedKeyTermAudio(keyTermsFromJson(json), _stored->supportDir).map();
     });
-    return stored.terms;
 }
 
 bool KeyTermMap::isDecoded() const {
-    return !_stored || _stored->decoded.load(std::memory_order_acquire);
+    return !_stored || _stored->terms.isDecoded();
 }
 
 KeyTermMap::Map& KeyTermMap::edit() {

@@ -4,14 +4,13 @@
 #include "utils/json.h"
 #include "utils/json_codec.h"
 #include "utils/json_parser.h"
+#include "utils/stored_json_slice.h"
 #include "utils/text.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -67,50 +66,22 @@ bool isStoredTextBlank(std::string_view value) {
 /// Whether the text under `name` of some stored marker is not blank. Of a repeated key the last
 /// value holds, as in decoding.
 bool anyStoredMarkerHasText(std::string_view markers, std::string_view name) {
-    CheckedJsonScanner in(markers);
-    if (in.peek() != '[') {
-        return false;
-    }
-    in.step();
-    if (in.peek() == ']') {
-        return false;
-    }
-    do {
-        in.step();
+    return anyJsonElement(markers, [name](std::string_view marker) {
         std::string_view text;
-        if (in.peek() == '}') {
-            in.step();
-        } else {
-            do {
-                const bool wanted = in.key() == name;
-                const std::string_view value = in.value();
-                if (wanted) {
-                    text = value;
-                }
-            } while (in.next());
-        }
-        if (!isStoredTextBlank(text)) {
-            return true;
-        }
-    } while (in.next());
-    return false;
+        (void)anyJsonMember(marker, [&](std::string_view key, std::string_view value) {
+            if (key == name) {
+                text = value;
+            }
+            return false;
+        });
+        return !isStoredTextBlank(text);
+    });
 }
 
 } // namespace
 
-struct VerseMarkerList::Stored {
-    Stored(QByteArray bytes, qsizetype from, qsizetype size)
-        : record(std::move(bytes)), from(from), size(size) {}
-
-    std::once_flag decoding;
-    std::atomic<bool> decoded = false;
-    /// Guards `record` against being dropped while it is read without decoding.
-    std::mutex recordLock;
-    /// Shared with the take's other fields as they were read, so that holding it copies nothing.
-    QByteArray record;
-    qsizetype from;
-    qsizetype size;
-    List markers;
+struct VerseMarkerList::Stored : StoredJsonSlice<List> {
+    using StoredJsonSlice::StoredJsonSlice;
 };
 
 VerseMarkerList VerseMarkerList::fromStoredRecord(QByteArray record, qsizetype from,
@@ -124,21 +95,12 @@ const VerseMarkerList::List& VerseMarkerList::list() const {
     if (!_stored) {
         return _markers;
     }
-    Stored& stored = *_stored;
-    std::call_once(stored.decoding, [&stored] {
-        const Json json = parseJson(QByteArrayView(stored.record).sliced(stored.from, stored.size));
-        stored.markers = json.is_null() ? List() : decodeJson<List>(json);
-        {
-            const std::lock_guard lock(stored.recordLock);
-            stored.record = {};
-        }
-        stored.decoded.store(true, std::memory_order_release);
-    });
-    return stored.markers;
+    return _stored->value(
+        [](const Json& json) { return json.is_null() ? List() : decodeJson<List>(json); });
 }
 
 bool VerseMarkerList::isDecoded() const {
-    return !_stored || _stored->decoded.load(std::memory_order_acquire);
+    return !_stored || _stored->isDecoded();
 }
 
 bool VerseMarkerList::anyHasText(QString TranslationVerseMarker::* text) const {
@@ -146,10 +108,10 @@ bool VerseMarkerList::anyHasText(QString TranslationVerseMarker::* text) const {
                              : text == &TranslationVerseMarker::transcription ? "transcription"
                                                                               : nullptr;
     if (name && !isDecoded()) {
-        const std::lock_guard lock(_stored->recordLock);
-        if (!_stored->record.isNull()) {
-            return anyStoredMarkerHasText(
-                std::string_view(_stored->record.constData() + _stored->from, _stored->size), name);
+        const auto stored = _stored->readStored(
+            [name](std::string_view markers) { return anyStoredMarkerHasText(markers, name); });
+        if (stored) {
+            return *stored;
         }
     }
     return std::ranges::any_of(list(), [text](const auto& each) { return !isBlank(each.*text); });
