@@ -101,7 +101,8 @@ TEST(CatalogAtStartup, NeverHidesTheIdentity) {
     writeFileDurably(app.profile.supportPath(u"catalog_cache.enc"_s), "not a catalogue");
     app.restart();
     EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
-    EXPECT_TRUE(app.context().catalog.isInitialized());
+    // The bundle folders are looked at once the first screen is painted, on a worker.
+    EXPECT_TRUE(test::waitUntil([&] { return app.context().catalog.isInitialized(); }));
 }
 
 /// A card with the bundle "pub-eng-1", which the catalogue's copy names.
