@@ -4,6 +4,7 @@
 #include "providers/key_term_files/key_term_orphan_sweep.h"
 #include "providers/projects/project_store.h"
 #include "providers/store/store_core.h"
+#include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/stored_path.h"
 #include "utils/text.h"
@@ -67,6 +68,15 @@ QCoro::Task<> KeyTermStore::sweepProjectKeyTermAudioOrphans() {
     if (!maySweep()) {
         co_return;
     }
+    // The pins read every glossary. Those still in their stored form are decoded on a worker first:
+    // on the window's thread, a whole Bible's would hold it for a frame or more.
+    if (QList<KeyTermMap> stored = storedGlossaries(); !stored.isEmpty()) {
+        co_await guarded(this, offThreadInBackground([stored] {
+                             for (const KeyTermMap& terms : stored) {
+                                 (void)terms.map();
+                             }
+                         }));
+    }
     const ProjectKeyTermDraftIndex index = co_await guarded(this, _drafts.readAll());
     if (index.someUnreadable || !maySweep()) {
         co_return;
@@ -89,6 +99,16 @@ Project KeyTermStore::keyTermProject(const QString& projectId) const {
             u"This project's key terms are read-only (bundleType: %1)."_s.arg(type));
     }
     return *project;
+}
+
+QList<KeyTermMap> KeyTermStore::storedGlossaries() const {
+    QList<KeyTermMap> stored;
+    for (const Project& project : _projects.allProjectsIncludingDeleted()) {
+        if (!project.keyTerms.isDecoded()) {
+            stored.append(project.keyTerms);
+        }
+    }
+    return stored;
 }
 
 bool KeyTermStore::maySweep() const {

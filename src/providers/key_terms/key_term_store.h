@@ -36,6 +36,8 @@ public:
 
 private:
     [[nodiscard]] Project keyTermProject(const QString& projectId) const;
+    /// Copies of the glossaries that are still in their stored form.
+    [[nodiscard]] QList<KeyTermMap> storedGlossaries() const;
     [[nodiscard]] bool maySweep() const;
     [[nodiscard]] QSet<QString> orphanPins(const QList<ProjectKeyTermDraft>& drafts) const;
 
