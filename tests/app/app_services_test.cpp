@@ -47,9 +47,9 @@ TEST(AppServices, ChoosesAndShowsTheContentFolderThroughTheDesktop) {
     EXPECT_EQ(app.desktop.revealed, QStringList{chosen + u"/orvel_resources"_s});
 }
 
-/// The media cache, the sweep of old shared files and the catalogue's look at the bundle folders
-/// are for later screens: they wait for the window to paint its first one, and no longer than a
-/// while when it never does.
+/// The media cache, the sweeps of old shared files and key term recordings, and the catalogue's
+/// look at the bundle folders are for later screens: they wait for the window to paint its first
+/// one, and no longer than a while when it never does.
 TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     test::TestApp app({.opensWindow = false});
     app.stop();
@@ -66,6 +66,11 @@ TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
                    R"({"publisher": "pub", "languageCode": "eng", "bookNumber": 1,
                        "version": "3"})");
     test::makeFile(copiedBundle + u"/book.json"_s, "{}");
+    // An old recording of a key term that no term names.
+    QFile orphan(test::makeFile(app.profile.supportPath(u"project_key_terms/orphan.m4a"_s)));
+    ASSERT_TRUE(orphan.open(QFile::ReadWrite));
+    orphan.setFileTime((SystemClock().now() - 1h).toDateTime(), QFile::FileModificationTime);
+    orphan.close();
     app.start();
     ASSERT_EQ(app.window().phase(), StartupPhase::tabs);
     // As when the window becomes active before its first screen is painted.
@@ -75,7 +80,7 @@ TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     EXPECT_FALSE(test::waitUntil(
         [&] {
             return cache.isInitialized() || !QFile::exists(stale) || catalog.isInitialized() ||
-                   !catalog.installedBundles().isEmpty();
+                   !catalog.installedBundles().isEmpty() || !orphan.exists();
         },
         500ms));
     EXPECT_TRUE(catalog.hasStoredState());
@@ -84,6 +89,7 @@ TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     test::await(app.window().open());
     ASSERT_TRUE(test::waitUntil([&app] { return app.window().hasShownFirstFrame(); }));
     EXPECT_TRUE(test::waitUntil([&] { return cache.isInitialized() && !QFile::exists(stale); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !orphan.exists(); }));
     EXPECT_TRUE(test::waitUntil([&] {
         return catalog.isInitialized() && catalog.installedBundles().value(u"pub-eng-1"_s) == "3";
     }));
