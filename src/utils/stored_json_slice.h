@@ -1,8 +1,7 @@
 #pragma once
 
-#include "utils/json.h"
-
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <atomic>
 #include <mutex>
@@ -22,11 +21,11 @@ public:
     StoredJsonSlice(QByteArray record, qsizetype from, qsizetype size)
         : _record(std::move(record)), _from(from), _size(size) {}
 
-    /// The value, made from the stored JSON by `decode` at the first call.
+    /// The value, made by `decode` from the stored JSON text at the first call.
     template <typename Decode>
     [[nodiscard]] const Value& value(Decode decode) {
         std::call_once(_decoding, [this, &decode] {
-            _value = decode(parseJson(QByteArrayView(_record).sliced(_from, _size)));
+            _value = decode(QByteArrayView(_record).sliced(_from, _size));
             {
                 const std::lock_guard lock(_recordLock);
                 _record = {};

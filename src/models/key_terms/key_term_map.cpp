@@ -26,8 +26,9 @@ const KeyTermMap::Map& KeyTermMap::map() const {
     if (!_stored) {
         return _terms;
     }
-    return _stored->terms.value([this](const Json& json) {
-        return withResolvedKeyTermAudio(keyTermsFromJson(json), _stored->supportDir).map();
+    return _stored->terms.value([this](QByteArrayView text) {
+        return withResolvedKeyTermAudio(keyTermsFromJson(parseJson(text)), _stored->supportDir)
+            .map();
     });
 }
 

@@ -95,8 +95,10 @@ const VerseMarkerList::List& VerseMarkerList::list() const {
     if (!_stored) {
         return _markers;
     }
-    return _stored->value(
-        [](const Json& json) { return json.is_null() ? List() : decodeJson<List>(json); });
+    return _stored->value([](QByteArrayView text) {
+        const Json json = parseJson(text);
+        return json.is_null() ? List() : decodeJson<List>(json);
+    });
 }
 
 bool VerseMarkerList::isDecoded() const {
