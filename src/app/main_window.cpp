@@ -61,7 +61,11 @@ MainWindow::MainWindow(AppServices& services)
         }
     });
     connect(
-        this, &MainWindow::firstFrameShown, this, [this] { launch(_app.state.sweepAfterLoad()); },
+        this, &MainWindow::firstFrameShown, this,
+        [this] {
+            _app.state.startCommentLoad();
+            launch(_app.state.sweepAfterLoad());
+        },
         Qt::SingleShotConnection);
     showPhase();
     // The loading page shows no text, so the fonts are made ready while the check runs.

@@ -30,12 +30,14 @@ QCoro::Task<std::optional<bool>> askWhoseWork(const Ui& ui) {
 } // namespace
 
 QCoro::Task<> maybeOfferOrphanAdoption(AppScope app, const QObject* owner) {
-    co_await guarded(owner, app.state.awaitInitialLoad());
+    co_await guarded(owner, app.state.awaitFirstScreenLoad());
     if (app.state.settings().pendingImport()) {
         co_return;
     }
     const QStringList orphans = app.state.takes().orphanedAuthorFingerprints();
     if (!orphans.isEmpty() && co_await guarded(owner, askWhoseWork(app.ui)) == true) {
+        // The comments are credited too, so they must have been read.
+        co_await guarded(owner, app.state.awaitInitialLoad());
         app.state.adoptOrphanedContent({orphans.begin(), orphans.end()});
     }
 }

@@ -85,7 +85,7 @@ QCoro::Task<> Startup::loadInstall() {
     // being decoded.
     co_await guarded(this, loadContent());
     co_await guarded(this, announceIdentity());
-    co_await guarded(this, awaitBoundedLoad());
+    co_await guarded(this, awaitBounded(_app.state.awaitFirstScreenLoad()));
     _app.state.settings().setBibleModeUnlocked(_app.bibleMode.isUnlocked());
 }
 
@@ -113,7 +113,7 @@ bool Startup::isFreshInstall(const QStringList& preferenceKeys) const {
 QCoro::Task<> Startup::clearSecureStorage() {
     co_await guarded(this, ignoringFailure(_secrets.removeAll()));
     co_await guarded(this, ignoringFailure(_app.identity.clearIdentity()));
-    co_await guarded(this, awaitBoundedLoad());
+    co_await guarded(this, awaitBounded(_app.state.awaitInitialLoad()));
     _app.state.clearAllState();
 }
 
@@ -130,13 +130,13 @@ QCoro::Task<> Startup::announceIdentity() {
     }
     markCurrentInstall();
     _app.state.identities().setLocalFingerprint(identity->fingerprint);
-    co_await guarded(this, awaitBoundedLoad());
+    co_await guarded(this, awaitBounded(_app.state.awaitFirstScreenLoad()));
     _app.state.identities().addKnownIdentity(identity->fingerprint, identity->displayName);
 }
 
-QCoro::Task<> Startup::awaitBoundedLoad() {
+QCoro::Task<> Startup::awaitBounded(QCoro::Task<> load) {
     try {
-        co_await _app.state.awaitInitialLoad();
+        co_await std::move(load);
     } catch (const AppStateNotReadyException& error) {
         qCWarning(logStartup) << error.what();
     }

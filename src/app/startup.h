@@ -42,7 +42,8 @@ private:
     void markCurrentInstall();
     [[nodiscard]] QCoro::Task<> announceIdentity();
     [[nodiscard]] QCoro::Task<> loadContent();
-    [[nodiscard]] QCoro::Task<> awaitBoundedLoad();
+    /// Waits for the load, or reports that it took too long. The check goes on either way.
+    [[nodiscard]] static QCoro::Task<> awaitBounded(QCoro::Task<> load);
     [[nodiscard]] StartupPhase phaseAfterCheck(bool failed) const;
     void enter(StartupPhase phase);
 

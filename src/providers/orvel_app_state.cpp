@@ -44,6 +44,15 @@ QCoro::Task<bool> reportStartupLoadFailure(QCoro::Task<> load) {
     }
 }
 
+/// Throws `AppStateNotReadyException` once `limit` has passed.
+QCoro::Task<> awaitWithin(QCoro::Task<> load, std::chrono::milliseconds limit) {
+    try {
+        co_await withTimeout(std::move(load), limit);
+    } catch (const TimeoutError&) {
+        throw AppStateNotReadyException(limit);
+    }
+}
+
 } // namespace
 
 AppStateNotReadyException::AppStateNotReadyException(std::chrono::microseconds waited)
@@ -204,26 +213,37 @@ StoreCore& OrvelAppState::core() const {
 }
 
 QCoro::Task<> OrvelAppState::initialLoadComplete() const {
+    startCommentLoad();
     return _loaded.task();
 }
 
 QCoro::Task<> OrvelAppState::awaitInitialLoad(std::chrono::milliseconds limit) const {
-    try {
-        co_await withTimeout(initialLoadComplete(), limit);
-    } catch (const TimeoutError&) {
-        throw AppStateNotReadyException(limit);
-    }
+    return awaitWithin(initialLoadComplete(), limit);
+}
+
+QCoro::Task<> OrvelAppState::firstScreenLoadComplete() const {
+    return _firstScreenLoaded.task();
+}
+
+QCoro::Task<> OrvelAppState::awaitFirstScreenLoad(std::chrono::milliseconds limit) const {
+    return awaitWithin(firstScreenLoadComplete(), limit);
+}
+
+void OrvelAppState::startCommentLoad() const {
+    _commentsWanted.resolve();
 }
 
 void OrvelAppState::retryInitialLoad() {
     if (std::exchange(_storeUnreadable, false)) {
         _loaded = {};
+        _firstScreenLoaded = {};
         launch(load());
     }
 }
 
 QCoro::Task<bool> OrvelAppState::flush() {
-    return core().flush();
+    co_await guarded(this, initialLoadComplete());
+    co_return co_await core().flush();
 }
 
 void OrvelAppState::deleteProject(QString id) {
@@ -310,11 +330,18 @@ QCoro::Task<> OrvelAppState::load() {
     if (opened) {
         co_await guarded(this, loadStores());
     }
+    _firstScreenLoaded.resolve();
+    if (opened) {
+        // A whole library's comments take as long to decode as its takes, and the first screen
+        // shows none of them.
+        co_await guarded(this, _commentsWanted.task());
+        co_await guarded(this, reportStartupLoadFailure(comments().load()));
+    }
     _loaded.resolve();
 }
 
 QCoro::Task<> OrvelAppState::sweepAfterLoad() {
-    co_await guarded(this, initialLoadComplete());
+    co_await guarded(this, firstScreenLoadComplete());
     co_await keyTerms().sweepProjectKeyTermAudioOrphans();
 }
 
@@ -324,9 +351,9 @@ QCoro::Task<> OrvelAppState::loadStores() {
 
     // These decode side by side, on workers.
     auto projectLoad = reportStartupLoadFailure(projects().load());
-    std::array otherLoads{
-        reportStartupLoadFailure(takes().load()), reportStartupLoadFailure(comments().load()),
-        reportStartupLoadFailure(collections().load()), reportStartupLoadFailure(images().load())};
+    std::array otherLoads{reportStartupLoadFailure(takes().load()),
+                          reportStartupLoadFailure(collections().load()),
+                          reportStartupLoadFailure(images().load())};
 
     co_await guarded(this, std::move(projectLoad));
     referenceAudio().loadReferenceAudioSelection();
@@ -337,7 +364,7 @@ QCoro::Task<> OrvelAppState::loadStores() {
 }
 
 QCoro::Task<> OrvelAppState::followLocalFingerprint() {
-    co_await guarded(this, initialLoadComplete());
+    co_await guarded(this, firstScreenLoadComplete());
     projects().rememberProjectsCreatedByCurrentIdentity();
     takes().repairs().repairRestampedAuthorRecordings();
     co_await takes().repairs().repairImportedChecksums();

@@ -98,12 +98,23 @@ public:
     /// Deletes the audio once all changes are durable, unless a record names it by then.
     void deleteAudioIfUnreferenced(const QStringList& paths);
 
-    /// Ends when the load has, whatever could be read. Never throws.
+    /// Ends when the load has, whatever could be read. Never throws. The comments are read last,
+    /// once they are wanted: awaiting this wants them, and so does `startCommentLoad`.
     [[nodiscard]] QCoro::Task<> initialLoadComplete() const;
     /// The same, but throws `AppStateNotReadyException` after `limit`. The load itself goes on.
     [[nodiscard]] QCoro::Task<>
     awaitInitialLoad(std::chrono::milliseconds limit = initialLoadTimeout) const;
     [[nodiscard]] bool isInitialLoadDone() const { return _loaded.isSettled(); }
+    /// Ends when all but the comments is loaded, which is all that a first screen needs: it shows
+    /// at most a count of unread comments, which follows when they are read. Never throws, and
+    /// leaves the comments unread.
+    [[nodiscard]] QCoro::Task<> firstScreenLoadComplete() const;
+    /// The same, but throws `AppStateNotReadyException` after `limit`.
+    [[nodiscard]] QCoro::Task<>
+    awaitFirstScreenLoad(std::chrono::milliseconds limit = initialLoadTimeout) const;
+    /// Reads the comments once the rest is loaded, unless that has been asked already. The window
+    /// asks once its first screen is painted.
+    void startCommentLoad() const;
     /// The load ended without having read anything. The state looks empty but is not.
     [[nodiscard]] bool isStoreUnreadable() const { return _storeUnreadable; }
     /// Starts the load afresh when the store was unreadable.
@@ -114,6 +125,7 @@ public:
     QCoro::Task<> sweepAfterLoad();
 
     /// Whether every change so far is durable. One that is not stays pending and is tried again.
+    /// It waits for the comments to be read, as an edit of them made before is held until then.
     QCoro::Task<bool> flush();
 
     /// Removes the project for good, with its takes, comments, pictures, passages and files.
@@ -151,6 +163,8 @@ private:
 
     std::unique_ptr<Stores> _stores;
     Promise<> _loaded;
+    Promise<> _firstScreenLoaded;
+    Promise<> _commentsWanted;
     bool _storeUnreadable = false;
 };
 

@@ -95,6 +95,16 @@ CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
       _viewedRows(core, u"refine_sessions_viewed"_s) {}
 
 QCoro::Task<> CommentStore::load() {
+    try {
+        co_await readRows();
+    } catch (...) {
+        makeHeldEdits();
+        throw;
+    }
+    makeHeldEdits();
+}
+
+QCoro::Task<> CommentStore::readRows() {
     co_await _commentRows.loadStoredRuns(
         [folder = _core.supportFolder(),
          files = std::make_shared<FolderPresence>(_core.supportFolder()),
@@ -125,6 +135,8 @@ QCoro::Task<> CommentStore::load() {
 }
 
 void CommentStore::clear() {
+    _isRead = true;
+    _heldEdits.clear();
     for (const Thread& thread : std::exchange(_threads, {})) {
         for (const RefineComment& comment : thread.session.comments) {
             releaseMedia(_core.media(), comment);
@@ -159,11 +171,20 @@ int CommentStore::unreadRefineCommentCount(const QString& takeId) const {
 void CommentStore::addRefineComment(RefineComment comment) {
     const Project* project = _context.findProject(_context.activeProjectId());
     comment.round = project ? project->currentRound : 0;
+    if (heldUntilRead([this, comment] {
+            append(comment);
+            _core.notify(Topic::comments);
+        })) {
+        return;
+    }
     append(comment);
     _core.notify(Topic::comments);
 }
 
 void CommentStore::deleteRefineComment(const QString& takeId, const QString& commentId) {
+    if (heldUntilRead([=, this] { deleteRefineComment(takeId, commentId); })) {
+        return;
+    }
     const auto thread = _threads.find(takeId);
     if (thread == _threads.end()) {
         return;
@@ -178,6 +199,7 @@ void CommentStore::deleteRefineComment(const QString& takeId, const QString& com
 }
 
 bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
+    Q_ASSERT(_isRead);
     const QList<RefineComment> comments = refineSessionFor(incoming.recordingId).comments;
     const auto local = std::ranges::find(comments, incoming.id, &RefineComment::id);
     const bool isNew = local == comments.end();
@@ -194,6 +216,9 @@ bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
 
 void CommentStore::toggleReaction(const QString& takeId, const QString& commentId,
                                   const QString& reaction) {
+    if (heldUntilRead([=, this] { toggleReaction(takeId, commentId, reaction); })) {
+        return;
+    }
     const auto thread = _threads.find(takeId);
     if (thread == _threads.end()) {
         return;
@@ -214,16 +239,26 @@ void CommentStore::toggleReaction(const QString& takeId, const QString& commentI
 }
 
 void CommentStore::markRefineCommentsViewed(const QString& takeId) {
+    markViewedAt(takeId, _core.clock().now());
+}
+
+void CommentStore::markViewedAt(const QString& takeId, const Timestamp& time) {
+    if (heldUntilRead([=, this] { markViewedAt(takeId, time); })) {
+        return;
+    }
     const auto thread = _threads.find(takeId);
     if (thread == _threads.end() || !thread->session.hasComments()) {
         return;
     }
-    thread->session.lastViewedAt = _core.clock().now();
+    thread->session.lastViewedAt = time;
     saveLastViewed(*thread);
     _core.notify(Topic::comments);
 }
 
 void CommentStore::removeRefineSessions(const QStringList& takeIds) {
+    if (heldUntilRead([=, this] { removeRefineSessions(takeIds); })) {
+        return;
+    }
     bool removedAny = false;
     for (const QString& takeId : takeIds) {
         Thread thread = _threads.take(takeId);
@@ -239,6 +274,7 @@ void CommentStore::removeRefineSessions(const QStringList& takeIds) {
 }
 
 int CommentStore::adoptOrphanedComments(const QSet<QString>& fingerprints) {
+    Q_ASSERT(_isRead);
     const QString localFingerprint = _context.localFingerprint();
     if (localFingerprint.isEmpty()) {
         return 0;
@@ -258,6 +294,24 @@ int CommentStore::adoptOrphanedComments(const QSet<QString>& fingerprints) {
         _core.notify(Topic::comments);
     }
     return adopted;
+}
+
+bool CommentStore::heldUntilRead(std::function<void()> edit) {
+    if (_isRead) {
+        return false;
+    }
+    _heldEdits.push_back(std::move(edit));
+    return true;
+}
+
+void CommentStore::makeHeldEdits() {
+    if (std::exchange(_isRead, true)) {
+        return;
+    }
+    const StoreCore::Batch batch(_core);
+    for (const auto& edit : std::exchange(_heldEdits, {})) {
+        edit();
+    }
 }
 
 const RefineSession* CommentStore::findSession(const QString& takeId) const {

@@ -5,20 +5,27 @@
 
 #include <QObject>
 
+#include <functional>
+#include <vector>
+
 namespace orvel {
 
 class StoreContext;
 
 /// The comment threads of all takes. Changes notify `Topic::comments`.
+///
+/// The comments are read after the rest of the state, so an edit can come before them. It is held,
+/// and made in its turn once they are read; until then the threads show it not.
 class CommentStore : public QObject {
     Q_OBJECT
 
 public:
     CommentStore(StoreCore& core, const StoreContext& context);
 
-    /// Leaves out the comments whose voice note is gone, and the images whose file is.
+    /// Leaves out the comments whose voice note is gone, and the images whose file is. Then makes
+    /// the edits that were held, even when some rows could not be read.
     QCoro::Task<> load();
-    /// Empties the store without touching the preferences or any file.
+    /// Empties the store without touching the preferences or any file. Held edits go too.
     void clear();
 
     /// An empty session for a take that has none.
@@ -31,7 +38,8 @@ public:
     /// Appends the comment, in the active project's current round.
     void addRefineComment(RefineComment comment);
     void deleteRefineComment(const QString& takeId, const QString& commentId);
-    /// True when the comment was new, false when it was merged into the one with its id.
+    /// True when the comment was new, false when it was merged into the one with its id. Only once
+    /// the comments are read, as the answer depends on them.
     bool importOrMergeRefineComment(const RefineComment& incoming);
     void toggleReaction(const QString& takeId, const QString& commentId, const QString& reaction);
     void markRefineCommentsViewed(const QString& takeId);
@@ -39,6 +47,7 @@ public:
     /// Removes the threads of takes that are gone for good, and then their files.
     void removeRefineSessions(const QStringList& takeIds);
     /// Credits the local identity with what these authors wrote on this install, and counts it.
+    /// Only once the comments are read.
     int adoptOrphanedComments(const QSet<QString>& fingerprints);
 
 signals:
@@ -53,6 +62,11 @@ private:
         QStringList rowIds;
     };
 
+    QCoro::Task<> readRows();
+    /// Holds the edit when the comments are not read yet, and says whether it did.
+    bool heldUntilRead(std::function<void()> edit);
+    void makeHeldEdits();
+    void markViewedAt(const QString& takeId, const Timestamp& time);
     [[nodiscard]] const RefineSession* findSession(const QString& takeId) const;
     QString hold(const QString& takeId, RefineComment comment);
     /// Takes in comments of the take that were read together, and gives the ids of their rows.
@@ -71,6 +85,9 @@ private:
     RowList _commentRows;
     RowList _viewedRows;
     QHash<QString, Thread> _threads;
+    bool _isRead = false;
+    /// In the order they were asked for.
+    std::vector<std::function<void()>> _heldEdits;
 };
 
 } // namespace orvel

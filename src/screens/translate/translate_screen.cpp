@@ -277,7 +277,7 @@ void TranslateScreen::offerUndo() {
 
 QCoro::Task<> TranslateScreen::offerPendingTake() {
     co_await guarded(this, delay({}));
-    co_await guarded(this, _app.state.initialLoadComplete());
+    co_await guarded(this, _app.state.firstScreenLoadComplete());
     if (_recorder.isOpen() || _app.state.isStoreUnreadable()) {
         co_return;
     }

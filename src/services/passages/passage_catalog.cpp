@@ -155,7 +155,7 @@ QCoro::Task<> PassageCatalog::load() {
     try {
         // The notification that started this load must reach everyone before it changes anything.
         co_await guarded(this, delay({}));
-        co_await guarded(this, _state.awaitInitialLoad());
+        co_await guarded(this, _state.awaitFirstScreenLoad());
         auto loads = isScripture() ? startScriptureDivisions() : DivisionLoads();
         // Read while the workers make the divisions: in a whole Bible it takes them as long.
         _projectListIsStale = false;
