@@ -341,7 +341,7 @@ QCoro::Task<> OrvelAppState::load() {
 }
 
 QCoro::Task<> OrvelAppState::sweepAfterLoad() {
-    co_await guarded(this, firstScreenLoadComplete());
+    co_await guarded(this, initialLoadComplete());
     co_await keyTerms().sweepProjectKeyTermAudioOrphans();
 }
 

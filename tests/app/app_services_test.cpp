@@ -47,8 +47,8 @@ TEST(AppServices, ChoosesAndShowsTheContentFolderThroughTheDesktop) {
     EXPECT_EQ(app.desktop.revealed, QStringList{chosen + u"/orvel_resources"_s});
 }
 
-/// The media cache, the sweeps of old shared files and key term recordings, and the catalogue's
-/// look at the bundle folders are for later screens: they wait for the window to paint its first
+/// The media cache, the sweeps of old shared files and key term recordings, the comments and the
+/// catalogue's look at the bundle folders are for later screens: they wait for the window to paint its first
 /// one, and no longer than a while when it never does.
 TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     test::TestApp app({.opensWindow = false});
@@ -77,10 +77,12 @@ TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     emit app.context().lifecycle.resumed();
     const ContentCacheProvider& cache = app.context().contentCache;
     const CatalogService& catalog = app.context().catalog;
+    const OrvelAppState& state = app.state();
     EXPECT_FALSE(test::waitUntil(
         [&] {
             return cache.isInitialized() || !QFile::exists(stale) || catalog.isInitialized() ||
-                   !catalog.installedBundles().isEmpty() || !orphan.exists();
+                   !catalog.installedBundles().isEmpty() || !orphan.exists() ||
+                   state.isInitialLoadDone();
         },
         500ms));
     EXPECT_TRUE(catalog.hasStoredState());
@@ -90,6 +92,8 @@ TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     ASSERT_TRUE(test::waitUntil([&app] { return app.window().hasShownFirstFrame(); }));
     EXPECT_TRUE(test::waitUntil([&] { return cache.isInitialized() && !QFile::exists(stale); }));
     EXPECT_TRUE(test::waitUntil([&] { return !orphan.exists(); }));
+    // The comments are the last of the stored records to be read.
+    EXPECT_TRUE(test::waitUntil([&] { return state.isInitialLoadDone(); }));
     EXPECT_TRUE(test::waitUntil([&] {
         return catalog.isInitialized() && catalog.installedBundles().value(u"pub-eng-1"_s) == "3";
     }));

@@ -171,14 +171,13 @@ int CommentStore::unreadRefineCommentCount(const QString& takeId) const {
 void CommentStore::addRefineComment(RefineComment comment) {
     const Project* project = _context.findProject(_context.activeProjectId());
     comment.round = project ? project->currentRound : 0;
-    if (heldUntilRead([this, comment] {
-            append(comment);
-            _core.notify(Topic::comments);
-        })) {
-        return;
+    const auto add = [this, comment] {
+        append(comment);
+        _core.notify(Topic::comments);
+    };
+    if (!heldUntilRead(add)) {
+        add();
     }
-    append(comment);
-    _core.notify(Topic::comments);
 }
 
 void CommentStore::deleteRefineComment(const QString& takeId, const QString& commentId) {

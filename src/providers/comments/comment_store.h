@@ -15,7 +15,7 @@ class StoreContext;
 /// The comment threads of all takes. Changes notify `Topic::comments`.
 ///
 /// The comments are read after the rest of the state, so an edit can come before them. It is held,
-/// and made in its turn once they are read; until then the threads show it not.
+/// and made in its turn once they are read; until then, no thread shows it.
 class CommentStore : public QObject {
     Q_OBJECT
 

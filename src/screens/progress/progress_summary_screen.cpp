@@ -373,6 +373,8 @@ void ProgressSummaryScreen::openPassage(const Pericope& passage) {
 }
 
 QCoro::Task<> ProgressSummaryScreen::exportProgress() {
+    // The workbook counts the comments, which are read once the first screen is painted.
+    co_await guarded(this, _app.state.initialLoadComplete());
     const Project* project = _app.state.projects().activeProject();
     if (_exporting || !project) {
         co_return;

@@ -396,6 +396,8 @@ QCoro::Task<> CollectionShareScreen::exportArchive() {
 }
 
 QCoro::Task<> CollectionShareScreen::exportPerRecording() {
+    // The workbook counts the comments, which are read once the first screen is painted.
+    co_await guarded(this, _app.state.initialLoadComplete());
     if (_exporting || !_app.state.projects().activeProject()) {
         co_return;
     }

@@ -31,11 +31,15 @@ ManagedCloudBackupProjectAccessors cloudBackupAccessorsOf(OrvelAppState& state,
                 CustomPassageService passages(preferences);
                 passages.load(id);
                 return passages.passages();
-            }};
+            },
+        .recordsRead = [&state] { return state.initialLoadComplete(); }};
 }
 
 QCoro::Task<ManagedCloudBackupProjectSnapshot>
 collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors accessors) {
+    if (accessors.recordsRead) {
+        co_await accessors.recordsRead();
+    }
     const QString id = project.id;
     ManagedCloudBackupProjectSnapshot snapshot{.project = std::move(project)};
     snapshot.recordings = accessors.recordingsForProject(id);

@@ -22,6 +22,9 @@ struct ManagedCloudBackupProjectAccessors {
     /// None gives no image references.
     std::function<QList<UserImageReference>(const QString& projectId)> imageReferencesForProject{};
     std::function<QList<CustomPassage>(const QString& projectId)> customPassagesForProject{};
+    /// Ends once all of the records have been read, as the comments are read after the first
+    /// screen. None when they are read already.
+    std::function<QCoro::Task<>()> recordsRead{};
 };
 
 /// How a backup reads a project's takes, comments, pictures and passages from the application.

@@ -261,6 +261,8 @@ QCoro::Task<> ShareExports::runBundleExport(ExportConfig config) {
             options.includeFullProjectState = true;
         }
         options.includeProjectKeyTerms = config.type == BundleType::sync;
+        // The comments are read once the first screen is painted, and go with the bundle.
+        co_await guarded(this, state.initialLoadComplete());
 
         const Project* project = state.projects().activeProject();
         const bool refineProject = project && project->bundleType == BundleType::refine;
@@ -417,6 +419,7 @@ QCoro::Task<> ShareExports::startStarterExport(bool importing) {
     const Project project = *active;
     const int run = beginRun(l10n().preparingBundle());
     try {
+        co_await guarded(this, state.initialLoadComplete());
         const QList<TranslationRecording> takes =
             state.takes().recordingsForProjectId(project.id, {.includeSource = true});
         StarterBundleService starters(_services.bundles, state, _services.preferences);

@@ -111,6 +111,37 @@ TEST_F(Comments, ALongListLoadsInOrderWithTwinsAndDamageAnywhere) {
     }
 }
 
+TEST_F(Comments, EditsMadeBeforeTheyAreReadAreMadeOnceTheyAreInTheirOrder) {
+    const QString other = u"rec_2"_s;
+    for (const RefineComment& comment :
+         {test::makeComment(a), test::makeComment(b), test::makeComment(c, other)}) {
+        comments().addRefineComment(comment);
+    }
+    restart(false);
+    const Timestamp viewedAt = clock.now();
+    RefineComment added = test::makeComment(u"added"_s);
+    added.createdAt = clock.nowUtc() + 1min;
+    comments().addRefineComment(added);
+    comments().toggleReaction(take, a, c);
+    comments().deleteRefineComment(take, b);
+    comments().removeRefineSessions({other});
+    comments().markRefineCommentsViewed(take);
+    clock.advance(1h);
+    EXPECT_TRUE(comments().refineCommentsFor(take).isEmpty());
+
+    test::await(comments().load());
+    for (const char* when : {"once read", "after a restart"}) {
+        SCOPED_TRACE(when);
+        const QList<RefineComment> thread = comments().refineCommentsFor(take);
+        EXPECT_EQ(idsOf(thread), "a added");
+        EXPECT_EQ(thread.value(0).reactions.value(c), 1);
+        EXPECT_TRUE(comments().refineCommentsFor(other).isEmpty());
+        EXPECT_EQ(comments().refineSessionFor(take).lastViewedAt.value().microsecondsSinceEpoch(),
+                  viewedAt.microsecondsSinceEpoch());
+        restart();
+    }
+}
+
 TEST_F(Comments, AMergeDeletesTheVoiceNoteItReplaces) {
     RefineComment comment = test::makeComment();
     const QString first = file(a);

@@ -47,10 +47,12 @@ protected:
     CommentStore& comments() { return _stores->comments; }
     ImageStore& images() { return _stores->images; }
 
-    void restart() {
+    /// Without `readComments` the comments are left for the test to load, as a start leaves them
+    /// until its first screen is painted.
+    void restart(bool readComments = true) {
         _stores.reset();
         profile.reopenPreferences();
-        start();
+        start(readComments);
     }
 
     void flush() { ASSERT_TRUE(await(core().flush())); }
@@ -105,10 +107,12 @@ private:
         TakeStore takes;
     };
 
-    void start() {
+    void start(bool readComments = true) {
         _stores.emplace(profile, clock, context);
         await(takes().load());
-        await(comments().load());
+        if (readComments) {
+            await(comments().load());
+        }
         await(images().load());
         notifications.clear();
         QObject::connect(&core(), &StoreCore::changed,
