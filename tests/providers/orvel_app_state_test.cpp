@@ -217,6 +217,20 @@ TEST_F(AppState, TheFirstScreensPartLeavesTheCommentsUntilTheyAreWanted) {
     EXPECT_EQ(install->comments().refineCommentsFor(take.id).size(), 2);
 }
 
+TEST_F(AppState, AStateThatGoesWhileItReadsTheCommentsLeavesThemAlone) {
+    install->projects().createProject(makeProject());
+    const auto take = install.addTake(makeTake());
+    install->comments().addRefineComment(test::makeComment(u"stored"_s, take.id));
+    install.settle();
+
+    auto state = std::make_unique<OrvelAppState>(install.preferences(), install.folders(),
+                                                 install.assets(), install.clock());
+    await(state->firstScreenLoadComplete());
+    QCoro::Task<> read = state->comments().load();
+    state.reset();
+    EXPECT_THROW(await(std::move(read)), Cancelled);
+}
+
 TEST_F(AppState, AWipeCancelsTheWritesThatABatchHolds) {
     {
         const StoreCore::Batch batch(install->core());

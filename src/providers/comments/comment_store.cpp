@@ -97,7 +97,8 @@ CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
 QCoro::Task<> CommentStore::load() {
     try {
         co_await readRows();
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Not after `Cancelled`, which ends a read that outlived the store.
         makeHeldEdits();
         throw;
     }
