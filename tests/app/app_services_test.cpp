@@ -48,8 +48,8 @@ TEST(AppServices, ChoosesAndShowsTheContentFolderThroughTheDesktop) {
 }
 
 /// The media cache, the sweeps of old shared files and key term recordings, the comments and the
-/// catalogue's look at the bundle folders are for later screens: they wait for the window to paint its first
-/// one, and no longer than a while when it never does.
+/// catalogue's look at the bundle folders are for later screens: they wait for the window to paint
+/// its first one, and no longer than a while when it never does.
 TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     test::TestApp app({.opensWindow = false});
     app.stop();
