@@ -165,8 +165,9 @@ bool MediaIndex::deleteSomeQueuedFiles() {
     bool moreWaiting = false;
     for (const MediaKind kind : {MediaKind::audio, MediaKind::image}) {
         QSet<QString>& queued = files(kind).awaitingDeletion;
+        // A record not read yet may name any of them, so they wait for it. The comments are read
+        // while the user works, and what goes meanwhile must still go once they are.
         if (queued.isEmpty() || hasUnreadRecords()) {
-            queued.clear();
             continue;
         }
         const QSet<QString> uncounted = uncountedPaths(kind);

@@ -81,7 +81,8 @@ private:
     [[nodiscard]] PathTest referencePredicate(MediaKind kind) const;
 
     void queueDeletion(MediaKind kind, const QStringList& paths);
-    /// Deletes as many as fit into a frame, and says whether more are waiting.
+    /// Deletes as many as fit into a frame, and says whether more are waiting for the next. While
+    /// a record is unread, none goes.
     [[nodiscard]] bool deleteSomeQueuedFiles();
 
     std::array<Files, 2> _files;

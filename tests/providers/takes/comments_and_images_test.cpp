@@ -142,6 +142,23 @@ TEST_F(Comments, EditsMadeBeforeTheyAreReadAreMadeOnceTheyAreInTheirOrder) {
     }
 }
 
+TEST_F(Comments, AudioLetGoBeforeTheCommentsAreReadGoesOnceTheyAreUnlessOneNamesIt) {
+    RefineComment spoken = test::makeComment(a);
+    spoken.audioPath = file(a);
+    comments().addRefineComment(spoken);
+    const QString gone = addTake(b).filePath;
+    restart(false);
+    takes().permanentlyDeleteRecording(b);
+    core().deleteFilesIfUnreferenced(MediaKind::audio, {*spoken.audioPath});
+    flush();
+    EXPECT_TRUE(QFile::exists(gone));
+
+    test::await(comments().load());
+    flush();
+    EXPECT_FALSE(QFile::exists(gone));
+    EXPECT_TRUE(QFile::exists(*spoken.audioPath));
+}
+
 TEST_F(Comments, AMergeDeletesTheVoiceNoteItReplaces) {
     RefineComment comment = test::makeComment();
     const QString first = file(a);
