@@ -118,15 +118,20 @@ TEST_F(Comments, EditsMadeBeforeTheyAreReadAreMadeOnceTheyAreInTheirOrder) {
         comments().addRefineComment(comment);
     }
     restart(false);
+    context.projects[context.activeId].currentRound = 1;
     const Timestamp viewedAt = clock.now();
     RefineComment added = test::makeComment(u"added"_s);
     added.createdAt = clock.nowUtc() + 1min;
+    for (const QString& id : {u"dropped"_s, b}) {
+        comments().addRefineComment(test::makeComment(id));
+        comments().deleteRefineComment(take, id);
+    }
     comments().addRefineComment(added);
     comments().toggleReaction(take, a, c);
-    comments().deleteRefineComment(take, b);
     comments().removeRefineSessions({other});
     comments().markRefineCommentsViewed(take);
     clock.advance(1h);
+    context.projects[context.activeId].currentRound = 2;
     EXPECT_TRUE(comments().refineCommentsFor(take).isEmpty());
 
     test::await(comments().load());
@@ -134,6 +139,7 @@ TEST_F(Comments, EditsMadeBeforeTheyAreReadAreMadeOnceTheyAreInTheirOrder) {
         SCOPED_TRACE(when);
         const QList<RefineComment> thread = comments().refineCommentsFor(take);
         EXPECT_EQ(idsOf(thread), "a added");
+        EXPECT_EQ(thread.value(1).round, 1);
         EXPECT_EQ(thread.value(0).reactions.value(c), 1);
         EXPECT_TRUE(comments().refineCommentsFor(other).isEmpty());
         EXPECT_EQ(comments().refineSessionFor(take).lastViewedAt.value().microsecondsSinceEpoch(),
