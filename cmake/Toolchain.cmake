@@ -20,7 +20,7 @@ add_compile_options(-U__DEPRECATED)
 if(ORVEL_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    add_link_options(-fsanitize=address,undefined LINKER:--compress-debug-sections=zstd)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
 endif()
 if(ORVEL_BUILD_FUZZERS)
