@@ -79,9 +79,9 @@ TEST_F(Zip, ReadsWhatZipWrites) {
 
         validateToolExportBounds(reader, {2, verses.size()});
         EXPECT_THAT([&] { validateToolExportBounds(reader, {1, verses.size()}); },
-                    ThrowsMessage<ZipError>("Export has too many entries."));
+                    ThrowsMessage<ZipError>("The archive has too many entries."));
         EXPECT_THAT([&] { validateToolExportBounds(reader, {2, verses.size() - 1}); },
-                    ThrowsMessage<ZipError>("Export is too large."));
+                    ThrowsMessage<ZipError>("The archive is too large."));
     }
 }
 

@@ -117,9 +117,19 @@ QByteArray ZipReader::read(const ZipEntry& entry, qint64 maxBytes) {
     return content;
 }
 
+qint64 declaredFileBytes(const ZipReader& archive) {
+    qint64 total = 0;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (entry.isFile) {
+            total = entry.size > anyFileSize - total ? anyFileSize : total + entry.size;
+        }
+    }
+    return total;
+}
+
 void validateToolExportBounds(const ZipReader& archive, ArchiveBounds bounds) {
     if (archive.entries().size() > bounds.maxEntries) {
-        throw ZipError("Export has too many entries.");
+        throw ArchiveBoundsError("The archive has too many entries.");
     }
     qint64 room = bounds.maxTotalBytes;
     for (const ZipEntry& entry : archive.entries()) {
@@ -127,7 +137,7 @@ void validateToolExportBounds(const ZipReader& archive, ArchiveBounds bounds) {
             continue;
         }
         if (entry.size > room) {
-            throw ZipError("Export is too large.");
+            throw ArchiveBoundsError("The archive is too large.");
         }
         room -= entry.size;
     }

@@ -60,7 +60,16 @@ struct ArchiveBounds {
     qint64 maxTotalBytes = 0;
 };
 
-/// Throws `ZipError` when the archive's directory exceeds the bounds. Decompresses nothing.
+/// What an archive from outside holds at most where its reader names nothing stricter: the bounds
+/// of a sharing bundle.
+inline constexpr ArchiveBounds outsideArchiveBounds{
+    .maxEntries = 65'536, .maxTotalBytes = qint64(4) * 1024 * 1024 * 1024};
+
+/// The bytes that the archive's files declare.
+[[nodiscard]] qint64 declaredFileBytes(const ZipReader& archive);
+
+/// Throws `ArchiveBoundsError` when the archive's directory exceeds the bounds. Decompresses
+/// nothing; reading an entry fails when it inflates past what it declares.
 void validateToolExportBounds(const ZipReader& archive, ArchiveBounds bounds);
 
 /// Creates or replaces the file, and its folders, durably. A failure leaves what was there.
