@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -32,8 +33,10 @@ struct ZipEntry {
 /// time may use a reader.
 class ZipReader {
 public:
-    /// Reads only the directory.
-    explicit ZipReader(const QString& path);
+    /// Reads only the directory. Throws `ArchiveBoundsError`, before reading any entry's record,
+    /// when the archive holds more than `maxEntries`.
+    explicit ZipReader(const QString& path,
+                       qsizetype maxEntries = std::numeric_limits<qsizetype>::max());
     [[nodiscard]] static ZipReader fromBytes(QByteArray bytes);
 
     /// Files and folders, in the archive's order.
@@ -48,7 +51,7 @@ public:
     [[nodiscard]] QByteArray read(const ZipEntry& entry, qint64 maxBytes);
 
 private:
-    ZipReader(zip* archive, QByteArray bytes);
+    ZipReader(zip* archive, QByteArray bytes, qsizetype maxEntries);
 
     QByteArray _bytes;
     std::unique_ptr<zip, void (*)(zip*)> _archive;

@@ -36,7 +36,7 @@ struct OpenedBundle {
 
 /// Reads the directory and the top-level manifest. None without a manifest.
 std::optional<OpenedBundle> openBundle(const QString& zipPath) {
-    auto archive = std::make_shared<ZipReader>(zipPath);
+    auto archive = std::make_shared<ZipReader>(zipPath, outsideArchiveBounds.maxEntries);
     // Before a byte is inflated: a small archive may declare gigabytes or many thousands of files.
     validateToolExportBounds(*archive, outsideArchiveBounds);
     const ZipEntry* manifest = archive->find(manifestName);
