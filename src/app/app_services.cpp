@@ -186,6 +186,11 @@ StartupContent AppServices::startupContent() {
                 [this] {
                     return recoverInterruptedResourceMigration(_platform.preferences,
                                                                _platform.folders, _resourceStorage);
+                },
+            .settleInterruptedInstalls =
+                [this] {
+                    return settleInterruptedBundleInstalls(_platform.preferences, _platform.folders,
+                                                           _resourceStorage);
                 }};
 }
 

@@ -92,6 +92,7 @@ QCoro::Task<> Startup::loadInstall() {
 QCoro::Task<> Startup::loadContent() {
     co_await guarded(this, runStep(_content.loadCatalog));
     co_await guarded(this, ignoringFailure(runStep(_content.recoverInterruptedMove)));
+    co_await guarded(this, ignoringFailure(runStep(_content.settleInterruptedInstalls)));
     co_await guarded(this, ignoringFailure(runStep(_content.evaluatePreloadedCard)));
 }
 

@@ -12,8 +12,10 @@ struct StartupContent {
     /// The catalogue's first load, its plain copy of old encrypted first. Its failure fails the
     /// check.
     std::function<QCoro::Task<>()> loadCatalog{};
-    /// The failures of the next two are ignored.
+    /// The failures of the next three are ignored.
     std::function<QCoro::Task<>()> recoverInterruptedMove{};
+    /// Puts right the bundle installs that a crash cut short, once the root is settled.
+    std::function<QCoro::Task<>()> settleInterruptedInstalls{};
     std::function<QCoro::Task<>()> evaluatePreloadedCard{};
 };
 

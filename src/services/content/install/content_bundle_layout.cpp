@@ -3,6 +3,7 @@
 #include "models/passages/usage_restriction.h"
 #include "platform/disk/disk_sync.h"
 #include "services/resource_root/resource_contents.h"
+#include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "utils/async.h"
 #include "utils/files.h"
@@ -144,6 +145,81 @@ bool clearBundleExtractLeftovers(const QString& target) {
         changed = true;
     }
     return changed;
+}
+
+namespace {
+
+/// A folder that cannot be listed holds nothing to settle.
+QList<FolderEntry> entriesOf(const QString& folder) {
+    try {
+        return listFolderEntries(folder);
+    } catch (const FileError&) {
+        return {};
+    }
+}
+
+/// The real folders directly inside, as the listing gives them; a link is never one.
+QStringList childFolders(const QString& folder) {
+    QStringList found;
+    for (const FolderEntry& entry : entriesOf(folder)) {
+        if (entry.kind == FolderEntry::Kind::folder) {
+            found.append(entry.path);
+        }
+    }
+    return found;
+}
+
+/// The bundle folder whose replacement left `path`, or none when it is no leftover.
+std::optional<QString> leftoverTarget(const QString& path) {
+    for (const QString& suffix : {bundleExtractStagingDirectory({}), bundleParkingDirectory({})}) {
+        if (path.endsWith(suffix) && path.size() > suffix.size()) {
+            return path.chopped(suffix.size());
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool settleInterruptedBundleReplacements(const QString& root) {
+    const QString contentRoot = QDir::cleanPath(root + u'/' + contentBundlesFolder.toString());
+    if (linkOnTheWay(root, contentRoot)) {
+        return false;
+    }
+    bool changed = false;
+    for (const QString& publisher : childFolders(contentRoot)) {
+        for (const QString& language : childFolders(publisher)) {
+            QStringList targets;
+            for (const FolderEntry& entry : entriesOf(language)) {
+                if (const auto target = leftoverTarget(entry.path);
+                    target && !targets.contains(*target)) {
+                    targets.append(*target);
+                }
+            }
+            for (const QString& target : targets) {
+                try {
+                    changed = clearBundleExtractLeftovers(target) || changed;
+                    // A first install that never finished leaves no empty folders either.
+                    if (!QFileInfo::exists(target)) {
+                        deleteEmptyBundleParents(target);
+                    }
+                } catch (const FileError&) {
+                    // Left for the next start or the next install of that bundle.
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+QCoro::Task<> settleInterruptedBundleInstalls(const PreferenceStore& preferences,
+                                              const AppFolders& folders,
+                                              ResourceStorageState& state) {
+    const QString root = orvelResourceRootDirectory(preferences, folders);
+    if (co_await guarded(&state,
+                         offThread([root] { return settleInterruptedBundleReplacements(root); }))) {
+        state.bumpContentBundlesDiskGeneration();
+    }
 }
 
 void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageState& state) {

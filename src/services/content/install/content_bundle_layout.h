@@ -15,6 +15,8 @@
 
 namespace orvel {
 
+class AppFolders;
+class PreferenceStore;
 class ResourceStorageState;
 
 /// The manifest's keys that decide where a bundle goes and how it is recorded.
@@ -90,6 +92,18 @@ void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageS
 /// by then: the swap still runs to its end on the worker, and this throws `Cancelled`.
 [[nodiscard]] QCoro::Task<> commitBundleExtractStaging(QString target, QString staging,
                                                        ResourceStorageState& state);
+
+/// Puts right what every replacement that a crash cut short left below the root's content folder:
+/// a staging folder goes, a parked one goes back in place or goes when the new one is there. So
+/// an install is applied whole or not at all across a crash. Links are not followed. Blocks, and
+/// says whether anything changed.
+[[nodiscard]] bool settleInterruptedBundleReplacements(const QString& root);
+
+/// The same for the current resource root, on a worker, raising the disk generation when
+/// something changed. Throws `FolderException` when the root cannot be found.
+[[nodiscard]] QCoro::Task<> settleInterruptedBundleInstalls(const PreferenceStore& preferences,
+                                                            const AppFolders& folders,
+                                                            ResourceStorageState& state);
 
 /// Renames a folder, replacing nothing. Throws `FileError`.
 void renameFolder(const QString& from, const QString& to);

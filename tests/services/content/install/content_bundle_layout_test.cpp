@@ -1,8 +1,10 @@
 #include "services/content/install/content_bundle_layout.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/promise.h"
@@ -92,6 +94,37 @@ TEST_F(BundleSwap, PutsRightWhatAnInterruptedSwapLeft) {
 
     removeBundleExtractStagingIfPresent(target, state);
     EXPECT_EQ(state.contentBundlesDiskGeneration(), 2);
+}
+
+TEST_F(BundleSwap, TheNextStartFinishesOrUndoesEveryInstallThatACrashCutShort) {
+    const QString bundles = profile.supportPath(u"content_bundles"_s);
+    const QString outside = profile.outsidePath(u"elsewhere"_s);
+    makeFile(outside + u"/keep.txt"_s, "keep");
+    // A first install killed while writing, a swap killed after parking the old copy, and one
+    // killed after the new copy was in place; a parked link must not be put in place.
+    makeFile(bundleExtractStagingDirectory(bundles + u"/qv/spa/1"_s) + u"/half.txt"_s);
+    makeFile(bundleParkingDirectory(target) + u"/old.txt"_s, "old");
+    makeFile(bundleExtractStagingDirectory(target) + u"/new.txt"_s, "new");
+    makeFile(bundles + u"/qv/eng/41/new.txt"_s, "new");
+    makeFile(bundleParkingDirectory(bundles + u"/qv/eng/41"_s) + u"/old.txt"_s, "old");
+    ASSERT_TRUE(QFile::link(outside, bundleParkingDirectory(bundles + u"/qv/eng/42"_s)));
+    // A publisher folder that is a link is not entered.
+    makeFile(outside + u"/eng/1.orvel-extracting/a.txt"_s, "outside");
+    ASSERT_TRUE(QFile::link(outside, bundles + u"/linked"_s));
+    const auto before = test::folderSnapshot(outside);
+
+    test::await(settleInterruptedBundleInstalls(profile.preferences(), profile.folders(), state));
+    EXPECT_EQ(test::folderSnapshot(bundles + u"/qv"_s),
+              (QMap<QString, QByteArray>{{u"eng/"_s, {}},
+                                         {u"eng/40/"_s, {}},
+                                         {u"eng/40/old.txt"_s, "old"},
+                                         {u"eng/41/"_s, {}},
+                                         {u"eng/41/new.txt"_s, "new"}}));
+    EXPECT_EQ(test::folderSnapshot(outside), before);
+    EXPECT_EQ(state.contentBundlesDiskGeneration(), 1);
+
+    test::await(settleInterruptedBundleInstalls(profile.preferences(), profile.folders(), state));
+    EXPECT_EQ(state.contentBundlesDiskGeneration(), 1) << "nothing left to settle";
 }
 
 TEST_F(BundleSwap, ReplacesTheFolderOrPutsTheOldOneBack) {
