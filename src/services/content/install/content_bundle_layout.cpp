@@ -85,12 +85,12 @@ std::optional<QString> resolvedContentBundleDirectory(const QString& root, const
     return folder.startsWith(contentRoot + u'/') ? std::optional(folder) : std::nullopt;
 }
 
-ContentBundleLinkError::ContentBundleLinkError(const QString& link)
+ContentFolderLinkError::ContentFolderLinkError(const QString& link)
     : FileError(link, u"A link in the content folder may lead out of it; nothing was changed"_s) {}
 
-void requireNoLinkToBundle(const QString& root, const QString& folder) {
+void requireNoLinkInContentFolder(const QString& root, const QString& folder) {
     if (const auto link = linkOnTheWay(root, folder)) {
-        throw ContentBundleLinkError(*link);
+        throw ContentFolderLinkError(*link);
     }
 }
 

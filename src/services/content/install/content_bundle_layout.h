@@ -51,16 +51,17 @@ inline constexpr QStringView defaultContentBundleVersion = u"1.0.0";
                                                                     const QString& languageCode,
                                                                     qint64 bookNumber);
 
-/// A bundle folder that would be reached through a link, which may lead out of the resource root.
-class ContentBundleLinkError : public FileError {
+/// A folder of content that would be reached through a link, which may lead out of the resource
+/// root.
+class ContentFolderLinkError : public FileError {
 public:
-    explicit ContentBundleLinkError(const QString& link);
+    explicit ContentFolderLinkError(const QString& link);
 };
 
-/// Throws `ContentBundleLinkError` when anything on the way from the resource root down to the
-/// bundle folder, the folder itself included, is a link: what is written, moved or deleted there
-/// must stay inside the root. Blocks.
-void requireNoLinkToBundle(const QString& root, const QString& folder);
+/// Throws `ContentFolderLinkError` when anything on the way from the resource root down to
+/// `folder`, the folder itself included, is a link: what is written, moved or deleted there must
+/// stay inside the root. Blocks.
+void requireNoLinkInContentFolder(const QString& root, const QString& folder);
 
 /// Throws a `FileError` that reads as a full disk when the volume of `root` is known to have less
 /// room than `bytes`. Blocks.

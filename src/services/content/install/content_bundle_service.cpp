@@ -142,7 +142,7 @@ ContentBundleService::importContentBundle(QString zipPath) {
         result = co_await guarded(this, importFromArchive(zipPath));
     } catch (const AppStateNotReadyException&) {
         throw;
-    } catch (const ContentBundleLinkError& error) {
+    } catch (const ContentFolderLinkError& error) {
         qCWarning(logBundles) << "A bundle was refused:" << error.what();
         _lastImportError = ContentBundleImportError::unsafeFolder;
     } catch (const ArchiveBoundsError& error) {
@@ -196,7 +196,7 @@ ContentBundleService::importFromArchive(QString zipPath) {
     }
     co_await whileInstalled(
         offThread([root, folder = *folder, bytes = declaredFileBytes(*opened->archive)] {
-            requireNoLinkToBundle(root, folder);
+            requireNoLinkInContentFolder(root, folder);
             requireRoomForContent(root, bytes);
         }));
     co_await installThroughStaging(opened->archive, opened->manifest, *folder);
@@ -314,8 +314,9 @@ QCoro::Task<bool> ContentBundleService::deleteContentBundle(QString publisher, Q
         co_return true;
     }
     ResourceStorageState& storage = _dependencies.storage;
-    co_await guarded(&storage,
-                     offThread([root, target = *folder] { requireNoLinkToBundle(root, target); }));
+    co_await guarded(&storage, offThread([root, target = *folder] {
+        requireNoLinkInContentFolder(root, target);
+    }));
     std::exception_ptr failure;
     try {
         co_await guarded(&storage, offThread([target = *folder] {

@@ -88,7 +88,7 @@ public:
     [[nodiscard]] std::optional<QString>
     getContentPath(const QString& publisher, const QString& languageCode, qint64 bookNumber) const;
     /// True when the bundle is gone afterwards; false for unsafe segments. Throws `FileError`, and
-    /// `ContentBundleLinkError`, changing nothing, when a link is on the way to the folder.
+    /// `ContentFolderLinkError`, changing nothing, when a link is on the way to the folder.
     [[nodiscard]] QCoro::Task<bool> deleteContentBundle(QString publisher, QString languageCode,
                                                         qint64 bookNumber);
 

@@ -179,7 +179,7 @@ QCoro::Task<> ResourcePackImportService::Import::extractBundleFile(ZipEntry entr
         }
         co_await _owner.whileInstalled(
             offThread([root = QFileInfo(_contentRoot).path(), folder = *target] {
-                requireNoLinkToBundle(root, folder);
+                requireNoLinkInContentFolder(root, folder);
             }));
         const QString staging =
             co_await _owner.whileInstalled(prepareBundleExtractStaging(*target, _deps.storage));
@@ -272,10 +272,14 @@ QCoro::Task<> ResourcePackImportService::Import::checkTargets() const {
             targets.append(*target);
         }
     }
+    // The media go into the cache's folder.
+    if (!_media.isEmpty()) {
+        targets.append(root + u'/' + contentCacheFolder.toString());
+    }
     co_await _owner.whileInstalled(
         offThread([root, targets, bytes = declaredFileBytes(*_pack.archive)] {
             for (const QString& target : targets) {
-                requireNoLinkToBundle(root, target);
+                requireNoLinkInContentFolder(root, target);
             }
             requireRoomForContent(root, bytes);
         }));

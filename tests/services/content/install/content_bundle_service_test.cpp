@@ -185,7 +185,7 @@ TEST_F(ContentBundleInstall, RefusesALinkOnTheWayAndTouchesNothingOutside) {
             std::nullopt);
         EXPECT_EQ(service().getContentPath(u"qv"_s, u"eng"_s, 40), std::nullopt);
         EXPECT_THROW(test::await(service().deleteContentBundle(u"qv"_s, u"eng"_s, 40)),
-                     ContentBundleLinkError);
+                     ContentFolderLinkError);
         EXPECT_EQ(test::folderSnapshot(outside), before) << qPrintable(link);
         EXPECT_EQ(storage.contentBundlesDiskGeneration(), generation);
     }

@@ -248,6 +248,27 @@ TEST(ResourcePack, NeitherImportsNorExportsThroughALinkInTheContentFolder) {
         EXPECT_EQ(test::await(exporter.exportResources({entry}, u"x"_s)), std::nullopt);
     }
     EXPECT_TRUE(receiver.ledger.isEmpty());
+
+    // The media of a pack go into the cache's folder, which must not lead out either.
+    deleteTreeQuietly(bundles);
+    deleteTreeQuietly(outside);
+    test::makeFile(outside + u"/keep.txt"_s, "keep");
+    deleteTreeQuietly(receiver.profile.supportPath(u"content_cache"_s));
+    ASSERT_TRUE(QFile::link(outside, receiver.profile.supportPath(u"content_cache"_s)));
+    const QByteArray audio = "audio";
+    const QString withMedia = test::writeArchive(
+        receiver.profile.outsidePath(u"media.orvel"_s),
+        {{u"bundles/qv/eng/1/manifest.json"_s, manifestOf("qv", 1)},
+         {u"media/a.mp3"_s, audio},
+         {u"pack.json"_s,
+          packJson(resourceJson(
+              "qv", 1,
+              uR"({"url":"https://m.example/a.mp3","file":"media/a.mp3",)"
+              uR"("checksum":"%1","sizeBytes":5})"_s.arg(sha256Hex(QByteArrayView(audio)))))}});
+    const auto before = test::folderSnapshot(outside);
+    EXPECT_EQ(receiver.importPack(withMedia), std::nullopt);
+    EXPECT_EQ(test::folderSnapshot(outside), before);
+    EXPECT_FALSE(QFile::exists(bundles + u"/qv"_s));
 }
 
 TEST(ResourcePack, RefusesAPackBeyondTheBoundsAtOnce) {
