@@ -1,6 +1,7 @@
 #include "models/content/catalog_rules.h"
 
 #include "utils/json.h"
+#include "utils/json_codec.h"
 #include "utils/text.h"
 
 #include <QHash>
@@ -107,21 +108,7 @@ QString resourceCopyright(const QList<CatalogEntry>& entries) {
 }
 
 qint64 upstreamInt(const Json& json) {
-    if (json.is_number_integer()) {
-        if (json.is_number_unsigned()) {
-            const auto value = json.get<std::uint64_t>();
-            return std::in_range<qint64>(value) ? qint64(value) : 0;
-        }
-        return json.get<qint64>();
-    }
-    if (json.is_string()) {
-        return parseInt64(trim(json.get<QString>())).value_or(0);
-    }
-    if (json.is_number_float()) {
-        const double value = json.get<double>();
-        return std::isfinite(value) && std::abs(value) < 9.2e18 ? qint64(std::trunc(value)) : 0;
-    }
-    return 0;
+    return readOutsideInteger(json).value_or(0);
 }
 
 } // namespace orvel
