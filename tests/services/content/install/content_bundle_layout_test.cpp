@@ -55,8 +55,9 @@ TEST(ContentBundleLayout, ReadsTheManifestKeysThatPlaceABundle) {
     EXPECT_TRUE(keys.appOnly);
     EXPECT_EQ(keys.catalogId(), u"qv-Eng-40"_s);
 
-    const std::pair<const char*, qint64> books[] = {
-        {"40", 40}, {"\"7\"", 7}, {"\" 7 \"", 7}, {"7.0", 7}, {"null", 0}, {"0", 0}, {"999", 999}};
+    const std::pair<const char*, qint64> books[] = {{"40", 40},   {"\"7\"", 7}, {"\" 7 \"", 7},
+                                                    {"7.0", 7},   {"null", 0},  {"0", 0},
+                                                    {"999", 999}, {"-1", -1},   {"-2", -2}};
     for (const auto& [json, number] : books) {
         EXPECT_EQ(parseContentBundleBookNumber(parseJson(QByteArrayView(json))), number) << json;
     }
