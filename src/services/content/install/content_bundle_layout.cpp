@@ -70,6 +70,33 @@ std::optional<QString> resolvedContentBundleDirectory(const QString& root, const
     return folder.startsWith(contentRoot + u'/') ? std::optional(folder) : std::nullopt;
 }
 
+ContentBundleLinkError::ContentBundleLinkError(const QString& link)
+    : FileError(link, u"A link in the content folder may lead out of it; nothing was changed"_s) {}
+
+void requireNoLinkToBundle(const QString& root, const QString& folder) {
+    if (const auto link = linkOnTheWay(root, folder)) {
+        throw ContentBundleLinkError(*link);
+    }
+}
+
+void requireRoomForContent(const QString& root, qint64 bytes) {
+    if (const auto free = volumeFreeBytes(root); free && *free < bytes) {
+        throw FileError(root, u"There is not enough space on the disk for %1 bytes"_s.arg(bytes));
+    }
+}
+
+void deleteEmptyBundleParents(const QString& bundleFolder) {
+    QString folder = QFileInfo(bundleFolder).absolutePath();
+    while (QDir::cleanPath(folder).section(u'/', -1) != contentBundlesFolder &&
+           QFileInfo(folder).isDir() && !QFileInfo(folder).isSymbolicLink() &&
+           listFolder(folder).isEmpty()) {
+        if (!QDir(folder).rmdir(folder)) {
+            throw FileError(folder, u"The empty folder could not be deleted"_s);
+        }
+        folder = QFileInfo(folder).absolutePath();
+    }
+}
+
 QString bundleExtractStagingDirectory(const QString& folder) {
     return folder + u".orvel-extracting"_s;
 }
@@ -92,8 +119,10 @@ bool clearBundleExtractLeftovers(const QString& target) {
         deleteTreeQuietly(staging);
         changed = true;
     }
-    if (const QString parked = bundleParkingDirectory(target); QFileInfo::exists(parked)) {
-        if (QFileInfo::exists(target)) {
+    if (const QString parked = bundleParkingDirectory(target);
+        QFileInfo::exists(parked) || QFileInfo(parked).isSymbolicLink()) {
+        // A link is never a parked bundle: put in place, it would lead the swap out of the tree.
+        if (QFileInfo::exists(target) || QFileInfo(parked).isSymbolicLink()) {
             deleteTreeQuietly(parked);
         } else {
             renameFolder(parked, target);
