@@ -15,6 +15,10 @@ namespace orvel {
 /// and numbers beyond the 66 books are other writings. A larger number is no book.
 inline constexpr qint64 highestBundleBookNumber = 999;
 
+/// Empty, ".", "..", or holding "/", "\" or ":": a name that would not stay one folder of the
+/// bundles' tree. Nothing is trimmed first.
+[[nodiscard]] bool isUnsafeBundleFolderName(QStringView name);
+
 /// One downloadable content bundle of the catalogue. Installed bundles are described by the same
 /// record, read from their manifests.
 struct CatalogEntry {

@@ -358,6 +358,13 @@ QCoro::Task<bool> CatalogService::refresh() {
             co_await whileInstalled(response->drain());
             co_return false;
         }
+        // Refused before it is read: taking in a body that cannot be used only to drop it could
+        // outlast the idle limit and pass for a lost connection.
+        if (response->contentLength().value_or(0) > maxCatalogBytes) {
+            response->cancel();
+            qCInfo(logCatalog) << "The catalogue is larger than any that is read";
+            co_return false;
+        }
         const QByteArray body = co_await whileInstalled(response->readAll(maxCatalogBytes));
         const auto decoded = decodeUtf8(body);
         if (!decoded) {
