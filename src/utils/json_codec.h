@@ -99,7 +99,7 @@ template <typename T>
         const auto& members = jsonMembers(json);
         detail::reserveFor(map, members.size());
         for (const auto& [key, value] : members) {
-            map.insert(QString::fromStdString(key), decodeJson<typename T::mapped_type>(value));
+            map.insert(jsonText(key), decodeJson<typename T::mapped_type>(value));
         }
         return map;
     } else {
@@ -165,7 +165,7 @@ template <typename T>
         entries.reserve(std::ssize(jsonMembers(json)));
         for (const auto& [key, member] : jsonMembers(json)) {
             if (auto value = tryDecodeJson<T>(member)) {
-                entries.insert(QString::fromStdString(key), std::move(*value));
+                entries.insert(jsonText(key), std::move(*value));
             }
         }
     }

@@ -17,6 +17,10 @@ inline constexpr qint64 highestBundleBookNumber = 999;
 /// The smallest: below 0 are the media bundles of a study guide (-1 its pictures, -2 its videos).
 inline constexpr qint64 lowestBundleBookNumber = -2;
 
+/// Empty, ".", "..", or holding "/", "\" or ":": a name that would not stay one folder of the
+/// bundles' tree. Nothing is trimmed first.
+[[nodiscard]] bool isUnsafeBundleFolderName(QStringView name);
+
 /// One downloadable content bundle of the catalogue. Installed bundles are described by the same
 /// record, read from their manifests.
 struct CatalogEntry {

@@ -5,6 +5,7 @@
 #include "utils/text.h"
 
 #include <QHash>
+#include <QUrl>
 
 #include <cmath>
 
@@ -60,11 +61,28 @@ int compareClientVersions(QStringView a, QStringView b) {
     return 0;
 }
 
+bool isInstallableCatalogEntry(const CatalogEntry& entry) {
+    // No address is no download, which the screens say as such; any other address must be one
+    // that the content is fetched from.
+    const auto isHttpsOrNone = [](const QString& address) {
+        const QUrl url(address, QUrl::StrictMode);
+        return address.isEmpty() ||
+               (url.isValid() && url.scheme() == u"https" && !url.host().isEmpty());
+    };
+    return !isUnsafeBundleFolderName(entry.id) &&
+           !isUnsafeBundleFolderName(entry.publisher.toLower()) && entry.bookNumber >= 0 &&
+           entry.bookNumber <= highestBundleBookNumber && isHttpsOrNone(entry.url) &&
+           isHttpsOrNone(entry.audioPackUrl);
+}
+
 QList<CatalogEntry> visibleCatalogEntries(const QList<CatalogEntry>& entries,
                                           QStringView runningVersion) {
     QList<CatalogEntry> kept;
     QHash<QString, qsizetype> places;
     for (const CatalogEntry& entry : entries) {
+        if (!isInstallableCatalogEntry(entry)) {
+            continue;
+        }
         if (!entry.minClientVersion.isEmpty() &&
             compareClientVersions(runningVersion, entry.minClientVersion) < 0) {
             continue;

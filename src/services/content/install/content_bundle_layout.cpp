@@ -51,8 +51,7 @@ bool manifestMarksAppOnly(const Json& manifest) {
 }
 
 bool isUnsafeContentBundleSegment(QStringView segment) {
-    return segment.isEmpty() || segment == u"." || segment == u".." || segment.contains(u'/') ||
-           segment.contains(u'\\') || segment.contains(u':');
+    return isUnsafeBundleFolderName(segment);
 }
 
 std::optional<QString> resolvedContentBundleDirectory(const QString& root, const QString& publisher,
