@@ -425,19 +425,19 @@ void ResourceStorageSection::addCandidateTile(const ResourceStorageCandidate& ca
         subtitle += u'\n' + l10n.resourceStorageAbsentCause();
     }
     const bool enabled = !controlsBusy() && candidate.writable;
-    _column->add(
-        new ListRow({.title = candidate.label,
-                     .subtitle = subtitle,
-                     .icon = active ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked,
-                     .iconColor = active ? colors::primary : colors::onSurfaceVariant,
-                     .trailing = new IconView(
-                         {.icon = candidate.kind == ResourceStorageKind::internal ? Icon::Smartphone
-                                                                                  : Icon::SdCard}),
-                     .subtitleStyle = type::bodySmall.muted(),
-                     .padding = {0, 4},
-                     .dense = true,
-                     .enabled = enabled,
-                     .onTap = [this, candidate] { launch(selectCandidate(candidate)); }}));
+    _column->add(new ListRow(
+        {.title = candidate.label,
+         .subtitle = subtitle,
+         .icon = active ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked,
+         .iconColor = active ? colors::primary : colors::onSurfaceVariant,
+         .trailing =
+             new IconView({.icon = candidate.kind == ResourceStorageKind::internal ? Icon::Computer
+                                                                                   : Icon::SdCard}),
+         .subtitleStyle = type::bodySmall.muted(),
+         .padding = {0, 4},
+         .dense = true,
+         .enabled = enabled,
+         .onTap = [this, candidate] { launch(selectCandidate(candidate)); }}));
 }
 
 void ResourceStorageSection::addProgress() {

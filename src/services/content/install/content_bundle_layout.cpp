@@ -1,5 +1,6 @@
 #include "services/content/install/content_bundle_layout.h"
 
+#include "models/content/catalog_entry.h"
 #include "models/passages/usage_restriction.h"
 #include "platform/disk/disk_sync.h"
 #include "services/resource_root/resource_contents.h"
@@ -18,23 +19,6 @@
 #include <filesystem>
 
 namespace orvel {
-namespace {
-
-std::optional<qint64> parseDecimal(QStringView text) {
-    QStringView digits = text;
-    if (digits.startsWith(u'-') || digits.startsWith(u'+')) {
-        digits = digits.sliced(1);
-    }
-    if (digits.isEmpty() ||
-        !std::ranges::all_of(digits, [](QChar c) { return c.isDigit() && c.unicode() < 128; })) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional(value) : std::nullopt;
-}
-
-} // namespace
 
 QString ContentBundleManifestKeys::catalogId() const {
     return u"%1-%2-%3"_s.arg(publisher, languageCode, QString::number(bookNumber));
@@ -50,14 +34,16 @@ ContentBundleManifestKeys readContentBundleManifestKeys(const Json& manifest) {
 }
 
 qint64 parseContentBundleBookNumber(const Json& value) {
-    if (value.is_number_integer()) {
-        return value.is_number_unsigned()
-                   ? qint64(std::min<quint64>(value.get<quint64>(), LLONG_MAX))
-                   : value.get<qint64>();
+    if (value.is_null()) {
+        return 0;
     }
-    const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                           : QString::fromStdString(value.dump());
-    return parseDecimal(text).value_or(0);
+    const auto number = readOutsideInteger(value, {.lowest = lowestBundleBookNumber,
+                                                   .highest = highestBundleBookNumber,
+                                                   .truncatesFractions = false});
+    if (!number) {
+        throw JsonError("The bundle's book number is no book: " + value.dump());
+    }
+    return *number;
 }
 
 bool manifestMarksAppOnly(const Json& manifest) {
@@ -66,8 +52,7 @@ bool manifestMarksAppOnly(const Json& manifest) {
 }
 
 bool isUnsafeContentBundleSegment(QStringView segment) {
-    return segment.isEmpty() || segment == u"." || segment == u".." || segment.contains(u'/') ||
-           segment.contains(u'\\') || segment.contains(u':');
+    return isUnsafeBundleFolderName(segment);
 }
 
 std::optional<QString> resolvedContentBundleDirectory(const QString& root, const QString& publisher,
