@@ -84,6 +84,19 @@ struct BundleExtract {
     std::optional<ZipEntry> manifest;
 };
 
+/// Deletes what a bundle that is not committed wrote. A bundle that was not there before leaves no
+/// empty folders either. Blocks.
+void discardExtract(const BundleExtract& bundle) {
+    deleteTreeQuietly(bundle.staging);
+    if (!QFileInfo::exists(bundle.target)) {
+        try {
+            deleteEmptyBundleParents(bundle.target);
+        } catch (const FileError&) {
+            // An empty folder stays; it holds nothing.
+        }
+    }
+}
+
 } // namespace
 
 QCoro::Task<bool> isResourcePack(QString path) {
@@ -240,8 +253,7 @@ QCoro::Task<> ResourcePackImportService::Import::commitBundles() {
         BundleExtract& bundle = _bundles[key];
         // Without its manifest the folder would be no bundle, and would replace one that is.
         if (!bundle.manifest) {
-            co_await _owner.whileInstalled(
-                offThread([staging = bundle.staging] { deleteTreeQuietly(staging); }));
+            co_await _owner.whileInstalled(offThread([bundle] { discardExtract(bundle); }));
             continue;
         }
         // The staging folder replaces nothing until the swap: one sync of it all comes first.
@@ -329,15 +341,7 @@ QCoro::Task<> ResourcePackImportService::Import::discardStaging() {
     }
     co_await offThread([discarded] {
         for (const BundleExtract& bundle : discarded) {
-            deleteTreeQuietly(bundle.staging);
-            // A bundle that was not there before leaves no empty folders.
-            if (!QFileInfo::exists(bundle.target)) {
-                try {
-                    deleteEmptyBundleParents(bundle.target);
-                } catch (const FileError&) {
-                    // An empty folder stays; it holds nothing.
-                }
-            }
+            discardExtract(bundle);
         }
     });
 }

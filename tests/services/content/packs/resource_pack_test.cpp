@@ -182,6 +182,16 @@ TEST(ResourcePack, TakesOnlyWhatLiesWhereThePackSays) {
     EXPECT_EQ(receiver.bundles().getContentPath(u"qv"_s, u"eng"_s, 2), std::nullopt);
     EXPECT_EQ(receiver.ledger, (QList<std::pair<QString, QString>>{{u"qv-eng-1"_s, u"2"_s}}));
     EXPECT_TRUE(listFolder(receiver.profile.supportPath(u"content_bundles/qv/eng"_s)).size() == 1);
+
+    // A bundle without its manifest is no bundle, and leaves no empty folders behind.
+    Install other;
+    const QString headless =
+        test::writeArchive(other.profile.outsidePath(u"headless.orvel"_s),
+                           {{u"bundles/qv/eng/5/book.json"_s, "{}"},
+                            {u"bundles/qv/eng/4/manifest.json"_s, manifestOf("qv", 5)},
+                            {u"pack.json"_s, packJson(resourceJson("qv", 5))}});
+    EXPECT_TRUE(other.importPack(headless));
+    EXPECT_TRUE(listFolder(other.profile.supportPath(u"content_bundles"_s)).isEmpty());
 }
 
 TEST(ResourcePack, RefusesWhatIsNoPackAndLeavesNoTrace) {
