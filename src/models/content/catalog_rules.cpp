@@ -70,7 +70,8 @@ bool isInstallableCatalogEntry(const CatalogEntry& entry) {
                (url.isValid() && url.scheme() == u"https" && !url.host().isEmpty());
     };
     return !isUnsafeBundleFolderName(entry.id) &&
-           !isUnsafeBundleFolderName(entry.publisher.toLower()) && entry.bookNumber >= 0 &&
+           !isUnsafeBundleFolderName(entry.publisher.toLower()) &&
+           entry.bookNumber >= lowestBundleBookNumber &&
            entry.bookNumber <= highestBundleBookNumber && isHttpsOrNone(entry.url) &&
            isHttpsOrNone(entry.audioPackUrl);
 }

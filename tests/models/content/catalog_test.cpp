@@ -113,7 +113,7 @@ TEST(VisibleEntries, LeaveOutWhatCouldNeverBeInstalled) {
         {"id empty", [](CatalogEntry& entry) { entry.id.clear(); }},
         {"publisher climbs", [](CatalogEntry& entry) { entry.publisher = u".."_s; }},
         {"publisher holds a drive", [](CatalogEntry& entry) { entry.publisher = u"C:"_s; }},
-        {"book below", [](CatalogEntry& entry) { entry.bookNumber = -1; }},
+        {"book below", [](CatalogEntry& entry) { entry.bookNumber = lowestBundleBookNumber - 1; }},
         {"book beyond",
          [](CatalogEntry& entry) { entry.bookNumber = highestBundleBookNumber + 1; }},
         {"local file", [](CatalogEntry& entry) { entry.url = u"file:///etc/passwd"_s; }},
@@ -135,6 +135,11 @@ TEST(VisibleEntries, LeaveOutWhatCouldNeverBeInstalled) {
     EXPECT_EQ(visibleCatalogEntries({withoutPack, withoutAddress}, u"1.0").size(), 1) << "one id";
     EXPECT_EQ(visibleCatalogEntries({withoutAddress}, u"1.0").size(), 1);
     EXPECT_EQ(visibleCatalogEntries({withoutPack}, u"1.0").size(), 1);
+    for (const qint64 guideMedia : {-1, -2}) {
+        CatalogEntry media = usable;
+        media.bookNumber = guideMedia;
+        EXPECT_EQ(visibleCatalogEntries({media}, u"1.0").size(), 1) << guideMedia;
+    }
 }
 
 TEST(ContentBytes, AreShownInTheLargestFittingUnit) {
