@@ -15,6 +15,10 @@ namespace orvel {
 /// and numbers beyond the 66 books are other writings. A larger number is no book.
 inline constexpr qint64 highestBundleBookNumber = 999;
 
+/// The most bytes, or files, that one bundle, pack or cached file is taken to hold: sizes are
+/// summed over whole catalogues and caches, and a larger count from outside is no size.
+inline constexpr qint64 highestContentByteCount = qint64(1) << 40;
+
 /// Empty, ".", "..", or holding "/", "\" or ":": a name that would not stay one folder of the
 /// bundles' tree. Nothing is trimmed first.
 [[nodiscard]] bool isUnsafeBundleFolderName(QStringView name);

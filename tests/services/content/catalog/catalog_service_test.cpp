@@ -140,7 +140,13 @@ TEST_F(CatalogServiceTest, TellsAnOfflineRefreshFromABadAnswer) {
         {{.body = "{\"bundles\": [{\"id\": 3}]}"}, false},
         {{.body = "\xff\xfe"}, false},
         {{.body = "[]"}, false},
-        {{.body = QByteArray(64 * 1024 * 1024 + 1, ' ')}, false},
+        // A catalogue larger than any that is read is refused as it announces itself, whatever
+        // then comes of the rest.
+        {{.body = "{\"bundles\": []}",
+          .declaredLength = 64 * 1024 * 1024 + 1,
+          .cutAfter = 5,
+          .stallAtCut = true},
+         false},
         {{.silent = true}, true},
         {{.body = "{\"bundles\": []}", .cutAfter = 5, .stallAtCut = true}, true},
     };
