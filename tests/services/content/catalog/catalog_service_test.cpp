@@ -3,6 +3,7 @@
 #include "providers/packaged_data/sensitive_asset_format.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
 #include "services/content/catalog/catalog_copy_memo.h"
+#include "services/content/catalog/catalog_ledger.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -90,6 +91,14 @@ protected:
     ScriptedHttpsServer _server;
     QString _version = u"1.4.0"_s;
 };
+
+TEST(CatalogLedger, KeepsItsIdsAsWrittenAndRefusesOtherForms) {
+    const QHash<QString, QString> ledger{{u"\uFEFFbom-eng-1"_s, u"1"_s}, {u"a"_s, u"2"_s}};
+    EXPECT_EQ(parseCatalogLedger(catalogLedgerText(ledger)), ledger);
+    for (const QStringView damaged : {u"[]", u"{\"a\": 1}", u"{"}) {
+        EXPECT_EQ(parseCatalogLedger(damaged), std::nullopt) << damaged.toString().toStdString();
+    }
+}
 
 TEST_F(CatalogServiceTest, SendsNothingWithoutAHost) {
     const auto catalog = makeCatalog(u""_s);
