@@ -11,8 +11,10 @@
 
 namespace orvel {
 
-/// The largest number that a bundle's book folder may have: book 0 holds what belongs to no book,
-/// and numbers beyond the 66 books are other writings. A larger number is no book.
+/// The numbers that a bundle's book folder may have: book 0 holds what belongs to no book, -1 and
+/// -2 a study guide's images and videos, and numbers beyond the 66 books are other writings. A
+/// number outside these is no book.
+inline constexpr qint64 lowestBundleBookNumber = -999;
 inline constexpr qint64 highestBundleBookNumber = 999;
 
 /// The most bytes, or files, that one bundle, pack or cached file is taken to hold: sizes are
@@ -38,7 +40,7 @@ struct CatalogEntry {
     QString languageCode;
     QString languageName;
     QString bookCode;
-    /// The third folder level, from 0 to `highestBundleBookNumber`.
+    /// The third folder level, from `lowestBundleBookNumber` to `highestBundleBookNumber`.
     qint64 bookNumber = 0;
     QString bookName;
     QString version;

@@ -75,7 +75,8 @@ bool isInstallableCatalogEntry(const CatalogEntry& entry) {
     return isCount(entry.sizeBytes) && isCount(entry.audioSizeBytes) &&
            isCount(entry.audioFileCount) && isCount(entry.audioPackSizeBytes) &&
            !isUnsafeBundleFolderName(entry.id) &&
-           !isUnsafeBundleFolderName(entry.publisher.toLower()) && entry.bookNumber >= 0 &&
+           !isUnsafeBundleFolderName(entry.publisher.toLower()) &&
+           entry.bookNumber >= lowestBundleBookNumber &&
            entry.bookNumber <= highestBundleBookNumber && isHttpsOrNone(entry.url) &&
            isHttpsOrNone(entry.audioPackUrl);
 }

@@ -113,7 +113,7 @@ TEST(VisibleEntries, LeaveOutWhatCouldNeverBeInstalled) {
         {"id empty", [](CatalogEntry& entry) { entry.id.clear(); }},
         {"publisher climbs", [](CatalogEntry& entry) { entry.publisher = u".."_s; }},
         {"publisher holds a drive", [](CatalogEntry& entry) { entry.publisher = u"C:"_s; }},
-        {"book below", [](CatalogEntry& entry) { entry.bookNumber = -1; }},
+        {"book below", [](CatalogEntry& entry) { entry.bookNumber = lowestBundleBookNumber - 1; }},
         {"book beyond",
          [](CatalogEntry& entry) { entry.bookNumber = highestBundleBookNumber + 1; }},
         {"local file", [](CatalogEntry& entry) { entry.url = u"file:///etc/passwd"_s; }},
@@ -134,7 +134,7 @@ TEST(VisibleEntries, LeaveOutWhatCouldNeverBeInstalled) {
     }
     CatalogEntry withoutPack = usable;
     withoutPack.audioPackUrl.clear();
-    withoutPack.bookNumber = 0;
+    withoutPack.bookNumber = -1;
     withoutPack.url = u"HTTPS://content.test/a.zip"_s;
     CatalogEntry withoutAddress = usable;
     withoutAddress.url.clear();

@@ -36,8 +36,9 @@ qint64 parseContentBundleBookNumber(const Json& value) {
     if (value.is_null()) {
         return 0;
     }
-    const auto number = readOutsideInteger(
-        value, {.lowest = 0, .highest = highestBundleBookNumber, .truncatesFractions = false});
+    const auto number = readOutsideInteger(value, {.lowest = lowestBundleBookNumber,
+                                                   .highest = highestBundleBookNumber,
+                                                   .truncatesFractions = false});
     if (!number) {
         throw JsonError("The bundle's book number is no book: " + value.dump());
     }

@@ -34,7 +34,8 @@ inline constexpr QStringView defaultContentBundleVersion = u"1.0.0";
 /// Throws `JsonError` when the manifest is no object, its publisher, language code or version is
 /// not text, or its book number is none.
 [[nodiscard]] ContentBundleManifestKeys readContentBundleManifestKeys(const Json& manifest);
-/// An integer, or a text holding one, from 0 to `highestBundleBookNumber`; 0 when missing. Throws
+/// An integer, or a text holding one, from `lowestBundleBookNumber` to `highestBundleBookNumber`;
+/// 0 when missing. Throws
 /// `JsonError` for anything else, which would put the bundle in a folder of no book.
 [[nodiscard]] qint64 parseContentBundleBookNumber(const Json& value);
 /// Whether the manifest keeps its content inside the application.
