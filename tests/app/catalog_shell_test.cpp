@@ -31,7 +31,8 @@ QByteArray catalogWith(const QString& bundles, const QString& release, const QSt
 }
 
 QString entry(const QString& id) {
-    return u"{\"id\": \"%1\", \"version\": \"1\", \"projectTypes\": [\"tradition\"]}"_s.arg(id);
+    return u"{\"id\": \"%1\", \"publisher\": \"pub\", \"version\": \"1\", "
+           u"\"projectTypes\": [\"tradition\"]}"_s.arg(id);
 }
 
 class CatalogShellTest : public testing::Test {

@@ -467,6 +467,16 @@ TEST(JsonReader, ReadsAnOutsideIntegerOnlyWithinItsRange) {
     EXPECT_EQ(reader.outsideInteger("text", {.readsText = false}), std::nullopt);
 }
 
+TEST(Json, ReadsKeysAndTextsAsWritten) {
+    // Qt's own decoding would drop the leading byte-order marks.
+    const Json json =
+        parseJson(QByteArrayView("{\"\xEF\xBB\xBFkey\": \"\xEF\xBB\xBF\xEF\xBB\xBFtext\"}"));
+    const auto map = decodeJson<QMap<QString, QString>>(json);
+    EXPECT_EQ(map, (QMap<QString, QString>{{u"\uFEFFkey"_s, u"\uFEFF\uFEFFtext"_s}}));
+    EXPECT_EQ(decodeValidEntries<QString>(json).keys(), QList<QString>{u"\uFEFFkey"_s});
+    EXPECT_EQ(jsonText("plain"), u"plain"_s);
+}
+
 TEST(JsonReader, FindsEveryKeyThatIsThereAndNoOther) {
     std::vector<std::string> keys;
     for (std::size_t length = 0; length <= 70; ++length) {

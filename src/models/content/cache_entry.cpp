@@ -1,5 +1,7 @@
 #include "models/content/cache_entry.h"
 
+#include "models/content/catalog_entry.h"
+
 #include "utils/json_record.h"
 
 namespace orvel {
@@ -32,7 +34,13 @@ std::optional<CacheEntry> CacheEntry::tryParse(const Json& json, TimestampReader
     }
     return CacheEntry{.url = *url,
                       .localPath = *localPath,
-                      .sizeBytes = reader.lenient<qint64>("size_bytes"),
+                      .sizeBytes =
+                          reader
+                              .outsideInteger("size_bytes", {.lowest = 0,
+                                                             .highest = highestContentByteCount,
+                                                             .truncatesFractions = false,
+                                                             .readsText = false})
+                              .value_or(0),
                       .cachedAt = timeOrEpoch(reader, "cached_at", times),
                       .lastAccessedAt = timeOrEpoch(reader, "last_accessed_at", times),
                       .pinned = reader.lenient<bool>("pinned")};

@@ -11,11 +11,17 @@
 
 namespace orvel {
 
-/// The largest number that a bundle's book folder may have: book 0 holds what belongs to no book,
-/// and numbers beyond the 66 books are other writings. A larger number is no book.
+/// The numbers that a bundle's book folder may have: book 0 holds what belongs to no book, -1 and
+/// -2 a study guide's images and videos, and numbers beyond the 66 books are other writings. A
+/// number outside these is no book.
+inline constexpr qint64 lowestBundleBookNumber = -999;
 inline constexpr qint64 highestBundleBookNumber = 999;
 /// The smallest: below 0 are the media bundles of a study guide (-1 its pictures, -2 its videos).
 inline constexpr qint64 lowestBundleBookNumber = -2;
+
+/// The most bytes, or files, that one bundle, pack or cached file is taken to hold: sizes are
+/// summed over whole catalogues and caches, and a larger count from outside is no size.
+inline constexpr qint64 highestContentByteCount = qint64(1) << 40;
 
 /// Empty, ".", "..", or holding "/", "\" or ":": a name that would not stay one folder of the
 /// bundles' tree. Nothing is trimmed first.

@@ -69,7 +69,12 @@ bool isInstallableCatalogEntry(const CatalogEntry& entry) {
         return address.isEmpty() ||
                (url.isValid() && url.scheme() == u"https" && !url.host().isEmpty());
     };
-    return !isUnsafeBundleFolderName(entry.id) &&
+    const auto isCount = [](qint64 count) {
+        return count >= 0 && count <= highestContentByteCount;
+    };
+    return isCount(entry.sizeBytes) && isCount(entry.audioSizeBytes) &&
+           isCount(entry.audioFileCount) && isCount(entry.audioPackSizeBytes) &&
+           !isUnsafeBundleFolderName(entry.id) &&
            !isUnsafeBundleFolderName(entry.publisher.toLower()) &&
            entry.bookNumber >= lowestBundleBookNumber &&
            entry.bookNumber <= highestBundleBookNumber && isHttpsOrNone(entry.url) &&

@@ -10,7 +10,8 @@ namespace orvel {
 [[nodiscard]] int compareClientVersions(QStringView a, QStringView b);
 
 /// Whether an entry could be installed at all: its id and publisher are safe folder names, its
-/// book number is one of a folder, and what it is fetched from, with its audio pack, is HTTPS.
+/// book number is one of a folder, its sizes and counts are ones of content, and what it is
+/// fetched from, with its audio pack, is HTTPS.
 [[nodiscard]] bool isInstallableCatalogEntry(const CatalogEntry& entry);
 
 /// The entries that the running version may show, one per id: the newest version, in the place

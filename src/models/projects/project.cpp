@@ -18,7 +18,7 @@ ByKey<Answer> readCachedAnswers(const JsonReader& in, JsonReader::Key field) {
     const JsonReader stored = in.object(field);
     for (const auto& [key, value] : jsonMembers(stored.json())) {
         if (key.find('|') != std::string::npos) {
-            answers.insert(QString::fromStdString(key), Answer::fromJson(value));
+            answers.insert(jsonText(key), Answer::fromJson(value));
         }
     }
     return answers;

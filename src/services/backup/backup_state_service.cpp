@@ -42,7 +42,7 @@ void ManagedCloudBackupStateService::initialize() {
             _preferences.remove(statesKey);
         } else {
             for (const auto& [key, value] : json->items()) {
-                const QString id = QString::fromStdString(key);
+                const QString id = jsonText(key);
                 if (id.trimmed().isEmpty() || !value.is_object()) {
                     continue;
                 }

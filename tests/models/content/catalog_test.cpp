@@ -119,6 +119,12 @@ TEST(VisibleEntries, LeaveOutWhatCouldNeverBeInstalled) {
         {"local file", [](CatalogEntry& entry) { entry.url = u"file:///etc/passwd"_s; }},
         {"plain web", [](CatalogEntry& entry) { entry.url = u"http://content.test/a.zip"_s; }},
         {"local pack", [](CatalogEntry& entry) { entry.audioPackUrl = u"file:///etc/passwd"_s; }},
+        // Summed over a catalogue, such sizes would overflow.
+        {"size below", [](CatalogEntry& entry) { entry.sizeBytes = -1; }},
+        {"size beyond",
+         [](CatalogEntry& entry) { entry.sizeBytes = std::numeric_limits<qint64>::max(); }},
+        {"pack beyond",
+         [](CatalogEntry& entry) { entry.audioPackSizeBytes = highestContentByteCount + 1; }},
     };
     EXPECT_EQ(visibleCatalogEntries({usable}, u"1.0").size(), 1);
     for (const auto& [why, change] : unusable) {
@@ -128,7 +134,7 @@ TEST(VisibleEntries, LeaveOutWhatCouldNeverBeInstalled) {
     }
     CatalogEntry withoutPack = usable;
     withoutPack.audioPackUrl.clear();
-    withoutPack.bookNumber = 0;
+    withoutPack.bookNumber = -1;
     withoutPack.url = u"HTTPS://content.test/a.zip"_s;
     CatalogEntry withoutAddress = usable;
     withoutAddress.url.clear();
@@ -199,6 +205,15 @@ TEST(CacheEntry, ReadsMissingValuesAsDefaults) {
     EXPECT_FALSE(CacheEntry::tryParse(parseJson(QByteArrayView(R"({"url": "https://a"})"))));
     EXPECT_FALSE(
         CacheEntry::tryParse(parseJson(QByteArrayView(R"({"url": 1, "local_path": ""})"))));
+
+    // The cache adds up its files' sizes: one that no file has reads as unknown.
+    const std::pair<const char*, qint64> sizes[] = {
+        {"12", 12}, {"-5", 0}, {"9223372036854775807", 0}, {"\"12\"", 0}, {"12.5", 0}};
+    for (const auto& [size, bytes] : sizes) {
+        const std::string json =
+            std::string(R"({"url": "u", "local_path": "audio/x.mp3", "size_bytes": )") + size + "}";
+        EXPECT_EQ(CacheEntry::tryParse(parseJson(QByteArrayView(json)))->sizeBytes, bytes) << size;
+    }
 }
 
 } // namespace

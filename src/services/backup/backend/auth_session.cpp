@@ -2,6 +2,7 @@
 
 #include "services/backup/records/backup_json.h"
 #include "utils/json.h"
+#include "utils/json_codec.h"
 
 #include <chrono>
 
@@ -9,6 +10,8 @@ namespace orvel {
 namespace {
 
 constexpr std::chrono::seconds freshnessMargin{300};
+/// The end of the year 9999, in seconds since 1970: a later expiry is no time that is held.
+constexpr qint64 latestExpirySeconds = 253402300799;
 
 } // namespace
 
@@ -50,14 +53,15 @@ ManagedCloudBackupAuthSession::fromSupabaseSession(const Json& answer) {
     if (!answer.is_object() || !jsonMember(answer, "access_token").is_string()) {
         return std::nullopt;
     }
-    const Json& expiresAt = jsonMember(answer, "expires_at");
+    const auto expiresAt =
+        readOutsideInteger(jsonMember(answer, "expires_at"),
+                           {.lowest = 0, .highest = latestExpirySeconds, .readsText = false});
     return ManagedCloudBackupAuthSession{
         .accessToken = text(answer, "access_token"),
         .refreshToken = text(answer, "refresh_token"),
         .userId = text(objectOrEmpty(answer, "user"), "id"),
-        .expiresAt = expiresAt.is_number() ? std::make_optional(Timestamp::fromMilliseconds(
-                                                 qint64(expiresAt.get<double>() * 1000)))
-                                           : std::nullopt};
+        .expiresAt = expiresAt ? std::make_optional(Timestamp::fromMilliseconds(*expiresAt * 1000))
+                               : std::nullopt};
 }
 
 } // namespace orvel

@@ -71,7 +71,7 @@ CloudBackupUploadQueueEntry CloudBackupUploadQueueEntry::fromJson(const Json& js
     OrderedMap<QString, QString> metadata;
     if (const Json& meta = jsonMember(json, "metadata"); meta.is_object()) {
         for (const auto& [key, value] : meta.items()) {
-            metadata.insert(QString::fromStdString(key), metadataText(value));
+            metadata.insert(jsonText(key), metadataText(value));
         }
     }
     const Json& stamp = jsonMember(json, "hlc");

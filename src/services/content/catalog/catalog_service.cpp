@@ -6,6 +6,7 @@
 #include "platform/preferences/preference_store.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
 #include "services/content/catalog/catalog_copy_memo.h"
+#include "services/content/catalog/catalog_ledger.h"
 #include "services/content/install/bundle_adoption.h"
 #include "services/content/install/content_bundle_layout.h"
 #include "services/resource_root/resource_contents.h"
@@ -57,34 +58,15 @@ std::optional<QString> storedText(const PreferenceStore& preferences, const QStr
 /// A ledger from its preference. A damaged one reads as empty: adoption fills it again from the
 /// disk, and nothing of the catalogue may keep the application from starting.
 QHash<QString, QString> readLedger(const PreferenceStore& preferences, const QString& key) {
-    QHash<QString, QString> ledger;
     const auto text = storedText(preferences, key);
     if (!text) {
-        return ledger;
+        return {};
     }
-    const auto json = tryParseJson(QStringView(*text));
-    if (!json || !json->is_object()) {
+    auto ledger = parseCatalogLedger(*text);
+    if (!ledger) {
         qCWarning(logCatalog) << "A damaged ledger reads as empty:" << key;
-        return ledger;
     }
-    for (const auto& [id, version] : json->items()) {
-        if (!version.is_string()) {
-            qCWarning(logCatalog) << "A damaged ledger reads as empty:" << key;
-            return {};
-        }
-        ledger.insert(QString::fromStdString(id), version.get<QString>());
-    }
-    return ledger;
-}
-
-QString ledgerText(const QHash<QString, QString>& ledger) {
-    Json object = Json::object();
-    QStringList ids = ledger.keys();
-    ids.sort();
-    for (const QString& id : ids) {
-        object[id.toStdString()] = ledger.value(id);
-    }
-    return toJsonText(object);
+    return std::move(ledger).value_or(QHash<QString, QString>());
 }
 
 Catalog catalogFromText(const QString& text) {
@@ -468,8 +450,8 @@ void CatalogService::saveBundleState() {
     if (_dependencies.storage.wipeStarted()) {
         return;
     }
-    _dependencies.preferences.setString(installedKey, ledgerText(_installed));
-    _dependencies.preferences.setString(dismissedKey, ledgerText(_dismissed));
+    _dependencies.preferences.setString(installedKey, catalogLedgerText(_installed));
+    _dependencies.preferences.setString(dismissedKey, catalogLedgerText(_dismissed));
 }
 
 bool CatalogService::configuredRootUnreachable() const {

@@ -128,7 +128,7 @@ void loadMediaIndex(const QString& folder, const QString& fileName,
         for (const auto& [key, value] : jsonMembers(document)) {
             // An entry that leads outside the bundle is dropped, so it is never opened.
             if (auto target = resolveBundleMediaReference(folder, decodeJson<QString>(value))) {
-                index.insert(QString::fromStdString(key), *target);
+                index.insert(jsonText(key), *target);
             }
         }
     } catch (const std::exception& error) {

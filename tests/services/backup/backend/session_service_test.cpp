@@ -31,6 +31,21 @@ TEST(AuthSession, IsFreshForMoreThanFiveMinutes) {
     }
 }
 
+TEST(AuthSession, TakesOnlyAnExpiryThatIsATime) {
+    const auto expiryOf = [](const char* expiresAt) {
+        const std::string answer =
+            std::string(R"({"access_token": "a", "expires_at": )") + expiresAt + "}";
+        return ManagedCloudBackupAuthSession::fromSupabaseSession(parseJson(QByteArrayView(answer)))
+            ->expiresAt;
+    };
+    EXPECT_EQ(expiryOf("1740816900"), Timestamp::fromMilliseconds(1'740'816'900'000));
+    EXPECT_EQ(expiryOf("1740816900.5"), Timestamp::fromMilliseconds(1'740'816'900'000));
+    // Times beyond any calendar, which the arithmetic of milliseconds cannot hold.
+    for (const char* beyond : {"1e300", "9223372036854775807", "-1", "\"1740816900\""}) {
+        EXPECT_EQ(expiryOf(beyond), std::nullopt) << beyond;
+    }
+}
+
 class SessionServiceTest : public ::testing::Test {
 protected:
     std::unique_ptr<ManagedCloudBackupSessionService> service() {

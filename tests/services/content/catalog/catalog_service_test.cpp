@@ -3,6 +3,7 @@
 #include "providers/packaged_data/sensitive_asset_format.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
 #include "services/content/catalog/catalog_copy_memo.h"
+#include "services/content/catalog/catalog_ledger.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -91,6 +92,14 @@ protected:
     QString _version = u"1.4.0"_s;
 };
 
+TEST(CatalogLedger, KeepsItsIdsAsWrittenAndRefusesOtherForms) {
+    const QHash<QString, QString> ledger{{u"\uFEFFbom-eng-1"_s, u"1"_s}, {u"a"_s, u"2"_s}};
+    EXPECT_EQ(parseCatalogLedger(catalogLedgerText(ledger)), ledger);
+    for (const QStringView damaged : {u"[]", u"{\"a\": 1}", u"{"}) {
+        EXPECT_EQ(parseCatalogLedger(damaged), std::nullopt) << damaged.toString().toStdString();
+    }
+}
+
 TEST_F(CatalogServiceTest, SendsNothingWithoutAHost) {
     const auto catalog = makeCatalog(u""_s);
     test::await(catalog->initialize());
@@ -140,7 +149,13 @@ TEST_F(CatalogServiceTest, TellsAnOfflineRefreshFromABadAnswer) {
         {{.body = "{\"bundles\": [{\"id\": 3}]}"}, false},
         {{.body = "\xff\xfe"}, false},
         {{.body = "[]"}, false},
-        {{.body = QByteArray(64 * 1024 * 1024 + 1, ' ')}, false},
+        // A catalogue larger than any that is read is refused as it announces itself, whatever
+        // then comes of the rest.
+        {{.body = "{\"bundles\": []}",
+          .declaredLength = 64 * 1024 * 1024 + 1,
+          .cutAfter = 5,
+          .stallAtCut = true},
+         false},
         {{.silent = true}, true},
         {{.body = "{\"bundles\": []}", .cutAfter = 5, .stallAtCut = true}, true},
     };

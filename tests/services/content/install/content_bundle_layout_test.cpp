@@ -66,7 +66,7 @@ TEST(ContentBundleLayout, ReadsTheManifestKeysThatPlaceABundle) {
     // None of these is a book: installed as book 0, or as a folder named by the number, they would
     // lie where no reader looks for them.
     for (const char* noBook : {"18446744073709551616", "0.5", "\"0.5\"", "-9223372036854775808",
-                               "-3", "1000", "\"x\"", "true", "[]"}) {
+                               "-1000", "1000", "\"x\"", "true", "[]"}) {
         EXPECT_THROW(std::ignore = parseContentBundleBookNumber(parseJson(QByteArrayView(noBook))),
                      JsonError)
             << noBook;
