@@ -12,6 +12,7 @@
 #include "services/tool_imports/apm_export_archive.h"
 #include "services/tool_imports/imported_take.h"
 #include "services/tool_imports/run_bounded.h"
+#include "services/tool_imports/tool_import_journal.h"
 #include "services/tool_imports/tool_import_pipeline.h"
 #include "utils/async.h"
 #include "utils/checksum.h"
@@ -164,7 +165,8 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     if (projectId.isEmpty()) {
         co_return ApmImportResult{.errors = {noActiveProjectImportError}};
     }
-    const auto run = co_await guarded(&_state, beginRun(u"ptf_import_"_s, options.onProgress));
+    const auto run =
+        co_await guarded(&_state, beginRun(u"ptf_import_"_s, options.onProgress, options.journal));
     const auto opened = co_await guarded(&_state, offThread([path] { return openExport(path); }));
     if (!opened.contents) {
         co_return ApmImportResult{.errors = {unrecognizedExportImportError}};
@@ -188,7 +190,7 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     {
         // Gone once the jobs are made: each holds a copy of its passage.
         const QList<ApmTake> takes = resolveApmTakes(apm, entries, options.importAllTakes);
-        ImportPassageLookup passages(_preferences, projectId, _state.clock());
+        ImportPassageLookup passages(_preferences, projectId, _state.clock(), run->journal());
         co_await guarded(&_state, run->beginTakes(int(takes.size())));
         jobs.reserve(takes.size());
         for (const ApmTake& take : takes) {
@@ -250,21 +252,25 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
         }
     }
 
+    const QString commentsFolder =
+        QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"refine_comments"_s);
     try {
+        if (options.journal) {
+            co_await guarded(&_state, options.journal->noteFilePrefix(
+                                          QDir(commentsFolder).filePath(u"comment_import_"_s)));
+        }
         const ApmCommentCounts comments = co_await guarded(
-            &_state,
-            _state.runWithBatchedCommentUpdates([this, &apm, &opened, &entries, &projectId,
-                                                 &takeIdByMediaId, &versionsByPassageId, &run] {
-                return importApmComments(
-                    _state, _ffmpeg, apm,
-                    {.archive = opened.archive,
-                     .entries = entries,
-                     .projectId = projectId,
-                     .takeIdByMediaId = takeIdByMediaId,
-                     .versionsByPassageId = versionsByPassageId,
-                     .stagingFolder = run->stagingFolder(),
-                     .commentsFolder = QDir(_folders.orvelApplicationSupportDirectory())
-                                           .filePath(u"refine_comments"_s)});
+            &_state, _state.runWithBatchedCommentUpdates([this, &apm, &opened, &entries, &projectId,
+                                                          &takeIdByMediaId, &versionsByPassageId,
+                                                          &run, &commentsFolder] {
+                return importApmComments(_state, _ffmpeg, apm,
+                                         {.archive = opened.archive,
+                                          .entries = entries,
+                                          .projectId = projectId,
+                                          .takeIdByMediaId = takeIdByMediaId,
+                                          .versionsByPassageId = versionsByPassageId,
+                                          .stagingFolder = run->stagingFolder(),
+                                          .commentsFolder = commentsFolder});
             }));
         result.commentsImported = comments.imported;
         result.commentsSkipped = comments.skipped;

@@ -81,9 +81,10 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
     if (projectId.isEmpty()) {
         co_return AvttImportResult{.errors = {noActiveProjectImportError}};
     }
-    const auto run = co_await guarded(&_state, beginRun(u"import_"_s, options.onProgress));
+    const auto run =
+        co_await guarded(&_state, beginRun(u"import_"_s, options.onProgress, options.journal));
     const auto opened = co_await guarded(&_state, offThread([path] { return openExport(path); }));
-    ImportPassageLookup passages(_preferences, projectId, _state.clock());
+    ImportPassageLookup passages(_preferences, projectId, _state.clock(), run->journal());
     int total = 0;
     for (const auto& [key, files] : opened.contents) {
         total += files.audio ? 1 : 0;

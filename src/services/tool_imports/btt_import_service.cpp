@@ -114,7 +114,8 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
     if (projectId.isEmpty()) {
         co_return BttImportResult{.errors = {noActiveProjectImportError}};
     }
-    const auto run = co_await guarded(&_state, beginRun(u"tr_import_"_s, options.onProgress));
+    const auto run =
+        co_await guarded(&_state, beginRun(u"tr_import_"_s, options.onProgress, options.journal));
     const auto opened = co_await guarded(&_state, offThread([path] { return openExport(path); }));
     if (!opened.contents) {
         co_return BttImportResult{.errors = {unrecognizedExportImportError}};
@@ -124,7 +125,7 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
         &_state, offThread([archive = opened.archive, manifest, all = options.importAllTakes] {
             return resolveBttTakes(*archive, manifest, all);
         }));
-    ImportPassageLookup passages(_preferences, projectId, _state.clock());
+    ImportPassageLookup passages(_preferences, projectId, _state.clock(), run->journal());
     co_await guarded(&_state, run->beginTakes(int(takes.size())));
 
     const QString fingerprint = _state.identities().localFingerprint();
