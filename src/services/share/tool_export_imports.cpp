@@ -374,7 +374,9 @@ QCoro::Task<> ToolExportImports::reportApmImport(Run run) {
     }
 
     if (!base) {
-        if (!outcome.errors.isEmpty()) {
+        // Audio that the export lacks is no failure to read it: an export imported before still
+        // says so.
+        if (outcome.errors.size() > outcome.missingAudio) {
             _view.showError(l10n().avttImportFailed());
         } else if (run.restored) {
             state.takes().imports().notifyContentImported();

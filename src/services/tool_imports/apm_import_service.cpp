@@ -177,6 +177,7 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     ApmImportResult result;
     for (const auto& [passage, media] : unresolvedApmTakes(apm, entries, options.importAllTakes)) {
         result.errors.append(missingAudioMessage(passage, media));
+        ++result.missingAudio;
     }
     const QString fingerprint = _state.identities().localFingerprint();
     QList<ToolImportJob> jobs;
