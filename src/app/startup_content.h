@@ -15,6 +15,9 @@ struct StartupContent {
     /// The failures of the next two are ignored.
     std::function<QCoro::Task<>()> recoverInterruptedMove{};
     std::function<QCoro::Task<>()> evaluatePreloadedCard{};
+    /// Once the stored records are read: takes back what imports cut short by a crash had made.
+    /// True when there was such an import, which the user is told. Its failure is ignored.
+    std::function<QCoro::Task<bool>()> recoverInterruptedImports{};
 };
 
 } // namespace orvel
