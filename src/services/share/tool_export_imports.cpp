@@ -219,17 +219,8 @@ QCoro::Task<> ToolExportImports::importIntoTarget(ToolExportKind kind, QString p
         co_return;
     }
     if (_view.isShown()) {
-        _view.showToolImportProgress(0, int(found.scan.sourceIds.size()));
-        try {
-            run.outcome = co_await guarded(
-                this, runImport(kind, path, choice.importAllTakes, found.scan.checksums, journal));
-        } catch (const std::exception& error) {
-            qCWarning(logToolImport) << "The import failed:" << error.what();
-            run.failure = std::current_exception();
-        }
-        if (_view.isShown()) {
-            _view.hideToolImportProgress();
-        }
+        co_await guarded(
+            this, importWithProgress(path, choice.importAllTakes, found.scan, journal, &run));
     }
     countAndDiscardEmpty(run, previous);
     // Only now, once a project that stayed empty is gone: a crash before leaves the journal,
@@ -247,6 +238,22 @@ QCoro::Task<> ToolExportImports::importIntoTarget(ToolExportKind kind, QString p
         co_await guarded(this, reportApmImport(std::move(run)));
     } else {
         co_await guarded(this, reportToolImport(std::move(run)));
+    }
+}
+
+QCoro::Task<> ToolExportImports::importWithProgress(QString path, bool importAllTakes, Scan scan,
+                                                    std::shared_ptr<ToolImportJournal> journal,
+                                                    Run* run) {
+    _view.showToolImportProgress(0, int(scan.sourceIds.size()));
+    try {
+        run->outcome = co_await guarded(
+            this, runImport(run->kind, path, importAllTakes, scan.checksums, std::move(journal)));
+    } catch (const std::exception& error) {
+        qCWarning(logToolImport) << "The import failed:" << error.what();
+        run->failure = std::current_exception();
+    }
+    if (_view.isShown()) {
+        _view.hideToolImportProgress();
     }
 }
 

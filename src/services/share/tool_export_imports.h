@@ -98,6 +98,10 @@ private:
     [[nodiscard]] QCoro::Task<bool> prepareTarget(ImportTargetChoice choice,
                                                   std::optional<Project> redirect,
                                                   ToolImportJournal* journal, Run* run);
+    /// Runs the import under the progress dialog; a failure is kept in `run`.
+    [[nodiscard]] QCoro::Task<> importWithProgress(QString path, bool importAllTakes, Scan scan,
+                                                   std::shared_ptr<ToolImportJournal> journal,
+                                                   Run* run);
     /// Counts what the created project holds now, and takes it back when that is nothing.
     void countAndDiscardEmpty(Run& run, const QString& previous);
     [[nodiscard]] QCoro::Task<Outcome> runImport(ToolExportKind kind, QString path,
