@@ -13,6 +13,7 @@
 #include "services/file_delivery/export_cleanup.h"
 #include "services/resource_root/resource_migration_journal.h"
 #include "services/system/handoff_staging.h"
+#include "services/tool_imports/tool_import_journal.h"
 #include "utils/async.h"
 
 #include <QCoreApplication>
@@ -191,7 +192,9 @@ StartupContent AppServices::startupContent() {
                 [this] {
                     return settleInterruptedBundleInstalls(_platform.preferences, _platform.folders,
                                                            _resourceStorage);
-                }};
+                },
+            .recoverInterruptedImports =
+                [this] { return recoverInterruptedToolImports(_state, _platform.preferences); }};
 }
 
 QCoro::Task<> AppServices::loadShellCatalog() {

@@ -11,6 +11,7 @@
 #include "services/security/identity_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QLoggingCategory>
 
@@ -56,6 +57,9 @@ QCoro::Task<> Startup::checkIdentity() {
         failed = true;
     }
     enter(phaseAfterCheck(failed));
+    if (std::exchange(_importUndone, false)) {
+        _app.ui.snackBars.show(_app.l10n().importCutShortUndone());
+    }
 }
 
 QCoro::Task<> Startup::loadInstall() {
@@ -87,6 +91,18 @@ QCoro::Task<> Startup::loadInstall() {
     co_await guarded(this, announceIdentity());
     co_await guarded(this, awaitBounded(_app.state.awaitFirstScreenLoad()));
     _app.state.settings().setBibleModeUnlocked(_app.bibleMode.isUnlocked());
+    co_await guarded(this, recoverInterruptedImports());
+}
+
+QCoro::Task<> Startup::recoverInterruptedImports() {
+    if (!_content.recoverInterruptedImports) {
+        co_return;
+    }
+    try {
+        _importUndone = co_await guarded(this, _content.recoverInterruptedImports());
+    } catch (const std::exception& error) {
+        qCWarning(logStartup) << "An unfinished import stays until the next start:" << error.what();
+    }
 }
 
 QCoro::Task<> Startup::loadContent() {

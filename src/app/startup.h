@@ -42,6 +42,7 @@ private:
     void markCurrentInstall();
     [[nodiscard]] QCoro::Task<> announceIdentity();
     [[nodiscard]] QCoro::Task<> loadContent();
+    [[nodiscard]] QCoro::Task<> recoverInterruptedImports();
     /// Waits for the load, or reports that it took too long. The check goes on either way.
     [[nodiscard]] static QCoro::Task<> awaitBounded(QCoro::Task<> load);
     [[nodiscard]] StartupPhase phaseAfterCheck(bool failed) const;
@@ -51,6 +52,7 @@ private:
     SecureStore& _secrets;
     StartupContent _content;
     StartupPhase _phase = StartupPhase::checking;
+    bool _importUndone = false;
 };
 
 } // namespace orvel

@@ -17,6 +17,9 @@ struct StartupContent {
     /// Puts right the bundle installs that a crash cut short, once the root is settled.
     std::function<QCoro::Task<>()> settleInterruptedInstalls{};
     std::function<QCoro::Task<>()> evaluatePreloadedCard{};
+    /// Once the stored records are read: takes back what imports cut short by a crash had made.
+    /// True when there was such an import, which the user is told. Its failure is ignored.
+    std::function<QCoro::Task<bool>()> recoverInterruptedImports{};
 };
 
 } // namespace orvel

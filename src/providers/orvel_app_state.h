@@ -83,6 +83,9 @@ public:
     auto runWithBatchedCommentUpdates(Action action) const {
         return core().runWithBatchedCommentUpdates(std::move(action));
     }
+    /// Writes to the preferences in the order of the records: with those that the running batch
+    /// holds back, in their transaction, or at once outside a batch.
+    void saveWithRecords(StoreCore::Write write) const { core().save(std::move(write)); }
     [[nodiscard]] const Clock& clock() const { return core().clock(); }
     /// The media files that records in memory name.
     [[nodiscard]] const MediaIndex& media() const { return core().media(); }

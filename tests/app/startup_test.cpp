@@ -5,6 +5,7 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "services/resource_root/resource_migration_journal.h"
+#include "services/tool_imports/tool_import_journal.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 
@@ -164,6 +165,24 @@ TEST(Startup, UndoesAContentMoveThatACrashCutShort) {
     EXPECT_TRUE(reaches(app, StartupPhase::tabs));
     EXPECT_FALSE(QFile::exists(copied));
     EXPECT_EQ(readResourceMigrationJournal(app.profile.preferences()), std::nullopt);
+}
+
+TEST(Startup, TakesBackAToolImportThatACrashCutShortAndSaysSo) {
+    TestApp app({.install = test::Install::withIdentity});
+    app.state().projects().createProject(test::makeProject(u"half-imported"_s));
+    app->settle();
+    app.stop();
+    PreferenceStore& preferences = app.profile.reopenPreferences();
+    const QString key = toolImportJournalPrefix.toString() + u"run-1"_s;
+    ASSERT_TRUE(test::await(writeImportJournal(
+        preferences, key, {.id = u"run-1"_s, .projectIds = {u"half-imported"_s}})));
+    app.profile.closePreferences();
+    app.start();
+
+    EXPECT_TRUE(reaches(app, StartupPhase::tabs));
+    EXPECT_TRUE(app->waitFor(app.l10n().importCutShortUndone()));
+    EXPECT_FALSE(app.state().projects().projectById(u"half-imported"_s));
+    EXPECT_EQ(readImportJournal(app.profile.preferences(), key), std::nullopt);
 }
 
 } // namespace

@@ -149,6 +149,16 @@ Json ImportJournal::toJson() const {
         .take();
 }
 
+QStringList importJournalKeys(const PreferenceStore& preferences, QStringView prefix) {
+    QStringList found;
+    for (const QString& key : preferences.keys()) {
+        if (key.startsWith(prefix)) {
+            found.append(key);
+        }
+    }
+    return found;
+}
+
 std::optional<ImportJournal> readImportJournal(const PreferenceStore& preferences,
                                                const QString& key) {
     try {

@@ -61,6 +61,9 @@ struct ImportJournal {
     bool operator==(const ImportJournal&) const = default;
 };
 
+/// The keys of the journals stored under `prefix`, as imports that may run side by side keep
+/// theirs.
+[[nodiscard]] QStringList importJournalKeys(const PreferenceStore& preferences, QStringView prefix);
 /// A damaged journal reads as none.
 [[nodiscard]] std::optional<ImportJournal> readImportJournal(const PreferenceStore& preferences,
                                                              const QString& key);

@@ -16,6 +16,7 @@
 #include "services/content/packs/resource_pack_import.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
+#include "services/share/export_recognition.h"
 #include "services/sharing/bundle_exception.h"
 #include "services/sharing/bundle_service.h"
 #include "services/sharing/exports/project_text_export.h"
@@ -40,22 +41,6 @@ using namespace std::chrono_literals;
 
 constexpr auto textImportAttentionDuration = 8s;
 
-enum class RecognisedExport { bttContainer, text, btt, avtt, apm };
-
-RecognisedExport recogniseToolExport(const QString& path, const QString& lowerPath) {
-    if (lowerPath.endsWith(u".tr"_s) && isBttContainer(path)) {
-        return RecognisedExport::bttContainer;
-    }
-    if (UsfmTextImportService::isTextExport(path)) {
-        return RecognisedExport::text;
-    }
-    if (bttRecordingCount(path) >= 1) {
-        return RecognisedExport::btt;
-    }
-    // The AVTT flow also tells the user of a file in which nothing is recognised.
-    return apmRecordingCount(path) < 1 ? RecognisedExport::avtt : RecognisedExport::apm;
-}
-
 ToolExportKind toolExportKindOf(RecognisedExport kind) {
     switch (kind) {
     case RecognisedExport::btt:
@@ -65,11 +50,6 @@ ToolExportKind toolExportKindOf(RecognisedExport kind) {
     default:
         return ToolExportKind::avtt;
     }
-}
-
-bool isToolExportName(const QString& lowerPath) {
-    return lowerPath.endsWith(u".zip"_s) || lowerPath.endsWith(u".ptf"_s) ||
-           lowerPath.endsWith(u".tr"_s);
 }
 
 } // namespace
@@ -185,13 +165,13 @@ QCoro::Task<> ShareImports::importFromPathInner(QString path) {
     }
     if (classifyOwnedOrvelPath(path) == OrvelOwnedKind::starter) {
         co_await importStarter(path);
-    } else if (isToolExportName(lower)) {
+    } else if (isToolExportName(path)) {
         setImporting(true, l10n().importScanning());
         std::exception_ptr failure;
         try {
             // Each test reads the archive; the order decides a file that more than one accepts.
-            const auto kind = co_await guarded(
-                this, offThread([path, lower] { return recogniseToolExport(path, lower); }));
+            const auto kind =
+                co_await guarded(this, offThread([path] { return recogniseToolExport(path); }));
             if (kind == RecognisedExport::bttContainer) {
                 endScanning();
                 _view.showError(l10n().bttContainerUseZip());

@@ -14,6 +14,8 @@
 #include "services/tool_imports/avtt_import_service.h"
 #include "services/tool_imports/btt_export_archive.h"
 #include "services/tool_imports/btt_import_service.h"
+#include "services/tool_imports/tool_import_journal.h"
+#include "services/tool_imports/tool_import_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/text.h"
@@ -33,6 +35,46 @@ QString comparableName(const QString& name) {
     return trim(name).toLower();
 }
 
+/// How the flows of the three tools differ.
+struct ToolExportRules {
+    /// The scanning state ends once the coverage is known, rather than right after the scan.
+    bool endsScanningAfterCoverage = false;
+    /// An export that one project holds goes there without a question.
+    bool goesStraightToSingleHolder = false;
+    /// The question offers every version of a take.
+    bool offersAllTakes = false;
+    /// The switch speaks of versions rather than of takes.
+    bool namesVersions = false;
+    /// What keeps an export whose takes are all here from a new project: every version asked for,
+    /// or comments in the export.
+    bool allTakesBringMore = false;
+    bool commentsBringMore = false;
+    /// The comments of takes that one project holds go there, and no project is made.
+    bool redirectsComments = false;
+    /// The report counts comments too.
+    bool reportsComments = false;
+    /// The texts of the same tool are offered afterwards.
+    bool offersTexts = false;
+};
+
+constexpr ToolExportRules rulesOf(ToolExportKind kind) {
+    switch (kind) {
+    case ToolExportKind::avtt:
+        return {.goesStraightToSingleHolder = true, .offersTexts = true};
+    case ToolExportKind::btt:
+        return {.offersAllTakes = true, .allTakesBringMore = true};
+    case ToolExportKind::apm:
+        return {.endsScanningAfterCoverage = true,
+                .offersAllTakes = true,
+                .namesVersions = true,
+                .allTakesBringMore = true,
+                .commentsBringMore = true,
+                .redirectsComments = true,
+                .reportsComments = true};
+    }
+    Q_UNREACHABLE();
+}
+
 } // namespace
 
 ToolExportImports::ToolExportImports(ToolExportImportServices services, ShareView& view,
@@ -43,143 +85,209 @@ const AppLocalizations& ToolExportImports::l10n() const {
     return _services.localization.l10n();
 }
 
-QCoro::Task<> ToolExportImports::importExport(QString path, ToolExportKind kind) {
+ToolExportImports::Scan ToolExportImports::scanBlocking(ToolExportKind kind, const QString& path,
+                                                        const QString& fingerprint,
+                                                        const QString& temp) {
+    switch (kind) {
+    case ToolExportKind::avtt: {
+        AvttScan found = scanAvttTakes(path, fingerprint, temp);
+        return {.checksums = found.checksums,
+                .sourceIds = found.sourceIds,
+                .suggestedName = avttProjectNameFromZip(QFileInfo(path).fileName())};
+    }
+    case ToolExportKind::btt: {
+        BttScan found = scanBttTakes(path, fingerprint, temp);
+        return {.checksums = found.checksums,
+                .sourceIds = found.sourceIds,
+                .suggestedName = bttSuggestedProjectName(path)};
+    }
+    case ToolExportKind::apm: {
+        ApmScan found = scanApmTakes(path, fingerprint, temp);
+        return {.checksums = found.checksums,
+                .sourceIds = found.sourceIds,
+                .hasComments = found.hasComments,
+                .suggestedName = found.suggestedName};
+    }
+    }
+    Q_UNREACHABLE();
+}
+
+QCoro::Task<ToolExportImports::Found> ToolExportImports::scanExport(ToolExportKind kind,
+                                                                    QString path) {
+    const ToolExportRules rules = rulesOf(kind);
     OrvelAppState& state = _services.state;
-    ProjectStore& projects = state.projects();
-    const auto scanOf = [kind, path, fingerprint = state.identities().localFingerprint(),
-                         temp = _services.folders.orvelTempDirectory()] {
-        Scan scan;
-        switch (kind) {
-        case ToolExportKind::avtt: {
-            AvttScan found = scanAvttTakes(path, fingerprint, temp);
-            scan = {.checksums = found.checksums,
-                    .sourceIds = found.sourceIds,
-                    .suggestedName = avttProjectNameFromZip(QFileInfo(path).fileName())};
-            break;
-        }
-        case ToolExportKind::btt: {
-            BttScan found = scanBttTakes(path, fingerprint, temp);
-            scan = {.checksums = found.checksums,
-                    .sourceIds = found.sourceIds,
-                    .suggestedName = bttSuggestedProjectName(path)};
-            break;
-        }
-        case ToolExportKind::apm: {
-            ApmScan found = scanApmTakes(path, fingerprint, temp);
-            scan = {.checksums = found.checksums,
-                    .sourceIds = found.sourceIds,
-                    .hasComments = found.hasComments,
-                    .suggestedName = found.suggestedName};
-            break;
-        }
-        }
-        return scan;
-    };
+    Found found;
     // Hashing every take's audio takes longer than a frame.
-    const Scan scan = co_await guarded(this, offThread(scanOf));
-    if (kind != ToolExportKind::apm || scan.sourceIds.isEmpty()) {
+    found.scan = co_await guarded(
+        this, offThread([kind, path, fingerprint = state.identities().localFingerprint(),
+                         temp = _services.folders.orvelTempDirectory()] {
+            return scanBlocking(kind, path, fingerprint, temp);
+        }));
+    if (!rules.endsScanningAfterCoverage || found.scan.sourceIds.isEmpty()) {
         _road.endScanning();
     }
-    if (scan.sourceIds.isEmpty()) {
+    if (found.scan.sourceIds.isEmpty()) {
+        co_return found;
+    }
+    const ImportCoverage coverage = state.takes().importCoverageForSourceIds(found.scan.sourceIds);
+    found.everyPresent = coverage.allPresent;
+    found.coverageProjects = projectsOf(coverage.projectIds);
+    if (found.coverageProjects.size() == 1) {
+        found.singleHolder = found.coverageProjects.first();
+    }
+    if (rules.endsScanningAfterCoverage) {
+        _road.endScanning();
+    }
+    co_return found;
+}
+
+QCoro::Task<std::optional<ImportTargetChoice>> ToolExportImports::chooseTarget(ToolExportKind kind,
+                                                                               Found found) {
+    const ToolExportRules rules = rulesOf(kind);
+    if (rules.goesStraightToSingleHolder && found.singleHolder) {
+        co_return ImportTargetChoice{.existingProjectId = found.singleHolder->id};
+    }
+    std::optional<Project> offered = found.singleHolder;
+    const Project* active = _services.state.projects().activeProject();
+    if (!offered && active && _road.isOwnedAncient(*active)) {
+        offered = *active;
+    }
+    const bool nameMatches =
+        found.singleHolder ||
+        (offered && comparableName(offered->name) == comparableName(found.scan.suggestedName));
+    ImportTargetQuestion question{.takeCount = int(found.scan.sourceIds.size()),
+                                  .suggestedName = found.scan.suggestedName,
+                                  .existingProject = offered,
+                                  .nameMatchesExisting = nameMatches,
+                                  .showAllTakesToggle = rules.offersAllTakes};
+    if (rules.namesVersions) {
+        question.allTakesTitle = l10n().apmImportAllTakes();
+        question.allTakesSubtitle = l10n().apmImportAllTakesSubtitle();
+    }
+    co_return co_await guarded(this, _view.chooseImportTarget(std::move(question)));
+}
+
+QCoro::Task<> ToolExportImports::importExport(QString path, ToolExportKind kind) {
+    const Found found = co_await guarded(this, scanExport(kind, path));
+    if (found.scan.sourceIds.isEmpty()) {
         _view.showError(l10n().importUnrecognizedFile());
         co_return;
     }
-
-    const ImportCoverage coverage = state.takes().importCoverageForSourceIds(scan.sourceIds);
-    const QList<Project> coverageProjects = projectsOf(coverage.projectIds);
-    const std::optional<Project> singleHolder =
-        coverageProjects.size() == 1 ? std::optional(coverageProjects.first()) : std::nullopt;
-    if (kind == ToolExportKind::apm) {
-        _road.endScanning();
-    }
-
-    std::optional<ImportTargetChoice> choice;
-    if (kind == ToolExportKind::avtt && singleHolder) {
-        choice = ImportTargetChoice{.existingProjectId = singleHolder->id};
-    } else {
-        std::optional<Project> offered = singleHolder;
-        const Project* active = projects.activeProject();
-        if (!offered && active && _road.isOwnedAncient(*active)) {
-            offered = *active;
-        }
-        const bool nameMatches =
-            (singleHolder && kind != ToolExportKind::avtt) ||
-            (offered && comparableName(offered->name) == comparableName(scan.suggestedName));
-        ImportTargetQuestion question{.takeCount = int(scan.sourceIds.size()),
-                                      .suggestedName = scan.suggestedName,
-                                      .existingProject = offered,
-                                      .nameMatchesExisting = nameMatches,
-                                      .showAllTakesToggle = kind != ToolExportKind::avtt};
-        if (kind == ToolExportKind::apm) {
-            question.allTakesTitle = l10n().apmImportAllTakes();
-            question.allTakesSubtitle = l10n().apmImportAllTakesSubtitle();
-        }
-        choice = co_await guarded(this, _view.chooseImportTarget(std::move(question)));
-    }
+    const std::optional<ImportTargetChoice> choice =
+        co_await guarded(this, chooseTarget(kind, found));
     if (!choice || !_view.isShown()) {
         co_return;
     }
+    co_await guarded(this, importIntoTarget(kind, std::move(path), found, *choice));
+}
 
-    const bool newProject = choice->newProjectName.has_value();
-    const bool everyPresent = coverage.allPresent;
-    const bool onlyNewest = !choice->importAllTakes;
+QCoro::Task<> ToolExportImports::importIntoTarget(ToolExportKind kind, QString path, Found found,
+                                                  ImportTargetChoice choice) {
+    const ToolExportRules rules = rulesOf(kind);
+    const bool newProject = choice.newProjectName.has_value();
+    const bool onlyNewest = !choice.importAllTakes;
+    const bool allHere = newProject && found.everyPresent;
     // The comments of takes that are all here already go to the project that holds them.
-    const std::optional<Project> redirect = kind == ToolExportKind::apm && newProject &&
-                                                    everyPresent && onlyNewest &&
-                                                    scan.hasComments && singleHolder
-                                                ? singleHolder
-                                                : std::nullopt;
+    const std::optional<Project> redirect =
+        rules.redirectsComments && allHere && onlyNewest && found.scan.hasComments
+            ? found.singleHolder
+            : std::nullopt;
 
-    Run run{.kind = kind, .coverageProjects = coverageProjects, .askedForNewProject = newProject};
-    if (singleHolder && singleHolder->isDeleted() &&
-        (choice->existingProjectId == singleHolder->id || redirect)) {
-        projects.restoreProject(singleHolder->id);
+    Run run{
+        .kind = kind, .coverageProjects = found.coverageProjects, .askedForNewProject = newProject};
+    const std::optional<Project>& holder = found.singleHolder;
+    if (holder && holder->isDeleted() && (choice.existingProjectId == holder->id || redirect)) {
+        _services.state.projects().restoreProject(holder->id);
         run.restored = true;
         if (!_view.isShown()) {
             co_return;
         }
     }
-
-    const bool nothingNew =
-        newProject && everyPresent &&
-        (kind == ToolExportKind::avtt || (kind == ToolExportKind::btt && onlyNewest) ||
-         (kind == ToolExportKind::apm && onlyNewest && !scan.hasComments));
+    const bool nothingNew = allHere && (!rules.allTakesBringMore || onlyNewest) &&
+                            (!rules.commentsBringMore || !found.scan.hasComments);
     if (nothingNew) {
         if (_view.isShown()) {
-            co_await guarded(this, showAlreadyImported(coverageProjects));
+            co_await guarded(this, showAlreadyImported(found.coverageProjects));
         }
         co_return;
     }
 
-    // The import services put the takes into the active project.
-    const QString previous = projects.activeProjectId();
-    if (const std::optional<QString> target =
-            redirect ? std::optional(redirect->id) : choice->existingProjectId) {
-        if (projects.activeProjectId() != *target) {
-            projects.setActiveProject(*target);
+    const QString previous = _services.state.projects().activeProjectId();
+    const auto journal =
+        std::make_shared<ToolImportJournal>(_services.state, _services.preferences);
+    if (!co_await guarded(this, prepareTarget(choice, redirect, journal.get(), &run))) {
+        co_return;
+    }
+    if (_view.isShown()) {
+        co_await guarded(
+            this, importWithProgress(path, choice.importAllTakes, found.scan, journal, &run));
+    }
+    countAndDiscardEmpty(run, previous);
+    // Only now, once a project that stayed empty is gone: a crash before leaves the journal,
+    // and the next start takes that project back.
+    co_await guarded(this, journal->settle());
+    if (run.outcome) {
+        for (const QString& error : run.outcome->errors) {
+            qCWarning(logToolImport) << "A take was not imported:" << error;
         }
+    }
+    if (!_view.isShown() || (!run.outcome && !run.failure)) {
+        co_return;
+    }
+    if (rules.reportsComments) {
+        co_await guarded(this, reportApmImport(std::move(run)));
     } else {
-        run.createdId = createProject(*choice->newProjectName);
+        co_await guarded(this, reportToolImport(std::move(run)));
     }
-    if (!_view.isShown()) {
-        discardProjectCreatedByThisImport(run.createdId, previous);
-        co_return;
-    }
+}
 
+QCoro::Task<> ToolExportImports::importWithProgress(QString path, bool importAllTakes, Scan scan,
+                                                    std::shared_ptr<ToolImportJournal> journal,
+                                                    Run* run) {
     _view.showToolImportProgress(0, int(scan.sourceIds.size()));
     try {
-        run.outcome =
-            co_await guarded(this, runImport(kind, path, choice->importAllTakes, scan.checksums));
+        run->outcome = co_await guarded(
+            this, runImport(run->kind, path, importAllTakes, scan.checksums, std::move(journal)));
     } catch (const std::exception& error) {
         qCWarning(logToolImport) << "The import failed:" << error.what();
-        run.failure = std::current_exception();
+        run->failure = std::current_exception();
     }
     if (_view.isShown()) {
         _view.hideToolImportProgress();
     }
+}
 
+QCoro::Task<bool> ToolExportImports::prepareTarget(ImportTargetChoice choice,
+                                                   std::optional<Project> redirect,
+                                                   ToolImportJournal* journal, Run* run) {
+    // The import services put the takes into the active project.
+    ProjectStore& projects = _services.state.projects();
+    const std::optional<QString> target =
+        redirect ? std::optional(redirect->id) : choice.existingProjectId;
+    const std::optional<QString> created = target ? std::nullopt : std::optional(newUuid());
+    try {
+        co_await guarded(this, journal->begin(created));
+    } catch (const std::exception& error) {
+        qCWarning(logToolImport) << "The import could not begin:" << error.what();
+        if (_view.isShown()) {
+            _view.showImportFailure(std::current_exception(), l10n().avttImportFailed());
+        }
+        co_return false;
+    }
+    if (target) {
+        if (projects.activeProjectId() != *target) {
+            projects.setActiveProject(*target);
+        }
+    } else {
+        createProject(*created, *choice.newProjectName);
+        run->createdId = created;
+    }
+    co_return true;
+}
+
+void ToolExportImports::countAndDiscardEmpty(Run& run, const QString& previous) {
     if (run.createdId) {
-        const TakeList takes = state.takes().recordingsForProjectId(
+        const TakeList takes = _services.state.takes().recordingsForProjectId(
             *run.createdId, {.includeDeleted = true, .includeSource = true});
         QSet<QString> passages;
         for (const TranslationRecording& take : takes) {
@@ -195,24 +303,12 @@ QCoro::Task<> ToolExportImports::importExport(QString path, ToolExportKind kind)
         run.takes = run.outcome->takesImported;
         run.passages = run.outcome->passagesTouched;
     }
-    if (run.outcome) {
-        for (const QString& error : run.outcome->errors) {
-            qCWarning(logToolImport) << "A take was not imported:" << error;
-        }
-    }
-    if (!_view.isShown()) {
-        co_return;
-    }
-    if (kind == ToolExportKind::apm) {
-        co_await guarded(this, reportApmImport(std::move(run)));
-    } else {
-        co_await guarded(this, reportToolImport(std::move(run)));
-    }
 }
 
 QCoro::Task<ToolExportImports::Outcome>
 ToolExportImports::runImport(ToolExportKind kind, QString path, bool importAllTakes,
-                             QHash<QString, QString> knownChecksums) {
+                             QHash<QString, QString> knownChecksums,
+                             std::shared_ptr<ToolImportJournal> journal) {
     const auto onProgress = [self = QPointer(this)](int done, int total) {
         if (self && self->_view.isShown()) {
             self->_view.showToolImportProgress(done, total);
@@ -224,7 +320,8 @@ ToolExportImports::runImport(ToolExportKind kind, QString path, bool importAllTa
                             kind, std::move(path),
                             {.importAllTakes = importAllTakes,
                              .knownChecksums = std::move(knownChecksums),
-                             .onProgress = onProgress});
+                             .onProgress = onProgress,
+                             .journal = std::move(journal)});
 }
 
 QCoro::Task<> ToolExportImports::reportToolImport(Run run) {
@@ -253,7 +350,7 @@ QCoro::Task<> ToolExportImports::reportToolImport(Run run) {
         co_await guarded(this, showAlreadyImported(run.coverageProjects));
         offerTexts = !run.discarded;
     }
-    if (run.kind != ToolExportKind::avtt || !offerTexts || !_view.isShown()) {
+    if (!rulesOf(run.kind).offersTexts || !offerTexts || !_view.isShown()) {
         co_return;
     }
     const Project* active = state.projects().activeProject();
@@ -284,7 +381,9 @@ QCoro::Task<> ToolExportImports::reportApmImport(Run run) {
     }
 
     if (!base) {
-        if (!outcome.errors.isEmpty()) {
+        // Audio that the export lacks is no failure to read it: an export imported before still
+        // says so.
+        if (outcome.errors.size() > outcome.missingAudio) {
             _view.showError(l10n().avttImportFailed());
         } else if (run.restored) {
             state.takes().imports().notifyContentImported();
@@ -327,19 +426,16 @@ QCoro::Task<> ToolExportImports::showAlreadyImported(QList<Project> projects) {
     }
 }
 
-QString ToolExportImports::createProject(const QString& name) {
+void ToolExportImports::createProject(const QString& id, const QString& name) {
     ProjectStore& projects = _services.state.projects();
     const Timestamp now = _services.clock.now();
-    Project project{.id = newUuid(),
-                    .name = name,
-                    .colorIndex = projects.nextProjectColorIndex(),
-                    .projectType = ProjectType::ancient,
-                    .createdAt = now,
-                    .updatedAt = now,
-                    .creatorFingerprint = _services.state.identities().localFingerprint()};
-    const QString id = project.id;
-    projects.createProject(std::move(project));
-    return id;
+    projects.createProject({.id = id,
+                            .name = name,
+                            .colorIndex = projects.nextProjectColorIndex(),
+                            .projectType = ProjectType::ancient,
+                            .createdAt = now,
+                            .updatedAt = now,
+                            .creatorFingerprint = _services.state.identities().localFingerprint()});
 }
 
 void ToolExportImports::discardProjectCreatedByThisImport(const std::optional<QString>& created,

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace orvel {
 
@@ -19,6 +20,7 @@ class Localization;
 class OrvelAppState;
 class PreferenceStore;
 class ShareView;
+class ToolImportJournal;
 
 struct ToolExportImportServices {
     Localization& localization;
@@ -60,6 +62,15 @@ private:
         QString suggestedName;
     };
     using Outcome = ToolExportImportOutcome;
+    /// What the scan and the store say of the export before the user is asked.
+    struct Found {
+        Scan scan;
+        /// Every take is here already.
+        bool everyPresent = false;
+        QList<Project> coverageProjects;
+        /// The one project that holds the takes found here already.
+        std::optional<Project> singleHolder;
+    };
     /// What the reports read of the run.
     struct Run {
         ToolExportKind kind = ToolExportKind::avtt;
@@ -74,14 +85,34 @@ private:
         int passages = 0;
     };
 
+    /// Blocks while it hashes every take's audio.
+    [[nodiscard]] static Scan scanBlocking(ToolExportKind kind, const QString& path,
+                                           const QString& fingerprint, const QString& temp);
+    [[nodiscard]] QCoro::Task<Found> scanExport(ToolExportKind kind, QString path);
+    [[nodiscard]] QCoro::Task<std::optional<ImportTargetChoice>> chooseTarget(ToolExportKind kind,
+                                                                              Found found);
+    [[nodiscard]] QCoro::Task<> importIntoTarget(ToolExportKind kind, QString path, Found found,
+                                                 ImportTargetChoice choice);
+    /// Makes the chosen project active, or a new one, noted in the journal before it is made.
+    /// False when the journal could not be saved, which has been reported.
+    [[nodiscard]] QCoro::Task<bool> prepareTarget(ImportTargetChoice choice,
+                                                  std::optional<Project> redirect,
+                                                  ToolImportJournal* journal, Run* run);
+    /// Runs the import under the progress dialog; a failure is kept in `run`.
+    [[nodiscard]] QCoro::Task<> importWithProgress(QString path, bool importAllTakes, Scan scan,
+                                                   std::shared_ptr<ToolImportJournal> journal,
+                                                   Run* run);
+    /// Counts what the created project holds now, and takes it back when that is nothing.
+    void countAndDiscardEmpty(Run& run, const QString& previous);
     [[nodiscard]] QCoro::Task<Outcome> runImport(ToolExportKind kind, QString path,
                                                  bool importAllTakes,
-                                                 QHash<QString, QString> knownChecksums);
+                                                 QHash<QString, QString> knownChecksums,
+                                                 std::shared_ptr<ToolImportJournal> journal);
     [[nodiscard]] QCoro::Task<> reportToolImport(Run run);
     [[nodiscard]] QCoro::Task<> reportApmImport(Run run);
     /// Nothing came in because every take is here: says where.
     [[nodiscard]] QCoro::Task<> showAlreadyImported(QList<Project> projects);
-    [[nodiscard]] QString createProject(const QString& name);
+    void createProject(const QString& id, const QString& name);
     void discardProjectCreatedByThisImport(const std::optional<QString>& created,
                                            const QString& previous);
     /// The projects of the ids, those in the bin too, each as it is now.

@@ -79,6 +79,186 @@ QCoro::Task<> convertVoice(ApmCommentImportInput* input, Ffmpeg ffmpeg, QList<Au
         ffmpeg, {.sourcePath = job.stagedPath, .destDir = input->commentsFolder, .stem = job.stem});
 }
 
+/// What the comments of one import are worked out with, and what that came to.
+struct Planning {
+    const ApmCommentImportInput* input = nullptr;
+    QHash<QString, QString> passageOfMedia;
+    /// Where each comment that is stored already lives.
+    QHash<QString, QString> homeByCommentId;
+    /// What the names of voice files are made from.
+    QString exportKey;
+    QList<Prepared> prepared;
+    QList<AudioJob> jobs;
+    ApmCommentCounts counts;
+
+    [[nodiscard]] QString voicePath(const QString& token) const {
+        return QDir(input->commentsFolder).filePath(u"comment_import_"_s + token + u".m4a"_s);
+    }
+};
+
+QHash<QString, QString> passagesOfMedia(const ApmExport& apm) {
+    QHash<QString, QString> passageOfMedia;
+    for (const ApmPassage& passage : apm.passages) {
+        for (const ApmMedia& media : passage.media) {
+            passageOfMedia.insert(media.id, passage.id);
+        }
+    }
+    return passageOfMedia;
+}
+
+/// The take that holds each stored comment, of the project's takes and of those of this run.
+QHash<QString, QString> homesOfComments(const OrvelAppState& state,
+                                        const ApmCommentImportInput& input) {
+    QHash<QString, QString> homeByCommentId;
+    QSet<QString> remembered;
+    const auto rememberHomes = [&](const QString& takeId) {
+        if (takeId.isEmpty() || remembered.contains(takeId)) {
+            return;
+        }
+        remembered.insert(takeId);
+        for (const RefineComment& comment : state.comments().refineSessionFor(takeId).comments) {
+            if (!homeByCommentId.contains(comment.id)) {
+                homeByCommentId.insert(comment.id, takeId);
+            }
+        }
+    };
+    for (const TranslationRecording& take :
+         state.takes().recordingsForProjectId(input.projectId, {.includeDeleted = true})) {
+        rememberHomes(take.id);
+    }
+    for (const QString& takeId : input.takeIdByMediaId) {
+        rememberHomes(takeId);
+    }
+    for (const QList<ApmTakeVersion>& versions : input.versionsByPassageId) {
+        for (const ApmTakeVersion& version : versions) {
+            rememberHomes(version.recordingId);
+        }
+    }
+    return homeByCommentId;
+}
+
+/// The take the comment goes to: the one that holds its recording, else the one it is on, else
+/// the newest of its passage. False when there is none.
+bool findHome(const Planning& planning, Prepared& item, const QString& known) {
+    const QString direct = planning.input->takeIdByMediaId.value(item.comment.mediaFileId);
+    if (!known.isEmpty() && !direct.isEmpty() && known != direct) {
+        item.staleHome = known;
+    }
+    item.home = !direct.isEmpty() ? direct : known;
+    if (item.home.isEmpty()) {
+        const QList<ApmTakeVersion> versions = planning.input->versionsByPassageId.value(
+            planning.passageOfMedia.value(item.comment.mediaFileId));
+        const auto newest =
+            std::max_element(versions.cbegin(), versions.cend(),
+                             [](const auto& a, const auto& b) { return a.version < b.version; });
+        if (newest == versions.cend()) {
+            return false;
+        }
+        item.home = newest->recordingId;
+    }
+    item.anchored = !direct.isEmpty() && item.home == direct;
+    return true;
+}
+
+/// Keeps the voice that an earlier import converted, found under this export's name or an older
+/// one; otherwise plans its conversion.
+QCoro::Task<> planVoice(OrvelAppState& state, Planning* planning, Prepared* item, QString known,
+                        ZipEntry entry) {
+    const std::optional<quint32> crc = entry.crc32 ? std::optional(entry.crc32) : std::nullopt;
+    const QString token =
+        apmCommentAudioToken(planning->exportKey, item->comment.id, crc, entry.size);
+    const QString path = planning->voicePath(token);
+    bool foundEarlier = false;
+    for (const QString& key : {item->home, known}) {
+        if (key.isEmpty()) {
+            continue;
+        }
+        const QString earlier =
+            planning->voicePath(apmCommentAudioToken(key, item->comment.id, crc, entry.size));
+        if (earlier != path && QFileInfo::exists(earlier)) {
+            if (!QFileInfo::exists(path)) {
+                co_await guarded(&state,
+                                 offThread([earlier, path] { copyFileDurably(earlier, path); }));
+            }
+            foundEarlier = true;
+            break;
+        }
+    }
+    const auto stored = storedComment(state, known.isEmpty() ? item->home : known, item->commentId);
+    const QString storedPath = stored ? stored->audioPath.value_or(QString()) : QString();
+    const bool samePath = !storedPath.isEmpty() && QFileInfo(storedPath).canonicalFilePath() ==
+                                                       QFileInfo(path).canonicalFilePath();
+    if (isNonEmptyFile(storedPath) && isNonEmptyFile(path) && (samePath || foundEarlier)) {
+        item->audioPath = path;
+        item->durationMs = stored->audioDurationMs;
+        co_return;
+    }
+    const QString stem = u"comment_import_"_s + token;
+    item->audioJob = planning->jobs.size();
+    planning->jobs.append(
+        {.entry = entry,
+         .stem = stem,
+         .stagedPath = QDir(planning->input->stagingFolder)
+                           .filePath(stagedSourceName(u"src_"_s + stem, entry.name))});
+}
+
+QCoro::Task<> planComment(OrvelAppState& state, Planning* planning, ApmComment comment) {
+    Prepared item{.comment = comment, .commentId = u"apm-"_s + comment.id};
+    const QString known = planning->homeByCommentId.value(item.commentId);
+    if (!findHome(*planning, item, known)) {
+        ++planning->counts.skipped;
+        co_return;
+    }
+    const QHash<QString, ZipEntry>& entries = planning->input->entries;
+    const auto entry = comment.audioEntry ? entries.constFind(*comment.audioEntry) : entries.cend();
+    if (entry != entries.cend()) {
+        co_await guarded(&state, planVoice(state, planning, &item, known, *entry));
+    }
+    planning->prepared.append(std::move(item));
+}
+
+/// Merges the comment into its take, and takes it off the take it was on before.
+void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Timestamp now) {
+    if (item.audioJob) {
+        const auto& converted = planning.jobs[*item.audioJob].converted;
+        if (!converted) {
+            ++planning.counts.skipped;
+            return;
+        }
+        item.audioPath = converted->path;
+        item.durationMs = converted->durationMs;
+    }
+    if (item.comment.text.isEmpty() && !item.audioPath) {
+        ++planning.counts.skipped;
+        return;
+    }
+    const auto stored = storedComment(state, item.home, item.commentId);
+    RefineComment comment;
+    comment.id = item.commentId;
+    comment.recordingId = item.home;
+    comment.authorName = item.comment.authorName;
+    comment.authorFingerprint = QString();
+    comment.authorIsImported = true;
+    comment.text = item.comment.text;
+    comment.audioPath = item.audioPath;
+    comment.audioDurationMs = item.audioPath ? item.durationMs : 0;
+    if (item.anchored && item.comment.anchor) {
+        comment.audioReferenceMs = item.comment.anchor->startMs;
+        comment.audioReferenceEndMs = item.comment.anchor->endMs;
+    }
+    comment.round = stored ? stored->round : roundOfProjectHolding(state, item.home);
+    comment.createdAt = item.comment.createdAt ? *item.comment.createdAt
+                        : stored               ? stored->createdAt
+                                               : now;
+    state.comments().importOrMergeRefineComment(comment);
+    if (!stored || apmCommentDiffers(*stored, storedComment(state, item.home, item.commentId))) {
+        ++planning.counts.imported;
+    }
+    if (item.staleHome && *item.staleHome != item.home) {
+        state.comments().deleteRefineComment(*item.staleHome, item.commentId);
+    }
+}
+
 } // namespace
 
 QString apmCommentAudioToken(const QString& key, const QString& commentId,
@@ -108,171 +288,35 @@ bool apmCommentDiffers(const RefineComment& stored, const std::optional<RefineCo
 
 QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffmpeg, ApmExport apm,
                                                 ApmCommentImportInput input) {
-    ApmCommentCounts counts;
     if (apm.comments.isEmpty()) {
-        co_return counts;
+        co_return ApmCommentCounts{};
     }
     if (input.projectId.isEmpty()) {
         throw std::logic_error("Comments need a project to go to");
     }
-    QHash<QString, QString> passageOfMedia;
-    for (const ApmPassage& passage : apm.passages) {
-        for (const ApmMedia& media : passage.media) {
-            passageOfMedia.insert(media.id, passage.id);
-        }
-    }
-    QHash<QString, QString> homeByCommentId;
-    QSet<QString> remembered;
-    const auto rememberHomes = [&](const QString& takeId) {
-        if (takeId.isEmpty() || remembered.contains(takeId)) {
-            return;
-        }
-        remembered.insert(takeId);
-        for (const RefineComment& comment : state.comments().refineSessionFor(takeId).comments) {
-            if (!homeByCommentId.contains(comment.id)) {
-                homeByCommentId.insert(comment.id, takeId);
-            }
-        }
-    };
-    for (const TranslationRecording& take :
-         state.takes().recordingsForProjectId(input.projectId, {.includeDeleted = true})) {
-        rememberHomes(take.id);
-    }
-    for (const QString& takeId : input.takeIdByMediaId) {
-        rememberHomes(takeId);
-    }
-    for (const QList<ApmTakeVersion>& versions : input.versionsByPassageId) {
-        for (const ApmTakeVersion& version : versions) {
-            rememberHomes(version.recordingId);
-        }
-    }
-
-    const QString exportKey = !apm.projectId.isEmpty()     ? apm.projectId
-                              : !apm.projectName.isEmpty() ? apm.projectName
-                                                           : input.projectId;
-    const auto voicePath = [&input](const QString& token) {
-        return QDir(input.commentsFolder).filePath(u"comment_import_"_s + token + u".m4a"_s);
-    };
-    QList<Prepared> prepared;
-    QList<AudioJob> jobs;
+    Planning planning{.input = &input,
+                      .passageOfMedia = passagesOfMedia(apm),
+                      .homeByCommentId = homesOfComments(state, input),
+                      .exportKey = !apm.projectId.isEmpty()     ? apm.projectId
+                                   : !apm.projectName.isEmpty() ? apm.projectName
+                                                                : input.projectId};
     for (const ApmComment& comment : apm.comments) {
-        Prepared item{.comment = comment, .commentId = u"apm-"_s + comment.id};
-        const QString known = homeByCommentId.value(item.commentId);
-        const QString direct = input.takeIdByMediaId.value(comment.mediaFileId);
-        if (!known.isEmpty() && !direct.isEmpty() && known != direct) {
-            item.staleHome = known;
-        }
-        item.home = !direct.isEmpty() ? direct : known;
-        if (item.home.isEmpty()) {
-            const QList<ApmTakeVersion> versions =
-                input.versionsByPassageId.value(passageOfMedia.value(comment.mediaFileId));
-            const auto newest = std::max_element(
-                versions.cbegin(), versions.cend(),
-                [](const auto& a, const auto& b) { return a.version < b.version; });
-            if (newest == versions.cend()) {
-                ++counts.skipped;
-                continue;
-            }
-            item.home = newest->recordingId;
-        }
-        item.anchored = !direct.isEmpty() && item.home == direct;
-        const auto entry = comment.audioEntry ? input.entries.constFind(*comment.audioEntry)
-                                              : input.entries.cend();
-        if (entry != input.entries.cend()) {
-            const std::optional<quint32> crc =
-                entry->crc32 ? std::optional(entry->crc32) : std::nullopt;
-            const QString token = apmCommentAudioToken(exportKey, comment.id, crc, entry->size);
-            const QString path = voicePath(token);
-            bool foundEarlier = false;
-            for (const QString& key : {item.home, known}) {
-                if (key.isEmpty()) {
-                    continue;
-                }
-                const QString earlier =
-                    voicePath(apmCommentAudioToken(key, comment.id, crc, entry->size));
-                if (earlier != path && QFileInfo::exists(earlier)) {
-                    if (!QFileInfo::exists(path)) {
-                        co_await guarded(
-                            &state, offThread([earlier, path] { copyFileDurably(earlier, path); }));
-                    }
-                    foundEarlier = true;
-                    break;
-                }
-            }
-            const auto stored =
-                storedComment(state, known.isEmpty() ? item.home : known, item.commentId);
-            const QString storedPath = stored ? stored->audioPath.value_or(QString()) : QString();
-            const bool samePath =
-                !storedPath.isEmpty() &&
-                QFileInfo(storedPath).canonicalFilePath() == QFileInfo(path).canonicalFilePath();
-            if (isNonEmptyFile(storedPath) && isNonEmptyFile(path) && (samePath || foundEarlier)) {
-                item.audioPath = path;
-                item.durationMs = stored->audioDurationMs;
-            } else {
-                const QString stem = u"comment_import_"_s + token;
-                item.audioJob = jobs.size();
-                jobs.append(
-                    {.entry = *entry,
-                     .stem = stem,
-                     .stagedPath = QDir(input.stagingFolder)
-                                       .filePath(stagedSourceName(u"src_"_s + stem, entry->name))});
-            }
-        }
-        prepared.append(std::move(item));
+        co_await guarded(&state, planComment(state, &planning, comment));
     }
-
-    if (!jobs.isEmpty()) {
+    if (!planning.jobs.isEmpty()) {
         co_await guarded(&state,
                          offThread([folder = input.commentsFolder] { ensureFolder(folder); }));
-        co_await guarded(&state, runBounded(jobs.size(), toolImportTranscodeConcurrency(),
-                                            [&input, ffmpeg, &jobs](qsizetype index) {
-                                                return convertVoice(&input, ffmpeg, &jobs, index);
+        QList<AudioJob>* jobs = &planning.jobs;
+        co_await guarded(&state, runBounded(jobs->size(), toolImportTranscodeConcurrency(),
+                                            [&input, ffmpeg, jobs](qsizetype index) {
+                                                return convertVoice(&input, ffmpeg, jobs, index);
                                             }));
     }
-
     const Timestamp now = state.clock().now();
-    for (Prepared& item : prepared) {
-        if (item.audioJob) {
-            const auto& converted = jobs[*item.audioJob].converted;
-            if (!converted) {
-                ++counts.skipped;
-                continue;
-            }
-            item.audioPath = converted->path;
-            item.durationMs = converted->durationMs;
-        }
-        if (item.comment.text.isEmpty() && !item.audioPath) {
-            ++counts.skipped;
-            continue;
-        }
-        const auto stored = storedComment(state, item.home, item.commentId);
-        RefineComment comment;
-        comment.id = item.commentId;
-        comment.recordingId = item.home;
-        comment.authorName = item.comment.authorName;
-        comment.authorFingerprint = QString();
-        comment.authorIsImported = true;
-        comment.text = item.comment.text;
-        comment.audioPath = item.audioPath;
-        comment.audioDurationMs = item.audioPath ? item.durationMs : 0;
-        if (item.anchored && item.comment.anchor) {
-            comment.audioReferenceMs = item.comment.anchor->startMs;
-            comment.audioReferenceEndMs = item.comment.anchor->endMs;
-        }
-        comment.round = stored ? stored->round : roundOfProjectHolding(state, item.home);
-        comment.createdAt = item.comment.createdAt ? *item.comment.createdAt
-                            : stored               ? stored->createdAt
-                                                   : now;
-        state.comments().importOrMergeRefineComment(comment);
-        if (!stored ||
-            apmCommentDiffers(*stored, storedComment(state, item.home, item.commentId))) {
-            ++counts.imported;
-        }
-        if (item.staleHome && *item.staleHome != item.home) {
-            state.comments().deleteRefineComment(*item.staleHome, item.commentId);
-        }
+    for (Prepared& item : planning.prepared) {
+        storeComment(state, planning, item, now);
     }
-    co_return counts;
+    co_return planning.counts;
 }
 
 } // namespace orvel

@@ -12,6 +12,7 @@
 #include "services/tool_imports/apm_export_archive.h"
 #include "services/tool_imports/imported_take.h"
 #include "services/tool_imports/run_bounded.h"
+#include "services/tool_imports/tool_import_journal.h"
 #include "services/tool_imports/tool_import_pipeline.h"
 #include "utils/async.h"
 #include "utils/checksum.h"
@@ -68,6 +69,121 @@ struct RecordingOrigin {
 QString missingAudioMessage(const ApmPassage& passage, const ApmMedia& media) {
     return u"Audio for \"%1\" (version %2) is not in the export."_s.arg(apmPassageLabel(passage))
         .arg(media.version);
+}
+
+/// Where the takes of one import went, which its comments follow.
+struct ApmHolders {
+    QHash<QString, QString> takeIdByMediaId;
+    QHash<QString, QList<ApmTakeVersion>> versionsByPassageId;
+
+    void add(const RecordingOrigin& origin, const QString& takeId) {
+        takeIdByMediaId.insert(origin.mediaId, takeId);
+        versionsByPassageId[origin.passageId].append({takeId, origin.version});
+    }
+};
+
+/// What one import carries from step to step.
+struct ApmImportRun {
+    QString projectId;
+    QString fingerprint;
+    std::shared_ptr<ZipReader> archive;
+    const ApmExport* apm = nullptr;
+    QHash<QString, ZipEntry> entries;
+    ToolImportRun* run = nullptr;
+    QList<ToolImportJob> jobs;
+    /// By job.
+    QList<RecordingOrigin> jobOrigins;
+    ApmHolders holders;
+};
+
+QString passageFor(ImportPassageLookup& passages, const ApmPassage& passage) {
+    const QString indexReference = apmIndexReference(passage);
+    const QString label = apmPassageLabel(passage);
+    return passages.passageFor(
+        {.title = indexReference.isEmpty() ? label : passage.title,
+         .bookName = apmCanonicalBookName(passage.bookNumber),
+         .reference = indexReference.isEmpty() ? QString() : apmReferenceDisplay(passage),
+         .indexReference = indexReference,
+         .lookupTitle = label});
+}
+
+ToolImportJob jobOf(const ApmImportRun& apm, const ApmTake& take, const QString& passageId,
+                    const StagedSource& staged, Timestamp now) {
+    const QString label = apmPassageLabel(take.passage);
+    const QString key = apmTakeKey(take.passage.id, take.media.id);
+    const Timestamp createdAt = isPlausibleImportTime(take.media.createdAt) ? *take.media.createdAt
+                                : isPlausibleImportTime(take.entry.modifiedAt)
+                                    ? take.entry.modifiedAt
+                                    : now;
+    return {
+        .stagedPath = staged.path,
+        .label = label,
+        .take = {.projectId = apm.projectId,
+                 .passageId = passageId,
+                 .label = label,
+                 .indexReference = apmIndexReference(take.passage),
+                 .markers = apmMarkersAndText(take.passage, take.media),
+                 .status = take.isNewest ? statusOf(take.passage.stage) : RecordingStatus::draft,
+                 .sourceChecksum = staged.checksum,
+                 .sourceId = toolImportSourceId(staged.checksum, apm.fingerprint, sourceTag, key),
+                 .createdAt = createdAt,
+                 .fingerprint = apm.fingerprint}};
+}
+
+/// Finds or makes each take's passage and stages its audio, unless the passage has it already.
+QCoro::Task<> stageApmTakes(OrvelAppState& state, PreferenceStore& preferences, ApmImportRun* apm,
+                            ApmImportOptions options, ApmImportResult* result) {
+    // Gone once the jobs are made: each holds a copy of its passage.
+    const QList<ApmTake> takes = resolveApmTakes(*apm->apm, apm->entries, options.importAllTakes);
+    ImportPassageLookup passages(preferences, apm->projectId, state.clock(), apm->run->journal());
+    co_await guarded(&state, apm->run->beginTakes(int(takes.size())));
+    apm->jobs.reserve(takes.size());
+    for (const ApmTake& take : takes) {
+        const RecordingOrigin origin{
+            .mediaId = take.media.id, .passageId = take.passage.id, .version = take.media.version};
+        const QString passageId = passageFor(passages, take.passage);
+        const QString key = apmTakeKey(take.passage.id, take.media.id);
+        const StagedSource staged = co_await guarded(
+            &state,
+            stageImportSource(state, apm->archive, take.entry, apm->run->stagingFolder(),
+                              int(apm->jobs.size()), passageId, options.knownChecksums.value(key)));
+        if (staged.presentTakeId) {
+            apm->holders.add(origin, *staged.presentTakeId);
+            ++result->takesSkipped;
+            apm->run->advance();
+            continue;
+        }
+        apm->jobOrigins.append(origin);
+        apm->jobs.append(jobOf(*apm, take, passageId, staged, state.clock().now()));
+    }
+}
+
+/// A failure becomes one of the result's errors: the takes stay imported.
+QCoro::Task<> importCommentsOf(OrvelAppState& state, Ffmpeg ffmpeg, QString commentsFolder,
+                               ApmImportRun* apm, ToolImportJournal* journal,
+                               ApmImportResult* result) {
+    try {
+        if (journal) {
+            co_await guarded(&state, journal->noteFilePrefix(
+                                         QDir(commentsFolder).filePath(u"comment_import_"_s)));
+        }
+        const ApmCommentImportInput input{.archive = apm->archive,
+                                          .entries = apm->entries,
+                                          .projectId = apm->projectId,
+                                          .takeIdByMediaId = apm->holders.takeIdByMediaId,
+                                          .versionsByPassageId = apm->holders.versionsByPassageId,
+                                          .stagingFolder = apm->run->stagingFolder(),
+                                          .commentsFolder = commentsFolder};
+        const ApmCommentCounts comments = co_await guarded(
+            &state, state.runWithBatchedCommentUpdates([&state, &ffmpeg, apm, &input] {
+                return importApmComments(state, ffmpeg, *apm->apm, input);
+            }));
+        result->commentsImported = comments.imported;
+        result->commentsSkipped = comments.skipped;
+    } catch (const std::exception& error) {
+        result->errors.append(u"Could not import the discussion comments: "_s +
+                              QString::fromUtf8(error.what()));
+    }
 }
 
 } // namespace
@@ -164,114 +280,42 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     if (projectId.isEmpty()) {
         co_return ApmImportResult{.errors = {noActiveProjectImportError}};
     }
-    const auto run = co_await guarded(&_state, beginRun(u"ptf_import_"_s, options.onProgress));
+    const auto run =
+        co_await guarded(&_state, beginRun(u"ptf_import_"_s, options.onProgress, options.journal));
     const auto opened = co_await guarded(&_state, offThread([path] { return openExport(path); }));
     if (!opened.contents) {
         co_return ApmImportResult{.errors = {unrecognizedExportImportError}};
     }
-    const ApmExport& apm = *opened.contents;
-    const QHash<QString, ZipEntry> entries = apmFilesByEntryName(*opened.archive);
-
+    ApmImportRun apm{.projectId = projectId,
+                     .fingerprint = _state.identities().localFingerprint(),
+                     .archive = opened.archive,
+                     .apm = &*opened.contents,
+                     .entries = apmFilesByEntryName(*opened.archive),
+                     .run = run.get()};
     ApmImportResult result;
-    for (const auto& [passage, media] : unresolvedApmTakes(apm, entries, options.importAllTakes)) {
+    for (const auto& [passage, media] :
+         unresolvedApmTakes(*apm.apm, apm.entries, options.importAllTakes)) {
         result.errors.append(missingAudioMessage(passage, media));
+        ++result.missingAudio;
     }
-    const QString fingerprint = _state.identities().localFingerprint();
-    QList<ToolImportJob> jobs;
-    QList<RecordingOrigin> jobOrigins;
-    QHash<QString, QString> takeIdByMediaId;
-    QHash<QString, QList<ApmTakeVersion>> versionsByPassageId;
-    const auto holds = [&](const RecordingOrigin& origin, const QString& takeId) {
-        takeIdByMediaId.insert(origin.mediaId, takeId);
-        versionsByPassageId[origin.passageId].append({takeId, origin.version});
-    };
-    {
-        // Gone once the jobs are made: each holds a copy of its passage.
-        const QList<ApmTake> takes = resolveApmTakes(apm, entries, options.importAllTakes);
-        ImportPassageLookup passages(_preferences, projectId, _state.clock());
-        co_await guarded(&_state, run->beginTakes(int(takes.size())));
-        jobs.reserve(takes.size());
-        for (const ApmTake& take : takes) {
-            const RecordingOrigin origin{.mediaId = take.media.id,
-                                         .passageId = take.passage.id,
-                                         .version = take.media.version};
-            const QString indexReference = apmIndexReference(take.passage);
-            const QString label = apmPassageLabel(take.passage);
-            const QString passageId = passages.passageFor(
-                {.title = indexReference.isEmpty() ? label : take.passage.title,
-                 .bookName = apmCanonicalBookName(take.passage.bookNumber),
-                 .reference =
-                     indexReference.isEmpty() ? QString() : apmReferenceDisplay(take.passage),
-                 .indexReference = indexReference,
-                 .lookupTitle = label});
-            const QString key = apmTakeKey(take.passage.id, take.media.id);
-            const StagedSource staged = co_await guarded(
-                &_state,
-                stageImportSource(_state, opened.archive, take.entry, run->stagingFolder(),
-                                  int(jobs.size()), passageId, options.knownChecksums.value(key)));
-            if (staged.presentTakeId) {
-                holds(origin, *staged.presentTakeId);
-                ++result.takesSkipped;
-                run->advance();
-                continue;
-            }
-            const QString& checksum = staged.checksum;
-            const Timestamp createdAt =
-                isPlausibleImportTime(take.media.createdAt)    ? *take.media.createdAt
-                : isPlausibleImportTime(take.entry.modifiedAt) ? take.entry.modifiedAt
-                                                               : _state.clock().now();
-            jobOrigins.append(origin);
-            jobs.append(
-                {.stagedPath = staged.path,
-                 .label = label,
-                 .take = {.projectId = projectId,
-                          .passageId = passageId,
-                          .label = label,
-                          .indexReference = indexReference,
-                          .markers = apmMarkersAndText(take.passage, take.media),
-                          .status =
-                              take.isNewest ? statusOf(take.passage.stage) : RecordingStatus::draft,
-                          .sourceChecksum = checksum,
-                          .sourceId = toolImportSourceId(checksum, fingerprint, sourceTag, key),
-                          .createdAt = createdAt,
-                          .fingerprint = fingerprint}});
-        }
-    }
-
+    co_await guarded(&_state, stageApmTakes(_state, _preferences, &apm, options, &result));
     const ToolImportOutcome outcome =
-        co_await guarded(&_state, run->convertAndApply(_state, _ffmpeg, std::move(jobs)));
+        co_await guarded(&_state, run->convertAndApply(_state, _ffmpeg, std::move(apm.jobs)));
     result.takesImported = outcome.imported;
     result.takesSkipped += outcome.unchanged;
     result.passagesTouched = int(outcome.touchedPassageIds.size());
     result.errors += outcome.errors;
-    for (qsizetype index = 0; index < jobOrigins.size(); ++index) {
+    for (qsizetype index = 0; index < apm.jobOrigins.size(); ++index) {
         if (!outcome.holderIds[index].isEmpty()) {
-            holds(jobOrigins[index], outcome.holderIds[index]);
+            apm.holders.add(apm.jobOrigins[index], outcome.holderIds[index]);
         }
     }
-
-    try {
-        const ApmCommentCounts comments = co_await guarded(
-            &_state,
-            _state.runWithBatchedCommentUpdates([this, &apm, &opened, &entries, &projectId,
-                                                 &takeIdByMediaId, &versionsByPassageId, &run] {
-                return importApmComments(
-                    _state, _ffmpeg, apm,
-                    {.archive = opened.archive,
-                     .entries = entries,
-                     .projectId = projectId,
-                     .takeIdByMediaId = takeIdByMediaId,
-                     .versionsByPassageId = versionsByPassageId,
-                     .stagingFolder = run->stagingFolder(),
-                     .commentsFolder = QDir(_folders.orvelApplicationSupportDirectory())
-                                           .filePath(u"refine_comments"_s)});
-            }));
-        result.commentsImported = comments.imported;
-        result.commentsSkipped = comments.skipped;
-    } catch (const std::exception& error) {
-        result.errors.append(u"Could not import the discussion comments: "_s +
-                             QString::fromUtf8(error.what()));
-    }
+    co_await guarded(
+        &_state,
+        importCommentsOf(
+            _state, _ffmpeg,
+            QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"refine_comments"_s), &apm,
+            options.journal.get(), &result));
     co_return result;
 }
 

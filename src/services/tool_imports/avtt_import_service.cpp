@@ -44,6 +44,64 @@ QString timecodesText(ZipReader& archive, const ZipEntry& entry) {
     return text;
 }
 
+/// What every take of one import is staged with.
+struct AvttStaging {
+    std::shared_ptr<ZipReader> archive;
+    QString folder;
+    QString projectId;
+    QString fingerprint;
+};
+
+/// Reads the group's timecodes, finds or makes its passage and stages its audio. None when the
+/// passage has that audio already.
+QCoro::Task<std::optional<ToolImportJob>>
+stageAvttGroup(OrvelAppState& state, ImportPassageLookup* passages, AvttStaging staging,
+               QString key, AvttPassageFiles files, int jobIndex, QString knownChecksum) {
+    const QString stem = avttPassageStem(baseNameOf(files.audio->name));
+    std::optional<QString> timecodes;
+    if (files.timecodes) {
+        timecodes = co_await guarded(
+            &state, offThread([archive = staging.archive, entry = *files.timecodes] {
+                return timecodesText(*archive, entry);
+            }));
+    }
+    const auto ref = deriveAvttPassageRef(stem, timecodes);
+    const QString title = avttTitleFromStem(stem);
+    const QString indexReference = ref ? ref->indexReference : QString();
+    const QString passageId =
+        passages->passageFor({.title = title,
+                              .bookName = ref ? ref->bookName : QString(),
+                              .reference = ref ? ref->displayReference : QString(),
+                              .indexReference = indexReference,
+                              .lookupTitle = title});
+    const StagedSource staged = co_await guarded(
+        &state, stageImportSource(state, staging.archive, *files.audio, staging.folder, jobIndex,
+                                  passageId, knownChecksum));
+    if (staged.presentTakeId) {
+        co_return std::nullopt;
+    }
+    const QList<TranslationVerseMarker> markers =
+        ref && timecodes
+            ? parseSectionMarkers(avttTimecodesInsideIndexReference(*timecodes, indexReference),
+                                  indexReference)
+                  .markers
+            : QList<TranslationVerseMarker>();
+    const Timestamp modified = files.audio->modifiedAt.toLocal();
+    co_return ToolImportJob{
+        .stagedPath = staged.path,
+        .label = stem,
+        .take = {.projectId = staging.projectId,
+                 .passageId = passageId,
+                 .label = title,
+                 .indexReference = indexReference,
+                 .markers = markers,
+                 .sourceChecksum = staged.checksum,
+                 .sourceId =
+                     toolImportSourceId(staged.checksum, staging.fingerprint, sourceTag, key),
+                 .createdAt = isPlausibleImportTime(modified) ? modified : state.clock().now(),
+                 .fingerprint = staging.fingerprint}};
+}
+
 } // namespace
 
 AvttScan scanAvttTakes(const QString& path, const QString& fingerprint, const QString& tempFolder) {
@@ -81,16 +139,20 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
     if (projectId.isEmpty()) {
         co_return AvttImportResult{.errors = {noActiveProjectImportError}};
     }
-    const auto run = co_await guarded(&_state, beginRun(u"import_"_s, options.onProgress));
+    const auto run =
+        co_await guarded(&_state, beginRun(u"import_"_s, options.onProgress, options.journal));
     const auto opened = co_await guarded(&_state, offThread([path] { return openExport(path); }));
-    ImportPassageLookup passages(_preferences, projectId, _state.clock());
+    ImportPassageLookup passages(_preferences, projectId, _state.clock(), run->journal());
     int total = 0;
     for (const auto& [key, files] : opened.contents) {
         total += files.audio ? 1 : 0;
     }
     co_await guarded(&_state, run->beginTakes(total));
 
-    const QString fingerprint = _state.identities().localFingerprint();
+    const AvttStaging staging{.archive = opened.archive,
+                              .folder = run->stagingFolder(),
+                              .projectId = projectId,
+                              .fingerprint = _state.identities().localFingerprint()};
     AvttImportResult result;
     QList<ToolImportJob> jobs;
     jobs.reserve(total);
@@ -98,52 +160,15 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
         if (!files.audio) {
             continue;
         }
-        const QString stem = avttPassageStem(baseNameOf(files.audio->name));
-        std::optional<QString> timecodes;
-        if (files.timecodes) {
-            timecodes = co_await guarded(
-                &_state, offThread([archive = opened.archive, entry = *files.timecodes] {
-                    return timecodesText(*archive, entry);
-                }));
-        }
-        const auto ref = deriveAvttPassageRef(stem, timecodes);
-        const QString title = avttTitleFromStem(stem);
-        const QString indexReference = ref ? ref->indexReference : QString();
-        const QString passageId =
-            passages.passageFor({.title = title,
-                                 .bookName = ref ? ref->bookName : QString(),
-                                 .reference = ref ? ref->displayReference : QString(),
-                                 .indexReference = indexReference,
-                                 .lookupTitle = title});
-        const StagedSource staged = co_await guarded(
-            &_state,
-            stageImportSource(_state, opened.archive, *files.audio, run->stagingFolder(),
-                              int(jobs.size()), passageId, options.knownChecksums.value(key)));
-        if (staged.presentTakeId) {
+        std::optional<ToolImportJob> job = co_await guarded(
+            &_state, stageAvttGroup(_state, &passages, staging, key, files, int(jobs.size()),
+                                    options.knownChecksums.value(key)));
+        if (!job) {
             ++result.takesSkipped;
             run->advance();
             continue;
         }
-        const QList<TranslationVerseMarker> markers =
-            ref && timecodes
-                ? parseSectionMarkers(avttTimecodesInsideIndexReference(*timecodes, indexReference),
-                                      indexReference)
-                      .markers
-                : QList<TranslationVerseMarker>();
-        const Timestamp modified = files.audio->modifiedAt.toLocal();
-        jobs.append(
-            {.stagedPath = staged.path,
-             .label = stem,
-             .take = {.projectId = projectId,
-                      .passageId = passageId,
-                      .label = title,
-                      .indexReference = indexReference,
-                      .markers = markers,
-                      .sourceChecksum = staged.checksum,
-                      .sourceId = toolImportSourceId(staged.checksum, fingerprint, sourceTag, key),
-                      .createdAt =
-                          isPlausibleImportTime(modified) ? modified : _state.clock().now(),
-                      .fingerprint = fingerprint}});
+        jobs.append(std::move(*job));
     }
 
     result.add(co_await guarded(&_state, run->convertAndApply(_state, _ffmpeg, std::move(jobs))));

@@ -18,6 +18,7 @@ struct AvttImportOptions {
     /// By passage key, from a scan.
     QHash<QString, QString> knownChecksums;
     ToolImportProgress onProgress;
+    std::shared_ptr<ToolImportJournal> journal;
 };
 
 /// Never fails: empty when the file cannot be read. Blocks while it hashes.

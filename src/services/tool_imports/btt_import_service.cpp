@@ -69,6 +69,78 @@ QByteArray stageWav(ZipReader& archive, const ZipEntry& entry, const QString& pa
     return bytes;
 }
 
+/// Where a take goes.
+struct BttPlace {
+    QString passageId;
+    QString title;
+    QString indexReference;
+};
+
+BttPlace placeOf(ImportPassageLookup& passages, const BttManifest& manifest,
+                 const QString& bookName, const BttTake& take) {
+    const QString indexReference =
+        bttIndexReference(manifest.bookNumber, take.chapter, take.startVerse, take.endVerse);
+    const QString reference = referenceText(take);
+    const QString title =
+        (bookName.isEmpty() ? manifest.bookSlug.toUpper() : bookName) + u' ' + reference;
+    return {.passageId =
+                passages.passageFor({.title = indexReference.isEmpty() ? title : QString(),
+                                     .bookName = bookName,
+                                     .reference = indexReference.isEmpty() ? QString() : reference,
+                                     .indexReference = indexReference,
+                                     .lookupTitle = title}),
+            .title = title,
+            .indexReference = indexReference};
+}
+
+/// What every take of one import is staged with.
+struct BttStaging {
+    std::shared_ptr<ZipReader> archive;
+    QString folder;
+    QString projectId;
+    QString fingerprint;
+    QString bookName;
+};
+
+/// Stages the take's WAV and reads its cues and peaks. None when its passage has it already.
+QCoro::Task<std::optional<ToolImportJob>> stageBttTake(OrvelAppState& state, BttStaging staging,
+                                                       BttTake take, BttPlace place, int jobIndex,
+                                                       QString checksum) {
+    const QString stagedPath = QDir(staging.folder).filePath(u"src_%1.wav"_s.arg(jobIndex));
+    const QByteArray wav = co_await guarded(
+        &state, offThread([archive = staging.archive, entry = take.entry, stagedPath] {
+            return stageWav(*archive, entry, stagedPath);
+        }));
+    if (checksum.isEmpty()) {
+        checksum = co_await guarded(&state, offThread([wav] { return sha256Hex(wav); }));
+    }
+    if (importSourceHolder(state, place.passageId, checksum)) {
+        co_await guarded(&state, offThread([stagedPath] { QFile::remove(stagedPath); }));
+        co_return std::nullopt;
+    }
+    const bool marksVerses = !place.indexReference.isEmpty() && take.endVerse > take.startVerse;
+    const auto [markers, peaks] = co_await guarded(&state, offThread([wav, marksVerses] {
+        return std::pair(marksVerses ? cueMarkers(wav) : QList<TranslationVerseMarker>(),
+                         bttWavPeaks(wav));
+    }));
+    const Timestamp modified = take.entry.modifiedAt.toLocal();
+    co_return ToolImportJob{
+        .stagedPath = stagedPath,
+        .label = place.title,
+        .take = {.projectId = staging.projectId,
+                 .passageId = place.passageId,
+                 .label = place.title,
+                 .indexReference = place.indexReference,
+                 .markers = markers,
+                 .sourceChecksum = checksum,
+                 .sourceId =
+                     toolImportSourceId(checksum, staging.fingerprint, sourceTag, takeKey(take)),
+                 .createdAt = isPlausibleImportTime(modified) ? modified : state.clock().now(),
+                 .fingerprint = staging.fingerprint},
+        // Written now, so that hundreds of waveforms do not wait in memory.
+        .peaks = peaks.isEmpty() ? Waveform() : state.takes().waveformWrittenAhead(peaks)};
+}
+
 } // namespace
 
 QList<double> bttWavPeaks(QByteArrayView wav) {
@@ -114,7 +186,8 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
     if (projectId.isEmpty()) {
         co_return BttImportResult{.errors = {noActiveProjectImportError}};
     }
-    const auto run = co_await guarded(&_state, beginRun(u"tr_import_"_s, options.onProgress));
+    const auto run =
+        co_await guarded(&_state, beginRun(u"tr_import_"_s, options.onProgress, options.journal));
     const auto opened = co_await guarded(&_state, offThread([path] { return openExport(path); }));
     if (!opened.contents) {
         co_return BttImportResult{.errors = {unrecognizedExportImportError}};
@@ -124,65 +197,30 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
         &_state, offThread([archive = opened.archive, manifest, all = options.importAllTakes] {
             return resolveBttTakes(*archive, manifest, all);
         }));
-    ImportPassageLookup passages(_preferences, projectId, _state.clock());
+    ImportPassageLookup passages(_preferences, projectId, _state.clock(), run->journal());
     co_await guarded(&_state, run->beginTakes(int(takes.size())));
 
-    const QString fingerprint = _state.identities().localFingerprint();
-    const QString bookName =
-        manifest.bookNumber ? englishBookNames().value(*manifest.bookNumber - 1) : QString();
+    const BttStaging staging{.archive = opened.archive,
+                             .folder = run->stagingFolder(),
+                             .projectId = projectId,
+                             .fingerprint = _state.identities().localFingerprint(),
+                             .bookName = manifest.bookNumber
+                                             ? englishBookNames().value(*manifest.bookNumber - 1)
+                                             : QString()};
     BttImportResult result;
     QList<ToolImportJob> jobs;
     jobs.reserve(takes.size());
     for (const BttTake& take : takes) {
-        const QString indexReference =
-            bttIndexReference(manifest.bookNumber, take.chapter, take.startVerse, take.endVerse);
-        const QString reference = referenceText(take);
-        const QString title =
-            (bookName.isEmpty() ? manifest.bookSlug.toUpper() : bookName) + u' ' + reference;
-        const QString passageId =
-            passages.passageFor({.title = indexReference.isEmpty() ? title : QString(),
-                                 .bookName = bookName,
-                                 .reference = indexReference.isEmpty() ? QString() : reference,
-                                 .indexReference = indexReference,
-                                 .lookupTitle = title});
-        const QString stagedPath =
-            QDir(run->stagingFolder()).filePath(u"src_%1.wav"_s.arg(jobs.size()));
-        const QByteArray wav = co_await guarded(
-            &_state, offThread([archive = opened.archive, entry = take.entry, stagedPath] {
-                return stageWav(*archive, entry, stagedPath);
-            }));
-        const QString key = takeKey(take);
-        QString checksum = options.knownChecksums.value(key);
-        if (checksum.isEmpty()) {
-            checksum = co_await guarded(&_state, offThread([wav] { return sha256Hex(wav); }));
-        }
-        if (importSourceHolder(_state, passageId, checksum)) {
-            co_await guarded(&_state, offThread([stagedPath] { QFile::remove(stagedPath); }));
+        const BttPlace place = placeOf(passages, manifest, staging.bookName, take);
+        std::optional<ToolImportJob> job =
+            co_await guarded(&_state, stageBttTake(_state, staging, take, place, int(jobs.size()),
+                                                   options.knownChecksums.value(takeKey(take))));
+        if (!job) {
             ++result.takesSkipped;
             run->advance();
             continue;
         }
-        const bool marksVerses = !indexReference.isEmpty() && take.endVerse > take.startVerse;
-        const auto [markers, peaks] = co_await guarded(&_state, offThread([wav, marksVerses] {
-            return std::pair(marksVerses ? cueMarkers(wav) : QList<TranslationVerseMarker>(),
-                             bttWavPeaks(wav));
-        }));
-        const Timestamp modified = take.entry.modifiedAt.toLocal();
-        jobs.append(
-            {.stagedPath = stagedPath,
-             .label = title,
-             .take = {.projectId = projectId,
-                      .passageId = passageId,
-                      .label = title,
-                      .indexReference = indexReference,
-                      .markers = markers,
-                      .sourceChecksum = checksum,
-                      .sourceId = toolImportSourceId(checksum, fingerprint, sourceTag, key),
-                      .createdAt =
-                          isPlausibleImportTime(modified) ? modified : _state.clock().now(),
-                      .fingerprint = fingerprint},
-             // Written now, so that hundreds of waveforms do not wait in memory.
-             .peaks = peaks.isEmpty() ? Waveform() : _state.takes().waveformWrittenAhead(peaks)});
+        jobs.append(std::move(*job));
     }
 
     result.add(co_await guarded(&_state, run->convertAndApply(_state, _ffmpeg, std::move(jobs))));

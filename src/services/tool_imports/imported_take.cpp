@@ -4,6 +4,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/takes/take_store.h"
+#include "services/tool_imports/tool_import_journal.h"
 #include "services/tool_imports/tool_import_pipeline.h"
 #include "utils/async.h"
 #include "utils/checksum.h"
@@ -28,8 +29,8 @@ constexpr int earliestPlausibleYear = 2000;
 } // namespace
 
 ImportPassageLookup::ImportPassageLookup(PreferenceStore& preferences, const QString& projectId,
-                                         const Clock& clock)
-    : _service(preferences), _clock(clock) {
+                                         const Clock& clock, ToolImportJournal* journal)
+    : _service(preferences), _projectId(projectId), _clock(clock), _journal(journal) {
     _service.load(projectId);
     for (const CustomPassage& passage : _service.passages()) {
         if (!passage.indexReference.isEmpty()) {
@@ -54,6 +55,9 @@ QString ImportPassageLookup::passageFor(const Wanted& wanted) {
                                 .indexReference = wanted.indexReference,
                                 .createdAt = _clock.now(),
                                 .countsTowardProgress = true};
+    if (_journal) {
+        _journal->notePassage(_projectId, passage.id);
+    }
     _service.add(passage);
     lookup.insert(key, passage.id);
     return passage.id;

@@ -17,12 +17,15 @@ namespace orvel {
 class Clock;
 class OrvelAppState;
 class PreferenceStore;
+class ToolImportJournal;
 
 /// The project's custom passages, found by index reference or, without one, by title in any case.
 /// A passage that is missing is made and saved at once, and found by the takes after it.
 class ImportPassageLookup {
 public:
-    ImportPassageLookup(PreferenceStore& preferences, const QString& projectId, const Clock& clock);
+    /// A passage made is noted in `journal`, when there is one, as it is saved.
+    ImportPassageLookup(PreferenceStore& preferences, const QString& projectId, const Clock& clock,
+                        ToolImportJournal* journal = nullptr);
 
     struct Wanted {
         QString title;
@@ -39,7 +42,9 @@ public:
 private:
     /// Read once: each passage made is only added.
     CustomPassageService _service;
+    QString _projectId;
     const Clock& _clock;
+    ToolImportJournal* _journal;
     QHash<QString, QString> _byReference;
     QHash<QString, QString> _byTitle;
 };

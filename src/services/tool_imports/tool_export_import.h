@@ -33,6 +33,9 @@ struct ToolExportImportOutcome {
     int commentsSkipped = 0;
     /// In English, one per take that could not be imported.
     QStringList errors;
+    /// Of `errors`, those that say that a version's audio is not in the export: what the export
+    /// lacks rather than what failed here.
+    int missingAudio = 0;
 
     bool operator==(const ToolExportImportOutcome&) const = default;
 };

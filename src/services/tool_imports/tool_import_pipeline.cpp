@@ -8,10 +8,13 @@
 #include "services/recording/audio_import.h"
 #include "services/tool_imports/extracted_files.h"
 #include "services/tool_imports/run_bounded.h"
+#include "services/tool_imports/tool_import_journal.h"
 #include "utils/async.h"
 #include "utils/checksum.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/literals.h"
+#include "utils/uuid.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,14 +43,18 @@ struct Converting {
     QSet<QString> claimed;
 };
 
+/// The beginning of the names of the files that the run converts into.
+QString convertedPrefix(const Converting& run) {
+    return QDir(run.pipeline.recordingsFolder).filePath(u"rec_import_%1_"_s.arg(run.startedMs));
+}
+
 QCoro::Task<> convertOne(Converting* run, qsizetype index) {
     const ToolImportJob& job = run->jobs[index];
     // The conversion replaces its target, so the name must be one that no take holds.
     const MediaIndex& media = run->pipeline.state.media();
     const QString target = claimPathThatDoesNotReplace(
-        QDir(run->pipeline.recordingsFolder)
-            .filePath(u"rec_import_%1_%2.m4a"_s.arg(run->startedMs).arg(index)),
-        run->claimed, [&media](const QString& path) { return media.isAudioFileReferenced(path); });
+        convertedPrefix(*run) + u"%1.m4a"_s.arg(index), run->claimed,
+        [&media](const QString& path) { return media.isAudioFileReferenced(path); });
     run->converted[index] = co_await guarded(
         &run->pipeline.state,
         importAudioFileToM4a(run->pipeline.ffmpeg, {.sourcePath = job.stagedPath,
@@ -105,6 +112,9 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
             take.waveformSamples = envelope;
             take.waveformEnvelopeKnown = true;
         }
+        if (run->pipeline.journal) {
+            run->pipeline.journal->noteTake(take.id);
+        }
         const RecordingImportResult result = co_await guarded(
             &run->pipeline.state, state.takes().imports().importOrMergeRecording(take));
         const MediaIndex& media = state.media();
@@ -126,24 +136,36 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
 
 } // namespace
 
-ToolImportRun::ToolImportRun(const QString& stagingTemplate, QString recordingsFolder,
-                             ToolImportProgress onProgress)
-    : _staging(stagingTemplate),
+ToolImportRun::ToolImportRun(QString staging, QString recordingsFolder,
+                             ToolImportProgress onProgress, ToolImportJournal* journal)
+    : _staging(std::move(staging)),
       _recordingsFolder(std::move(recordingsFolder)),
-      _onProgress(std::move(onProgress)) {}
+      _onProgress(std::move(onProgress)),
+      _journal(journal) {}
+
+ToolImportRun::~ToolImportRun() {
+    deleteTreeQuietly(_staging);
+}
 
 QCoro::Task<std::unique_ptr<ToolImportRun>> ToolImportRun::begin(const AppFolders& folders,
                                                                  QString stagingPrefix,
-                                                                 ToolImportProgress onProgress) {
+                                                                 ToolImportProgress onProgress,
+                                                                 ToolImportJournal* journal) {
     const QString tempRoot = folders.orvelTempDirectory();
-    co_await offThread([tempRoot] { ensureFolder(tempRoot); });
-    std::unique_ptr<ToolImportRun> run(new ToolImportRun(
-        QDir(tempRoot).filePath(stagingPrefix + u"XXXXXX"_s),
-        QDir(folders.orvelApplicationSupportDirectory()).filePath(u"recordings"_s),
-        std::move(onProgress)));
-    if (!run->_staging.isValid()) {
-        throw FileError(tempRoot, run->_staging.errorString());
+    const QString staging =
+        QDir(tempRoot).filePath(stagingPrefix + (journal ? journal->id() : newUuid()));
+    if (journal) {
+        co_await journal->noteFolder(staging);
     }
+    // Made only now, so that it is gone with the run or named by the journal.
+    std::unique_ptr<ToolImportRun> run(new ToolImportRun(
+        staging, QDir(folders.orvelApplicationSupportDirectory()).filePath(u"recordings"_s),
+        std::move(onProgress), journal));
+    co_await offThread([staging] {
+        if (!QDir().mkpath(staging)) {
+            throw FileError(staging, u"The staging folder could not be made"_s);
+        }
+    });
     co_return run;
 }
 
@@ -167,7 +189,8 @@ QCoro::Task<ToolImportOutcome> ToolImportRun::convertAndApply(OrvelAppState& sta
          .ffmpeg = std::move(ffmpeg),
          .recordingsFolder = _recordingsFolder,
          .concurrency = toolImportTranscodeConcurrency(),
-         .onConverted = [this] { advance(); }},
+         .onConverted = [this] { advance(); },
+         .journal = _journal},
         std::move(jobs));
 }
 
@@ -193,6 +216,9 @@ QCoro::Task<ToolImportOutcome> convertAndApplyToolImportJobs(ToolImportPipeline 
                    .converted = QList<std::optional<ImportedAudio>>(count),
                    .envelopes = QList<Waveform>(count),
                    .startedMs = pipeline.state.clock().now().millisecondsSinceEpoch()});
+    if (pipeline.journal && count > 0) {
+        co_await guarded(&pipeline.state, pipeline.journal->noteFilePrefix(convertedPrefix(*run)));
+    }
     co_await guarded(&pipeline.state,
                      runBounded(count, pipeline.concurrency, [raw = run.get()](qsizetype index) {
                          return convertOne(raw, index);

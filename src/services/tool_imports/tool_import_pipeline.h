@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -21,6 +20,7 @@ namespace orvel {
 
 class AppFolders;
 class OrvelAppState;
+class ToolImportJournal;
 
 /// Takes done and the total.
 using ToolImportProgress = std::function<void(int, int)>;
@@ -80,18 +80,26 @@ struct ToolImportPipeline {
     int concurrency = 1;
     /// Called once for each job converted, on the interface thread.
     std::function<void()> onConverted;
+    /// Notes the files and takes before they are made; none for an import without one.
+    ToolImportJournal* journal = nullptr;
 };
 
 /// One import's working ground: a staging folder of its own, removed with everything staged in it
 /// however the import ends, the recordings folder its takes go to, and the count of takes done.
 class ToolImportRun {
 public:
-    /// Makes the staging folder, named after `stagingPrefix`, in the application's temporary
-    /// folder. Throws `FileError` when it cannot.
+    /// Makes the staging folder, named after `stagingPrefix` and the journal's run, in the
+    /// application's temporary folder, once the journal names it. Throws `FileError` when it
+    /// cannot.
     [[nodiscard]] static QCoro::Task<std::unique_ptr<ToolImportRun>>
-    begin(const AppFolders& folders, QString stagingPrefix, ToolImportProgress onProgress);
+    begin(const AppFolders& folders, QString stagingPrefix, ToolImportProgress onProgress,
+          ToolImportJournal* journal);
+    ~ToolImportRun();
+    Q_DISABLE_COPY_MOVE(ToolImportRun)
 
-    [[nodiscard]] QString stagingFolder() const { return _staging.path(); }
+    [[nodiscard]] QString stagingFolder() const { return _staging; }
+    /// None for an import without one.
+    [[nodiscard]] ToolImportJournal* journal() const { return _journal; }
 
     /// Makes sure the recordings folder exists, and counts from none of `total` takes done.
     [[nodiscard]] QCoro::Task<> beginTakes(int total);
@@ -103,12 +111,13 @@ public:
     convertAndApply(OrvelAppState& state, Ffmpeg ffmpeg, QList<ToolImportJob> jobs);
 
 private:
-    ToolImportRun(const QString& stagingTemplate, QString recordingsFolder,
-                  ToolImportProgress onProgress);
+    ToolImportRun(QString staging, QString recordingsFolder, ToolImportProgress onProgress,
+                  ToolImportJournal* journal);
 
-    QTemporaryDir _staging;
+    QString _staging;
     QString _recordingsFolder;
     ToolImportProgress _onProgress;
+    ToolImportJournal* _journal;
     int _total = 0;
     int _done = 0;
 };

@@ -16,8 +16,10 @@ QCoro::Task<QString> ToolImportService::projectToImportInto() {
 }
 
 QCoro::Task<std::unique_ptr<ToolImportRun>>
-ToolImportService::beginRun(QString stagingPrefix, ToolImportProgress onProgress) const {
-    return ToolImportRun::begin(_folders, std::move(stagingPrefix), std::move(onProgress));
+ToolImportService::beginRun(QString stagingPrefix, ToolImportProgress onProgress,
+                            std::shared_ptr<ToolImportJournal> journal) const {
+    return ToolImportRun::begin(_folders, std::move(stagingPrefix), std::move(onProgress),
+                                journal.get());
 }
 
 } // namespace orvel

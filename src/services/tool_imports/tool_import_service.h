@@ -19,6 +19,7 @@ namespace orvel {
 class AppFolders;
 class OrvelAppState;
 class PreferenceStore;
+class ToolImportJournal;
 
 /// The answer of a scan run before an import: what each take's source audio is, and so whether
 /// the export came in before.
@@ -36,6 +37,8 @@ struct ToolImportOptions {
     /// From a scan: spares hashing the staged audio again.
     QHash<QString, QString> knownChecksums;
     ToolImportProgress onProgress;
+    /// Notes what the import makes, so that it is whole or nothing across a crash too.
+    std::shared_ptr<ToolImportJournal> journal;
 };
 
 inline const QString noActiveProjectImportError =
@@ -75,7 +78,8 @@ protected:
     [[nodiscard]] QCoro::Task<QString> projectToImportInto();
     /// Throws `FileError` when the staging folder cannot be made.
     [[nodiscard]] QCoro::Task<std::unique_ptr<ToolImportRun>>
-    beginRun(QString stagingPrefix, ToolImportProgress onProgress) const;
+    beginRun(QString stagingPrefix, ToolImportProgress onProgress,
+             std::shared_ptr<ToolImportJournal> journal) const;
 
     /// The application's store. The running import keeps its service, which may so outlive the
     /// application: every wait of an import ends it quietly once the store is gone.

@@ -4,6 +4,8 @@
 #include "services/sharing/bundle_exception.h"
 #include "utils/promise.h"
 
+#include <functional>
+
 // The Share tab's screen, played by a script: it records what it is told and answers as set.
 
 namespace orvel::test {
@@ -90,11 +92,22 @@ public:
         alreadyImported.append(text);
         co_return;
     }
+    /// Called at each report of progress, and once the import is over.
+    std::function<void(int, int)> onProgress;
+    std::function<void()> onProgressHidden;
     void showToolImportProgress(int done, int total) override {
         progressShown = true;
         progress.append({done, total});
+        if (onProgress) {
+            onProgress(done, total);
+        }
     }
-    void hideToolImportProgress() override { progressShown = false; }
+    void hideToolImportProgress() override {
+        progressShown = false;
+        if (onProgressHidden) {
+            onProgressHidden();
+        }
+    }
     QCoro::Task<std::optional<ExportConfig>> askExportOptions(ExportChoices) override {
         co_return exportConfig;
     }

@@ -164,6 +164,33 @@ TEST_F(ToolExportImport, BttTakesTheManifestsNameAndTheContainerIsRefused) {
                             "export the project as a ZIP instead, then import that."_s));
 }
 
+TEST_F(ToolExportImport, ApmImportedBeforeSaysSoThoughAVersionLacksItsAudio) {
+    const QString path = install.outsidePath(u"apm_missing_version.ptf"_s);
+    test::ApmExportFixture()
+        .project(u"7"_s, u"Luke"_s, u"Hausa"_s)
+        .row(u"passages"_s, test::apmRow(u"1"_s, {{"title", "Opening"}}))
+        .row(u"mediafiles"_s, test::apmRow(u"m1"_s, {{"passage-id", "1"}, {"version-number", 1}}))
+        .row(u"mediafiles"_s, test::apmRow(u"m2"_s, {{"passage-id", "1"}, {"version-number", 2}}))
+        .row(u"attachedmediafiles"_s, test::apmRow(u"m1"_s, {{"audio-url", "media/v1.mp3"}}))
+        .row(u"attachedmediafiles"_s, test::apmRow(u"m2"_s, {{"audio-url", "media/v2.mp3"}}))
+        .file(u"media/v1.mp3"_s,
+              test::encodedAudio(test::spokenWords(u"In the beginning"_s), u"a.mp3"_s))
+        .write(path);
+    view.targetChoice = ImportTargetChoice{.newProjectName = u"Opening"_s};
+    await(imports.importFromPath(path));
+    const Project* opening = projectNamed(u"Opening"_s);
+    ASSERT_TRUE(opening);
+    EXPECT_EQ(takesIn(opening->id), 1);
+
+    view.errors.clear();
+    view.targetChoice = ImportTargetChoice{.existingProjectId = opening->id};
+    await(imports.importFromPath(path));
+    EXPECT_THAT(view.errors, IsEmpty());
+    EXPECT_THAT(view.alreadyImported,
+                ElementsAre(u"Already imported to this device as \"\u2068Opening\u2069\"."_s));
+    EXPECT_EQ(takesIn(opening->id), 1);
+}
+
 TEST_F(ToolExportImport, SaysWhatFailedBesideWhatCameIn) {
     view.targetChoice = ImportTargetChoice{.newProjectName = u"Half"_s};
     await(imports.importFromPath(halfBrokenAvttExport()));
