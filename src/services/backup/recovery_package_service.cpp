@@ -374,8 +374,7 @@ QCoro::Task<RecoveryPackageImportResult> RecoveryPackageService::importSelectedP
                                            sortedJoin(twice));
         }
 
-        const QString base =
-            QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"recovered_imports"_s);
+        const QString base = recoveredImportsFolder(_folders);
         const QString temporary = _folders.orvelTempDirectory();
         const QString ownSigningKey = encodeBase64(identity.publicSigningKey);
         const QString ownExchangeKey = encodeBase64(identity.publicExchangeKey);
@@ -467,6 +466,10 @@ RecoveryPackageService::readCollaboratorSnapshot(QString path, ExchangeKeyPair e
                 return std::nullopt;
             }
         }));
+}
+
+QString recoveredImportsFolder(const AppFolders& folders) {
+    return QDir(folders.orvelApplicationSupportDirectory()).filePath(u"recovered_imports"_s);
 }
 
 QString resolveRecoveredImportDir(const QString& base, const QString& projectId) {

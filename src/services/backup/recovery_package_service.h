@@ -86,6 +86,9 @@ private:
     std::shared_ptr<std::atomic<bool>> _stopped = std::make_shared<std::atomic<bool>>(false);
 };
 
+/// Where the recovered projects are extracted, one folder each.
+[[nodiscard]] QString recoveredImportsFolder(const AppFolders& folders);
+
 /// The folder of one recovered project below `base`. Throws `RecoveryPackageException` for an id
 /// that could name another place.
 [[nodiscard]] QString resolveRecoveredImportDir(const QString& base, const QString& projectId);
