@@ -106,6 +106,8 @@ private:
     void refreshCatalogBadge();
 
     [[nodiscard]] QString makeImportFolder() const;
+    /// A new import folder, noted durably so that the next start resolves a crash.
+    [[nodiscard]] QCoro::Task<QString> startImportFolder();
     [[nodiscard]] std::optional<ImportSheetAuthor>
     sheetAuthorFor(const BundleImportResult& result) const;
     [[nodiscard]] std::optional<bool> boundSignerIsTrustedMember(const QString& fingerprint,
