@@ -10,6 +10,10 @@ inline constexpr int bookCount = 66;
 inline constexpr int verseKeyBookUnit = 1'000'000;
 inline constexpr int verseKeyChapterUnit = 1'000;
 
+/// The most that a verse key holds of a chapter, and of a verse: a number read from outside that
+/// is larger belongs to no verse.
+inline constexpr int highestChapterOrVerse = 999;
+
 /// As the end of a range, this verse means "to the end of the chapter".
 inline constexpr int lastVerseOfChapter = 999;
 

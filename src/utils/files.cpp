@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <filesystem>
 
@@ -192,6 +193,12 @@ void syncFile(const QString& path) {
           file);
     syncContent(file);
     syncFolder(folderOf(path));
+}
+
+std::optional<qint64> volumeFreeBytes(const QString& path) {
+    const QStorageInfo volume(path);
+    return volume.isValid() && volume.isReady() ? std::optional(volume.bytesAvailable())
+                                                : std::nullopt;
 }
 
 void ensureFolder(const QString& path) {

@@ -55,6 +55,9 @@ void renameDurably(const QString& from, const QString& to);
 /// Makes a file that someone else wrote, and its name, durable. Throws `FileError`.
 void syncFile(const QString& path);
 
+/// The bytes free for this user on the volume that holds `path`; none when that is not known.
+[[nodiscard]] std::optional<qint64> volumeFreeBytes(const QString& path);
+
 /// Makes the folder and its parents. Throws `FileError`.
 void ensureFolder(const QString& path);
 

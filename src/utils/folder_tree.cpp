@@ -117,6 +117,26 @@ QCoro::Task<qint64> calculateDirectorySize(QString folder) {
     co_return co_await offThread([folder] { return sumDirectoryBytes(folder); });
 }
 
+std::optional<QString> linkOnTheWay(const QString& base, const QString& path) {
+    const QString top = QDir::cleanPath(base);
+    const QString target = QDir::cleanPath(path);
+    if (!target.startsWith(top + u'/') && !(top.endsWith(u'/') && target.startsWith(top))) {
+        return target;
+    }
+    QString way = top;
+    for (const QString& segment : target.sliced(top.size()).split(u'/', Qt::SkipEmptyParts)) {
+        way = QDir::cleanPath(way + u'/' + segment);
+        const QFileInfo entry(way);
+        if (entry.isSymbolicLink() || entry.isJunction()) {
+            return way;
+        }
+        if (!entry.exists()) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 void deleteFileQuietly(const QString& path) {
     if (const auto file = deletablePath(path); file && !isRealFolder(*file)) {
         std::error_code ignored;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // These calls block. None follows a link, and the deleting ones do nothing for a path that is
 // empty, relative or the root of a volume: a missing setting must never empty the working folder.
@@ -37,6 +38,11 @@ void forEachPlainFileName(const QString& folder, const std::function<void(const 
 [[nodiscard]] qint64 sumDirectoryBytes(const QString& folder);
 /// `sumDirectoryBytes` on a worker, for the interface thread.
 [[nodiscard]] QCoro::Task<qint64> calculateDirectorySize(QString folder);
+
+/// The first entry on the way from `base` down to `path` that is a link (or a junction), `path`
+/// itself included and `base` not, or `path` when it does not lie below `base`; none when the
+/// way holds no link. Entries that do not exist end the way: nothing below them can be a link.
+[[nodiscard]] std::optional<QString> linkOnTheWay(const QString& base, const QString& path);
 
 /// Deletes a file or a link, but never a folder. Best effort.
 void deleteFileQuietly(const QString& path);

@@ -2,6 +2,8 @@
 
 #include "utils/json_parser.h"
 
+#include <QStringDecoder>
+
 void nlohmann::adl_serializer<QString>::to_json(orvel::Json& json, const QString& text) {
     json = text.toStdString();
 }
@@ -10,14 +12,19 @@ void nlohmann::adl_serializer<QString>::from_json(const orvel::Json& json, QStri
     if (!json.is_string()) {
         throw orvel::JsonError(std::string("expected string, found ") + json.type_name());
     }
-    const auto& utf8 = json.get_ref<const std::string&>();
-    // Qt drops a leading byte order mark, but inside a value it is content.
-    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    text = utf8.starts_with(byteOrderMark) ? QString::fromStdString(' ' + utf8).sliced(1)
-                                           : QString::fromStdString(utf8);
+    text = orvel::jsonText(json.get_ref<const std::string&>());
 }
 
 namespace orvel {
+
+QString jsonText(std::string_view utf8) {
+    const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
+    if (!utf8.starts_with("\xEF\xBB\xBF")) {
+        return QString::fromUtf8(bytes);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
 
 Json parseJson(QByteArrayView utf8) {
     // A raw NUL is never JSON; it is refused up front, with a message that names no byte.

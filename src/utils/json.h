@@ -31,6 +31,10 @@ enum class JsonStyle { compact, twoSpaces };
 [[nodiscard]] QByteArray toJsonBytes(const Json& json, JsonStyle style = JsonStyle::compact);
 [[nodiscard]] QString toJsonText(const Json& json, JsonStyle style = JsonStyle::compact);
 
+/// A key or text of a document, exactly as written: Qt's own decoding drops a leading byte-order
+/// mark, which in a key or a value is content.
+[[nodiscard]] QString jsonText(std::string_view utf8);
+
 /// The value under `key`; null when it is missing or `object` is no object.
 [[nodiscard]] const Json& jsonMember(const Json& object, std::string_view key);
 

@@ -1,5 +1,9 @@
 #include "utils/json_codec.h"
 
+#include "utils/text.h"
+
+#include <cmath>
+
 namespace orvel {
 
 const Json::array_t& jsonItems(const Json& json) {
@@ -14,6 +18,45 @@ const Json::object_t& jsonMembers(const Json& json) {
         detail::throwWrongType("object", json);
     }
     return json.get_ref<const Json::object_t&>();
+}
+
+namespace {
+
+std::optional<qint64> integerOfReal(double value, bool truncatesFractions) {
+    const double whole = std::trunc(value);
+    if (!std::isfinite(value) || (!truncatesFractions && whole != value)) {
+        return std::nullopt;
+    }
+    // 2^63 is exact as a double; every double below it in size converts without overflow.
+    constexpr double beyondInt64 = 9223372036854775808.0;
+    if (whole >= beyondInt64 || whole < -beyondInt64) {
+        return std::nullopt;
+    }
+    return qint64(whole);
+}
+
+std::optional<qint64> integerOf(const Json& json, const OutsideInteger& rule) {
+    if (json.is_number_unsigned()) {
+        const auto value = json.get<quint64>();
+        return std::in_range<qint64>(value) ? std::optional(qint64(value)) : std::nullopt;
+    }
+    if (json.is_number_integer()) {
+        return json.get<qint64>();
+    }
+    if (json.is_number_float()) {
+        return integerOfReal(json.get<double>(), rule.truncatesFractions);
+    }
+    if (json.is_string() && rule.readsText) {
+        return parseInt64(trim(QString::fromStdString(json.get_ref<const std::string&>())));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<qint64> readOutsideInteger(const Json& json, const OutsideInteger& rule) {
+    const auto value = integerOf(json, rule);
+    return value && *value >= rule.lowest && *value <= rule.highest ? value : std::nullopt;
 }
 
 namespace detail {

@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <chrono>
+#include <limits>
 #include <utility>
 
 // Conversions between JSON and the types that records are made of: bool, integers, double (any
@@ -98,7 +99,7 @@ template <typename T>
         const auto& members = jsonMembers(json);
         detail::reserveFor(map, members.size());
         for (const auto& [key, value] : members) {
-            map.insert(QString::fromStdString(key), decodeJson<typename T::mapped_type>(value));
+            map.insert(jsonText(key), decodeJson<typename T::mapped_type>(value));
         }
         return map;
     } else {
@@ -125,6 +126,22 @@ template <typename T>
     }
 }
 
+/// How an integer that another program wrote is read. Such programs write a count as text, or as
+/// a real, so these allow both by default; what they allow must still fall within the range.
+struct OutsideInteger {
+    qint64 lowest = std::numeric_limits<qint64>::min();
+    qint64 highest = std::numeric_limits<qint64>::max();
+    /// A real with a fraction is cut toward zero; otherwise only a whole real counts.
+    bool truncatesFractions = true;
+    /// A text holding a decimal integer, blanks around it allowed, counts.
+    bool readsText = true;
+};
+
+/// The integer that `json` holds by the rule, or none: for null, for a form the rule does not
+/// allow, and for a value outside its range, so also for one that no 64-bit integer holds.
+[[nodiscard]] std::optional<qint64> readOutsideInteger(const Json& json,
+                                                       const OutsideInteger& rule = {});
+
 /// The elements that read as `T`; empty when `json` is not a list.
 template <typename T>
 [[nodiscard]] QList<T> decodeValidItems(const Json& json) {
@@ -148,7 +165,7 @@ template <typename T>
         entries.reserve(std::ssize(jsonMembers(json)));
         for (const auto& [key, member] : jsonMembers(json)) {
             if (auto value = tryDecodeJson<T>(member)) {
-                entries.insert(QString::fromStdString(key), std::move(*value));
+                entries.insert(jsonText(key), std::move(*value));
             }
         }
     }

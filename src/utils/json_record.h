@@ -55,6 +55,12 @@ public:
         return tryDecodeJson<T>(raw(key));
     }
 
+    /// Lenient: an integer that another program wrote, read by `rule`.
+    [[nodiscard]] std::optional<qint64> outsideInteger(Key key,
+                                                       const OutsideInteger& rule = {}) const {
+        return readOutsideInteger(raw(key), rule);
+    }
+
     /// Lenient: the elements of a list that read as `T`.
     template <typename T>
     [[nodiscard]] QList<T> validItems(Key key) const {

@@ -136,4 +136,14 @@ QString zeroPadded(qint64 value, int width) {
     return QString::asprintf("%0*lld", width, value);
 }
 
+QString joinPresent(const QStringList& parts) {
+    QStringList present;
+    for (const QString& part : parts) {
+        if (!part.isEmpty()) {
+            present.append(part);
+        }
+    }
+    return present.join(u" · ");
+}
+
 } // namespace orvel

@@ -41,4 +41,7 @@ namespace orvel {
 /// `value` in ASCII digits, padded with zeros to `width`.
 [[nodiscard]] QString zeroPadded(qint64 value, int width);
 
+/// The parts that are not empty, in their order, with a middle dot between them.
+[[nodiscard]] QString joinPresent(const QStringList& parts);
+
 } // namespace orvel

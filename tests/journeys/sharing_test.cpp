@@ -1,5 +1,6 @@
 #include "app/app_navigator.h"
 #include "app/main_window.h"
+#include "models/passages/division_type.h"
 #include "models/projects/project_type.h"
 #include "providers/comments/comment_store.h"
 #include "providers/projects/project_store.h"
@@ -15,6 +16,7 @@
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -218,6 +220,66 @@ TEST_P(Sharing, TwoTeamsReviewAPassageAndSyncTheProjectThroughTheirCircles) {
     const QString heard = project->keyTerms.value(grace.id).translation.audioPath;
     EXPECT_TRUE(heard.startsWith(bola.app.profile.supportPath())) << heard.toStdString();
     EXPECT_NEAR(pitchOf(decodeAudioFile(heard)), 523, 5);
+}
+
+TEST(ReceivedReview, NamesAPassageTheReceiverLacksOpensItsProjectAndTakesACommentByKeyboard) {
+    Team amina({.install = Install::withProject});
+    Team bola({.install = Install::empty});
+    ASSERT_NO_FATAL_FAILURE(setUpByHand(bola, u"Bola"_s, u"Hill Team"_s));
+
+    // Amina's own passage has neither verses nor a title that a review carries along.
+    const QString ownPassage = u"custom-1798639624658"_s;
+    TranslationRecording take = makeTake(u"rec_amina"_s, ownPassage);
+    take.indexReference.clear();
+    take.durationMs = 2000;
+    take = amina.app.addTake(take);
+    amina.app.state().comments().addRefineComment(makeComment(u"comment-1"_s, take.id));
+    RefineComment spoken = makeComment(u"comment-2"_s, take.id);
+    spoken.audioPath =
+        writeAudioFile(amina.app.profile.supportPath(u"comments/note.m4a"_s), tone(330, 800ms));
+    spoken.audioDurationMs = 800;
+    amina.app.state().comments().addRefineComment(spoken);
+    amina.app.state().selection().selectPericope(makePericope(ownPassage, {}));
+    const QString review = amina.exportBundle(u"review.orvel"_s, BundleType::refine);
+
+    bola.open(review);
+    ASSERT_TRUE(bola.app->waitFor(u"share-import-result"_s));
+    const QString fallback = bola.l10n().customPassageFallbackTitle();
+    EXPECT_TRUE(bola.app->shows(fallback));
+    EXPECT_FALSE(bola.app->shows(ownPassage)) << "an id means nothing to the reader";
+    const QStringList texts = bola.app->visibleTexts();
+    const qsizetype comments = texts.indexOf(bola.l10n().commentsLabel() + u':');
+    ASSERT_GE(comments, 0);
+    EXPECT_EQ(texts.value(comments + 1), u"2"_s) << "both comments, the spoken one among them";
+    bola.app->click(bola.l10n().doneButton());
+
+    ASSERT_TRUE(waitUntil(
+        [&] { return bola.app.state().settings().currentTabIndex() == tabIndex::choose; }));
+    EXPECT_TRUE(bola.app->waitFor(fallback)) << "the passage's row names it";
+    EXPECT_EQ(bola.app.state().selection().divisionType(), DivisionType::project);
+    EXPECT_FALSE(bola.app->shows(bola.l10n().noPassagesFound()));
+
+    // In Refine, Tab leads through the controls in reading order into the comment field, and
+    // typing there never reaches the voice-note button.
+    bola.app.navigator().showTab(tabIndex::refine);
+    auto& field = bola.app->find<TextField>();
+    ASSERT_TRUE(bola.app->waitFor(fallback)) << "the header names the passage";
+    QWidget* before = nullptr;
+    for (int press = 0; press < 60 && !field.isAncestorOf(QApplication::focusWidget()); ++press) {
+        before = QApplication::focusWidget();
+        bola.app->press(Qt::Key_Tab);
+    }
+    ASSERT_TRUE(field.isAncestorOf(QApplication::focusWidget()));
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->toolTip(), bola.l10n().moreActions())
+        << "the field follows its own row's start";
+    bola.app->type(u"Say it more slowly"_s);
+    bola.app->press(Qt::Key_Return);
+    ASSERT_TRUE(bola.app->waitFor(u"Say it more slowly"_s));
+    EXPECT_FALSE(bola.app->shows(bola.l10n().sendVoiceNote()));
+    const auto received = bola.app.state().takes().currentRecordings();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(bola.app.state().comments().refineCommentsFor(received[0].id).size(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Sharing,

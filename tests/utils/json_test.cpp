@@ -439,6 +439,34 @@ TEST(JsonReader, DefaultsWhatIsMissingAndFailsWhatIsWronglyTyped) {
 
 // Keys of every length and many last letters, so that some share the reader's quick test for
 // absent keys with present ones and some do not.
+TEST(JsonReader, ReadsAnOutsideIntegerOnlyWithinItsRange) {
+    const Json record = parseJson(QByteArrayView(
+        R"({"int": 40, "whole": 40.0, "cut": 40.9, "text": " 40 ", "beyond": 18446744073709551616,
+            "unsigned": 18446744073709551615, "lowest": -9223372036854775808, "half": 0.5,
+            "huge": 1e300, "word": "forty", "list": [40]})"));
+    const JsonReader reader(record);
+    const OutsideInteger book{.lowest = 0, .highest = 999, .truncatesFractions = false};
+    const std::tuple<const char*, std::optional<qint64>, std::optional<qint64>> cases[] = {
+        {"int", 40, 40},
+        {"whole", 40, 40},
+        {"cut", 40, std::nullopt},
+        {"text", 40, 40},
+        {"beyond", std::nullopt, std::nullopt},
+        {"unsigned", std::nullopt, std::nullopt},
+        {"lowest", std::numeric_limits<qint64>::min(), std::nullopt},
+        {"half", 0, std::nullopt},
+        {"huge", std::nullopt, std::nullopt},
+        {"word", std::nullopt, std::nullopt},
+        {"list", std::nullopt, std::nullopt},
+        {"missing", std::nullopt, std::nullopt},
+    };
+    for (const auto& [key, loose, asBook] : cases) {
+        EXPECT_EQ(reader.outsideInteger(key), loose) << key;
+        EXPECT_EQ(reader.outsideInteger(key, book), asBook) << key;
+    }
+    EXPECT_EQ(reader.outsideInteger("text", {.readsText = false}), std::nullopt);
+}
+
 TEST(JsonReader, FindsEveryKeyThatIsThereAndNoOther) {
     std::vector<std::string> keys;
     for (std::size_t length = 0; length <= 70; ++length) {

@@ -78,10 +78,11 @@ TEST_F(Zip, ReadsWhatZipWrites) {
         EXPECT_THROW(std::ignore = reader.read(*take, verses.size() - 1), ZipError);
 
         validateToolExportBounds(reader, {2, verses.size()});
+        EXPECT_THROW(ZipReader(path, 1), ArchiveBoundsError);
         EXPECT_THAT([&] { validateToolExportBounds(reader, {1, verses.size()}); },
-                    ThrowsMessage<ZipError>("Export has too many entries."));
+                    ThrowsMessage<ZipError>("The archive has too many entries."));
         EXPECT_THAT([&] { validateToolExportBounds(reader, {2, verses.size() - 1}); },
-                    ThrowsMessage<ZipError>("Export is too large."));
+                    ThrowsMessage<ZipError>("The archive is too large."));
     }
 }
 

@@ -70,20 +70,52 @@ public:
     QMap<int, Chapter> read(const QList<UsfmToken>& tokens) {
         for (const UsfmToken& token : tokens) {
             if (token.closes) {
+                // What follows the end of a style inside a note is still the note's.
                 if (token.name == _aside) {
                     _aside = QStringView();
                 }
-                addText(token.text);
-            } else if (!_aside.isEmpty()) {
-                continue;
-            } else {
+                if (_aside.isEmpty()) {
+                    addText(token.text);
+                }
+            } else if (_aside.isEmpty() || endsUnclosedAside(token)) {
                 take(token);
             }
         }
         return std::move(_chapters);
     }
 
+    /// Where a note or the like that the text never closed was ended, one line each.
+    [[nodiscard]] const QStringList& closedAsides() const { return _closedAsides; }
+
 private:
+    // Published texts leave a note open now and then. Running on to the next note's end would
+    // take chapters of text for the note's words, so a note ends where its verse or paragraph
+    // does; a sidebar has paragraphs of its own.
+    bool endsUnclosedAside(const UsfmToken& token) {
+        const UsfmMarkerKind kind = token.kind();
+        const bool endsVerse = kind == UsfmMarkerKind::book || kind == UsfmMarkerKind::chapter ||
+                               kind == UsfmMarkerKind::verse;
+        const bool endsParagraph =
+            kind == UsfmMarkerKind::paragraph || kind == UsfmMarkerKind::heading;
+        if (!endsVerse && !(endsParagraph && _aside != u"esb")) {
+            return false;
+        }
+        const QString place =
+            _chapter && !_chapter->verses.isEmpty()
+                ? u"%1 %2:%3"_s.arg(usfmBookCode(_book))
+                      .arg(_chapter->number)
+                      .arg(_chapter->verses.last().number)
+                : u"%1 %2"_s.arg(usfmBookCode(_book)).arg(_chapter ? _chapter->number : 0);
+        const bool numbered = kind == UsfmMarkerKind::chapter || kind == UsfmMarkerKind::verse;
+        const QString marker =
+            numbered ? u"\\%1 %2"_s.arg(token.name).arg(usfmLeadingNumbers(token.text).first)
+                     : u"\\"_s + token.name.toString();
+        _closedAsides.append(
+            u"%1: \\%2 is not closed; it ends at %3"_s.arg(place, _aside.toString(), marker));
+        _aside = QStringView();
+        return true;
+    }
+
     void take(const UsfmToken& token) {
         switch (token.kind()) {
         case UsfmMarkerKind::book:
@@ -167,6 +199,7 @@ private:
     bool _inParagraph = false;
     Target _target = Target::none;
     QStringView _aside;
+    QStringList _closedAsides;
 };
 
 Json chapterJson(const Chapter& chapter, const ChapterRecording* recording) {
@@ -236,9 +269,11 @@ int canonicalUsfmBook(QStringView usfm) {
     throw std::runtime_error("The text has no \\id line naming its book");
 }
 
-Json bibleBookFromUsfm(QStringView usfm, const QHash<int, ChapterRecording>& recordings) {
+PackedBibleBook bibleBookFromUsfm(QStringView usfm,
+                                  const QHash<int, ChapterRecording>& recordings) {
     const int book = canonicalUsfmBook(usfm);
-    const QMap<int, Chapter> chapters = BookReader(book).read(tokenizeUsfm(usfm));
+    BookReader reader(book);
+    const QMap<int, Chapter> chapters = reader.read(tokenizeUsfm(usfm));
     Json list = Json::array();
     for (const Chapter& chapter : chapters) {
         if (chapter.number < 1 || chapter.verses.isEmpty()) {
@@ -248,12 +283,13 @@ Json bibleBookFromUsfm(QStringView usfm, const QHash<int, ChapterRecording>& rec
         list.push_back(
             chapterJson(chapter, recording == recordings.cend() ? nullptr : &*recording));
     }
-    return JsonWriter()
-        .set("book_number", book)
-        .set("book_code", usfmBookCode(book))
-        .set("book_name", usfmHeader(usfm).value_or(localizedBookName(book)))
-        .set("chapters", std::move(list))
-        .take();
+    return {.book = JsonWriter()
+                        .set("book_number", book)
+                        .set("book_code", usfmBookCode(book))
+                        .set("book_name", usfmHeader(usfm).value_or(localizedBookName(book)))
+                        .set("chapters", std::move(list))
+                        .take(),
+            .closedAsides = reader.closedAsides()};
 }
 
 } // namespace orvel

@@ -101,7 +101,10 @@ void packBible(const QString& manifestPath, const QString& usfmPath, const QStri
             audioFiles.insert(chapter, file);
         }
     }
-    const Json bookJson = bibleBookFromUsfm(usfm, recordings);
+    const auto [bookJson, closedAsides] = bibleBookFromUsfm(usfm, recordings);
+    for (const QString& closed : closedAsides) {
+        std::cerr << usfmPath.toStdString() << ": " << closed.toStdString() << '\n';
+    }
     manifest["contentType"] = "bible_text";
     manifest["bookNumber"] = book;
     manifest["bookCode"] = usfmBookCode(book).toStdString();

@@ -182,4 +182,9 @@ QStringList CatalogEntry::searchableTranslationNames() const {
     return translationSearchNames(translationName, translationNameLocal);
 }
 
+bool isUnsafeBundleFolderName(QStringView name) {
+    return name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') ||
+           name.contains(u'\\') || name.contains(u':');
+}
+
 } // namespace orvel

@@ -11,6 +11,16 @@
 
 namespace orvel {
 
+/// The largest number that a bundle's book folder may have: book 0 holds what belongs to no book,
+/// and numbers beyond the 66 books are other writings. A larger number is no book.
+inline constexpr qint64 highestBundleBookNumber = 999;
+/// The smallest: below 0 are the media bundles of a study guide (-1 its pictures, -2 its videos).
+inline constexpr qint64 lowestBundleBookNumber = -2;
+
+/// Empty, ".", "..", or holding "/", "\" or ":": a name that would not stay one folder of the
+/// bundles' tree. Nothing is trimmed first.
+[[nodiscard]] bool isUnsafeBundleFolderName(QStringView name);
+
 /// One downloadable content bundle of the catalogue. Installed bundles are described by the same
 /// record, read from their manifests.
 struct CatalogEntry {
@@ -26,7 +36,7 @@ struct CatalogEntry {
     QString languageCode;
     QString languageName;
     QString bookCode;
-    /// The third folder level.
+    /// The third folder level, from `lowestBundleBookNumber` to `highestBundleBookNumber`.
     qint64 bookNumber = 0;
     QString bookName;
     QString version;

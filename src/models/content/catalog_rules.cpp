@@ -1,9 +1,11 @@
 #include "models/content/catalog_rules.h"
 
 #include "utils/json.h"
+#include "utils/json_codec.h"
 #include "utils/text.h"
 
 #include <QHash>
+#include <QUrl>
 
 #include <cmath>
 
@@ -59,11 +61,28 @@ int compareClientVersions(QStringView a, QStringView b) {
     return 0;
 }
 
+bool isInstallableCatalogEntry(const CatalogEntry& entry) {
+    // No address is no download, which the screens say as such; any other address must be one
+    // that the content is fetched from.
+    const auto isHttpsOrNone = [](const QString& address) {
+        const QUrl url(address, QUrl::StrictMode);
+        return address.isEmpty() ||
+               (url.isValid() && url.scheme() == u"https" && !url.host().isEmpty());
+    };
+    return !isUnsafeBundleFolderName(entry.id) &&
+           !isUnsafeBundleFolderName(entry.publisher.toLower()) && entry.bookNumber >= 0 &&
+           entry.bookNumber <= highestBundleBookNumber && isHttpsOrNone(entry.url) &&
+           isHttpsOrNone(entry.audioPackUrl);
+}
+
 QList<CatalogEntry> visibleCatalogEntries(const QList<CatalogEntry>& entries,
                                           QStringView runningVersion) {
     QList<CatalogEntry> kept;
     QHash<QString, qsizetype> places;
     for (const CatalogEntry& entry : entries) {
+        if (!isInstallableCatalogEntry(entry)) {
+            continue;
+        }
         if (!entry.minClientVersion.isEmpty() &&
             compareClientVersions(runningVersion, entry.minClientVersion) < 0) {
             continue;
@@ -107,21 +126,7 @@ QString resourceCopyright(const QList<CatalogEntry>& entries) {
 }
 
 qint64 upstreamInt(const Json& json) {
-    if (json.is_number_integer()) {
-        if (json.is_number_unsigned()) {
-            const auto value = json.get<std::uint64_t>();
-            return std::in_range<qint64>(value) ? qint64(value) : 0;
-        }
-        return json.get<qint64>();
-    }
-    if (json.is_string()) {
-        return parseInt64(trim(json.get<QString>())).value_or(0);
-    }
-    if (json.is_number_float()) {
-        const double value = json.get<double>();
-        return std::isfinite(value) && std::abs(value) < 9.2e18 ? qint64(std::trunc(value)) : 0;
-    }
-    return 0;
+    return readOutsideInteger(json).value_or(0);
 }
 
 } // namespace orvel

@@ -9,8 +9,13 @@ namespace orvel {
 /// sorts before every one that is.
 [[nodiscard]] int compareClientVersions(QStringView a, QStringView b);
 
+/// Whether an entry could be installed at all: its id and publisher are safe folder names, its
+/// book number is one of a folder, and what it is fetched from, with its audio pack, is HTTPS.
+[[nodiscard]] bool isInstallableCatalogEntry(const CatalogEntry& entry);
+
 /// The entries that the running version may show, one per id: the newest version, in the place
-/// where its id first appears. An unknown running version hides every entry that names a minimum.
+/// where its id first appears. An unknown running version hides every entry that names a minimum;
+/// an entry that could not be installed is never shown.
 [[nodiscard]] QList<CatalogEntry> visibleCatalogEntries(const QList<CatalogEntry>& entries,
                                                         QStringView runningVersion);
 

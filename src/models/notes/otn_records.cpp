@@ -22,9 +22,16 @@ QString rangeLabel(const QList<OtnNote>& notes) {
     if (notes.size() == 1) {
         return first;
     }
-    static const Pattern lastVerse(uR"(:(\d+)$)");
-    const auto match = lastVerse.firstMatch(notes.last().title);
-    return match ? first + u'\u2013' + match->captured(1) : first;
+    // "Mark 1:40" to "Mark 1:45" is Mark 1:40–45, but to "Mark 2:3" it is Mark 1:40–2:3: the
+    // end alone would read as a range that runs backwards.
+    static const Pattern place(uR"((\d+):(\d+)$)");
+    const auto end = place.firstMatch(notes.last().title);
+    if (!end) {
+        return first;
+    }
+    const auto start = place.firstMatch(first);
+    const bool sameChapter = !start || start->captured(1) == end->captured(1);
+    return first + u'\u2013' + (sameChapter ? end->captured(2) : end->captured(0));
 }
 
 QString combinedHtml(const QList<OtnNote>& notes) {

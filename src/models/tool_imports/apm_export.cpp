@@ -2,6 +2,7 @@
 
 #include "models/tool_imports/json_values.h"
 #include "scripture/book_codes.h"
+#include "scripture/verse_key.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
@@ -60,9 +61,13 @@ std::optional<QString> ApmRow::relatedId(std::string_view name) const {
     return trimmedText(jsonMember(data, "id"));
 }
 
+const Json& rowList(const Json& table) {
+    return table.is_object() ? jsonMember(table, "data") : table;
+}
+
 QList<ApmRow> apmRows(const Json& table) {
     static const Json noMembers = Json::object();
-    const Json& list = table.is_object() ? jsonMember(table, "data") : table;
+    const Json& list = rowList(table);
     QList<ApmRow> rows;
     if (!list.is_array()) {
         return rows;
@@ -86,13 +91,9 @@ QList<ApmRow> apmRows(const Json& table) {
     return rows;
 }
 
-std::optional<int> asInt(const Json& value) {
-    const auto number = looseJsonInt(value);
-    if (!number || *number < std::numeric_limits<int>::min() ||
-        *number > std::numeric_limits<int>::max()) {
-        return std::nullopt;
-    }
-    return int(*number);
+/// A chapter or verse; 0 when missing or when no verse could have it.
+int chapterOrVerse(const Json& value) {
+    return looseJsonInt(value, 0, highestChapterOrVerse).value_or(0);
 }
 
 /// A list or object as it is, or a text holding one.
@@ -241,7 +242,10 @@ QList<ApmComment> joinComments(const ApmTables& tables, const QHash<QString, QSt
 
 ApmMedia readMedia(const ApmRow& row, const QHash<QString, QString>& audioById) {
     ApmMedia media{.id = row.id,
-                   .version = asInt(jsonMember(*row.attributes, "version-number")).value_or(1),
+                   .version = looseJsonInt(jsonMember(*row.attributes, "version-number"),
+                                           std::numeric_limits<int>::min(),
+                                           std::numeric_limits<int>::max())
+                                  .value_or(1),
                    .transcription = row.str("transcription").value_or(QString()),
                    .segments = decodeApmSegments(jsonMember(*row.attributes, "segments")),
                    .createdAt = timeOf(row.str("date-created"))};
@@ -249,6 +253,144 @@ ApmMedia readMedia(const ApmRow& row, const QHash<QString, QString>& audioById) 
         media.audioUrl = *url;
     }
     return media;
+}
+
+/// The plans of the export's projects; every plan when it names no project.
+QSet<QString> planIdsOf(const ApmTables& tables, const QList<ApmRow>& projects) {
+    QSet<QString> projectIds;
+    for (const ApmRow& project : projects) {
+        projectIds.insert(project.id);
+    }
+    QSet<QString> planIds;
+    for (const ApmRow& plan : rowsOf(tables, u"plans"_s)) {
+        if (projectIds.isEmpty() ||
+            projectIds.contains(plan.relatedId("project").value_or(QString()))) {
+            planIds.insert(plan.id);
+        }
+    }
+    return planIds;
+}
+
+/// The order number of each section of those plans.
+QHash<QString, double> sectionOrderOf(const ApmTables& tables, const QSet<QString>& planIds) {
+    QHash<QString, double> sectionOrder;
+    for (const ApmRow& section : rowsOf(tables, u"sections"_s)) {
+        const auto planId =
+            section.str("plan-id") ? section.str("plan-id") : section.relatedId("plan");
+        if (!planIds.isEmpty() && planId && !planIds.contains(*planId)) {
+            continue;
+        }
+        sectionOrder.insert(
+            section.id,
+            looseJsonDouble(jsonMember(*section.attributes, "sequencenum")).value_or(0));
+    }
+    return sectionOrder;
+}
+
+QHash<QString, QString> audioUrlsById(const ApmTables& tables) {
+    QHash<QString, QString> audioById;
+    for (const ApmRow& file : rowsOf(tables, u"attachedmediafiles"_s)) {
+        if (const auto url = file.str("audio-url")) {
+            audioById.insert(file.id, *url);
+        }
+    }
+    return audioById;
+}
+
+/// The recorded versions of each passage, newest first. Other artifacts are left out.
+QHash<QString, QList<ApmMedia>> mediaByPassageOf(const ApmTables& tables,
+                                                 const QHash<QString, QString>& audioById) {
+    QHash<QString, QList<ApmMedia>> mediaByPassage;
+    for (const ApmRow& row : rowsOf(tables, u"mediafiles"_s)) {
+        if (row.attributes->contains("artifact-type-id") &&
+            !jsonMember(*row.attributes, "artifact-type-id").is_null()) {
+            continue;
+        }
+        if (const auto passageId = row.str("passage-id")) {
+            mediaByPassage[*passageId].append(readMedia(row, audioById));
+        }
+    }
+    for (auto& media : mediaByPassage) {
+        std::stable_sort(media.begin(), media.end(), [](const ApmMedia& a, const ApmMedia& b) {
+            return a.version != b.version ? a.version > b.version : a.id < b.id;
+        });
+    }
+    return mediaByPassage;
+}
+
+/// What the other tables tell of each passage.
+struct PassageContext {
+    QHash<QString, double> sectionOrder;
+    QHash<QString, QList<ApmMedia>> mediaByPassage;
+    /// The rows that `changesByPassage` points into.
+    QList<ApmRow> changeRows;
+    QSet<QString> doneSteps;
+
+    [[nodiscard]] QHash<QString, QList<const ApmRow*>> changesByPassage() const {
+        QHash<QString, QList<const ApmRow*>> changes;
+        for (const ApmRow& change : changeRows) {
+            if (const auto passageId = change.str("passage-id")) {
+                changes[*passageId].append(&change);
+            }
+        }
+        return changes;
+    }
+};
+
+ApmPassage readPassage(const ApmRow& row, const PassageContext& context,
+                       const QList<const ApmRow*>& changes) {
+    const auto attribute = [&row](std::string_view name) {
+        return chapterOrVerse(jsonMember(*row.attributes, name));
+    };
+    ApmPassage passage{
+        .id = row.id,
+        .book = row.str("book").value_or(QString()).toUpper(),
+        .startChapter = attribute("start-chapter"),
+        .startVerse = attribute("start-verse"),
+        .endChapter = attribute("end-chapter"),
+        .endVerse = attribute("end-verse"),
+        .title = row.str("title").value_or(QString()),
+        .stage = apmPassageStage(trailStates(changes),
+                                 apmDoneStepComplete(row.str("step-complete"), context.doneSteps)),
+        .media = context.mediaByPassage.value(row.id)};
+    passage.bookNumber =
+        passage.book.isEmpty() ? std::nullopt : bookNumberFromUsfmCode(passage.book);
+    return passage;
+}
+
+/// Every passage row, by its section's order, then its own, then its id.
+QList<ApmPassage> passagesInPlanOrder(const QList<ApmRow>& rows, const PassageContext& context) {
+    struct Placed {
+        ApmPassage passage;
+        double sectionOrder = 0;
+        double ownOrder = 0;
+    };
+    const QHash<QString, QList<const ApmRow*>> changes = context.changesByPassage();
+    QList<Placed> placed;
+    for (const ApmRow& row : rows) {
+        const auto sectionId =
+            row.str("section-id") ? row.str("section-id") : row.relatedId("section");
+        placed.append(
+            {.passage = readPassage(row, context, changes.value(row.id)),
+             .sectionOrder = sectionId ? context.sectionOrder.value(*sectionId, unknownSectionOrder)
+                                       : unknownSectionOrder,
+             .ownOrder = looseJsonDouble(jsonMember(*row.attributes, "sequencenum")).value_or(0)});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        if (a.sectionOrder != b.sectionOrder) {
+            return a.sectionOrder < b.sectionOrder;
+        }
+        if (a.ownOrder != b.ownOrder) {
+            return a.ownOrder < b.ownOrder;
+        }
+        return a.passage.id < b.passage.id;
+    });
+    QList<ApmPassage> passages;
+    passages.reserve(placed.size());
+    for (Placed& entry : placed) {
+        passages.append(std::move(entry.passage));
+    }
+    return passages;
 }
 
 } // namespace
@@ -350,111 +492,18 @@ std::optional<ApmExport> parseApmExport(const ApmTables& tables) {
     }
     ApmExport apm;
     const QList<ApmRow> projects = rowsOf(tables, u"projects"_s);
-    QSet<QString> projectIds;
-    for (const ApmRow& project : projects) {
-        projectIds.insert(project.id);
-    }
     if (!projects.isEmpty()) {
         apm.projectName = projects.front().str("name").value_or(QString());
         apm.languageName = projects.front().str("language-name").value_or(QString());
         apm.projectId = projects.front().id;
     }
-
-    QSet<QString> planIds;
-    for (const ApmRow& plan : rowsOf(tables, u"plans"_s)) {
-        if (projectIds.isEmpty() ||
-            projectIds.contains(plan.relatedId("project").value_or(QString()))) {
-            planIds.insert(plan.id);
-        }
-    }
-    QHash<QString, double> sectionOrder;
-    for (const ApmRow& section : rowsOf(tables, u"sections"_s)) {
-        const auto planId =
-            section.str("plan-id") ? section.str("plan-id") : section.relatedId("plan");
-        if (!planIds.isEmpty() && planId && !planIds.contains(*planId)) {
-            continue;
-        }
-        sectionOrder.insert(
-            section.id,
-            looseJsonDouble(jsonMember(*section.attributes, "sequencenum")).value_or(0));
-    }
-
-    QHash<QString, QString> audioById;
-    for (const ApmRow& file : rowsOf(tables, u"attachedmediafiles"_s)) {
-        if (const auto url = file.str("audio-url")) {
-            audioById.insert(file.id, *url);
-        }
-    }
-
-    QHash<QString, QList<ApmMedia>> mediaByPassage;
-    for (const ApmRow& row : rowsOf(tables, u"mediafiles"_s)) {
-        if (row.attributes->contains("artifact-type-id") &&
-            !jsonMember(*row.attributes, "artifact-type-id").is_null()) {
-            continue;
-        }
-        if (const auto passageId = row.str("passage-id")) {
-            mediaByPassage[*passageId].append(readMedia(row, audioById));
-        }
-    }
-    for (auto& media : mediaByPassage) {
-        std::stable_sort(media.begin(), media.end(), [](const ApmMedia& a, const ApmMedia& b) {
-            return a.version != b.version ? a.version > b.version : a.id < b.id;
-        });
-    }
-
-    const QList<ApmRow> changeRows = rowsOf(tables, u"passagestatechanges"_s);
-    QHash<QString, QList<const ApmRow*>> changesByPassage;
-    for (const ApmRow& change : changeRows) {
-        if (const auto passageId = change.str("passage-id")) {
-            changesByPassage[*passageId].append(&change);
-        }
-    }
-    const QSet<QString> doneSteps = doneStepIds(tables);
-
-    struct Placed {
-        ApmPassage passage;
-        double sectionOrder = 0;
-        double ownOrder = 0;
-    };
-    QList<Placed> placed;
-    for (const ApmRow& row : passageRows) {
-        const auto sectionId =
-            row.str("section-id") ? row.str("section-id") : row.relatedId("section");
-        const auto attribute = [&row](std::string_view name) {
-            return asInt(jsonMember(*row.attributes, name)).value_or(0);
-        };
-        ApmPassage passage{
-            .id = row.id,
-            .book = row.str("book").value_or(QString()).toUpper(),
-            .startChapter = attribute("start-chapter"),
-            .startVerse = attribute("start-verse"),
-            .endChapter = attribute("end-chapter"),
-            .endVerse = attribute("end-verse"),
-            .title = row.str("title").value_or(QString()),
-            .stage = apmPassageStage(trailStates(changesByPassage.value(row.id)),
-                                     apmDoneStepComplete(row.str("step-complete"), doneSteps)),
-            .media = mediaByPassage.value(row.id)};
-        passage.bookNumber =
-            passage.book.isEmpty() ? std::nullopt : bookNumberFromUsfmCode(passage.book);
-        const double order =
-            sectionId ? sectionOrder.value(*sectionId, unknownSectionOrder) : unknownSectionOrder;
-        placed.append(
-            {.passage = std::move(passage),
-             .sectionOrder = order,
-             .ownOrder = looseJsonDouble(jsonMember(*row.attributes, "sequencenum")).value_or(0)});
-    }
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        if (a.sectionOrder != b.sectionOrder) {
-            return a.sectionOrder < b.sectionOrder;
-        }
-        if (a.ownOrder != b.ownOrder) {
-            return a.ownOrder < b.ownOrder;
-        }
-        return a.passage.id < b.passage.id;
-    });
-    for (Placed& entry : placed) {
-        apm.passages.append(std::move(entry.passage));
-    }
+    const QHash<QString, QString> audioById = audioUrlsById(tables);
+    const PassageContext context{.sectionOrder =
+                                     sectionOrderOf(tables, planIdsOf(tables, projects)),
+                                 .mediaByPassage = mediaByPassageOf(tables, audioById),
+                                 .changeRows = rowsOf(tables, u"passagestatechanges"_s),
+                                 .doneSteps = doneStepIds(tables)};
+    apm.passages = passagesInPlanOrder(passageRows, context);
     apm.comments = joinComments(tables, audioById);
     return apm;
 }
@@ -469,6 +518,10 @@ QString apmProjectName(const ApmExport& apm) {
         return name;
     }
     return name + u" — "_s + language;
+}
+
+bool isApmTable(const Json& table) {
+    return rowList(table).is_array();
 }
 
 std::optional<QString> apmTableName(const QString& posixEntryName) {

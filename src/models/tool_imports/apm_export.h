@@ -113,6 +113,10 @@ using ApmTables = QHash<QString, Json>;
 /// The project and its language, as one name.
 [[nodiscard]] QString apmProjectName(const ApmExport& apm);
 
+/// Whether a table's decoded JSON has the shape of one: a list of rows, or an object whose "data"
+/// is that list.
+[[nodiscard]] bool isApmTable(const Json& table);
+
 /// The table an entry holds, as "data/7_passages.json" holds "passages"; none for other entries.
 [[nodiscard]] std::optional<QString> apmTableName(const QString& posixEntryName);
 

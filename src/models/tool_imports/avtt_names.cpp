@@ -4,6 +4,7 @@
 #include "scripture/book_name_table.h"
 #include "scripture/book_names.h"
 #include "scripture/index_reference.h"
+#include "scripture/verse_key.h"
 #include "scripture/versification.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
@@ -78,6 +79,12 @@ const QHash<QString, int>& fullBookNames() {
     return names;
 }
 
+/// A chapter or verse of a name or a timecodes line; none when no verse key could hold it.
+std::optional<int> chapterOrVerse(QStringView digits) {
+    const auto number = parseInt(trim(digits));
+    return number && *number >= 0 && *number <= highestChapterOrVerse ? number : std::nullopt;
+}
+
 QString removeMatch(const Pattern& pattern, const QString& text) {
     return pattern.replaceFirst(text, u"");
 }
@@ -128,67 +135,84 @@ std::optional<int> resolveBookInLabel(const QString& label) {
     return std::nullopt;
 }
 
+/// Reads the pieces of a name's list of ranges in order: a piece may name its chapter, or only
+/// verses of the chapter named last.
+class RangeListReader {
+public:
+    explicit RangeListReader(int book) : _book(book) {}
+
+    /// Adds the piece's range. False when the piece is no range.
+    bool read(const QString& piece, QList<Range>& ranges) {
+        const QStringList parts = piece.split(u'-');
+        if (parts.size() > 2) {
+            return false;
+        }
+        if (parts.size() == 1 && readWholeChapter(piece, ranges)) {
+            return true;
+        }
+        const auto start = endpoint(parts[0]);
+        const auto end = parts.size() == 2 ? endpoint(parts[1]) : start;
+        if (!start || !end) {
+            return false;
+        }
+        ranges.append(Range::ordered(start->first, start->second, end->first, end->second));
+        return true;
+    }
+
+private:
+    /// A bare number before any chapter is known names a whole chapter.
+    bool readWholeChapter(const QString& piece, QList<Range>& ranges) {
+        if (_lastChapter || piece.contains(u':')) {
+            return false;
+        }
+        const auto match = leadingChapter.firstMatch(piece);
+        const auto chapter = match ? chapterOrVerse(match->captured(1)) : std::nullopt;
+        const int verses = chapter ? staticVerseCount(_book, *chapter) : 0;
+        if (verses <= 0) {
+            return false;
+        }
+        ranges.append({*chapter, 1, *chapter, verses});
+        _lastChapter = chapter;
+        return true;
+    }
+
+    /// Chapter and verse, or a verse of the chapter named last.
+    std::optional<std::pair<int, int>> endpoint(const QString& part) {
+        if (const qsizetype colon = part.indexOf(u':'); colon >= 0) {
+            const auto chapter = chapterOrVerse(part.first(colon));
+            const auto verse = chapterOrVerse(part.mid(colon + 1));
+            if (!chapter || !verse) {
+                return std::nullopt;
+            }
+            _lastChapter = chapter;
+            return std::pair(*chapter, *verse);
+        }
+        const auto verse = chapterOrVerse(part);
+        if (!verse || !_lastChapter) {
+            return std::nullopt;
+        }
+        return std::pair(*_lastChapter, *verse);
+    }
+
+    int _book;
+    std::optional<int> _lastChapter;
+};
+
 NameRanges rangesFromFilename(const QString& name) {
     const QString text = trim(removeMatch(passagePrefixPattern, name));
-    if (text.isEmpty()) {
-        return {};
-    }
-    const auto bookMatch = bookPartPattern.firstMatch(text);
-    if (!bookMatch) {
-        return {};
-    }
-    const auto book = resolveBookInLabel(bookMatch->captured(1));
+    const auto bookMatch = text.isEmpty() ? std::nullopt : bookPartPattern.firstMatch(text);
+    const auto book = bookMatch ? resolveBookInLabel(bookMatch->captured(1)) : std::nullopt;
     if (!book) {
         return {};
     }
     const QString rest =
         chapterVerseSeparatorPattern.replaceAll(text.mid(bookMatch->capturedEnd(0)), u":");
     NameRanges result{.book = book};
-    std::optional<int> lastChapter;
-
-    const auto endpoint =
-        [&lastChapter](const QString& part) -> std::optional<std::pair<int, int>> {
-        if (const qsizetype colon = part.indexOf(u':'); colon >= 0) {
-            const auto chapter = parseInt(trim(part.first(colon)));
-            const auto verse = parseInt(trim(part.mid(colon + 1)));
-            if (!chapter || !verse) {
-                return std::nullopt;
-            }
-            lastChapter = chapter;
-            return std::pair(*chapter, *verse);
-        }
-        const auto verse = parseInt(trim(part));
-        if (!verse || !lastChapter) {
-            return std::nullopt;
-        }
-        return std::pair(*lastChapter, *verse);
-    };
-
+    RangeListReader reader(*book);
     for (const QString& piece : rangeListSeparator.split(rest)) {
-        if (isBlank(piece)) {
-            continue;
-        }
-        const QStringList parts = piece.split(u'-');
-        if (parts.size() > 2) {
+        if (!isBlank(piece) && !reader.read(piece, result.ranges)) {
             return {.book = book};
         }
-        if (parts.size() == 1 && !lastChapter && !piece.contains(u':')) {
-            if (const auto match = leadingChapter.firstMatch(piece)) {
-                const auto chapter = parseInt(match->captured(1));
-                if (chapter && staticVerseCount(*book, *chapter) > 0) {
-                    result.ranges.append(
-                        {*chapter, 1, *chapter, staticVerseCount(*book, *chapter)});
-                    lastChapter = chapter;
-                    continue;
-                }
-            }
-        }
-        const auto start = endpoint(parts[0]);
-        const auto end = parts.size() == 2 ? endpoint(parts[1]) : start;
-        if (!start || !end) {
-            return {.book = book};
-        }
-        result.ranges.append(Range::ordered(start->first, start->second, end->first, end->second));
     }
     return result;
 }
@@ -205,8 +229,8 @@ std::optional<UsfmRef> usfmRefInLine(const QString& line) {
         return std::nullopt;
     }
     const auto book = bookNumberFromUsfmCode(trim(match->captured(1)).toUpper());
-    const auto chapter = parseInt(match->captured(2));
-    const auto verse = parseInt(match->captured(3));
+    const auto chapter = chapterOrVerse(match->captured(2));
+    const auto verse = chapterOrVerse(match->captured(3));
     if (!book || !chapter || !verse) {
         return std::nullopt;
     }

@@ -3,12 +3,11 @@
 #include "models/tool_imports/json_values.h"
 #include "scripture/book_codes.h"
 #include "scripture/book_names.h"
+#include "scripture/verse_key.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
 #include "utils/text.h"
-
-#include <limits>
 
 namespace orvel {
 namespace {
@@ -17,13 +16,9 @@ const Pattern bttTakePattern(uR"(_c(\d+)_v(\d+)(?:-(\d+))?_t(\d+)\.wav$)", {.ign
 
 constexpr int bookCountInCanon = 66;
 
+/// A chapter or verse; none when missing or when no verse could have it.
 std::optional<int> asInt(const Json& value) {
-    const auto number = looseJsonInt(value);
-    if (!number || *number < std::numeric_limits<int>::min() ||
-        *number > std::numeric_limits<int>::max()) {
-        return std::nullopt;
-    }
-    return int(*number);
+    return looseJsonInt(value, 0, highestChapterOrVerse);
 }
 
 QString textOf(const Json& object, std::string_view key) {

@@ -1,5 +1,6 @@
 #include "providers/takes/passages_of_takes.h"
 
+#include "l10n/app_localizations.h"
 #include "models/passages/project_pericope_id.h"
 #include "scripture/book_names.h"
 #include "scripture/index_reference.h"
@@ -20,7 +21,13 @@ namespace {
 /// passages.
 class BookNames {
 public:
-    explicit BookNames(const QString& uiLanguage) : _language(uiLanguage) {}
+    explicit BookNames(const QString& uiLanguage)
+        : _language(uiLanguage),
+          _untitled(l10nForUiLanguage(uiLanguage).customPassageFallbackTitle()) {}
+
+    /// The name of a passage that has neither a label nor verses, such as someone else's own
+    /// passage that came without its title.
+    [[nodiscard]] const QString& untitled() const { return _untitled; }
 
     /// Empty for a number that is no book's.
     [[nodiscard]] const QString& of(qint64 book) {
@@ -45,6 +52,7 @@ public:
 
 private:
     const QString& _language;
+    const QString _untitled;
     std::array<std::optional<QString>, bookCount> _names;
     const QString _none;
 };
@@ -81,11 +89,16 @@ public:
                 .reference = formatted && !bookName.isEmpty()
                                  ? trim(formatted->mid(bookName.size()))
                                  : QString(),
-                .title = _take.label.value_or(formatted.value_or(text)),
+                .title = titleOf(formatted.value_or(text), names),
                 .indexReference = _take.indexReference};
     }
 
 private:
+    [[nodiscard]] QString titleOf(const QString& verses, const BookNames& names) const {
+        const QString title = _take.label.value_or(verses);
+        return title.isEmpty() && _take.indexReference.isEmpty() ? names.untitled() : title;
+    }
+
     const TranslationRecording& _take;
     QStringList _ranges;
 };

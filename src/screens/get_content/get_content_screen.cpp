@@ -68,20 +68,23 @@ QWidget* centeredColumn(QWidget* content) {
 
 QCoro::Task<> writeAndDeliver(const GetContentContext& app, QPointer<QWidget> view, QString html,
                               QString label) {
-    const QString folder =
-        co_await offThread([&folders = app.folders] { return folders.orvelTempDirectory(); });
-    const QString path = folder + u'/' + buildDownloadLinksFileName(label);
-    co_await offThread([path, bytes = html.toUtf8()] { writeFileDurably(path, bytes); });
-    if (!view) {
-        co_return;
-    }
     bool failed = false;
     try {
+        const QString path =
+            co_await offThread([&folders = app.folders, name = buildDownloadLinksFileName(label),
+                                bytes = html.toUtf8()] {
+                const QString written = folders.orvelTempDirectory() + u'/' + name;
+                writeFileDurably(written, bytes);
+                return written;
+            });
+        if (!view) {
+            co_return;
+        }
         const FileShareResult result =
             co_await app.fileDelivery.shareOrSaveFile(deliveryViewFor(app.ui, view), path);
         failed = result.failed();
     } catch (const std::exception& error) {
-        qCWarning(logScreen) << "The download links were not delivered:" << error.what();
+        qCWarning(logScreen) << "The download links were not written or delivered:" << error.what();
         failed = true;
     }
     if (failed && view) {

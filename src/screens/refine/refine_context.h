@@ -20,7 +20,8 @@ struct RefineContext : ViewContext {
     const RecordingServices& recording;
     IdentityService& identity;
     FileDialogs& fileDialogs;
-    KeyTermsContext keyTerms;
+    /// The glossary's sheets, as every screen that opens them shares them.
+    const KeyTermsContext& keyTerms;
     const HelperChatContext& helperChat;
     const ComplianceReportContext& complianceReport;
     /// Makes the panel of the references pinned for the passage, which the tab shows above the

@@ -83,16 +83,24 @@ QColor headerColor(bool trusted, bool failed) {
     return trusted ? colors::green700 : failed ? colors::red700 : colors::primary;
 }
 
-/// A take's label, else its verses as people read them; its passage id only when neither is
-/// known, since that id means nothing to the people who read the sheet.
-QString importedTakeName(const BundleRecording& take, const QString& uiLanguage) {
+/// A take's label, else its verses as people read them, else the title of the passage that the
+/// bundle brought along. A passage id means nothing to the people who read the sheet, and a bundle
+/// need not carry the passage, so a passage that stays unnamed is named as any untitled one is.
+QString importedTakeName(const BundleRecording& take, const BundleManifest& manifest,
+                         const AppLocalizations& l10n) {
+    const QString uiLanguage = l10n.localeName();
     if (take.label && !take.label->isEmpty()) {
         return *take.label;
     }
     if (const auto verses = formatIndexReferences(take.indexReference, uiLanguage)) {
         return *verses;
     }
-    return !take.pericopeId.isEmpty() ? take.pericopeId : take.indexReference;
+    const auto passage =
+        std::ranges::find(manifest.customPassages, take.pericopeId, &CustomPassage::id);
+    if (!take.pericopeId.isEmpty() && passage != manifest.customPassages.end()) {
+        return passage->displayTitleForLanguage(uiLanguage);
+    }
+    return l10n.customPassageFallbackTitle();
 }
 
 } // namespace
@@ -200,15 +208,17 @@ void showImportResult(const Ui& ui, const BundleImportResult& result, int record
     details->add(detailRow(Icon::LabelOutlined, l10n.bundleTypeLabel(),
                            localizedBundleTypeLabel(l10n, manifest.bundleType)));
     details->add(detailRow(Icon::Audiotrack, l10n.recordingsLabel(), QString::number(recordings)));
-    if (!result.commentFiles.isEmpty()) {
+    // The comments themselves, as the snack bar after the sheet counts them: the files of the
+    // voice notes among them are no count of comments.
+    if (!manifest.comments.isEmpty()) {
         details->add(detailRow(Icon::ChatBubbleOutline, l10n.commentsLabel(),
-                               QString::number(result.commentFiles.size())));
+                               QString::number(manifest.comments.size())));
     }
     sheet.add(details);
     if (!manifest.recordings.isEmpty()) {
         auto* takes = column({.spacing = 4}, {});
         for (const BundleRecording& take : manifest.recordings) {
-            const QString name = importedTakeName(take, l10n.localeName());
+            const QString name = importedTakeName(take, manifest, l10n);
             takes->add(row({.spacing = 8},
                            {new IconView({.icon = Icon::Mic, .size = 16}),
                             expanded(label(name, type::bodyMedium, 1)),

@@ -19,7 +19,8 @@ struct TranslateContext : ViewContext {
     FileDelivery& fileDelivery;
     RecorderContext recorder;
     SectionTextContext sectionTexts;
-    KeyTermsContext keyTerms;
+    /// The glossary's sheets, as every screen that opens them shares them.
+    const KeyTermsContext& keyTerms;
     /// The player of what to listen to above the recorder, and what it is made from.
     ReferencePlayerServices referencePlayer;
     TranslateReferenceReaders referenceReaders;

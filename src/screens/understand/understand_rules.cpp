@@ -2,21 +2,9 @@
 
 #include "scripture/reference_format.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 namespace orvel {
-namespace {
-
-QString joinPresent(const QStringList& parts) {
-    QStringList present;
-    for (const QString& part : parts) {
-        if (!part.isEmpty()) {
-            present.append(part);
-        }
-    }
-    return present.join(u" · "_s);
-}
-
-} // namespace
 
 UnderstandViewOptions UnderstandViewOptions::stageTab() {
     return {.hostTab = 1, .embedded = false, .pinnedOnly = false, .showPassageHeader = true};

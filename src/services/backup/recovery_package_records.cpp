@@ -52,6 +52,16 @@ Json RecoveryPackageIndex::toJson() const {
 RecoveryPackageIndex RecoveryPackageIndex::fromJson(const Json& json, Timestamp now) {
     using namespace backup_json;
     requireObject(json);
+    // A list or an identity of another kind would read as a package without projects, or as one
+    // of nobody: the index is damaged, and says so.
+    const Json& identity = jsonMember(json, "identity");
+    if (!identity.is_null() && !identity.is_object()) {
+        throw JsonError("The recovery package's identity is not an object");
+    }
+    const Json& projects = jsonMember(json, "projects");
+    if (!projects.is_null() && !projects.is_array()) {
+        throw JsonError("The recovery package's projects are not a list");
+    }
     RecoveryPackageIndex index{
         .version = integer(json, "version", 1),
         .identity = RecoveryPackageIdentityInfo::fromJson(objectOrEmpty(json, "identity"))};
@@ -59,7 +69,6 @@ RecoveryPackageIndex RecoveryPackageIndex::fromJson(const Json& json, Timestamp 
     const auto createdAt =
         created.is_string() ? Timestamp::tryParse(created.get<QString>()) : std::nullopt;
     index.createdAt = createdAt.value_or(now);
-    const Json& projects = jsonMember(json, "projects");
     if (projects.is_array()) {
         for (const Json& project : projects) {
             index.projects.append(RecoveryPackageProjectEntry::fromJson(project));

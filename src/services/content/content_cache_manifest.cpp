@@ -179,7 +179,7 @@ public:
             _readable = false;
             return false;
         }
-        QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        QString name = jsonText(key);
         if (_resolveAgainst) {
             const auto path =
                 resolveContentCacheManifestLocalPath(entry->localPath, *_resolveAgainst);

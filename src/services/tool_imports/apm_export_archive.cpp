@@ -17,6 +17,12 @@ std::optional<Json> parseTable(const QByteArray& bytes) {
     return tryParseJson(QString::fromUtf8(bytes));
 }
 
+// An export whose table cannot be read would import as if that table had no rows: takes without
+// their versions, or comments without their discussions. Such an export is refused whole.
+[[noreturn]] void throwDamagedTable(const QString& table) {
+    throw ZipError(u"The export's table \"%1\" is damaged."_s.arg(table).toStdString());
+}
+
 } // namespace
 
 ApmTables readApmTables(ZipReader& archive) {
@@ -38,11 +44,16 @@ ApmTables readApmTables(ZipReader& archive) {
         try {
             bytes = archive.read(entry, entry.size);
         } catch (const ZipError&) {
+            throwDamagedTable(*table);
+        }
+        if (bytes.trimmed().isEmpty()) {
             continue;
         }
-        if (auto json = parseTable(bytes)) {
-            tables.insert(*table, *json);
+        auto json = parseTable(bytes);
+        if (!json || !isApmTable(*json)) {
+            throwDamagedTable(*table);
         }
+        tables.insert(*table, std::move(*json));
     }
     return tables;
 }

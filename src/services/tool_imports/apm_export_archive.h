@@ -15,7 +15,8 @@ inline constexpr ArchiveBounds apmExportBounds{.maxEntries = 8192, .maxTotalByte
 /// All tables together.
 inline constexpr qint64 apmMaxTableBytes = 268435456;
 
-/// Decompresses only the tables. Throws `ZipError` when they are too large together.
+/// Decompresses only the tables; an empty file holds none. Throws `ZipError` when they are too
+/// large together, or when one cannot be read, is no JSON or has no list of rows.
 [[nodiscard]] ApmTables readApmTables(ZipReader& archive);
 [[nodiscard]] std::optional<ApmExport> readApmExport(ZipReader& archive);
 

@@ -19,6 +19,7 @@
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/ordered_map.h"
+#include "utils/text.h"
 
 #include <QtMath>
 
@@ -93,20 +94,6 @@ QList<ReferenceAudio> buildFiaReferenceAudios(const QList<FiaPericope>& pericope
     }
     return references;
 }
-
-namespace {
-
-QString joinPresent(const QStringList& parts) {
-    QStringList present;
-    for (const QString& part : parts) {
-        if (!part.isEmpty()) {
-            present.append(part);
-        }
-    }
-    return present.join(u" · "_s);
-}
-
-} // namespace
 
 ReferenceAudio sourceReferenceAudio(const TranslationRecording& take, const SourceNaming& naming) {
     const QString label = take.label.value_or(QString());

@@ -10,4 +10,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// An archive holds more entries or more bytes than its reader takes.
+class ArchiveBoundsError : public ZipError {
+public:
+    using ZipError::ZipError;
+};
+
 } // namespace orvel

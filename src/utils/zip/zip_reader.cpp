@@ -53,11 +53,11 @@ ZipEntry entryAt(zip_t* archive, zip_uint64_t index) {
 
 } // namespace
 
-ZipReader::ZipReader(const QString& path)
+ZipReader::ZipReader(const QString& path, qsizetype maxEntries)
     : ZipReader(openArchive([&path](zip_error_t* error) {
                     return zip_source_file_create(path.toUtf8().constData(), 0, -1, error);
                 }),
-                {}) {}
+                {}, maxEntries) {}
 
 ZipReader ZipReader::fromBytes(QByteArray bytes) {
     // The library would take no bytes for an archive without entries.
@@ -67,12 +67,15 @@ ZipReader ZipReader::fromBytes(QByteArray bytes) {
     zip_t* archive = openArchive([&bytes](zip_error_t* error) {
         return zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, error);
     });
-    return {archive, std::move(bytes)};
+    return {archive, std::move(bytes), std::numeric_limits<qsizetype>::max()};
 }
 
-ZipReader::ZipReader(zip* archive, QByteArray bytes)
+ZipReader::ZipReader(zip* archive, QByteArray bytes, qsizetype maxEntries)
     : _bytes(std::move(bytes)), _archive(archive, zip_discard) {
     const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(archive, 0));
+    if (count > zip_uint64_t(maxEntries)) {
+        throw ArchiveBoundsError("The archive has too many entries.");
+    }
     for (zip_uint64_t index = 0; index < count; ++index) {
         _entries.append(entryAt(archive, index));
     }
@@ -117,9 +120,19 @@ QByteArray ZipReader::read(const ZipEntry& entry, qint64 maxBytes) {
     return content;
 }
 
+qint64 declaredFileBytes(const ZipReader& archive) {
+    qint64 total = 0;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (entry.isFile) {
+            total = entry.size > anyFileSize - total ? anyFileSize : total + entry.size;
+        }
+    }
+    return total;
+}
+
 void validateToolExportBounds(const ZipReader& archive, ArchiveBounds bounds) {
     if (archive.entries().size() > bounds.maxEntries) {
-        throw ZipError("Export has too many entries.");
+        throw ArchiveBoundsError("The archive has too many entries.");
     }
     qint64 room = bounds.maxTotalBytes;
     for (const ZipEntry& entry : archive.entries()) {
@@ -127,7 +140,7 @@ void validateToolExportBounds(const ZipReader& archive, ArchiveBounds bounds) {
             continue;
         }
         if (entry.size > room) {
-            throw ZipError("Export is too large.");
+            throw ArchiveBoundsError("The archive is too large.");
         }
         room -= entry.size;
     }

@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -32,8 +33,10 @@ struct ZipEntry {
 /// time may use a reader.
 class ZipReader {
 public:
-    /// Reads only the directory.
-    explicit ZipReader(const QString& path);
+    /// Reads only the directory. Throws `ArchiveBoundsError`, before reading any entry's record,
+    /// when the archive holds more than `maxEntries`.
+    explicit ZipReader(const QString& path,
+                       qsizetype maxEntries = std::numeric_limits<qsizetype>::max());
     [[nodiscard]] static ZipReader fromBytes(QByteArray bytes);
 
     /// Files and folders, in the archive's order.
@@ -48,7 +51,7 @@ public:
     [[nodiscard]] QByteArray read(const ZipEntry& entry, qint64 maxBytes);
 
 private:
-    ZipReader(zip* archive, QByteArray bytes);
+    ZipReader(zip* archive, QByteArray bytes, qsizetype maxEntries);
 
     QByteArray _bytes;
     std::unique_ptr<zip, void (*)(zip*)> _archive;
@@ -60,7 +63,16 @@ struct ArchiveBounds {
     qint64 maxTotalBytes = 0;
 };
 
-/// Throws `ZipError` when the archive's directory exceeds the bounds. Decompresses nothing.
+/// What an archive from outside holds at most where its reader names nothing stricter: the bounds
+/// of a sharing bundle.
+inline constexpr ArchiveBounds outsideArchiveBounds{
+    .maxEntries = 65'536, .maxTotalBytes = qint64(4) * 1024 * 1024 * 1024};
+
+/// The bytes that the archive's files declare.
+[[nodiscard]] qint64 declaredFileBytes(const ZipReader& archive);
+
+/// Throws `ArchiveBoundsError` when the archive's directory exceeds the bounds. Decompresses
+/// nothing; reading an entry fails when it inflates past what it declares.
 void validateToolExportBounds(const ZipReader& archive, ArchiveBounds bounds);
 
 /// Creates or replaces the file, and its folders, durably. A failure leaves what was there.

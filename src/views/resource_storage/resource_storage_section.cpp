@@ -274,7 +274,14 @@ QCoro::Task<> ResourceStorageSection::moveTo(ResourceStorageCandidate target) {
 
     ResourceMigrationOutcome outcome;
     const QPointer<ResourceStorageSection> alive(this);
-    ResourceMigrationActivity& activity = _context.activity;
+    // The activity belongs to the install, which may be torn down while the move runs; the
+    // section may go first too, and then the move still ends the activity if it is there.
+    const QPointer<ResourceMigrationActivity> activity(&_context.activity);
+    const auto endActivity = [activity] {
+        if (activity) {
+            activity->end();
+        }
+    };
     try {
         const auto service = _service;
         const auto free = co_await guarded(this, service->freeBytesForPath(target.path));
@@ -291,11 +298,11 @@ QCoro::Task<> ResourceStorageSection::moveTo(ResourceStorageCandidate target) {
         outcome = {.status = migrationStatusForEscapedRunner(error),
                    .failedPhase = ResourceMigrationPhase::precheck};
     } catch (const Cancelled&) {
-        activity.end();
+        endActivity();
         throw;
     }
-    activity.end();
-    if (!alive) {
+    endActivity();
+    if (!alive || !activity) {
         co_return;
     }
     _notice = migrationNoticeFor(_ui.l10n(), outcome);
@@ -309,10 +316,10 @@ QCoro::Task<> ResourceStorageSection::moveTo(ResourceStorageCandidate target) {
 QCoro::Task<ResourceMigrationOutcome>
 ResourceStorageSection::runMigration(ResourceMigrationRequest request) {
     const QPointer<ResourceStorageSection> alive(this);
-    ResourceMigrationActivity& activity = _context.activity;
+    const QPointer<ResourceMigrationActivity> activity(&_context.activity);
     const auto migration = _context.makeMigration(
-        [alive, &activity] {
-            return (alive && alive->_stopRequested) || activity.cancelRequested();
+        [alive, activity] {
+            return (alive && alive->_stopRequested) || (activity && activity->cancelRequested());
         },
         [alive](qint64 copied, qint64 total) {
             if (alive) {
@@ -418,19 +425,19 @@ void ResourceStorageSection::addCandidateTile(const ResourceStorageCandidate& ca
         subtitle += u'\n' + l10n.resourceStorageAbsentCause();
     }
     const bool enabled = !controlsBusy() && candidate.writable;
-    _column->add(
-        new ListRow({.title = candidate.label,
-                     .subtitle = subtitle,
-                     .icon = active ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked,
-                     .iconColor = active ? colors::primary : colors::onSurfaceVariant,
-                     .trailing = new IconView(
-                         {.icon = candidate.kind == ResourceStorageKind::internal ? Icon::Smartphone
-                                                                                  : Icon::SdCard}),
-                     .subtitleStyle = type::bodySmall.muted(),
-                     .padding = {0, 4},
-                     .dense = true,
-                     .enabled = enabled,
-                     .onTap = [this, candidate] { launch(selectCandidate(candidate)); }}));
+    _column->add(new ListRow(
+        {.title = candidate.label,
+         .subtitle = subtitle,
+         .icon = active ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked,
+         .iconColor = active ? colors::primary : colors::onSurfaceVariant,
+         .trailing =
+             new IconView({.icon = candidate.kind == ResourceStorageKind::internal ? Icon::Computer
+                                                                                   : Icon::SdCard}),
+         .subtitleStyle = type::bodySmall.muted(),
+         .padding = {0, 4},
+         .dense = true,
+         .enabled = enabled,
+         .onTap = [this, candidate] { launch(selectCandidate(candidate)); }}));
 }
 
 void ResourceStorageSection::addProgress() {

@@ -4,6 +4,8 @@
 #include "utils/json.h"
 #include "utils/literals.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -85,7 +87,9 @@ TEST(ClientVersions, CompareByTheirNumbers) {
 TEST(VisibleEntries, KeepTheNewestOfAnIdInItsFirstPlace) {
     const auto entry = [](QString id, QString version, QString minimum = {}) {
         return CatalogEntry{.id = std::move(id),
+                            .publisher = u"Qv"_s,
                             .version = std::move(version),
+                            .url = u"https://content.test/a.zip"_s,
                             .minClientVersion = std::move(minimum)};
     };
     const QList<CatalogEntry> entries{entry("a", "1.2"), entry("b", "1"), entry("a", "1.10"),
@@ -96,6 +100,41 @@ TEST(VisibleEntries, KeepTheNewestOfAnIdInItsFirstPlace) {
     EXPECT_EQ(visible[1], entry("b", "1"));
     EXPECT_EQ(visibleCatalogEntries(entries, u"3.1").size(), 3);
     EXPECT_EQ(visibleCatalogEntries({entry("c", "1", "0.1")}, u"").size(), 0);
+}
+
+TEST(VisibleEntries, LeaveOutWhatCouldNeverBeInstalled) {
+    const CatalogEntry usable{.id = u"qv-eng-40"_s,
+                              .publisher = u"Qv"_s,
+                              .bookNumber = 40,
+                              .audioPackUrl = u"https://content.test/qv-eng-40-audio.zip"_s,
+                              .url = u"https://content.test/qv-eng-40.zip"_s};
+    const std::pair<const char*, std::function<void(CatalogEntry&)>> unusable[] = {
+        {"id climbs", [](CatalogEntry& entry) { entry.id = u"../.."_s; }},
+        {"id empty", [](CatalogEntry& entry) { entry.id.clear(); }},
+        {"publisher climbs", [](CatalogEntry& entry) { entry.publisher = u".."_s; }},
+        {"publisher holds a drive", [](CatalogEntry& entry) { entry.publisher = u"C:"_s; }},
+        {"book below", [](CatalogEntry& entry) { entry.bookNumber = -1; }},
+        {"book beyond",
+         [](CatalogEntry& entry) { entry.bookNumber = highestBundleBookNumber + 1; }},
+        {"local file", [](CatalogEntry& entry) { entry.url = u"file:///etc/passwd"_s; }},
+        {"plain web", [](CatalogEntry& entry) { entry.url = u"http://content.test/a.zip"_s; }},
+        {"local pack", [](CatalogEntry& entry) { entry.audioPackUrl = u"file:///etc/passwd"_s; }},
+    };
+    EXPECT_EQ(visibleCatalogEntries({usable}, u"1.0").size(), 1);
+    for (const auto& [why, change] : unusable) {
+        CatalogEntry entry = usable;
+        change(entry);
+        EXPECT_TRUE(visibleCatalogEntries({entry}, u"1.0").isEmpty()) << why;
+    }
+    CatalogEntry withoutPack = usable;
+    withoutPack.audioPackUrl.clear();
+    withoutPack.bookNumber = 0;
+    withoutPack.url = u"HTTPS://content.test/a.zip"_s;
+    CatalogEntry withoutAddress = usable;
+    withoutAddress.url.clear();
+    EXPECT_EQ(visibleCatalogEntries({withoutPack, withoutAddress}, u"1.0").size(), 1) << "one id";
+    EXPECT_EQ(visibleCatalogEntries({withoutAddress}, u"1.0").size(), 1);
+    EXPECT_EQ(visibleCatalogEntries({withoutPack}, u"1.0").size(), 1);
 }
 
 TEST(ContentBytes, AreShownInTheLargestFittingUnit) {

@@ -27,8 +27,12 @@ TEST(ApmExport, ReadsPassagesInPlanOrderWithTheirNewestVersionFirst) {
                      row("s2", {{"sequencenum", "1"}}, {{"plan", related("pl1")}}),
                      row("s3", {{"plan-id", "pl2"}, {"sequencenum", 0}})});
     tables[u"passages"_s] = Json::array({
-        row("p1",
-            {{"section-id", "s1"}, {"book", "luk"}, {"start-chapter", "1"}, {"start-verse", 1.9}}),
+        row("p1", {{"section-id", "s1"},
+                   {"book", "luk"},
+                   {"start-chapter", "1"},
+                   {"start-verse", 1.9},
+                   {"end-chapter", 3000000},
+                   {"end-verse", "-4"}}),
         row("p2", {{"sequencenum", 5}}, {{"section", related("s2")}}),
         row("p3", {{"section-id", "s3"}}),
         row("p4", {{"section-id", "missing"}}),
@@ -62,6 +66,9 @@ TEST(ApmExport, ReadsPassagesInPlanOrderWithTheirNewestVersionFirst) {
     EXPECT_EQ(first.bookNumber, 42);
     EXPECT_EQ(first.startChapter, 1);
     EXPECT_EQ(first.startVerse, 1);
+    // No verse has these: they read as missing.
+    EXPECT_EQ(first.endChapter, 0);
+    EXPECT_EQ(first.endVerse, 0);
     QStringList versions;
     for (const ApmMedia& media : first.media) {
         versions.append(media.id);

@@ -67,6 +67,19 @@ TEST(AvttPassageRef, IsMissingWithoutABookOrARange) {
               u"AVTT_2024_05_01T10_20_30Z"_s);
 }
 
+TEST(AvttPassageRef, RefusesChaptersAndVersesThatNoVerseKeyHolds) {
+    const QString stem = avttPassageStem(u"Luke 3000000.1-2999999.4-audio.mp3"_s);
+    EXPECT_FALSE(deriveAvttPassageRef(stem, {}));
+    EXPECT_FALSE(deriveAvttPassageRef(u"Luke 1.1-1000"_s, {}));
+    EXPECT_EQ(deriveAvttPassageRef(u"Luke 999.1-4"_s, {})->indexReference, u"42999001-42999004"_s);
+    // A timecodes line out of range is passed over like any line without a reference.
+    const auto ref = deriveAvttPassageRef(u"Luke"_s, u"0\t1\tLUK 1:2\n1\t2\tLUK 2147483647:5\n"_s);
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->indexReference, u"42001002-42001002"_s);
+    EXPECT_EQ(avttTimecodesInsideIndexReference(u"1\t2\tLUK 9999999:1"_s, u"42001001-42001004"_s),
+              u"1\t2\tLUK 9999999:1"_s);
+}
+
 TEST(AvttNames, StemsAndProjectNames) {
     const std::pair<QString, QString> stems[] = {{u"Luke 1.1-4-audio.mp3"_s, u"Luke 1.1-4"_s},
                                                  {u"Luke 1.1-4-timecodes.txt"_s, u"Luke 1.1-4"_s},

@@ -23,8 +23,12 @@ TEST(BttManifest, ReadsNumbersLooselyAndSkipsUnusableChunks) {
                 {"startv": "3", "takes": [{"name": "mrk_c01_v03_t1.wav"}, {"name": null}, 7]},
                 {"startv": 3.9, "endv": 5, "takes": "none"},
                 {"endv": 9},
+                {"startv": "4000", "takes": []},
+                {"startv": 18446744073709551616},
                 "odd"]},
             {"chunks": []},
+            {"chapter": -1, "chunks": []},
+            {"chapter": 1e300, "chunks": []},
             {"chapter": 2, "chunks": {}}]})");
     EXPECT_EQ(manifest.bookSlug, u"mrk"_s);
     EXPECT_EQ(manifest.bookNumber, 41);

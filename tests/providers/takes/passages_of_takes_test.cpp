@@ -30,6 +30,7 @@ TEST(PassagesOfTakes, ListsEachRangeOnceInTheOrderOfTheBible) {
     const QString genesis = u"01001001-01001999"_s;
     const QList<TranslationRecording> takes = {
         take(u"free"_s, {}),
+        take(u"named"_s, {}, u"Parable"_s),
         take(u"a"_s, john, u"Love"_s),
         take(u"b"_s, john, u"Ignored"_s),
         take(u"c"_s, john + u"; "_s + genesis),
@@ -46,7 +47,9 @@ TEST(PassagesOfTakes, ListsEachRangeOnceInTheOrderOfTheBible) {
         {u"project-43003016-43004002"_s, u"Jean"_s, u"3:16–4:2"_s, u"Jean 3:16–4:2"_s,
          u"43003016-43004002"_s},
         {u"project-x"_s, {}, {}, u"x"_s, u"x"_s},
-        {.id = u"free"_s},
+        // Without verses or a label, a passage is named as an untitled one of one's own is.
+        {.id = u"free"_s, .title = u"Passage personnalisé"_s},
+        {.id = u"named"_s, .title = u"Parable"_s},
     };
     EXPECT_EQ(passagesOf(takes, u"fr"_s), expected);
 }

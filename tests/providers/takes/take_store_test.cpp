@@ -61,7 +61,7 @@ TEST_F(Takes, ListsThePassagesThatHaveTakes) {
     EXPECT_EQ(passages[0], (Pericope{id + u"#1"_s, u"Genesis"_s, u"1:1–31"_s, u"Genesis 1:1–31"_s,
                                      john + u';' + genesis}));
     EXPECT_EQ(passages[1].id, id + u"#0"_s);
-    EXPECT_EQ(passages[2], Pericope{.id = u"custom-1"_s});
+    EXPECT_EQ(passages[2], (Pericope{.id = u"custom-1"_s, .title = u"Custom Passage"_s}));
 
     takes().renameRecording(b, u"Latest"_s);
     const QList<RecentRecording> recent = takes().recentRecordings();

@@ -11,6 +11,7 @@
 #include "views/kit/lists/list_view.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,20 @@ TEST_F(GetContentScreenTest, ABadAnswerWithNothingCachedIsAFailure) {
     const OpenPage page = openFromChoose(app);
     EXPECT_EQ(page.controller().error(), app.l10n().catalogRefreshFailed());
     EXPECT_TRUE(app->shows(app.l10n().catalogRefreshFailed()));
+}
+
+TEST_F(GetContentScreenTest, SaysSoWhenTheDownloadLinksCannotBeWritten) {
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    openFromChoose(app);
+    // A file where the application's temporary folder belongs: the page has nowhere to go.
+    const QString folder =
+        QDir(app.profile.folders().systemTemporaryDirectory()).filePath(u"orvel_studio"_s);
+    QDir(folder).removeRecursively();
+    test::makeFile(folder, "in the way");
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().generateDownloadLinks());
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == app.l10n().exportFailed(); }))
+        << app.snackBarText().toStdString();
 }
 
 TEST_F(GetContentScreenTest, ARunningDownloadShowsItsRingOnlyInItsRow) {

@@ -288,6 +288,15 @@ TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
          u"Recovery package missing project bundle: projects/b.orvel"_s},
         {withProjects([](Json& projects) { projects.push_back("text"); }),
          u"A backup record must be a JSON object"_s},
+        // Read as no projects, or as nobody's, these would recover nothing without a word.
+        {withProjects([](Json& projects) { projects = {{"a", projects[0]}}; }),
+         u"The recovery package's projects are not a list"_s},
+        {variant([](Entries& entries) {
+             Json index = indexOf(entries);
+             index["identity"] = "someone";
+             setIndex(entries, index);
+         }),
+         u"The recovery package's identity is not an object"_s},
     };
     for (const auto& [path, message] : cases) {
         EXPECT_TRUE(inspectFailure(path).startsWith(message)) << inspectFailure(path).toStdString();

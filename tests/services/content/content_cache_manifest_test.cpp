@@ -140,6 +140,9 @@ TEST(CacheManifestFile, IsWrittenAsOneCompactObjectInTheMapsOrder) {
                                               .pinned = true});
     entries.insert(u"https://a/b.png"_s,
                    {.url = u"https://a/b.png"_s, .localPath = root + u"/images/b.png"_s});
+    // A key is read back as written, a leading byte-order mark included.
+    entries.insert(u"\uFEFFhttps://a/c.png"_s,
+                   {.url = u"https://a/c.png"_s, .localPath = root + u"/images/c.png"_s});
     Json whole = Json::object();
     CacheManifest stored;
     for (const auto& [key, entry] : entries) {
@@ -152,6 +155,11 @@ TEST(CacheManifestFile, IsWrittenAsOneCompactObjectInTheMapsOrder) {
     EXPECT_EQ(bytes, toJsonBytes(whole));
     EXPECT_EQ(parseContentCacheManifest(bytes), stored);
     EXPECT_EQ(parseContentCacheManifest(bytes)->keys(), entries.keys());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"manifest.json"_s);
+    writeFileDurably(path, bytes);
+    EXPECT_EQ(readContentCacheManifest(path)->keys(), entries.keys());
+    EXPECT_EQ(serializeStoredContentCacheManifest(*readContentCacheManifest(path)), bytes);
 }
 
 TEST(CacheManifestMerge, MovesTheSourceEntriesOntoTheDestination) {

@@ -48,7 +48,7 @@ TEST_F(ExportArchives, ApmTablesComeFromTheDataFolderOnly) {
         write({{u"data/1_passages.json"_s, passages},
                {u"data/sub/projects.json"_s, R"([{"id": "x"}])"},
                {u"data\\2_projects.JSON"_s, R"([{"id": "9", "attributes": {"name": "A"}}])"},
-               {u"data/3_users.json"_s, "not json"},
+               {u"data/3_users.json"_s, ""},
                {u"media/a.mp3"_s, "audio"}}));
     const ApmTables tables = readApmTables(archive);
     EXPECT_EQ(QSet<QString>(tables.keyBegin(), tables.keyEnd()),
@@ -68,6 +68,20 @@ TEST_F(ExportArchives, ApmTablesComeFromTheDataFolderOnly) {
     const std::function<int(ZipReader&, const ApmExport&)> failing =
         [](ZipReader&, const ApmExport&) -> int { throw std::runtime_error("x"); };
     EXPECT_EQ(withPtf(path, failing, -1), -1);
+}
+
+TEST_F(ExportArchives, ADamagedApmTableRefusesTheWholeExport) {
+    const std::function<int(ZipReader&, const ApmExport&)> count =
+        [](ZipReader&, const ApmExport& found) { return int(found.passages.size()); };
+    const QByteArray tooDeep = QByteArray(200, '[') + QByteArray(200, ']');
+    for (const QByteArray& media :
+         {QByteArray("not json"), tooDeep, QByteArray("5"), QByteArray(R"({"data": {}})")}) {
+        const QString path = write({{u"data/1_passages.json"_s, R"([{"id": "p1"}])"},
+                                    {u"data/2_mediafiles.json"_s, media}});
+        ZipReader archive(path);
+        EXPECT_THROW((void)readApmTables(archive), ZipError) << media.first(20).toStdString();
+        EXPECT_EQ(withPtf(path, count, -1), -1) << media.first(20).toStdString();
+    }
 }
 
 TEST_F(ExportArchives, ApmTablesReadAsTextWhateverTheirBytes) {

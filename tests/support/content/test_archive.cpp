@@ -1,7 +1,9 @@
 #include "support/content/test_archive.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <zip.h>
 
 #include <stdexcept>
@@ -30,6 +32,10 @@ QString writeArchive(const QString& path, const QList<ArchiveEntry>& entries) {
             zip_discard(archive);
             throw std::runtime_error("An entry could not be added to the test archive");
         }
+        // An empty entry is stored: many thousands of them are made quickly.
+        if (entry.bytes.isEmpty()) {
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        }
         if (entry.isLink) {
             constexpr zip_uint32_t linkMode = 0120777;
             zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
@@ -41,6 +47,31 @@ QString writeArchive(const QString& path, const QList<ArchiveEntry>& entries) {
         throw std::runtime_error("The test archive could not be written");
     }
     return path;
+}
+
+void declareEntrySize(const QString& path, const QString& name, quint32 size) {
+    // The central directory's records: their signature, then the uncompressed size at 24 and the
+    // name's length at 28; the name itself starts at 46.
+    constexpr qsizetype sizeField = 24;
+    constexpr qsizetype nameLengthField = 28;
+    constexpr qsizetype nameField = 46;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        throw std::runtime_error("The test archive could not be opened");
+    }
+    QByteArray bytes = file.readAll();
+    const QByteArray wanted = name.toUtf8();
+    for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0;
+         at = bytes.indexOf("PK\x01\x02", at + 1)) {
+        const auto length = qFromLittleEndian<quint16>(bytes.constData() + at + nameLengthField);
+        if (bytes.mid(at + nameField, length) == wanted) {
+            qToLittleEndian(size, bytes.data() + at + sizeField);
+            file.seek(0);
+            file.write(bytes);
+            return;
+        }
+    }
+    throw std::runtime_error("The test archive holds no such entry");
 }
 
 } // namespace orvel::test

@@ -17,4 +17,8 @@ struct ArchiveEntry {
 /// Writes the entries in their order, names exactly as given. Gives the path back.
 QString writeArchive(const QString& path, const QList<ArchiveEntry>& entries);
 
+/// Makes the archive's directory say that the entry inflates to `size` bytes, as a forged archive
+/// would, without writing them.
+void declareEntrySize(const QString& path, const QString& name, quint32 size);
+
 } // namespace orvel::test

@@ -125,6 +125,59 @@ TEST(PackData, PacksAUsfmBookWithTimedChapterAudioIntoABibleBundle) {
     EXPECT_FALSE(second.verses.first().isTimed()) << "a recording without labels plays whole";
 }
 
+TEST(PackData, EndsANoteThatIsNotClosedAtTheNextVerseChapterOrParagraph) {
+    const QTemporaryDir root;
+    const QString usfm = root.filePath(u"isaiah.usfm"_s);
+    writeFileDurably(usfm, R"(\id ISA
+\c 33
+\p
+\v 1 Woe to you.\f + \ft A note that is never closed
+\c 34
+\p
+\v 1 Come near.
+\s5
+\v 2 For the anger.\f + \fq is\fq* upon all\f* Amen.
+\c 35
+\p
+\v 1 The desert rejoices.\x - \xo 35:1 \xt Isa 41:18
+\q1
+\v 2 It blossoms.\x - \xt unclosed
+\q1 It sings.
+\v 3 Strengthen the weak.\f + \ft a later note\f*
+)");
+    const QString manifest = root.filePath(u"manifest.json"_s);
+    writeFileDurably(manifest, R"({"publisher": "open", "languageCode": "eng",
+        "translationName": "Open Bible", "license": "Public Domain"})");
+    const QString bundle = root.filePath(u"bundle.zip"_s);
+    const ProcessResult packed = runPackData({u"bible"_s, manifest, usfm, bundle});
+    ASSERT_TRUE(packed.succeeded()) << packed.errorOutput.toStdString();
+
+    const BibleBook book = readBibleBook(parseJson(zipEntry(bundle, u"book.json"_s)));
+    QStringList verses;
+    for (const BibleChapter& chapter : book.chapters) {
+        for (const BibleVerse& verse : chapter.verses) {
+            verses.append(u"%1:%2 %3"_s.arg(chapter.number).arg(verse.number).arg(verse.text));
+        }
+    }
+    EXPECT_EQ(verses,
+              (QStringList{u"33:1 Woe to you."_s, u"34:1 Come near."_s,
+                           u"34:2 For the anger. Amen."_s, u"35:1 The desert rejoices."_s,
+                           u"35:2 It blossoms. It sings."_s, u"35:3 Strengthen the weak."_s}));
+    for (const BibleChapter& chapter : book.chapters) {
+        for (const UsfmLineData& line : chapter.lines) {
+            EXPECT_NE(line.format, u"s"_s) << "an empty section marker shows nothing";
+        }
+    }
+    // Each note is named where it began, with the marker that ended it.
+    for (const char* closed : {"isaiah.usfm: ISA 33:1: \\f is not closed; it ends at \\c 34",
+                               "isaiah.usfm: ISA 35:1: \\x is not closed; it ends at \\q",
+                               "isaiah.usfm: ISA 35:2: \\x is not closed; it ends at \\q"}) {
+        EXPECT_TRUE(packed.errorOutput.contains(QString::fromUtf8(closed)))
+            << packed.errorOutput.toStdString();
+    }
+    EXPECT_EQ(packed.errorOutput.count(u"is not closed"_s), 3);
+}
+
 /// Two chapters of Mark with timed audio, and a chapter of John restricted to the application,
 /// packed by the tool and installed as a download would install them.
 class PackedBibles : public testing::Test {

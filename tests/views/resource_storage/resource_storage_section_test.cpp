@@ -1,6 +1,7 @@
 #include "views/resource_storage/resource_storage_section.h"
 
 #include "services/content/install/content_bundle_service.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "utils/json.h"
@@ -92,6 +93,40 @@ TEST(ResourceStorageSection, ASwitchOfPlaceFinishesAfterTheSheetCloses) {
     auto* again = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
     app.show(again);
     EXPECT_TRUE(test::waitUntil([&] { return !again->isLoading(); }));
+}
+
+TEST(ResourceStorageSection, AMoveThatOutlivesItsSectionAndActivityEndsQuietly) {
+    QList<Json> volumes;
+    test::TestApp app({.removableVolumes = [&volumes] { return volumes; }});
+    const QString card = app.profile.outsidePath(u"card"_s);
+    ASSERT_TRUE(QDir().mkpath(card));
+    volumes = {volume(card, u"Kit"_s)};
+    const AppScope& scope = app.context();
+    ContentBundleService bundles({.preferences = scope.preferences,
+                                  .folders = scope.folders,
+                                  .storage = scope.resourceStorage,
+                                  .termsAccepted = [] { return true; }});
+    ASSERT_TRUE(
+        test::await(bundles.importContentBundle(test::fixtureBundle(u"ofxguide-eng-41"_s))));
+
+    // The activity goes with the install that made it, here while the move runs.
+    auto activity = std::make_unique<ResourceMigrationActivity>();
+    const ResourceStorageContext& shared = scope.appInfo.resourceStorage;
+    auto* section = new ResourceStorageSection(
+        scope.ui, {.activity = *activity,
+                   .makeLocation = shared.makeLocation,
+                   .recoverInterruptedMove = shared.recoverInterruptedMove,
+                   .makeMigration = shared.makeMigration});
+    app.show(section);
+    const QString moveLabel = app.l10n().resourceStorageMoveTo(u"Kit"_s);
+    ASSERT_TRUE(app->waitFor(moveLabel));
+    app->click(moveLabel);
+    ASSERT_TRUE(scope.resourceStorage.migrationRunning());
+    delete section;
+    activity.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return !scope.resourceStorage.migrationRunning(); }));
+    EXPECT_TRUE(
+        QFile::exists(card + u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s));
 }
 
 TEST(ResourceStorageSection, FollowsAMoveThatRunsElsewhere) {

@@ -311,6 +311,10 @@ ContentDownloads::importErrorMessage(std::optional<ContentBundleImportError> err
         return l10n.catalogErrorDiskFull();
     case ContentBundleImportError::outOfMemory:
         return l10n.catalogErrorOutOfMemory();
+    case ContentBundleImportError::tooLarge:
+        return l10n.catalogErrorTooLarge();
+    case ContentBundleImportError::unsafeFolder:
+        return l10n.catalogErrorUnsafeFolder();
     case ContentBundleImportError::termsRequired:
     case ContentBundleImportError::unknown:
         return std::nullopt;

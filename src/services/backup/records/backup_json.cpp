@@ -1,7 +1,6 @@
 #include "services/backup/records/backup_json.h"
 
-#include <cmath>
-#include <limits>
+#include "utils/json_codec.h"
 
 namespace orvel::backup_json {
 
@@ -24,24 +23,7 @@ QString text(const Json& object, std::string_view key) {
 
 qint64 integer(const Json& object, std::string_view key, qint64 fallback) {
     const Json& value = jsonMember(object, key);
-    if (value.is_number_integer()) {
-        return value.get<qint64>();
-    }
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<quint64>();
-        return number > quint64(std::numeric_limits<qint64>::max())
-                   ? std::numeric_limits<qint64>::max()
-                   : qint64(number);
-    }
-    if (value.is_number_float()) {
-        const double number = std::trunc(value.get<double>());
-        if (!std::isfinite(number) || number < double(std::numeric_limits<qint64>::min()) ||
-            number >= double(std::numeric_limits<qint64>::max())) {
-            return fallback;
-        }
-        return qint64(number);
-    }
-    return fallback;
+    return value.is_number() ? readOutsideInteger(value).value_or(fallback) : fallback;
 }
 
 bool boolean(const Json& object, std::string_view key) {

@@ -266,27 +266,8 @@ QCoro::Task<> CatalogService::loadCachedCatalog() {
 QCoro::Task<> CatalogService::reconcileCaches(QString root) {
     const QDir folder(root);
     for (const QString& name : {cacheName, stagedCacheName}) {
-        const QString path = folder.filePath(name);
-        std::optional<Catalog> read;
-        try {
-            const auto bytes = co_await whileInstalled(
-                offThread([path] { return tryReadFile(path, maxCatalogBytes); }));
-            if (!bytes) {
-                continue;
-            }
-            CatalogCopyMemo* memo = _dependencies.copyMemo;
-            read = memo ? memo->find(*bytes) : std::nullopt;
-            if (!read) {
-                const QString text =
-                    co_await whileInstalled(SensitiveAssetService::decryptCacheBytes(*bytes));
-                read = catalogFromText(text);
-                if (memo) {
-                    memo->remember(*bytes, *read);
-                }
-            }
-        } catch (const std::exception& error) {
-            qCInfo(logCatalog) << "An unreadable copy of the catalogue is skipped:" << name
-                               << error.what();
+        std::optional<Catalog> read = co_await readCacheCopy(folder.filePath(name));
+        if (!read) {
             continue;
         }
         _catalog = std::move(read);
@@ -305,8 +286,36 @@ QCoro::Task<> CatalogService::reconcileCaches(QString root) {
         }));
         co_return;
     }
+    co_await migrateLegacyCache(root);
+}
 
-    const QString legacy = folder.filePath(legacyCacheName);
+QCoro::Task<std::optional<Catalog>> CatalogService::readCacheCopy(QString path) {
+    try {
+        const auto bytes = co_await whileInstalled(
+            offThread([path] { return tryReadFile(path, maxCatalogBytes); }));
+        if (!bytes) {
+            co_return std::nullopt;
+        }
+        CatalogCopyMemo* memo = _dependencies.copyMemo;
+        std::optional<Catalog> read = memo ? memo->find(*bytes) : std::nullopt;
+        if (!read) {
+            const QString text =
+                co_await whileInstalled(SensitiveAssetService::decryptCacheBytes(*bytes));
+            read = catalogFromText(text);
+            if (memo) {
+                memo->remember(*bytes, *read);
+            }
+        }
+        co_return read;
+    } catch (const std::exception& error) {
+        qCInfo(logCatalog) << "An unreadable copy of the catalogue is skipped:"
+                           << QFileInfo(path).fileName() << error.what();
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> CatalogService::migrateLegacyCache(QString root) {
+    const QString legacy = QDir(root).filePath(legacyCacheName);
     const auto legacyBytes = co_await whileInstalled(
         offThread([legacy] { return tryReadFile(legacy, maxCatalogBytes); }));
     if (!legacyBytes) {
@@ -356,6 +365,13 @@ QCoro::Task<bool> CatalogService::refresh() {
             _dependencies.http.send({.url = url, .idleTimeout = _dependencies.idleTimeout}));
         if (response->status() != 200) {
             co_await whileInstalled(response->drain());
+            co_return false;
+        }
+        // Refused before it is read: taking in a body that cannot be used only to drop it could
+        // outlast the idle limit and pass for a lost connection.
+        if (response->contentLength().value_or(0) > maxCatalogBytes) {
+            response->cancel();
+            qCInfo(logCatalog) << "The catalogue is larger than any that is read";
             co_return false;
         }
         const QByteArray body = co_await whileInstalled(response->readAll(maxCatalogBytes));

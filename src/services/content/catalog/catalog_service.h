@@ -119,6 +119,9 @@ private:
     void loadInstalledBundles();
     [[nodiscard]] QCoro::Task<> loadCachedCatalog();
     [[nodiscard]] QCoro::Task<> reconcileCaches(QString root);
+    /// The catalogue of an encrypted copy; none when it is missing or cannot be read.
+    [[nodiscard]] QCoro::Task<std::optional<Catalog>> readCacheCopy(QString path);
+    [[nodiscard]] QCoro::Task<> migrateLegacyCache(QString root);
     [[nodiscard]] QCoro::Task<> saveCachedCatalog(QString text);
     void reconcileInstalledAgainstDisk();
     void rebuildVisibleEntries();

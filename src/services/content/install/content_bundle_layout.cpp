@@ -1,5 +1,6 @@
 #include "services/content/install/content_bundle_layout.h"
 
+#include "models/content/catalog_entry.h"
 #include "models/passages/usage_restriction.h"
 #include "platform/disk/disk_sync.h"
 #include "services/resource_root/resource_contents.h"
@@ -17,23 +18,6 @@
 #include <filesystem>
 
 namespace orvel {
-namespace {
-
-std::optional<qint64> parseDecimal(QStringView text) {
-    QStringView digits = text;
-    if (digits.startsWith(u'-') || digits.startsWith(u'+')) {
-        digits = digits.sliced(1);
-    }
-    if (digits.isEmpty() ||
-        !std::ranges::all_of(digits, [](QChar c) { return c.isDigit() && c.unicode() < 128; })) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional(value) : std::nullopt;
-}
-
-} // namespace
 
 QString ContentBundleManifestKeys::catalogId() const {
     return u"%1-%2-%3"_s.arg(publisher, languageCode, QString::number(bookNumber));
@@ -49,14 +33,16 @@ ContentBundleManifestKeys readContentBundleManifestKeys(const Json& manifest) {
 }
 
 qint64 parseContentBundleBookNumber(const Json& value) {
-    if (value.is_number_integer()) {
-        return value.is_number_unsigned()
-                   ? qint64(std::min<quint64>(value.get<quint64>(), LLONG_MAX))
-                   : value.get<qint64>();
+    if (value.is_null()) {
+        return 0;
     }
-    const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                           : QString::fromStdString(value.dump());
-    return parseDecimal(text).value_or(0);
+    const auto number = readOutsideInteger(value, {.lowest = lowestBundleBookNumber,
+                                                   .highest = highestBundleBookNumber,
+                                                   .truncatesFractions = false});
+    if (!number) {
+        throw JsonError("The bundle's book number is no book: " + value.dump());
+    }
+    return *number;
 }
 
 bool manifestMarksAppOnly(const Json& manifest) {
@@ -65,8 +51,7 @@ bool manifestMarksAppOnly(const Json& manifest) {
 }
 
 bool isUnsafeContentBundleSegment(QStringView segment) {
-    return segment.isEmpty() || segment == u"." || segment == u".." || segment.contains(u'/') ||
-           segment.contains(u'\\') || segment.contains(u':');
+    return isUnsafeBundleFolderName(segment);
 }
 
 std::optional<QString> resolvedContentBundleDirectory(const QString& root, const QString& publisher,
@@ -82,6 +67,33 @@ std::optional<QString> resolvedContentBundleDirectory(const QString& root, const
     const QString folder =
         QDir::cleanPath(u"%1/%2/%3/%4"_s.arg(contentRoot, publisherFolder, languageCode, book));
     return folder.startsWith(contentRoot + u'/') ? std::optional(folder) : std::nullopt;
+}
+
+ContentBundleLinkError::ContentBundleLinkError(const QString& link)
+    : FileError(link, u"A link in the content folder may lead out of it; nothing was changed"_s) {}
+
+void requireNoLinkToBundle(const QString& root, const QString& folder) {
+    if (const auto link = linkOnTheWay(root, folder)) {
+        throw ContentBundleLinkError(*link);
+    }
+}
+
+void requireRoomForContent(const QString& root, qint64 bytes) {
+    if (const auto free = volumeFreeBytes(root); free && *free < bytes) {
+        throw FileError(root, u"There is not enough space on the disk for %1 bytes"_s.arg(bytes));
+    }
+}
+
+void deleteEmptyBundleParents(const QString& bundleFolder) {
+    QString folder = QFileInfo(bundleFolder).absolutePath();
+    while (QDir::cleanPath(folder).section(u'/', -1) != contentBundlesFolder &&
+           QFileInfo(folder).isDir() && !QFileInfo(folder).isSymbolicLink() &&
+           listFolder(folder).isEmpty()) {
+        if (!QDir(folder).rmdir(folder)) {
+            throw FileError(folder, u"The empty folder could not be deleted"_s);
+        }
+        folder = QFileInfo(folder).absolutePath();
+    }
 }
 
 QString bundleExtractStagingDirectory(const QString& folder) {
@@ -106,8 +118,10 @@ bool clearBundleExtractLeftovers(const QString& target) {
         deleteTreeQuietly(staging);
         changed = true;
     }
-    if (const QString parked = bundleParkingDirectory(target); QFileInfo::exists(parked)) {
-        if (QFileInfo::exists(target)) {
+    if (const QString parked = bundleParkingDirectory(target);
+        QFileInfo::exists(parked) || QFileInfo(parked).isSymbolicLink()) {
+        // A link is never a parked bundle: put in place, it would lead the swap out of the tree.
+        if (QFileInfo::exists(target) || QFileInfo(parked).isSymbolicLink()) {
             deleteTreeQuietly(parked);
         } else {
             renameFolder(parked, target);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/files.h"
 #include "utils/json_fwd.h"
 #include "utils/task.h"
 
@@ -31,10 +32,12 @@ struct ContentBundleManifestKeys {
 
 inline constexpr QStringView defaultContentBundleVersion = u"1.0.0";
 
-/// Throws `JsonError` when the manifest is no object, or its publisher, language code or version
-/// is not text.
+/// Throws `JsonError` when the manifest is no object, its publisher, language code or version is
+/// not text, or its book number is none.
 [[nodiscard]] ContentBundleManifestKeys readContentBundleManifestKeys(const Json& manifest);
-/// An integer as it is, another value by its text; what is no decimal integer gives 0.
+/// An integer, or a text holding one, from `lowestBundleBookNumber` to `highestBundleBookNumber`; 0
+/// when missing. Throws `JsonError` for anything else, which would put the bundle in a folder of no
+/// book.
 [[nodiscard]] qint64 parseContentBundleBookNumber(const Json& value);
 /// Whether the manifest keeps its content inside the application.
 [[nodiscard]] bool manifestMarksAppOnly(const Json& manifest);
@@ -47,6 +50,25 @@ inline constexpr QStringView defaultContentBundleVersion = u"1.0.0";
                                                                     const QString& publisher,
                                                                     const QString& languageCode,
                                                                     qint64 bookNumber);
+
+/// A bundle folder that would be reached through a link, which may lead out of the resource root.
+class ContentBundleLinkError : public FileError {
+public:
+    explicit ContentBundleLinkError(const QString& link);
+};
+
+/// Throws `ContentBundleLinkError` when anything on the way from the resource root down to the
+/// bundle folder, the folder itself included, is a link: what is written, moved or deleted there
+/// must stay inside the root. Blocks.
+void requireNoLinkToBundle(const QString& root, const QString& folder);
+
+/// Throws a `FileError` that reads as a full disk when the volume of `root` is known to have less
+/// room than `bytes`. Blocks.
+void requireRoomForContent(const QString& root, qint64 bytes);
+
+/// Deletes the folders above a bundle folder that hold nothing, up to the content root. Throws
+/// `FileError` when an empty one cannot be deleted. Blocks.
+void deleteEmptyBundleParents(const QString& bundleFolder);
 
 /// Where the new content of `folder` is written first.
 [[nodiscard]] QString bundleExtractStagingDirectory(const QString& folder);

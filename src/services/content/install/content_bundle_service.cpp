@@ -36,7 +36,9 @@ struct OpenedBundle {
 
 /// Reads the directory and the top-level manifest. None without a manifest.
 std::optional<OpenedBundle> openBundle(const QString& zipPath) {
-    auto archive = std::make_shared<ZipReader>(zipPath);
+    auto archive = std::make_shared<ZipReader>(zipPath, outsideArchiveBounds.maxEntries);
+    // Before a byte is inflated: a small archive may declare gigabytes or many thousands of files.
+    validateToolExportBounds(*archive, outsideArchiveBounds);
     const ZipEntry* manifest = archive->find(manifestName);
     if (!manifest || !manifest->isFile) {
         return std::nullopt;
@@ -46,18 +48,6 @@ std::optional<OpenedBundle> openBundle(const QString& zipPath) {
     }
     QByteArray bytes = archive->read(*manifest, maxManifestBytes);
     return OpenedBundle{.archive = std::move(archive), .manifest = std::move(bytes)};
-}
-
-/// Stops at the content root, at a folder that is gone, or at one that is not empty.
-void deleteEmptyParents(const QString& bundleFolder) {
-    QString folder = QFileInfo(bundleFolder).absolutePath();
-    while (QDir::cleanPath(folder).section(u'/', -1) != contentBundlesFolder &&
-           QFileInfo(folder).isDir() && listFolder(folder).isEmpty()) {
-        if (!QDir(folder).rmdir(folder)) {
-            throw FileError(folder, u"The empty folder could not be deleted"_s);
-        }
-        folder = QFileInfo(folder).absolutePath();
-    }
 }
 
 /// The book folders below the content root, not following links.
@@ -152,6 +142,12 @@ ContentBundleService::importContentBundle(QString zipPath) {
         result = co_await guarded(this, importFromArchive(zipPath));
     } catch (const AppStateNotReadyException&) {
         throw;
+    } catch (const ContentBundleLinkError& error) {
+        qCWarning(logBundles) << "A bundle was refused:" << error.what();
+        _lastImportError = ContentBundleImportError::unsafeFolder;
+    } catch (const ArchiveBoundsError& error) {
+        qCWarning(logBundles) << "A bundle was refused:" << error.what();
+        _lastImportError = ContentBundleImportError::tooLarge;
     } catch (const FileError& error) {
         qCWarning(logBundles) << "A bundle could not be installed:" << error.what();
         _lastImportError = classifyContentBundleFileFailure(error);
@@ -198,34 +194,46 @@ ContentBundleService::importFromArchive(QString zipPath) {
     if (!folder) {
         co_return std::nullopt;
     }
-
-    const QString staging =
-        co_await whileInstalled(prepareBundleExtractStaging(*folder, _dependencies.storage));
-
-    std::exception_ptr failure;
-    try {
-        co_await extractToStaging(opened->archive, opened->manifest, staging);
-        if (QFileInfo(*folder).isDir()) {
-            co_await whileInstalled(migrateAudio(staging, folder));
-        }
-        co_await whileInstalled(
-            commitBundleExtractStaging(*folder, staging, _dependencies.storage));
-    } catch (const Cancelled&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // An installed older copy stays as it was.
-        co_await whileInstalled(offThread([staging] { deleteTreeQuietly(staging); }));
-        std::rethrow_exception(failure);
-    }
+    co_await whileInstalled(
+        offThread([root, folder = *folder, bytes = declaredFileBytes(*opened->archive)] {
+            requireNoLinkToBundle(root, folder);
+            requireRoomForContent(root, bytes);
+        }));
+    co_await installThroughStaging(opened->archive, opened->manifest, *folder);
     co_await whileInstalled(migrateAudio(*folder, std::nullopt));
     co_return ContentBundleImportResult{.path = *folder,
                                         .publisher = keys.publisher,
                                         .languageCode = keys.languageCode,
                                         .bookNumber = keys.bookNumber,
                                         .version = keys.version};
+}
+
+QCoro::Task<> ContentBundleService::installThroughStaging(std::shared_ptr<ZipReader> archive,
+                                                          QByteArray manifest, QString folder) {
+    const QString staging =
+        co_await whileInstalled(prepareBundleExtractStaging(folder, _dependencies.storage));
+    std::exception_ptr failure;
+    try {
+        co_await extractToStaging(archive, manifest, staging);
+        if (QFileInfo(folder).isDir()) {
+            co_await whileInstalled(migrateAudio(staging, folder));
+        }
+        co_await whileInstalled(commitBundleExtractStaging(folder, staging, _dependencies.storage));
+    } catch (const Cancelled&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // An installed older copy stays as it was; a first copy leaves no empty folders.
+        co_await whileInstalled(offThread([staging, folder] {
+            deleteTreeQuietly(staging);
+            if (!QFileInfo::exists(folder)) {
+                deleteEmptyBundleParents(folder);
+            }
+        }));
+        std::rethrow_exception(failure);
+    }
 }
 
 QCoro::Task<> ContentBundleService::extractToStaging(std::shared_ptr<ZipReader> archive,
@@ -287,22 +295,27 @@ QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool
 std::optional<QString> ContentBundleService::getContentPath(const QString& publisher,
                                                             const QString& languageCode,
                                                             qint64 bookNumber) const {
-    const auto folder =
-        resolvedContentBundleDirectory(resourceRoot(), publisher, languageCode, bookNumber);
-    return folder && QFileInfo(*folder).isDir() ? folder : std::nullopt;
+    const QString root = resourceRoot();
+    const auto folder = resolvedContentBundleDirectory(root, publisher, languageCode, bookNumber);
+    // A folder reached through a link is not the bundle's: what reads or exports it would reach
+    // outside the root.
+    return folder && QFileInfo(*folder).isDir() && !linkOnTheWay(root, *folder) ? folder
+                                                                                : std::nullopt;
 }
 
 QCoro::Task<bool> ContentBundleService::deleteContentBundle(QString publisher, QString languageCode,
                                                             qint64 bookNumber) {
-    const auto folder =
-        resolvedContentBundleDirectory(resourceRoot(), publisher, languageCode, bookNumber);
+    const QString root = resourceRoot();
+    const auto folder = resolvedContentBundleDirectory(root, publisher, languageCode, bookNumber);
     if (!folder) {
         co_return false;
     }
-    if (!QFileInfo::exists(*folder)) {
+    if (!QFileInfo::exists(*folder) && !QFileInfo(*folder).isSymbolicLink()) {
         co_return true;
     }
     ResourceStorageState& storage = _dependencies.storage;
+    co_await guarded(&storage,
+                     offThread([root, target = *folder] { requireNoLinkToBundle(root, target); }));
     std::exception_ptr failure;
     try {
         co_await guarded(&storage, offThread([target = *folder] {
@@ -310,7 +323,7 @@ QCoro::Task<bool> ContentBundleService::deleteContentBundle(QString publisher, Q
             if (QFileInfo::exists(target)) {
                 throw FileError(target, u"The bundle could not be deleted"_s);
             }
-            deleteEmptyParents(target);
+            deleteEmptyBundleParents(target);
         }));
     } catch (const Cancelled&) {
         throw;

@@ -28,6 +28,10 @@ enum class ContentBundleImportError {
     termsRequired,
     /// Another failure of the file system.
     unknown,
+    /// More entries or more bytes than any bundle holds.
+    tooLarge,
+    /// A link in the content folder would lead the install out of the resource root.
+    unsafeFolder,
 };
 
 struct ContentBundleImportResult {
@@ -83,13 +87,16 @@ public:
     /// The installed bundle's folder; none when it is not installed or a segment is unsafe.
     [[nodiscard]] std::optional<QString>
     getContentPath(const QString& publisher, const QString& languageCode, qint64 bookNumber) const;
-    /// True when the bundle is gone afterwards; false for unsafe segments. Throws `FileError`.
+    /// True when the bundle is gone afterwards; false for unsafe segments. Throws `FileError`, and
+    /// `ContentBundleLinkError`, changing nothing, when a link is on the way to the folder.
     [[nodiscard]] QCoro::Task<bool> deleteContentBundle(QString publisher, QString languageCode,
                                                         qint64 bookNumber);
 
 private:
     [[nodiscard]] QCoro::Task<std::optional<ContentBundleImportResult>>
     importFromArchive(QString zipPath);
+    [[nodiscard]] QCoro::Task<> installThroughStaging(std::shared_ptr<ZipReader> archive,
+                                                      QByteArray manifest, QString folder);
     [[nodiscard]] QCoro::Task<> extractToStaging(std::shared_ptr<ZipReader> archive,
                                                  QByteArray manifest, QString staging);
     [[nodiscard]] QCoro::Task<> migrateAudio(QString folder, std::optional<QString> root);

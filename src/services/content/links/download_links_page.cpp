@@ -175,9 +175,9 @@ h2 { font-size: 18px; margin: 24px 0 8px; }
 )"_s;
 }
 
-QString pageScript(bool withLanguageBar) {
-    QString script = uR"(<script>
-(function () {
+/// The script's part that finds the picks, the chosen addresses and the counts.
+QString selectionScript() {
+    return uR"((function () {
   var boxes = function () { return Array.prototype.slice.call(document.querySelectorAll('.pick')); };
   var hiddenAround = function (el) {
     return el.closest('.search-hidden, .lang-hidden, .search-empty') !== null;
@@ -203,9 +203,11 @@ QString pageScript(bool withLanguageBar) {
     document.getElementById('shown').textContent = String(shown.length);
   };
 )"_s;
-    if (withLanguageBar) {
-        script +=
-            uR"(  Array.prototype.forEach.call(document.querySelectorAll('[data-filter]'), function (chip) {
+}
+
+/// The script's part that filters by language, which only a page with the language bar has.
+QString languageBarScript() {
+    return uR"(  Array.prototype.forEach.call(document.querySelectorAll('[data-filter]'), function (chip) {
     chip.addEventListener('click', function () {
       var filter = chip.getAttribute('data-filter');
       Array.prototype.forEach.call(document.querySelectorAll('[data-filter]'), function (other) {
@@ -219,8 +221,11 @@ QString pageScript(bool withLanguageBar) {
     });
   });
 )"_s;
-    }
-    script += uR"(  document.getElementById('search').addEventListener('input', function (event) {
+}
+
+/// The script's part that searches, selects, downloads one by one and copies the addresses.
+QString actionsScript() {
+    return uR"(  document.getElementById('search').addEventListener('input', function (event) {
     var query = event.target.value.trim().toLowerCase();
     Array.prototype.forEach.call(document.querySelectorAll('.row'), function (row) {
       row.classList.toggle('search-hidden',
@@ -260,9 +265,12 @@ QString pageScript(bool withLanguageBar) {
   });
   counts();
 })();
-</script>
 )"_s;
-    return script;
+}
+
+QString pageScript(bool withLanguageBar) {
+    return u"<script>\n"_s + selectionScript() +
+           (withLanguageBar ? languageBarScript() : QString()) + actionsScript() + u"</script>\n"_s;
 }
 
 /// The entries that the page lists: none for use inside the application only, nor any of an id
@@ -300,41 +308,46 @@ QList<LinkedEntry> linkedEntries(const QList<CatalogEntry>& entries) {
     return linked;
 }
 
-} // namespace
+/// The listed entries of one content language.
+struct Language {
+    QString code;
+    QString name;
+    QList<const LinkedEntry*> entries;
+};
 
-QString buildDownloadLinksHtml(const QList<CatalogEntry>& entries, const AppLocalizations& l10n,
-                               bool rightToLeft, const QString& uiLanguage) {
-    const QList<LinkedEntry> kept = linkedEntries(entries);
-
-    struct Language {
-        QString code;
-        QString name;
-        QList<const LinkedEntry*> entries;
-    };
+/// The languages in the order of their names, each with its entries in the order of the list.
+QList<Language> languagesOf(const QList<LinkedEntry>& kept) {
     QList<Language> languages;
-    QHash<QString, qsizetype> languagePlaces;
-    qint64 bytes = 0;
-    qint64 packBytes = 0;
+    QHash<QString, qsizetype> places;
     for (const LinkedEntry& linked : kept) {
         const QString& code = linked.entry.languageCode;
-        auto place = languagePlaces.find(code);
-        if (place == languagePlaces.end()) {
-            place = languagePlaces.insert(code, languages.size());
+        auto place = places.find(code);
+        if (place == places.end()) {
+            place = places.insert(code, languages.size());
             languages.append({code, linked.entry.languageName, {}});
         }
         languages[*place].entries.append(&linked);
-        bytes += linked.entry.sizeBytes;
-        packBytes += linked.entry.audioPackSizeBytes;
     }
     std::stable_sort(languages.begin(), languages.end(),
                      [](const Language& a, const Language& b) { return a.name < b.name; });
-    const bool withLanguageBar = languages.size() >= 2;
+    return languages;
+}
 
-    QString summary = l10n.downloadLinksSummary(kept.size(), formatContentBytes(bytes));
-    if (packBytes > 0) {
-        summary += u" · "_s + l10n.downloadLinksSummaryAudio(formatContentBytes(packBytes));
+QString summary(const QList<LinkedEntry>& kept, const AppLocalizations& l10n) {
+    qint64 bytes = 0;
+    qint64 packBytes = 0;
+    for (const LinkedEntry& linked : kept) {
+        bytes += linked.entry.sizeBytes;
+        packBytes += linked.entry.audioPackSizeBytes;
     }
+    QString text = l10n.downloadLinksSummary(kept.size(), formatContentBytes(bytes));
+    if (packBytes > 0) {
+        text += u" · "_s + l10n.downloadLinksSummaryAudio(formatContentBytes(packBytes));
+    }
+    return text;
+}
 
+QString pageHead(const AppLocalizations& l10n, bool rightToLeft) {
     QString html;
     html += u"<!DOCTYPE html>\n"_s;
     html += u"<html dir=\""_s + (rightToLeft ? u"rtl"_s : u"ltr"_s) + u"\">\n"_s;
@@ -343,7 +356,13 @@ QString buildDownloadLinksHtml(const QList<CatalogEntry>& entries, const AppLoca
     html += u"<meta name=\"robots\" content=\"noindex, nofollow\">\n"_s;
     html += u"<title>"_s + esc(l10n.downloadLinksTitle()) + u"</title>\n"_s;
     html += css(rightToLeft);
-    html += u"</head>\n<body>\n<main>\n"_s;
+    html += u"</head>\n"_s;
+    return html;
+}
+
+/// The title, the lead and the steps.
+QString pageIntroduction(const AppLocalizations& l10n) {
+    QString html;
     html += u"<h1>"_s + esc(l10n.downloadLinksTitle()) + u"</h1>\n"_s;
     html += u"<p class=\"lead\">"_s + esc(l10n.downloadLinksIntro()) + u"</p>\n"_s;
     html +=
@@ -353,17 +372,24 @@ QString buildDownloadLinksHtml(const QList<CatalogEntry>& entries, const AppLoca
         html += u"<li>"_s + esc(step) + u"</li>\n"_s;
     }
     html += u"</ol>\n</section>\n"_s;
-    if (withLanguageBar) {
-        html += u"<nav id=\"langbar\" class=\"chips\">\n"_s;
-        html += u"<button class=\"chip on\" data-filter=\"*\">"_s +
-                esc(l10n.downloadLinksAllLanguages()) + u"</button>\n"_s;
-        for (const Language& language : std::as_const(languages)) {
-            html += u"<button class=\"chip\" data-filter=\""_s + attr(language.code) + u"\">"_s +
-                    esc(endonymOf(language.code, language.name)) + u"</button>\n"_s;
-        }
-        html += u"</nav>\n"_s;
+    return html;
+}
+
+QString languageBar(const QList<Language>& languages, const AppLocalizations& l10n) {
+    QString html = u"<nav id=\"langbar\" class=\"chips\">\n"_s;
+    html += u"<button class=\"chip on\" data-filter=\"*\">"_s +
+            esc(l10n.downloadLinksAllLanguages()) + u"</button>\n"_s;
+    for (const Language& language : languages) {
+        html += u"<button class=\"chip\" data-filter=\""_s + attr(language.code) + u"\">"_s +
+                esc(endonymOf(language.code, language.name)) + u"</button>\n"_s;
     }
-    html += u"<p class=\"summary\">"_s + esc(summary) + u"</p>\n"_s;
+    html += u"</nav>\n"_s;
+    return html;
+}
+
+/// The search field, the bar of selection and actions, the box of addresses and the hint.
+QString pageControls(const AppLocalizations& l10n) {
+    QString html;
     html += u"<input id=\"search\" type=\"search\" class=\"search\" placeholder=\""_s +
             attr(l10n.downloadLinksSearch()) + u"\">\n"_s;
     html += u"<div class=\"actbar\">\n"_s;
@@ -376,35 +402,60 @@ QString buildDownloadLinksHtml(const QList<CatalogEntry>& entries, const AppLoca
     html += u"</div>\n"_s;
     html += u"<textarea id=\"copytext\" rows=\"6\" readonly></textarea>\n"_s;
     html += u"<p class=\"hint\">"_s + esc(l10n.downloadLinksBulkHint()) + u"</p>\n"_s;
+    return html;
+}
 
-    for (const Language& language : std::as_const(languages)) {
-        html += u"<section class=\"lang\" data-lang=\""_s + attr(language.code) + u"\">\n"_s;
-        html += u"<h2>"_s + esc(endonymOf(language.code, language.name)) + u"</h2>\n"_s;
-        std::map<qint64, QList<const LinkedEntry*>> books;
-        for (const LinkedEntry* linked : language.entries) {
-            books[linked->entry.bookNumber].append(linked);
+/// A language's books in ascending number, each with its rows by type name, then translation.
+QString languageSection(const Language& language, const AppLocalizations& l10n,
+                        const QString& uiLanguage) {
+    QString html = u"<section class=\"lang\" data-lang=\""_s + attr(language.code) + u"\">\n"_s;
+    html += u"<h2>"_s + esc(endonymOf(language.code, language.name)) + u"</h2>\n"_s;
+    std::map<qint64, QList<const LinkedEntry*>> books;
+    for (const LinkedEntry* linked : language.entries) {
+        books[linked->entry.bookNumber].append(linked);
+    }
+    for (auto& [book, rows] : books) {
+        QString name;
+        if (book >= 1 && book <= 66) {
+            name = localizedBookName(static_cast<int>(book), uiLanguage);
         }
-        for (auto& [book, rows] : books) {
-            QString name;
-            if (book >= 1 && book <= 66) {
-                name = localizedBookName(static_cast<int>(book), uiLanguage);
-            }
-            if (name.isEmpty()) {
-                name = rows.first()->entry.bookName;
-            }
-            std::stable_sort(rows.begin(), rows.end(), [&](const auto* a, const auto* b) {
-                const QString typeA = bundleTypeName(a->entry.contentType, l10n);
-                const QString typeB = bundleTypeName(b->entry.contentType, l10n);
-                return typeA != typeB ? typeA < typeB
-                                      : a->entry.translationName < b->entry.translationName;
-            });
-            html += u"<div class=\"book\">\n<div class=\"bookhdr\">"_s + esc(name) + u"</div>\n"_s;
-            for (const LinkedEntry* linked : rows) {
-                html += row(*linked, l10n, uiLanguage);
-            }
-            html += u"</div>\n"_s;
+        if (name.isEmpty()) {
+            name = rows.first()->entry.bookName;
         }
-        html += u"</section>\n"_s;
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto* a, const auto* b) {
+            const QString typeA = bundleTypeName(a->entry.contentType, l10n);
+            const QString typeB = bundleTypeName(b->entry.contentType, l10n);
+            return typeA != typeB ? typeA < typeB
+                                  : a->entry.translationName < b->entry.translationName;
+        });
+        html += u"<div class=\"book\">\n<div class=\"bookhdr\">"_s + esc(name) + u"</div>\n"_s;
+        for (const LinkedEntry* linked : rows) {
+            html += row(*linked, l10n, uiLanguage);
+        }
+        html += u"</div>\n"_s;
+    }
+    html += u"</section>\n"_s;
+    return html;
+}
+
+} // namespace
+
+QString buildDownloadLinksHtml(const QList<CatalogEntry>& entries, const AppLocalizations& l10n,
+                               bool rightToLeft, const QString& uiLanguage) {
+    const QList<LinkedEntry> kept = linkedEntries(entries);
+    const QList<Language> languages = languagesOf(kept);
+    const bool withLanguageBar = languages.size() >= 2;
+
+    QString html = pageHead(l10n, rightToLeft);
+    html += u"<body>\n<main>\n"_s;
+    html += pageIntroduction(l10n);
+    if (withLanguageBar) {
+        html += languageBar(languages, l10n);
+    }
+    html += u"<p class=\"summary\">"_s + esc(summary(kept, l10n)) + u"</p>\n"_s;
+    html += pageControls(l10n);
+    for (const Language& language : languages) {
+        html += languageSection(language, l10n, uiLanguage);
     }
     html += u"</main>\n"_s;
     html += pageScript(withLanguageBar);

@@ -12,6 +12,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -219,7 +220,11 @@ QCoro::Task<> ResourceMigration::Run::copyAll(Plan plan) {
         }
         const QString from = QDir(_source).filePath(op.relativePath);
         const QString to = QDir(_dest).filePath(op.relativePath);
-        co_await guarded(&_deps.storage, offThread([from, to, control = _signals] {
+        co_await guarded(&_deps.storage, offThread([dest = _dest, from, to, control = _signals] {
+            // The plan found no link on the way; one made since must not lead the copy out.
+            if (const auto link = linkOnTheWay(dest, to)) {
+                throw FileError(*link, u"A link at the destination may lead out of it"_s);
+            }
             copyOne(from, to, *control);
         }));
         _copied.append(to);

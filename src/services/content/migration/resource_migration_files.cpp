@@ -86,6 +86,13 @@ Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind ki
             return plan;
         }
         const QFileInfo existing(QDir(dest).filePath(relative));
+        // A link at the destination, at whatever level, might lead the copy, and the clean-up
+        // after it, out of the root: the place holds something other than what is moved there.
+        if (linkOnTheWay(dest, existing.filePath())) {
+            plan.refusal = ResourceMigrationStatus::refusedConflict;
+            plan.detail = name;
+            return plan;
+        }
         if (existing.exists() && !isRegenerableResourceRootFile(relative)) {
             if (existing.size() != size) {
                 plan.refusal = ResourceMigrationStatus::refusedConflict;

@@ -16,7 +16,6 @@
 #include "utils/text.h"
 
 #include <QDir>
-#include <QStorageInfo>
 
 namespace orvel {
 namespace {
@@ -35,12 +34,6 @@ bool pathReachable(const QString& path) {
     } catch (const FileError&) {
         return false;
     }
-}
-
-std::optional<qint64> volumeFreeBytes(const QString& path) {
-    const QStorageInfo volume(path);
-    return volume.isValid() && volume.isReady() ? std::optional(volume.bytesAvailable())
-                                                : std::nullopt;
 }
 
 } // namespace

@@ -39,7 +39,9 @@ struct OpenedPack {
 };
 
 std::optional<OpenedPack> openPack(const QString& path) {
-    auto archive = std::make_shared<ZipReader>(path);
+    auto archive = std::make_shared<ZipReader>(path, outsideArchiveBounds.maxEntries);
+    // Before a byte is inflated: a small archive may declare gigabytes or many thousands of files.
+    validateToolExportBounds(*archive, outsideArchiveBounds);
     const ZipEntry* entry = archive->find(resourcePackManifestName);
     if (!entry || !entry->isFile) {
         return std::nullopt;
@@ -125,6 +127,7 @@ public:
     QCoro::Task<> discardStaging();
 
 private:
+    QCoro::Task<> checkTargets() const;
     [[nodiscard]] bool isImportableBundleEntry(const QString& name) const;
     QCoro::Task<> extractBundleFile(ZipEntry entry, QString name);
     QCoro::Task<std::optional<bool>> restockMedia(ZipEntry entry, QString name);
@@ -174,6 +177,10 @@ QCoro::Task<> ResourcePackImportService::Import::extractBundleFile(ZipEntry entr
         if (!target || *target != QDir::cleanPath(_contentRoot + u'/' + key)) {
             co_return;
         }
+        co_await _owner.whileInstalled(
+            offThread([root = QFileInfo(_contentRoot).path(), folder = *target] {
+                requireNoLinkToBundle(root, folder);
+            }));
         const QString staging =
             co_await _owner.whileInstalled(prepareBundleExtractStaging(*target, _deps.storage));
         _bundles.insert(key, {.target = *target, .staging = staging, .manifest = {}});
@@ -255,7 +262,28 @@ QCoro::Task<> ResourcePackImportService::Import::commitBundles() {
     }
 }
 
+QCoro::Task<> ResourcePackImportService::Import::checkTargets() const {
+    const QString root = QFileInfo(_contentRoot).path();
+    QStringList targets;
+    for (const ResourcePackResource& resource : _importable) {
+        // A resource that the layout gives no folder is never written, so it needs no check.
+        if (const auto target = resolvedContentBundleDirectory(
+                root, resource.publisher, resource.languageCode, resource.bookNumber)) {
+            targets.append(*target);
+        }
+    }
+    co_await _owner.whileInstalled(
+        offThread([root, targets, bytes = declaredFileBytes(*_pack.archive)] {
+            for (const QString& target : targets) {
+                requireNoLinkToBundle(root, target);
+            }
+            requireRoomForContent(root, bytes);
+        }));
+}
+
 QCoro::Task<ResourcePackImportResult> ResourcePackImportService::Import::run() {
+    // Before anything is written: no bundle of the pack may lead out of the root through a link.
+    co_await checkTargets();
     int failedMedia = 0;
     for (const ZipEntry& entry : _pack.archive->entries()) {
         const auto name = entry.isFile ? containedEntryPath(entry.name) : std::nullopt;
@@ -289,15 +317,23 @@ QCoro::Task<ResourcePackImportResult> ResourcePackImportService::Import::run() {
 }
 
 QCoro::Task<> ResourcePackImportService::Import::discardStaging() {
-    QStringList staging;
+    QList<BundleExtract> discarded;
     for (const QString& key : _bundleOrder) {
         if (!_committed.contains(key)) {
-            staging.append(_bundles[key].staging);
+            discarded.append(_bundles[key]);
         }
     }
-    co_await offThread([staging] {
-        for (const QString& folder : staging) {
-            deleteTreeQuietly(folder);
+    co_await offThread([discarded] {
+        for (const BundleExtract& bundle : discarded) {
+            deleteTreeQuietly(bundle.staging);
+            // A bundle that was not there before leaves no empty folders.
+            if (!QFileInfo::exists(bundle.target)) {
+                try {
+                    deleteEmptyBundleParents(bundle.target);
+                } catch (const FileError&) {
+                    // An empty folder stays; it holds nothing.
+                }
+            }
         }
     });
 }

@@ -45,8 +45,10 @@ QString fullRecordingStem(const QString& projectName, const QString& passageLabe
         return joined + separator + stamp;
     }
     if (stamp.size() < maxCutStemLength) {
-        return trimEnd(QStringView(joined).left(maxCutStemLength - stamp.size())) + u'…' +
-               separator + stamp;
+        // Cut between whole characters: half of one outside the basic plane would be written
+        // into the entry's name as a "?".
+        return trimEnd(truncateText(joined, maxCutStemLength - stamp.size())) + u'…' + separator +
+               stamp;
     }
     return stamp;
 }

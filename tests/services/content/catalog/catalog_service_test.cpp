@@ -140,6 +140,7 @@ TEST_F(CatalogServiceTest, TellsAnOfflineRefreshFromABadAnswer) {
         {{.body = "{\"bundles\": [{\"id\": 3}]}"}, false},
         {{.body = "\xff\xfe"}, false},
         {{.body = "[]"}, false},
+        {{.body = QByteArray(64 * 1024 * 1024 + 1, ' ')}, false},
         {{.silent = true}, true},
         {{.body = "{\"bundles\": []}", .cutAfter = 5, .stallAtCut = true}, true},
     };

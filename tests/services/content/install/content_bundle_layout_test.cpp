@@ -55,10 +55,25 @@ TEST(ContentBundleLayout, ReadsTheManifestKeysThatPlaceABundle) {
     EXPECT_TRUE(keys.appOnly);
     EXPECT_EQ(keys.catalogId(), u"qv-Eng-40"_s);
 
-    const std::pair<const char*, qint64> books[] = {
-        {"40", 40}, {"\"7\"", 7}, {"\"x\"", 0}, {"7.0", 0}, {"null", 0}, {"true", 0}, {"-3", -3}};
+    const std::pair<const char*, qint64> books[] = {{"40", 40},   {"\"7\"", 7}, {"\" 7 \"", 7},
+                                                    {"7.0", 7},   {"null", 0},  {"0", 0},
+                                                    {"999", 999}, {"-1", -1},   {"-2", -2}};
     for (const auto& [json, number] : books) {
         EXPECT_EQ(parseContentBundleBookNumber(parseJson(QByteArrayView(json))), number) << json;
+    }
+    // None of these is a book: installed as book 0, or as a folder named by the number, they would
+    // lie where no reader looks for them.
+    for (const char* noBook : {"18446744073709551616", "0.5", "\"0.5\"", "-9223372036854775808",
+                               "-3", "1000", "\"x\"", "true", "[]"}) {
+        EXPECT_THROW(std::ignore = parseContentBundleBookNumber(parseJson(QByteArrayView(noBook))),
+                     JsonError)
+            << noBook;
+        const std::string manifest =
+            std::string(R"({"publisher":"qv","languageCode":"eng","bookNumber":)") + noBook + "}";
+        EXPECT_THROW(std::ignore =
+                         readContentBundleManifestKeys(parseJson(QByteArrayView(manifest))),
+                     JsonError)
+            << noBook;
     }
     for (const char* wrong :
          {R"({"publisher":5})", R"({"languageCode":[]})", R"({"version":1})", "[]"}) {

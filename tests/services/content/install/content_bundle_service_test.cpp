@@ -1,6 +1,7 @@
 #include "services/content/install/content_bundle_service.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/content/test_archive.h"
+#include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -10,6 +11,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -87,8 +89,7 @@ TEST_F(ContentBundleInstall, LaysTheBundleOutByItsManifest) {
 TEST_F(ContentBundleInstall, ReadsBookAndVersionAsTheRulesSay) {
     const std::tuple<QString, QString, QString> cases[] = {
         {uR"("bookNumber":"40")"_s, u"qv/eng/40"_s, u"1.0.0"_s},
-        {uR"("bookNumber":"forty","version":"3")"_s, u"qv/eng/0"_s, u"3"_s},
-        {uR"("bookNumber":7.5)"_s, u"qv/eng/0"_s, u"1.0.0"_s},
+        {uR"("version":"3")"_s, u"qv/eng/0"_s, u"3"_s},
     };
     for (const auto& [fields, folder, version] : cases) {
         const auto result =
@@ -139,6 +140,20 @@ TEST_F(ContentBundleInstall, RefusesWhatItCannotPlaceAndWritesNothing) {
         {{{u"manifest.json"_s, guideManifest}, {u"link"_s, "/etc/passwd", true}},
          ContentBundleImportError::corrupt},
         {{{u"manifest.json"_s,
+           manifest(
+               uR"("publisher":"qv","languageCode":"eng","bookNumber":18446744073709551616)"_s)}},
+         ContentBundleImportError::corrupt},
+        {{{u"manifest.json"_s,
+           manifest(uR"("publisher":"qv","languageCode":"eng","bookNumber":0.5)"_s)}},
+         ContentBundleImportError::corrupt},
+        {{{u"manifest.json"_s,
+           manifest(
+               uR"("publisher":"qv","languageCode":"eng","bookNumber":-9223372036854775808)"_s)}},
+         ContentBundleImportError::corrupt},
+        {{{u"manifest.json"_s,
+           manifest(uR"("publisher":"qv","languageCode":"eng","bookNumber":"forty")"_s)}},
+         ContentBundleImportError::corrupt},
+        {{{u"manifest.json"_s,
            manifest(uR"("publisher":"qv","languageCode":"eng","usageRestriction":"appOnly")"_s)},
           {u"a.txt"_s}},
          ContentBundleImportError::termsRequired},
@@ -153,8 +168,96 @@ TEST_F(ContentBundleInstall, RefusesWhatItCannotPlaceAndWritesNothing) {
     EXPECT_EQ(service().lastImportError(), ContentBundleImportError::corrupt);
 
     termsAccepted = true;
-    EXPECT_TRUE(install(cases[7].first));
+    EXPECT_TRUE(install(cases[11].first));
     EXPECT_EQ(service().lastImportError(), std::nullopt);
+}
+
+TEST_F(ContentBundleInstall, RefusesALinkOnTheWayAndTouchesNothingOutside) {
+    // Each level of the tree links to a folder outside that looks like what it stands for.
+    const QString outside = profile.outsidePath(u"elsewhere"_s);
+    const std::pair<QString, QString> levels[] = {
+        {u"qv"_s, u"eng/40/"_s}, {u"qv/eng"_s, u"40/"_s}, {u"qv/eng/40"_s, {}}};
+    for (const auto& [link, inside] : levels) {
+        deleteTreeQuietly(bundles());
+        deleteTreeQuietly(outside);
+        test::makeFile(outside + u'/' + inside + u"manifest.json"_s, guideManifest);
+        test::makeFile(outside + u'/' + inside + u"keep/keep.txt"_s, "keep");
+        ensureFolder(QFileInfo(bundles() + u'/' + link).path());
+        ASSERT_TRUE(QFile::link(outside, bundles() + u'/' + link));
+        const auto before = test::folderSnapshot(outside);
+        const qint64 generation = storage.contentBundlesDiskGeneration();
+
+        EXPECT_EQ(install({{u"manifest.json"_s, guideManifest}, {u"book.json"_s, "{}"}}),
+                  std::nullopt)
+            << qPrintable(link);
+        EXPECT_EQ(service().lastImportError(), ContentBundleImportError::unsafeFolder);
+        EXPECT_EQ(
+            install({{u"manifest.json"_s,
+                      manifest(uR"("publisher":"qv","languageCode":"eng","bookNumber":40)"_s)},
+                     {u"keep/keep.txt"_s, "new"}}),
+            std::nullopt);
+        EXPECT_EQ(service().getContentPath(u"qv"_s, u"eng"_s, 40), std::nullopt);
+        EXPECT_THROW(test::await(service().deleteContentBundle(u"qv"_s, u"eng"_s, 40)),
+                     ContentBundleLinkError);
+        EXPECT_EQ(test::folderSnapshot(outside), before) << qPrintable(link);
+        EXPECT_EQ(storage.contentBundlesDiskGeneration(), generation);
+    }
+    // A first bundle of a language or a book under a publisher that is a link goes nowhere either.
+    deleteTreeQuietly(bundles());
+    ensureFolder(bundles());
+    ASSERT_TRUE(QFile::link(outside, bundles() + u"/qv"_s));
+    const auto before = test::folderSnapshot(outside);
+    for (const QString& fields : {uR"("languageCode":"spa","bookNumber":1)"_s,
+                                  uR"("languageCode":"eng","bookNumber":41)"_s}) {
+        EXPECT_EQ(install({{u"manifest.json"_s, manifest(uR"("publisher":"qv",)"_s + fields)},
+                           {u"a.txt"_s}}),
+                  std::nullopt);
+        EXPECT_EQ(service().lastImportError(), ContentBundleImportError::unsafeFolder);
+    }
+    EXPECT_EQ(test::folderSnapshot(outside), before);
+}
+
+TEST_F(ContentBundleInstall, RefusesAnArchiveBeyondTheBoundsAtOnce) {
+    QList<ArchiveEntry> huge{{u"manifest.json"_s, guideManifest}, {u"a.bin"_s}, {u"b.bin"_s}};
+    const QString hugeZip = test::writeArchive(profile.outsidePath(u"huge.zip"_s), huge);
+    // Two entries that would inflate to 3 GiB each.
+    test::declareEntrySize(hugeZip, u"a.bin"_s, 3u << 30);
+    test::declareEntrySize(hugeZip, u"b.bin"_s, 3u << 30);
+    QList<ArchiveEntry> many{{u"manifest.json"_s, guideManifest}};
+    for (int index = 0; index < 70'000; ++index) {
+        many.append({u"f/%1"_s.arg(index)});
+    }
+    const QString manyZip = test::writeArchive(profile.outsidePath(u"many.zip"_s), many);
+
+    for (const QString& zip : {hugeZip, manyZip}) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(test::await(service().importContentBundle(zip)), std::nullopt);
+        EXPECT_LT(clock.elapsed(), 1000) << qPrintable(zip);
+        EXPECT_EQ(service().lastImportError(), ContentBundleImportError::tooLarge);
+        EXPECT_FALSE(QFile::exists(bundles())) << "not even an empty publisher folder";
+    }
+}
+
+TEST_F(ContentBundleInstall, RefusesAnEntryThatInflatesPastItsSizeAndLeavesNoFolders) {
+    const QString zip = test::writeArchive(
+        profile.outsidePath(u"forged.zip"_s),
+        {{u"manifest.json"_s, guideManifest}, {u"a.bin"_s, QByteArray(100'000, 'a')}});
+    test::declareEntrySize(zip, u"a.bin"_s, 10);
+    EXPECT_EQ(test::await(service().importContentBundle(zip)), std::nullopt);
+    EXPECT_EQ(service().lastImportError(), ContentBundleImportError::corrupt);
+    EXPECT_TRUE(listFolder(bundles()).isEmpty()) << "no publisher or language folder left";
+
+    // A disk without room for what the archive declares is refused before it is written to.
+    ensureFolder(bundles());
+    const auto free = volumeFreeBytes(bundles());
+    ASSERT_TRUE(free);
+    EXPECT_THROW(requireRoomForContent(bundles(), *free + (qint64(1) << 30)), FileError);
+    try {
+        requireRoomForContent(bundles(), *free + (qint64(1) << 30));
+    } catch (const FileError& error) {
+        EXPECT_EQ(classifyContentBundleFileFailure(error), ContentBundleImportError::diskFull);
+    }
 }
 
 TEST_F(ContentBundleInstall, LeavesTheInstalledCopyWhenAReplacementFails) {

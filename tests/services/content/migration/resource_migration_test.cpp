@@ -3,6 +3,7 @@
 #include "services/resource_root/resource_migration_journal.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -183,6 +184,31 @@ TEST_F(ResourceMove, RefusesConflictsAndFilesTooLargeForACard) {
     EXPECT_EQ(move(toCard(0)).status, Status::refusedSpace);
     EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
     EXPECT_EQ(activeRoot(), internal);
+}
+
+TEST_F(ResourceMove, RefusesADestinationWithALinkOnTheWayAndTouchesNothingOutside) {
+    const QString outside = profile.outsidePath(u"elsewhere"_s);
+    const std::pair<QString, QString> levels[] = {{u"content_bundles/qv"_s, u"eng/40/"_s},
+                                                  {u"content_bundles/qv/eng"_s, u"40/"_s},
+                                                  {u"content_bundles/qv/eng/40"_s, {}},
+                                                  {u"content_cache"_s, {}}};
+    for (const auto& [link, inside] : levels) {
+        deleteTreeQuietly(card);
+        deleteTreeQuietly(outside);
+        // Nothing there is in the way of the copy, which would go through the link.
+        makeFile(outside + u'/' + inside + u"keep/keep.txt"_s, "outside");
+        ensureFolder(QFileInfo(cardRoot + u'/' + link).path());
+        ASSERT_TRUE(QFile::link(outside, cardRoot + u'/' + link));
+        const auto before = test::folderSnapshot(outside);
+
+        const auto outcome = move(toCard());
+        EXPECT_EQ(outcome.status, Status::refusedConflict) << qPrintable(link);
+        EXPECT_EQ(outcome.failedPhase, Phase::precheck);
+        EXPECT_EQ(test::folderSnapshot(outside), before) << qPrintable(link);
+        EXPECT_EQ(activeRoot(), internal);
+        EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    }
+    EXPECT_TRUE(QFile::exists(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s));
 }
 
 TEST_F(ResourceMove, UndoesACancelledOrFailedCopy) {

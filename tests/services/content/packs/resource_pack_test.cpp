@@ -6,6 +6,7 @@
 #include "services/content/packs/resource_pack_manifest.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/content/test_archive.h"
+#include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -18,6 +19,7 @@
 #include "utils/zip/zip_reader.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <memory>
@@ -207,6 +209,74 @@ TEST(ResourcePack, RefusesWhatIsNoPackAndLeavesNoTrace) {
     EXPECT_TRUE(receiver.ledger.isEmpty());
     EXPECT_TRUE(listFolder(receiver.profile.supportPath(u"content_bundles/qv/eng"_s)).isEmpty());
     EXPECT_TRUE(listFolder(receiver.profile.folders().orvelTempDirectory()).isEmpty());
+}
+
+TEST(ResourcePack, NeitherImportsNorExportsThroughALinkInTheContentFolder) {
+    Install receiver;
+    const QString bundles = receiver.profile.supportPath(u"content_bundles"_s);
+    const QString outside = receiver.profile.outsidePath(u"elsewhere"_s);
+    const QString pack = test::writeArchive(
+        receiver.profile.outsidePath(u"pack.orvel"_s),
+        {{u"bundles/qv/eng/2/manifest.json"_s, manifestOf("qv", 2)},
+         {u"bundles/qv/eng/2/book.json"_s, "{}"},
+         {u"bundles/qv/eng/1/manifest.json"_s, manifestOf("qv", 1)},
+         {u"bundles/qv/eng/1/book.json"_s, "{}"},
+         {u"pack.json"_s, packJson(resourceJson("qv", 2) + u',' + resourceJson("qv", 1))}});
+    const std::pair<QString, QString> levels[] = {
+        {u"qv"_s, u"eng/1/"_s}, {u"qv/eng"_s, u"1/"_s}, {u"qv/eng/1"_s, {}}};
+    for (const auto& [link, inside] : levels) {
+        deleteTreeQuietly(bundles);
+        deleteTreeQuietly(outside);
+        test::makeFile(outside + u'/' + inside + u"manifest.json"_s, manifestOf("qv", 1));
+        test::makeFile(outside + u'/' + inside + u"book.json"_s, "outside");
+        ensureFolder(QFileInfo(bundles + u'/' + link).path());
+        ASSERT_TRUE(QFile::link(outside, bundles + u'/' + link));
+        const auto before = test::folderSnapshot(outside);
+
+        EXPECT_EQ(receiver.importPack(pack), std::nullopt) << qPrintable(link);
+        EXPECT_EQ(test::folderSnapshot(outside), before) << qPrintable(link);
+        EXPECT_FALSE(QFile::exists(bundles + u"/qv/eng/2"_s)) << "nothing of the pack goes in";
+
+        // What lies behind the link is no installed bundle, so it never leaves in a pack either.
+        ResourcePackExportService exporter(receiver.bundles(), receiver.cache,
+                                           receiver.profile.folders(), receiver.clock);
+        CatalogEntry entry;
+        entry.id = u"qv-eng-1"_s;
+        entry.publisher = u"qv"_s;
+        entry.languageCode = u"eng"_s;
+        entry.bookNumber = 1;
+        EXPECT_EQ(test::await(exporter.exportResources({entry}, u"x"_s)), std::nullopt);
+    }
+    EXPECT_TRUE(receiver.ledger.isEmpty());
+}
+
+TEST(ResourcePack, RefusesAPackBeyondTheBoundsAtOnce) {
+    Install receiver;
+    const QString hugePack =
+        test::writeArchive(receiver.profile.outsidePath(u"huge.orvel"_s),
+                           {{u"bundles/qv/eng/1/manifest.json"_s, manifestOf("qv", 1)},
+                            {u"bundles/qv/eng/1/a.bin"_s},
+                            {u"media/b.bin"_s},
+                            {u"pack.json"_s, packJson(resourceJson("qv", 1))}});
+    test::declareEntrySize(hugePack, u"bundles/qv/eng/1/a.bin"_s, 3u << 30);
+    test::declareEntrySize(hugePack, u"media/b.bin"_s, 3u << 30);
+    QList<ArchiveEntry> many{{u"bundles/qv/eng/1/manifest.json"_s, manifestOf("qv", 1)},
+                             {u"pack.json"_s, packJson(resourceJson("qv", 1))}};
+    for (int index = 0; index < 70'000; ++index) {
+        many.append({u"bundles/qv/eng/1/f/%1"_s.arg(index)});
+    }
+    const QString manyPack =
+        test::writeArchive(receiver.profile.outsidePath(u"many.orvel"_s), many);
+
+    for (const QString& pack : {hugePack, manyPack}) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(test::await(isResourcePack(pack)));
+        EXPECT_EQ(receiver.importPack(pack), std::nullopt);
+        EXPECT_LT(clock.elapsed(), 1000) << qPrintable(pack);
+        EXPECT_FALSE(QFile::exists(receiver.profile.supportPath(u"content_bundles"_s)));
+    }
+    EXPECT_TRUE(receiver.ledger.isEmpty());
 }
 
 TEST(ResourcePack, AnImportThatOutlivesItsInstallEndsQuietly) {

@@ -64,6 +64,10 @@ TEST(OtnNotes, GroupBySectionWithARangeLabelAndOneHeading) {
     const auto unlabelled = groupOtnNotesBySection(
         {note(u"Intro"_s, u"1"_s, section), note(u"Overview"_s, u"2"_s, section)});
     EXPECT_EQ(unlabelled[0].label, u"Intro"_s);
+    const auto acrossChapters =
+        groupOtnNotesBySection({note(u"Mark 1:40"_s, u"41001040"_s, section),
+                                note(u"Mark 2:3"_s, u"41002003"_s, section)});
+    EXPECT_EQ(acrossChapters[0].label, u"Mark 1:40\u20132:3"_s) << "names both chapters";
     EXPECT_TRUE(groupOtnNotesBySection({}).isEmpty());
 }
 

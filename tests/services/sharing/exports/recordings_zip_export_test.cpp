@@ -267,6 +267,11 @@ TEST(RecordingsArchiveLayout, NamesTakesReadably) {
     const QString cut = fullRecordingStem(QString(200, u'a'), u"b"_s, {}, {}, created);
     EXPECT_EQ(cut.size(), 180);
     EXPECT_TRUE(cut.endsWith(u"a… - 2025-03-07_1405Z"_s));
+    // The cut falls inside the emoji, which goes whole.
+    const QString emoji =
+        fullRecordingStem(QString(159, u'a') + u"😀😀"_s, u"b"_s, {}, {}, created);
+    EXPECT_TRUE(emoji.isValidUtf16());
+    EXPECT_EQ(emoji, QString(159, u'a') + u"… - 2025-03-07_1405Z"_s);
 
     const std::pair<QString, QString> extensions[] = {{u"/a/take.WAV"_s, u".wav"_s},
                                                       {u"/a/take"_s, u".m4a"_s},

@@ -1,0 +1,229 @@
+#include "services/import_journal/import_journal.h"
+
+#include "platform/preferences/preference_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "utils/async.h"
+#include "utils/folder_tree.h"
+#include "utils/json.h"
+#include "utils/json_record.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSet>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logImportJournal, "orvel.import_journal")
+
+bool isPhase(QStringView phase) {
+    return phase == import_journal_phase::importing || phase == import_journal_phase::applied;
+}
+
+QList<ImportJournalPassage> passagesOf(const Json& list) {
+    QList<ImportJournalPassage> passages;
+    if (!list.is_array()) {
+        return passages;
+    }
+    for (const Json& item : list) {
+        const JsonReader reader = JsonReader::orEmpty(item);
+        const auto projectId = reader.tryGet<QString>("projectId");
+        const auto id = reader.tryGet<QString>("id");
+        if (projectId && id && !id->isEmpty()) {
+            passages.append({.projectId = *projectId, .id = *id});
+        }
+    }
+    return passages;
+}
+
+/// The ids of the passages that hold a take, and whether the project holds any.
+struct ProjectHoldings {
+    QSet<QString> passageIds;
+    bool hasTakes = false;
+};
+
+ProjectHoldings holdingsOf(const OrvelAppState& state, const QString& projectId) {
+    ProjectHoldings holdings;
+    for (const TranslationRecording& take : state.takes().recordingsForProjectId(
+             projectId, {.includeDeleted = true, .includeSource = true})) {
+        holdings.passageIds.insert(take.pericopeId);
+        holdings.hasTakes = true;
+    }
+    return holdings;
+}
+
+/// Takes back the records: the takes only when the import was cut short, the passages and
+/// projects only when they hold no take.
+void removeRecords(OrvelAppState& state, PreferenceStore& preferences,
+                   const ImportJournal& journal) {
+    const auto batch = state.batch();
+    if (!journal.isApplied()) {
+        for (const QString& id : journal.takeIds) {
+            state.takes().permanentlyDeleteRecording(id);
+        }
+    }
+    for (const ImportJournalPassage& passage : journal.passages) {
+        if (holdingsOf(state, passage.projectId).passageIds.contains(passage.id)) {
+            continue;
+        }
+        CustomPassageService passages(preferences);
+        passages.load(passage.projectId);
+        passages.remove(passage.id);
+    }
+    ProjectStore& projects = state.projects();
+    for (const QString& id : journal.projectIds) {
+        if (projects.projectById(id) && !holdingsOf(state, id).hasTakes) {
+            state.discardProjectRow(id);
+        }
+    }
+    const QString& previous = journal.previousActiveProjectId;
+    if (!previous.isEmpty() && !journal.projectIds.contains(previous) &&
+        projects.projectById(previous) && projects.activeProjectId() != previous &&
+        !projects.projectById(projects.activeProjectId())) {
+        projects.setActiveProject(previous);
+    }
+}
+
+/// The files that the prefixes name. A prefix must name the beginning of a file name: never a
+/// whole folder.
+QStringList filesWithPrefixes(const QStringList& prefixes) {
+    QStringList found;
+    for (const QString& prefix : prefixes) {
+        const QFileInfo info(prefix);
+        const QString start = info.fileName();
+        if (start.isEmpty() || !info.dir().exists()) {
+            continue;
+        }
+        const QStringList names = info.dir().entryList(
+            {start + u'*'}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        for (const QString& name : names) {
+            found.append(info.dir().filePath(name));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<ImportJournal> ImportJournal::fromJson(const Json& json) {
+    if (!json.is_object()) {
+        return std::nullopt;
+    }
+    const JsonReader reader(json);
+    const auto id = reader.tryGet<QString>("id");
+    const auto phase = reader.tryGet<QString>("phase");
+    if (!id || id->isEmpty() || !phase || !isPhase(*phase)) {
+        return std::nullopt;
+    }
+    return ImportJournal{.id = *id,
+                         .phase = *phase,
+                         .previousActiveProjectId =
+                             reader.tryGet<QString>("previousActiveProjectId").value_or(u""_s),
+                         .projectIds = reader.validItems<QString>("projectIds"),
+                         .passages = passagesOf(reader.raw("passages")),
+                         .takeIds = reader.validItems<QString>("takeIds"),
+                         .filePrefixes = reader.validItems<QString>("filePrefixes"),
+                         .folders = reader.validItems<QString>("folders")};
+}
+
+Json ImportJournal::toJson() const {
+    Json passageList = Json::array();
+    for (const ImportJournalPassage& passage : passages) {
+        passageList.push_back(
+            JsonWriter().set("projectId", passage.projectId).set("id", passage.id).take());
+    }
+    return JsonWriter()
+        .set("id", id)
+        .set("phase", phase)
+        .set("previousActiveProjectId", previousActiveProjectId)
+        .set("projectIds", projectIds)
+        .set("passages", passageList)
+        .set("takeIds", takeIds)
+        .set("filePrefixes", filePrefixes)
+        .set("folders", folders)
+        .take();
+}
+
+std::optional<ImportJournal> readImportJournal(const PreferenceStore& preferences,
+                                               const QString& key) {
+    try {
+        const auto text = preferences.getString(key);
+        if (!text || text->isEmpty()) {
+            return std::nullopt;
+        }
+        const auto json = tryParseJson(QStringView(*text));
+        return json ? ImportJournal::fromJson(*json) : std::nullopt;
+    } catch (const PreferenceException&) {
+        return std::nullopt;
+    }
+}
+
+void noteImportJournal(PreferenceStore& preferences, const QString& key,
+                       const ImportJournal& journal) {
+    preferences.setString(key, toJsonText(journal.toJson()));
+}
+
+QCoro::Task<bool> writeImportJournal(PreferenceStore& preferences, QString key,
+                                     ImportJournal journal) {
+    noteImportJournal(preferences, key, journal);
+    co_return co_await preferences.flush();
+}
+
+QCoro::Task<> clearImportJournal(PreferenceStore& preferences, QString key) {
+    preferences.remove(key);
+    co_await preferences.flush();
+}
+
+QCoro::Task<ImportRecovery> recoverInterruptedImport(OrvelAppState& state,
+                                                     PreferenceStore& preferences, QString key) {
+    const std::optional<ImportJournal> journal = readImportJournal(preferences, key);
+    if (!journal) {
+        co_return ImportRecovery::none;
+    }
+    co_await guarded(&state, state.awaitInitialLoad());
+    // What could not be read may name what the import made.
+    if (state.isStoreUnreadable()) {
+        co_return ImportRecovery::none;
+    }
+    removeRecords(state, preferences, *journal);
+    // New before old: the files go only once no durable record names them.
+    if (!co_await guarded(&state, state.flush())) {
+        qCWarning(logImportJournal) << "An unfinished import stays until the next start";
+        co_return ImportRecovery::none;
+    }
+    const QStringList candidates = co_await guarded(
+        &state,
+        offThread([prefixes = journal->filePrefixes] { return filesWithPrefixes(prefixes); }));
+    QStringList unreferenced;
+    // A file kept only while some record cannot be read, or until a removal is durable, is
+    // tried again at the next start.
+    bool settled = true;
+    for (const QString& path : candidates) {
+        if (!state.mustKeepAudioFile(path)) {
+            unreferenced.append(path);
+        } else if (!state.media().isAudioFileReferenced(path)) {
+            settled = false;
+        }
+    }
+    co_await guarded(&state, offThread([unreferenced, folders = journal->folders] {
+        for (const QString& path : unreferenced) {
+            deleteFileQuietly(path);
+        }
+        for (const QString& folder : folders) {
+            if (!folder.isEmpty()) {
+                deleteTreeQuietly(folder);
+            }
+        }
+    }));
+    if (settled) {
+        co_await guarded(&state, clearImportJournal(preferences, key));
+    }
+    co_return journal->isApplied() ? ImportRecovery::finished : ImportRecovery::undone;
+}
+
+} // namespace orvel

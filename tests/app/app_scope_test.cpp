@@ -1,0 +1,47 @@
+#include "app/app_scope.h"
+#include "services/content/install/content_bundle_service.h"
+#include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
+#include "support/key_terms/term_builders.h"
+#include "support/waiting.h"
+#include "views/key_terms/project_key_term_detail_sheet.h"
+#include "views/key_terms/term_sources_section.h"
+#include "views/kit/controls/pressable.h"
+#include "views/understand_terms/key_term_sheet.h"
+
+namespace orvel {
+namespace {
+
+// The term sheets of every tab share the glossary's context, with the one opener of sources that
+// the scope makes last of all.
+TEST(AppScope, ATermSheetOnTranslateOrRefineOpensTheTermsSource) {
+    test::TestApp app;
+    ASSERT_TRUE(test::await(app.context().keyTerms.makeBundles()->importContentBundle(
+        test::fixtureBundle(u"ofxguide-eng-41"_s))));
+    ProjectKeyTerm repent = test::makeTerm(u"Repent"_s);
+    repent.sources = {TermSourcePointer(FiaTermSource{.language = u"eng"_s, .name = u"repent"_s})};
+    test::addTerms(app.state(), {repent});
+
+    const std::pair<const char*, const KeyTermsContext*> stages[] = {
+        {"Translate", &app.context().translate.keyTerms},
+        {"Refine", &app.context().refine.keyTerms},
+    };
+    for (const auto& [stage, keyTerms] : stages) {
+        QCoro::Task<> details = showProjectKeyTermDetailSheet(*keyTerms, repent, {});
+        const auto sourceRow = [&]() -> Tappable* {
+            const QList<TermSourcesSection*> sections = app->all<TermSourcesSection>();
+            return sections.isEmpty() ? nullptr : sections.front()->findChild<Tappable*>();
+        };
+        ASSERT_TRUE(test::waitUntil([&] { return sourceRow() != nullptr; })) << stage;
+        app->click(*sourceRow());
+        ASSERT_TRUE(test::waitUntil([&] { return !app->all<FiaKeyTermSheet>().isEmpty(); }))
+            << stage;
+        app->all<FiaKeyTermSheet>().front()->dismiss();
+        ASSERT_TRUE(test::waitUntil([&] { return app->all<FiaKeyTermSheet>().isEmpty(); }));
+        app->goBack();
+        test::await(std::move(details));
+    }
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,154 @@
+#include "services/import_journal/import_journal.h"
+
+#include "platform/preferences/preference_store.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+#include "utils/json.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+const QString key = u"test_import_journal"_s;
+
+TEST(ImportJournalRecord, ReadsBackWhatWasWrittenAndRefusesWhatIsDamaged) {
+    const ImportJournal journal{.id = u"run-1"_s,
+                                .previousActiveProjectId = u"p0"_s,
+                                .projectIds = {u"p1"_s},
+                                .passages = {{.projectId = u"p1"_s, .id = u"custom-1"_s}},
+                                .takeIds = {u"rec_import_1"_s},
+                                .filePrefixes = {u"/x/recordings/rec_import_5_"_s},
+                                .folders = {u"/tmp/ptf_import_run-1"_s}};
+    EXPECT_EQ(ImportJournal::fromJson(journal.toJson()), journal);
+
+    const char* damaged[] = {R"([])", R"({"phase":"importing"})",
+                             R"({"id":"","phase":"importing"})", R"({"id":"a","phase":"done"})",
+                             R"({"id":"a","phase":true})"};
+    for (const char* text : damaged) {
+        EXPECT_EQ(ImportJournal::fromJson(test::json(text)), std::nullopt) << text;
+    }
+    const auto lenient = ImportJournal::fromJson(test::json(
+        R"({"id":"a","phase":"applied","takeIds":7,"passages":[{"id":3},{"projectId":"p","id":"c"}]})"));
+    ASSERT_TRUE(lenient);
+    EXPECT_TRUE(lenient->isApplied());
+    EXPECT_TRUE(lenient->takeIds.isEmpty());
+    EXPECT_EQ(lenient->passages,
+              (QList<ImportJournalPassage>{{.projectId = u"p"_s, .id = u"c"_s}}));
+}
+
+class ImportJournalRecovery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install->projects().createProject(test::makeProject(u"p0"_s));
+        install->projects().createProject(test::makeProject(u"p1"_s));
+        install->projects().setActiveProject(u"p1"_s);
+        CustomPassageService passages(install.preferences());
+        passages.load(u"p0"_s);
+        passages.add({.id = u"custom-empty"_s, .title = u"Empty"_s});
+        passages.add({.id = u"custom-held"_s, .title = u"Held"_s});
+        install.addTake(test::makeTake(u"rec_own"_s, u"custom-held"_s, u"p0"_s));
+        passages.load(u"p1"_s);
+        passages.add({.id = u"custom-new"_s, .title = u"New"_s});
+        recordings = install.supportPath(u"recordings"_s);
+        imported = test::makeFile(recordings + u"/rec_import_5_0.m4a"_s, "audio");
+        test::makeFile(recordings + u"/rec_import_5_1.m4a"_s, "");
+        test::makeFile(recordings + u"/rec_import_5_1.m4a.0a1b2c3d.part"_s, "");
+        other = test::makeFile(recordings + u"/rec_import_6_0.m4a"_s, "");
+        staging = install.outsidePath(u"temp/ptf_import_run-1"_s);
+        test::makeFile(staging + u"/src_0.mp3"_s);
+        install->takes().addRecording({.id = u"rec_import_a"_s,
+                                       .projectId = u"p1"_s,
+                                       .pericopeId = u"custom-new"_s,
+                                       .filePath = imported,
+                                       .durationMs = 1000,
+                                       .createdAt = test::recordTime()});
+        install.settle();
+    }
+
+    ImportJournal journal(QStringView phase) const {
+        return {.id = u"run-1"_s,
+                .phase = phase.toString(),
+                .previousActiveProjectId = u"p0"_s,
+                .projectIds = {u"p1"_s},
+                .passages = {{.projectId = u"p0"_s, .id = u"custom-empty"_s},
+                             {.projectId = u"p0"_s, .id = u"custom-held"_s},
+                             {.projectId = u"p1"_s, .id = u"custom-new"_s}},
+                .takeIds = {u"rec_import_a"_s},
+                .filePrefixes = {recordings + u"/rec_import_5_"_s},
+                .folders = {staging}};
+    }
+
+    QStringList passageIds(const QString& project) {
+        CustomPassageService passages(install.preferences());
+        passages.load(project);
+        QStringList ids;
+        for (const CustomPassage& passage : passages.passages()) {
+            ids.append(passage.id);
+        }
+        return ids;
+    }
+
+    QStringList recordingFiles() const {
+        return QDir(recordings).entryList(QDir::Files, QDir::Name);
+    }
+
+    ImportRecovery recoverAfterRestart(const ImportJournal& written) {
+        EXPECT_TRUE(test::await(writeImportJournal(install.preferences(), key, written)));
+        install.restart();
+        const ImportRecovery recovery =
+            test::await(recoverInterruptedImport(install.state(), install.preferences(), key));
+        install.settle();
+        return recovery;
+    }
+
+    test::TestInstall install;
+    QString recordings;
+    QString imported;
+    QString other;
+    QString staging;
+};
+
+TEST_F(ImportJournalRecovery, TakesBackEverythingThatACutShortImportMade) {
+    EXPECT_EQ(recoverAfterRestart(journal(import_journal_phase::importing)),
+              ImportRecovery::undone);
+
+    EXPECT_FALSE(install->takes().recordingById(u"rec_import_a"_s));
+    EXPECT_TRUE(install->takes().recordingById(u"rec_own"_s));
+    EXPECT_FALSE(install->projects().projectById(u"p1"_s));
+    EXPECT_EQ(install->projects().activeProjectId(), u"p0"_s);
+    // A passage that holds someone's take stays, though the import made it.
+    EXPECT_EQ(passageIds(u"p0"_s), QStringList{u"custom-held"_s});
+    EXPECT_EQ(recordingFiles(), QStringList{u"rec_import_6_0.m4a"_s});
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_EQ(readImportJournal(install.preferences(), key), std::nullopt);
+
+    install.restart();
+    EXPECT_EQ(test::await(recoverInterruptedImport(install.state(), install.preferences(), key)),
+              ImportRecovery::none);
+}
+
+TEST_F(ImportJournalRecovery, KeepsWhatAnAppliedImportBroughtAndTidiesTheRest) {
+    EXPECT_EQ(recoverAfterRestart(journal(import_journal_phase::applied)),
+              ImportRecovery::finished);
+
+    EXPECT_TRUE(install->takes().recordingById(u"rec_import_a"_s));
+    EXPECT_TRUE(install->projects().projectById(u"p1"_s));
+    EXPECT_EQ(install->projects().activeProjectId(), u"p1"_s);
+    EXPECT_EQ(passageIds(u"p0"_s), QStringList{u"custom-held"_s});
+    EXPECT_EQ(passageIds(u"p1"_s), QStringList{u"custom-new"_s});
+    EXPECT_EQ(recordingFiles(), (QStringList{u"rec_import_5_0.m4a"_s, u"rec_import_6_0.m4a"_s}));
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_EQ(readImportJournal(install.preferences(), key), std::nullopt);
+}
+
+} // namespace
+} // namespace orvel
