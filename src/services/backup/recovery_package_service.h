@@ -22,6 +22,9 @@ namespace orvel {
 
 class Clock;
 class ManagedCloudBackupStateService;
+class StoredZipWriter;
+class ZipReader;
+struct TrustMember;
 
 /// One project as the export puts it into a package.
 struct RecoveryPackageProjectExport {
@@ -79,6 +82,25 @@ public:
                              DeviceIdentity identity);
 
 private:
+    /// What opens the recovered projects.
+    struct RecoveringIdentity {
+        ExchangeKeyPair exchangeKeyPair;
+        DeviceIdentity identity;
+        ReservedPathTest reservedPath;
+    };
+
+    [[nodiscard]] QCoro::Task<QString> choosePackagePath(QString folder, QString fileName);
+    /// Seals the project for the identity alone and adds it; gives its entry of the index.
+    [[nodiscard]] QCoro::Task<RecoveryPackageProjectEntry>
+    addProject(std::shared_ptr<StoredZipWriter> zip, RecoveryPackageProjectExport project,
+               DeviceIdentity identity, SigningKeyPair signing, ExchangeKeyPair exchange,
+               TrustMember self);
+    /// Decrypts and extracts one project's bundle into `folder`.
+    [[nodiscard]] QCoro::Task<BundleImportResult> extractProject(std::shared_ptr<ZipReader> archive,
+                                                                 RecoveryPackageProjectEntry entry,
+                                                                 qsizetype position, QString folder,
+                                                                 RecoveringIdentity recovering);
+
     AppFolders _folders;
     const Clock& _clock;
     std::unique_ptr<BundleService> _bundles;

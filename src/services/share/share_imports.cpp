@@ -393,8 +393,12 @@ QCoro::Task<> ShareImports::importSharingBundle(QString path) {
         }
         co_return;
     }
+    co_await guarded(this, applySharingBundle(std::move(result), *folder));
+}
 
+QCoro::Task<> ShareImports::applySharingBundle(BundleImportResult result, QString folder) {
     BundleImportApplyResult applied;
+    std::exception_ptr failure;
     try {
         applied = co_await guarded(
             this, _apply.applyImportResult(
@@ -406,18 +410,16 @@ QCoro::Task<> ShareImports::importSharingBundle(QString path) {
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
+    // Another failure may come after the apply adopted files from the folder.
+    if (failure && isAppStateNotReady(failure)) {
+        co_await guarded(this, reapUnadoptedExtractDir(folder));
+    }
+    noteBundleImportEnded(_services.preferences, folder);
+    endScanning();
     if (failure) {
-        // Another failure may come after the apply adopted files from the folder.
-        if (isAppStateNotReady(failure)) {
-            co_await guarded(this, reapUnadoptedExtractDir(*folder));
-        }
-        noteBundleImportEnded(_services.preferences, *folder);
-        endScanning();
         _view.showImportFailure(failure, l10n().importFailed());
         co_return;
     }
-    noteBundleImportEnded(_services.preferences, *folder);
-    endScanning();
     const int recordings = applied.added + applied.updated;
     setLastImport(result, recordings);
     _view.showImportResult(result, _lastImportAuthor);
