@@ -8,6 +8,7 @@
 #include "platform/preferences/preference_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/welcome/welcome_screen.h"
+#include "services/sharing/apply/bundle_import_journal.h"
 #include "utils/async.h"
 #include "views/branding/logo.h"
 #include "views/kit/controls/progress.h"
@@ -65,6 +66,7 @@ MainWindow::MainWindow(AppServices& services)
         [this] {
             _app.state.startCommentLoad();
             launch(_app.state.sweepAfterLoad());
+            launch(resolveUnfinishedImports());
         },
         Qt::SingleShotConnection);
     showPhase();
@@ -171,6 +173,12 @@ QCoro::Task<> MainWindow::finishStartup(const TabShell* shell) {
         connect(
             this, &MainWindow::firstFrameShown, &_catalogBadge,
             [this] { _catalogBadge.refreshFromServer(); }, Qt::SingleShotConnection);
+    }
+}
+
+QCoro::Task<> MainWindow::resolveUnfinishedImports() {
+    if (co_await guarded(this, resolveUnfinishedBundleImports(_app.state, _app.preferences))) {
+        _app.ui.snackBars.show(_app.l10n().importTakenBack());
     }
 }
 

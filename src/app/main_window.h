@@ -61,6 +61,8 @@ private:
     void announceFirstFrame();
     /// What the shell does once the start-up check has let it show, in this order.
     [[nodiscard]] QCoro::Task<> finishStartup(const TabShell* shell);
+    /// Resolves the imports that a crash cut short, and says so when it took something back.
+    [[nodiscard]] QCoro::Task<> resolveUnfinishedImports();
     void showWelcome();
     void handOverRecoveryPackage(const QString& path);
     TabShell* showTabs();

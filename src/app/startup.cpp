@@ -7,6 +7,7 @@
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
+#include "services/backup/restore_journal.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/identity_service.h"
 #include "utils/async.h"
@@ -34,6 +35,11 @@ QCoro::Task<> refuseIdentityBeyondRepair(IdentityService& identities) {
         co_await identities.getSigningKeyPair();
         co_await identities.getExchangeKeyPair();
     }
+}
+
+/// The welcome tells the user of a restore that was taken back, and offers it again.
+QCoro::Task<> takeBackUnfinishedRestore(RestoreUndoServices app) {
+    co_await undoUnfinishedRestore(app);
 }
 
 QCoro::Task<> runStep(const std::function<QCoro::Task<>()>& step) {
@@ -82,6 +88,13 @@ QCoro::Task<> Startup::loadInstall() {
     } else if (_app.identity.identity()) {
         markCurrentInstall();
     }
+    co_await guarded(this, ignoringFailure(takeBackUnfinishedRestore(
+                               {.state = _app.state,
+                                .preferences = _app.preferences,
+                                .identity = _app.identity,
+                                .secrets = _secrets,
+                                .backupStates = _app.welcome.recovery.backupStates,
+                                .clock = _app.clock})));
 
     co_await guarded(this, _app.bibleMode.initialize());
     co_await guarded(this, _app.bibleMode.migrateIfNeeded());
@@ -161,6 +174,11 @@ QCoro::Task<> Startup::awaitBounded(QCoro::Task<> load) {
 
 StartupPhase Startup::phaseAfterCheck(bool failed) const {
     if (!_app.preferences.isOpen() || _app.state.isStoreUnreadable()) {
+        return StartupPhase::unreadable;
+    }
+    // Half a restore that could not be taken back must not pass for a set-up install.
+    if (const auto restore = readRestoreJournal(_app.preferences);
+        restore && restore->phase == restore_phase::restoring) {
         return StartupPhase::unreadable;
     }
     if (_app.identity.identity()) {

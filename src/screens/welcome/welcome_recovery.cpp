@@ -7,18 +7,22 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/store/media_index.h"
+#include "providers/store/store_core.h"
 #include "screens/welcome/welcome_context.h"
 #include "screens/welcome/welcome_flow.h"
 #include "services/backup/recovery_collaborator_snapshot.h"
 #include "services/backup/recovery_package_service.h"
+#include "services/backup/restore_journal.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
 #include "services/sharing/apply/bundle_import_apply_service.h"
+#include "services/system/extract_cleanup.h"
 #include "services/system/screen_wake_service.h"
 #include "utils/async.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
@@ -28,6 +32,15 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRecovery, "orvel.welcome.recovery")
 
+/// Lets go of the screen for `holder` at the end of the scope, unless the service went first.
+auto releasingWake(ScreenWakeService& wake, const QObject* holder) {
+    return qScopeGuard([wake = QPointer(&wake), holder] {
+        if (wake) {
+            wake->release(holder);
+        }
+    });
+}
+
 } // namespace
 
 /// What one recovery changed, so that a failure knows what to take back.
@@ -36,6 +49,8 @@ struct WelcomeRecovery::Attempt {
     /// Known once projects may come: every project that is not among them came with the attempt.
     std::optional<QSet<QString>> previousProjects;
     bool identityImported = false;
+    /// The restore journal was written, or is being written.
+    bool noted = false;
     /// A project came back whole, so the recovery stands.
     bool committed = false;
     QStringList appliedProjects;
@@ -62,6 +77,19 @@ void WelcomeRecovery::setRecovering(bool recovering) {
         _recovering = recovering;
         emit changed();
         _flow.setRecovering(recovering);
+    }
+}
+
+void WelcomeRecovery::offerRestoreTakenBack() {
+    const auto journal = readRestoreJournal(_app.recovery.preferences);
+    if (!journal || journal->phase != restore_phase::undone) {
+        return;
+    }
+    clearRestoreJournal(_app.recovery.preferences);
+    _flow.goToRecoveryStep();
+    emit _flow.notice(_app.l10n().welcomeRecoverTakenBack());
+    if (QFileInfo::exists(journal->packagePath)) {
+        handOver(journal->packagePath, 0);
     }
 }
 
@@ -129,9 +157,8 @@ QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
     }
     setRecovering(true);
     _app.screenWake.hold(this, true);
-    // Also when the screen went meanwhile: the service outlives it, and knows it only by address.
-    const auto release = qScopeGuard(
-        [&wake = _app.screenWake, holder = static_cast<QObject*>(this)] { wake.release(holder); });
+    // Also when the screen went meanwhile, as the service knows it only by address.
+    const auto release = releasingWake(_app.screenWake, this);
     OrvelAppState& state = _app.state;
     co_await guarded(this, state.awaitInitialLoad());
     attempt->previousProjects.emplace();
@@ -144,6 +171,7 @@ QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
     const ExchangeKeyPair exchange =
         IdentityService::previewExchangeKeyPairFromPayload(contents.payload);
 
+    co_await guarded(this, noteRestore(path, chosen, identity.fingerprint, attempt));
     co_await guarded(this, identities.importSeed(contents.payload));
     attempt->identityImported = true;
     state.identities().setLocalFingerprint(identity.fingerprint);
@@ -154,24 +182,8 @@ QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
                                        return state.media().isAudioFileReferenced(file) ||
                                               state.media().isImageFileReferenced(file);
                                    }));
-    if (imported.extracts.isEmpty()) {
-        attempt->committed = true;
-    }
-    std::exception_ptr failure;
-    try {
-        co_await guarded(this, applyRecoveredImportResults(
-                                   [this, identity, attempt](BundleImportResult result) {
-                                       return applyOne(std::move(result), identity, attempt);
-                                   },
-                                   imported.extracts));
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    if (failure && !attempt->committed) {
-        // The folders that no apply took over go with the failure.
-        std::rethrow_exception(failure);
-    }
-
+    const std::exception_ptr failure =
+        co_await guarded(this, applyProjects(imported.extracts, identity, attempt));
     co_await guarded(this, restorePeople(path, exchange, identity));
     state.identities().addKnownIdentity(identity.fingerprint, identity.displayName);
     try {
@@ -181,11 +193,71 @@ QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
     } catch (const std::exception& error) {
         qCWarning(lcRecovery) << "The backup states were not restored:" << error.what();
     }
+    co_await guarded(this, completeRestore());
     if (failure) {
         qCWarning(lcRecovery) << "A project did not come back; those before it did";
         _prompts->showRecoveryFailure(failure, true);
     }
     _flow.finishFlow();
+}
+
+QCoro::Task<> WelcomeRecovery::noteRestore(QString path, QStringList chosen, QString fingerprint,
+                                           std::shared_ptr<Attempt> attempt) {
+    RestoreJournal journal{.phase = QString(restore_phase::restoring),
+                           .packagePath = path,
+                           .fingerprint = fingerprint};
+    const QString base = recoveredImportsFolder(_app.recovery.folders);
+    for (const QString& id : chosen) {
+        if (!attempt->previousProjects->contains(id) && !journal.projectIds.contains(id)) {
+            journal.projectIds.append(id);
+        }
+        try {
+            const QString folder = resolveRecoveredImportDir(base, id);
+            if (!co_await guarded(this, extractDirAlreadyHoldsFiles(folder))) {
+                journal.folders.append(folder);
+            }
+        } catch (const RecoveryPackageException&) {
+            // The import refuses such an id before it writes anything.
+        }
+    }
+    co_await guarded(this, _circles->initialize());
+    journal.hadTrustCircles = !_circles->circles().isEmpty();
+    // Nothing changes before the note is on the disk: a crash must find it.
+    attempt->noted = true;
+    if (!co_await guarded(this, writeRestoreJournal(_app.recovery.preferences, journal))) {
+        throw SaveException("The restore could not be noted");
+    }
+}
+
+QCoro::Task<std::exception_ptr>
+WelcomeRecovery::applyProjects(QList<RecoveredImportExtract> extracts, DeviceIdentity identity,
+                               std::shared_ptr<Attempt> attempt) {
+    if (extracts.isEmpty()) {
+        attempt->committed = true;
+    }
+    std::exception_ptr failure;
+    try {
+        co_await guarded(this, applyRecoveredImportResults(
+                                   [this, identity, attempt](BundleImportResult result) {
+                                       return applyOne(std::move(result), identity, attempt);
+                                   },
+                                   std::move(extracts)));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (failure && !attempt->committed) {
+        // The folders that no apply took over go with the failure.
+        std::rethrow_exception(failure);
+    }
+    co_return failure;
+}
+
+QCoro::Task<> WelcomeRecovery::completeRestore() {
+    // Queued behind everything that the restore wrote, the note leaves the disk only after it.
+    clearRestoreJournal(_app.recovery.preferences);
+    if (!co_await guarded(this, _app.state.flush())) {
+        qCWarning(lcRecovery) << "The restore is not durable yet; it is saved once the disk allows";
+    }
 }
 
 QCoro::Task<> WelcomeRecovery::applyOne(BundleImportResult result, DeviceIdentity identity,
@@ -232,10 +304,7 @@ QCoro::Task<> WelcomeRecovery::recoverFromCode() {
         setRecovering(true);
         _app.screenWake.hold(this, true);
         // Also when the screen went meanwhile, as above.
-        const auto release =
-            qScopeGuard([&wake = _app.screenWake, holder = static_cast<QObject*>(this)] {
-                wake.release(holder);
-            });
+        const auto release = releasingWake(_app.screenWake, this);
         OrvelAppState& state = _app.state;
         co_await guarded(this, state.awaitInitialLoad());
         co_await guarded(this, _app.identity.initialize());
@@ -270,13 +339,19 @@ QCoro::Task<> WelcomeRecovery::fail(std::exception_ptr error, std::shared_ptr<At
         }
     }
     state.identities().setLocalFingerprint(attempt->previousFingerprint);
+    bool takenBack = true;
     if (attempt->identityImported) {
         try {
             co_await guarded(this, _app.identity.clearIdentity());
         } catch (const std::exception& reason) {
             qCWarning(lcRecovery) << "The recovered identity could not be removed:"
                                   << reason.what();
+            takenBack = false;
         }
+    }
+    // Only once all is taken back: otherwise the next start does it.
+    if (attempt->noted && takenBack) {
+        clearRestoreJournal(_app.recovery.preferences);
     }
     if (_prompts) {
         _prompts->showRecoveryFailure(error, false);

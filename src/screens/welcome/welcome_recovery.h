@@ -65,6 +65,10 @@ public:
     [[nodiscard]] QCoro::Task<> recoverFromBackup(QString path = {});
     [[nodiscard]] QCoro::Task<> recoverFromCode();
 
+    /// After the start took back a restore that a crash had cut short: says so once, and offers it
+    /// again, from its package while that is still there.
+    void offerRestoreTakenBack();
+
     /// A package that reached the application while the welcome shows. It starts once nothing
     /// else runs, at most once per request.
     void handOver(const QString& path, int requestId);
@@ -80,6 +84,14 @@ private:
     [[nodiscard]] QCoro::Task<> recoverPackage(QString path, QStringList chosen,
                                                RecoveryPackageContents contents,
                                                std::shared_ptr<Attempt> attempt);
+    /// Notes in the preferences what the restore may bring, before it brings anything.
+    [[nodiscard]] QCoro::Task<> noteRestore(QString path, QStringList chosen, QString fingerprint,
+                                            std::shared_ptr<Attempt> attempt);
+    /// The failure that came after a project came back, which then stays; earlier ones pass on.
+    [[nodiscard]] QCoro::Task<std::exception_ptr>
+    applyProjects(QList<RecoveredImportExtract> extracts, DeviceIdentity identity,
+                  std::shared_ptr<Attempt> attempt);
+    [[nodiscard]] QCoro::Task<> completeRestore();
     [[nodiscard]] QCoro::Task<> applyOne(BundleImportResult result, DeviceIdentity identity,
                                          std::shared_ptr<Attempt> attempt);
     [[nodiscard]] QCoro::Task<> restorePeople(QString path, ExchangeKeyPair exchange,

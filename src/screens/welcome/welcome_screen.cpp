@@ -46,6 +46,7 @@ WelcomeScreen::WelcomeScreen(const WelcomeContext& app, const std::function<void
         return takesIt;
     });
     showStep();
+    _flow.recovery().offerRestoreTakenBack();
 }
 
 WelcomeScreen::~WelcomeScreen() {

@@ -207,6 +207,14 @@ bool ManagedCloudBackupStateService::hasLocalCloudBackupApprovalForIdentity(
     return false;
 }
 
+void ManagedCloudBackupStateService::removeState(const QString& localProjectId) {
+    requireInitialized();
+    if (_states.remove(localProjectId)) {
+        persist();
+        emit changed();
+    }
+}
+
 void ManagedCloudBackupStateService::persist() {
     Json json = Json::object();
     for (const auto& [id, state] : _states) {

@@ -38,6 +38,8 @@ public:
 
     /// Refuses a blank id, a state without its ids and a negative pending count.
     CloudBackupState saveState(const QString& localProjectId, const CloudBackupState& state);
+    /// Forgets the state of a project; nothing when it has none.
+    void removeState(const QString& localProjectId);
     CloudBackupState
     updateState(const QString& localProjectId,
                 const std::function<CloudBackupState(const CloudBackupState&)>& change);

@@ -184,6 +184,114 @@ BundleRecipient bundleRecipientOf(const TrustMember& member) {
             .publicExchangeKey = member.publicExchangeKey};
 }
 
+void checkExportedProjects(const QList<RecoveryPackageProjectExport>& projects) {
+    if (projects.isEmpty()) {
+        throw RecoveryPackageException(
+            u"At least one project is required for a recovery package"_s);
+    }
+    QStringList ids;
+    for (const RecoveryPackageProjectExport& project : projects) {
+        ids.append(project.project.id);
+    }
+    if (const QStringList twice = repeated(ids); !twice.isEmpty()) {
+        throw RecoveryPackageException(u"Cannot export the same project twice: "_s +
+                                       sortedJoin(twice));
+    }
+}
+
+/// The package's writer, with the payload in. Blocks.
+std::shared_ptr<StoredZipWriter> openPackageWriter(const QString& path, const QByteArray& payload) {
+    std::shared_ptr<StoredZipWriter> writer = StoredZipWriter::open(path);
+    try {
+        // It holds the identity's seeds.
+        QFile::setPermissions(path, ownerOnly);
+        writer->addBytes(payloadEntryName.toString(), payload);
+    } catch (...) {
+        writer->abort();
+        throw;
+    }
+    return writer;
+}
+
+/// Seals the people for the identity alone and adds them. Blocks.
+void addCollaborators(StoredZipWriter& zip, const QString& snapshot,
+                      const RecoveryPackageExportRequest& request, const TrustMember& self) {
+    try {
+        writeCollaboratorSnapshot(snapshot, request.collaborators, request.exchangeKeyPair,
+                                  request.identity, self, request.signingKeyPair);
+        zip.addFile(collaboratorsEntryName.toString(), snapshot);
+    } catch (...) {
+        deleteFileQuietly(snapshot);
+        throw;
+    }
+    deleteFileQuietly(snapshot);
+}
+
+/// The entries of the selected projects, in the index's order, once the selection and the index
+/// agree.
+QList<RecoveryPackageProjectEntry> chosenEntries(const RecoveryPackageIndex& index,
+                                                 const QSet<QString>& selected) {
+    QStringList listed;
+    QList<RecoveryPackageProjectEntry> chosen;
+    for (const RecoveryPackageProjectEntry& entry : index.projects) {
+        if (selected.contains(entry.id)) {
+            listed.append(entry.id);
+            chosen.append(entry);
+        }
+    }
+    if (const QStringList twice = repeated(listed); !twice.isEmpty()) {
+        throw RecoveryPackageException(u"Recovery package lists the same project twice: "_s +
+                                       sortedJoin(twice));
+    }
+    if (chosen.size() < selected.size()) {
+        QStringList missing;
+        for (const QString& id : selected) {
+            if (!listed.contains(id)) {
+                missing.append(id);
+            }
+        }
+        throw RecoveryPackageException(u"Selected projects not found in recovery package: "_s +
+                                       sortedJoin(missing));
+    }
+    QStringList bundleNames;
+    for (const RecoveryPackageProjectEntry& entry : chosen) {
+        bundleNames.append(entry.bundleFilename);
+    }
+    if (const QStringList twice = repeated(bundleNames); !twice.isEmpty()) {
+        throw RecoveryPackageException(u"Recovery package lists the same bundle twice: "_s +
+                                       sortedJoin(twice));
+    }
+    return chosen;
+}
+
+/// The key to open a project bundle with, which the recovered identity must have sealed.
+ExchangePublicKey ownSenderKey(const BundleImportResult& probe, const DeviceIdentity& identity,
+                               const QString& bundleName) {
+    if (!probe.envelope) {
+        throw RecoveryPackageException(u"Project bundle is not encrypted: "_s + bundleName);
+    }
+    const BundleEnvelopeSender& sender = probe.envelope->sender;
+    const auto missingKey = [&bundleName] {
+        return RecoveryPackageException(u"Project bundle is missing sender exchange key: "_s +
+                                        bundleName);
+    };
+    if (sender.publicExchangeKey.isEmpty()) {
+        throw missingKey();
+    }
+    // The envelope's own keys would check its signature against themselves.
+    if (sender.fingerprint != identity.fingerprint ||
+        sender.publicExchangeKey != encodeBase64(identity.publicExchangeKey) ||
+        sender.publicKey != encodeBase64(identity.publicSigningKey)) {
+        throw RecoveryPackageException(
+            u"Project bundle was not sealed by the recovered identity: "_s + bundleName);
+    }
+    const auto senderKey = decodeBase64(sender.publicExchangeKey);
+    if (!senderKey) {
+        throw missingKey();
+    }
+    return ExchangePublicKey{*senderKey};
+}
+
 bool isStateNotReady(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -206,45 +314,15 @@ RecoveryPackageService::~RecoveryPackageService() {
 }
 
 QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExportRequest request) {
-    if (request.projects.isEmpty()) {
-        throw RecoveryPackageException(
-            u"At least one project is required for a recovery package"_s);
-    }
-    QStringList ids;
-    for (const RecoveryPackageProjectExport& project : request.projects) {
-        ids.append(project.project.id);
-    }
-    if (const QStringList twice = repeated(ids); !twice.isEmpty()) {
-        throw RecoveryPackageException(u"Cannot export the same project twice: "_s +
-                                       sortedJoin(twice));
-    }
+    checkExportedProjects(request.projects);
     const Timestamp now = _clock.now();
     const TrustMember self = selfRecipient(request.identity, now.toLocal());
     const QString folder = _folders.orvelTempDirectory();
-    const QString fileName = recoveryPackageFileName(request.projects.size(), now);
-    QString path = QDir(folder).filePath(fileName);
-    const auto existing =
-        co_await guarded(this, offThread([path] { return existingFileTime(path); }));
-    // A package that another application may still be reading is never written over.
-    if (existing && !(existing->isValid() &&
-                      handoffInstantIsStale(Timestamp::fromDateTime(*existing), _clock))) {
-        path = co_await guarded(this, offThread([folder, fileName] {
-                                    return firstFreeNumberedPath(folder, fileName);
-                                }));
-    }
-
+    const QString path = co_await guarded(
+        this, choosePackagePath(folder, recoveryPackageFileName(request.projects.size(), now)));
     std::shared_ptr<StoredZipWriter> zip =
-        co_await guarded(this, offThread([path, payload = request.payload.toBytes()]() {
-                             std::shared_ptr<StoredZipWriter> writer = StoredZipWriter::open(path);
-                             try {
-                                 // It holds the identity's seeds.
-                                 QFile::setPermissions(path, ownerOnly);
-                                 writer->addBytes(payloadEntryName.toString(), payload);
-                             } catch (...) {
-                                 writer->abort();
-                                 throw;
-                             }
-                             return writer;
+        co_await guarded(this, offThread([path, payload = request.payload.toBytes()] {
+                             return openPackageWriter(path, payload);
                          }));
     try {
         RecoveryPackageIndex index{
@@ -253,58 +331,16 @@ QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExport
                          .fingerprint = request.identity.fingerprint,
                          .fingerprintLanguage = request.identity.fingerprintLanguage}};
         for (RecoveryPackageProjectExport& project : request.projects) {
-            const QString id = project.project.id;
-            const QString bundle = co_await guarded(
-                this, _bundles->exportBundle(
-                          {.bundleType = BundleType::sync,
-                           .comments = project.comments,
-                           .customPassages = project.customPassages,
-                           .imageReferences = project.imageReferences,
-                           .project = project.project,
-                           .recordingFiles = project.takeFiles,
-                           .recordings = project.takes,
-                           .securityLevel = SecurityLevel::trusted},
-                          {.identity = request.identity,
-                           .signingKeyPair = request.signingKeyPair,
-                           .exchangeKeyPair = request.exchangeKeyPair,
-                           .recipientMembers = QList<BundleRecipient>{bundleRecipientOf(self)},
-                           .requireAllRecipients = true,
-                           .includeFullProjectState = true}));
-            std::exception_ptr failure;
-            try {
-                RecoveryPackageProjectEntry entry = indexEntryFor(project, request.identity);
-                co_await guarded(this, offThread([zip, bundle, name = entry.bundleFilename] {
-                                     zip->addFile(name, bundle);
-                                 }));
-                index.projects.append(std::move(entry));
-            } catch (const std::exception&) {
-                failure = std::current_exception();
-            }
-            co_await deleteExportStagingFile(bundle);
-            if (failure) {
-                throw RecoveryPackageException(u"Failed to package project "_s + id,
-                                               describe(failure));
-            }
+            index.projects.append(co_await guarded(
+                this, addProject(zip, std::move(project), request.identity, request.signingKeyPair,
+                                 request.exchangeKeyPair, self)));
         }
-
         const QString snapshot =
             QDir(folder).filePath(u"collaborators-%1-%2.zip"_s.arg(++temporaryFileCounter)
                                       .arg(now.microsecondsSinceEpoch()));
-        co_await guarded(this,
-                         offThread([zip, snapshot, collaborators = request.collaborators,
-                                    exchange = request.exchangeKeyPair, identity = request.identity,
-                                    self, signing = request.signingKeyPair] {
-                             try {
-                                 writeCollaboratorSnapshot(snapshot, collaborators, exchange,
-                                                           identity, self, signing);
-                                 zip->addFile(collaboratorsEntryName.toString(), snapshot);
-                             } catch (...) {
-                                 deleteFileQuietly(snapshot);
-                                 throw;
-                             }
-                             deleteFileQuietly(snapshot);
+        co_await guarded(this, offThread([zip, snapshot, request, self] {
+                             addCollaborators(*zip, snapshot, request, self);
                          }));
-
         co_await guarded(
             this, offThread([zip, bytes = toJsonBytes(index.toJson(), JsonStyle::twoSpaces)] {
                 zip->addBytes(indexEntryName.toString(), bytes);
@@ -315,6 +351,55 @@ QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExport
         throw;
     }
     co_return path;
+}
+
+QCoro::Task<QString> RecoveryPackageService::choosePackagePath(QString folder, QString fileName) {
+    const QString path = QDir(folder).filePath(fileName);
+    const auto existing =
+        co_await guarded(this, offThread([path] { return existingFileTime(path); }));
+    // A package that another application may still be reading is never written over.
+    if (existing && !(existing->isValid() &&
+                      handoffInstantIsStale(Timestamp::fromDateTime(*existing), _clock))) {
+        co_return co_await guarded(this, offThread([folder, fileName] {
+                                       return firstFreeNumberedPath(folder, fileName);
+                                   }));
+    }
+    co_return path;
+}
+
+QCoro::Task<RecoveryPackageProjectEntry> RecoveryPackageService::addProject(
+    std::shared_ptr<StoredZipWriter> zip, RecoveryPackageProjectExport project,
+    DeviceIdentity identity, SigningKeyPair signing, ExchangeKeyPair exchange, TrustMember self) {
+    const QString id = project.project.id;
+    RecoveryPackageProjectEntry entry = indexEntryFor(project, identity);
+    const QString bundle = co_await guarded(
+        this, _bundles->exportBundle({.bundleType = BundleType::sync,
+                                      .comments = std::move(project.comments),
+                                      .customPassages = std::move(project.customPassages),
+                                      .imageReferences = std::move(project.imageReferences),
+                                      .project = std::move(project.project),
+                                      .recordingFiles = std::move(project.takeFiles),
+                                      .recordings = std::move(project.takes),
+                                      .securityLevel = SecurityLevel::trusted},
+                                     {.identity = identity,
+                                      .signingKeyPair = signing,
+                                      .exchangeKeyPair = exchange,
+                                      .recipientMembers = QList{bundleRecipientOf(self)},
+                                      .requireAllRecipients = true,
+                                      .includeFullProjectState = true}));
+    std::exception_ptr failure;
+    try {
+        co_await guarded(this, offThread([zip, bundle, name = entry.bundleFilename] {
+                             zip->addFile(name, bundle);
+                         }));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    co_await deleteExportStagingFile(bundle);
+    if (failure) {
+        throw RecoveryPackageException(u"Failed to package project "_s + id, describe(failure));
+    }
+    co_return entry;
 }
 
 QCoro::Task<RecoveryPackageContents> RecoveryPackageService::inspectPackage(QString path) {
@@ -342,43 +427,9 @@ QCoro::Task<RecoveryPackageImportResult> RecoveryPackageService::importSelectedP
                                  RecoveryPackageContents contents = checkContents(*opened, now);
                                  return std::pair(std::move(opened), std::move(contents));
                              }));
-
-        QStringList listed;
-        QList<RecoveryPackageProjectEntry> chosen;
-        for (const RecoveryPackageProjectEntry& entry : result.contents.index.projects) {
-            if (selected.contains(entry.id)) {
-                listed.append(entry.id);
-                chosen.append(entry);
-            }
-        }
-        if (const QStringList twice = repeated(listed); !twice.isEmpty()) {
-            throw RecoveryPackageException(u"Recovery package lists the same project twice: "_s +
-                                           sortedJoin(twice));
-        }
-        if (chosen.size() < selected.size()) {
-            QStringList missing;
-            for (const QString& id : selected) {
-                if (!listed.contains(id)) {
-                    missing.append(id);
-                }
-            }
-            throw RecoveryPackageException(u"Selected projects not found in recovery package: "_s +
-                                           sortedJoin(missing));
-        }
-        QStringList bundleNames;
-        for (const RecoveryPackageProjectEntry& entry : chosen) {
-            bundleNames.append(entry.bundleFilename);
-        }
-        if (const QStringList twice = repeated(bundleNames); !twice.isEmpty()) {
-            throw RecoveryPackageException(u"Recovery package lists the same bundle twice: "_s +
-                                           sortedJoin(twice));
-        }
-
-        const QString base =
-            QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"recovered_imports"_s);
-        const QString temporary = _folders.orvelTempDirectory();
-        const QString ownSigningKey = encodeBase64(identity.publicSigningKey);
-        const QString ownExchangeKey = encodeBase64(identity.publicExchangeKey);
+        const QList<RecoveryPackageProjectEntry> chosen =
+            chosenEntries(result.contents.index, selected);
+        const QString base = recoveredImportsFolder(_folders);
         for (qsizetype position = 0; position < chosen.size(); ++position) {
             const RecoveryPackageProjectEntry& entry = chosen.at(position);
             const QString folder = resolveRecoveredImportDir(base, entry.id);
@@ -386,67 +437,60 @@ QCoro::Task<RecoveryPackageImportResult> RecoveryPackageService::importSelectedP
             if (created) {
                 createdFolders.append(folder);
             }
-            const QString bundle =
-                QDir(temporary).filePath(u"recovery-import-%1.orvel"_s.arg(position));
-            std::exception_ptr stepFailure;
-            try {
-                co_await guarded(this, offThread([archive, bundle, name = entry.bundleFilename] {
-                                     readingPackage([&] {
-                                         writeArchiveEntryToFile(*archive,
-                                                                 *findFile(*archive, name), bundle);
-                                     });
-                                 }));
-                const BundleImportResult probe =
-                    co_await guarded(this, _bundles->importBundle(bundle, {.metadataOnly = true}));
-                if (!probe.envelope) {
-                    throw RecoveryPackageException(u"Project bundle is not encrypted: "_s +
-                                                   entry.bundleFilename);
-                }
-                const BundleEnvelopeSender& sender = probe.envelope->sender;
-                if (sender.publicExchangeKey.isEmpty()) {
-                    throw RecoveryPackageException(
-                        u"Project bundle is missing sender exchange key: "_s +
-                        entry.bundleFilename);
-                }
-                // The envelope's own keys would check its signature against themselves.
-                if (sender.fingerprint != identity.fingerprint ||
-                    sender.publicExchangeKey != ownExchangeKey ||
-                    sender.publicKey != ownSigningKey) {
-                    throw RecoveryPackageException(
-                        u"Project bundle was not sealed by the recovered identity: "_s +
-                        entry.bundleFilename);
-                }
-                const auto senderKey = decodeBase64(sender.publicExchangeKey);
-                if (!senderKey) {
-                    throw RecoveryPackageException(
-                        u"Project bundle is missing sender exchange key: "_s +
-                        entry.bundleFilename);
-                }
-                co_await guarded(this, offThread([folder] { ensureFolder(folder); }));
-                BundleImportResult opened = co_await guarded(
-                    this, _bundles->importEncryptedBundle(
-                              bundle, folder, exchangeKeyPair, identity.fingerprint,
-                              ExchangePublicKey{*senderKey}, reservedPath));
-                result.extracts.append(
-                    {.result = std::move(opened), .directory = folder, .createdByImport = created});
-            } catch (...) {
-                stepFailure = std::current_exception();
-            }
-            co_await offThread([bundle] { deleteFileQuietly(bundle); });
-            if (stepFailure) {
-                std::rethrow_exception(stepFailure);
-            }
+            BundleImportResult opened =
+                co_await guarded(this, extractProject(archive, entry, position, folder,
+                                                      {.exchangeKeyPair = exchangeKeyPair,
+                                                       .identity = identity,
+                                                       .reservedPath = reservedPath}));
+            result.extracts.append(
+                {.result = std::move(opened), .directory = folder, .createdByImport = created});
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
+        // Folders that held files before the import are never deleted.
         for (const QString& folder : createdFolders) {
             co_await reapUnadoptedExtractDir(folder);
         }
         std::rethrow_exception(failure);
     }
     co_return result;
+}
+
+QCoro::Task<BundleImportResult>
+RecoveryPackageService::extractProject(std::shared_ptr<ZipReader> archive,
+                                       RecoveryPackageProjectEntry entry, qsizetype position,
+                                       QString folder, RecoveringIdentity recovering) {
+    const QString bundle =
+        QDir(_folders.orvelTempDirectory()).filePath(u"recovery-import-%1.orvel"_s.arg(position));
+    std::exception_ptr failure;
+    BundleImportResult opened;
+    try {
+        co_await guarded(this, offThread([archive, bundle, name = entry.bundleFilename] {
+                             readingPackage([&] {
+                                 writeArchiveEntryToFile(*archive, *findFile(*archive, name),
+                                                         bundle);
+                             });
+                         }));
+        const BundleImportResult probe =
+            co_await guarded(this, _bundles->importBundle(bundle, {.metadataOnly = true}));
+        const ExchangePublicKey senderKey =
+            ownSenderKey(probe, recovering.identity, entry.bundleFilename);
+        co_await guarded(this, offThread([folder] { ensureFolder(folder); }));
+        opened = co_await guarded(
+            this, _bundles->importEncryptedBundle(bundle, folder, recovering.exchangeKeyPair,
+                                                  recovering.identity.fingerprint, senderKey,
+                                                  recovering.reservedPath));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The temporary bundle never outlives its step.
+    co_await offThread([bundle] { deleteFileQuietly(bundle); });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return opened;
 }
 
 QCoro::Task<std::optional<RecoveryCollaborators>>
@@ -467,6 +511,10 @@ RecoveryPackageService::readCollaboratorSnapshot(QString path, ExchangeKeyPair e
                 return std::nullopt;
             }
         }));
+}
+
+QString recoveredImportsFolder(const AppFolders& folders) {
+    return QDir(folders.orvelApplicationSupportDirectory()).filePath(u"recovered_imports"_s);
 }
 
 QString resolveRecoveredImportDir(const QString& base, const QString& projectId) {

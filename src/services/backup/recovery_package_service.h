@@ -22,6 +22,9 @@ namespace orvel {
 
 class Clock;
 class ManagedCloudBackupStateService;
+class StoredZipWriter;
+class ZipReader;
+struct TrustMember;
 
 /// One project as the export puts it into a package.
 struct RecoveryPackageProjectExport {
@@ -79,12 +82,34 @@ public:
                              DeviceIdentity identity);
 
 private:
+    /// What opens the recovered projects.
+    struct RecoveringIdentity {
+        ExchangeKeyPair exchangeKeyPair;
+        DeviceIdentity identity;
+        ReservedPathTest reservedPath;
+    };
+
+    [[nodiscard]] QCoro::Task<QString> choosePackagePath(QString folder, QString fileName);
+    /// Seals the project for the identity alone and adds it; gives its entry of the index.
+    [[nodiscard]] QCoro::Task<RecoveryPackageProjectEntry>
+    addProject(std::shared_ptr<StoredZipWriter> zip, RecoveryPackageProjectExport project,
+               DeviceIdentity identity, SigningKeyPair signing, ExchangeKeyPair exchange,
+               TrustMember self);
+    /// Decrypts and extracts one project's bundle into `folder`.
+    [[nodiscard]] QCoro::Task<BundleImportResult> extractProject(std::shared_ptr<ZipReader> archive,
+                                                                 RecoveryPackageProjectEntry entry,
+                                                                 qsizetype position, QString folder,
+                                                                 RecoveringIdentity recovering);
+
     AppFolders _folders;
     const Clock& _clock;
     std::unique_ptr<BundleService> _bundles;
     /// Seen by the workers, which may outlive the service by a moment.
     std::shared_ptr<std::atomic<bool>> _stopped = std::make_shared<std::atomic<bool>>(false);
 };
+
+/// Where the recovered projects are extracted, one folder each.
+[[nodiscard]] QString recoveredImportsFolder(const AppFolders& folders);
 
 /// The folder of one recovered project below `base`. Throws `RecoveryPackageException` for an id
 /// that could name another place.

@@ -7,6 +7,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/content/catalog/catalog_service.h"
@@ -17,6 +18,7 @@
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
 #include "services/share/export_recognition.h"
+#include "services/sharing/apply/bundle_import_journal.h"
 #include "services/sharing/bundle_exception.h"
 #include "services/sharing/bundle_service.h"
 #include "services/sharing/exports/project_text_export.h"
@@ -242,6 +244,17 @@ QCoro::Task<> ShareImports::inspectRecoveryPackage(QString path) {
     }
 }
 
+QCoro::Task<QString> ShareImports::startImportFolder() {
+    QString folder = makeImportFolder();
+    // What is extracted without the note on the disk could outlive a crash unclaimed.
+    if (!co_await guarded(this, noteBundleImportStarted(_services.preferences, folder))) {
+        noteBundleImportEnded(_services.preferences, folder);
+        QDir(folder).removeRecursively();
+        throw SaveException("The import could not be noted");
+    }
+    co_return folder;
+}
+
 QString ShareImports::makeImportFolder() const {
     const QString parent = _services.state.supportFolder() + u"/recordings"_s;
     qint64 stamp = _services.clock.now().millisecondsSinceEpoch();
@@ -335,7 +348,7 @@ QCoro::Task<> ShareImports::importSharingBundle(QString path) {
     try {
         const BundleImportResult probe =
             co_await guarded(this, _services.bundles.importBundle(path, {.metadataOnly = true}));
-        folder = makeImportFolder();
+        folder = co_await guarded(this, startImportFolder());
         if (!probe.envelope || probe.decrypted == true) {
             result = co_await guarded(
                 this, _services.bundles.importBundle(path, {.extractDir = *folder}));
@@ -352,6 +365,7 @@ QCoro::Task<> ShareImports::importSharingBundle(QString path) {
     if (failure || declined) {
         if (folder) {
             co_await guarded(this, reapUnadoptedExtractDir(*folder));
+            noteBundleImportEnded(_services.preferences, *folder);
         }
         endScanning();
         if (failure) {
@@ -359,8 +373,12 @@ QCoro::Task<> ShareImports::importSharingBundle(QString path) {
         }
         co_return;
     }
+    co_await guarded(this, applySharingBundle(std::move(result), *folder));
+}
 
+QCoro::Task<> ShareImports::applySharingBundle(BundleImportResult result, QString folder) {
     BundleImportApplyResult applied;
+    std::exception_ptr failure;
     try {
         applied = co_await guarded(
             this, _apply.applyImportResult(
@@ -372,16 +390,16 @@ QCoro::Task<> ShareImports::importSharingBundle(QString path) {
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
+    // Another failure may come after the apply adopted files from the folder.
+    if (failure && isAppStateNotReady(failure)) {
+        co_await guarded(this, reapUnadoptedExtractDir(folder));
+    }
+    noteBundleImportEnded(_services.preferences, folder);
+    endScanning();
     if (failure) {
-        // Another failure may come after the apply adopted files from the folder.
-        if (isAppStateNotReady(failure)) {
-            co_await guarded(this, reapUnadoptedExtractDir(*folder));
-        }
-        endScanning();
         _view.showImportFailure(failure, l10n().importFailed());
         co_return;
     }
-    endScanning();
     const int recordings = applied.added + applied.updated;
     setLastImport(result, recordings);
     _view.showImportResult(result, _lastImportAuthor);
@@ -479,11 +497,12 @@ QCoro::Task<> ShareImports::importStarter(QString path) {
         }
         setImporting(true, l10n().importingBundle());
     }
-    const QString folder = makeImportFolder();
     StarterBundleService starters(_services.bundles, state, _services.preferences);
+    QString folder;
     std::exception_ptr failure;
     StarterImportResult result;
     try {
+        folder = co_await guarded(this, startImportFolder());
         result = co_await guarded(this, starters.importStarter(target, folder, path, mode));
     } catch (const std::exception&) {
         failure = std::current_exception();
@@ -491,13 +510,15 @@ QCoro::Task<> ShareImports::importStarter(QString path) {
     if (failure) {
         // Takes applied before the failure point into the folder; the service has swept what no
         // record adopted, so the folder goes only when nothing uses it.
-        if (!state.isAudioReferencedWithin(folder)) {
+        if (!folder.isEmpty() && !state.isAudioReferencedWithin(folder)) {
             co_await guarded(this, reapUnadoptedExtractDir(folder));
         }
+        noteBundleImportEnded(_services.preferences, folder);
         endScanning();
         _view.showImportFailure(failure, l10n().starterImportFailed());
         co_return;
     }
+    noteBundleImportEnded(_services.preferences, folder);
     state.takes().imports().notifyContentImported();
     endScanning();
     _view.showSuccess(result.updatedExisting ? l10n().starterUpdated() : l10n().starterImported());

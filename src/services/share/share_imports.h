@@ -90,6 +90,8 @@ signals:
 private:
     QCoro::Task<> importFromPathInner(QString path);
     QCoro::Task<> importSharingBundle(QString path);
+    /// Merges what was extracted into `folder`, and reports it.
+    QCoro::Task<> applySharingBundle(BundleImportResult result, QString folder);
     QCoro::Task<> importResourcePack(QString path);
     /// False when the file is no content bundle, or the user declined the content terms.
     QCoro::Task<bool> importContentBundle(QString path, bool* declinedTerms);
@@ -106,6 +108,8 @@ private:
     void refreshCatalogBadge();
 
     [[nodiscard]] QString makeImportFolder() const;
+    /// A new import folder, noted durably so that the next start resolves a crash.
+    [[nodiscard]] QCoro::Task<QString> startImportFolder();
     [[nodiscard]] std::optional<ImportSheetAuthor>
     sheetAuthorFor(const BundleImportResult& result) const;
     [[nodiscard]] std::optional<bool> boundSignerIsTrustedMember(const QString& fingerprint,

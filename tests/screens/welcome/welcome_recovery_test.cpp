@@ -9,7 +9,9 @@
 #include "screens/welcome/welcome_recovery.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_package_service.h"
+#include "services/backup/restore_journal.h"
 #include "services/security/identity_service.h"
+#include "services/security/secure_store_keys.h"
 #include "services/security/trust_circle_service.h"
 #include "support/app/test_app.h"
 #include "support/manual_clock.h"
@@ -131,6 +133,7 @@ TEST(WelcomeRecovery, BringsBackTheIdentityAndTheChosenProjects) {
     states.initialize();
     EXPECT_TRUE(states.stateForLocalProject(u"ruth"_s)->requiresAuthRebind);
     EXPECT_FALSE(states.stateForLocalProject(u"mark"_s));
+    EXPECT_FALSE(readRestoreJournal(app.context().preferences));
 }
 
 TEST(WelcomeRecovery, KeepsWhatCameBackWhenALaterProjectFails) {
@@ -196,6 +199,7 @@ TEST(WelcomeRecovery, LeavesNothingBehindWhenThePackageCannotBeOpened) {
     EXPECT_TRUE(app.state().projects().allProjectsIncludingDeleted().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(app.profile.supportPath(u"recovered_imports/mark"_s)));
     EXPECT_TRUE(app->find(u"welcome-recover-from-backup"_s).isEnabled());
+    EXPECT_FALSE(readRestoreJournal(app.context().preferences)) << "taken back here";
 }
 
 TEST(WelcomeRecovery, NeverReplacesAnIdentityOnTheDevice) {
@@ -266,6 +270,88 @@ TEST(WelcomeRecovery, RestoresTheIdentityAloneFromACode) {
     ASSERT_TRUE(reachesTabs(app));
     EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
     EXPECT_TRUE(app.state().projects().projects().isEmpty());
+}
+
+/// A moment of a restore at which the power goes: from then on nothing reaches the disk or the
+/// keychain.
+struct CutAt {
+    const char* name;
+    std::function<bool(const TestApp&)> reached;
+};
+
+bool secretWritten(const TestApp& app, QLatin1StringView key) {
+    return app.secrets.calls.contains(u"write "_s + key);
+}
+
+TEST(WelcomeRecovery, ARestoreCutShortAnywhereIsTakenBackAndOfferedAgain) {
+    const CutAt cuts[] = {
+        {"while the identity is stored",
+         [](const TestApp& app) { return secretWritten(app, secure_keys::signingSeed); }},
+        {"once the identity is stored",
+         [](const TestApp& app) { return secretWritten(app, secure_keys::deviceIdentity); }},
+        {"while the projects are extracted",
+         [](const TestApp& app) {
+             return QFileInfo::exists(app.profile.supportPath(u"recovered_imports/mark"_s));
+         }},
+        {"once a project is in",
+         [](const TestApp& app) {
+             return app.state().takes().recordingsForProjectId(u"mark"_s).size() == 1;
+         }},
+        {"once every take is in",
+         [](const TestApp& app) {
+             return app.state().takes().recordingsForProjectId(u"ruth"_s).size() == 1;
+         }},
+        {"while the people are stored",
+         [](const TestApp& app) { return secretWritten(app, secure_keys::trustCircles); }},
+    };
+    EarlierInstall earlier;
+    for (const CutAt& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        TestApp app({.install = Install::empty});
+        bool powerWent = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!powerWent && cut.reached(app)) {
+                app.profile.disk().setFailing(true);
+                app.secrets.hanging = true;
+                powerWent = true;
+            }
+        });
+        watch.start(0);
+        app.window().openFile(earlier.package);
+        ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+        app->click(u"welcome-recover-selected"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return powerWent; }));
+        watch.stop();
+        app.stop();
+        app.secrets.hanging = false;
+        app.start();
+
+        // Nothing of it is left, and the same package is offered again.
+        EXPECT_EQ(app.window().phase(), StartupPhase::welcome);
+        EXPECT_EQ(app.snackBarText(), app.l10n().welcomeRecoverTakenBack());
+        ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+        EXPECT_FALSE(test::await(app.context().identity.hasPersistedIdentity()));
+        EXPECT_TRUE(app.state().projects().allProjectsIncludingDeleted().isEmpty());
+        EXPECT_TRUE(app.state().takes().recordingsForProjectId(u"mark"_s).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(app.profile.supportPath(u"recovered_imports/mark"_s)));
+        EXPECT_FALSE(QFileInfo::exists(app.profile.supportPath(u"recovered_imports/ruth"_s)));
+        EXPECT_TRUE(storedCircles(app).isEmpty());
+
+        app->click(u"welcome-recover-selected"_s);
+        ASSERT_TRUE(reachesTabs(app));
+        app.restart();
+        ASSERT_EQ(app.window().phase(), StartupPhase::tabs);
+        EXPECT_NE(app.snackBarText(), app.l10n().welcomeRecoverTakenBack());
+        EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
+        for (const QString& id : {u"mark"_s, u"ruth"_s}) {
+            const auto takes = app.state().takes().recordingsForProjectId(id);
+            ASSERT_EQ(takes.size(), 1) << id.toStdString();
+            EXPECT_EQ(readFile(takes[0].filePath), "audio");
+        }
+        EXPECT_EQ(storedCircles(app).size(), 1);
+        EXPECT_FALSE(readRestoreJournal(app.context().preferences));
+    }
 }
 
 /// Answers the recovery's questions by closing them, and counts them.
