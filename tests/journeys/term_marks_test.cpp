@@ -3,8 +3,8 @@
 #include "providers/takes/take_store.h"
 #include "support/app/test_app.h"
 #include "support/key_terms/term_builders.h"
+#include "support/manual_clock.h"
 #include "support/records/builders.h"
-#include "utils/async.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/lists/list_view.h"
 
@@ -27,7 +27,7 @@ protected:
     void markAt(std::chrono::milliseconds position) {
         app.audio.player()->advanceTo(position);
         // Two taps in quick succession would count as one.
-        test::await(delay(400ms));
+        clock.advance(1s);
         app->click(u"term-chip-grace"_s);
     }
 
@@ -53,7 +53,8 @@ protected:
         return static_cast<ListView&>(app->find(u"termMarkOccurrenceList"_s));
     }
 
-    test::TestApp app;
+    test::ManualClock clock;
+    test::TestApp app{{.clock = &clock}};
 };
 
 TEST_F(TermMarks, TheDetailsListAndRemoveTheMarksOfTheOpenRecorder) {

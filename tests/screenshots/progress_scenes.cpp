@@ -10,9 +10,11 @@
 #include "services/backup/backend/cloud_config.h"
 #include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
+#include "support/manual_clock.h"
 #include "support/network/test_authority.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/records/builders.h"
+#include "views/assist/ai_wait_indicator.h"
 #include "views/kit/layout/scroll_column.h"
 
 namespace orvel::test {
@@ -26,6 +28,9 @@ TranslationRecording markTake(const QString& id, int chapter, int lastVerse,
     take.status = status;
     return take;
 }
+
+/// The waiting scene's clock, which it moves on by hand.
+ManualClock progressWaitClock;
 
 const Scene progressWait(
     "progress-wait",
@@ -46,10 +51,12 @@ const Scene progressWait(
         shoot(u"progress-generating"_s);
         app->goBack();
 
-        // A wait whose seconds pass quickly, until it offers to give up.
-        context.waitSecond = std::chrono::milliseconds(20);
+        // A wait that goes on until it offers to give up.
+        context.waitClockCheck = std::chrono::milliseconds(20);
         ProgressSummaryScreen::push(context);
         app->click(app.l10n().progressSummaryTab());
+        std::ignore = waitUntil([&] { return !app->all<AiWaitIndicator>().isEmpty(); });
+        progressWaitClock.advance(std::chrono::seconds(aiWaitCancelFromSeconds));
         std::ignore = app->waitFor(app.l10n().aiWaitCancel());
         shoot(u"progress-still-working"_s);
         app->click(app.l10n().aiWaitCancel());
@@ -58,7 +65,7 @@ const Scene progressWait(
         app->goBack();
         app->settle();
     },
-    {.cloudBackup = closedBackendConfig()});
+    {.clock = &progressWaitClock, .cloudBackup = closedBackendConfig()});
 
 const Scene progress(
     "progress",

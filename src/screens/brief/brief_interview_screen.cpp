@@ -258,11 +258,11 @@ void BriefInterviewScreen::showConversation() {
         turns->add(bubble);
     }
     if (_waiting) {
-        turns->add(aligned(
-            Align::Start,
-            new Surface({.color = colors::surfaceContainerHighest, .radius = 14},
-                        padded({14, 10},
-                               new AiWaitIndicator(_app.ui, {.indicator = new ProgressRing(
+        turns->add(aligned(Align::Start,
+                           new Surface({.color = colors::surfaceContainerHighest, .radius = 14},
+                                       padded({14, 10}, new AiWaitIndicator(
+                                                            _app.ui, _app.clock,
+                                                            {.indicator = new ProgressRing(
                                                                  {.size = 16, .thickness = 2}),
                                                              .label = l10n.helperThinking(),
                                                              .slowLabel = l10n.assistStillWorking(),

@@ -22,8 +22,8 @@ struct ProgressContext : ViewContext {
     AssistantFactory makeAssistant;
     /// Opens the short form that writes a first brief; the card that offers it shows only with it.
     std::function<void()> openBriefQuickStart;
-    /// How long a second of the summary's waiting line lasts.
-    std::chrono::milliseconds waitSecond = std::chrono::seconds(1);
+    /// The longest the summary's waiting line sleeps before it looks at the clock again.
+    std::chrono::milliseconds waitClockCheck = std::chrono::seconds(1);
 };
 
 } // namespace orvel

@@ -253,13 +253,14 @@ void ProgressSummaryScreen::showWait(bool loading) {
         return;
     }
     const AppLocalizations& l10n = _app.l10n();
-    _wait = new AiWaitIndicator(_app.ui, {.indicator = new PulsingFade(orvelLogo(22)),
-                                          .label = l10n.assistGenerating(),
-                                          .slowLabel = l10n.assistStillWorking(),
-                                          .cancelLabel = l10n.aiWaitCancel(),
-                                          .onCancel = [this] { _controller->cancel(); },
-                                          .gap = 10,
-                                          .second = _app.waitSecond});
+    _wait = new AiWaitIndicator(_app.ui, _app.clock,
+                                {.indicator = new PulsingFade(orvelLogo(22)),
+                                 .label = l10n.assistGenerating(),
+                                 .slowLabel = l10n.assistStillWorking(),
+                                 .cancelLabel = l10n.aiWaitCancel(),
+                                 .onCancel = [this] { _controller->cancel(); },
+                                 .gap = 10,
+                                 .clockCheck = _app.waitClockCheck});
     _waitLine->add(_wait);
 }
 

@@ -1,9 +1,12 @@
 #include "views/assist/ai_wait_indicator.h"
 
+#include "utils/clock.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
+
+#include <algorithm>
 
 namespace orvel {
 
@@ -16,8 +19,9 @@ QString aiWaitLabel(const AppLocalizations& l10n, int seconds, const QString& la
     return text;
 }
 
-AiWaitIndicator::AiWaitIndicator(const Ui& ui, Options options)
+AiWaitIndicator::AiWaitIndicator(const Ui& ui, const Clock& clock, Options options)
     : _ui(ui),
+      _clock(clock),
       _options(std::move(options)),
       _label(new Label(
           {.text = _options.label,
@@ -35,22 +39,42 @@ AiWaitIndicator::AiWaitIndicator(const Ui& ui, Options options)
     layout->add(isColumn ? FlexItem(_label) : expanded(_label));
     layout->add(_cancel);
     setLayout(layout);
-    _ticks.setInterval(_options.second);
-    connect(&_ticks, &QTimer::timeout, this, [this] {
-        ++_seconds;
-        refresh();
-    });
+    _ticks.setSingleShot(true);
+    _ticks.setTimerType(Qt::PreciseTimer);
+    connect(&_ticks, &QTimer::timeout, this, &AiWaitIndicator::look);
     _ui.onLanguage(this, [this](const AppLocalizations&) { refresh(); });
 }
 
 void AiWaitIndicator::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    _ticks.start();
+    if (!_lastLook) {
+        _lastLook = _clock.nowUtc();
+        look();
+    }
 }
 
 void AiWaitIndicator::hideEvent(QHideEvent* event) {
-    _ticks.stop();
+    if (_lastLook) {
+        look();
+        _ticks.stop();
+        _lastLook.reset();
+    }
     QWidget::hideEvent(event);
+}
+
+void AiWaitIndicator::look() {
+    using namespace std::chrono;
+    const Timestamp now = _clock.nowUtc();
+    // A clock set back stands still for that moment; it never takes time away.
+    _shown += std::max(now - *_lastLook, microseconds::zero());
+    _lastLook = now;
+    const auto seconds = int(floor<std::chrono::seconds>(_shown).count());
+    if (seconds != _seconds) {
+        _seconds = seconds;
+        refresh();
+    }
+    const auto untilNextSecond = ceil<milliseconds>(std::chrono::seconds(seconds + 1) - _shown);
+    _ticks.start(std::clamp(untilNextSecond, milliseconds(1), _options.clockCheck));
 }
 
 void AiWaitIndicator::setLabels(const QString& label, const QString& slowLabel,
@@ -65,8 +89,10 @@ void AiWaitIndicator::setLabels(const QString& label, const QString& slowLabel,
 
 void AiWaitIndicator::restart() {
     _seconds = 0;
-    if (_ticks.isActive()) {
-        _ticks.start();
+    _shown = {};
+    if (_lastLook) {
+        _lastLook = _clock.nowUtc();
+        look();
     }
     refresh();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/timestamp.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/theme/text_style.h"
 #include "views/kit/ui.h"
@@ -8,10 +9,12 @@
 #include <QWidget>
 
 #include <chrono>
+#include <optional>
 
 namespace orvel {
 
 class Button;
+class Clock;
 class Label;
 
 /// From then on the waiting line counts the seconds.
@@ -39,20 +42,21 @@ struct AiWaitIndicatorOptions {
     /// A column with the label centred, or a row whose label takes the width left.
     Qt::Orientation axis = Qt::Horizontal;
     int gap = 12;
-    /// How long one counted second lasts.
-    std::chrono::milliseconds second = std::chrono::seconds(1);
+    /// The longest the line sleeps before it looks at the clock again. It wakes at each whole
+    /// second of the wait; a clock that is moved by hand is seen after at most this long.
+    std::chrono::milliseconds clockCheck = std::chrono::seconds(1);
 };
 
 /// The line shown while the assistant works: an indicator and a label that counts the seconds,
-/// turns to a second label after a while and at last offers to cancel. It counts only while it
-/// is shown, from the moment it was first shown.
+/// turns to a second label after a while and at last offers to cancel. It counts by the injected
+/// clock, only while it is shown, from the moment it was first shown.
 class AiWaitIndicator final : public QWidget {
     Q_OBJECT
 
 public:
     using Options = AiWaitIndicatorOptions;
 
-    AiWaitIndicator(const Ui& ui, Options options);
+    AiWaitIndicator(const Ui& ui, const Clock& clock, Options options);
 
     /// Whole seconds shown so far.
     [[nodiscard]] int seconds() const { return _seconds; }
@@ -66,13 +70,20 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    /// Counts the time shown since the last look, and sleeps until the next whole second.
+    void look();
     void refresh();
 
     Ui _ui;
+    const Clock& _clock;
     Options _options;
     Label* _label;
     Button* _cancel = nullptr;
     QTimer _ticks;
+    /// How long it has been shown.
+    std::chrono::microseconds _shown{};
+    /// When it last looked at the clock; none while hidden.
+    std::optional<Timestamp> _lastLook;
     int _seconds = 0;
 };
 

@@ -174,8 +174,9 @@ QWidget* ComplianceReportView::makeBody(ComplianceCheck::Body body) {
     const AppLocalizations& l10n = _app.l10n();
     switch (body) {
     case ComplianceCheck::Body::loading:
-        return boxed(padded({0, 28}, centered(new AiWaitIndicator(
-                                         _app.ui, {.indicator = new PulsingFade(orvelLogo(22)),
+        return boxed(padded(
+            {0, 28}, centered(new AiWaitIndicator(_app.ui, _app.state.clock(),
+                                                  {.indicator = new PulsingFade(orvelLogo(22)),
                                                    .label = l10n.assistGenerating(),
                                                    .slowLabel = l10n.assistStillWorking(),
                                                    .cancelLabel = l10n.aiWaitCancel(),

@@ -196,9 +196,9 @@ QWidget* PassageExplanationCard::makeBody(Body body,
     const AppLocalizations& l10n = _app.ui.l10n();
     switch (body) {
     case Body::waiting:
-        return boxed(
-            padded({0, 18}, centered(new AiWaitIndicator(
-                                _app.ui, {.indicator = new PulsingFade(orvelLogo(22)),
+        return boxed(padded({0, 18}, centered(new AiWaitIndicator(
+                                         _app.ui, _app.state.clock(),
+                                         {.indicator = new PulsingFade(orvelLogo(22)),
                                           .label = l10n.assistGenerating(),
                                           .slowLabel = l10n.assistStillWorking(),
                                           .cancelLabel = l10n.aiWaitCancel(),

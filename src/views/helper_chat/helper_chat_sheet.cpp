@@ -94,7 +94,7 @@ HelperChatSheet::HelperChatSheet(HelperChatContext app, HelperChatSheetOptions o
       _app(std::move(app)),
       _options(std::move(options)),
       _service(_app.connect ? _app.connect() : nullptr),
-      _connecting(new HelperConnecting(ui())),
+      _connecting(new HelperConnecting(ui(), _app.state.clock())),
       _input(new HelperInputBar(ui(), _app.speech, [this](const QString& text) {
           _tooLong = false;
           ask(text);
@@ -231,11 +231,12 @@ void HelperChatSheet::showWaiting(bool waiting) {
         return;
     }
     // Each question's wait counts from 0.
-    _wait = new AiWaitIndicator(ui(), {.indicator = new ProgressRing({.size = 16, .thickness = 2}),
-                                       .label = l10n.helperThinking(),
-                                       .slowLabel = l10n.assistStillWorking(),
-                                       .cancelLabel = l10n.aiWaitCancel(),
-                                       .onCancel = [this] { _controller->cancelAsk(); }});
+    _wait = new AiWaitIndicator(ui(), _app.state.clock(),
+                                {.indicator = new ProgressRing({.size = 16, .thickness = 2}),
+                                 .label = l10n.helperThinking(),
+                                 .slowLabel = l10n.assistStillWorking(),
+                                 .cancelLabel = l10n.aiWaitCancel(),
+                                 .onCancel = [this] { _controller->cancelAsk(); }});
     _waitRow->add(_wait);
 }
 

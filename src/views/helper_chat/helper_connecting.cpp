@@ -12,13 +12,14 @@ constexpr int connectingMarkSize = 48;
 
 } // namespace
 
-HelperConnecting::HelperConnecting(const Ui& ui) {
+HelperConnecting::HelperConnecting(const Ui& ui, const Clock& clock) {
     auto* mark = new PulsingFade(new IconView(
         {.icon = Icon::ChatBubbleOutline, .size = connectingMarkSize, .color = colors::primary}));
-    _wait = new AiWaitIndicator(ui, {.indicator = mark,
-                                     .label = ui.l10n().helperConnecting(),
-                                     .axis = Qt::Vertical,
-                                     .gap = 16});
+    _wait = new AiWaitIndicator(ui, clock,
+                                {.indicator = mark,
+                                 .label = ui.l10n().helperConnecting(),
+                                 .axis = Qt::Vertical,
+                                 .gap = 16});
     setLayout(centered(_wait));
     ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         _wait->setLabels(l10n.helperConnecting(), {}, {});

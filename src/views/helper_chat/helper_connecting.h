@@ -7,6 +7,7 @@
 namespace orvel {
 
 class AiWaitIndicator;
+class Clock;
 
 /// What the chat shows while its first answer is on its way: the helper's mark, pulsing, over a
 /// line that counts the wait.
@@ -14,7 +15,7 @@ class HelperConnecting final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit HelperConnecting(const Ui& ui);
+    HelperConnecting(const Ui& ui, const Clock& clock);
 
     /// For the opening of another conversation, whose wait counts from 0.
     void restart();

@@ -18,11 +18,11 @@ void dimLane(QWidget& lane, bool dim) {
 
 } // namespace
 
-RecorderLanes::RecorderLanes(const Ui& ui, RecorderController& recorder)
+RecorderLanes::RecorderLanes(const Ui& ui, const Clock& clock, RecorderController& recorder)
     : _recorder(recorder),
       _timeline(new WaveformTimeline(ui)),
       _verses(new VerseChipStrip(ui)),
-      _terms(new TermMarkStrip(ui)),
+      _terms(new TermMarkStrip(ui, clock)),
       _refresher(ui, this, [this] { refresh(); }) {
     // The waveform keeps its room while the take has no audio yet, so that the chips and the
     // buttons below it stay where they are when the first recording starts.

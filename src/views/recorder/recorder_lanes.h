@@ -7,6 +7,7 @@
 
 namespace orvel {
 
+class Clock;
 class RecorderController;
 class TermMarkStrip;
 class VerseChipStrip;
@@ -17,7 +18,7 @@ class RecorderLanes final : public QWidget {
     Q_OBJECT
 
 public:
-    RecorderLanes(const Ui& ui, RecorderController& recorder);
+    RecorderLanes(const Ui& ui, const Clock& clock, RecorderController& recorder);
 
     [[nodiscard]] bool hasBothStrips() const;
     void setWaveformRoom(int height, int gapBelow);

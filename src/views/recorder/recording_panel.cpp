@@ -1,5 +1,6 @@
 #include "views/recorder/recording_panel.h"
 
+#include "providers/orvel_app_state.h"
 #include "services/recorder/recorder_controller.h"
 #include "utils/async.h"
 #include "views/context/app_lifecycle.h"
@@ -68,7 +69,7 @@ RecordingPanel::RecordingPanel(const RecorderContext& app, RecorderOptions optio
           RecorderServices{app.recording, app.state, app.screenWake, app.quitBarrier},
           std::move(options), std::move(host))),
       _handle(dragHandle()),
-      _lanes(new RecorderLanes(_ui, *_recorder)) {
+      _lanes(new RecorderLanes(_ui, app.state.clock(), *_recorder)) {
     auto* controls = new RecorderControls(_ui, *_recorder);
     _body =
         new ScrollColumn({.padding = {0, 0, 0, 8}, .align = Align::Fill, .justify = Align::Center},

@@ -1,5 +1,6 @@
 #include "views/term_marks/term_mark_strip.h"
 
+#include "utils/clock.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/kit/controls/button.h"
@@ -134,8 +135,9 @@ QString passageTermSpokenWord(const PassageTermOption& option, const AppLocaliza
                : l10n.projectKeyTermsGroupTranslated();
 }
 
-TermMarkStrip::TermMarkStrip(const Ui& ui)
+TermMarkStrip::TermMarkStrip(const Ui& ui, const Clock& clock)
     : _ui(ui),
+      _clock(clock),
       _more(
           new IconButton({.icon = Icon::MoreHoriz, .onTap = [this] { emit catalogRequested(); }})),
       _row(new FadingChipRow({_more}, {.padding = {12 - ringRoom, 1}})),
@@ -193,11 +195,16 @@ void TermMarkStrip::matchChipCount() {
 }
 
 void TermMarkStrip::tap(const QString& termId) {
-    if (termId == _lastTappedTermId && !_tapGuard.hasExpired()) {
-        return;
+    const Timestamp now = _clock.nowUtc();
+    if (termId == _lastTappedTermId && _lastTapAt) {
+        // A clock set back ends the damping rather than stretching it.
+        const auto since = now - *_lastTapAt;
+        if (since >= std::chrono::microseconds::zero() && since < repeatedTapWindow) {
+            return;
+        }
     }
     _lastTappedTermId = termId;
-    _tapGuard.setRemainingTime(repeatedTapWindow);
+    _lastTapAt = now;
     emit termTapped(_lastTappedTermId);
 }
 

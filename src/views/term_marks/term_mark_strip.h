@@ -2,14 +2,15 @@
 
 #include "models/key_terms/take_term_mark.h"
 #include "models/term_marks/passage_key_terms.h"
+#include "utils/timestamp.h"
 #include "views/kit/ui.h"
 
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QWidget>
 
 namespace orvel {
 
+class Clock;
 class FadingChipRow;
 class IconButton;
 class TermMarkChip;
@@ -38,7 +39,8 @@ class TermMarkStrip final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TermMarkStrip(const Ui& ui);
+    /// Taps are told apart by `clock`.
+    TermMarkStrip(const Ui& ui, const Clock& clock);
 
     void setState(TermMarkStripState state);
 
@@ -56,13 +58,14 @@ private:
     void tap(const QString& termId);
 
     Ui _ui;
+    const Clock& _clock;
     TermMarkStripState _state;
     QList<TermMarkChip*> _chips;
     IconButton* _more;
     FadingChipRow* _row;
     TermMarkTrash* _trash;
     QString _lastTappedTermId;
-    QDeadlineTimer _tapGuard;
+    std::optional<Timestamp> _lastTapAt;
 };
 
 } // namespace orvel

@@ -10,6 +10,7 @@
 #include "utils/files.h"
 #include "utils/literals.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -135,10 +136,15 @@ TEST_F(Player, AClockReadAsASeekGoesOutTellsTheNewPlace) {
 }
 
 TEST_F(Player, TakesASeekThatMeetsTheEndOfTheFile) {
-    await(player.play(fileOf(tone(600, 300ms))));
-    // The event loop is held up, as by a busy interface, so the end is not heard of before the
-    // seek goes out.
-    std::this_thread::sleep_for(1s);
+    const auto source = fileOf(tone(600, 300ms));
+    await(player.play(source));
+    // The event loop is held up, as by a busy interface, until the core has played the file to its
+    // end and let go of it, so the end is not heard of before the seek goes out.
+    const QDeadlineTimer deadline(patience);
+    while (isOpenInThisProcess(source.location) && !deadline.hasExpired()) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_FALSE(isOpenInThisProcess(source.location));
     await(player.seek(100ms));
     heardToTheEnd();
     EXPECT_EQ(states, (QList{PlayerState::playing, PlayerState::completed}));

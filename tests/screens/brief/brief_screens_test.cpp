@@ -15,6 +15,7 @@
 #include "services/speech/tts_service.h"
 #include "support/app/test_app.h"
 #include "support/key_terms/term_builders.h"
+#include "support/manual_clock.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/promise.h"
@@ -515,7 +516,8 @@ QCoro::Task<BriefInterviewAnswer> answerWhenResolved(Promise<BriefInterviewAnswe
 }
 
 TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
-    test::TestApp app;
+    test::ManualClock clock;
+    test::TestApp app({.clock = &clock});
     makeAssistUsable(app);
     Promise<BriefInterviewAnswer> answer;
     BriefContext context = app.context().brief;
@@ -529,14 +531,17 @@ TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
     app->click(app.l10n().briefContinueDraft());
     app->fill(app->find<TextField>(), u"Children"_s);
     app->click(app.l10n().sendTooltip());
-    ASSERT_TRUE(app->waitFor(app.l10n().helperThinking()));
     const QPointer<AiWaitIndicator> waiting = &app->find<AiWaitIndicator>();
+    EXPECT_TRUE(app->shows(app.l10n().helperThinking()));
 
     app->click(app.l10n().briefReadAloudTooltip());
     ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
     app->click(app.l10n().briefStopTooltip());
     ASSERT_TRUE(app->waitForGone(app.l10n().briefStopTooltip()));
     EXPECT_TRUE(waiting && waiting->isVisible());
+    clock.advance(std::chrono::seconds(aiWaitCountsFromSeconds));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return waiting && waiting->seconds() == aiWaitCountsFromSeconds; }));
 
     answer.resolve({u"Anyone else?"_s});
     EXPECT_TRUE(app->waitFor(u"Anyone else?"_s));

@@ -272,27 +272,22 @@ TEST_F(ProgressScreenTest, CancelsALongWaitAndKeepsNothing) {
     _backend.failNext(u"ai-assist"_s, {.stall = true});
     // The page goes before the context that it was given.
     ProgressContext context = app.context().progress;
-    context.waitSecond = 5ms;
+    context.waitClockCheck = 5ms;
     ProgressSummaryScreen::push(context);
     app->click(app.l10n().progressSummaryTab());
     const AppLocalizations& l10n = app.l10n();
     QPointer<AiWaitIndicator> wait = &app->find<AiWaitIndicator>();
     EXPECT_TRUE(wait->findChild<PulsingFade*>()) << "the logo pulses";
-    // At each moment the line says what the wait so far calls for.
-    ASSERT_TRUE(test::waitUntil([&] {
-        const int seconds = wait->seconds();
+    // At each second the line says what the wait so far calls for.
+    for (int seconds = 0; seconds <= aiWaitCancelFromSeconds; ++seconds) {
+        ASSERT_TRUE(test::waitUntil([&] { return wait->seconds() == seconds; })) << seconds;
         const QString label = wait->findChild<Label*>()->text();
-        const bool offersCancel = app->shows(l10n.aiWaitCancel());
-        if (wait->seconds() != seconds) {
-            // A second went by between the looks: look again.
-            return false;
-        }
         EXPECT_TRUE(label.startsWith(seconds < aiWaitSlowFromSeconds ? l10n.assistGenerating()
                                                                      : l10n.assistStillWorking()))
             << seconds << label.toStdString();
-        EXPECT_EQ(offersCancel, seconds >= aiWaitCancelFromSeconds) << seconds;
-        return seconds >= aiWaitCancelFromSeconds;
-    }));
+        EXPECT_EQ(app->shows(l10n.aiWaitCancel()), seconds >= aiWaitCancelFromSeconds) << seconds;
+        _clock.advance(seconds < aiWaitCancelFromSeconds ? 1s : 0s);
+    }
     app->clickWhenReady(l10n.aiWaitCancel());
     EXPECT_TRUE(app->waitFor(l10n.assistCancelled()));
     EXPECT_FALSE(app.state().assist().cachedProgressSummary());
@@ -312,14 +307,16 @@ TEST_F(ProgressScreenTest, CancellingARegenerateKeepsTheSummaryAndItsCopy) {
     saveSummaryOfOneTake(app, u"Mark is under way."_s, u"en"_s);
     // The page goes before the context that it was given.
     ProgressContext context = app.context().progress;
-    context.waitSecond = 5ms;
+    context.waitClockCheck = 5ms;
     ProgressSummaryScreen::push(context);
     app->click(app.l10n().progressSummaryTab());
     ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
     _backend.failNext(u"ai-assist"_s, {.stall = true});
     app->click(app.l10n().assistRegenerate());
-    ASSERT_TRUE(app->waitFor(app.l10n().assistGenerating()));
+    const AiWaitIndicator& wait = app->find<AiWaitIndicator>();
+    EXPECT_EQ(wait.findChild<Label*>()->text(), app.l10n().assistGenerating());
     EXPECT_TRUE(app->shows(app.l10n().copyButton())) << "the summary under the wait is kept";
+    _clock.advance(std::chrono::seconds(aiWaitCancelFromSeconds));
     app->clickWhenReady(app.l10n().aiWaitCancel());
     ASSERT_TRUE(app->waitFor(u"Mark is under way."_s));
     EXPECT_FALSE(app->shows(app.l10n().assistCancelled()));

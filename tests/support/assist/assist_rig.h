@@ -45,7 +45,8 @@ protected:
     StandInBackend backend{clock};
     ScriptedSecureStore secrets;
     HttpClient http{{.extraAuthorities = {TestAuthority::shared().certificate()}}};
-    TestApp app{{.cloudBackup = backend.config(), .trustsTestServers = true}};
+    /// The clock stands still, so that a waiting line shows its first label alone.
+    TestApp app{{.clock = &clock, .cloudBackup = backend.config(), .trustsTestServers = true}};
     Pericope mark;
     Pericope john;
     TranslationBrief brief = minimalBrief();

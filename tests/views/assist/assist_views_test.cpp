@@ -1,3 +1,4 @@
+#include "support/manual_clock.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -40,12 +41,13 @@ TEST(AiWaitLabel, CountsFromThreeSecondsAndTurnsSlowAtTwenty) {
 class AiWaitIndicatorTest : public testing::Test {
 protected:
     AiWaitIndicator* make(Callback onCancel, const QString& cancelLabel) {
-        return new AiWaitIndicator(window.ui(), {.indicator = new ProgressRing({.size = 16}),
-                                                 .label = u"Thinking…"_s,
-                                                 .slowLabel = u"Still working…"_s,
-                                                 .cancelLabel = cancelLabel,
-                                                 .onCancel = std::move(onCancel),
-                                                 .second = 20ms});
+        return new AiWaitIndicator(window.ui(), clock,
+                                   {.indicator = new ProgressRing({.size = 16}),
+                                    .label = u"Thinking…"_s,
+                                    .slowLabel = u"Still working…"_s,
+                                    .cancelLabel = cancelLabel,
+                                    .onCancel = std::move(onCancel),
+                                    .clockCheck = 5ms});
     }
 
     void show(FlexItems indicators) {
@@ -54,6 +56,14 @@ protected:
         window.show(page);
     }
 
+    /// Moves the clock on to `seconds` since it was shown, and waits until `indicator` has seen it.
+    [[nodiscard]] bool reach(const AiWaitIndicator& indicator, int seconds) {
+        clock.set(shownAt + std::chrono::seconds(seconds));
+        return test::waitUntil([&] { return indicator.seconds() == seconds; });
+    }
+
+    test::ManualClock clock;
+    const Timestamp shownAt = clock.now();
     test::TestWindow window;
 };
 
@@ -61,35 +71,57 @@ TEST_F(AiWaitIndicatorTest, OffersToCancelOnlyFromFortyFiveSecondsAndOnlyWithAnA
     int cancelled = 0;
     AiWaitIndicator* indicator = make([&] { ++cancelled; }, u"Cancel"_s);
     show({indicator});
-    EXPECT_TRUE(window.shows(u"Thinking…"_s));
-    ASSERT_TRUE(test::waitUntil([&] { return indicator->seconds() >= 3; }));
-    EXPECT_FALSE(window.shows(u"Cancel"_s)) << indicator->seconds();
-    ASSERT_TRUE(window.waitFor(u"Cancel"_s));
-    EXPECT_GE(indicator->seconds(), aiWaitCancelFromSeconds);
-    EXPECT_TRUE(window.find<Label>().text().startsWith(u"Still working… · "_s));
+    const auto shownLabel = [&] { return window.find<Label>().text(); };
+    const struct {
+        int seconds;
+        QString label;
+        bool offersCancel;
+    } moments[] = {
+        {0, u"Thinking…"_s, false},
+        {2, u"Thinking…"_s, false},
+        {3, u"Thinking… · 3s"_s, false},
+        {20, u"Still working… · 20s"_s, false},
+        {44, u"Still working… · 44s"_s, false},
+        {45, u"Still working… · 45s"_s, true},
+    };
+    for (const auto& [seconds, label, offersCancel] : moments) {
+        ASSERT_TRUE(reach(*indicator, seconds)) << seconds;
+        EXPECT_EQ(shownLabel(), label) << seconds;
+        EXPECT_EQ(window.shows(u"Cancel"_s), offersCancel) << seconds;
+    }
     window.click(u"Cancel"_s);
     EXPECT_EQ(cancelled, 1);
 
     AiWaitIndicator* withoutLabel = make([&] { ++cancelled; }, {});
     AiWaitIndicator* withoutAction = make({}, u"Cancel"_s);
     show({withoutLabel, withoutAction});
+    clock.advance(std::chrono::seconds(aiWaitCancelFromSeconds + 1));
     ASSERT_TRUE(
         test::waitUntil([&] { return withoutAction->seconds() > aiWaitCancelFromSeconds; }));
     EXPECT_FALSE(window.shows(u"Cancel"_s));
 }
 
-TEST_F(AiWaitIndicatorTest, CountsOnlyWhileShown) {
+TEST_F(AiWaitIndicatorTest, CountsOnlyWhileShownAndNeverBackwards) {
     AiWaitIndicator* hidden = make({}, {});
     AiWaitIndicator* shown = make({}, {});
     show({hidden, shown});
-    ASSERT_TRUE(test::waitUntil([&] { return hidden->seconds() >= 3; }));
+    ASSERT_TRUE(reach(*hidden, 3));
     hidden->hide();
-    const int hiddenAt = hidden->seconds();
-    const int shownAt = shown->seconds();
-    ASSERT_TRUE(test::waitUntil([&] { return shown->seconds() >= shownAt + 10; }));
-    EXPECT_EQ(hidden->seconds(), hiddenAt);
+    ASSERT_TRUE(reach(*shown, 13));
+    EXPECT_EQ(hidden->seconds(), 3);
     hidden->show();
-    EXPECT_TRUE(test::waitUntil([&] { return hidden->seconds() > hiddenAt; }));
+    ASSERT_TRUE(reach(*shown, 14));
+    EXPECT_TRUE(test::waitUntil([&] { return hidden->seconds() == 4; }));
+
+    // A clock set back stands still, and from there counts on. Hiding makes it look at once.
+    clock.set(shownAt);
+    hidden->hide();
+    hidden->show();
+    EXPECT_EQ(hidden->seconds(), 4);
+    shown->restart();
+    EXPECT_EQ(shown->seconds(), 0);
+    ASSERT_TRUE(reach(*shown, 2));
+    EXPECT_TRUE(test::waitUntil([&] { return hidden->seconds() == 6; }));
 }
 
 TEST(AssistActions, CopyTheAnswerAndRegenerateOnlyWhenOffered) {

@@ -5,6 +5,7 @@
 #include "support/assist/assist_rig.h"
 #include "support/waiting.h"
 #include "utils/json.h"
+#include "views/assist/ai_wait_indicator.h"
 #include "views/compliance/compliance_report_context.h"
 #include "views/compliance/compliance_report_view.h"
 #include "views/kit/overlays/immersive_sheet.h"
@@ -64,7 +65,8 @@ TEST_F(ComplianceReportCardTest, OffersTheReportsActionsOnlyWhileOneIsShown) {
     backend.holdAnswers(u"ai-assist"_s);
     backend.answerAi(u"assess_back_translation"_s, reportAnswer());
     app->click(app.l10n().expandText());
-    ASSERT_TRUE(app->waitFor(app.l10n().assistGenerating()));
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<AiWaitIndicator>().isEmpty(); }));
+    EXPECT_TRUE(app->shows(app.l10n().assistGenerating()));
     EXPECT_TRUE(app->shows(app.l10n().maximizeStep()));
     EXPECT_FALSE(showsActions()) << "nothing to copy while waiting";
 

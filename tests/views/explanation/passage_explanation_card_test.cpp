@@ -11,6 +11,7 @@
 #include "support/assist/assist_rig.h"
 #include "support/waiting.h"
 #include "utils/json.h"
+#include "views/assist/ai_wait_indicator.h"
 #include "views/explanation/explanation_group.h"
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/speech/sentence_text.h"
@@ -114,9 +115,10 @@ TEST_F(ExplanationOnTheStudyTab, AFailedRegenerationKeepsTheExplanationShown) {
     backend.failNext(u"ai-assist"_s, {});
     app->click(app.l10n().moreActions());
     app->click(app.l10n().assistRegenerate());
-    ASSERT_TRUE(app->waitFor(app.l10n().assistGenerating()));
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<AiWaitIndicator>().isEmpty(); }));
+    EXPECT_TRUE(app->shows(app.l10n().assistGenerating()));
     backend.releaseHeldAnswers();
-    ASSERT_TRUE(app->waitForGone(app.l10n().assistGenerating()));
+    ASSERT_TRUE(test::waitUntil([&] { return app->all<AiWaitIndicator>().isEmpty(); }));
     EXPECT_TRUE(showsText(u"John prepares the way."_s));
     EXPECT_FALSE(app->shows(app.l10n().assistError())) << "the explanation stands in its place";
 }

@@ -327,7 +327,8 @@ TEST_F(HelperChatSheetTest, ANewConversationCountsItsWaitFromTheStart) {
     _backend.answerChat(answer(u"Hello."_s));
     openRefineChat(app);
     const auto& connecting = *app->find<HelperConnecting>().findChild<AiWaitIndicator*>();
-    ASSERT_TRUE(test::waitUntil([&] { return connecting.seconds() >= aiWaitCountsFromSeconds; }));
+    _clock.advance(std::chrono::seconds(aiWaitCountsFromSeconds));
+    ASSERT_TRUE(test::waitUntil([&] { return connecting.seconds() == aiWaitCountsFromSeconds; }));
     ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
     _backend.releaseHeldAnswers();
     ASSERT_TRUE(app->waitFor(u"Hello."_s));
@@ -336,9 +337,10 @@ TEST_F(HelperChatSheetTest, ANewConversationCountsItsWaitFromTheStart) {
     _backend.answerChat(answer(u"A fresh start."_s));
     app->click(app.l10n().moreActions());
     app->click(app.l10n().helperStartNewConversation());
-    // The label alone, without the seconds that the last opening waited.
-    ASSERT_TRUE(app->waitFor(app.l10n().helperConnecting()));
-    EXPECT_LT(connecting.seconds(), aiWaitCountsFromSeconds);
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
+    EXPECT_EQ(connecting.seconds(), 0);
+    EXPECT_TRUE(app->shows(app.l10n().helperConnecting()))
+        << "the label alone, without the seconds that the last opening waited";
     _backend.releaseHeldAnswers();
     EXPECT_TRUE(app->waitFor(u"A fresh start."_s));
 }
