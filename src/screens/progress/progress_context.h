@@ -4,7 +4,6 @@
 #include "views/context/view_context.h"
 
 #include <chrono>
-#include <functional>
 
 namespace orvel {
 
@@ -20,8 +19,6 @@ struct ProgressContext : ViewContext {
     FileDelivery& fileDelivery;
     DivisionPassageService& divisionPassages;
     AssistantFactory makeAssistant;
-    /// Opens the short form that writes a first brief; the card that offers it shows only with it.
-    std::function<void()> openBriefQuickStart;
     /// How long a second of the summary's waiting line lasts.
     std::chrono::milliseconds waitSecond = std::chrono::seconds(1);
 };
