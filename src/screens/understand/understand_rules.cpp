@@ -19,11 +19,17 @@ QString joinPresent(const QStringList& parts) {
 } // namespace
 
 UnderstandViewOptions UnderstandViewOptions::stageTab() {
-    return {.hostTab = 1, .embedded = false, .pinnedOnly = false, .showPassageHeader = true};
+    return {.hostTab = tabIndex::understand,
+            .embedded = false,
+            .pinnedOnly = false,
+            .showPassageHeader = true};
 }
 
 UnderstandViewOptions UnderstandViewOptions::refinePanel() {
-    return {.hostTab = 3, .embedded = true, .pinnedOnly = true, .showPassageHeader = false};
+    return {.hostTab = tabIndex::refine,
+            .embedded = true,
+            .pinnedOnly = true,
+            .showPassageHeader = false};
 }
 
 QList<UnderstandSection> understandSections(const UnderstandSectionInputs& in) {
