@@ -2,9 +2,13 @@
 
 #include "app/app_scope.h"
 #include "app/app_services.h"
+#include "platform/audio/ffmpeg.h"
 #include "services/assist/ai_service.h"
+#include "services/backup/recovery_package_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
+#include "services/security/trust_circle_service.h"
+#include "services/sharing/apply/bundle_import_apply_service.h"
 #include "views/context/navigator.h"
 
 namespace orvel {
@@ -59,6 +63,24 @@ BriefTranslator translatorOf(AssistantFactory makeAssistant) {
     };
 }
 
+WelcomeRecoveryServices recoveryServices(const AppScope& scope, SecureStore& secrets,
+                                         ManagedCloudBackupStateService& backupStates) {
+    const AppFolders& folders = scope.folders;
+    const Clock& clock = scope.clock;
+    return {
+        .fileDialogs = scope.fileDialogs,
+        .backupStates = backupStates,
+        .makePackages =
+            [&folders, &clock] { return std::make_unique<RecoveryPackageService>(folders, clock); },
+        .makeApply =
+            [&state = scope.state, &preferences = scope.preferences] {
+                return std::make_unique<BundleImportApplyService>(state, preferences,
+                                                                  Ffmpeg::locate());
+            },
+        .makeCircles = [&secrets,
+                        &clock] { return std::make_unique<TrustCircleService>(secrets, clock); }};
+}
+
 } // namespace
 
 BackupContext PageContexts::backup(const AppScope& scope, AppServices& services) {
@@ -105,11 +127,7 @@ WelcomeContext PageContexts::welcome(const AppScope& scope, AppServices& service
              .guides = &content.guides,
              .network = &services._platform.network},
             content,
-            {.secrets = services._platform.secrets,
-             .preferences = scope.preferences,
-             .fileDialogs = scope.fileDialogs,
-             .backupStates = services._backupStates,
-             .folders = scope.folders},
+            recoveryServices(scope, services._platform.secrets, services._backupStates),
             services.cloudBackupServices(),
             scope.fileDelivery};
 }

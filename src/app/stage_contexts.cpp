@@ -3,7 +3,13 @@
 #include "app/app_scope.h"
 #include "app/app_services.h"
 #include "screens/understand/understand_view.h"
+#include "services/backup/recovery_package_service.h"
 #include "services/resource_root/resource_root.h"
+#include "services/security/trust_circle_service.h"
+#include "services/sharing/bundle_service.h"
+#include "services/sharing/exports/project_text_export_service.h"
+#include "services/sharing/exports/recordings_zip_export_service.h"
+#include "services/sharing/exports/tracking_export_service.h"
 
 namespace orvel {
 namespace {
@@ -15,6 +21,24 @@ TranslateReferenceReaders referenceReadersOf(const InstalledContent& content) {
             .translationNotes = &content.translationNotes,
             .storage = &content.storage,
             .fingerprints = &content.fingerprints};
+}
+
+ShareServiceMakers shareServiceMakers(const AppScope& scope, SecureStore& secrets) {
+    const AppFolders& folders = scope.folders;
+    const Clock& clock = scope.clock;
+    PreferenceStore& preferences = scope.preferences;
+    return {
+        .bundles = [&folders, &clock] { return std::make_unique<BundleService>(folders, clock); },
+        .circles = [&secrets,
+                    &clock] { return std::make_unique<TrustCircleService>(secrets, clock); },
+        .textExports = [&folders] { return std::make_unique<ProjectTextExportService>(folders); },
+        .recordingsArchives =
+            [&preferences, &folders, &clock] {
+                return std::make_unique<RecordingsZipExportService>(preferences, folders, clock);
+            },
+        .recoveryPackages =
+            [&folders, &clock] { return std::make_unique<RecoveryPackageService>(folders, clock); },
+        .workbooks = [&folders] { return std::make_unique<TrackingExportService>(folders); }};
 }
 
 } // namespace
@@ -96,16 +120,20 @@ ShareContext StageContexts::share(const AppScope& scope, AppServices& services) 
             scope.clock,
             scope.folders,
             scope.preferences,
-            services._platform.secrets,
             scope.identity,
             scope.fileDialogs,
             scope.fileDelivery,
             scope.screenWake,
             scope.speech,
             services._playback,
-            scope.resourceStorage,
-            scope.mediaCache,
-            scope.catalog,
+            {.preferences = scope.preferences,
+             .folders = scope.folders,
+             .clock = scope.clock,
+             .storage = scope.resourceStorage,
+             .cache = scope.mediaCache,
+             .catalog = scope.catalog,
+             .terms = services._endUserTerms},
+            shareServiceMakers(scope, services._platform.secrets),
             scope.contentTerms};
 }
 
