@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/settings/settings_store.h"
 #include "views/context/navigator.h"
 
 #include <QObject>
@@ -49,7 +50,7 @@ private:
     std::optional<VerseTextRequest> _pendingVerseText;
     QPointer<QObject> _verseTextOwner;
     VerseTextOpener _openVerseText;
-    int _tabBeforeCollection = 0;
+    int _tabBeforeCollection = tabIndex::choose;
 };
 
 } // namespace orvel

@@ -43,6 +43,9 @@ class PreferenceStore;
 /// from them. Only the shell sees it: a screen is given its own context and nothing else.
 struct AppScope : ViewContext {
     AppScope(const Ui& ui, Navigator& navigator, AppServices& services);
+    // Its contexts refer to each other, so a copy's would lead back into this one.
+    AppScope(const AppScope&) = delete;
+    AppScope& operator=(const AppScope&) = delete;
 
     AppLifecycle& lifecycle;
     PreferenceStore& preferences;
@@ -72,32 +75,29 @@ struct AppScope : ViewContext {
     /// The installed Bible text and study content, which screens take into their contexts.
     const InstalledContent& content;
 
+    // The contexts, in the order in which they are made: each refers only to those above it.
+    EndUserTermsContext contentTerms;
+    HelperChatContext helperChat;
+    /// The Refine tab's check of a back translation against the brief.
+    ComplianceReportContext complianceReport;
+    KeyTermsContext keyTerms;
+    /// Opens the entries that the glossary's terms name, for the key term sheets.
+    std::shared_ptr<TermSourceEntries> termSources;
+    ChooseContext choose;
+    UnderstandContext understand;
+    TranslateContext translate;
+    RefineContext refine;
+    ShareContext share;
     /// The backup sheet's, and the cloud backup views' of the header and the welcome.
     BackupContext backup;
     AppInfoContext appInfo;
-    ChooseContext choose;
     ProjectsContext projects;
-    KeyTermsContext keyTerms;
-    RefineContext refine;
-    ShareContext share;
-    TranslateContext translate;
-    UnderstandContext understand;
     WelcomeContext welcome;
-    EndUserTermsContext contentTerms;
     /// Where the content lives, for the memory-card offers of the Get Content page.
     std::shared_ptr<ResourceStorageLocationService> contentStorage;
     GetContentContext getContent;
     BriefContext brief;
     ProgressContext progress;
-    /// Opens the entries that the glossary's terms name, for the key term sheets.
-    std::shared_ptr<TermSourceEntries> termSources;
-    HelperChatContext helperChat;
-    /// The Refine tab's check of a back translation against the brief.
-    ComplianceReportContext complianceReport;
-
-private:
-    /// A new client of the assistant for each request; none without the backend's settings.
-    [[nodiscard]] static AssistantFactory assistantOf(AppServices& services);
 };
 
 } // namespace orvel

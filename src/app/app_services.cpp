@@ -9,6 +9,7 @@
 #include "platform/desktop/file_dialogs.h"
 #include "providers/assist/assist_store.h"
 #include "providers/settings/settings_store.h"
+#include "services/assist/ai_service.h"
 #include "services/content/content_cache_manifest.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/resource_root/resource_migration_journal.h"
@@ -140,6 +141,24 @@ CloudBackupServices AppServices::cloudBackupServices() {
                         HttpClient::Options{.extraAuthorities = _platform.extraAuthorities});
                 },
             .accessors = cloudBackupAccessorsOf(_state, _platform.preferences)};
+}
+
+ReferencePlayerServices AppServices::referencePlayerServices() {
+    return {.playback = _playback,
+            .tts = _speech.sharedRuntimeInstance(),
+            .state = _state,
+            .connectivity = _connectivity,
+            .sources = _referenceAudioSources,
+            .savedStates = _savedReferenceStates};
+}
+
+AssistantFactory AppServices::assistant() {
+    if (!cloudConfig().isConfigured()) {
+        return {};
+    }
+    return [this] {
+        return createCloudAiService(cloudConfig(), _http, _platform.secrets, _platform.clock);
+    };
 }
 
 std::unique_ptr<ResourceStorageLocationService> AppServices::makeStorageLocation() {

@@ -10,6 +10,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
 #include "screens/get_content/engines/running_content_work.h"
+#include "services/assist_reports/assistant_access.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/sheet/cloud_backup_services.h"
 #include "services/backup/upload_queue_service.h"
@@ -28,6 +29,7 @@
 #include "services/playback/playback_services.h"
 #include "services/recording/recording_services.h"
 #include "services/reference_player/cached_reference_audio_sources.h"
+#include "services/reference_player/reference_audio_player_controller.h"
 #include "services/reference_player/saved_reference_states.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "services/security/bible_mode_service.h"
@@ -64,7 +66,11 @@ public:
     void startBackgroundWork(const MainWindow& window);
 
 private:
+    // The scope and the builders of its contexts take the services from here; nothing else does.
     friend struct AppScope;
+    friend struct PageContexts;
+    friend struct SharedContexts;
+    friend struct StageContexts;
 
     void followSettings();
     [[nodiscard]] CatalogServiceDependencies catalogDependencies();
@@ -75,6 +81,10 @@ private:
     [[nodiscard]] CloudBackupAutomation::Dependencies cloudBackupDependencies();
     /// For the screens that back up by hand or turn cloud backup on.
     [[nodiscard]] CloudBackupServices cloudBackupServices();
+    /// What every player of references is made from.
+    [[nodiscard]] ReferencePlayerServices referencePlayerServices();
+    /// A new client of the assistant for each request; none without the backend's settings.
+    [[nodiscard]] AssistantFactory assistant();
     [[nodiscard]] QCoro::Task<> loadShellCatalog();
     [[nodiscard]] QCoro::Task<> settleCatalogWithDisk();
     [[nodiscard]] std::shared_ptr<ContentBundleService> makeBundles();

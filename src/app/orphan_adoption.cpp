@@ -1,6 +1,5 @@
 #include "app/orphan_adoption.h"
 
-#include "app/app_scope.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
@@ -29,7 +28,7 @@ QCoro::Task<std::optional<bool>> askWhoseWork(const Ui& ui) {
 
 } // namespace
 
-QCoro::Task<> maybeOfferOrphanAdoption(AppScope app, const QObject* owner) {
+QCoro::Task<> maybeOfferOrphanAdoption(ViewContext app, const QObject* owner) {
     co_await guarded(owner, app.state.awaitFirstScreenLoad());
     if (app.state.settings().pendingImport()) {
         co_return;

@@ -4,7 +4,6 @@
 #include "views/context/view_context.h"
 
 #include <chrono>
-#include <functional>
 
 namespace orvel {
 
@@ -20,8 +19,6 @@ struct ProgressContext : ViewContext {
     FileDelivery& fileDelivery;
     DivisionPassageService& divisionPassages;
     AssistantFactory makeAssistant;
-    /// Opens the short form that writes a first brief; the card that offers it shows only with it.
-    std::function<void()> openBriefQuickStart;
     /// The longest the summary's waiting line sleeps before it looks at the clock again.
     std::chrono::milliseconds waitClockCheck = std::chrono::seconds(1);
 };

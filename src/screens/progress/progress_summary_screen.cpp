@@ -161,16 +161,13 @@ QWidget* ProgressSummaryScreen::createSummaryTab() {
 
 void ProgressSummaryScreen::createUnlockCard() {
     _unlockBox->clear();
-    _unlock = nullptr;
-    if (!_app.openBriefQuickStart) {
-        return;
-    }
     _unlock = new BriefUnlockCard({.message = _app.l10n().briefUnlockProgressTitle(),
-                                   .onQuickStart = _app.openBriefQuickStart,
-                                   .onDismiss = [this] {
-                                       _unlockDismissed = true;
-                                       refresh();
-                                   }});
+                                   .onQuickStart = [this] { _app.navigator.showBriefQuickStart(); },
+                                   .onDismiss =
+                                       [this] {
+                                           _unlockDismissed = true;
+                                           refresh();
+                                       }});
     _unlockBox->add(_unlock);
 }
 

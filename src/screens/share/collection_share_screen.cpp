@@ -46,8 +46,8 @@ constexpr int compactBodyHeight = 242;
 
 CollectionShareScreen::CollectionShareScreen(const ShareContext& app)
     : _app(app),
-      _archives(app.preferences, app.folders, app.clock),
-      _workbooks(app.folders),
+      _archives(app.makeServices.recordingsArchives()),
+      _workbooks(app.makeServices.workbooks()),
       _refresher(app, this,
                  Topic::takes | Topic::projects | Topic::collections | Topic::activeProject,
                  [this] { refresh(); }) {
@@ -361,7 +361,7 @@ QCoro::Task<> CollectionShareScreen::exportArchive() {
     const AppLocalizations& l10n = _app.l10n();
     try {
         const auto archive =
-            co_await guarded(this, _archives.exportRecordingsZip(
+            co_await guarded(this, _archives->exportRecordingsZip(
                                        active.id, active,
                                        [&l10n](int number) { return l10n.recordingNumber(number); },
                                        takes, _app.ui.localization.language(),
@@ -410,7 +410,7 @@ QCoro::Task<> CollectionShareScreen::exportPerRecording() {
         co_return;
     }
     co_await exportWorkbook([this, rows] {
-        return _workbooks.exportTrackingXlsx(exportName(), _app.clock.now(), rows);
+        return _workbooks->exportTrackingXlsx(exportName(), _app.clock.now(), rows);
     });
 }
 
@@ -425,7 +425,7 @@ QCoro::Task<> CollectionShareScreen::exportChapterProgress() {
         co_return;
     }
     co_await exportWorkbook([this, rows] {
-        return _workbooks.exportChapterProgressXlsx(exportName(), _app.clock.now(), rows);
+        return _workbooks->exportChapterProgressXlsx(exportName(), _app.clock.now(), rows);
     });
 }
 

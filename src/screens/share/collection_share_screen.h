@@ -50,8 +50,8 @@ private:
     QCoro::Task<> deliverWorkbook(QString path);
 
     const ShareContext& _app;
-    RecordingsZipExportService _archives;
-    TrackingExportService _workbooks;
+    std::unique_ptr<RecordingsZipExportService> _archives;
+    std::unique_ptr<TrackingExportService> _workbooks;
     /// A refresh walks every take of the collection, so it waits while the screen is not seen.
     StateRefresher _refresher;
     Mode _mode = Mode::recordings;

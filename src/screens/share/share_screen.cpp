@@ -52,41 +52,34 @@ QColor successColor() {
 
 ShareScreen::ShareScreen(const ShareContext& app)
     : _app(app),
-      _content{.preferences = app.preferences,
-               .folders = app.folders,
-               .clock = app.clock,
-               .storage = app.resourceStorage,
-               .cache = app.mediaCache,
-               .catalog = app.catalog,
-               .terms = app.contentTerms.endUserTerms},
-      _bundles(app.folders, app.clock),
-      _circles(app.secrets, app.clock),
-      _textExports(app.folders),
-      _recordingsArchives(app.preferences, app.folders, app.clock),
-      _recoveryPackages(app.folders, app.clock),
+      _bundles(app.makeServices.bundles()),
+      _circles(app.makeServices.circles()),
+      _textExports(app.makeServices.textExports()),
+      _recordingsArchives(app.makeServices.recordingsArchives()),
+      _recoveryPackages(app.makeServices.recoveryPackages()),
       _imports({.localization = app.ui.localization,
                 .state = app.state,
                 .preferences = app.preferences,
                 .identity = app.identity,
-                .circles = _circles,
-                .bundles = _bundles,
+                .circles = *_circles,
+                .bundles = *_bundles,
                 .fileDialogs = app.fileDialogs,
                 .screenWake = app.screenWake,
                 .clock = app.clock,
                 .folders = app.folders,
-                .content = &_content,
-                .recoveryPackages = &_recoveryPackages},
+                .content = &app.content,
+                .recoveryPackages = _recoveryPackages.get()},
                *this),
       _exports({.localization = app.ui.localization,
                 .state = app.state,
                 .preferences = app.preferences,
                 .identity = app.identity,
-                .bundles = _bundles,
-                .textExports = _textExports,
-                .recordingsArchives = _recordingsArchives,
+                .bundles = *_bundles,
+                .textExports = *_textExports,
+                .recordingsArchives = *_recordingsArchives,
                 .delivery = app.fileDelivery,
                 .clock = app.clock,
-                .content = &_content},
+                .content = &app.content},
                *this) {
     setObjectName(u"share-screen"_s);
     build();
@@ -228,8 +221,8 @@ void ShareScreen::refreshIdentity() {
     _trustCirclesBlock->setVisible(!_identityLoading && identity.has_value());
     if (!_identityLoading && identity) {
         const bool rePair =
-            _app.state.settings().rePairPeopleAfterBackup() && _circles.circles().isEmpty();
-        _trustCircles->setCircles(_circles.circles(), identity->fingerprint, rePair);
+            _app.state.settings().rePairPeopleAfterBackup() && _circles->circles().isEmpty();
+        _trustCircles->setCircles(_circles->circles(), identity->fingerprint, rePair);
     }
 }
 
@@ -330,7 +323,7 @@ void ShareScreen::refreshLastImport() {
 
 QCoro::Task<> ShareScreen::initIdentity() {
     try {
-        co_await guarded(this, _circles.initialize());
+        co_await guarded(this, _circles->initialize());
     } catch (const std::exception&) {
         // The screen goes on without the circles.
     }
@@ -349,7 +342,7 @@ void ShareScreen::checkPendingImport() {
 QCoro::Task<std::optional<TrustMember>> ShareScreen::openTrustExchange() {
     const auto added = co_await guarded(this, showTrustExchangeSheet({.ui = _app.ui,
                                                                       .identity = _app.identity,
-                                                                      .circles = _circles,
+                                                                      .circles = *_circles,
                                                                       .delivery = _app.fileDelivery,
                                                                       .clock = _app.clock}));
     refreshIdentity();
@@ -363,7 +356,7 @@ void ShareScreen::clearRePairNoticeWhenPeersExist() {
     if (!identity || !settings.rePairPeopleAfterBackup()) {
         return;
     }
-    const QList<TrustCircle> circles = _circles.circles();
+    const QList<TrustCircle> circles = _circles->circles();
     if (std::ranges::any_of(circles, [&identity](const TrustCircle& circle) {
             return !circlePeers(circle, identity->fingerprint).isEmpty();
         })) {
@@ -373,7 +366,7 @@ void ShareScreen::clearRePairNoticeWhenPeersExist() {
 
 QCoro::Task<> ShareScreen::deleteTrustCircle(TrustCircle circle) {
     try {
-        co_await guarded(this, _circles.deleteCircle(circle.id));
+        co_await guarded(this, _circles->deleteCircle(circle.id));
     } catch (const std::exception&) {
         showError(_app.l10n().trustCirclesChangeFailed(), 4s);
         refreshIdentity();
@@ -385,7 +378,7 @@ QCoro::Task<> ShareScreen::deleteTrustCircle(TrustCircle circle) {
 
 QCoro::Task<> ShareScreen::removeTrustMember(TrustCircle circle, TrustMember member) {
     try {
-        co_await guarded(this, _circles.removeMember(circle.id, member.fingerprint));
+        co_await guarded(this, _circles->removeMember(circle.id, member.fingerprint));
     } catch (const std::exception&) {
         showError(_app.l10n().trustCirclesChangeFailed(), 4s);
         refreshIdentity();
@@ -553,9 +546,9 @@ QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportCho
     auto& sheet = _app.ui.sheets.show(new ExportOptionsSheet(
         _app.ui, std::move(choices),
         {.identity = _app.identity.identity(),
-         .circles = _circles,
-         .passageLabels = _recordingsArchives.resolvePassageLabels(projectId, takes,
-                                                                   _app.ui.localization.language()),
+         .circles = *_circles,
+         .passageLabels = _recordingsArchives->resolvePassageLabels(
+             projectId, takes, _app.ui.localization.language()),
          .isOwnRecording =
              [state = &_app.state](const TranslationRecording& take) {
                  return state->takes().isOwnRecording(take);
@@ -566,7 +559,7 @@ QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportCho
              },
          .addSomeone = [this] { return openTrustExchange(); },
          .text = {.textRequest = std::bind_front(&ShareScreen::textRequest, this),
-                  .textExports = _textExports,
+                  .textExports = *_textExports,
                   .ancientProject = project && project->projectType == ProjectType::ancient,
                   .pickPassages =
                       [this](QSet<QString> selected, QList<Pericope> offered) {

@@ -82,12 +82,11 @@ private:
     pickExportLanguage(QList<ResourceLanguageGroup> groups) override;
 
     const ShareContext& _app;
-    ShareContentServices _content;
-    BundleService _bundles;
-    TrustCircleService _circles;
-    ProjectTextExportService _textExports;
-    RecordingsZipExportService _recordingsArchives;
-    RecoveryPackageService _recoveryPackages;
+    std::unique_ptr<BundleService> _bundles;
+    std::unique_ptr<TrustCircleService> _circles;
+    std::unique_ptr<ProjectTextExportService> _textExports;
+    std::unique_ptr<RecordingsZipExportService> _recordingsArchives;
+    std::unique_ptr<RecoveryPackageService> _recoveryPackages;
     ShareImports _imports;
     ShareExports _exports;
     bool _identityLoading = true;

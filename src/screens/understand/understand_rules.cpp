@@ -7,11 +7,17 @@
 namespace orvel {
 
 UnderstandViewOptions UnderstandViewOptions::stageTab() {
-    return {.hostTab = 1, .embedded = false, .pinnedOnly = false, .showPassageHeader = true};
+    return {.hostTab = tabIndex::understand,
+            .embedded = false,
+            .pinnedOnly = false,
+            .showPassageHeader = true};
 }
 
 UnderstandViewOptions UnderstandViewOptions::refinePanel() {
-    return {.hostTab = 3, .embedded = true, .pinnedOnly = true, .showPassageHeader = false};
+    return {.hostTab = tabIndex::refine,
+            .embedded = true,
+            .pinnedOnly = true,
+            .showPassageHeader = false};
 }
 
 QList<UnderstandSection> understandSections(const UnderstandSectionInputs& in) {

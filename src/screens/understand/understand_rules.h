@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/takes/translation_recording.h"
+#include "providers/settings/settings_store.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,7 @@ namespace orvel {
 /// The two places the study view is shown in.
 struct UnderstandViewOptions {
     /// The stage tab that hosts the view; it enters the playback owner id.
-    int hostTab = 1;
+    int hostTab = tabIndex::understand;
     /// A panel inside another screen: no bar of its own, as tall as its content, and nothing at all
     /// while no passage is chosen.
     bool embedded = false;

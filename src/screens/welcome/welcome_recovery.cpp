@@ -1,6 +1,5 @@
 #include "screens/welcome/welcome_recovery.h"
 
-#include "platform/audio/ffmpeg.h"
 #include "platform/desktop/file_dialogs.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
@@ -59,10 +58,9 @@ struct WelcomeRecovery::Attempt {
 WelcomeRecovery::WelcomeRecovery(const WelcomeContext& app, WelcomeFlow& flow)
     : _app(app),
       _flow(flow),
-      _packages(std::make_unique<RecoveryPackageService>(app.recovery.folders, app.clock)),
-      _apply(std::make_unique<BundleImportApplyService>(app.state, app.recovery.preferences,
-                                                        Ffmpeg::locate())),
-      _circles(std::make_unique<TrustCircleService>(app.recovery.secrets, app.clock)) {
+      _packages(app.recovery.makePackages()),
+      _apply(app.recovery.makeApply()),
+      _circles(app.recovery.makeCircles()) {
     connect(&flow, &WelcomeFlow::changed, this, [this] {
         if (_handedOver && !_flow.isBusy()) {
             startHandedOver();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/identity/device_identity.h"
-#include "platform/folders/app_folders.h"
 #include "services/backup/recovery_package_records.h"
 #include "services/security/crypto_keys.h"
 #include "utils/task.h"
@@ -9,6 +8,7 @@
 #include <QObject>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace orvel {
@@ -16,20 +16,19 @@ namespace orvel {
 class BundleImportApplyService;
 class FileDialogs;
 class ManagedCloudBackupStateService;
-class PreferenceStore;
 class RecoveryPackageService;
-class SecureStore;
 class TrustCircleService;
 class WelcomeFlow;
 struct WelcomeContext;
 
 /// What bringing an earlier install back needs, beside the rest of the welcome.
 struct WelcomeRecoveryServices {
-    SecureStore& secrets;
-    PreferenceStore& preferences;
     FileDialogs& fileDialogs;
     ManagedCloudBackupStateService& backupStates;
-    AppFolders folders;
+    std::function<std::unique_ptr<RecoveryPackageService>()> makePackages;
+    /// Files the projects of a package in the application's state.
+    std::function<std::unique_ptr<BundleImportApplyService>()> makeApply;
+    std::function<std::unique_ptr<TrustCircleService>()> makeCircles;
 };
 
 /// The questions that a recovery asks of the screen.

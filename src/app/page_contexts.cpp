@@ -1,0 +1,190 @@
+#include "app/page_contexts.h"
+
+#include "app/app_scope.h"
+#include "app/app_services.h"
+#include "platform/audio/ffmpeg.h"
+#include "services/assist/ai_service.h"
+#include "services/backup/recovery_package_service.h"
+#include "services/content/catalog/preloaded_resource_cards.h"
+#include "services/content/packs/resource_pack_export.h"
+#include "services/security/trust_circle_service.h"
+#include "services/sharing/apply/bundle_import_apply_service.h"
+#include "views/context/navigator.h"
+
+namespace orvel {
+namespace {
+
+// The request holds the client, so that a page closed meanwhile frees nothing under it.
+QCoro::Task<BriefInterviewAnswer> conductInterview(std::unique_ptr<AiService> assistant,
+                                                   QList<BriefTurn> history,
+                                                   std::optional<TranslationBrief> partialBrief,
+                                                   QString language) {
+    const BriefInterviewResult result =
+        co_await assistant->conductBriefInterview({.history = std::move(history),
+                                                   .partialBrief = std::move(partialBrief),
+                                                   .language = std::move(language)});
+    co_return BriefInterviewAnswer{.assistantMessage = result.assistantMessage,
+                                   .isComplete = result.isComplete,
+                                   .draft = result.draft};
+}
+
+BriefInterviewer interviewerOf(AssistantFactory makeAssistant) {
+    if (!makeAssistant) {
+        return {};
+    }
+    return [makeAssistant = std::move(makeAssistant)](QList<BriefTurn> history,
+                                                      std::optional<TranslationBrief> partialBrief,
+                                                      QString language) {
+        std::unique_ptr<AiService> assistant = makeAssistant();
+        if (!assistant) {
+            throw std::runtime_error("The assistant's backend is not set up");
+        }
+        return conductInterview(std::move(assistant), std::move(history), std::move(partialBrief),
+                                std::move(language));
+    };
+}
+
+QCoro::Task<TranslationBrief> translateWith(std::shared_ptr<AiService> assistant,
+                                            TranslationBrief brief, QString language) {
+    co_return co_await assistant->translateBrief(
+        {.brief = std::move(brief), .language = std::move(language)});
+}
+
+BriefTranslator translatorOf(AssistantFactory makeAssistant) {
+    if (!makeAssistant) {
+        return {};
+    }
+    return [makeAssistant = std::move(makeAssistant)](TranslationBrief brief, QString language) {
+        std::shared_ptr<AiService> assistant = makeAssistant();
+        if (!assistant) {
+            throw std::runtime_error("The assistant's backend is not set up");
+        }
+        return translateWith(std::move(assistant), std::move(brief), std::move(language));
+    };
+}
+
+WelcomeRecoveryServices recoveryServices(const AppScope& scope, SecureStore& secrets,
+                                         ManagedCloudBackupStateService& backupStates) {
+    const AppFolders& folders = scope.folders;
+    const Clock& clock = scope.clock;
+    return {
+        .fileDialogs = scope.fileDialogs,
+        .backupStates = backupStates,
+        .makePackages =
+            [&folders, &clock] { return std::make_unique<RecoveryPackageService>(folders, clock); },
+        .makeApply =
+            [&state = scope.state, &preferences = scope.preferences] {
+                return std::make_unique<BundleImportApplyService>(state, preferences,
+                                                                  Ffmpeg::locate());
+            },
+        .makeCircles = [&secrets,
+                        &clock] { return std::make_unique<TrustCircleService>(secrets, clock); }};
+}
+
+} // namespace
+
+BackupContext PageContexts::backup(const AppScope& scope, AppServices& services) {
+    return {{scope, services.cloudBackupServices()},
+            {.state = scope.state,
+             .identity = scope.identity,
+             .secrets = services._platform.secrets,
+             .preferences = scope.preferences,
+             .clock = scope.clock},
+            scope.fileDelivery,
+            scope.folders};
+}
+
+AppInfoContext PageContexts::appInfo(const AppScope& scope, AppServices& services) {
+    return {scope,
+            scope.lifecycle,
+            scope.folders,
+            services._playback,
+            scope.speech,
+            scope.identity,
+            services._emergencyDelete,
+            services._deviceCapability,
+            services.resourceStorageContext(),
+            [&navigator = scope.navigator] { navigator.showAssistOnboarding(); }};
+}
+
+ProjectsContext PageContexts::projects(const AppScope& scope, AppServices& services) {
+    return {scope, scope.clock, services.cloudBackupServices()};
+}
+
+WelcomeContext PageContexts::welcome(const AppScope& scope, AppServices& services) {
+    const InstalledContent& content = scope.content;
+    return {scope,
+            scope.clock,
+            scope.identity,
+            scope.bibleMode,
+            scope.speech,
+            scope.screenWake,
+            scope.fileDialogs,
+            scope.preferences,
+            scope.folders,
+            {.cache = &scope.contentCache,
+             .bible = &content.bible,
+             .guides = &content.guides,
+             .network = &services._platform.network},
+            content,
+            recoveryServices(scope, services._platform.secrets, services._backupStates),
+            services.cloudBackupServices(),
+            scope.fileDelivery};
+}
+
+GetContentContext PageContexts::getContent(const AppScope& scope, AppServices& services) {
+    return {
+        scope,
+        [&services] { return std::make_shared<CatalogService>(services.catalogDependencies()); },
+        [&services] { return services.makeBundles(); },
+        [&services, &scope](CatalogService& catalog) {
+            return std::make_unique<PreloadedResourceCardService>(services._platform.preferences,
+                                                                  *scope.contentStorage, &catalog);
+        },
+        [&services](std::shared_ptr<CatalogService> catalog) {
+            return services.makePackImport(std::move(catalog));
+        },
+        [&services](ContentBundleService& bundles) {
+            return std::make_unique<ResourcePackExportService>(bundles, services._mediaCache,
+                                                               services._platform.folders,
+                                                               services._platform.clock);
+        },
+        scope.folders,
+        scope.clock,
+        services._connectivity,
+        scope.mediaCache,
+        &scope.contentCache,
+        scope.screenWake,
+        scope.fileDelivery,
+        scope.fileDialogs,
+        scope.contentTerms,
+        scope.contentWork,
+        &scope.content.bible,
+        &scope.content.guides};
+}
+
+BriefContext PageContexts::brief(const AppScope& scope, AppServices& services) {
+    return {scope,
+            scope.clock,
+            scope.folders,
+            scope.fileDelivery,
+            scope.fileDialogs,
+            services._connectivity,
+            scope.speech.sharedRuntimeInstance(),
+            scope.speech,
+            services._playback.coordinator(),
+            services.cloudConfig().isConfigured(),
+            interviewerOf(services.assistant()),
+            translatorOf(services.assistant())};
+}
+
+ProgressContext PageContexts::progress(const AppScope& scope, AppServices& services) {
+    return {scope,
+            scope.clock,
+            scope.folders,
+            scope.fileDelivery,
+            services._divisionPassages,
+            services.assistant()};
+}
+
+} // namespace orvel

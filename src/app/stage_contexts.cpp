@@ -1,0 +1,140 @@
+#include "app/stage_contexts.h"
+
+#include "app/app_scope.h"
+#include "app/app_services.h"
+#include "screens/understand/understand_view.h"
+#include "services/backup/recovery_package_service.h"
+#include "services/resource_root/resource_root.h"
+#include "services/security/trust_circle_service.h"
+#include "services/sharing/bundle_service.h"
+#include "services/sharing/exports/project_text_export_service.h"
+#include "services/sharing/exports/recordings_zip_export_service.h"
+#include "services/sharing/exports/tracking_export_service.h"
+
+namespace orvel {
+namespace {
+
+TranslateReferenceReaders referenceReadersOf(const InstalledContent& content) {
+    return {.bible = &content.bible,
+            .guides = &content.guides,
+            .otn = &content.translatorNotes,
+            .translationNotes = &content.translationNotes,
+            .storage = &content.storage,
+            .fingerprints = &content.fingerprints};
+}
+
+ShareServiceMakers shareServiceMakers(const AppScope& scope, SecureStore& secrets) {
+    const AppFolders& folders = scope.folders;
+    const Clock& clock = scope.clock;
+    PreferenceStore& preferences = scope.preferences;
+    return {
+        .bundles = [&folders, &clock] { return std::make_unique<BundleService>(folders, clock); },
+        .circles = [&secrets,
+                    &clock] { return std::make_unique<TrustCircleService>(secrets, clock); },
+        .textExports = [&folders] { return std::make_unique<ProjectTextExportService>(folders); },
+        .recordingsArchives =
+            [&preferences, &folders, &clock] {
+                return std::make_unique<RecordingsZipExportService>(preferences, folders, clock);
+            },
+        .recoveryPackages =
+            [&folders, &clock] { return std::make_unique<RecoveryPackageService>(folders, clock); },
+        .workbooks = [&folders] { return std::make_unique<TrackingExportService>(folders); }};
+}
+
+} // namespace
+
+ChooseContext StageContexts::choose(const AppScope& scope, AppServices& services) {
+    return {scope,
+            scope.clock,
+            {scope.preferences, services._divisionPassages},
+            scope.speech,
+            scope.desktop};
+}
+
+UnderstandContext StageContexts::understand(const AppScope& scope, AppServices& services) {
+    return {scope,
+            scope.clock,
+            services._playback,
+            services.referencePlayerServices(),
+            scope.contentCache,
+            scope.fileDelivery,
+            scope.screenWake,
+            [&services]() -> std::optional<QString> {
+                try {
+                    return orvelResourceRootDirectory(services._platform.preferences,
+                                                      services._platform.folders);
+                } catch (const FolderException&) {
+                    return std::nullopt;
+                }
+            },
+            services._notesText,
+            scope.contentTerms,
+            scope.content,
+            scope.keyTerms,
+            services.assistant(),
+            scope.helperChat};
+}
+
+TranslateContext StageContexts::translate(const AppScope& scope, AppServices& services) {
+    PlaybackServices& playback = services._playback;
+    return {scope,
+            scope.clock,
+            playback,
+            services._recording,
+            scope.fileDialogs,
+            scope.fileDelivery,
+            {scope, services._recording, scope.screenWake, scope.quitBarrier, scope.lifecycle},
+            {scope,
+             scope.clock,
+             scope.lifecycle,
+             playback,
+             scope.speech,
+             scope.fileDialogs,
+             scope.fileDelivery,
+             scope.folders,
+             {scope, playback, scope.speech}},
+            scope.keyTerms,
+            services.referencePlayerServices(),
+            referenceReadersOf(scope.content),
+            scope.contentTerms,
+            scope.content};
+}
+
+RefineContext StageContexts::refine(const AppScope& scope, AppServices& services) {
+    return {scope,
+            scope.clock,
+            services._playback,
+            services._recording,
+            scope.identity,
+            scope.fileDialogs,
+            scope.keyTerms,
+            scope.helperChat,
+            scope.complianceReport,
+            [&scope] {
+                return new UnderstandView(scope.understand, UnderstandViewOptions::refinePanel());
+            }};
+}
+
+ShareContext StageContexts::share(const AppScope& scope, AppServices& services) {
+    return {scope,
+            scope.clock,
+            scope.folders,
+            scope.preferences,
+            scope.identity,
+            scope.fileDialogs,
+            scope.fileDelivery,
+            scope.screenWake,
+            scope.speech,
+            services._playback,
+            {.preferences = scope.preferences,
+             .folders = scope.folders,
+             .clock = scope.clock,
+             .storage = scope.resourceStorage,
+             .cache = scope.mediaCache,
+             .catalog = scope.catalog,
+             .terms = services._endUserTerms},
+            shareServiceMakers(scope, services._platform.secrets),
+            scope.contentTerms};
+}
+
+} // namespace orvel

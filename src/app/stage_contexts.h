@@ -1,0 +1,23 @@
+#pragma once
+
+#include "screens/choose/choose_context.h"
+#include "screens/refine/refine_context.h"
+#include "screens/share/share_context.h"
+#include "screens/translate/translate_context.h"
+#include "screens/understand/understand_context.h"
+
+namespace orvel {
+
+class AppServices;
+struct AppScope;
+
+/// The contexts of the stage tabs, each made once the shared contexts that it refers to exist.
+struct StageContexts {
+    [[nodiscard]] static ChooseContext choose(const AppScope& scope, AppServices& services);
+    [[nodiscard]] static UnderstandContext understand(const AppScope& scope, AppServices& services);
+    [[nodiscard]] static TranslateContext translate(const AppScope& scope, AppServices& services);
+    [[nodiscard]] static RefineContext refine(const AppScope& scope, AppServices& services);
+    [[nodiscard]] static ShareContext share(const AppScope& scope, AppServices& services);
+};
+
+} // namespace orvel
