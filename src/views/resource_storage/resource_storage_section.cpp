@@ -249,7 +249,16 @@ void ResourceStorageSection::revealContentFolder() {
     if (controlsBusy() || !_service || !_snapshot) {
         return;
     }
-    _service->revealActiveRoot(*_snapshot);
+    _service->revealActiveRoot(*_snapshot, [shown = QPointer(this)](const QString& folder) {
+        if (shown) {
+            // Long enough to read, or copy, where the folder is.
+            shown->_ui.snackBars.show(
+                {.text = shown->_ui.l10n().resourceStorageShowFolderFailed(folder),
+                 .icon = Icon::FolderOff,
+                 .duration = SnackBar::untilDismissed,
+                 .hasCloseIcon = true});
+        }
+    });
 }
 
 void ResourceStorageSection::showStorageUnavailableMessage() {
