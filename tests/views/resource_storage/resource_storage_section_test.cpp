@@ -106,7 +106,8 @@ TEST(ResourceStorageSection, SaysWhereTheContentFolderIsWhenNothingCanShowIt) {
 
     app.desktop.revealFails = true;
     app->clickWhenReady(l10n.resourceStorageShowContentFolder());
-    const QString folder = QDir::toNativeSeparators(app.desktop.revealed.value(0));
+    const QString folder =
+        u"\u2066"_s + QDir::toNativeSeparators(app.desktop.revealed.value(0)) + u"\u2069"_s;
     EXPECT_TRUE(test::waitUntil(
         [&] { return app.snackBarText() == l10n.resourceStorageShowFolderFailed(folder); }));
 }
