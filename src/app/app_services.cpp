@@ -168,7 +168,9 @@ std::unique_ptr<ResourceStorageLocationService> AppServices::makeStorageLocation
     // file manager and folder picker where it names none.
     ResourceStorageOperations operations = _platform.resourceStorageOperations;
     if (!operations.revealInFileManager) {
-        operations.revealInFileManager = [&desktop](QString path) { desktop.reveal(path); };
+        operations.revealInFileManager = [&desktop](QString path, std::function<void()> onFailed) {
+            desktop.reveal(path, std::move(onFailed));
+        };
     }
     if (!operations.pickFolder) {
         operations.pickFolder = [&dialogs](QString title) { return dialogs.pickFolder(title); };

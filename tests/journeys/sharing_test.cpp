@@ -276,10 +276,18 @@ TEST(ReceivedReview, NamesAPassageTheReceiverLacksOpensItsProjectAndTakesACommen
     bola.app->type(u"Say it more slowly"_s);
     bola.app->press(Qt::Key_Return);
     ASSERT_TRUE(bola.app->waitFor(u"Say it more slowly"_s));
-    EXPECT_FALSE(bola.app->shows(bola.l10n().sendVoiceNote()));
+    // The next comment goes where the last one went, whether it was sent by key or by mouse.
+    bola.app->type(u"Then pause"_s);
+    bola.app->click(bola.l10n().sendTooltip());
+    ASSERT_TRUE(bola.app->waitFor(u"Then pause"_s));
+    bola.app->type(u" "_s);
+    bola.app->settle();
+    EXPECT_TRUE(field.isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(field.text(), u" "_s);
+    EXPECT_FALSE(bola.app->shows(bola.l10n().sendVoiceNote())) << "no voice note was started";
     const auto received = bola.app.state().takes().currentRecordings();
     ASSERT_EQ(received.size(), 1);
-    EXPECT_EQ(bola.app.state().comments().refineCommentsFor(received[0].id).size(), 3);
+    EXPECT_EQ(bola.app.state().comments().refineCommentsFor(received[0].id).size(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Sharing,

@@ -26,6 +26,7 @@
 #include "views/context/navigator.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/snack_bar.h"
 #include "views/preloaded_cards/preloaded_card_dialogs.h"
 #include "views/resource_storage/resource_storage_section.h"
 
@@ -80,6 +81,12 @@ const Scene storage("content-storage",
                         for (const auto* section : app->all<ResourceStorageSection>()) {
                             std::ignore = waitUntil([section] { return !section->isLoading(); });
                         }
+                        app.context().ui.snackBars.clear();
+                        app.desktop.revealFails = true;
+                        app->click(app.l10n().resourceStorageShowContentFolder());
+                        std::ignore = waitUntil([&app] { return !app.snackBarText().isEmpty(); });
+                        shoot(u"storage-folder-unshown"_s, arrange);
+                        app.context().ui.snackBars.clear();
                         QDir(scenesCard() + u"/orvel_resources"_s).removeRecursively();
                     },
                     {.removableVolumes = [] { return QList<Json>{cardVolume(scenesCard())}; }});

@@ -1,10 +1,12 @@
 #include "app/app_navigator.h"
+#include "providers/comments/comment_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "screenshots/scene.h"
 #include "services/security/identity_service.h"
+#include "support/audio/sound.h"
 #include "support/records/builders.h"
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
@@ -101,6 +103,47 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     std::ignore = app->waitFor(u"share-import-result"_s);
     app->settle();
     shoot(u"share-import-decrypted"_s);
+});
+
+/// A review of a passage of one's own that has neither verses nor a title in the bundle.
+const Scene received("share-received", [](TestApp& app, const Shoot& shoot) {
+    const AppScope& context = app.context();
+    const bool arabic = app.state().settings().uiLanguage() == u"ar";
+    TranslationRecording take = makeTake(u"rec_own"_s, u"custom-1798639624658"_s);
+    take.indexReference.clear();
+    take = app.addTake(take);
+    RefineComment written = makeComment(u"comment-1"_s, take.id);
+    written.text = arabic ? u"أبطئ في الآية الثانية"_s : u"Slower in the second verse"_s;
+    app.state().comments().addRefineComment(written);
+    RefineComment spoken = makeComment(u"comment-2"_s, take.id);
+    spoken.audioPath =
+        writeAudioFile(app.profile.supportPath(u"comments/note.m4a"_s), tone(330, 800ms));
+    spoken.audioDurationMs = 800;
+    app.state().comments().addRefineComment(spoken);
+    app.state().selection().selectPericope(makePericope(take.pericopeId, {}));
+    app.navigator().showTab(tabIndex::share);
+    std::ignore = app->waitFor(u"share-identity-card"_s);
+    const QString saved = app.profile.outsidePath(u"review.orvel"_s);
+    app.fileDialogs.saveTargets.append(saved);
+    app->click(u"share-export"_s);
+    app->click(u"share-bundle-type-0"_s);
+    app->click(u"share-export-button"_s);
+    app->click(app.l10n().exportDestinationSaveButton());
+    std::ignore = waitUntil([&] { return !app.snackBarText().isEmpty(); });
+    context.ui.snackBars.clear();
+
+    app.fileDialogs.filesToPick.append({saved});
+    app->click(u"share-import"_s);
+    std::ignore = app->waitFor(u"share-import-result"_s);
+    app->settle();
+    shoot(u"share-received-result"_s);
+    app->click(app.l10n().doneButton());
+    std::ignore =
+        waitUntil([&] { return app.state().settings().currentTabIndex() == tabIndex::choose; });
+    context.ui.snackBars.clear();
+    std::ignore = app->waitFor(app.l10n().customPassageFallbackTitle());
+    app->settle();
+    shoot(u"share-received-choose"_s);
 });
 
 const Scene collectionShare("collection-share", [](TestApp& app, const Shoot& shoot) {

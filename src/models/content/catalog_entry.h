@@ -16,8 +16,6 @@ namespace orvel {
 /// number outside these is no book.
 inline constexpr qint64 lowestBundleBookNumber = -999;
 inline constexpr qint64 highestBundleBookNumber = 999;
-/// The smallest: below 0 are the media bundles of a study guide (-1 its pictures, -2 its videos).
-inline constexpr qint64 lowestBundleBookNumber = -2;
 
 /// The most bytes, or files, that one bundle, pack or cached file is taken to hold: sizes are
 /// summed over whole catalogues and caches, and a larger count from outside is no size.

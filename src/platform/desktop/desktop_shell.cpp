@@ -10,11 +10,12 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QUrl>
 
 namespace orvel {
 
-void SystemDesktopShell::reveal(const QString& path) {
+void SystemDesktopShell::reveal(const QString& path, std::function<void()> onFailed) {
     const QFileInfo item(path);
     const auto fileManager = u"org.freedesktop.FileManager1"_s;
     auto call = QDBusMessage::createMethodCall(fileManager, u"/org/freedesktop/FileManager1"_s,
@@ -24,9 +25,9 @@ void SystemDesktopShell::reveal(const QString& path) {
 
     auto* answer =
         new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), &_pendingCalls);
-    const auto finish = [answer, folder = item.absolutePath()] {
+    const auto finish = [this, answer, folder = item.absolutePath(), onFailed] {
         if (answer->isError()) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+            openFolder(folder, onFailed);
         }
         answer->deleteLater();
     };
@@ -36,6 +37,34 @@ void SystemDesktopShell::reveal(const QString& path) {
     } else {
         QObject::connect(answer, &QDBusPendingCallWatcher::finished, answer, finish);
     }
+}
+
+void SystemDesktopShell::openFolder(const QString& folder, std::function<void()> onFailed) {
+    // Without a file manager the system's opener still starts, and then shows nothing, so the
+    // desktop is first asked whether any application opens folders.
+    auto* query = new QProcess(&_pendingCalls);
+    const auto fail = [onFailed] {
+        if (onFailed) {
+            onFailed();
+        }
+    };
+    QObject::connect(query, &QProcess::finished, query, [query, folder, fail] {
+        const bool hasOpener = query->exitStatus() == QProcess::NormalExit &&
+                               query->exitCode() == 0 &&
+                               !query->readAllStandardOutput().trimmed().isEmpty();
+        query->deleteLater();
+        if (!hasOpener || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) {
+            fail();
+        }
+    });
+    QObject::connect(query, &QProcess::errorOccurred, query,
+                     [query, fail](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             query->deleteLater();
+                             fail();
+                         }
+                     });
+    query->start(u"xdg-mime"_s, {u"query"_s, u"default"_s, u"inode/directory"_s});
 }
 
 bool SystemDesktopShell::openWebAddress(const QString& address) {

@@ -99,8 +99,10 @@ void ComposerBar::showMediaSheet() {
 }
 
 void ComposerBar::submit() {
-    _field->textEdit()->clearFocus();
     _composer.submit();
+    // The next comment is typed where this one was. Left on the send button, the focus would pass
+    // to the voice-note button that takes its place, and a space typed then would start a note.
+    _field->setFocus();
 }
 
 void ComposerBar::refresh() {

@@ -249,7 +249,18 @@ void ResourceStorageSection::revealContentFolder() {
     if (controlsBusy() || !_service || !_snapshot) {
         return;
     }
-    _service->revealActiveRoot(*_snapshot);
+    _service->revealActiveRoot(*_snapshot, [shown = QPointer(this)](const QString& folder) {
+        if (shown) {
+            // Long enough to read, or copy, where the folder is. A path reads left to right,
+            // also inside a right-to-left sentence.
+            const QString path = u"\u2066"_s + folder + u"\u2069"_s;
+            shown->_ui.snackBars.show(
+                {.text = shown->_ui.l10n().resourceStorageShowFolderFailed(path),
+                 .icon = Icon::FolderOff,
+                 .duration = SnackBar::untilDismissed,
+                 .hasCloseIcon = true});
+        }
+    });
 }
 
 void ResourceStorageSection::showStorageUnavailableMessage() {

@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QDesktopServices>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <gmock/gmock.h>
 
@@ -68,18 +70,52 @@ TEST(WakeLock, GivesItsHoldBackEvenWhenSwitchedOffBeforeTheAnswer) {
     EXPECT_EQ(saver.calls[1].arguments(), QVariantList{42U});
 }
 
+/// Puts in front of the system's programs an `xdg-mime` that names `folderOpener` as the
+/// application that opens folders, or none when it is empty.
+class FolderOpener {
+public:
+    explicit FolderOpener(const QByteArray& folderOpener) : _path(qgetenv("PATH")) {
+        QFile script(_programs.filePath(u"xdg-mime"_s));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho '" + folderOpener + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(_programs.path()) + ':' + _path);
+    }
+    ~FolderOpener() { qputenv("PATH", _path); }
+
+private:
+    QTemporaryDir _programs;
+    QByteArray _path;
+};
+
 TEST(DesktopShell, RevealsThroughTheFileManagerOrElseOpensTheFolder) {
     UrlCatcher urls;
     SystemDesktopShell shell;
-    shell.reveal(u"/some/where/a b.txt"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return !urls.opened.isEmpty(); }));
-    EXPECT_EQ(urls.opened, QStringList{u"file:///some/where"_s});
+    {
+        const FolderOpener opener("files.desktop");
+        bool failed = false;
+        shell.reveal(u"/some/where/a b.txt"_s, [&failed] { failed = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return !urls.opened.isEmpty(); }));
+        EXPECT_EQ(urls.opened, QStringList{u"file:///some/where"_s});
+        EXPECT_FALSE(failed);
+    }
 
     BusService manager(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s);
     shell.reveal(u"/some/where/a b.txt"_s);
     ASSERT_TRUE(test::waitUntil([&] { return !manager.calls.isEmpty(); }));
     EXPECT_EQ(manager.calls[0].arguments().at(0).toStringList(),
               QStringList{u"file:///some/where/a%20b.txt"_s});
+}
+
+TEST(DesktopShell, SaysSoWhenNothingCanShowAFolder) {
+    UrlCatcher urls;
+    SystemDesktopShell shell;
+    const FolderOpener none("");
+    bool failed = false;
+    shell.reveal(u"/some/where"_s, [&failed] { failed = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return failed; }));
+    EXPECT_TRUE(urls.opened.isEmpty()) << "the opener would start and show nothing";
 }
 
 TEST(DesktopShell, OpensOnlyWebAddresses) {

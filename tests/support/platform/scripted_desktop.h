@@ -5,6 +5,7 @@
 #include "platform/desktop/wake_lock.h"
 
 #include <QStringList>
+#include <QTimer>
 
 namespace orvel::test {
 
@@ -15,8 +16,16 @@ public:
     QStringList opened;
     QString clipboard;
     bool hasBrowser = true;
+    /// As on a system without a file manager.
+    bool revealFails = false;
 
-    void reveal(const QString& path) override { revealed.append(path); }
+    using DesktopShell::reveal;
+    void reveal(const QString& path, std::function<void()> onFailed) override {
+        revealed.append(path);
+        if (revealFails && onFailed) {
+            QTimer::singleShot(0, std::move(onFailed));
+        }
+    }
     bool openWebAddress(const QString& address) override {
         opened.append(address);
         return hasBrowser;

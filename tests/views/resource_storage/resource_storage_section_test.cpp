@@ -129,6 +129,24 @@ TEST(ResourceStorageSection, AMoveThatOutlivesItsSectionAndActivityEndsQuietly) 
         QFile::exists(card + u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s));
 }
 
+TEST(ResourceStorageSection, SaysWhereTheContentFolderIsWhenNothingCanShowIt) {
+    test::TestApp app;
+    const AppScope& scope = app.context();
+    const AppLocalizations& l10n = app.l10n();
+    app.show(new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage));
+    app->clickWhenReady(l10n.resourceStorageShowContentFolder());
+    ASSERT_TRUE(test::waitUntil([&] { return app.desktop.revealed.size() == 1; }));
+    app->settle();
+    EXPECT_TRUE(app.snackBarText().isEmpty()) << "a folder that was shown needs no word";
+
+    app.desktop.revealFails = true;
+    app->clickWhenReady(l10n.resourceStorageShowContentFolder());
+    const QString folder =
+        u"\u2066"_s + QDir::toNativeSeparators(app.desktop.revealed.value(0)) + u"\u2069"_s;
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app.snackBarText() == l10n.resourceStorageShowFolderFailed(folder); }));
+}
+
 TEST(ResourceStorageSection, FollowsAMoveThatRunsElsewhere) {
     test::TestApp app({.install = test::Install::withIdentity});
     const AppScope& scope = app.context();

@@ -264,14 +264,18 @@ ResourceStorageLocationService::pickCustomDesktopPath(QString title,
 }
 
 void ResourceStorageLocationService::revealActiveRoot(
-    const ResourceStorageSnapshot& snapshot) const {
+    const ResourceStorageSnapshot& snapshot, std::function<void(QString folder)> onFailed) const {
     if (!_operations.isDesktop() || !_operations.revealInFileManager) {
         return;
     }
     const bool configured = configuredResourceRoot(_preferences).has_value();
-    _operations.revealInFileManager(configured
-                                        ? QDir(snapshot.selectedPath).filePath(u"orvel_resources"_s)
-                                        : snapshot.selectedPath);
+    const QString folder = configured ? QDir(snapshot.selectedPath).filePath(u"orvel_resources"_s)
+                                      : snapshot.selectedPath;
+    _operations.revealInFileManager(folder, [folder, onFailed] {
+        if (onFailed) {
+            onFailed(QDir::toNativeSeparators(folder));
+        }
+    });
 }
 
 QCoro::Task<std::optional<qint64>> ResourceStorageLocationService::activeRootFreeBytes() const {

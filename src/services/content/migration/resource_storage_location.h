@@ -74,7 +74,8 @@ struct ResourceStorageOperations {
     std::function<QList<Json>()> listRemovableVolumes{};
     std::function<QCoro::Task<std::optional<qint64>>(QString)> readFreeBytes{};
     std::function<QCoro::Task<qint64>(QString)> readConsumedBytes{};
-    std::function<void(QString)> revealInFileManager{};
+    /// Shows a folder; the callback hears when nothing could show it.
+    std::function<void(QString, std::function<void()>)> revealInFileManager{};
     std::function<QCoro::Task<std::optional<QString>>(QString)> pickFolder{};
     std::function<bool()> isDesktop = [] { return true; };
     std::function<QCoro::Task<>()> onResourceRootChanged{};
@@ -101,7 +102,10 @@ public:
     /// the root.
     [[nodiscard]] QCoro::Task<std::optional<QString>>
     pickCustomDesktopPath(QString title, std::function<void()> onUnusable);
-    void revealActiveRoot(const ResourceStorageSnapshot& snapshot) const;
+    /// Shows the content folder in the file manager; `onFailed` hears, with the folder, when
+    /// nothing on the system could show it.
+    void revealActiveRoot(const ResourceStorageSnapshot& snapshot,
+                          std::function<void(QString folder)> onFailed = {}) const;
     [[nodiscard]] QCoro::Task<std::optional<qint64>> activeRootFreeBytes() const;
     [[nodiscard]] QCoro::Task<std::optional<qint64>> freeBytesForPath(QString path) const;
 

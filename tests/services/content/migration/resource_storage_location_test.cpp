@@ -47,7 +47,7 @@ protected:
                  .readFreeBytes =
                      [](QString) { return readyTask(std::optional<qint64>(1'000'000'000)); },
                  .readConsumedBytes = [](QString root) { return resourceBytesConsumed(root); },
-                 .revealInFileManager = [this](QString path) { revealed.append(path); },
+                 .revealInFileManager = [this](QString path, auto) { revealed.append(path); },
                  .pickFolder = [this](QString) { return readyTask(picked); },
                  .onResourceRootChanged = [this] { return ++rootChanges, readyTask(); }}};
     }
