@@ -79,11 +79,11 @@ void WelcomeRecovery::setRecovering(bool recovering) {
 }
 
 void WelcomeRecovery::offerRestoreTakenBack() {
-    const auto journal = readRestoreJournal(_app.recovery.preferences);
+    const auto journal = readRestoreJournal(_app.preferences);
     if (!journal || journal->phase != restore_phase::undone) {
         return;
     }
-    clearRestoreJournal(_app.recovery.preferences);
+    clearRestoreJournal(_app.preferences);
     _flow.goToRecoveryStep();
     emit _flow.notice(_app.l10n().welcomeRecoverTakenBack());
     if (QFileInfo::exists(journal->packagePath)) {
@@ -204,7 +204,7 @@ QCoro::Task<> WelcomeRecovery::noteRestore(QString path, QStringList chosen, QSt
     RestoreJournal journal{.phase = QString(restore_phase::restoring),
                            .packagePath = path,
                            .fingerprint = fingerprint};
-    const QString base = recoveredImportsFolder(_app.recovery.folders);
+    const QString base = recoveredImportsFolder(_app.folders);
     for (const QString& id : chosen) {
         if (!attempt->previousProjects->contains(id) && !journal.projectIds.contains(id)) {
             journal.projectIds.append(id);
@@ -222,7 +222,7 @@ QCoro::Task<> WelcomeRecovery::noteRestore(QString path, QStringList chosen, QSt
     journal.hadTrustCircles = !_circles->circles().isEmpty();
     // Nothing changes before the note is on the disk: a crash must find it.
     attempt->noted = true;
-    if (!co_await guarded(this, writeRestoreJournal(_app.recovery.preferences, journal))) {
+    if (!co_await guarded(this, writeRestoreJournal(_app.preferences, journal))) {
         throw SaveException("The restore could not be noted");
     }
 }
@@ -252,7 +252,7 @@ WelcomeRecovery::applyProjects(QList<RecoveredImportExtract> extracts, DeviceIde
 
 QCoro::Task<> WelcomeRecovery::completeRestore() {
     // Queued behind everything that the restore wrote, the note leaves the disk only after it.
-    clearRestoreJournal(_app.recovery.preferences);
+    clearRestoreJournal(_app.preferences);
     if (!co_await guarded(this, _app.state.flush())) {
         qCWarning(lcRecovery) << "The restore is not durable yet; it is saved once the disk allows";
     }
@@ -349,7 +349,7 @@ QCoro::Task<> WelcomeRecovery::fail(std::exception_ptr error, std::shared_ptr<At
     }
     // Only once all is taken back: otherwise the next start does it.
     if (attempt->noted && takenBack) {
-        clearRestoreJournal(_app.recovery.preferences);
+        clearRestoreJournal(_app.preferences);
     }
     if (_prompts) {
         _prompts->showRecoveryFailure(error, false);
