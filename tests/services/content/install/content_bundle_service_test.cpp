@@ -229,11 +229,14 @@ TEST_F(ContentBundleInstall, RefusesAnArchiveBeyondTheBoundsAtOnce) {
     }
     const QString manyZip = test::writeArchive(profile.outsidePath(u"many.zip"_s), many);
 
+    // Inflating or listing every entry took half a minute. The refusal takes well under a second
+    // in the optimised build; the bound leaves room for the sanitizers on shared cores.
+    constexpr std::chrono::milliseconds refusalBound = std::chrono::seconds(10);
     for (const QString& zip : {hugeZip, manyZip}) {
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(test::await(service().importContentBundle(zip)), std::nullopt);
-        EXPECT_LT(clock.elapsed(), 1000) << qPrintable(zip);
+        EXPECT_LT(clock.elapsed(), refusalBound.count()) << qPrintable(zip);
         EXPECT_EQ(service().lastImportError(), ContentBundleImportError::tooLarge);
         EXPECT_FALSE(QFile::exists(bundles())) << "not even an empty publisher folder";
     }

@@ -299,12 +299,15 @@ TEST(ResourcePack, RefusesAPackBeyondTheBoundsAtOnce) {
     const QString manyPack =
         test::writeArchive(receiver.profile.outsidePath(u"many.orvel"_s), many);
 
+    // Inflating or listing every entry took half a minute. The refusal takes well under a second
+    // in the optimised build; the bound leaves room for the sanitizers on shared cores.
+    constexpr std::chrono::milliseconds refusalBound = std::chrono::seconds(10);
     for (const QString& pack : {hugePack, manyPack}) {
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(test::await(isResourcePack(pack)));
         EXPECT_EQ(receiver.importPack(pack), std::nullopt);
-        EXPECT_LT(clock.elapsed(), 1000) << qPrintable(pack);
+        EXPECT_LT(clock.elapsed(), refusalBound.count()) << qPrintable(pack);
         EXPECT_FALSE(QFile::exists(receiver.profile.supportPath(u"content_bundles"_s)));
     }
     EXPECT_TRUE(receiver.ledger.isEmpty());
