@@ -46,7 +46,7 @@ ComposerBar::ComposerBar(const Ui& ui, CommentComposer& composer, RefineSelectio
 
     connect(_images, &PendingImageStrip::removeRequested, &composer,
             &CommentComposer::removePendingImage);
-    connect(&composer, &CommentComposer::sent, this, [this] { _field->setText({}); });
+    connect(&composer, &CommentComposer::sent, this, &ComposerBar::afterSending);
     _refresher.on(&composer, &CommentComposer::changed);
     _refresher.on(&composer.voiceNote(), &VoiceNoteRecorder::changed);
     _refresher.on(&selection, &RefineSelection::rangeChanged);
@@ -101,6 +101,18 @@ void ComposerBar::showMediaSheet() {
 void ComposerBar::submit() {
     _field->textEdit()->clearFocus();
     _composer.submit();
+}
+
+void ComposerBar::afterSending() {
+    _field->setText({});
+    // The field gives the focus up, and it stays in the bar rather than falling to the first
+    // control of the window: on the record button, which stands where Send stood.
+    QWidget* focused = window()->focusWidget();
+    if (!focused || isAncestorOf(focused)) {
+        refresh();
+        (_record->isVisible() ? static_cast<QWidget*>(_record) : _add)
+            ->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ComposerBar::refresh() {
