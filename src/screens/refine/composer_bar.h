@@ -32,6 +32,7 @@ private:
     [[nodiscard]] QWidget* createTextRow();
     void showMediaSheet();
     void submit();
+    void afterSending();
     void refresh();
     void refreshChips();
 
